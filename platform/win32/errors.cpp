@@ -1,0 +1,79 @@
+#include "platform/win32/errors.h"
+
+#include <cerrno>
+
+namespace {
+
+thread_local DWORD t_lastError = ERROR_SUCCESS;
+
+struct ErrnoMapping {
+    int posixError;
+    DWORD win32Error;
+};
+
+// The first line for a Win32 error is also the errno whose text describes it.
+constexpr ErrnoMapping kErrnoMappings[] = {
+    {ENOENT, ERROR_FILE_NOT_FOUND},
+    {ENOTDIR, ERROR_PATH_NOT_FOUND},
+    {ELOOP, ERROR_PATH_NOT_FOUND},
+    {EACCES, ERROR_ACCESS_DENIED},
+    {EPERM, ERROR_ACCESS_DENIED},
+    {EROFS, ERROR_ACCESS_DENIED},
+    {EISDIR, ERROR_ACCESS_DENIED},
+    {ENOSPC, ERROR_DISK_FULL},
+    {EDQUOT, ERROR_DISK_FULL},
+    {EMFILE, ERROR_TOO_MANY_OPEN_FILES},
+    {ENFILE, ERROR_TOO_MANY_OPEN_FILES},
+    {EEXIST, ERROR_FILE_EXISTS},
+    {EBADF, ERROR_INVALID_HANDLE},
+    {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},
+    {EINVAL, ERROR_INVALID_PARAMETER},
+    {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
+    {ENOTEMPTY, ERROR_DIR_NOT_EMPTY},
+    {EXDEV, ERROR_NOT_SAME_DEVICE},
+    {EBUSY, ERROR_BUSY},
+    {ETXTBSY, ERROR_SHARING_VIOLATION},
+    {EAGAIN, ERROR_LOCK_VIOLATION},
+    {ETIMEDOUT, ERROR_TIMEOUT},
+    {ENOSYS, ERROR_CALL_NOT_IMPLEMENTED},
+    {ENOTSUP, ERROR_NOT_SUPPORTED},
+    {EFBIG, ERROR_FILE_TOO_LARGE},
+    {ESPIPE, ERROR_SEEK_ON_DEVICE},
+    {EPIPE, ERROR_BROKEN_PIPE},
+    {ENODEV, ERROR_DEV_NOT_EXIST},
+    {ENXIO, ERROR_DEV_NOT_EXIST},
+    {EIO, ERROR_GEN_FAILURE},
+    {EINTR, ERROR_OPERATION_ABORTED},
+    {ECANCELED, ERROR_OPERATION_ABORTED},
+    {E2BIG, ERROR_BAD_LENGTH},
+    {ERANGE, ERROR_INSUFFICIENT_BUFFER},
+    {EILSEQ, ERROR_NO_UNICODE_TRANSLATION},
+};
+
+}  // namespace
+
+DWORD GetLastError() { return t_lastError; }
+
+void SetLastError(DWORD error) { t_lastError = error; }
+
+DWORD Win32ErrorFromErrno(int posixError) {
+    if (posixError == 0)
+        return ERROR_SUCCESS;
+    for (const ErrnoMapping& m : kErrnoMappings)
+        if (m.posixError == posixError)
+            return m.win32Error;
+    return ERROR_GEN_FAILURE;
+}
+
+int ErrnoFromWin32Error(DWORD error) {
+    for (const ErrnoMapping& m : kErrnoMappings)
+        if (m.win32Error == error)
+            return m.posixError;
+    return 0;
+}
+
+DWORD SetLastErrorFromErrno() {
+    DWORD error = Win32ErrorFromErrno(errno);
+    SetLastError(error);
+    return error;
+}
