@@ -1,0 +1,5 @@
+// The kernel side of the Windows API as the code above calls it.
+#pragma once
+
+#include "platform/win32/types.h"
+#include "platform/win32/errors.h"
