@@ -52,20 +52,22 @@ wchar_t Compose(wchar_t base, wchar_t mark) {
 
 UINT ResolveCodePage(UINT codePage) { return codePage == CP_ACP ? kAnsiCodePage : codePage; }
 
+int Fail(DWORD error) {
+    SetLastError(error);
+    return 0;
+}
+
 // Hands a finished conversion to the caller's buffer by the Windows rules.
 template <class CharT>
 int Deliver(const std::basic_string<CharT>& result, CharT* out, int capacity) {
-    if (result.size() > static_cast<std::size_t>(INT_MAX)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
+    if (result.size() > static_cast<std::size_t>(INT_MAX))
+        return Fail(ERROR_INVALID_PARAMETER);
     int length = static_cast<int>(result.size());
     if (capacity == 0)
         return length;
     if (length > capacity) {
         std::memcpy(out, result.data(), static_cast<std::size_t>(capacity) * sizeof(CharT));
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
+        return Fail(ERROR_INSUFFICIENT_BUFFER);
     }
     std::memcpy(out, result.data(), result.size() * sizeof(CharT));
     return length;
@@ -111,54 +113,41 @@ UINT GetACP() { return kAnsiCodePage; }
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int cbMultiByte, LPWSTR wide,
                         int cchWideChar) {
-    if (!multiByte || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 || (cchWideChar > 0 && !wide)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
+    if (!multiByte || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 || (cchWideChar > 0 && !wide))
+        return Fail(ERROR_INVALID_PARAMETER);
     std::string_view bytes = Input(multiByte, cbMultiByte);
     std::wstring result;
     switch (ResolveCodePage(codePage)) {
     case kAnsiCodePage:
-        if (flags & ~(MB_PRECOMPOSED | MB_ERR_INVALID_CHARS)) {
-            SetLastError(ERROR_INVALID_FLAGS);
-            return 0;
-        }
+        if (flags & ~(MB_PRECOMPOSED | MB_ERR_INVALID_CHARS))
+            return Fail(ERROR_INVALID_FLAGS);
         result = platform::AnsiToWide(bytes);
         break;
     case CP_UTF8: {
-        if (flags & ~MB_ERR_INVALID_CHARS) {
-            SetLastError(ERROR_INVALID_FLAGS);
-            return 0;
-        }
+        if (flags & ~MB_ERR_INVALID_CHARS)
+            return Fail(ERROR_INVALID_FLAGS);
         bool valid = true;
         result = platform::Utf8ToWide(bytes, &valid);
-        if (!valid && (flags & MB_ERR_INVALID_CHARS)) {
-            SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-            return 0;
-        }
+        if (!valid && (flags & MB_ERR_INVALID_CHARS))
+            return Fail(ERROR_NO_UNICODE_TRANSLATION);
         break;
     }
     default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
+        return Fail(ERROR_INVALID_PARAMETER);
     }
     return Deliver(result, wide, cchWideChar);
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int cchWideChar, LPSTR multiByte,
                         int cbMultiByte, LPCSTR defaultChar, LPBOOL usedDefaultChar) {
-    if (!wide || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 || (cbMultiByte > 0 && !multiByte)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
+    if (!wide || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 || (cbMultiByte > 0 && !multiByte))
+        return Fail(ERROR_INVALID_PARAMETER);
     std::wstring_view text = Input(wide, cchWideChar);
     std::string result;
     switch (ResolveCodePage(codePage)) {
     case kAnsiCodePage: {
-        if (flags & ~(WC_COMPOSITECHECK | WC_NO_BEST_FIT_CHARS)) {
-            SetLastError(ERROR_INVALID_FLAGS);
-            return 0;
-        }
+        if (flags & ~(WC_COMPOSITECHECK | WC_NO_BEST_FIT_CHARS))
+            return Fail(ERROR_INVALID_FLAGS);
         bool usedDefault = false;
         result = WideTo1252(text, flags, defaultChar ? defaultChar[0] : '?', usedDefault);
         if (usedDefaultChar)
@@ -166,25 +155,18 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int cchWideCha
         break;
     }
     case CP_UTF8: {
-        if (flags & ~WC_ERR_INVALID_CHARS) {
-            SetLastError(ERROR_INVALID_FLAGS);
-            return 0;
-        }
-        if (defaultChar || usedDefaultChar) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return 0;
-        }
+        if (flags & ~WC_ERR_INVALID_CHARS)
+            return Fail(ERROR_INVALID_FLAGS);
+        if (defaultChar || usedDefaultChar)
+            return Fail(ERROR_INVALID_PARAMETER);
         bool valid = true;
         result = platform::WideToUtf8(text, &valid);
-        if (!valid && (flags & WC_ERR_INVALID_CHARS)) {
-            SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-            return 0;
-        }
+        if (!valid && (flags & WC_ERR_INVALID_CHARS))
+            return Fail(ERROR_NO_UNICODE_TRANSLATION);
         break;
     }
     default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
+        return Fail(ERROR_INVALID_PARAMETER);
     }
     return Deliver(result, multiByte, cbMultiByte);
 }

@@ -62,14 +62,20 @@ bool ScanInteger(const CharT* text, int base, Scanned<CharT>& scan) {
     return true;
 }
 
+// Scans and hands out the end; false when there is nothing to convert.
+template <class CharT>
+bool ScanWithEnd(const CharT* text, CharT** end, int base, Scanned<CharT>& scan) {
+    bool scanned = ScanInteger(text, base, scan);
+    if (end)
+        *end = const_cast<CharT*>(scan.end);
+    return scanned;
+}
+
 template <class Result, class CharT>
 Result ParseSigned(const CharT* text, CharT** end, int base) {
     using Limits = std::numeric_limits<Result>;
     Scanned<CharT> scan;
-    bool scanned = ScanInteger(text, base, scan);
-    if (end)
-        *end = const_cast<CharT*>(scan.end);
-    if (!scanned)
+    if (!ScanWithEnd(text, end, base, scan))
         return 0;
     unsigned long long limit = static_cast<unsigned long long>(Limits::max()) + (scan.negative ? 1 : 0);
     if (scan.beyond64Bits || scan.magnitude > limit) {
@@ -85,10 +91,7 @@ template <class Result, class CharT>
 Result ParseUnsigned(const CharT* text, CharT** end, int base) {
     using Limits = std::numeric_limits<Result>;
     Scanned<CharT> scan;
-    bool scanned = ScanInteger(text, base, scan);
-    if (end)
-        *end = const_cast<CharT*>(scan.end);
-    if (!scanned)
+    if (!ScanWithEnd(text, end, base, scan))
         return 0;
     if (scan.beyond64Bits || scan.magnitude > Limits::max()) {
         errno = ERANGE;

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-#include "CaughtException.h"
+#include "platform/tests/mfc/CaughtException.h"
 #include "platform/win32/utf8.h"
 
 void PrintTo(const CString& s, std::ostream* os) { *os << '"' << platform::WideToUtf8(s.GetString()) << '"'; }

@@ -4,10 +4,10 @@
 #include <map>
 #include <vector>
 
-#include "CaughtException.h"
 #include "platform/mfc/array.h"
 #include "platform/mfc/list.h"
 #include "platform/mfc/map.h"
+#include "platform/tests/mfc/CaughtException.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "CaughtException.h"
+#include "platform/tests/mfc/CaughtException.h"
 #include "platform/win32/errors.h"
 
 namespace {
