@@ -7,3 +7,4 @@
 #include "platform/win32/crt_format.h"
 #include "platform/win32/crt_numbers.h"
 #include "platform/win32/rect.h"
+#include "platform/win32/shlwapi_path.h"

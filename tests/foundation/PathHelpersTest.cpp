@@ -1,0 +1,109 @@
+#include "foundation/PathHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/support/PrintStrings.h"
+
+TEST(PathHelpers, FileNameAndExtensionAreFoundAfterTheLastSeparator) {
+    struct Case {
+        const wchar_t* path;
+        int nameIndex;
+        int extensionIndex;
+        const wchar_t* withoutExtension;
+        const wchar_t* folder;
+    };
+    const Case cases[] = {
+        {L"/a.b/c", 5, -1, L"/a.b/c", L"/a.b/"},  // a '.' in a folder is no extension
+        {L"file.tar.gz", 0, 8, L"file.tar", L""},
+        {L"/home/u/trace.ovtrace", 8, 13, L"/home/u/trace", L"/home/u/"},
+        {L"/home/u/", 8, -1, L"/home/u/", L"/home/u/"},
+        {L"C:file.txt", 0, 6, L"C:file", L""},     // ':' and '\' are ordinary characters here
+        {L"a\\b.c", 0, 3, L"a\\b", L""},
+        {L".hidden", 0, 0, L"", L""},
+        {L"", 0, -1, L"", L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindPathFileNameIndex(c.path), c.nameIndex) << c.path;
+        EXPECT_EQ(FindPathFileName(c.path), c.path + c.nameIndex) << c.path;
+        EXPECT_EQ(FindPathExtensionIndex(c.path), c.extensionIndex) << c.path;
+        EXPECT_STREQ(FindPathExtension(c.path), c.extensionIndex < 0 ? L"" : c.path + c.extensionIndex) << c.path;
+        EXPECT_STREQ(RemovePathExtension(c.path), c.withoutExtension) << c.path;
+        EXPECT_STREQ(GetPathFolder(c.path), c.folder) << c.path;
+        CString cut = c.path;
+        RemovePathFileName(cut);
+        EXPECT_STREQ(cut, c.folder) << c.path;
+    }
+}
+
+TEST(PathHelpers, SeparatorsRelativePathsAndTheAbsentLongPathPrefix) {
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* withSeparator;
+        bool relative;
+    };
+    const Case cases[] = {
+        {L"/a", L"/a/", false}, {L"/a/", L"/a/", false}, {L"a", L"a/", true},
+        {L"", L"/", true},      {L"C:\\a", L"C:\\a/", true},
+    };
+    for (const Case& c : cases) {
+        CString path = c.path;
+        AppendPathSeparator(path);
+        EXPECT_STREQ(path, c.withSeparator) << c.path;
+        EXPECT_EQ(IsRelativePath(c.path), c.relative) << c.path;
+    }
+
+    // "\\?\" is Windows syntax; here it is part of a (relative) name.
+    CString prefixed = L"\\\\?\\x";
+    StripLongPathPrefix(prefixed);
+    EXPECT_STREQ(prefixed, L"\\\\?\\x");
+    EXPECT_STREQ(WithoutLongPathPrefix(L"/a/b"), L"/a/b");
+}
+
+TEST(PathHelpers, SplitPathKeepsTheRootAndJoinPathRebuildsThePath) {
+    struct Case {
+        const wchar_t* path;
+        std::vector<CString> components;
+        const wchar_t* joined;
+    };
+    const Case cases[] = {
+        {L"/a//b/", {L"/", L"a", L"b"}, L"/a/b"},
+        {L"//server/share", {L"/", L"server", L"share"}, L"/server/share"},
+        {L"a/b", {L"a", L"b"}, L"a/b"},
+        {L"/", {L"/"}, L"/"},
+        {L"", {}, L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SplitPath(c.path), c.components) << c.path;
+        EXPECT_STREQ(JoinPath(c.components), c.joined) << c.path;
+    }
+    // A component that already ends with '/' gets no second one.
+    EXPECT_STREQ(JoinPath({L"/home/u/", L"x", L"y"}), L"/home/u/x/y");
+}
+
+TEST(PathHelpers, CanonicalizePathResolvesDotsAndStopsAtTheRoot) {
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"a/b/../c", L"a/c"},
+        {L"/a/../b/", L"/b/"},
+        {L"/a/./b/./c", L"/a/b/c"},
+        {L"//srv/share/x", L"/srv/share/x"},
+        {L"a/", L"a/"},
+        {L"..", L""},
+        {L"../x", L"x"},
+        // ".." never climbs above the root: a link cannot leave it for another tree
+        {L"/a/../../b", L"/b"},
+        {L"/home/u/../../../../etc/x", L"/etc/x"},
+        {L"/..", L"/"},
+        {L"/../", L"/"},
+        // an empty result stays empty instead of turning into the root
+        {L"../", L""},
+        {L"./", L""},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(CanonicalizePath(c.path), c.expected) << c.path;
+}
