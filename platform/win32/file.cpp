@@ -108,6 +108,44 @@ int MarkerDescriptorFor(const std::string& path, int descriptor, bool readable, 
     return marker;
 }
 
+struct Transfer {
+    DWORD bytes = 0;  // moved before the end or the error
+    int error = 0;    // errno of a failed step, 0 when none failed
+};
+
+// Repeats a read or write step until count bytes are moved, a step moves
+// nothing, or a step fails; step(done) moves bytes from offset done on.
+template <class Step>
+Transfer TransferAll(DWORD count, Step step) {
+    Transfer transfer;
+    while (transfer.bytes < count) {
+        ssize_t moved = step(transfer.bytes);
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved < 0)
+            transfer.error = errno;
+        if (moved <= 0)
+            break;
+        transfer.bytes += static_cast<DWORD>(moved);
+    }
+    return transfer;
+}
+
+// The file of a read or write that needs the given access; null with the last
+// error otherwise. Only synchronous transfers exist.
+std::shared_ptr<FileObject> FileForTransfer(HANDLE file, LPOVERLAPPED overlapped, const bool FileObject::*access) {
+    std::shared_ptr<FileObject> object = LookupFile(file);
+    if (object && overlapped != nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (object && !((*object).*access)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return object;
+}
+
 void AdviseAccessPattern(int descriptor, DWORD flags) {
     if (flags & FILE_FLAG_SEQUENTIAL_SCAN)
         ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -205,59 +243,31 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD bytesRead, LPOVERLAPPED overlapped) {
     if (bytesRead != nullptr)
         *bytesRead = 0;
-    std::shared_ptr<FileObject> object = LookupFile(file);
+    std::shared_ptr<FileObject> object = FileForTransfer(file, overlapped, &FileObject::canRead);
     if (!object)
         return FALSE;
-    if (overlapped != nullptr)
-        return Fail(ERROR_INVALID_PARAMETER);
-    if (!object->canRead)
-        return Fail(ERROR_ACCESS_DENIED);
     auto* bytes = static_cast<char*>(buffer);
-    DWORD total = 0;
-    while (total < count) {
-        ssize_t got = ::read(object->descriptor, bytes + total, count - total);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            if (bytesRead != nullptr)
-                *bytesRead = total;
-            return Fail(Win32ErrorFromErrno(errno));
-        }
-        if (got == 0)
-            break;
-        total += static_cast<DWORD>(got);
-    }
+    Transfer read = TransferAll(count, [&](DWORD done) { return ::read(object->descriptor, bytes + done, count - done); });
     if (bytesRead != nullptr)
-        *bytesRead = total;
-    return TRUE;
+        *bytesRead = read.bytes;
+    // Reading nothing more is the end of the file, not an error.
+    return read.error == 0 ? TRUE : Fail(Win32ErrorFromErrno(read.error));
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
     if (bytesWritten != nullptr)
         *bytesWritten = 0;
-    std::shared_ptr<FileObject> object = LookupFile(file);
+    std::shared_ptr<FileObject> object = FileForTransfer(file, overlapped, &FileObject::canWrite);
     if (!object)
         return FALSE;
-    if (overlapped != nullptr)
-        return Fail(ERROR_INVALID_PARAMETER);
-    if (!object->canWrite)
-        return Fail(ERROR_ACCESS_DENIED);
     const auto* bytes = static_cast<const char*>(buffer);
-    DWORD total = 0;
-    while (total < count) {
-        ssize_t put = ::write(object->descriptor, bytes + total, count - total);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            if (bytesWritten != nullptr)
-                *bytesWritten = total;
-            return Fail(put == 0 ? ERROR_DISK_FULL : Win32ErrorFromErrno(errno));
-        }
-        total += static_cast<DWORD>(put);
-    }
+    Transfer written =
+        TransferAll(count, [&](DWORD done) { return ::write(object->descriptor, bytes + done, count - done); });
     if (bytesWritten != nullptr)
-        *bytesWritten = total;
-    return TRUE;
+        *bytesWritten = written.bytes;
+    if (written.error != 0)
+        return Fail(Win32ErrorFromErrno(written.error));
+    return written.bytes == count ? TRUE : Fail(ERROR_DISK_FULL);  // the system took no more
 }
 
 BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPosition, DWORD moveMethod) {

@@ -26,6 +26,35 @@ void RunOnOtherThread(Function function) {
     CloseHandle(thread);
 }
 
+// A thread of the layer that has started and waits for its release event; the
+// destructor releases it and waits for its end.
+struct ParkedThread {
+    static constexpr DWORD kExitCode = 7;
+
+    ParkedThread() {
+        thread = CreateThread(
+            nullptr, 0,
+            [](LPVOID parameter) -> DWORD {
+                auto* self = static_cast<ParkedThread*>(parameter);
+                SetEvent(self->started);
+                return WaitForSingleObject(self->release, INFINITE) == WAIT_OBJECT_0 ? kExitCode : 1;
+            },
+            this, 0, &id);
+        WaitForSingleObject(started, INFINITE);
+    }
+    ~ParkedThread() {
+        SetEvent(release);
+        WaitForSingleObject(thread, INFINITE);
+        for (HANDLE handle : {thread, started, release})
+            CloseHandle(handle);
+    }
+
+    HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE thread = nullptr;
+    DWORD id = 0;
+};
+
 }  // namespace
 
 TEST(CriticalSection, OwnerQueryFollowsEnterAndLeaveOfARecursiveSection) {
@@ -76,28 +105,12 @@ TEST(Event, AutoResetReleasesOneWaitAndManualResetStaysSignalled) {
 }
 
 TEST(Event, SetOnAnotherThreadEndsAnUnboundedWait) {
-    HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE go = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    struct Events {
-        HANDLE started;
-        HANDLE go;
-    } events{started, go};
-    HANDLE thread = CreateThread(
-        nullptr, 0,
-        [](LPVOID parameter) -> DWORD {
-            auto* e = static_cast<Events*>(parameter);
-            SetEvent(e->started);
-            return WaitForSingleObject(e->go, INFINITE) == WAIT_OBJECT_0 ? 7 : 1;
-        },
-        &events, 0, nullptr);
-    ASSERT_EQ(WaitForSingleObject(started, INFINITE), WAIT_OBJECT_0);
-    SetEvent(go);
-    ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    ParkedThread parked;
+    SetEvent(parked.release);
+    ASSERT_EQ(WaitForSingleObject(parked.thread, INFINITE), WAIT_OBJECT_0);
     DWORD exitCode = 0;
-    EXPECT_TRUE(GetExitCodeThread(thread, &exitCode));
-    EXPECT_EQ(exitCode, 7u);
-    for (HANDLE h : {thread, started, go})
-        CloseHandle(h);
+    EXPECT_TRUE(GetExitCodeThread(parked.thread, &exitCode));
+    EXPECT_EQ(exitCode, ParkedThread::kExitCode);
 }
 
 TEST(Event, WaitsOnBadHandlesFail) {
@@ -156,31 +169,11 @@ TEST(Thread, NamesAreCutToFifteenBytesAtACharacterBoundary) {
     }
 
     // Another thread is named through its handle.
-    HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE named = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    struct Events {
-        HANDLE started;
-        HANDLE named;
-    } events{started, named};
-    DWORD id = 0;
-    HANDLE thread = CreateThread(
-        nullptr, 0,
-        [](LPVOID parameter) -> DWORD {
-            auto* e = static_cast<Events*>(parameter);
-            SetEvent(e->started);
-            WaitForSingleObject(e->named, INFINITE);
-            return 0;
-        },
-        &events, 0, &id);
-    WaitForSingleObject(started, INFINITE);
-    EXPECT_EQ(SetThreadDescription(thread, L"Worker"), S_OK);
+    ParkedThread parked;
+    EXPECT_EQ(SetThreadDescription(parked.thread, L"Worker"), S_OK);
     std::string name;
-    std::getline(std::ifstream("/proc/self/task/" + std::to_string(id) + "/comm"), name);
+    std::getline(std::ifstream("/proc/self/task/" + std::to_string(parked.id) + "/comm"), name);
     EXPECT_EQ(name, "Worker");
-    SetEvent(named);
-    WaitForSingleObject(thread, INFINITE);
-    for (HANDLE h : {thread, started, named})
-        CloseHandle(h);
 }
 
 TEST(Thread, AffinityMaskIsASubsetOfTheProcessMask) {
