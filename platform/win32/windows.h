@@ -14,6 +14,7 @@
 #include "platform/win32/path.h"
 #include "platform/win32/module.h"
 #include "platform/win32/systemtime.h"
+#include "platform/win32/programclock.h"
 #include "platform/win32/memorystatus.h"
 #include "platform/win32/localmemory.h"
 #include "platform/win32/formatmessage.h"
