@@ -1,5 +1,6 @@
 #include "platform/win32/debugoutput.h"
 
+#include "platform/win32/codepage.h"
 #include "platform/win32/utf8.h"
 
 #include <unistd.h>
@@ -32,4 +33,9 @@ void WriteToStandardError(const std::string& text) {
 void OutputDebugStringW(LPCWSTR text) {
     if (text != nullptr && IsDebugOutputOn())
         WriteToStandardError(platform::WideToUtf8(text));
+}
+
+void OutputDebugStringA(LPCSTR text) {
+    if (text != nullptr && IsDebugOutputOn())
+        WriteToStandardError(platform::WideToUtf8(platform::AnsiToWide(text)));
 }

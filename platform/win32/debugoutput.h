@@ -7,3 +7,5 @@
 #include "platform/win32/types.h"
 
 void OutputDebugStringW(LPCWSTR text);
+// Narrow text in the ANSI code page (1252).
+void OutputDebugStringA(LPCSTR text);

@@ -79,5 +79,7 @@ TEST(DebugOutput, ReachesStandardErrorOnlyWhenSwitchedOn) {
     ::setenv("ORVALEN_DEBUG_OUTPUT", "1", 1);
     testing::internal::CaptureStderr();
     OutputDebugStringW(L"\t00001A2C> gr\u00fc\u00dfe\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\t00001A2C> gr\xc3\xbc\xc3\x9f" "e\n");
+    OutputDebugStringA("gr\xfc\xdf" "e\n");  // 1252 bytes
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "\t00001A2C> gr\xc3\xbc\xc3\x9f" "e\n" "gr\xc3\xbc\xc3\x9f" "e\n");
 }
