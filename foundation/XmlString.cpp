@@ -277,29 +277,18 @@ bool XmlString::ReadInt64(std::int64_t& value) {
     return true;
 }
 
-bool XmlString::ReadInt32(std::int32_t& value) {
+template <class Integer>
+bool XmlString::ReadLowBits(Integer& value) {
     std::int64_t wide = 0;
     if (!ReadInt64(wide))
         return false;
-    value = static_cast<std::int32_t>(wide);
+    value = static_cast<Integer>(wide);
     return true;
 }
 
-bool XmlString::ReadUInt16(std::uint16_t& value) {
-    std::int64_t wide = 0;
-    if (!ReadInt64(wide))
-        return false;
-    value = static_cast<std::uint16_t>(wide);
-    return true;
-}
-
-bool XmlString::ReadUInt8(std::uint8_t& value) {
-    std::int64_t wide = 0;
-    if (!ReadInt64(wide))
-        return false;
-    value = static_cast<std::uint8_t>(wide);
-    return true;
-}
+bool XmlString::ReadInt32(std::int32_t& value) { return ReadLowBits(value); }
+bool XmlString::ReadUInt16(std::uint16_t& value) { return ReadLowBits(value); }
+bool XmlString::ReadUInt8(std::uint8_t& value) { return ReadLowBits(value); }
 
 bool XmlString::ReadBool(bool& value) {
     std::int64_t wide = 0;

@@ -142,6 +142,8 @@ private:
     // The text to append to, unshared first so that no other holder (nor a
     // tree parsed from it) sees it change.
     std::string& WritableText();
+    template <class Integer>
+    bool ReadLowBits(Integer& value);  // truncated, not clamped
     std::string MarkupToAppend() const;
     std::string DocumentEncoding() const;
 

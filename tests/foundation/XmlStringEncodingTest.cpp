@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/XmlString.h"
+#include "tests/foundation/XmlTestSupport.h"
 
 using DM::XmlString;
 
@@ -60,14 +61,11 @@ TEST(XmlStringEncoding, WideTextRoundTrips) {
         writer.OpenElement("R", true);
         writer.WriteWTextElement("T", text.c_str());
         writer.CloseElement(true);
-        writer.Reparse();
-        writer.FindElement("R", false, true);
-        writer.EnterElement(writer, true);
-        writer.FindElement("T", false, true);
+        XmlString reader = ReadBack(std::move(writer), "R", "T");
         std::wstring read;
-        EXPECT_TRUE(writer.ReadWString(read));
+        EXPECT_TRUE(reader.ReadWString(read));
         EXPECT_EQ(read, text);
-        EXPECT_EQ(writer.GetErrorCount(), 0u);
+        EXPECT_EQ(reader.GetErrorCount(), 0u);
     }
 }
 

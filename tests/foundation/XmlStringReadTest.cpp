@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/XmlString.h"
+#include "tests/foundation/XmlTestSupport.h"
 
 using DM::XmlString;
 
@@ -14,13 +15,7 @@ namespace {
 XmlString Reader(const std::string& text) { return XmlString::XmlStringFromText(text.c_str(), true); }
 
 // A reader whose current child is the first element named T below the root R.
-XmlString ReaderOnT(const std::string& inner) {
-    XmlString reader = Reader("<R>" + inner + "</R>");
-    reader.FindElement("R", false, true);
-    reader.EnterElement(reader, true);
-    reader.FindElement("T", false, true);
-    return reader;
-}
+XmlString ReaderOnT(const std::string& inner) { return OnChild(Reader("<R>" + inner + "</R>"), "R", "T"); }
 
 TEST(XmlStringRead, WrittenTextReadsBackUnchanged) {
     const std::string texts[] = {
@@ -46,14 +41,11 @@ TEST(XmlStringRead, WrittenTextReadsBackUnchanged) {
             writer.WriteText(text.c_str(), onNewLines);
             writer.CloseElement(onNewLines);
             writer.CloseElement(true);
-            writer.Reparse();
-            writer.FindElement("R", false, true);
-            writer.EnterElement(writer, true);
-            writer.FindElement("T", false, true);
+            XmlString reader = ReadBack(std::move(writer), "R", "T");
             std::string read;
-            EXPECT_TRUE(writer.ReadText(read));
+            EXPECT_TRUE(reader.ReadText(read));
             EXPECT_EQ(read, text);
-            EXPECT_EQ(writer.GetErrorCount(), 0u);
+            EXPECT_EQ(reader.GetErrorCount(), 0u);
         }
     }
 }

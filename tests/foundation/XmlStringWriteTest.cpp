@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/XmlString.h"
+#include "tests/foundation/XmlTestSupport.h"
 
 using DM::XmlString;
 
@@ -241,21 +242,18 @@ TEST(XmlStringWrite, WritingAfterACopyWasReparsedLeavesTheCopyIntact) {
     XmlString writer(true);
     writer.OpenElement("A", true);
     writer.WriteInt64Element("B", 1);
+    writer.CloseElement(true);
     XmlString snapshot(writer);
-    snapshot.CloseElement(true);
-    snapshot.Reparse();
+    snapshot.Reparse();  // parses the text it shares with writer
     for (int i = 0; i < 1000; ++i)
         writer.WriteInt64Element("C", i);  // grows and moves the writer's text
-    writer.CloseElement(true);
 
     std::int64_t value = 0;
-    ASSERT_TRUE(snapshot.FindElement("A", false, true));
-    snapshot.EnterElement(snapshot, true);
-    EXPECT_TRUE(snapshot.FindElement("B", false, true));
-    EXPECT_TRUE(snapshot.ReadInt64(value));
-    EXPECT_EQ(value, 1);
     EXPECT_FALSE(snapshot.FindElement("C", false, false));
-    EXPECT_EQ(snapshot.GetErrorCount(), 0u);
+    XmlString reader = OnChild(std::move(snapshot), "A", "B");
+    EXPECT_TRUE(reader.ReadInt64(value));
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(reader.GetErrorCount(), 0u);
 }
 
 // --- Appending ---------------------------------------------------------------
