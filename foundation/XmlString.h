@@ -5,7 +5,10 @@
 // An object is either a writer that appends indented XML text (UTF-8) to a string,
 // or a reader over the parsed tree of such a text, with a cursor: the current
 // element whose children are searched, the child found last and an attribute
-// position. Cursors made from a reader share its text and tree.
+// position. Cursors and copies share the text and the tree (reference counts are
+// atomic, and neither changes once parsed: a writer whose text is shared copies
+// it before writing), so cursors on one document may be read on different
+// threads; one object is used by one thread at a time.
 //
 // Nothing throws: a failing operation returns false and counts an error here and
 // in every parent cursor. Callers run a whole series of reads or writes and then
