@@ -1,6 +1,7 @@
 #include "foundation/XmlString.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -8,6 +9,7 @@
 #include "foundation/XmlTextCodec.h"
 #include "foundation/XmlTree.h"
 #include "platform/win32/utf8.h"
+#include "platform/win32/windows.h"
 
 namespace DM {
 namespace {
@@ -35,7 +37,29 @@ const Node* FirstElementFrom(const Node* node) {
 
 // The C runtime's decimal rule: leading white space, a sign, digits up to the
 // first other byte; no digits give 0; out of range saturates.
-std::int64_t ParseInt64(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+std::int64_t ParseInt64(const std::string& text) { return _strtoi64(text.c_str(), nullptr, 10); }
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// Converts bytes through a code page as the Windows API does; false when that
+// yields nothing.
+bool MultiByteToWide(UINT codePage, DWORD flags, const std::string& bytes, std::wstring& text) {
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX))
+        return false;
+    const int size = static_cast<int>(bytes.size());
+    const int length = MultiByteToWideChar(codePage, flags, bytes.data(), size, nullptr, 0);
+    if (length <= 0)
+        return false;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    if (MultiByteToWideChar(codePage, flags, bytes.data(), size, wide.data(), length) != length)
+        return false;
+    text = std::move(wide);
+    return true;
+}
 
 }  // namespace
 
@@ -323,19 +347,25 @@ std::string XmlString::DocumentEncoding() const {
     return {};
 }
 
+bool XmlString::ReadCString(CString& text) {
+    std::wstring wide;
+    if (!ReadWString(wide))
+        return false;
+    text = CString(wide.c_str(), static_cast<int>(wide.size()));
+    return true;
+}
+
 bool XmlString::ToWide(const std::string& bytes, std::wstring& text) {
     if (bytes.empty()) {
         text.clear();
         return true;
     }
-    bool valid = false;
-    std::wstring wide = platform::Utf8ToWide(bytes, &valid);
-    if (!valid) {
+    const bool is1252 = EqualsIgnoringAsciiCase(DocumentEncoding(), "windows-1252");
+    const bool converted = is1252 ? MultiByteToWide(1252, 0, bytes, text)
+                                  : MultiByteToWide(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, text);
+    if (!converted)
         AddError();
-        return false;
-    }
-    text = std::move(wide);
-    return true;
+    return converted;
 }
 
 // --- Writing ----------------------------------------------------------------

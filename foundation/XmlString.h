@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "foundation/ParseDouble.h"
+#include "platform/mfc/afx.h"
 
 namespace rapidxml {
 template <class Ch>
@@ -96,6 +97,7 @@ public:
     bool ReadBool(bool& value);
     bool ReadDouble(double& value);
     bool ReadWString(std::wstring& text);
+    bool ReadCString(CString& text);
     // Converts bytes of this document by its declared encoding ("windows-1252"
     // in any case, else UTF-8).
     bool ToWide(const std::string& bytes, std::wstring& text);

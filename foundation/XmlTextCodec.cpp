@@ -1,7 +1,8 @@
 #include "foundation/XmlTextCodec.h"
 
 #include <cstdarg>
-#include <cstdio>
+
+#include "platform/win32/windows.h"
 
 namespace DM::xml {
 namespace {
@@ -108,13 +109,13 @@ void AppendFormatted(std::string& out, const char* format, ...) {
     va_start(args, format);
     va_list again;
     va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
+    const int length = _vscprintf(format, args);
     va_end(args);
     if (length > 0) {
         const std::size_t start = out.size();
         out.resize(start + static_cast<std::size_t>(length));
         // Writes length bytes and the terminating zero that the string keeps anyway.
-        std::vsnprintf(out.data() + start, static_cast<std::size_t>(length) + 1, format, again);
+        vsprintf_s(out.data() + start, static_cast<std::size_t>(length) + 1, format, again);
     }
     va_end(again);
 }

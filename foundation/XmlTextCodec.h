@@ -26,7 +26,8 @@ std::string DecodeText(std::string_view value);
 // before further markup becomes one line feed and depth tabs.
 void AppendReindented(std::string& out, std::string_view markup, std::size_t depth);
 
-// Appends printf-formatted text, measured first and formatted in place.
+// Appends text formatted by the C runtime's rules (the Windows conventions, the
+// current locale's decimal point), measured first and formatted in place.
 void AppendFormatted(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace DM::xml

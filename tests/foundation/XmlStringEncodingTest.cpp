@@ -21,6 +21,12 @@ TEST(XmlStringEncoding, TextIsDecodedByTheDeclaredEncoding) {
         {"", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC", true, L"\u00e9t\u00e9 \u20ac"},
         {"<?xml version=\"1.0\" encoding=\"utf-8\"?>", "\xF0\x9F\x98\x80", true, L"\U0001F600"},
         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "&lt;\xC3\xA9&gt;", true, L"<\u00e9>"},
+        {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "\xE9", true, L"\u00e9"},
+        {"<?xml version=\"1.0\" encoding=\"Windows-1252\"?>", "\x80 \x9F", true, L"\u20ac \u0178"},
+        // One character per byte, also for bytes that would be UTF-8 and the
+        // five the code page leaves undefined.
+        {"<?xml version='1.0' encoding='WINDOWS-1252'?>", "\xC3\xA9\x81", true, L"\u00c3\u00a9\u0081"},
+        {"<?xml version=\"1.0\" encoding=\"windows-1250\"?>", "\xE9", false, L""},
         {"<?xml version=\"1.0\" encoding=\"utf-8\"?>", "\xE9", false, L""},
         {"<?xml version=\"1.0\"?>", "\xE9", false, L""},
         {"", "\xC0\xAF", false, L""},  // overlong
@@ -40,6 +46,22 @@ TEST(XmlStringEncoding, TextIsDecodedByTheDeclaredEncoding) {
         EXPECT_EQ(cursor.GetErrorCount(), c.valid ? 0u : 1u);
         EXPECT_EQ(root.GetErrorCount(), c.valid ? 0u : 1u);
     }
+}
+
+TEST(XmlStringEncoding, ClassLibraryStringsReadTheDecodedText) {
+    XmlString reader = OnChild(XmlString::XmlStringFromText(
+                                   "<?xml version=\"1.0\" encoding=\"windows-1252\"?><R><T>&lt;\xE9&x9;</T></R>", true),
+                               "R", "T");
+    CString text;
+    EXPECT_TRUE(reader.ReadCString(text));
+    EXPECT_STREQ(text.GetString(), L"<\u00e9\t");
+    EXPECT_EQ(reader.GetErrorCount(), 0u);
+
+    reader = OnChild(XmlString::XmlStringFromText("<R><T>\xE9</T></R>", true), "R", "T");
+    text = L"unchanged";
+    EXPECT_FALSE(reader.ReadCString(text));
+    EXPECT_STREQ(text.GetString(), L"unchanged");
+    EXPECT_EQ(reader.GetErrorCount(), 1u);
 }
 
 TEST(XmlStringEncoding, EmptyTextConvertsWithoutError) {

@@ -104,6 +104,18 @@ TEST(XmlStringWrite, LayoutIsByteExactAndReadable) {
          "\n<R>\n\t<Min>-9223372036854775808</Min>\n\t<Max>9223372036854775807</Max>"
          "\n\t<Tenth>0.10000000000000001</Tenth>\n\t<Half>2.5</Half>"
          "\n\t<Big>1.0000000000000001e+300</Big>\n\t<NegZero>-0</NegZero>\n</R>"},
+        {"non-finite numbers as the Windows runtime spells them",
+         [](XmlString& w) {
+             const double nan = std::numeric_limits<double>::quiet_NaN();
+             w.OpenElement("R", true);
+             w.WriteDoubleElement("Inf", std::numeric_limits<double>::infinity());
+             w.WriteDoubleElement("NegInf", -std::numeric_limits<double>::infinity());
+             w.WriteDoubleElement("NaN", nan);
+             w.WriteDoubleElement("Indeterminate", -nan);  // what 0.0 / 0.0 gives
+             w.CloseElement(true);
+         },
+         "\n<R>\n\t<Inf>inf</Inf>\n\t<NegInf>-inf</NegInf>\n\t<NaN>nan</NaN>"
+         "\n\t<Indeterminate>-nan(ind)</Indeterminate>\n</R>"},
         {"value written on its own line",
          [](XmlString& w) {
              w.OpenElement("R", true);
