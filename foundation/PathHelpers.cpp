@@ -108,3 +108,38 @@ CString CanonicalizePath(LPCWSTR path) {
         AppendPathSeparator(canonical);
     return canonical;
 }
+
+CString ResolveRelativePath(CString base, LPCWSTR path) {
+    RemovePathFileName(base);
+    AppendPathSeparator(base);
+    CString resolved = IsRelativePath(path) ? CanonicalizePath(base + path) : CString(path);
+    if (GetFileAttributesW(resolved) == INVALID_FILE_ATTRIBUTES)
+        resolved = base + FindPathFileName(path);
+    return resolved;
+}
+
+CString GetParentFolder(LPCWSTR path) {
+    CString folder = path;
+    PathRemoveFileSpecW(folder.GetBuffer());
+    folder.ReleaseBuffer();
+    wchar_t canonical[MAX_PATH];
+    // A path too long for the shell stays as the shell cut it.
+    if (PathCanonicalizeW(canonical, folder))
+        folder = canonical;
+    if (folder.GetLength() > 1 && EndsWithSeparator(folder))
+        folder.Delete(folder.GetLength() - 1);
+    return folder;
+}
+
+CString GetModuleFolder(HINSTANCE module) {
+    // MAX_PATH as on Windows, and the longest name if a native path needs more:
+    // a cut name would give another folder.
+    for (DWORD size : {DWORD{MAX_PATH}, DWORD{32768}}) {
+        CString fileName;
+        const DWORD length = GetModuleFileNameW(module, fileName.GetBuffer(static_cast<int>(size)), size);
+        fileName.ReleaseBuffer(length < size ? static_cast<int>(length) : 0);
+        if (length < size)
+            return length == 0 ? CString() : GetParentFolder(fileName);
+    }
+    return CString();
+}

@@ -43,3 +43,13 @@ CString JoinPath(const std::vector<CString>& components);
 // ".." never climbs above the root ("/a/../../b" gives "/b"); surplus ".." of a
 // relative path are dropped (".." gives ""). A '/' at the end of path stays.
 CString CanonicalizePath(LPCWSTR path);
+// A path given relative to the folder of the file base, made absolute and
+// canonicalised (an absolute path stays as it is). When no file exists there,
+// the folder of base plus the path's file name.
+CString ResolveRelativePath(CString base, LPCWSTR path);
+
+// The folder of path as the shell removes the file name and canonicalises it,
+// without a trailing '/' (the root stays "/").
+CString GetParentFolder(LPCWSTR path);
+// The folder of a module's file (null: the program).
+CString GetModuleFolder(HINSTANCE module);

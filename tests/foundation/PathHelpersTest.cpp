@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/tests/win32/ScratchFolder.h"
+#include "platform/win32/utf8.h"
 #include "tests/support/PrintStrings.h"
 
 TEST(PathHelpers, FileNameAndExtensionAreFoundAfterTheLastSeparator) {
@@ -106,4 +108,74 @@ TEST(PathHelpers, CanonicalizePathResolvesDotsAndStopsAtTheRoot) {
     };
     for (const Case& c : cases)
         EXPECT_STREQ(CanonicalizePath(c.path), c.expected) << c.path;
+}
+
+TEST(PathHelpers, ResolveRelativePathUsesTheBaseFolderAndFallsBackToTheFileName) {
+    ScratchFolder scratch;
+    std::filesystem::create_directories(scratch.Path() / "traces" / "sub");
+    std::filesystem::create_directories(scratch.Path() / "other");
+    const CString base = (scratch / "traces/main.ovtrace").c_str();
+    const CString linked = scratch.MakeFile("traces/sub/linked.ovtrace").c_str();
+    const CString sibling = scratch.MakeFile("traces/linked.ovtrace").c_str();
+    const CString elsewhere = scratch.MakeFile("other/x.ovtrace").c_str();
+
+    struct Case {
+        const wchar_t* path;
+        CString expected;
+    };
+    const Case cases[] = {
+        {L"sub/linked.ovtrace", linked},
+        {L"./sub/../sub/linked.ovtrace", linked},
+        {L"../other/x.ovtrace", elsewhere},
+        {elsewhere, elsewhere},                    // an absolute path stays
+        {L"gone/linked.ovtrace", sibling},         // missing: the file name beside the base
+        {L"/no/such/folder/linked.ovtrace", sibling},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(ResolveRelativePath(base, c.path), c.expected) << platform::WideToUtf8(c.path);
+
+}
+
+TEST(PathHelpers, ResolveRelativePathNeverClimbsOutOfTheRootIntoTheCurrentFolder) {
+    // Were ".." to remove the root, the link would turn into a relative path
+    // and open a file of the same name in the process's current folder.
+    ScratchFolder scratch;
+    std::filesystem::create_directories(scratch.Path() / "traces");
+    std::filesystem::create_directories(scratch.Path() / "cwd");
+    scratch.MakeFile("cwd/unrelated.ovtrace");
+    const CString base = (scratch / "traces/main.ovtrace").c_str();
+    CString climbing;
+    for (int i = 0; i < 40; ++i)
+        climbing += L"../";
+
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.Path() / "cwd");
+    const CString resolved = ResolveRelativePath(base, climbing + L"unrelated.ovtrace");
+    std::filesystem::current_path(previous);
+    EXPECT_STREQ(resolved, (scratch / "traces/unrelated.ovtrace").c_str());
+}
+
+TEST(PathHelpers, GetParentFolderCutsTheFileNameAndCanonicalises) {
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"/opt/orvalen/bin/orvalen", L"/opt/orvalen/bin"},
+        {L"/opt/orvalen/bin/../lib/x.so", L"/opt/orvalen/lib"},
+        {L"/opt/./orvalen/", L"/opt/orvalen"},
+        {L"/orvalen", L"/"},
+        {L"orvalen", L""},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(GetParentFolder(c.path), c.expected) << platform::WideToUtf8(c.path);
+
+    // Beyond the shell's MAX_PATH the folder stays as the file name was cut off.
+    const CString deep = L"/" + CString(L'd', MAX_PATH) + L"/./file";
+    EXPECT_STREQ(GetParentFolder(deep), L"/" + CString(L'd', MAX_PATH) + L"/.");
+}
+
+TEST(PathHelpers, GetModuleFolderIsTheFolderOfTheRunningProgram) {
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_STREQ(GetModuleFolder(nullptr), platform::Utf8ToWide(program.parent_path().string()).c_str());
 }
