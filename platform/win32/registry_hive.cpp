@@ -1,9 +1,7 @@
 #include "platform/win32/registry_hive.h"
 
-#include <locale.h>
 #include <sqlite3.h>
 #include <unistd.h>
-#include <wctype.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/win32/casefold.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/registry_data.h"
 #include "platform/win32/utf16.h"
@@ -199,18 +198,7 @@ std::wstring FolderName(std::wstring name) {
 
 // ---------------------------------------------------------------------------
 
-std::wstring FoldName(std::wstring_view name) {
-    // The registry's comparison does not follow the user's locale.
-    static const locale_t folding = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    std::wstring folded(name);
-    for (wchar_t& c : folded) {
-        if (folding)
-            c = static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), folding));
-        else if (c >= L'a' && c <= L'z')
-            c = static_cast<wchar_t>(c - L'a' + L'A');
-    }
-    return folded;
-}
+std::wstring FoldName(std::wstring_view name) { return FoldCase(name); }
 
 bool SplitKeyPath(std::wstring_view path, std::vector<std::wstring>& components) {
     components.clear();
