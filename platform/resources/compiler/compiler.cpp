@@ -35,7 +35,7 @@ Compilation CompileFile(const std::filesystem::path& script, const CompileOption
 
 Compilation CompileText(const std::string& text, const CompileOptions& options, const std::filesystem::path& folder) {
     Preprocessor preprocessor(options.includeDirs, options.defines);
-    std::vector<Token> tokens = preprocessor.RunText(text, "<text>");
+    std::vector<Token> tokens = preprocessor.RunText(text, "<text>", folder);
     return Finish(preprocessor, std::move(tokens), folder, options);
 }
 

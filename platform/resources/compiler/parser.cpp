@@ -119,6 +119,12 @@ void Parser::ExpectComma() {
 bool Parser::AtBegin() const { return Peek().IsKeyword("BEGIN") || Peek().IsPunct("{"); }
 bool Parser::AtEnd() const { return Peek().IsKeyword("END") || Peek().IsPunct("}"); }
 
+bool Parser::MoreItems() const {
+    if (Peek().kind == TokenKind::End)
+        Fail(Peek(), "END expected at end of file");
+    return !AtEnd();
+}
+
 void Parser::ExpectBegin() {
     if (!AtBegin())
         Fail(Peek(), "BEGIN expected");
@@ -282,7 +288,7 @@ void Parser::StringTable() {
         if (!CommonOption(language))
             Fail(Peek(), "BEGIN expected");
     ExpectBegin();
-    while (!AtEnd()) {
+    while (MoreItems()) {
         const Token& idToken = Peek();
         std::uint32_t id = Value();
         if (id > 0xFFFF)
@@ -350,7 +356,7 @@ void Parser::Dialog(const ResourceName& name, const SourceLocation& where) {
     if (fontGiven)
         dialog.style |= kSetFont;
     ExpectBegin();
-    while (!AtEnd())
+    while (MoreItems())
         Control(dialog);
     ExpectEnd();
     Add(ResourceName::Ordinal(kDialog), name, language, WriteDialog(dialog), where);
@@ -446,7 +452,7 @@ void Parser::Menu(const ResourceName& name, const SourceLocation& where) {
 
 void Parser::MenuItems(std::vector<MenuItemSpec>& items) {
     ExpectBegin();
-    while (!AtEnd()) {
+    while (MoreItems()) {
         const Token& keyword = Take();
         MenuItemSpec item;
         if (keyword.IsKeyword("MENUITEM") && TakeKeyword("SEPARATOR")) {
@@ -491,7 +497,7 @@ void Parser::Accelerators(const ResourceName& name, const SourceLocation& where)
             Fail(Peek(), "BEGIN expected");
     ExpectBegin();
     std::vector<AcceleratorSpec> entries;
-    while (!AtEnd()) {
+    while (MoreItems()) {
         const Token& event = Peek();
         AcceleratorSpec entry;
         std::wstring text;
@@ -570,7 +576,7 @@ void Parser::VersionInfo(const ResourceName& name, const SourceLocation& where) 
 
 void Parser::VersionChildren(std::vector<VersionNodeSpec>& children) {
     ExpectBegin();
-    while (!AtEnd()) {
+    while (MoreItems()) {
         const Token& keyword = Take();
         VersionNodeSpec node;
         if (keyword.IsKeyword("BLOCK")) {
@@ -616,7 +622,7 @@ void Parser::Toolbar(const ResourceName& name, const SourceLocation& where) {
             Fail(Peek(), "BEGIN expected");
     ExpectBegin();
     std::vector<std::uint16_t> ids;
-    while (!AtEnd()) {
+    while (MoreItems()) {
         if (TakeKeyword("SEPARATOR"))
             ids.push_back(0);
         else if (TakeKeyword("BUTTON"))

@@ -36,6 +36,7 @@ private:
     void ExpectComma();
     bool AtBegin() const;
     bool AtEnd() const;
+    bool MoreItems() const;  // before END; fails at the end of the file
     void ExpectBegin();
     void ExpectEnd();
     std::uint32_t Value(bool* isLong = nullptr);

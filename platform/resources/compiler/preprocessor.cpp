@@ -50,9 +50,10 @@ std::vector<Token> Preprocessor::RunFile(const std::filesystem::path& file) {
     return std::move(m_output);
 }
 
-std::vector<Token> Preprocessor::RunText(const std::string& text, const std::string& name) {
+std::vector<Token> Preprocessor::RunText(const std::string& text, const std::string& name,
+                                         const std::filesystem::path& folder) {
     Lexer lexer(text, name);
-    Process(lexer, std::filesystem::current_path(), 0);
+    Process(lexer, folder, 0);
     return std::move(m_output);
 }
 

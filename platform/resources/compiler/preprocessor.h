@@ -20,7 +20,8 @@ public:
     Preprocessor(std::vector<std::filesystem::path> includeDirs, const std::vector<std::string>& defines);
 
     std::vector<Token> RunFile(const std::filesystem::path& file);
-    std::vector<Token> RunText(const std::string& text, const std::string& name);
+    // Text: quoted #include files are looked for in folder first.
+    std::vector<Token> RunText(const std::string& text, const std::string& name, const std::filesystem::path& folder);
 
     // Every file read, the script itself included.
     const std::vector<std::filesystem::path>& Dependencies() const { return m_dependencies; }
