@@ -2,3 +2,5 @@
 #pragma once
 
 #include "platform/win32/windows.h"
+#include "platform/mfc/resource_handle.h"
+#include "platform/mfc/registry_profile.h"

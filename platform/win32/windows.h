@@ -3,3 +3,7 @@
 
 #include "platform/win32/types.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/registry.h"
+#include "platform/win32/module.h"
+#include "platform/win32/resource.h"
+#include "platform/win32/version.h"

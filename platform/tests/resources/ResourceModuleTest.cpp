@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/mfc/resource_handle.h"
 #include "platform/tests/resources/FixtureIds.h"
 #include "platform/win32/dialog_template.h"
 #include "platform/win32/resource.h"
@@ -223,6 +224,17 @@ TEST_F(ResourceModule, VersionValuesComeThroughVerQueryValue) {
         EXPECT_STREQ(text, c.text);
         EXPECT_EQ(length, std::wcslen(c.text) + 1);
     }
+}
+
+// A language resource module becomes the class library's resource module.
+TEST_F(ResourceModule, TheClassLibrarysResourceModuleCanBeSwitched) {
+    EXPECT_EQ(AfxGetResourceHandle(), GetModuleHandleW(nullptr));
+    wchar_t text[32];
+    EXPECT_EQ(LoadStringW(AfxGetResourceHandle(), IDS_FIRST, text, 32), 0);
+    AfxSetResourceHandle(m_module);
+    EXPECT_EQ(LoadStringW(AfxGetResourceHandle(), IDS_FIRST, text, 32), 6);
+    AfxSetResourceHandle(nullptr);
+    EXPECT_EQ(AfxGetResourceHandle(), GetModuleHandleW(nullptr));
 }
 
 TEST(ResourceModules, LoadingCountsReferencesAndRefusesWhatIsNoModule) {
