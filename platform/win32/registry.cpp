@@ -205,18 +205,32 @@ LONG DeleteKey(HKEY hKey, LPCWSTR subKey, bool tree) {
     return HiveOf(ref).DeleteKey(ref.key, path, tree);
 }
 
+// The start of RegOpenKeyExW and RegCreateKeyExW: the parent key and the path below it.
+LONG ParentAndPath(HKEY hKey, LPCWSTR subKey, PHKEY result, KeyRef* parent, std::vector<std::wstring>* path) {
+    if (result == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    if (!Resolve(hKey, parent))
+        return ERROR_INVALID_HANDLE;
+    return SplitSubKey(subKey, *path) ? ERROR_SUCCESS : ERROR_BAD_PATHNAME;
+}
+
+// The key whose values a call reads or writes, checked for the right it needs.
+LONG ValueKey(HKEY hKey, REGSAM needed, bool forWriting, KeyRef* ref) {
+    if (!Resolve(hKey, ref))
+        return ERROR_INVALID_HANDLE;
+    if (!(ref->access & needed))
+        return ERROR_ACCESS_DENIED;
+    return ref->classesRoot ? ClassesRootValues(ref, forWriting) : ERROR_SUCCESS;
+}
+
 }  // namespace
 
 LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult) {
-    if (phkResult == nullptr)
-        return ERROR_INVALID_PARAMETER;
-    *phkResult = nullptr;
     KeyRef ref;
-    if (!Resolve(hKey, &ref))
-        return ERROR_INVALID_HANDLE;
     std::vector<std::wstring> path;
-    if (!SplitSubKey(lpSubKey, path))
-        return ERROR_BAD_PATHNAME;
+    if (LONG rc = ParentAndPath(hKey, lpSubKey, phkResult, &ref, &path); rc != ERROR_SUCCESS)
+        return rc;
     if (path.empty() && hKey == HKEY_CLASSES_ROOT) {
         *phkResult = hKey;
         return ERROR_SUCCESS;
@@ -231,15 +245,10 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDe
 LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass, DWORD dwOptions,
                         REGSAM samDesired, const SECURITY_ATTRIBUTES* lpSecurityAttributes, PHKEY phkResult,
                         LPDWORD lpdwDisposition) {
-    if (phkResult == nullptr)
-        return ERROR_INVALID_PARAMETER;
-    *phkResult = nullptr;
     KeyRef parent;
-    if (!Resolve(hKey, &parent))
-        return ERROR_INVALID_HANDLE;
     std::vector<std::wstring> path;
-    if (!SplitSubKey(lpSubKey, path))
-        return ERROR_BAD_PATHNAME;
+    if (LONG rc = ParentAndPath(hKey, lpSubKey, phkResult, &parent, &path); rc != ERROR_SUCCESS)
+        return rc;
     KeyRef result;
     bool created = false;
     LONG rc = OpenOrCreate(parent, path, lpClass ? std::wstring_view(lpClass) : std::wstring_view(), &result,
@@ -269,13 +278,8 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPD
     if (lpReserved != nullptr || (lpData != nullptr && lpcbData == nullptr))
         return ERROR_INVALID_PARAMETER;
     KeyRef ref;
-    if (!Resolve(hKey, &ref))
-        return ERROR_INVALID_HANDLE;
-    if (!(ref.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    if (ref.classesRoot)
-        if (LONG rc = ClassesRootValues(&ref, false); rc != ERROR_SUCCESS)
-            return rc;
+    if (LONG rc = ValueKey(hKey, KEY_QUERY_VALUE, false, &ref); rc != ERROR_SUCCESS)
+        return rc;
     StoredValue value;
     LONG rc = HiveOf(ref).QueryValue(ref.key, ValueName(lpValueName), &value);
     if (rc != ERROR_SUCCESS)
@@ -290,26 +294,16 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwT
     if (lpData == nullptr && cbData != 0)
         return ERROR_INVALID_PARAMETER;
     KeyRef ref;
-    if (!Resolve(hKey, &ref))
-        return ERROR_INVALID_HANDLE;
-    if (!(ref.access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    if (ref.classesRoot)
-        if (LONG rc = ClassesRootValues(&ref, true); rc != ERROR_SUCCESS)
-            return rc;
+    if (LONG rc = ValueKey(hKey, KEY_SET_VALUE, true, &ref); rc != ERROR_SUCCESS)
+        return rc;
     return HiveOf(ref).SetValue(ref.key, ValueName(lpValueName), dwType,
                                 platform::registry::StoredBytesFromCaller(dwType, lpData, cbData));
 }
 
 LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
     KeyRef ref;
-    if (!Resolve(hKey, &ref))
-        return ERROR_INVALID_HANDLE;
-    if (!(ref.access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    if (ref.classesRoot)
-        if (LONG rc = ClassesRootValues(&ref, false); rc != ERROR_SUCCESS)
-            return rc;
+    if (LONG rc = ValueKey(hKey, KEY_SET_VALUE, false, &ref); rc != ERROR_SUCCESS)
+        return rc;
     return HiveOf(ref).DeleteValue(ref.key, ValueName(lpValueName));
 }
 
@@ -362,13 +356,8 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
         (lpData != nullptr && lpcbData == nullptr))
         return ERROR_INVALID_PARAMETER;
     KeyRef ref;
-    if (!Resolve(hKey, &ref))
-        return ERROR_INVALID_HANDLE;
-    if (!(ref.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    if (ref.classesRoot)
-        if (ClassesRootValues(&ref, false) != ERROR_SUCCESS)
-            return ERROR_NO_MORE_ITEMS;
+    if (LONG rc = ValueKey(hKey, KEY_QUERY_VALUE, false, &ref); rc != ERROR_SUCCESS)
+        return rc == ERROR_FILE_NOT_FOUND ? ERROR_NO_MORE_ITEMS : rc;
     StoredValue value;
     if (LONG rc = HiveOf(ref).EnumValue(ref.key, dwIndex, &value); rc != ERROR_SUCCESS)
         return rc;

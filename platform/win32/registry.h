@@ -14,7 +14,8 @@
 //  - Sizes passed in with data to store (RegSetValueExW cbData) may count 2 or
 //    sizeof(wchar_t) bytes per character: the string is taken up to cbData bytes
 //    of UTF-16 or up to its terminator (REG_MULTI_SZ: the empty string that ends
-//    it), whichever comes first. Bytes after the terminator are not stored.
+//    it), whichever comes first. Bytes after the terminator are not stored; a
+//    string stored without its terminator must be counted at 2 bytes.
 //  - Sizes reported for a value (on success, and when lpData is null) are the
 //    Windows sizes: UTF-16 bytes. A value of n bytes fills n / 2 wchar_t at most.
 //  - The size passed in with a buffer to fill (lpcbData) is the buffer's real

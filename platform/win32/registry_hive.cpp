@@ -476,11 +476,6 @@ void CloseHives() {
     Hive::Get(HiveId::LocalMachine).Close();
 }
 
-LONG Hive::KeyExists(KeyId key) {
-    return ReadTransaction(*m_state, ERROR_FILE_NOT_FOUND,
-                           [&] { return m_state->Exists(key) ? ERROR_SUCCESS : ERROR_KEY_DELETED; });
-}
-
 LONG Hive::OpenKey(KeyId from, const std::vector<std::wstring>& path, KeyId* key) {
     return ReadTransaction(*m_state, ERROR_FILE_NOT_FOUND, [&]() -> LONG {
         if (!m_state->Exists(from))

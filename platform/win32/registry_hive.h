@@ -62,7 +62,6 @@ public:
     LONG OpenKey(KeyId from, const std::vector<std::wstring>& path, KeyId* key);
     LONG CreateKey(KeyId from, const std::vector<std::wstring>& path, std::wstring_view className, KeyId* key,
                    bool* created);
-    LONG KeyExists(KeyId key);  // ERROR_SUCCESS or ERROR_KEY_DELETED
 
     LONG QueryValue(KeyId key, std::wstring_view name, StoredValue* value);
     LONG SetValue(KeyId key, std::wstring_view name, DWORD type, const std::vector<BYTE>& data);

@@ -5,37 +5,32 @@
 
 #include "platform/win32/resource_image.h"
 
-HRSRC FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType) {
-    const platform::ResourceImage* image = platform::ModuleResources(hModule);
-    if (image == nullptr) {
-        SetLastError(hModule ? ERROR_INVALID_HANDLE : ERROR_RESOURCE_DATA_NOT_FOUND);
-        return nullptr;
-    }
-    if (lpName == nullptr || lpType == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    const HRSRC__* found = image->Find(platform::ResourceKey::From(lpType), platform::ResourceKey::From(lpName));
-    if (found == nullptr)
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return const_cast<HRSRC>(found);
-}
+namespace {
 
-HRSRC FindResourceExW(HMODULE hModule, LPCWSTR lpType, LPCWSTR lpName, WORD wLanguage) {
-    const platform::ResourceImage* image = platform::ModuleResources(hModule);
+// Finds a resource in a language, or in the default order when language is null.
+HRSRC Find(HMODULE module, LPCWSTR type, LPCWSTR name, const WORD* language) {
+    const platform::ResourceImage* image = platform::ModuleResources(module);
     if (image == nullptr) {
-        SetLastError(hModule ? ERROR_INVALID_HANDLE : ERROR_RESOURCE_DATA_NOT_FOUND);
+        SetLastError(module ? ERROR_INVALID_HANDLE : ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
     }
-    if (lpName == nullptr || lpType == nullptr) {
+    if (name == nullptr || type == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     const HRSRC__* found =
-        image->Find(platform::ResourceKey::From(lpType), platform::ResourceKey::From(lpName), &wLanguage);
+        image->Find(platform::ResourceKey::From(type), platform::ResourceKey::From(name), language);
     if (found == nullptr)
-        SetLastError(ERROR_RESOURCE_LANG_NOT_FOUND);
+        SetLastError(language ? ERROR_RESOURCE_LANG_NOT_FOUND : ERROR_RESOURCE_NAME_NOT_FOUND);
     return const_cast<HRSRC>(found);
+}
+
+}  // namespace
+
+HRSRC FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType) { return Find(hModule, lpType, lpName, nullptr); }
+
+HRSRC FindResourceExW(HMODULE hModule, LPCWSTR lpType, LPCWSTR lpName, WORD wLanguage) {
+    return Find(hModule, lpType, lpName, &wLanguage);
 }
 
 HGLOBAL LoadResource(HMODULE hModule, HRSRC hResInfo) {

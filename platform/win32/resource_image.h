@@ -75,11 +75,9 @@ public:
     // as the image.
     const std::wstring* String(UINT id) const;
 
-    const std::vector<HRSRC__>& Entries() const { return m_entries; }
+private:
     // The text of a named type or name, empty for an ordinal.
     std::string_view NameText(std::uint32_t typeOrName) const;
-
-private:
     bool Matches(std::uint32_t stored, const ResourceKey& key) const;
 
     const BYTE* m_bytes = nullptr;

@@ -48,16 +48,14 @@ constexpr ControlKeyword kControls[] = {
     {"SCROLLBAR", false, kScrollBar, 0x0000},                 // SBS_HORZ
 };
 
-struct Flag {
-    const char* keyword;
-    std::uint16_t value;
-};
+using Flag = Parser::Flag;
 
 constexpr Flag kMenuFlags[] = {{"GRAYED", 0x0001}, {"INACTIVE", 0x0002}, {"CHECKED", 0x0008},
                                {"MENUBARBREAK", 0x0020}, {"MENUBREAK", 0x0040}, {"HELP", 0x4000}};
 constexpr std::uint16_t kMenuSeparator = 0x0800;
 
-constexpr Flag kAcceleratorFlags[] = {{"VIRTKEY", 0x01}, {"NOINVERT", 0x02}, {"SHIFT", 0x04}, {"CONTROL", 0x08},
+constexpr std::uint16_t kVirtualKey = 0x01;
+constexpr Flag kAcceleratorFlags[] = {{"VIRTKEY", kVirtualKey}, {"NOINVERT", 0x02}, {"SHIFT", 0x04}, {"CONTROL", 0x08},
                                       {"ALT", 0x10}, {"ASCII", 0x00}};
 
 const char* const kMemoryOptions[] = {"PRELOAD", "LOADONCALL", "FIXED", "MOVEABLE", "DISCARDABLE",
@@ -266,6 +264,32 @@ std::uint16_t Parser::Language() {
 }
 
 // Options that any resource statement may carry before its BEGIN or file name.
+std::uint16_t Parser::OptionsBeforeBegin() {
+    std::uint16_t language = m_language;
+    while (!AtBegin())
+        if (!CommonOption(language))
+            Fail(Peek(), "BEGIN expected");
+    return language;
+}
+
+std::uint16_t Parser::Flags(std::span<const Flag> table, const char* expected) {
+    std::uint16_t flags = 0;
+    while (true) {
+        const bool comma = TakeComma();
+        const Flag* flag = nullptr;
+        for (const Flag& candidate : table)
+            if (Peek().IsKeyword(candidate.keyword))
+                flag = &candidate;
+        if (!flag) {
+            if (comma)
+                Fail(Peek(), expected);
+            return flags;
+        }
+        Take();
+        flags |= flag->value;
+    }
+}
+
 bool Parser::CommonOption(std::uint16_t& language) {
     if (TakeKeyword("LANGUAGE")) {
         language = Language();
@@ -283,10 +307,7 @@ bool Parser::CommonOption(std::uint16_t& language) {
 
 void Parser::StringTable() {
     Take();
-    std::uint16_t language = m_language;
-    while (!AtBegin())
-        if (!CommonOption(language))
-            Fail(Peek(), "BEGIN expected");
+    const std::uint16_t language = OptionsBeforeBegin();
     ExpectBegin();
     while (MoreItems()) {
         const Token& idToken = Peek();
@@ -441,10 +462,7 @@ void Parser::Control(DialogSpec& dialog) {
 
 void Parser::Menu(const ResourceName& name, const SourceLocation& where) {
     Take();
-    std::uint16_t language = m_language;
-    while (!AtBegin())
-        if (!CommonOption(language))
-            Fail(Peek(), "BEGIN expected");
+    const std::uint16_t language = OptionsBeforeBegin();
     std::vector<MenuItemSpec> items;
     MenuItems(items);
     Add(ResourceName::Ordinal(kMenu), name, language, WriteMenu(items), where);
@@ -468,20 +486,7 @@ void Parser::MenuItems(std::vector<MenuItemSpec>& items) {
             ExpectComma();
             item.id = static_cast<std::uint16_t>(Value());
         }
-        while (true) {
-            bool comma = TakeComma();
-            const Flag* flag = nullptr;
-            for (const Flag& candidate : kMenuFlags)
-                if (Peek().IsKeyword(candidate.keyword))
-                    flag = &candidate;
-            if (!flag) {
-                if (comma)
-                    Fail(Peek(), "menu option expected");
-                break;
-            }
-            Take();
-            item.flags |= flag->value;
-        }
+        item.flags = Flags(kMenuFlags, "menu option expected");
         if (item.popup)
             MenuItems(item.children);
         items.push_back(std::move(item));
@@ -491,10 +496,7 @@ void Parser::MenuItems(std::vector<MenuItemSpec>& items) {
 
 void Parser::Accelerators(const ResourceName& name, const SourceLocation& where) {
     Take();
-    std::uint16_t language = m_language;
-    while (!AtBegin())
-        if (!CommonOption(language))
-            Fail(Peek(), "BEGIN expected");
+    const std::uint16_t language = OptionsBeforeBegin();
     ExpectBegin();
     std::vector<AcceleratorSpec> entries;
     while (MoreItems()) {
@@ -508,22 +510,8 @@ void Parser::Accelerators(const ResourceName& name, const SourceLocation& where)
             entry.key = static_cast<std::uint16_t>(Value());
         ExpectComma();
         entry.id = static_cast<std::uint16_t>(Value());
-        bool virtualKey = false;
-        while (true) {
-            bool comma = TakeComma();
-            const Flag* flag = nullptr;
-            for (const Flag& candidate : kAcceleratorFlags)
-                if (Peek().IsKeyword(candidate.keyword))
-                    flag = &candidate;
-            if (!flag) {
-                if (comma)
-                    Fail(Peek(), "accelerator option expected");
-                break;
-            }
-            virtualKey = virtualKey || std::string(flag->keyword) == "VIRTKEY";
-            entry.flags |= flag->value;
-            Take();
-        }
+        entry.flags = Flags(kAcceleratorFlags, "accelerator option expected");
+        const bool virtualKey = entry.flags & kVirtualKey;
         if (isText) {
             if (text.size() == 2 && text[0] == L'^' && !virtualKey)
                 entry.key = static_cast<std::uint16_t>(std::towupper(text[1]) - 0x40);  // a control character
@@ -616,10 +604,7 @@ void Parser::Toolbar(const ResourceName& name, const SourceLocation& where) {
     auto width = static_cast<std::uint16_t>(Value());
     ExpectComma();
     auto height = static_cast<std::uint16_t>(Value());
-    std::uint16_t language = m_language;
-    while (!AtBegin())
-        if (!CommonOption(language))
-            Fail(Peek(), "BEGIN expected");
+    const std::uint16_t language = OptionsBeforeBegin();
     ExpectBegin();
     std::vector<std::uint16_t> ids;
     while (MoreItems()) {

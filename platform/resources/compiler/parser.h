@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/resources/compiler/lexer.h"
@@ -17,6 +18,12 @@ namespace platform::rc {
 
 class Parser {
 public:
+    // A keyword of a statement's option list and its bit.
+    struct Flag {
+        const char* keyword;
+        std::uint16_t value;
+    };
+
     // tokens: preprocessed, ending with an End token. Files named by the script
     // are looked for in scriptFolder, then in includeDirs.
     Parser(std::vector<Token> tokens, std::filesystem::path scriptFolder,
@@ -52,6 +59,10 @@ private:
     void Statement();
     std::uint16_t Language();
     bool CommonOption(std::uint16_t& language);
+    // The options up to BEGIN; returns the resource's language.
+    std::uint16_t OptionsBeforeBegin();
+    // Flags of the table, separated by commas or blanks, ORed together.
+    std::uint16_t Flags(std::span<const Flag> table, const char* expected);
     void StringTable();
     void Dialog(const ResourceName& name, const SourceLocation& where);
     void Control(DialogSpec& dialog);
