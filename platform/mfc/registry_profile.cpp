@@ -4,7 +4,6 @@
 #include <cwchar>
 #include <vector>
 
-#include "platform/mfc/resource_handle.h"
 #include "platform/win32/registry_hive.h"
 
 namespace {
@@ -41,9 +40,9 @@ void CRegistryProfile::SetRegistryKey(LPCWSTR companyKey) {
 }
 
 void CRegistryProfile::SetRegistryKey(UINT companyKeyId) {
-    const wchar_t* text = nullptr;
-    int length = LoadStringW(AfxGetResourceHandle(), companyKeyId, reinterpret_cast<LPWSTR>(&text), 0);
-    SetRegistryKey(std::wstring(text ? text : L"", static_cast<std::size_t>(length)).c_str());
+    CString companyKey;
+    companyKey.LoadString(companyKeyId);
+    SetRegistryKey(companyKey.GetString());
 }
 
 void CRegistryProfile::SetProfileName(LPCWSTR profileName) { m_profile = profileName ? profileName : L""; }
@@ -104,14 +103,14 @@ UINT CRegistryProfile::GetProfileInt(LPCWSTR section, LPCWSTR entry, int default
     return value;
 }
 
-std::wstring CRegistryProfile::GetProfileString(LPCWSTR section, LPCWSTR entry, LPCWSTR defaultValue) {
+CString CRegistryProfile::GetProfileString(LPCWSTR section, LPCWSTR entry, LPCWSTR defaultValue) {
     std::vector<BYTE> data;
     if (!ReadEntry(section, entry, REG_SZ, data))
-        return defaultValue ? defaultValue : L"";
+        return CString(defaultValue ? defaultValue : L"");
+    // The buffer ends with a terminator that ReadEntry left room for.
     std::wstring text(data.size() / sizeof(wchar_t), L'\0');
     std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
-    text.resize(std::wcslen(text.c_str()));
-    return text;
+    return CString(text.c_str());
 }
 
 BOOL CRegistryProfile::GetProfileBinary(LPCWSTR section, LPCWSTR entry, LPBYTE* data, UINT* bytes) {

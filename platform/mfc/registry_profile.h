@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mfc/cstring.h"
 #include "platform/win32/windows.h"
 
 class CRegistryProfile {
@@ -40,7 +41,7 @@ public:
 
     UINT GetProfileInt(LPCWSTR section, LPCWSTR entry, int defaultValue);
     // A null default gives an empty text.
-    std::wstring GetProfileString(LPCWSTR section, LPCWSTR entry, LPCWSTR defaultValue = nullptr);
+    CString GetProfileString(LPCWSTR section, LPCWSTR entry, LPCWSTR defaultValue = nullptr);
     // *data receives a new[] array the caller delete[]s, *bytes its size; both
     // are null and 0 when the entry is missing.
     BOOL GetProfileBinary(LPCWSTR section, LPCWSTR entry, LPBYTE* data, UINT* bytes);

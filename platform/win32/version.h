@@ -7,8 +7,6 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/types.h"
 
-using PUINT = UINT*;
-
 struct VS_FIXEDFILEINFO {
     DWORD dwSignature;
     DWORD dwStrucVersion;

@@ -3,6 +3,10 @@
 
 #include "platform/win32/types.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/codepage.h"
+#include "platform/win32/crt_format.h"
+#include "platform/win32/crt_numbers.h"
+#include "platform/win32/rect.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"

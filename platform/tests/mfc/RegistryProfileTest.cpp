@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "resources/resource.h"
+
 namespace {
 
 class RegistryProfile : public ::testing::Test {
@@ -64,7 +66,7 @@ TEST_F(RegistryProfile, EntriesRoundTripAsTheirRegistryTypes) {
                 break;
             case Case::String:
                 ASSERT_TRUE(m_profile.WriteProfileString(L"Settings", c.entry, c.text.c_str()));
-                EXPECT_EQ(m_profile.GetProfileString(L"Settings", c.entry, L"default"), c.text);
+                EXPECT_STREQ(m_profile.GetProfileString(L"Settings", c.entry, L"default"), c.text.c_str());
                 break;
             case Case::Binary: {
                 ASSERT_TRUE(m_profile.WriteProfileBinary(L"Settings", c.entry, const_cast<BYTE*>(c.bytes.data()),
@@ -88,8 +90,8 @@ TEST_F(RegistryProfile, MissingEntriesAndOtherTypesGiveTheDefault) {
     ASSERT_TRUE(m_profile.WriteProfileInt(L"Settings", L"Number", 12));
     EXPECT_EQ(m_profile.GetProfileInt(L"Settings", L"Missing", 7), 7u);
     EXPECT_EQ(m_profile.GetProfileInt(L"Settings", L"Text", 7), 7u);
-    EXPECT_EQ(m_profile.GetProfileString(L"Settings", L"Number", L"none"), L"none");
-    EXPECT_EQ(m_profile.GetProfileString(L"Other", L"Missing"), L"");
+    EXPECT_STREQ(m_profile.GetProfileString(L"Settings", L"Number", L"none"), L"none");
+    EXPECT_STREQ(m_profile.GetProfileString(L"Other", L"Missing"), L"");
     LPBYTE data = reinterpret_cast<LPBYTE>(1);
     UINT size = 5;
     EXPECT_FALSE(m_profile.GetProfileBinary(L"Settings", L"Text", &data, &size));
@@ -105,8 +107,8 @@ TEST_F(RegistryProfile, NullValueDeletesTheEntryAndNullEntryTheSection) {
     RegCloseKey(nested);
 
     EXPECT_TRUE(m_profile.WriteProfileString(L"Recent File List", L"File1", nullptr));
-    EXPECT_EQ(m_profile.GetProfileString(L"Recent File List", L"File1", L"gone"), L"gone");
-    EXPECT_EQ(m_profile.GetProfileString(L"Recent File List", L"File2"), L"/data/b.ovtrace");
+    EXPECT_STREQ(m_profile.GetProfileString(L"Recent File List", L"File1", L"gone"), L"gone");
+    EXPECT_STREQ(m_profile.GetProfileString(L"Recent File List", L"File2"), L"/data/b.ovtrace");
 
     EXPECT_TRUE(m_profile.WriteProfileString(L"Recent File List", nullptr, nullptr));
     HKEY app = m_profile.GetAppRegistryKey();
@@ -140,6 +142,11 @@ TEST(RegistryProfileWithoutKey, ReadsGiveDefaultsAndWritesFail) {
     EXPECT_EQ(profile.GetProfileInt(L"Settings", L"LogInitEvents", 4), 4u);
     EXPECT_FALSE(profile.WriteProfileInt(L"Settings", L"LogInitEvents", 1));
     EXPECT_FALSE(profile.WriteProfileString(L"Settings", L"Name", L"x"));
+
+    // The company key may come from the string table.
+    profile.SetRegistryKey(IDS_TYPE_BLOB);
+    EXPECT_STREQ(profile.GetRegistryKey(), L"BLOB");
+    EXPECT_STREQ(profile.GetProfileName(), L"Orvalen viewer");
 }
 
 }  // namespace
