@@ -10,5 +10,8 @@
 #include "platform/mfc/array.h"
 #include "platform/mfc/map.h"
 #include "platform/mfc/geometry.h"
+#include "platform/mfc/file.h"
+#include "platform/mfc/stdiofile.h"
+#include "platform/mfc/criticalsection.h"
 #include "platform/mfc/resource_handle.h"
 #include "platform/mfc/registry_profile.h"

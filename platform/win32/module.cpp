@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cwchar>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -149,6 +150,29 @@ HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
         g_handles.insert(module);
     }
     return module;
+}
+
+DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
+    if (hModule != nullptr && hModule != &Program()) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    const std::wstring& path = platform::ProgramFilePath();
+    if (path.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
+    if (path.size() + 1 <= nSize) {
+        std::wmemcpy(lpFilename, path.c_str(), path.size() + 1);
+        SetLastError(ERROR_SUCCESS);
+        return static_cast<DWORD>(path.size());
+    }
+    if (nSize > 0) {
+        std::wmemcpy(lpFilename, path.c_str(), nSize - 1);
+        lpFilename[nSize - 1] = L'\0';
+    }
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return nSize;
 }
 
 BOOL FreeLibrary(HMODULE hLibModule) {

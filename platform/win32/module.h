@@ -1,6 +1,6 @@
-// Modules: the program itself, whose resources are linked into it, and
-// resource modules (a language resource module beside the program) loaded as
-// data with LoadLibraryExW. Code libraries are not loaded here.
+// Modules of the process: the program itself, whose resources are linked into
+// it, and resource modules (a language resource module beside the program)
+// loaded as data with LoadLibraryExW. Code libraries are not loaded here.
 #pragma once
 
 #include <string>
@@ -17,6 +17,12 @@ constexpr DWORD LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE = 0x00000040;
 // Null: the program. A name finds the program by its file name or full path;
 // modules loaded as data are not found by name (as on Windows).
 HMODULE GetModuleHandleW(LPCWSTR lpModuleName);
+
+// The path of the module's file; NULL or the program's handle give the running
+// executable (modules loaded as data have none, as on Windows). A name longer
+// than the buffer is cut to size - 1 characters and returns size with
+// ERROR_INSUFFICIENT_BUFFER, as on Windows.
+DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 
 // Maps a resource module with LOAD_LIBRARY_AS_DATAFILE (or _EXCLUSIVE, or
 // LOAD_LIBRARY_AS_IMAGE_RESOURCE); the program file itself gives the program's

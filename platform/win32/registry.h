@@ -29,13 +29,11 @@
 #pragma once
 
 #include "platform/win32/errors.h"
+#include "platform/win32/security.h"
 #include "platform/win32/types.h"
 
 using LSTATUS = LONG;
 using REGSAM = DWORD;
-
-struct SECURITY_ATTRIBUTES;
-using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 
 // The predefined keys, with their documented values (sign-extended as on 64-bit Windows).
 #define HKEY_CLASSES_ROOT (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(0x80000000))))

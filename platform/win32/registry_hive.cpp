@@ -13,6 +13,7 @@
 
 #include "platform/win32/casefold.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/module.h"
 #include "platform/win32/registry_data.h"
 #include "platform/win32/utf16.h"
 #include "platform/win32/utf8.h"
@@ -179,9 +180,8 @@ std::filesystem::path ConfigHome() {
 }
 
 std::wstring ProgramName() {
-    std::error_code error;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::wstring(L"Orvalen") : exe.filename().wstring();
+    std::wstring name = std::filesystem::path(ProgramFilePath()).filename().wstring();
+    return name.empty() ? std::wstring(L"Orvalen") : name;
 }
 
 // A company key as one folder name: no separators, never "." or "..".

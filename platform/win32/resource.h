@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/win32/errors.h"
+#include "platform/win32/language.h"
 #include "platform/win32/module.h"
 #include "platform/win32/types.h"
 
@@ -32,19 +33,6 @@
 #define RT_MANIFEST MAKEINTRESOURCEW(24)
 // The class library's tool-bar resource.
 #define RT_TOOLBAR MAKEINTRESOURCEW(241)
-
-// Language identifiers.
-constexpr WORD LANG_NEUTRAL = 0x00;
-constexpr WORD LANG_GERMAN = 0x07;
-constexpr WORD LANG_ENGLISH = 0x09;
-constexpr WORD SUBLANG_NEUTRAL = 0x00;
-constexpr WORD SUBLANG_DEFAULT = 0x01;
-constexpr WORD SUBLANG_ENGLISH_US = 0x01;
-constexpr WORD SUBLANG_ENGLISH_UK = 0x02;
-constexpr WORD SUBLANG_GERMAN = 0x01;
-constexpr WORD MAKELANGID(WORD primary, WORD sub) { return static_cast<WORD>((sub << 10) | primary); }
-constexpr WORD PRIMARYLANGID(WORD language) { return static_cast<WORD>(language & 0x3FF); }
-constexpr WORD SUBLANGID(WORD language) { return static_cast<WORD>(language >> 10); }
 
 // Finds a resource in the module's default language order: language-neutral,
 // then US English, then the lowest language there is.
