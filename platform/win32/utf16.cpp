@@ -3,42 +3,55 @@
 namespace platform {
 namespace {
 
-bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+char32_t CodePoint(wchar_t c) {
+    char32_t value = static_cast<char32_t>(c);
+    return value > 0x10FFFF ? kReplacement : value;
+}
 
 }  // namespace
 
+std::size_t Utf16Length(wchar_t c) { return CodePoint(c) > 0xFFFF ? 2 : 1; }
+
+std::size_t Utf16Length(std::wstring_view wide) {
+    std::size_t units = 0;
+    for (wchar_t c : wide)
+        units += Utf16Length(c);
+    return units;
+}
+
 std::u16string WideToUtf16(std::wstring_view wide) {
-    std::u16string utf16;
-    utf16.reserve(wide.size());
+    std::u16string out;
+    out.reserve(wide.size());
     for (wchar_t w : wide) {
-        auto c = static_cast<char32_t>(w);
-        if (c > 0x10FFFF)
-            c = 0xFFFD;
-        if (c >= 0x10000) {
+        char32_t c = CodePoint(w);
+        if (c > 0xFFFF) {
             c -= 0x10000;
-            utf16 += static_cast<char16_t>(0xD800 + (c >> 10));
-            utf16 += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         } else {
-            utf16 += static_cast<char16_t>(c);
+            out += static_cast<char16_t>(c);
         }
     }
-    return utf16;
+    return out;
 }
 
 std::wstring Utf16ToWide(std::u16string_view utf16) {
-    std::wstring wide;
-    wide.reserve(utf16.size());
+    std::wstring out;
+    out.reserve(utf16.size());
     for (std::size_t i = 0; i < utf16.size(); ++i) {
-        const char32_t unit = utf16[i];
-        if (IsHighSurrogate(unit) && i + 1 < utf16.size() && IsLowSurrogate(utf16[i + 1])) {
-            wide += static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (utf16[i + 1] - 0xDC00));
+        char32_t c = utf16[i];
+        if (IsHighSurrogate(c) && i + 1 < utf16.size() && IsLowSurrogate(utf16[i + 1])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
             ++i;
-        } else {
-            wide += static_cast<wchar_t>(unit);
         }
+        out += static_cast<wchar_t>(c);
     }
-    return wide;
+    return out;
 }
 
 }  // namespace platform
