@@ -58,8 +58,8 @@ bool Matcher::SameCharacter(wchar_t a, wchar_t b) const {
 }
 
 // Backtracks only to the latest '*'. Giving an earlier '*' more characters can
-// never help: the pieces between stars have a fixed number of characters, so
-// placing a piece leftmost ends it no later than any other placement, and the
+// never help: the stretches between stars have a fixed number of characters, so
+// placing a stretch leftmost ends it no later than any other placement, and the
 // next '*' absorbs the difference. This finds the same match as trying every
 // split recursively (each '*' as short as possible, leftmost first), without
 // the exponential cost.
