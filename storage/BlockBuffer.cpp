@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace DM {
 
@@ -26,6 +27,14 @@ std::uint32_t CapacityFor(std::uint32_t size, std::uint32_t reserve) {
 BlockBuffer::~BlockBuffer() {
     FreeRetired();
     std::free(m_data);
+}
+
+BlockBuffer::BlockBuffer(BlockBuffer&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)),
+      m_size(std::exchange(other.m_size, 0)),
+      m_retired(std::move(other.m_retired)),
+      m_capacity(std::exchange(other.m_capacity, 0)) {
+    other.m_retired.clear();
 }
 
 std::uint8_t* BlockBuffer::Resize(std::uint32_t size, std::uint32_t reserve) {

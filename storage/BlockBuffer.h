@@ -21,6 +21,8 @@ public:
     ~BlockBuffer();
     BlockBuffer(const BlockBuffer&) = delete;
     BlockBuffer& operator=(const BlockBuffer&) = delete;
+    // Takes over other's allocations; other is left empty.
+    BlockBuffer(BlockBuffer&& other) noexcept;
 
     // Sets the size; the capacity grows to at least max(size, reserve), by
     // reallocation with the contents kept. Throws when memory runs out.
