@@ -103,7 +103,8 @@ StorageResult BlockFile::LoadExistingFile() {
 
     BlockData directory(kBlockTypeDirectory, kCompressionZstd);
     std::uint64_t directoryExtent = 0;
-    if (StorageResult read = ReadBlockAt(directoryOffset, directory, &directoryExtent); read != StorageResult::Ok)
+    if (StorageResult read = ReadBlockAt(directoryOffset, kDirectoryId, directory, &directoryExtent);
+        read != StorageResult::Ok)
         return read;
     if (StorageResult parsed = ReadDirectory(directory, directoryOffset); parsed != StorageResult::Ok)
         return parsed;
@@ -133,6 +134,8 @@ StorageResult BlockFile::ReadDirectory(const BlockData& directory, std::uint64_t
             return StorageResult::Corrupt;
         m_blocks[entry.id] = entry.offset;  // a repeated id takes the later offset
     }
+    for (const auto& [id, offset] : m_blocks)
+        m_liveOffsets.insert(offset);
     for (const FreeArea& area : contents->freeAreas) {
         if (!m_freeAreas.Add(area))
             return StorageResult::Corrupt;
@@ -244,7 +247,8 @@ StorageResult BlockFile::WriteBlock(BlockData& block) {
             RaiseHighestId(block.GetId());
             if (auto listed = m_blocks.find(block.GetId()); listed != m_blocks.end()) {
                 FreeArea area;
-                if (StorageResult found = ReadLiveArea(listed->second, area); found != StorageResult::Ok)
+                if (StorageResult found = ReadLiveArea(listed->second, listed->first, area);
+                    found != StorageResult::Ok)
                     return found;
                 oldCopy = area;
             }
@@ -256,9 +260,11 @@ StorageResult BlockFile::WriteBlock(BlockData& block) {
         }
         if (StorageResult encoded = EncodeBlock(block); encoded != StorageResult::Ok)
             return encoded;
-        m_blocks[block.GetId()] = PlaceAndWriteStaging();
+        std::uint64_t position = PlaceAndWriteStaging();
+        m_blocks[block.GetId()] = position;
+        m_liveOffsets.insert(position);
         if (oldCopy)
-            FreeBlockArea(*oldCopy);
+            ReleaseBlockArea(*oldCopy);
         return StorageResult::Ok;
     } catch (io::FileException* exception) {
         return KeepError(exception);
@@ -286,7 +292,7 @@ StorageResult BlockFile::ReadBlock(std::uint32_t id, BlockData& out) {
     auto listed = m_blocks.find(id);
     if (listed == m_blocks.end())
         return StorageResult::BlockNotFound;
-    return ReadBlockAt(listed->second, out);
+    return ReadBlockAt(listed->second, id, out);
 }
 
 StorageResult BlockFile::DeleteBlock(std::uint32_t id) {
@@ -297,10 +303,10 @@ StorageResult BlockFile::DeleteBlock(std::uint32_t id) {
         return StorageResult::BlockNotFound;
     try {
         FreeArea area;
-        if (StorageResult found = ReadLiveArea(listed->second, area); found != StorageResult::Ok)
+        if (StorageResult found = ReadLiveArea(listed->second, id, area); found != StorageResult::Ok)
             return found;
         m_blocks.erase(listed);
-        FreeBlockArea(area);
+        ReleaseBlockArea(area);
         return StorageResult::Ok;
     } catch (io::FileException* exception) {
         return KeepError(exception);
@@ -338,7 +344,7 @@ StorageResult BlockFile::EncodeBlock(const BlockData& block) {
     return StorageResult::Ok;
 }
 
-StorageResult BlockFile::ReadBlockAt(std::uint64_t offset, BlockData& out, std::uint64_t* extent) {
+StorageResult BlockFile::ReadBlockAt(std::uint64_t offset, std::uint32_t id, BlockData& out, std::uint64_t* extent) {
     try {
         std::uint64_t length = m_file->GetLength();
         if (offset > length || length - offset < BlockHeader::kSize)
@@ -347,8 +353,8 @@ StorageResult BlockFile::ReadBlockAt(std::uint64_t offset, BlockData& out, std::
         std::uint8_t bytes[BlockHeader::kSize];
         if (m_file->Read(bytes, BlockHeader::kSize) < BlockHeader::kSize)
             return StorageResult::Corrupt;
-        std::optional<BlockHeader> header = BlockHeader::Decode(bytes);
-        if (!header || header->mark != BlockHeader::kLiveMark)
+        std::optional<BlockHeader> header = ReadableHeader(bytes, id);
+        if (!header)
             return StorageResult::Corrupt;
         out.m_id = header->id;
         out.m_type = header->type;
@@ -379,27 +385,43 @@ StorageResult BlockFile::ReadBlockAt(std::uint64_t offset, BlockData& out, std::
     }
 }
 
-// Reads the header of the listed block at offset: its area if it is live,
-// sound and clear of the file's end and of every free area.
-StorageResult BlockFile::ReadLiveArea(std::uint64_t offset, FreeArea& area) {
+// Reads the header of the listed block at offset: the area it takes, if the
+// header is sound and the area lies inside the file clear of every other
+// live block and every free area. Only then may the area be freed.
+StorageResult BlockFile::ReadLiveArea(std::uint64_t offset, std::uint32_t id, FreeArea& area) {
     m_file->Seek(offset);
     std::uint8_t bytes[BlockHeader::kSize];
     if (m_file->Read(bytes, BlockHeader::kSize) < BlockHeader::kSize)
         return StorageResult::Corrupt;
-    std::optional<BlockHeader> header = BlockHeader::Decode(bytes);
-    if (!header || header->mark != BlockHeader::kLiveMark)
+    std::optional<BlockHeader> header = ReadableHeader(bytes, id);
+    if (!header)
         return StorageResult::Corrupt;
     area = {offset, header->GetExtent()};
-    if (area.End() > m_file->GetLength() || m_freeAreas.Overlaps(area))
+    auto nextLive = m_liveOffsets.upper_bound(offset);
+    if (area.End() > m_file->GetLength() || (nextLive != m_liveOffsets.end() && *nextLive < area.End()) ||
+        m_freeAreas.Overlaps(area))
         return StorageResult::Corrupt;
     return StorageResult::Ok;
 }
 
-void BlockFile::FreeBlockArea(const FreeArea& area) {
+// The live header of block id with a correct checksum that keeps the rules
+// of the format; nothing otherwise. A header of another id than the one
+// listed would let that other block be read, rewritten or freed in its place.
+std::optional<BlockHeader> BlockFile::ReadableHeader(const std::uint8_t* bytes, std::uint32_t id) {
+    std::optional<BlockHeader> header = BlockHeader::Decode(bytes);
+    if (!header || header->mark != BlockHeader::kLiveMark || header->id != id)
+        return std::nullopt;
+    if (header->rawSize == 0 && header->storedSize != 0)  // an empty block has no payload
+        return std::nullopt;
+    return header;
+}
+
+void BlockFile::ReleaseBlockArea(const FreeArea& area) {
     std::uint8_t mark[2];
     StoreLe16(mark, BlockHeader::kDeletedMark);
     m_file->Seek(area.offset);
     m_file->Write(mark, sizeof mark);
+    m_liveOffsets.erase(area.offset);
     m_freeAreas.Add(area);
     m_header.SetFreeBytes(m_header.GetFreeBytes() + area.size);
     MergeFreeAreas();
@@ -461,6 +483,7 @@ void BlockFile::GetSpaceCounters(std::uint64_t& freeBytes, std::uint64_t& abando
 
 void BlockFile::ClearIndex() {
     m_blocks.clear();
+    m_liveOffsets.clear();
     m_freeAreas.Clear();
 }
 

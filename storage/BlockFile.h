@@ -8,14 +8,17 @@
 // text kept as the last error text).
 #pragma once
 
+#include <absl/container/btree_map.h>
+#include <absl/container/btree_set.h>
+
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "storage/BlockData.h"
+#include "storage/BlockHeader.h"
 #include "storage/CriticalSection.h"
 #include "storage/FileHeader.h"
 #include "storage/FreeAreaList.h"
@@ -41,6 +44,7 @@ public:
     static constexpr std::uint32_t kMaxBlockCount = 10'000'000;  // blocks in the id map for a new block
     static constexpr std::uint32_t kMaxBlockId = 0xFFFFFFFF;
     static constexpr std::size_t kMaxFreeAreas = 1024;  // smaller areas beyond it are abandoned
+    static constexpr std::uint32_t kDirectoryId = 0;
 
     // Reads and writes through file. Registers the codecs 0, 1, 5 and 3.
     BlockFile(std::vector<std::string> magics, std::string version, std::unique_ptr<io::IFile> file);
@@ -60,7 +64,8 @@ public:
     // Writes a block; a block without an id gets one. The new copy never
     // overlaps the old one, which is deleted only once the new copy is written.
     StorageResult WriteBlock(BlockData& block);
-    // Reads id, type, compression id and contents of a block.
+    // Reads id, type, compression id and contents of a block. A block whose
+    // header carries another id than the one listed for it is corrupt.
     StorageResult ReadBlock(std::uint32_t id, BlockData& out);
     // Marks a block deleted and frees its area.
     StorageResult DeleteBlock(std::uint32_t id);
@@ -89,10 +94,12 @@ private:
     StorageResult WriteDirectoryAndHeader(bool abandon);
 
     StorageResult EncodeBlock(const BlockData& block);
-    StorageResult ReadBlockAt(std::uint64_t offset, BlockData& out, std::uint64_t* extent = nullptr);
-    StorageResult ReadLiveArea(std::uint64_t offset, FreeArea& area);
+    StorageResult ReadBlockAt(std::uint64_t offset, std::uint32_t id, BlockData& out,
+                              std::uint64_t* extent = nullptr);
+    StorageResult ReadLiveArea(std::uint64_t offset, std::uint32_t id, FreeArea& area);
+    static std::optional<BlockHeader> ReadableHeader(const std::uint8_t* bytes, std::uint32_t id);
     std::uint64_t PlaceAndWriteStaging();
-    void FreeBlockArea(const FreeArea& area);
+    void ReleaseBlockArea(const FreeArea& area);
     void MergeFreeAreas();
 
     StorageResult IssueId(BlockData& block);
@@ -109,8 +116,11 @@ private:
     std::wstring m_path;
     bool m_readOnly = false;
     std::wstring m_lastErrorText;
-    BlockBuffer m_staging;                         // header and payload of the block being written or read
-    std::map<std::uint32_t, std::uint64_t> m_blocks;  // block id -> offset of its header
+    BlockBuffer m_staging;  // header and payload of the block being written or read
+    absl::btree_map<std::uint32_t, std::uint64_t> m_blocks;  // block id -> offset of its header
+    // The offsets of every live block header, listed or not yet marked
+    // deleted: a freed area must not reach into one.
+    absl::btree_set<std::uint64_t> m_liveOffsets;
     FreeAreaList m_freeAreas;
     std::vector<ICompression*> m_codecs;  // indexed by compression id
 
