@@ -35,7 +35,7 @@ BlockFile::~BlockFile() {
 
 StorageResult BlockFile::Open(const wchar_t* path, bool create, bool readOnly) {
     m_path.clear();
-    if (IsOpen() || (create && readOnly) || m_magics.empty())
+    if (!path || IsOpen() || (create && readOnly) || m_magics.empty())
         return StorageResult::InvalidCall;
     StorageResult result = OpenFile(path, create, readOnly);
     if (result != StorageResult::Ok)
@@ -349,11 +349,7 @@ StorageResult BlockFile::ReadBlockAt(std::uint64_t offset, std::uint32_t id, Blo
         std::uint64_t length = m_file->GetLength();
         if (offset > length || length - offset < BlockHeader::kSize)
             return StorageResult::Corrupt;
-        m_file->Seek(offset);
-        std::uint8_t bytes[BlockHeader::kSize];
-        if (m_file->Read(bytes, BlockHeader::kSize) < BlockHeader::kSize)
-            return StorageResult::Corrupt;
-        std::optional<BlockHeader> header = ReadableHeader(bytes, id);
+        std::optional<BlockHeader> header = ReadListedHeader(offset, id);
         if (!header)
             return StorageResult::Corrupt;
         out.m_id = header->id;
@@ -389,11 +385,7 @@ StorageResult BlockFile::ReadBlockAt(std::uint64_t offset, std::uint32_t id, Blo
 // header is sound and the area lies inside the file clear of every other
 // live block and every free area. Only then may the area be freed.
 StorageResult BlockFile::ReadLiveArea(std::uint64_t offset, std::uint32_t id, FreeArea& area) {
-    m_file->Seek(offset);
-    std::uint8_t bytes[BlockHeader::kSize];
-    if (m_file->Read(bytes, BlockHeader::kSize) < BlockHeader::kSize)
-        return StorageResult::Corrupt;
-    std::optional<BlockHeader> header = ReadableHeader(bytes, id);
+    std::optional<BlockHeader> header = ReadListedHeader(offset, id);
     if (!header)
         return StorageResult::Corrupt;
     area = {offset, header->GetExtent()};
@@ -404,10 +396,15 @@ StorageResult BlockFile::ReadLiveArea(std::uint64_t offset, std::uint32_t id, Fr
     return StorageResult::Ok;
 }
 
-// The live header of block id with a correct checksum that keeps the rules
-// of the format; nothing otherwise. A header of another id than the one
-// listed would let that other block be read, rewritten or freed in its place.
-std::optional<BlockHeader> BlockFile::ReadableHeader(const std::uint8_t* bytes, std::uint32_t id) {
+// The header at offset if it is the live header of block id with a correct
+// checksum and keeps the rules of the format; nothing otherwise. A header of
+// another id than the one listed would let that other block be read,
+// rewritten or freed in its place.
+std::optional<BlockHeader> BlockFile::ReadListedHeader(std::uint64_t offset, std::uint32_t id) {
+    m_file->Seek(offset);
+    std::uint8_t bytes[BlockHeader::kSize];
+    if (m_file->Read(bytes, BlockHeader::kSize) < BlockHeader::kSize)
+        return std::nullopt;
     std::optional<BlockHeader> header = BlockHeader::Decode(bytes);
     if (!header || header->mark != BlockHeader::kLiveMark || header->id != id)
         return std::nullopt;

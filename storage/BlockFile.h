@@ -97,7 +97,7 @@ private:
     StorageResult ReadBlockAt(std::uint64_t offset, std::uint32_t id, BlockData& out,
                               std::uint64_t* extent = nullptr);
     StorageResult ReadLiveArea(std::uint64_t offset, std::uint32_t id, FreeArea& area);
-    static std::optional<BlockHeader> ReadableHeader(const std::uint8_t* bytes, std::uint32_t id);
+    std::optional<BlockHeader> ReadListedHeader(std::uint64_t offset, std::uint32_t id);
     std::uint64_t PlaceAndWriteStaging();
     void ReleaseBlockArea(const FreeArea& area);
     void MergeFreeAreas();
