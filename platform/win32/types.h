@@ -19,6 +19,7 @@ using SHORT = std::int16_t;
 using USHORT = std::uint16_t;
 using INT = int;
 using UINT = unsigned int;
+using PUINT = UINT*;
 using LONG = std::int32_t;
 using ULONG = std::uint32_t;
 using LONGLONG = std::int64_t;
@@ -91,6 +92,7 @@ using HLOCAL = HANDLE;
 using FARPROC = INT_PTR (*)();
 
 using HRESULT = std::int32_t;
+using SCODE = std::int32_t;
 using COLORREF = DWORD;  // 0x00BBGGRR
 
 #ifndef TRUE
