@@ -4,14 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <utility>
+
+#include "platform/mfc/afx.h"
 
 namespace DM {
 
 namespace {
-
-[[noreturn]] void ThrowOutOfMemory() { throw std::bad_alloc(); }
 
 // max(size, reserve) rounded up to the granularity; a size within the last
 // granule below 4 GiB gets the largest capacity there is.
@@ -56,7 +55,7 @@ std::uint8_t* BlockBuffer::Append(std::uint32_t count, std::uint32_t reserve) {
 std::uint8_t* BlockBuffer::AppendRetiring(bool retire, std::uint32_t count, std::uint32_t reserve) {
     std::uint32_t oldSize = m_size;
     if (count > std::numeric_limits<std::uint32_t>::max() - oldSize)
-        ThrowOutOfMemory();  // contents stay below 4 GiB
+        AfxThrowMemoryException();  // contents stay below 4 GiB
     return ResizeRetiring(retire, oldSize + count, reserve) + oldSize;
 }
 
@@ -79,7 +78,7 @@ void BlockBuffer::CopyFrom(const BlockBuffer& other) {
         return;
     m_data = static_cast<std::uint8_t*>(std::malloc(other.m_capacity));
     if (!m_data)
-        ThrowOutOfMemory();
+        AfxThrowMemoryException();
     std::memcpy(m_data, other.m_data, other.m_size);
     m_size = other.m_size;
     m_capacity = other.m_capacity;
@@ -89,7 +88,7 @@ void BlockBuffer::Grow(bool retire, std::uint32_t capacity) {
     if (retire && m_data) {
         auto* fresh = static_cast<std::uint8_t*>(std::malloc(capacity));
         if (!fresh)
-            ThrowOutOfMemory();
+            AfxThrowMemoryException();
         std::memcpy(fresh, m_data, m_size);
         {
             CriticalSectionLock lock(m_lock);
@@ -99,7 +98,7 @@ void BlockBuffer::Grow(bool retire, std::uint32_t capacity) {
     } else {
         auto* grown = static_cast<std::uint8_t*>(std::realloc(m_data, capacity));
         if (!grown)
-            ThrowOutOfMemory();
+            AfxThrowMemoryException();
         m_data = grown;
     }
     m_capacity = capacity;

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <limits>
-#include <new>
 #include <utility>
 
+#include "platform/mfc/afx.h"
 #include "storage/ContainerChecksum.h"
 
 namespace DM {
@@ -22,7 +22,7 @@ constexpr std::uint64_t kMaxExpansion = 32768;
 
 ZstdCompression::ZstdCompression(int level) : m_level(level), m_context(ZSTD_createCCtx()) {
     if (!m_context)
-        throw std::bad_alloc();
+        AfxThrowMemoryException();
 }
 
 ZstdCompression::~ZstdCompression() { ZSTD_freeCCtx(m_context); }
