@@ -5,6 +5,7 @@
 
 #include "storage/BlockDirectory.h"
 #include "storage/BlockHeader.h"
+#include "storage/File.h"
 #include "storage/LittleEndian.h"
 
 namespace DM {
@@ -17,6 +18,9 @@ std::uint64_t LowerBy(std::uint64_t counter, std::uint64_t amount) {
 }
 
 }  // namespace
+
+BlockFile::BlockFile(std::vector<std::string> magics, std::string version)
+    : BlockFile(std::move(magics), std::move(version), std::make_unique<io::File>()) {}
 
 BlockFile::BlockFile(std::vector<std::string> magics, std::string version, std::unique_ptr<io::IFile> file)
     : m_magics(std::move(magics)), m_version(std::move(version)), m_file(std::move(file)) {

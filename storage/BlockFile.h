@@ -46,7 +46,9 @@ public:
     static constexpr std::size_t kMaxFreeAreas = 1024;  // smaller areas beyond it are abandoned
     static constexpr std::uint32_t kDirectoryId = 0;
 
-    // Reads and writes through file. Registers the codecs 0, 1, 5 and 3.
+    // Reads and writes through an io::File. Registers the codecs 0, 1, 5 and 3.
+    BlockFile(std::vector<std::string> magics, std::string version);
+    // Reads and writes through file instead.
     BlockFile(std::vector<std::string> magics, std::string version, std::unique_ptr<io::IFile> file);
     // Writes the directory and header of a file still open for writing.
     ~BlockFile();

@@ -2,20 +2,22 @@
 
 namespace DM {
 
-void Win32CriticalSection::Enter() {
-    m_mutex.lock();
-    if (m_depth++ == 0)
-        m_owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
-}
+namespace {
 
-void Win32CriticalSection::Leave() {
-    if (--m_depth == 0)
-        m_owner.store(std::thread::id(), std::memory_order_relaxed);
-    m_mutex.unlock();
-}
+constexpr DWORD kSpinCount = 5000;
+
+}  // namespace
+
+Win32CriticalSection::Win32CriticalSection() { InitializeCriticalSectionAndSpinCount(&m_section, kSpinCount); }
+
+Win32CriticalSection::~Win32CriticalSection() { DeleteCriticalSection(&m_section); }
+
+void Win32CriticalSection::Enter() { EnterCriticalSection(&m_section); }
+
+void Win32CriticalSection::Leave() { LeaveCriticalSection(&m_section); }
 
 bool Win32CriticalSection::IsOwnedByCurrentThread() {
-    return m_owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    return platform::IsCriticalSectionOwnedByCurrentThread(&m_section);
 }
 
 }  // namespace DM

@@ -2,9 +2,7 @@
 // and must leave as often as it entered.
 #pragma once
 
-#include <atomic>
-#include <mutex>
-#include <thread>
+#include "platform/win32/windows.h"
 
 namespace DM {
 
@@ -16,16 +14,20 @@ public:
     virtual bool IsOwnedByCurrentThread() = 0;
 };
 
+// A system critical section with a spin count of 5,000.
 class Win32CriticalSection : public ICriticalSection {
 public:
+    Win32CriticalSection();
+    ~Win32CriticalSection() override;
+    Win32CriticalSection(const Win32CriticalSection&) = delete;
+    Win32CriticalSection& operator=(const Win32CriticalSection&) = delete;
+
     void Enter() override;
     void Leave() override;
     bool IsOwnedByCurrentThread() override;
 
 private:
-    std::recursive_mutex m_mutex;
-    std::atomic<std::thread::id> m_owner{};
-    int m_depth = 0;  // guarded by m_mutex
+    CRITICAL_SECTION m_section;
 };
 
 // The type that members are declared with.
