@@ -61,7 +61,7 @@ inline Bytes EncodeBlock(const DM::BlockHeader& header, const Bytes& payload) {
     return bytes;
 }
 
-// A trace file built piece by piece: a header, then whatever is appended.
+// A trace file built step by step: a header, then whatever is appended.
 class TraceFileImage {
 public:
     TraceFileImage() : m_bytes(DM::FileHeader::kSize) {
