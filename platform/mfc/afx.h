@@ -10,3 +10,6 @@
 #include "platform/mfc/array.h"
 #include "platform/mfc/map.h"
 #include "platform/mfc/geometry.h"
+#include "platform/mfc/file.h"
+#include "platform/mfc/stdiofile.h"
+#include "platform/mfc/criticalsection.h"
