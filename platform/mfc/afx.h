@@ -13,3 +13,5 @@
 #include "platform/mfc/file.h"
 #include "platform/mfc/stdiofile.h"
 #include "platform/mfc/criticalsection.h"
+#include "platform/mfc/resource_handle.h"
+#include "platform/mfc/registry_profile.h"

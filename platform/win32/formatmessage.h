@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/win32/errors.h"
+#include "platform/win32/language.h"
 #include "platform/win32/types.h"
 
 #include <cstdarg>
@@ -15,12 +16,6 @@ constexpr DWORD FORMAT_MESSAGE_FROM_HMODULE = 0x00000800;
 constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
 constexpr DWORD FORMAT_MESSAGE_ARGUMENT_ARRAY = 0x00002000;
 constexpr DWORD FORMAT_MESSAGE_MAX_WIDTH_MASK = 0x000000FF;
-
-constexpr WORD LANG_NEUTRAL = 0x00;
-constexpr WORD SUBLANG_NEUTRAL = 0x00;
-constexpr WORD SUBLANG_DEFAULT = 0x01;
-constexpr WORD SUBLANG_SYS_DEFAULT = 0x02;
-constexpr LANGID MAKELANGID(WORD primary, WORD sub) { return static_cast<LANGID>((sub << 10) | primary); }
 
 // Only messages from the system table (FORMAT_MESSAGE_FROM_SYSTEM) exist; other
 // sources fail with ERROR_INVALID_PARAMETER. The language is that of the C

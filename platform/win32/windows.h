@@ -23,3 +23,6 @@
 #include "platform/win32/localmemory.h"
 #include "platform/win32/formatmessage.h"
 #include "platform/win32/debugoutput.h"
+#include "platform/win32/registry.h"
+#include "platform/win32/resource.h"
+#include "platform/win32/version.h"
