@@ -1,5 +1,7 @@
 #include "datatypes/SignalDataType.h"
 
+#include "resources/resource.h"
+
 namespace {
 
 struct DataTypeRow {
@@ -8,12 +10,12 @@ struct DataTypeRow {
     std::uint32_t bytes;  // 0: samples of varying length
 };
 
-// String-table ids of the names.
-constexpr UINT kNameWithBits = 10500;  // "%s (%u bit)"
-constexpr UINT kUnknown = 10501;
-constexpr UINT kBoolean = 10502, kUnsigned = 10503, kSigned = 10504, kUnsignedBcd = 10505,
-               kSignedBcd = 10506, kFloat = 10507, kTimeSpan = 10508, kEvent = 10509,
-               kCharacter = 10510, kVideoFrame = 10511, kBlob = 10512, kString = 10513, kUrl = 10514;
+// Family names by their string-table ids.
+constexpr UINT kBoolean = IDS_TYPE_BOOLEAN, kUnsigned = IDS_TYPE_UNSIGNED_INTEGER,
+               kSigned = IDS_TYPE_SIGNED_INTEGER, kUnsignedBcd = IDS_TYPE_UNSIGNED_BCD,
+               kSignedBcd = IDS_TYPE_SIGNED_BCD, kFloat = IDS_TYPE_FLOAT, kTimeSpan = IDS_TYPE_TIME_SPAN,
+               kEvent = IDS_TYPE_EVENT, kCharacter = IDS_TYPE_CHARACTER, kVideoFrame = IDS_TYPE_VIDEO_FRAME,
+               kBlob = IDS_TYPE_BLOB, kString = IDS_TYPE_STRING, kUrl = IDS_TYPE_URL;
 
 constexpr DataTypeRow kRows[kSignalDataTypeCount] = {
     {kBoolean, 1, 1},      // 0 BOOL
@@ -55,14 +57,14 @@ CString GetDataTypeName(SignalDataType type) {
     CString name;
     const DataTypeRow* row = FindRow(type);
     if (!row) {
-        name.LoadString(kUnknown);
+        name.LoadString(IDS_DATA_TYPE_UNKNOWN);
         return name;
     }
     name.LoadString(row->familyName);
     if (row->bits == 0)
         return name;
     CString format;
-    format.LoadString(kNameWithBits);
+    format.LoadString(IDS_DATA_TYPE_WITH_BITS);  // "%s (%u bit)"
     CString withBits;
     withBits.Format(format, name.GetString(), row->bits);
     return withBits;
