@@ -3,14 +3,12 @@
 #include <memory>
 #include <typeinfo>
 
+#include "controls/OwnedPointerList.h"
+
 CPropertyGroup::CPropertyGroup(const CString& name) : m_name(name) {}
 
 CPropertyGroup::~CPropertyGroup() {
-    for (POSITION pos = m_properties.GetHeadPosition(); pos;) {
-        CProperty* property = m_properties.GetNext(pos);
-        if (property->IsAutoDelete())
-            delete property;
-    }
+    DeleteAutoDeleteElements(m_properties);
 }
 
 void CPropertyGroup::AddProperty(CProperty* property) {
@@ -26,12 +24,7 @@ bool CPropertyGroup::RemoveProperty(CProperty* property) {
 }
 
 CProperty* CPropertyGroup::FindProperty(const CString& name) const {
-    for (POSITION pos = m_properties.GetHeadPosition(); pos;) {
-        CProperty* property = m_properties.GetNext(pos);
-        if (property->GetName() == name)
-            return property;
-    }
-    return nullptr;
+    return FindFirstNamed(m_properties, name);
 }
 
 CPropertyGroup* CPropertyGroup::Intersect(const CPropertyGroup& other) const {

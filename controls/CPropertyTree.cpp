@@ -2,12 +2,10 @@
 
 #include <memory>
 
+#include "controls/OwnedPointerList.h"
+
 CPropertyTree::~CPropertyTree() {
-    for (POSITION pos = m_groups.GetHeadPosition(); pos;) {
-        CPropertyGroup* group = m_groups.GetNext(pos);
-        if (group->IsAutoDelete())
-            delete group;
-    }
+    DeleteAutoDeleteElements(m_groups);
 }
 
 void CPropertyTree::AddGroup(CPropertyGroup* group) {
@@ -19,12 +17,7 @@ void CPropertyTree::AddGroupFirst(CPropertyGroup* group) {
 }
 
 CPropertyGroup* CPropertyTree::FindGroup(const CString& name) const {
-    for (POSITION pos = m_groups.GetHeadPosition(); pos;) {
-        CPropertyGroup* group = m_groups.GetNext(pos);
-        if (group->GetName() == name)
-            return group;
-    }
-    return nullptr;
+    return FindFirstNamed(m_groups, name);
 }
 
 CPropertyGroup* CPropertyTree::GetFirstGroup() const {
