@@ -18,7 +18,7 @@ T* FindFirstNamed(const CList<T*, T*>& list, const CString& name) {
 // Deletes the elements whose auto-delete flag is set; the list keeps its
 // (then dangling) entries, so this is for destructors.
 template <class T>
-void DeleteAutoDeleteElements(const CList<T*, T*>& list) {
+void DeleteAutoDeleteElements(CList<T*, T*>& list) {
     for (POSITION pos = list.GetHeadPosition(); pos;) {
         T* element = list.GetNext(pos);
         if (element->IsAutoDelete())
