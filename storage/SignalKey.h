@@ -14,7 +14,8 @@
 namespace DM {
 
 #pragma pack(push, 1)
-// Packed: 7 bytes, the fields back to back.
+// Packed: 7 bytes, the fields back to back. Copy a field before binding a
+// reference to it: the 16- and 32-bit fields are not aligned.
 struct SignalKey {
     std::uint8_t SourceIndex = 0;
     std::uint16_t SignalIndex = 0;
