@@ -195,6 +195,10 @@ StorageResult Trace::ReadXmlBlock(std::uint32_t id, XmlString& doc) {
 }
 
 StorageResult Trace::WriteXmlBlock(std::uint32_t& id, XmlString& doc) {
+    // A read-only store would take the block in memory and fail only when it
+    // saves it, and that failure would stop all further reading.
+    if (m_store.IsReadOnly())
+        return StorageResult::InvalidCall;
     Block* block = nullptr;
     StorageResult result;
     if (id != 0) {

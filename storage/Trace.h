@@ -80,7 +80,7 @@ public:
     // Makes doc a reader of the XML text in block id.
     StorageResult ReadXmlBlock(std::uint32_t id, XmlString& doc);
     // Stores doc's text with its terminating zero in block id, or in a new XML
-    // block (compression 5) whose id it sets when id is 0.
+    // block (compression 5) whose id it sets when id is 0. 11 when read-only.
     StorageResult WriteXmlBlock(std::uint32_t& id, XmlString& doc);
 
     // Puts a new source into the first empty slot from the slot hint onwards
