@@ -10,3 +10,4 @@
 #include "platform/mfc/array.h"
 #include "platform/mfc/map.h"
 #include "platform/mfc/geometry.h"
+#include "platform/mfc/time.h"

@@ -6,4 +6,5 @@
 #include "platform/win32/codepage.h"
 #include "platform/win32/crt_format.h"
 #include "platform/win32/crt_numbers.h"
+#include "platform/win32/crt_time.h"
 #include "platform/win32/rect.h"
