@@ -1,18 +1,16 @@
 #include "platform/mfc/cstring.h"
 
-#include <atomic>
 #include <climits>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
 
 #include "platform/mfc/exception.h"
+#include "platform/mfc/resource_handle.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/crt_format.h"
 
 namespace {
-
-std::atomic<platform::StringResourceLoader> g_stringResourceLoader{nullptr};
 
 [[noreturn]] void ThrowInvalidArgument() { AfxThrowOleException(E_INVALIDARG); }
 
@@ -482,9 +480,8 @@ void CStringT<CharT>::Preallocate(int length) {
 
 template <class CharT>
 BOOL CStringT<CharT>::LoadString(UINT id) {
-    platform::StringResourceLoader loader = g_stringResourceLoader.load();
-    int length = 0;
-    const wchar_t* text = loader ? loader(id, &length) : nullptr;
+    const wchar_t* text = nullptr;
+    const int length = LoadStringW(AfxGetResourceHandle(), id, reinterpret_cast<LPWSTR>(&text), 0);
     if (!text || length <= 0)
         return FALSE;
     *this = CStringT(CStringW(text, length));
@@ -504,8 +501,3 @@ CStringT<CharT> CStringT<CharT>::Concat(const Text& a, PCXSTR b) {
 template class CStringT<wchar_t>;
 template class CStringT<char>;
 
-namespace platform {
-
-void SetStringResourceLoader(StringResourceLoader loader) { g_stringResourceLoader.store(loader); }
-
-}  // namespace platform

@@ -134,8 +134,8 @@ public:
     void ReleaseBufferSetLength(int newLength);
     void Preallocate(int length);
 
-    // The string-table text of an id (see platform::SetStringResourceLoader);
-    // FALSE and the string unchanged when there is none.
+    // The string-table text of an id from the class library's resource module
+    // (AfxGetResourceHandle); FALSE and the string unchanged when there is none.
     BOOL LoadString(UINT id);
 
     friend CStringT operator+(const CStringT& a, const CStringT& b) { return Concat(a.m_text, b.GetString()); }
@@ -183,13 +183,3 @@ using CString = CStringW;
 
 extern template class CStringT<wchar_t>;
 extern template class CStringT<char>;
-
-namespace platform {
-
-// Where CString::LoadString finds string-table texts: returns the text of an id
-// (length in *length, not terminated), or null when there is none. The resource
-// layer installs it at start-up; until then LoadString finds nothing.
-using StringResourceLoader = const wchar_t* (*)(UINT id, int* length);
-void SetStringResourceLoader(StringResourceLoader loader);
-
-}  // namespace platform

@@ -44,6 +44,7 @@ using UINT_PTR = std::uintptr_t;
 using LONG_PTR = std::intptr_t;
 using ULONG_PTR = std::uintptr_t;
 using DWORD_PTR = std::uintptr_t;
+using PDWORD_PTR = DWORD_PTR*;
 using SIZE_T = std::size_t;
 using SSIZE_T = std::ptrdiff_t;
 
@@ -78,6 +79,7 @@ using PDWORD = DWORD*;
 using LPLONG = LONG*;
 using PLONG = LONG*;
 using LPBOOL = BOOL*;
+using PBOOL = BOOL*;
 using LPWORD = WORD*;
 
 using HANDLE = void*;

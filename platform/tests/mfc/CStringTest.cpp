@@ -9,6 +9,7 @@
 
 #include "platform/tests/mfc/CaughtException.h"
 #include "platform/win32/utf8.h"
+#include "resources/resource.h"
 
 void PrintTo(const CString& s, std::ostream* os) { *os << '"' << platform::WideToUtf8(s.GetString()) << '"'; }
 
@@ -164,20 +165,14 @@ TEST(CString, IndicesOutsideTheStringAreInvalidArguments) {
     EXPECT_STREQ(s, L"xb");
 }
 
-TEST(CString, LoadStringAsksTheInstalledLoader) {
+// The test program carries the program's resources, as the program does.
+TEST(CString, LoadStringReadsTheStringTableOfTheResourceModule) {
     CString s = L"kept";
     EXPECT_FALSE(s.LoadString(7));
     EXPECT_STREQ(s, L"kept");
-
-    platform::SetStringResourceLoader([](UINT id, int* length) -> const wchar_t* {
-        *length = 5;
-        return id == 7 ? L"seven and more" : nullptr;
-    });
-    EXPECT_TRUE(s.LoadString(7));
-    EXPECT_STREQ(s, L"seven");
+    EXPECT_TRUE(s.LoadString(IDS_FILE_ACCESS_ERROR));
+    EXPECT_STREQ(s, L"An error occured while accessing \"%1\".\n\n%2");
     CStringA narrow;
-    EXPECT_TRUE(narrow.LoadString(7));
-    EXPECT_STREQ(narrow, "seven");
-    EXPECT_FALSE(s.LoadString(8));
-    platform::SetStringResourceLoader(nullptr);
+    EXPECT_TRUE(narrow.LoadString(IDS_TIME_LAYOUT_LETTERS));
+    EXPECT_STREQ(narrow, "YMDHhmsm\xB5n");  // through the ANSI code page
 }

@@ -24,3 +24,21 @@ SCODE OleErrorOf(Action action) {
         e->Delete();
     return sc;
 }
+
+// What a CFileException that code threw carries; cause -1 when it threw none.
+struct FileErrorRecord {
+    int cause = -1;
+    LONG osError = 0;
+    CString fileName;
+};
+
+template <class Action>
+FileErrorRecord FileErrorOf(Action action) {
+    CException* e = CaughtException(action);
+    FileErrorRecord record;
+    if (auto* file = dynamic_cast<CFileException*>(e))
+        record = {file->m_cause, file->m_lOsError, file->m_strFileName};
+    if (e)
+        e->Delete();
+    return record;
+}
