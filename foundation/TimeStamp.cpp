@@ -63,7 +63,7 @@ CTimeStamp CTimeStamp::FromDateTime(int year, int month, int day, int hour, int 
     return CTimeStamp(seconds, nanoseconds);
 }
 
-// NOW-PENDING
+CTimeStamp CTimeStamp::Now() { return FromNanoseconds(platform::ProgramClockNs()); }
 
 INT64 CTimeStamp::ToNanoseconds() const {
     return static_cast<INT64>(static_cast<UINT64>(m_seconds) * static_cast<UINT64>(kNsPerSecond) +

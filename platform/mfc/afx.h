@@ -16,3 +16,4 @@
 #include "platform/mfc/resource_handle.h"
 #include "platform/mfc/registry_profile.h"
 #include "platform/mfc/time.h"
+#include "platform/mfc/appname.h"
