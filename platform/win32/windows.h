@@ -27,3 +27,4 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/version.h"
+#include "platform/win32/shlwapi_path.h"
