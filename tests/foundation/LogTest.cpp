@@ -15,6 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -188,6 +191,34 @@ TEST_F(Log, TheDebuggerGetsEveryEnabledLineAlsoWhenTheFileIsLocked) {
     EXPECT_EQ(debugger.Text(), "\t" + tag + "> a\nb\n\t" + tag + "> c\n");
     EXPECT_EQ(LogTexts(), std::vector<std::string>{"c"});
     EXPECT_EQ(LogBytes().substr(0, 3), "\xEF\xBB\xBF");
+}
+
+TEST_F(Log, LinesOfSeveralThreadsAllReachTheFileWhole) {
+    constexpr int kThreads = 4;
+    constexpr int kLines = 50;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i)
+                LogMessage(CAT_GENERAL, L"thread %d line %d of a text long enough to be written in pieces", t, i);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    std::string bytes = LogBytes();
+    ASSERT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
+    const std::regex line("12/13/26 07:12:34\\.123456789,  [0-9A-F]{8}>  thread ([0-9]) line ([0-9]+) of a text "
+                          "long enough to be written in pieces");
+    std::set<std::pair<int, int>> seen;
+    std::size_t at = 3;
+    for (std::size_t end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        std::smatch match;
+        const std::string text = bytes.substr(at, end - at);
+        ASSERT_TRUE(std::regex_match(text, match, line)) << text;
+        seen.emplace(std::stoi(match[1]), std::stoi(match[2]));
+    }
+    EXPECT_EQ(at, bytes.size());
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kLines));
 }
 
 TEST_F(Log, BadFormatsAndArgumentsNeverReachTheCaller) {
