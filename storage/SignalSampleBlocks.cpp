@@ -8,8 +8,8 @@ namespace DM {
 void Signal::UnpinWriteBlocks() {
     BlockManager& store = GetTraceRef().GetStore();
     // Write blocks are pinned only while samples are added to them.
-    store.ReleaseBlock(&m_writeDataBlock, kBlockWrite, true);
-    store.ReleaseBlock(&m_writeTimeBlock, kBlockWrite, true);
+    store.ReleaseBlock(&m_writeDataBlock, BlockAccessMode::Write, true);
+    store.ReleaseBlock(&m_writeTimeBlock, BlockAccessMode::Write, true);
 }
 
 StorageResult Signal::DemoteDirectoryBlock() {
@@ -19,11 +19,11 @@ StorageResult Signal::DemoteDirectoryBlock() {
         return StorageResult::Ok;
     BlockManager& store = GetTraceRef().GetStore();
     Block* directory = nullptr;
-    StorageResult result = store.AccessBlock(m_key.DirBlockId, &directory, kBlockRead);
+    StorageResult result = store.AccessBlock(m_key.DirBlockId, &directory, BlockAccessMode::Read);
     if (result != StorageResult::Ok)
         return result;
-    directory->SetPriority(0);
-    store.ReleaseBlock(&directory, kBlockRead, false);
+    directory->SetPriority(kBlockPriorityEvictFirst);
+    store.ReleaseBlock(&directory, BlockAccessMode::Read, false);
     return StorageResult::Ok;
 }
 

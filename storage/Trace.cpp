@@ -126,7 +126,7 @@ StorageResult Trace::Close() {
         // not match its blocks.
         BlockManagerStatistics statistics;
         m_store.GetStatistics(statistics);
-        closed = m_store.Close(statistics.lastResult != 0);
+        closed = m_store.Close(statistics.lastResult != StorageResult::Ok);
     }
     m_traceBlockId = 0;
     m_skipSaveOnClose = false;
@@ -184,12 +184,12 @@ bool Trace::IsReadOnly() {
 
 StorageResult Trace::ReadXmlBlock(std::uint32_t id, XmlString& doc) {
     Block* block = nullptr;
-    if (StorageResult accessed = m_store.AccessBlock(id, &block, kBlockRead); accessed != StorageResult::Ok)
+    if (StorageResult accessed = m_store.AccessBlock(id, &block, BlockAccessMode::Read); accessed != StorageResult::Ok)
         return accessed;
     // The stored text ends with a zero byte, but a damaged block may not: the
     // parser only ever sees a terminated copy.
     std::string text(reinterpret_cast<const char*>(block->GetData()), block->GetSize());
-    m_store.ReleaseBlock(&block, kBlockRead, false);
+    m_store.ReleaseBlock(&block, BlockAccessMode::Read, false);
     doc = XmlString::XmlStringFromText(text.c_str(), true);
     return StorageResult::Ok;
 }
@@ -202,10 +202,10 @@ StorageResult Trace::WriteXmlBlock(std::uint32_t& id, XmlString& doc) {
     Block* block = nullptr;
     StorageResult result;
     if (id != 0) {
-        while ((result = m_store.AccessBlock(id, &block, kBlockWrite)) == StorageResult::BlockLocked)
+        while ((result = m_store.AccessBlock(id, &block, BlockAccessMode::Write)) == StorageResult::BlockLocked)
             YieldThread();
     } else {
-        result = m_store.CreateBlock(&block, kBlockWrite, kBlockTypeXml, kCompressionZstd);
+        result = m_store.CreateBlock(&block, BlockAccessMode::Write, kBlockTypeXml, kCompressionZstd);
         if (result == StorageResult::Ok)
             id = block->GetId();
     }
@@ -214,8 +214,8 @@ StorageResult Trace::WriteXmlBlock(std::uint32_t& id, XmlString& doc) {
     std::string text = doc.GetText();
     auto size = static_cast<std::uint32_t>(text.size() + 1);  // with the terminating zero
     std::memcpy(block->Resize(size, 0), text.c_str(), size);
-    block->SetPriority(0);
-    m_store.ReleaseBlock(&block, kBlockWrite, true);
+    block->SetPriority(kBlockPriorityEvictFirst);
+    m_store.ReleaseBlock(&block, BlockAccessMode::Write, true);
     return StorageResult::Ok;
 }
 

@@ -143,7 +143,7 @@ TEST_F(TraceHandleTest, NoSwitchWhileABlockIsPinned) {
     ASSERT_EQ(reader.Open(Path().c_str(), false, true), StorageResult::Ok);
     DM::BlockManager& store = reader->GetStore();
     DM::Block* pinned = nullptr;
-    ASSERT_EQ(store.AccessBlock(1, &pinned, DM::kBlockRead), StorageResult::Ok);
+    ASSERT_EQ(store.AccessBlock(1, &pinned, DM::BlockAccessMode::Read), StorageResult::Ok);
 
     DM::TraceHandle writer;
     EXPECT_EQ(writer.Open(Path().c_str(), false, false), StorageResult::BlockLocked);
@@ -151,20 +151,20 @@ TEST_F(TraceHandleTest, NoSwitchWhileABlockIsPinned) {
     EXPECT_TRUE(reader->IsReadOnly());
     // The pinned copy is still the store's.
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(pinned->GetData())), kEmptyTrace);
-    store.ReleaseBlock(&pinned, DM::kBlockRead, false);
+    store.ReleaseBlock(&pinned, DM::BlockAccessMode::Read, false);
 
     ASSERT_EQ(writer.Open(Path().c_str(), false, false), StorageResult::Ok);
     EXPECT_FALSE(reader->IsReadOnly());
-    ASSERT_EQ(store.AccessBlock(1, &pinned, DM::kBlockRead), StorageResult::Ok);
+    ASSERT_EQ(store.AccessBlock(1, &pinned, DM::BlockAccessMode::Read), StorageResult::Ok);
     // Leaving it read-only is refused too; the trace stays writable, which
     // only the remaining reader sees.
     EXPECT_EQ(writer.Close(), StorageResult::BlockLocked);
     EXPECT_FALSE(writer.IsOpen());
     EXPECT_FALSE(reader->IsReadOnly());
-    store.ReleaseBlock(&pinned, DM::kBlockRead, false);
+    store.ReleaseBlock(&pinned, DM::BlockAccessMode::Read, false);
     DM::BlockManagerStatistics statistics;
     reader->GetStatistics(statistics);
-    EXPECT_EQ(statistics.lastResult, 0u);
+    EXPECT_EQ(statistics.lastResult, StorageResult::Ok);
     EXPECT_EQ(reader.Close(), StorageResult::Ok);
     EXPECT_TRUE(FileIsClosed());
 }

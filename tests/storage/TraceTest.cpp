@@ -117,10 +117,10 @@ TEST_F(TraceTest, AWrittenDocumentGetsAnXmlBlockThatLaterWritesReuse) {
     std::vector<std::uint32_t> ids = meta.GetBlockIds();
     ASSERT_EQ(ids.size(), 1u);
     DM::Block* block = nullptr;
-    ASSERT_EQ(trace.GetStore().AccessBlock(ids[0], &block, DM::kBlockRead), StorageResult::Ok);
+    ASSERT_EQ(trace.GetStore().AccessBlock(ids[0], &block, DM::BlockAccessMode::Read), StorageResult::Ok);
     EXPECT_EQ(block->GetType(), DM::kBlockTypeXml);
     EXPECT_EQ(block->GetCompression(), DM::kCompressionZstd);
-    trace.GetStore().ReleaseBlock(&block, DM::kBlockRead, false);
+    trace.GetStore().ReleaseBlock(&block, DM::BlockAccessMode::Read, false);
 
     DM::XmlString second = Document("second");
     ASSERT_EQ(meta.WriteDocument(100, second), StorageResult::Ok);
@@ -375,7 +375,7 @@ TEST_F(TraceTest, AReadOnlyTraceTrimsItsCacheAndWritesNothing) {
     DM::BlockManagerStatistics statistics;
     trace.GetStatistics(statistics);
     EXPECT_EQ(statistics.cachedBytes, 0u);
-    EXPECT_EQ(statistics.lastResult, 0u);
+    EXPECT_EQ(statistics.lastResult, StorageResult::Ok);
     trace.GetSource(0)->GetSignal(3)->SetUnit(L"changed");
     EXPECT_EQ(trace.Close(), StorageResult::Ok);
     EXPECT_EQ(test::FileBytes(Path()), before);
