@@ -168,13 +168,6 @@ bool ClientUnder(HWND under, POINT screen) {
     return w && InClientArea(*w, screen);
 }
 
-void Post(const WindowPtr& target, UINT message, WPARAM wParam, LPARAM lParam, DWORD time, POINT screen) {
-    QueuedMessage q;
-    q.msg = MSG{target->handle, message, wParam, lParam, time, screen};
-    q.keys = KeysNow();
-    PostInputMessage(*target, std::move(q));
-}
-
 // Asks the windows under the point which is hit, passing over those that
 // answer HTTRANSPARENT.
 HWND HitTest(POINT screen, HWND under, LRESULT* hit) {
@@ -190,7 +183,8 @@ HWND HitTest(POINT screen, HWND under, LRESULT* hit) {
     return nullptr;
 }
 
-bool DoubleClick(HWND target, Qt::MouseButton button, DWORD time, POINT at, bool nonClient) {
+// Whether a press makes a double click; `remember` records it as the last press.
+bool DoubleClick(HWND target, int button, DWORD time, POINT at, bool nonClient, bool remember) {
     InputState& s = State();
     std::lock_guard<std::mutex> lock(s.lock);
     LastPress& last = s.lastPress;
@@ -200,40 +194,43 @@ bool DoubleClick(HWND target, Qt::MouseButton button, DWORD time, POINT at, bool
         if (WindowPtr w = Find(target))
             classWants = classWants || (w->cls->style & CS_DBLCLKS);
     }
-    bool second = last.window == target && last.button == button && !last.wasDouble &&
+    bool second = last.window == target && last.button == static_cast<Qt::MouseButton>(button) && !last.wasDouble &&
                   last.nonClient == nonClient && time - last.time <= GetDoubleClickTime() &&
                   std::abs(at.x - last.at.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
                   std::abs(at.y - last.at.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
     bool isDouble = second && classWants;
-    last = LastPress{target, button, time, at, nonClient, isDouble};
+    if (remember)
+        last = LastPress{target, static_cast<Qt::MouseButton>(button), time, at, nonClient, isDouble};
     return isDouble;
 }
 
-void DeliverWheel(const MouseEvent& e, HWND under, DWORD time) {
-    POINT screen{e.screen.x(), e.screen.y()};
-    HWND target = CurrentThread().focus ? CurrentThread().focus : under;
-    WindowPtr w = Find(target);
-    if (!w)
-        return;
-    std::shared_ptr<const std::array<BYTE, 256>> keys = KeysNow();
-    WPARAM wParam = MAKEWPARAM(static_cast<WORD>(MouseKeyFlags(*keys)), static_cast<WORD>(static_cast<SHORT>(e.wheelDelta)));
-    Post(w, e.horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, wParam, MAKELPARAM(screen.x, screen.y), time, screen);
+std::shared_ptr<const std::array<BYTE, 256>> Snapshot(const QueuedMessage& input) {
+    return input.keys ? input.keys : KeysNow();
 }
 
-void ApplyCursorShape(HCURSOR cursor);
+bool ResolveWheel(const QueuedMessage& input, HWND under, MSG* out) {
+    const RawInput& raw = input.raw;
+    HWND target = CurrentThread().focus ? CurrentThread().focus : under;
+    if (!Find(target))
+        return false;
+    WPARAM wParam = MAKEWPARAM(static_cast<WORD>(MouseKeyFlags(*Snapshot(input))),
+                               static_cast<WORD>(static_cast<SHORT>(raw.wheelDelta)));
+    *out = MSG{target, raw.horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, wParam,
+               MAKELPARAM(raw.screen.x, raw.screen.y), input.msg.time, raw.screen};
+    return true;
+}
 
-}  // namespace
-
-void DeliverMouse(const MouseEvent& e) {
-    NoteMouseState(e);
-    DWORD time = e.time ? e.time : TickCount();
-    POINT screen{e.screen.x(), e.screen.y()};
+bool ResolveMouse(const QueuedMessage& input, bool sideEffects, MSG* out) {
+    const RawInput& raw = input.raw;
+    POINT screen = raw.screen;
+    auto action = static_cast<MouseAction>(raw.action);
+    auto button = static_cast<Qt::MouseButton>(raw.button);
+    DWORD time = input.msg.time;
     HWND under = WindowAtPoint(screen);
-    UpdateHover(under, under && ClientUnder(under, screen));
-    if (e.action == MouseAction::Wheel) {
-        DeliverWheel(e, under, time);
-        return;
-    }
+    if (sideEffects)
+        UpdateHover(under, under && ClientUnder(under, screen));
+    if (action == MouseAction::Wheel)
+        return ResolveWheel(input, under, out);
 
     HWND capture = nullptr;
     {
@@ -245,15 +242,15 @@ void DeliverMouse(const MouseEvent& e) {
     if (!capture) {
         target = HitTest(screen, under, &hit);
         if (!target)
-            return;
+            return false;
     }
     WindowPtr w = Find(target);
-    if (!w)
-        return;
+    if (!w || !IsOwnedByCallingThread(*w))
+        return false;
     bool nonClient = !capture && hit != HTCLIENT;
-    bool press = e.action == MouseAction::Press;
-    UINT message = e.action == MouseAction::Move ? (nonClient ? WM_NCMOUSEMOVE : WM_MOUSEMOVE)
-                                                 : ButtonMessage(e.button, e.action, false, nonClient);
+    bool press = action == MouseAction::Press;
+    UINT message = action == MouseAction::Move ? (nonClient ? WM_NCMOUSEMOVE : WM_MOUSEMOVE)
+                                               : ButtonMessage(button, action, false, nonClient);
 
     // Input for a disabled top-level window (the owner of a modal box) is refused.
     bool enabled = false;
@@ -262,15 +259,17 @@ void DeliverMouse(const MouseEvent& e) {
         enabled = IsEnabledForInput(*w);
     }
     if (!enabled && !capture) {
-        SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(static_cast<WORD>(HTERROR), message));
-        if (press)
-            if (HWND popup = GetWindow(TopLevelOf(target), GW_ENABLEDPOPUP))
-                SetActiveWindow(popup);
-        return;
+        if (sideEffects) {
+            SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+                         MAKELPARAM(static_cast<WORD>(HTERROR), message));
+            if (press)
+                if (HWND popup = GetWindow(TopLevelOf(target), GW_ENABLEDPOPUP))
+                    SetActiveWindow(popup);
+        }
+        return false;
     }
 
-    bool eat = false;
-    if (press && !capture) {
+    if (sideEffects && press && !capture) {
         HWND top = TopLevelOf(target);
         if (w->IsChild() || top != CurrentThread().active) {
             LRESULT answer = SendMessageW(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
@@ -284,23 +283,25 @@ void DeliverMouse(const MouseEvent& e) {
             if ((answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) && activatable &&
                 top != CurrentThread().active)
                 ActivateWindow(top, WA_CLICKACTIVE);
-            eat = answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT;
+            if (answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT)
+                return false;
         }
     }
-    if (!capture && Find(target))
-        SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(static_cast<WORD>(hit), message));
+    if (sideEffects && !capture && Find(target))
+        SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+                     MAKELPARAM(static_cast<WORD>(hit), message));
     w = Find(target);
-    if (eat || !w)
-        return;
+    if (!w)
+        return false;
 
-    if (press && DoubleClick(target, e.button, time, screen, nonClient))
-        message = ButtonMessage(e.button, e.action, true, nonClient);
-    WORD xButton = e.button == Qt::XButton1 ? XBUTTON1 : (e.button == Qt::XButton2 ? XBUTTON2 : 0);
-    bool xMessage = e.action != MouseAction::Move && xButton;
+    if (press && DoubleClick(target, raw.button, time, screen, nonClient, sideEffects))
+        message = ButtonMessage(button, action, true, nonClient);
+    WORD xButton = button == Qt::XButton1 ? XBUTTON1 : (button == Qt::XButton2 ? XBUTTON2 : 0);
+    bool xMessage = action != MouseAction::Move && xButton;
     if (nonClient) {
         WPARAM wParam = xMessage ? MAKEWPARAM(static_cast<WORD>(hit), xButton) : static_cast<WPARAM>(hit);
-        Post(w, message, wParam, MAKELPARAM(screen.x, screen.y), time, screen);
-        return;
+        *out = MSG{target, message, wParam, MAKELPARAM(screen.x, screen.y), time, screen};
+        return true;
     }
     POINT client = screen;
     {
@@ -309,10 +310,58 @@ void DeliverMouse(const MouseEvent& e) {
         client.x -= origin.x;
         client.y -= origin.y;
     }
-    std::shared_ptr<const std::array<BYTE, 256>> keys = KeysNow();
-    WPARAM flags = MouseKeyFlags(*keys);
+    WPARAM flags = MouseKeyFlags(*Snapshot(input));
     WPARAM wParam = xMessage ? MAKEWPARAM(static_cast<WORD>(flags), xButton) : flags;
-    Post(w, message, wParam, MAKELPARAM(static_cast<WORD>(client.x), static_cast<WORD>(client.y)), time, screen);
+    *out = MSG{target, message, wParam, MAKELPARAM(static_cast<WORD>(client.x), static_cast<WORD>(client.y)), time,
+               screen};
+    return true;
+}
+
+bool ResolveKey(const QueuedMessage& input, MSG* out) {
+    const RawInput& raw = input.raw;
+    const std::array<BYTE, 256>& keys = *Snapshot(input);
+    bool alt = (keys[VK_MENU] & 0x80) != 0;
+    bool control = (keys[VK_CONTROL] & 0x80) != 0;
+    bool altKey = raw.vk == VK_MENU || raw.vk == VK_LMENU || raw.vk == VK_RMENU;
+    bool system = (alt && !control) || raw.vk == VK_F10 || (altKey && !raw.down);
+    ThreadState& ts = CurrentThread();
+    HWND target = Find(ts.focus) ? ts.focus : nullptr;
+    if (!target) {
+        target = Find(ts.active) ? ts.active : nullptr;
+        system = true;
+    }
+    if (!target)
+        return false;
+    UINT message = raw.down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    LPARAM lParam = raw.keyData | (alt ? (1 << 29) : 0);
+    *out = MSG{target, message, static_cast<WPARAM>(raw.vk), static_cast<LPARAM>(static_cast<DWORD>(lParam)),
+               input.msg.time, input.msg.pt};
+    return true;
+}
+
+}  // namespace
+
+bool ResolveInput(const QueuedMessage& input, bool sideEffects, MSG* out) {
+    switch (input.raw.kind) {
+    case RawInput::Kind::Mouse: return ResolveMouse(input, sideEffects, out);
+    case RawInput::Kind::Key: return ResolveKey(input, out);
+    default: return false;
+    }
+}
+
+void DeliverMouse(const MouseEvent& e) {
+    NoteMouseState(e);
+    QueuedMessage input;
+    input.msg.time = e.time ? e.time : TickCount();
+    input.msg.pt = POINT{e.screen.x(), e.screen.y()};
+    input.keys = KeysNow();
+    input.raw.kind = RawInput::Kind::Mouse;
+    input.raw.action = static_cast<int>(e.action);
+    input.raw.screen = input.msg.pt;
+    input.raw.button = static_cast<int>(e.button);
+    input.raw.wheelDelta = e.wheelDelta;
+    input.raw.horizontal = e.horizontal;
+    QueueInput(std::move(input));
 }
 
 void DeliverMouseExit(DWORD) {
@@ -336,59 +385,42 @@ void RecheckMouseLeave() {
 }
 
 void DeliverKey(UINT vk, bool down, bool repeat, const std::wstring& chars, DWORD time, bool extended) {
-    if (!time)
-        time = TickCount();
     InputState& s = State();
     bool wasDown = false;
-    bool alt = false;
-    bool control = false;
     {
         std::lock_guard<std::mutex> lock(s.lock);
         wasDown = (s.keys[vk] & 0x80) != 0;
-        auto set = [&](int key) {
-            SetKey(s.keys, key, down);
-            if (down && !wasDown && (key == VK_CAPITAL || key == VK_NUMLOCK || key == VK_SCROLL))
-                s.keys[key] ^= 0x01;
+        SetKey(s.keys, static_cast<int>(vk), down);
+        if (down && !wasDown && (vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL))
+            s.keys[vk] ^= 0x01;
+        // The generic modifier keys follow their left- and right-hand variants.
+        auto generic = [&](UINT key, UINT left, UINT right) {
+            if (vk == left || vk == right)
+                SetKey(s.keys, static_cast<int>(key), ((s.keys[left] | s.keys[right]) & 0x80) != 0);
         };
-        set(static_cast<int>(vk));
-        // The generic modifier keys and their left-hand variants go together.
-        if (vk == VK_SHIFT || vk == VK_LSHIFT || vk == VK_RSHIFT)
-            SetKey(s.keys, VK_SHIFT, (s.keys[VK_LSHIFT] | s.keys[VK_RSHIFT] | (vk == VK_SHIFT && down ? 0x80 : 0)) & 0x80);
-        if (vk == VK_CONTROL || vk == VK_LCONTROL || vk == VK_RCONTROL)
-            SetKey(s.keys, VK_CONTROL, (s.keys[VK_LCONTROL] | s.keys[VK_RCONTROL] | (vk == VK_CONTROL && down ? 0x80 : 0)) & 0x80);
-        if (vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU)
-            SetKey(s.keys, VK_MENU, (s.keys[VK_LMENU] | s.keys[VK_RMENU] | (vk == VK_MENU && down ? 0x80 : 0)) & 0x80);
-        alt = (s.keys[VK_MENU] & 0x80) != 0;
-        control = (s.keys[VK_CONTROL] & 0x80) != 0;
+        generic(VK_SHIFT, VK_LSHIFT, VK_RSHIFT);
+        generic(VK_CONTROL, VK_LCONTROL, VK_RCONTROL);
+        generic(VK_MENU, VK_LMENU, VK_RMENU);
     }
-    bool altKey = vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU;
-    bool system = (alt && !control) || vk == VK_F10 || (altKey && !down);
-    ThreadState& ts = CurrentThread();
-    HWND target = ts.focus;
-    if (!target) {
-        target = ts.active;
-        system = true;
-    }
-    WindowPtr w = Find(target);
-    if (!w)
-        return;
-    UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    LPARAM lParam = 1;
-    if (extended)
-        lParam |= 1 << 24;
-    if (alt)
-        lParam |= 1 << 29;
-    if (wasDown || !down)
-        lParam |= 1 << 30;
-    if (!down)
-        lParam |= static_cast<LPARAM>(1u << 31);
     (void)repeat;
-    QueuedMessage q;
-    q.msg = MSG{target, message, static_cast<WPARAM>(vk), static_cast<LPARAM>(static_cast<DWORD>(lParam)), time, s.cursor};
-    q.keys = KeysNow();
+    QueuedMessage input;
+    input.msg.time = time ? time : TickCount();
+    input.msg.pt = s.cursor;
+    input.keys = KeysNow();
+    input.raw.kind = RawInput::Kind::Key;
+    input.raw.vk = vk;
+    input.raw.down = down;
+    LPARAM data = 1;  // repeat count
+    if (extended)
+        data |= 1 << 24;
+    if (wasDown || !down)
+        data |= 1 << 30;
+    if (!down)
+        data |= static_cast<LPARAM>(1u << 31);
+    input.raw.keyData = data;
     if (down)
-        q.chars = chars.empty() ? CharactersForKey(vk, *q.keys) : chars;
-    PostInputMessage(*w, std::move(q));
+        input.chars = chars.empty() ? CharactersForKey(vk, *input.keys) : chars;
+    QueueInput(std::move(input));
 }
 
 HWND ActivateWindow(HWND hwnd, WORD how) {
@@ -746,10 +778,18 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack) {
     }
     if (!(flags & TME_LEAVE))
         return TRUE;
+    // Judged by where the mouse is now, not by the input still queued.
+    POINT cursor;
+    {
+        std::lock_guard<std::mutex> lock(s.lock);
+        cursor = s.cursor;
+    }
+    HWND under = WindowAtPoint(cursor);
+    bool client = under && ClientUnder(under, cursor);
     bool inside = false;
     {
         std::lock_guard<std::mutex> lock(s.lock);
-        inside = s.hover == hwnd && s.hoverClient != nonClient;
+        inside = under == hwnd && client != nonClient;
         if (inside) {
             s.tracked = hwnd;
             s.trackFlags = TME_LEAVE | (nonClient ? TME_NONCLIENT : 0);

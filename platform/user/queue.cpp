@@ -4,6 +4,7 @@
 #include "platform/user/internal/queue.h"
 
 #include "platform/user/input.h"
+#include "platform/user/internal/input.h"
 #include "platform/user/internal/paint.h"
 #include "platform/user/internal/qtbridge.h"
 #include "platform/win32/errors.h"
@@ -109,18 +110,21 @@ LRESULT RunOnWindowThread(HWND hwnd, const std::function<LRESULT()>& work) {
     return SendToOtherThread(w->queue, message);
 }
 
-void PostInputMessage(const Window& target, QueuedMessage message) {
-    std::shared_ptr<MessageQueue> queue = target.queue;
-    if (!queue)
-        return;
+void QueueInput(QueuedMessage input) {
+    std::shared_ptr<MessageQueue> queue = CurrentThread().queue;
+    static std::atomic<std::uint64_t> sequence{1};
+    input.sequence = sequence++;
     {
         std::lock_guard<std::mutex> lock(queue->mutex);
-        if (message.msg.message == WM_MOUSEMOVE && !queue->input.empty()) {
-            MSG& last = queue->input.back().msg;
-            if (last.message == WM_MOUSEMOVE && last.hwnd == message.msg.hwnd && last.wParam == message.msg.wParam)
+        if (input.raw.kind == RawInput::Kind::Mouse && input.raw.action == 0 && !queue->input.empty()) {
+            const QueuedMessage& last = queue->input.back();
+            if (last.raw.kind == RawInput::Kind::Mouse && last.raw.action == 0 && last.keys && input.keys &&
+                (*last.keys)[VK_LBUTTON] == (*input.keys)[VK_LBUTTON] &&
+                (*last.keys)[VK_RBUTTON] == (*input.keys)[VK_RBUTTON] &&
+                (*last.keys)[VK_MBUTTON] == (*input.keys)[VK_MBUTTON])
                 queue->input.pop_back();
         }
-        queue->input.push_back(std::move(message));
+        queue->input.push_back(std::move(input));
     }
     queue->Wake();
 }
@@ -140,10 +144,9 @@ void DropMessagesFor(HWND hwnd) {
     if (!w || !w->queue)
         return;
     std::lock_guard<std::mutex> lock(w->queue->mutex);
-    for (auto* list : {&w->queue->posted, &w->queue->input})
-        list->erase(std::remove_if(list->begin(), list->end(),
-                                   [&](const QueuedMessage& m) { return m.msg.hwnd == hwnd; }),
-                    list->end());
+    auto& list = w->queue->posted;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const QueuedMessage& m) { return m.msg.hwnd == hwnd; }),
+               list.end());
 }
 
 }  // namespace platform::user
@@ -256,6 +259,49 @@ HWND WindowToPaint(const Filter& filter) {
     return best;
 }
 
+// The first queued input that the filter takes. Its target is found now,
+// and only once it is removed does it do what input does (activation,
+// cursor, double clicks); input that goes nowhere is dropped on the way.
+bool TakeInput(MessageQueue& queue, const Filter& filter, bool remove, MSG* out) {
+    for (std::size_t i = 0;; ++i) {
+        QueuedMessage input;
+        {
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            if (i >= queue.input.size())
+                return false;
+            input = queue.input[i];
+        }
+        MSG candidate{};
+        bool goes = ResolveInput(input, false, &candidate);
+        if (goes && (!filter.Wants(KindOfInput(candidate.message)) || !filter.Takes(candidate)))
+            continue;
+        if (goes && !remove) {
+            *out = candidate;
+            return true;
+        }
+        {
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            auto it = std::find_if(queue.input.begin(), queue.input.end(),
+                                   [&](const QueuedMessage& q) { return q.sequence == input.sequence; });
+            if (it != queue.input.end())
+                queue.input.erase(it);
+        }
+        --i;  // the next input moved into this place
+        if (!goes)
+            continue;
+        NoteRetrieved(input);
+        if (!ResolveInput(input, true, out))
+            continue;
+        CurrentThread().lastTime = out->time;
+        CurrentThread().lastPos = out->pt;
+        if (out->message == WM_KEYDOWN || out->message == WM_SYSKEYDOWN) {
+            CurrentThread().lastKeyMessage = *out;
+            CurrentThread().lastKeyChars = input.chars;
+        }
+        return true;
+    }
+}
+
 bool TakeTimer(MessageQueue& queue, const Filter& filter, bool remove, MSG* out) {
     auto now = Clock::now();
     Guard guard(Reg().lock);  // the registry's lock always comes before a queue's
@@ -299,19 +345,12 @@ bool PeekInternal(MSG* msg, const Filter& filter, bool remove, std::uint64_t* ob
         std::lock_guard<std::mutex> lock(queue.mutex);
         if (filter.Wants(QS_POSTMESSAGE) && TakeQueued(queue.posted, filter, remove, msg))
             return true;
-        if (filter.Wants(QS_INPUT)) {
-            for (auto it = queue.input.begin(); it != queue.input.end(); ++it) {
-                if (!filter.Wants(KindOfInput(it->msg.message)) || !filter.Takes(it->msg))
-                    continue;
-                QueuedMessage queued = *it;
-                if (remove)
-                    queue.input.erase(it);
-                *msg = queued.msg;
-                if (remove)
-                    NoteRetrieved(queued);
-                return true;
-            }
-        }
+    }
+    if (filter.Wants(QS_INPUT) && TakeInput(queue, filter, remove, msg))
+        return true;
+    {
+        Guard guard(Reg().lock);
+        std::lock_guard<std::mutex> lock(queue.mutex);
         // WM_QUIT is retrieved whatever the filter asks for.
         if (queue.quit) {
             *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, TickCount(), CursorPosition()};

@@ -324,7 +324,8 @@ void ActivateWidget(HWND hwnd) {
             return;
         widget = w->widget;
     }
-    widget->raise();
+    if (!IsOffscreen())  // the offscreen platform keeps no stacking of its own
+        widget->raise();
     if (widget->isVisible() && !(widget->windowFlags() & Qt::WindowDoesNotAcceptFocus)) {
         g_expectedActivation = widget;
         widget->activateWindow();

@@ -23,11 +23,17 @@ struct MouseEvent {
     bool fromDesktop = false;  // a real event (not a test's)
 };
 
+// Queues input on the calling (user-interface) thread.
 void DeliverMouse(const MouseEvent& event);
 void DeliverMouseExit(DWORD time);
 // vk: the virtual key; chars: what the key types; repeat: auto-repeat.
 void DeliverKey(UINT vk, bool down, bool repeat, const std::wstring& chars, DWORD time, bool extended = false);
 UINT VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers);
+// Finds the target and message of queued input. With sideEffects (the input
+// is being removed from the queue) it also does what Windows does then:
+// mouse activation, WM_SETCURSOR, double clicks and mouse-leave tracking.
+// False when the input goes nowhere or is eaten.
+bool ResolveInput(const QueuedMessage& input, bool sideEffects, MSG* out);
 bool IsExtendedKey(UINT vk);
 
 // The desktop activated one of our top-level windows, or all of ours lost

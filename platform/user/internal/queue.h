@@ -5,9 +5,9 @@
 
 namespace platform::user {
 
-// Appends an input message to the queue of the window's thread; a mouse
-// move replaces a mouse move for the same window still waiting at the end.
-void PostInputMessage(const Window& target, QueuedMessage message);
+// Appends input to the calling thread's queue; a mouse move replaces a mouse
+// move with the same buttons still waiting at the end.
+void QueueInput(QueuedMessage input);
 // The characters a key types on a US keyboard layout with the given key state.
 std::wstring CharactersForKey(UINT virtualKey, const std::array<BYTE, 256>& keys);
 // Kills every timer of a window that is going away.

@@ -111,10 +111,28 @@ struct Window {
 
 using WindowPtr = std::shared_ptr<Window>;
 
+// Input as it arrived from the desktop; its target and message are found
+// when it is retrieved, as Windows does, so that what the handlers of
+// earlier input did (capture, focus, activation) decides where it goes.
+struct RawInput {
+    enum class Kind { None, Mouse, Key };
+    Kind kind = Kind::None;
+    int action = 0;      // MouseAction
+    POINT screen{};
+    int button = 0;      // Qt::MouseButton
+    int wheelDelta = 0;
+    bool horizontal = false;
+    UINT vk = 0;
+    bool down = false;
+    LPARAM keyData = 0;  // the key message's lParam, but for the context bit
+};
+
 struct QueuedMessage {
     MSG msg{};
     std::shared_ptr<const std::array<BYTE, 256>> keys;  // input: key state at the event
     std::wstring chars;                                 // key down: what it types
+    RawInput raw;
+    std::uint64_t sequence = 0;                         // tells queued input apart
 };
 
 // A message sent from another thread (or work marshalled to the window's

@@ -1,5 +1,0 @@
-#include "platform/user/winuser.h"
-
-#include <gtest/gtest.h>
-
-TEST(Smoke, Builds) { EXPECT_FALSE(IsWindow(nullptr)); }
