@@ -23,3 +23,12 @@ if(TARGET zstd::libzstd_shared)
 else()
   add_library(orv::zstd ALIAS zstd::libzstd_static)
 endif()
+
+# RapidXml is header-only. Its pool size changes the layout of its document
+# class, so every user must see the same value: link orv::rapidxml rather than
+# including the header bare. A small static pool keeps the many short records
+# (one per signal) small; big documents grow in the dynamic blocks.
+add_library(orv::rapidxml INTERFACE IMPORTED)
+set_target_properties(orv::rapidxml PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES ${RAPIDXML_INCLUDE_DIR}
+  INTERFACE_COMPILE_DEFINITIONS "RAPIDXML_STATIC_POOL_SIZE=4096")

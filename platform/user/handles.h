@@ -3,6 +3,7 @@
 // them, so a destroyed window's handle is simply no longer a window.
 #pragma once
 
+#include "platform/win32/resource.h"
 #include "platform/win32/types.h"
 
 using HWND = struct HWND__*;
@@ -30,10 +31,5 @@ using TIMERPROC = void(CALLBACK*)(HWND, UINT, UINT_PTR, DWORD);
 using HOOKPROC = LRESULT(CALLBACK*)(int, WPARAM, LPARAM);
 using WNDENUMPROC = BOOL(CALLBACK*)(HWND, LPARAM);
 
-// Integer resource ids travel in string-pointer arguments.
-inline bool IS_INTRESOURCE(const void* p) {
-    return (reinterpret_cast<ULONG_PTR>(p) >> 16) == 0;
-}
-#define MAKEINTRESOURCEW(i) (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
-#define MAKEINTRESOURCE(i) MAKEINTRESOURCEW(i)
+// Atoms travel in string-pointer arguments as resource ids do.
 #define MAKEINTATOM(i) MAKEINTRESOURCEW(i)

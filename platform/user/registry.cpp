@@ -4,6 +4,7 @@
 
 #include "platform/user/internal/lifecycle.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/thread.h"
 
 #include <unistd.h>
 
@@ -17,10 +18,7 @@ Registry& Reg() {
     return *registry;
 }
 
-DWORD CurrentThreadId() {
-    static thread_local DWORD id = static_cast<DWORD>(::gettid());
-    return id;
-}
+DWORD CurrentThreadId() { return GetCurrentThreadId(); }
 
 DWORD TickCount() {
     using namespace std::chrono;

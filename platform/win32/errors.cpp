@@ -1,6 +1,9 @@
 #include "platform/win32/errors.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <string>
 
 namespace {
 
@@ -32,6 +35,7 @@ constexpr ErrnoMapping kErrnoMappings[] = {
     {ENOTEMPTY, ERROR_DIR_NOT_EMPTY},
     {EXDEV, ERROR_NOT_SAME_DEVICE},
     {EBUSY, ERROR_BUSY},
+    {EBUSY, ERROR_SHARING_VIOLATION},  // text only: a better text than ETXTBSY's
     {ETXTBSY, ERROR_SHARING_VIOLATION},
     {EAGAIN, ERROR_LOCK_VIOLATION},
     {ETIMEDOUT, ERROR_TIMEOUT},
@@ -48,7 +52,15 @@ constexpr ErrnoMapping kErrnoMappings[] = {
     {E2BIG, ERROR_BAD_LENGTH},
     {ERANGE, ERROR_INSUFFICIENT_BUFFER},
     {EILSEQ, ERROR_NO_UNICODE_TRANSLATION},
+    // Text only: codes the layer sets itself, described by the nearest errno.
+    {EEXIST, ERROR_ALREADY_EXISTS},
+    {ENOENT, ERROR_NO_MORE_FILES},
 };
+
+bool FolderExists(const std::string& folder) {
+    struct stat info;
+    return ::stat(folder.empty() ? "." : folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 }  // namespace
 
@@ -74,6 +86,23 @@ int ErrnoFromWin32Error(DWORD error) {
 
 DWORD SetLastErrorFromErrno() {
     DWORD error = Win32ErrorFromErrno(errno);
+    SetLastError(error);
+    return error;
+}
+
+DWORD Win32ErrorFromErrnoForPath(int posixError, const char* path) {
+    if (posixError != ENOENT || path == nullptr)
+        return Win32ErrorFromErrno(posixError);
+    std::string text(path);
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    std::size_t slash = text.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : text.substr(0, slash == 0 ? 1 : slash);
+    return FolderExists(folder) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
+
+DWORD SetLastErrorFromErrnoForPath(const char* path) {
+    DWORD error = Win32ErrorFromErrnoForPath(errno, path);
     SetLastError(error);
     return error;
 }

@@ -177,3 +177,11 @@ int ErrnoFromWin32Error(DWORD error);
 
 // Sets the last error from errno and returns it.
 DWORD SetLastErrorFromErrno();
+
+// As Win32ErrorFromErrno for a failure on a path (UTF-8): a missing name whose
+// folder is missing too is ERROR_PATH_NOT_FOUND, as on Windows; a missing name
+// in an existing folder stays ERROR_FILE_NOT_FOUND.
+DWORD Win32ErrorFromErrnoForPath(int posixError, const char* path);
+
+// Sets the last error from errno for a failure on a path and returns it.
+DWORD SetLastErrorFromErrnoForPath(const char* path);

@@ -19,6 +19,7 @@ using SHORT = std::int16_t;
 using USHORT = std::uint16_t;
 using INT = int;
 using UINT = unsigned int;
+using PUINT = UINT*;
 using LONG = std::int32_t;
 using ULONG = std::uint32_t;
 using LONGLONG = std::int64_t;
@@ -43,6 +44,7 @@ using UINT_PTR = std::uintptr_t;
 using LONG_PTR = std::intptr_t;
 using ULONG_PTR = std::uintptr_t;
 using DWORD_PTR = std::uintptr_t;
+using PDWORD_PTR = DWORD_PTR*;
 using SIZE_T = std::size_t;
 using SSIZE_T = std::ptrdiff_t;
 
@@ -77,6 +79,7 @@ using PDWORD = DWORD*;
 using LPLONG = LONG*;
 using PLONG = LONG*;
 using LPBOOL = BOOL*;
+using PBOOL = BOOL*;
 using LPWORD = WORD*;
 
 using HANDLE = void*;
@@ -91,6 +94,7 @@ using HLOCAL = HANDLE;
 using FARPROC = INT_PTR (*)();
 
 using HRESULT = std::int32_t;
+using SCODE = std::int32_t;
 using COLORREF = DWORD;  // 0x00BBGGRR
 
 #ifndef TRUE

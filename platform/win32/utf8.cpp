@@ -7,8 +7,10 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
+bool IsEncodable(char32_t c) { return !IsSurrogate(c) && c <= 0x10FFFF; }
+
 void AppendUtf8(std::string& out, char32_t c) {
-    if (IsSurrogate(c) || c > 0x10FFFF)
+    if (!IsEncodable(c))
         c = kReplacement;
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -80,11 +82,17 @@ std::size_t DecodeOne(std::string_view text, std::size_t pos, char32_t& c, bool&
 
 }  // namespace
 
-std::string WideToUtf8(std::wstring_view wide) {
+std::string WideToUtf8(std::wstring_view wide, bool* valid) {
     std::string out;
     out.reserve(wide.size());
-    for (wchar_t w : wide)
-        AppendUtf8(out, static_cast<char32_t>(w));
+    bool allValid = true;
+    for (wchar_t w : wide) {
+        char32_t c = static_cast<char32_t>(w);
+        allValid = allValid && IsEncodable(c);
+        AppendUtf8(out, c);
+    }
+    if (valid)
+        *valid = allValid;
     return out;
 }
 

@@ -8,8 +8,8 @@
 namespace platform {
 
 // Encodes wide text as UTF-8. Lone surrogates and values beyond U+10FFFF are
-// encoded as U+FFFD.
-std::string WideToUtf8(std::wstring_view wide);
+// encoded as U+FFFD; *valid (when given) tells whether there were none.
+std::string WideToUtf8(std::wstring_view wide, bool* valid = nullptr);
 
 // Decodes UTF-8. Invalid sequences (stray continuation bytes, overlong forms,
 // surrogates, values beyond U+10FFFF, truncated sequences) become U+FFFD, one

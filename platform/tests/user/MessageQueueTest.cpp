@@ -4,7 +4,6 @@
 
 #include "platform/win32/errors.h"
 
-#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -135,7 +134,7 @@ TEST_F(MessageQueue, PostedMessagesReachAThreadWithoutWindows) {
     std::thread worker([&] {
         MSG msg;
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // makes the queue
-        workerId = static_cast<DWORD>(::gettid());
+        workerId = GetCurrentThreadId();
         while (GetMessageW(&msg, nullptr, 0, 0))
             if (msg.message == kFirst && msg.hwnd == nullptr)
                 received = msg.wParam;

@@ -1,0 +1,25 @@
+// Walks XML markup with the parser's own grammar, where the parsed tree cannot
+// tell: where nodes end (the tree records where names and values are, and
+// AppendXml copies whole stretches), and how deep a text nests before it is
+// parsed (the parser recurses once per level).
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace DM::xml {
+
+// text without a leading XML declaration (ending at the first ">" outside quotes).
+std::string_view WithoutDeclaration(std::string_view text);
+
+// The content of the element whose start tag begins at startTag ("<") in text
+// that parsed: from just after its start tag to the end of its last child node
+// (a text run, CDATA, a declaration, or an element with its end tag). Empty when
+// it has no child node.
+std::string_view ElementContent(const char* startTag);
+
+// The deepest element nesting that parsing text (zero-terminated) would reach
+// before it ends or fails.
+std::size_t NestingDepth(const char* text);
+
+}  // namespace DM::xml

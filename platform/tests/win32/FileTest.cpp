@@ -1,0 +1,176 @@
+#include "platform/tests/win32/ScratchFolder.h"
+#include "platform/win32/windows.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+HANDLE Create(const std::wstring& path, DWORD disposition, DWORD access = GENERIC_READ | GENERIC_WRITE) {
+    return CreateFileW(path.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void MakeReadOnly(const ScratchFolder& folder, const std::string& name) {
+    ::chmod((folder.Path() / name).c_str(), 0444);
+}
+
+}  // namespace
+
+TEST(File, DispositionsCreateTruncateOrRefuseAsDocumented) {
+    struct Case {
+        DWORD disposition;
+        bool exists;
+        DWORD expectedError;  // the last error after the call
+        const char* expectedText;  // the file's text afterwards, null when the open fails
+    };
+    const Case cases[] = {
+        {CREATE_NEW, false, ERROR_SUCCESS, ""},
+        {CREATE_NEW, true, ERROR_FILE_EXISTS, "old"},
+        {CREATE_ALWAYS, false, ERROR_SUCCESS, ""},
+        {CREATE_ALWAYS, true, ERROR_ALREADY_EXISTS, ""},
+        {OPEN_EXISTING, false, ERROR_FILE_NOT_FOUND, nullptr},
+        {OPEN_EXISTING, true, ERROR_SUCCESS, "old"},
+        {OPEN_ALWAYS, false, ERROR_SUCCESS, ""},
+        {OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS, "old"},
+        {TRUNCATE_EXISTING, false, ERROR_FILE_NOT_FOUND, nullptr},
+        {TRUNCATE_EXISTING, true, ERROR_SUCCESS, ""},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        std::wstring path = c.exists ? folder.MakeFile("f", "old") : folder / "f";
+        SetLastError(12345);
+        HANDLE file = Create(path, c.disposition);
+        EXPECT_EQ(GetLastError(), c.expectedError) << "disposition " << c.disposition << " exists " << c.exists;
+        bool opens = c.expectedError == ERROR_SUCCESS || c.expectedError == ERROR_ALREADY_EXISTS;
+        EXPECT_EQ(file != INVALID_HANDLE_VALUE, opens) << "disposition " << c.disposition;
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+        if (c.expectedText != nullptr) {
+            EXPECT_EQ(folder.ReadFile("f"), c.expectedText) << "disposition " << c.disposition;
+        }
+    }
+}
+
+TEST(File, ReadsWritesSeeksAndSetsTheEnd) {
+    ScratchFolder folder;
+    HANDLE file = Create(folder / "data.bin", CREATE_ALWAYS);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, "0123456789", 10, &written, nullptr));
+    EXPECT_EQ(written, 10u);
+
+    LARGE_INTEGER position;
+    position.QuadPart = 4;
+    LARGE_INTEGER reached;
+    ASSERT_TRUE(SetFilePointerEx(file, position, &reached, FILE_BEGIN));
+    EXPECT_EQ(reached.QuadPart, 4);
+    char buffer[16] = {};
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &got, nullptr));
+    EXPECT_EQ(std::string(buffer, got), "456789");  // short at the end of the file
+    ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &got, nullptr));
+    EXPECT_EQ(got, 0u);
+
+    position.QuadPart = -3;
+    ASSERT_TRUE(SetFilePointerEx(file, position, &reached, FILE_END));
+    ASSERT_TRUE(SetEndOfFile(file));
+    LARGE_INTEGER size;
+    ASSERT_TRUE(GetFileSizeEx(file, &size));
+    EXPECT_EQ(size.QuadPart, 7);
+
+    position.QuadPart = -8;
+    EXPECT_FALSE(SetFilePointerEx(file, position, nullptr, FILE_CURRENT));
+    EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
+
+    position.QuadPart = (LONGLONG{1} << 32) + 5;  // beyond 4 GiB: a valid position, the length grows sparse
+    ASSERT_TRUE(SetFilePointerEx(file, position, &reached, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(file));
+    ASSERT_TRUE(GetFileSizeEx(file, &size));
+    EXPECT_EQ(size.QuadPart, position.QuadPart);
+    EXPECT_TRUE(FlushFileBuffers(file));
+    EXPECT_TRUE(CloseHandle(file));
+    EXPECT_FALSE(CloseHandle(file));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(File, AccessTheHandleLacksIsDenied) {
+    ScratchFolder folder;
+    std::wstring path = folder.MakeFile("f", "text");
+    HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD count = 0;
+    EXPECT_FALSE(WriteFile(reader, "x", 1, &count, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(SetEndOfFile(reader));
+    EXPECT_FALSE(FlushFileBuffers(reader));
+    CloseHandle(reader);
+
+    HANDLE writer = Create(path, OPEN_EXISTING, GENERIC_WRITE);
+    char byte;
+    EXPECT_FALSE(ReadFile(writer, &byte, 1, &count, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    CloseHandle(writer);
+}
+
+TEST(File, ReadOnlyAttributeIsAFileWithoutOwnerWritePermission) {
+    ScratchFolder folder;
+    std::wstring path = folder.MakeFile("locked.txt", "keep");
+    std::wstring other = folder.MakeFile("other.txt");
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), FILE_ATTRIBUTE_NORMAL);
+    MakeReadOnly(folder, "locked.txt");
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(GetFileAttributesW(folder.Path().wstring().c_str()), FILE_ATTRIBUTE_DIRECTORY);
+
+    // Held for every user, as on Windows, even where the system would let root write.
+    EXPECT_EQ(Create(path, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Create(path, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(DeleteFileW(path.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(MoveFileExW(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(folder.ReadFile("locked.txt"), "keep");
+
+    HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+    CloseHandle(reader);
+}
+
+TEST(File, MissingFileAndMissingFolderAreDifferentErrors) {
+    ScratchFolder folder;
+    struct Case {
+        std::wstring path;
+        DWORD expected;
+    };
+    const Case cases[] = {
+        {folder / "missing.txt", ERROR_FILE_NOT_FOUND},
+        {folder / "no-folder/missing.txt", ERROR_PATH_NOT_FOUND},
+        {L"", ERROR_PATH_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetFileAttributesW(c.path.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(GetLastError(), c.expected);
+        EXPECT_EQ(Create(c.path, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), c.expected);
+        EXPECT_FALSE(DeleteFileW(c.path.c_str()));
+        EXPECT_EQ(GetLastError(), c.expected);
+    }
+    EXPECT_EQ(Create(folder.Path().wstring(), OPEN_EXISTING, GENERIC_READ), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);  // a folder is no file
+}
+
+TEST(File, MoveReplacesATargetOnlyWhenAsked) {
+    ScratchFolder folder;
+    std::wstring source = folder.MakeFile("new.bin", "repaired");
+    std::wstring target = folder.MakeFile("run.bin", "damaged");
+
+    EXPECT_FALSE(MoveFileW(source.c_str(), target.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(folder.ReadFile("run.bin"), "repaired");
+    EXPECT_EQ(GetFileAttributesW(source.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    std::wstring backup = folder / "run - Backup.bin";
+    EXPECT_TRUE(MoveFileW(target.c_str(), backup.c_str()));
+    EXPECT_EQ(folder.ReadFile("run - Backup.bin"), "repaired");
+}

@@ -1,0 +1,192 @@
+// The registry's store: where the hives live, two processes sharing them, and
+// damaged databases.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/win32/registry.h"
+#include "platform/win32/registry_hive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path HiveFile(const char* hive = "HKEY_CURRENT_USER") {
+    return fs::path(std::getenv("ORVALEN_REGISTRY_DIR")) / (std::string(hive) + ".sqlite");
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+LONG WriteDword(const wchar_t* keyPath, const wchar_t* name, DWORD value) {
+    HKEY key = nullptr;
+    LONG rc = RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    rc = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+    return rc;
+}
+
+LONG ReadDword(const wchar_t* keyPath, const wchar_t* name, DWORD* value) {
+    HKEY key = nullptr;
+    LONG rc = RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    DWORD size = sizeof *value;
+    rc = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    return rc;
+}
+
+TEST(RegistryStore, ValuesOutliveTheConnectionInTheFolderTheEnvironmentNames) {
+    ASSERT_EQ(WriteDword(L"Software\\Vantreol\\Store", L"Kept", 42), ERROR_SUCCESS);
+    platform::registry::CloseHives();
+    EXPECT_TRUE(fs::exists(HiveFile()));
+    DWORD value = 0;
+    ASSERT_EQ(ReadDword(L"Software\\Vantreol\\Store", L"Kept", &value), ERROR_SUCCESS);
+    EXPECT_EQ(value, 42u);
+}
+
+TEST(RegistryStore, WithoutTheOverrideHivesLiveInAPrivateFolderOfTheCompanyKey) {
+    const std::string overrideDir = std::getenv("ORVALEN_REGISTRY_DIR");
+    const fs::path config = std::getenv("XDG_CONFIG_HOME");
+    ::unsetenv("ORVALEN_REGISTRY_DIR");
+    platform::registry::CloseHives();
+    platform::registry::SetCompanyFolder(L"Vantreol");
+
+    EXPECT_EQ(WriteDword(L"Software\\Vantreol\\Store", L"v", 1), ERROR_SUCCESS);
+    platform::registry::CloseHives();
+    const fs::path folder = config / "Vantreol";
+    EXPECT_TRUE(fs::exists(folder / "HKEY_CURRENT_USER.sqlite"));
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    ::setenv("ORVALEN_REGISTRY_DIR", overrideDir.c_str(), 1);
+}
+
+// Several processes write into one hive at once; every write lands.
+TEST(RegistryStore, ProcessesWritingAtOnceAllLand) {
+    constexpr int kProcesses = 4;
+    constexpr int kWrites = 50;
+    pid_t children[kProcesses];
+    for (int p = 0; p < kProcesses; ++p) {
+        children[p] = ::fork();
+        ASSERT_NE(children[p], -1);
+        if (children[p] == 0) {
+            int failures = 0;
+            for (int i = 0; i < kWrites; ++i) {
+                std::wstring name = L"p" + std::to_wstring(p) + L"_" + std::to_wstring(i);
+                failures += WriteDword(L"Software\\Vantreol\\Shared", name.c_str(), p * 1000 + i) != ERROR_SUCCESS;
+                failures += WriteDword(L"Software\\Vantreol\\Shared", L"Last", p) != ERROR_SUCCESS;
+            }
+            platform::registry::CloseHives();
+            ::_exit(failures == 0 ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
+    }
+    for (int p = 0; p < kProcesses; ++p)
+        for (int i = 0; i < kWrites; ++i) {
+            std::wstring name = L"p" + std::to_wstring(p) + L"_" + std::to_wstring(i);
+            DWORD value = 0;
+            ASSERT_EQ(ReadDword(L"Software\\Vantreol\\Shared", name.c_str(), &value), ERROR_SUCCESS);
+            EXPECT_EQ(value, static_cast<DWORD>(p * 1000 + i));
+        }
+    HKEY shared = nullptr;
+    DWORD values = 0;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Vantreol\\Shared", 0, KEY_READ, &shared), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryInfoKeyW(shared, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                               nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(values, static_cast<DWORD>(kProcesses * kWrites + 1));
+    RegCloseKey(shared);
+}
+
+// A damaged or unreadable hive: reads fail as missing values, writes fail with
+// a registry error, the other hive works on, the damage is reported and the
+// file stays as it was.
+TEST(RegistryStore, ADamagedHiveFailsAsMissingAndIsLeftAlone) {
+    enum class Damage { NotADatabase, DamagedPages, FolderInItsPlace };
+    struct Case {
+        const char* what;
+        Damage damage;
+        LONG writeError;
+    };
+    const Case cases[] = {
+        {"text instead of a database", Damage::NotADatabase, ERROR_REGISTRY_CORRUPT},
+        {"a database with overwritten pages", Damage::DamagedPages, ERROR_REGISTRY_CORRUPT},
+        {"a folder where the file should be", Damage::FolderInItsPlace, ERROR_ACCESS_DENIED},
+    };
+    const std::string baseDir = std::getenv("ORVALEN_REGISTRY_DIR");
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::registry::CloseHives();
+        ::setenv("ORVALEN_REGISTRY_DIR", (baseDir + "/case" + std::to_string(round++)).c_str(), 1);
+        const fs::path file = HiveFile();
+        switch (c.damage) {
+            case Damage::NotADatabase:
+                fs::create_directories(file.parent_path());
+                std::ofstream(file) << "these are not the settings you are looking for\n";
+                break;
+            case Damage::DamagedPages: {
+                for (int i = 0; i < 200; ++i)
+                    ASSERT_EQ(WriteDword(L"Software\\Vantreol\\Many", std::to_wstring(i).c_str(), i), ERROR_SUCCESS);
+                platform::registry::CloseHives();
+                std::string bytes = ReadFile(file);
+                ASSERT_GT(bytes.size(), 3 * 4096u);
+                std::fill(bytes.begin() + 4096, bytes.end(), '\xA5');
+                std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+                break;
+            }
+            case Damage::FolderInItsPlace:
+                fs::create_directories(file);
+                break;
+        }
+        const std::string before = fs::is_regular_file(file) ? ReadFile(file) : std::string();
+
+        ::testing::internal::CaptureStderr();
+        HKEY key = nullptr;
+        DWORD value = 0, size = sizeof value;
+        wchar_t name[64];
+        DWORD count = 64;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(RegQueryValueExW(HKEY_CURRENT_USER, L"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+                  ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(RegEnumKeyExW(HKEY_CURRENT_USER, 0, name, &count, nullptr, nullptr, nullptr, nullptr),
+                  ERROR_NO_MORE_ITEMS);
+        EXPECT_EQ(WriteDword(L"Software\\Vantreol", L"v", 1), c.writeError);
+        EXPECT_EQ(RegSetValueExW(HKEY_CURRENT_USER, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4),
+                  c.writeError);
+        const std::string report = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(report.find(file.string()), std::string::npos) << report;
+        EXPECT_EQ(report.find("Orvalen registry"), report.rfind("Orvalen registry")) << "reported once: " << report;
+
+        HKEY machine = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Vantreol", 0, nullptr, 0, KEY_WRITE, nullptr,
+                                  &machine, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(machine);
+
+        platform::registry::CloseHives();
+        if (c.damage == Damage::FolderInItsPlace)
+            EXPECT_TRUE(fs::is_directory(file));
+        else
+            EXPECT_EQ(ReadFile(file), before);
+    }
+    ::setenv("ORVALEN_REGISTRY_DIR", baseDir.c_str(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include "platform/win32/dialog_template.h"
+
+#include <cstring>
+
+#include "platform/win32/utf16.h"
+
+namespace platform {
+namespace {
+
+constexpr DWORD kSetFont = 0x40;  // DS_SETFONT
+
+// Reads a template front to back, refusing to run past its end.
+class Reader {
+public:
+    Reader(const BYTE* data, std::size_t size) : m_data(data), m_size(size) {}
+
+    bool ok() const { return m_ok; }
+
+    template <class T>
+    T Read() {
+        T value{};
+        if (!Has(sizeof value))
+            return value;
+        std::memcpy(&value, m_data + m_at, sizeof value);
+        m_at += sizeof value;
+        return value;
+    }
+
+    std::wstring ReadText() {
+        std::u16string units;
+        for (char16_t c; (c = Read<char16_t>()) != 0 && m_ok;)
+            units += c;
+        return Utf16ToWide(units);
+    }
+
+    NameOrOrdinal ReadNameOrOrdinal() {
+        NameOrOrdinal field;
+        WORD first = Read<WORD>();
+        if (first == 0xFFFF) {
+            field.isOrdinal = true;
+            field.ordinal = Read<WORD>();
+        } else if (first != 0) {
+            m_at -= 2;
+            field.text = ReadText();
+        }
+        return field;
+    }
+
+    std::vector<BYTE> ReadBytes(std::size_t count) {
+        if (!Has(count))
+            return {};
+        std::vector<BYTE> bytes(m_data + m_at, m_data + m_at + count);
+        m_at += count;
+        return bytes;
+    }
+
+    void AlignTo4() {
+        std::size_t aligned = (m_at + 3) & ~std::size_t{3};
+        m_at = aligned <= m_size ? aligned : m_size;
+    }
+
+private:
+    bool Has(std::size_t count) {
+        if (m_at + count > m_size)
+            m_ok = false;
+        return m_ok;
+    }
+
+    const BYTE* m_data;
+    std::size_t m_size;
+    std::size_t m_at = 0;
+    bool m_ok = true;
+};
+
+}  // namespace
+
+bool ReadDialogTemplate(const void* data, std::size_t size, DialogTemplate* dialog) {
+    if (data == nullptr || dialog == nullptr)
+        return false;
+    Reader in(static_cast<const BYTE*>(data), size);
+    DialogTemplate d;
+    d.version = in.Read<WORD>();
+    d.signature = in.Read<WORD>();
+    if (!in.ok() || d.version != 1 || d.signature != 0xFFFF)
+        return false;
+    d.helpId = in.Read<DWORD>();
+    d.exStyle = in.Read<DWORD>();
+    d.style = in.Read<DWORD>();
+    const WORD count = in.Read<WORD>();
+    d.x = in.Read<SHORT>();
+    d.y = in.Read<SHORT>();
+    d.cx = in.Read<SHORT>();
+    d.cy = in.Read<SHORT>();
+    d.menu = in.ReadNameOrOrdinal();
+    d.windowClass = in.ReadNameOrOrdinal();
+    d.title = in.ReadText();
+    if (d.style & kSetFont) {
+        d.hasFont = true;
+        d.pointSize = in.Read<WORD>();
+        d.weight = in.Read<WORD>();
+        d.italic = in.Read<BYTE>();
+        d.charset = in.Read<BYTE>();
+        d.typeface = in.ReadText();
+    }
+    for (WORD i = 0; i < count && in.ok(); ++i) {
+        in.AlignTo4();
+        DialogItemTemplate item;
+        item.helpId = in.Read<DWORD>();
+        item.exStyle = in.Read<DWORD>();
+        item.style = in.Read<DWORD>();
+        item.x = in.Read<SHORT>();
+        item.y = in.Read<SHORT>();
+        item.cx = in.Read<SHORT>();
+        item.cy = in.Read<SHORT>();
+        item.id = in.Read<DWORD>();
+        item.windowClass = in.ReadNameOrOrdinal();
+        item.title = in.ReadNameOrOrdinal();
+        item.creationData = in.ReadBytes(in.Read<WORD>());
+        d.items.push_back(std::move(item));
+    }
+    if (!in.ok())
+        return false;
+    *dialog = std::move(d);
+    return true;
+}
+
+}  // namespace platform

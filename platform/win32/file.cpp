@@ -1,0 +1,392 @@
+#include "platform/win32/file.h"
+
+#include "platform/win32/filesharing.h"
+#include "platform/win32/kernelobject.h"
+#include "platform/win32/utf8.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// An open file: its descriptor, and a second read-only descriptor that holds
+// the share markers when the first cannot (a write-only open).
+class FileObject : public platform::KernelObject {
+public:
+    FileObject(int descriptor, int markerDescriptor, bool canRead, bool canWrite)
+        : descriptor(descriptor), markerDescriptor(markerDescriptor), canRead(canRead), canWrite(canWrite) {}
+
+    ~FileObject() override { Close(); }
+
+    DWORD Close() override {
+        if (markerDescriptor >= 0)
+            ::close(markerDescriptor);
+        markerDescriptor = -1;
+        if (descriptor < 0)
+            return ERROR_SUCCESS;
+        int result = ::close(descriptor);
+        descriptor = -1;
+        return result == 0 || errno == EINTR ? ERROR_SUCCESS : Win32ErrorFromErrno(errno);
+    }
+
+    int descriptor;
+    int markerDescriptor;
+    const bool canRead;
+    const bool canWrite;
+};
+
+std::shared_ptr<FileObject> LookupFile(HANDLE file) { return platform::LookupHandleAs<FileObject>(file); }
+
+BOOL Fail(DWORD error) {
+    SetLastError(error);
+    return FALSE;
+}
+
+HANDLE FailOpen(DWORD error, int descriptor = -1, int markerDescriptor = -1) {
+    if (markerDescriptor >= 0 && markerDescriptor != descriptor)
+        ::close(markerDescriptor);
+    if (descriptor >= 0)
+        ::close(descriptor);
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+}
+
+bool IsReadOnlyMode(mode_t mode) { return S_ISREG(mode) && (mode & S_IWUSR) == 0; }
+
+struct OpenedFile {
+    int descriptor = -1;
+    bool existed = false;
+};
+
+// Opens by the disposition without truncating: truncation waits until the
+// share check has passed, so a refused open leaves the file as it was.
+bool OpenByDisposition(const std::string& path, int accessFlags, DWORD disposition, mode_t createMode,
+                       OpenedFile& opened) {
+    int flags = accessFlags | O_CLOEXEC | O_NOCTTY;
+    switch (disposition) {
+        case CREATE_NEW:
+            opened.descriptor = ::open(path.c_str(), flags | O_CREAT | O_EXCL, createMode);
+            return opened.descriptor >= 0;
+        case CREATE_ALWAYS:
+        case OPEN_ALWAYS:
+            // Tells a created file from an existing one; retries when the file
+            // comes or goes between the two calls.
+            for (int attempt = 0; attempt < 8; ++attempt) {
+                opened.descriptor = ::open(path.c_str(), flags | O_CREAT | O_EXCL, createMode);
+                if (opened.descriptor >= 0 || errno != EEXIST)
+                    return opened.descriptor >= 0;
+                opened.descriptor = ::open(path.c_str(), flags);
+                if (opened.descriptor >= 0 || errno != ENOENT) {
+                    opened.existed = opened.descriptor >= 0;
+                    return opened.existed;
+                }
+            }
+            return false;
+        default:  // OPEN_EXISTING, TRUNCATE_EXISTING
+            opened.descriptor = ::open(path.c_str(), flags);
+            opened.existed = opened.descriptor >= 0;
+            return opened.existed;
+    }
+}
+
+// A readable descriptor of the same file for the share markers, or -1 when none
+// can be had (the open then goes unchecked).
+int MarkerDescriptorFor(const std::string& path, int descriptor, bool readable, const struct stat& info) {
+    if (readable)
+        return descriptor;
+    int marker = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat markerInfo;
+    if (marker >= 0 &&
+        (::fstat(marker, &markerInfo) != 0 || markerInfo.st_dev != info.st_dev || markerInfo.st_ino != info.st_ino)) {
+        ::close(marker);
+        marker = -1;
+    }
+    return marker;
+}
+
+struct Transfer {
+    DWORD bytes = 0;  // moved before the end or the error
+    int error = 0;    // errno of a failed step, 0 when none failed
+};
+
+// Repeats a read or write step until count bytes are moved, a step moves
+// nothing, or a step fails; step(done) moves bytes from offset done on.
+template <class Step>
+Transfer TransferAll(DWORD count, Step step) {
+    Transfer transfer;
+    while (transfer.bytes < count) {
+        ssize_t moved = step(transfer.bytes);
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved < 0)
+            transfer.error = errno;
+        if (moved <= 0)
+            break;
+        transfer.bytes += static_cast<DWORD>(moved);
+    }
+    return transfer;
+}
+
+// The file of a read or write that needs the given access; null with the last
+// error otherwise. Only synchronous transfers exist.
+std::shared_ptr<FileObject> FileForTransfer(HANDLE file, LPOVERLAPPED overlapped, const bool FileObject::*access) {
+    std::shared_ptr<FileObject> object = LookupFile(file);
+    if (object && overlapped != nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (object && !((*object).*access)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return object;
+}
+
+void AdviseAccessPattern(int descriptor, DWORD flags) {
+    if (flags & FILE_FLAG_SEQUENTIAL_SCAN)
+        ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+    else if (flags & FILE_FLAG_RANDOM_ACCESS)
+        ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_RANDOM);
+}
+
+}  // namespace
+
+namespace platform {
+
+bool NativePathFromWide(LPCWSTR path, std::string& native) {
+    if (path == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (*path == L'\0') {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    native = WideToUtf8(path);
+    return true;
+}
+
+int FileDescriptorFromHandle(HANDLE file) {
+    std::shared_ptr<FileObject> object = LookupFile(file);
+    return object ? object->descriptor : -1;
+}
+
+DWORD FileAttributesFromMode(unsigned mode) {
+    if (S_ISDIR(mode))
+        return FILE_ATTRIBUTE_DIRECTORY;
+    return IsReadOnlyMode(mode) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+}
+
+}  // namespace platform
+
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE) {
+    std::string path;
+    if (!platform::NativePathFromWide(fileName, path))
+        return INVALID_HANDLE_VALUE;
+    bool canRead = (desiredAccess & (GENERIC_READ | GENERIC_ALL)) != 0;
+    bool canWrite = (desiredAccess & (GENERIC_WRITE | GENERIC_ALL)) != 0;
+    bool truncates = creationDisposition == TRUNCATE_EXISTING || creationDisposition == CREATE_ALWAYS;
+    if (creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING ||
+        (creationDisposition == TRUNCATE_EXISTING && !canWrite))
+        return FailOpen(ERROR_INVALID_PARAMETER);
+
+    int accessFlags = canRead && canWrite ? O_RDWR : canWrite ? O_WRONLY : O_RDONLY;
+    if (flagsAndAttributes & FILE_FLAG_WRITE_THROUGH)
+        accessFlags |= O_DSYNC;
+    mode_t createMode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    OpenedFile opened;
+    if (!OpenByDisposition(path, accessFlags, creationDisposition, createMode, opened)) {
+        if (errno == EEXIST)
+            return FailOpen(ERROR_FILE_EXISTS);
+        return FailOpen(Win32ErrorFromErrnoForPath(errno, path.c_str()));
+    }
+
+    struct stat info;
+    if (::fstat(opened.descriptor, &info) != 0)
+        return FailOpen(Win32ErrorFromErrno(errno), opened.descriptor);
+    // Folders open only with backup semantics. The read-only attribute holds for
+    // every user, also for one whom the system would let write.
+    if (S_ISDIR(info.st_mode) && !(flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS))
+        return FailOpen(ERROR_ACCESS_DENIED, opened.descriptor);
+    if (opened.existed && (canWrite || truncates) && IsReadOnlyMode(info.st_mode))
+        return FailOpen(ERROR_ACCESS_DENIED, opened.descriptor);
+
+    bool readable = (accessFlags & O_ACCMODE) != O_WRONLY;
+    int markerDescriptor = MarkerDescriptorFor(path, opened.descriptor, readable, info);
+    if (markerDescriptor >= 0) {
+        platform::ShareRequest request;
+        request.read = canRead;
+        request.write = canWrite;
+        request.shareRead = (shareMode & FILE_SHARE_READ) != 0;
+        request.shareWrite = (shareMode & FILE_SHARE_WRITE) != 0;
+        request.shareDelete = (shareMode & FILE_SHARE_DELETE) != 0;
+        DWORD error = platform::AcquireShareLocks(markerDescriptor, request);
+        if (error != ERROR_SUCCESS)
+            return FailOpen(error, opened.descriptor, markerDescriptor);
+    }
+    if (opened.existed && truncates && info.st_size != 0 && ::ftruncate(opened.descriptor, 0) != 0)
+        return FailOpen(Win32ErrorFromErrno(errno), opened.descriptor, markerDescriptor);
+    AdviseAccessPattern(opened.descriptor, flagsAndAttributes);
+
+    HANDLE handle = platform::InsertHandle(std::make_shared<FileObject>(
+        opened.descriptor, markerDescriptor == opened.descriptor ? -1 : markerDescriptor, canRead, canWrite));
+    bool reportsExisting = opened.existed && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
+    SetLastError(reportsExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return handle;
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD bytesRead, LPOVERLAPPED overlapped) {
+    if (bytesRead != nullptr)
+        *bytesRead = 0;
+    std::shared_ptr<FileObject> object = FileForTransfer(file, overlapped, &FileObject::canRead);
+    if (!object)
+        return FALSE;
+    auto* bytes = static_cast<char*>(buffer);
+    Transfer read = TransferAll(count, [&](DWORD done) { return ::read(object->descriptor, bytes + done, count - done); });
+    if (bytesRead != nullptr)
+        *bytesRead = read.bytes;
+    // Reading nothing more is the end of the file, not an error.
+    return read.error == 0 ? TRUE : Fail(Win32ErrorFromErrno(read.error));
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
+    if (bytesWritten != nullptr)
+        *bytesWritten = 0;
+    std::shared_ptr<FileObject> object = FileForTransfer(file, overlapped, &FileObject::canWrite);
+    if (!object)
+        return FALSE;
+    const auto* bytes = static_cast<const char*>(buffer);
+    Transfer written =
+        TransferAll(count, [&](DWORD done) { return ::write(object->descriptor, bytes + done, count - done); });
+    if (bytesWritten != nullptr)
+        *bytesWritten = written.bytes;
+    if (written.error != 0)
+        return Fail(Win32ErrorFromErrno(written.error));
+    return written.bytes == count ? TRUE : Fail(ERROR_DISK_FULL);  // the system took no more
+}
+
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPosition, DWORD moveMethod) {
+    std::shared_ptr<FileObject> object = LookupFile(file);
+    if (!object)
+        return FALSE;
+    int whence = moveMethod == FILE_BEGIN ? SEEK_SET : moveMethod == FILE_CURRENT ? SEEK_CUR : SEEK_END;
+    if (moveMethod > FILE_END)
+        return Fail(ERROR_INVALID_PARAMETER);
+    if (moveMethod == FILE_BEGIN && distance.QuadPart < 0)
+        return Fail(ERROR_NEGATIVE_SEEK);
+    off_t position = ::lseek(object->descriptor, distance.QuadPart, whence);
+    if (position < 0)
+        return Fail(errno == EINVAL ? ERROR_NEGATIVE_SEEK : Win32ErrorFromErrno(errno));
+    if (newPosition != nullptr)
+        newPosition->QuadPart = position;
+    return TRUE;
+}
+
+BOOL SetEndOfFile(HANDLE file) {
+    std::shared_ptr<FileObject> object = LookupFile(file);
+    if (!object)
+        return FALSE;
+    if (!object->canWrite)
+        return Fail(ERROR_ACCESS_DENIED);
+    off_t position = ::lseek(object->descriptor, 0, SEEK_CUR);
+    if (position < 0 || ::ftruncate(object->descriptor, position) != 0)
+        return Fail(Win32ErrorFromErrno(errno));
+    return TRUE;
+}
+
+BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size) {
+    std::shared_ptr<FileObject> object = LookupFile(file);
+    if (!object)
+        return FALSE;
+    struct stat info;
+    if (::fstat(object->descriptor, &info) != 0)
+        return Fail(Win32ErrorFromErrno(errno));
+    size->QuadPart = info.st_size;
+    return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+    std::shared_ptr<FileObject> object = LookupFile(file);
+    if (!object)
+        return FALSE;
+    if (!object->canWrite)
+        return Fail(ERROR_ACCESS_DENIED);
+    if (::fsync(object->descriptor) != 0)
+        return Fail(Win32ErrorFromErrno(errno));
+    return TRUE;
+}
+
+BOOL DeleteFileW(LPCWSTR fileName) {
+    std::string path;
+    if (!platform::NativePathFromWide(fileName, path))
+        return FALSE;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0)
+        return Fail(Win32ErrorFromErrnoForPath(errno, path.c_str()));
+    if (S_ISDIR(info.st_mode) || IsReadOnlyMode(info.st_mode))
+        return Fail(ERROR_ACCESS_DENIED);
+    platform::DeleteAccess access(path.c_str());
+    if (!access.IsGranted())
+        return Fail(ERROR_SHARING_VIOLATION);
+    if (::unlink(path.c_str()) != 0)
+        return Fail(Win32ErrorFromErrnoForPath(errno, path.c_str()));
+    return TRUE;
+}
+
+BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
+    std::string from;
+    std::string to;
+    if (!platform::NativePathFromWide(existingFileName, from) || !platform::NativePathFromWide(newFileName, to))
+        return FALSE;
+    if (flags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return Fail(ERROR_INVALID_PARAMETER);
+    struct stat info;
+    if (::lstat(from.c_str(), &info) != 0)
+        return Fail(Win32ErrorFromErrnoForPath(errno, from.c_str()));
+    platform::DeleteAccess source(from.c_str());
+    if (!source.IsGranted())
+        return Fail(ERROR_SHARING_VIOLATION);
+
+    bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
+    struct stat targetInfo;
+    bool targetExists = ::lstat(to.c_str(), &targetInfo) == 0;
+    if (targetExists && replace && (S_ISDIR(targetInfo.st_mode) || IsReadOnlyMode(targetInfo.st_mode)))
+        return Fail(ERROR_ACCESS_DENIED);
+    platform::DeleteAccess target(targetExists && replace ? to.c_str() : "");
+    if (!target.IsGranted())
+        return Fail(ERROR_ACCESS_DENIED);
+
+    int result = replace ? ::rename(from.c_str(), to.c_str())
+                         : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && !replace && errno == EINVAL) {
+        // A file system without no-replace renames: check, then rename.
+        if (::lstat(to.c_str(), &targetInfo) == 0)
+            return Fail(ERROR_ALREADY_EXISTS);
+        result = ::rename(from.c_str(), to.c_str());
+    }
+    if (result != 0)
+        return Fail(errno == EEXIST || errno == ENOTEMPTY ? ERROR_ALREADY_EXISTS
+                                                          : Win32ErrorFromErrnoForPath(errno, to.c_str()));
+    return TRUE;
+}
+
+BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName) {
+    return MoveFileExW(existingFileName, newFileName, 0);
+}
+
+DWORD GetFileAttributesW(LPCWSTR fileName) {
+    std::string path;
+    if (!platform::NativePathFromWide(fileName, path))
+        return INVALID_FILE_ATTRIBUTES;
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        SetLastErrorFromErrnoForPath(path.c_str());
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return platform::FileAttributesFromMode(info.st_mode);
+}

@@ -1,0 +1,113 @@
+// Files: opening with Windows access and share modes, reading, writing,
+// positions and lengths, deleting, renaming and attributes. Names are POSIX
+// paths as wide text; they reach the system as UTF-8.
+#pragma once
+
+#include "platform/win32/handles.h"
+#include "platform/win32/security.h"
+
+#include <string>
+
+constexpr DWORD GENERIC_READ = 0x80000000u;
+constexpr DWORD GENERIC_WRITE = 0x40000000u;
+constexpr DWORD GENERIC_EXECUTE = 0x20000000u;
+constexpr DWORD GENERIC_ALL = 0x10000000u;
+
+constexpr DWORD FILE_SHARE_READ = 0x00000001;
+constexpr DWORD FILE_SHARE_WRITE = 0x00000002;
+constexpr DWORD FILE_SHARE_DELETE = 0x00000004;
+
+constexpr DWORD CREATE_NEW = 1;
+constexpr DWORD CREATE_ALWAYS = 2;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD OPEN_ALWAYS = 4;
+constexpr DWORD TRUNCATE_EXISTING = 5;
+
+// The read-only attribute is a file without write permission for its owner.
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001;
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x00000002;
+constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x00000004;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x00000100;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+
+// Flags that CreateFileW accepts: write-through writes synchronously, the access
+// hints advise the kernel, no-buffering is accepted as a hint only, and backup
+// semantics allow opening a folder.
+constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000u;
+constexpr DWORD FILE_FLAG_NO_BUFFERING = 0x20000000u;
+constexpr DWORD FILE_FLAG_RANDOM_ACCESS = 0x10000000u;
+constexpr DWORD FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000u;
+constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000u;
+
+constexpr DWORD FILE_BEGIN = 0;
+constexpr DWORD FILE_CURRENT = 1;
+constexpr DWORD FILE_END = 2;
+
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
+
+// Asynchronous I/O does not exist here; ReadFile and WriteFile refuse an OVERLAPPED.
+struct OVERLAPPED {
+    ULONG_PTR Internal;
+    ULONG_PTR InternalHigh;
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+};
+using LPOVERLAPPED = OVERLAPPED*;
+
+// Opens or creates a file. A writable open without FILE_SHARE_WRITE is
+// exclusive; an open fails with ERROR_SHARING_VIOLATION when it wants an access
+// that an open of the same file (in any process) does not share, or does not
+// share an access that such an open has. CREATE_ALWAYS and OPEN_ALWAYS of an
+// existing file succeed with ERROR_ALREADY_EXISTS as the last error.
+// INVALID_HANDLE_VALUE with the last error on failure.
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
+
+// Reads up to count bytes at the position; fewer only at the end of the file.
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD bytesRead, LPOVERLAPPED overlapped);
+// Writes count bytes at the position.
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD bytesWritten, LPOVERLAPPED overlapped);
+
+// Moves the position; a position before the start fails with ERROR_NEGATIVE_SEEK.
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPosition, DWORD moveMethod);
+// Sets the end of the file at the position (shortens or lengthens it).
+BOOL SetEndOfFile(HANDLE file);
+BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size);
+// Writes the file's data to the disk; needs write access.
+BOOL FlushFileBuffers(HANDLE file);
+
+// Deletes a file. A folder, a read-only file or a file open without
+// FILE_SHARE_DELETE is not deleted.
+BOOL DeleteFileW(LPCWSTR fileName);
+
+// Renames a file or folder. An existing target is replaced only with
+// MOVEFILE_REPLACE_EXISTING (ERROR_ALREADY_EXISTS otherwise), and never when it
+// is a folder, read-only or open without FILE_SHARE_DELETE. Moves between file
+// systems fail with ERROR_NOT_SAME_DEVICE.
+BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
+BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName);
+
+// FILE_ATTRIBUTE_DIRECTORY for folders, FILE_ATTRIBUTE_READONLY for files without
+// owner write permission, FILE_ATTRIBUTE_NORMAL for other files;
+// INVALID_FILE_ATTRIBUTES with the last error when the name does not exist.
+DWORD GetFileAttributesW(LPCWSTR fileName);
+
+namespace platform {
+
+// The UTF-8 form of a wide path for the system calls. False with the last error
+// for a null (ERROR_INVALID_PARAMETER) or empty (ERROR_PATH_NOT_FOUND) name.
+bool NativePathFromWide(LPCWSTR path, std::string& native);
+
+// The POSIX descriptor of a file handle, or -1 (the class library's streams sit
+// on it).
+int FileDescriptorFromHandle(HANDLE file);
+
+// The attributes of a file from its status (shared with the folder search).
+DWORD FileAttributesFromMode(unsigned mode);
+
+}  // namespace platform

@@ -1,0 +1,210 @@
+#include "platform/win32/module.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cwchar>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "platform/win32/resource_image.h"
+#include "platform/win32/utf8.h"
+
+// The program's resource image, linked in from the generated source of the
+// program's resource scripts. Weak, so that programs without resources link.
+extern "C" {
+extern const unsigned char orv_program_resources[] __attribute__((weak));
+extern const std::size_t orv_program_resources_size __attribute__((weak));
+}
+
+// A module: the program, or a resource module file mapped read-only.
+struct HINSTANCE__ {
+    std::filesystem::path path;
+    platform::ResourceImage image;
+    bool hasImage = false;
+    void* mapping = nullptr;
+    std::size_t mappingSize = 0;
+    int references = 0;
+};
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::mutex g_modulesMutex;
+std::map<fs::path, HMODULE> g_loaded;  // by canonical path
+std::set<HMODULE> g_handles;
+
+fs::path ExecutablePath() {
+    std::error_code error;
+    fs::path path = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path() : path;
+}
+
+HINSTANCE__& Program() {
+    static HINSTANCE__* const program = [] {
+        auto* module = new HINSTANCE__;  // lives as long as the process
+        module->path = ExecutablePath();
+        if (&orv_program_resources_size != nullptr && orv_program_resources != nullptr)
+            module->hasImage = module->image.Parse(orv_program_resources, orv_program_resources_size);
+        return module;
+    }();
+    return *program;
+}
+
+fs::path Canonical(const fs::path& path) {
+    std::error_code error;
+    fs::path canonical = fs::weakly_canonical(path, error);
+    return error ? path : canonical;
+}
+
+// The file a module name stands for, or an empty path when there is none.
+fs::path FindModuleFile(const fs::path& name) {
+    std::error_code error;
+    if (name.native().find('/') != std::string::npos)
+        return fs::is_regular_file(name, error) ? Canonical(name) : fs::path();
+    for (const fs::path& folder : {Program().path.parent_path(), fs::current_path(error)}) {
+        fs::path candidate = folder / name;
+        if (!folder.empty() && fs::is_regular_file(candidate, error))
+            return Canonical(candidate);
+    }
+    return {};
+}
+
+// Maps and parses a resource module file; null with the last error set on failure.
+HMODULE MapModule(const fs::path& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SetLastErrorFromErrno();
+        return nullptr;
+    }
+    struct stat info {};
+    void* mapping = MAP_FAILED;
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+        mapping = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (mapping == MAP_FAILED) {
+        SetLastError(ERROR_BAD_EXE_FORMAT);
+        return nullptr;
+    }
+    auto* module = new HINSTANCE__;
+    module->path = file;
+    module->mapping = mapping;
+    module->mappingSize = static_cast<std::size_t>(info.st_size);
+    module->hasImage = module->image.Parse(static_cast<const BYTE*>(mapping), module->mappingSize);
+    if (!module->hasImage) {
+        ::munmap(mapping, module->mappingSize);
+        delete module;
+        SetLastError(ERROR_BAD_EXE_FORMAT);
+        return nullptr;
+    }
+    return module;
+}
+
+}  // namespace
+
+HMODULE GetModuleHandleW(LPCWSTR lpModuleName) {
+    HINSTANCE__& program = Program();
+    if (lpModuleName == nullptr)
+        return &program;
+    fs::path name(platform::WideToUtf8(lpModuleName));
+    if (name == program.path || name == program.path.filename())
+        return &program;
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+}
+
+HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
+    if (lpLibFileName == nullptr || *lpLibFileName == L'\0' || hFile != nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    fs::path file = FindModuleFile(platform::WideToUtf8(lpLibFileName));
+    if (file.empty()) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    HINSTANCE__& program = Program();
+    if (file == Canonical(program.path))
+        return &program;
+    constexpr DWORD kAsData =
+        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
+    if (!(dwFlags & kAsData)) {
+        SetLastError(ERROR_BAD_EXE_FORMAT);
+        return nullptr;
+    }
+    std::lock_guard lock(g_modulesMutex);
+    if (auto found = g_loaded.find(file); found != g_loaded.end()) {
+        ++found->second->references;
+        return found->second;
+    }
+    HMODULE module = MapModule(file);
+    if (module) {
+        module->references = 1;
+        g_loaded[file] = module;
+        g_handles.insert(module);
+    }
+    return module;
+}
+
+DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
+    if (hModule != nullptr && hModule != &Program()) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    const std::wstring& path = platform::ProgramFilePath();
+    if (path.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
+    if (path.size() + 1 <= nSize) {
+        std::wmemcpy(lpFilename, path.c_str(), path.size() + 1);
+        SetLastError(ERROR_SUCCESS);
+        return static_cast<DWORD>(path.size());
+    }
+    if (nSize > 0) {
+        std::wmemcpy(lpFilename, path.c_str(), nSize - 1);
+        lpFilename[nSize - 1] = L'\0';
+    }
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return nSize;
+}
+
+BOOL FreeLibrary(HMODULE hLibModule) {
+    if (hLibModule == &Program())
+        return TRUE;
+    std::lock_guard lock(g_modulesMutex);
+    if (hLibModule == nullptr || g_handles.count(hLibModule) == 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (--hLibModule->references == 0) {
+        g_handles.erase(hLibModule);
+        g_loaded.erase(hLibModule->path);
+        ::munmap(hLibModule->mapping, hLibModule->mappingSize);
+        delete hLibModule;
+    }
+    return TRUE;
+}
+
+namespace platform {
+
+const ResourceImage* ModuleResources(HMODULE module) {
+    HINSTANCE__& program = Program();
+    if (module == nullptr || module == &program)
+        return program.hasImage ? &program.image : nullptr;
+    std::lock_guard lock(g_modulesMutex);
+    return g_handles.count(module) ? &module->image : nullptr;
+}
+
+const std::wstring& ProgramFilePath() {
+    static const std::wstring path = Utf8ToWide(Program().path.string());
+    return path;
+}
+
+}  // namespace platform

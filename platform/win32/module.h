@@ -1,0 +1,49 @@
+// Modules of the process: the program itself, whose resources are linked into
+// it, and resource modules (a language resource module beside the program)
+// loaded as data with LoadLibraryExW. Code libraries are not loaded here.
+#pragma once
+
+#include <string>
+
+#include "platform/win32/errors.h"
+#include "platform/win32/types.h"
+
+constexpr DWORD DONT_RESOLVE_DLL_REFERENCES = 0x00000001;
+constexpr DWORD LOAD_LIBRARY_AS_DATAFILE = 0x00000002;
+constexpr DWORD LOAD_WITH_ALTERED_SEARCH_PATH = 0x00000008;
+constexpr DWORD LOAD_LIBRARY_AS_IMAGE_RESOURCE = 0x00000020;
+constexpr DWORD LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE = 0x00000040;
+
+// Null: the program. A name finds the program by its file name or full path;
+// modules loaded as data are not found by name (as on Windows).
+HMODULE GetModuleHandleW(LPCWSTR lpModuleName);
+
+// The path of the module's file; NULL or the program's handle give the running
+// executable (modules loaded as data have none, as on Windows). A name longer
+// than the buffer is cut to size - 1 characters and returns size with
+// ERROR_INSUFFICIENT_BUFFER, as on Windows.
+DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
+
+// Maps a resource module with LOAD_LIBRARY_AS_DATAFILE (or _EXCLUSIVE, or
+// LOAD_LIBRARY_AS_IMAGE_RESOURCE); the program file itself gives the program's
+// module. A name without '/' is looked for beside the program, then in the
+// current folder. Fails with ERROR_MOD_NOT_FOUND for a missing file and
+// ERROR_BAD_EXE_FORMAT for a file that is not a resource module, or when code
+// loading is asked for. Loading the same file again counts a reference.
+HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
+
+// Drops a reference; the last one unmaps the module. Freeing the program does nothing.
+BOOL FreeLibrary(HMODULE hLibModule);
+
+namespace platform {
+
+class ResourceImage;
+
+// The resources of a module (null: the program), or null when the handle is
+// not a loaded module or the program has no resources linked in.
+const ResourceImage* ModuleResources(HMODULE module);
+
+// The program file's full path.
+const std::wstring& ProgramFilePath();
+
+}  // namespace platform
