@@ -109,15 +109,14 @@ StorageResult BlockManager::Close(bool abandon) {
 }
 
 StorageResult BlockManager::CloseLocked(bool abandon) {
-    StorageResult first = StorageResult::Ok;
-    bool writeFailed = false;
+    StorageResult writeFailure = StorageResult::Ok;
+    bool anyLocked = false;
     for (auto& [id, owned] : m_cache) {
         Block& block = *owned;
         if (block.m_lockCount > 0) {
             // Left to its holder: its release frees it and touches nothing
             // of this store, which may be closed or hold another file by then.
-            if (first == StorageResult::Ok)
-                first = StorageResult::BlockLocked;
+            anyLocked = true;
             block.m_orphaned = true;
             block.m_deletePending = false;
             m_orphans.push_back(std::move(owned));
@@ -125,11 +124,8 @@ StorageResult BlockManager::CloseLocked(bool abandon) {
         }
         if (block.IsModified()) {
             StorageResult written = m_file.WriteBlock(block);
-            if (written != StorageResult::Ok) {
-                writeFailed = true;
-                if (first == StorageResult::Ok)
-                    first = written;
-            }
+            if (writeFailure == StorageResult::Ok)
+                writeFailure = written;
         }
         m_order.Remove(block);
         SetCounted(block, false);
@@ -138,11 +134,16 @@ StorageResult BlockManager::CloseLocked(bool abandon) {
     m_order.Clear();
     // A directory written after a lost block would list a missing or stale
     // copy as good: abandoned, the file reads as not closed and goes to repair.
-    StorageResult closed = m_file.Close(abandon || writeFailed);
-    if (first == StorageResult::Ok)
-        first = closed;
-    SetResult(kClose, first);
-    return first;
+    StorageResult closed = m_file.Close(abandon || writeFailure != StorageResult::Ok);
+    // The worst comes first: a lost block, then a file not closed properly,
+    // then a block whose holder keeps it beyond the close.
+    StorageResult result = writeFailure;
+    if (result == StorageResult::Ok)
+        result = closed;
+    if (result == StorageResult::Ok && anyLocked)
+        result = StorageResult::BlockLocked;
+    SetResult(kClose, result);
+    return result;
 }
 
 StorageResult BlockManager::Reopen(bool readOnly) {
@@ -153,8 +154,9 @@ StorageResult BlockManager::Reopen(bool readOnly) {
         return StorageResult::Ok;
     std::wstring path = m_file.GetPath();
     StorageResult closed = CloseLocked(false);
-    // A file abandoned for a failed write is not opened again: it reads as
-    // not closed, and the failure that made it so is the one to report.
+    // A file that did not close properly is not opened again: it reads as
+    // not closed, and the failure that made it so is the one to report. A
+    // block kept by its holder (12) leaves the file closed properly.
     if (closed != StorageResult::Ok && closed != StorageResult::BlockLocked)
         return closed;
     return OpenLocked(path.c_str(), false, readOnly);

@@ -229,19 +229,29 @@ TEST(BlockCacheFailures, AFileWhoseCloseFailedNeverOpensWithABlockMissing) {
 
 // Reopening closes first; a close that had to abandon the file leaves the
 // store closed and reports why, instead of opening a file that reads as
-// never closed.
+// never closed. A block still held at the same time does not hide the cause.
 TEST(BlockCacheFailures, AReopenWhoseCloseFailedReportsTheFailure) {
-    test::CacheOnMemoryDisk store;
-    ASSERT_EQ(store.Create(), kOk);
-    std::uint32_t id = store.Add(Filler(100, 1));
-    store.FailNextFileCall();
-    EXPECT_EQ(store.cache->Reopen(true), StorageResult::IoException);
-    EXPECT_FALSE(store.cache->IsOpen());
-    DM::BlockManagerStatistics statistics = store.Statistics();
-    EXPECT_EQ(statistics.lastResult, StorageResult::IoException);
-    EXPECT_EQ(statistics.errorText, L"injected fault");
-    EXPECT_EQ(test::ReadClosedFile(store.disk).opened, StorageResult::Corrupt) << "goes to repair";
-    EXPECT_EQ(test::ScanLiveBlocks(store.disk->bytes).size(), 0u) << "block " << id << " never reached the disk";
+    for (bool blockHeld : {false, true}) {
+        SCOPED_TRACE(blockHeld ? "another block held" : "nothing held");
+        test::CacheOnMemoryDisk store;
+        ASSERT_EQ(store.Create(), kOk);
+        std::uint32_t held = store.Add(Filler(50, 1));
+        std::uint32_t lost = store.Add(Filler(100, 2));
+        DM::Block* holder = blockHeld ? store.Lock(held, Mode::Read) : nullptr;
+        if (!blockHeld) {
+            ASSERT_EQ(store.cache->DeleteBlock(held), kOk);
+        }
+        store.FailNextFileCall();
+
+        EXPECT_EQ(store.cache->Reopen(true), StorageResult::IoException);
+        EXPECT_FALSE(store.cache->IsOpen());
+        DM::BlockManagerStatistics statistics = store.Statistics();
+        EXPECT_EQ(statistics.lastResult, StorageResult::IoException);
+        EXPECT_EQ(statistics.errorText, L"injected fault");
+        EXPECT_EQ(test::ReadClosedFile(store.disk).opened, StorageResult::Corrupt) << "goes to repair";
+        EXPECT_EQ(store.OnDisk().count(lost), 0u);
+        store.cache->ReleaseBlock(&holder, Mode::Read, false);
+    }
 }
 
 }  // namespace
