@@ -275,7 +275,9 @@ TEST_F(TraceTest, AddSourceRefusesWhereItCannotAdd) {
 }
 
 TEST_F(TraceTest, ARemovedSourceAndItsSignalsStayReachableUntilClose) {
-    std::string signals = SignalElement("1") + SignalElement("2");
+    // Signals without samples: a purge step deletes only their meta data.
+    SignalFields withoutSamples = SignalFields().With("DirBlockId", "0");
+    std::string signals = SignalElement("1", withoutSamples) + SignalElement("2", withoutSamples);
     test::WriteXmlFile(Path(), {{1, TraceXml(SourceEntry("3", "2") + SourceEntry("4", "4"))},
                                 {2, SourceXml(MetaEntry("0", "3") + signals)},
                                 {3, "<Doc />"},
@@ -302,8 +304,9 @@ TEST_F(TraceTest, ARemovedSourceAndItsSignalsStayReachableUntilClose) {
         EXPECT_EQ(signal->GetName(), L"Speed");
         EXPECT_EQ(trace.FindSignal(*signal->GetKey()), nullptr);
         std::uint32_t remaining = 0;
-        trace.PurgeDetachedSignals(remaining);
-        EXPECT_EQ(remaining, 2u);
+        EXPECT_EQ(trace.PurgeDetachedSignals(remaining), StorageResult::Ok);
+        EXPECT_EQ(remaining, 1u);
+        EXPECT_EQ(signal->GetName(), L"Speed");
 
         EXPECT_EQ(trace.RemoveSource(3), StorageResult::InvalidCall);
         EXPECT_EQ(trace.RemoveSource(99), StorageResult::InvalidCall);
