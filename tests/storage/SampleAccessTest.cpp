@@ -221,8 +221,9 @@ TEST_F(SampleAccess, ADetachedSignalRefusesAccess) {
 // A pinned block cannot be deleted at once (12), an unpinned one can: so the
 // deletions show what is pinned.
 TEST_F(SampleAccess, TwoAccessesInARowLeaveOnlyTheSecondPairPinned) {
-    DM::Signal& signal = Open(kThreeBlocks, false);
-    DM::TraceLock noMerging(m_trace);  // the flush thread waits for it
+    std::optional<DM::TraceLock> noMerging;
+    test::OpenWithMergesHeld(m_trace, Path(), noMerging);
+    DM::Signal& signal = *m_trace.GetSource(0)->GetSignal(kThreeBlocks);
     std::vector<DM::SignalDirectoryEntry> entries = test::DirectoryOf(m_trace, signal);
     ASSERT_EQ(entries.size(), 3u);
     std::int64_t index = 0;
@@ -244,6 +245,24 @@ TEST_F(SampleAccess, TwoAccessesInARowLeaveOnlyTheSecondPairPinned) {
     EXPECT_EQ(store.DeleteBlock(entries[1].timeBlockId), StorageResult::BlockLocked);
     EXPECT_EQ(signal.ReleaseSamples(), StorageResult::Ok);
     EXPECT_EQ(signal.ReleaseSamples(), StorageResult::InvalidCall);
+    noMerging.reset();
+}
+
+// The trace's release of idle signals gives their directory blocks the
+// lowest cache priority, so they leave the cache first.
+TEST_F(SampleAccess, AnIdleSignalsDirectoryIsEvictedFirst) {
+    DM::Signal& signal = Open(kThreeBlocks);
+    DM::TraceLock ownCyclesOnly(m_trace);  // the flush thread's cycles wait
+    DM::BlockHold directory(m_trace.GetStore(), DM::BlockAccessMode::Read);
+    ASSERT_EQ(directory.Access(signal.GetKey()->DirBlockId), StorageResult::Ok);
+    directory->SetPriority(DM::kBlockPriorityDefault);
+    directory.Release();
+    // Whether the flush thread's own cycle marked the signal already or not,
+    // two more idle cycles release it.
+    m_trace.RunFlushCycle();
+    m_trace.RunFlushCycle();
+    ASSERT_EQ(directory.Access(signal.GetKey()->DirBlockId), StorageResult::Ok);
+    EXPECT_EQ(directory->GetPriority(), DM::kBlockPriorityEvictFirst);
 }
 
 // Within the pinned pair a layout goes no further than its data block.

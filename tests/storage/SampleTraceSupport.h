@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,16 @@ inline std::vector<ReadSample> Expected(const std::vector<SampleBlock>& blocks, 
     return expected;
 }
 
+// Opens a trace writable with the flush thread's merge steps held off for as
+// long as hold is set: it opens read-only (no merging), and the trace lock,
+// which every merge step takes, is held before it turns writable. Reset hold
+// before closing, which waits for the thread.
+inline void OpenWithMergesHeld(DM::Trace& trace, const std::wstring& path, std::optional<DM::TraceLock>& hold) {
+    ASSERT_EQ(trace.Open(path.c_str(), false, true), DM::StorageResult::Ok);
+    hold.emplace(trace);
+    ASSERT_EQ(trace.Reopen(false), DM::StorageResult::Ok);
+}
+
 // A block as the open store holds it.
 struct StoredBlock {
     DM::StorageResult result;
@@ -186,8 +197,10 @@ inline std::vector<std::uint32_t> ListIds(const StoredBlock& list) {
     return ids;
 }
 
+// A time block's reference word; 0 when it does not read as a time block.
 inline std::uint32_t ReferenceWord(const StoredBlock& time) {
-    return DM::TimeBlockHead::Read(time.bytes.data(), static_cast<std::uint32_t>(time.bytes.size()))->referenceWord;
+    auto head = DM::TimeBlockHead::Read(time.bytes.data(), static_cast<std::uint32_t>(time.bytes.size()));
+    return head ? head->referenceWord : 0;
 }
 
 }  // namespace test

@@ -44,8 +44,8 @@ TEST_F(SignalBlockDeletion, OneEntryPerStepAndAtTheEndTheDirectoryAndMetaData) {
     std::uint32_t metaBlock = 0;
     {
         DM::Trace trace;
-        ASSERT_EQ(trace.Open(Path().c_str(), false, false), StorageResult::Ok);
-        std::optional<DM::TraceLock> noMerging(std::in_place, trace);  // released before closing
+        std::optional<DM::TraceLock> noMerging;
+        test::OpenWithMergesHeld(trace, Path(), noMerging);
         DM::Signal& signal = *trace.GetSource(0)->GetSignal(0);
         DM::XmlString doc(true);
         doc.OpenElement("GuiSignal", true);
@@ -80,8 +80,8 @@ TEST_F(SignalBlockDeletion, ASharedTimeBlockGoesWithItsLastUser) {
     std::uint32_t list = 0;
     {
         DM::Trace trace;
-        ASSERT_EQ(trace.Open(Path().c_str(), false, false), StorageResult::Ok);
-        std::optional<DM::TraceLock> noMerging(std::in_place, trace);  // released before closing
+        std::optional<DM::TraceLock> noMerging;
+        test::OpenWithMergesHeld(trace, Path(), noMerging);
         DM::Signal& first = *trace.GetSource(0)->GetSignal(0);
         DM::Signal& second = *trace.GetSource(0)->GetSignal(1);
         first.MergeTimeBlocks(second);
@@ -117,8 +117,8 @@ TEST_F(SignalBlockDeletion, APinnedBlockIsDeletedWhenItsReaderLetsGo) {
     Write(1);
     {
         DM::Trace trace;
-        ASSERT_EQ(trace.Open(Path().c_str(), false, false), StorageResult::Ok);
-        std::optional<DM::TraceLock> noMerging(std::in_place, trace);  // released before closing
+        std::optional<DM::TraceLock> noMerging;
+        test::OpenWithMergesHeld(trace, Path(), noMerging);
         DM::Signal& signal = *trace.GetSource(0)->GetSignal(0);
         std::int64_t index = 25;
         const std::uint8_t* data = nullptr;

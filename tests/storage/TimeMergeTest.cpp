@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -36,6 +37,7 @@ Blocks EqualTimes(int count, int seed) {
 class TimeMerge : public test::TraceFolder {
 protected:
     void TearDown() override {
+        m_hold.reset();
         m_trace.Close();
         TraceFolder::TearDown();
     }
@@ -53,9 +55,14 @@ protected:
         file.Close();
         m_written = signals;
     }
-    // Opens the trace writable; the test keeps the flush thread's merge
-    // steps out by holding the trace lock while it runs its own.
-    void Open(bool readOnly = false) { ASSERT_EQ(m_trace.Open(Path().c_str(), false, readOnly), StorageResult::Ok); }
+    // Opens the trace writable with the flush thread's merge steps held off
+    // until Close, so that only the test's own steps run.
+    void OpenForSteps() { test::OpenWithMergesHeld(m_trace, Path(), m_hold); }
+    void Open(bool readOnly) { ASSERT_EQ(m_trace.Open(Path().c_str(), false, readOnly), StorageResult::Ok); }
+    StorageResult Close() {
+        m_hold.reset();
+        return m_trace.Close();
+    }
     DM::Signal& SignalAt(int index) { return *m_trace.GetSource(0)->GetSignal(static_cast<std::uint32_t>(index)); }
     std::uint32_t TimeBlockOfEntry(int signal, std::uint32_t k) {
         return test::DirectoryOf(m_trace, SignalAt(signal))[k].timeBlockId;
@@ -69,17 +76,17 @@ protected:
     }
 
     DM::Trace m_trace;
+    std::optional<DM::TraceLock> m_hold;
     std::vector<Blocks> m_written;
     std::vector<std::vector<test::BlockPairIds>> m_pairs;
 };
 
 TEST_F(TimeMerge, EqualOwnTimeBlocksBecomeOneSharedBlockWithAList) {
     Write({EqualTimes(2, 1), EqualTimes(2, 2)});
-    Open();
+    OpenForSteps();
     std::uint32_t given = m_pairs[0][0].timeBlockId;
     std::uint32_t kept = m_pairs[1][0].timeBlockId;
     {
-        DM::TraceLock noFlushMerging(m_trace);
         SignalAt(0).MergeTimeBlocks(SignalAt(1));
         EXPECT_EQ(SignalAt(0).GetTimeMergeProgress(), 1);
         EXPECT_EQ(SignalAt(0).GetTimeSource(), &SignalAt(1));
@@ -93,7 +100,7 @@ TEST_F(TimeMerge, EqualOwnTimeBlocksBecomeOneSharedBlockWithAList) {
         EXPECT_EQ(test::ListIds(list), (Ids{m_pairs[1][0].dataBlockId, m_pairs[0][0].dataBlockId}));
         ExpectEveryoneReadsWhatWasWritten();
     }
-    ASSERT_EQ(m_trace.Close(), StorageResult::Ok);
+    ASSERT_EQ(Close(), StorageResult::Ok);
     EXPECT_FALSE(Exists(given));
     Open(true);
     EXPECT_EQ(SignalAt(0).GetTimeMergeProgress(), 1);  // kept in the signal's record
@@ -104,14 +111,14 @@ TEST_F(TimeMerge, EqualOwnTimeBlocksBecomeOneSharedBlockWithAList) {
 TEST_F(TimeMerge, NoStepMergesTheLastEntryOrOnAReadOnlyTrace) {
     for (bool readOnly : {false, true}) {
         Write({EqualTimes(readOnly ? 2 : 1, 1), EqualTimes(readOnly ? 2 : 1, 2)});
-        Open(readOnly);
-        {
-            DM::TraceLock noFlushMerging(m_trace);
-            SignalAt(0).MergeTimeBlocks(SignalAt(1));
-            EXPECT_EQ(SignalAt(0).GetTimeMergeProgress(), 0) << readOnly;
-            EXPECT_EQ(TimeBlockOfEntry(0, 0), m_pairs[0][0].timeBlockId) << readOnly;
-        }
-        m_trace.Close();
+        if (readOnly)
+            Open(true);
+        else
+            OpenForSteps();
+        SignalAt(0).MergeTimeBlocks(SignalAt(1));
+        EXPECT_EQ(SignalAt(0).GetTimeMergeProgress(), 0) << readOnly;
+        EXPECT_EQ(TimeBlockOfEntry(0, 0), m_pairs[0][0].timeBlockId) << readOnly;
+        Close();
         m_pairs.clear();
     }
 }
@@ -135,8 +142,7 @@ TEST_P(StampsThatMerge, MergeOnlyWhatIsEqualBeforeTheEndSlot) {
     Write({EqualTimes(3, 1), second});
     if (c.rewrite)
         ASSERT_EQ(test::RewriteBlock(Path(), m_pairs[1][1].timeBlockId, c.rewrite), StorageResult::Ok);
-    Open();
-    DM::TraceLock noFlushMerging(m_trace);
+    OpenForSteps();
     SignalAt(0).MergeTimeBlocks(SignalAt(1));
     SignalAt(0).MergeTimeBlocks(SignalAt(1));
     EXPECT_EQ(SignalAt(0).GetTimeMergeProgress(), c.mergedEntries);
@@ -175,8 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
 // signal's own entry, or as its time source's.
 TEST_F(TimeMerge, OwnBlocksJoinASharedBlockFromEitherSide) {
     Write({EqualTimes(2, 1), EqualTimes(2, 2), EqualTimes(2, 3), EqualTimes(2, 4)});
-    Open();
-    DM::TraceLock noFlushMerging(m_trace);
+    OpenForSteps();
     SignalAt(0).MergeTimeBlocks(SignalAt(1));  // both own: 1's block becomes shared
     SignalAt(1).MergeTimeBlocks(SignalAt(2));  // shared and own: 2 moves onto it
     SignalAt(3).MergeTimeBlocks(SignalAt(0));  // own and shared: 3 moves onto it
@@ -197,13 +202,12 @@ TEST_F(TimeMerge, OwnBlocksJoinASharedBlockFromEitherSide) {
 // empties that list deletes it with its block and moves on.
 TEST_F(TimeMerge, UsersOfTheLargerListMoveOntoTheSmallerOne) {
     Write({EqualTimes(2, 1), EqualTimes(2, 2), EqualTimes(2, 3), EqualTimes(2, 4)});
-    Open();
+    OpenForSteps();
     std::uint32_t smallerBlock = m_pairs[1][0].timeBlockId;
     std::uint32_t largerBlock = m_pairs[3][0].timeBlockId;
     std::uint32_t smaller = 0;
     std::uint32_t larger = 0;
     {
-        DM::TraceLock noFlushMerging(m_trace);
         SignalAt(0).MergeTimeBlocks(SignalAt(1));
         SignalAt(2).MergeTimeBlocks(SignalAt(3));
         smaller = test::ReferenceWord(ReadStored(m_trace, smallerBlock));
@@ -223,10 +227,36 @@ TEST_F(TimeMerge, UsersOfTheLargerListMoveOntoTheSmallerOne) {
                        m_pairs[2][0].dataBlockId}));
         ExpectEveryoneReadsWhatWasWritten();
     }
-    ASSERT_EQ(m_trace.Close(), StorageResult::Ok);
+    ASSERT_EQ(Close(), StorageResult::Ok);
     EXPECT_FALSE(Exists(larger));
     EXPECT_FALSE(Exists(largerBlock));
     EXPECT_TRUE(Exists(smallerBlock));
+}
+
+// A reader keeps the pair it pinned as it was while merges give up its time
+// block and let more and more signals share the block it moved to.
+TEST_F(TimeMerge, APinnedPairStaysAsItWasWhileMergesRearrangeItsBlocks) {
+    Write({EqualTimes(2, 1), EqualTimes(2, 2), EqualTimes(2, 3), EqualTimes(2, 4), EqualTimes(2, 5)});
+    OpenForSteps();
+    DM::Signal& reader = SignalAt(0);
+    std::int64_t index = 0;
+    const std::uint8_t* data = nullptr;
+    DM::StampArray stamps;
+    std::uint32_t count = 0;
+    ASSERT_EQ(reader.AccessSamplesByIndex(index, data, stamps, count), StorageResult::Ok);
+    std::vector<test::ReadSample> before = test::PairSamples(reader, index, data, stamps, count);
+
+    SignalAt(0).MergeTimeBlocks(SignalAt(1));  // the pinned time block is given up
+    for (int joining = 2; joining < 5; ++joining)
+        SignalAt(joining).MergeTimeBlocks(SignalAt(0));
+    test::StoredBlock shared = ReadStored(m_trace, TimeBlockOfEntry(0, 0));
+    EXPECT_EQ(test::ListIds(ReadStored(m_trace, test::ReferenceWord(shared))).size(), 5u);
+    std::vector<test::ReadSample> firstPair = Expected(m_written[0]);
+    firstPair.resize(10);
+    EXPECT_EQ(before, firstPair);
+    EXPECT_EQ(test::PairSamples(reader, index, data, stamps, count), firstPair);
+    reader.ReleaseSamples();
+    ExpectEveryoneReadsWhatWasWritten();
 }
 
 // Merge steps as the flush thread takes them (and its own cycles besides),
@@ -240,7 +270,7 @@ TEST_F(TimeMerge, ReadersSeeTheSameSamplesWhileSignalsMerge) {
         signals.push_back(EqualTimes(kPairs, s));
     signals[5][4] = Int32Block(40, 401, 10, 10, 5);  // one pair that cannot merge
     Write(signals);
-    Open();
+    Open(false);
     m_trace.SetMemoryLimit(16 * 1024);
     std::vector<std::vector<test::ReadSample>> expected;
     for (const Blocks& blocks : signals)
@@ -285,7 +315,7 @@ TEST_F(TimeMerge, ReadersSeeTheSameSamplesWhileSignalsMerge) {
     m_trace.GetStatistics(statistics);
     EXPECT_EQ(statistics.lastResult, StorageResult::Ok);
 
-    ASSERT_EQ(m_trace.Close(), StorageResult::Ok);
+    ASSERT_EQ(Close(), StorageResult::Ok);
     Open(true);
     for (int s = 0; s < kSignals; ++s) {
         EXPECT_EQ(ReadByIndex(SignalAt(s)), expected[s]) << s;
