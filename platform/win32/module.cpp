@@ -22,9 +22,11 @@ extern const unsigned char orv_program_resources[] __attribute__((weak));
 extern const std::size_t orv_program_resources_size __attribute__((weak));
 }
 
-// A module: the program, or a resource module file mapped read-only.
+// A module: the program, a resource module file mapped read-only, or a
+// system library built into the platform layer.
 struct HINSTANCE__ {
     std::filesystem::path path;
+    std::wstring systemName;  // only for system libraries
     platform::ResourceImage image;
     bool hasImage = false;
     void* mapping = nullptr;
@@ -39,6 +41,12 @@ namespace fs = std::filesystem;
 std::mutex g_modulesMutex;
 std::map<fs::path, HMODULE> g_loaded;  // by canonical path
 std::set<HMODULE> g_handles;
+// System libraries are never unloaded; the table outlives static destruction
+// as the program's module does.
+std::map<std::wstring, HMODULE>& SystemLibraries() {
+    static auto* const libraries = new std::map<std::wstring, HMODULE>;
+    return *libraries;
+}
 
 fs::path ExecutablePath() {
     std::error_code error;
@@ -183,6 +191,8 @@ BOOL FreeLibrary(HMODULE hLibModule) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    if (!hLibModule->systemName.empty())
+        return TRUE;
     if (--hLibModule->references == 0) {
         g_handles.erase(hLibModule);
         g_loaded.erase(hLibModule->path);
@@ -199,12 +209,28 @@ const ResourceImage* ModuleResources(HMODULE module) {
     if (module == nullptr || module == &program)
         return program.hasImage ? &program.image : nullptr;
     std::lock_guard lock(g_modulesMutex);
-    return g_handles.count(module) ? &module->image : nullptr;
+    return g_handles.count(module) && module->hasImage ? &module->image : nullptr;
 }
 
 const std::wstring& ProgramFilePath() {
     static const std::wstring path = Utf8ToWide(Program().path.string());
     return path;
+}
+
+HMODULE SystemLibraryHandle(const std::wstring& name) {
+    std::lock_guard lock(g_modulesMutex);
+    HMODULE& module = SystemLibraries()[name];
+    if (!module) {
+        module = new HINSTANCE__;  // lives as long as the process
+        module->systemName = name;
+        g_handles.insert(module);
+    }
+    return module;
+}
+
+std::wstring SystemLibraryName(HMODULE module) {
+    std::lock_guard lock(g_modulesMutex);
+    return g_handles.count(module) ? module->systemName : std::wstring();
 }
 
 }  // namespace platform

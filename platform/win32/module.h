@@ -1,6 +1,8 @@
 // Modules of the process: the program itself, whose resources are linked into
-// it, and resource modules (a language resource module beside the program)
-// loaded as data with LoadLibraryExW. Code libraries are not loaded here.
+// it, resource modules (a language resource module beside the program) loaded
+// as data with LoadLibraryExW, and the system's own libraries, which the
+// platform layer builds in (LoadLibraryW and GetProcAddress). Other code
+// libraries are not loaded.
 #pragma once
 
 #include <string>
@@ -32,8 +34,20 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 // loading is asked for. Loading the same file again counts a reference.
 HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
 
-// Drops a reference; the last one unmaps the module. Freeing the program does nothing.
+// Drops a reference; the last one unmaps the module. Freeing the program or a
+// system library does nothing.
 BOOL FreeLibrary(HMODULE hLibModule);
+
+// A system library built into the platform layer ("uxtheme.dll"; the name in
+// any case, ".dll" added when it has no extension), or else as
+// LoadLibraryExW without flags: ERROR_MOD_NOT_FOUND for a missing file and
+// ERROR_BAD_EXE_FORMAT for any other, since code libraries are not loaded.
+// Defined by the system-library table (platform/system), which sees every area.
+HMODULE LoadLibraryW(LPCWSTR lpLibFileName);
+// A function of a system library; null with ERROR_PROC_NOT_FOUND when the
+// library offers none of that name (exact case), ERROR_INVALID_HANDLE when
+// the handle is no system library.
+FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 
 namespace platform {
 
@@ -45,5 +59,11 @@ const ResourceImage* ModuleResources(HMODULE module);
 
 // The program file's full path.
 const std::wstring& ProgramFilePath();
+
+// The handle of a built-in system library of that (normalised) name, made on
+// first use and kept for the life of the process.
+HMODULE SystemLibraryHandle(const std::wstring& name);
+// The name a system library's handle was made for; empty for other handles.
+std::wstring SystemLibraryName(HMODULE module);
 
 }  // namespace platform
