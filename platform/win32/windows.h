@@ -28,3 +28,4 @@
 #include "platform/win32/resource.h"
 #include "platform/win32/version.h"
 #include "platform/win32/shlwapi_path.h"
+#include "platform/win32/globalmemory.h"

@@ -33,6 +33,14 @@ private:
 
 }  // namespace
 
+// The sanitizers' options, in the program itself so that every test process
+// has them, also the ones a test starts (leaks inside system libraries are
+// suppressed by the list in tests/lsan.supp).
+extern "C" const char* __lsan_default_options() {
+    return "suppressions=" ORV_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
+extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1"; }
+
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("LC_ALL", "C.UTF-8", 0);

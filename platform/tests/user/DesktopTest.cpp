@@ -1,0 +1,148 @@
+// The window layer on the desktop's own events: Qt's mouse and key events
+// become window messages, and a real window opens on an X11 display.
+#include "RecordingWindows.h"
+
+#include "platform/user/internal/state.h"
+#include "platform/user/internal/widget.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+using recording::Messages;
+
+namespace {
+
+QWidget* WidgetOf(HWND hwnd) {
+    platform::user::Guard guard(platform::user::Reg().lock);
+    platform::user::WindowPtr w = platform::user::Find(hwnd);
+    return w ? w->widget : nullptr;
+}
+
+// A window with a child painted in the highlight colour at (20, 30)-(120, 90) of its client area.
+struct PaintedTree {
+    HWND top;
+    HWND child;
+};
+
+PaintedTree MakePaintedTree(RECT where) {
+    PaintedTree tree{};
+    tree.top = recording::Create(0, WS_OVERLAPPEDWINDOW | WS_VISIBLE, where);
+    tree.child = recording::Child(tree.top, 1, RECT{20, 30, 120, 90});
+    recording::SetHandler([child = tree.child](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_PAINT || h != child)
+            return std::nullopt;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        RECT r;
+        GetClientRect(h, &r);
+        FillRect(dc, &r, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_HIGHLIGHT + 1)));
+        EndPaint(h, &ps);
+        return 0;
+    });
+    recording::Pump();
+    return tree;
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint screen) {
+    Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(widget->mapFromGlobal(screen)), QPointF(screen), Qt::LeftButton, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+std::string ExecutablePath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!dir.empty() && std::filesystem::exists(std::filesystem::path(dir) / program))
+            return true;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return false;
+}
+
+class Desktop : public recording::Test {};
+
+}  // namespace
+
+TEST_F(Desktop, QtMouseAndKeyEventsBecomeWindowMessages) {
+    PaintedTree tree = MakePaintedTree(RECT{40, 40, 340, 240});
+    SetFocus(tree.child);
+    recording::Log().clear();
+    POINT origin{0, 0};
+    ClientToScreen(tree.child, &origin);
+    QPoint at(origin.x + 5, origin.y + 6);
+    // The events reach the top-level widget; the layer finds the child itself.
+    QWidget* widget = WidgetOf(tree.top);
+    ASSERT_TRUE(widget);
+    SendMouse(widget, QEvent::MouseButtonPress, at);
+    SendMouse(widget, QEvent::MouseButtonRelease, at);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    QApplication::sendEvent(widget, &release);
+    recording::Pump();
+    EXPECT_EQ(Messages(tree.child, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_CHAR, WM_KEYUP}),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+    auto down = recording::Records(tree.child, {WM_LBUTTONDOWN});
+    EXPECT_EQ(down[0].lParam, MAKELPARAM(5, 6));
+    auto typed = recording::Records(tree.child, {WM_KEYDOWN, WM_CHAR});
+    EXPECT_EQ(typed[0].wParam, static_cast<WPARAM>('B'));
+    EXPECT_EQ(typed[1].wParam, static_cast<WPARAM>(L'b'));
+}
+
+TEST_F(Desktop, RealWindowOpensOnAnX11Display) {
+    if (std::getenv("ORVALEN_REAL_WINDOW_INNER") == nullptr) {
+        if (!OnPath("xvfb-run"))
+            GTEST_SKIP() << "xvfb-run is not installed";
+        std::string command = "xvfb-run -a env QT_QPA_PLATFORM=xcb ORVALEN_REAL_WINDOW_INNER=1 '" + ExecutablePath() +
+                              "' --gtest_filter=Desktop.RealWindowOpensOnAnX11Display";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return;
+    }
+    // Inside the X server: the same code, on the xcb platform.
+    PaintedTree tree = MakePaintedTree(RECT{60, 70, 360, 270});
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QWidget* widget = WidgetOf(tree.top);
+    ASSERT_TRUE(widget && widget->windowHandle());
+    // Waits (without a fixed sleep) until the X server shows the window.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!widget->windowHandle()->isExposed() && std::chrono::steady_clock::now() < deadline)
+        WaitMessage(), recording::Pump();
+    ASSERT_TRUE(widget->windowHandle()->isExposed());
+    POINT origin{0, 0};
+    ClientToScreen(tree.child, &origin);
+    QColor shown;
+    DWORD expected = GetSysColor(COLOR_HIGHLIGHT);
+    while (std::chrono::steady_clock::now() < deadline) {
+        recording::Pump();
+        QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, origin.x + 10, origin.y + 10, 1, 1).toImage();
+        shown = screen.pixelColor(0, 0);
+        if (RGB(shown.red(), shown.green(), shown.blue()) == expected)
+            break;
+        WaitMessage();
+    }
+    EXPECT_EQ(RGB(shown.red(), shown.green(), shown.blue()), expected);
+    RECT r;
+    GetWindowRect(tree.top, &r);
+    EXPECT_EQ(r.left, 60);
+    EXPECT_EQ(widget->geometry().topLeft(), QPoint(60, 70));
+}

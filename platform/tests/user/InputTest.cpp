@@ -1,0 +1,321 @@
+// Input: clicks, double clicks, capture, mouse leave, the wheel, keys, focus
+// and activation, as real input reaches windows.
+#include "RecordingWindows.h"
+
+#include "platform/user/simulate.h"
+
+using platform::MouseButton;
+using recording::Messages;
+
+namespace {
+
+class Input : public recording::Test {
+protected:
+    void TearDown() override {
+        // No button or key stays down for the next test.
+        for (MouseButton b : {MouseButton::Left, MouseButton::Right})
+            platform::SimulateMouseButton(b, false, POINT{-1000, -1000});
+        for (int vk : {VK_SHIFT, VK_CONTROL, VK_MENU})
+            platform::SimulateKey(vk, false);
+        platform::SimulateMouseExit();
+        recording::Test::TearDown();
+    }
+
+    // A top-level window at (100, 100) with a child filling (10,10)-(110,60) of it.
+    void MakeTree(UINT childClassStyle = 0) {
+        top = recording::Popup(RECT{100, 100, 300, 250});
+        child = recording::Create(0, WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 60}, top, 1, childClassStyle);
+        recording::Pump();
+        recording::Log().clear();
+    }
+
+    void Click(POINT screen, DWORD time, MouseButton button = MouseButton::Left) {
+        platform::SimulateMouseButton(button, true, screen, time);
+        platform::SimulateMouseButton(button, false, screen, time + 1);
+        recording::Pump();
+    }
+
+    HWND top = nullptr;
+    HWND child = nullptr;
+};
+
+const std::set<UINT> kMouse{WM_MOUSEACTIVATE, WM_SETCURSOR,   WM_MOUSEMOVE,  WM_LBUTTONDOWN, WM_LBUTTONUP,
+                            WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,  WM_CONTEXTMENU, WM_MOUSELEAVE,
+                            WM_NCLBUTTONDOWN, WM_CAPTURECHANGED, WM_MOUSEWHEEL};
+
+}  // namespace
+
+TEST_F(Input, ClickReachesTheChildUnderTheMouseInWindowsOrder) {
+    MakeTree();
+    Click(POINT{130, 140}, 1000);
+    EXPECT_EQ(Messages(child, kMouse),
+              (std::vector<UINT>{WM_MOUSEACTIVATE, WM_SETCURSOR, WM_LBUTTONDOWN, WM_SETCURSOR, WM_LBUTTONUP}));
+    auto down = recording::Records(child, {WM_LBUTTONDOWN});
+    ASSERT_EQ(down.size(), 1u);
+    EXPECT_EQ(down[0].lParam, MAKELPARAM(20, 30));
+    EXPECT_EQ(down[0].wParam, MK_LBUTTON);
+    // The child's default handling asks its parent first.
+    EXPECT_EQ(Messages(top, {WM_MOUSEACTIVATE}), (std::vector<UINT>{WM_MOUSEACTIVATE}));
+    // Outside the child the parent takes the click.
+    Click(POINT{250, 200}, 2000);
+    EXPECT_EQ(Messages(top, {WM_LBUTTONDOWN}), (std::vector<UINT>{WM_LBUTTONDOWN}));
+}
+
+TEST_F(Input, DoubleClicksNeedTheClassStyleAndTheDoubleClickTime) {
+    struct Case {
+        UINT classStyle;
+        DWORD secondAfter;
+        std::vector<UINT> expected;
+    };
+    const Case cases[] = {
+        {CS_DBLCLKS, 100, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
+        {0, 100, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}},
+        {CS_DBLCLKS, GetDoubleClickTime() + 1, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}},
+    };
+    DWORD time = 10000;
+    for (const Case& c : cases) {
+        MakeTree(c.classStyle);
+        Click(POINT{130, 140}, time);
+        Click(POINT{131, 140}, time + c.secondAfter);
+        EXPECT_EQ(Messages(child, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}), c.expected)
+            << c.classStyle << " " << c.secondAfter;
+        time += 100000;
+        DestroyWindow(top);
+    }
+}
+
+TEST_F(Input, CaptureTakesAllMouseInputUntilReleased) {
+    MakeTree();
+    HWND other = recording::Child(top, 2, RECT{120, 10, 190, 60});
+    EXPECT_EQ(SetCapture(child), nullptr);
+    EXPECT_EQ(GetCapture(), child);
+    platform::SimulateMouseMove(POINT{250, 130});  // over `other`, outside `child`
+    recording::Pump();
+    platform::SimulateMouseMove(POINT{50, 50});  // outside every window
+    recording::Pump();
+    auto moves = recording::Records(child, {WM_MOUSEMOVE});
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(GET_X_LPARAM(moves[1].lParam), 50 - 110);
+    EXPECT_EQ(GET_Y_LPARAM(moves[1].lParam), 50 - 110);
+    EXPECT_TRUE(Messages(other, kMouse).empty());
+
+    // Capture passing to another window, then released.
+    SetCapture(other);
+    ReleaseCapture();
+    auto changes = recording::Records(nullptr, {WM_CAPTURECHANGED});
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].hwnd, child);
+    EXPECT_EQ(reinterpret_cast<HWND>(changes[0].lParam), other);
+    EXPECT_EQ(changes[1].hwnd, other);
+    EXPECT_EQ(changes[1].lParam, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(Input, QueuedInputFollowsTheCaptureAnEarlierHandlerSet) {
+    MakeTree();
+    HWND other = recording::Child(top, 2, RECT{120, 10, 190, 60});
+    recording::SetHandler([&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (h == child && m == WM_LBUTTONDOWN)
+            SetCapture(child);
+        return std::nullopt;
+    });
+    // Press in the child and release over `other`, both waiting before the press is handled.
+    platform::SimulateMouseButton(MouseButton::Left, true, POINT{130, 140}, 1000);
+    platform::SimulateMouseButton(MouseButton::Left, false, POINT{250, 130}, 1001);
+    recording::Pump();
+    EXPECT_EQ(Messages(child, {WM_LBUTTONDOWN, WM_LBUTTONUP}), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    EXPECT_TRUE(Messages(other, {WM_LBUTTONUP}).empty());
+    ReleaseCapture();
+}
+
+TEST_F(Input, MouseLeaveComesWhenTheMouseLeavesAndWaitsForTheCapture) {
+    MakeTree();
+    platform::SimulateMouseMove(POINT{130, 140});
+    recording::Pump();
+    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, child, HOVER_DEFAULT};
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    platform::SimulateMouseMove(POINT{140, 140});
+    recording::Pump();
+    EXPECT_TRUE(Messages(child, {WM_MOUSELEAVE}).empty());
+    platform::SimulateMouseMove(POINT{250, 200});
+    recording::Pump();
+    EXPECT_EQ(Messages(child, {WM_MOUSELEAVE}), (std::vector<UINT>{WM_MOUSELEAVE}));
+
+    // Tracking again while the window holds the capture: the leave waits for its release.
+    recording::Log().clear();
+    platform::SimulateMouseMove(POINT{130, 140});
+    recording::Pump();
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    SetCapture(child);
+    platform::SimulateMouseMove(POINT{250, 200});
+    recording::Pump();
+    EXPECT_TRUE(Messages(child, {WM_MOUSELEAVE}).empty());
+    ReleaseCapture();
+    recording::Pump();
+    EXPECT_EQ(Messages(child, {WM_CAPTURECHANGED, WM_MOUSELEAVE}),
+              (std::vector<UINT>{WM_CAPTURECHANGED, WM_MOUSELEAVE}));
+
+    // Tracking a window the mouse is not over leaves at once.
+    recording::Log().clear();
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    recording::Pump();
+    EXPECT_EQ(Messages(child, {WM_MOUSELEAVE}), (std::vector<UINT>{WM_MOUSELEAVE}));
+}
+
+TEST_F(Input, RightButtonReleaseAsksForAContextMenuWhichClimbsToTheParent) {
+    MakeTree();
+    Click(POINT{130, 140}, 1000, MouseButton::Right);
+    auto menus = recording::Records(nullptr, {WM_CONTEXTMENU});
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(menus[0].hwnd, child);
+    EXPECT_EQ(menus[1].hwnd, top);
+    EXPECT_EQ(menus[1].lParam, MAKELPARAM(130, 140));
+}
+
+TEST_F(Input, WheelGoesToTheFocusAndClimbsToTheParent) {
+    MakeTree();
+    SetFocus(child);
+    platform::SimulateMouseWheel(-WHEEL_DELTA, POINT{250, 200});
+    recording::Pump();
+    auto wheel = recording::Records(nullptr, {WM_MOUSEWHEEL});
+    ASSERT_EQ(wheel.size(), 2u);
+    EXPECT_EQ(wheel[0].hwnd, child);
+    EXPECT_EQ(wheel[1].hwnd, top);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[0].wParam), -WHEEL_DELTA);
+    EXPECT_EQ(wheel[0].lParam, MAKELPARAM(250, 200));
+}
+
+TEST_F(Input, KeysGoToTheFocusAndTypeCharacters) {
+    MakeTree();
+    SetFocus(child);
+    recording::Log().clear();
+    SHORT shiftDuringKey = 0;
+    recording::SetHandler([&](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_KEYDOWN && w == 'A')
+            shiftDuringKey = GetKeyState(VK_SHIFT);
+        return std::nullopt;
+    });
+    platform::SimulateKey(VK_SHIFT, true);
+    platform::SimulateKey('A', true);
+    platform::SimulateKey('A', false);
+    platform::SimulateKey(VK_SHIFT, false);
+    platform::SimulateKey('1', true, L"\u00e9");  // the desktop's layout typed an e acute
+    recording::Pump();
+    auto keys = recording::Records(child, {WM_KEYDOWN, WM_KEYUP, WM_CHAR});
+    std::vector<std::pair<UINT, WPARAM>> seen;
+    for (const auto& r : keys)
+        seen.emplace_back(r.message, r.wParam);
+    EXPECT_EQ(seen, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, VK_SHIFT},
+                                                          {WM_KEYDOWN, 'A'},
+                                                          {WM_CHAR, L'A'},
+                                                          {WM_KEYUP, 'A'},
+                                                          {WM_KEYUP, VK_SHIFT},
+                                                          {WM_KEYDOWN, '1'},
+                                                          {WM_CHAR, 0xE9}}));
+    EXPECT_LT(shiftDuringKey, 0);
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+    // Key up messages have the previous-state and transition bits.
+    EXPECT_EQ(static_cast<DWORD>(keys[3].lParam) & 0xC0000000u, 0xC0000000u);
+    platform::SimulateKey('1', false);
+}
+
+TEST_F(Input, AltMakesSystemKeys) {
+    MakeTree();
+    SetFocus(child);
+    recording::Log().clear();
+    platform::SimulateKey(VK_MENU, true);
+    platform::SimulateKey('X', true);
+    platform::SimulateKey('X', false);
+    platform::SimulateKey(VK_MENU, false);
+    recording::Pump();
+    EXPECT_EQ(Messages(child, {WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR}),
+              (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP, WM_SYSKEYUP}));
+    auto x = recording::Records(child, {WM_SYSKEYDOWN});
+    EXPECT_TRUE(x[1].lParam & (1 << 29));  // context code: Alt is down
+}
+
+TEST_F(Input, FocusMovesWithKillBeforeSetAndActivatesTheTopLevelWindow) {
+    MakeTree();
+    HWND second = recording::Popup(RECT{400, 100, 500, 200});
+    HWND secondChild = recording::Child(second, 1, RECT{0, 0, 50, 50});
+    SetFocus(child);
+    recording::Log().clear();
+    EXPECT_EQ(SetFocus(secondChild), child);
+    std::vector<std::pair<HWND, UINT>> order;
+    for (const auto& r : recording::Records(nullptr, {WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS, WM_NCACTIVATE}))
+        order.emplace_back(r.hwnd, r.message);
+    EXPECT_EQ(order, (std::vector<std::pair<HWND, UINT>>{{top, WM_NCACTIVATE},
+                                                         {top, WM_ACTIVATE},
+                                                         {second, WM_NCACTIVATE},
+                                                         {second, WM_ACTIVATE},
+                                                         {child, WM_KILLFOCUS},
+                                                         {second, WM_SETFOCUS},
+                                                         {second, WM_KILLFOCUS},
+                                                         {secondChild, WM_SETFOCUS}}));
+    EXPECT_EQ(GetFocus(), secondChild);
+    EXPECT_EQ(GetActiveWindow(), second);
+    auto kill = recording::Records(child, {WM_KILLFOCUS});
+    EXPECT_EQ(reinterpret_cast<HWND>(kill[0].wParam), second);
+}
+
+TEST_F(Input, ClickingAnInactiveWindowActivatesIt) {
+    MakeTree();
+    HWND second = recording::Popup(RECT{400, 100, 500, 200});
+    ASSERT_EQ(GetActiveWindow(), second);
+    recording::Log().clear();
+    Click(POINT{250, 200}, 1000);
+    EXPECT_EQ(GetActiveWindow(), top);
+    auto activate = recording::Records(top, {WM_ACTIVATE});
+    ASSERT_EQ(activate.size(), 1u);
+    EXPECT_EQ(LOWORD(activate[0].wParam), WA_CLICKACTIVE);
+    // A window that answers MA_NOACTIVATEANDEAT stays inactive and gets no click.
+    recording::SetHandler([&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (h == second && m == WM_MOUSEACTIVATE)
+            return MA_NOACTIVATEANDEAT;
+        return std::nullopt;
+    });
+    recording::Log().clear();
+    Click(POINT{450, 150}, 2000);
+    EXPECT_EQ(GetActiveWindow(), top);
+    EXPECT_EQ(Messages(second, {WM_LBUTTONDOWN, WM_LBUTTONUP}), (std::vector<UINT>{WM_LBUTTONUP}));
+}
+
+TEST_F(Input, DisabledWindowsPassClicksToTheParentOrRefuseThem) {
+    MakeTree();
+    recording::Log().clear();
+    EXPECT_FALSE(EnableWindow(child, FALSE));
+    EXPECT_EQ(Messages(child, {WM_ENABLE, WM_CANCELMODE}), (std::vector<UINT>{WM_CANCELMODE, WM_ENABLE}));
+    EXPECT_FALSE(IsWindowEnabled(child));
+    Click(POINT{130, 140}, 1000);
+    EXPECT_TRUE(Messages(child, {WM_LBUTTONDOWN}).empty());
+    EXPECT_EQ(Messages(top, {WM_LBUTTONDOWN}), (std::vector<UINT>{WM_LBUTTONDOWN}));
+    EXPECT_TRUE(EnableWindow(child, TRUE));
+
+    EnableWindow(top, FALSE);
+    recording::Log().clear();
+    Click(POINT{130, 140}, 2000);
+    EXPECT_TRUE(Messages(nullptr, {WM_LBUTTONDOWN, WM_LBUTTONUP}).empty());
+    EnableWindow(top, TRUE);
+}
+
+TEST_F(Input, SetCursorTakesTheClassCursorOrTheOneTheWindowSets) {
+    HCURSOR sizeWE = LoadCursorW(nullptr, IDC_SIZEWE);
+    ASSERT_TRUE(sizeWE);
+    EXPECT_EQ(LoadCursorW(nullptr, IDC_SIZEWE), sizeWE);
+    EXPECT_NE(LoadCursorW(nullptr, IDC_ARROW), sizeWE);
+    WNDCLASSW c{};
+    c.lpfnWndProc = DefWindowProcW;
+    c.hCursor = sizeWE;
+    c.lpszClassName = L"WithCursor";
+    RegisterClassW(&c);
+    HWND hwnd = CreateWindowExW(0, L"WithCursor", L"", WS_POPUP | WS_VISIBLE, 600, 400, 50, 50, nullptr, nullptr,
+                                nullptr, nullptr);
+    platform::SimulateMouseMove(POINT{610, 410});
+    recording::Pump();
+    EXPECT_EQ(GetCursor(), sizeWE);
+    POINT at{};
+    GetCursorPos(&at);
+    EXPECT_EQ(at.x, 610);
+    DestroyWindow(hwnd);
+    UnregisterClassW(L"WithCursor", nullptr);
+}

@@ -1,0 +1,109 @@
+// Device contexts and the surfaces they draw into: the seam on which the
+// painting layer builds GDI.
+//
+// A Surface is a retained QImage that device contexts draw into: the pixels
+// of a window (made by the window layer) or of a bitmap (made by the painting
+// layer). Only one QPainter can be active on an image at a time, so the
+// surface hands its painter from one device context to the next and ends it
+// before the image is read, copied or resized.
+//
+// A DeviceContext is what an HDC stands for. The window layer makes those of
+// windows (BeginPaint, GetDC, GetWindowDC) and of the screen; the painting
+// layer derives its own (memory and information contexts) and keeps its
+// drawing state (pens, brushes, fonts, clip regions, mapping) in a derived
+// class, re-applied in OnPainterBegun whenever the painter starts again.
+// Device contexts belong to the thread that made them.
+#pragma once
+
+#include "platform/user/handles.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+
+#include <memory>
+
+namespace platform::user {
+
+class DeviceContext;
+
+class Surface {
+public:
+    explicit Surface(QImage image);
+    ~Surface();
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    // The image, with no painter active on it (ends the one there is).
+    QImage& Image();
+    // Ends the painter of the device context that is drawing.
+    void ReleasePainter();
+    // Gives the image a new size; the pixels keep their place, moved by
+    // `shift`, and new pixels are `fill` (0x00RRGGBB).
+    void Resize(QSize size, QPoint shift, QRgb fill);
+
+private:
+    friend class DeviceContext;
+    QImage image_;
+    DeviceContext* painting_ = nullptr;
+};
+
+class DeviceContext {
+public:
+    enum class Kind {
+        Paint,    // BeginPaint: clipped to the update region
+        Client,   // GetDC: the client area
+        Window,   // GetWindowDC: the whole window with its frame
+        Screen,   // GetDC(null)
+        Memory,   // the painting layer's memory contexts
+        Information,
+    };
+
+    // origin: the image pixel where logical (0, 0) lies. clip: the image
+    // pixels the context may touch. A window's context is tied to the window.
+    DeviceContext(Kind kind, HWND window, std::shared_ptr<Surface> surface, QPoint origin, QRegion clip);
+    virtual ~DeviceContext();
+    DeviceContext(const DeviceContext&) = delete;
+    DeviceContext& operator=(const DeviceContext&) = delete;
+
+    HDC Handle() const { return handle_; }
+    // The context behind a handle, or null.
+    static DeviceContext* FromHandle(HDC hdc);
+
+    Kind GetKind() const { return kind_; }
+    HWND Window() const { return window_; }
+    const std::shared_ptr<Surface>& GetSurface() const { return surface_; }
+    QPoint Origin() const { return origin_; }
+    QRegion Clip() const { return clip_; }
+
+    // The painter on the surface, logical (0, 0) at the origin and clipped to
+    // the context's pixels. It stays active until another context takes the
+    // surface or this one ends it.
+    QPainter& Painter();
+    void EndPainting();
+    // A memory context selects another bitmap: draws into another surface.
+    void SetSurface(std::shared_ptr<Surface> surface, QPoint origin, QRegion clip);
+
+protected:
+    // Called each time the painter starts on the surface for this context:
+    // the painting layer re-applies its drawing state here.
+    virtual void OnPainterBegun(QPainter& painter);
+
+private:
+    Kind kind_;
+    HWND window_;
+    std::shared_ptr<Surface> surface_;
+    QPoint origin_;
+    QRegion clip_;
+    HDC handle_ = nullptr;
+    std::unique_ptr<QPainter> painter_;
+};
+
+// The painting layer resolves its own brushes for the window layer's
+// FillRect and background erasing: returns false for a handle it does not
+// know. System-colour brushes (COLOR_* + 1) are resolved by the window layer.
+using BrushResolver = bool (*)(HBRUSH brush, QBrush* out);
+void SetBrushResolver(BrushResolver resolver);
+bool ResolveBrush(HBRUSH brush, QBrush* out);
+
+}  // namespace platform::user

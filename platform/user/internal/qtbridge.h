@@ -1,0 +1,31 @@
+// Where the window layer meets Qt's application object and event loop.
+//
+// The user-interface thread is the process's main thread once a
+// QApplication exists there; the layer creates it on the first need (a
+// visible window, a message box, the screens). Only that thread touches
+// widgets.
+#pragma once
+
+#include "platform/user/internal/state.h"
+
+#include <optional>
+
+namespace platform::user {
+
+bool IsMainThread();
+// The calling thread is the user-interface thread.
+bool IsGuiThread();
+// Creates the application on the main thread when there is none yet; true
+// when the calling thread is (now) the user-interface thread.
+bool EnsureGui();
+// The platform plug-in is the offscreen one: no person sees or answers.
+bool IsOffscreen();
+
+// Lets Qt deliver what is pending, without waiting.
+void ProcessQtEvents();
+// Waits in Qt's event loop until an event arrives, the queue is woken after
+// the caller saw `observedChanges`, or the deadline passes.
+void WaitInQtEventLoop(MessageQueue& queue, std::uint64_t observedChanges,
+                       std::optional<Clock::time_point> deadline);
+
+}  // namespace platform::user

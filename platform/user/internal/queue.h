@@ -1,0 +1,18 @@
+// Internal entry points of the message queues for input, painting and timers.
+#pragma once
+
+#include "platform/user/internal/state.h"
+
+namespace platform::user {
+
+// Appends input to the calling thread's queue; a mouse move replaces a mouse
+// move with the same buttons still waiting at the end.
+void QueueInput(QueuedMessage input);
+// The characters a key types on a US keyboard layout with the given key state.
+std::wstring CharactersForKey(UINT virtualKey, const std::array<BYTE, 256>& keys);
+// Kills every timer of a window that is going away.
+void KillTimersOf(HWND hwnd);
+// Removes the messages posted to a window that is going away.
+void DropMessagesFor(HWND hwnd);
+
+}  // namespace platform::user

@@ -1,0 +1,159 @@
+// Message boxes: an answerer in tests, a Qt message box for a person.
+#include "platform/user/messagebox.h"
+
+#include "platform/user/internal/qtbridge.h"
+#include "platform/user/internal/state.h"
+#include "platform/user/internal/widget.h"
+#include "platform/user/input.h"
+#include "platform/user/window.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+std::mutex g_processAnswererLock;
+platform::MessageBoxAnswerer g_processAnswerer;
+
+// The buttons of each MB_* type, in order, with what they return.
+std::vector<int> ButtonsOf(UINT type) {
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    case MB_CANCELTRYCONTINUE: return {IDCANCEL, IDTRYAGAIN, IDCONTINUE};
+    default: return {IDOK};
+    }
+}
+
+QMessageBox::StandardButton QtButton(int id) {
+    switch (id) {
+    case IDOK: return QMessageBox::Ok;
+    case IDCANCEL: return QMessageBox::Cancel;
+    case IDABORT: return QMessageBox::Abort;
+    case IDRETRY: return QMessageBox::Retry;
+    case IDIGNORE: return QMessageBox::Ignore;
+    case IDYES: return QMessageBox::Yes;
+    case IDNO: return QMessageBox::No;
+    default: return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::Icon QtIcon(UINT type) {
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONASTERISK: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+// A modal Qt box; the thread keeps handling its windows' messages meanwhile.
+int ShowQtMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
+    using namespace platform::user;
+    QWidget* parent = nullptr;
+    {
+        Guard guard(Reg().lock);
+        if (WindowPtr w = Find(TopLevelOf(owner)))
+            parent = w->widget;
+    }
+    std::vector<int> ids = ButtonsOf(type);
+    QMessageBox box(QtIcon(type), QString::fromStdWString(caption), QString::fromStdWString(text),
+                    QMessageBox::NoButton, parent);
+    std::vector<QPushButton*> buttons;
+    for (int id : ids)
+        buttons.push_back(box.addButton(QtButton(id)));
+    std::size_t defaultIndex = ((type & MB_DEFMASK) >> 8) < ids.size() ? ((type & MB_DEFMASK) >> 8) : 0;
+    box.setDefaultButton(buttons[defaultIndex]);
+    if (type & MB_TOPMOST)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+    if (ownerWasEnabled)
+        EnableWindow(owner, FALSE);
+
+    bool finished = false;
+    DWORD thread = CurrentThreadId();
+    QObject::connect(&box, &QMessageBox::finished, [&] {
+        finished = true;
+        PostThreadMessageW(thread, WM_NULL, 0, 0);  // wakes the loop below
+    });
+    box.open();
+    int quitCode = 0;
+    bool quit = false;
+    while (!finished) {
+        MSG msg;
+        if (!GetMessageW(&msg, nullptr, 0, 0)) {
+            quit = true;
+            quitCode = static_cast<int>(msg.wParam);
+            box.reject();
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    if (ownerWasEnabled && IsWindow(owner)) {
+        EnableWindow(owner, TRUE);
+        SetActiveWindow(owner);
+    }
+    if (quit)
+        PostQuitMessage(quitCode);
+    QAbstractButton* clicked = box.clickedButton();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i] == clicked)
+            return ids[i];
+    // Closed without a button: Cancel where there is one, else the only button.
+    for (int id : ids)
+        if (id == IDCANCEL)
+            return IDCANCEL;
+    return ids.size() == 1 ? ids.front() : IDCANCEL;
+}
+
+}  // namespace
+
+namespace platform {
+
+MessageBoxAnswerer SetMessageBoxAnswerer(MessageBoxAnswerer answerer) {
+    MessageBoxAnswerer previous = std::move(user::CurrentThread().messageBoxAnswerer);
+    user::CurrentThread().messageBoxAnswerer = std::move(answerer);
+    return previous;
+}
+
+MessageBoxAnswerer SetProcessMessageBoxAnswerer(MessageBoxAnswerer answerer) {
+    std::lock_guard<std::mutex> lock(g_processAnswererLock);
+    MessageBoxAnswerer previous = std::move(g_processAnswerer);
+    g_processAnswerer = std::move(answerer);
+    return previous;
+}
+
+int DefaultMessageBoxAnswer(UINT type) {
+    std::vector<int> ids = ButtonsOf(type);
+    std::size_t index = (type & MB_DEFMASK) >> 8;
+    return ids[index < ids.size() ? index : 0];
+}
+
+}  // namespace platform
+
+int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
+    platform::MessageBoxRequest request{hWnd, lpText ? lpText : L"", lpCaption ? lpCaption : L"Error", uType};
+    platform::MessageBoxAnswerer answerer = platform::user::CurrentThread().messageBoxAnswerer;
+    if (!answerer) {
+        std::lock_guard<std::mutex> lock(g_processAnswererLock);
+        answerer = g_processAnswerer;
+    }
+    if (answerer)
+        return answerer(request);
+    if (!platform::user::EnsureGui() || platform::user::IsOffscreen()) {
+        // Nobody can answer: the default button, and a line saying so.
+        std::fprintf(stderr, "message box without an answerer: %ls\n", request.text.c_str());
+        return platform::DefaultMessageBoxAnswer(uType);
+    }
+    return ShowQtMessageBox(hWnd, request.text, request.caption, uType);
+}

@@ -1,0 +1,68 @@
+#include "platform/user/internal/qtbridge.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QThread>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace platform::user {
+
+bool IsMainThread() { return ::gettid() == ::getpid(); }
+
+bool IsGuiThread() {
+    return IsMainThread() && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+bool EnsureGui() {
+    if (!IsMainThread())
+        return false;
+    if (!QCoreApplication::instance()) {
+        // Qt keeps references to argc and argv for the application's life.
+        static int argc = 1;
+        static char name[] = "orvalen";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);  // lives as long as the process
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    return IsGuiThread();
+}
+
+bool IsOffscreen() {
+    return QGuiApplication::instance() && QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+void ProcessQtEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void WaitInQtEventLoop(MessageQueue& queue, std::uint64_t observedChanges,
+                       std::optional<Clock::time_point> deadline) {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread());
+    if (!dispatcher)
+        return;
+    queue.dispatcher.store(dispatcher);
+    // A timer event ends the wait when the next layer timer is due.
+    static thread_local QTimer* deadlineTimer = [] {
+        auto* timer = new QTimer;
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer, &QTimer::timeout, [] {});
+        return timer;
+    }();
+    {
+        // Something may have arrived since the caller looked.
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        if (queue.changes != observedChanges)
+            return;
+    }
+    if (deadline) {
+        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+        if (wait <= 0)
+            return;
+        deadlineTimer->start(static_cast<int>(std::min<long long>(wait + 1, 0x7FFFFFFF)));
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    deadlineTimer->stop();
+}
+
+}  // namespace platform::user

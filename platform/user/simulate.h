@@ -1,0 +1,35 @@
+// Input as the desktop delivers it, and the pixels windows drew, for tests
+// that run without a display. Input is processed on the calling thread,
+// which must be the user-interface thread; it reaches windows through their
+// queues exactly as real input does (hit testing, capture, activation,
+// double clicks, key state).
+#pragma once
+
+#include "platform/user/handles.h"
+
+#include <string_view>
+
+namespace platform {
+
+enum class MouseButton { Left, Right, Middle, X1, X2 };
+
+// time: the event's time stamp in ms (GetMessageTime); 0 takes the clock.
+// Double clicks are judged by these stamps, so tests pass them explicitly.
+void SimulateMouseMove(POINT screen, DWORD time = 0);
+void SimulateMouseButton(MouseButton button, bool down, POINT screen, DWORD time = 0);
+void SimulateMouseWheel(int delta, POINT screen, DWORD time = 0);
+// The mouse leaves every window of the application.
+void SimulateMouseExit(DWORD time = 0);
+// A key going down or up. text: the characters the key types (for
+// TranslateMessage); empty takes those of a US keyboard layout.
+void SimulateKey(int virtualKey, bool down, std::wstring_view text = {}, DWORD time = 0);
+
+// A pixel of a window's retained surface as a COLORREF (0x00BBGGRR), in
+// client coordinates (window coordinates with nonClient); CLR_INVALID
+// (0xFFFFFFFF) outside the window.
+COLORREF GetWindowPixel(HWND hwnd, int x, int y, bool nonClient = false);
+// The pixel the screen shows at a point: that of the front-most visible
+// window there, children over their parents; CLR_INVALID where no window is.
+COLORREF GetScreenPixel(POINT screen);
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+// The window side of the Windows API as the code above calls it: windows and
+// messages, input, painting of windows, scroll bars, monitors and metrics,
+// the clipboard and message boxes.
+#pragma once
+
+#include "platform/win32/windows.h"
+
+#include "platform/user/clipboard.h"
+#include "platform/user/gditypes.h"
+#include "platform/user/handles.h"
+#include "platform/user/input.h"
+#include "platform/user/menu.h"
+#include "platform/user/messagebox.h"
+#include "platform/user/messages.h"
+#include "platform/user/metrics.h"
+#include "platform/user/paint.h"
+#include "platform/user/scrollbar.h"
+#include "platform/user/window.h"
