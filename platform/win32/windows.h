@@ -6,6 +6,7 @@
 #include "platform/win32/codepage.h"
 #include "platform/win32/crt_format.h"
 #include "platform/win32/crt_numbers.h"
+#include "platform/win32/crt_time.h"
 #include "platform/win32/rect.h"
 #include "platform/win32/security.h"
 #include "platform/win32/handles.h"
@@ -27,3 +28,4 @@
 #include "platform/win32/resource.h"
 #include "platform/win32/version.h"
 #include "platform/win32/globalmemory.h"
+#include "platform/win32/shlwapi_path.h"
