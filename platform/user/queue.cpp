@@ -8,6 +8,7 @@
 #include "platform/user/internal/paint.h"
 #include "platform/user/internal/qtbridge.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/kernelobject.h"
 
 #include <QAbstractEventDispatcher>
 
@@ -24,6 +25,11 @@ void MessageQueue::Wake() {
     changed.notify_all();
     if (QAbstractEventDispatcher* d = dispatcher.load())
         d->wakeUp();
+    if (kernelWaiters.load() > 0) {
+        // Taking the kernel objects' lock orders this after the waiter's check.
+        { std::lock_guard<std::mutex> lock(platform::WaitLock()); }
+        platform::NotifyWaiters();
+    }
 }
 
 void WakeQueueOf(const Window& w) {
@@ -137,6 +143,15 @@ void KillTimersOf(HWND hwnd) {
     auto& timers = w->queue->timers;
     timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
                  timers.end());
+}
+
+std::optional<Clock::time_point> NextTimerDue(MessageQueue& queue) {
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    std::optional<Clock::time_point> next;
+    for (const Timer& t : queue.timers)
+        if (!next || t.due < *next)
+            next = t.due;
+    return next;
 }
 
 void DropMessagesFor(HWND hwnd) {
@@ -316,15 +331,6 @@ bool TakeTimer(MessageQueue& queue, const Filter& filter, bool remove, MSG* out)
     if (remove)
         due->due = now + std::chrono::milliseconds(due->elapse);
     return true;
-}
-
-std::optional<Clock::time_point> NextTimerDue(MessageQueue& queue) {
-    std::lock_guard<std::mutex> lock(queue.mutex);
-    std::optional<Clock::time_point> next;
-    for (const Timer& t : queue.timers)
-        if (!next || t.due < *next)
-            next = t.due;
-    return next;
 }
 
 bool PeekInternal(MSG* msg, const Filter& filter, bool remove, std::uint64_t* observedChanges) {

@@ -3,6 +3,8 @@
 
 #include "platform/user/internal/state.h"
 
+#include <optional>
+
 namespace platform::user {
 
 // Appends input to the calling thread's queue; a mouse move replaces a mouse
@@ -12,6 +14,8 @@ void QueueInput(QueuedMessage input);
 std::wstring CharactersForKey(UINT virtualKey, const std::array<BYTE, 256>& keys);
 // Kills every timer of a window that is going away.
 void KillTimersOf(HWND hwnd);
+// When the next timer of the queue is due; none without timers.
+std::optional<Clock::time_point> NextTimerDue(MessageQueue& queue);
 // Removes the messages posted to a window that is going away.
 void DropMessagesFor(HWND hwnd);
 
