@@ -17,9 +17,11 @@ CWinApp* g_app = nullptr;
 CWinApp::CWinApp(LPCTSTR lpszAppName) {
     g_app = this;
     if (lpszAppName) {
-        m_appName = lpszAppName;
-        m_pszAppName = m_appName.GetString();
+        platform::SetAppName(lpszAppName);
+        m_namedApplication = true;
     }
+    m_appName = AfxGetAppName();
+    m_pszAppName = m_appName.GetString();
     // The application runs on the thread that made it, without a thread of its own.
     m_nThreadID = ::GetCurrentThreadId();
     m_bAutoDelete = FALSE;
@@ -28,6 +30,8 @@ CWinApp::CWinApp(LPCTSTR lpszAppName) {
 CWinApp::~CWinApp() {
     if (g_app == this)
         g_app = nullptr;
+    if (m_namedApplication)
+        platform::SetAppName(nullptr);
 }
 
 BOOL CWinApp::InitApplication() { return TRUE; }
@@ -135,8 +139,6 @@ HINSTANCE AfxGetInstanceHandle() {
         return g_app->m_hInstance;
     return ::GetModuleHandleW(nullptr);
 }
-
-LPCTSTR AfxGetAppName() { return (g_app && g_app->m_pszAppName) ? g_app->m_pszAppName : L""; }
 
 int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp) {
     if (g_app)

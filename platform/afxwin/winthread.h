@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/afxwin/wnd.h"
+#include "platform/mfc/appname.h"
 #include "platform/mfc/registry_profile.h"
 
 class CWinThread : public CCmdTarget {
@@ -75,7 +76,8 @@ class CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
 
 public:
-    // The one application object of the program.
+    // The one application object of the program. A name given becomes the
+    // application's name (AfxGetAppName); else the default name is kept.
     explicit CWinApp(LPCTSTR lpszAppName = nullptr);
     ~CWinApp() override;
 
@@ -117,6 +119,7 @@ protected:
 
 private:
     CString m_appName;  // storage behind m_pszAppName
+    bool m_namedApplication = false;
 };
 
 // The application object, the thread object of the calling thread, and the
@@ -125,7 +128,6 @@ CWinApp* AfxGetApp();
 CWinThread* AfxGetThread();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
-LPCTSTR AfxGetAppName();
 
 // A message box of the application (CWinApp::DoMessageBox).
 int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);

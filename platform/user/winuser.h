@@ -1,6 +1,6 @@
 // The window side of the Windows API as the code above calls it: windows and
 // messages, input, painting of windows, scroll bars, monitors and metrics,
-// the clipboard, message boxes and waits that let messages through.
+// the clipboard, message boxes and the wait that dispatches messages.
 #pragma once
 
 #include "platform/win32/windows.h"

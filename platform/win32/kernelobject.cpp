@@ -3,6 +3,7 @@
 #include "platform/win32/handles.h"
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -102,61 +103,6 @@ std::shared_ptr<KernelObject> RemoveHandle(HANDLE handle) {
 
 void SetInvalidHandleError() { SetLastError(ERROR_INVALID_HANDLE); }
 
-namespace {
-
-// Called with the wait lock held: the result of the wait when it may end now.
-std::optional<DWORD> TryCompleteWait(const std::vector<std::shared_ptr<Waitable>>& objects, bool waitAll) {
-    if (!waitAll) {
-        for (std::size_t i = 0; i < objects.size(); ++i)
-            if (objects[i]->TryConsumeSignal())
-                return WAIT_OBJECT_0 + static_cast<DWORD>(i);
-        return std::nullopt;
-    }
-    for (const auto& object : objects)
-        if (!object->IsSignalled())
-            return std::nullopt;
-    for (const auto& object : objects)
-        object->TryConsumeSignal();
-    return WAIT_OBJECT_0;
-}
-
-}  // namespace
-
-DWORD WaitForObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool waitAll,
-                     std::optional<std::chrono::steady_clock::time_point> deadline,
-                     const std::function<bool()>& interrupted) {
-    std::unique_lock lock(WaitLock());
-    std::optional<DWORD> result;
-    auto done = [&] {
-        result = TryCompleteWait(objects, waitAll);
-        if (!result && interrupted && interrupted())
-            result = kWaitInterrupted;
-        return result.has_value();
-    };
-    if (!deadline) {
-        WaitCondition().wait(lock, done);
-        return *result;
-    }
-    return WaitCondition().wait_until(lock, *deadline, done) ? *result : WAIT_TIMEOUT;
-}
-
-bool LookupWaitables(DWORD count, const HANDLE* handles, std::vector<std::shared_ptr<Waitable>>& objects) {
-    objects.clear();
-    for (DWORD i = 0; i < count; ++i) {
-        std::shared_ptr<Waitable> object = LookupHandleAs<Waitable>(handles[i]);
-        if (!object)
-            return false;
-        objects.push_back(std::move(object));
-    }
-    return true;
-}
-
-std::optional<std::chrono::steady_clock::time_point> DeadlineAfter(DWORD milliseconds) {
-    if (milliseconds == INFINITE)
-        return std::nullopt;
-    return std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-}
-
 }  // namespace platform
 
 BOOL CloseHandle(HANDLE handle) {
@@ -182,20 +128,54 @@ BOOL CloseHandle(HANDLE handle) {
     return TRUE;
 }
 
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-    std::vector<std::shared_ptr<platform::Waitable>> objects;
-    if (!platform::LookupWaitables(1, &handle, objects))
-        return WAIT_FAILED;
-    return platform::WaitForObjects(objects, false, platform::DeadlineAfter(milliseconds));
+namespace {
+
+// Called with the wait lock held: the result of the wait when it may end now.
+std::optional<DWORD> TryCompleteWait(const std::vector<std::shared_ptr<platform::Waitable>>& objects, bool waitAll) {
+    if (!waitAll) {
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            if (objects[i]->TryConsumeSignal())
+                return WAIT_OBJECT_0 + static_cast<DWORD>(i);
+        return std::nullopt;
+    }
+    for (const auto& object : objects)
+        if (!object->IsSignalled())
+            return std::nullopt;
+    for (const auto& object : objects)
+        object->TryConsumeSignal();
+    return WAIT_OBJECT_0;
 }
+
+// Until one object (waitAll: every object) is signalled or the time-out in ms passes.
+DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds) {
+    std::vector<std::shared_ptr<platform::Waitable>> objects;
+    for (DWORD i = 0; i < count; ++i) {
+        objects.push_back(platform::LookupHandleAs<platform::Waitable>(handles[i]));
+        if (!objects.back())
+            return WAIT_FAILED;
+    }
+    std::unique_lock lock(platform::WaitLock());
+    std::optional<DWORD> result;
+    auto done = [&] {
+        result = TryCompleteWait(objects, waitAll);
+        return result.has_value();
+    };
+    if (milliseconds == INFINITE) {
+        platform::WaitCondition().wait(lock, done);
+        return *result;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    return platform::WaitCondition().wait_until(lock, deadline, done) ? *result : WAIT_TIMEOUT;
+}
+
+}  // namespace
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) { return WaitForObjects(1, &handle, false, milliseconds); }
 
 DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds) {
     if (nCount == 0 || nCount > MAXIMUM_WAIT_OBJECTS || lpHandles == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
-    std::vector<std::shared_ptr<platform::Waitable>> objects;
-    if (!platform::LookupWaitables(nCount, lpHandles, objects))
-        return WAIT_FAILED;
-    return platform::WaitForObjects(objects, bWaitAll != FALSE, platform::DeadlineAfter(dwMilliseconds));
+    return WaitForObjects(nCount, lpHandles, bWaitAll != FALSE, dwMilliseconds);
 }

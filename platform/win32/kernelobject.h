@@ -8,13 +8,9 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/types.h"
 
-#include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
-#include <vector>
 
 namespace platform {
 
@@ -48,26 +44,6 @@ public:
 std::mutex& WaitLock();
 void NotifyWaiters();
 std::condition_variable& WaitCondition();
-
-// What WaitForObjects returns when `interrupted` ended the wait.
-constexpr DWORD kWaitInterrupted = 0xFFFFFFFEu;
-
-// The wait behind the wait functions: until one object (waitAll: every
-// object) is signalled, the deadline passes (none: no limit), or
-// `interrupted` holds. `interrupted` is called with WaitLock() held; whoever
-// makes it true calls NotifyWaiters() after taking and releasing that lock.
-// Returns WAIT_OBJECT_0 + the index of the signalled object (WAIT_OBJECT_0 for
-// all), WAIT_TIMEOUT or kWaitInterrupted.
-DWORD WaitForObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool waitAll,
-                     std::optional<std::chrono::steady_clock::time_point> deadline,
-                     const std::function<bool()>& interrupted = {});
-
-// The objects of handles for WaitForObjects; false with ERROR_INVALID_HANDLE
-// when a handle is no waitable object.
-bool LookupWaitables(DWORD count, const HANDLE* handles, std::vector<std::shared_ptr<Waitable>>& objects);
-
-// The deadline of a time-out in ms; none for INFINITE.
-std::optional<std::chrono::steady_clock::time_point> DeadlineAfter(DWORD milliseconds);
 
 // Enters an object into the handle table and returns its new handle.
 HANDLE InsertHandle(std::shared_ptr<KernelObject> object);

@@ -27,5 +27,5 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/version.h"
-#include "platform/win32/globalmemory.h"
 #include "platform/win32/shlwapi_path.h"
+#include "platform/win32/globalmemory.h"

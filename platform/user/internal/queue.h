@@ -3,8 +3,6 @@
 
 #include "platform/user/internal/state.h"
 
-#include <optional>
-
 namespace platform::user {
 
 // Appends input to the calling thread's queue; a mouse move replaces a mouse
@@ -14,8 +12,6 @@ void QueueInput(QueuedMessage input);
 std::wstring CharactersForKey(UINT virtualKey, const std::array<BYTE, 256>& keys);
 // Kills every timer of a window that is going away.
 void KillTimersOf(HWND hwnd);
-// When the next timer of the queue is due; none without timers.
-std::optional<Clock::time_point> NextTimerDue(MessageQueue& queue);
 // Removes the messages posted to a window that is going away.
 void DropMessagesFor(HWND hwnd);
 

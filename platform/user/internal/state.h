@@ -178,9 +178,6 @@ public:
 
     // Set once when the thread waits in Qt's event loop.
     std::atomic<QAbstractEventDispatcher*> dispatcher{nullptr};
-    // Waits of the owner thread for kernel objects and messages at once
-    // (MsgWaitForMultipleObjects), which Wake also ends.
-    std::atomic<int> kernelWaiters{0};
 };
 
 // The largest number of posted messages a queue holds.

@@ -1,0 +1,68 @@
+// The wait for kernel objects that keeps the thread's messages flowing:
+// CoWaitForMultipleHandles.
+#include "RecordingWindows.h"
+
+#include <atomic>
+#include <thread>
+
+using recording::Messages;
+
+namespace {
+
+class DispatchingWait : public recording::Test {
+protected:
+    void TearDown() override {
+        CloseHandle(m_event);
+        recording::Test::TearDown();
+    }
+
+    HANDLE m_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+};
+
+constexpr UINT kFirst = WM_USER + 1;
+constexpr UINT kSecond = WM_USER + 2;
+
+HWND MessageOnlyWindow() { return recording::Create(0, 0, RECT{0, 0, 0, 0}, HWND_MESSAGE); }
+
+}  // namespace
+
+TEST_F(DispatchingWait, RunsPostedAndSentMessagesUntilTheHandleIsSignalled) {
+    HWND hwnd = MessageOnlyWindow();
+    // The window sets the event when another thread's sent message reaches it.
+    recording::SetHandler([&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == kSecond)
+            SetEvent(m_event);
+        return std::nullopt;
+    });
+    PostMessageW(hwnd, kFirst, 0, 0);
+    std::thread sender([&] { SendMessageW(hwnd, kSecond, 0, 0); });
+    DWORD index = 99;
+    EXPECT_EQ(CoWaitForMultipleHandles(COWAIT_DEFAULT, INFINITE, 1, &m_event, &index), S_OK);
+    sender.join();
+    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(Messages(hwnd, {kFirst, kSecond}), (std::vector<UINT>{kFirst, kSecond}));
+}
+
+TEST_F(DispatchingWait, TimesOutAndPostsAQuitItTookAgain) {
+    HWND hwnd = MessageOnlyWindow();
+    PostMessageW(hwnd, kFirst, 0, 0);
+    PostQuitMessage(5);
+    PostMessageW(hwnd, kSecond, 0, 0);  // behind the quit: retrieved before it, as posted messages come first
+    DWORD index = 99;
+    EXPECT_EQ(CoWaitForMultipleHandles(COWAIT_DEFAULT, 0, 1, &m_event, &index), RPC_S_CALLPENDING);
+    EXPECT_EQ(index, 99u);
+    EXPECT_EQ(Messages(hwnd, {kFirst, kSecond}), (std::vector<UINT>{kFirst, kSecond}));
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(msg.wParam, 5u);
+}
+
+TEST_F(DispatchingWait, RefusesBadArguments) {
+    DWORD index = 0;
+    EXPECT_EQ(CoWaitForMultipleHandles(COWAIT_DEFAULT, 0, 0, &m_event, &index), E_INVALIDARG);
+    EXPECT_EQ(CoWaitForMultipleHandles(COWAIT_DEFAULT, 0, 1, &m_event, nullptr), E_INVALIDARG);
+    EXPECT_EQ(CoWaitForMultipleHandles(COWAIT_WAITALL, 0, 1, &m_event, &index), E_INVALIDARG);
+    HANDLE bad = reinterpret_cast<HANDLE>(0x4000);
+    EXPECT_EQ(CoWaitForMultipleHandles(COWAIT_DEFAULT, 0, 1, &bad, &index), HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE));
+}
