@@ -56,6 +56,19 @@ void ReleaseThreadWindowClass() {
     }
 }
 
+// Posts through `post` (a PostMessage or PostThreadMessage call), trying a
+// full queue again for a bounded while; false with the last error set.
+template <class Post>
+bool PostRetryingFullQueue(Post post) {
+    for (int retry = 0;; ++retry) {
+        if (post())
+            return true;
+        if (GetLastError() != ERROR_NOT_ENOUGH_QUOTA || retry == kFullQueueRetries)
+            return false;
+        Sleep(retry < kFullQueueYields ? 0 : 1);
+    }
+}
+
 // Runs the commands that reached the window after the quit, so that every
 // command whose posting succeeded runs.
 void RunLateCommands(HWND hWnd) {
@@ -115,15 +128,20 @@ BOOL CThread::Start() {
 DWORD CThread::Stop(int timeout) {
     if (m_hThread == nullptr)
         return 0;
-    PostThreadMessage(WM_QUIT, 0, 0);
-    SetThreadPriority(THREAD_PRIORITY_ABOVE_NORMAL);
     HANDLE thread = m_hThread;
-    DWORD index = 0;
-    const DWORD waitMs = timeout < 0 ? INFINITE : static_cast<DWORD>(timeout);
     DWORD exitCode = STILL_ACTIVE;
-    if (CoWaitForMultipleHandles(COWAIT_DEFAULT, waitMs, 1, &thread, &index) == S_OK)
-        GetExitCodeThread(thread, &exitCode);
-    else
+    // A full queue takes the quit once there is room again; a thread whose
+    // queue is gone is ending already.
+    const bool asked = PostRetryingFullQueue([&] { return PostThreadMessage(WM_QUIT, 0, 0); }) ||
+                       GetLastError() != ERROR_NOT_ENOUGH_QUOTA;
+    if (asked) {
+        SetThreadPriority(THREAD_PRIORITY_ABOVE_NORMAL);
+        DWORD index = 0;
+        const DWORD waitMs = timeout < 0 ? INFINITE : static_cast<DWORD>(timeout);
+        if (CoWaitForMultipleHandles(COWAIT_DEFAULT, waitMs, 1, &thread, &index) == S_OK)
+            GetExitCodeThread(thread, &exitCode);
+    }
+    if (exitCode == STILL_ACTIVE)
         LogMessage(CAT_GENERAL, L"CThread::Stop() - thread %08lX did not end within %i ms and is left running",
                    m_nThreadID, timeout);
     std::unique_lock<std::shared_mutex> posting(m_postLock);
@@ -168,18 +186,13 @@ bool PostThreadCommand(HWND hWnd, COrvalenCommand* command) {
     if (hWnd == nullptr)
         return false;
     const UINT message = GetThreadCommandMessage();
-    for (int retry = 0;; ++retry) {
-        if (PostMessageW(hWnd, message, reinterpret_cast<WPARAM>(command), 0))
-            return true;
-        if (GetLastError() != ERROR_NOT_ENOUGH_QUOTA)
-            return false;
-        if (retry == kFullQueueRetries) {
-            LogMessage(CAT_GENERAL, L"PostThreadCommand() - the message queue stays full, the command is not posted");
-            SetLastError(ERROR_NOT_ENOUGH_QUOTA);
-            return false;
-        }
-        Sleep(retry < kFullQueueYields ? 0 : 1);
-    }
+    if (PostRetryingFullQueue([&] { return PostMessageW(hWnd, message, reinterpret_cast<WPARAM>(command), 0); }))
+        return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_NOT_ENOUGH_QUOTA)
+        LogMessage(CAT_GENERAL, L"PostThreadCommand() - the message queue stays full, the command is not posted");
+    SetLastError(error);
+    return false;
 }
 
 LRESULT CALLBACK ThreadMsgWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -24,10 +24,11 @@ public:
     // earlier start still runs.
     BOOL Start();
 
-    // Asks the thread to quit after the commands posted so far and waits for
-    // its end at most timeout ms (a negative time-out: without limit),
-    // dispatching the calling thread's messages meanwhile. Returns the
-    // thread's exit code, or STILL_ACTIVE (259) when it did not end in time:
+    // Asks the thread to quit after the commands posted so far (a full queue
+    // is tried again as PostThreadCommand does) and waits for its end at most
+    // timeout ms (a negative time-out: without limit), dispatching the calling
+    // thread's messages meanwhile. Returns the thread's exit code, or
+    // STILL_ACTIVE (259) when it did not end in time or could not be asked:
     // the thread is then left running (it is never killed, which could leave
     // locks held) and the object must live on until a later Stop returns its
     // exit code. Either way no more commands can be posted. 0 when the thread

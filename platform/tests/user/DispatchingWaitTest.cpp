@@ -2,6 +2,8 @@
 // CoWaitForMultipleHandles.
 #include "RecordingWindows.h"
 
+#include <gmock/gmock.h>
+
 #include <atomic>
 #include <thread>
 
@@ -40,7 +42,8 @@ TEST_F(DispatchingWait, RunsPostedAndSentMessagesUntilTheHandleIsSignalled) {
     EXPECT_EQ(CoWaitForMultipleHandles(COWAIT_DEFAULT, INFINITE, 1, &m_event, &index), S_OK);
     sender.join();
     EXPECT_EQ(index, 0u);
-    EXPECT_EQ(Messages(hwnd, {kFirst, kSecond}), (std::vector<UINT>{kFirst, kSecond}));
+    // The sent one may come first: sent messages are handled before posted ones.
+    EXPECT_THAT(Messages(hwnd, {kFirst, kSecond}), ::testing::UnorderedElementsAre(kFirst, kSecond));
 }
 
 TEST_F(DispatchingWait, TimesOutAndPostsAQuitItTookAgain) {
