@@ -30,7 +30,7 @@ UINT CCounterClock::Start() {
         m_frequency = m_source.ReadCounterFrequency();
     }
     Calibrate(true, false);
-    m_adapting = true;
+    SetAdapting(true);
     return kAdaptingPeriodMs;
 }
 
@@ -149,13 +149,13 @@ UINT CCounterClock::OnTimer() {
         m_lastAdjustment = adjustment;
     }
     if (adjustmentChanged) {
-        m_adapting = true;
+        SetAdapting(true);
         Calibrate(true, true);
         return kAdaptingPeriodMs;
     }
     UINT period = 0;
     if (m_adapting) {
-        m_adapting = false;
+        SetAdapting(false);
         period = kSteadyPeriodMs;
     }
     Calibrate(false, false);
@@ -166,6 +166,11 @@ UINT CCounterClock::OnTimeChange() {
     LogMessage(CAT_TIME, L"Systemzeit ge\u00E4ndert, Reset des HighPrecisionTimers");
     Calibrate(true, false);
     return m_adapting ? kAdaptingPeriodMs : kSteadyPeriodMs;
+}
+
+void CCounterClock::SetAdapting(bool adapting) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_adapting = adapting;
 }
 
 CCounterClock::State CCounterClock::GetState() {

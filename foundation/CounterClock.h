@@ -7,7 +7,7 @@
 // jumping; a large error, a changed system time or a changed time adjustment
 // resets it.
 //
-// Now may be called from any thread; everything else runs on the clock
+// Now and GetState may be called from any thread; everything else runs on the clock
 // thread (or, in tests, on one thread).
 #pragma once
 
@@ -51,7 +51,7 @@ public:
     // (ms) to restart the timer with.
     UINT OnTimeChange();
 
-    // The clock's state, as the last calibration left it.
+    // The clock's state, as the last calibration left it; any thread.
     struct State {
         LONGLONG frequency;    // counter ticks per second
         double factor;         // c
@@ -83,6 +83,7 @@ private:
     bool CanAdapt(INT64 error, const Sample& sample) const;
     void Adapt(const Sample& sample, INT64 estimate, INT64 error);
     void Reset(const Sample& sample, INT64 estimate, INT64 error, bool keepDrift);
+    void SetAdapting(bool adapting);
 
     IClockSource& m_source;
     LONGLONG m_frequency = 0;
@@ -94,7 +95,7 @@ private:
     INT64 m_lastTime = 0;
     bool m_adapting = false;
     DWORD m_lastAdjustment = 0;  // the time adjustment seen at the last tick; 0 before
-    // Guards m_frequency, m_factor, m_referenceTime and m_referenceCount
-    // between the clock thread, which writes them, and readers.
+    // Guards what the clock thread writes against readers on other threads
+    // (Now, GetState); the clock thread reads without it.
     std::mutex m_lock;
 };
