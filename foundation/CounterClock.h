@@ -7,8 +7,8 @@
 // jumping; a large error, a changed system time or a changed time adjustment
 // resets it.
 //
-// Now and GetState may be called from any thread; everything else runs on the clock
-// thread (or, in tests, on one thread).
+// Now and GetState may be called from any thread; everything else runs on
+// the clock thread (or, in tests, on one thread).
 #pragma once
 
 #include "foundation/ClockSource.h"
