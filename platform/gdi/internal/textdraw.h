@@ -1,0 +1,22 @@
+// Drawing lines of text for TextOutW, ExtTextOutW and DrawTextW.
+#pragma once
+
+#include "platform/gdi/internal/dcstate.h"
+#include "platform/gdi/internal/fonts.h"
+
+#include <vector>
+
+namespace platform::gdi {
+
+// The resolved font selected in the context (null without fonts).
+std::shared_ptr<const ResolvedFont> FontOf(const Dc& dc);
+QString ToQString(LPCWSTR text, int count);
+
+// Draws a line (translated already) with its cell's top-left at (x, y) in
+// the text colour; with opaque, the cell's background in the background
+// colour; the characters at the indices underlined (prefixes); only inside
+// clip when given.
+void DrawTextLine(Dc& dc, const ResolvedFont& font, int x, int y, const QString& drawn, bool opaque,
+                  const QRect* clip = nullptr, const std::vector<int>& underlined = {});
+
+}  // namespace platform::gdi
