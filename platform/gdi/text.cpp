@@ -82,8 +82,11 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
     if (!font)
         return FALSE;
     QRect box;
-    if (lprect)
-        box = QRect(lprect->left, lprect->top, lprect->right - lprect->left, lprect->bottom - lprect->top);
+    if (lprect) {
+        // The rectangle counts whichever way round its edges are given.
+        box = QRect(QPoint(std::min(lprect->left, lprect->right), std::min(lprect->top, lprect->bottom)),
+                    QPoint(std::max(lprect->left, lprect->right) - 1, std::max(lprect->top, lprect->bottom) - 1));
+    }
     if ((options & ETO_OPAQUE) && lprect && !box.isEmpty()) {
         dc.Painter().fillRect(box, QtColour(dc.Values().background));
         dc.Drawn(box);
