@@ -113,6 +113,32 @@ TEST_F(GdiWindows, WindowContextsClipAndReachTheScreen) {
     EXPECT_EQ(WindowFromDC(dc), nullptr);  // released
 }
 
+TEST_F(GdiWindows, DoubleBufferedPaintCopiesItsBackBufferToTheWindow) {
+    HWND hwnd = Window();
+    g_paint = [](HWND window, HDC dc, const PAINTSTRUCT&) {
+        RECT client{};
+        GetClientRect(window, &client);
+        HDC back = CreateCompatibleDC(dc);
+        HBITMAP buffer = CreateCompatibleBitmap(dc, client.right, client.bottom);
+        BITMAP bm{};
+        GetObjectW(buffer, sizeof(bm), &bm);
+        EXPECT_EQ(bm.bmBitsPixel, 32);  // compatible with the window, not with the fresh memory context
+        HGDIOBJ old = SelectObject(back, buffer);
+        HBRUSH red = CreateSolidBrush(kRed);
+        FillRect(back, &client, red);
+        DeleteObject(red);
+        SetPixelV(back, 7, 8, kBlue);
+        BitBlt(dc, 0, 0, client.right, client.bottom, back, 0, 0, SRCCOPY);
+        SelectObject(back, old);
+        DeleteObject(buffer);
+        DeleteDC(back);
+    };
+    Pump();
+    EXPECT_EQ(platform::GetWindowPixel(hwnd, 0, 0), kRed);
+    EXPECT_EQ(platform::GetWindowPixel(hwnd, 39, 29), kRed);
+    EXPECT_EQ(platform::GetWindowPixel(hwnd, 7, 8), kBlue);
+}
+
 TEST_F(GdiWindows, ButtonThemeDrawsInsideItsRectangleAndUnknownClassesHaveNone) {
     EXPECT_TRUE(IsThemeActive());
     HWND hwnd = Window();

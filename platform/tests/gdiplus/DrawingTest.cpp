@@ -246,3 +246,51 @@ TEST(GdiplusDrawing, DeviceContextsOfGraphicsDrawWithGdiAndKeepTheGraphicsBusy) 
     DeleteObject(bitmap);
     DeleteDC(memory);
 }
+
+TEST(GdiplusDrawing, TextThroughTheLentContextFollowsTheGraphicsClipAndLeavesNoClipBehind) {
+    // Shapes with GDI+, text with GDI on the same context, the clip handed over.
+    HDC memory = CreateCompatibleDC(nullptr);
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 40, 20);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    GpGraphics* graphics = nullptr;
+    ASSERT_EQ(GdipCreateFromHDC(memory, &graphics), Ok);
+    GdipGraphicsClear(graphics, kWhite);
+    GdipSetClipRect(graphics, 0, 0, 10, 20, CombineModeIntersect);
+
+    GpRegion* clip = nullptr;
+    GdipCreateRegion(&clip);
+    GdipGetClip(graphics, clip);
+    HRGN gdiClip = nullptr;
+    GdipGetRegionHRgn(clip, graphics, &gdiClip);
+    HDC dc = nullptr;
+    ASSERT_EQ(GdipGetDC(graphics, &dc), Ok);
+    SelectClipRgn(dc, gdiClip);
+    DeleteObject(gdiClip);
+    GdipDeleteRegion(clip);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    RECT all{0, 0, 40, 20};
+    DrawTextW(dc, L"MMMMMMMM", -1, &all, DT_SINGLELINE | DT_NOPREFIX);
+    SelectClipRgn(dc, nullptr);
+    GdipReleaseDC(graphics, dc);
+    GdipDeleteGraphics(graphics);
+
+    HRGN probe = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetClipRgn(memory, probe), 0);
+    DeleteObject(probe);
+    bool inside = false;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            if (GetPixel(memory, x, y) != RGB(255, 255, 255)) {
+                EXPECT_LT(x, 10) << x << "," << y;
+                inside = true;
+            }
+        }
+    }
+    EXPECT_TRUE(inside);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+}
