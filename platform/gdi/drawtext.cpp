@@ -49,25 +49,6 @@ std::vector<QString> Paragraphs(const QString& text, bool singleLine) {
     return paragraphs;
 }
 
-// Breaks a paragraph at spaces into lines no wider than width; a word wider
-// than that stays whole on its own line.
-std::vector<QString> BreakWords(const QString& paragraph, int width, const ResolvedFont& font) {
-    std::vector<QString> lines;
-    QString current;
-    const QStringList words = paragraph.split(u' ');
-    for (const QString& word : words) {
-        QString candidate = current.isEmpty() ? word : current + u' ' + word;
-        if (!current.isEmpty() && font.Width(font.Translate(candidate)) > width) {
-            lines.push_back(current);
-            current = word;
-        } else {
-            current = candidate;
-        }
-    }
-    lines.push_back(current);
-    return lines;
-}
-
 // Shortens the line with "..." until it fits the width.
 void Ellipsize(Line& line, int width, const ResolvedFont& font) {
     if (line.width <= width)
@@ -100,7 +81,8 @@ int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) 
     for (const QString& paragraph : Paragraphs(text, single)) {
         std::vector<QString> pieces = {paragraph};
         if ((format & DT_WORDBREAK) && !single)
-            pieces = BreakWords(paragraph, boxWidth, *font);
+            pieces = BreakAtSpaces(paragraph, boxWidth,
+                                   [&](const QString& text) { return font->Width(font->Translate(text)); });
         for (const QString& piece : pieces) {
             Line line = prefixes ? StripPrefixes(piece, !(format & DT_HIDEPREFIX)) : Line{piece, {}, 0};
             line.text = font->Translate(line.text);

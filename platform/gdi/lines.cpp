@@ -37,10 +37,6 @@ BOOL Polyline(HDC hdc, const POINT* apt, int cpt) {
     Dc dc(hdc);
     if (!dc || !apt || cpt < 2)
         return FALSE;
-    std::vector<QPoint> points;
-    points.reserve(static_cast<std::size_t>(cpt));
-    for (int i = 0; i < cpt; ++i)
-        points.emplace_back(apt[i].x, apt[i].y);
-    StrokePolyline(dc, *dc.Values().pen, points, false);
+    StrokePolyline(dc, *dc.Values().pen, ToPoints(apt, cpt), false);
     return TRUE;
 }

@@ -6,21 +6,27 @@ using namespace platform::gdi;
 
 namespace {
 
+// The pixel of the context when it lies in the clip and on the surface, else null.
+QRgb* PixelAt(Dc& dc, int x, int y) {
+    const QPoint at = dc.ToImage(x, y);
+    if (!dc.ClipInImage().contains(at))
+        return nullptr;
+    QImage& image = dc.Image();
+    if (!image.rect().contains(at))
+        return nullptr;
+    return reinterpret_cast<QRgb*>(image.scanLine(at.y())) + at.x();
+}
+
 // Writes the pixel when it lies in the clip; the colour it got, or CLR_INVALID.
 COLORREF WritePixel(HDC hdc, int x, int y, COLORREF color) {
     Dc dc(hdc);
-    if (!dc)
-        return CLR_INVALID;
-    QPoint at = dc.ToImage(x, y);
-    if (!dc.ClipInImage().contains(at))
-        return CLR_INVALID;
-    QImage& image = dc.Image();
-    if (!image.rect().contains(at))
+    QRgb* pixel = dc ? PixelAt(dc, x, y) : nullptr;
+    if (!pixel)
         return CLR_INVALID;
     QRgb rgb = ToRgb(color);
     if (dc.Monochrome())
         rgb = qGray(rgb) >= 128 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-    reinterpret_cast<QRgb*>(image.scanLine(at.y()))[at.x()] = (rgb & 0x00FFFFFF) | dc.TopByte();
+    *pixel = (rgb & 0x00FFFFFF) | dc.TopByte();
     dc.Drawn(QRect(x, y, 1, 1));
     return ToColorRef(rgb);
 }
@@ -33,13 +39,6 @@ BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color) { return WritePixel(hdc, x
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
     Dc dc(hdc);
-    if (!dc)
-        return CLR_INVALID;
-    QPoint at = dc.ToImage(x, y);
-    if (!dc.ClipInImage().contains(at))
-        return CLR_INVALID;
-    const QImage& image = dc.Image();
-    if (!image.rect().contains(at))
-        return CLR_INVALID;
-    return ToColorRef(reinterpret_cast<const QRgb*>(image.constScanLine(at.y()))[at.x()]);
+    const QRgb* pixel = dc ? PixelAt(dc, x, y) : nullptr;
+    return pixel ? ToColorRef(*pixel) : CLR_INVALID;
 }

@@ -125,6 +125,14 @@ std::vector<int> ThinDashPattern(const Pen& pen) {
     }
 }
 
+std::vector<QPoint> ToPoints(const POINT* points, int count) {
+    std::vector<QPoint> out;
+    out.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i)
+        out.emplace_back(points[i].x, points[i].y);
+    return out;
+}
+
 void ThinLine(QPoint a, QPoint b, DashState& dash, const std::function<void(int, int, bool)>& plot) {
     int x = a.x(), y = a.y();
     const int dx = std::abs(b.x() - x), dy = std::abs(b.y() - y);

@@ -153,12 +153,8 @@ BOOL Polygon(HDC hdc, const POINT* apt, int cpt) {
     Dc dc(hdc);
     if (!dc || !apt || cpt < 2)
         return FALSE;
-    std::vector<QPoint> points;
-    QPolygon polygon;
-    for (int i = 0; i < cpt; ++i) {
-        points.emplace_back(apt[i].x, apt[i].y);
-        polygon << points.back();
-    }
+    const std::vector<QPoint> points = ToPoints(apt, cpt);
+    const QPolygon polygon(QList<QPoint>(points.begin(), points.end()));
     QBrush brush = QtBrush(*dc.Values().brush, dc.Values());
     if (brush.style() != Qt::NoBrush) {
         // Pixels whose centres lie inside are filled.

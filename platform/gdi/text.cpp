@@ -49,6 +49,23 @@ void DrawTextLine(Dc& dc, const ResolvedFont& font, int x, int y, const QString&
     dc.Drawn(cell.adjusted(-font.metrics.tmHeight, 0, font.metrics.tmHeight, 1));
 }
 
+std::vector<QString> BreakAtSpaces(const QString& paragraph, qreal width,
+                                   const std::function<qreal(const QString&)>& measure) {
+    std::vector<QString> lines;
+    QString current;
+    for (const QString& word : paragraph.split(u' ')) {
+        QString candidate = current.isEmpty() ? word : current + u' ' + word;
+        if (!current.isEmpty() && measure(candidate) > width) {
+            lines.push_back(current);
+            current = word;
+        } else {
+            current = candidate;
+        }
+    }
+    lines.push_back(current);
+    return lines;
+}
+
 }  // namespace platform::gdi
 
 using namespace platform::gdi;

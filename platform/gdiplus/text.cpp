@@ -3,6 +3,7 @@
 
 #include "platform/gdi/internal/dcstate.h"
 #include "platform/gdi/internal/fonts.h"
+#include "platform/gdi/internal/textdraw.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -74,22 +75,6 @@ struct Layout {
     QRectF box;         // the lines' bounding box, padding included
 };
 
-std::vector<QString> Wrap(const QString& paragraph, qreal width, const QFontMetricsF& fm) {
-    std::vector<QString> lines;
-    QString current;
-    for (const QString& word : paragraph.split(u' ')) {
-        QString candidate = current.isEmpty() ? word : current + u' ' + word;
-        if (!current.isEmpty() && fm.horizontalAdvance(candidate) > width) {
-            lines.push_back(current);
-            current = word;
-        } else {
-            current = candidate;
-        }
-    }
-    lines.push_back(current);
-    return lines;
-}
-
 // Lays the text out in the rectangle: lines broken at line breaks and, when
 // the rectangle has a width, at spaces; aligned by the format.
 Layout LayOut(const QString& text, const Font& font, const RectF& rect, const StringFormat* format) {
@@ -106,7 +91,8 @@ Layout LayOut(const QString& text, const Font& font, const RectF& rect, const St
         if (line.endsWith(u'\r'))
             line.chop(1);
         if (wrap)
-            for (const QString& piece : Wrap(line, inner, fm))
+            for (const QString& piece :
+                 gdi::BreakAtSpaces(line, inner, [&](const QString& text) { return fm.horizontalAdvance(text); }))
                 layout.lines.push_back(piece);
         else
             layout.lines.push_back(line);

@@ -26,6 +26,8 @@ struct DashState {
 // The dash pattern of a pen drawn one pixel wide, in pixels.
 std::vector<int> ThinDashPattern(const Pen& pen);
 
+std::vector<QPoint> ToPoints(const POINT* points, int count);
+
 // Calls plot(x, y, on) for every pixel of the line from a to b, leaving out b.
 void ThinLine(QPoint a, QPoint b, DashState& dash, const std::function<void(int, int, bool)>& plot);
 
