@@ -68,6 +68,17 @@ GpStatus Fill(GpGraphics* graphics, GpBrush* brush, Draw draw) {
     return Ok;
 }
 
+// Adds a figure of its own: the next arc or line starts a new one.
+template <class Add>
+GpStatus AddFigure(GpPath* path, Add add) {
+    Path* p = AsPath(path);
+    if (!p)
+        return InvalidParameter;
+    add(p->path);
+    p->open = false;
+    return Ok;
+}
+
 // The arc as Qt draws it: GDI+ angles run clockwise on the screen, Qt's
 // counter-clockwise.
 void ArcTo(QPainterPath& path, bool join, const QRectF& box, REAL start, REAL sweep) {
@@ -179,31 +190,20 @@ GpStatus WINGDIPAPI GdipAddPathLine2(GpPath* path, const GpPointF* points, INT c
 }
 
 GpStatus WINGDIPAPI GdipAddPathRectangle(GpPath* path, REAL x, REAL y, REAL width, REAL height) {
-    Path* p = AsPath(path);
-    if (!p)
-        return InvalidParameter;
-    p->path.addRect(QRectF(x, y, width, height));
-    p->open = false;
-    return Ok;
+    return AddFigure(path, [&](QPainterPath& p) { p.addRect(QRectF(x, y, width, height)); });
 }
 
 GpStatus WINGDIPAPI GdipAddPathEllipse(GpPath* path, REAL x, REAL y, REAL width, REAL height) {
-    Path* p = AsPath(path);
-    if (!p)
-        return InvalidParameter;
-    p->path.addEllipse(QRectF(x, y, width, height));
-    p->open = false;
-    return Ok;
+    return AddFigure(path, [&](QPainterPath& p) { p.addEllipse(QRectF(x, y, width, height)); });
 }
 
 GpStatus WINGDIPAPI GdipAddPathPolygon(GpPath* path, const GpPointF* points, INT count) {
-    Path* p = AsPath(path);
-    if (!p || !points || count < 3)
+    if (!points || count < 3)
         return InvalidParameter;
-    p->path.addPolygon(Polygon(points, count));
-    p->path.closeSubpath();
-    p->open = false;
-    return Ok;
+    return AddFigure(path, [&](QPainterPath& p) {
+        p.addPolygon(Polygon(points, count));
+        p.closeSubpath();
+    });
 }
 
 GpStatus WINGDIPAPI GdipClosePathFigure(GpPath* path) {
