@@ -1,6 +1,11 @@
 // The ids of the program's resources, shared by the resource scripts and the code.
 #pragma once
 
+// The application's title (the class library's id), which also names the log file
+#ifndef AFX_IDS_APP_TITLE
+#define AFX_IDS_APP_TITLE 0xE000
+#endif
+
 // Trace files
 #define IDS_TRACE_FILE_EXTENSION 131
 

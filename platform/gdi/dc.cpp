@@ -66,20 +66,6 @@ HDC CreateICW(LPCWSTR pszDriver, LPCWSTR, LPCWSTR, const void*) {
     return context->Handle();
 }
 
-BOOL DeleteDC(HDC hdc) {
-    user::DeviceContext* context = user::DeviceContext::FromHandle(hdc);
-    if (!context)
-        return FALSE;
-    switch (context->GetKind()) {
-    case user::DeviceContext::Kind::Memory:
-    case user::DeviceContext::Kind::Information:
-        delete context;
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
-
 int SaveDC(HDC hdc) {
     Dc dc(hdc);
     if (!dc)

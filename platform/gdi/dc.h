@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/user/handles.h"
+#include "platform/user/paint.h"
 
 // A memory device context holding a 1 x 1 monochrome bitmap until another
 // bitmap is selected. hdc may be null (the screen).
@@ -13,8 +14,7 @@ HDC CreateCompatibleDC(HDC hdc);
 // drawn into it is kept.
 HDC CreateICW(LPCWSTR pszDriver, LPCWSTR pszDevice, LPCWSTR pszPort, const void* pdm);
 inline HDC CreateIC(LPCWSTR d, LPCWSTR v, LPCWSTR p, const void* m) { return CreateICW(d, v, p, m); }
-// Memory and information contexts only (windows' contexts: ReleaseDC, EndPaint).
-BOOL DeleteDC(HDC hdc);
+// DeleteDC frees them (declared with the window functions, platform/user/paint.h).
 
 // Saves the whole state (objects, colours, modes, position, clip region):
 // returns its level (1, 2, ...), 0 on failure.

@@ -15,3 +15,5 @@
 #include "platform/mfc/criticalsection.h"
 #include "platform/mfc/resource_handle.h"
 #include "platform/mfc/registry_profile.h"
+#include "platform/mfc/time.h"
+#include "platform/mfc/appname.h"

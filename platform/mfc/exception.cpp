@@ -178,6 +178,10 @@ BOOL CInvalidArgException::GetErrorMessage(LPTSTR error, UINT maxError, PUINT he
     return CopyMessage(L"Encountered an improper argument.", error, maxError, helpContext);
 }
 
+BOOL CResourceException::GetErrorMessage(LPTSTR error, UINT maxError, PUINT helpContext) const {
+    return CopyMessage(L"A required resource was unavailable.", error, maxError, helpContext);
+}
+
 BOOL COleException::GetErrorMessage(LPTSTR error, UINT maxError, PUINT helpContext) const {
     return CopyMessage(ResultMessage(m_sc), error, maxError, helpContext);
 }
@@ -205,6 +209,11 @@ void AfxThrowMemoryException() {
     // Pre-built: there may be no memory for a new one.
     static CMemoryException outOfMemory(FALSE);
     throw &outOfMemory;
+}
+
+void AfxThrowResourceException() {
+    static CResourceException unavailable(FALSE);
+    throw &unavailable;
 }
 
 void AfxThrowInvalidArgException() {

@@ -35,6 +35,13 @@ public:
     BOOL GetErrorMessage(LPTSTR error, UINT maxError, PUINT helpContext = nullptr) const override;
 };
 
+// A system resource (a window, a device context) could not be had.
+class CResourceException : public CException {
+public:
+    explicit CResourceException(BOOL autoDelete = TRUE) : CException(autoDelete) {}
+    BOOL GetErrorMessage(LPTSTR error, UINT maxError, PUINT helpContext = nullptr) const override;
+};
+
 class COleException : public CException {
 public:
     explicit COleException(SCODE sc = 0) : m_sc(sc) {}
@@ -82,6 +89,8 @@ public:
 
 // The pre-built memory exception, without allocating.
 [[noreturn]] void AfxThrowMemoryException();
+// The pre-built resource exception.
+[[noreturn]] void AfxThrowResourceException();
 // The pre-built invalid-argument exception.
 [[noreturn]] void AfxThrowInvalidArgException();
 [[noreturn]] void AfxThrowOleException(SCODE sc);

@@ -50,6 +50,24 @@ bool ExtraIndexValid(const Window& w, int index, std::size_t size) {
     return index >= 0 && static_cast<std::size_t>(index) + size <= w.extra.size();
 }
 
+// Reads or writes a value of the window's extra bytes; false with
+// ERROR_INVALID_INDEX when the index is outside them.
+template <class T>
+bool ExchangeExtra(HWND hwnd, int index, const T* value, T* old) {
+    WindowPtr w = FindOrFail(hwnd);
+    if (!w)
+        return false;
+    Guard guard(Reg().lock);
+    if (!ExtraIndexValid(*w, index, sizeof(T))) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return false;
+    }
+    std::memcpy(old, w->extra.data() + index, sizeof(T));
+    if (value)
+        std::memcpy(w->extra.data() + index, value, sizeof(T));
+    return true;
+}
+
 LONG_PTR SetStyle(HWND hwnd, int index, LONG_PTR value) {
     WindowPtr w = Find(hwnd);
     STYLESTRUCT change{};
@@ -94,14 +112,11 @@ LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex) {
     case GWLP_ID: return static_cast<LONG_PTR>(w->id);
     case GWLP_USERDATA: return w->userData;
     default:
-        if (!ExtraIndexValid(*w, nIndex, sizeof(LONG_PTR))) {
-            SetLastError(ERROR_INVALID_INDEX);
-            return 0;
-        }
-        LONG_PTR value = 0;
-        std::memcpy(&value, w->extra.data() + nIndex, sizeof(value));
-        return value;
+        break;
     }
+    LONG_PTR value = 0;
+    ExchangeExtra<LONG_PTR>(hWnd, nIndex, nullptr, &value);
+    return value;
 }
 
 LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
@@ -136,29 +151,18 @@ LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
         w->userData = dwNewLong;
         return old;
     default:
-        if (!ExtraIndexValid(*w, nIndex, sizeof(LONG_PTR))) {
-            SetLastError(ERROR_INVALID_INDEX);
-            return 0;
-        }
-        std::memcpy(&old, w->extra.data() + nIndex, sizeof(old));
-        std::memcpy(w->extra.data() + nIndex, &dwNewLong, sizeof(dwNewLong));
-        SetLastError(ERROR_SUCCESS);
-        return old;
+        break;
     }
+    SetLastError(ERROR_SUCCESS);
+    ExchangeExtra<LONG_PTR>(hWnd, nIndex, &dwNewLong, &old);
+    return old;
 }
+
 
 LONG GetWindowLongW(HWND hWnd, int nIndex) {
     if (nIndex >= 0) {
-        WindowPtr w = FindOrFail(hWnd);
-        if (!w)
-            return 0;
-        Guard guard(Reg().lock);
-        if (!ExtraIndexValid(*w, nIndex, sizeof(LONG))) {
-            SetLastError(ERROR_INVALID_INDEX);
-            return 0;
-        }
         LONG value = 0;
-        std::memcpy(&value, w->extra.data() + nIndex, sizeof(value));
+        ExchangeExtra<LONG>(hWnd, nIndex, nullptr, &value);
         return value;
     }
     return static_cast<LONG>(GetWindowLongPtrW(hWnd, nIndex));
@@ -166,17 +170,8 @@ LONG GetWindowLongW(HWND hWnd, int nIndex) {
 
 LONG SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong) {
     if (nIndex >= 0) {
-        WindowPtr w = FindOrFail(hWnd);
-        if (!w)
-            return 0;
-        Guard guard(Reg().lock);
-        if (!ExtraIndexValid(*w, nIndex, sizeof(LONG))) {
-            SetLastError(ERROR_INVALID_INDEX);
-            return 0;
-        }
         LONG old = 0;
-        std::memcpy(&old, w->extra.data() + nIndex, sizeof(old));
-        std::memcpy(w->extra.data() + nIndex, &dwNewLong, sizeof(dwNewLong));
+        ExchangeExtra<LONG>(hWnd, nIndex, &dwNewLong, &old);
         return old;
     }
     LONG_PTR value = (nIndex == GWL_STYLE || nIndex == GWL_EXSTYLE)

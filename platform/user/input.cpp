@@ -95,21 +95,14 @@ void NoteMouseState(const MouseEvent& e) {
 }
 
 WPARAM MouseKeyFlags(const std::array<BYTE, 256>& keys) {
+    static const std::pair<int, WPARAM> kFlags[] = {
+        {VK_LBUTTON, MK_LBUTTON},   {VK_RBUTTON, MK_RBUTTON}, {VK_MBUTTON, MK_MBUTTON}, {VK_XBUTTON1, MK_XBUTTON1},
+        {VK_XBUTTON2, MK_XBUTTON2}, {VK_SHIFT, MK_SHIFT},     {VK_CONTROL, MK_CONTROL},
+    };
     WPARAM flags = 0;
-    if (keys[VK_LBUTTON] & 0x80)
-        flags |= MK_LBUTTON;
-    if (keys[VK_RBUTTON] & 0x80)
-        flags |= MK_RBUTTON;
-    if (keys[VK_MBUTTON] & 0x80)
-        flags |= MK_MBUTTON;
-    if (keys[VK_XBUTTON1] & 0x80)
-        flags |= MK_XBUTTON1;
-    if (keys[VK_XBUTTON2] & 0x80)
-        flags |= MK_XBUTTON2;
-    if (keys[VK_SHIFT] & 0x80)
-        flags |= MK_SHIFT;
-    if (keys[VK_CONTROL] & 0x80)
-        flags |= MK_CONTROL;
+    for (const auto& [key, flag] : kFlags)
+        if (keys[static_cast<std::size_t>(key)] & 0x80)
+            flags |= flag;
     return flags;
 }
 

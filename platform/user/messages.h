@@ -436,6 +436,12 @@ LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
 BOOL WaitMessage();
+// Waits until one of the objects is signalled (WAIT_OBJECT_0 + its index) or a
+// message of the kinds in dwWakeMask (QS_*) waits for the thread, one already
+// waiting included (WAIT_OBJECT_0 + nCount), or the time-out passes
+// (WAIT_TIMEOUT). Waiting for all objects (fWaitAll) is not supported.
+DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll, DWORD dwMilliseconds,
+                                DWORD dwWakeMask);
 BOOL TranslateMessage(const MSG* lpMsg);
 LRESULT DispatchMessageW(const MSG* lpMsg);
 void PostQuitMessage(int nExitCode);

@@ -385,6 +385,14 @@ int ReleaseDC(HWND, HDC hDC) {
     }
 }
 
+BOOL DeleteDC(HDC hdc) {
+    DeviceContext* dc = DeviceContext::FromHandle(hdc);
+    if (!dc || (dc->GetKind() != DeviceContext::Kind::Memory && dc->GetKind() != DeviceContext::Kind::Information))
+        return FALSE;
+    delete dc;
+    return TRUE;
+}
+
 HWND WindowFromDC(HDC hDC) {
     DeviceContext* dc = DeviceContext::FromHandle(hDC);
     return dc ? dc->Window() : nullptr;

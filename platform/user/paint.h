@@ -67,6 +67,9 @@ HDC GetWindowDC(HWND hWnd);
 HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags);
 int ReleaseDC(HWND hWnd, HDC hDC);
 HWND WindowFromDC(HDC hDC);
+// Frees a memory or information context of the painting layer; FALSE for a
+// window's context (ReleaseDC and EndPaint free those).
+BOOL DeleteDC(HDC hdc);
 
 // Fills a rectangle with a brush. A brush may be a system colour index + 1
 // (as in a window class's background). Made by the painting layer

@@ -8,6 +8,8 @@
 #include "platform/user/internal/paint.h"
 #include "platform/user/internal/qtbridge.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/kernelobject.h"
 
 #include <QAbstractEventDispatcher>
 
@@ -24,6 +26,9 @@ void MessageQueue::Wake() {
     changed.notify_all();
     if (QAbstractEventDispatcher* d = dispatcher.load())
         d->wakeUp();
+    // A thread in MsgWaitForMultipleObjects waits with the kernel objects.
+    std::lock_guard<std::mutex> lock(platform::WaitLock());
+    platform::NotifyWaiters();
 }
 
 void WakeQueueOf(const Window& w) {
@@ -610,4 +615,51 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
     }
     timers.erase(it);
     return TRUE;
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll, DWORD dwMilliseconds,
+                                DWORD dwWakeMask) {
+    if (fWaitAll) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return WAIT_FAILED;
+    }
+    std::vector<std::shared_ptr<platform::Waitable>> objects;
+    for (DWORD i = 0; i < nCount; ++i) {
+        objects.push_back(platform::LookupHandleAs<platform::Waitable>(pHandles[i]));
+        if (!objects.back())
+            return WAIT_FAILED;
+    }
+    MessageQueue& queue = *CurrentThread().queue;
+    std::uint64_t observed = 0;
+    MSG msg;
+    if (dwWakeMask && PeekInternal(&msg, MakeFilter(nullptr, 0, 0, (dwWakeMask & 0xFFFF) << 16), false, &observed))
+        return WAIT_OBJECT_0 + nCount;
+    auto now = Clock::now();
+    std::optional<Clock::time_point> deadline;
+    if (dwMilliseconds != INFINITE)
+        deadline = now + std::chrono::milliseconds(dwMilliseconds);
+    std::optional<Clock::time_point> timer = (dwWakeMask & QS_TIMER) ? NextTimerDue(queue) : std::nullopt;
+    std::unique_lock<std::mutex> lock(platform::WaitLock());
+    for (;;) {
+        for (DWORD i = 0; i < nCount; ++i)
+            if (objects[i]->TryConsumeSignal())
+                return WAIT_OBJECT_0 + i;
+        if (dwWakeMask) {
+            std::lock_guard<std::mutex> queueLock(queue.mutex);
+            if (queue.changes != observed)
+                return WAIT_OBJECT_0 + nCount;
+        }
+        now = Clock::now();
+        if (timer && *timer <= now)
+            return WAIT_OBJECT_0 + nCount;  // a WM_TIMER is due
+        if (deadline && *deadline <= now)
+            return WAIT_TIMEOUT;
+        std::optional<Clock::time_point> until = deadline;
+        if (timer && (!until || *timer < *until))
+            until = timer;
+        if (until)
+            platform::WaitCondition().wait_until(lock, *until);
+        else
+            platform::WaitCondition().wait(lock);
+    }
 }

@@ -9,6 +9,7 @@
 #include "platform/user/gditypes.h"
 #include "platform/user/handles.h"
 #include "platform/user/input.h"
+#include "platform/user/menu.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/messages.h"
 #include "platform/user/metrics.h"

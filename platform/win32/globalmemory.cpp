@@ -29,6 +29,16 @@ BlockTable& Table() {
     return table;
 }
 
+// The block of a handle, or null with ERROR_INVALID_HANDLE; callers hold the lock.
+Block* FindBlock(BlockTable& table, HGLOBAL handle) {
+    auto it = table.blocks.find(handle);
+    if (it == table.blocks.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return &it->second;
+}
+
 void* AllocateBytes(SIZE_T bytes, bool zero) {
     // One byte at least, so that every block has an address of its own.
     void* data = zero ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
@@ -108,31 +118,25 @@ HGLOBAL GlobalFree(HGLOBAL hMem) {
 LPVOID GlobalLock(HGLOBAL hMem) {
     BlockTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
-    auto it = table.blocks.find(hMem);
-    if (it == table.blocks.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    Block* block = FindBlock(table, hMem);
+    if (!block)
         return nullptr;
-    }
-    Block& block = it->second;
-    if ((block.flags & GMEM_MOVEABLE) && block.locks < GMEM_LOCKCOUNT)
-        ++block.locks;
-    return block.data;
+    if ((block->flags & GMEM_MOVEABLE) && block->locks < GMEM_LOCKCOUNT)
+        ++block->locks;
+    return block->data;
 }
 
 BOOL GlobalUnlock(HGLOBAL hMem) {
     BlockTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
-    auto it = table.blocks.find(hMem);
-    if (it == table.blocks.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    Block* block = FindBlock(table, hMem);
+    if (!block)
         return FALSE;
-    }
-    Block& block = it->second;
-    if (block.locks == 0) {
+    if (block->locks == 0) {
         SetLastError(ERROR_NOT_LOCKED);
         return FALSE;
     }
-    if (--block.locks == 0) {
+    if (--block->locks == 0) {
         SetLastError(NO_ERROR);
         return FALSE;
     }
@@ -142,23 +146,17 @@ BOOL GlobalUnlock(HGLOBAL hMem) {
 SIZE_T GlobalSize(HGLOBAL hMem) {
     BlockTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
-    auto it = table.blocks.find(hMem);
-    if (it == table.blocks.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
-    return it->second.size;
+    Block* block = FindBlock(table, hMem);
+    return block ? block->size : 0;
 }
 
 UINT GlobalFlags(HGLOBAL hMem) {
     BlockTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
-    auto it = table.blocks.find(hMem);
-    if (it == table.blocks.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    Block* block = FindBlock(table, hMem);
+    if (!block)
         return GMEM_INVALID_HANDLE;
-    }
-    return (it->second.flags & GMEM_DDESHARE) | (it->second.locks & GMEM_LOCKCOUNT);
+    return (block->flags & GMEM_DDESHARE) | (block->locks & GMEM_LOCKCOUNT);
 }
 
 HGLOBAL GlobalHandle(LPCVOID pMem) {

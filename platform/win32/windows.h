@@ -6,6 +6,7 @@
 #include "platform/win32/codepage.h"
 #include "platform/win32/crt_format.h"
 #include "platform/win32/crt_numbers.h"
+#include "platform/win32/crt_time.h"
 #include "platform/win32/rect.h"
 #include "platform/win32/security.h"
 #include "platform/win32/handles.h"
@@ -26,4 +27,5 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/version.h"
+#include "platform/win32/shlwapi_path.h"
 #include "platform/win32/globalmemory.h"

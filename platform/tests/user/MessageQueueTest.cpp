@@ -251,3 +251,19 @@ TEST_F(MessageQueue, CopyDataReachesAWindowOfAnotherThread) {
     EXPECT_EQ(answer.load(), TRUE);
     EXPECT_EQ(seen, "open trace.ovtrace");
 }
+
+TEST_F(MessageQueue, MsgWaitReturnsForTheObjectOrForAMessage) {
+    HWND hwnd = MessageOnlyWindow();
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 0, QS_ALLINPUT), WAIT_TIMEOUT);
+    std::thread([&] { SetEvent(event); }).join();
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
+    // A message posted by another thread while this one waits ends the wait.
+    std::thread poster([&] { PostMessageW(hwnd, kFirst, 0, 0); });
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
+    poster.join();
+    // One already waiting ends it at once; without a wake mask it does not.
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_POSTMESSAGE), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 0, 0), WAIT_TIMEOUT);
+    CloseHandle(event);
+}

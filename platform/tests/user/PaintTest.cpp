@@ -3,6 +3,9 @@
 #include "RecordingWindows.h"
 
 #include "platform/user/simulate.h"
+#include "platform/win32/thread.h"
+
+#include <thread>
 
 using recording::Messages;
 
@@ -160,4 +163,32 @@ TEST_F(Painting, FrameIsDrawnAroundTheClientArea) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::GetWindowPixel(hwnd, c.x, c.y, true), GetSysColor(c.colour)) << c.x << "," << c.y;
+}
+
+TEST_F(Painting, OtherThreadsInvalidateAndMoveWindowsOnTheirOwnersThread) {
+    HWND hwnd = recording::Popup(RECT{0, 0, 40, 40});
+    recording::Pump();
+    recording::Log().clear();
+    DWORD owner = GetCurrentThreadId();
+    DWORD movedOn = 0;
+    recording::SetHandler([&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_WINDOWPOSCHANGING)
+            movedOn = GetCurrentThreadId();
+        return std::nullopt;
+    });
+    std::thread worker([&] {
+        MoveWindow(hwnd, 5, 5, 50, 50, FALSE);  // waits until the owner has moved it
+        InvalidateRect(hwnd, nullptr, FALSE);
+        PostMessageW(hwnd, WM_NULL, 0, 0);
+    });
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) && msg.message != WM_PAINT)
+        DispatchMessageW(&msg);
+    DispatchMessageW(&msg);
+    worker.join();
+    EXPECT_EQ(movedOn, owner);
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r.right, 55);
+    EXPECT_EQ(Messages(hwnd, {WM_PAINT}), (std::vector<UINT>{WM_PAINT}));
 }

@@ -1,0 +1,140 @@
+#include "foundation/Log.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <exception>
+
+#include "foundation/StdioFileEx.h"
+#include "foundation/TimeStamp.h"
+
+namespace {
+
+constexpr LPCWSTR kSection = L"Settings";
+
+struct CategorySwitch {
+    LogCategory category;
+    LPCWSTR entry;
+};
+
+// In the order they are read.
+constexpr CategorySwitch kSwitches[] = {
+    {CAT_PROFILER, L"LogProfilerEvents"},
+    {CAT_INIT, L"LogInitEvents"},
+    {CAT_TIME, L"LogTimeEvents"},
+    {CAT_SHAREDVARIABLES, L"LogSharedVariables"},
+    {CAT_IMPORT, L"LogImportEvents"},
+    {CAT_EXPORT, L"LogExportEvents"},
+    {CAT_OPCDEVICE, L"LogOpcDeviceEvents"},
+    {CAT_VIDEO, L"LogVideoEvents"},
+    {CAT_S7CPDEVICE, L"LogS7CPDeviceEvents"},
+    {CAT_S7TIADEVICE, L"LogS7TiaDeviceEvents"},
+};
+constexpr LPCWSTR kDeveloperSwitch = L"LogDeveloperEvents";
+
+// Written at start-up before other threads exist, read without a lock after.
+std::atomic<DWORD> g_enabled{1u << CAT_GENERAL};
+
+constexpr bool kFileOutput = true;
+constexpr bool kDebuggerOutput = true;
+
+DWORD Bit(LogCategory category) { return 1u << (static_cast<unsigned>(category) % 32); }
+
+// The log file's path and the lock that serialises all file output. Never
+// destroyed: lines may still come while the program's statics are torn down.
+struct LogFile {
+    CCriticalSection lock;
+    CString path;  // built by the first line, then kept; guarded by lock
+};
+
+LogFile& TheLogFile() {
+    static LogFile* file = new LogFile;
+    return *file;
+}
+
+class SectionLock {
+public:
+    explicit SectionLock(CCriticalSection& section) : m_section(section) { m_section.Lock(); }
+    ~SectionLock() { m_section.Unlock(); }
+    SectionLock(const SectionLock&) = delete;
+    SectionLock& operator=(const SectionLock&) = delete;
+
+private:
+    CCriticalSection& m_section;
+};
+
+// The temporary folder, then the application's name with blanks as '_' and
+// without points, then ".log".
+CString BuildLogPath() {
+    wchar_t folder[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    CString path(length > 0 && length <= MAX_PATH ? folder : L"");
+    CString title(AfxGetAppName());
+    title.Replace(L' ', L'_');
+    title.Remove(L'.');
+    return path + title + L".log";
+}
+
+void AppendToFile(const CString& line) {
+    LogFile& log = TheLogFile();
+    SectionLock hold(log.lock);
+    if (log.path.IsEmpty())
+        log.path = BuildLogPath();
+    CStdioFileEx file;
+    try {
+        if (!file.Open(log.path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite |
+                                     CFile::shareDenyWrite | CFile::typeText))
+            return;
+        file.SeekToEnd();
+        file.WriteString(line);
+        file.Close();
+    } catch (CException* e) {
+        file.Abort();
+        e->Delete();
+    }
+}
+
+void WriteLine(LPCWSTR format, va_list args) {
+    CString text;
+    text.FormatV(format, args);
+    CString thread;
+    thread.Format(L"%08X", GetCurrentThreadId());
+
+    if (kDebuggerOutput) {
+        CString debug;
+        debug.Format(L"\t%s> %s\n", thread.GetString(), text.GetString());
+        OutputDebugStringW(debug);
+    }
+    if (kFileOutput) {
+        const CString stamp = CTimeStamp::Now().Format(L"%x %X.%ms%\u00B5s%ns,  ", 0, true, false);
+        AppendToFile(stamp + thread + L">  " + text + L"\n");
+    }
+}
+
+}  // namespace
+
+void LoadLogSettings(CRegistryProfile& profile) {
+    DWORD enabled = g_enabled.load();
+    for (const CategorySwitch& s : kSwitches)
+        if (profile.GetProfileInt(kSection, s.entry, 0) != 0)
+            enabled |= Bit(s.category);
+    const bool developer = profile.GetProfileInt(kSection, kDeveloperSwitch, 0) != 0;
+    if (developer)
+        enabled |= Bit(CAT_DEVELOPER);
+    g_enabled.store(enabled);
+    if (developer)
+        LogMessage(CAT_DEVELOPER, L"Developer logging is enabled");
+}
+
+void LogMessage(LogCategory category, LPCWSTR format, ...) {
+    if (!(kFileOutput || kDebuggerOutput) || !(g_enabled.load(std::memory_order_relaxed) & Bit(category)))
+        return;
+    va_list args;
+    va_start(args, format);
+    try {
+        WriteLine(format, args);
+    } catch (CException* e) {
+        e->Delete();
+    } catch (const std::exception&) {
+    }
+    va_end(args);
+}

@@ -1,0 +1,14 @@
+// The class library's window side as the code above calls it: CWnd and
+// message maps, command routing and update handlers, threads and the
+// application, with the window layer beneath.
+#pragma once
+
+#include "platform/mfc/afx.h"
+#include "platform/user/winuser.h"
+
+#include "platform/afxwin/cmdtarget.h"
+#include "platform/afxwin/dc.h"
+#include "platform/afxwin/menu.h"
+#include "platform/afxwin/msgmap.h"
+#include "platform/afxwin/winthread.h"
+#include "platform/afxwin/wnd.h"

@@ -1,0 +1,44 @@
+// CMenu: the class library's wrapper of a menu handle.
+#pragma once
+
+#include "platform/mfc/afx.h"
+#include "platform/user/winuser.h"
+
+class CMenu : public CObject {
+    DECLARE_DYNAMIC(CMenu)
+
+public:
+    CMenu() = default;
+    ~CMenu() override;
+
+    HMENU m_hMenu = nullptr;
+
+    // A permanent object when one is attached to the handle, else a temporary
+    // one that idle processing deletes.
+    static CMenu* FromHandle(HMENU hMenu);
+    static CMenu* FromHandlePermanent(HMENU hMenu);
+    static void DeleteTempMap();
+    BOOL Attach(HMENU hMenu);
+    HMENU Detach();
+    HMENU GetSafeHmenu() const { return m_hMenu; }
+    operator HMENU() const { return m_hMenu; }
+
+    BOOL CreateMenu();
+    BOOL CreatePopupMenu();
+    BOOL DestroyMenu();
+
+    BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = nullptr);
+    BOOL InsertMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = nullptr);
+    BOOL ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = nullptr);
+    BOOL RemoveMenu(UINT nPosition, UINT nFlags);
+    BOOL DeleteMenu(UINT nPosition, UINT nFlags);
+    UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable);
+    UINT CheckMenuItem(UINT nIDCheckItem, UINT nCheck);
+    BOOL CheckMenuRadioItem(UINT nIDFirst, UINT nIDLast, UINT nIDItem, UINT nFlags);
+    UINT GetMenuItemCount() const;
+    UINT GetMenuItemID(int nPos) const;
+    UINT GetMenuState(UINT nID, UINT nFlags) const;
+    int GetMenuString(UINT nIDItem, LPTSTR lpString, int nMaxCount, UINT nFlags) const;
+    int GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const;
+    CMenu* GetSubMenu(int nPos) const;
+};

@@ -1,0 +1,249 @@
+// The log: its file's name and bytes, the category switches in the registry,
+// the debugger output, and the profiler's timing dump.
+//
+// The log file's path is built by the first line of the process and then kept,
+// so the whole suite shares one temporary folder and application name; each
+// test starts without a log file (a deleted log is created by the next line).
+#include "foundation/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <set>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "foundation/FunctionTimings.h"
+#include "platform/tests/win32/ScratchFolder.h"
+#include "tests/support/TimeZoneAndLocale.h"
+
+namespace {
+
+// 2026-12-13 07:12:34.123456789 in Berlin (CET).
+constexpr INT64 kClockNs = 1797142354123456789;
+INT64 FixedClock() { return kClockNs; }
+
+std::string ThreadTag() {
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "%08X", static_cast<unsigned>(GetCurrentThreadId()));
+    return tag;
+}
+
+// Collects what the process writes to standard error while it lives.
+class CapturedStandardError {
+public:
+    CapturedStandardError() : m_file(std::tmpfile()), m_saved(::dup(STDERR_FILENO)) {
+        std::fflush(stderr);
+        ::dup2(::fileno(m_file), STDERR_FILENO);
+    }
+    ~CapturedStandardError() {
+        Restore();
+        std::fclose(m_file);
+    }
+    std::string Text() {
+        Restore();
+        std::string text;
+        std::rewind(m_file);
+        for (int c; (c = std::fgetc(m_file)) != EOF;)
+            text += static_cast<char>(c);
+        return text;
+    }
+
+private:
+    void Restore() {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    std::FILE* m_file;
+    int m_saved;
+};
+
+class Log : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_folder = new ScratchFolder;
+        if (const char* old = std::getenv("TMPDIR"))
+            s_savedTemp = old;
+        ::setenv("TMPDIR", s_folder->Path().c_str(), 1);
+        platform::SetAppName(L"A b.c");
+    }
+    static void TearDownTestSuite() {
+        platform::SetAppName(nullptr);
+        if (s_savedTemp)
+            ::setenv("TMPDIR", s_savedTemp->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        delete s_folder;
+        s_folder = nullptr;
+    }
+
+    void SetUp() override {
+        if (!m_zone.Available())
+            GTEST_SKIP() << "time zone data for Europe/Berlin is not installed (scripts/install-deps adds tzdata)";
+        std::filesystem::remove(LogPath());
+        platform::SetProgramClockSource(&FixedClock);
+    }
+    void TearDown() override { platform::SetProgramClockSource(nullptr); }
+
+    // The application's name "A b.c" names the file A_bc.log.
+    static std::filesystem::path LogPath() { return s_folder->Path() / "A_bc.log"; }
+    static std::string LogBytes() { return s_folder->ReadFile("A_bc.log"); }
+
+    // The texts of the log's lines, without their stamp and thread.
+    static std::vector<std::string> LogTexts() {
+        std::vector<std::string> texts;
+        const std::string bytes = LogBytes();
+        const std::string marker = ThreadTag() + ">  ";
+        for (std::size_t at = 0; (at = bytes.find(marker, at)) != std::string::npos;) {
+            at += marker.size();
+            const std::size_t end = bytes.find("\r\n", at);
+            texts.push_back(bytes.substr(at, end - at));
+        }
+        return texts;
+    }
+
+    static CRegistryProfile& Profile() {
+        static CRegistryProfile profile;
+        profile.SetApplicationName(L"Orvalen");
+        profile.SetRegistryKey(L"Vantreol");
+        return profile;
+    }
+
+private:
+    ScopedTimeZone m_zone{"Europe/Berlin"};
+    static ScratchFolder* s_folder;
+    static std::optional<std::string> s_savedTemp;
+};
+
+ScratchFolder* Log::s_folder = nullptr;
+std::optional<std::string> Log::s_savedTemp;
+
+TEST_F(Log, TwoLinesGiveTheExactBytesOfTheFileInEachLocale) {
+    struct Case {
+        const char* locale;
+        const char* stamp;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", "12/13/26 07:12:34.123456789,  "},
+        {"de_DE.UTF-8", "13.12.2026 07:12:34.123456789,  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        ScopedTimeLocale locale(c.locale);
+        if (!locale.Available())
+            continue;  // scripts/install-deps makes the German locale
+        std::filesystem::remove(LogPath());
+        LogMessage(CAT_GENERAL, L"first %d %s", 1, L"\u00B5");
+        LogMessage(CAT_GENERAL, L"second\nline");
+        const std::string line = std::string(c.stamp) + ThreadTag() + ">  ";
+        EXPECT_EQ(LogBytes(), "\xEF\xBB\xBF" + line + "first 1 \xC2\xB5\r\n" + line + "second\r\nline\r\n");
+    }
+}
+
+TEST_F(Log, CategoriesAreSwitchedOnByNonZeroRegistryValues) {
+    CRegistryProfile& profile = Profile();
+    ASSERT_TRUE(profile.WriteProfileInt(L"Settings", L"LogInitEvents", 1));
+    ASSERT_TRUE(profile.WriteProfileInt(L"Settings", L"LogVideoEvents", -7));
+    ASSERT_TRUE(profile.WriteProfileInt(L"Settings", L"LogTimeEvents", 0));
+    ASSERT_TRUE(profile.WriteProfileInt(L"Settings", L"LogDeveloperEvents", 1));
+    ASSERT_TRUE(profile.WriteProfileString(L"Settings", L"LogImportEvents", L"1"));  // not an integer: off
+    ASSERT_TRUE(profile.WriteProfileInt(L"Other", L"LogExportEvents", 1));           // another section: off
+
+    LogMessage(CAT_INIT, L"before the switches are read");
+    LoadLogSettings(profile);
+    for (int category : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 31, 32, 36})
+        LogMessage(static_cast<LogCategory>(category), L"category %d", category);
+
+    // Bit indices are taken modulo 32: 32 is general, 36 init.
+    const std::vector<std::string> expected = {"Developer logging is enabled", "category 0", "category 1",
+                                               "category 4", "category 11", "category 32", "category 36"};
+    EXPECT_EQ(LogTexts(), expected);
+}
+
+TEST_F(Log, TheDebuggerGetsEveryEnabledLineAlsoWhenTheFileIsLocked) {
+    ::setenv("ORVALEN_DEBUG_OUTPUT", "1", 1);
+    CapturedStandardError debugger;
+
+    LogMessage(CAT_EXPORT, L"disabled");
+    {
+        // Another program holds the log for writing: the line is lost for the file only.
+        CFile holder;
+        ASSERT_TRUE(holder.Open(LogPath().wstring().c_str(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive));
+        LogMessage(CAT_GENERAL, L"a\nb");
+    }
+    EXPECT_EQ(std::filesystem::file_size(LogPath()), 0u);
+    LogMessage(CAT_GENERAL, L"c");
+    ::unsetenv("ORVALEN_DEBUG_OUTPUT");
+
+    const std::string tag = ThreadTag();
+    EXPECT_EQ(debugger.Text(), "\t" + tag + "> a\nb\n\t" + tag + "> c\n");
+    EXPECT_EQ(LogTexts(), std::vector<std::string>{"c"});
+    EXPECT_EQ(LogBytes().substr(0, 3), "\xEF\xBB\xBF");
+}
+
+TEST_F(Log, LinesOfSeveralThreadsAllReachTheFileWhole) {
+    constexpr int kThreads = 4;
+    constexpr int kLines = 50;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i)
+                LogMessage(CAT_GENERAL, L"thread %d line %d of a text long enough to be written in pieces", t, i);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    std::string bytes = LogBytes();
+    ASSERT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
+    const std::regex line("12/13/26 07:12:34\\.123456789,  [0-9A-F]{8}>  thread ([0-9]) line ([0-9]+) of a text "
+                          "long enough to be written in pieces");
+    std::set<std::pair<int, int>> seen;
+    std::size_t at = 3;
+    for (std::size_t end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        std::smatch match;
+        const std::string text = bytes.substr(at, end - at);
+        ASSERT_TRUE(std::regex_match(text, match, line)) << text;
+        seen.emplace(std::stoi(match[1]), std::stoi(match[2]));
+    }
+    EXPECT_EQ(at, bytes.size());
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kLines));
+}
+
+TEST_F(Log, BadFormatsAndArgumentsNeverReachTheCaller) {
+    LogMessage(CAT_GENERAL, L"%n");
+    LogMessage(CAT_GENERAL, nullptr);
+    LogMessage(CAT_GENERAL, L"fine");
+    EXPECT_EQ(LogTexts(), std::vector<std::string>{"fine"});
+}
+
+TEST_F(Log, TheTimingDumpWritesOneProfilerLinePerNamedFunction) {
+    CRegistryProfile& profile = Profile();
+    ASSERT_TRUE(profile.WriteProfileInt(L"Settings", L"LogProfilerEvents", 1));
+    LoadLogSettings(profile);
+    std::filesystem::remove(LogPath());  // other tests of this process may have switched developer lines on
+
+    DumpFunctionTimings();  // the program measures nothing yet
+    EXPECT_FALSE(std::filesystem::exists(LogPath()));
+
+    const FunctionTiming entries[] = {
+        {"Render", 30000000, 1000, 25000000, 3},  // ticks at 10 MHz
+        {nullptr, 5, 5, 5, 1},
+    };
+    DumpFunctionTimings(entries, 10000000);
+    EXPECT_EQ(LogTexts(), std::vector<std::string>{"Render was called 3 times, mean execution time 1000000 \xC2\xB5s, "
+                                                   "min 100 \xC2\xB5s, max 2500000 \xC2\xB5s, total 3.000000 s"});
+}
+
+}  // namespace

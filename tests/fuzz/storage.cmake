@@ -1,0 +1,3 @@
+# Fuzz targets of the trace storage.
+orv_fuzz_target(BlockFileOpenFuzzer ${CMAKE_CURRENT_LIST_DIR}/BlockFileOpenFuzzer.cpp DEPS orv_storage)
+target_sources(BlockFileOpenFuzzer PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/MemoryFile.cpp)
