@@ -2,7 +2,7 @@
 #include "Canvas.h"
 #include "ResourceModule.h"
 
-#include "platform/afxgdi/afxgdi.h"
+#include "platform/afxwin/afxwin.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/user/simulate.h"
 #include "platform/user/winuser.h"
@@ -12,12 +12,6 @@ using namespace gdi_test;
 namespace {
 
 using Picture = std::vector<std::string>;
-
-// Stands for a window object of the class library.
-struct FakeWnd {
-    HWND hwnd;
-    HWND GetSafeHwnd() const { return hwnd; }
-};
 
 std::function<void(HWND)> g_onPaint;
 
@@ -44,7 +38,8 @@ TEST(ClassLibraryDc, PaintAndClientContextsOfAWindowObject) {
     RegisterClassW(&cls);
     HWND hwnd = CreateWindowExW(0, L"AfxGdiTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, 20, 10, nullptr, nullptr,
                                 nullptr, nullptr);
-    FakeWnd wnd{hwnd};
+    CWnd wnd;
+    ASSERT_TRUE(wnd.Attach(hwnd));
     g_onPaint = [&](HWND) {
         CPaintDC dc(&wnd);
         EXPECT_NE(dc.GetSafeHdc(), nullptr);
@@ -60,6 +55,7 @@ TEST(ClassLibraryDc, PaintAndClientContextsOfAWindowObject) {
     }
     EXPECT_EQ(platform::GetWindowPixel(hwnd, 3, 3), kRed);
     g_onPaint = nullptr;
+    wnd.Detach();
     DestroyWindow(hwnd);
 }
 

@@ -1,7 +1,7 @@
 // The class library's drawing objects: thin owners of GDI handles. An
 // object deletes its handle when it is destroyed, unless detached.
-// FromHandle gives a temporary object for a handle the caller does not own;
-// temporaries live until DeleteTempMap (the idle processing calls it).
+// FromHandle gives the object attached to a handle, else a temporary one that
+// idle processing deletes (DeleteTempMap).
 #pragma once
 
 #include "platform/gdi/wingdi.h"
@@ -10,6 +10,8 @@
 class CDC;
 
 class CGdiObject : public CObject {
+    DECLARE_DYNAMIC(CGdiObject)
+
 public:
     CGdiObject() = default;
     ~CGdiObject() override;
@@ -19,7 +21,6 @@ public:
     operator HGDIOBJ() const { return m_hObject; }
     HGDIOBJ GetSafeHandle() const { return m_hObject; }
     static CGdiObject* FromHandle(HGDIOBJ hObject);
-    // Frees the calling thread's temporary objects (those of CDC too).
     static void DeleteTempMap();
 
     BOOL Attach(HGDIOBJ hObject);
@@ -31,6 +32,8 @@ public:
 };
 
 class CPen : public CGdiObject {
+    DECLARE_DYNAMIC(CPen)
+
 public:
     CPen() = default;
     CPen(int nPenStyle, int nWidth, COLORREF crColor) { CreatePen(nPenStyle, nWidth, crColor); }
@@ -55,6 +58,8 @@ public:
 class CBitmap;
 
 class CBrush : public CGdiObject {
+    DECLARE_DYNAMIC(CBrush)
+
 public:
     CBrush() = default;
     explicit CBrush(COLORREF crColor) { CreateSolidBrush(crColor); }
@@ -70,6 +75,8 @@ public:
 };
 
 class CFont : public CGdiObject {
+    DECLARE_DYNAMIC(CFont)
+
 public:
     static CFont* FromHandle(HFONT hFont) { return static_cast<CFont*>(CGdiObject::FromHandle(hFont)); }
     operator HFONT() const { return static_cast<HFONT>(m_hObject); }
@@ -91,6 +98,8 @@ public:
 };
 
 class CBitmap : public CGdiObject {
+    DECLARE_DYNAMIC(CBitmap)
+
 public:
     static CBitmap* FromHandle(HBITMAP hBitmap) { return static_cast<CBitmap*>(CGdiObject::FromHandle(hBitmap)); }
     operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
@@ -108,6 +117,8 @@ public:
 };
 
 class CRgn : public CGdiObject {
+    DECLARE_DYNAMIC(CRgn)
+
 public:
     static CRgn* FromHandle(HRGN hRgn) { return static_cast<CRgn*>(CGdiObject::FromHandle(hRgn)); }
     operator HRGN() const { return static_cast<HRGN>(m_hObject); }

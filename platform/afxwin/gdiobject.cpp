@@ -1,66 +1,17 @@
-// The class library's drawing objects and their maps of handles.
-#include "platform/afxgdi/dc.h"
-#include "platform/afxgdi/internal/maps.h"
+// The class library's drawing objects (their maps of handles are in maps.cpp).
+#include "platform/afxwin/dc.h"
 
 #include <cstdlib>
 #include <cwchar>
 
-namespace platform::afxgdi {
-
-namespace {
-
-CGdiObject* MakeTemporary(HGDIOBJ handle) {
-    switch (::GetObjectType(handle)) {
-    case OBJ_PEN:
-    case OBJ_EXTPEN: return new CPen;
-    case OBJ_BRUSH: return new CBrush;
-    case OBJ_FONT: return new CFont;
-    case OBJ_BITMAP: return new CBitmap;
-    case OBJ_REGION: return new CRgn;
-    default: return new CGdiObject;
-    }
-}
-
-}  // namespace
-
-HandleMaps<HGDIOBJ, CGdiObject>& GdiObjects() {
-    static HandleMaps<HGDIOBJ, CGdiObject> maps(&MakeTemporary, [](CGdiObject& o) { o.m_hObject = nullptr; });
-    return maps;
-}
-
-}  // namespace platform::afxgdi
-
-using platform::afxgdi::GdiObjects;
+IMPLEMENT_DYNAMIC(CGdiObject, CObject)
+IMPLEMENT_DYNAMIC(CPen, CGdiObject)
+IMPLEMENT_DYNAMIC(CBrush, CGdiObject)
+IMPLEMENT_DYNAMIC(CFont, CGdiObject)
+IMPLEMENT_DYNAMIC(CBitmap, CGdiObject)
+IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
 
 CGdiObject::~CGdiObject() { DeleteObject(); }
-
-CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject) {
-    if (!hObject)
-        return nullptr;
-    return GdiObjects().Lookup(hObject, [](CGdiObject& o, HGDIOBJ h) { o.m_hObject = h; });
-}
-
-void CGdiObject::DeleteTempMap() {
-    GdiObjects().DeleteTemporaries();
-    CDC::DeleteTempMap();
-}
-
-BOOL CGdiObject::Attach(HGDIOBJ hObject) {
-    if (!hObject)
-        return FALSE;
-    DeleteObject();
-    m_hObject = hObject;
-    GdiObjects().SetPermanent(hObject, this);
-    return TRUE;
-}
-
-HGDIOBJ CGdiObject::Detach() {
-    HGDIOBJ handle = m_hObject;
-    if (handle)
-        GdiObjects().RemovePermanent(handle, this);
-    m_hObject = nullptr;
-    return handle;
-}
 
 BOOL CGdiObject::DeleteObject() {
     if (!m_hObject)

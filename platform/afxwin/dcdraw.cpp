@@ -1,52 +1,5 @@
-// The class library's device contexts.
-#include "platform/afxgdi/dc.h"
-#include "platform/afxgdi/internal/maps.h"
-
-namespace platform::afxgdi {
-
-HandleMaps<HDC, CDC>& DeviceContexts() {
-    static HandleMaps<HDC, CDC> maps([](HDC) { return new CDC; }, [](CDC& dc) { dc.m_hDC = dc.m_hAttribDC = nullptr; });
-    return maps;
-}
-
-}  // namespace platform::afxgdi
-
-using platform::afxgdi::DeviceContexts;
-
-CDC::~CDC() {
-    if (m_hDC)
-        ::DeleteDC(Detach());
-}
-
-CDC* CDC::FromHandle(HDC hDC) {
-    if (!hDC)
-        return nullptr;
-    return DeviceContexts().Lookup(hDC, [](CDC& dc, HDC h) { dc.m_hDC = dc.m_hAttribDC = h; });
-}
-
-void CDC::DeleteTempMap() { DeviceContexts().DeleteTemporaries(); }
-
-BOOL CDC::Attach(HDC hDC) {
-    if (!hDC)
-        return FALSE;
-    m_hDC = m_hAttribDC = hDC;
-    DeviceContexts().SetPermanent(hDC, this);
-    return TRUE;
-}
-
-HDC CDC::Detach() {
-    HDC hdc = m_hDC;
-    if (hdc)
-        DeviceContexts().RemovePermanent(hdc, this);
-    m_hDC = m_hAttribDC = nullptr;
-    return hdc;
-}
-
-BOOL CDC::DeleteDC() {
-    if (!m_hDC)
-        return FALSE;
-    return ::DeleteDC(Detach());
-}
+// The drawing members of CDC, on the painting layer.
+#include "platform/afxwin/dc.h"
 
 CPen* CDC::SelectObject(CPen* pPen) {
     return CPen::FromHandle(static_cast<HPEN>(::SelectObject(m_hDC, pPen ? pPen->m_hObject : nullptr)));
@@ -135,27 +88,4 @@ CSize CDC::GetTextExtent(LPCWSTR lpszString, int nCount) const {
     SIZE size{};
     ::GetTextExtentPoint32W(m_hDC, lpszString, nCount, &size);
     return CSize(size);
-}
-
-CPaintDC::CPaintDC(HWND hWnd) : m_hWnd(hWnd) { Attach(::BeginPaint(hWnd, &m_ps)); }
-
-CPaintDC::~CPaintDC() {
-    if (m_hDC) {
-        ::EndPaint(m_hWnd, &m_ps);
-        Detach();
-    }
-}
-
-CClientDC::CClientDC(HWND hWnd) : m_hWnd(hWnd) { Attach(::GetDC(hWnd)); }
-
-CClientDC::~CClientDC() {
-    if (m_hDC)
-        ::ReleaseDC(m_hWnd, Detach());
-}
-
-CWindowDC::CWindowDC(HWND hWnd) : m_hWnd(hWnd) { Attach(::GetWindowDC(hWnd)); }
-
-CWindowDC::~CWindowDC() {
-    if (m_hDC)
-        ::ReleaseDC(m_hWnd, Detach());
 }
