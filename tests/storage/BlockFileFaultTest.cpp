@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "tests/storage/AllCodecs.h"
+#include "tests/storage/LiveBlockScan.h"
 #include "tests/storage/TraceFileImage.h"
 #include "tests/support/FaultInjectingFile.h"
 
@@ -21,23 +21,11 @@ using test::Bytes;
 // a failed change may or may not have reached the file. nullopt: absent.
 using Acceptable = std::set<std::optional<Bytes>>;
 
-// Every live block in the bytes whose header and payload are sound, as the
-// repair finds them by scanning: id -> the contents of each copy.
-std::map<std::uint32_t, std::set<Bytes>> ScanLiveBlocks(const Bytes& file) {
+// Every intact copy of each block that reached the bytes: id -> contents.
+std::map<std::uint32_t, std::set<Bytes>> CopiesById(const Bytes& file) {
     std::map<std::uint32_t, std::set<Bytes>> found;
-    test::AllCodecs codecs;
-    for (std::size_t at = DM::FileHeader::kSize; at + DM::BlockHeader::kSize <= file.size(); ++at) {
-        std::optional<DM::BlockHeader> header = DM::BlockHeader::Decode(file.data() + at);
-        if (!header || header->mark != DM::BlockHeader::kLiveMark || header->id == 0 ||
-            header->GetExtent() > file.size() - at)
-            continue;
-        DM::ICompression* codec = codecs.ById(header->compression);
-        Bytes contents(header->rawSize);
-        if (codec && (header->rawSize == 0 || codec->Decompress(contents.data(), header->rawSize,
-                                                                  file.data() + at + DM::BlockHeader::kSize,
-                                                                  header->storedSize)))
-            found[header->id].insert(contents);
-    }
+    for (test::ScannedBlock& block : test::ScanLiveBlocks(file))
+        found[block.id].insert(std::move(block.contents));
     return found;
 }
 
@@ -98,7 +86,7 @@ Session RunSession(DM::BlockFile& file, std::map<std::uint32_t, Acceptable>& exp
 
 void ExpectNothingLost(const Bytes& bytes, const std::map<std::uint32_t, Acceptable>& expected,
                        StorageResult closed) {
-    std::map<std::uint32_t, std::set<Bytes>> scanned = ScanLiveBlocks(bytes);
+    std::map<std::uint32_t, std::set<Bytes>> scanned = CopiesById(bytes);
     for (const auto& [id, acceptable] : expected) {
         bool found = acceptable.count(std::nullopt) > 0;
         for (const Bytes& copy : scanned[id])
