@@ -234,14 +234,8 @@ TEST(Thread, AnotherThreadIsNamedByItsId) {
     std::getline(std::ifstream("/proc/self/task/" + std::to_string(parked.id) + "/comm"), name);
     EXPECT_EQ(name, "Clock");
 
-    DWORD ended = 0;
-    HANDLE thread = CreateThread(nullptr, 0, ReturnParameter, nullptr, 0, &ended);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    std::string path = "/proc/self/task/" + std::to_string(ended);
-    if (std::ifstream(path + "/comm").good())
-        GTEST_SKIP() << "the ended thread's id is in use again";
-    EXPECT_FALSE(platform::SetThreadNameById(ended, L"Gone"));
+    const DWORD noSuchThread = 0x7FFFFFFF;  // above every id the kernel gives out
+    EXPECT_FALSE(platform::SetThreadNameById(noSuchThread, L"Gone"));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_THREAD_ID);
 }
 
