@@ -9,8 +9,8 @@
 #include <cctype>
 #include <cstddef>
 #include <cwchar>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
@@ -123,19 +123,13 @@ HMODULE MapModule(const fs::path& file) {
     return module;
 }
 
-// An exported function as GetProcAddress hands it out.
-template <class Function>
-FARPROC ExportOf(Function* function) {
-    return reinterpret_cast<FARPROC>(function);
-}
-
 // The system libraries of the layer; they live as long as the process.
 const std::vector<HMODULE>& SystemLibraries() {
     static const std::vector<HMODULE>* const libraries = [] {
         auto* kernel32 = new HINSTANCE__;
         kernel32->path = "kernel32";
         kernel32->exports = {
-            {"GetSystemTimePreciseAsFileTime", ExportOf(&GetSystemTimePreciseAsFileTime)},
+            {"GetSystemTimePreciseAsFileTime", reinterpret_cast<FARPROC>(&GetSystemTimePreciseAsFileTime)},
         };
         return new std::vector<HMODULE>{kernel32};
     }();

@@ -35,10 +35,10 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
 
 // A system library of the layer ("kernel32.dll"; the name without case, with
-// or without ".dll"), which is always there and counts a reference per load.
-// Any other name is loaded as LoadLibraryExW loads it without flags: a
-// resource module or a missing file fails (ERROR_BAD_EXE_FORMAT,
-// ERROR_MOD_NOT_FOUND).
+// or without ".dll"), which is always loaded: every load gives the same
+// handle and FreeLibrary leaves it. Any other name is loaded as LoadLibraryExW
+// loads it without flags: a resource module or a missing file fails
+// (ERROR_BAD_EXE_FORMAT, ERROR_MOD_NOT_FOUND).
 HMODULE LoadLibraryW(LPCWSTR lpLibFileName);
 
 // A function of a system library by its exported name, to be cast to its
