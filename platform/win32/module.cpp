@@ -5,14 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cwchar>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
+#include <vector>
 
+#include "platform/win32/resource.h"
 #include "platform/win32/resource_image.h"
+#include "platform/win32/systemtime.h"
 #include "platform/win32/utf8.h"
 
 // The program's resource image, linked in from the generated source of the
@@ -22,9 +28,20 @@ extern const unsigned char orv_program_resources[] __attribute__((weak));
 extern const std::size_t orv_program_resources_size __attribute__((weak));
 }
 
-// A module: the program, or a resource module file mapped read-only.
+namespace {
+
+struct SystemExport {
+    const char* name;
+    FARPROC function;
+};
+
+}  // namespace
+
+// A module: the program, a resource module file mapped read-only, or a
+// system library of the layer with its exports.
 struct HINSTANCE__ {
     std::filesystem::path path;
+    std::vector<SystemExport> exports;  // system libraries only
     platform::ResourceImage image;
     bool hasImage = false;
     void* mapping = nullptr;
@@ -106,6 +123,37 @@ HMODULE MapModule(const fs::path& file) {
     return module;
 }
 
+// The system libraries of the layer; they live as long as the process.
+const std::vector<HMODULE>& SystemLibraries() {
+    static const std::vector<HMODULE>* const libraries = [] {
+        auto* kernel32 = new HINSTANCE__;
+        kernel32->path = "kernel32";
+        kernel32->exports = {
+            {"GetSystemTimePreciseAsFileTime", reinterpret_cast<FARPROC>(&GetSystemTimePreciseAsFileTime)},
+        };
+        return new std::vector<HMODULE>{kernel32};
+    }();
+    return *libraries;
+}
+
+bool IsSystemLibrary(HMODULE module) {
+    const std::vector<HMODULE>& libraries = SystemLibraries();
+    return std::find(libraries.begin(), libraries.end(), module) != libraries.end();
+}
+
+// A system library by its name, without case and with or without ".dll".
+HMODULE FindSystemLibrary(const std::wstring& fileName) {
+    std::string name = platform::WideToUtf8(fileName);
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dll") == 0)
+        name.resize(name.size() - 4);
+    for (HMODULE library : SystemLibraries())
+        if (library->path == name)
+            return library;
+    return nullptr;
+}
+
 }  // namespace
 
 HMODULE GetModuleHandleW(LPCWSTR lpModuleName) {
@@ -175,8 +223,35 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
     return nSize;
 }
 
+HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
+    if (lpLibFileName != nullptr) {
+        if (HMODULE system = FindSystemLibrary(lpLibFileName))
+            return system;
+    }
+    return LoadLibraryExW(lpLibFileName, nullptr, 0);
+}
+
+FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
+    bool known = hModule == nullptr || hModule == &Program() || IsSystemLibrary(hModule);
+    if (!known) {
+        std::lock_guard lock(g_modulesMutex);
+        known = g_handles.count(hModule) != 0;
+    }
+    if (!known) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (hModule != nullptr && lpProcName != nullptr && !IS_INTRESOURCE(lpProcName)) {
+        for (const SystemExport& entry : hModule->exports)
+            if (std::strcmp(entry.name, lpProcName) == 0)
+                return entry.function;
+    }
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+}
+
 BOOL FreeLibrary(HMODULE hLibModule) {
-    if (hLibModule == &Program())
+    if (hLibModule == &Program() || IsSystemLibrary(hLibModule))
         return TRUE;
     std::lock_guard lock(g_modulesMutex);
     if (hLibModule == nullptr || g_handles.count(hLibModule) == 0) {

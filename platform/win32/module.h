@@ -1,6 +1,8 @@
 // Modules of the process: the program itself, whose resources are linked into
-// it, and resource modules (a language resource module beside the program)
-// loaded as data with LoadLibraryExW. Code libraries are not loaded here.
+// it, resource modules (a language resource module beside the program) loaded
+// as data with LoadLibraryExW, and the system libraries of the layer, whose
+// functions the code looks up at run time. Other code libraries are not
+// loaded here.
 #pragma once
 
 #include <string>
@@ -32,7 +34,21 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 // loading is asked for. Loading the same file again counts a reference.
 HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
 
-// Drops a reference; the last one unmaps the module. Freeing the program does nothing.
+// A system library of the layer ("kernel32.dll"; the name without case, with
+// or without ".dll"), which is always loaded: every load gives the same
+// handle and FreeLibrary leaves it. Any other name is loaded as LoadLibraryExW
+// loads it without flags: a resource module or a missing file fails
+// (ERROR_BAD_EXE_FORMAT, ERROR_MOD_NOT_FOUND).
+HMODULE LoadLibraryW(LPCWSTR lpLibFileName);
+
+// A function of a system library by its exported name, to be cast to its
+// type. Null with ERROR_PROC_NOT_FOUND when the module offers no such function
+// (the program and resource modules offer none), ERROR_INVALID_HANDLE when the
+// handle is no module.
+FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
+
+// Drops a reference; the last one unmaps the module. Freeing the program or a
+// system library does nothing.
 BOOL FreeLibrary(HMODULE hLibModule);
 
 namespace platform {
