@@ -1,10 +1,11 @@
 // Modules of the process: the program itself, whose resources are linked into
 // it, resource modules (a language resource module beside the program) loaded
-// as data with LoadLibraryExW, and the system's own libraries, which the
-// platform layer builds in (LoadLibraryW and GetProcAddress). Other code
-// libraries are not loaded.
+// as data with LoadLibraryExW, and the system libraries of the layer, whose
+// functions the code looks up at run time. Other code libraries are not
+// loaded here.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/win32/errors.h"
@@ -34,20 +35,22 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 // loading is asked for. Loading the same file again counts a reference.
 HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
 
+// A system library of the layer ("kernel32.dll"; the name without case, with
+// or without ".dll"), which is always loaded: every load gives the same
+// handle and FreeLibrary leaves it. Any other name is loaded as LoadLibraryExW
+// loads it without flags: a resource module or a missing file fails
+// (ERROR_BAD_EXE_FORMAT, ERROR_MOD_NOT_FOUND).
+HMODULE LoadLibraryW(LPCWSTR lpLibFileName);
+
+// A function of a system library by its exported name, to be cast to its
+// type. Null with ERROR_PROC_NOT_FOUND when the module offers no such function
+// (the program and resource modules offer none), ERROR_INVALID_HANDLE when the
+// handle is no module.
+FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
+
 // Drops a reference; the last one unmaps the module. Freeing the program or a
 // system library does nothing.
 BOOL FreeLibrary(HMODULE hLibModule);
-
-// A system library built into the platform layer ("uxtheme.dll"; the name in
-// any case, ".dll" added when it has no extension), or else as
-// LoadLibraryExW without flags: ERROR_MOD_NOT_FOUND for a missing file and
-// ERROR_BAD_EXE_FORMAT for any other, since code libraries are not loaded.
-// Defined by the system-library table (platform/system), which sees every area.
-HMODULE LoadLibraryW(LPCWSTR lpLibFileName);
-// A function of a system library; null with ERROR_PROC_NOT_FOUND when the
-// library offers none of that name (exact case), ERROR_INVALID_HANDLE when
-// the handle is no system library.
-FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 
 namespace platform {
 
@@ -60,10 +63,34 @@ const ResourceImage* ModuleResources(HMODULE module);
 // The program file's full path.
 const std::wstring& ProgramFilePath();
 
-// The handle of a built-in system library of that (normalised) name, made on
-// first use and kept for the life of the process.
-HMODULE SystemLibraryHandle(const std::wstring& name);
-// The name a system library's handle was made for; empty for other handles.
-std::wstring SystemLibraryName(HMODULE module);
+// A function that a system library of the layer offers to GetProcAddress.
+struct SystemExport {
+    const char* name;
+    FARPROC function;
+};
+
+// Adds functions to the system library of that name ("uxtheme.dll"), made
+// when it is new. The areas above this one register theirs when the program
+// starts (platform/system), before the code looks any up.
+void RegisterSystemLibrary(const char* name, std::initializer_list<SystemExport> exports);
+
+namespace testing {
+
+// Hides a system library (no function named) or one of its functions from
+// LoadLibraryW and GetProcAddress while the object lives, so that tests can
+// take the path of an older Windows that lacks them.
+class HiddenSystemExport {
+public:
+    explicit HiddenSystemExport(const char* library, const char* function = nullptr);
+    ~HiddenSystemExport();
+    HiddenSystemExport(const HiddenSystemExport&) = delete;
+    HiddenSystemExport& operator=(const HiddenSystemExport&) = delete;
+
+private:
+    std::string m_library;
+    std::string m_function;
+};
+
+}  // namespace testing
 
 }  // namespace platform

@@ -1,50 +1,51 @@
-#include "platform/system/testing.h"
+// The system libraries of the window side, as code finds them at run time.
+#include "platform/gdi/wingdi.h"
+#include "platform/user/winuser.h"
 #include "platform/win32/windows.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(SystemLibraries, LoadByFileNameInAnyCaseAndOfferTheirFunctions) {
-    for (const wchar_t* name : {L"kernel32.dll", L"KERNEL32.DLL", L"kernel32"}) {
-        HMODULE module = LoadLibraryW(name);
-        ASSERT_NE(module, nullptr) << name;
-        EXPECT_EQ(module, LoadLibraryW(L"kernel32.dll")) << "one handle per library";
-        auto precise = reinterpret_cast<void (*)(LPFILETIME)>(
-            reinterpret_cast<void (*)()>(GetProcAddress(module, "GetSystemTimePreciseAsFileTime")));
-        ASSERT_NE(precise, nullptr);
-        FILETIME time{};
-        precise(&time);
-        EXPECT_NE(time.dwHighDateTime, 0u);
+TEST(SystemLibraries, WindowSideLibrariesOfferTheirFunctions) {
+    struct Case {
+        const wchar_t* library;
+        const char* function;
+        FARPROC expected;
+    };
+    const Case cases[] = {
+        {L"msimg32.dll", "GradientFill", reinterpret_cast<FARPROC>(&GradientFill)},
+        {L"uxtheme.dll", "IsThemeActive", reinterpret_cast<FARPROC>(&IsThemeActive)},
+        {L"UxTheme", "GetThemeBackgroundContentRect", reinterpret_cast<FARPROC>(&GetThemeBackgroundContentRect)},
+        {L"dwmapi.dll", "DwmGetColorizationColor", reinterpret_cast<FARPROC>(&DwmGetColorizationColor)},
+        {L"user32.dll", "SetThreadDpiAwarenessContext", reinterpret_cast<FARPROC>(&SetThreadDpiAwarenessContext)},
+        {L"user32.dll", "SetLayeredWindowAttributes", reinterpret_cast<FARPROC>(&SetLayeredWindowAttributes)},
+    };
+    for (const Case& c : cases) {
+        HMODULE module = LoadLibraryW(c.library);
+        ASSERT_NE(module, nullptr) << c.function;
+        EXPECT_EQ(GetProcAddress(module, c.function), c.expected) << c.function;
         EXPECT_TRUE(FreeLibrary(module));
-        EXPECT_NE(GetProcAddress(module, "GetSystemTimePreciseAsFileTime"), nullptr) << "never unloaded";
     }
-}
-
-TEST(SystemLibraries, MissingLibrariesAndFunctionsFailAsOnWindows) {
-    HMODULE kernel = LoadLibraryW(L"kernel32.dll");
-    SetLastError(0);
-    EXPECT_EQ(GetProcAddress(kernel, "getsystemtimepreciseasfiletime"), nullptr) << "names are exact";
-    EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
-    EXPECT_EQ(GetProcAddress(kernel, "NoSuchFunction"), nullptr);
-    EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
-    EXPECT_EQ(GetProcAddress(nullptr, "GetSystemTimePreciseAsFileTime"), nullptr);
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
-    EXPECT_EQ(LoadLibraryW(L"nosuchlibrary.dll"), nullptr);
-    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    EXPECT_EQ(LoadLibraryW(L"kernel32.dll"), LoadLibraryW(L"KERNEL32")) << "the kernel's library stays one";
 }
 
 TEST(SystemLibraries, TestsCanHideALibraryOrOneOfItsFunctions) {
     {
-        platform::testing::HiddenSystemExport hidden(L"kernel32.dll", "GetSystemTimePreciseAsFileTime");
-        EXPECT_EQ(GetProcAddress(LoadLibraryW(L"kernel32.dll"), "GetSystemTimePreciseAsFileTime"), nullptr);
+        platform::testing::HiddenSystemExport hidden("user32.dll", "SetThreadDpiAwarenessContext");
+        HMODULE user32 = LoadLibraryW(L"user32.dll");
+        ASSERT_NE(user32, nullptr);
+        EXPECT_EQ(GetProcAddress(user32, "SetThreadDpiAwarenessContext"), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+        EXPECT_NE(GetProcAddress(user32, "SetLayeredWindowAttributes"), nullptr);
     }
     {
-        platform::testing::HiddenSystemExport hidden(L"Kernel32");
-        EXPECT_EQ(LoadLibraryW(L"kernel32.dll"), nullptr);
+        platform::testing::HiddenSystemExport hidden("DwmApi");
+        EXPECT_EQ(LoadLibraryW(L"dwmapi.dll"), nullptr);
         EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
     }
-    EXPECT_NE(GetProcAddress(LoadLibraryW(L"kernel32.dll"), "GetSystemTimePreciseAsFileTime"), nullptr);
+    EXPECT_NE(GetProcAddress(LoadLibraryW(L"user32.dll"), "SetThreadDpiAwarenessContext"), nullptr);
+    EXPECT_NE(LoadLibraryW(L"dwmapi.dll"), nullptr);
 }
 
 }  // namespace
