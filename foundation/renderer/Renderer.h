@@ -21,9 +21,7 @@
 #include "foundation/renderer/PixelFilter.h"
 #include "foundation/renderer/Polyline.h"
 #include "foundation/renderer/RendererTypes.h"
-#include "platform/win32/windows.h"
-
-struct BITMAPINFO;
+#include "platform/gdi/wingdi.h"
 
 namespace common::renderer {
 

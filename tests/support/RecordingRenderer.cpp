@@ -10,7 +10,23 @@
 
 namespace test {
 
-using namespace common::renderer;
+using common::renderer::Bitmap;
+using common::renderer::BitmapMode;
+using common::renderer::Brush;
+using common::renderer::Font;
+using common::renderer::FontMetrics;
+using common::renderer::Pen;
+using common::renderer::PenStyle;
+using common::renderer::PixelFilter;
+using common::renderer::Polyline;
+using common::renderer::RectF;
+using common::renderer::RectI;
+using common::renderer::Renderer;
+using common::renderer::Segment;
+using common::renderer::SizeF;
+using common::renderer::StockFont;
+using common::renderer::TextAlign;
+using common::renderer::VAlign;
 
 namespace {
 
