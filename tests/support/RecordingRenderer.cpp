@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <iterator>
 
@@ -348,10 +349,13 @@ void RecordingRenderer::DrawBitmap(int x, int y, Bitmap* bitmap) {
     }
 }
 
-void RecordingRenderer::StretchDib(int x, int y, int width, int height, const BITMAPINFO*) {
+void RecordingRenderer::StretchDib(int x, int y, int width, int height, const BITMAPINFO* packedDib) {
     Recorder record(*this, "StretchDib");
+    // The source's size follows the target rectangle.
+    const LONG sourceWidth = packedDib ? packedDib->bmiHeader.biWidth : 0;
+    const LONG sourceHeight = packedDib ? std::abs(packedDib->bmiHeader.biHeight) : 0;
     record.Numbers({static_cast<double>(x), static_cast<double>(y), static_cast<double>(width),
-                    static_cast<double>(height)});
+                    static_cast<double>(height), static_cast<double>(sourceWidth), static_cast<double>(sourceHeight)});
 }
 
 Color RecordingRenderer::GetPixel(int x, int y) {
