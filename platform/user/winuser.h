@@ -6,6 +6,8 @@
 #include "platform/win32/windows.h"
 
 #include "platform/user/clipboard.h"
+#include "platform/user/commctrl.h"
+#include "platform/user/dpi.h"
 #include "platform/user/gditypes.h"
 #include "platform/user/handles.h"
 #include "platform/user/input.h"

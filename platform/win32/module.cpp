@@ -28,14 +28,7 @@ extern const unsigned char orv_program_resources[] __attribute__((weak));
 extern const std::size_t orv_program_resources_size __attribute__((weak));
 }
 
-namespace {
-
-struct SystemExport {
-    const char* name;
-    FARPROC function;
-};
-
-}  // namespace
+using platform::SystemExport;
 
 // A module: the program, a resource module file mapped read-only, or a
 // system library of the layer with its exports.
@@ -123,9 +116,11 @@ HMODULE MapModule(const fs::path& file) {
     return module;
 }
 
-// The system libraries of the layer; they live as long as the process.
-const std::vector<HMODULE>& SystemLibraries() {
-    static const std::vector<HMODULE>* const libraries = [] {
+// The system libraries of the layer; they live as long as the process. The
+// kernel's are here; the areas above register theirs when the program starts
+// (platform/system), before any lookup.
+std::vector<HMODULE>& SystemLibraries() {
+    static std::vector<HMODULE>* const libraries = [] {
         auto* kernel32 = new HINSTANCE__;
         kernel32->path = "kernel32";
         kernel32->exports = {
@@ -141,17 +136,39 @@ bool IsSystemLibrary(HMODULE module) {
     return std::find(libraries.begin(), libraries.end(), module) != libraries.end();
 }
 
-// A system library by its name, without case and with or without ".dll".
-HMODULE FindSystemLibrary(const std::wstring& fileName) {
-    std::string name = platform::WideToUtf8(fileName);
+// Lower case, without ".dll".
+std::string SystemLibraryKey(std::string name) {
     for (char& c : name)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dll") == 0)
         name.resize(name.size() - 4);
+    return name;
+}
+
+HMODULE FindSystemLibraryByKey(const std::string& key) {
     for (HMODULE library : SystemLibraries())
-        if (library->path == name)
+        if (library->path == key)
             return library;
     return nullptr;
+}
+
+// What tests hide: (library key, function); an empty function hides the library.
+std::mutex g_hiddenMutex;
+std::set<std::pair<std::string, std::string>>& Hidden() {
+    static auto* const hidden = new std::set<std::pair<std::string, std::string>>;
+    return *hidden;
+}
+
+bool IsHidden(const std::string& key, const std::string& function) {
+    std::lock_guard lock(g_hiddenMutex);
+    return Hidden().count({key, std::string()}) || (!function.empty() && Hidden().count({key, function}));
+}
+
+// A system library by its name, without case and with or without ".dll".
+HMODULE FindSystemLibrary(const std::wstring& fileName) {
+    const std::string key = SystemLibraryKey(platform::WideToUtf8(fileName));
+    HMODULE library = FindSystemLibraryByKey(key);
+    return library && !IsHidden(key, {}) ? library : nullptr;
 }
 
 }  // namespace
@@ -243,7 +260,7 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
     }
     if (hModule != nullptr && lpProcName != nullptr && !IS_INTRESOURCE(lpProcName)) {
         for (const SystemExport& entry : hModule->exports)
-            if (std::strcmp(entry.name, lpProcName) == 0)
+            if (std::strcmp(entry.name, lpProcName) == 0 && !IsHidden(hModule->path.string(), entry.name))
                 return entry.function;
     }
     SetLastError(ERROR_PROC_NOT_FOUND);
@@ -281,5 +298,31 @@ const std::wstring& ProgramFilePath() {
     static const std::wstring path = Utf8ToWide(Program().path.string());
     return path;
 }
+
+void RegisterSystemLibrary(const char* name, std::initializer_list<SystemExport> exports) {
+    const std::string key = SystemLibraryKey(name);
+    HMODULE library = FindSystemLibraryByKey(key);
+    if (!library) {
+        library = new HINSTANCE__;  // lives as long as the process
+        library->path = key;
+        SystemLibraries().push_back(library);
+    }
+    library->exports.insert(library->exports.end(), exports.begin(), exports.end());
+}
+
+namespace testing {
+
+HiddenSystemExport::HiddenSystemExport(const char* library, const char* function)
+    : m_library(SystemLibraryKey(library)), m_function(function ? function : "") {
+    std::lock_guard lock(g_hiddenMutex);
+    Hidden().insert({m_library, m_function});
+}
+
+HiddenSystemExport::~HiddenSystemExport() {
+    std::lock_guard lock(g_hiddenMutex);
+    Hidden().erase({m_library, m_function});
+}
+
+}  // namespace testing
 
 }  // namespace platform

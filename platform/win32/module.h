@@ -5,6 +5,7 @@
 // loaded here.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/win32/errors.h"
@@ -61,5 +62,35 @@ const ResourceImage* ModuleResources(HMODULE module);
 
 // The program file's full path.
 const std::wstring& ProgramFilePath();
+
+// A function that a system library of the layer offers to GetProcAddress.
+struct SystemExport {
+    const char* name;
+    FARPROC function;
+};
+
+// Adds functions to the system library of that name ("uxtheme.dll"), made
+// when it is new. The areas above this one register theirs when the program
+// starts (platform/system), before the code looks any up.
+void RegisterSystemLibrary(const char* name, std::initializer_list<SystemExport> exports);
+
+namespace testing {
+
+// Hides a system library (no function named) or one of its functions from
+// LoadLibraryW and GetProcAddress while the object lives, so that tests can
+// take the path of an older Windows that lacks them.
+class HiddenSystemExport {
+public:
+    explicit HiddenSystemExport(const char* library, const char* function = nullptr);
+    ~HiddenSystemExport();
+    HiddenSystemExport(const HiddenSystemExport&) = delete;
+    HiddenSystemExport& operator=(const HiddenSystemExport&) = delete;
+
+private:
+    std::string m_library;
+    std::string m_function;
+};
+
+}  // namespace testing
 
 }  // namespace platform
