@@ -1,6 +1,7 @@
 // The class library's window side as the code above calls it: CWnd and
 // message maps, command routing and update handlers, threads and the
-// application, with the window layer beneath.
+// application, device contexts and drawing objects, with the window layer
+// and GDI beneath.
 #pragma once
 
 #include "platform/mfc/afx.h"
@@ -8,6 +9,8 @@
 
 #include "platform/afxwin/cmdtarget.h"
 #include "platform/afxwin/dc.h"
+#include "platform/afxwin/gdiobject.h"
+#include "platform/afxwin/image.h"
 #include "platform/afxwin/menu.h"
 #include "platform/afxwin/msgmap.h"
 #include "platform/afxwin/winthread.h"

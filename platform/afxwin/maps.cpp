@@ -20,10 +20,16 @@ PermanentMap<HMENU, CMenu>& PermanentMenus() {
     return *map;
 }
 
+PermanentMap<HGDIOBJ, CGdiObject>& PermanentGdiObjects() {
+    static auto* map = new PermanentMap<HGDIOBJ, CGdiObject>;
+    return *map;
+}
+
 ThreadState::~ThreadState() {
     CWnd::DeleteTempMap();
     CDC::DeleteTempMap();
     CMenu::DeleteTempMap();
+    CGdiObject::DeleteTempMap();
 }
 
 ThreadState& State() {
@@ -44,6 +50,20 @@ Object* Temporary(std::map<Handle, Object*>& temporaries, Handle h, Handle Objec
     object->*member = h;
     temporaries[h] = object;
     return object;
+}
+
+// A temporary drawing object of the handle's kind, so that the object that
+// CPen::FromHandle gives really is a CPen.
+CGdiObject* NewGdiObjectFor(HGDIOBJ h) {
+    switch (::GetObjectType(h)) {
+    case OBJ_PEN:
+    case OBJ_EXTPEN: return new CPen;
+    case OBJ_BRUSH: return new CBrush;
+    case OBJ_FONT: return new CFont;
+    case OBJ_BITMAP: return new CBitmap;
+    case OBJ_REGION: return new CRgn;
+    default: return new CGdiObject;
+    }
 }
 
 template <class Object, class Handle>
@@ -148,4 +168,38 @@ HMENU CMenu::Detach() {
         PermanentMenus().Remove(hMenu, this);
     m_hMenu = nullptr;
     return hMenu;
+}
+
+CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject) {
+    if (!hObject)
+        return nullptr;
+    if (CGdiObject* permanent = PermanentGdiObjects().Find(hObject))
+        return permanent;
+    std::map<HGDIOBJ, CGdiObject*>& temporaries = State().temporaryGdiObjects;
+    auto it = temporaries.find(hObject);
+    if (it != temporaries.end())
+        return it->second;
+    CGdiObject* object = NewGdiObjectFor(hObject);
+    object->m_hObject = hObject;
+    temporaries[hObject] = object;
+    return object;
+}
+
+void CGdiObject::DeleteTempMap() { DeleteTemporaries(State().temporaryGdiObjects, &CGdiObject::m_hObject); }
+
+BOOL CGdiObject::Attach(HGDIOBJ hObject) {
+    if (!hObject)
+        return FALSE;
+    DeleteObject();  // a handle the object held goes
+    m_hObject = hObject;
+    PermanentGdiObjects().Set(hObject, this);
+    return TRUE;
+}
+
+HGDIOBJ CGdiObject::Detach() {
+    HGDIOBJ hObject = m_hObject;
+    if (hObject)
+        PermanentGdiObjects().Remove(hObject, this);
+    m_hObject = nullptr;
+    return hObject;
 }

@@ -178,6 +178,7 @@ BOOL CWinThread::OnIdle(LONG lCount) {
         CWnd::DeleteTempMap();
         CDC::DeleteTempMap();
         CMenu::DeleteTempMap();
+        CGdiObject::DeleteTempMap();
     }
     return FALSE;
 }

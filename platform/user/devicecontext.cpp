@@ -85,6 +85,8 @@ QPainter& DeviceContext::Painter() {
         painter_->translate(origin_);
         painter_->setClipRegion(clip_.translated(-origin_));
         OnPainterBegun(*painter_);
+        if (extension_)
+            extension_->OnPainterBegun(*this, *painter_);
     }
     if (window_)
         MarkSurfaceChanged(window_, clip_.boundingRect());
@@ -105,6 +107,11 @@ void DeviceContext::SetSurface(std::shared_ptr<Surface> surface, QPoint origin, 
     surface_ = std::move(surface);
     origin_ = origin;
     clip_ = std::move(clip);
+}
+
+void DeviceContext::SetExtension(std::unique_ptr<Extension> extension) {
+    EndPainting();
+    extension_ = std::move(extension);
 }
 
 void DeviceContext::OnPainterBegun(QPainter&) {}

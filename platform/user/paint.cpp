@@ -122,7 +122,12 @@ bool EraseWithClassBackground(HWND hwnd, HDC hdc) {
         background = w->cls->background;
         client = ToRect(ClientArea(*w));
     }
-    return background && FillRect(hdc, &client, background) != 0;
+    DeviceContext* dc = DeviceContext::FromHandle(hdc);
+    QBrush brush;
+    if (!background || !dc || !ResolveBrush(background, &brush))
+        return false;
+    dc->Painter().fillRect(ToQRect(client), brush);
+    return true;
 }
 
 namespace {
@@ -391,15 +396,4 @@ BOOL DeleteDC(HDC hdc) {
 HWND WindowFromDC(HDC hDC) {
     DeviceContext* dc = DeviceContext::FromHandle(hDC);
     return dc ? dc->Window() : nullptr;
-}
-
-int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
-    DeviceContext* dc = DeviceContext::FromHandle(hDC);
-    QBrush brush;
-    if (!dc || !lprc || !ResolveBrush(hbr, &brush))
-        return 0;
-    if (lprc->right > lprc->left && lprc->bottom > lprc->top)
-        dc->Painter().fillRect(QRect(lprc->left, lprc->top, lprc->right - lprc->left, lprc->bottom - lprc->top),
-                               brush);
-    return 1;
 }

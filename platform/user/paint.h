@@ -72,8 +72,8 @@ HWND WindowFromDC(HDC hDC);
 BOOL DeleteDC(HDC hdc);
 
 // Fills a rectangle with a brush. A brush may be a system colour index + 1
-// (as in a window class's background); other brushes come from the
-// painting layer.
+// (as in a window class's background). Made by the painting layer
+// (platform/gdi), which the caller links.
 int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 
 // --- System colours ---------------------------------------------------------

@@ -1,11 +1,13 @@
 // The window side of the Windows API as the code above calls it: windows and
 // messages, input, painting of windows, scroll bars, monitors and metrics,
-// the clipboard and message boxes.
+// the clipboard, message boxes and the wait that dispatches messages.
 #pragma once
 
 #include "platform/win32/windows.h"
 
 #include "platform/user/clipboard.h"
+#include "platform/user/commctrl.h"
+#include "platform/user/dpi.h"
 #include "platform/user/gditypes.h"
 #include "platform/user/handles.h"
 #include "platform/user/input.h"
@@ -15,4 +17,5 @@
 #include "platform/user/metrics.h"
 #include "platform/user/paint.h"
 #include "platform/user/scrollbar.h"
+#include "platform/user/wait.h"
 #include "platform/user/window.h"

@@ -16,6 +16,8 @@ public:
         return true;
     }
 
+    bool IsSignalled() override { return m_signalled; }
+
     // Called with the wait lock held.
     void SetSignalled(bool signalled) { m_signalled = signalled; }
 

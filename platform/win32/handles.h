@@ -8,6 +8,7 @@ constexpr DWORD WAIT_OBJECT_0 = 0;
 constexpr DWORD WAIT_ABANDONED = 0x80;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
 // WAIT_TIMEOUT (258) is in errors.h, where Windows lists it.
+constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
 
 // Closes a file, event or thread handle. FALSE with ERROR_INVALID_HANDLE for a
 // handle that is not open (or is a find handle, which FindClose closes).
@@ -17,3 +18,11 @@ BOOL CloseHandle(HANDLE handle);
 // the time-out in ms passes; INFINITE waits without limit, 0 only tests.
 // WAIT_OBJECT_0, WAIT_TIMEOUT, or WAIT_FAILED with the last error set.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+
+// Waits for one of the objects (bWaitAll: for all of them at once) or the
+// time-out. WAIT_OBJECT_0 + the index of the first signalled object (with
+// bWaitAll, WAIT_OBJECT_0; a wait for all consumes auto-reset events only once
+// every object is signalled), WAIT_TIMEOUT, or WAIT_FAILED with the last error
+// set (ERROR_INVALID_PARAMETER for 0 or more than MAXIMUM_WAIT_OBJECTS
+// handles, ERROR_INVALID_HANDLE for a handle that cannot be waited for).
+DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds);

@@ -3,6 +3,7 @@
 #include "platform/win32/handles.h"
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -127,16 +128,54 @@ BOOL CloseHandle(HANDLE handle) {
     return TRUE;
 }
 
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-    std::shared_ptr<platform::Waitable> object = platform::LookupHandleAs<platform::Waitable>(handle);
-    if (!object)
-        return WAIT_FAILED;
+namespace {
+
+// Called with the wait lock held: the result of the wait when it may end now.
+std::optional<DWORD> TryCompleteWait(const std::vector<std::shared_ptr<platform::Waitable>>& objects, bool waitAll) {
+    if (!waitAll) {
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            if (objects[i]->TryConsumeSignal())
+                return WAIT_OBJECT_0 + static_cast<DWORD>(i);
+        return std::nullopt;
+    }
+    for (const auto& object : objects)
+        if (!object->IsSignalled())
+            return std::nullopt;
+    for (const auto& object : objects)
+        object->TryConsumeSignal();
+    return WAIT_OBJECT_0;
+}
+
+// Until one object (waitAll: every object) is signalled or the time-out in ms passes.
+DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds) {
+    std::vector<std::shared_ptr<platform::Waitable>> objects;
+    for (DWORD i = 0; i < count; ++i) {
+        objects.push_back(platform::LookupHandleAs<platform::Waitable>(handles[i]));
+        if (!objects.back())
+            return WAIT_FAILED;
+    }
     std::unique_lock lock(platform::WaitLock());
-    auto signalled = [&] { return object->TryConsumeSignal(); };
+    std::optional<DWORD> result;
+    auto done = [&] {
+        result = TryCompleteWait(objects, waitAll);
+        return result.has_value();
+    };
     if (milliseconds == INFINITE) {
-        platform::WaitCondition().wait(lock, signalled);
-        return WAIT_OBJECT_0;
+        platform::WaitCondition().wait(lock, done);
+        return *result;
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    return platform::WaitCondition().wait_until(lock, deadline, signalled) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+    return platform::WaitCondition().wait_until(lock, deadline, done) ? *result : WAIT_TIMEOUT;
+}
+
+}  // namespace
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) { return WaitForObjects(1, &handle, false, milliseconds); }
+
+DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds) {
+    if (nCount == 0 || nCount > MAXIMUM_WAIT_OBJECTS || lpHandles == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    return WaitForObjects(nCount, lpHandles, bWaitAll != FALSE, dwMilliseconds);
 }

@@ -34,6 +34,9 @@ public:
     // that resets itself on a successful wait (auto-reset event) consumes the
     // signal here.
     virtual bool TryConsumeSignal() = 0;
+    // Called with WaitLock() held: whether the object is signalled, leaving it
+    // as it is (a wait for all objects consumes only once all are signalled).
+    virtual bool IsSignalled() = 0;
 };
 
 // The one lock and condition of every wait. One pair for all objects keeps

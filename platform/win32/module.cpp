@@ -5,14 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cwchar>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
+#include <vector>
 
+#include "platform/win32/resource.h"
 #include "platform/win32/resource_image.h"
+#include "platform/win32/systemtime.h"
 #include "platform/win32/utf8.h"
 
 // The program's resource image, linked in from the generated source of the
@@ -22,9 +28,13 @@ extern const unsigned char orv_program_resources[] __attribute__((weak));
 extern const std::size_t orv_program_resources_size __attribute__((weak));
 }
 
-// A module: the program, or a resource module file mapped read-only.
+using platform::SystemExport;
+
+// A module: the program, a resource module file mapped read-only, or a
+// system library of the layer with its exports.
 struct HINSTANCE__ {
     std::filesystem::path path;
+    std::vector<SystemExport> exports;  // system libraries only
     platform::ResourceImage image;
     bool hasImage = false;
     void* mapping = nullptr;
@@ -106,6 +116,61 @@ HMODULE MapModule(const fs::path& file) {
     return module;
 }
 
+// The system libraries of the layer; they live as long as the process. The
+// kernel's are here; the areas above register theirs when the program starts
+// (platform/system), before any lookup.
+std::vector<HMODULE>& SystemLibraries() {
+    static std::vector<HMODULE>* const libraries = [] {
+        auto* kernel32 = new HINSTANCE__;
+        kernel32->path = "kernel32";
+        kernel32->exports = {
+            {"GetSystemTimePreciseAsFileTime", reinterpret_cast<FARPROC>(&GetSystemTimePreciseAsFileTime)},
+        };
+        return new std::vector<HMODULE>{kernel32};
+    }();
+    return *libraries;
+}
+
+bool IsSystemLibrary(HMODULE module) {
+    const std::vector<HMODULE>& libraries = SystemLibraries();
+    return std::find(libraries.begin(), libraries.end(), module) != libraries.end();
+}
+
+// Lower case, without ".dll".
+std::string SystemLibraryKey(std::string name) {
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dll") == 0)
+        name.resize(name.size() - 4);
+    return name;
+}
+
+HMODULE FindSystemLibraryByKey(const std::string& key) {
+    for (HMODULE library : SystemLibraries())
+        if (library->path == key)
+            return library;
+    return nullptr;
+}
+
+// What tests hide: (library key, function); an empty function hides the library.
+std::mutex g_hiddenMutex;
+std::set<std::pair<std::string, std::string>>& Hidden() {
+    static auto* const hidden = new std::set<std::pair<std::string, std::string>>;
+    return *hidden;
+}
+
+bool IsHidden(const std::string& key, const std::string& function) {
+    std::lock_guard lock(g_hiddenMutex);
+    return Hidden().count({key, std::string()}) || (!function.empty() && Hidden().count({key, function}));
+}
+
+// A system library by its name, without case and with or without ".dll".
+HMODULE FindSystemLibrary(const std::wstring& fileName) {
+    const std::string key = SystemLibraryKey(platform::WideToUtf8(fileName));
+    HMODULE library = FindSystemLibraryByKey(key);
+    return library && !IsHidden(key, {}) ? library : nullptr;
+}
+
 }  // namespace
 
 HMODULE GetModuleHandleW(LPCWSTR lpModuleName) {
@@ -175,8 +240,35 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
     return nSize;
 }
 
+HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
+    if (lpLibFileName != nullptr) {
+        if (HMODULE system = FindSystemLibrary(lpLibFileName))
+            return system;
+    }
+    return LoadLibraryExW(lpLibFileName, nullptr, 0);
+}
+
+FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
+    bool known = hModule == nullptr || hModule == &Program() || IsSystemLibrary(hModule);
+    if (!known) {
+        std::lock_guard lock(g_modulesMutex);
+        known = g_handles.count(hModule) != 0;
+    }
+    if (!known) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (hModule != nullptr && lpProcName != nullptr && !IS_INTRESOURCE(lpProcName)) {
+        for (const SystemExport& entry : hModule->exports)
+            if (std::strcmp(entry.name, lpProcName) == 0 && !IsHidden(hModule->path.string(), entry.name))
+                return entry.function;
+    }
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+}
+
 BOOL FreeLibrary(HMODULE hLibModule) {
-    if (hLibModule == &Program())
+    if (hLibModule == &Program() || IsSystemLibrary(hLibModule))
         return TRUE;
     std::lock_guard lock(g_modulesMutex);
     if (hLibModule == nullptr || g_handles.count(hLibModule) == 0) {
@@ -206,5 +298,31 @@ const std::wstring& ProgramFilePath() {
     static const std::wstring path = Utf8ToWide(Program().path.string());
     return path;
 }
+
+void RegisterSystemLibrary(const char* name, std::initializer_list<SystemExport> exports) {
+    const std::string key = SystemLibraryKey(name);
+    HMODULE library = FindSystemLibraryByKey(key);
+    if (!library) {
+        library = new HINSTANCE__;  // lives as long as the process
+        library->path = key;
+        SystemLibraries().push_back(library);
+    }
+    library->exports.insert(library->exports.end(), exports.begin(), exports.end());
+}
+
+namespace testing {
+
+HiddenSystemExport::HiddenSystemExport(const char* library, const char* function)
+    : m_library(SystemLibraryKey(library)), m_function(function ? function : "") {
+    std::lock_guard lock(g_hiddenMutex);
+    Hidden().insert({m_library, m_function});
+}
+
+HiddenSystemExport::~HiddenSystemExport() {
+    std::lock_guard lock(g_hiddenMutex);
+    Hidden().erase({m_library, m_function});
+}
+
+}  // namespace testing
 
 }  // namespace platform

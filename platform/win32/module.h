@@ -1,8 +1,11 @@
 // Modules of the process: the program itself, whose resources are linked into
-// it, and resource modules (a language resource module beside the program)
-// loaded as data with LoadLibraryExW. Code libraries are not loaded here.
+// it, resource modules (a language resource module beside the program) loaded
+// as data with LoadLibraryExW, and the system libraries of the layer, whose
+// functions the code looks up at run time. Other code libraries are not
+// loaded here.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/win32/errors.h"
@@ -32,7 +35,21 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 // loading is asked for. Loading the same file again counts a reference.
 HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
 
-// Drops a reference; the last one unmaps the module. Freeing the program does nothing.
+// A system library of the layer ("kernel32.dll"; the name without case, with
+// or without ".dll"), which is always loaded: every load gives the same
+// handle and FreeLibrary leaves it. Any other name is loaded as LoadLibraryExW
+// loads it without flags: a resource module or a missing file fails
+// (ERROR_BAD_EXE_FORMAT, ERROR_MOD_NOT_FOUND).
+HMODULE LoadLibraryW(LPCWSTR lpLibFileName);
+
+// A function of a system library by its exported name, to be cast to its
+// type. Null with ERROR_PROC_NOT_FOUND when the module offers no such function
+// (the program and resource modules offer none), ERROR_INVALID_HANDLE when the
+// handle is no module.
+FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
+
+// Drops a reference; the last one unmaps the module. Freeing the program or a
+// system library does nothing.
 BOOL FreeLibrary(HMODULE hLibModule);
 
 namespace platform {
@@ -45,5 +62,35 @@ const ResourceImage* ModuleResources(HMODULE module);
 
 // The program file's full path.
 const std::wstring& ProgramFilePath();
+
+// A function that a system library of the layer offers to GetProcAddress.
+struct SystemExport {
+    const char* name;
+    FARPROC function;
+};
+
+// Adds functions to the system library of that name ("uxtheme.dll"), made
+// when it is new. The areas above this one register theirs when the program
+// starts (platform/system), before the code looks any up.
+void RegisterSystemLibrary(const char* name, std::initializer_list<SystemExport> exports);
+
+namespace testing {
+
+// Hides a system library (no function named) or one of its functions from
+// LoadLibraryW and GetProcAddress while the object lives, so that tests can
+// take the path of an older Windows that lacks them.
+class HiddenSystemExport {
+public:
+    explicit HiddenSystemExport(const char* library, const char* function = nullptr);
+    ~HiddenSystemExport();
+    HiddenSystemExport(const HiddenSystemExport&) = delete;
+    HiddenSystemExport& operator=(const HiddenSystemExport&) = delete;
+
+private:
+    std::string m_library;
+    std::string m_function;
+};
+
+}  // namespace testing
 
 }  // namespace platform

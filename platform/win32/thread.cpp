@@ -34,6 +34,7 @@ public:
     }
 
     bool TryConsumeSignal() override { return m_finished; }
+    bool IsSignalled() override { return m_finished; }
 
     // Runs on the new thread; every field below is guarded by the wait lock.
     void Run() {
@@ -139,7 +140,7 @@ std::string ThreadNameFor(PCWSTR description) {
 }
 
 // Writes the name through /proc, which works for every thread of the process.
-bool SetThreadNameById(DWORD id, const std::string& name) {
+bool WriteThreadName(DWORD id, const std::string& name) {
     if (id == GetCurrentThreadId())
         return pthread_setname_np(pthread_self(), name.c_str()) == 0;
     std::string path = "/proc/self/task/" + std::to_string(id) + "/comm";
@@ -192,6 +193,18 @@ namespace platform {
 std::shared_ptr<KernelObject> CurrentThreadObject() {
     Self();
     return t_self;
+}
+
+bool SetThreadNameById(DWORD threadId, PCWSTR name) {
+    if (name == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (!WriteThreadName(threadId, ThreadNameFor(name))) {
+        SetLastError(ERROR_INVALID_THREAD_ID);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace platform
@@ -283,7 +296,7 @@ HRESULT SetThreadDescription(HANDLE thread, PCWSTR description) {
         return E_INVALIDARG;
     if (object->IsFinished())
         return E_HANDLE;
-    return SetThreadNameById(object->Id(), ThreadNameFor(description)) ? S_OK : E_FAIL;
+    return WriteThreadName(object->Id(), ThreadNameFor(description)) ? S_OK : E_FAIL;
 }
 
 BOOL GetProcessAffinityMask(HANDLE process, PDWORD_PTR processMask, PDWORD_PTR systemMask) {

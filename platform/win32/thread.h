@@ -68,3 +68,13 @@ DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask);
 void Sleep(DWORD milliseconds);
 // Gives the processor to another ready thread; TRUE.
 BOOL SwitchToThread();
+
+namespace platform {
+
+// Names the thread of this process with the given id for debuggers and
+// process lists, as the debugger's thread-naming exception does on Windows;
+// the name is cut as SetThreadDescription cuts it. False with
+// ERROR_INVALID_THREAD_ID when there is no such thread.
+bool SetThreadNameById(DWORD threadId, PCWSTR name);
+
+}  // namespace platform

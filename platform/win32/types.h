@@ -91,7 +91,10 @@ using PHKEY = HKEY*;
 using HRSRC = struct HRSRC__*;
 using HGLOBAL = HANDLE;
 using HLOCAL = HANDLE;
-using FARPROC = INT_PTR (*)();
+// A function found at run time (GetProcAddress), cast to its real type
+// before the call. void (*)() is the generic function type, which converts to
+// and from every function type without the compiler's cast warning.
+using FARPROC = void (*)();
 
 using HRESULT = std::int32_t;
 using SCODE = std::int32_t;

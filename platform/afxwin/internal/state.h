@@ -1,6 +1,7 @@
 // The class library's per-thread state and its maps from handles to objects.
 #pragma once
 
+#include "platform/afxwin/gdiobject.h"
 #include "platform/afxwin/winthread.h"
 
 #include <map>
@@ -36,6 +37,7 @@ private:
 PermanentMap<HWND, CWnd>& PermanentWindows();
 PermanentMap<HDC, CDC>& PermanentDCs();
 PermanentMap<HMENU, CMenu>& PermanentMenus();
+PermanentMap<HGDIOBJ, CGdiObject>& PermanentGdiObjects();
 
 struct ThreadState {
     ~ThreadState();
@@ -47,6 +49,7 @@ struct ThreadState {
     std::map<HWND, CWnd*> temporaryWindows;
     std::map<HDC, CDC*> temporaryDCs;
     std::map<HMENU, CMenu*> temporaryMenus;
+    std::map<HGDIOBJ, CGdiObject*> temporaryGdiObjects;
     CWinThread* thread = nullptr;  // the thread object running on this thread
 };
 

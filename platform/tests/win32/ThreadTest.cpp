@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -113,12 +114,62 @@ TEST(Event, SetOnAnotherThreadEndsAnUnboundedWait) {
     EXPECT_EQ(exitCode, ParkedThread::kExitCode);
 }
 
+TEST(Event, WaitForAnyReportsTheFirstSignalledAndConsumesOnlyIt) {
+    HANDLE first = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE second = CreateEventW(nullptr, FALSE, TRUE, nullptr);
+    HANDLE third = CreateEventW(nullptr, FALSE, TRUE, nullptr);
+    const HANDLE handles[] = {first, second, third};
+    EXPECT_EQ(WaitForMultipleObjects(3, handles, FALSE, 0), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(WaitForMultipleObjects(3, handles, FALSE, 0), WAIT_OBJECT_0 + 2);  // the second was consumed
+    EXPECT_EQ(WaitForMultipleObjects(3, handles, FALSE, 0), WAIT_TIMEOUT);
+    for (HANDLE handle : handles)
+        CloseHandle(handle);
+}
+
+TEST(Event, WaitForAllConsumesNothingUntilEveryObjectIsSignalled) {
+    HANDLE automatic = CreateEventW(nullptr, FALSE, TRUE, nullptr);
+    HANDLE manual = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE handles[] = {automatic, manual};
+    EXPECT_EQ(WaitForMultipleObjects(2, handles, TRUE, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_OBJECT_0);  // still set after the failed wait for all
+    SetEvent(automatic);
+
+    // A thread sets the missing one; the wait for all ends and consumes the automatic event.
+    ParkedThread parked;
+    HANDLE setter = CreateThread(
+        nullptr, 0,
+        [](LPVOID manualEvent) -> DWORD { return SetEvent(static_cast<HANDLE>(manualEvent)) ? 0 : 1; }, manual, 0,
+        nullptr);
+    EXPECT_EQ(WaitForMultipleObjects(2, handles, TRUE, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
+
+    // Threads and events mix: the parked thread's end is the one signal.
+    const HANDLE mixed[] = {automatic, parked.thread};
+    SetEvent(parked.release);
+    EXPECT_EQ(WaitForMultipleObjects(2, mixed, FALSE, INFINITE), WAIT_OBJECT_0 + 1);
+    WaitForSingleObject(setter, INFINITE);
+    for (HANDLE handle : {automatic, manual, setter})
+        CloseHandle(handle);
+}
+
 TEST(Event, WaitsOnBadHandlesFail) {
     EXPECT_EQ(WaitForSingleObject(nullptr, 0), WAIT_FAILED);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     EXPECT_FALSE(SetEvent(reinterpret_cast<HANDLE>(0x4000)));
     EXPECT_EQ(CreateEventW(nullptr, TRUE, FALSE, L"Global\\named"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+
+    HANDLE event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    const HANDLE some[] = {event, nullptr};
+    EXPECT_EQ(WaitForMultipleObjects(2, some, FALSE, 0), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(WaitForMultipleObjects(0, some, FALSE, 0), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    std::vector<HANDLE> tooMany(MAXIMUM_WAIT_OBJECTS + 1, event);
+    EXPECT_EQ(WaitForMultipleObjects(static_cast<DWORD>(tooMany.size()), tooMany.data(), FALSE, 0), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    CloseHandle(event);
 }
 
 TEST(Thread, SuspendedThreadRunsAfterResumeAndReportsItsExitCode) {
@@ -174,6 +225,18 @@ TEST(Thread, NamesAreCutToFifteenBytesAtACharacterBoundary) {
     std::string name;
     std::getline(std::ifstream("/proc/self/task/" + std::to_string(parked.id) + "/comm"), name);
     EXPECT_EQ(name, "Worker");
+}
+
+TEST(Thread, AnotherThreadIsNamedByItsId) {
+    ParkedThread parked;
+    EXPECT_TRUE(platform::SetThreadNameById(parked.id, L"Clock"));
+    std::string name;
+    std::getline(std::ifstream("/proc/self/task/" + std::to_string(parked.id) + "/comm"), name);
+    EXPECT_EQ(name, "Clock");
+
+    const DWORD noSuchThread = 0x7FFFFFFF;  // above every id the kernel gives out
+    EXPECT_FALSE(platform::SetThreadNameById(noSuchThread, L"Gone"));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_THREAD_ID);
 }
 
 TEST(Thread, AffinityMaskIsASubsetOfTheProcessMask) {

@@ -9,9 +9,9 @@
 //
 // A DeviceContext is what an HDC stands for. The window layer makes those of
 // windows (BeginPaint, GetDC, GetWindowDC) and of the screen; the painting
-// layer derives its own (memory and information contexts) and keeps its
-// drawing state (pens, brushes, fonts, clip regions, mapping) in a derived
-// class, re-applied in OnPainterBegun whenever the painter starts again.
+// layer makes its own (memory and information contexts) and keeps its
+// drawing state (pens, brushes, fonts, clip regions) with every context in
+// an Extension, re-applied whenever the painter starts again.
 // Device contexts belong to the thread that made them.
 #pragma once
 
@@ -84,6 +84,17 @@ public:
     // A memory context selects another bitmap: draws into another surface.
     void SetSurface(std::shared_ptr<Surface> surface, QPoint origin, QRegion clip);
 
+    // What the painting layer keeps with a context, made on its first need
+    // and owned by the context; OnPainterBegun runs after the context's own.
+    class Extension {
+    public:
+        virtual ~Extension() = default;
+        virtual void OnPainterBegun(DeviceContext& dc, QPainter& painter) = 0;
+    };
+    Extension* GetExtension() const { return extension_.get(); }
+    // Ends the painting, so that the next painter starts with the extension.
+    void SetExtension(std::unique_ptr<Extension> extension);
+
 protected:
     // Called each time the painter starts on the surface for this context:
     // the painting layer re-applies its drawing state here.
@@ -97,6 +108,7 @@ private:
     QRegion clip_;
     HDC handle_ = nullptr;
     std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<Extension> extension_;
 };
 
 // The painting layer resolves its own brushes for the window layer's

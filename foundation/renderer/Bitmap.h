@@ -1,0 +1,32 @@
+// Bitmap is a back-end's off-screen image. It owns the renderer that draws
+// into it. Made by Renderer::CreateBitmap or Renderer::LoadBitmap and owned by
+// the caller.
+#pragma once
+
+#include <optional>
+
+#include "foundation/renderer/Color.h"
+
+namespace common::renderer {
+
+class Renderer;
+
+class Bitmap {
+public:
+    virtual ~Bitmap() = default;
+
+    // Back to the background (GDI) or to transparent black (GDI+).
+    virtual void Clear() = 0;
+    virtual int GetWidth() = 0;
+    virtual int GetHeight() = 0;
+    virtual Color GetPixel(int x, int y) = 0;
+    virtual void SetPixel(int x, int y, Color color) = 0;
+    // The renderer that draws into the bitmap; it belongs to the bitmap.
+    virtual Renderer* GetRenderer() = 0;
+    // jpegQuality 1..100 applies where the back-end writes JPEG.
+    virtual bool Save(const wchar_t* path, std::optional<int> jpegQuality = std::nullopt) = 0;
+    // The back-end's image object (a GDI+ image or the class library's bitmap).
+    virtual void* GetNativeImage() = 0;
+};
+
+}  // namespace common::renderer

@@ -1,0 +1,174 @@
+// Visual styles through the desktop's widget style.
+#include "platform/gdi/internal/textdraw.h"
+#include "platform/gdi/uxtheme.h"
+#include "platform/user/internal/qtbridge.h"
+#include "platform/user/paint.h"
+#include "platform/user/window.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <cwctype>
+#include <string>
+
+using namespace platform;
+using namespace platform::gdi;
+
+namespace {
+
+struct Theme {
+    std::wstring className;
+};
+
+std::wstring Lower(std::wstring text) {
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return text;
+}
+
+QStyle* Style() { return user::IsGuiThread() ? QApplication::style() : nullptr; }
+
+Theme* ThemeOf(HTHEME theme) { return reinterpret_cast<Theme*>(theme); }
+
+// The style option of a "Button" part in a state.
+void Describe(QStyleOptionButton& option, int part, int state, const QRect& rect) {
+    option.rect = rect;
+    option.state = QStyle::State_Enabled;
+    if (part == BP_PUSHBUTTON) {
+        option.state |= QStyle::State_Raised;
+        switch (state) {
+        case PBS_HOT: option.state |= QStyle::State_MouseOver; break;
+        case PBS_PRESSED: option.state |= QStyle::State_Sunken; option.state &= ~QStyle::State_Raised; break;
+        case PBS_DISABLED: option.state &= ~QStyle::State_Enabled; break;
+        case PBS_DEFAULTED: option.features |= QStyleOptionButton::DefaultButton; break;
+        default: break;
+        }
+        return;
+    }
+    // Check boxes (12 states) and radio buttons (8): groups of four
+    // (normal, hot, pressed, disabled) for unchecked, checked, mixed.
+    const int group = (state - 1) / 4, within = (state - 1) % 4;
+    option.state |= group == 0 ? QStyle::State_Off : (group == 1 ? QStyle::State_On : QStyle::State_NoChange);
+    if (within == 1)
+        option.state |= QStyle::State_MouseOver;
+    if (within == 2)
+        option.state |= QStyle::State_Sunken;
+    if (within == 3)
+        option.state &= ~QStyle::State_Enabled;
+}
+
+QStyle::PrimitiveElement Primitive(int part) {
+    switch (part) {
+    case BP_RADIOBUTTON: return QStyle::PE_IndicatorRadioButton;
+    case BP_CHECKBOX: return QStyle::PE_IndicatorCheckBox;
+    default: return QStyle::PE_PanelButtonCommand;
+    }
+}
+
+bool KnownPart(int part) { return part == BP_PUSHBUTTON || part == BP_RADIOBUTTON || part == BP_CHECKBOX; }
+
+}  // namespace
+
+BOOL IsThemeActive() { return TRUE; }
+
+HTHEME OpenThemeData(HWND, LPCWSTR pszClassList) {
+    if (!pszClassList || !user::EnsureGui())
+        return nullptr;
+    std::wstring list = pszClassList;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(L';', start);
+        std::wstring name = Lower(list.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+        if (name == L"button")
+            return reinterpret_cast<HTHEME>(new Theme{name});
+        if (end == std::wstring::npos)
+            break;
+        start = end + 1;
+    }
+    return nullptr;
+}
+
+HRESULT CloseThemeData(HTHEME hTheme) {
+    delete ThemeOf(hTheme);
+    return S_OK;
+}
+
+HRESULT DrawThemeBackground(HTHEME hTheme, HDC hdc, int iPartId, int iStateId, const RECT* pRect,
+                            const RECT* pClipRect) {
+    Dc dc(hdc);
+    QStyle* style = Style();
+    if (!hTheme || !dc || !pRect || !KnownPart(iPartId))
+        return E_INVALIDARG;
+    if (!style)
+        return E_FAIL;
+    const QRect rect(pRect->left, pRect->top, pRect->right - pRect->left, pRect->bottom - pRect->top);
+    QStyleOptionButton option;
+    Describe(option, iPartId, iStateId, rect);
+    QPainter& painter = dc.Painter();
+    painter.save();
+    if (pClipRect)
+        painter.setClipRect(QRect(pClipRect->left, pClipRect->top, pClipRect->right - pClipRect->left,
+                                  pClipRect->bottom - pClipRect->top),
+                            Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    style->drawPrimitive(Primitive(iPartId), &option, &painter, nullptr);
+    painter.restore();
+    dc.Drawn(rect);
+    return S_OK;
+}
+
+HRESULT DrawThemeText(HTHEME hTheme, HDC hdc, int iPartId, int iStateId, LPCWSTR pszText, int cchText,
+                      DWORD dwTextFlags, DWORD, const RECT* pRect) {
+    Dc dc(hdc);
+    if (!hTheme || !dc || !pRect || !pszText)
+        return E_INVALIDARG;
+    const bool disabled = iPartId == BP_PUSHBUTTON ? iStateId == PBS_DISABLED : (iStateId - 1) % 4 == 3;
+    const COLORREF colour = GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
+    const COLORREF oldColour = SetTextColor(hdc, colour);
+    const int oldMode = SetBkMode(hdc, TRANSPARENT);
+    RECT rect = *pRect;
+    DrawTextW(hdc, pszText, cchText, &rect, dwTextFlags & ~DT_CALCRECT);
+    SetBkMode(hdc, oldMode);
+    SetTextColor(hdc, oldColour);
+    return S_OK;
+}
+
+HRESULT GetThemePartSize(HTHEME hTheme, HDC, int iPartId, int, const RECT* prc, THEMESIZE eSize, SIZE* psz) {
+    QStyle* style = Style();
+    if (!hTheme || !psz || !KnownPart(iPartId))
+        return E_INVALIDARG;
+    if (!style)
+        return E_FAIL;
+    if (iPartId == BP_PUSHBUTTON) {
+        // A push button has no size of its own: the rectangle's, or the smallest frame.
+        int frame = 2 * style->pixelMetric(QStyle::PM_ButtonMargin);
+        if (eSize == TS_DRAW && prc)
+            *psz = SIZE{prc->right - prc->left, prc->bottom - prc->top};
+        else
+            *psz = SIZE{frame, frame};
+        return S_OK;
+    }
+    const QStyle::PixelMetric w =
+        iPartId == BP_CHECKBOX ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth;
+    const QStyle::PixelMetric h =
+        iPartId == BP_CHECKBOX ? QStyle::PM_IndicatorHeight : QStyle::PM_ExclusiveIndicatorHeight;
+    *psz = SIZE{style->pixelMetric(w), style->pixelMetric(h)};
+    return S_OK;
+}
+
+HRESULT GetThemeBackgroundContentRect(HTHEME hTheme, HDC, int iPartId, int, const RECT* pBoundingRect,
+                                      RECT* pContentRect) {
+    QStyle* style = Style();
+    if (!hTheme || !pBoundingRect || !pContentRect || !KnownPart(iPartId))
+        return E_INVALIDARG;
+    const int margin = (iPartId == BP_PUSHBUTTON && style) ? style->pixelMetric(QStyle::PM_DefaultFrameWidth) + 1 : 0;
+    *pContentRect = RECT{pBoundingRect->left + margin, pBoundingRect->top + margin, pBoundingRect->right - margin,
+                         pBoundingRect->bottom - margin};
+    return S_OK;
+}
+
+HRESULT SetWindowTheme(HWND hwnd, LPCWSTR, LPCWSTR) {
+    // Every window is drawn by the desktop's style alike: nothing to change.
+    return IsWindow(hwnd) ? S_OK : E_INVALIDARG;
+}

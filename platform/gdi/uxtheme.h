@@ -1,0 +1,43 @@
+// Visual styles: theme parts drawn through the desktop's widget style (Qt's
+// QStyle), so that owner-drawn controls look like the rest of the desktop.
+// The class "Button" is known (push buttons, check boxes, radio buttons);
+// OpenThemeData of any other class returns null and callers draw the classic
+// look. Themes are drawn on the user-interface thread only.
+#pragma once
+
+#include "platform/user/handles.h"
+
+using HTHEME = struct HTHEME__*;
+
+// "Button" parts and push-button states.
+constexpr int BP_PUSHBUTTON = 1;
+constexpr int BP_RADIOBUTTON = 2;
+constexpr int BP_CHECKBOX = 3;
+constexpr int PBS_NORMAL = 1;
+constexpr int PBS_HOT = 2;
+constexpr int PBS_PRESSED = 3;
+constexpr int PBS_DISABLED = 4;
+constexpr int PBS_DEFAULTED = 5;
+// Check-box and radio-button states: unchecked, checked, mixed, each normal,
+// hot, pressed, disabled (1..12 for check boxes, 1..8 for radio buttons).
+constexpr int CBS_UNCHECKEDNORMAL = 1;
+constexpr int CBS_CHECKEDNORMAL = 5;
+
+enum THEMESIZE { TS_MIN = 0, TS_TRUE = 1, TS_DRAW = 2 };
+
+BOOL IsThemeActive();
+// pszClassList: class names separated by semicolons; the first known one is opened.
+HTHEME OpenThemeData(HWND hwnd, LPCWSTR pszClassList);
+HRESULT CloseThemeData(HTHEME hTheme);
+HRESULT DrawThemeBackground(HTHEME hTheme, HDC hdc, int iPartId, int iStateId, const RECT* pRect,
+                            const RECT* pClipRect);
+// dwTextFlags: DT_* formats; dwTextFlags2 unused. Disabled states draw in
+// the disabled text colour.
+HRESULT DrawThemeText(HTHEME hTheme, HDC hdc, int iPartId, int iStateId, LPCWSTR pszText, int cchText,
+                      DWORD dwTextFlags, DWORD dwTextFlags2, const RECT* pRect);
+HRESULT GetThemePartSize(HTHEME hTheme, HDC hdc, int iPartId, int iStateId, const RECT* prc, THEMESIZE eSize,
+                         SIZE* psz);
+HRESULT GetThemeBackgroundContentRect(HTHEME hTheme, HDC hdc, int iPartId, int iStateId, const RECT* pBoundingRect,
+                                      RECT* pContentRect);
+// Accepted for any window: the desktop's style draws every window alike.
+HRESULT SetWindowTheme(HWND hwnd, LPCWSTR pszSubAppName, LPCWSTR pszSubIdList);

@@ -1,0 +1,265 @@
+// Pens and brushes.
+#include "platform/gdiplus/internal/objects.h"
+
+#include <QLinearGradient>
+
+#include <algorithm>
+
+using namespace platform::gdiplus;
+
+namespace platform::gdiplus {
+
+namespace {
+
+std::vector<REAL> PresetDashes(DashStyle style) {
+    switch (style) {
+    case DashStyleDash: return {3, 1};
+    case DashStyleDot: return {1, 1};
+    case DashStyleDashDot: return {3, 1, 1, 1};
+    case DashStyleDashDotDot: return {3, 1, 1, 1, 1, 1};
+    default: return {};
+    }
+}
+
+Qt::PenCapStyle QtCap(int cap) {
+    switch (cap) {
+    case LineCapSquare: return Qt::SquareCap;
+    case LineCapRound:
+    case LineCapTriangle: return Qt::RoundCap;
+    default: return Qt::FlatCap;
+    }
+}
+
+}  // namespace
+
+QColor ToQColor(ARGB argb) { return QColor::fromRgba(argb); }
+
+std::vector<REAL> Pen::Pattern() const { return dashStyle == DashStyleCustom ? dashes : PresetDashes(dashStyle); }
+
+QPen Pen::ToQPen() const {
+    QPen pen(ToQColor(colour), width);
+    pen.setCapStyle(QtCap(startCap));
+    switch (join) {
+    case LineJoinBevel: pen.setJoinStyle(Qt::BevelJoin); break;
+    case LineJoinRound: pen.setJoinStyle(Qt::RoundJoin); break;
+    default: pen.setJoinStyle(Qt::MiterJoin); break;
+    }
+    std::vector<REAL> pattern = Pattern();
+    if (pattern.empty())
+        return pen;
+    if (pattern.size() % 2 == 1) {
+        std::vector<REAL> twice = pattern;
+        twice.insert(twice.end(), pattern.begin(), pattern.end());
+        pattern = twice;
+    }
+    // Qt's caps reach half a width beyond each dash; GDI+'s round and
+    // triangle dash caps round the dash off within its length.
+    const bool capped = dashCap != DashCapFlat;
+    QList<qreal> qtPattern;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        qreal length = std::max<qreal>(pattern[i], 0.0);
+        if (capped)
+            length = i % 2 == 0 ? std::max<qreal>(length - 1.0, 0.001) : length + 1.0;
+        qtPattern.append(std::max<qreal>(length, 0.001));
+    }
+    pen.setDashPattern(qtPattern);
+    pen.setDashOffset(dashOffset - (capped ? 0.5 : 0.0));
+    pen.setCapStyle(capped ? Qt::RoundCap : Qt::FlatCap);
+    return pen;
+}
+
+QBrush ToQBrush(const GpBrush* brush) {
+    if (auto* solid = dynamic_cast<const SolidFill*>(brush))
+        return QBrush(ToQColor(solid->colour));
+    if (auto* line = dynamic_cast<const LineGradient*>(brush)) {
+        QLinearGradient gradient(QPointF(line->from.X, line->from.Y), QPointF(line->to.X, line->to.Y));
+        gradient.setColorAt(0, ToQColor(line->fromColour));
+        gradient.setColorAt(1, ToQColor(line->toColour));
+        switch (line->wrap) {
+        case WrapModeClamp: gradient.setSpread(QGradient::PadSpread); break;
+        case WrapModeTile: gradient.setSpread(QGradient::RepeatSpread); break;
+        default: gradient.setSpread(QGradient::ReflectSpread); break;
+        }
+        return QBrush(gradient);
+    }
+    return QBrush();
+}
+
+}  // namespace platform::gdiplus
+
+namespace {
+
+Pen* AsPen(GpPen* pen) { return dynamic_cast<Pen*>(pen); }
+
+}  // namespace
+
+namespace Gdiplus::DllExports {
+
+GpStatus WINGDIPAPI GdipCreatePen1(ARGB color, REAL width, GpUnit unit, GpPen** pen) {
+    if (!pen || width < 0 || (unit != UnitWorld && unit != UnitPixel))
+        return InvalidParameter;
+    auto* made = new Pen;
+    made->colour = color;
+    made->width = width;
+    *pen = made;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipDeletePen(GpPen* pen) {
+    if (!AsPen(pen))
+        return InvalidParameter;
+    delete pen;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipGetPenWidth(GpPen* pen, REAL* width) {
+    Pen* p = AsPen(pen);
+    if (!p || !width)
+        return InvalidParameter;
+    *width = p->width;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipGetPenColor(GpPen* pen, ARGB* argb) {
+    Pen* p = AsPen(pen);
+    if (!p || !argb)
+        return InvalidParameter;
+    *argb = p->colour;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipGetPenFillType(GpPen* pen, GpPenType* type) {
+    if (!AsPen(pen) || !type)
+        return InvalidParameter;
+    *type = PenTypeSolidColor;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipSetPenDashStyle(GpPen* pen, GpDashStyle dashstyle) {
+    Pen* p = AsPen(pen);
+    if (!p || dashstyle < DashStyleSolid || dashstyle > DashStyleCustom)
+        return InvalidParameter;
+    p->dashStyle = dashstyle;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipGetPenDashStyle(GpPen* pen, GpDashStyle* dashstyle) {
+    Pen* p = AsPen(pen);
+    if (!p || !dashstyle)
+        return InvalidParameter;
+    *dashstyle = p->dashStyle;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipSetPenDashArray(GpPen* pen, const REAL* dash, INT count) {
+    Pen* p = AsPen(pen);
+    if (!p || !dash || count <= 0)
+        return InvalidParameter;
+    for (INT i = 0; i < count; ++i)
+        if (dash[i] <= 0)
+            return InvalidParameter;
+    p->dashes.assign(dash, dash + count);
+    p->dashStyle = DashStyleCustom;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipGetPenDashCount(GpPen* pen, INT* count) {
+    Pen* p = AsPen(pen);
+    if (!p || !count)
+        return InvalidParameter;
+    *count = static_cast<INT>(p->Pattern().size());
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipGetPenDashArray(GpPen* pen, REAL* dash, INT count) {
+    Pen* p = AsPen(pen);
+    if (!p || !dash)
+        return InvalidParameter;
+    std::vector<REAL> pattern = p->Pattern();
+    if (pattern.empty() || count < static_cast<INT>(pattern.size()))
+        return InvalidParameter;
+    std::copy(pattern.begin(), pattern.end(), dash);
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipSetPenDashOffset(GpPen* pen, REAL offset) {
+    Pen* p = AsPen(pen);
+    if (!p)
+        return InvalidParameter;
+    p->dashOffset = offset;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipGetPenDashOffset(GpPen* pen, REAL* offset) {
+    Pen* p = AsPen(pen);
+    if (!p || !offset)
+        return InvalidParameter;
+    *offset = p->dashOffset;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipSetPenDashCap197819(GpPen* pen, GpDashCap dashCap) {
+    Pen* p = AsPen(pen);
+    if (!p || (dashCap != DashCapFlat && dashCap != DashCapRound && dashCap != DashCapTriangle))
+        return InvalidParameter;
+    p->dashCap = dashCap;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipSetPenLineJoin(GpPen* pen, GpLineJoin lineJoin) {
+    Pen* p = AsPen(pen);
+    if (!p || lineJoin < LineJoinMiter || lineJoin > LineJoinMiterClipped)
+        return InvalidParameter;
+    p->join = lineJoin;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipSetPenStartCap(GpPen* pen, GpLineCap startCap) {
+    Pen* p = AsPen(pen);
+    if (!p)
+        return InvalidParameter;
+    p->startCap = startCap;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipSetPenEndCap(GpPen* pen, GpLineCap endCap) {
+    Pen* p = AsPen(pen);
+    if (!p)
+        return InvalidParameter;
+    p->endCap = endCap;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipCreateSolidFill(ARGB color, GpSolidFill** brush) {
+    if (!brush)
+        return InvalidParameter;
+    auto* made = new SolidFill;
+    made->colour = color;
+    *brush = made;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipCreateLineBrush(const GpPointF* point1, const GpPointF* point2, ARGB color1, ARGB color2,
+                                        GpWrapMode wrapMode, GpLineGradient** lineGradient) {
+    if (!point1 || !point2 || !lineGradient || wrapMode < WrapModeTile || wrapMode > WrapModeClamp)
+        return InvalidParameter;
+    if (point1->X == point2->X && point1->Y == point2->Y)
+        return OutOfMemory;  // as GDI+ answers a gradient without length
+    auto* made = new LineGradient;
+    made->from = *point1;
+    made->to = *point2;
+    made->fromColour = color1;
+    made->toColour = color2;
+    made->wrap = wrapMode;
+    *lineGradient = made;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipDeleteBrush(GpBrush* brush) {
+    if (!dynamic_cast<SolidFill*>(brush) && !dynamic_cast<LineGradient*>(brush))
+        return InvalidParameter;
+    delete brush;
+    return Ok;
+}
+
+}  // namespace Gdiplus::DllExports

@@ -1,0 +1,232 @@
+// Lines, shapes and paths.
+#include "platform/gdiplus/internal/objects.h"
+
+#include <QPainter>
+#include <QPolygonF>
+
+using namespace platform::gdiplus;
+
+namespace {
+
+Graphics* AsGraphics(GpGraphics* graphics) { return dynamic_cast<Graphics*>(graphics); }
+Pen* AsPen(GpPen* pen) { return dynamic_cast<Pen*>(pen); }
+Path* AsPath(GpPath* path) { return dynamic_cast<Path*>(path); }
+bool IsBrush(const GpBrush* brush) {
+    return dynamic_cast<const SolidFill*>(brush) || dynamic_cast<const LineGradient*>(brush);
+}
+
+QPolygonF Polygon(const GpPointF* points, INT count) {
+    QPolygonF polygon;
+    polygon.reserve(count);
+    for (INT i = 0; i < count; ++i)
+        polygon << QPointF(points[i].X, points[i].Y);
+    return polygon;
+}
+
+// Strokes the outline of a closed figure as a filled shape: Qt draws thin
+// pens with its faster line drawing, which leaves the corners partly open.
+GpStatus StrokeClosed(GpGraphics* graphics, GpPen* pen, const QPainterPath& outline) {
+    Graphics* g = AsGraphics(graphics);
+    Pen* p = AsPen(pen);
+    if (!g || !p)
+        return InvalidParameter;
+    if (g->busy)
+        return ObjectBusy;
+    const QPen qpen = p->ToQPen();
+    QPainterPathStroker stroker(qpen);
+    g->Painter(true).fillPath(stroker.createStroke(outline), qpen.brush());
+    return Ok;
+}
+
+// Strokes with the pen, or fills with the brush, what draw does.
+template <class Draw>
+GpStatus Stroke(GpGraphics* graphics, GpPen* pen, Draw draw) {
+    Graphics* g = AsGraphics(graphics);
+    Pen* p = AsPen(pen);
+    if (!g || !p)
+        return InvalidParameter;
+    if (g->busy)
+        return ObjectBusy;
+    QPainter& painter = g->Painter(true);
+    painter.setPen(p->ToQPen());
+    painter.setBrush(Qt::NoBrush);
+    draw(painter);
+    return Ok;
+}
+
+template <class Draw>
+GpStatus Fill(GpGraphics* graphics, GpBrush* brush, Draw draw) {
+    Graphics* g = AsGraphics(graphics);
+    if (!g || !IsBrush(brush))
+        return InvalidParameter;
+    if (g->busy)
+        return ObjectBusy;
+    QPainter& painter = g->Painter(true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ToQBrush(brush));
+    draw(painter);
+    return Ok;
+}
+
+// Adds a figure of its own: the next arc or line starts a new one.
+template <class Add>
+GpStatus AddFigure(GpPath* path, Add add) {
+    Path* p = AsPath(path);
+    if (!p)
+        return InvalidParameter;
+    add(p->path);
+    p->open = false;
+    return Ok;
+}
+
+// The arc as Qt draws it: GDI+ angles run clockwise on the screen, Qt's
+// counter-clockwise.
+void ArcTo(QPainterPath& path, bool join, const QRectF& box, REAL start, REAL sweep) {
+    if (!join)
+        path.arcMoveTo(box, -start);
+    path.arcTo(box, -start, -sweep);
+}
+
+}  // namespace
+
+namespace Gdiplus::DllExports {
+
+GpStatus WINGDIPAPI GdipDrawLine(GpGraphics* graphics, GpPen* pen, REAL x1, REAL y1, REAL x2, REAL y2) {
+    return Stroke(graphics, pen, [&](QPainter& p) { p.drawLine(QPointF(x1, y1), QPointF(x2, y2)); });
+}
+
+GpStatus WINGDIPAPI GdipDrawLines(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count) {
+    if (!points || count < 2)
+        return InvalidParameter;
+    return Stroke(graphics, pen, [&](QPainter& p) { p.drawPolyline(Polygon(points, count)); });
+}
+
+GpStatus WINGDIPAPI GdipDrawRectangle(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height) {
+    QPainterPath outline;
+    outline.addRect(QRectF(x, y, width, height));
+    return StrokeClosed(graphics, pen, outline);
+}
+
+GpStatus WINGDIPAPI GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height) {
+    return Fill(graphics, brush, [&](QPainter& p) { p.drawRect(QRectF(x, y, width, height)); });
+}
+
+GpStatus WINGDIPAPI GdipFillRectangleI(GpGraphics* graphics, GpBrush* brush, INT x, INT y, INT width, INT height) {
+    return GdipFillRectangle(graphics, brush, static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width),
+                             static_cast<REAL>(height));
+}
+
+GpStatus WINGDIPAPI GdipDrawEllipse(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height) {
+    QPainterPath outline;
+    outline.addEllipse(QRectF(x, y, width, height));
+    return StrokeClosed(graphics, pen, outline);
+}
+
+GpStatus WINGDIPAPI GdipFillEllipse(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height) {
+    return Fill(graphics, brush, [&](QPainter& p) { p.drawEllipse(QRectF(x, y, width, height)); });
+}
+
+GpStatus WINGDIPAPI GdipDrawPolygon(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count) {
+    if (!points || count < 2)
+        return InvalidParameter;
+    QPainterPath outline;
+    outline.addPolygon(Polygon(points, count));
+    outline.closeSubpath();
+    return StrokeClosed(graphics, pen, outline);
+}
+
+GpStatus WINGDIPAPI GdipFillPolygon(GpGraphics* graphics, GpBrush* brush, const GpPointF* points, INT count,
+                                    GpFillMode fillMode) {
+    if (!points || count < 3)
+        return InvalidParameter;
+    const Qt::FillRule rule = fillMode == FillModeWinding ? Qt::WindingFill : Qt::OddEvenFill;
+    return Fill(graphics, brush, [&](QPainter& p) { p.drawPolygon(Polygon(points, count), rule); });
+}
+
+GpStatus WINGDIPAPI GdipCreatePath(GpFillMode brushMode, GpPath** path) {
+    if (!path)
+        return InvalidParameter;
+    auto* made = new Path;
+    made->path.setFillRule(brushMode == FillModeWinding ? Qt::WindingFill : Qt::OddEvenFill);
+    *path = made;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipDeletePath(GpPath* path) {
+    if (!AsPath(path))
+        return InvalidParameter;
+    delete path;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipAddPathArc(GpPath* path, REAL x, REAL y, REAL width, REAL height, REAL startAngle,
+                                   REAL sweepAngle) {
+    Path* p = AsPath(path);
+    if (!p || width <= 0 || height <= 0)
+        return InvalidParameter;
+    ArcTo(p->path, p->open, QRectF(x, y, width, height), startAngle, sweepAngle);
+    p->open = true;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipAddPathLine(GpPath* path, REAL x1, REAL y1, REAL x2, REAL y2) {
+    GpPointF points[] = {{x1, y1}, {x2, y2}};
+    return GdipAddPathLine2(path, points, 2);
+}
+
+GpStatus WINGDIPAPI GdipAddPathLine2(GpPath* path, const GpPointF* points, INT count) {
+    Path* p = AsPath(path);
+    if (!p || !points || count < 1)
+        return InvalidParameter;
+    for (INT i = 0; i < count; ++i) {
+        const QPointF point(points[i].X, points[i].Y);
+        if (i == 0 && !p->open)
+            p->path.moveTo(point);
+        else
+            p->path.lineTo(point);
+    }
+    p->open = true;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipAddPathRectangle(GpPath* path, REAL x, REAL y, REAL width, REAL height) {
+    return AddFigure(path, [&](QPainterPath& p) { p.addRect(QRectF(x, y, width, height)); });
+}
+
+GpStatus WINGDIPAPI GdipAddPathEllipse(GpPath* path, REAL x, REAL y, REAL width, REAL height) {
+    return AddFigure(path, [&](QPainterPath& p) { p.addEllipse(QRectF(x, y, width, height)); });
+}
+
+GpStatus WINGDIPAPI GdipAddPathPolygon(GpPath* path, const GpPointF* points, INT count) {
+    if (!points || count < 3)
+        return InvalidParameter;
+    return AddFigure(path, [&](QPainterPath& p) {
+        p.addPolygon(Polygon(points, count));
+        p.closeSubpath();
+    });
+}
+
+GpStatus WINGDIPAPI GdipClosePathFigure(GpPath* path) {
+    Path* p = AsPath(path);
+    if (!p)
+        return InvalidParameter;
+    p->path.closeSubpath();
+    p->open = false;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipFillPath(GpGraphics* graphics, GpBrush* brush, GpPath* path) {
+    Path* p = AsPath(path);
+    if (!p)
+        return InvalidParameter;
+    return Fill(graphics, brush, [&](QPainter& painter) { painter.drawPath(p->path); });
+}
+
+GpStatus WINGDIPAPI GdipDrawPath(GpGraphics* graphics, GpPen* pen, GpPath* path) {
+    Path* p = AsPath(path);
+    if (!p)
+        return InvalidParameter;
+    return StrokeClosed(graphics, pen, p->path);
+}
+
+}  // namespace Gdiplus::DllExports
