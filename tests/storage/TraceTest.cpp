@@ -184,7 +184,9 @@ TEST_P(TraceOpening, AFaultyTraceDocumentIsCorruptAndLeftUnwritten) {
     }
 }
 
-const std::string kGoodSource = SourceXml(SignalElement("3"));
+// Its signal has no samples: the idle release of a flush cycle looks at the
+// directory block of every signal that has one.
+const std::string kGoodSource = SourceXml(SignalElement("3", SignalFields().With("DirBlockId", "0")));
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, TraceOpening,
