@@ -284,7 +284,7 @@ TEST_F(SampleAccess, ALayoutNeverReachesBeyondThePinnedBlock) {
 
 // ---- Damaged and odd blocks -------------------------------------------------------
 
-enum class Part { Data, Time, Directory };
+enum class Target { DataBlock, TimeBlock, Directory };
 
 // One signal of three pairs of 10 samples, stored so that any damage can be
 // stored too (time blocks with the general codec); pair 1 is the one damaged.
@@ -305,8 +305,8 @@ protected:
         file.Close();
         return blocks;
     }
-    std::uint32_t IdOf(Part part) const {
-        return part == Part::Data ? m_pairs[1].dataBlockId : part == Part::Time ? m_pairs[1].timeBlockId : m_directory;
+    std::uint32_t IdOf(Target target) const {
+        return target == Target::DataBlock ? m_pairs[1].dataBlockId : target == Target::TimeBlock ? m_pairs[1].timeBlockId : m_directory;
     }
 
     std::size_t m_signal = 0;
@@ -317,7 +317,7 @@ protected:
 struct DamageCase {
     const char* what;
     bool varying;
-    Part part;
+    Target target;
     std::function<void(BlockContents&)> damage;
     StorageResult expected;
     bool otherPairsRead;  // pairs 0 and 2 still read
@@ -331,7 +331,7 @@ class DamagedBlock : public DamagedBlocks, public testing::WithParamInterface<Da
 TEST_P(DamagedBlock, GivesAnErrorAndPinsNothing) {
     const DamageCase& c = GetParam();
     Write(c.varying);
-    ASSERT_EQ(test::RewriteBlock(Path(), IdOf(c.part), c.damage), StorageResult::Ok);
+    ASSERT_EQ(test::RewriteBlock(Path(), IdOf(c.target), c.damage), StorageResult::Ok);
     DM::Trace trace;
     ASSERT_EQ(trace.Open(Path().c_str(), false, true), StorageResult::Ok);
     DM::Signal& signal = *trace.GetSource(0)->GetSignal(0);
@@ -366,37 +366,37 @@ void SetEntryDataId(BlockContents& directory, std::uint32_t id) { DM::StoreLe32(
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedBlock,
     testing::Values(
-        DamageCase{"a data block one sample short", false, Part::Data, [](auto& b) { Resize(b, -4); },
+        DamageCase{"a data block one sample short", false, Target::DataBlock, [](auto& b) { Resize(b, -4); },
                    StorageResult::Corrupt, true},
-        DamageCase{"a data block without its head", false, Part::Data, [](auto& b) { b.bytes.resize(2); },
+        DamageCase{"a data block without its head", false, Target::DataBlock, [](auto& b) { b.bytes.resize(2); },
                    StorageResult::Corrupt, true},
-        DamageCase{"a varying-size sample cut off", true, Part::Data, [](auto& b) { Resize(b, -1); },
+        DamageCase{"a varying-size sample cut off", true, Target::DataBlock, [](auto& b) { Resize(b, -1); },
                    StorageResult::Corrupt, true},
-        DamageCase{"a length beyond 32 bits", true, Part::Data,
+        DamageCase{"a length beyond 32 bits", true, Target::DataBlock,
                    [](auto& b) {
                        const std::uint8_t huge[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
                        b.bytes.insert(b.bytes.begin() + 4, std::begin(huge), std::end(huge));
                    },
                    StorageResult::Corrupt, true},
-        DamageCase{"a time block in place of the data block", false, Part::Data,
+        DamageCase{"a time block in place of the data block", false, Target::DataBlock,
                    [](auto& b) { b.type = DM::kBlockTypeOwnTime; }, StorageResult::Corrupt, true},
-        DamageCase{"a time block one stamp short", false, Part::Time, [](auto& b) { Resize(b, -8); },
+        DamageCase{"a time block one stamp short", false, Target::TimeBlock, [](auto& b) { Resize(b, -8); },
                    StorageResult::Corrupt, true},
-        DamageCase{"stamps that are not whole", false, Part::Time, [](auto& b) { Resize(b, -3); },
+        DamageCase{"stamps that are not whole", false, Target::TimeBlock, [](auto& b) { Resize(b, -3); },
                    StorageResult::Corrupt, true},
-        DamageCase{"a time block shorter than its head and end slot", false, Part::Time,
+        DamageCase{"a time block shorter than its head and end slot", false, Target::TimeBlock,
                    [](auto& b) { b.bytes.resize(16); }, StorageResult::Corrupt, true},
-        DamageCase{"a reference list in place of the time block", false, Part::Time,
+        DamageCase{"a reference list in place of the time block", false, Target::TimeBlock,
                    [](auto& b) { b.type = DM::kBlockTypeTimeBlockList; }, StorageResult::Corrupt, true},
-        DamageCase{"an entry that names no data block", false, Part::Directory,
+        DamageCase{"an entry that names no data block", false, Target::Directory,
                    [](auto& b) { SetEntryDataId(b, 0); }, StorageResult::Corrupt, true},
-        DamageCase{"a directory without entries", false, Part::Directory, [](auto& b) { b.bytes.clear(); },
+        DamageCase{"a directory without entries", false, Target::Directory, [](auto& b) { b.bytes.clear(); },
                    StorageResult::Corrupt, false},
-        DamageCase{"entries out of order", false, Part::Directory,
+        DamageCase{"entries out of order", false, Target::Directory,
                    [](auto& b) { DM::StoreLe64(b.bytes.data() + 24 + 8, 50); }, StorageResult::Corrupt, false},
-        DamageCase{"an XML block in place of the directory", false, Part::Directory,
+        DamageCase{"an XML block in place of the directory", false, Target::Directory,
                    [](auto& b) { b.type = DM::kBlockTypeXml; }, StorageResult::Corrupt, false},
-        DamageCase{"an entry that names a missing block", false, Part::Directory,
+        DamageCase{"an entry that names a missing block", false, Target::Directory,
                    [](auto& b) { SetEntryDataId(b, 99999); }, StorageResult::BlockNotFound, false, true}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
@@ -412,7 +412,7 @@ class OddTimeBlock : public DamagedBlocks, public testing::WithParamInterface<Od
 // samples an entry covers are left out.
 TEST_P(OddTimeBlock, ReadsAsItsEntrySays) {
     std::vector<SampleBlock> blocks = Write(false);
-    ASSERT_EQ(test::RewriteBlock(Path(), IdOf(Part::Time), GetParam().change), StorageResult::Ok);
+    ASSERT_EQ(test::RewriteBlock(Path(), IdOf(Target::TimeBlock), GetParam().change), StorageResult::Ok);
     DM::Trace trace;
     ASSERT_EQ(trace.Open(Path().c_str(), false, true), StorageResult::Ok);
     DM::Signal& signal = *trace.GetSource(0)->GetSignal(0);
