@@ -160,18 +160,23 @@ bool Signal::HoldsSamples(const Block& data, std::uint32_t count) const {
     return static_cast<std::uint64_t>(count) * m_sampleSize <= bytes;
 }
 
-// Bisection over the entries; entry k ends where the next one starts, the
-// last one at Samples. Entries that break their order find nothing.
-std::optional<std::uint32_t> Signal::FindEntryByIndex(const SignalDirectoryView& entries, std::int64_t index) const {
+namespace {
+
+// Bisection for the entry whose range holds value: from its key up to the
+// next entry's key, the last one up to lastEnd. Entries that break their
+// order find nothing.
+template <class Key>
+std::optional<std::uint32_t> FindEntry(const SignalDirectoryView& entries, std::int64_t value, std::int64_t lastEnd,
+                                       Key key) {
     std::int64_t low = 0;
     std::int64_t high = static_cast<std::int64_t>(entries.GetEntryCount()) - 1;
     while (low <= high) {
         std::int64_t mid = low + (high - low) / 2;
         auto k = static_cast<std::uint32_t>(mid);
-        std::int64_t end = k + 1 < entries.GetEntryCount() ? entries[k + 1].firstIndex : m_samples;
-        if (index < entries[k].firstIndex)
+        std::int64_t end = k + 1 < entries.GetEntryCount() ? key(entries[k + 1]) : lastEnd;
+        if (value < key(entries[k]))
             high = mid - 1;
-        else if (index >= end)
+        else if (value >= end)
             low = mid + 1;
         else
             return k;
@@ -179,22 +184,14 @@ std::optional<std::uint32_t> Signal::FindEntryByIndex(const SignalDirectoryView&
     return std::nullopt;
 }
 
-// The same by time; the last entry ends at MaxTime.
+}  // namespace
+
+std::optional<std::uint32_t> Signal::FindEntryByIndex(const SignalDirectoryView& entries, std::int64_t index) const {
+    return FindEntry(entries, index, m_samples, [](const SignalDirectoryEntry& e) { return e.firstIndex; });
+}
+
 std::optional<std::uint32_t> Signal::FindEntryByTime(const SignalDirectoryView& entries, std::int64_t time) const {
-    std::int64_t low = 0;
-    std::int64_t high = static_cast<std::int64_t>(entries.GetEntryCount()) - 1;
-    while (low <= high) {
-        std::int64_t mid = (low + high) / 2;
-        auto k = static_cast<std::uint32_t>(mid);
-        std::int64_t end = k + 1 < entries.GetEntryCount() ? entries[k + 1].firstTime : m_maxTime;
-        if (time < entries[k].firstTime)
-            high = mid - 1;
-        else if (time >= end)
-            low = mid + 1;
-        else
-            return k;
-    }
-    return std::nullopt;
+    return FindEntry(entries, time, m_maxTime, [](const SignalDirectoryEntry& e) { return e.firstTime; });
 }
 
 StorageResult Signal::GetSampleLayout(const std::uint8_t* data, std::uint32_t count, std::vector<std::uint32_t>& sizes,
