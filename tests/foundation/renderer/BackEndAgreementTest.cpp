@@ -19,14 +19,8 @@ using common::renderer::BitmapMode;
 using common::renderer::Brush;
 using common::renderer::RectI;
 
-// The picture of a w x h target with the rectangles inked.
 std::vector<std::string> Expected(int width, int height, const std::vector<RectI>& inked) {
-    std::vector<std::string> rows(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), '.'));
-    for (const RectI& r : inked)
-        for (int y = std::max(r.top, 0); y < std::min(r.bottom, height); ++y)
-            for (int x = std::max(r.left, 0); x < std::min(r.right, width); ++x)
-                rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = '#';
-    return rows;
+    return ExpectedPicture(width, height, inked);
 }
 
 class BackEndAgreement : public WithGraphEx {};

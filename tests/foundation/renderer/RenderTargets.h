@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -141,6 +142,18 @@ private:
     Gdiplus::GpBitmap* m_image = nullptr;
     std::unique_ptr<Renderer> m_renderer;
 };
+
+// The picture (as RenderTarget::Picture) of a width x height target with the
+// rectangles inked.
+inline std::vector<std::string> ExpectedPicture(int width, int height,
+                                                const std::vector<common::renderer::RectI>& inked) {
+    std::vector<std::string> rows(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), '.'));
+    for (const common::renderer::RectI& r : inked)
+        for (int y = std::max(r.top, 0); y < std::min(r.bottom, height); ++y)
+            for (int x = std::max(r.left, 0); x < std::min(r.right, width); ++x)
+                rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = '#';
+    return rows;
+}
 
 // GraphEx (the interface fonts, gradients, encoders) for each test.
 class WithGraphEx : public testing::Test {
