@@ -92,6 +92,12 @@ TEST_F(BackEndAgreement, ClipsNarrowExcludeAndComeBackFromTheStack) {
         r.ResetClip();
         r.FillRect(0, 0, 1, 1, blue.get());
         EXPECT_EQ(target.Pixel(0, 0), Color(kBlue)) << NameOf(backEnd);
+        if (backEnd == BackEnd::Gdi) {
+            // The context had no clip region before, and has none again.
+            HRGN probe = CreateRectRgn(0, 0, 0, 0);
+            EXPECT_EQ(GetClipRgn(target.Dc().GetSafeHdc(), probe), 0);
+            DeleteObject(probe);
+        }
     }
 }
 

@@ -121,6 +121,14 @@ TEST_F(BackEndDifference, AnAlignmentBeyondRightIsRightAlignedByGdiTextAndCentre
             EXPECT_GE(ink.right, 294) << NameOf(backEnd);
         }
     }
+
+    // An empty layout rectangle draws nothing.
+    for (BackEnd backEnd : kAllBackEnds) {
+        RenderTarget target(backEnd, 60, 30);
+        target.R().DrawText(RectF{10, 10, 10, 40}, L"MMM", TextAlign::Left, target.R().GetStockFont({}),
+                            Color(kBlack), VAlign::Top);
+        EXPECT_EQ(target.CountInk(Color(kWhite)), 0) << NameOf(backEnd);
+    }
 }
 
 TEST_F(BackEndDifference, VerticallyCentredTextSitsInTheMiddleAndKeepsItsAlignment) {
