@@ -23,6 +23,7 @@
 
 #include "foundation/FunctionTimings.h"
 #include "platform/tests/win32/ScratchFolder.h"
+#include "tests/support/CapturedStandardError.h"
 #include "tests/support/TimeZoneAndLocale.h"
 
 namespace {
@@ -36,39 +37,6 @@ std::string ThreadTag() {
     std::snprintf(tag, sizeof tag, "%08X", static_cast<unsigned>(GetCurrentThreadId()));
     return tag;
 }
-
-// Collects what the process writes to standard error while it lives.
-class CapturedStandardError {
-public:
-    CapturedStandardError() : m_file(std::tmpfile()), m_saved(::dup(STDERR_FILENO)) {
-        std::fflush(stderr);
-        ::dup2(::fileno(m_file), STDERR_FILENO);
-    }
-    ~CapturedStandardError() {
-        Restore();
-        std::fclose(m_file);
-    }
-    std::string Text() {
-        Restore();
-        std::string text;
-        std::rewind(m_file);
-        for (int c; (c = std::fgetc(m_file)) != EOF;)
-            text += static_cast<char>(c);
-        return text;
-    }
-
-private:
-    void Restore() {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-    std::FILE* m_file;
-    int m_saved;
-};
 
 class Log : public testing::Test {
 protected:

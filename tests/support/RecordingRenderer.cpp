@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <iterator>
 
@@ -168,6 +169,18 @@ public:
     }
     Recorder& Colors(std::initializer_list<Color> colors) {
         Call().colors.assign(colors);
+        return *this;
+    }
+    Recorder& Using(Pen* pen) {
+        Call().pen = PenInfo(pen);
+        return *this;
+    }
+    Recorder& Using(Brush* brush) {
+        Call().brush = BrushInfo(brush);
+        return *this;
+    }
+    Recorder& Using(Font* font) {
+        Call().font = FontInfo(font);
         return *this;
     }
 
@@ -348,10 +361,13 @@ void RecordingRenderer::DrawBitmap(int x, int y, Bitmap* bitmap) {
     }
 }
 
-void RecordingRenderer::StretchDib(int x, int y, int width, int height, const BITMAPINFO*) {
+void RecordingRenderer::StretchDib(int x, int y, int width, int height, const BITMAPINFO* packedDib) {
     Recorder record(*this, "StretchDib");
+    // The source's size follows the target rectangle.
+    const LONG sourceWidth = packedDib ? packedDib->bmiHeader.biWidth : 0;
+    const LONG sourceHeight = packedDib ? std::abs(packedDib->bmiHeader.biHeight) : 0;
     record.Numbers({static_cast<double>(x), static_cast<double>(y), static_cast<double>(width),
-                    static_cast<double>(height)});
+                    static_cast<double>(height), static_cast<double>(sourceWidth), static_cast<double>(sourceHeight)});
 }
 
 Color RecordingRenderer::GetPixel(int x, int y) {
@@ -464,21 +480,21 @@ void RecordingRenderer::DrawText(const RectF& rect, const wchar_t* text, TextAli
                     static_cast<double>(valign)})
         .Colors({color});
     record.Call().text = text ? text : L"";
-    record.Call().font = FontInfo(font);
+    record.Using(font);
 }
 
 void RecordingRenderer::DrawTextAt(float x, float y, const wchar_t* text, Font* font, Color color) {
     Recorder record(*this, "DrawTextAt");
     record.Numbers({x, y}).Colors({color});
     record.Call().text = text ? text : L"";
-    record.Call().font = FontInfo(font);
+    record.Using(font);
 }
 
 SizeF RecordingRenderer::GetTextExtent(const wchar_t* text, Font* font) {
     Recorder record(*this, "GetTextExtent");
     const std::wstring measured = text ? text : L"";
     record.Call().text = measured;
-    record.Call().font = FontInfo(font);
+    record.Using(font);
     const int height = FontHeight(font);
     // The widest line.
     std::size_t widest = 0, lines = 1, current = 0;
@@ -495,27 +511,24 @@ SizeF RecordingRenderer::GetTextExtent(const wchar_t* text, Font* font) {
 
 FontMetrics RecordingRenderer::GetFontMetrics(Font* font) {
     Recorder record(*this, "GetFontMetrics");
-    record.Call().font = FontInfo(font);
+    record.Using(font);
     const int height = FontHeight(font);
     return {static_cast<float>(height), static_cast<float>(height - height / 4), static_cast<float>(height / 8)};
 }
 
 void RecordingRenderer::DrawLine(float x1, float y1, float x2, float y2, Pen* pen) {
     Recorder record(*this, "DrawLine");
-    record.Numbers({x1, y1, x2, y2});
-    record.Call().pen = PenInfo(pen);
+    record.Numbers({x1, y1, x2, y2}).Using(pen);
 }
 
 void RecordingRenderer::DrawRect(float x, float y, float width, float height, Pen* pen) {
     Recorder record(*this, "DrawRect");
-    record.Numbers({x, y, width, height});
-    record.Call().pen = PenInfo(pen);
+    record.Numbers({x, y, width, height}).Using(pen);
 }
 
 void RecordingRenderer::FillRect(float x, float y, float width, float height, Brush* brush) {
     Recorder record(*this, "FillRect");
-    record.Numbers({x, y, width, height});
-    record.Call().brush = BrushInfo(brush);
+    record.Numbers({x, y, width, height}).Using(brush);
     if (!(width > 0) || !(height > 0) || !record.Call().brush)
         return;
     constexpr float limit = 100000.0f;
@@ -534,20 +547,17 @@ void RecordingRenderer::FillRect(float x, float y, float width, float height, Br
 
 void RecordingRenderer::DrawEllipse(float x, float y, float width, float height, Pen* pen) {
     Recorder record(*this, "DrawEllipse");
-    record.Numbers({x, y, width, height});
-    record.Call().pen = PenInfo(pen);
+    record.Numbers({x, y, width, height}).Using(pen);
 }
 
 void RecordingRenderer::FillEllipse(float x, float y, float width, float height, Brush* brush) {
     Recorder record(*this, "FillEllipse");
-    record.Numbers({x, y, width, height});
-    record.Call().brush = BrushInfo(brush);
+    record.Numbers({x, y, width, height}).Using(brush);
 }
 
 void RecordingRenderer::FillPolygon(const std::vector<PointF>& points, Brush* brush) {
     Recorder record(*this, "FillPolygon");
-    record.Call().points = points;
-    record.Call().brush = BrushInfo(brush);
+    record.Using(brush).Call().points = points;
 }
 
 Polyline* RecordingRenderer::CreatePolyline() {
@@ -572,7 +582,7 @@ std::vector<RecordedSegment> RecordingRenderer::TakeFinished(Polyline& polyline)
 
 void RecordingRenderer::DrawPolylineSegments(Polyline* polyline, Pen* pen) {
     Recorder record(*this, "DrawPolylineSegments");
-    record.Call().pen = PenInfo(pen);
+    record.Using(pen);
     // Drawn early once it is 10 long, so that dashes continue.
     if (Segment* open = polyline->GetOpenSegment(); open && polyline->GetLength() - open->GetStartLength() >= 10)
         polyline->CloseOpenSegment();
@@ -581,7 +591,7 @@ void RecordingRenderer::DrawPolylineSegments(Polyline* polyline, Pen* pen) {
 
 void RecordingRenderer::DrawPolyline(Polyline* polyline, Pen* pen) {
     Recorder record(*this, "DrawPolyline");
-    record.Call().pen = PenInfo(pen);
+    record.Using(pen);
     polyline->CloseOpenSegment();
     record.Call().segments = TakeFinished(*polyline);
 }
@@ -597,8 +607,7 @@ void RecordingRenderer::FillGradientRect(int x, int y, int width, int height, fl
 
 void RecordingRenderer::DrawRoundRect(float x, float y, float width, float height, float radius, Pen* pen) {
     Recorder record(*this, "DrawRoundRect");
-    record.Numbers({x, y, width, height, radius});
-    record.Call().pen = PenInfo(pen);
+    record.Numbers({x, y, width, height, radius}).Using(pen);
     Renderer::DrawRoundRect(x, y, width, height, radius, pen);
 }
 

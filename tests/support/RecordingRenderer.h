@@ -117,6 +117,7 @@ public:
     common::renderer::Bitmap* LoadBitmap(unsigned resourceId, const wchar_t* resourceType, HMODULE module,
                                          bool topDown) override;
     void DrawBitmap(int x, int y, common::renderer::Bitmap* bitmap) override;
+    // Records the rectangle and the image's width and height.
     void StretchDib(int x, int y, int width, int height, const BITMAPINFO* packedDib) override;
     Color GetPixel(int x, int y) override;
     void SetPixel(int x, int y, Color color) override;

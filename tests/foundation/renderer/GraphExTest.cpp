@@ -4,15 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/Log.h"
+#include "tests/support/CapturedStandardError.h"
 
 namespace {
 
@@ -208,30 +206,6 @@ TEST(GraphExGroups, ExplorerThemeNeedsTheThemedLook) {
     DestroyWindow(window);
     GraphEx_Exit();
 }
-
-// Collects what the process writes to standard error (the debugger output).
-class CapturedStandardError {
-public:
-    CapturedStandardError() : m_file(std::tmpfile()), m_saved(::dup(STDERR_FILENO)) {
-        std::fflush(stderr);
-        ::dup2(::fileno(m_file), STDERR_FILENO);
-    }
-    ~CapturedStandardError() { std::fclose(m_file); }
-    std::string Text() {
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-        std::string text;
-        std::rewind(m_file);
-        for (int c; (c = std::fgetc(m_file)) != EOF;)
-            text += static_cast<char>(c);
-        return text;
-    }
-
-private:
-    std::FILE* m_file;
-    int m_saved;
-};
 
 TEST(GraphExLog, InitLogsEachLibraryAndMediaFoundation) {
     CRegistryProfile profile;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/renderer/DisabledBtnFilter.h"
 #include "foundation/renderer/GaussianBlurFilter.h"
 #include "foundation/renderer/HorzArrowCapFilter.h"
 #include "foundation/renderer/PixelFilterEngine.h"
@@ -56,6 +57,31 @@ TEST(PixelFilterTest, ShadeFiltersMixEachChannelWithoutOverflow) {
         EXPECT_EQ(c.filter.FilterPixel(&c.pixel, 0, 0), c.expected) << c.what;
     EXPECT_EQ(shade50.GetMargin(), 0);
     EXPECT_EQ(shade50.GetPassCount(), 1);
+}
+
+TEST(PixelFilterTest, DisabledButtonLiftsTheDarkenedBaseByTheLuminanceAndKeepsTheKey) {
+    // Base red in the shell's HLS (0, 120, 240) becomes (0, 84, 120): RGB(134, 45, 45).
+    // The key is a COLORREF: red and blue trade places in the pixel.
+    DisabledBtnFilter filter(RGB(255, 0, 0), RGB(255, 0, 0));
+    struct Case {
+        const char* what;
+        std::uint32_t pixel, expected;
+    };
+    const Case cases[] = {
+        {"the key colour stays", 0xFF0000, 0xFF0000},
+        {"the key whatever the top byte", 0xAAFF0000, 0xAAFF0000},
+        {"black: the base", 0x000000, 0x862D2D},
+        {"white: luminance 255 lifts by 68", 0xFFFFFF, 0x862D2D + 0x444444},
+        {"grey 128: lifts by 34", 0x808080, 0x862D2D + 0x222222},
+        {"blue (luminance 29) lifts by 7", 0x0000FF, 0x862D2D + 0x070707},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(filter.FilterPixel(&c.pixel, 0, 0), c.expected) << c.what;
+    // A light red base, (0, 200, 240), becomes (0, 140, 120): RGB(202, 96, 96);
+    // on white its red channel is held at 255.
+    DisabledBtnFilter lightBase(RGB(0, 0, 0), RGB(255, 170, 170));
+    const std::uint32_t white = kWhite;
+    EXPECT_EQ(lightBase.FilterPixel(&white, 0, 0), 0xFFA4A4u);
 }
 
 TEST(PixelFilterTest, GaussianKernelHoldsNormalisedBinomialWeights) {
