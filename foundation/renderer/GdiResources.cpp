@@ -25,29 +25,27 @@ int RoundToPixel(float value) {
 
 GdiPen::GdiPen(Color color, PenStyle style, float width)
     : m_width(width), m_color(color.ToColorRef()), m_style(style) {
-    const LOGBRUSH brush{BS_SOLID, m_color, 0};
-    const DWORD pixels = static_cast<DWORD>(RoundToPixel(width) > 0 ? RoundToPixel(width) : 0);
-    const DWORD* pattern = nullptr;
-    DWORD count = 0;
-    DWORD kind = PS_NULL;
-    switch (style) {
-    case PenStyle::Solid:
+    struct Pattern {
+        const DWORD* lengths;
+        DWORD count;
+    };
+    Pattern pattern{nullptr, 0};
+    if (style == PenStyle::Dash)
+        pattern = {kDash, static_cast<DWORD>(std::size(kDash))};
+    else if (style == PenStyle::Dot)
+        pattern = {kDot, static_cast<DWORD>(std::size(kDot))};
+    else if (style == PenStyle::DashDot)
+        pattern = {kDashDot, static_cast<DWORD>(std::size(kDashDot))};
+    DWORD kind = PS_NULL;  // None and unknown styles draw nothing
+    if (style == PenStyle::Solid)
         kind = PS_SOLID;
-        break;
-    case PenStyle::Dash:
-        kind = PS_USERSTYLE, pattern = kDash, count = static_cast<DWORD>(std::size(kDash));
-        break;
-    case PenStyle::Dot:
-        kind = PS_USERSTYLE, pattern = kDot, count = static_cast<DWORD>(std::size(kDot));
-        break;
-    case PenStyle::DashDot:
-        kind = PS_USERSTYLE, pattern = kDashDot, count = static_cast<DWORD>(std::size(kDashDot));
-        break;
-    default:
-        break;  // None and unknown styles draw nothing
-    }
+    else if (pattern.lengths)
+        kind = PS_USERSTYLE;
+    const LOGBRUSH brush{BS_SOLID, m_color, 0};
+    const int pixels = RoundToPixel(width);
     // Geometric pens have round end caps and joins by default.
-    m_pen = ExtCreatePen(PS_GEOMETRIC | kind, pixels, &brush, count, pattern);
+    m_pen = ExtCreatePen(PS_GEOMETRIC | kind, static_cast<DWORD>(std::max(pixels, 0)), &brush, pattern.count,
+                         pattern.lengths);
 }
 
 GdiPen::~GdiPen() {
