@@ -2,7 +2,8 @@
 // for tests, benchmarks and sample files (the viewer itself never appends
 // samples): block 1 with the "Trace" document, one "Source" document per
 // source with its signals, and per signal a directory block (type 3), data
-// blocks (type 4) and own time blocks (type 5). A time block's end slot holds
+// blocks (type 4) and time blocks, own (type 5) or shared by several signals
+// of a source (type 6, with its reference list, type 7). A time block's end slot holds
 // the time that follows it: the next block's first time, or for the last
 // block the signal's MaxTime (its last time + 1 ns).
 //
@@ -29,7 +30,7 @@ class BlockFile;
 class TimeCompression;
 }  // namespace DM
 
-namespace test {
+namespace tools {
 
 // How a block pair is stored.
 struct BlockForm {
@@ -64,6 +65,15 @@ public:
     // block without stamps.
     DM::StorageResult AppendBlock(std::size_t signal, const std::vector<std::int64_t>& stamps,
                                   const std::vector<std::uint8_t>& samples, const BlockForm& form = {});
+    // Appends a block pair whose time block is the newest one of signal
+    // owner, which the new data block then shares: its samples are as many
+    // as the owner's stamps there and stand at the same first index. The
+    // first sharing makes the time block shared (type 6) and gives it a
+    // reference list (type 7) naming its users, the owner first. 11 when the
+    // owner has no block pair to share.
+    DM::StorageResult AppendBlockSharingTime(std::size_t signal, std::size_t owner,
+                                             const std::vector<std::uint8_t>& samples,
+                                             std::uint8_t dataCompression = DM::kCompressionZstd);
     // Writes the last time blocks, the directories, the "Source" documents
     // and the "Trace" document, and closes the file.
     DM::StorageResult Close();
@@ -124,4 +134,4 @@ DM::StorageResult RewriteBlock(const std::wstring& path, std::uint32_t id,
 // A closed file's block; nothing when it does not read.
 std::optional<DM::BlockData> ReadClosedBlock(const std::wstring& path, std::uint32_t id);
 
-}  // namespace test
+}  // namespace tools
