@@ -151,7 +151,10 @@ void BM_BlockWritePath(benchmark::State& state) {
         state.SkipWithError("a block did not write");
 }
 
-BENCHMARK(BM_BlockReadPath)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BlockWritePath)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The machine is shared: the median of five runs steadies the ratio.
+BENCHMARK(BM_BlockReadPath)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BlockWritePath)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
