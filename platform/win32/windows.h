@@ -27,5 +27,6 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/version.h"
+#include "platform/win32/osversion.h"
 #include "platform/win32/shlwapi_path.h"
 #include "platform/win32/globalmemory.h"

@@ -1,0 +1,113 @@
+#include "foundation/renderer/GdiPlusBitmap.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <string>
+
+#include "foundation/renderer/GraphEx.h"
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+namespace common::renderer {
+
+namespace {
+
+// The MIME type of the encoder that the path's extension asks for.
+const wchar_t* MimeTypeFor(const wchar_t* path) {
+    const std::wstring name(path);
+    const std::size_t nameStart = name.find_last_of(L"/\\:");
+    const std::size_t dot = name.rfind(L'.');
+    std::wstring extension;
+    if (dot != std::wstring::npos && (nameStart == std::wstring::npos || dot > nameStart))
+        extension = name.substr(dot);
+    for (wchar_t& c : extension)
+        c = static_cast<wchar_t>(std::towlower(c));
+    if (extension == L".png")
+        return L"image/png";
+    if (extension == L".bmp")
+        return L"image/bmp";
+    return L"image/jpeg";
+}
+
+}  // namespace
+
+GdiPlusBitmap::GdiPlusBitmap(GpBitmap* image)
+    : m_image(image), m_renderer(std::make_unique<GdiPlusRenderer>(image)) {}
+
+GdiPlusBitmap::~GdiPlusBitmap() {
+    // The renderer's graphics goes before the image it draws on.
+    m_renderer.reset();
+    if (m_image)
+        GdipDisposeImage(m_image);
+    DropCachedBitmap();
+}
+
+void GdiPlusBitmap::Clear() {
+    GdipGraphicsClear(m_renderer->GetGraphics(), 0);
+    DropCachedBitmap();
+}
+
+int GdiPlusBitmap::GetWidth() {
+    UINT width = 0;
+    GdipGetImageWidth(m_image, &width);
+    return static_cast<int>(width);
+}
+
+int GdiPlusBitmap::GetHeight() {
+    UINT height = 0;
+    GdipGetImageHeight(m_image, &height);
+    return static_cast<int>(height);
+}
+
+Color GdiPlusBitmap::GetPixel(int x, int y) {
+    ARGB argb = 0;
+    if (GdipBitmapGetPixel(m_image, x, y, &argb) != Ok)
+        return Color(0);
+    return Color(argb);
+}
+
+void GdiPlusBitmap::SetPixel(int x, int y, Color color) {
+    GdipBitmapSetPixel(m_image, x, y, color.ToArgb());
+    DropCachedBitmap();
+}
+
+Renderer* GdiPlusBitmap::GetRenderer() {
+    DropCachedBitmap();
+    return m_renderer.get();
+}
+
+bool GdiPlusBitmap::Save(const wchar_t* path, std::optional<int> jpegQuality) {
+    if (!m_image || !path)
+        return false;
+    const wchar_t* mimeType = MimeTypeFor(path);
+    CLSID encoder{};
+    if (!GraphEx_GetEncoderClsid(mimeType, &encoder))
+        return false;
+    EncoderParameters parameters{};
+    LONG quality = 0;
+    const bool withQuality = jpegQuality && std::wstring(mimeType) == L"image/jpeg";
+    if (withQuality) {
+        quality = std::clamp(*jpegQuality, 1, 100);
+        parameters.Count = 1;
+        parameters.Parameter[0].Guid = EncoderQuality;
+        parameters.Parameter[0].NumberOfValues = 1;
+        parameters.Parameter[0].Type = EncoderParameterValueTypeLong;
+        parameters.Parameter[0].Value = &quality;
+    }
+    return GdipSaveImageToFile(m_image, path, &encoder, withQuality ? &parameters : nullptr) == Ok;
+}
+
+GpCachedBitmap* GdiPlusBitmap::GetCachedBitmap(GpGraphics* graphics) {
+    if (!m_cached && m_image && GdipCreateCachedBitmap(m_image, graphics, &m_cached) != Ok)
+        m_cached = nullptr;
+    return m_cached;
+}
+
+void GdiPlusBitmap::DropCachedBitmap() {
+    if (m_cached)
+        GdipDeleteCachedBitmap(m_cached);
+    m_cached = nullptr;
+}
+
+}  // namespace common::renderer
