@@ -88,10 +88,7 @@ DM::StorageResult TraceFileWriter::AppendBlock(std::size_t index, const std::vec
         return flushed;
 
     DM::BlockData data(DM::kBlockTypeSampleData, form.dataCompression);
-    std::uint8_t* bytes = data.Resize(static_cast<std::uint32_t>(DM::kDataBlockHeadSize + samples.size()));
-    DM::StoreLe32(bytes, signal.dirBlockId);
-    std::copy(samples.begin(), samples.end(), bytes + DM::kDataBlockHeadSize);
-    if (DM::StorageResult written = WriteNew(data); written != DM::StorageResult::Ok)
+    if (DM::StorageResult written = WriteDataBlock(signal, samples, data); written != DM::StorageResult::Ok)
         return written;
 
     // Head, one stamp per sample and the end slot, filled in once known.
@@ -128,10 +125,7 @@ DM::StorageResult TraceFileWriter::AppendBlockSharingTime(std::size_t index, std
         return flushed;
 
     DM::BlockData data(DM::kBlockTypeSampleData, dataCompression);
-    std::uint8_t* bytes = data.Resize(static_cast<std::uint32_t>(DM::kDataBlockHeadSize + samples.size()));
-    DM::StoreLe32(bytes, signal.dirBlockId);
-    std::copy(samples.begin(), samples.end(), bytes + DM::kDataBlockHeadSize);
-    if (DM::StorageResult written = WriteNew(data); written != DM::StorageResult::Ok)
+    if (DM::StorageResult written = WriteDataBlock(signal, samples, data); written != DM::StorageResult::Ok)
         return written;
 
     DM::BlockData& time = *timeOwner.pendingTime;
@@ -173,6 +167,15 @@ DM::StorageResult TraceFileWriter::FlushTimeBlock(SignalRecord& signal, std::int
     signal.pendingTime.reset();
     signal.pendingList.reset();
     return written;
+}
+
+// The data block's head names the signal's directory; the samples follow.
+DM::StorageResult TraceFileWriter::WriteDataBlock(const SignalRecord& signal, const std::vector<std::uint8_t>& samples,
+                                                  DM::BlockData& data) {
+    std::uint8_t* bytes = data.Resize(static_cast<std::uint32_t>(DM::kDataBlockHeadSize + samples.size()));
+    DM::StoreLe32(bytes, signal.dirBlockId);
+    std::copy(samples.begin(), samples.end(), bytes + DM::kDataBlockHeadSize);
+    return WriteNew(data);
 }
 
 DM::StorageResult TraceFileWriter::WriteNew(DM::BlockData& block) {

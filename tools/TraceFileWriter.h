@@ -86,6 +86,8 @@ private:
     struct SignalRecord;
 
     DM::StorageResult WriteNew(DM::BlockData& block);
+    DM::StorageResult WriteDataBlock(const SignalRecord& signal, const std::vector<std::uint8_t>& samples,
+                                     DM::BlockData& data);
     DM::StorageResult FlushTimeBlock(SignalRecord& signal, std::int64_t endTime);
     DM::StorageResult WriteDirectory(const SignalRecord& signal);
     DM::StorageResult WriteSource(const SourceRecord& source);
