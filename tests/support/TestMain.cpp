@@ -40,6 +40,10 @@ extern "C" const char* __lsan_default_options() {
     return "suppressions=" ORV_LSAN_SUPPRESSIONS ":print_suppressions=0";
 }
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1"; }
+// The time merge takes the data locks of two signals, either one first, but
+// always under the trace lock, so the orders never meet; ThreadSanitizer does
+// not see that lock and would report each pair as a possible deadlock.
+extern "C" const char* __tsan_default_suppressions() { return "deadlock:DM::Signal::MergeTimeBlocks\n"; }
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
