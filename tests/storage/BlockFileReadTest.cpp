@@ -124,8 +124,9 @@ TEST_F(BlockFileRead, AFileThatShrankUnderTheReaderReportsTheLostBlocksCorrupt) 
             for (const auto& [id, bytes] : expected) {
                 StorageResult result = Read(file, id, read);
                 EXPECT_EQ(result, id >= c.firstLost ? StorageResult::Corrupt : StorageResult::Ok) << "block " << id;
-                if (result == StorageResult::Ok)
+                if (result == StorageResult::Ok) {
                     EXPECT_EQ(read, bytes) << "block " << id;
+                }
             }
         }
         ASSERT_EQ(file.Close(false), StorageResult::Ok);

@@ -127,15 +127,17 @@ TEST(File, ReadAtAnOffsetReadsThereAndMovesThePositionBehind) {
         char buffer[16] = {};
         DWORD got = 99;
         EXPECT_EQ(ReadFile(file, buffer, c.count, &got, &at) != FALSE, c.succeeds);
-        if (!c.succeeds)
+        if (!c.succeeds) {
             EXPECT_EQ(GetLastError(), ERROR_HANDLE_EOF);
+        }
         EXPECT_EQ(std::string(buffer, got), c.bytes);
         EXPECT_EQ(at.InternalHigh, got);
         position.QuadPart = 0;
         LARGE_INTEGER reached;
         ASSERT_TRUE(SetFilePointerEx(file, position, &reached, FILE_CURRENT));
-        if (c.positionAfter >= 0)
+        if (c.positionAfter >= 0) {
             EXPECT_EQ(reached.QuadPart, c.positionAfter);
+        }
     }
     CloseHandle(file);
 
