@@ -171,6 +171,8 @@ struct DamageCase {
     bool sourceSurvives = true;
 };
 
+void PrintTo(const DamageCase& damage, std::ostream* out) { *out << damage.name; }
+
 class RepairOfDamage : public Repair, public ::testing::WithParamInterface<DamageCase> {
 public:
     // The fixture's blocks for the cases' damage functions.
@@ -304,6 +306,8 @@ struct IndexJump {
     std::int64_t samples;
 };
 
+void PrintTo(const IndexJump& jump, std::ostream* out) { *out << jump.name; }
+
 class RepairOfIndexJump : public Repair, public ::testing::WithParamInterface<IndexJump> {};
 
 TEST_P(RepairOfIndexJump, FillsPlausibleStretchesAndLeavesOutTheRest) {
@@ -337,12 +341,14 @@ TEST_P(RepairOfIndexJump, FillsPlausibleStretchesAndLeavesOutTheRest) {
         ASSERT_TRUE(DM::IsGapStamp(samples[i].stamp)) << i;
 }
 
-constexpr std::int64_t kTwoDays = 48ll * 3600 * 1'000'000'000;
+// Stamps of a gap block spread over more than 39 hours overflow 64 bits
+// when multiplied by a sample number.
+constexpr std::int64_t kFourDays = 96ll * 3600 * 1'000'000'000;
 
 INSTANTIATE_TEST_SUITE_P(
     Jumps, RepairOfIndexJump,
     ::testing::Values(IndexJump{"LongGapTakesSeveralGapBlocks", 150050, 0, {0, 50, 65586, 131122, 150050}, 150100},
-                      IndexJump{"GapOfTwoDaysKeepsItsStampsInOrder", 100050, kTwoDays, {0, 50, 65586, 100050}, 100100},
+                      IndexJump{"GapOfFourDaysKeepsItsStampsInOrder", 100050, kFourDays, {0, 50, 65586, 100050}, 100100},
                       IndexJump{"IndexBeyondWhatTheFileCouldHoldIsDamage", std::int64_t{1} << 40, 0, {0}, 50},
                       IndexJump{"OverlappingPairIsLeftOut", 25, 0, {0}, 50}),
     [](const ::testing::TestParamInfo<IndexJump>& info) { return std::string(info.param.name); });
