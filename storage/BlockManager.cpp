@@ -152,12 +152,17 @@ StorageResult BlockManager::Reopen(bool readOnly) {
         return StorageResult::InvalidCall;
     if (m_file.IsReadOnly() == readOnly)
         return StorageResult::Ok;
+    // A held block would leave the reopened store behind its holder's back: a
+    // reader's copy would no longer be the store's, a writer's changes would
+    // never be saved. The switch is refused and the store stays as it is.
+    for (const auto& [id, block] : m_cache)
+        if (block->m_lockCount > 0)
+            return StorageResult::BlockLocked;
     std::wstring path = m_file.GetPath();
     StorageResult closed = CloseLocked(false);
     // A file that did not close properly is not opened again: it reads as
-    // not closed, and the failure that made it so is the one to report. A
-    // block kept by its holder (12) leaves the file closed properly.
-    if (closed != StorageResult::Ok && closed != StorageResult::BlockLocked)
+    // not closed, and the failure that made it so is the one to report.
+    if (closed != StorageResult::Ok)
         return closed;
     return OpenLocked(path.c_str(), false, readOnly);
 }

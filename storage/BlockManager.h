@@ -64,7 +64,8 @@ public:
     // closed with abandon, so that it reads as not closed and goes to repair.
     StorageResult Close(bool abandon);
     // Switches between writable and read-only by closing and opening the same
-    // path, holding every lock throughout.
+    // path, holding every lock throughout. While any block is locked the
+    // switch is refused with 12 and nothing changes.
     StorageResult Reopen(bool readOnly);
 
     // Locks block id, loading it on a miss; *out must be null and is set on

@@ -229,7 +229,8 @@ TEST(BlockCacheFailures, AFileWhoseCloseFailedNeverOpensWithABlockMissing) {
 
 // Reopening closes first; a close that had to abandon the file leaves the
 // store closed and reports why, instead of opening a file that reads as
-// never closed. A block still held at the same time does not hide the cause.
+// never closed. A block still held at a close does not hide the cause either
+// (a reopen does not even start while one is held).
 TEST(BlockCacheFailures, AReopenWhoseCloseFailedReportsTheFailure) {
     for (bool blockHeld : {false, true}) {
         SCOPED_TRACE(blockHeld ? "another block held" : "nothing held");
@@ -243,7 +244,7 @@ TEST(BlockCacheFailures, AReopenWhoseCloseFailedReportsTheFailure) {
         }
         store.FailNextFileCall();
 
-        EXPECT_EQ(store.cache->Reopen(true), StorageResult::IoException);
+        EXPECT_EQ(blockHeld ? store.cache->Close(false) : store.cache->Reopen(true), StorageResult::IoException);
         EXPECT_FALSE(store.cache->IsOpen());
         DM::BlockManagerStatistics statistics = store.Statistics();
         EXPECT_EQ(statistics.lastResult, StorageResult::IoException);

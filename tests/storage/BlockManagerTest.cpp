@@ -485,6 +485,32 @@ TEST(BlockCache, ReopeningSwitchesTheModeThroughAFullClose) {
     }
 }
 
+// A holder keeps its block across no switch of the mode: a reader's copy
+// would stop being the store's and a writer's changes would be lost.
+TEST(BlockCache, NoReopenWhileABlockIsHeld) {
+    for (Mode held : {Mode::Read, Mode::Write}) {
+        SCOPED_TRACE(held == Mode::Read ? "reader" : "writer");
+        test::CacheOnMemoryDisk store;
+        ASSERT_EQ(store.Create(), StorageResult::Ok);
+        std::uint32_t id = store.Add(Filler(300, 1));
+        std::uint64_t callsBefore = store.file->GetCallCount();
+        DM::Block* block = store.Lock(id, held);
+        ASSERT_NE(block, nullptr);
+
+        EXPECT_EQ(store.cache->Reopen(true), StorageResult::BlockLocked);
+        EXPECT_EQ(store.file->GetCallCount(), callsBefore) << "the file stays open as it was";
+        EXPECT_FALSE(store.cache->IsReadOnly());
+        EXPECT_EQ(store.Statistics().lastResult, StorageResult::Ok) << "a refusal is no failure of the store";
+        if (held == Mode::Write)
+            test::Fill(*block, Filler(310, 2));
+        store.cache->ReleaseBlock(&block, held, held == Mode::Write);
+
+        ASSERT_EQ(store.cache->Reopen(true), StorageResult::Ok);
+        EXPECT_TRUE(store.cache->IsReadOnly());
+        EXPECT_EQ(store.Read(id), held == Mode::Write ? Filler(310, 2) : Filler(300, 1));
+    }
+}
+
 TEST(BlockCache, CallsThatDoNotFitAreRefusedWithoutStopping) {
     test::CacheOnMemoryDisk store;
     ASSERT_EQ(store.Create(), StorageResult::Ok);

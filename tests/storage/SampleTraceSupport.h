@@ -172,7 +172,8 @@ struct StoredBlock {
 
 inline StoredBlock ReadStored(DM::Trace& trace, std::uint32_t id) {
     DM::BlockHold block(trace.GetStore(), DM::BlockAccessMode::Read);
-    StoredBlock stored{block.Access(id)};
+    StoredBlock stored;
+    stored.result = block.Access(id);
     if (stored.result == DM::StorageResult::Ok) {
         stored.type = block->GetType();
         stored.bytes.assign(block->GetData(), block->GetData() + block->GetSize());

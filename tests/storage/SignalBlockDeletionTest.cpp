@@ -59,8 +59,9 @@ TEST_F(SignalBlockDeletion, OneEntryPerStepAndAtTheEndTheDirectoryAndMetaData) {
         for (std::uint32_t expected : {2u, 1u, 0u}) {
             EXPECT_EQ(signal.DeleteBlocks(remaining), StorageResult::Ok);
             EXPECT_EQ(remaining, expected);
-            if (expected > 0)  // reading a deleted directory would stop the store
+            if (expected > 0) {  // reading a deleted directory would stop the store
                 EXPECT_EQ(test::DirectoryOf(trace, signal).size(), expected);
+            }
         }
         noMerging.reset();
         EXPECT_EQ(trace.Close(), StorageResult::Ok);

@@ -140,8 +140,9 @@ TEST_P(StampsThatMerge, MergeOnlyWhatIsEqualBeforeTheEndSlot) {
     Blocks second = EqualTimes(3, 2);
     c.change(second);
     Write({EqualTimes(3, 1), second});
-    if (c.rewrite)
+    if (c.rewrite) {
         ASSERT_EQ(test::RewriteBlock(Path(), m_pairs[1][1].timeBlockId, c.rewrite), StorageResult::Ok);
+    }
     OpenForSteps();
     SignalAt(0).MergeTimeBlocks(SignalAt(1));
     SignalAt(0).MergeTimeBlocks(SignalAt(1));

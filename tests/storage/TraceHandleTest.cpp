@@ -36,10 +36,12 @@ protected:
         test::WriteXmlFile(Path(), {{1, kEmptyTrace}});
     }
     std::wstring Path() const { return PathOf("shared.ovtrace"); }
-    // Whether nothing holds the file: a writable open is exclusive.
+    // Whether nothing holds the file: a writable open is exclusive. The block
+    // file falls back to reading a file that others hold, so only a writable
+    // result counts.
     bool FileIsClosed() const {
         DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion);
-        bool opened = file.Open(Path().c_str(), false, false) == StorageResult::Ok;
+        bool opened = file.Open(Path().c_str(), false, false) == StorageResult::Ok && !file.IsReadOnly();
         file.Close(false);
         return opened;
     }
