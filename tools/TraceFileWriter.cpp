@@ -1,4 +1,4 @@
-#include "tests/support/TraceFileWriter.h"
+#include "tools/TraceFileWriter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "storage/Signal.h"
 #include "storage/TimeCompression.h"
 
-namespace test {
+namespace tools {
 
 struct TraceFileWriter::SourceRecord {
     std::uint32_t slot = 0;
@@ -30,8 +30,10 @@ struct TraceFileWriter::SignalRecord {
     std::int64_t samples = 0;
     std::int64_t minTime = DM::Signal::kMaxTime;
     std::int64_t maxTime = 0;
-    // The newest time block waits for the time that follows it.
+    // The newest time block waits for the time that follows it, and so does
+    // its reference list while other signals share it.
     std::unique_ptr<DM::BlockData> pendingTime;
+    std::unique_ptr<DM::BlockData> pendingList;
 };
 
 TraceFileWriter::TraceFileWriter() = default;
@@ -86,10 +88,7 @@ DM::StorageResult TraceFileWriter::AppendBlock(std::size_t index, const std::vec
         return flushed;
 
     DM::BlockData data(DM::kBlockTypeSampleData, form.dataCompression);
-    std::uint8_t* bytes = data.Resize(static_cast<std::uint32_t>(DM::kDataBlockHeadSize + samples.size()));
-    DM::StoreLe32(bytes, signal.dirBlockId);
-    std::copy(samples.begin(), samples.end(), bytes + DM::kDataBlockHeadSize);
-    if (DM::StorageResult written = WriteNew(data); written != DM::StorageResult::Ok)
+    if (DM::StorageResult written = WriteDataBlock(signal, samples, data); written != DM::StorageResult::Ok)
         return written;
 
     // Head, one stamp per sample and the end slot, filled in once known.
@@ -114,14 +113,69 @@ DM::StorageResult TraceFileWriter::AppendBlock(std::size_t index, const std::vec
     return DM::StorageResult::Ok;
 }
 
+DM::StorageResult TraceFileWriter::AppendBlockSharingTime(std::size_t index, std::size_t owner,
+                                                          const std::vector<std::uint8_t>& samples,
+                                                          std::uint8_t dataCompression) {
+    SignalRecord& signal = m_signals.at(index);
+    SignalRecord& timeOwner = m_signals.at(owner);
+    if (index == owner || timeOwner.pendingTime == nullptr)
+        return DM::StorageResult::InvalidCall;
+    const DM::SignalDirectoryEntry ownerEntry = timeOwner.entries.back();
+    if (DM::StorageResult flushed = FlushTimeBlock(signal, ownerEntry.firstTime); flushed != DM::StorageResult::Ok)
+        return flushed;
+
+    DM::BlockData data(DM::kBlockTypeSampleData, dataCompression);
+    if (DM::StorageResult written = WriteDataBlock(signal, samples, data); written != DM::StorageResult::Ok)
+        return written;
+
+    DM::BlockData& time = *timeOwner.pendingTime;
+    std::optional<DM::TimeBlockHead> head = DM::TimeBlockHead::Read(time.GetData(), time.GetSize());
+    if (timeOwner.pendingList == nullptr) {
+        // The list starts with the owner's data block and takes the place of
+        // that id in the time block's reference word.
+        auto list = std::make_unique<DM::BlockData>(DM::kBlockTypeTimeBlockList, DM::kCompressionZstd);
+        if (DM::StorageResult issued = m_file->NewBlockId(*list); issued != DM::StorageResult::Ok)
+            return issued;
+        std::uint8_t* reference = time.GetData() + head->ReferenceWordOffset();
+        DM::StoreLe32(list->Resize(4), DM::LoadLe32(reference));
+        DM::StoreLe32(reference, list->GetId());
+        auto shared = std::make_unique<DM::BlockData>(DM::kBlockTypeSharedTime, time.GetCompression());
+        shared->SetId(time.GetId());
+        std::copy(time.GetData(), time.GetData() + time.GetSize(), shared->Resize(time.GetSize()));
+        timeOwner.pendingTime = std::move(shared);
+        timeOwner.pendingList = std::move(list);
+    }
+    DM::StoreLe32(timeOwner.pendingList->Append(4, 0), data.GetId());
+
+    std::uint32_t timeBlockId = timeOwner.pendingTime->GetId();
+    signal.entries.push_back({ownerEntry.firstTime, signal.samples, timeBlockId, data.GetId()});
+    signal.pairs.push_back({data.GetId(), timeBlockId});
+    signal.samples += head->SampleCount(timeOwner.pendingTime->GetSize());
+    signal.minTime = std::min(signal.minTime, ownerEntry.firstTime);
+    signal.maxTime = timeOwner.maxTime;
+    return DM::StorageResult::Ok;
+}
+
 DM::StorageResult TraceFileWriter::FlushTimeBlock(SignalRecord& signal, std::int64_t endTime) {
     if (signal.pendingTime == nullptr)
         return DM::StorageResult::Ok;
     DM::BlockData& time = *signal.pendingTime;
     DM::StoreLe64(time.GetData() + time.GetSize() - DM::kStampSize, static_cast<std::uint64_t>(endTime));
     DM::StorageResult written = m_file->WriteBlock(time);
+    if (written == DM::StorageResult::Ok && signal.pendingList != nullptr)
+        written = m_file->WriteBlock(*signal.pendingList);
     signal.pendingTime.reset();
+    signal.pendingList.reset();
     return written;
+}
+
+// The data block's head names the signal's directory; the samples follow.
+DM::StorageResult TraceFileWriter::WriteDataBlock(const SignalRecord& signal, const std::vector<std::uint8_t>& samples,
+                                                  DM::BlockData& data) {
+    std::uint8_t* bytes = data.Resize(static_cast<std::uint32_t>(DM::kDataBlockHeadSize + samples.size()));
+    DM::StoreLe32(bytes, signal.dirBlockId);
+    std::copy(samples.begin(), samples.end(), bytes + DM::kDataBlockHeadSize);
+    return WriteNew(data);
 }
 
 DM::StorageResult TraceFileWriter::WriteNew(DM::BlockData& block) {
@@ -275,4 +329,4 @@ std::optional<DM::BlockData> ReadClosedBlock(const std::wstring& path, std::uint
     return block;
 }
 
-}  // namespace test
+}  // namespace tools

@@ -1,0 +1,169 @@
+#include "tools/TraceGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "storage/BlockFile.h"
+#include "storage/Signal.h"
+#include "storage/Source.h"
+#include "storage/Trace.h"
+#include "storage/TraceHandle.h"
+#include "tests/storage/SampleTraceSupport.h"
+#include "tests/storage/TraceFileSupport.h"
+
+namespace test {
+namespace {
+
+// Two sources (three and two numeric signals), 16 blocks of 64 samples each.
+tools::TraceGeneratorOptions SmallTrace(tools::TraceCodec codec = tools::TraceCodec::Zstd) {
+    tools::TraceGeneratorOptions options;
+    options.seed = 7;
+    options.sources = 2;
+    options.numericSignals = 5;
+    options.samplesPerSignal = 1000;
+    options.samplePeriod = 1000;
+    options.samplesPerBlock = 64;
+    options.codec = codec;
+    return options;
+}
+
+std::string FileBytes(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// How many blocks of each type a closed file holds.
+std::map<std::uint32_t, int> BlockTypeTally(const std::wstring& path) {
+    DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion);
+    auto codecs = tools::RegisterTimeCodecs(file);
+    std::map<std::uint32_t, int> tally;
+    EXPECT_EQ(file.Open(path.c_str(), false, true), DM::StorageResult::Ok);
+    std::uint32_t found = 0;
+    for (std::uint32_t id = 1; found < file.GetBlockCount() && id < 100000; ++id) {
+        DM::BlockData block(0, 0);
+        if (file.ReadBlock(id, block) == DM::StorageResult::Ok) {
+            ++found;
+            ++tally[block.GetType()];
+        }
+    }
+    file.Close(false);
+    return tally;
+}
+
+std::string CodecName(const ::testing::TestParamInfo<tools::TraceCodec>& info) {
+    const char* names[] = {"Zstd", "Zlib", "Snappy", "None"};
+    return names[static_cast<int>(info.param)];
+}
+
+class TraceGeneratorTest : public TraceFolder, public ::testing::WithParamInterface<tools::TraceCodec> {};
+
+// Every signal is listed with its samples and reads back whole, by index and
+// by time alike; the signals of a source have the same stamps, shared or
+// not, with pauses and placeholder runs among them.
+TEST_P(TraceGeneratorTest, GeneratedTraceListsItsSignalsAndReadsBackWhole) {
+    const std::wstring path = PathOf("generated.ovtrace");
+    tools::TraceSummary summary;
+    ASSERT_EQ(tools::GenerateTrace(path, SmallTrace(GetParam()), &summary), DM::StorageResult::Ok);
+    EXPECT_EQ(summary.signals, 6u);
+    EXPECT_EQ(summary.samples, 5 * 1000 + 63);
+
+    DM::TraceHandle handle;
+    ASSERT_EQ(handle.Open(path.c_str(), false, true), DM::StorageResult::Ok);
+    std::map<std::wstring, std::int64_t> listed;
+    std::map<std::uint32_t, std::vector<std::vector<ReadSample>>> readBySource;
+    bool placeholders = false;
+    bool pause = false;
+    for (std::uint32_t slot = 0; slot < 2; ++slot) {
+        DM::Source* source = handle->GetSource(slot);
+        ASSERT_NE(source, nullptr);
+        for (std::uint32_t index = 0; index < source->GetSignalCount(); ++index) {
+            DM::Signal* signal = source->GetSignal(index);
+            if (signal == nullptr)  // a free slot
+                continue;
+            listed[signal->GetName()] = signal->GetSampleCount();
+            std::vector<ReadSample> read = ReadByIndex(*signal);
+            EXPECT_EQ(static_cast<std::int64_t>(read.size()), signal->GetSampleCount()) << signal->GetName();
+            EXPECT_EQ(read, ReadByTime(*signal)) << signal->GetName();
+            // Without a pause, stamps lie a period apart give or take an eighth.
+            const std::int64_t period =
+                SmallTrace().samplePeriod * (signal->IsVaryingSize() ? tools::kStringPeriodFactor : 1);
+            for (std::size_t i = 1; i < read.size(); ++i) {
+                std::int64_t step = DM::StampTime(read[i].stamp) - DM::StampTime(read[i - 1].stamp);
+                EXPECT_GT(step, 0) << signal->GetName() << " sample " << i;
+                pause = pause || step > 2 * period;
+                placeholders = placeholders || DM::IsGapStamp(read[i].stamp);
+            }
+            if (!signal->IsVaryingSize())
+                readBySource[slot].push_back(std::move(read));
+        }
+    }
+    const std::map<std::wstring, std::int64_t> expected = {
+        {L"Signal 1 (DOUBLE)", 1000}, {L"Signal 2 (REAL)", 1000}, {L"Signal 3 (DINT)", 1000},
+        {L"Signal 4 (DWORD)", 1000},  {L"Signal 5 (INT)", 1000},  {L"Events (STR8)", 63},
+    };
+    EXPECT_EQ(listed, expected);
+    EXPECT_TRUE(placeholders);
+    EXPECT_TRUE(pause);
+    for (const auto& [slot, signals] : readBySource)
+        for (std::size_t k = 1; k < signals.size(); ++k)
+            for (std::size_t i = 0; i < signals[0].size() && i < signals[k].size(); ++i)
+                ASSERT_EQ(signals[k][i].stamp, signals[0][i].stamp) << "source " << slot << " signal " << k;
+    ASSERT_EQ(handle.Close(), DM::StorageResult::Ok);
+
+    // Each source's first signal shares the time blocks of even block numbers
+    // (8 of 16) with the others, each through a reference list.
+    std::map<std::uint32_t, int> tally = BlockTypeTally(path);
+    EXPECT_EQ(tally[DM::kBlockTypeSharedTime], 16);
+    EXPECT_EQ(tally[DM::kBlockTypeTimeBlockList], 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, TraceGeneratorTest,
+                         ::testing::Values(tools::TraceCodec::Zstd, tools::TraceCodec::Zlib,
+                                           tools::TraceCodec::Snappy, tools::TraceCodec::None),
+                         CodecName);
+
+class TraceGeneratorSeedTest : public TraceFolder {};
+
+TEST_F(TraceGeneratorSeedTest, SameSeedGivesTheSameBytesAndAnotherSeedOthers) {
+    tools::TraceGeneratorOptions options = SmallTrace();
+    ASSERT_EQ(tools::GenerateTrace(PathOf("a.ovtrace"), options), DM::StorageResult::Ok);
+    ASSERT_EQ(tools::GenerateTrace(PathOf("b.ovtrace"), options), DM::StorageResult::Ok);
+    options.seed = 8;
+    ASSERT_EQ(tools::GenerateTrace(PathOf("c.ovtrace"), options), DM::StorageResult::Ok);
+    const std::string a = FileBytes(PathOf("a.ovtrace"));
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, FileBytes(PathOf("b.ovtrace")));
+    EXPECT_NE(a, FileBytes(PathOf("c.ovtrace")));
+}
+
+TEST_F(TraceGeneratorSeedTest, OptionsOutsideTheirRangesWriteNothing) {
+    struct Case {
+        const char* what;
+        void (*change)(tools::TraceGeneratorOptions&);
+    };
+    const Case cases[] = {
+        {"no source", [](tools::TraceGeneratorOptions& o) { o.sources = 0; }},
+        {"17 sources", [](tools::TraceGeneratorOptions& o) { o.sources = 17; }},
+        {"no signal", [](tools::TraceGeneratorOptions& o) { o.numericSignals = 0; }},
+        {"no sample", [](tools::TraceGeneratorOptions& o) { o.samplesPerSignal = 0; }},
+        {"no period", [](tools::TraceGeneratorOptions& o) { o.samplePeriod = 0; }},
+        {"empty blocks", [](tools::TraceGeneratorOptions& o) { o.samplesPerBlock = 0; }},
+        {"beyond the largest time", [](tools::TraceGeneratorOptions& o) { o.samplePeriod = 10'000'000'000'000'000; }},
+    };
+    for (const Case& c : cases) {
+        tools::TraceGeneratorOptions options = SmallTrace();
+        c.change(options);
+        EXPECT_FALSE(tools::CheckOptions(options).empty()) << c.what;
+        EXPECT_EQ(tools::GenerateTrace(PathOf("refused.ovtrace"), options), DM::StorageResult::InvalidCall) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(m_folder / "refused.ovtrace")) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace test

@@ -1,0 +1,101 @@
+// generate_trace: writes a sample trace file for tests, benchmarks and
+// demonstrations. The same arguments give the same bytes.
+//
+//   generate_trace [--seed N] [--sources N] [--signals N] [--samples N]
+//                  [--period NS] [--block-samples N] [--codec zstd|zlib|snappy|none] FILE
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "tools/TraceGenerator.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: generate_trace [--seed N] [--sources N] [--signals N] [--samples N] [--period NS]\n"
+    "                      [--block-samples N] [--codec zstd|zlib|snappy|none] FILE\n"
+    "  --signals: numeric signals (a string signal comes on top); --samples: per numeric signal;\n"
+    "  --period: ns between samples.\n";
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, out);
+    return error == std::errc() && stop == end;
+}
+
+// Reads the arguments into options and path; false (with a message) on any
+// argument it does not know or cannot read.
+bool ParseArguments(int argc, char** argv, tools::TraceGeneratorOptions& options, std::string& path) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (!argument.starts_with("--")) {
+            if (!path.empty()) {
+                std::fprintf(stderr, "one output file only\n");
+                return false;
+            }
+            path = argument;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "%s needs a value\n", argv[i]);
+            return false;
+        }
+        std::string_view value = argv[++i];
+        bool read = false;
+        if (argument == "--seed")
+            read = ParseNumber(value, options.seed);
+        else if (argument == "--sources")
+            read = ParseNumber(value, options.sources);
+        else if (argument == "--signals")
+            read = ParseNumber(value, options.numericSignals);
+        else if (argument == "--samples")
+            read = ParseNumber(value, options.samplesPerSignal);
+        else if (argument == "--period")
+            read = ParseNumber(value, options.samplePeriod);
+        else if (argument == "--block-samples")
+            read = ParseNumber(value, options.samplesPerBlock);
+        else if (argument == "--codec") {
+            std::optional<tools::TraceCodec> codec = tools::ParseTraceCodec(value);
+            read = codec.has_value();
+            if (read)
+                options.codec = *codec;
+        }
+        if (!read) {
+            std::fprintf(stderr, "cannot use %s %s\n", argv[i - 1], argv[i]);
+            return false;
+        }
+    }
+    if (path.empty()) {
+        std::fprintf(stderr, "no output file\n");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tools::TraceGeneratorOptions options;
+    std::string path;
+    if (!ParseArguments(argc, argv, options, path)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (std::string problem = tools::CheckOptions(options); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
+    }
+    tools::TraceSummary summary;
+    DM::StorageResult result = tools::GenerateTrace(std::filesystem::path(path).wstring(), options, &summary);
+    if (result != DM::StorageResult::Ok) {
+        std::fprintf(stderr, "writing %s failed: storage result %u\n", path.c_str(), static_cast<unsigned>(result));
+        return 1;
+    }
+    std::printf("%s: %u signals, %lld samples, %.1f MiB raw, %.1f MiB in the file\n", path.c_str(), summary.signals,
+                static_cast<long long>(summary.samples), summary.rawBytes / 1048576.0, summary.fileBytes / 1048576.0);
+    return 0;
+}

@@ -1,0 +1,345 @@
+#include "tools/TraceGenerator.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "storage/ICompression.h"
+#include "storage/Signal.h"
+#include "storage/SignalBlockFormat.h"
+#include "tools/TraceFileWriter.h"
+
+namespace tools {
+
+namespace {
+
+constexpr NumericType kNumericTypes[] = {
+    {13, 8, L"DOUBLE"}, {10, 4, L"REAL"},  {9, 4, L"DINT"},         {5, 4, L"DWORD"},
+    {7, 2, L"INT"},     {3, 2, L"WORD"},   {1, 1, L"BYTE"},         {16, 1, L"SIGNED BYTE"},
+    {0, 1, L"BOOL"},    {15, 8, L"QINT"},  {14, 8, L"QWORD"},       {11, 4, L"TIME"},
+};
+
+constexpr std::int64_t kFirstTime = 1'704'067'200'000'000'000;  // 2024-01-01 00:00:00 UTC, ns
+constexpr std::uint32_t kMaxSources = 16;
+constexpr std::uint32_t kMaxSignalsPerSource = 65'535;  // the string signal takes one slot of the first
+constexpr std::uint64_t kPauseChance = 8;        // one block in 8 starts after a pause
+constexpr std::uint64_t kLongestPause = 1000;    // sample periods
+constexpr std::uint64_t kGapChance = 16;         // one block in 16 holds placeholder samples
+constexpr std::uint32_t kLongestGapRun = 8;
+constexpr std::int64_t kAmplitude = 1'000'000;  // of the integer waveform behind every numeric signal
+
+// SplitMix64: the same sequence on every platform and standard library,
+// which the distributions of <random> do not promise.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : m_state(seed) {}
+    std::uint64_t Next() {
+        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // Uniform enough below n (n > 0) for sample values.
+    std::uint64_t Below(std::uint64_t n) { return Next() % n; }
+
+private:
+    std::uint64_t m_state;
+};
+
+std::uint64_t StreamSeed(std::uint64_t seed, std::uint64_t stream) {
+    return Random(seed ^ (stream * 0xD1B54A32D192ED03ull)).Next();
+}
+
+// The stamps of one source (or of the string signal), block by block: a
+// period apart with a jitter of up to an eighth of it, so that they always
+// rise; a block may start after a pause and hold a run of placeholders.
+class Clock {
+public:
+    Clock(std::uint64_t seed, std::int64_t firstTime, std::int64_t period)
+        : m_random(seed), m_next(firstTime), m_period(period) {}
+
+    std::vector<std::int64_t> NextBlock(std::uint32_t count) {
+        if (m_blocks++ > 0 && m_random.Below(kPauseChance) == 0)
+            m_next += static_cast<std::int64_t>(1 + m_random.Below(kLongestPause)) * m_period;
+        std::vector<std::int64_t> stamps(count);
+        const auto jitter = static_cast<std::uint64_t>(m_period / 8 + 1);
+        for (std::int64_t& stamp : stamps) {
+            stamp = m_next + static_cast<std::int64_t>(m_random.Below(jitter));
+            m_next += m_period;
+        }
+        if (count > kLongestGapRun && m_random.Below(kGapChance) == 0) {
+            std::uint64_t first = m_random.Below(count - kLongestGapRun);
+            std::uint64_t run = 1 + m_random.Below(kLongestGapRun);
+            for (std::uint64_t i = first; i < first + run; ++i)
+                stamps[i] |= DM::kGapFlag;
+        }
+        return stamps;
+    }
+
+private:
+    Random m_random;
+    std::int64_t m_next;
+    std::int64_t m_period;
+    std::uint64_t m_blocks = 0;
+};
+
+// A triangle wave with a random walk on top, in [-kAmplitude, kAmplitude],
+// mapped onto the range of each numeric type: curves that look measured and
+// compress as measured values do.
+class Waveform {
+public:
+    Waveform(std::uint64_t seed, std::uint32_t number)
+        : m_random(seed), m_halfWave(1000 + 37 * static_cast<std::int64_t>(number)) {}
+
+    std::int64_t Next() {
+        std::int64_t phase = m_step++ % (2 * m_halfWave);
+        std::int64_t rising = phase < m_halfWave ? phase : 2 * m_halfWave - phase;
+        std::int64_t triangle = (2 * rising - m_halfWave) * (kAmplitude * 6 / 10) / m_halfWave;
+        m_walk += static_cast<std::int64_t>(m_random.Below(4001)) - 2000;
+        m_walk = std::clamp<std::int64_t>(m_walk, -kAmplitude * 4 / 10, kAmplitude * 4 / 10);
+        return triangle + m_walk;
+    }
+
+private:
+    Random m_random;
+    std::int64_t m_halfWave;  // samples
+    std::int64_t m_step = 0;
+    std::int64_t m_walk = 0;
+};
+
+void AppendLe(std::vector<std::uint8_t>& bytes, std::uint64_t value, std::uint32_t size) {
+    for (std::uint32_t byte = 0; byte < size; ++byte)
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * byte)));
+}
+
+template <class T>
+std::uint64_t BitsOf(T value) {
+    static_assert(sizeof(T) <= 8);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(T));
+    return bits;
+}
+
+// A waveform value v in [-kAmplitude, kAmplitude] as a sample of the type.
+std::uint64_t SampleBits(std::uint32_t typeId, std::int64_t v) {
+    const std::int64_t up = v + kAmplitude;  // 0 to 2 * kAmplitude
+    switch (typeId) {
+    case 0: return v > 0 ? 1 : 0;
+    case 1: return static_cast<std::uint64_t>(up * 255 / (2 * kAmplitude));
+    case 16: return static_cast<std::uint64_t>(v * 127 / kAmplitude);
+    case 3: return static_cast<std::uint64_t>(up * 65535 / (2 * kAmplitude));
+    case 7: return static_cast<std::uint64_t>(v * 32767 / kAmplitude);
+    case 5: return static_cast<std::uint64_t>(1'000'000'000 + up);
+    case 9: return static_cast<std::uint64_t>(v);
+    case 11: return static_cast<std::uint64_t>(v / 10);  // ms
+    case 14: return static_cast<std::uint64_t>(up) * 1'000'003;
+    case 15: return static_cast<std::uint64_t>(v * 1'000'003);
+    case 10: return BitsOf(static_cast<float>(v) / 1000.0f);
+    case 13: return BitsOf(static_cast<double>(v) / 1000.0);
+    default: return 0;
+    }
+}
+
+// Event texts of the string signal, some longer than 127 bytes so that their
+// lengths take two bytes.
+std::string EventText(Random& random, std::int64_t index) {
+    static const std::array<const char*, 6> kEvents = {"state RUNNING", "state IDLE", "state FAULT",
+                                                        "coolant 87.5 \xC2\xB0" "C", "door open", "door closed"};
+    std::string text = kEvents[random.Below(kEvents.size())];
+    text += " #" + std::to_string(index);
+    if (random.Below(8) == 0)
+        text += " " + std::string(120 + random.Below(200), 'x');
+    return text;
+}
+
+struct Codecs {
+    std::uint8_t data;
+    std::uint8_t time;
+};
+
+Codecs CodecsOf(TraceCodec codec) {
+    switch (codec) {
+    case TraceCodec::Zlib: return {DM::kCompressionZlib, DM::kCompressionTimeZlib};
+    case TraceCodec::Snappy: return {DM::kCompressionSnappy, DM::kCompressionTimeSnappy};
+    case TraceCodec::None: return {DM::kCompressionNone, DM::kCompressionNone};
+    case TraceCodec::Zstd: break;
+    }
+    return {DM::kCompressionZstd, DM::kCompressionTimeZstd};
+}
+
+struct NumericSignal {
+    std::size_t writerIndex;
+    NumericType type;
+    Waveform waveform;
+};
+
+struct SourceSignals {
+    Clock clock;
+    std::vector<NumericSignal> numeric;  // the first owns the time blocks
+};
+
+class Generation {
+public:
+    explicit Generation(const TraceGeneratorOptions& options) : m_options(options), m_codecs(CodecsOf(options.codec)) {}
+
+    DM::StorageResult Run(const std::wstring& path, TraceSummary& summary) {
+        if (DM::StorageResult created = m_writer.Create(path); created != DM::StorageResult::Ok)
+            return created;
+        AddSignals();
+        const std::int64_t blocks = BlockCount(m_options.samplesPerSignal);
+        const std::int64_t stringSamples = (m_options.samplesPerSignal + kStringPeriodFactor - 1) / kStringPeriodFactor;
+        const std::int64_t stringBlocks = BlockCount(stringSamples);
+        for (std::int64_t block = 0; block < std::max(blocks, stringBlocks * kStringPeriodFactor); ++block) {
+            if (block < blocks)
+                for (SourceSignals& source : m_sources)
+                    if (DM::StorageResult written = WriteNumericBlocks(source, block); written != DM::StorageResult::Ok)
+                        return written;
+            // The events come less often: one block of them per 16 blocks of values.
+            if (block % kStringPeriodFactor == 0 && block / kStringPeriodFactor < stringBlocks)
+                if (DM::StorageResult written = WriteStringBlock(block / kStringPeriodFactor, stringSamples);
+                    written != DM::StorageResult::Ok)
+                    return written;
+        }
+        if (DM::StorageResult closed = m_writer.Close(); closed != DM::StorageResult::Ok)
+            return closed;
+        summary = m_summary;
+        summary.signals = static_cast<std::uint32_t>(m_options.numericSignals + 1);
+        std::error_code error;
+        summary.fileBytes = std::filesystem::file_size(std::filesystem::path(path), error);
+        return DM::StorageResult::Ok;
+    }
+
+private:
+    std::int64_t BlockCount(std::int64_t samples) const {
+        return (samples + m_options.samplesPerBlock - 1) / m_options.samplesPerBlock;
+    }
+    std::uint32_t SamplesInBlock(std::int64_t samples, std::int64_t block) const {
+        return static_cast<std::uint32_t>(
+            std::min<std::int64_t>(m_options.samplesPerBlock, samples - block * m_options.samplesPerBlock));
+    }
+
+    void AddSignals() {
+        const std::int64_t period = m_options.samplePeriod;
+        for (std::uint32_t s = 0; s < m_options.sources; ++s) {
+            m_writer.AddSource(s, L"CAN " + std::to_wstring(s + 1));
+            // The sources are sampled at instants of their own.
+            std::int64_t phase = period * s / m_options.sources;
+            m_sources.push_back({Clock(StreamSeed(m_options.seed, s), kFirstTime + phase, period), {}});
+        }
+        std::vector<std::uint16_t> nextSlot(m_options.sources, 0);
+        std::span<const NumericType> types = GeneratedNumericTypes();
+        for (std::uint32_t n = 0; n < m_options.numericSignals; ++n) {
+            const std::uint32_t s = n % m_options.sources;
+            const NumericType& type = types[n % types.size()];
+            std::wstring name = L"Signal " + std::to_wstring(n + 1) + L" (" + type.name + L")";
+            std::size_t index = m_writer.AddSignal(s, nextSlot[s]++, name, type.id, type.size);
+            m_sources[s].numeric.push_back({index, type, Waveform(StreamSeed(m_options.seed, 1000 + n), n)});
+        }
+        m_stringSignal = m_writer.AddSignal(0, nextSlot[0], L"Events (STR8)", kStringTypeId, DM::Signal::kVaryingSize);
+        m_stringClock.emplace(StreamSeed(m_options.seed, 999), kFirstTime, period * kStringPeriodFactor);
+        m_stringRandom.emplace(StreamSeed(m_options.seed, 998));
+    }
+
+    // The owner's block, then the others': sharing its time block on even
+    // block numbers, with equal own ones on odd numbers.
+    DM::StorageResult WriteNumericBlocks(SourceSignals& source, std::int64_t block) {
+        const std::uint32_t count = SamplesInBlock(m_options.samplesPerSignal, block);
+        std::vector<std::int64_t> stamps = source.clock.NextBlock(count);
+        const BlockForm form{false, m_codecs.time, m_codecs.data};
+        for (std::size_t k = 0; k < source.numeric.size(); ++k) {
+            NumericSignal& signal = source.numeric[k];
+            std::vector<std::uint8_t> samples = NumericSamples(signal, stamps);
+            DM::StorageResult written =
+                k > 0 && block % 2 == 0
+                    ? m_writer.AppendBlockSharingTime(signal.writerIndex, source.numeric[0].writerIndex, samples,
+                                                      m_codecs.data)
+                    : m_writer.AppendBlock(signal.writerIndex, stamps, samples, form);
+            if (written != DM::StorageResult::Ok)
+                return written;
+            m_summary.samples += count;
+            m_summary.rawBytes += samples.size() + stamps.size() * DM::kStampSize;
+        }
+        return DM::StorageResult::Ok;
+    }
+
+    // Placeholder samples hold zero.
+    std::vector<std::uint8_t> NumericSamples(NumericSignal& signal, const std::vector<std::int64_t>& stamps) {
+        std::vector<std::uint8_t> samples;
+        samples.reserve(stamps.size() * signal.type.size);
+        for (std::int64_t stamp : stamps) {
+            std::int64_t value = signal.waveform.Next();
+            AppendLe(samples, DM::IsGapStamp(stamp) ? 0 : SampleBits(signal.type.id, value), signal.type.size);
+        }
+        return samples;
+    }
+
+    DM::StorageResult WriteStringBlock(std::int64_t block, std::int64_t stringSamples) {
+        const std::uint32_t count = SamplesInBlock(stringSamples, block);
+        std::vector<std::int64_t> stamps = m_stringClock->NextBlock(count);
+        std::vector<std::string> texts;
+        for (std::uint32_t i = 0; i < count; ++i)
+            texts.push_back(EventText(*m_stringRandom, block * m_options.samplesPerBlock + i));
+        std::vector<std::uint8_t> samples = EncodeVaryingSamples(texts);
+        m_summary.samples += count;
+        m_summary.rawBytes += samples.size() + stamps.size() * DM::kStampSize;
+        return m_writer.AppendBlock(m_stringSignal, stamps, samples, BlockForm{false, m_codecs.time, m_codecs.data});
+    }
+
+    const TraceGeneratorOptions& m_options;
+    const Codecs m_codecs;
+    TraceFileWriter m_writer;
+    std::vector<SourceSignals> m_sources;
+    std::size_t m_stringSignal = 0;
+    std::optional<Clock> m_stringClock;
+    std::optional<Random> m_stringRandom;
+    TraceSummary m_summary;
+};
+
+}  // namespace
+
+std::optional<TraceCodec> ParseTraceCodec(std::string_view name) {
+    if (name == "zstd")
+        return TraceCodec::Zstd;
+    if (name == "zlib")
+        return TraceCodec::Zlib;
+    if (name == "snappy")
+        return TraceCodec::Snappy;
+    if (name == "none")
+        return TraceCodec::None;
+    return std::nullopt;
+}
+
+std::span<const NumericType> GeneratedNumericTypes() { return kNumericTypes; }
+
+std::string CheckOptions(const TraceGeneratorOptions& options) {
+    if (options.sources < 1 || options.sources > kMaxSources)
+        return "sources must be 1 to 16";
+    if (options.numericSignals < 1 || options.numericSignals / options.sources >= kMaxSignalsPerSource)
+        return "signals must be at least 1 and fit the sources' signal slots";
+    if (options.samplesPerSignal < 1)
+        return "samples per signal must be at least 1";
+    if (options.samplePeriod < 1)
+        return "the sample period must be at least 1 ns";
+    if (options.samplesPerBlock < 1 || options.samplesPerBlock > 1'000'000)
+        return "samples per block must be 1 to 1000000";
+    // The string signal's instants, pauses included, end last: they must stay
+    // below the largest time.
+    const long double blocks = static_cast<long double>(options.samplesPerSignal) / options.samplesPerBlock + 1;
+    const long double span = (static_cast<long double>(options.samplesPerSignal) + blocks * kLongestPause) *
+                             options.samplePeriod * (kStringPeriodFactor + 1);
+    if (span >= static_cast<long double>(DM::Signal::kMaxTime - kFirstTime))
+        return "samples times period reach beyond the largest time";
+    return {};
+}
+
+DM::StorageResult GenerateTrace(const std::wstring& path, const TraceGeneratorOptions& options,
+                                TraceSummary* summary) {
+    if (!CheckOptions(options).empty())
+        return DM::StorageResult::InvalidCall;
+    TraceSummary ignored;
+    return Generation(options).Run(path, summary != nullptr ? *summary : ignored);
+}
+
+}  // namespace tools
