@@ -12,23 +12,12 @@
 #include "storage/FileHeader.h"
 #include "storage/LittleEndian.h"
 #include "storage/TimeCompression.h"
+#include "tests/fuzz/ChecksumFixes.h"
 #include "tests/support/MemoryFile.h"
 
 namespace {
 
 constexpr std::uint32_t kIdsToRead = 64;
-
-void FixChecksums(std::vector<std::uint8_t>& bytes, std::uint8_t options) {
-    if ((options & 1) && bytes.size() >= DM::FileHeader::kSize)
-        DM::StoreLe32(bytes.data() + 36, DM::ContainerChecksum(bytes.data(), 36));
-    if (!(options & 2))
-        return;
-    for (std::size_t at = DM::FileHeader::kSize; at + DM::BlockHeader::kSize <= bytes.size(); ++at) {
-        std::uint16_t mark = DM::LoadLe16(bytes.data() + at);
-        if (mark == DM::BlockHeader::kLiveMark || mark == DM::BlockHeader::kDeletedMark)
-            DM::StoreLe32(bytes.data() + at + 16, DM::ContainerChecksum(bytes.data() + at + 2, 14));
-    }
-}
 
 struct TimeCodecs {
     DM::TimeCompression zlib{DM::kCompressionTimeZlib, -1};
@@ -58,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto disk = std::make_shared<test::MemoryDisk>();
     disk->bytes.assign(data + 1, data + size);
     disk->exists = true;
-    FixChecksums(disk->bytes, data[0]);
+    fuzz::FixChecksums(disk->bytes, data[0]);
     TimeCodecs codecs;
 
     // Read-only: nothing may change.

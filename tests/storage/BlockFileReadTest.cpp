@@ -3,13 +3,13 @@
 // blocks next to free areas and in front of the directory, and files that
 // shrink while open are what can go wrong.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <map>
 
 #include "storage/BlockFile.h"
 #include "tests/storage/TraceFileImage.h"
+#include "tests/storage/TraceFileSupport.h"
 
 namespace {
 
@@ -18,17 +18,11 @@ using test::Bytes;
 
 constexpr std::size_t kReadAhead = DM::BlockFile::kReadAhead;
 
-class BlockFileRead : public ::testing::Test {
+class BlockFileRead : public test::TraceFolder {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvalen-read-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        m_folder = pattern;
-        m_path = (m_folder / "t.ovtrace").wstring();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
+        test::TraceFolder::SetUp();
+        m_path = PathOf("t.ovtrace");
     }
 
     // Writes blocks of the given contents (stored as they are, so a block
@@ -47,7 +41,6 @@ protected:
         return written;
     }
 
-    std::filesystem::path m_folder;
     std::wstring m_path;
 };
 

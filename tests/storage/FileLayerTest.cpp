@@ -1,6 +1,5 @@
 // The file layer on real files in a fresh folder.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -10,27 +9,14 @@
 #include "storage/File.h"
 #include "storage/LongPath.h"
 #include "storage/Win32FileException.h"
+#include "tests/storage/TraceFileSupport.h"
 #include "tests/support/MemoryFile.h"
 
 namespace {
 
 using io::FileResult;
 
-class FileLayer : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvalen-file-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        m_folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-    std::wstring PathOf(const std::string& name) const { return (m_folder / name).wstring(); }
-
-    std::filesystem::path m_folder;
-};
+class FileLayer : public test::TraceFolder {};
 
 // Runs call and gives the code of the FileException it throws (deleting
 // it), or nothing when it throws none.

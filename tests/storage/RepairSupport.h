@@ -1,0 +1,135 @@
+// Helpers of the repair tests: a repair run to its end, damaged files put
+// together from the blocks of a sound one, and what a repaired file holds
+// when a trace opens it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "storage/BlockHeader.h"
+#include "storage/Repairer.h"
+#include "tests/storage/LiveBlockScan.h"
+#include "tests/storage/SampleTraceSupport.h"
+#include "tests/storage/TraceFileImage.h"
+
+namespace test {
+
+// The largest sample of the data types (a video frame's 10 bytes).
+constexpr std::uint32_t kPlaceholderSampleSize = 10;
+
+struct RepairRun {
+    std::uint32_t result = 0;
+    std::vector<int> percents;  // after each step
+};
+
+// Start, steps until a result other than 0, Close.
+inline RepairRun Repair(const std::wstring& source, const std::wstring& target) {
+    CRepairer repairer(kPlaceholderSampleSize);
+    RepairRun run;
+    run.result = repairer.Start(source.c_str(), target.c_str());
+    for (int steps = 0; run.result == 0 && steps < 10'000'000; ++steps) {
+        int percent = -1;
+        run.result = repairer.Step(percent);
+        run.percents.push_back(percent);
+    }
+    std::uint32_t closed = repairer.Close();
+    if (run.result == CRepairer::kRepairComplete)
+        EXPECT_EQ(closed, 0u);
+    return run;
+}
+
+inline Bytes ReadBytes(const std::wstring& path) {
+    std::vector<char> bytes = FileBytes(path);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+inline void WriteBytes(const std::wstring& path, const Bytes& bytes) {
+    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A block as the file holds it: header and stored payload.
+struct RawBlock {
+    std::uint32_t id;
+    std::uint8_t type;
+    Bytes bytes;
+};
+
+// The live blocks of a sound file, the container's directory left out.
+inline std::map<std::uint32_t, RawBlock> RawBlocksOf(const Bytes& file) {
+    std::map<std::uint32_t, RawBlock> blocks;
+    for (const ScannedBlock& scanned : ScanLiveBlocks(file)) {
+        auto header = DM::BlockHeader::Decode(file.data() + scanned.offset);
+        if (header->type == DM::kBlockTypeDirectory)
+            continue;
+        auto begin = file.begin() + static_cast<std::ptrdiff_t>(scanned.offset);
+        blocks[scanned.id] = {scanned.id, header->type,
+                              Bytes(begin, begin + static_cast<std::ptrdiff_t>(header->GetExtent()))};
+    }
+    return blocks;
+}
+
+// The copy of a raw block marked deleted.
+inline Bytes Deleted(Bytes block) {
+    DM::StoreLe16(block.data(), DM::BlockHeader::kDeletedMark);
+    return block;
+}
+
+// Bytes of a file that was never closed: its header without a directory,
+// then the given blocks; offsets gets where each block starts.
+inline Bytes Unclosed(const std::vector<Bytes>& blocks, std::vector<std::uint64_t>* offsets = nullptr) {
+    TraceFileImage image;
+    for (const Bytes& block : blocks) {
+        std::uint64_t at = image.Append(block);
+        if (offsets != nullptr)
+            offsets->push_back(at);
+    }
+    return image.Finish();
+}
+
+// A trace opened on a repaired file, as the document would open it.
+struct OpenedRepair {
+    DM::StorageResult opened;
+    std::map<std::uint32_t, std::vector<ReadSample>> samples;  // by signal index of source 0
+    bool hasSource = false;
+};
+
+// Opens the file, reads every sample of every signal of source 0 and closes
+// again: nothing may fail on the way, and the file must open once more.
+inline OpenedRepair OpenRepaired(const std::wstring& path) {
+    OpenedRepair opened;
+    {
+        DM::Trace trace;
+        opened.opened = trace.Open(path.c_str(), false, true);
+        if (opened.opened != DM::StorageResult::Ok)
+            return opened;
+        DM::Source* source = trace.GetSource(0);
+        opened.hasSource = source != nullptr;
+        for (std::uint32_t index = 0; source != nullptr && index < source->GetSignalCount(); ++index) {
+            DM::Signal* signal = source->GetSignal(index);
+            if (signal == nullptr)
+                continue;
+            DM::StorageResult failure = DM::StorageResult::Ok;
+            opened.samples[index] = ReadByIndex(*signal, &failure);
+            EXPECT_EQ(failure, DM::StorageResult::Ok) << "signal " << index;
+            if (!opened.samples[index].empty())
+                EXPECT_EQ(signal->GetMaxTime(), DM::StampTime(opened.samples[index].back().stamp) + 1);
+        }
+        DM::BlockManagerStatistics statistics;
+        trace.GetStatistics(statistics);
+        EXPECT_EQ(statistics.lastResult, DM::StorageResult::Ok);
+        EXPECT_EQ(trace.Close(), DM::StorageResult::Ok);
+    }
+    DM::Trace again;
+    EXPECT_EQ(again.Open(path.c_str(), false, false), DM::StorageResult::Ok);
+    EXPECT_EQ(again.Close(), DM::StorageResult::Ok);
+    return opened;
+}
+
+}  // namespace test

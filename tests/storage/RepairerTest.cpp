@@ -1,0 +1,372 @@
+// Repair of damaged trace files: files written by our own writer, damaged in
+// the ways a crash or a bad disk leaves them, repaired, and opened as the
+// document opens them. Every sample whose blocks survived must come back; a
+// lost stretch between survivors comes back as flagged placeholders.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tests/storage/RepairSupport.h"
+
+namespace {
+
+using DM::StorageResult;
+using test::Bytes;
+using test::Int32Block;
+using test::RawBlock;
+using test::ReadSample;
+using test::SampleBlock;
+
+constexpr std::uint32_t kTraceBlockId = 1;
+
+// A time block's contents stored without compression under id, as raw bytes.
+Bytes PlainBlock(std::uint32_t id, std::uint8_t type, const Bytes& contents) {
+    DM::BlockHeader header;
+    header.id = id;
+    header.type = type;
+    header.storedSize = header.rawSize = static_cast<std::uint32_t>(contents.size());
+    return test::EncodeBlock(header, contents);
+}
+
+// A file whose blocks can be laid out in any order and damaged: source 0
+// with signal A (three pairs of 1000 samples, the first stored with Snappy
+// and the time compression over zlib) and signal B (two pairs of 50, the
+// second with a 16-byte time head). Its "Trace" record names a "Document"
+// block; signal A carries a last value and a meta-data entry whose block does
+// not exist.
+class Repair : public test::TraceFolder {
+protected:
+    void SetUp() override {
+        TraceFolder::SetUp();
+        std::wstring sound = PathOf("sound.ovtrace");
+        test::SampleTraceFile file(sound);
+        m_a = {Int32Block(0, 1000, 10, 1000), Int32Block(1000, 11000, 10, 1000), Int32Block(2000, 21000, 10, 1000)};
+        m_b = {Int32Block(0, 500, 7, 50, 1), Int32Block(50, 850, 7, 50, 1)};
+        std::size_t a = file.AddSignal();
+        std::size_t b = file.AddSignal();
+        file.Append(a, m_a[0], {.timeCompression = DM::kCompressionTimeZlib, .dataCompression = DM::kCompressionSnappy});
+        file.Append(a, m_a[1]);
+        file.Append(a, m_a[2]);
+        file.Append(b, m_b[0]);
+        file.Append(b, m_b[1], {.longTimeHead = true});
+        file.Close();
+        m_pairsA = file.writer.GetBlockPairs(a);
+        m_pairsB = file.writer.GetBlockPairs(b);
+        m_dirA = file.writer.GetDirBlockId(a);
+        m_dirB = file.writer.GetDirBlockId(b);
+        AddRecords(sound);
+        Bytes bytes = test::ReadBytes(sound);
+        m_blocks = test::RawBlocksOf(bytes);
+        for (const test::ScannedBlock& scanned : test::ScanLiveBlocks(bytes))
+            m_contents[scanned.id] = scanned.contents;
+    }
+
+    void AddRecords(const std::wstring& path) {
+        for (const auto& [id, text] : test::ReadXmlBlocks(path))
+            if (text.find("<Source>") != std::string::npos)
+                m_sourceId = id;
+        {
+            DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion);
+            ASSERT_EQ(file.Open(path.c_str(), false, false), StorageResult::Ok);
+            std::string document = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Document>\n\t<Zoom>3</Zoom>\n</Document>";
+            DM::BlockData block = test::MakeBlock(Bytes(document.c_str(), document.c_str() + document.size() + 1),
+                                                  DM::kCompressionZstd);
+            ASSERT_EQ(file.WriteBlock(block), StorageResult::Ok);
+            m_documentId = block.GetId();
+            ASSERT_EQ(file.Close(false), StorageResult::Ok);
+        }
+        auto edit = [](const std::string& from, const std::string& to) {
+            return [=](test::BlockContents& contents) {
+                std::string text(contents.bytes.begin(), contents.bytes.end());
+                text.replace(text.find(from), from.size(), to);
+                contents.bytes.assign(text.begin(), text.end());
+            };
+        };
+        ASSERT_EQ(test::RewriteBlock(path, kTraceBlockId,
+                                     edit("<Trace>", "<Trace>\n\t<MetaDataBlockId key=\"0\">" +
+                                                         std::to_string(m_documentId) + "</MetaDataBlockId>")),
+                  StorageResult::Ok);
+        ASSERT_EQ(test::RewriteBlock(path, m_sourceId,
+                                     edit("\t</Signal>", "\t\t<LastValueSample>5</LastValueSample>\n\t\t<MetaDataBlockId "
+                                                         "key=\"3\">99999</MetaDataBlockId>\n\t</Signal>")),
+                  StorageResult::Ok);
+    }
+
+    // The blocks in the order a recording leaves them when its records are
+    // saved early: XML, directories, then the pairs of A and of B.
+    std::vector<std::uint32_t> Order() const {
+        std::vector<std::uint32_t> order = {kTraceBlockId, m_sourceId, m_documentId, m_dirA, m_dirB};
+        for (const auto* pairs : {&m_pairsA, &m_pairsB})
+            for (const test::BlockPairIds& pair : *pairs) {
+                order.push_back(pair.dataBlockId);
+                order.push_back(pair.timeBlockId);
+            }
+        return order;
+    }
+    std::vector<Bytes> Blocks(const std::vector<std::uint32_t>& order) const {
+        std::vector<Bytes> blocks;
+        for (std::uint32_t id : order)
+            blocks.push_back(m_blocks.at(id).bytes);
+        return blocks;
+    }
+    std::vector<Bytes> BlocksWithout(std::uint32_t lost) const {
+        std::vector<std::uint32_t> order = Order();
+        std::erase(order, lost);
+        return Blocks(order);
+    }
+    // The unclosed file cut where block id begins, plus extra bytes.
+    Bytes CutAt(std::uint32_t id, std::uint64_t extra) const {
+        std::vector<std::uint32_t> order = Order();
+        std::vector<std::uint64_t> offsets;
+        Bytes bytes = test::Unclosed(Blocks(order), &offsets);
+        auto at = std::find(order.begin(), order.end(), id) - order.begin();
+        bytes.resize(offsets[static_cast<std::size_t>(at)] + extra);
+        return bytes;
+    }
+
+    std::wstring Damaged(const Bytes& bytes) {
+        std::wstring path = PathOf("damaged.ovtrace");
+        test::WriteBytes(path, bytes);
+        return path;
+    }
+
+    std::vector<SampleBlock> m_a, m_b;
+    std::vector<test::BlockPairIds> m_pairsA, m_pairsB;
+    std::uint32_t m_dirA = 0, m_dirB = 0, m_sourceId = 0, m_documentId = 0;
+    std::map<std::uint32_t, RawBlock> m_blocks;
+    std::map<std::uint32_t, Bytes> m_contents;  // decoded, by id
+};
+
+// What a signal reads after a repair that lost the given pairs: lost pairs
+// at the end are gone; a lost pair between survivors becomes flagged
+// samples of zero bytes, their stamps spread from the previous pair's last
+// time + 1 to the next pair's first time.
+std::vector<ReadSample> ExpectedAfterLoss(const std::vector<SampleBlock>& blocks, const std::set<std::size_t>& lost) {
+    std::size_t kept = blocks.size();
+    while (kept > 0 && lost.contains(kept - 1))
+        --kept;
+    std::vector<SampleBlock> expected;
+    for (std::size_t p = 0; p < kept; ++p) {
+        if (!lost.contains(p)) {
+            expected.push_back(blocks[p]);
+            continue;
+        }
+        auto n = static_cast<std::int64_t>(blocks[p].stamps.size());
+        std::int64_t next = blocks[p + 1].stamps.front();
+        std::int64_t start = p == 0 ? next - n : expected.back().stamps.back() + 1;
+        SampleBlock gap;
+        for (std::int64_t k = 0; k < n; ++k)
+            gap.stamps.push_back((start + (next - start) * k / n) | DM::kGapFlag);
+        gap.samples.assign(static_cast<std::size_t>(n) * 4, 0);
+        expected.push_back(gap);
+    }
+    return test::Expected(expected);
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<Bytes(const Repair&)> damage;
+    std::set<std::size_t> lostA;
+    std::set<std::size_t> lostB;
+    bool sourceSurvives = true;
+};
+
+void PrintTo(const DamageCase& damage, std::ostream* out) { *out << damage.name; }
+
+class RepairOfDamage : public Repair, public ::testing::WithParamInterface<DamageCase> {
+public:
+    // The fixture's blocks for the cases' damage functions.
+    using Repair::BlocksWithout;
+    using Repair::CutAt;
+    using Repair::Order;
+    using Repair::Blocks;
+    const std::vector<test::BlockPairIds>& PairsA() const { return m_pairsA; }
+    const std::vector<test::BlockPairIds>& PairsB() const { return m_pairsB; }
+    std::uint32_t DirA() const { return m_dirA; }
+    std::uint32_t SourceId() const { return m_sourceId; }
+    const Bytes& Contents(std::uint32_t id) const { return m_contents.at(id); }
+};
+
+const RepairOfDamage& Fixture(const Repair& repair) { return static_cast<const RepairOfDamage&>(repair); }
+
+TEST_P(RepairOfDamage, RepairedFileOpensWithEverySurvivingSample) {
+    const DamageCase& damage = GetParam();
+    std::wstring target = PathOf("repaired.ovtrace");
+    test::RepairRun run = test::Repair(Damaged(damage.damage(*this)), target);
+    ASSERT_EQ(run.result, CRepairer::kRepairComplete);
+    EXPECT_TRUE(std::is_sorted(run.percents.begin(), run.percents.end()));
+    EXPECT_EQ(run.percents.back(), 100);
+
+    test::OpenedRepair opened = test::OpenRepaired(target);
+    ASSERT_EQ(opened.opened, StorageResult::Ok);
+    ASSERT_EQ(opened.hasSource, damage.sourceSurvives);
+    if (!damage.sourceSurvives)
+        return;
+    EXPECT_EQ(opened.samples[0], ExpectedAfterLoss(m_a, damage.lostA));
+    EXPECT_EQ(opened.samples[1], ExpectedAfterLoss(m_b, damage.lostB));
+}
+
+Bytes OverwriteHeader(Bytes bytes, std::uint64_t at) {
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), DM::BlockHeader::kSize, 0x5A);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, RepairOfDamage,
+    ::testing::Values(
+        DamageCase{"NeverClosed", [](const Repair& r) { return test::Unclosed(Fixture(r).Blocks(Fixture(r).Order())); }},
+        DamageCase{"LastBlockTruncated",
+                   [](const Repair& r) {
+                       Bytes bytes = test::Unclosed(Fixture(r).Blocks(Fixture(r).Order()));
+                       bytes.resize(bytes.size() - 10);
+                       return bytes;
+                   },
+                   {},
+                   {1}},
+        DamageCase{"TruncatedInsideATimeBlock",
+                   [](const Repair& r) { return Fixture(r).CutAt(Fixture(r).PairsA()[1].timeBlockId, 30); },
+                   {1, 2},
+                   {0, 1}},
+        DamageCase{"TruncatedAfterTheDirectories",
+                   [](const Repair& r) { return Fixture(r).CutAt(Fixture(r).PairsA()[0].dataBlockId, 0); },
+                   {0, 1, 2},
+                   {0, 1}},
+        DamageCase{"BlockHeaderOverwritten",
+                   [](const Repair& r) {
+                       const RepairOfDamage& f = Fixture(r);
+                       std::vector<std::uint32_t> order = f.Order();
+                       std::vector<std::uint64_t> offsets;
+                       Bytes bytes = test::Unclosed(f.Blocks(order), &offsets);
+                       auto at = std::find(order.begin(), order.end(), f.PairsA()[1].dataBlockId) - order.begin();
+                       return OverwriteHeader(bytes, offsets[static_cast<std::size_t>(at)]);
+                   },
+                   {1}},
+        DamageCase{"DirectoryGone", [](const Repair& r) { return test::Unclosed(Fixture(r).BlocksWithout(Fixture(r).DirA())); }},
+        DamageCase{"TimeBlockLost",
+                   [](const Repair& r) { return test::Unclosed(Fixture(r).BlocksWithout(Fixture(r).PairsA()[1].timeBlockId)); },
+                   {1}},
+        DamageCase{"FirstPairLost",
+                   [](const Repair& r) { return test::Unclosed(Fixture(r).BlocksWithout(Fixture(r).PairsA()[0].dataBlockId)); },
+                   {0}},
+        DamageCase{"DamagedBlockWithDeletedCopies",
+                   // The live copy fails its payload check; of the two deleted
+                   // copies the larger, whole one comes back.
+                   [](const Repair& r) {
+                       const RepairOfDamage& f = Fixture(r);
+                       std::uint32_t id = f.PairsA()[1].timeBlockId;
+                       const Bytes& contents = f.Contents(id);
+                       Bytes shorter(contents.begin(), contents.begin() + DM::kShortTimeHeadSize + 2 * DM::kStampSize);
+                       std::vector<Bytes> blocks = f.Blocks(f.Order());
+                       blocks.insert(blocks.begin(), test::Deleted(PlainBlock(id, DM::kBlockTypeOwnTime, shorter)));
+                       blocks.insert(blocks.begin(), test::Deleted(PlainBlock(id, DM::kBlockTypeOwnTime, contents)));
+                       std::vector<std::uint64_t> offsets;
+                       Bytes bytes = test::Unclosed(blocks, &offsets);
+                       std::uint64_t live = offsets[2 + 8];  // A1's time block behind the two copies
+                       bytes[live + DM::BlockHeader::kSize + 3] ^= 0xFF;
+                       return bytes;
+                   }},
+        DamageCase{"TraceRecordLost", [](const Repair& r) { return test::Unclosed(Fixture(r).BlocksWithout(kTraceBlockId)); }},
+        DamageCase{"SourceRecordLost",
+                   [](const Repair& r) { return test::Unclosed(Fixture(r).BlocksWithout(Fixture(r).SourceId())); },
+                   {},
+                   {},
+                   false}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Repair, AnUnclosedFileKeepsItsRecordsAndComesBackStoredWithZstandard) {
+    std::wstring target = PathOf("repaired.ovtrace");
+    ASSERT_EQ(test::Repair(Damaged(test::Unclosed(Blocks(Order()))), target).result, CRepairer::kRepairComplete);
+
+    std::optional<DM::BlockData> data = test::ReadClosedBlock(target, m_pairsA[0].dataBlockId);
+    std::optional<DM::BlockData> time = test::ReadClosedBlock(target, m_pairsA[0].timeBlockId);
+    ASSERT_TRUE(data && time);
+    EXPECT_EQ(data->GetCompression(), DM::kCompressionZstd);  // was Snappy
+    EXPECT_EQ(time->GetCompression(), DM::kCompressionTimeZstd);  // was the time compression over zlib
+
+    test::XmlBlocks before;
+    for (std::uint32_t id : {kTraceBlockId, m_documentId})
+        before[id] = std::string(m_contents[id].begin(), m_contents[id].end() - 1);
+    test::XmlBlocks after = test::ReadXmlBlocks(target);
+    EXPECT_EQ(after[kTraceBlockId], before[kTraceBlockId]);
+    EXPECT_EQ(after[m_documentId], before[m_documentId]);
+    const std::string& source = after[m_sourceId];
+    EXPECT_EQ(source.find("LastValueSample"), std::string::npos);
+    EXPECT_EQ(source.find("99999"), std::string::npos);  // the meta-data entry whose block does not exist
+    EXPECT_NE(source.find("<MaxTime>" + std::to_string(m_a[2].stamps.back() + 1) + "</MaxTime>"), std::string::npos);
+}
+
+// Signal B's second time block is given another first sample index (and
+// its stamps a later start): the stretch before it is filled or, where the
+// index cannot be right, the pair is left out.
+struct IndexJump {
+    const char* name;
+    std::int64_t firstIndex;
+    std::int64_t laterBy;  // ns added to every stamp of the pair
+    std::vector<std::int64_t> entries;  // first indexes of B's rebuilt directory
+    std::int64_t samples;
+};
+
+void PrintTo(const IndexJump& jump, std::ostream* out) { *out << jump.name; }
+
+class RepairOfIndexJump : public Repair, public ::testing::WithParamInterface<IndexJump> {};
+
+TEST_P(RepairOfIndexJump, FillsPlausibleStretchesAndLeavesOutTheRest) {
+    const IndexJump& jump = GetParam();
+    std::uint32_t id = m_pairsB[1].timeBlockId;
+    Bytes contents = m_contents[id];
+    DM::StoreLe64(contents.data() + 8, static_cast<std::uint64_t>(jump.firstIndex));  // the 16-byte head's index
+    for (std::size_t at = DM::kLongTimeHeadSize; at < contents.size(); at += DM::kStampSize)
+        DM::StoreLe64(contents.data() + at, DM::LoadLe64(contents.data() + at) + static_cast<std::uint64_t>(jump.laterBy));
+    std::vector<Bytes> blocks = BlocksWithout(id);
+    blocks.push_back(PlainBlock(id, DM::kBlockTypeOwnTime, contents));
+    std::wstring target = PathOf("repaired.ovtrace");
+    ASSERT_EQ(test::Repair(Damaged(test::Unclosed(blocks)), target).result, CRepairer::kRepairComplete);
+
+    std::optional<DM::BlockData> directory = test::ReadClosedBlock(target, m_dirB);
+    ASSERT_TRUE(directory);
+    DM::SignalDirectoryView view(directory->GetData(), directory->GetSize());
+    std::vector<std::int64_t> entries;
+    for (std::uint32_t k = 0; k < view.GetEntryCount(); ++k)
+        entries.push_back(view[k].firstIndex);
+    EXPECT_EQ(entries, jump.entries);
+
+    test::OpenedRepair opened = test::OpenRepaired(target);
+    ASSERT_EQ(opened.opened, StorageResult::Ok);
+    const std::vector<ReadSample>& samples = opened.samples[1];
+    ASSERT_EQ(static_cast<std::int64_t>(samples.size()), jump.samples);
+    // Placeholders lie between the pairs around them, in order.
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        ASSERT_LE(DM::StampTime(samples[i - 1].stamp), DM::StampTime(samples[i].stamp)) << i;
+    for (std::size_t i = 50; i + 50 < samples.size(); ++i)
+        ASSERT_TRUE(DM::IsGapStamp(samples[i].stamp)) << i;
+}
+
+// Stamps of a gap block spread over more than 39 hours overflow 64 bits
+// when multiplied by a sample number.
+constexpr std::int64_t kFourDays = 96ll * 3600 * 1'000'000'000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Jumps, RepairOfIndexJump,
+    ::testing::Values(IndexJump{"LongGapTakesSeveralGapBlocks", 150050, 0, {0, 50, 65586, 131122, 150050}, 150100},
+                      IndexJump{"GapOfFourDaysKeepsItsStampsInOrder", 100050, kFourDays, {0, 50, 65586, 100050}, 100100},
+                      IndexJump{"IndexBeyondWhatTheFileCouldHoldIsDamage", std::int64_t{1} << 40, 0, {0}, 50},
+                      IndexJump{"OverlappingPairIsLeftOut", 25, 0, {0}, 50}),
+    [](const ::testing::TestParamInfo<IndexJump>& info) { return std::string(info.param.name); });
+
+TEST_F(Repair, BlockOneThatCannotHoldTheTraceRecordFailsTheRepair) {
+    std::vector<Bytes> blocks = BlocksWithout(kTraceBlockId);
+    blocks.push_back(PlainBlock(kTraceBlockId, DM::kBlockTypeSignalDirectory, {}));
+    test::RepairRun run = test::Repair(Damaged(test::Unclosed(blocks)), PathOf("repaired.ovtrace"));
+    EXPECT_EQ(run.result, static_cast<std::uint32_t>(StorageResult::Corrupt));
+}
+
+TEST_F(Repair, SourceThatCannotBeReadFailsAndStepsBeforeAStartAreRefused) {
+    CRepairer repairer(test::kPlaceholderSampleSize);
+    int percent = 0;
+    EXPECT_EQ(repairer.Step(percent), static_cast<std::uint32_t>(StorageResult::InvalidCall));
+    EXPECT_EQ(repairer.Start(PathOf("missing.ovtrace").c_str(), PathOf("repaired.ovtrace").c_str()),
+              CRepairer::kSourceReadFailed);
+    repairer.Close();
+}
+
+}  // namespace
