@@ -6,7 +6,10 @@
 // Read: a cache miss per block (the memory limit is 0): read the header and
 // payload from the file (from the page cache: the file was just written),
 // check both checksums, decompress, then evict at the next access. Bare:
-// ZSTD_decompress of the same frames held in memory.
+// ZSTD_decompress of the same frames held in memory. Ours decodes on one kept
+// context, which a fresh context per frame (ZSTD_decompress) cannot: so
+// "ratio_kept_context" compares with ZSTD_decompressDCtx on a kept context,
+// the codec's own time, and shows what the rest of the path costs.
 // Write: create a block in the cache, fill it, release it modified, and close
 // the file (every block encoded, checksummed and written, then the
 // directory). Bare: ZSTD_compressCCtx at level 5 of the same contents.
@@ -16,6 +19,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
@@ -41,11 +46,14 @@ std::size_t LargestBlock(const bench::DataBlockSet& set) {
 }
 
 // Times ours and the bare codec in turn, alternating which goes first, and
-// reports ours as the iteration's time.
+// reports ours as the iteration's time. A second bare variant, when given,
+// is timed after both and reported as "ratio_<name>".
 template <class Ours, class Bare>
-void CompareWithBare(benchmark::State& state, std::uint64_t rawBytes, Ours ours, Bare bare) {
+void CompareWithBare(benchmark::State& state, std::uint64_t rawBytes, Ours ours, Bare bare,
+                     const std::function<void()>& variant = {}, const char* variantName = "") {
     double oursSeconds = 0;
     double bareSeconds = 0;
+    double variantSeconds = 0;
     bool bareFirst = false;
     for (auto _ : state) {
         Clock::time_point start = Clock::now();
@@ -57,12 +65,18 @@ void CompareWithBare(benchmark::State& state, std::uint64_t rawBytes, Ours ours,
         if (!bareFirst)
             bare();
         Clock::time_point after = Clock::now();
+        if (variant) {
+            variant();
+            variantSeconds += Seconds(after, Clock::now());
+        }
         double own = Seconds(middle, end);
         oursSeconds += own;
         bareSeconds += bareFirst ? Seconds(start, middle) : Seconds(end, after);
         state.SetIterationTime(own);
         bareFirst = !bareFirst;
     }
+    if (variant)
+        state.counters[std::string("ratio_") + variantName] = variantSeconds / oursSeconds;
     const double bytes = static_cast<double>(rawBytes) * static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
     state.counters["zstd_bytes_per_second"] = benchmark::Counter(bytes / bareSeconds, benchmark::Counter::kDefaults,
@@ -83,6 +97,7 @@ void BM_BlockReadPath(benchmark::State& state) {
     }
     ZSTD_freeCCtx(compressor);
     std::vector<std::uint8_t> output(LargestBlock(set));
+    ZSTD_DCtx* decoder = ZSTD_createDCtx();
 
     DM::BlockManager store(DM::kTraceFileMagics, DM::kTraceFileVersion);
     if (store.Open(set.path.c_str(), false, true) != DM::StorageResult::Ok) {
@@ -108,7 +123,15 @@ void BM_BlockReadPath(benchmark::State& state) {
                 failed |= ZSTD_decompress(output.data(), set.contents[i].size(), frames[i].data(), frames[i].size()) !=
                           set.contents[i].size();
             benchmark::ClobberMemory();
-        });
+        },
+        [&] {
+            for (std::size_t i = 0; i < frames.size(); ++i)
+                failed |= ZSTD_decompressDCtx(decoder, output.data(), set.contents[i].size(), frames[i].data(),
+                                              frames[i].size()) != set.contents[i].size();
+            benchmark::ClobberMemory();
+        },
+        "kept_context");
+    ZSTD_freeDCtx(decoder);
     store.Close(false);
     state.counters["blocks"] = static_cast<double>(set.ids.size());
     if (failed)

@@ -1,6 +1,7 @@
 #include "storage/BlockFile.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "storage/BlockDirectory.h"
@@ -45,6 +46,8 @@ StorageResult BlockFile::Open(const wchar_t* path, bool create, bool readOnly) {
     if (result != StorageResult::Ok)
         return result;
     ClearIndex();
+    ForgetLength();
+    m_blocksEnd.reset();
     try {
         if (create)
             InitializeNewFile();
@@ -112,6 +115,8 @@ StorageResult BlockFile::LoadExistingFile() {
         return read;
     if (StorageResult parsed = ReadDirectory(directory, directoryOffset); parsed != StorageResult::Ok)
         return parsed;
+    if (m_readOnly)
+        m_blocksEnd = directoryOffset;  // the directory stays in place behind the blocks
     return m_readOnly ? StorageResult::Ok : PrepareForWriting(directoryOffset, directoryOffset + directoryExtent);
 }
 
@@ -177,9 +182,10 @@ StorageResult BlockFile::CheckLayout(std::uint64_t directoryOffset) const {
 // reads as not closed until Close writes a fresh directory.
 StorageResult BlockFile::PrepareForWriting(std::uint64_t directoryOffset, std::uint64_t directoryEnd) {
     // Anything behind the directory would be cut off with it.
-    if (directoryEnd != m_file->GetLength())
+    if (directoryEnd != LearnLength())
         return StorageResult::Corrupt;
     m_file->SetLength(directoryOffset);
+    m_knownLength = directoryOffset;
     CriticalSectionLock lock(m_idLock);
     m_header.SetDirectoryOffset(0);
     m_header.UpdateChecksum();
@@ -195,6 +201,7 @@ StorageResult BlockFile::Close(bool abandon) {
     try {
         result = WriteDirectoryAndHeader(abandon);
         ClearIndex();
+        ForgetLength();
         m_file->Close();
     } catch (io::FileException* exception) {
         StorageResult failure = KeepError(exception);
@@ -219,7 +226,7 @@ StorageResult BlockFile::WriteDirectoryAndHeader(bool abandon) {
     if (abandon || encoded != StorageResult::Ok)
         return encoded;
 
-    std::uint64_t directoryOffset = m_file->GetLength();
+    std::uint64_t directoryOffset = LearnLength();
     m_file->Seek(directoryOffset);
     m_file->Write(m_staging.GetData(), m_staging.GetSize());
     CriticalSectionLock lock(m_idLock);
@@ -278,9 +285,11 @@ StorageResult BlockFile::WriteBlock(BlockData& block) {
 std::uint64_t BlockFile::PlaceAndWriteStaging() {
     std::uint64_t needed = m_staging.GetSize();
     std::optional<FreeArea> area = m_freeAreas.FindBestFit(needed);
-    std::uint64_t position = area ? area->offset : m_file->GetLength();
+    std::uint64_t position = area ? area->offset : LearnLength();
     m_file->Seek(position);
     m_file->Write(m_staging.GetData(), m_staging.GetSize());
+    if (m_knownLength)
+        m_knownLength = std::max(*m_knownLength, position + needed);
     if (area) {
         m_freeAreas.Remove(*area);
         if (area->size > needed)
@@ -350,10 +359,19 @@ StorageResult BlockFile::EncodeBlock(const BlockData& block) {
 
 StorageResult BlockFile::ReadBlockAt(std::uint64_t offset, std::uint32_t id, BlockData& out, std::uint64_t* extent) {
     try {
-        std::uint64_t length = m_file->GetLength();
+        std::uint64_t length = KnownLength();
         if (offset > length || length - offset < BlockHeader::kSize)
             return StorageResult::Corrupt;
-        std::optional<BlockHeader> header = ReadListedHeader(offset, id);
+        // Header and payload in one read, as far as the next block or free
+        // area (their boundary in a sound file) and no further than the
+        // read-ahead; a larger block takes a second read for the rest.
+        auto first = static_cast<std::uint32_t>(
+            std::clamp<std::uint64_t>(ReadableSpan(offset, length), BlockHeader::kSize, kReadAhead));
+        std::uint8_t* bytes = m_staging.Resize(first);
+        std::uint32_t got = ReadFully(offset, bytes, first);
+        std::optional<BlockHeader> header;
+        if (got >= BlockHeader::kSize)
+            header = DecodeListedHeader(bytes, id);
         if (!header)
             return StorageResult::Corrupt;
         out.m_id = header->id;
@@ -369,8 +387,8 @@ StorageResult BlockFile::ReadBlockAt(std::uint64_t offset, std::uint32_t id, Blo
         // cannot hold or a payload cannot decode to.
         if (header->GetExtent() > length - offset)
             return StorageResult::Corrupt;
-        std::uint8_t* stored = m_staging.Resize(header->storedSize);
-        if (m_file->Read(stored, header->storedSize) < header->storedSize)
+        const std::uint8_t* stored = ReadRestOfPayload(offset, *header, got);
+        if (!stored)
             return StorageResult::Corrupt;
         ICompression* codec = FindCodec(header->compression);
         if (!codec)
@@ -385,6 +403,47 @@ StorageResult BlockFile::ReadBlockAt(std::uint64_t offset, std::uint32_t id, Blo
     }
 }
 
+// The bytes from offset up to whatever the index knows to come next: the
+// next live block, the next free area, the directory of a read-only file, or
+// the end of the file.
+std::uint64_t BlockFile::ReadableSpan(std::uint64_t offset, std::uint64_t length) const {
+    std::uint64_t end = length;
+    if (auto next = m_liveOffsets.upper_bound(offset); next != m_liveOffsets.end())
+        end = std::min(end, *next);
+    const FreeAreaList::OffsetOrder& areas = m_freeAreas.InOffsetOrder();
+    if (auto next = areas.upper_bound(FreeArea{offset, 0}); next != areas.end())
+        end = std::min(end, next->offset);
+    if (m_blocksEnd && offset < *m_blocksEnd)
+        end = std::min(end, *m_blocksEnd);
+    return end > offset ? end - offset : 0;
+}
+
+// Reads count bytes at offset into buffer; fewer only when the file ended
+// early, which means it is shorter than known.
+std::uint32_t BlockFile::ReadFully(std::uint64_t offset, std::uint8_t* buffer, std::uint32_t count) {
+    std::uint32_t got = m_file->ReadAt(offset, buffer, count);
+    if (got < count)
+        ForgetLength();
+    return got;
+}
+
+// The stored payload of the block at offset whose first got bytes (header
+// included) the staging buffer holds: read on where needed. Null when the file
+// ends before the payload does.
+const std::uint8_t* BlockFile::ReadRestOfPayload(std::uint64_t offset, const BlockHeader& header, std::uint32_t got) {
+    std::uint64_t extent = header.GetExtent();
+    if (extent <= got)
+        return m_staging.GetData() + BlockHeader::kSize;
+    if (extent <= std::numeric_limits<std::uint32_t>::max()) {
+        std::uint8_t* bytes = m_staging.Resize(static_cast<std::uint32_t>(extent));
+        std::uint32_t rest = static_cast<std::uint32_t>(extent) - got;
+        return ReadFully(offset + got, bytes + got, rest) == rest ? bytes + BlockHeader::kSize : nullptr;
+    }
+    // Header and payload together would not fit one buffer: the payload alone.
+    std::uint8_t* stored = m_staging.Resize(header.storedSize);
+    return ReadFully(offset + BlockHeader::kSize, stored, header.storedSize) == header.storedSize ? stored : nullptr;
+}
+
 // Reads the header of the listed block at offset: the area it takes, if the
 // header is sound and the area lies inside the file clear of every other
 // live block and every free area. Only then may the area be freed.
@@ -394,7 +453,7 @@ StorageResult BlockFile::ReadLiveArea(std::uint64_t offset, std::uint32_t id, Fr
         return StorageResult::Corrupt;
     area = {offset, header->GetExtent()};
     auto nextLive = m_liveOffsets.upper_bound(offset);
-    if (area.End() > m_file->GetLength() || (nextLive != m_liveOffsets.end() && *nextLive < area.End()) ||
+    if (area.End() > LearnLength() || (nextLive != m_liveOffsets.end() && *nextLive < area.End()) ||
         m_freeAreas.Overlaps(area))
         return StorageResult::Corrupt;
     return StorageResult::Ok;
@@ -409,6 +468,10 @@ std::optional<BlockHeader> BlockFile::ReadListedHeader(std::uint64_t offset, std
     std::uint8_t bytes[BlockHeader::kSize];
     if (m_file->Read(bytes, BlockHeader::kSize) < BlockHeader::kSize)
         return std::nullopt;
+    return DecodeListedHeader(bytes, id);
+}
+
+std::optional<BlockHeader> BlockFile::DecodeListedHeader(const std::uint8_t* bytes, std::uint32_t id) {
     std::optional<BlockHeader> header = BlockHeader::Decode(bytes);
     if (!header || header->mark != BlockHeader::kLiveMark || header->id != id)
         return std::nullopt;
@@ -432,9 +495,10 @@ void BlockFile::MergeFreeAreas() {
     m_freeAreas.MergeFirstTouching();
     // Free space at the end of the file is given back to the file system.
     while (std::optional<FreeArea> last = m_freeAreas.GetLast()) {
-        if (last->End() < m_file->GetLength())
+        if (last->End() < LearnLength())
             break;
         m_file->SetLength(last->offset);
+        m_knownLength = last->offset;
         m_freeAreas.Remove(*last);
         m_header.SetFreeBytes(LowerBy(m_header.GetFreeBytes(), last->size));
     }
@@ -470,11 +534,22 @@ std::uint64_t BlockFile::GetFileLength() {
     if (!IsOpen())
         return 0;
     try {
-        return m_file->GetLength();
+        return LearnLength();
     } catch (io::FileException* exception) {
         KeepError(exception);
         return 0;
     }
+}
+
+std::uint64_t BlockFile::KnownLength() {
+    if (!m_knownLength)
+        m_knownLength = m_file->GetLength();
+    return *m_knownLength;
+}
+
+std::uint64_t BlockFile::LearnLength() {
+    m_knownLength = m_file->GetLength();
+    return *m_knownLength;
 }
 
 void BlockFile::GetSpaceCounters(std::uint64_t& freeBytes, std::uint64_t& abandonedBytes) const {
@@ -490,6 +565,7 @@ void BlockFile::ClearIndex() {
 
 StorageResult BlockFile::KeepError(io::FileException* exception) {
     std::unique_ptr<io::FileException> owned(exception);
+    ForgetLength();  // a failed write may have lengthened the file in part
     m_lastErrorText = owned->message;
     return StorageResult::IoException;
 }

@@ -45,6 +45,9 @@ public:
     static constexpr std::uint32_t kMaxBlockId = 0xFFFFFFFF;
     static constexpr std::size_t kMaxFreeAreas = 1024;  // smaller areas beyond it are abandoned
     static constexpr std::uint32_t kDirectoryId = 0;
+    // A block read takes header and payload in one read of up to this many
+    // bytes (less when the next block begins sooner); a larger block takes two.
+    static constexpr std::uint32_t kReadAhead = 256 * 1024;
 
     // Reads and writes through an io::File. Registers the codecs 0, 1, 5 and 3.
     BlockFile(std::vector<std::string> magics, std::string version);
@@ -98,8 +101,12 @@ private:
     StorageResult EncodeBlock(const BlockData& block);
     StorageResult ReadBlockAt(std::uint64_t offset, std::uint32_t id, BlockData& out,
                               std::uint64_t* extent = nullptr);
+    std::uint64_t ReadableSpan(std::uint64_t offset, std::uint64_t length) const;
+    std::uint32_t ReadFully(std::uint64_t offset, std::uint8_t* buffer, std::uint32_t count);
+    const std::uint8_t* ReadRestOfPayload(std::uint64_t offset, const BlockHeader& header, std::uint32_t got);
     StorageResult ReadLiveArea(std::uint64_t offset, std::uint32_t id, FreeArea& area);
     std::optional<BlockHeader> ReadListedHeader(std::uint64_t offset, std::uint32_t id);
+    static std::optional<BlockHeader> DecodeListedHeader(const std::uint8_t* bytes, std::uint32_t id);
     std::uint64_t PlaceAndWriteStaging();
     void ReleaseBlockArea(const FreeArea& area);
     void MergeFreeAreas();
@@ -108,6 +115,13 @@ private:
     void RaiseHighestId(std::uint32_t id);
     ICompression* FindCodec(std::uint32_t compression) const;
     void ClearIndex();
+    // The file's length as this object last saw or made it, asked from the
+    // system only when unknown: reads need no system call for it. Forgotten
+    // after any failure and whenever a read finds the file shorter.
+    std::uint64_t KnownLength();
+    // Asks the system and keeps the answer.
+    std::uint64_t LearnLength();
+    void ForgetLength() { m_knownLength.reset(); }
     StorageResult KeepError(io::FileException* exception);
 
     std::vector<std::string> m_magics;  // the first is the one written
@@ -117,6 +131,8 @@ private:
     std::unique_ptr<io::IFile> m_file;
     std::wstring m_path;
     bool m_readOnly = false;
+    std::optional<std::uint64_t> m_knownLength;
+    std::optional<std::uint64_t> m_blocksEnd;  // a read-only file's directory offset
     std::wstring m_lastErrorText;
     BlockBuffer m_staging;  // header and payload of the block being written or read
     absl::btree_map<std::uint32_t, std::uint64_t> m_blocks;  // block id -> offset of its header

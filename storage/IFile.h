@@ -40,6 +40,16 @@ public:
     virtual std::uint64_t GetPosition() = 0;
     // Flushes the system's buffers of the file to the disk.
     virtual void Flush() = 0;
+    // Reads at position: fewer bytes than count at the end of the file, 0 from
+    // the end on; afterwards the position lies behind the bytes read. A count
+    // of 0 makes no system call and leaves the position. A file that can read
+    // at a position in one call overrides this seek and read.
+    virtual std::uint32_t ReadAt(std::uint64_t position, void* buffer, std::uint32_t count) {
+        if (count == 0)
+            return 0;
+        Seek(position);
+        return Read(buffer, count);
+    }
 };
 
 }  // namespace io

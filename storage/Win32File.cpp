@@ -60,6 +60,22 @@ std::uint32_t Win32File::Read(void* buffer, std::uint32_t count) {
     return read;
 }
 
+std::uint32_t Win32File::ReadAt(std::uint64_t position, void* buffer, std::uint32_t count) {
+    if (count == 0)
+        return 0;
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(position);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    DWORD read = 0;
+    if (!ReadFile(m_handle, buffer, count, &read, &at)) {
+        // A read that starts at the end reports it as an error, not as 0 bytes.
+        if (GetLastError() == ERROR_HANDLE_EOF)
+            return 0;
+        ThrowLastError();
+    }
+    return read;
+}
+
 void Win32File::Write(const void* buffer, std::uint32_t count) {
     if (count == 0)
         return;

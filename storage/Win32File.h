@@ -26,6 +26,8 @@ public:
     void Seek(std::uint64_t position) override;
     std::uint64_t GetPosition() override;
     void Flush() override;
+    // One positioned read instead of a seek and a read.
+    std::uint32_t ReadAt(std::uint64_t position, void* buffer, std::uint32_t count) override;
 
 private:
     HANDLE m_handle = INVALID_HANDLE_VALUE;

@@ -25,10 +25,15 @@ ZstdCompression::ZstdCompression(int level) : m_level(level), m_context(ZSTD_cre
         AfxThrowMemoryException();
 }
 
-ZstdCompression::~ZstdCompression() { ZSTD_freeCCtx(m_context); }
+ZstdCompression::~ZstdCompression() {
+    ZSTD_freeCCtx(m_context);
+    ZSTD_freeDCtx(m_decoder);
+}
 
 ZstdCompression::ZstdCompression(ZstdCompression&& other) noexcept
-    : m_level(other.m_level), m_context(std::exchange(other.m_context, nullptr)) {}
+    : m_level(other.m_level),
+      m_context(std::exchange(other.m_context, nullptr)),
+      m_decoder(std::exchange(other.m_decoder, nullptr)) {}
 
 bool ZstdCompression::Decompress(void* dst, std::uint32_t rawSize, const void* src, std::uint32_t srcSize) {
     std::optional<std::uint32_t> decoded = DecompressUpTo(dst, rawSize, src, srcSize);
@@ -65,7 +70,10 @@ std::optional<std::uint32_t> ZstdCompression::DecompressUpTo(void* dst, std::uin
                                                              const void* src, std::uint32_t srcSize) {
     if (!HasValidChecksumTrailer(src, srcSize))
         return std::nullopt;
-    size_t length = ZSTD_decompress(dst, capacity, src, srcSize - kChecksumTrailerSize);
+    if (!m_decoder && !(m_decoder = ZSTD_createDCtx()))
+        AfxThrowMemoryException();
+    // Decodes as ZSTD_decompress does, on the kept context.
+    size_t length = ZSTD_decompressDCtx(m_decoder, dst, capacity, src, srcSize - kChecksumTrailerSize);
     if (ZSTD_isError(length))
         return std::nullopt;
     return static_cast<std::uint32_t>(length);

@@ -8,10 +8,12 @@
 #include "storage/ICompression.h"
 
 struct ZSTD_CCtx_s;
+struct ZSTD_DCtx_s;
 
 namespace DM {
 
-// Owns one compression context, so one object serves one thread at a time.
+// Owns one compression context and one decompression context (made at the
+// first decoding), so one object serves one thread at a time.
 class ZstdCompression final : public ICompression {
 public:
     static constexpr int kDefaultLevel = 5;
@@ -37,6 +39,9 @@ public:
 private:
     int m_level;
     ZSTD_CCtx_s* m_context;
+    // Kept from call to call: a fresh context per frame costs its allocation
+    // and set-up every time.
+    ZSTD_DCtx_s* m_decoder = nullptr;
 };
 
 }  // namespace DM

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -132,18 +134,38 @@ Transfer TransferAll(DWORD count, Step step) {
 }
 
 // The file of a read or write that needs the given access; null with the last
-// error otherwise. Only synchronous transfers exist.
-std::shared_ptr<FileObject> FileForTransfer(HANDLE file, LPOVERLAPPED overlapped, const bool FileObject::*access) {
+// error otherwise.
+std::shared_ptr<FileObject> FileForTransfer(HANDLE file, const bool FileObject::*access) {
     std::shared_ptr<FileObject> object = LookupFile(file);
-    if (object && overlapped != nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
     if (object && !((*object).*access)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
     return object;
+}
+
+// A synchronous read at the offset that overlapped names: one positioned read
+// instead of a seek and a read. As on Windows, the position then lies behind
+// the bytes read, and a read that starts at or beyond the end of the file
+// fails with ERROR_HANDLE_EOF.
+BOOL ReadAtOffset(FileObject& object, char* bytes, DWORD count, LPDWORD bytesRead, OVERLAPPED& overlapped) {
+    constexpr ULONG_PTR kStatusEndOfFile = 0xC0000011;
+    std::uint64_t offset = (std::uint64_t{overlapped.OffsetHigh} << 32) | overlapped.Offset;
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - count)
+        return Fail(ERROR_NEGATIVE_SEEK);
+    Transfer read = TransferAll(count, [&](DWORD done) {
+        return ::pread(object.descriptor, bytes + done, count - done, static_cast<off_t>(offset + done));
+    });
+    if (read.error != 0)
+        return Fail(Win32ErrorFromErrno(read.error));
+    if (::lseek(object.descriptor, static_cast<off_t>(offset + read.bytes), SEEK_SET) < 0)
+        return Fail(Win32ErrorFromErrno(errno));
+    if (bytesRead != nullptr)
+        *bytesRead = read.bytes;
+    overlapped.InternalHigh = read.bytes;
+    bool atEnd = read.bytes == 0 && count != 0;
+    overlapped.Internal = atEnd ? kStatusEndOfFile : 0;
+    return atEnd ? Fail(ERROR_HANDLE_EOF) : TRUE;
 }
 
 void AdviseAccessPattern(int descriptor, DWORD flags) {
@@ -243,10 +265,12 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD bytesRead, LPOVERLAPPED overlapped) {
     if (bytesRead != nullptr)
         *bytesRead = 0;
-    std::shared_ptr<FileObject> object = FileForTransfer(file, overlapped, &FileObject::canRead);
+    std::shared_ptr<FileObject> object = FileForTransfer(file, &FileObject::canRead);
     if (!object)
         return FALSE;
     auto* bytes = static_cast<char*>(buffer);
+    if (overlapped != nullptr)
+        return ReadAtOffset(*object, bytes, count, bytesRead, *overlapped);
     Transfer read = TransferAll(count, [&](DWORD done) { return ::read(object->descriptor, bytes + done, count - done); });
     if (bytesRead != nullptr)
         *bytesRead = read.bytes;
@@ -257,9 +281,11 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD bytesRead, LPOVER
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
     if (bytesWritten != nullptr)
         *bytesWritten = 0;
-    std::shared_ptr<FileObject> object = FileForTransfer(file, overlapped, &FileObject::canWrite);
+    std::shared_ptr<FileObject> object = FileForTransfer(file, &FileObject::canWrite);
     if (!object)
         return FALSE;
+    if (overlapped != nullptr)
+        return Fail(ERROR_INVALID_PARAMETER);  // positioned writes do not exist here
     const auto* bytes = static_cast<const char*>(buffer);
     Transfer written =
         TransferAll(count, [&](DWORD done) { return ::write(object->descriptor, bytes + done, count - done); });

@@ -49,7 +49,9 @@ constexpr DWORD FILE_END = 2;
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
 constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
 
-// Asynchronous I/O does not exist here; ReadFile and WriteFile refuse an OVERLAPPED.
+// Every handle is synchronous. ReadFile takes an OVERLAPPED as a synchronous
+// handle does on Windows: it reads at the offset named there; WriteFile
+// refuses one.
 struct OVERLAPPED {
     ULONG_PTR Internal;
     ULONG_PTR InternalHigh;
@@ -68,7 +70,10 @@ using LPOVERLAPPED = OVERLAPPED*;
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 
-// Reads up to count bytes at the position; fewer only at the end of the file.
+// Reads up to count bytes at the position, or at the offset that overlapped
+// names; fewer only at the end of the file. A read at an offset moves the
+// position behind the bytes read and fails with ERROR_HANDLE_EOF when it
+// starts at or beyond the end of the file (count 0 excepted).
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD bytesRead, LPOVERLAPPED overlapped);
 // Writes count bytes at the position.
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD bytesWritten, LPOVERLAPPED overlapped);

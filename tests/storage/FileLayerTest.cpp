@@ -10,6 +10,7 @@
 #include "storage/LongPath.h"
 #include "storage/Win32FileException.h"
 #include "tests/storage/TraceFileSupport.h"
+#include "tests/support/MemoryFile.h"
 
 namespace {
 
@@ -85,6 +86,44 @@ TEST_F(FileLayer, ReadingStopsAtTheEndAndEmptyTransfersCallNothing) {
     EXPECT_EQ(file.Read(buffer, sizeof buffer), 5u);
     EXPECT_EQ(std::string(buffer, 5), "hello");
     EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
+}
+
+// The positioned read, on a real file and through the seek and read that any
+// other file falls back to: the same bytes, ends and positions.
+TEST_F(FileLayer, ReadingAtAPositionStopsAtTheEndAndLeavesThePositionBehind) {
+    struct Case {
+        std::uint64_t position;
+        std::uint32_t count;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {2, 3, "llo"},
+        {0, 16, "hello world"},  // short at the end
+        {11, 4, ""},              // at the end: no error
+        {0x1'0000'0003, 4, ""},   // far beyond it
+    };
+    io::File real;
+    ASSERT_TRUE(real.Open(PathOf("f").c_str(), true, false, nullptr));
+    auto disk = std::make_shared<test::MemoryDisk>();
+    test::MemoryFile fallback(disk);
+    ASSERT_TRUE(fallback.Open(L"f", true, false, nullptr));
+    for (io::IFile* file : {static_cast<io::IFile*>(&real), static_cast<io::IFile*>(&fallback)}) {
+        SCOPED_TRACE(file == &real ? "real file" : "seek and read");
+        file->Write("hello world", 11);
+        for (const Case& c : cases) {
+            char buffer[16] = {};
+            std::uint32_t got = file->ReadAt(c.position, buffer, c.count);
+            EXPECT_EQ(std::string(buffer, got), c.bytes) << "at " << c.position;
+            EXPECT_EQ(file->GetPosition(), c.position + got) << "at " << c.position;
+        }
+        file->Seek(4);
+        char buffer[4];
+        EXPECT_EQ(file->ReadAt(1, buffer, 0), 0u);
+        EXPECT_EQ(file->GetPosition(), 4u) << "an empty read moves nothing";
+        file->Close();
+        EXPECT_EQ(file->ReadAt(0, buffer, 0), 0u) << "an empty read calls nothing";
+        EXPECT_TRUE(ThrownCode([&] { file->ReadAt(0, buffer, 1); })) << "a failing read throws";
+    }
 }
 
 TEST_F(FileLayer, LengthsAndPositionsUseAllSixtyFourBits) {

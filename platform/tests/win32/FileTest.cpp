@@ -94,6 +94,65 @@ TEST(File, ReadsWritesSeeksAndSetsTheEnd) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+// A read at the offset an OVERLAPPED names, as on a synchronous handle on
+// Windows: the bytes there, fewer at the end, ERROR_HANDLE_EOF from the end on,
+// and the position left behind the bytes read.
+TEST(File, ReadAtAnOffsetReadsThereAndMovesThePositionBehind) {
+    ScratchFolder folder;
+    HANDLE file = Create(folder.MakeFile("f", "0123456789"), OPEN_EXISTING, GENERIC_READ);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    struct Case {
+        std::uint64_t offset;
+        DWORD count;
+        bool succeeds;
+        std::string bytes;
+        LONGLONG positionAfter;  // -1: unchanged
+    };
+    const Case cases[] = {
+        {3, 4, true, "3456", 7},
+        {0, 10, true, "0123456789", 10},
+        {6, 16, true, "6789", 10},  // short at the end
+        {2, 0, true, "", 2},
+        {10, 4, false, "", -1},  // at the end
+        {(std::uint64_t{1} << 32) + 1, 4, false, "", -1},  // far beyond it, above 4 GiB
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("offset " + std::to_string(c.offset) + " count " + std::to_string(c.count));
+        LARGE_INTEGER position;
+        position.QuadPart = 1;
+        ASSERT_TRUE(SetFilePointerEx(file, position, nullptr, FILE_BEGIN));
+        OVERLAPPED at = {};
+        at.Offset = static_cast<DWORD>(c.offset);
+        at.OffsetHigh = static_cast<DWORD>(c.offset >> 32);
+        char buffer[16] = {};
+        DWORD got = 99;
+        EXPECT_EQ(ReadFile(file, buffer, c.count, &got, &at) != FALSE, c.succeeds);
+        if (!c.succeeds) {
+            EXPECT_EQ(GetLastError(), ERROR_HANDLE_EOF);
+        }
+        EXPECT_EQ(std::string(buffer, got), c.bytes);
+        EXPECT_EQ(at.InternalHigh, got);
+        position.QuadPart = 0;
+        LARGE_INTEGER reached;
+        ASSERT_TRUE(SetFilePointerEx(file, position, &reached, FILE_CURRENT));
+        if (c.positionAfter >= 0) {
+            EXPECT_EQ(reached.QuadPart, c.positionAfter);
+        }
+    }
+    CloseHandle(file);
+
+    // Positioned writes do not exist; a write-only handle reads nothing.
+    HANDLE writer = Create(folder / "f", OPEN_EXISTING, GENERIC_WRITE);
+    OVERLAPPED at = {};
+    DWORD count = 0;
+    char byte;
+    EXPECT_FALSE(WriteFile(writer, "x", 1, &count, &at));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(ReadFile(writer, &byte, 1, &count, &at));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    CloseHandle(writer);
+}
+
 TEST(File, AccessTheHandleLacksIsDenied) {
     ScratchFolder folder;
     std::wstring path = folder.MakeFile("f", "text");
