@@ -35,6 +35,8 @@ struct MapCase {
     std::string saved;  // the entries as written back, between the owner's tags
 };
 
+void PrintTo(const MapCase& c, std::ostream* out) { *out << c.what; }
+
 class MetaDataMapXml : public testing::TestWithParam<MapCase> {};
 
 TEST_P(MetaDataMapXml, ReadsEveryFormAndWritesOneElementPerKeyInKeyOrder) {

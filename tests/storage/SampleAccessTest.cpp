@@ -117,6 +117,8 @@ struct IndexCase {
     std::uint32_t count;
 };
 
+void PrintTo(const IndexCase& c, std::ostream* out) { *out << c.what; }
+
 class AccessByIndex : public SampleAccess, public testing::WithParamInterface<IndexCase> {};
 
 // The end slot of a pair is the next pair's first time, or MaxTime after the
@@ -163,6 +165,8 @@ struct TimeCase {
     std::int64_t first;      // -1 for nothing
     std::uint32_t count;
 };
+
+void PrintTo(const TimeCase& c, std::ostream* out) { *out << c.what; }
 
 class AccessByTime : public SampleAccess, public testing::WithParamInterface<TimeCase> {};
 
@@ -324,6 +328,8 @@ struct DamageCase {
     bool stopsTheStore = false;  // a failure of the block cache, which then refuses all work
 };
 
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.what; }
+
 class DamagedBlock : public DamagedBlocks, public testing::WithParamInterface<DamageCase> {};
 
 // Whatever a block holds, an access reads only within it: a block too short
@@ -404,6 +410,8 @@ struct OddCase {
     const char* what;
     std::function<void(BlockContents&)> change;
 };
+
+void PrintTo(const OddCase& c, std::ostream* out) { *out << c.what; }
 
 class OddTimeBlock : public DamagedBlocks, public testing::WithParamInterface<OddCase> {};
 

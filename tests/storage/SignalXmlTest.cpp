@@ -106,6 +106,8 @@ struct LoadCase {
     std::int64_t lastValueSample;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.what; }
+
 class SignalLoading : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(SignalLoading, OptionalFieldsFallBackToTheirDefaults) {

@@ -86,6 +86,8 @@ struct FaultyCase {
     std::string xml;
 };
 
+void PrintTo(const FaultyCase& c, std::ostream* out) { *out << c.what; }
+
 class FaultySourceDocument : public testing::TestWithParam<FaultyCase> {};
 
 TEST_P(FaultySourceDocument, LoadsNothingRatherThanPartOfTheSource) {

@@ -130,6 +130,8 @@ struct StampCase {
     int mergedEntries;  // after two steps
 };
 
+void PrintTo(const StampCase& c, std::ostream* out) { *out << c.what; }
+
 class StampsThatMerge : public TimeMerge, public testing::WithParamInterface<StampCase> {};
 
 // Two steps of the first signal with the second as time source: the first

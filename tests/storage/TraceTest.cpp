@@ -168,6 +168,8 @@ struct OpenCase {
     bool terminated = true;
 };
 
+void PrintTo(const OpenCase& c, std::ostream* out) { *out << c.what; }
+
 class TraceOpening : public TraceTest, public testing::WithParamInterface<OpenCase> {};
 
 // A refused file is left as it was: the repair gets it unchanged.
