@@ -1,9 +1,9 @@
 #include "foundation/renderer/GdiPlusBitmap.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <string>
 
+#include "foundation/PathHelpers.h"
 #include "foundation/renderer/GraphEx.h"
 
 using namespace Gdiplus;
@@ -15,17 +15,10 @@ namespace {
 
 // The MIME type of the encoder that the path's extension asks for.
 const wchar_t* MimeTypeFor(const wchar_t* path) {
-    const std::wstring name(path);
-    const std::size_t nameStart = name.find_last_of(L"/\\:");
-    const std::size_t dot = name.rfind(L'.');
-    std::wstring extension;
-    if (dot != std::wstring::npos && (nameStart == std::wstring::npos || dot > nameStart))
-        extension = name.substr(dot);
-    for (wchar_t& c : extension)
-        c = static_cast<wchar_t>(std::towlower(c));
-    if (extension == L".png")
+    const CString extension = FindPathExtension(path);
+    if (extension.CompareNoCase(L".png") == 0)
         return L"image/png";
-    if (extension == L".bmp")
+    if (extension.CompareNoCase(L".bmp") == 0)
         return L"image/bmp";
     return L"image/jpeg";
 }

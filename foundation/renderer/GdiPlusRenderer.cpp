@@ -8,7 +8,9 @@
 #include "foundation/renderer/GdiPlusImageRows.h"
 #include "foundation/renderer/GdiPlusLentDc.h"
 #include "foundation/renderer/GraphEx.h"
+#include "foundation/renderer/PackedDib.h"
 #include "foundation/renderer/PixelFilterEngine.h"
+#include "foundation/renderer/UiLogFont.h"
 #include "platform/win32/versionhelpers.h"
 
 using namespace Gdiplus;
@@ -33,13 +35,6 @@ SIZE ClientSizeOf(GpGraphics* graphics) {
     if (HWND window = dc.Get() ? WindowFromDC(dc.Get()) : nullptr)
         GetClientRect(window, &client);
     return {client.right - client.left, client.bottom - client.top};
-}
-
-// The user-interface font with its height scaled (truncated toward zero).
-LOGFONTW ScaledUiLogFont(double factor) {
-    LOGFONTW logFont = GraphEx_GetUILogFont();
-    logFont.lfHeight = static_cast<LONG>(logFont.lfHeight * factor);
-    return logFont;
 }
 
 // A copy of the pen for one polyline segment: its colour (opaque black when
@@ -152,12 +147,8 @@ void GdiPlusRenderer::DrawBitmap(int x, int y, Bitmap* bitmap) {
 
 void GdiPlusRenderer::StretchDib(int x, int y, int width, int height, const BITMAPINFO* packedDib) {
     GdiPlusLentDc dc(m_graphics, GdiPlusLentDc::Clip::Ignore);
-    if (!dc.Get() || !packedDib)
-        return;
-    const BITMAPINFOHEADER& header = packedDib->bmiHeader;
-    SetStretchBltMode(dc.Get(), HALFTONE);
-    StretchDIBits(dc.Get(), x, y, width, height, 0, 0, header.biWidth, std::abs(header.biHeight),
-                  reinterpret_cast<const BYTE*>(packedDib) + header.biSize, packedDib, DIB_RGB_COLORS, SRCCOPY);
+    if (dc.Get() && packedDib)
+        StretchPackedDib(dc.Get(), x, y, width, height, *packedDib);
 }
 
 Color GdiPlusRenderer::GetPixel(int x, int y) {
@@ -251,9 +242,7 @@ Font* GdiPlusRenderer::GetStockFont(StockFont font) {
 
 Font* GdiPlusRenderer::CreateFont(float height) {
     GdiPlusLentDc dc(m_graphics, GdiPlusLentDc::Clip::Ignore);
-    LOGFONTW logFont = GraphEx_GetUILogFont();
-    logFont.lfHeight = static_cast<LONG>(height + 0.5f);
-    return new GdiPlusFont(dc.Get(), logFont);
+    return new GdiPlusFont(dc.Get(), UiLogFontOfHeight(height));
 }
 
 GdiPlusBrush* GdiPlusRenderer::TextBrush(Color color) {

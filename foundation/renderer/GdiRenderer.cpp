@@ -1,12 +1,13 @@
 #include "foundation/renderer/GdiRenderer.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cwchar>
 
 #include "foundation/renderer/FillLimits.h"
 #include "foundation/renderer/GdiBitmap.h"
 #include "foundation/renderer/GraphEx.h"
+#include "foundation/renderer/PackedDib.h"
+#include "foundation/renderer/UiLogFont.h"
 
 namespace common::renderer {
 
@@ -31,10 +32,9 @@ void FillWithColor(HDC dc, const RECT& rect, COLORREF color) {
     DeleteObject(brush);
 }
 
-// The user-interface font with its height scaled (truncated toward zero).
+// The user-interface font, its height scaled, as a GDI font.
 HFONT ScaledUiFont(double factor) {
-    LOGFONTW logFont = GraphEx_GetUILogFont();
-    logFont.lfHeight = static_cast<LONG>(logFont.lfHeight * factor);
+    const LOGFONTW logFont = ScaledUiLogFont(factor);
     return CreateFontIndirectW(&logFont);
 }
 
@@ -110,12 +110,8 @@ void GdiRenderer::DrawBitmap(int x, int y, Bitmap* bitmap) {
 }
 
 void GdiRenderer::StretchDib(int x, int y, int width, int height, const BITMAPINFO* packedDib) {
-    if (!packedDib)
-        return;
-    const BITMAPINFOHEADER& header = packedDib->bmiHeader;
-    SetStretchBltMode(Dc(), HALFTONE);
-    StretchDIBits(Dc(), x, y, width, height, 0, 0, header.biWidth, std::abs(header.biHeight),
-                  reinterpret_cast<const BYTE*>(packedDib) + header.biSize, packedDib, DIB_RGB_COLORS, SRCCOPY);
+    if (packedDib)
+        StretchPackedDib(Dc(), x, y, width, height, *packedDib);
 }
 
 Color GdiRenderer::GetPixel(int x, int y) { return Color::FromColorRef(::GetPixel(Dc(), x, y)); }
@@ -181,8 +177,7 @@ Font* GdiRenderer::GetStockFont(StockFont font) {
 }
 
 Font* GdiRenderer::CreateFont(float height) {
-    LOGFONTW logFont = GraphEx_GetUILogFont();
-    logFont.lfHeight = static_cast<LONG>(height + 0.5f);
+    const LOGFONTW logFont = UiLogFontOfHeight(height);
     return new GdiFont(CreateFontIndirectW(&logFont), true);
 }
 
