@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "storage/File.h"
 #include "storage/FileHeader.h"
@@ -34,8 +35,6 @@ std::uint32_t TargetCompression(std::uint32_t compression) {
 bool IsTimeBlockType(std::uint32_t type) {
     return type == DM::kBlockTypeOwnTime || type == DM::kBlockTypeSharedTime || type == DM::kBlockTypeTimeBlockList;
 }
-
-std::uint32_t Code(DM::StorageResult result) { return static_cast<std::uint32_t>(result); }
 
 }  // namespace
 
@@ -155,6 +154,15 @@ int CRepairer::Percent(int base, int span) const {
         return base + span;
     std::uint64_t done = std::min<std::uint64_t>(m_stepCount, m_phaseTotal);
     return base + static_cast<int>(span * done / m_phaseTotal);
+}
+
+bool CRepairer::NextWalkedBlock(int& percent, int base, int span, std::uint32_t& id, std::uint32_t& type) {
+    if (m_walk == m_writtenBlocks.end())
+        return false;
+    std::tie(id, type) = *m_walk++;
+    ++m_stepCount;
+    percent = Percent(base, span);
+    return true;
 }
 
 // ---- Phase 0: the scan -----------------------------------------------------------

@@ -95,10 +95,16 @@ private:
     };
     using RecordsByIndex = std::map<std::int64_t, DM::RepairBlockRecord>;
 
+    // A storage result as a result of Step.
+    static std::uint32_t Code(DM::StorageResult result) { return static_cast<std::uint32_t>(result); }
+
     void ResetState();
     std::uint32_t BeginPhase();
     // base + span x the share of the phase's walk done.
     int Percent(int base, int span) const;
+    // The next block of a phase that walks the written blocks, with percent
+    // set from the phase's base and span; false when the walk is over.
+    bool NextWalkedBlock(int& percent, int base, int span, std::uint32_t& id, std::uint32_t& type);
 
     // Phase 0 and 1: the source's bytes and its blocks.
     std::uint32_t ScanFile(int& percent);

@@ -11,8 +11,6 @@
 
 namespace {
 
-std::uint32_t Code(DM::StorageResult result) { return static_cast<std::uint32_t>(result); }
-
 // Every sample takes at least one 32-bit word of a time block's coded stream,
 // and Zstandard stores at best 128 KiB in 4 bytes (a run-length block): no
 // file holds more than 8192 samples per byte.
@@ -108,8 +106,7 @@ std::uint32_t CRepairer::CreateGapBlocks(std::uint32_t dirBlockId, std::int64_t 
     if (DM::StorageResult issued = m_target.NewBlockId(time); issued != DM::StorageResult::Ok)
         return Code(issued);
     std::uint8_t* head = time.Resize(DM::kShortTimeHeadSize + (count + 1) * DM::kStampSize);
-    DM::StoreLe32(head, data.GetId());
-    DM::StoreLe64(head + 4, static_cast<std::uint64_t>(firstIndex));
+    DM::TimeBlockHead{DM::kShortTimeHeadSize, data.GetId(), firstIndex}.Store(head);
     std::uint8_t* stamps = head + DM::kShortTimeHeadSize;
     for (std::uint32_t k = 0; k <= count; ++k) {
         auto offset = static_cast<std::int64_t>(absl::int128(span) * k / count);

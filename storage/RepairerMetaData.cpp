@@ -13,8 +13,6 @@
 
 namespace {
 
-std::uint32_t Code(DM::StorageResult result) { return static_cast<std::uint32_t>(result); }
-
 // An XML block's text: up to its terminating zero, or all of it without one.
 std::string TextOf(const DM::BlockData& block) {
     const char* text = reinterpret_cast<const char*>(block.GetData());
@@ -63,14 +61,13 @@ SignalExtent ExtentOf(const Records& records) {
 }  // namespace
 
 std::uint32_t CRepairer::RewriteMetaData(int& percent) {
-    if (m_walk == m_writtenBlocks.end()) {
+    std::uint32_t id = 0;
+    std::uint32_t type = 0;
+    if (!NextWalkedBlock(percent, 95, 5, id, type)) {
         percent = 100;
         std::uint32_t rebuilt = RebuildTraceRecord();
         return rebuilt != 0 ? rebuilt : kRepairComplete;
     }
-    auto [id, type] = *m_walk++;
-    ++m_stepCount;
-    percent = Percent(95, 5);
     if (type != DM::kBlockTypeXml)
         return 0;
     return RewriteXmlBlock(id);

@@ -6,8 +6,6 @@
 
 namespace {
 
-std::uint32_t Code(DM::StorageResult result) { return static_cast<std::uint32_t>(result); }
-
 // The smallest time block that holds one sample: a 12-byte head, a stamp and
 // the end slot.
 constexpr std::uint32_t kSmallestTimeBlock = DM::kShortTimeHeadSize + 2 * DM::kStampSize;
@@ -17,11 +15,10 @@ constexpr std::uint32_t kSmallestTimeBlock = DM::kShortTimeHeadSize + 2 * DM::kS
 // ---- Phase 2: block records from the time blocks ------------------------------------
 
 std::uint32_t CRepairer::CollectTimeBlocks(int& percent) {
-    if (m_walk == m_writtenBlocks.end())
+    std::uint32_t id = 0;
+    std::uint32_t type = 0;
+    if (!NextWalkedBlock(percent, 75, 5, id, type))
         return kRepairComplete;
-    auto [id, type] = *m_walk++;
-    ++m_stepCount;
-    percent = Percent(75, 5);
     if (type != DM::kBlockTypeOwnTime && type != DM::kBlockTypeSharedTime)
         return 0;
     return CollectTimeBlock(id);
@@ -81,11 +78,10 @@ void CRepairer::KeepRecord(const DM::RepairBlockRecord& record) {
 // ---- Phase 3: data blocks grouped by directory ---------------------------------------
 
 std::uint32_t CRepairer::GroupDataBlocks(int& percent) {
-    if (m_walk == m_writtenBlocks.end())
+    std::uint32_t id = 0;
+    std::uint32_t type = 0;
+    if (!NextWalkedBlock(percent, 80, 5, id, type))
         return kRepairComplete;
-    auto [id, type] = *m_walk++;
-    ++m_stepCount;
-    percent = Percent(80, 5);
     if (type != DM::kBlockTypeSampleData)
         return 0;
     return GroupDataBlock(id);

@@ -26,4 +26,11 @@ std::optional<TimeBlockHead> TimeBlockHead::Read(const std::uint8_t* block, std:
     return head;
 }
 
+void TimeBlockHead::Store(std::uint8_t* block) const {
+    if (size == kLongTimeHeadSize)
+        StoreLe32(block, 0);
+    StoreLe32(block + ReferenceWordOffset(), referenceWord);
+    StoreLe64(block + size - 8, static_cast<std::uint64_t>(firstIndex));
+}
+
 }  // namespace DM

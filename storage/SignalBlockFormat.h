@@ -85,6 +85,8 @@ struct TimeBlockHead {
     // The head of a time block of size bytes, or nothing when the block is too
     // short to hold its head and the end slot, or its stamps are not whole.
     static std::optional<TimeBlockHead> Read(const std::uint8_t* block, std::uint32_t size);
+    // Writes the head at the start of a block (size bytes of it).
+    void Store(std::uint8_t* block) const;
     // Where the reference word stands in a block with this head.
     std::uint32_t ReferenceWordOffset() const { return size - 12; }
     // The samples of a block of blockSize bytes: all stamps but the end slot.

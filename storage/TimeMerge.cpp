@@ -2,7 +2,6 @@
 // one directory entry of a signal with the same entry of another signal and,
 // when their stamps are equal, lets both data blocks use one time block. The
 // merge only rearranges blocks; readers see the same stamps before and after.
-#include <cstdlib>
 #include <cstring>
 
 #include "storage/BlockHold.h"
@@ -39,11 +38,7 @@ std::uint32_t ReferenceWordOf(const Block& timeBlock) {
 }  // namespace
 
 void Source::MergeTimeStep() {
-    std::int64_t n = m_signalCount;
-    if (n <= 0)
-        return;
-    std::int64_t k = n * (std::rand() & 0x7FFF) / 0x8000;
-    Signal* signal = FindOccupiedSlot(k, nullptr);
+    Signal* signal = PickOtherSignal(nullptr);
     if (signal != nullptr && !signal->IsDetached())
         signal->RunTimeMerge();
 }

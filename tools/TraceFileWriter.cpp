@@ -97,8 +97,7 @@ DM::StorageResult TraceFileWriter::AppendBlock(std::size_t index, const std::vec
     auto size = static_cast<std::uint32_t>(headSize + (stamps.size() + 1) * DM::kStampSize);
     std::uint8_t* head = time->Resize(size);
     std::memset(head, 0, size);
-    DM::StoreLe32(head + headSize - 12, data.GetId());
-    DM::StoreLe64(head + headSize - 8, static_cast<std::uint64_t>(signal.samples));
+    DM::TimeBlockHead{headSize, data.GetId(), signal.samples}.Store(head);
     for (std::size_t i = 0; i < stamps.size(); ++i)
         DM::StoreLe64(head + headSize + i * DM::kStampSize, static_cast<std::uint64_t>(stamps[i]));
     if (DM::StorageResult issued = m_file->NewBlockId(*time); issued != DM::StorageResult::Ok)
