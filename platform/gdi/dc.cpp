@@ -8,6 +8,7 @@
 
 #include <cwctype>
 #include <string>
+#include <utility>
 
 using namespace platform;
 using namespace platform::gdi;
@@ -36,13 +37,6 @@ void Restore(Dc& dc, DcValues values) {
     }
     current = std::move(values);
     dc.Context().EndPainting();  // the clip may differ
-}
-
-template <class T>
-T Swap(T& field, T value) {
-    T old = field;
-    field = value;
-    return old;
 }
 
 }  // namespace
@@ -115,7 +109,7 @@ int GetDeviceCaps(HDC hdc, int index) {
 
 COLORREF SetTextColor(HDC hdc, COLORREF color) {
     Dc dc(hdc);
-    return dc ? Swap(dc.Values().text, color & 0x00FFFFFF) : CLR_INVALID;
+    return dc ? std::exchange(dc.Values().text, color & 0x00FFFFFF) : CLR_INVALID;
 }
 
 COLORREF GetTextColor(HDC hdc) {
@@ -125,7 +119,7 @@ COLORREF GetTextColor(HDC hdc) {
 
 COLORREF SetBkColor(HDC hdc, COLORREF color) {
     Dc dc(hdc);
-    return dc ? Swap(dc.Values().background, color & 0x00FFFFFF) : CLR_INVALID;
+    return dc ? std::exchange(dc.Values().background, color & 0x00FFFFFF) : CLR_INVALID;
 }
 
 COLORREF GetBkColor(HDC hdc) {
@@ -137,7 +131,7 @@ int SetBkMode(HDC hdc, int mode) {
     Dc dc(hdc);
     if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
         return 0;
-    return Swap(dc.Values().bkMode, mode);
+    return std::exchange(dc.Values().bkMode, mode);
 }
 
 int GetBkMode(HDC hdc) {
@@ -147,7 +141,7 @@ int GetBkMode(HDC hdc) {
 
 UINT SetTextAlign(HDC hdc, UINT align) {
     Dc dc(hdc);
-    return dc ? Swap(dc.Values().textAlign, align) : GDI_ERROR;
+    return dc ? std::exchange(dc.Values().textAlign, align) : GDI_ERROR;
 }
 
 UINT GetTextAlign(HDC hdc) {
@@ -159,7 +153,7 @@ int SetStretchBltMode(HDC hdc, int mode) {
     Dc dc(hdc);
     if (!dc || mode < BLACKONWHITE || mode > HALFTONE)
         return 0;
-    return Swap(dc.Values().stretchMode, mode);
+    return std::exchange(dc.Values().stretchMode, mode);
 }
 
 int GetStretchBltMode(HDC hdc) {
@@ -171,7 +165,7 @@ int SetPolyFillMode(HDC hdc, int mode) {
     Dc dc(hdc);
     if (!dc || (mode != ALTERNATE && mode != WINDING))
         return 0;
-    return Swap(dc.Values().fillMode, mode);
+    return std::exchange(dc.Values().fillMode, mode);
 }
 
 int GetPolyFillMode(HDC hdc) {

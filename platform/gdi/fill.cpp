@@ -4,6 +4,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/internal/raster.h"
 #include "platform/gdi/region.h"
+#include "platform/user/internal/rects.h"
 #include "platform/user/paint.h"
 
 namespace platform::gdi {
@@ -21,8 +22,6 @@ std::shared_ptr<Brush> BrushOf(HBRUSH handle) {
     }
     return LookupAs<Brush>(handle);
 }
-
-QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
 void FillWith(Dc& dc, const QRect& area, const Brush& brush) {
     if (area.isEmpty())
@@ -48,6 +47,7 @@ void PatternRop(Dc& dc, const QRect& area, DWORD rop) {
 }  // namespace platform::gdi
 
 using namespace platform::gdi;
+using platform::user::ToQRect;
 
 int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
     Dc dc(hDC);

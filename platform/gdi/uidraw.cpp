@@ -7,9 +7,11 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/icon.h"
 #include "platform/gdi/uidraw.h"
+#include "platform/user/internal/rects.h"
 #include "platform/user/paint.h"
 
 using namespace platform::gdi;
+using platform::user::ToQRect;
 
 namespace {
 
@@ -78,7 +80,7 @@ BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags) {
     if (!dc || !qrc)
         return FALSE;
     RECT r = *qrc;
-    const QRect whole(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    const QRect whole = ToQRect(r);
     QPainter& painter = dc.Painter();
     const bool mono = grfFlags & BF_MONO, flat = grfFlags & BF_FLAT;
     if (edge & BDR_OUTER) {
@@ -108,8 +110,7 @@ BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags) {
         Shrink(r, grfFlags);
     }
     if ((grfFlags & BF_MIDDLE) && r.right > r.left && r.bottom > r.top)
-        painter.fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top),
-                         Sys(mono ? COLOR_WINDOW : COLOR_3DFACE));
+        painter.fillRect(ToQRect(r), Sys(mono ? COLOR_WINDOW : COLOR_3DFACE));
     dc.Drawn(whole);
     if (grfFlags & BF_ADJUST)
         *qrc = r;

@@ -2,6 +2,7 @@
 #include "platform/gdi/internal/textdraw.h"
 #include "platform/gdi/uxtheme.h"
 #include "platform/user/internal/qtbridge.h"
+#include "platform/user/internal/rects.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
 
@@ -102,15 +103,13 @@ HRESULT DrawThemeBackground(HTHEME hTheme, HDC hdc, int iPartId, int iStateId, c
         return E_INVALIDARG;
     if (!style)
         return E_FAIL;
-    const QRect rect(pRect->left, pRect->top, pRect->right - pRect->left, pRect->bottom - pRect->top);
+    const QRect rect = user::ToQRect(*pRect);
     QStyleOptionButton option;
     Describe(option, iPartId, iStateId, rect);
     QPainter& painter = dc.Painter();
     painter.save();
     if (pClipRect)
-        painter.setClipRect(QRect(pClipRect->left, pClipRect->top, pClipRect->right - pClipRect->left,
-                                  pClipRect->bottom - pClipRect->top),
-                            Qt::IntersectClip);
+        painter.setClipRect(user::ToQRect(*pClipRect), Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing, true);
     style->drawPrimitive(Primitive(iPartId), &option, &painter, nullptr);
     painter.restore();

@@ -5,6 +5,7 @@
 #include "platform/user/input.h"
 #include "platform/user/internal/paint.h"
 #include "platform/user/internal/qtbridge.h"
+#include "platform/user/internal/rects.h"
 #include "platform/user/internal/widget.h"
 #include "platform/user/metrics.h"
 #include "platform/user/paint.h"
@@ -26,11 +27,7 @@ constexpr UINT kScrollFirstRepeatMs = 400;
 constexpr UINT kScrollRepeatMs = 50;
 constexpr int kMinimumThumb = 8;
 
-int WidthOf(const RECT& r) { return r.right - r.left; }
-int HeightOf(const RECT& r) { return r.bottom - r.top; }
-bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 RECT Inset(RECT r, int by) { return RECT{r.left + by, r.top + by, r.right - by, r.bottom - by}; }
-QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, WidthOf(r), HeightOf(r)); }
 
 QColor SysColour(int index) {
     DWORD c = GetSysColor(index);

@@ -5,6 +5,7 @@
 #include "platform/user/internal/input.h"
 #include "platform/user/internal/metrics.h"
 #include "platform/user/internal/paint.h"
+#include "platform/user/internal/rects.h"
 #include "platform/user/internal/widget.h"
 #include "platform/user/input.h"
 #include "platform/user/window.h"
@@ -15,9 +16,6 @@
 using namespace platform::user;
 
 namespace {
-
-int WidthOf(const RECT& r) { return r.right - r.left; }
-int HeightOf(const RECT& r) { return r.bottom - r.top; }
 
 // Moves a window within its siblings (front to back); callers hold the lock.
 void Restack(Window& w, HWND after) {

@@ -2,6 +2,7 @@
 #include "platform/user/internal/metrics.h"
 
 #include "platform/user/internal/qtbridge.h"
+#include "platform/user/internal/rects.h"
 #include "platform/user/window.h"
 #include "platform/win32/errors.h"
 
@@ -25,10 +26,6 @@ std::vector<ScreenInfo>& KnownScreens() {
     static std::vector<ScreenInfo> screens{ScreenInfo{{0, 0, 1024, 768}, {0, 0, 1024, 768}, true, L"\\\\.\\DISPLAY1"}};
     return screens;
 }
-
-RECT FromQRect(const QRect& r) { return RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}; }
-
-bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 long long DistanceSquared(const RECT& r, POINT p) {
     long long dx = p.x < r.left ? r.left - p.x : (p.x >= r.right ? p.x - r.right + 1 : 0);
@@ -54,7 +51,7 @@ std::vector<ScreenInfo> Screens() {
         std::stable_partition(all.begin(), all.end(), [&](QScreen* s) { return s == primary; });
         int number = 1;
         for (QScreen* s : all)
-            screens.push_back(ScreenInfo{FromQRect(s->geometry()), FromQRect(s->availableGeometry()), s == primary,
+            screens.push_back(ScreenInfo{ToRect(s->geometry()), ToRect(s->availableGeometry()), s == primary,
                                          L"\\\\.\\DISPLAY" + std::to_wstring(number++)});
         if (!screens.empty()) {
             std::lock_guard<std::mutex> lock(g_screensLock);

@@ -2,6 +2,7 @@
 // windows, and the copying of surfaces to the screen.
 #include "platform/user/internal/paint.h"
 
+#include "platform/user/internal/rects.h"
 #include "platform/user/internal/widget.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
@@ -13,13 +14,9 @@ namespace platform::user {
 
 namespace {
 
-QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
-
-RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
-
 QRect ClientInImage(const Window& w) { return ToQRect(w.client); }
 
-QRect ClientArea(const Window& w) { return QRect(0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top); }
+QRect ClientArea(const Window& w) { return QRect(0, 0, WidthOf(w.client), HeightOf(w.client)); }
 
 // Changes waiting to reach the screen, per user-interface thread.
 thread_local std::map<HWND, QRect> t_changed;

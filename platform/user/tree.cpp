@@ -2,6 +2,7 @@
 // a point.
 #include "platform/user/internal/geometry.h"
 #include "platform/user/internal/paint.h"
+#include "platform/user/internal/rects.h"
 #include "platform/user/internal/widget.h"
 #include "platform/user/window.h"
 #include "platform/win32/errors.h"
@@ -11,8 +12,6 @@
 namespace platform::user {
 
 namespace {
-
-bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 bool Excluded(const std::vector<HWND>& excluded, HWND h) {
     return std::find(excluded.begin(), excluded.end(), h) != excluded.end();

@@ -3,6 +3,7 @@
 #include "platform/user/internal/input.h"
 #include "platform/user/internal/paint.h"
 #include "platform/user/internal/qtbridge.h"
+#include "platform/user/internal/rects.h"
 #include "platform/user/window.h"
 
 #include <QApplication>
@@ -25,8 +26,6 @@ std::vector<WindowWidget*> g_destroyedWidgets;
 // The widget the layer last asked the desktop to activate: activation
 // events for other widgets that arrive before it are stale.
 WindowWidget* g_expectedActivation = nullptr;
-
-QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
 MouseEvent FromQtMouse(const QMouseEvent* e, MouseAction action) {
     MouseEvent m;

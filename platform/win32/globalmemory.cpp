@@ -29,20 +29,23 @@ BlockTable& Table() {
     return table;
 }
 
+// The entry of a handle, or the end with ERROR_INVALID_HANDLE; callers hold the lock.
+std::map<HGLOBAL, Block>::iterator FindEntry(BlockTable& table, HGLOBAL handle) {
+    auto it = table.blocks.find(handle);
+    if (it == table.blocks.end())
+        SetLastError(ERROR_INVALID_HANDLE);
+    return it;
+}
+
 // The block of a handle, or null with ERROR_INVALID_HANDLE; callers hold the lock.
 Block* FindBlock(BlockTable& table, HGLOBAL handle) {
-    auto it = table.blocks.find(handle);
-    if (it == table.blocks.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    return &it->second;
+    auto it = FindEntry(table, handle);
+    return it == table.blocks.end() ? nullptr : &it->second;
 }
 
 void* AllocateBytes(SIZE_T bytes, bool zero) {
     // One byte at least, so that every block has an address of its own.
-    void* data = zero ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
-    return data;
+    return zero ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
 }
 
 }  // namespace
@@ -67,11 +70,9 @@ HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
 HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags) {
     BlockTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
-    auto it = table.blocks.find(hMem);
-    if (it == table.blocks.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    auto it = FindEntry(table, hMem);
+    if (it == table.blocks.end())
         return nullptr;
-    }
     Block& block = it->second;
     if (uFlags & GMEM_MODIFY)
         return hMem;
@@ -105,11 +106,9 @@ HGLOBAL GlobalFree(HGLOBAL hMem) {
         return nullptr;
     BlockTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
-    auto it = table.blocks.find(hMem);
-    if (it == table.blocks.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    auto it = FindEntry(table, hMem);
+    if (it == table.blocks.end())
         return hMem;
-    }
     std::free(it->second.data);
     table.blocks.erase(it);
     return nullptr;
