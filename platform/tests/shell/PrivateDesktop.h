@@ -29,8 +29,9 @@ public:
         Set("XDG_CONFIG_HOME", (m_root / "config").string());
         Set("XDG_DATA_HOME", (m_root / "data").string());
         // The system's MIME database stays readable; nothing else of the system.
-        std::filesystem::create_directory_symlink("/usr/share/mime", m_root / "system-data/mime");
-        Set("XDG_DATA_DIRS", (m_root / "system-data").string());
+        std::filesystem::create_directories(m_root / "system-mime");
+        std::filesystem::create_directory_symlink("/usr/share/mime", m_root / "system-mime/mime");
+        Set("XDG_DATA_DIRS", (m_root / "system-data").string() + ":" + (m_root / "system-mime").string());
         Set("XDG_CONFIG_DIRS", (m_root / "system-config").string());
     }
 
