@@ -2,6 +2,7 @@
 
 #include "platform/shell/command_line.h"
 #include "platform/shell/desktop_entry.h"
+#include "platform/shell/mime_apps.h"
 #include "platform/shell/xdg_dirs.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/utf8.h"
@@ -149,7 +150,7 @@ public:
     // The ids of a key in a group.
     std::vector<std::string> Values(const std::string& group, const std::string& key) const {
         auto at = Find(group, key);
-        return at ? Split(m_lines[*at].substr(key.size() + 1)) : std::vector<std::string>{};
+        return at ? SplitIdList(m_lines[*at].substr(key.size() + 1)) : std::vector<std::string>{};
     }
 
     void SetValues(const std::string& group, const std::string& key, const std::vector<std::string>& ids) {
@@ -188,7 +189,7 @@ public:
             }
             std::size_t equals = line.find('=');
             if (inGroup && equals != std::string::npos) {
-                std::vector<std::string> ids = Split(line.substr(equals + 1));
+                std::vector<std::string> ids = SplitIdList(line.substr(equals + 1));
                 if (std::find(ids.begin(), ids.end(), id) != ids.end())
                     keys.push_back(line.substr(0, equals));
             }
@@ -204,16 +205,6 @@ public:
     }
 
 private:
-    static std::vector<std::string> Split(const std::string& value) {
-        std::vector<std::string> ids;
-        std::stringstream stream(value);
-        std::string id;
-        while (std::getline(stream, id, ';'))
-            if (!id.empty())
-                ids.push_back(id);
-        return ids;
-    }
-
     std::optional<std::size_t> Find(const std::string& group, const std::string& key) const {
         bool inGroup = false;
         for (std::size_t i = 0; i < m_lines.size(); ++i) {

@@ -18,16 +18,6 @@ std::vector<fs::path> ApplicationFolders() {
     return folders;
 }
 
-std::vector<std::string> SplitList(const std::string& value) {
-    std::vector<std::string> items;
-    std::stringstream stream(value);
-    std::string item;
-    while (std::getline(stream, item, ';'))
-        if (!item.empty())
-            items.push_back(item);
-    return items;
-}
-
 std::optional<fs::path> FirstInstalled(const std::vector<std::string>& ids) {
     for (const std::string& id : ids)
         if (auto entry = FindDesktopEntry(id))
@@ -36,6 +26,16 @@ std::optional<fs::path> FirstInstalled(const std::vector<std::string>& ids) {
 }
 
 }  // namespace
+
+std::vector<std::string> SplitIdList(const std::string& value) {
+    std::vector<std::string> items;
+    std::stringstream stream(value);
+    std::string item;
+    while (std::getline(stream, item, ';'))
+        if (!item.empty())
+            items.push_back(item);
+    return items;
+}
 
 std::vector<fs::path> MimeAppsLists() {
     std::vector<fs::path> lists{ConfigHome() / "mimeapps.list"};
@@ -73,7 +73,7 @@ std::vector<std::string> AssociationList(const std::string& contents, const std:
         }
         std::size_t equals = line.find('=');
         if (inGroup && equals != std::string::npos && line.substr(0, equals) == key)
-            return SplitList(line.substr(equals + 1));
+            return SplitIdList(line.substr(equals + 1));
     }
     return {};
 }

@@ -21,6 +21,9 @@ std::optional<std::filesystem::path> FindDesktopEntry(const std::string& id);
 // [Added Associations] and the mimeinfo.cache lists.
 std::optional<std::filesystem::path> DefaultApplicationFor(const std::string& mimeType);
 
+// The desktop ids of a ';'-separated list, empty items left out.
+std::vector<std::string> SplitIdList(const std::string& value);
+
 // The values (';'-separated desktop ids) of key in group of a mimeapps.list or
 // mimeinfo.cache text.
 std::vector<std::string> AssociationList(const std::string& contents, const std::string& group,

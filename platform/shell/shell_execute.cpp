@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace platform::shell {
 namespace {
 
 namespace fs = std::filesystem;
@@ -88,7 +89,7 @@ std::optional<fs::path> Locate(const std::string& file, const std::string& direc
         return path;
     int missing = errno;
     if (file.find('/') == std::string::npos)
-        if (auto program = platform::shell::FindInPath(file))
+        if (auto program = FindInPath(file))
             return fs::absolute(*program).lexically_normal();
     *error = Win32ErrorFromErrnoForPath(missing, path.c_str());
     return std::nullopt;
@@ -154,6 +155,7 @@ DWORD Execute(SHELLEXECUTEINFOW& info) {
 }
 
 }  // namespace
+}  // namespace platform::shell
 
 BOOL ShellExecuteExW(SHELLEXECUTEINFOW* pExecInfo) {
     if (pExecInfo == nullptr || pExecInfo->cbSize != sizeof(SHELLEXECUTEINFOW)) {
@@ -161,12 +163,12 @@ BOOL ShellExecuteExW(SHELLEXECUTEINFOW* pExecInfo) {
         return FALSE;
     }
     pExecInfo->hProcess = nullptr;
-    DWORD error = Execute(*pExecInfo);
+    DWORD error = platform::shell::Execute(*pExecInfo);
     if (error != ERROR_SUCCESS) {
-        pExecInfo->hInstApp = reinterpret_cast<HINSTANCE>(ShellErrorFor(error));
+        pExecInfo->hInstApp = reinterpret_cast<HINSTANCE>(platform::shell::ShellErrorFor(error));
         SetLastError(error);
         return FALSE;
     }
-    pExecInfo->hInstApp = reinterpret_cast<HINSTANCE>(kShellSuccess);
+    pExecInfo->hInstApp = reinterpret_cast<HINSTANCE>(platform::shell::kShellSuccess);
     return TRUE;
 }
