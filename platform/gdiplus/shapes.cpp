@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QPolygonF>
 
+#include <algorithm>
+#include <vector>
+
 using namespace platform::gdiplus;
 
 namespace {
@@ -38,28 +41,48 @@ QPainterPath CapDot(const Pen& pen, QPointF centre) {
 
 // Strokes a figure as its outline filled at once: Qt draws thin pens with its
 // faster line drawing, which leaves the corners of closed figures partly open
-// and inks the joins of polylines less than their lines. A figure without
-// length draws the pen's cap as a dot centred on its point.
-GpStatus StrokeOutline(GpGraphics* graphics, GpPen* pen, const QPainterPath& figure) {
+// and inks the joins of polylines less than their lines. Long figures come in
+// runs, pieces one after the other whose dashes run on from one to the next:
+// the outline of a whole curve of 10^6 points overflows the rasterizer's
+// memory, which then renders it band by band, each band walking every edge
+// again. A figure without length draws the pen's cap as a dot centred on its
+// point.
+GpStatus StrokeOutline(GpGraphics* graphics, GpPen* pen, const std::vector<QPainterPath>& runs) {
     Graphics* g = AsGraphics(graphics);
     Pen* p = AsPen(pen);
     if (!g || !p)
         return InvalidParameter;
     if (g->busy)
         return ObjectBusy;
-    if (figure.isEmpty())
-        return Ok;
-    const QPen qpen = p->ToQPen();
-    const QRectF bounds = figure.boundingRect();
-    QPainterPath outline;
-    if (bounds.width() == 0 && bounds.height() == 0) {
-        outline = CapDot(*p, bounds.topLeft());
-    } else {
+    QPen qpen = p->ToQPen();
+    // Round joins of a pen at most a pixel wide differ from bevelled ones by
+    // less than a pixel's ink at a hairpin turn, and cost twice the time on
+    // dense curves.
+    if (qpen.widthF() <= 1)
+        qpen.setJoinStyle(Qt::BevelJoin);
+    // Qt strokes a pen of width 0 one unit wide and counts dashes in that unit.
+    const qreal unit = qpen.widthF() > 0 ? qpen.widthF() : 1;
+    QPainter& painter = g->Painter(true);
+    qreal travelled = 0;
+    for (const QPainterPath& run : runs) {
+        if (run.isEmpty())
+            continue;
+        const QRectF bounds = run.boundingRect();
+        if (bounds.width() == 0 && bounds.height() == 0) {
+            if (runs.size() == 1)
+                painter.fillPath(CapDot(*p, bounds.topLeft()), qpen.brush());
+            continue;
+        }
         QPainterPathStroker stroker(qpen);
-        outline = stroker.createStroke(figure);
+        stroker.setDashOffset(qpen.dashOffset() + travelled / unit);
+        painter.fillPath(stroker.createStroke(run), qpen.brush());
+        travelled += run.length();
     }
-    g->Painter(true).fillPath(outline, qpen.brush());
     return Ok;
+}
+
+GpStatus StrokeOutline(GpGraphics* graphics, GpPen* pen, const QPainterPath& figure) {
+    return StrokeOutline(graphics, pen, std::vector<QPainterPath>{figure});
 }
 
 // Fills with the brush what draw does.
@@ -108,9 +131,16 @@ GpStatus WINGDIPAPI GdipDrawLine(GpGraphics* graphics, GpPen* pen, REAL x1, REAL
 GpStatus WINGDIPAPI GdipDrawLines(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count) {
     if (!points || count < 2)
         return InvalidParameter;
-    QPainterPath figure;
-    figure.addPolygon(Polygon(points, count));
-    return StrokeOutline(graphics, pen, figure);
+    // Runs of this many points share their end points; their outlines
+    // overlap only where one ends and the next begins.
+    constexpr INT kRunPoints = 256;
+    std::vector<QPainterPath> runs;
+    for (INT start = 0; start + 1 < count; start += kRunPoints - 1) {
+        const INT end = std::min(count, start + kRunPoints);
+        runs.emplace_back();
+        runs.back().addPolygon(Polygon(points + start, end - start));
+    }
+    return StrokeOutline(graphics, pen, runs);
 }
 
 GpStatus WINGDIPAPI GdipDrawRectangle(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height) {
