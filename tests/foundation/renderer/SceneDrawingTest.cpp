@@ -171,6 +171,22 @@ TEST_F(SceneDrawing, OnePixelGdiPlusDotsKeepTheirPeriodThroughTheWholeCurve) {
     }
 }
 
+TEST_F(SceneDrawing, LongGdiPlusPolylinesKeepTheirDotsThroughTheRunsTheyAreStrokedIn) {
+    // 401 points half a pixel apart: long enough to be stroked in pieces.
+    for (BackEnd backEnd : {BackEnd::GdiPlus, BackEnd::Hybrid}) {
+        RenderTarget target(backEnd, 210, 20);
+        Renderer& r = target.R();
+        std::unique_ptr<Pen> pen(r.CreatePen(Color(kBlack), PenStyle::Dot, 1));
+        std::unique_ptr<Polyline> polyline(r.CreatePolyline());
+        for (int i = 0; i <= 400; ++i)
+            polyline->AddPoint(3.0f + 0.5f * i, 10.0f);
+        r.DrawPolyline(polyline.get(), pen.get());
+        for (int x = 3; x + 3 < 203; ++x)
+            ASSERT_NEAR(target.Pixel(x, 10).GetRed(), target.Pixel(x + 3, 10).GetRed(), kDashTolerance)
+                << NameOf(backEnd) << " at " << x;
+    }
+}
+
 TEST_F(SceneDrawing, PolylinesInkTheirVerticesAsFullyAsTheirLines) {
     // A flat line at a whole-pixel row, as one step and as 50 steps.
     for (BackEnd backEnd : kAllBackEnds) {
