@@ -7,8 +7,9 @@
 // (an existing log keeps the encoding of its mark; one in an encoding that
 // cannot be written starts anew), and opened and closed for every line, so
 // others may read, copy or delete it between lines. Without a temporary folder
-// lines reach the debugger only. Each line: the local date and time with nine sub-second
-// digits, ",  ", the thread id as eight hexadecimal digits, ">  ", the text.
+// lines reach the debugger only. Each line: the local date and time with nine
+// sub-second digits, ",  ", the thread id as eight hexadecimal digits, ">  ",
+// the text.
 #pragma once
 
 #include "platform/mfc/afx.h"
