@@ -33,17 +33,17 @@ std::uint32_t CRepairer::RebuildDirectories(int& percent) {
 // Walks the pairs by first sample index. A pair that starts beyond the
 // samples walked so far leaves a lost stretch, filled with gap blocks of at
 // most 65536 samples each; one that overlaps what was walked, goes back in
-// time (or below time 0), or starts beyond the samples the file could hold is
-// damage and is left out with its blocks.
+// time (or below time 0), starts beyond the samples the file could hold, or
+// leaves a stretch longer than the file's time span holds at the signal's
+// rate is damage and is left out with its blocks.
 std::uint32_t CRepairer::RebuildDirectory(std::uint32_t dirBlockId) {
     RecordsByIndex& found = m_directories[dirBlockId];
-    SampleRate densest = DensestRate(found);
+    std::int64_t mostLost = MostSamplesWithin(m_fileTimeSpan, DensestRate(found));
     RecordsByIndex rebuilt;
     std::int64_t expected = 0;     // the next sample index
     std::int64_t nextTime = 0;     // the time after the last sample walked
     std::int64_t lastTime = 0;     // of the last sample walked
     bool first = true;
-    std::int64_t mostLost = MostSamplesWithin(m_fileTimeSpan, densest);
     for (const auto& [index, record] : found) {
         if (index < expected || index > GetMostPlausibleSamples() || record.firstTime < 0 ||
             (!first && record.firstTime < lastTime) || index - expected > mostLost) {
