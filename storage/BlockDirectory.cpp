@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "storage/FileHeader.h"
 #include "storage/LittleEndian.h"
 
 namespace DM {
@@ -47,6 +48,11 @@ std::optional<BlockDirectory> BlockDirectory::Decode(const std::uint8_t* data, s
         directory.freeAreas.push_back(area);
     }
     return directory;
+}
+
+std::uint64_t BlockDirectory::MostRawSizeFor(std::uint64_t fileLength) {
+    std::uint64_t bytes = fileLength > FileHeader::kSize ? fileLength - FileHeader::kSize : 0;
+    return kHeadSize + std::uint64_t{kAreaSize} * bytes;
 }
 
 }  // namespace DM

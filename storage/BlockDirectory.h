@@ -35,6 +35,10 @@ struct BlockDirectory {
     // Nothing when the size does not match the counts or a free area has a
     // negative offset or a size below 1.
     static std::optional<BlockDirectory> Decode(const std::uint8_t* data, std::uint32_t size);
+    // The largest raw size a directory of a file of fileLength bytes can have:
+    // each block it lists takes a header in the file and each free area at
+    // least one byte, so free areas of one byte list the most.
+    static std::uint64_t MostRawSizeFor(std::uint64_t fileLength);
 };
 
 }  // namespace DM

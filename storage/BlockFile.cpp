@@ -108,16 +108,29 @@ StorageResult BlockFile::LoadExistingFile() {
     if (directoryOffset < FileHeader::kSize)
         return StorageResult::Corrupt;
 
+    if (StorageResult bounded = CheckDirectorySize(directoryOffset); bounded != StorageResult::Ok)
+        return bounded;
     BlockData directory(kBlockTypeDirectory, kCompressionZstd);
     std::uint64_t directoryExtent = 0;
     if (StorageResult read = ReadBlockAt(directoryOffset, kDirectoryId, directory, &directoryExtent);
         read != StorageResult::Ok)
         return read;
-    if (StorageResult parsed = ReadDirectory(directory, directoryOffset); parsed != StorageResult::Ok)
+    if (StorageResult parsed = ReadDirectory(directory, directoryOffset, directoryOffset + directoryExtent);
+        parsed != StorageResult::Ok)
         return parsed;
     if (m_readOnly)
         m_blocksEnd = directoryOffset;  // the directory stays in place behind the blocks
     return m_readOnly ? StorageResult::Ok : PrepareForWriting(directoryOffset, directoryOffset + directoryExtent);
+}
+
+// A directory that claims to list more than the file can hold is corrupt
+// before anything is decoded or allocated for it.
+StorageResult BlockFile::CheckDirectorySize(std::uint64_t directoryOffset) {
+    std::optional<BlockHeader> header = ReadListedHeader(directoryOffset, kDirectoryId);
+    if (!header)
+        return StorageResult::Corrupt;
+    return header->rawSize <= BlockDirectory::MostRawSizeFor(KnownLength()) ? StorageResult::Ok
+                                                                            : StorageResult::Corrupt;
 }
 
 StorageResult BlockFile::AcceptMagic() const {
@@ -130,7 +143,8 @@ StorageResult BlockFile::AcceptMagic() const {
     return StorageResult::NotTraceFile;
 }
 
-StorageResult BlockFile::ReadDirectory(const BlockData& directory, std::uint64_t directoryOffset) {
+StorageResult BlockFile::ReadDirectory(const BlockData& directory, std::uint64_t directoryOffset,
+                                      std::uint64_t directoryEnd) {
     ClearIndex();
     if (directory.GetId() != 0 || directory.GetType() != kBlockTypeDirectory)
         return StorageResult::Corrupt;
@@ -149,25 +163,25 @@ StorageResult BlockFile::ReadDirectory(const BlockData& directory, std::uint64_t
         if (!m_freeAreas.Add(area))
             return StorageResult::Corrupt;
     }
-    return CheckLayout(directoryOffset);
+    return CheckLayout(directoryOffset, directoryEnd);
 }
 
-StorageResult BlockFile::CheckLayout(std::uint64_t directoryOffset) const {
-    // Blocks and free areas must lie between the file header and the
-    // directory without sharing a byte; a block takes at least its header.
+StorageResult BlockFile::CheckLayout(std::uint64_t directoryOffset, std::uint64_t directoryEnd) {
+    // Blocks and free areas must lie behind the file header without sharing a
+    // byte, with each other or with the directory; a block takes at least its
+    // header. A file opened for writing is cut at its directory, so there they
+    // must lie before it; a reader takes them anywhere inside the file.
     struct Span {
         std::uint64_t offset;
         std::uint64_t end;
     };
     std::vector<Span> spans;
-    spans.reserve(m_blocks.size() + m_freeAreas.GetCount());
-    for (const auto& [id, offset] : m_blocks) {
-        if (offset > directoryOffset)
-            return StorageResult::Corrupt;
+    spans.reserve(m_blocks.size() + m_freeAreas.GetCount() + 1);
+    for (const auto& [id, offset] : m_blocks)
         spans.push_back({offset, offset + BlockHeader::kSize});
-    }
     for (const FreeArea& area : m_freeAreas.InOffsetOrder())
         spans.push_back({area.offset, area.End()});
+    spans.push_back({directoryOffset, directoryEnd});
     std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.offset < b.offset; });
     std::uint64_t usedUpTo = FileHeader::kSize;
     for (const Span& span : spans) {
@@ -175,7 +189,8 @@ StorageResult BlockFile::CheckLayout(std::uint64_t directoryOffset) const {
             return StorageResult::Corrupt;
         usedUpTo = span.end;
     }
-    return usedUpTo <= directoryOffset ? StorageResult::Ok : StorageResult::Corrupt;
+    std::uint64_t end = m_readOnly ? KnownLength() : directoryEnd;
+    return usedUpTo <= end ? StorageResult::Ok : StorageResult::Corrupt;
 }
 
 // Cuts the directory off and marks the file as open for writing, so that it

@@ -93,8 +93,9 @@ private:
     void InitializeNewFile();
     StorageResult LoadExistingFile();
     StorageResult AcceptMagic() const;
-    StorageResult ReadDirectory(const BlockData& directory, std::uint64_t directoryOffset);
-    StorageResult CheckLayout(std::uint64_t directoryOffset) const;
+    StorageResult ReadDirectory(const BlockData& directory, std::uint64_t directoryOffset, std::uint64_t directoryEnd);
+    StorageResult CheckLayout(std::uint64_t directoryOffset, std::uint64_t directoryEnd);
+    StorageResult CheckDirectorySize(std::uint64_t directoryOffset);
     StorageResult PrepareForWriting(std::uint64_t directoryOffset, std::uint64_t directoryEnd);
     StorageResult WriteDirectoryAndHeader(bool abandon);
 

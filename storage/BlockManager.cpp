@@ -93,6 +93,7 @@ StorageResult BlockManager::Open(const wchar_t* path, bool create, bool readOnly
 }
 
 StorageResult BlockManager::OpenLocked(const wchar_t* path, bool create, bool readOnly) {
+    m_deferredDeletions.clear();
     StorageResult result = m_file.Open(path, create, readOnly);
     if (result == StorageResult::Ok) {
         m_cachedBytes = 0;
@@ -132,6 +133,11 @@ StorageResult BlockManager::CloseLocked(bool abandon) {
     }
     m_cache.clear();
     m_order.Clear();
+    // Every block is written now; a deletion still waits only on a block that
+    // its holder keeps, or after a failed write, and the block then stays.
+    if (writeFailure == StorageResult::Ok && m_result == StorageResult::Ok)
+        CarryOutDeferredDeletions();
+    m_deferredDeletions.clear();
     // A directory written after a lost block would list a missing or stale
     // copy as good: abandoned, the file reads as not closed and goes to repair.
     StorageResult closed = m_file.Close(abandon || writeFailure != StorageResult::Ok);
@@ -199,7 +205,10 @@ StorageResult BlockManager::LoadAndLock(std::uint32_t id, Block** out, BlockAcce
     }
     Hold cache(*this, StoreLock::Cache);
     if (read != StorageResult::Ok) {
-        if (m_result == StorageResult::Ok)  // the first cause stays visible
+        // A damaged or missing block is its reader's failure, not the store's:
+        // nothing was changed, and every other block still reads and saves.
+        // Only a failing file stops the store.
+        if (read == StorageResult::IoException && m_result == StorageResult::Ok)  // the first cause stays visible
             SetResult(kAccessBlock, read);
         return read;
     }
@@ -304,6 +313,46 @@ StorageResult BlockManager::DeleteBlock(std::uint32_t id) {
     return deleted;
 }
 
+StorageResult BlockManager::DeleteBlockAfterSaving(std::uint32_t id, std::vector<std::uint32_t> savedFirst) {
+    Hold cache(*this, StoreLock::Cache);
+    if (m_result != StorageResult::Ok)
+        return StorageResult::ErrorState;
+    if (!m_file.IsOpen() || m_file.IsReadOnly())
+        return StorageResult::InvalidCall;
+    m_deferredDeletions.push_back({id, std::move(savedFirst)});
+    return StorageResult::Ok;
+}
+
+// A deletion whose blocks are all saved is carried out: the block's cached
+// copy is dropped and its file copy deleted. One still held by someone waits.
+void BlockManager::CarryOutDeferredDeletions() {
+    std::erase_if(m_deferredDeletions, [&](const DeferredDeletion& deletion) {
+        Block* cached = FindCached(deletion.id);
+        if ((cached != nullptr && cached->m_lockCount > 0) ||
+            !std::all_of(deletion.savedFirst.begin(), deletion.savedFirst.end(),
+                         [&](std::uint32_t id) { return IsSaved(id); }))
+            return false;
+        if (cached != nullptr)
+            Discard(*cached);
+        StorageResult deleted;
+        {
+            Hold fileIo(*this, StoreLock::FileIo);
+            deleted = m_file.DeleteBlock(deletion.id);
+        }
+        // Created and never saved, or deleted meanwhile: nothing to do.
+        if (deleted != StorageResult::Ok && deleted != StorageResult::BlockNotFound && m_result == StorageResult::Ok)
+            SetResult(kDeleteBlock, deleted);
+        return true;
+    });
+}
+
+// The file holds the block as the cache does: it is not cached (evicted
+// blocks were written first), or cached without changes to write.
+bool BlockManager::IsSaved(std::uint32_t id) {
+    Block* cached = FindCached(id);
+    return cached == nullptr || (!cached->IsModified() && !cached->m_saveSnapshot && !cached->m_writeLocked);
+}
+
 // ---- Saving and eviction ---------------------------------------------------
 
 StorageResult BlockManager::SaveUnlockedModifiedBlocks(bool stopAtPriority2) {
@@ -331,6 +380,12 @@ StorageResult BlockManager::SaveUnlockedModifiedBlocks(bool stopAtPriority2) {
         }
         block->m_saveSnapshot.reset();
         SetCounted(*block, block->m_lockCount == 0);
+    }
+    if (failure == StorageResult::Ok) {
+        Hold load(*this, StoreLock::Load);
+        Hold cache(*this, StoreLock::Cache);
+        if (m_result == StorageResult::Ok)
+            CarryOutDeferredDeletions();
     }
     return failure;
 }

@@ -14,9 +14,10 @@
 // staging buffer and the codecs). Any may be skipped; none is taken while a
 // later one is held. No lock is held while a caller works on a block.
 //
-// The first failure becomes a sticky result that makes the store refuse
-// further work until it is opened again (fail-stop), unless the caller asked
-// for error tolerance.
+// The first failure of a write or of the file itself becomes a sticky result
+// that makes the store refuse further work until it is opened again
+// (fail-stop), unless the caller asked for error tolerance. A block that does
+// not load (damaged, missing) fails only its reader and is not cached.
 #pragma once
 
 #include <absl/container/btree_map.h>
@@ -69,7 +70,8 @@ public:
     StorageResult Reopen(bool readOnly);
 
     // Locks block id, loading it on a miss; *out must be null and is set on
-    // success. A second writer gets 12.
+    // success. A second writer gets 12. A load that fails is reported here
+    // and stops the store only when the file failed (1).
     StorageResult AccessBlock(std::uint32_t id, Block** out, BlockAccessMode mode);
     // A new empty block with a fresh id, locked and modified. It reaches the
     // file when it is saved.
@@ -79,6 +81,13 @@ public:
     // Deletes from cache and file. A locked block gives 12 and is deleted at
     // its last release; that is no failure of the store.
     StorageResult DeleteBlock(std::uint32_t id);
+    // Deletes block id once the changes that the blocks savedFirst hold now
+    // are in the file (saved by a save pass, eviction or Close), so that a
+    // crash in between still finds the block in the file while its
+    // replacements are not there yet. Until then it stays in the file; its
+    // cached copy goes with the file copy. 8 in an error state, 11 when not
+    // writable, else 0.
+    StorageResult DeleteBlockAfterSaving(std::uint32_t id, std::vector<std::uint32_t> savedFirst);
 
     // One save pass: snapshots up to 1,000 unlocked modified blocks under the
     // cache lock, then writes them without it.
@@ -115,6 +124,8 @@ private:
     Block* InsertLocked(std::unique_ptr<Block> block);                         // cache
     void Discard(Block& block);                                                 // cache
     std::vector<Block*> SnapshotForSave(bool stopAtPriority2);                  // open/close, cache
+    void CarryOutDeferredDeletions();                                           // open/close, load, cache
+    bool IsSaved(std::uint32_t id);                                             // cache
     void SetCounted(Block& block, bool counted);                                // cache
     std::unique_ptr<Block> TakeOrphan(Block& block);                            // cache
     void SetResult(const wchar_t* operation, StorageResult result);            // cache
@@ -136,6 +147,12 @@ private:
     std::wstring m_failureText;       // "<operation> failed."
     // Blocks still locked when the store closed, until their last release.
     std::vector<std::unique_ptr<Block>> m_orphans;
+    // Deletions waiting until other blocks are saved.
+    struct DeferredDeletion {
+        std::uint32_t id;
+        std::vector<std::uint32_t> savedFirst;
+    };
+    std::vector<DeferredDeletion> m_deferredDeletions;
 };
 
 }  // namespace DM

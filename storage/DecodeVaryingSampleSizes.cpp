@@ -74,6 +74,14 @@ DM::StorageResult DecodeVaryingSampleSizes(const std::uint8_t* data, std::uint64
     return DM::StorageResult::Corrupt;
 }
 
-bool VaryingSamplesFit(const std::uint8_t* data, std::uint64_t byteCount, std::uint32_t count) {
-    return WalkSamples(data, byteCount, count, [](std::uint32_t, std::uint32_t) {});
+std::uint32_t CountWholeVaryingSamples(const std::uint8_t* data, std::uint64_t byteCount, std::uint32_t most) {
+    std::uint64_t position = 0;
+    std::uint32_t whole = 0;
+    for (; whole < most; ++whole) {
+        std::optional<std::uint32_t> length = ReadLength(data, byteCount, position);
+        if (!length || *length > byteCount - position)
+            break;
+        position += *length;
+    }
+    return whole;
 }

@@ -22,5 +22,6 @@ DM::StorageResult DecodeVaryingSampleSizes(const std::uint8_t* data, std::uint32
 DM::StorageResult DecodeVaryingSampleSizes(const std::uint8_t* data, std::uint64_t byteCount, std::uint32_t count,
                                            std::vector<std::uint32_t>& sizes, std::vector<std::uint32_t>& offsets);
 
-// Whether the byteCount bytes at data hold count whole samples.
-bool VaryingSamplesFit(const std::uint8_t* data, std::uint64_t byteCount, std::uint32_t count);
+// How many whole samples, at most `most`, the byteCount bytes at data hold
+// from their start.
+std::uint32_t CountWholeVaryingSamples(const std::uint8_t* data, std::uint64_t byteCount, std::uint32_t most);

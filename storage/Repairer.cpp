@@ -6,6 +6,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "storage/BlockDirectory.h"
 #include "storage/File.h"
 #include "storage/FileHeader.h"
 #include "storage/SignalBlockFormat.h"
@@ -71,6 +72,7 @@ void CRepairer::ResetState() {
     m_records.clear();
     m_directories.clear();
     m_directoriesToWrite.clear();
+    m_fileTimeSpan = 0;
     m_rebuiltDirectories.clear();
     m_loadableSources.clear();
 }
@@ -145,6 +147,17 @@ std::uint32_t CRepairer::BeginPhase() {
             if (!m_writtenBlocks.contains(id))
                 m_directoriesToWrite.push_back(id);
         m_phaseTotal = m_directoriesToWrite.size();
+        // The time the file's pairs cover, which bounds the samples a signal
+        // can have lost.
+        std::int64_t earliest = DM::kGapFlag;
+        std::int64_t latest = 0;
+        for (const auto& [id, records] : m_directories)
+            for (const auto& [index, record] : records)
+                if (record.firstTime >= 0 && record.lastTime >= record.firstTime) {
+                    earliest = std::min(earliest, record.firstTime);
+                    latest = std::max(latest, record.lastTime);
+                }
+        m_fileTimeSpan = latest > earliest ? latest - earliest : 0;
     }
     return 0;
 }
@@ -224,8 +237,11 @@ bool CRepairer::CheckBlockHeader(std::uint64_t position) {
     std::optional<DM::BlockHeader> header = DM::BlockHeader::Decode(bytes);
     if (!header || (header->mark != DM::BlockHeader::kLiveMark && header->mark != DM::BlockHeader::kDeletedMark))
         return false;
-    // A payload beyond the end of the file is never read (nor allocated).
+    // A payload beyond the end of the file is never read (nor allocated), nor
+    // a container directory larger than the file could need.
     if (position > m_sourceLength || header->GetExtent() > m_sourceLength - position)
+        return false;
+    if (header->type == DM::kBlockTypeDirectory && header->rawSize > DM::BlockDirectory::MostRawSizeFor(m_sourceLength))
         return false;
     m_payload.resize(header->storedSize);
     ReadSourceBytes(position + DM::BlockHeader::kSize, m_payload.data(), header->storedSize, got);

@@ -20,7 +20,8 @@
 //
 // The repaired file always opens: its "Trace" record lists only sources that
 // load, every signal names a directory that exists, and every directory entry
-// names blocks that exist. Where that cannot be reached, the repair fails.
+// names blocks that exist. Where that cannot be reached, the repair fails;
+// so does a file that holds neither a "Trace" record nor a source (2).
 #pragma once
 
 #include <cstdint>
@@ -125,6 +126,12 @@ private:
     std::uint32_t DeleteWrittenBlock(std::uint32_t id);
 
     // Phase 5: directories.
+    struct SampleRate {
+        std::int64_t samples;
+        std::int64_t ns;  // above 0
+    };
+    static SampleRate DensestRate(const RecordsByIndex& records);
+    static std::int64_t MostSamplesWithin(std::int64_t span, const SampleRate& rate);
     std::uint32_t RebuildDirectories(int& percent);
     std::uint32_t RebuildDirectory(std::uint32_t dirBlockId);
     std::uint32_t CreateGapBlocks(std::uint32_t dirBlockId, std::int64_t startTime, std::int64_t span,
@@ -185,6 +192,7 @@ private:
     std::map<std::uint32_t, DM::RepairBlockRecord> m_records;  // by DataBlockId
     std::map<std::uint32_t, RecordsByIndex> m_directories;     // by DirBlockId
     std::vector<std::uint32_t> m_directoriesToWrite;
+    std::int64_t m_fileTimeSpan = 0;  // ns from the first to the last sample of any pair found
     std::set<std::uint32_t> m_rebuiltDirectories;
     std::set<std::uint32_t> m_loadableSources;  // ids of the "Source" blocks that load
 

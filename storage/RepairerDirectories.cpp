@@ -33,10 +33,12 @@ std::uint32_t CRepairer::RebuildDirectories(int& percent) {
 // Walks the pairs by first sample index. A pair that starts beyond the
 // samples walked so far leaves a lost stretch, filled with gap blocks of at
 // most 65536 samples each; one that overlaps what was walked, goes back in
-// time (or below time 0), or starts beyond the samples the file could hold is
-// damage and is left out with its blocks.
+// time (or below time 0), starts beyond the samples the file could hold, or
+// leaves a stretch longer than the file's time span holds at the signal's
+// rate is damage and is left out with its blocks.
 std::uint32_t CRepairer::RebuildDirectory(std::uint32_t dirBlockId) {
     RecordsByIndex& found = m_directories[dirBlockId];
+    std::int64_t mostLost = MostSamplesWithin(m_fileTimeSpan, DensestRate(found));
     RecordsByIndex rebuilt;
     std::int64_t expected = 0;     // the next sample index
     std::int64_t nextTime = 0;     // the time after the last sample walked
@@ -44,7 +46,7 @@ std::uint32_t CRepairer::RebuildDirectory(std::uint32_t dirBlockId) {
     bool first = true;
     for (const auto& [index, record] : found) {
         if (index < expected || index > GetMostPlausibleSamples() || record.firstTime < 0 ||
-            (!first && record.firstTime < lastTime)) {
+            (!first && record.firstTime < lastTime) || index - expected > mostLost) {
             if (std::uint32_t discarded = DiscardRecord(record); discarded != 0)
                 return discarded;
             continue;
@@ -75,6 +77,31 @@ std::uint32_t CRepairer::RebuildDirectory(std::uint32_t dirBlockId) {
     found = std::move(rebuilt);
     m_rebuiltDirectories.insert(dirBlockId);
     return WriteDirectory(dirBlockId, found);
+}
+
+// The highest rate among a signal's pairs: samples after the first per ns
+// they span. Without a pair that spans time, one sample per ns, the most that
+// distinct stamps allow.
+CRepairer::SampleRate CRepairer::DensestRate(const RecordsByIndex& records) {
+    SampleRate densest{1, 1};
+    bool found = false;
+    for (const auto& [index, record] : records) {
+        if (record.count < 2 || record.lastTime <= record.firstTime)
+            continue;
+        SampleRate rate{record.count - 1, record.lastTime - record.firstTime};
+        if (!found || absl::int128(rate.samples) * densest.ns > absl::int128(densest.samples) * rate.ns)
+            densest = rate;
+        found = true;
+    }
+    return densest;
+}
+
+// The most samples a signal can have lost in one stretch: what the file's
+// time span holds at twice the signal's highest rate (a rate that varies a
+// little still fits). A jump in sample index beyond them is damage, never a
+// stretch to fill.
+std::int64_t CRepairer::MostSamplesWithin(std::int64_t span, const SampleRate& rate) {
+    return Clamp(2 * absl::int128(span) * rate.samples / rate.ns + 1, 0, DM::kGapFlag);
 }
 
 // The most samples a signal of this file could have: beyond them a sample

@@ -235,6 +235,10 @@ std::uint32_t CRepairer::RebuildTraceRecord() {
     DM::XmlString document = DM::XmlString::XmlStringFromText(text.c_str(), true);
     DM::XmlString record(true);
     bool survived = !text.empty() && document.GetErrorCount() == 0 && EnterRoot(document, "Trace", record);
+    // Neither the record nor a source: the file holds no trace, and an empty
+    // one must not take the place of whatever the user's file was.
+    if (!survived && m_loadableSources.empty())
+        return Code(DM::StorageResult::NotTraceFile);
 
     DM::XmlString writer(true);
     writer.OpenElement("Trace", true);

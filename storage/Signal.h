@@ -146,14 +146,18 @@ public:
     void RunTimeMerge();
     void MergeTimeBlocks(Signal& timeSource);
     // Points directory entry `entry` at the write-locked time block `use` and
-    // gives up the write-locked *giveUp, which it releases and deletes (a
-    // deletion deferred while readers pin it counts as done). A used block
-    // that is still own becomes shared with a new reference list.
+    // gives up the write-locked *giveUp, which it releases. A used block that
+    // is still own becomes shared with a new reference list. The given-up
+    // block leaves the file only once the used block, its list and the
+    // directory are saved: a crash before then must still find the samples'
+    // stamps in the file.
     StorageResult ShareTimeBlock(Block** giveUp, Block& use, Block& directory, std::uint32_t entry);
     StorageResult AppendToTimeBlockList(std::uint32_t listId, std::uint32_t dataBlockId);
     // Removes the first occurrence of dataBlockId; a list left empty is
-    // deleted (emptied is then set and the deletion's result returned).
-    StorageResult RemoveFromTimeBlockList(std::uint32_t listId, std::uint32_t dataBlockId, bool& emptied);
+    // deleted (emptied is then set and the deletion's result returned), at
+    // once, or once the blocks savedFirst are saved when any are named.
+    StorageResult RemoveFromTimeBlockList(std::uint32_t listId, std::uint32_t dataBlockId, bool& emptied,
+                                          std::vector<std::uint32_t> savedFirst = {});
     // The first directory entry not yet merged, and the signal compared with.
     std::int32_t GetTimeMergeProgress();
     Signal* GetTimeSource();
@@ -198,7 +202,7 @@ private:
     StorageResult PinEntry(const SignalDirectoryView& entries, std::uint32_t k, PinnedPair& pair);
     StorageResult CheckPinnedPair(const SignalDirectoryEntry& entry, std::int64_t endIndex, std::int64_t endTime,
                                   PinnedPair& pair);
-    bool HoldsSamples(const Block& data, std::uint32_t count) const;
+    std::uint32_t SamplesHeld(const Block& data, std::uint32_t count) const;
     void UnpinReadBlocks();
     std::optional<std::uint32_t> FindEntryByIndex(const SignalDirectoryView& entries, std::int64_t index) const;
     std::optional<std::uint32_t> FindEntryByTime(const SignalDirectoryView& entries, std::int64_t time) const;

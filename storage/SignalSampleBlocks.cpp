@@ -1,6 +1,8 @@
 // The sample-block side of a signal: access to its samples by index and by
 // time, the pinned blocks, its directory block and the deletion of a
 // detached signal's blocks.
+#include <algorithm>
+
 #include "storage/BlockHold.h"
 #include "storage/DecodeVaryingSampleSizes.h"
 #include "storage/Signal.h"
@@ -28,6 +30,12 @@ StorageResult Signal::AccessSamplesByIndex(std::int64_t& index, const std::uint8
     StorageResult result = PinPair([&](const SignalDirectoryView& entries) { return FindEntryByIndex(entries, index); }, pair);
     if (result != StorageResult::Ok || pair.count == 0)
         return LeaveReadPin(result);
+    if (index >= pair.firstIndex + pair.count) {
+        // The entry names the sample, but its blocks end before it: handing
+        // out the pair again would send the reader round in a circle.
+        UnpinReadBlocks();
+        return LeaveReadPin(StorageResult::Corrupt);
+    }
     index = pair.firstIndex;
     data = pair.data;
     stamps = pair.stamps;
@@ -123,9 +131,11 @@ StorageResult Signal::PinEntry(const SignalDirectoryView& entries, std::uint32_t
     return CheckPinnedPair(entry, endIndex, endTime, pair);
 }
 
-// The entry covers the samples up to endIndex; the time block must hold a
-// stamp for each of them and the data block each sample. Stamps beyond them
-// (a block longer than its entry) are left out.
+// The entry covers the samples up to endIndex. The count is what the blocks
+// hold of them: the time block's stamps, as far as the data block holds whole
+// samples and no further than the entry reaches. Nothing of the blocks is
+// changed: the end slot, the time that follows the block, travels with the
+// stamps.
 StorageResult Signal::CheckPinnedPair(const SignalDirectoryEntry& entry, std::int64_t endIndex, std::int64_t endTime,
                                       PinnedPair& pair) {
     Block& data = *m_readDataBlock;
@@ -135,29 +145,28 @@ StorageResult Signal::CheckPinnedPair(const SignalDirectoryEntry& entry, std::in
         return StorageResult::Corrupt;
     std::optional<TimeBlockHead> head = TimeBlockHead::Read(time.GetData(), time.GetSize());
     std::int64_t covered = endIndex - entry.firstIndex;
-    if (!head || covered < 0 || covered > head->SampleCount(time.GetSize()))
+    if (!head || covered < 0)
         return StorageResult::Corrupt;
-    auto count = static_cast<std::uint32_t>(covered);
-    if (!HoldsSamples(data, count))
-        return StorageResult::Corrupt;
-    // The end slot gets the time that follows the block, so that every sample
-    // has an end. Writing only a differing value leaves the shared cached copy
-    // untouched where the file already holds it, as written blocks do.
-    std::uint8_t* stampBytes = time.GetData() + head->size;
-    std::uint8_t* endSlot = stampBytes + static_cast<std::size_t>(count) * kStampSize;
-    if (static_cast<std::int64_t>(LoadLe64(endSlot)) != endTime)
-        StoreLe64(endSlot, static_cast<std::uint64_t>(endTime));
-    pair = {entry.firstIndex, entry.firstTime, data.GetData() + kDataBlockHeadSize, StampArray(stampBytes), count};
+    std::uint32_t stamped = head->SampleCount(time.GetSize());
+    auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(stamped, covered));
+    std::uint32_t held = SamplesHeld(data, count);
+    if (held == 0 && count > 0)
+        return StorageResult::Corrupt;  // not one sample to hand out
+    pair = {entry.firstIndex, entry.firstTime, data.GetData() + kDataBlockHeadSize,
+            StampArray(time.GetData() + head->size, held, endTime), held};
     return StorageResult::Ok;
 }
 
-bool Signal::HoldsSamples(const Block& data, std::uint32_t count) const {
+// Whole samples the data block holds, at most count.
+std::uint32_t Signal::SamplesHeld(const Block& data, std::uint32_t count) const {
     if (data.GetSize() < kDataBlockHeadSize)
-        return false;
+        return 0;
     std::uint64_t bytes = data.GetSize() - kDataBlockHeadSize;
     if (m_isVaryingSize)
-        return VaryingSamplesFit(data.GetData() + kDataBlockHeadSize, bytes, count);
-    return static_cast<std::uint64_t>(count) * m_sampleSize <= bytes;
+        return CountWholeVaryingSamples(data.GetData() + kDataBlockHeadSize, bytes, count);
+    if (m_sampleSize == 0)
+        return count;  // samples of no bytes, which any block holds
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, bytes / m_sampleSize));
 }
 
 namespace {

@@ -146,10 +146,15 @@ void Signal::MoveBetweenLists(BlockHold& ownDirectory, BlockHold& otherDirectory
     BlockHold& left = otherMoves ? otherTime : ownTime;
     SignalDirectoryEntry moving = SignalDirectoryView(directory->GetData(), directory->GetSize())[k];
 
-    if (AppendToTimeBlockList(otherMoves ? ownList : otherList, moving.dataBlockId) != StorageResult::Ok)
+    std::uint32_t keptList = otherMoves ? ownList : otherList;
+    if (AppendToTimeBlockList(keptList, moving.dataBlockId) != StorageResult::Ok)
         return;
+    // What the user leaves behind goes from the file only after the list it
+    // joined and its repointed entry are there.
+    std::vector<std::uint32_t> savedFirst{keptList, directory->GetId()};
     bool emptied = false;
-    StorageResult removed = RemoveFromTimeBlockList(otherMoves ? otherList : ownList, moving.dataBlockId, emptied);
+    StorageResult removed =
+        RemoveFromTimeBlockList(otherMoves ? otherList : ownList, moving.dataBlockId, emptied, savedFirst);
     if (removed != StorageResult::Ok && removed != StorageResult::BlockLocked)
         return;  // the id stays in both lists and the entry on its old block
     moving.timeBlockId = kept->GetId();
@@ -158,7 +163,7 @@ void Signal::MoveBetweenLists(BlockHold& ownDirectory, BlockHold& otherDirectory
     if (emptied) {
         std::uint32_t leftId = left->GetId();
         left.Release();
-        DeleteBlockOrDefer(GetStore(), leftId);
+        GetStore().DeleteBlockAfterSaving(leftId, std::move(savedFirst));
         m_timeMergeProgress = entry + 1;
     }
 }
@@ -169,6 +174,7 @@ StorageResult Signal::ShareTimeBlock(Block** giveUp, Block& use, Block& director
     std::optional<TimeBlockHead> head = TimeBlockHead::Read(use.GetData(), use.GetSize());
     if (!head)
         return StorageResult::Corrupt;
+    std::uint32_t listId = head->referenceWord;
     if (use.GetType() == kBlockTypeSharedTime) {
         if (StorageResult appended = AppendToTimeBlockList(head->referenceWord, e.dataBlockId);
             appended != StorageResult::Ok)
@@ -184,8 +190,12 @@ StorageResult Signal::ShareTimeBlock(Block** giveUp, Block& use, Block& director
         std::uint8_t* ids = list->Resize(8);
         StoreLe32(ids, head->referenceWord);  // the first owner first
         StoreLe32(ids + 4, e.dataBlockId);
+        // The list is released first, so that saving (in the order of
+        // release) puts it into the file before the block that names it.
+        listId = list->GetId();
+        list.Release();
         use.SetType(kBlockTypeSharedTime);
-        StoreLe32(use.GetData() + head->ReferenceWordOffset(), list->GetId());
+        StoreLe32(use.GetData() + head->ReferenceWordOffset(), listId);
         use.SetModified();
     }
     e.timeBlockId = use.GetId();
@@ -193,7 +203,7 @@ StorageResult Signal::ShareTimeBlock(Block** giveUp, Block& use, Block& director
     directory.SetModified();
     std::uint32_t giveUpId = (*giveUp)->GetId();
     store.ReleaseBlock(giveUp, BlockAccessMode::Write, false);
-    return DeleteBlockOrDefer(store, giveUpId);
+    return store.DeleteBlockAfterSaving(giveUpId, {use.GetId(), listId, directory.GetId()});
 }
 
 StorageResult Signal::AppendToTimeBlockList(std::uint32_t listId, std::uint32_t dataBlockId) {
@@ -206,7 +216,8 @@ StorageResult Signal::AppendToTimeBlockList(std::uint32_t listId, std::uint32_t 
     return StorageResult::Ok;
 }
 
-StorageResult Signal::RemoveFromTimeBlockList(std::uint32_t listId, std::uint32_t dataBlockId, bool& emptied) {
+StorageResult Signal::RemoveFromTimeBlockList(std::uint32_t listId, std::uint32_t dataBlockId, bool& emptied,
+                                              std::vector<std::uint32_t> savedFirst) {
     emptied = false;
     BlockManager& store = GetStore();
     BlockHold list(store, BlockAccessMode::Write);
@@ -225,7 +236,7 @@ StorageResult Signal::RemoveFromTimeBlockList(std::uint32_t listId, std::uint32_
             return StorageResult::Ok;
         emptied = true;
         list.Release();
-        return store.DeleteBlock(listId);
+        return savedFirst.empty() ? store.DeleteBlock(listId) : store.DeleteBlockAfterSaving(listId, std::move(savedFirst));
     }
     return StorageResult::Ok;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "storage/BlockFile.h"
+#include "storage/File.h"
 #include "storage/Signal.h"
 #include "storage/Source.h"
 #include "storage/Win32Thread.h"
@@ -17,13 +18,15 @@ constexpr int kFlushThreadPriorityLevel = 2;  // below normal
 
 }  // namespace
 
-Trace::Trace()
+Trace::Trace() : Trace(std::make_unique<io::File>()) {}
+
+Trace::Trace(std::unique_ptr<io::IFile> file)
     : m_metaData(this),
       m_wakeEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       m_timeZlib(kCompressionTimeZlib, -1),
       m_timeZstd(kCompressionTimeZstd, 5),
       m_timeSnappy(kCompressionTimeSnappy, 0),
-      m_store(kTraceFileMagics, kTraceFileVersion),
+      m_store(kTraceFileMagics, kTraceFileVersion, std::move(file)),
       m_sources(kInitialSourceSlots) {
     m_store.RegisterCompression(kCompressionTimeZlib, &m_timeZlib);
     m_store.RegisterCompression(kCompressionTimeZstd, &m_timeZstd);
@@ -45,13 +48,17 @@ StorageResult Trace::Open(const wchar_t* path, bool create, bool readOnly) {
         return result;
     m_skipSaveOnClose = false;
     result = create ? Save() : LoadTraceDocument();
-    if (result == StorageResult::Ok)
-        result = StartFlushThread();
     if (result != StorageResult::Ok) {
-        // A file whose records do not read is left as it is, for the repair.
-        m_skipSaveOnClose = result == StorageResult::Corrupt;
+        // A file whose records do not load is left as it was found: nothing
+        // is saved into it, and its directory goes back in place, so that it
+        // neither changes nor reads as not closed.
+        m_skipSaveOnClose = !create || result == StorageResult::Corrupt;
         Close();
+        return result;
     }
+    result = StartFlushThread();
+    if (result != StorageResult::Ok)
+        Close();
     return result;
 }
 
@@ -115,6 +122,9 @@ StorageResult Trace::Close() {
     StopFlushThread();
     TraceLock lock(*this);
     bool open = m_store.IsOpen();
+    // What stopped the store, if anything: a save would report only that the
+    // store refuses work (8).
+    StorageResult cause = open ? StoreFailure() : StorageResult::Ok;
     StorageResult saved = StorageResult::Ok;
     if (open && !m_store.IsReadOnly() && !m_skipSaveOnClose)
         saved = Save();
@@ -123,15 +133,23 @@ StorageResult Trace::Close() {
     if (open) {
         // A store in an error state is abandoned: its file then reads as
         // corrupt and goes to repair, rather than with a directory that may
-        // not match its blocks.
-        BlockManagerStatistics statistics;
-        m_store.GetStatistics(statistics);
-        closed = m_store.Close(statistics.lastResult != StorageResult::Ok);
+        // not match its blocks. A failed open wrote nothing and puts its
+        // directory back.
+        bool abandon = !m_skipSaveOnClose && StoreFailure() != StorageResult::Ok;
+        closed = m_store.Close(abandon);
     }
     m_traceBlockId = 0;
     m_skipSaveOnClose = false;
     m_metaData.Clear();
+    if (cause != StorageResult::Ok)
+        return cause;
     return saved != StorageResult::Ok ? saved : closed;
+}
+
+StorageResult Trace::StoreFailure() {
+    BlockManagerStatistics statistics;
+    m_store.GetStatistics(statistics);
+    return statistics.lastResult;
 }
 
 void Trace::DestroySourcesAndSignals() {

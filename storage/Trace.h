@@ -52,18 +52,21 @@ public:
 
     // A closed trace with 16 empty slots and its time codecs registered.
     Trace();
+    // Works on file instead of an io::File (tests put a file layer between).
+    explicit Trace(std::unique_ptr<io::IFile> file);
     // Closes the trace and frees everything.
     ~Trace();
     Trace(const Trace&) = delete;
     Trace& operator=(const Trace&) = delete;
 
     // Opens the file (create: a new file whose block 1 is an empty "Trace"
-    // document), loads its sources and starts the flush thread. A corrupt
-    // "Trace" document gives 3 and leaves the file unwritten; no thread gives 10.
+    // document), loads its sources and starts the flush thread. A "Trace"
+    // document or source that does not load gives its failure (3 when
+    // corrupt) and leaves the file as it was found; no thread gives 10.
     StorageResult Open(const wchar_t* path, bool create, bool readOnly);
     // Stops the flush thread, saves unless read-only, frees the sources and
     // signals and closes the store (with abandon when the store is in an error
-    // state). 11 when not open.
+    // state, whose first cause is then the result). 11 when not open.
     StorageResult Close();
     // Saves every source, then the "Trace" document; 11 when read-only.
     StorageResult Save();
@@ -124,6 +127,7 @@ private:
     static DWORD WINAPI FlushThreadProc(LPVOID parameter);
 
     StorageResult LoadTraceDocument();
+    StorageResult StoreFailure();  // the store's sticky result
     StorageResult LoadSourceEntry(XmlString& reader);
     StorageResult StartFlushThread();
     void StopFlushThread();

@@ -90,9 +90,9 @@ TEST(BlockCacheFailures, TheFirstFailureSticksUntilTheStoreIsOpenedAgain) {
              return access(f, f.onDisk, Mode::Read);
          },
          StorageResult::IoException, StorageResult::IoException, injected, stopped, readsAndSaves},
+        // A block that does not load fails its reader alone: the file is fine.
         {"a block the file does not hold", [&](Fixture& f) { return access(f, 99, Mode::Read); },
-         StorageResult::BlockNotFound, StorageResult::BlockNotFound, L"DM::BlockManager::AccessBlock failed.", stopped,
-         readsAndSaves},
+         StorageResult::BlockNotFound, kOk, L"", working, working},
         {"a block that cannot be written when evicted",
          [&](Fixture& f) {
              f.store.Put(f.victim, f.victimContents);

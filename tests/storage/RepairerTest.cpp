@@ -347,7 +347,9 @@ constexpr std::int64_t kFourDays = 96ll * 3600 * 1'000'000'000;
 
 INSTANTIATE_TEST_SUITE_P(
     Jumps, RepairOfIndexJump,
-    ::testing::Values(IndexJump{"LongGapTakesSeveralGapBlocks", 150050, 0, {0, 50, 65586, 131122, 150050}, 150100},
+    ::testing::Values(IndexJump{"LongGapTakesSeveralGapBlocks", 150050, 150000 * 7, {0, 50, 65586, 131122, 150050}, 150100},
+                      // 150000 samples at most every 7 ns take more time than the file spans.
+                      IndexJump{"JumpBeyondWhatTheFilesTimeSpanHoldsIsDamage", 150050, 0, {0}, 50},
                       IndexJump{"GapOfFourDaysKeepsItsStampsInOrder", 100050, kFourDays, {0, 50, 65586, 100050}, 100100},
                       IndexJump{"IndexBeyondWhatTheFileCouldHoldIsDamage", std::int64_t{1} << 40, 0, {0}, 50},
                       IndexJump{"OverlappingPairIsLeftOut", 25, 0, {0}, 50}),
@@ -358,6 +360,20 @@ TEST_F(Repair, BlockOneThatCannotHoldTheTraceRecordFailsTheRepair) {
     blocks.push_back(PlainBlock(kTraceBlockId, DM::kBlockTypeSignalDirectory, {}));
     test::RepairRun run = test::Repair(Damaged(test::Unclosed(blocks)), PathOf("repaired.ovtrace"));
     EXPECT_EQ(run.result, static_cast<std::uint32_t>(StorageResult::Corrupt));
+}
+
+// A file without a "Trace" record or a source holds no trace: its repair
+// fails rather than put an empty trace in its place.
+TEST_F(Repair, FileThatHoldsNoTraceFails) {
+    const std::pair<const char*, Bytes> inputs[] = {
+        {"empty", Bytes{}},
+        {"a header alone", test::Unclosed({})},
+        {"only sample blocks", test::Unclosed(Blocks({m_pairsA[0].dataBlockId, m_pairsA[0].timeBlockId}))},
+    };
+    for (const auto& [what, bytes] : inputs) {
+        test::RepairRun run = test::Repair(Damaged(bytes), PathOf("repaired.ovtrace"));
+        EXPECT_EQ(run.result, static_cast<std::uint32_t>(StorageResult::NotTraceFile)) << what;
+    }
 }
 
 TEST_F(Repair, SourceThatCannotBeReadFailsAndStepsBeforeAStartAreRefused) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/storage/SampleTraceSupport.h"
+#include "tests/storage/TraceFileImage.h"
 
 namespace {
 
@@ -325,15 +326,15 @@ struct DamageCase {
     std::function<void(BlockContents&)> damage;
     StorageResult expected;
     bool otherPairsRead;  // pairs 0 and 2 still read
-    bool stopsTheStore = false;  // a failure of the block cache, which then refuses all work
+    std::vector<std::int64_t> others = {0, 25};  // indexes in pairs 0 and 2
 };
 
 void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.what; }
 
 class DamagedBlock : public DamagedBlocks, public testing::WithParamInterface<DamageCase> {};
 
-// Whatever a block holds, an access reads only within it: a block too short
-// for the samples its entry covers is corrupt, and nothing stays pinned.
+// Whatever a block holds, an access reads only within it: a pair without a
+// sample to hand out is corrupt, and nothing stays pinned.
 TEST_P(DamagedBlock, GivesAnErrorAndPinsNothing) {
     const DamageCase& c = GetParam();
     Write(c.varying);
@@ -352,11 +353,10 @@ TEST_P(DamagedBlock, GivesAnErrorAndPinsNothing) {
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(signal.ReleaseSamples(), StorageResult::InvalidCall);
-    StorageResult later = c.stopsTheStore ? StorageResult::ErrorState : c.expected;
-    EXPECT_EQ(signal.AccessSamplesByTime(time, data, stamps, first, count), later);
+    EXPECT_EQ(signal.AccessSamplesByTime(time, data, stamps, first, count), c.expected);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(signal.ReleaseSamples(), StorageResult::InvalidCall);
-    for (std::int64_t other : {0, 25}) {
+    for (std::int64_t other : c.others) {
         index = other;
         EXPECT_EQ(signal.AccessSamplesByIndex(index, data, stamps, count) == StorageResult::Ok, c.otherPairsRead)
             << other;
@@ -372,11 +372,7 @@ void SetEntryDataId(BlockContents& directory, std::uint32_t id) { DM::StoreLe32(
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedBlock,
     testing::Values(
-        DamageCase{"a data block one sample short", false, Target::DataBlock, [](auto& b) { Resize(b, -4); },
-                   StorageResult::Corrupt, true},
         DamageCase{"a data block without its head", false, Target::DataBlock, [](auto& b) { b.bytes.resize(2); },
-                   StorageResult::Corrupt, true},
-        DamageCase{"a varying-size sample cut off", true, Target::DataBlock, [](auto& b) { Resize(b, -1); },
                    StorageResult::Corrupt, true},
         DamageCase{"a length beyond 32 bits", true, Target::DataBlock,
                    [](auto& b) {
@@ -386,8 +382,6 @@ INSTANTIATE_TEST_SUITE_P(
                    StorageResult::Corrupt, true},
         DamageCase{"a time block in place of the data block", false, Target::DataBlock,
                    [](auto& b) { b.type = DM::kBlockTypeOwnTime; }, StorageResult::Corrupt, true},
-        DamageCase{"a time block one stamp short", false, Target::TimeBlock, [](auto& b) { Resize(b, -8); },
-                   StorageResult::Corrupt, true},
         DamageCase{"stamps that are not whole", false, Target::TimeBlock, [](auto& b) { Resize(b, -3); },
                    StorageResult::Corrupt, true},
         DamageCase{"a time block shorter than its head and end slot", false, Target::TimeBlock,
@@ -398,12 +392,53 @@ INSTANTIATE_TEST_SUITE_P(
                    [](auto& b) { SetEntryDataId(b, 0); }, StorageResult::Corrupt, true},
         DamageCase{"a directory without entries", false, Target::Directory, [](auto& b) { b.bytes.clear(); },
                    StorageResult::Corrupt, false},
+        // Entry 0 then reaches up to index 50: its pair hands out the samples
+        // it holds, and no more.
         DamageCase{"entries out of order", false, Target::Directory,
-                   [](auto& b) { DM::StoreLe64(b.bytes.data() + 24 + 8, 50); }, StorageResult::Corrupt, false},
+                   [](auto& b) { DM::StoreLe64(b.bytes.data() + 24 + 8, 50); }, StorageResult::Corrupt, false, {25}},
         DamageCase{"an XML block in place of the directory", false, Target::Directory,
                    [](auto& b) { b.type = DM::kBlockTypeXml; }, StorageResult::Corrupt, false},
         DamageCase{"an entry that names a missing block", false, Target::Directory,
-                   [](auto& b) { SetEntryDataId(b, 99999); }, StorageResult::BlockNotFound, false, true}),
+                   [](auto& b) { SetEntryDataId(b, 99999); }, StorageResult::BlockNotFound, true}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+struct ShortCase {
+    const char* what;
+    bool varying;
+    Target target;
+    std::function<void(BlockContents&)> shorten;
+};
+
+void PrintTo(const ShortCase& c, std::ostream* out) { *out << c.what; }
+
+class ShortPair : public DamagedBlocks, public testing::WithParamInterface<ShortCase> {};
+
+// A pair whose blocks end one sample before their entry does hands out the
+// samples they hold, the last ending where the next pair begins. Read by
+// time, the walk goes on with the next pair; read by index, the sample that
+// is missing is corrupt.
+TEST_P(ShortPair, HandsOutTheSamplesItsBlocksHold) {
+    const ShortCase& c = GetParam();
+    std::vector<SampleBlock> blocks = Write(c.varying);
+    ASSERT_EQ(test::RewriteBlock(Path(), IdOf(c.target), c.shorten), StorageResult::Ok);
+    std::vector<ReadSample> expected = Expected(blocks, c.varying ? DM::Signal::kVaryingSize : 4);
+    expected.erase(expected.begin() + 19);
+    expected[18].end = 200;
+    DM::Trace trace;
+    ASSERT_EQ(trace.Open(Path().c_str(), false, true), StorageResult::Ok);
+    DM::Signal& signal = *trace.GetSource(0)->GetSignal(0);
+    EXPECT_EQ(test::ReadByTime(signal), expected);
+    StorageResult stopped = StorageResult::Ok;
+    EXPECT_EQ(test::ReadByIndex(signal, &stopped), std::vector<ReadSample>(expected.begin(), expected.begin() + 19));
+    EXPECT_EQ(stopped, StorageResult::Corrupt);
+    trace.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShortPair,
+    testing::Values(ShortCase{"a data block one sample short", false, Target::DataBlock, [](auto& b) { Resize(b, -4); }},
+                    ShortCase{"a varying-size sample cut off", true, Target::DataBlock, [](auto& b) { Resize(b, -1); }},
+                    ShortCase{"a time block one stamp short", false, Target::TimeBlock, [](auto& b) { Resize(b, -8); }}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 struct OddCase {
@@ -415,17 +450,22 @@ void PrintTo(const OddCase& c, std::ostream* out) { *out << c.what; }
 
 class OddTimeBlock : public DamagedBlocks, public testing::WithParamInterface<OddCase> {};
 
-// Sound blocks in an unusual form read as their entries say: a stored end
-// slot is replaced by the time that follows the block, and stamps beyond the
-// samples an entry covers are left out.
+// Sound blocks in an unusual form read as their entries say: the end slot is
+// the time that follows the block whatever the block stores there, and stamps
+// beyond the samples an entry covers are left out. The cached block stays as
+// the file holds it: readers never write into it.
 TEST_P(OddTimeBlock, ReadsAsItsEntrySays) {
     std::vector<SampleBlock> blocks = Write(false);
-    ASSERT_EQ(test::RewriteBlock(Path(), IdOf(Target::TimeBlock), GetParam().change), StorageResult::Ok);
+    std::uint32_t id = IdOf(Target::TimeBlock);
+    ASSERT_EQ(test::RewriteBlock(Path(), id, GetParam().change), StorageResult::Ok);
+    std::optional<DM::BlockData> stored = test::ReadClosedBlock(Path(), id);
+    ASSERT_TRUE(stored);
     DM::Trace trace;
     ASSERT_EQ(trace.Open(Path().c_str(), false, true), StorageResult::Ok);
     DM::Signal& signal = *trace.GetSource(0)->GetSignal(0);
     EXPECT_EQ(test::ReadByIndex(signal), Expected(blocks));
     EXPECT_EQ(test::ReadByTime(signal), Expected(blocks));
+    EXPECT_EQ(test::ReadStored(trace, id).bytes, test::ContentsOf(*stored));
     trace.Close();
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/storage/LiveBlockScan.h"
 #include "tests/storage/SampleTraceSupport.h"
 
 namespace {
@@ -234,6 +235,44 @@ TEST_F(TimeMerge, UsersOfTheLargerListMoveOntoTheSmallerOne) {
     EXPECT_FALSE(Exists(larger));
     EXPECT_FALSE(Exists(largerBlock));
     EXPECT_TRUE(Exists(smallerBlock));
+}
+
+// A time block given up by a merge stays in the file until the blocks that
+// take its place are saved, so that a crash in between still leaves every
+// stamp in the file: a shared block with its list, and the list a user moved
+// to, each before the block left behind goes.
+TEST_F(TimeMerge, GivenUpBlocksLeaveTheFileOnlyAfterTheirReplacements) {
+    Write({EqualTimes(2, 1), EqualTimes(2, 2), EqualTimes(2, 3), EqualTimes(2, 4)});
+    OpenForSteps();
+    auto live = [&] {
+        std::set<std::uint32_t> ids;
+        std::vector<char> chars = test::FileBytes(Path());
+        for (const test::ScannedBlock& block : test::ScanLiveBlocks(test::Bytes(chars.begin(), chars.end())))
+            ids.insert(block.id);
+        return ids;
+    };
+    auto save = [&] { ASSERT_EQ(m_trace.GetStore().SaveUnlockedModifiedBlocks(false), StorageResult::Ok); };
+    std::uint32_t givenUp = m_pairs[0][0].timeBlockId;
+    SignalAt(0).MergeTimeBlocks(SignalAt(1));
+    SignalAt(2).MergeTimeBlocks(SignalAt(3));
+    std::uint32_t list = test::ReferenceWord(ReadStored(m_trace, m_pairs[1][0].timeBlockId));
+    std::uint32_t largerList = test::ReferenceWord(ReadStored(m_trace, m_pairs[3][0].timeBlockId));
+    EXPECT_TRUE(live().contains(givenUp));
+    EXPECT_FALSE(live().contains(list));
+    save();
+    EXPECT_FALSE(live().contains(givenUp));
+    EXPECT_TRUE(live().contains(list));
+
+    // 3 and then 2 leave the larger list; the second move empties it.
+    SignalAt(3).MergeTimeBlocks(SignalAt(1));
+    SignalAt(1).MergeTimeBlocks(SignalAt(2));
+    std::uint32_t leftBehind = m_pairs[3][0].timeBlockId;
+    EXPECT_TRUE(live().contains(leftBehind));
+    EXPECT_TRUE(live().contains(largerList));
+    save();
+    EXPECT_FALSE(live().contains(leftBehind));
+    EXPECT_FALSE(live().contains(largerList));
+    ExpectEveryoneReadsWhatWasWritten();
 }
 
 // A reader keeps the pair it pinned as it was while merges give up its time

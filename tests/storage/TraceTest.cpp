@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +14,11 @@
 #include "storage/Signal.h"
 #include "storage/Source.h"
 #include "storage/Trace.h"
+#include "storage/File.h"
+#include "tests/storage/LiveBlockScan.h"
 #include "tests/storage/SourceXmlSupport.h"
 #include "tests/storage/TraceFileSupport.h"
+#include "tests/support/FaultInjectingFile.h"
 
 namespace {
 
@@ -134,7 +138,7 @@ TEST_F(TraceTest, AWrittenDocumentGetsAnXmlBlockThatLaterWritesReuse) {
 // A failed write used to enter its key with block 0, which the owner's XML
 // then carried and which read back as a missing block.
 TEST_F(TraceTest, AFailedDocumentWriteEntersNoKey) {
-    test::WriteXmlFile(Path(), {{1, TraceXml(SourceEntry("0", "2"))}, {2, SourceXml()}});
+    test::WriteXmlFile(Path(), {{1, TraceXml(SourceEntry("0", "2"))}, {2, SourceXml()}, {3, TraceXml()}});
     struct {
         const char* what;
         bool readOnly;
@@ -145,11 +149,14 @@ TEST_F(TraceTest, AFailedDocumentWriteEntersNoKey) {
         {"a store in an error state", false, true, StorageResult::ErrorState},
     };
     for (const auto& c : cases) {
-        DM::Trace trace;
+        auto owned = std::make_unique<test::FaultInjectingFile>(std::make_unique<io::File>());
+        test::FaultInjectingFile& file = *owned;
+        DM::Trace trace(std::move(owned));
         ASSERT_EQ(trace.Open(Path().c_str(), false, c.readOnly), StorageResult::Ok) << c.what;
         DM::XmlString ignored(true);
         if (c.breakStore) {
-            EXPECT_EQ(trace.ReadXmlBlock(999, ignored), StorageResult::BlockNotFound);
+            file.InjectAt(file.GetCallCount() + 1, test::FaultInjectingFile::Fault::Error);
+            EXPECT_EQ(trace.ReadXmlBlock(3, ignored), StorageResult::IoException);
         }
         for (DM::MetaDataMap* meta : {&trace.GetMetaData(), &trace.GetSource(0)->GetMetaData()}) {
             DM::XmlString doc = Document("lost");
@@ -166,7 +173,26 @@ struct OpenCase {
     test::XmlBlocks blocks;
     StorageResult expected;
     bool terminated = true;
+    std::uint32_t damagedBlock = 0;  // a block whose last payload byte is changed in the file
 };
+
+// Changes the last payload byte of block id in a closed file, so that the
+// block no longer decodes.
+void DamageBlock(const std::wstring& path, std::uint32_t id) {
+    std::vector<char> chars = test::FileBytes(path);
+    test::Bytes bytes(chars.begin(), chars.end());
+    for (const test::ScannedBlock& block : test::ScanLiveBlocks(bytes)) {
+        if (block.id != id)
+            continue;
+        std::optional<DM::BlockHeader> header = DM::BlockHeader::Decode(bytes.data() + block.offset);
+        std::fstream file(std::filesystem::path(path), std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(static_cast<std::streamoff>(block.offset + header->GetExtent() - 1));
+        char last = static_cast<char>(bytes[block.offset + header->GetExtent() - 1] ^ 0x5A);
+        file.write(&last, 1);
+        return;
+    }
+    FAIL() << "no block " << id;
+}
 
 void PrintTo(const OpenCase& c, std::ostream* out) { *out << c.what; }
 
@@ -176,6 +202,8 @@ class TraceOpening : public TraceTest, public testing::WithParamInterface<OpenCa
 TEST_P(TraceOpening, AFaultyTraceDocumentIsCorruptAndLeftUnwritten) {
     const OpenCase& c = GetParam();
     test::WriteXmlFile(Path(), c.blocks, c.terminated);
+    if (c.damagedBlock != 0)
+        DamageBlock(Path(), c.damagedBlock);
     std::vector<char> before = test::FileBytes(Path());
     DM::Trace trace;
     EXPECT_EQ(trace.Open(Path().c_str(), false, false), c.expected) << c.what;
@@ -196,6 +224,12 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"a sound file", {{1, TraceXml(SourceEntry("0", "2"))}, {2, kGoodSource}}, StorageResult::Ok},
         OpenCase{"no terminating zero byte", {{1, TraceXml()}}, StorageResult::Ok, false},
         OpenCase{"no Trace element", {{1, test::kDeclaration + "<Source />"}}, StorageResult::Corrupt},
+        // Failures of the store itself, after a writable open cut the directory.
+        OpenCase{"block 1 missing", {{2, kGoodSource}}, StorageResult::BlockNotFound},
+        OpenCase{"block 1 damaged", {{1, TraceXml(SourceEntry("0", "2"))}, {2, kGoodSource}}, StorageResult::Corrupt,
+                 true, 1},
+        OpenCase{"a source block damaged", {{1, TraceXml(SourceEntry("0", "2"))}, {2, kGoodSource}},
+                 StorageResult::Corrupt, true, 2},
         OpenCase{"cut off", {{1, TraceXml(SourceEntry("0", "2")).substr(0, 70)}, {2, kGoodSource}},
                  StorageResult::Corrupt},
         OpenCase{"an entry without content",
@@ -426,18 +460,49 @@ TEST_F(TraceTest, TheFlushThreadRunsWhileOpenAndIsJoinedOnClose) {
     EXPECT_NE(test::ReadXmlBlocks(Path())[1].find("<SourceConfigBlockId index=\"2\">"), std::string::npos);
 }
 
-// A store that failed is closed without its directory: the file then reads as
-// damaged and goes to repair, instead of with a directory that may not match
-// its blocks.
+// A store whose file failed is closed without its directory: the file then
+// reads as damaged and goes to repair, instead of with a directory that may
+// not match its blocks. Close reports the cause, not the refusal it led to.
 TEST_F(TraceTest, AStoreInAnErrorStateLeavesAFileForTheRepair) {
-    test::WriteXmlFile(Path(), {{1, TraceXml()}});
-    DM::Trace trace;
+    test::WriteXmlFile(Path(), {{1, TraceXml()}, {2, TraceXml()}});
+    auto owned = std::make_unique<test::FaultInjectingFile>(std::make_unique<io::File>());
+    test::FaultInjectingFile& file = *owned;
+    DM::Trace trace(std::move(owned));
     ASSERT_EQ(trace.Open(Path().c_str(), false, false), StorageResult::Ok);
+    file.InjectAt(file.GetCallCount() + 1, test::FaultInjectingFile::Fault::Error);
     DM::XmlString doc(true);
-    EXPECT_EQ(trace.ReadXmlBlock(77, doc), StorageResult::BlockNotFound);
-    EXPECT_EQ(trace.Close(), StorageResult::ErrorState);
+    EXPECT_EQ(trace.ReadXmlBlock(2, doc), StorageResult::IoException);
+    EXPECT_EQ(trace.ReadXmlBlock(1, doc), StorageResult::ErrorState);
+    EXPECT_EQ(trace.Close(), StorageResult::IoException);
     DM::Trace again;
     EXPECT_EQ(again.Open(Path().c_str(), false, true), StorageResult::Corrupt);
+}
+
+// A damaged block fails only its reader: the blocks around it still read, and
+// what was changed since opening is saved by the save passes and Close.
+TEST_F(TraceTest, ADamagedBlockFailsItsReaderAndTheTraceGoesOn) {
+    test::WriteXmlFile(Path(), {{1, TraceXml()}, {2, TraceXml()}, {3, TraceXml()}});
+    DamageBlock(Path(), 2);
+    {
+        DM::Trace trace;
+        ASSERT_EQ(trace.Open(Path().c_str(), false, false), StorageResult::Ok);
+        DM::XmlString doc(true);
+        for (int again = 0; again < 2; ++again)
+            EXPECT_EQ(trace.ReadXmlBlock(2, doc), StorageResult::Corrupt);
+        EXPECT_EQ(trace.ReadXmlBlock(3, doc), StorageResult::Ok);
+        DM::XmlString edit = Document("kept");
+        EXPECT_EQ(trace.GetMetaData().WriteDocument(5, edit), StorageResult::Ok);
+        EXPECT_EQ(trace.GetStore().SaveUnlockedModifiedBlocks(false), StorageResult::Ok);
+        DM::BlockManagerStatistics statistics;
+        trace.GetStatistics(statistics);
+        EXPECT_EQ(statistics.lastResult, StorageResult::Ok);
+        EXPECT_EQ(trace.Close(), StorageResult::Ok);
+    }
+    DM::Trace again;
+    ASSERT_EQ(again.Open(Path().c_str(), false, true), StorageResult::Ok);
+    DM::XmlString kept(true);
+    ASSERT_EQ(again.GetMetaData().ReadDocument(5, kept), StorageResult::Ok);
+    EXPECT_EQ(TextOf(std::move(kept)), "kept");
 }
 
 }  // namespace
