@@ -1,6 +1,7 @@
 #include "platform/win32/registry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -19,6 +20,7 @@ struct HKEY__ {
     HiveId hive;
     KeyId key;
     REGSAM access;
+    bool underClasses;  // the key is "Software\Classes" or below it
 };
 
 namespace {
@@ -35,6 +37,8 @@ constexpr REGSAM kGenericAll = 0x10000000;
 constexpr REGSAM kMaximumAllowed = 0x02000000;
 constexpr std::size_t kMaxKeyNameUnits = 255;
 
+std::atomic<platform::RegistryClassesObserver> g_classesObserver{nullptr};
+
 std::mutex g_handlesMutex;
 std::unordered_set<HKEY> g_handles;
 
@@ -47,6 +51,7 @@ struct KeyRef {
     KeyId key = 0;
     REGSAM access = 0;
     bool classesRoot = false;
+    bool underClasses = false;
 };
 
 const std::vector<std::wstring>& ClassesPath() {
@@ -71,23 +76,39 @@ bool Resolve(HKEY handle, KeyRef* ref) {
         ref->key = kRootKey;
         ref->access = KEY_ALL_ACCESS;
         ref->classesRoot = handle == HKEY_CLASSES_ROOT;
+        ref->underClasses = ref->classesRoot;
         return true;
     }
     std::lock_guard lock(g_handlesMutex);
     if (handle == nullptr || g_handles.count(handle) == 0)
         return false;
-    *ref = KeyRef{handle->hive, handle->key, handle->access, false};
+    *ref = KeyRef{handle->hive, handle->key, handle->access, false, handle->underClasses};
     return true;
 }
 
-HKEY NewHandle(HiveId hive, KeyId key, REGSAM access) {
-    HKEY handle = new HKEY__{hive, key, access};
+HKEY NewHandle(HiveId hive, KeyId key, REGSAM access, bool underClasses) {
+    HKEY handle = new HKEY__{hive, key, access, underClasses};
     std::lock_guard lock(g_handlesMutex);
     g_handles.insert(handle);
     return handle;
 }
 
 Hive& HiveOf(const KeyRef& ref) { return Hive::Get(ref.hive); }
+
+// Whether the key at path below parent is "Software\Classes" or below it.
+bool EntersClasses(const KeyRef& parent, const std::vector<std::wstring>& path) {
+    return parent.underClasses || parent.classesRoot ||
+           (parent.key == kRootKey && path.size() >= 2 && platform::registry::FoldName(path[0]) == L"SOFTWARE" &&
+            platform::registry::FoldName(path[1]) == L"CLASSES");
+}
+
+// Lets the observer of the classes refuse a change before it, and follow it after.
+LONG ObserveClasses(HiveId hive, bool after) {
+    platform::RegistryClassesObserver observer = g_classesObserver.load();
+    if (observer == nullptr)
+        return ERROR_SUCCESS;
+    return observer(hive == HiveId::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, after);
+}
 
 bool SplitSubKey(LPCWSTR subKey, std::vector<std::wstring>& path) {
     if (!platform::registry::SplitKeyPath(subKey ? std::wstring_view(subKey) : std::wstring_view(), path))
@@ -187,6 +208,8 @@ LONG OpenOrCreate(const KeyRef& parent, const std::vector<std::wstring>& path, s
     return hive.CreateKey(parent.key, path, className, &result->key, created);
 }
 
+LONG DeleteStoredKey(KeyRef ref, std::vector<std::wstring> path, bool tree);
+
 LONG DeleteKey(HKEY hKey, LPCWSTR subKey, bool tree) {
     KeyRef ref;
     if (!Resolve(hKey, &ref))
@@ -194,6 +217,25 @@ LONG DeleteKey(HKEY hKey, LPCWSTR subKey, bool tree) {
     std::vector<std::wstring> path;
     if (!SplitSubKey(subKey, path))
         return ERROR_BAD_PATHNAME;
+    if (EntersClasses(ref, path)) {
+        KeyRef found = ref;
+        if (ref.classesRoot && FindClassesKey(path, &found) != ERROR_SUCCESS)
+            found.hive = HiveId::CurrentUser;
+        if (LONG rc = ObserveClasses(found.hive, false); rc != ERROR_SUCCESS) {
+            KeyId existing = 0;
+            bool exists = ref.classesRoot ? FindClassesKey(path, &found) == ERROR_SUCCESS
+                                          : HiveOf(ref).OpenKey(ref.key, path, &existing) == ERROR_SUCCESS;
+            return exists ? rc : ERROR_FILE_NOT_FOUND;
+        }
+        LONG rc = DeleteStoredKey(ref, path, tree);
+        if (rc == ERROR_SUCCESS)
+            rc = ObserveClasses(ref.classesRoot ? found.hive : ref.hive, true);
+        return rc;
+    }
+    return DeleteStoredKey(ref, path, tree);
+}
+
+LONG DeleteStoredKey(KeyRef ref, std::vector<std::wstring> path, bool tree) {
     if (ref.classesRoot) {
         if (path.empty())
             return ERROR_ACCESS_DENIED;
@@ -226,6 +268,8 @@ LONG ValueKey(HKEY hKey, REGSAM needed, bool forWriting, KeyRef* ref) {
 
 }  // namespace
 
+void platform::SetRegistryClassesObserver(RegistryClassesObserver observer) { g_classesObserver = observer; }
+
 LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult) {
     KeyRef ref;
     std::vector<std::wstring> path;
@@ -235,10 +279,11 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDe
         *phkResult = hKey;
         return ERROR_SUCCESS;
     }
+    bool underClasses = EntersClasses(ref, path);
     LONG rc = ref.classesRoot ? FindClassesKey(path, &ref) : HiveOf(ref).OpenKey(ref.key, path, &ref.key);
     if (rc != ERROR_SUCCESS)
         return rc;
-    *phkResult = NewHandle(ref.hive, ref.key, EffectiveAccess(samDesired));
+    *phkResult = NewHandle(ref.hive, ref.key, EffectiveAccess(samDesired), underClasses);
     return ERROR_SUCCESS;
 }
 
@@ -255,7 +300,7 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
                            &created);
     if (rc != ERROR_SUCCESS)
         return rc;
-    *phkResult = NewHandle(result.hive, result.key, EffectiveAccess(samDesired));
+    *phkResult = NewHandle(result.hive, result.key, EffectiveAccess(samDesired), EntersClasses(parent, path));
     if (lpdwDisposition)
         *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
@@ -296,8 +341,12 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwT
     KeyRef ref;
     if (LONG rc = ValueKey(hKey, KEY_SET_VALUE, true, &ref); rc != ERROR_SUCCESS)
         return rc;
-    return HiveOf(ref).SetValue(ref.key, ValueName(lpValueName), dwType,
-                                platform::registry::StoredBytesFromCaller(dwType, lpData, cbData));
+    if (ref.underClasses)
+        if (LONG rc = ObserveClasses(ref.hive, false); rc != ERROR_SUCCESS)
+            return rc;
+    LONG rc = HiveOf(ref).SetValue(ref.key, ValueName(lpValueName), dwType,
+                                   platform::registry::StoredBytesFromCaller(dwType, lpData, cbData));
+    return rc == ERROR_SUCCESS && ref.underClasses ? ObserveClasses(ref.hive, true) : rc;
 }
 
 LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {

@@ -109,3 +109,16 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD 
                          LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
                          LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
                          LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime);
+
+namespace platform {
+
+// Follows changes below "Software\Classes" of HKEY_CURRENT_USER or
+// HKEY_LOCAL_MACHINE (root), through any key: values written, keys deleted.
+// Called with after false before the change (an error it returns refuses the
+// change) and with after true once it is stored (an error it returns fails the
+// call; the stored change stays). The shell mirrors the file associations
+// there into the desktop's form.
+using RegistryClassesObserver = LONG (*)(HKEY root, bool after);
+void SetRegistryClassesObserver(RegistryClassesObserver observer);
+
+}  // namespace platform
