@@ -48,12 +48,13 @@ TEST_F(RegistryProfile, EntriesRoundTripAsTheirRegistryTypes) {
     std::vector<BYTE> colors(64);
     for (std::size_t i = 0; i < colors.size(); ++i)
         colors[i] = static_cast<BYTE>(i * 3);
+    constexpr DWORD W = sizeof(wchar_t);  // strings are counted in the caller's wchar_t bytes
     const Case cases[] = {
         {L"LogInitEvents", Case::Int, 1, {}, {}, REG_DWORD, 4},
         {L"Negative", Case::Int, -5, {}, {}, REG_DWORD, 4},
-        {L"TimeFormat", Case::String, 0, L"%x  %X.%ms \u00b5", {}, REG_SZ, 2 * 13},
-        {L"Empty", Case::String, 0, L"", {}, REG_SZ, 2},
-        {L"Long", Case::String, 0, longText, {}, REG_SZ, 2 * 301},
+        {L"TimeFormat", Case::String, 0, L"%x  %X.%ms \u00b5", {}, REG_SZ, W * 13},
+        {L"Empty", Case::String, 0, L"", {}, REG_SZ, W},
+        {L"Long", Case::String, 0, longText, {}, REG_SZ, W * 301},
         {L"CustomColors", Case::Binary, 0, {}, colors, REG_BINARY, 64},
         {L"NoBytes", Case::Binary, 0, {}, {}, REG_BINARY, 0},
     };
