@@ -51,7 +51,6 @@ StorageResult BlockFile::Open(const wchar_t* path, bool create, bool readOnly) {
     ForgetLength();
     m_blocksEnd.reset();
     m_view = nullptr;
-    m_mappedBytesRead = 0;
     try {
         if (create)
             InitializeNewFile();
@@ -423,11 +422,7 @@ std::optional<StorageResult> BlockFile::ReadMappedBlockAt(std::uint64_t offset, 
     TakeHeader(*header, out, extent);
     if (header->rawSize == 0)
         return StorageResult::Ok;
-    m_mappedBytesRead += header->GetExtent();
-    if (m_mappedBytesRead > kMappedBytesKept) {
-        m_view->DropTouchedPages();
-        m_mappedBytesRead = header->GetExtent();
-    }
+    m_view->NoteRead(offset, header->GetExtent());
     StorageResult decoded = DecodePayload(*header, at + BlockHeader::kSize, out, true);
     // A page the file lost only in part reads as zeros behind the new end.
     // Every codec but the plain copy checks what it read; for that one the

@@ -48,10 +48,6 @@ public:
     // A block read takes header and payload in one read of up to this many
     // bytes (less when the next block begins sooner); a larger block takes two.
     static constexpr std::uint32_t kReadAhead = 256 * 1024;
-    // A read-only file is read through a mapping where the file offers one;
-    // the pages read through it are let go each time this many bytes were
-    // read, so that they do not pile up in the process's resident memory.
-    static constexpr std::uint64_t kMappedBytesKept = 16 * 1024 * 1024;
 
     // Reads and writes through an io::File. Registers the codecs 0, 1, 5 and 3.
     BlockFile(std::vector<std::string> magics, std::string version);
@@ -144,7 +140,6 @@ private:
     std::optional<std::uint64_t> m_knownLength;
     std::optional<std::uint64_t> m_blocksEnd;  // a read-only file's directory offset
     io::MappedView* m_view = nullptr;          // of a read-only file; the file's own
-    std::uint64_t m_mappedBytesRead = 0;       // through the view since its pages were let go
     std::wstring m_lastErrorText;
     BlockBuffer m_staging;  // header and payload of the block being written or read
     absl::btree_map<std::uint32_t, std::uint64_t> m_blocks;  // block id -> offset of its header

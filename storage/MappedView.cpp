@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace io {
@@ -15,6 +16,8 @@ bool MappedView::Map(int descriptor, std::uint64_t length) {
         return false;
     m_data = static_cast<std::uint8_t*>(data);
     m_length = length;
+    m_touched.assign(static_cast<std::size_t>((length + kSpan - 1) / kSpan), false);
+    m_touchedSpans = 0;
     return true;
 }
 
@@ -23,13 +26,27 @@ void MappedView::Unmap() {
         munmap(m_data, static_cast<std::size_t>(m_length));
     m_data = nullptr;
     m_length = 0;
+    m_touched.clear();
+    m_touchedSpans = 0;
 }
 
-void MappedView::DropTouchedPages() {
+void MappedView::NoteRead(std::uint64_t offset, std::uint64_t length) {
+    if (!m_data || length == 0 || offset >= m_length)
+        return;
+    const std::uint64_t last = std::min(offset + length, m_length) - 1;
+    for (std::uint64_t span = offset / kSpan; span <= last / kSpan; ++span) {
+        if (m_touched[span])
+            continue;
+        m_touched[span] = true;
+        ++m_touchedSpans;
+    }
+    if (m_touchedSpans * kSpan <= kKeptBytes)
+        return;
     // On a shared file mapping this only removes the process's page-table
     // entries: nothing is written or lost.
-    if (m_data)
-        madvise(m_data, static_cast<std::size_t>(m_length), MADV_DONTNEED);
+    madvise(m_data, static_cast<std::size_t>(m_length), MADV_DONTNEED);
+    m_touched.assign(m_touched.size(), false);
+    m_touchedSpans = 0;
 }
 
 }  // namespace io

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace io {
 
@@ -18,9 +19,15 @@ public:
     // view) when length is 0 or the system refuses.
     bool Map(int descriptor, std::uint64_t length);
     void Unmap();
-    // Lets go of the pages this process has touched through the view; they
-    // stay in the page cache and are mapped again by the next read of them.
-    void DropTouchedPages();
+    // Notes a read of length bytes at offset. Pages read through the view
+    // count as the process's resident memory until it lets go of them: once
+    // reads have reached more than kKeptBytes of distinct pages, it lets go of
+    // all of them (they stay in the page cache; a later read maps them
+    // again). Counted in spans of kSpan bytes, so reads of the same pages
+    // (a file smaller than kKeptBytes read again and again) never let go.
+    void NoteRead(std::uint64_t offset, std::uint64_t length);
+    static constexpr std::uint64_t kKeptBytes = 16 * 1024 * 1024;
+    static constexpr std::uint64_t kSpan = 64 * 1024;
 
     const std::uint8_t* GetData() const { return m_data; }
     std::uint64_t GetLength() const { return m_length; }
@@ -28,6 +35,8 @@ public:
 private:
     std::uint8_t* m_data = nullptr;
     std::uint64_t m_length = 0;
+    std::vector<bool> m_touched;  // per span: read since the view last let go
+    std::uint64_t m_touchedSpans = 0;
 };
 
 }  // namespace io
