@@ -1,7 +1,6 @@
 #include "storage/BlockFile.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -9,7 +8,6 @@
 #include "storage/BlockHeader.h"
 #include "storage/File.h"
 #include "storage/LittleEndian.h"
-#include "storage/MappedPageGuard.h"
 
 namespace DM {
 
@@ -50,16 +48,11 @@ StorageResult BlockFile::Open(const wchar_t* path, bool create, bool readOnly) {
     ClearIndex();
     ForgetLength();
     m_blocksEnd.reset();
-    m_view = nullptr;
     try {
         if (create)
             InitializeNewFile();
         else
             result = LoadExistingFile();
-        // Nobody writes a file this object reads only (the system refuses
-        // writable opens of it), so its blocks can be read where they lie.
-        if (result == StorageResult::Ok && m_readOnly)
-            m_view = m_file->MapForReading(KnownLength());
     } catch (io::FileException* exception) {
         result = KeepError(exception);
     }
@@ -205,7 +198,6 @@ StorageResult BlockFile::Close(bool abandon) {
     if (!IsOpen())
         return StorageResult::InvalidCall;
     StorageResult result = StorageResult::Ok;
-    m_view = nullptr;  // goes with the file
     try {
         result = WriteDirectoryAndHeader(abandon);
         ClearIndex();
@@ -367,10 +359,6 @@ StorageResult BlockFile::EncodeBlock(const BlockData& block) {
 
 StorageResult BlockFile::ReadBlockAt(std::uint64_t offset, std::uint32_t id, BlockData& out, std::uint64_t* extent) {
     try {
-        if (m_view) {
-            if (std::optional<StorageResult> mapped = ReadMappedBlockAt(offset, id, out, extent))
-                return *mapped;
-        }
         std::uint64_t length = KnownLength();
         if (offset > length || length - offset < BlockHeader::kSize)
             return StorageResult::Corrupt;
@@ -386,9 +374,15 @@ StorageResult BlockFile::ReadBlockAt(std::uint64_t offset, std::uint32_t id, Blo
             header = DecodeListedHeader(bytes, id);
         if (!header)
             return StorageResult::Corrupt;
-        TakeHeader(*header, out, extent);
-        if (header->rawSize == 0)
+        out.m_id = header->id;
+        out.m_type = header->type;
+        out.m_compression = header->compression;
+        if (extent)
+            *extent = header->GetExtent();
+        if (header->rawSize == 0) {
+            out.Resize(0);
             return StorageResult::Ok;
+        }
         // Sizes come from the file: nothing is allocated for bytes the file
         // cannot hold or a payload cannot decode to.
         if (header->GetExtent() > length - offset)
@@ -396,89 +390,17 @@ StorageResult BlockFile::ReadBlockAt(std::uint64_t offset, std::uint32_t id, Blo
         const std::uint8_t* stored = ReadRestOfPayload(offset, *header, got);
         if (!stored)
             return StorageResult::Corrupt;
-        return DecodePayload(*header, stored, out, false);
+        ICompression* codec = FindCodec(header->compression);
+        if (!codec)
+            return StorageResult::CompressionUnavailable;
+        if (header->rawSize > codec->GetMaxDecompressedSize(stored, header->storedSize))
+            return StorageResult::Corrupt;
+        std::uint8_t* contents = out.Resize(header->rawSize);
+        return codec->Decompress(contents, header->rawSize, stored, header->storedSize) ? StorageResult::Ok
+                                                                                          : StorageResult::Corrupt;
     } catch (io::FileException* exception) {
         return KeepError(exception);
     }
-}
-
-// Reads the block at offset where it lies in the view: the checksums and the
-// decoder read the mapped pages, nothing is copied first. Nothing when the
-// block does not lie wholly inside the view; the file's reads take it then.
-std::optional<StorageResult> BlockFile::ReadMappedBlockAt(std::uint64_t offset, std::uint32_t id, BlockData& out,
-                                                          std::uint64_t* extent) {
-    const std::uint64_t viewLength = m_view->GetLength();
-    if (offset > viewLength || viewLength - offset < BlockHeader::kSize)
-        return std::nullopt;
-    const std::uint8_t* at = m_view->GetData() + offset;
-    std::uint8_t headerBytes[BlockHeader::kSize];
-    if (!io::ReadGuardingMappedPages([&] { std::memcpy(headerBytes, at, BlockHeader::kSize); }))
-        return LoseView();
-    std::optional<BlockHeader> header = DecodeListedHeader(headerBytes, id);
-    if (!header)
-        return StorageResult::Corrupt;
-    if (header->GetExtent() > viewLength - offset)
-        return std::nullopt;
-    TakeHeader(*header, out, extent);
-    if (header->rawSize == 0)
-        return StorageResult::Ok;
-    m_view->NoteRead(offset, header->GetExtent());
-    StorageResult decoded = DecodePayload(*header, at + BlockHeader::kSize, out, true);
-    // A page the file lost only in part reads as zeros behind the new end.
-    // Every codec but the plain copy checks what it read; for that one the
-    // file must still hold the whole block once it was read.
-    if (decoded == StorageResult::Ok && header->compression == kCompressionNone &&
-        LearnLength() < offset + header->GetExtent())
-        return LoseView();
-    return decoded;
-}
-
-// Checks and decodes the stored payload of a block into out. A mapped payload
-// is read under the guard: a file cut short under the reader reads as corrupt.
-// The codec is left mid-call then: the Zstandard and Snappy decoders start
-// afresh on the next call, a zlib decoder's state is lost (once per file cut).
-StorageResult BlockFile::DecodePayload(const BlockHeader& header, const std::uint8_t* stored, BlockData& out,
-                                       bool mapped) {
-    ICompression* codec = FindCodec(header.compression);
-    if (!codec)
-        return StorageResult::CompressionUnavailable;
-    auto read = [mapped](auto&& step) {
-        if (!mapped) {
-            step();
-            return true;
-        }
-        return io::ReadGuardingMappedPages(step);
-    };
-    std::uint64_t bound = 0;
-    if (!read([&] { bound = codec->GetMaxDecompressedSize(stored, header.storedSize); }))
-        return LoseView();
-    if (header.rawSize > bound)
-        return StorageResult::Corrupt;
-    // Decoded straight into the block's buffer, allocated outside the guard.
-    std::uint8_t* contents = out.Resize(header.rawSize);
-    bool decoded = false;
-    if (!read([&] { decoded = codec->Decompress(contents, header.rawSize, stored, header.storedSize); }))
-        return LoseView();
-    return decoded ? StorageResult::Ok : StorageResult::Corrupt;
-}
-
-// A read through the view hit a page beyond the file's end: the file was cut
-// short. The view is given up and later reads copy, and find the file's
-// shorter length.
-StorageResult BlockFile::LoseView() {
-    m_view = nullptr;
-    ForgetLength();
-    return StorageResult::Corrupt;
-}
-
-void BlockFile::TakeHeader(const BlockHeader& header, BlockData& out, std::uint64_t* extent) {
-    out.m_id = header.id;
-    out.m_type = header.type;
-    out.m_compression = header.compression;
-    if (extent)
-        *extent = header.GetExtent();
-    if (header.rawSize == 0)
-        out.Resize(0);
 }
 
 // The bytes from offset up to whatever the index knows to come next: the

@@ -101,18 +101,12 @@ private:
     StorageResult EncodeBlock(const BlockData& block);
     StorageResult ReadBlockAt(std::uint64_t offset, std::uint32_t id, BlockData& out,
                               std::uint64_t* extent = nullptr);
-    std::optional<StorageResult> ReadMappedBlockAt(std::uint64_t offset, std::uint32_t id, BlockData& out,
-                                                   std::uint64_t* extent);
-    StorageResult DecodePayload(const BlockHeader& header, const std::uint8_t* stored, BlockData& out,
-                                bool mapped);
-    StorageResult LoseView();
     std::uint64_t ReadableSpan(std::uint64_t offset, std::uint64_t length) const;
     std::uint32_t ReadFully(std::uint64_t offset, std::uint8_t* buffer, std::uint32_t count);
     const std::uint8_t* ReadRestOfPayload(std::uint64_t offset, const BlockHeader& header, std::uint32_t got);
     StorageResult ReadLiveArea(std::uint64_t offset, std::uint32_t id, FreeArea& area);
     std::optional<BlockHeader> ReadListedHeader(std::uint64_t offset, std::uint32_t id);
     static std::optional<BlockHeader> DecodeListedHeader(const std::uint8_t* bytes, std::uint32_t id);
-    static void TakeHeader(const BlockHeader& header, BlockData& out, std::uint64_t* extent);
     std::uint64_t PlaceAndWriteStaging();
     void ReleaseBlockArea(const FreeArea& area);
     void MergeFreeAreas();
@@ -139,7 +133,6 @@ private:
     bool m_readOnly = false;
     std::optional<std::uint64_t> m_knownLength;
     std::optional<std::uint64_t> m_blocksEnd;  // a read-only file's directory offset
-    io::MappedView* m_view = nullptr;          // of a read-only file; the file's own
     std::wstring m_lastErrorText;
     BlockBuffer m_staging;  // header and payload of the block being written or read
     absl::btree_map<std::uint32_t, std::uint64_t> m_blocks;  // block id -> offset of its header

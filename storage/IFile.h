@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "storage/FileException.h"
-#include "storage/MappedView.h"
 
 namespace io {
 
@@ -51,11 +50,6 @@ public:
         Seek(position);
         return Read(buffer, count);
     }
-    // A read-only view of the first length bytes of a file open for reading
-    // only, valid until the file is closed or mapped again; null where the
-    // file offers none (the default: every read then copies). Read it only
-    // under ReadGuardingMappedPages: another program may cut the file short.
-    virtual MappedView* MapForReading(std::uint64_t length) { return nullptr; }
 };
 
 }  // namespace io

@@ -39,7 +39,6 @@ bool Win32File::Open(const wchar_t* path, bool create, bool readOnly, FileExcept
 void Win32File::Close() {
     if (!IsOpen())
         return;
-    m_view.Unmap();
     HANDLE handle = m_handle;
     m_handle = INVALID_HANDLE_VALUE;
     if (!CloseHandle(handle))
@@ -47,7 +46,6 @@ void Win32File::Close() {
 }
 
 void Win32File::Abort() {
-    m_view.Unmap();
     if (IsOpen())
         CloseHandle(m_handle);
     m_handle = INVALID_HANDLE_VALUE;
@@ -76,12 +74,6 @@ std::uint32_t Win32File::ReadAt(std::uint64_t position, void* buffer, std::uint3
         ThrowLastError();
     }
     return read;
-}
-
-MappedView* Win32File::MapForReading(std::uint64_t length) {
-    if (!IsOpen() || !m_view.Map(platform::FileDescriptorFromHandle(m_handle), length))
-        return nullptr;
-    return &m_view;
 }
 
 void Win32File::Write(const void* buffer, std::uint32_t count) {

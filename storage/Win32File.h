@@ -28,12 +28,9 @@ public:
     void Flush() override;
     // One positioned read instead of a seek and a read.
     std::uint32_t ReadAt(std::uint64_t position, void* buffer, std::uint32_t count) override;
-    // A shared mapping of the file, unmapped when it closes.
-    MappedView* MapForReading(std::uint64_t length) override;
 
 private:
     HANDLE m_handle = INVALID_HANDLE_VALUE;
-    MappedView m_view;
 };
 
 }  // namespace io

@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <random>
-#include <string>
 
 #include "storage/BlockFile.h"
 #include "tests/storage/TraceFileImage.h"
@@ -31,13 +28,12 @@ protected:
     // Writes blocks of the given contents (stored as they are, so a block
     // takes 20 bytes more than its contents) in order and closes the file:
     // id -> contents.
-    std::map<std::uint32_t, Bytes> WriteFile(const std::vector<Bytes>& contents,
-                                             std::uint32_t compression = DM::kCompressionNone) {
+    std::map<std::uint32_t, Bytes> WriteFile(const std::vector<Bytes>& contents) {
         std::map<std::uint32_t, Bytes> written;
         DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion);
         EXPECT_EQ(file.Open(m_path.c_str(), true, false), StorageResult::Ok);
         for (const Bytes& bytes : contents) {
-            DM::BlockData block = test::MakeBlock(bytes, compression);
+            DM::BlockData block = test::MakeBlock(bytes);
             EXPECT_EQ(file.WriteBlock(block), StorageResult::Ok);
             written[block.GetId()] = bytes;
         }
@@ -47,25 +43,6 @@ protected:
 
     std::wstring m_path;
 };
-
-// Bytes that Zstandard cannot shrink, so that stored blocks keep their size.
-Bytes RandomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 random(seed);
-    Bytes bytes(n);
-    for (std::uint8_t& byte : bytes)
-        byte = static_cast<std::uint8_t>(random());
-    return bytes;
-}
-
-// Whether the process maps the file at path.
-bool IsMapped(const std::filesystem::path& path) {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.size() >= path.string().size() && line.ends_with(path.string()))
-            return true;
-    return false;
-}
 
 StorageResult Read(DM::BlockFile& file, std::uint32_t id, Bytes& contents) {
     DM::BlockData block(0, 0);
@@ -147,67 +124,6 @@ TEST_F(BlockFileRead, AFileThatShrankUnderTheReaderReportsTheLostBlocksCorrupt) 
         }
         ASSERT_EQ(file.Close(false), StorageResult::Ok);
         WriteFile(contents);  // whole again for the next case
-        ASSERT_EQ(std::filesystem::file_size(m_folder / "t.ovtrace"), fullSize);
-    }
-}
-
-// A file opened only for reading is read through a mapping of it, which the
-// close lets go; a writable file is not mapped.
-TEST_F(BlockFileRead, OnlyAReadOnlyFileIsMappedAndOnlyWhileOpen) {
-    std::map<std::uint32_t, Bytes> expected = WriteFile({RandomBytes(5000, 1)}, DM::kCompressionZstd);
-    for (bool readOnly : {true, false}) {
-        SCOPED_TRACE(readOnly ? "read-only" : "writable");
-        DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion);
-        ASSERT_EQ(file.Open(m_path.c_str(), false, readOnly), StorageResult::Ok);
-        Bytes read;
-        EXPECT_EQ(Read(file, 1, read), StorageResult::Ok);
-        EXPECT_EQ(read, expected[1]);
-        EXPECT_EQ(IsMapped(m_folder / "t.ovtrace"), readOnly);
-        ASSERT_EQ(file.Close(false), StorageResult::Ok);
-        EXPECT_FALSE(IsMapped(m_folder / "t.ovtrace"));
-    }
-}
-
-// Cut by someone else under a reader that maps it, a file must read as corrupt
-// where it lost bytes, never end the process: a page wholly behind the new
-// end faults (SIGBUS), a page cut in part reads as zeros behind the end. The
-// blocks are Zstandard frames of 100,000 bytes that do not compress, so each
-// takes about 100 KB of the file.
-TEST_F(BlockFileRead, AMappedFileCutShortReadsCorruptWithoutASignal) {
-    const std::vector<Bytes> contents = {RandomBytes(100'000, 1), RandomBytes(100'000, 2), RandomBytes(100'000, 3)};
-    std::map<std::uint32_t, Bytes> expected = WriteFile(contents, DM::kCompressionZstd);
-    const std::uintmax_t fullSize = std::filesystem::file_size(m_folder / "t.ovtrace");
-    struct Case {
-        const char* name;
-        std::uint64_t cutAt;
-        std::uint32_t firstLost;  // blocks from this id on are cut
-    };
-    const Case cases[] = {
-        {"at a page boundary inside the second block", 36 * 4096, 2},
-        // The directory behind it takes less than 100 bytes: this cut leaves
-        // the third block's last page in part, its trailer reads as zeros.
-        {"near the end of the third block", fullSize - 200, 3},
-        {"behind the file header", 40, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion);
-        ASSERT_EQ(file.Open(m_path.c_str(), false, true), StorageResult::Ok);
-        Bytes read;
-        for (const auto& [id, bytes] : expected)  // every page mapped in before the cut
-            ASSERT_EQ(Read(file, id, read), StorageResult::Ok);
-        std::filesystem::resize_file(m_folder / "t.ovtrace", c.cutAt);
-        for (int pass = 0; pass < 2; ++pass) {
-            for (const auto& [id, bytes] : expected) {
-                StorageResult result = Read(file, id, read);
-                EXPECT_EQ(result, id >= c.firstLost ? StorageResult::Corrupt : StorageResult::Ok) << "block " << id;
-                if (result == StorageResult::Ok) {
-                    EXPECT_EQ(read, bytes) << "block " << id;
-                }
-            }
-        }
-        ASSERT_EQ(file.Close(false), StorageResult::Ok);
-        WriteFile(contents, DM::kCompressionZstd);  // whole again for the next case
         ASSERT_EQ(std::filesystem::file_size(m_folder / "t.ovtrace"), fullSize);
     }
 }
