@@ -1,15 +1,19 @@
 // The block read and write paths of the block cache, each against bare
-// Zstandard on the same blocks in the same run. The figure that counts is
-// "ratio": the bare codec's time over ours, so 1.0 means the path costs no
-// more than the codec alone and 0.8 that it takes 25 % longer.
+// Zstandard on the same blocks in the same run, used as our code uses it (on
+// one kept context). The figure that counts is "ratio": the bare codec's time
+// over ours, so 1.0 means the path costs no more than the codec alone and 0.8
+// that it takes 25 % longer. Ours and bare alternate within every iteration,
+// so both see the same load.
 //
 // Read: a cache miss per block (the memory limit is 0): read the header and
-// payload from the file (from the page cache: the file was just written),
-// check both checksums, decompress, then evict at the next access. Bare:
-// ZSTD_decompress of the same frames held in memory. Ours decodes on one kept
-// context, which a fresh context per frame (ZSTD_decompress) cannot: so
-// "ratio_kept_context" compares with ZSTD_decompressDCtx on a kept context,
-// the codec's own time, and shows what the rest of the path costs.
+// payload from the file, check both checksums, decompress, then evict at the
+// next access. Bare: ZSTD_decompressDCtx on one kept context of the same
+// frames held in memory. "ratio_per_frame" compares instead with
+// ZSTD_decompress, which sets up a new context for every frame and so is
+// slower than what our path does: it is not the aim. Warm: the file's pages
+// are in the page cache (it was just written or read). Cold (/cold:1): the
+// file is closed, its pages dropped and the file opened again before every
+// iteration, so each block comes from the disk; the bare side stays in memory.
 // Write: create a block in the cache, fill it, release it modified, and close
 // the file (every block encoded, checksummed and written, then the
 // directory). Bare: ZSTD_compressCCtx at level 5 of the same contents.
@@ -19,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <stdexcept>
@@ -45,17 +50,27 @@ std::size_t LargestBlock(const bench::DataBlockSet& set) {
     return largest;
 }
 
+// What CompareWithBare runs besides ours and the bare codec: prepare before
+// every iteration, outside the timing; a second bare variant, timed after
+// both and reported as "ratio_<name>".
+struct Extras {
+    std::function<void()> prepare;
+    std::function<void()> variant;
+    const char* variantName = "";
+};
+
 // Times ours and the bare codec in turn, alternating which goes first, and
-// reports ours as the iteration's time. A second bare variant, when given,
-// is timed after both and reported as "ratio_<name>".
+// reports ours as the iteration's time.
 template <class Ours, class Bare>
 void CompareWithBare(benchmark::State& state, std::uint64_t rawBytes, Ours ours, Bare bare,
-                     const std::function<void()>& variant = {}, const char* variantName = "") {
+                     const Extras& extras = {}) {
     double oursSeconds = 0;
     double bareSeconds = 0;
     double variantSeconds = 0;
     bool bareFirst = false;
     for (auto _ : state) {
+        if (extras.prepare)
+            extras.prepare();
         Clock::time_point start = Clock::now();
         if (bareFirst)
             bare();
@@ -65,8 +80,8 @@ void CompareWithBare(benchmark::State& state, std::uint64_t rawBytes, Ours ours,
         if (!bareFirst)
             bare();
         Clock::time_point after = Clock::now();
-        if (variant) {
-            variant();
+        if (extras.variant) {
+            extras.variant();
             variantSeconds += Seconds(after, Clock::now());
         }
         double own = Seconds(middle, end);
@@ -75,8 +90,8 @@ void CompareWithBare(benchmark::State& state, std::uint64_t rawBytes, Ours ours,
         state.SetIterationTime(own);
         bareFirst = !bareFirst;
     }
-    if (variant)
-        state.counters[std::string("ratio_") + variantName] = variantSeconds / oursSeconds;
+    if (extras.variant)
+        state.counters[std::string("ratio_") + extras.variantName] = variantSeconds / oursSeconds;
     const double bytes = static_cast<double>(rawBytes) * static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
     state.counters["zstd_bytes_per_second"] = benchmark::Counter(bytes / bareSeconds, benchmark::Counter::kDefaults,
@@ -86,6 +101,7 @@ void CompareWithBare(benchmark::State& state, std::uint64_t rawBytes, Ours ours,
 
 void BM_BlockReadPath(benchmark::State& state) {
     const bench::DataBlockSet& set = bench::DataBlocks();
+    const bool cold = state.range(0) != 0;
     // The bare frames: what the codec stores, without the container's trailer.
     std::vector<std::vector<std::uint8_t>> frames;
     ZSTD_CCtx* compressor = ZSTD_createCCtx();
@@ -106,6 +122,22 @@ void BM_BlockReadPath(benchmark::State& state) {
     }
     store.SetMemoryLimit(0);  // every access a miss
     bool failed = false;
+    Extras extras;
+    extras.variantName = "per_frame";
+    extras.variant = [&] {
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            failed |= ZSTD_decompress(output.data(), set.contents[i].size(), frames[i].data(), frames[i].size()) !=
+                      set.contents[i].size();
+        benchmark::ClobberMemory();
+    };
+    if (cold) {
+        extras.prepare = [&] {
+            store.Close(false);
+            failed |= !bench::DropFromPageCache(std::filesystem::path(set.path));
+            failed |= store.Open(set.path.c_str(), false, true) != DM::StorageResult::Ok;
+            store.SetMemoryLimit(0);
+        };
+    }
     CompareWithBare(
         state, set.rawBytes,
         [&] {
@@ -120,20 +152,18 @@ void BM_BlockReadPath(benchmark::State& state) {
         },
         [&] {
             for (std::size_t i = 0; i < frames.size(); ++i)
-                failed |= ZSTD_decompress(output.data(), set.contents[i].size(), frames[i].data(), frames[i].size()) !=
-                          set.contents[i].size();
-            benchmark::ClobberMemory();
-        },
-        [&] {
-            for (std::size_t i = 0; i < frames.size(); ++i)
                 failed |= ZSTD_decompressDCtx(decoder, output.data(), set.contents[i].size(), frames[i].data(),
                                               frames[i].size()) != set.contents[i].size();
             benchmark::ClobberMemory();
         },
-        "kept_context");
+        extras);
     ZSTD_freeDCtx(decoder);
     store.Close(false);
     state.counters["blocks"] = static_cast<double>(set.ids.size());
+    std::uint64_t frameBytes = 0;
+    for (const auto& frame : frames)
+        frameBytes += frame.size();
+    state.counters["compression_ratio"] = static_cast<double>(set.rawBytes) / static_cast<double>(frameBytes);
     if (failed)
         state.SkipWithError("a block did not read");
 }
@@ -175,8 +205,10 @@ void BM_BlockWritePath(benchmark::State& state) {
 }
 
 // The machine is shared: the median of five runs steadies the ratio.
-BENCHMARK(BM_BlockReadPath)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BlockReadPath)->ArgName("cold")->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BlockReadPath)->ArgName("cold")->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)
+    ->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BlockWritePath)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 

@@ -1,8 +1,12 @@
 #include "bench/StorageBenchFiles.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "storage/BlockFile.h"
@@ -14,22 +18,47 @@ namespace bench {
 
 namespace {
 
+// The options a file is generated with, as the note beside it records them.
+std::string OptionsText(const tools::TraceGeneratorOptions& options) {
+    std::ostringstream text;
+    text << "seed " << options.seed << "\nsources " << options.sources << "\nsignals " << options.numericSignals
+         << "\nsamples " << options.samplesPerSignal << "\nperiod " << options.samplePeriod << "\nblock-samples "
+         << options.samplesPerBlock << "\ncodec " << static_cast<int>(options.codec) << "\n";
+    return text.str();
+}
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The trace name in the data folder, generated unless a file made with the
+// same options is there: the note beside it (written only once the trace is
+// complete) names the options.
 std::filesystem::path Generated(const std::string& name, const tools::TraceGeneratorOptions& options) {
     std::filesystem::path path = DataFolder() / name;
-    if (!std::filesystem::exists(path)) {
-        std::fprintf(stderr, "generating %s ...\n", path.c_str());
-        if (tools::GenerateTrace(path.wstring(), options) != DM::StorageResult::Ok)
-            throw std::runtime_error("cannot generate " + path.string());
-    }
+    std::filesystem::path note = path;
+    note += ".options";
+    const std::string wanted = OptionsText(options);
+    if (std::filesystem::exists(path) && FileText(note) == wanted)
+        return path;
+    std::filesystem::remove(note);
+    std::fprintf(stderr, "generating %s ...\n", path.c_str());
+    if (tools::GenerateTrace(path.wstring(), options) != DM::StorageResult::Ok)
+        throw std::runtime_error("cannot generate " + path.string());
+    std::ofstream(note, std::ios::binary) << wanted;
     return path;
 }
 
 }  // namespace
 
 std::filesystem::path DataFolder() {
+    // Never a shared temporary folder: another user's or build's file of the
+    // same name would be taken for ours.
     const char* folder = std::getenv("ORV_BENCH_DIR");
-    std::filesystem::path path =
-        folder != nullptr ? std::filesystem::path(folder) : std::filesystem::temp_directory_path() / "orvalen-bench";
+    std::filesystem::path path = folder != nullptr
+                                     ? std::filesystem::path(folder)
+                                     : std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench-data";
     std::filesystem::create_directories(path);
     return path;
 }
@@ -72,13 +101,24 @@ const DataBlockSet& DataBlocks() {
     return set;
 }
 
-std::uint64_t ResidentBytes() {
+std::uint64_t StatusBytes(const char* field) {
     std::ifstream status("/proc/self/status");
+    const std::string prefix = std::string(field) + ":";
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stoull(line.substr(6)) * 1024;  // given in kB
+        if (line.rfind(prefix, 0) == 0)
+            return std::stoull(line.substr(prefix.size())) * 1024;  // given in kB
     return 0;
+}
+
+bool DropFromPageCache(const std::filesystem::path& path) {
+    int descriptor = ::open(path.c_str(), O_RDONLY);
+    if (descriptor < 0)
+        return false;
+    // Written pages must reach the disk first: dirty ones are not dropped.
+    bool dropped = ::fdatasync(descriptor) == 0 && ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(descriptor);
+    return dropped;
 }
 
 }  // namespace bench

@@ -1,7 +1,8 @@
 // The trace files the storage benchmarks work on: the large trace that
 // scripts/bench generates, and a smaller one generated into the benchmark
-// data folder ($ORV_BENCH_DIR, else a folder under the system's temporary
-// folder) on first use and reused while it is there.
+// data folder ($ORV_BENCH_DIR, else bench-data beside the program, in the
+// build folder) on first use and reused while the options it was made with
+// are the same.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,11 @@ const DataBlockSet& DataBlocks();
 
 std::filesystem::path DataFolder();
 
-// The process's resident memory (VmRSS), bytes.
-std::uint64_t ResidentBytes();
+// A size field of /proc/self/status ("VmRSS", "VmHWM", "RssFile", ...) in bytes; 0 when absent.
+std::uint64_t StatusBytes(const char* field);
+
+// Writes the file's dirty pages and drops all of its pages from the page
+// cache (pages some process maps stay), so that the next read comes from the disk.
+bool DropFromPageCache(const std::filesystem::path& path);
 
 }  // namespace bench

@@ -2,18 +2,23 @@
 // scripts/bench: 64 numeric signals on 4 sources and a string signal) through
 // trace handles, read-only, from the page cache (it was just generated):
 // opening it until every signal is listed, reading one signal by time at
-// random positions, and the resident memory after reading all of it once.
+// random positions, and reading all of it once in a fresh process, warm and
+// cold.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "bench/FullTraceRead.h"
 #include "bench/StorageBenchFiles.h"
-#include "storage/BlockManagerStatistics.h"
 #include "storage/Signal.h"
 #include "storage/Source.h"
 #include "storage/Trace.h"
@@ -117,64 +122,77 @@ void BM_RandomTimeAccess(benchmark::State& state) {
         static_cast<double>(signal->GetSampleCount()) * (signal->GetSampleSize() + 8) / kMiB;
 }
 
-// Reads every sample of every signal once, block by block, summing the
-// stamps and sample bytes so that all of them are touched; then reports the
-// resident memory against the cache budget (the default memory limit).
-void BM_ResidentMemoryAfterFullRead(benchmark::State& state) {
-    for (auto _ : state) {
-        const std::uint64_t before = bench::ResidentBytes();
-        DM::TraceHandle handle;
-        if (!OpenLarge(handle, state))
-            return;
-        std::uint64_t touched = 0;
-        std::uint64_t sum = 0;
-        bool failed = false;
-        ForEachSignal(*handle.GetTrace(), [&](DM::Signal& signal) {
-            for (std::int64_t next = 0;;) {
-                std::int64_t index = next;
-                const std::uint8_t* data = nullptr;
-                DM::StampArray stamps;
-                std::uint32_t count = 0;
-                if (signal.AccessSamplesByIndex(index, data, stamps, count) != DM::StorageResult::Ok) {
-                    failed = true;
-                    break;
-                }
-                if (count == 0)
-                    break;
-                for (std::uint32_t i = 0; i < count; ++i)
-                    sum += static_cast<std::uint64_t>(stamps[i]);
-                std::vector<std::uint32_t> sizes;
-                std::vector<std::uint32_t> offsets;
-                signal.GetSampleLayout(data, count, sizes, offsets);
-                const std::uint32_t bytes = offsets.back() + sizes.back();
-                for (std::uint32_t i = 0; i < bytes; ++i)
-                    sum += data[i];
-                touched += bytes + 8ull * count;
-                next = index + count;
-            }
-            signal.ReleaseSamples();
-        });
-        benchmark::DoNotOptimize(sum);
-        const std::uint64_t after = bench::ResidentBytes();
-        DM::BlockManagerStatistics statistics;
-        handle->GetStatistics(statistics);
-        malloc_trim(0);
-        const std::uint64_t trimmed = bench::ResidentBytes();
-        handle.Close();
-        if (failed)
-            state.SkipWithError("a signal did not read");
-        state.SetBytesProcessed(static_cast<std::int64_t>(touched));
-        state.counters["read_MiB"] = static_cast<double>(touched) / kMiB;
-        state.counters["budget_MiB"] = static_cast<double>(statistics.memoryLimit) / kMiB;
-        state.counters["cached_MiB"] = static_cast<double>(statistics.cachedBytes) / kMiB;
-        state.counters["rss_MiB"] = static_cast<double>(after) / kMiB;
-        state.counters["rss_growth_MiB"] = (static_cast<double>(after) - static_cast<double>(before)) / kMiB;
-        state.counters["rss_trimmed_MiB"] = static_cast<double>(trimmed) / kMiB;
+// The "name value" lines of a run of trace_full_read on the large trace
+// (beside this program), or nothing when it failed.
+std::map<std::string, double> RunFullRead() {
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "trace_full_read";
+    const std::string command = "'" + program.string() + "' '" + std::filesystem::path(bench::LargeTracePath()).string() + "'";
+    std::map<std::string, double> values;
+    FILE* output = ::popen(command.c_str(), "r");
+    if (output == nullptr)
+        return values;
+    char name[64];
+    double value = 0;
+    while (std::fscanf(output, "%63s %lf", name, &value) == 2)
+        values[name] = value;
+    if (::pclose(output) != 0)
+        values.clear();
+    return values;
+}
+
+// Reads the file once so that all of it is in the page cache.
+void ReadThrough(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> buffer(1 << 20);
+    while (file.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || file.gcount() > 0) {
     }
+}
+
+// A fresh process opens the large trace read-only and reads every sample of
+// every signal once (trace_full_read); the argument is 0 for a warm run (the
+// file in the page cache) and 1 for a cold one (its pages dropped first).
+// Throughput counts distinct decoded bytes: each data and time block once,
+// however many signals share it. The peak resident memory (VmHWM) is that
+// process's whole peak, program and libraries included, against the cache
+// budget (the default memory limit).
+void BM_FullTraceRead(benchmark::State& state) {
+    if (bench::LargeTracePath().empty()) {
+        state.SkipWithError("no large trace: run scripts/bench, or set ORV_BENCH_TRACE to a generated trace");
+        return;
+    }
+    const std::filesystem::path trace(bench::LargeTracePath());
+    static const std::uint64_t distinct = bench::DistinctSampleBlockBytes(bench::LargeTracePath());
+    const bool cold = state.range(0) != 0;
+    std::map<std::string, double> values;
+    double seconds = 0;
+    for (auto _ : state) {
+        if (!cold) {
+            ReadThrough(trace);
+        } else if (!bench::DropFromPageCache(trace)) {
+            state.SkipWithError("cannot drop the trace's pages");
+            return;
+        }
+        values = RunFullRead();
+        if (values.empty()) {
+            state.SkipWithError("trace_full_read failed");
+            return;
+        }
+        state.SetIterationTime(values["seconds"]);
+        seconds += values["seconds"];
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["distinct_MiB"] = static_cast<double>(distinct) / kMiB;
+    state.counters["distinct_MiB_per_s"] = static_cast<double>(distinct) / kMiB * runs / seconds;
+    state.counters["handed_out_MiB"] = values["touched_bytes"] / kMiB;
+    state.counters["budget_MiB"] = values["budget_bytes"] / kMiB;
+    state.counters["cached_MiB"] = values["cached_bytes"] / kMiB;
+    state.counters["peak_rss_MiB"] = values["peak_rss_bytes"] / kMiB;
+    state.counters["end_rss_anon_MiB"] = values["rss_anon_bytes"] / kMiB;
+    state.counters["end_rss_file_MiB"] = values["rss_file_bytes"] / kMiB;
 }
 
 BENCHMARK(BM_OpenLargeTraceAndListSignals)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomTimeAccess)->Arg(32)->Arg(8)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20000);
-BENCHMARK(BM_ResidentMemoryAfterFullRead)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_FullTraceRead)->ArgName("cold")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
 
 }  // namespace

@@ -1,17 +1,17 @@
 #include "storage/ContainerChecksum.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include "storage/LittleEndian.h"
 
 namespace DM {
 
 std::uint32_t ContainerChecksum(const void* data, std::uint32_t size) {
-    // adler32 answers a null buffer with its own seed of 1; an empty range
-    // must give the zero seed back.
-    static const Bytef kNothing = 0;
-    const Bytef* bytes = data ? static_cast<const Bytef*>(data) : &kNothing;
-    return static_cast<std::uint32_t>(adler32(0, bytes, size));
+    // libdeflate's vectorised Adler-32 seeded with 0 computes what zlib's
+    // adler32(0, ...) does. Like zlib it answers a null buffer with the seed
+    // of 1; an empty range must give the zero seed back.
+    static const std::uint8_t kNothing = 0;
+    return libdeflate_adler32(0, data ? data : &kNothing, size);
 }
 
 void WriteChecksumTrailer(void* payload, std::uint32_t size) {

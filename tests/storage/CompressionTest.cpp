@@ -108,6 +108,28 @@ TEST(Compression, ContainerChecksumStartsBothSumsAtZero) {
     // Sums from 0: a = 1+2+3 = 6, b = 1+3+6 = 10.
     EXPECT_EQ(DM::ContainerChecksum(bytes, 3), (10u << 16) | 6u);
     EXPECT_EQ(DM::ContainerChecksum(bytes, 0), 0u);
+    EXPECT_EQ(DM::ContainerChecksum(nullptr, 0), 0u);
+}
+
+// The vectorised checksum must give zlib's adler32 seeded with 0 for every
+// length and alignment: around the vector widths, around 5552 bytes (where
+// the sums must be reduced before they overflow) and for all-0xFF bytes,
+// which drive both sums highest.
+TEST(Compression, ContainerChecksumMatchesZlibSeededWithZero) {
+    Bytes patterned(300'000);
+    for (std::size_t i = 0; i < patterned.size(); ++i)
+        patterned[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    const Bytes saturated(300'000, 0xFF);
+    const std::uint32_t lengths[] = {1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 5551, 5552, 5553, 11104, 65536, 299'990};
+    for (const Bytes* bytes : {static_cast<const Bytes*>(&patterned), &saturated}) {
+        for (std::uint32_t length : lengths) {
+            for (std::uint32_t skew : {0u, 1u, 7u}) {
+                SCOPED_TRACE("length " + std::to_string(length) + ", skew " + std::to_string(skew));
+                const std::uint8_t* start = bytes->data() + skew;
+                EXPECT_EQ(DM::ContainerChecksum(start, length), adler32(0, start, length));
+            }
+        }
+    }
 }
 
 TEST(Compression, DamagedPayloadsAndWrongRawSizesAreRejected) {
