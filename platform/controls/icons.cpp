@@ -1,0 +1,2 @@
+#include "platform/controls/icons.h"
+HICON LoadIconW(HINSTANCE, LPCWSTR) { return nullptr; }
