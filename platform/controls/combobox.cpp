@@ -80,7 +80,7 @@ LRESULT Create(HWND hwnd, Combo& c, const CREATESTRUCTW& cs) {
     if (style & CBS_DISABLENOSCROLL)
         listStyle |= LBS_DISABLENOSCROLL;
     c.list = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kComboListClass, L"", listStyle, 0, 0, 10, 10, hwnd,
-                             nullptr, cs.hInstance, nullptr);
+                             nullptr, cs.hInstance, hwnd);
     if (!c.list)
         return -1;
     const int itemHeight = static_cast<int>(SendMessageW(c.list, LB_GETITEMHEIGHT, 0, 0));

@@ -36,6 +36,7 @@ struct ListBox {
     bool focused = false;
     bool tracking = false;   // the left button is held over the list
     bool openPress = false;  // a combo's list: the press that opened it is still down
+    HWND combo = nullptr;    // a combo's list: the combo box it belongs to
 };
 
 DWORD Style(HWND hwnd) { return StyleOf(hwnd); }
@@ -52,12 +53,18 @@ int HeightOf(HWND hwnd, const ListBox& l, int index) {
     return l.itemHeight;
 }
 
+// A combo's list reports to its combo box, any other list to its parent.
+HWND Listener(HWND hwnd) {
+    const ListBox* l = DataOf<ListBox>(hwnd);
+    return (l && l->combo) ? l->combo : NotifyTarget(hwnd);
+}
+
 // The owner-draw messages go to the combo box's parent for a combo's list,
 // naming the combo box.
 HWND OwnerDrawTarget(HWND hwnd, HWND& item, UINT& type, UINT& id) {
     item = hwnd;
     type = ODT_LISTBOX;
-    HWND target = NotifyTarget(hwnd);
+    HWND target = Listener(hwnd);
     if (InCombo(Style(hwnd)) && target) {
         item = target;
         type = ODT_COMBOBOX;
@@ -302,7 +309,14 @@ LRESULT Find(const ListBox& l, WPARAM start, LPARAM lParam, bool exact) {
     return LB_ERR;
 }
 
-bool NotifySelChange(HWND hwnd) { return NotifyParentIf(hwnd, LBS_NOTIFY, LBN_SELCHANGE); }
+// LBN_* to the listener; false when the list is gone afterwards.
+bool Notify(HWND hwnd, WORD code) {
+    if (HWND target = Listener(hwnd))
+        SendMessageW(target, WM_COMMAND, MAKEWPARAM(ControlId(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
+    return IsWindow(hwnd) != FALSE;
+}
+
+bool NotifySelChange(HWND hwnd) { return !(Style(hwnd) & LBS_NOTIFY) || Notify(hwnd, LBN_SELCHANGE); }
 
 // --- Painting -------------------------------------------------------------------
 
@@ -392,7 +406,7 @@ bool MoveCaret(HWND hwnd, ListBox& l, int index, bool extend, bool toggleOnly) {
 void KeyDown(HWND hwnd, ListBox& l, WPARAM key) {
     const DWORD style = Style(hwnd);
     if ((style & LBS_WANTKEYBOARDINPUT) && !InCombo(style)) {
-        if (HWND target = NotifyTarget(hwnd)) {
+        if (HWND target = Listener(hwnd)) {
             const LRESULT r = SendMessageW(target, WM_VKEYTOITEM, MAKEWPARAM(key, l.caret), reinterpret_cast<LPARAM>(hwnd));
             if (!IsWindow(hwnd) || r == -2)
                 return;
@@ -452,8 +466,8 @@ void ButtonDown(HWND hwnd, ListBox& l, POINT p, bool doubleClick, WPARAM keys) {
         // A press outside the dropped list closes it without a pick.
         if (ItemAt(hwnd, l, p) < 0) {
             RECT client = ClientRectOf(hwnd);
-            if (!PtInRect(&client, p) && NotifyTarget(hwnd))
-                SendMessageW(NotifyTarget(hwnd), kComboListDone, kComboCancelled, 0);
+            if (!PtInRect(&client, p) && Listener(hwnd))
+                SendMessageW(Listener(hwnd), kComboListDone, kComboCancelled, 0);
         }
         return;
     }
@@ -485,7 +499,8 @@ void ButtonDown(HWND hwnd, ListBox& l, POINT p, bool doubleClick, WPARAM keys) {
     }
     if (doubleClick) {
         if (index >= 0)
-            NotifyParentIf(hwnd, LBS_NOTIFY, LBN_DBLCLK);
+            if (Style(hwnd) & LBS_NOTIFY)
+                Notify(hwnd, LBN_DBLCLK);
         return;
     }
     l.tracking = true;
@@ -517,8 +532,8 @@ void ButtonUp(HWND hwnd, ListBox& l, POINT p) {
         const int index = ItemAt(hwnd, l, p);
         if (index >= 0) {
             SelectOnly(hwnd, l, index);
-            if (NotifyTarget(hwnd))
-                SendMessageW(NotifyTarget(hwnd), kComboListDone, kComboPicked, 0);
+            if (Listener(hwnd))
+                SendMessageW(Listener(hwnd), kComboListDone, kComboPicked, 0);
         } else if (!opening) {
             // A release outside after a press inside: nothing picked, the list stays.
         }
@@ -648,9 +663,14 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     if (!l)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
-    case WM_CREATE:
+    case WM_CREATE: {
+        // A combo box hands itself over when it makes its list.
+        const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        if (InCombo(Style(hwnd)) && cs)
+            l->combo = static_cast<HWND>(cs->lpCreateParams);
         Create(hwnd, *l);
         return 0;
+    }
     case WM_PAINT:
         Paint(hwnd, *l);
         return 0;
@@ -687,12 +707,12 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_SETFOCUS:
         l->focused = true;
         Redraw(hwnd);
-        NotifyParent(hwnd, LBN_SETFOCUS);
+        Notify(hwnd, LBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         l->focused = false;
         Redraw(hwnd);
-        NotifyParent(hwnd, LBN_KILLFOCUS);
+        Notify(hwnd, LBN_KILLFOCUS);
         return 0;
     case WM_ENABLE:
         Redraw(hwnd);
