@@ -5,7 +5,6 @@
 #include "platform/controls/combobox.h"
 #include "platform/controls/commoncontrols.h"
 #include "platform/controls/edit.h"
-#include "platform/controls/icons.h"
 #include "platform/controls/imagelist.h"
 #include "platform/controls/listbox.h"
 #include "platform/controls/progress.h"

@@ -1,7 +1,6 @@
 // The "Static" class's window procedure.
 #include "platform/controls/static.h"
 
-#include "platform/controls/icons.h"
 #include "platform/controls/internal/control.h"
 #include "platform/controls/internal/registration.h"
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/user/handles.h"
+#include "platform/win32/resource.h"
 
 #define IDI_APPLICATION MAKEINTRESOURCEW(32512)
 #define IDI_HAND MAKEINTRESOURCEW(32513)

@@ -1,2 +1,0 @@
-#include "platform/controls/icons.h"
-HICON LoadIconW(HINSTANCE, LPCWSTR) { return nullptr; }
