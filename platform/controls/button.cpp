@@ -299,11 +299,24 @@ LRESULT SetCheck(HWND hwnd, Button& b, WPARAM check) {
     return 0;
 }
 
+// A group box frames the controls made after it, which lie below it. Each
+// window here shows a surface of its own, so a group box in front would hide
+// them: once its creator has made them, it moves behind its siblings.
+constexpr UINT kLowerGroupBox = WM_USER + 0x0E10;
+
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Button* b = AttachOrDetach<Button>(hwnd, message);
     if (!b)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
+    case WM_CREATE:
+        if (TypeOf(StyleOf(hwnd)) == BS_GROUPBOX)
+            PostMessageW(hwnd, kLowerGroupBox, 0, 0);
+        return 0;
+    case kLowerGroupBox:
+        if (TypeOf(StyleOf(hwnd)) == BS_GROUPBOX)
+            SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return 0;
     case WM_PAINT:
         Paint(hwnd, *b);
         return 0;

@@ -63,10 +63,14 @@ void ControlTest::TearDown() {
     current_ = nullptr;
 }
 
+HWND ControlTest::MakeQuietly(LPCWSTR cls, LPCWSTR text, DWORD style, RECT r, int id, DWORD exStyle) {
+    return CreateWindowExW(exStyle, cls, text, style | WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
+                           r.bottom - r.top, parent_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
+                           nullptr);
+}
+
 HWND ControlTest::Make(LPCWSTR cls, LPCWSTR text, DWORD style, RECT r, int id, DWORD exStyle) {
-    HWND hwnd = CreateWindowExW(exStyle, cls, text, style | WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
-                                r.bottom - r.top, parent_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
-                                nullptr);
+    HWND hwnd = MakeQuietly(cls, text, style, r, id, exStyle);
     Pump();
     return hwnd;
 }

@@ -31,6 +31,9 @@ protected:
 
     // A child control of the parent; rectangle in the parent's client coordinates.
     HWND Make(LPCWSTR cls, LPCWSTR text, DWORD style, RECT r, int id, DWORD exStyle = 0);
+    // As Make, without handling what the creation posted (as a window's
+    // creation handler makes its controls).
+    HWND MakeQuietly(LPCWSTR cls, LPCWSTR text, DWORD style, RECT r, int id, DWORD exStyle = 0);
 
     // Simulated input at a control's client point; each pumps the queue.
     void Click(HWND hwnd, POINT p, DWORD time = 0);
