@@ -1,6 +1,7 @@
 #include "controls/CProperty.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <typeinfo>
 
@@ -17,8 +18,11 @@ void CProperty::AddChangeListener(IPropertyChangeListener* listener) {
 }
 
 void CProperty::NotifyChange(const void* oldValue) {
-    for (IPropertyChangeListener* listener : m_listeners)
-        listener->OnPropertyChanged(this, oldValue);
+    // A listener may register further listeners, which can move the vector:
+    // walk by index, over the listeners registered before the change only.
+    const std::size_t count = m_listeners.size();
+    for (std::size_t i = 0; i < count; ++i)
+        m_listeners[i]->OnPropertyChanged(this, oldValue);
 }
 
 CProperty* CProperty::Clone() const {

@@ -41,7 +41,9 @@ public:
     // Registers a listener once; there is no removal, so a listener outlives
     // the property or dies with it. Listeners are not owned.
     void AddChangeListener(IPropertyChangeListener* listener);
-    // Tells every listener, in the order they registered.
+    // Tells every listener, in the order they registered; listeners registered
+    // during the call hear only later changes. An exception from a listener
+    // passes to the caller, and the listeners after it miss this change.
     void NotifyChange(const void* oldValue);
 
     // A copy made by CreateCopy with this property's name, description and
@@ -61,7 +63,7 @@ public:
     void SetName(const CString& name) { m_name = name; }
     void SetDescription(const CString& description) { m_description = description; }
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
-    // An owning group deletes the property when the flag is set.
+    // A group that the property is added to while the flag is set owns it.
     void SetAutoDelete(bool autoDelete) { m_autoDelete = autoDelete; }
 
 protected:

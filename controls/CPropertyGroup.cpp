@@ -3,28 +3,20 @@
 #include <memory>
 #include <typeinfo>
 
-#include "controls/OwnedPointerList.h"
-
 CPropertyGroup::CPropertyGroup(const CString& name) : m_name(name) {}
 
-CPropertyGroup::~CPropertyGroup() {
-    DeleteAutoDeleteElements(m_properties);
-}
+CPropertyGroup::~CPropertyGroup() = default;
 
 void CPropertyGroup::AddProperty(CProperty* property) {
     m_properties.AddTail(property);
 }
 
 bool CPropertyGroup::RemoveProperty(CProperty* property) {
-    POSITION pos = m_properties.Find(property);
-    if (!pos)
-        return false;
-    m_properties.RemoveAt(pos);
-    return true;
+    return m_properties.Remove(property);
 }
 
 CProperty* CPropertyGroup::FindProperty(const CString& name) const {
-    return FindFirstNamed(m_properties, name);
+    return m_properties.FindFirstNamed(name);
 }
 
 CPropertyGroup* CPropertyGroup::Intersect(const CPropertyGroup& other) const {

@@ -3,13 +3,15 @@
 #pragma once
 
 #include "controls/CProperty.h"
+#include "controls/OwnedPointerList.h"
 #include "platform/mfc/afx.h"
 
 class CPropertyGroup {
 public:
     // Expanded, no separator, auto-delete set, no properties.
     explicit CPropertyGroup(const CString& name);
-    // Deletes the properties whose auto-delete flag is set.
+    // Deletes the properties it owns: those whose auto-delete flag was set when
+    // they were added and still is (see OwnedPointerList).
     virtual ~CPropertyGroup();
     CPropertyGroup(const CPropertyGroup&) = delete;
     CPropertyGroup& operator=(const CPropertyGroup&) = delete;
@@ -36,7 +38,7 @@ public:
     bool IsCollapsed() const { return m_collapsed; }
     // When set, the grid leaves a line below the group; nothing sets it yet.
     bool HasSeparator() const { return m_separator; }
-    // An owning tree deletes the group when the flag is set.
+    // A tree that the group is added to while the flag is set owns it.
     void SetAutoDelete(bool autoDelete) { m_autoDelete = autoDelete; }
     bool IsAutoDelete() const { return m_autoDelete; }
     void SetName(const CString& name) { m_name = name; }
@@ -47,5 +49,5 @@ private:
     bool m_collapsed = false;
     bool m_separator = false;
     bool m_autoDelete = true;
-    CList<CProperty*, CProperty*> m_properties{10};
+    OwnedPointerList<CProperty> m_properties;
 };

@@ -2,11 +2,7 @@
 
 #include <memory>
 
-#include "controls/OwnedPointerList.h"
-
-CPropertyTree::~CPropertyTree() {
-    DeleteAutoDeleteElements(m_groups);
-}
+CPropertyTree::~CPropertyTree() = default;
 
 void CPropertyTree::AddGroup(CPropertyGroup* group) {
     m_groups.AddTail(group);
@@ -17,11 +13,11 @@ void CPropertyTree::AddGroupFirst(CPropertyGroup* group) {
 }
 
 CPropertyGroup* CPropertyTree::FindGroup(const CString& name) const {
-    return FindFirstNamed(m_groups, name);
+    return m_groups.FindFirstNamed(name);
 }
 
 CPropertyGroup* CPropertyTree::GetFirstGroup() const {
-    return m_groups.IsEmpty() ? nullptr : m_groups.GetHead();
+    return m_groups.GetHead();
 }
 
 CPropertyTree* CPropertyTree::Intersect(const CPropertyTree& other) const {

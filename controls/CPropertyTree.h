@@ -3,12 +3,15 @@
 #pragma once
 
 #include "controls/CPropertyGroup.h"
+#include "controls/OwnedPointerList.h"
 #include "platform/mfc/afx.h"
 
 class CPropertyTree {
 public:
     CPropertyTree() = default;
-    // Deletes the groups whose auto-delete flag is set.
+    // Deletes the groups it owns: those whose auto-delete flag was set when
+    // they were added and still is (see OwnedPointerList). Groups added
+    // without the flag are not touched and may be gone by then.
     virtual ~CPropertyTree();
     CPropertyTree(const CPropertyTree&) = delete;
     CPropertyTree& operator=(const CPropertyTree&) = delete;
@@ -32,5 +35,5 @@ public:
     CPropertyTree* Intersect(const CPropertyTree& other) const;
 
 private:
-    CList<CPropertyGroup*, CPropertyGroup*> m_groups{10};
+    OwnedPointerList<CPropertyGroup> m_groups;
 };

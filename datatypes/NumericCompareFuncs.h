@@ -4,11 +4,13 @@
 // functions of its family; the caller fetches one function and calls it for
 // every sample of a block. The sample is always the left operand.
 //
-// Families in use: bool/BoolConversion (BOOL, ALARM); int8_t (SIGNED BYTE,
-// and CHAR, whose byte compares as signed); uint8_t (BYTE); int16_t (INT) and
-// its BCD form; uint16_t (WORD, and WCHAR's 16-bit character) and its BCD
-// form; int32_t (DINT, TIME) and its BCD form; uint32_t (DWORD) and its BCD
-// form; float (REAL); double (DOUBLE); int64_t (QINT); uint64_t (QWORD).
+// Families in use: BoolSample/BoolConversion (BOOL, ALARM); int8_t (SIGNED
+// BYTE, and CHAR as CharSample); uint8_t (BYTE); int16_t (INT) and its BCD
+// form; uint16_t (WORD) and its BCD form; WideCharSample (WCHAR); int32_t
+// (DINT, TIME) and its BCD form; uint32_t (DWORD) and its BCD form; float
+// (REAL); double (DOUBLE); int64_t (QINT); uint64_t (QWORD). The aliases at
+// the end name the families whose stored type is not the obvious one; wchar_t
+// and bool are refused (see SampleTypes.h).
 #pragma once
 
 #include <absl/numeric/int128.h>
@@ -16,8 +18,10 @@
 #include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <type_traits>
 
 #include "datatypes/SampleConversions.h"
+#include "datatypes/SampleTypes.h"
 
 enum class CompareOperator : unsigned { Equal, NotEqual, Greater, GreaterOrEqual, Less, LessOrEqual };
 
@@ -77,7 +81,23 @@ inline bool IsNan(const absl::int128&) { return false; }
 inline bool IsNan(double operand) { return std::isnan(operand); }
 
 // The operand in the sample's precision: float samples compare in single
-// precision, double and BCD samples in double precision (each rounded to nearest).
+// precision, double and BCD samples in double precision (each rounded to
+// nearest).
+//
+// Except where that rounding turns a finite operand infinite: then an infinite
+// float sample would "equal" DBL_MAX. Such an operand stays a double and the
+// float sample is widened instead. Only double operands can: a 128-bit integer
+// stays below 2^127, FLT_MAX is about 2^128.
+inline constexpr double kLeastDoubleRoundingToFloatInfinity = 0x1.ffffffp+127;  // FLT_MAX + half a step
+
+template <std::floating_point V>
+bool FitsPrecisionOf(double operand) {
+    if constexpr (std::is_same_v<V, float>)
+        return std::isinf(operand) || !(std::fabs(operand) >= kLeastDoubleRoundingToFloatInfinity);
+    else
+        return true;
+}
+
 template <std::floating_point V>
 V ToPrecisionOf(std::int32_t operand) {
     return static_cast<V>(operand);
@@ -103,6 +123,10 @@ bool Test(V sample, const Operand& operand) {
             return !IsNan(operand);
         return false;
     }
+    if constexpr (std::is_same_v<Operand, double>) {
+        if (!FitsPrecisionOf<V>(operand))
+            return Apply<Op>(static_cast<double>(sample), operand);
+    }
     return Apply<Op>(sample, ToPrecisionOf<V>(operand));
 }
 
@@ -110,6 +134,8 @@ bool Test(V sample, const Operand& operand) {
 
 template <class T, class Conv>
 struct NumericCompareFuncs {
+    static_assert(StoredSampleTypeCheck<T>::kPassed);
+
     static bool Equal(const T* s, std::int32_t i, std::int32_t o) {
         return Run<CompareOperator::Equal>(s, i, o);
     }
@@ -198,3 +224,8 @@ private:
         return compare_rules::Test<Op>(Conv::Load(samples, index), operand);
     }
 };
+
+// The families whose stored type needs a name of its own.
+using BoolCompareFuncs = NumericCompareFuncs<BoolSample, plotting::BoolConversion>;        // BOOL, ALARM
+using CharCompareFuncs = NumericCompareFuncs<CharSample, plotting::NoopConversion>;        // CHAR
+using WideCharCompareFuncs = NumericCompareFuncs<WideCharSample, plotting::NoopConversion>;  // WCHAR

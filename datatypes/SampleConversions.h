@@ -1,9 +1,12 @@
 // The conversions from a stored sample to the value the data types compare and
 // draw: plain numbers as they are, packed BCD decoded, and bool bytes as 0 or 1.
-// Each offers Load(samples, index): the value of sample index of a block.
+// Each offers Load(samples, index): the value of sample index of a block, and
+// refuses wchar_t and bool as the stored type (see SampleTypes.h).
 #pragma once
 
 #include <cstdint>
+
+#include "datatypes/SampleTypes.h"
 
 namespace plotting {
 
@@ -12,6 +15,7 @@ namespace plotting {
 struct NoopConversion {
     template <class T>
     static T Load(const T* samples, int index) {
+        static_assert(StoredSampleTypeCheck<T>::kPassed);
         return samples[index];
     }
 };
@@ -28,17 +32,18 @@ struct BcdConversion {
 
     template <class T>
     static double Load(const T* samples, int index) {
+        static_assert(StoredSampleTypeCheck<T>::kPassed);
         return ToDouble(samples[index]);
     }
 };
 
-// One byte per sample: 1 when it is not zero, else 0.
+// One byte per sample (BoolSample): 1 when it is not zero, else 0.
 struct BoolConversion {
     template <class T>
     static int Load(const T* samples, int index) {
+        static_assert(StoredSampleTypeCheck<T>::kPassed);
         static_assert(sizeof(T) == 1, "bool samples are one byte");
-        // Read as a byte: a stored bool may hold any value, which C++ must not load as bool.
-        return *reinterpret_cast<const unsigned char*>(samples + index) != 0 ? 1 : 0;
+        return samples[index] != 0 ? 1 : 0;
     }
 };
 

@@ -11,14 +11,14 @@ namespace {
 // One parser for narrow and wide texts: the runtime's conversion for each.
 ULONG ConvertHex(const char* text, const char** end) {
     char* stop = nullptr;
-    ULONG value = WinStrtoul(text, &stop, 16);
+    ULONG value = platform::WinStrtoul(text, &stop, 16);
     *end = stop;
     return value;
 }
 
 ULONG ConvertHex(const wchar_t* text, const wchar_t** end) {
     wchar_t* stop = nullptr;
-    ULONG value = WinWcstoul(text, &stop, 16);
+    ULONG value = platform::WinWcstoul(text, &stop, 16);
     *end = stop;
     return value;
 }

@@ -1,7 +1,7 @@
 // The GDI state of device contexts and the access to their pixels.
 #include "platform/gdi/internal/dcstate.h"
 
-#include "platform/user/internal/paint.h"
+#include "platform/user/platformwindow.h"
 #include "platform/user/window.h"
 
 namespace platform::gdi {

@@ -4,7 +4,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/internal/raster.h"
 #include "platform/gdi/region.h"
-#include "platform/user/internal/rects.h"
+#include "platform/user/platformwindow.h"
 #include "platform/user/paint.h"
 
 namespace platform::gdi {

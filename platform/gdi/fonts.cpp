@@ -1,8 +1,7 @@
 // Resolving logical fonts to the desktop's fonts.
 #include "platform/gdi/internal/fonts.h"
 
-#include "platform/user/internal/metrics.h"
-#include "platform/user/internal/qtbridge.h"
+#include "platform/user/platformwindow.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

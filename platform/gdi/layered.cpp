@@ -1,11 +1,11 @@
 // Layered windows: the constant alpha of SetLayeredWindowAttributes.
 #include "platform/gdi/layered.h"
 
-#include "platform/user/internal/state.h"
-#include "platform/user/internal/qtbridge.h"
-#include "platform/user/internal/widget.h"
+#include "platform/user/platformwindow.h"
 #include "platform/user/window.h"
 #include "platform/win32/errors.h"
+
+#include <QWidget>
 
 #include <map>
 #include <mutex>
@@ -26,21 +26,19 @@ std::map<HWND, Attributes> g_attributes;
 }  // namespace
 
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF crKey, BYTE bAlpha, DWORD dwFlags) {
-    user::WindowWidget* widget = nullptr;
+    if (!IsWindow(hwnd) || !(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) ||
+        (dwFlags & ~(LWA_COLORKEY | LWA_ALPHA))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     {
-        user::Guard guard(user::Reg().lock);
-        user::WindowPtr w = user::Find(hwnd);
-        if (!w || !(w->exStyle & WS_EX_LAYERED) || (dwFlags & ~(LWA_COLORKEY | LWA_ALPHA))) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return FALSE;
-        }
-        widget = w->widget;
         std::lock_guard<std::mutex> attributes(g_lock);
         // Forget windows that are gone, so the table stays small.
-        std::erase_if(g_attributes, [](const auto& entry) { return !user::Find(entry.first); });
+        std::erase_if(g_attributes, [](const auto& entry) { return !IsWindow(entry.first); });
         g_attributes[hwnd] = Attributes{crKey, bAlpha, dwFlags};
     }
-    if (widget && user::IsGuiThread() && widget->isWindow())
+    QWidget* widget = user::IsGuiThread() ? user::WidgetOf(hwnd) : nullptr;
+    if (widget && widget->isWindow())
         widget->setWindowOpacity((dwFlags & LWA_ALPHA) ? bAlpha / 255.0 : 1.0);
     return TRUE;
 }

@@ -7,7 +7,7 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/icon.h"
 #include "platform/gdi/uidraw.h"
-#include "platform/user/internal/rects.h"
+#include "platform/user/platformwindow.h"
 #include "platform/user/paint.h"
 
 using namespace platform::gdi;

@@ -1,8 +1,7 @@
 // Visual styles through the desktop's widget style.
 #include "platform/gdi/internal/textdraw.h"
 #include "platform/gdi/uxtheme.h"
-#include "platform/user/internal/qtbridge.h"
-#include "platform/user/internal/rects.h"
+#include "platform/user/platformwindow.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
 

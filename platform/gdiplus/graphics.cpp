@@ -1,7 +1,7 @@
 // Graphics: their targets, modes, clearing, device contexts and clipping.
 #include "platform/gdiplus/internal/objects.h"
 
-#include "platform/gdi/internal/dcstate.h"
+#include "platform/gdi/platformpainting.h"
 #include "platform/gdi/region.h"
 
 namespace platform::gdiplus {
@@ -95,12 +95,11 @@ using namespace platform::gdiplus;
 namespace Gdiplus::DllExports {
 
 GpStatus WINGDIPAPI GdipCreateFromHDC(HDC hdc, GpGraphics** graphics) {
-    gdi::Dc dc(hdc);
-    if (!dc || !graphics)
+    gdi::DrawTarget target;
+    if (!gdi::DrawTargetOf(hdc, &target) || !graphics)
         return InvalidParameter;
-    user::DeviceContext& context = dc.Context();
-    const int flip = dc.Flipped() ? dc.SelectedBitmap()->height : 0;
-    auto* made = new Graphics(context.GetSurface(), context.Window(), context.Origin(), dc.ClipInImage(), flip);
+    const user::DeviceContext& context = *target.context;
+    auto* made = new Graphics(context.GetSurface(), context.Window(), context.Origin(), target.clip, target.flipHeight);
     made->source = hdc;
     *graphics = made;
     return Ok;

@@ -1,8 +1,7 @@
 // Bitmaps: made, decoded, read and written pixel by pixel or locked.
 #include "platform/gdiplus/internal/objects.h"
 
-#include "platform/gdi/internal/dib.h"
-#include "platform/gdi/internal/objects.h"
+#include "platform/gdi/platformpainting.h"
 #include "platform/win32/resource.h"
 
 #include <QImageReader>
@@ -168,12 +167,9 @@ GpStatus WINGDIPAPI GdipCreateBitmapFromResource(HINSTANCE hInstance, const WCHA
 }
 
 GpStatus WINGDIPAPI GdipCreateBitmapFromHBITMAP(HBITMAP hbm, HPALETTE, GpBitmap** bitmap) {
-    auto source = gdi::LookupAs<gdi::Bitmap>(hbm);
-    if (!source || !bitmap)
+    QImage pixels = gdi::BitmapPixels(hbm);
+    if (pixels.isNull() || !bitmap)
         return InvalidParameter;
-    QImage pixels = source->surface->Image().copy();
-    if (source->bottomUp)
-        pixels = pixels.mirrored(false, true);
     *bitmap = NewImage(pixels, PixelFormat32bppRGB);
     return Ok;
 }

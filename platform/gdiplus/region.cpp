@@ -1,7 +1,7 @@
 // Regions and the clip of graphics, in whole pixels.
 #include "platform/gdiplus/internal/objects.h"
 
-#include "platform/gdi/internal/objects.h"
+#include "platform/gdi/platformpainting.h"
 #include "platform/gdi/region.h"
 
 #include <cmath>
@@ -131,11 +131,7 @@ GpStatus WINGDIPAPI GdipGetRegionHRgn(GpRegion* region, GpGraphics*, HRGN* hRgn)
         return Ok;
     }
     *hRgn = CreateRectRgn(0, 0, 0, 0);
-    auto gdiRegion = gdi::LookupAs<gdi::Region>(*hRgn);
-    if (!gdiRegion)
-        return OutOfMemory;
-    gdiRegion->region = r->region;
-    return Ok;
+    return gdi::SetRegionArea(*hRgn, r->region) ? Ok : OutOfMemory;
 }
 
 }  // namespace Gdiplus::DllExports

@@ -1,9 +1,7 @@
 // Fonts, string formats, and strings laid out in rectangles.
 #include "platform/gdiplus/internal/objects.h"
 
-#include "platform/gdi/internal/dcstate.h"
-#include "platform/gdi/internal/fonts.h"
-#include "platform/gdi/internal/textdraw.h"
+#include "platform/gdi/platformpainting.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -138,10 +136,10 @@ GpStatus WINGDIPAPI GdipCreateFontFromLogfontW(HDC, const LOGFONTW* logfont, GpF
 }
 
 GpStatus WINGDIPAPI GdipCreateFontFromDC(HDC hdc, GpFont** font) {
-    gdi::Dc dc(hdc);
-    if (!dc || !font)
+    LOGFONTW selected{};
+    if (!gdi::SelectedFontOf(hdc, &selected) || !font)
         return InvalidParameter;
-    return GdipCreateFontFromLogfontW(hdc, &dc.Values().font->logFont, font);
+    return GdipCreateFontFromLogfontW(hdc, &selected, font);
 }
 
 GpStatus WINGDIPAPI GdipDeleteFont(GpFont* font) {

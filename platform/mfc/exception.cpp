@@ -45,7 +45,7 @@ CString ResultMessage(SCODE sc) {
     constexpr DWORD kFacilityWin32 = 7;
     DWORD code = static_cast<DWORD>(sc);
     if (((code >> 16) & 0x1FFF) == kFacilityWin32)
-        if (int posixError = ErrnoFromWin32Error(code & 0xFFFF))
+        if (int posixError = platform::ErrnoFromWin32Error(code & 0xFFFF))
             return platform::Utf8ToWide(std::strerror(posixError)).c_str();
     CString message;
     message.Format(L"Error 0x%08X", code);

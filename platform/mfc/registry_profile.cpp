@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "platform/win32/registry_hive.h"
+#include "platform/win32/registry_folder.h"
 
 namespace {
 
@@ -84,8 +84,8 @@ bool CRegistryProfile::ReadEntry(LPCWSTR section, LPCWSTR entry, DWORD type, std
         return false;
     if (found != type && !(type == REG_SZ && found == REG_EXPAND_SZ))
         return false;
-    // A string of size bytes fills size / 2 wchar_t at most (registry.h).
-    data.resize(type == REG_SZ ? (size / 2 + 1) * sizeof(wchar_t) : size);
+    // Room for a terminator too: a string stored without one gets it there.
+    data.resize(type == REG_SZ ? size + sizeof(wchar_t) : size);
     DWORD capacity = static_cast<DWORD>(data.size());
     if (RegQueryValueExW(key, entry, nullptr, &found, data.data(), &capacity) != ERROR_SUCCESS)
         return false;

@@ -25,7 +25,7 @@ BOOL CStdioFile::Open(LPCTSTR fileName, UINT openFlags, CFileException* error) {
     int descriptor = ::dup(platform::FileDescriptorFromHandle(m_hFile));
     m_pStream = descriptor < 0 ? nullptr : ::fdopen(descriptor, mode);
     if (m_pStream == nullptr) {
-        DWORD osError = Win32ErrorFromErrno(errno);
+        DWORD osError = platform::Win32ErrorFromErrno(errno);
         if (descriptor >= 0)
             ::close(descriptor);
         ReportOpenFailure(error, osError, fileName);
@@ -36,7 +36,7 @@ BOOL CStdioFile::Open(LPCTSTR fileName, UINT openFlags, CFileException* error) {
     return TRUE;
 }
 
-LONG CStdioFile::StreamError() { return static_cast<LONG>(Win32ErrorFromErrno(errno)); }
+LONG CStdioFile::StreamError() { return static_cast<LONG>(platform::Win32ErrorFromErrno(errno)); }
 
 void CStdioFile::WriteString(LPCTSTR text) {
     if (text == nullptr)

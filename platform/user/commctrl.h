@@ -1,17 +1,11 @@
-// The common controls' class names, messages and styles that code sends to
-// those controls. The controls themselves answer them; to any other window
-// they are unknown messages.
+// The common controls: one header per control family, with the class names,
+// styles, messages and notifications that code sends to those controls or
+// receives from them. The controls themselves answer the messages; to any
+// other window they are unknown messages.
 #pragma once
 
-#include "platform/win32/types.h"
-
-constexpr const wchar_t* WC_LISTVIEWW = L"SysListView32";
-constexpr const wchar_t* WC_TREEVIEWW = L"SysTreeView32";
-
-constexpr UINT LVM_FIRST = 0x1000;
-constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;  // wParam: mask, lParam: styles
-constexpr DWORD LVS_EX_DOUBLEBUFFER = 0x00010000;
-
-constexpr UINT TV_FIRST = 0x1100;
-constexpr UINT TVM_SETEXTENDEDSTYLE = TV_FIRST + 44;  // wParam: mask, lParam: styles
-constexpr DWORD TVS_EX_DOUBLEBUFFER = 0x0004;
+#include "platform/user/controls/listview.h"
+#include "platform/user/controls/progress.h"
+#include "platform/user/controls/trackbar.h"
+#include "platform/user/controls/treeview.h"
+#include "platform/user/controls/updown.h"

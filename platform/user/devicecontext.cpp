@@ -1,4 +1,4 @@
-#include "platform/user/internal/devicecontext.h"
+#include "platform/user/platformwindow.h"
 
 #include "platform/user/internal/paint.h"
 #include "platform/user/paint.h"

@@ -5,7 +5,7 @@
 #include "platform/user/input.h"
 #include "platform/user/internal/paint.h"
 #include "platform/user/internal/qtbridge.h"
-#include "platform/user/internal/rects.h"
+#include "platform/user/platformwindow.h"
 #include "platform/user/internal/widget.h"
 #include "platform/user/metrics.h"
 #include "platform/user/paint.h"

@@ -5,10 +5,13 @@
 
 #include "platform/user/input.h"
 #include "platform/user/internal/geometry.h"
+#include "platform/user/internal/lifecycle.h"
 #include "platform/user/internal/qtbridge.h"
 #include "platform/user/internal/queue.h"
 #include "platform/user/internal/widget.h"
+#include "platform/user/messagequeue.h"
 #include "platform/user/messages.h"
+#include "platform/user/messagestructs.h"
 #include "platform/user/metrics.h"
 #include "platform/user/window.h"
 #include "platform/win32/errors.h"
@@ -262,6 +265,12 @@ bool ResolveMouse(const QueuedMessage& input, bool sideEffects, MSG* out) {
         return false;
     }
 
+    if (sideEffects && press && w->IsChild()) {
+        const WORD xButton = button == Qt::XButton1 ? XBUTTON1 : (button == Qt::XButton2 ? XBUTTON2 : 0);
+        NotifyParentsOfPress(target, static_cast<WORD>(ButtonMessage(button, action, false, false)), xButton, screen);
+        if (!(w = Find(target)))
+            return false;
+    }
     if (sideEffects && press && !capture) {
         HWND top = TopLevelOf(target);
         if (w->IsChild() || top != CurrentThread().active) {
@@ -404,6 +413,7 @@ void DeliverKey(UINT vk, bool down, bool repeat, const std::wstring& chars, DWOR
     input.raw.vk = vk;
     input.raw.down = down;
     LPARAM data = 1;  // repeat count
+    data |= static_cast<LPARAM>(ScanCodeOfKey(vk)) << 16;
     if (extended)
         data |= 1 << 24;
     if (wasDown || !down)

@@ -4,6 +4,7 @@
 #include "platform/user/internal/input.h"
 #include "platform/user/internal/queue.h"
 
+#include <array>
 #include <cwctype>
 
 namespace platform::user {
@@ -86,6 +87,48 @@ UINT VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers) {
             return k.vk;
     // Other characters (letters of other layouts) arrive as packets of text.
     return (key > 0 && key < 0x01000000) ? VK_PACKET : 0;
+}
+
+UINT ScanCodeOfKey(UINT vk) {
+    // The set-1 make codes of a US keyboard (the ones Windows puts in bits
+    // 16-23 of a key message's lParam), by virtual key.
+    static const std::array<BYTE, 256> codes = [] {
+        std::array<BYTE, 256> c{};
+        const char* const row1 = "1234567890";
+        for (int i = 0; i < 10; ++i)
+            c[static_cast<unsigned char>(row1[i])] = static_cast<BYTE>(0x02 + i);
+        auto letters = [&](const char* keys, BYTE first) {
+            for (int i = 0; keys[i]; ++i)
+                c[static_cast<unsigned char>(keys[i])] = static_cast<BYTE>(first + i);
+        };
+        letters("QWERTYUIOP", 0x10);
+        letters("ASDFGHJKL", 0x1E);
+        letters("ZXCVBNM", 0x2C);
+        const std::pair<UINT, BYTE> keys[] = {
+            {VK_ESCAPE, 0x01},   {VK_OEM_MINUS, 0x0C}, {VK_OEM_PLUS, 0x0D},  {VK_BACK, 0x0E},
+            {VK_TAB, 0x0F},      {VK_OEM_4, 0x1A},     {VK_OEM_6, 0x1B},     {VK_RETURN, 0x1C},
+            {VK_CONTROL, 0x1D},  {VK_LCONTROL, 0x1D},  {VK_RCONTROL, 0x1D},  {VK_OEM_1, 0x27},
+            {VK_OEM_7, 0x28},    {VK_OEM_3, 0x29},     {VK_SHIFT, 0x2A},     {VK_LSHIFT, 0x2A},
+            {VK_OEM_5, 0x2B},    {VK_OEM_COMMA, 0x33}, {VK_OEM_PERIOD, 0x34}, {VK_OEM_2, 0x35},
+            {VK_RSHIFT, 0x36},   {VK_MULTIPLY, 0x37},  {VK_MENU, 0x38},      {VK_LMENU, 0x38},
+            {VK_RMENU, 0x38},    {VK_SPACE, 0x39},     {VK_CAPITAL, 0x3A},   {VK_NUMLOCK, 0x45},
+            {VK_PAUSE, 0x45},    {VK_SCROLL, 0x46},    {VK_HOME, 0x47},      {VK_UP, 0x48},
+            {VK_PRIOR, 0x49},    {VK_SUBTRACT, 0x4A},  {VK_LEFT, 0x4B},      {VK_CLEAR, 0x4C},
+            {VK_RIGHT, 0x4D},    {VK_ADD, 0x4E},       {VK_END, 0x4F},       {VK_DOWN, 0x50},
+            {VK_NEXT, 0x51},     {VK_INSERT, 0x52},    {VK_DELETE, 0x53},    {VK_OEM_102, 0x56},
+            {VK_F11, 0x57},      {VK_F12, 0x58},       {VK_LWIN, 0x5B},      {VK_RWIN, 0x5C},
+            {VK_APPS, 0x5D},     {VK_NUMPAD0, 0x52},   {VK_NUMPAD1, 0x4F},   {VK_NUMPAD2, 0x50},
+            {VK_NUMPAD3, 0x51},  {VK_NUMPAD4, 0x4B},   {VK_NUMPAD5, 0x4C},   {VK_NUMPAD6, 0x4D},
+            {VK_NUMPAD7, 0x47},  {VK_NUMPAD8, 0x48},   {VK_NUMPAD9, 0x49},   {VK_DECIMAL, 0x53},
+            {VK_DIVIDE, 0x35},
+        };
+        for (const auto& [key, code] : keys)
+            c[key] = code;
+        for (UINT f = 0; f < 10; ++f)
+            c[VK_F1 + f] = static_cast<BYTE>(0x3B + f);
+        return c;
+    }();
+    return vk < codes.size() ? codes[vk] : 0;
 }
 
 bool IsExtendedKey(UINT vk) {

@@ -124,15 +124,13 @@ void Free(HWND hwnd) {
 
 }  // namespace
 
-void NotifyParents(HWND child, UINT event) {
-    HWND current = child;
-    UINT_PTR id = 0;
-    {
-        Guard guard(Reg().lock);
-        if (WindowPtr w = Find(child))
-            id = w->id;
-    }
-    for (;;) {
+namespace {
+
+// Calls notify(parent) for each parent up the chain, from the child's own,
+// while the window below is a child without WS_EX_NOPARENTNOTIFY.
+template <class Notify>
+void ForEachNotifiedParent(HWND child, Notify&& notify) {
+    for (HWND current = child;;) {
         HWND parent = nullptr;
         {
             Guard guard(Reg().lock);
@@ -141,10 +139,33 @@ void NotifyParents(HWND child, UINT event) {
                 return;
             parent = w->parent;
         }
-        SendMessageW(parent, WM_PARENTNOTIFY, MAKEWPARAM(event, static_cast<WORD>(id)),
-                     reinterpret_cast<LPARAM>(child));
+        notify(parent);
         current = parent;
     }
+}
+
+}  // namespace
+
+void NotifyParents(HWND child, UINT event) {
+    UINT_PTR id = 0;
+    {
+        Guard guard(Reg().lock);
+        if (WindowPtr w = Find(child))
+            id = w->id;
+    }
+    ForEachNotifiedParent(child, [&](HWND parent) {
+        SendMessageW(parent, WM_PARENTNOTIFY, MAKEWPARAM(event, static_cast<WORD>(id)),
+                     reinterpret_cast<LPARAM>(child));
+    });
+}
+
+void NotifyParentsOfPress(HWND child, WORD buttonDown, WORD xButton, POINT screen) {
+    ForEachNotifiedParent(child, [&](HWND parent) {
+        POINT at = screen;
+        ScreenToClient(parent, &at);
+        SendMessageW(parent, WM_PARENTNOTIFY, MAKEWPARAM(buttonDown, xButton),
+                     MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+    });
 }
 
 void ForgetWindowsOfEndingThread(DWORD thread) {

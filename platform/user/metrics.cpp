@@ -2,7 +2,7 @@
 #include "platform/user/internal/metrics.h"
 
 #include "platform/user/internal/qtbridge.h"
-#include "platform/user/internal/rects.h"
+#include "platform/user/platformwindow.h"
 #include "platform/user/window.h"
 #include "platform/win32/errors.h"
 

@@ -2,7 +2,7 @@
 // windows, and the copying of surfaces to the screen.
 #include "platform/user/internal/paint.h"
 
-#include "platform/user/internal/rects.h"
+#include "platform/user/platformwindow.h"
 #include "platform/user/internal/widget.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"

@@ -9,7 +9,7 @@
 #include "platform/user/internal/qtbridge.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/handles.h"
-#include "platform/win32/kernelobject.h"
+#include "platform/win32/objectwait.h"
 
 #include <QAbstractEventDispatcher>
 
@@ -27,8 +27,7 @@ void MessageQueue::Wake() {
     if (QAbstractEventDispatcher* d = dispatcher.load())
         d->wakeUp();
     // A thread in MsgWaitForMultipleObjects waits with the kernel objects.
-    std::lock_guard<std::mutex> lock(platform::WaitLock());
-    platform::NotifyWaiters();
+    platform::WakeObjectWaiters();
 }
 
 void WakeQueueOf(const Window& w) {
@@ -623,43 +622,29 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
         SetLastError(ERROR_NOT_SUPPORTED);
         return WAIT_FAILED;
     }
-    std::vector<std::shared_ptr<platform::Waitable>> objects;
-    for (DWORD i = 0; i < nCount; ++i) {
-        objects.push_back(platform::LookupHandleAs<platform::Waitable>(pHandles[i]));
-        if (!objects.back())
-            return WAIT_FAILED;
-    }
+    platform::ObjectWait wait;
+    if (!wait.Open(nCount, pHandles))
+        return WAIT_FAILED;
     MessageQueue& queue = *CurrentThread().queue;
     std::uint64_t observed = 0;
     MSG msg;
     if (dwWakeMask && PeekInternal(&msg, MakeFilter(nullptr, 0, 0, (dwWakeMask & 0xFFFF) << 16), false, &observed))
         return WAIT_OBJECT_0 + nCount;
-    auto now = Clock::now();
     std::optional<Clock::time_point> deadline;
     if (dwMilliseconds != INFINITE)
-        deadline = now + std::chrono::milliseconds(dwMilliseconds);
+        deadline = Clock::now() + std::chrono::milliseconds(dwMilliseconds);
     std::optional<Clock::time_point> timer = (dwWakeMask & QS_TIMER) ? NextTimerDue(queue) : std::nullopt;
-    std::unique_lock<std::mutex> lock(platform::WaitLock());
-    for (;;) {
-        for (DWORD i = 0; i < nCount; ++i)
-            if (objects[i]->TryConsumeSignal())
-                return WAIT_OBJECT_0 + i;
-        if (dwWakeMask) {
-            std::lock_guard<std::mutex> queueLock(queue.mutex);
-            if (queue.changes != observed)
-                return WAIT_OBJECT_0 + nCount;
-        }
-        now = Clock::now();
-        if (timer && *timer <= now)
-            return WAIT_OBJECT_0 + nCount;  // a WM_TIMER is due
-        if (deadline && *deadline <= now)
-            return WAIT_TIMEOUT;
-        std::optional<Clock::time_point> until = deadline;
-        if (timer && (!until || *timer < *until))
-            until = timer;
-        if (until)
-            platform::WaitCondition().wait_until(lock, *until);
-        else
-            platform::WaitCondition().wait(lock);
-    }
+    std::optional<Clock::time_point> until = deadline;
+    if (timer && (!until || *timer < *until))
+        until = timer;
+    return wait.Wait(
+        [&] {
+            if (dwWakeMask) {
+                std::lock_guard<std::mutex> queueLock(queue.mutex);
+                if (queue.changes != observed)
+                    return true;
+            }
+            return timer && *timer <= Clock::now();  // a WM_TIMER is due
+        },
+        until);
 }

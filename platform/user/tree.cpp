@@ -2,7 +2,7 @@
 // a point.
 #include "platform/user/internal/geometry.h"
 #include "platform/user/internal/paint.h"
-#include "platform/user/internal/rects.h"
+#include "platform/user/platformwindow.h"
 #include "platform/user/internal/widget.h"
 #include "platform/user/window.h"
 #include "platform/win32/errors.h"

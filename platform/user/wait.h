@@ -2,7 +2,9 @@
 // the calling thread's messages meanwhile, as a single-threaded apartment does.
 #pragma once
 
+#include "platform/user/messagequeue.h"
 #include "platform/user/messages.h"
+#include "platform/user/messagestructs.h"
 
 constexpr DWORD COWAIT_DEFAULT = 0x0000;
 constexpr DWORD COWAIT_WAITALL = 0x0001;

@@ -3,7 +3,7 @@
 #include "platform/user/internal/input.h"
 #include "platform/user/internal/paint.h"
 #include "platform/user/internal/qtbridge.h"
-#include "platform/user/internal/rects.h"
+#include "platform/user/platformwindow.h"
 #include "platform/user/window.h"
 
 #include <QApplication>
@@ -331,5 +331,20 @@ void ActivateWidget(HWND hwnd) {
         widget->setFocus(Qt::ActiveWindowFocusReason);
     }
 }
+
+QWidget* WidgetOf(HWND hwnd) {
+    Guard guard(Reg().lock);
+    WindowPtr w = Find(hwnd);
+    return w ? w->widget : nullptr;
+}
+
+QWidget* ClientWidgetOf(HWND hwnd) {
+    Guard guard(Reg().lock);
+    WindowPtr w = Find(hwnd);
+    return w && w->widget ? w->widget->ClientArea() : nullptr;
+}
+
+// The layer lays windows out in device pixels at the one desktop resolution.
+UINT DpiOf(HWND) { return 96; }
 
 }  // namespace platform::user

@@ -2,7 +2,9 @@
 // position and size, showing, text, window data and subclassing.
 #pragma once
 
+#include "platform/user/messagequeue.h"
 #include "platform/user/messages.h"
+#include "platform/user/messagestructs.h"
 
 // --- Class styles -----------------------------------------------------------
 constexpr UINT CS_VREDRAW = 0x0001;

@@ -131,6 +131,8 @@ double _wtof(const wchar_t* text) {
     return std::wcstod(text, nullptr);
 }
 
+namespace platform {
+
 LONG WinStrtol(const char* text, char** end, int base) { return ParseSigned<LONG>(text, end, base); }
 
 LONG WinWcstol(const wchar_t* text, wchar_t** end, int base) { return ParseSigned<LONG>(text, end, base); }
@@ -138,3 +140,5 @@ LONG WinWcstol(const wchar_t* text, wchar_t** end, int base) { return ParseSigne
 ULONG WinStrtoul(const char* text, char** end, int base) { return ParseUnsigned<ULONG>(text, end, base); }
 
 ULONG WinWcstoul(const wchar_t* text, wchar_t** end, int base) { return ParseUnsigned<ULONG>(text, end, base); }
+
+}  // namespace platform

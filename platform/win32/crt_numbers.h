@@ -13,7 +13,7 @@
 // 32-bit `long`: on Windows strtol, wcstol, strtoul and wcstoul return a 32-bit
 // long and saturate at its limits. Here glibc's functions of those names return
 // a 64-bit long and saturate only at 64 bits. Where the code on Windows calls
-// one of them, call WinStrtol, WinWcstol, WinStrtoul or WinWcstoul instead.
+// one of them, call platform::WinStrtol, WinWcstol, WinStrtoul or WinWcstoul instead.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -31,8 +31,12 @@ long long _atoi64(const char* text);
 // wcstod: the locale's decimal point, the longest valid prefix, 0.0 when none.
 double _wtof(const wchar_t* text);
 
+namespace platform {
+
 // strtol, wcstol, strtoul and wcstoul as on Windows: 32-bit results.
 LONG WinStrtol(const char* text, char** end, int base);
 LONG WinWcstol(const wchar_t* text, wchar_t** end, int base);
 ULONG WinStrtoul(const char* text, char** end, int base);
 ULONG WinWcstoul(const wchar_t* text, wchar_t** end, int base);
+
+}  // namespace platform

@@ -68,6 +68,8 @@ DWORD GetLastError() { return t_lastError; }
 
 void SetLastError(DWORD error) { t_lastError = error; }
 
+namespace platform {
+
 DWORD Win32ErrorFromErrno(int posixError) {
     if (posixError == 0)
         return ERROR_SUCCESS;
@@ -106,3 +108,5 @@ DWORD SetLastErrorFromErrnoForPath(const char* path) {
     SetLastError(error);
     return error;
 }
+
+}  // namespace platform

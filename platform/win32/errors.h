@@ -169,6 +169,8 @@ constexpr DWORD ERROR_NOT_ENOUGH_QUOTA = 1816;
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
+namespace platform {
+
 // The Win32 error that stands for a POSIX errno value; ERROR_GEN_FAILURE for
 // values without a closer match.
 DWORD Win32ErrorFromErrno(int posixError);
@@ -187,3 +189,5 @@ DWORD Win32ErrorFromErrnoForPath(int posixError, const char* path);
 
 // Sets the last error from errno for a failure on a path and returns it.
 DWORD SetLastErrorFromErrnoForPath(const char* path);
+
+}  // namespace platform

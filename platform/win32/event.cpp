@@ -1,6 +1,6 @@
 #include "platform/win32/event.h"
 
-#include "platform/win32/kernelobject.h"
+#include "platform/win32/internal/kernelobject.h"
 
 namespace {
 

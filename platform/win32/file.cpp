@@ -1,7 +1,7 @@
 #include "platform/win32/file.h"
 
 #include "platform/win32/filesharing.h"
-#include "platform/win32/kernelobject.h"
+#include "platform/win32/internal/kernelobject.h"
 #include "platform/win32/utf8.h"
 
 #include <fcntl.h>
@@ -32,7 +32,7 @@ public:
             return ERROR_SUCCESS;
         int result = ::close(descriptor);
         descriptor = -1;
-        return result == 0 || errno == EINTR ? ERROR_SUCCESS : Win32ErrorFromErrno(errno);
+        return result == 0 || errno == EINTR ? ERROR_SUCCESS : platform::Win32ErrorFromErrno(errno);
     }
 
     int descriptor;
@@ -157,9 +157,9 @@ BOOL ReadAtOffset(FileObject& object, char* bytes, DWORD count, LPDWORD bytesRea
         return ::pread(object.descriptor, bytes + done, count - done, static_cast<off_t>(offset + done));
     });
     if (read.error != 0)
-        return Fail(Win32ErrorFromErrno(read.error));
+        return Fail(platform::Win32ErrorFromErrno(read.error));
     if (::lseek(object.descriptor, static_cast<off_t>(offset + read.bytes), SEEK_SET) < 0)
-        return Fail(Win32ErrorFromErrno(errno));
+        return Fail(platform::Win32ErrorFromErrno(errno));
     if (bytesRead != nullptr)
         *bytesRead = read.bytes;
     overlapped.InternalHigh = read.bytes;
@@ -225,12 +225,12 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     if (!OpenByDisposition(path, accessFlags, creationDisposition, createMode, opened)) {
         if (errno == EEXIST)
             return FailOpen(ERROR_FILE_EXISTS);
-        return FailOpen(Win32ErrorFromErrnoForPath(errno, path.c_str()));
+        return FailOpen(platform::Win32ErrorFromErrnoForPath(errno, path.c_str()));
     }
 
     struct stat info;
     if (::fstat(opened.descriptor, &info) != 0)
-        return FailOpen(Win32ErrorFromErrno(errno), opened.descriptor);
+        return FailOpen(platform::Win32ErrorFromErrno(errno), opened.descriptor);
     // Folders open only with backup semantics. The read-only attribute holds for
     // every user, also for one whom the system would let write.
     if (S_ISDIR(info.st_mode) && !(flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS))
@@ -252,7 +252,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
             return FailOpen(error, opened.descriptor, markerDescriptor);
     }
     if (opened.existed && truncates && info.st_size != 0 && ::ftruncate(opened.descriptor, 0) != 0)
-        return FailOpen(Win32ErrorFromErrno(errno), opened.descriptor, markerDescriptor);
+        return FailOpen(platform::Win32ErrorFromErrno(errno), opened.descriptor, markerDescriptor);
     AdviseAccessPattern(opened.descriptor, flagsAndAttributes);
 
     HANDLE handle = platform::InsertHandle(std::make_shared<FileObject>(
@@ -275,7 +275,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD bytesRead, LPOVER
     if (bytesRead != nullptr)
         *bytesRead = read.bytes;
     // Reading nothing more is the end of the file, not an error.
-    return read.error == 0 ? TRUE : Fail(Win32ErrorFromErrno(read.error));
+    return read.error == 0 ? TRUE : Fail(platform::Win32ErrorFromErrno(read.error));
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
@@ -292,7 +292,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD bytesWritten, L
     if (bytesWritten != nullptr)
         *bytesWritten = written.bytes;
     if (written.error != 0)
-        return Fail(Win32ErrorFromErrno(written.error));
+        return Fail(platform::Win32ErrorFromErrno(written.error));
     return written.bytes == count ? TRUE : Fail(ERROR_DISK_FULL);  // the system took no more
 }
 
@@ -307,7 +307,7 @@ BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPos
         return Fail(ERROR_NEGATIVE_SEEK);
     off_t position = ::lseek(object->descriptor, distance.QuadPart, whence);
     if (position < 0)
-        return Fail(errno == EINVAL ? ERROR_NEGATIVE_SEEK : Win32ErrorFromErrno(errno));
+        return Fail(errno == EINVAL ? ERROR_NEGATIVE_SEEK : platform::Win32ErrorFromErrno(errno));
     if (newPosition != nullptr)
         newPosition->QuadPart = position;
     return TRUE;
@@ -321,7 +321,7 @@ BOOL SetEndOfFile(HANDLE file) {
         return Fail(ERROR_ACCESS_DENIED);
     off_t position = ::lseek(object->descriptor, 0, SEEK_CUR);
     if (position < 0 || ::ftruncate(object->descriptor, position) != 0)
-        return Fail(Win32ErrorFromErrno(errno));
+        return Fail(platform::Win32ErrorFromErrno(errno));
     return TRUE;
 }
 
@@ -331,7 +331,7 @@ BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size) {
         return FALSE;
     struct stat info;
     if (::fstat(object->descriptor, &info) != 0)
-        return Fail(Win32ErrorFromErrno(errno));
+        return Fail(platform::Win32ErrorFromErrno(errno));
     size->QuadPart = info.st_size;
     return TRUE;
 }
@@ -343,7 +343,7 @@ BOOL FlushFileBuffers(HANDLE file) {
     if (!object->canWrite)
         return Fail(ERROR_ACCESS_DENIED);
     if (::fsync(object->descriptor) != 0)
-        return Fail(Win32ErrorFromErrno(errno));
+        return Fail(platform::Win32ErrorFromErrno(errno));
     return TRUE;
 }
 
@@ -353,14 +353,14 @@ BOOL DeleteFileW(LPCWSTR fileName) {
         return FALSE;
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0)
-        return Fail(Win32ErrorFromErrnoForPath(errno, path.c_str()));
+        return Fail(platform::Win32ErrorFromErrnoForPath(errno, path.c_str()));
     if (S_ISDIR(info.st_mode) || IsReadOnlyMode(info.st_mode))
         return Fail(ERROR_ACCESS_DENIED);
     platform::DeleteAccess access(path.c_str());
     if (!access.IsGranted())
         return Fail(ERROR_SHARING_VIOLATION);
     if (::unlink(path.c_str()) != 0)
-        return Fail(Win32ErrorFromErrnoForPath(errno, path.c_str()));
+        return Fail(platform::Win32ErrorFromErrnoForPath(errno, path.c_str()));
     return TRUE;
 }
 
@@ -373,7 +373,7 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
         return Fail(ERROR_INVALID_PARAMETER);
     struct stat info;
     if (::lstat(from.c_str(), &info) != 0)
-        return Fail(Win32ErrorFromErrnoForPath(errno, from.c_str()));
+        return Fail(platform::Win32ErrorFromErrnoForPath(errno, from.c_str()));
     platform::DeleteAccess source(from.c_str());
     if (!source.IsGranted())
         return Fail(ERROR_SHARING_VIOLATION);
@@ -397,7 +397,7 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     }
     if (result != 0)
         return Fail(errno == EEXIST || errno == ENOTEMPTY ? ERROR_ALREADY_EXISTS
-                                                          : Win32ErrorFromErrnoForPath(errno, to.c_str()));
+                                                          : platform::Win32ErrorFromErrnoForPath(errno, to.c_str()));
     return TRUE;
 }
 
@@ -411,7 +411,7 @@ DWORD GetFileAttributesW(LPCWSTR fileName) {
         return INVALID_FILE_ATTRIBUTES;
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) {
-        SetLastErrorFromErrnoForPath(path.c_str());
+        platform::SetLastErrorFromErrnoForPath(path.c_str());
         return INVALID_FILE_ATTRIBUTES;
     }
     return platform::FileAttributesFromMode(info.st_mode);

@@ -1,6 +1,6 @@
 #include "platform/win32/find.h"
 
-#include "platform/win32/kernelobject.h"
+#include "platform/win32/internal/kernelobject.h"
 #include "platform/win32/systemtime.h"
 #include "platform/win32/utf8.h"
 
@@ -98,7 +98,7 @@ std::string EntryPath(const std::string& folder, const std::string& name) {
 bool CollectMatches(const std::string& folder, const std::wstring& pattern, std::vector<WIN32_FIND_DATAW>& found) {
     DIR* directory = ::opendir(folder.empty() ? "." : folder.c_str());
     if (directory == nullptr) {
-        DWORD error = Win32ErrorFromErrnoForPath(errno, folder.c_str());
+        DWORD error = platform::Win32ErrorFromErrnoForPath(errno, folder.c_str());
         SetLastError(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
         return false;
     }
@@ -136,7 +136,7 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     if (!HasWildcards(pattern)) {
         WIN32_FIND_DATAW data;
         if (!DescribeEntry(native, pattern, data)) {
-            SetLastErrorFromErrnoForPath(native.c_str());
+            platform::SetLastErrorFromErrnoForPath(native.c_str());
             return INVALID_HANDLE_VALUE;
         }
         found.push_back(data);

@@ -12,7 +12,7 @@ namespace {
 
 // The text of a Win32 error, or false when it has none.
 bool SystemText(DWORD error, std::wstring& text) {
-    int posixError = ErrnoFromWin32Error(error);
+    int posixError = platform::ErrnoFromWin32Error(error);
     if (posixError == 0 && error != ERROR_SUCCESS)
         return false;
     char buffer[256];

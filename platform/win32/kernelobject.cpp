@@ -1,4 +1,4 @@
-#include "platform/win32/kernelobject.h"
+#include "platform/win32/internal/kernelobject.h"
 
 #include "platform/win32/handles.h"
 

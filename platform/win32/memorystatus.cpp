@@ -52,7 +52,7 @@ BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status) {
     if (total == 0) {
         struct sysinfo info;
         if (sysinfo(&info) != 0) {
-            SetLastErrorFromErrno();
+            platform::SetLastErrorFromErrno();
             return FALSE;
         }
         total = DWORDLONG{info.totalram} * info.mem_unit;

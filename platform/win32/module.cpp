@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/win32/resource.h"
-#include "platform/win32/resource_image.h"
+#include "platform/win32/internal/resource_image.h"
 #include "platform/win32/systemtime.h"
 #include "platform/win32/utf8.h"
 
@@ -90,7 +90,7 @@ fs::path FindModuleFile(const fs::path& name) {
 HMODULE MapModule(const fs::path& file) {
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        SetLastErrorFromErrno();
+        platform::SetLastErrorFromErrno();
         return nullptr;
     }
     struct stat info {};

@@ -25,7 +25,7 @@ bool CurrentDirectory(std::wstring& directory) {
     std::vector<char> buffer(4096);
     while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
         if (errno != ERANGE) {
-            SetLastErrorFromErrno();
+            platform::SetLastErrorFromErrno();
             return false;
         }
         buffer.resize(buffer.size() * 2);
@@ -90,7 +90,7 @@ DWORD GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD bufferLength) {
         return 0;
     struct stat info;
     if (::stat(native.c_str(), &info) != 0) {
-        SetLastErrorFromErrnoForPath(native.c_str());
+        platform::SetLastErrorFromErrnoForPath(native.c_str());
         return 0;
     }
     return ReturnText(shortPath, longPath, bufferLength);
@@ -121,6 +121,6 @@ BOOL SetCurrentDirectoryW(LPCWSTR pathName) {
     if (errno == ENOTDIR && ::stat(native.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
         SetLastError(ERROR_DIRECTORY);
     else
-        SetLastErrorFromErrnoForPath(native.c_str());
+        platform::SetLastErrorFromErrnoForPath(native.c_str());
     return FALSE;
 }

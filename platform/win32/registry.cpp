@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/win32/registry_data.h"
-#include "platform/win32/registry_hive.h"
+#include "platform/win32/internal/registry_data.h"
+#include "platform/win32/internal/registry_hive.h"
 #include "platform/win32/utf16.h"
 
 using platform::registry::HiveId;

@@ -6,18 +6,18 @@
 // in the order of their upper-cased names, values in the order they were first
 // written, as on Windows.
 //
-// String data (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) is stored as UTF-16, so the
-// sizes the registry reports are the documented Windows sizes: "abc" is 8 bytes,
-// 2 per UTF-16 code unit with the terminator. Callers hand strings in and get
-// them back as wchar_t (4 bytes here), so a byte count relates to a wchar_t
-// buffer by these rules:
+// String data (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) is stored as UTF-16, as on
+// Windows. Callers hand strings in and get them back as wchar_t (4 bytes
+// here), so a byte count relates to a wchar_t buffer by these rules:
 //  - Sizes passed in with data to store (RegSetValueExW cbData) may count 2 or
 //    sizeof(wchar_t) bytes per character: the string is taken up to cbData bytes
 //    of UTF-16 or up to its terminator (REG_MULTI_SZ: the empty string that ends
 //    it), whichever comes first. Bytes after the terminator are not stored; a
 //    string stored without its terminator must be counted at 2 bytes.
-//  - Sizes reported for a value (on success, and when lpData is null) are the
-//    Windows sizes: UTF-16 bytes. A value of n bytes fills n / 2 wchar_t at most.
+//  - Sizes reported for a value (on success, and when lpData is null) count
+//    the bytes the caller receives, sizeof(wchar_t) per character: "abc" is 16
+//    bytes with its terminator. So the usual "ask the size, then read into a
+//    buffer of that size" works.
 //  - The size passed in with a buffer to fill (lpcbData) is the buffer's real
 //    size in bytes, sizeof included. When the wchar_t form does not fit, the call
 //    fails with ERROR_MORE_DATA and reports the buffer size it needs in the same

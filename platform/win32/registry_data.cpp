@@ -1,4 +1,4 @@
-#include "platform/win32/registry_data.h"
+#include "platform/win32/internal/registry_data.h"
 
 #include <cstring>
 
@@ -68,7 +68,7 @@ LONG CopyToCaller(DWORD type, const std::vector<BYTE>& stored, LPBYTE data, LPDW
         return data == nullptr ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
     const DWORD storedSize = static_cast<DWORD>(stored.size());
     if (data == nullptr) {
-        *size = storedSize;
+        *size = CallerBufferBytes(type, stored);
         return ERROR_SUCCESS;
     }
     if (!IsStringType(type)) {
@@ -94,7 +94,7 @@ LONG CopyToCaller(DWORD type, const std::vector<BYTE>& stored, LPBYTE data, LPDW
         const wchar_t terminator = L'\0';
         std::memcpy(data + needed, &terminator, sizeof terminator);
     }
-    *size = storedSize;
+    *size = static_cast<DWORD>(needed);
     return ERROR_SUCCESS;
 }
 

@@ -1,20 +1,24 @@
-#include "platform/win32/registry_hive.h"
+#include "platform/win32/internal/registry_hive.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "platform/win32/casefold.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/module.h"
-#include "platform/win32/registry_data.h"
+#include "platform/win32/internal/registry_data.h"
 #include "platform/win32/utf16.h"
 #include "platform/win32/utf8.h"
 
@@ -141,6 +145,55 @@ std::int64_t FileTimeNow() {
 FILETIME ToFileTime(std::int64_t value) {
     return FILETIME{static_cast<DWORD>(value & 0xFFFFFFFF), static_cast<DWORD>(static_cast<std::uint64_t>(value) >> 32)};
 }
+
+bool IsBusy(int code) {
+    int primary = code & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Runs attempt until it ends without the store being busy, or the busy
+// time-out passes. SQLite answers SQLITE_BUSY without waiting in some cases
+// (another connection recovering the log, a schema change in progress).
+template <class Attempt>
+auto RetryWhileBusy(Attempt&& attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
+        try {
+            return attempt();
+        } catch (const SqlError& e) {
+            if (!IsBusy(e.code) || std::chrono::steady_clock::now() + pause >= deadline)
+                throw;
+        }
+        std::this_thread::sleep_for(pause);
+    }
+}
+
+// An exclusive lock on the hive folder while a process opens a hive, so that
+// processes starting together do not create the same database at once. The
+// folder itself is locked: no lock file is left beside the hives.
+class FolderLock {
+public:
+    explicit FolderLock(const std::filesystem::path& folder)
+        : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (m_fd < 0)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+                return;  // open without the lock: the busy time-out still guards the database
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    ~FolderLock() {
+        if (m_fd >= 0)
+            ::close(m_fd);  // releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int m_fd;
+};
 
 bool IsDamage(int code) {
     int primary = code & 0xFF;
@@ -276,6 +329,7 @@ struct Hive::State {
             if (error)
                 return Fail(ERROR_ACCESS_DENIED, "cannot create the folder: " + error.message());
         }
+        FolderLock creating(folder);
         int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
             std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -285,14 +339,15 @@ struct Hive::State {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         try {
-            Exec(db, "PRAGMA journal_mode=WAL");
-            Exec(db, "PRAGMA synchronous=NORMAL");
-            CheckIntegrity();
-            CreateSchema();
+            RetryWhileBusy([&] {
+                Exec(db, "PRAGMA journal_mode=WAL");
+                Exec(db, "PRAGMA synchronous=NORMAL");
+                CheckIntegrity();
+                CreateSchema();
+            });
         } catch (const SqlError& e) {
             CloseDb();
-            int primary = e.code & 0xFF;
-            if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            if (IsBusy(e.code))
                 return Transient(e);  // try again on the next call
             return Fail(WriteError(e.code), e.message);
         }
@@ -420,35 +475,50 @@ namespace {
 
 // Runs body in a write transaction; body returns the operation's result, and
 // anything but ERROR_SUCCESS rolls back.
+// A busy store is tried again within the busy time-out; a store that cannot be
+// used gives its error, never a result body could have given.
 template <class Body>
 LONG WriteTransaction(Hive::State& s, Body&& body) {
     std::lock_guard lock(s.mutex);
     if (LONG rc = s.Ensure(); rc != ERROR_SUCCESS)
         return rc;
     try {
-        Exec(s.db, "BEGIN IMMEDIATE");
-        LONG result = body();
-        Exec(s.db, result == ERROR_SUCCESS ? "COMMIT" : "ROLLBACK");
-        return result;
+        return RetryWhileBusy([&] {
+            try {
+                Exec(s.db, "BEGIN IMMEDIATE");
+                LONG result = body();
+                Exec(s.db, result == ERROR_SUCCESS ? "COMMIT" : "ROLLBACK");
+                return result;
+            } catch (const SqlError&) {
+                sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
+        });
     } catch (const SqlError& e) {
         return s.Handle(e);
     }
 }
 
-// Runs body in a read transaction; a store that cannot be read gives readFailure.
+// Runs body in a read transaction, as WriteTransaction does.
 template <class Body>
-LONG ReadTransaction(Hive::State& s, LONG readFailure, Body&& body) {
+LONG ReadTransaction(Hive::State& s, Body&& body) {
     std::lock_guard lock(s.mutex);
-    if (s.Ensure() != ERROR_SUCCESS)
-        return readFailure;
+    if (LONG rc = s.Ensure(); rc != ERROR_SUCCESS)
+        return rc;
     try {
-        Exec(s.db, "BEGIN");
-        LONG result = body();
-        Exec(s.db, "COMMIT");
-        return result;
+        return RetryWhileBusy([&] {
+            try {
+                Exec(s.db, "BEGIN");
+                LONG result = body();
+                Exec(s.db, "COMMIT");
+                return result;
+            } catch (const SqlError&) {
+                sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
+        });
     } catch (const SqlError& e) {
-        s.Handle(e);
-        return readFailure;
+        return s.Handle(e);
     }
 }
 
@@ -477,7 +547,7 @@ void CloseHives() {
 }
 
 LONG Hive::OpenKey(KeyId from, const std::vector<std::wstring>& path, KeyId* key) {
-    return ReadTransaction(*m_state, ERROR_FILE_NOT_FOUND, [&]() -> LONG {
+    return ReadTransaction(*m_state, [&]() -> LONG {
         if (!m_state->Exists(from))
             return ERROR_KEY_DELETED;
         *key = m_state->Resolve(from, path);
@@ -503,7 +573,7 @@ LONG Hive::CreateKey(KeyId from, const std::vector<std::wstring>& path, std::wst
 }
 
 LONG Hive::QueryValue(KeyId key, std::wstring_view name, StoredValue* value) {
-    return ReadTransaction(*m_state, ERROR_FILE_NOT_FOUND, [&]() -> LONG {
+    return ReadTransaction(*m_state, [&]() -> LONG {
         if (!m_state->Exists(key))
             return ERROR_KEY_DELETED;
         Statement s(m_state->db, "SELECT name, type, data FROM key_values WHERE key = ?1 AND folded = ?2");
@@ -573,8 +643,8 @@ LONG Hive::EmptyKey(KeyId key) {
 }
 
 LONG Hive::EnumSubKeys(KeyId key, std::vector<SubKeyEntry>* entries) {
-    entries->clear();
-    return ReadTransaction(*m_state, ERROR_SUCCESS, [&]() -> LONG {
+    return ReadTransaction(*m_state, [&]() -> LONG {
+        entries->clear();
         if (!m_state->Exists(key))
             return ERROR_KEY_DELETED;
         Statement s(m_state->db, "SELECT name, class, written FROM keys WHERE parent = ?1 ORDER BY folded");
@@ -585,7 +655,7 @@ LONG Hive::EnumSubKeys(KeyId key, std::vector<SubKeyEntry>* entries) {
 }
 
 LONG Hive::EnumValue(KeyId key, DWORD index, StoredValue* value) {
-    return ReadTransaction(*m_state, ERROR_NO_MORE_ITEMS, [&]() -> LONG {
+    return ReadTransaction(*m_state, [&]() -> LONG {
         if (!m_state->Exists(key))
             return ERROR_KEY_DELETED;
         Statement s(m_state->db, "SELECT name, type, data FROM key_values WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
@@ -597,8 +667,8 @@ LONG Hive::EnumValue(KeyId key, DWORD index, StoredValue* value) {
 }
 
 LONG Hive::QueryInfo(KeyId key, KeyInfo* info) {
-    *info = KeyInfo{};
-    return ReadTransaction(*m_state, ERROR_SUCCESS, [&]() -> LONG {
+    return ReadTransaction(*m_state, [&]() -> LONG {
+        *info = KeyInfo{};
         Statement self(m_state->db, "SELECT class, written FROM keys WHERE id = ?1");
         if (!self.Bind(1, key).Step())
             return ERROR_KEY_DELETED;

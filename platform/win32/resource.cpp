@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/win32/resource_image.h"
+#include "platform/win32/internal/resource_image.h"
 
 namespace {
 
@@ -18,10 +18,13 @@ HRSRC Find(HMODULE module, LPCWSTR type, LPCWSTR name, const WORD* language) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    const HRSRC__* found =
-        image->Find(platform::ResourceKey::From(type), platform::ResourceKey::From(name), language);
+    const platform::ResourceKey typeKey = platform::ResourceKey::From(type);
+    const platform::ResourceKey nameKey = platform::ResourceKey::From(name);
+    const HRSRC__* found = image->Find(typeKey, nameKey, language);
     if (found == nullptr)
-        SetLastError(language ? ERROR_RESOURCE_LANG_NOT_FOUND : ERROR_RESOURCE_NAME_NOT_FOUND);
+        SetLastError(!image->Has(typeKey)            ? ERROR_RESOURCE_TYPE_NOT_FOUND
+                     : !image->Has(typeKey, &nameKey) ? ERROR_RESOURCE_NAME_NOT_FOUND
+                                                      : ERROR_RESOURCE_LANG_NOT_FOUND);
     return const_cast<HRSRC>(found);
 }
 

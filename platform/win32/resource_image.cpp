@@ -1,4 +1,4 @@
-#include "platform/win32/resource_image.h"
+#include "platform/win32/internal/resource_image.h"
 
 #include <algorithm>
 #include <bit>
@@ -124,6 +124,12 @@ const HRSRC__* ResourceImage::Find(const ResourceKey& type, const ResourceKey& n
             best = &entry;
     }
     return best;
+}
+
+bool ResourceImage::Has(const ResourceKey& type, const ResourceKey* name) const {
+    return std::any_of(m_entries.begin(), m_entries.end(), [&](const HRSRC__& entry) {
+        return Matches(entry.type, type) && (!name || Matches(entry.name, *name));
+    });
 }
 
 const std::wstring* ResourceImage::String(UINT id) const {

@@ -111,7 +111,7 @@ void GetSystemTimePreciseAsFileTime(LPFILETIME time) { GetSystemTimeAsFileTime(t
 BOOL GetSystemTimeAdjustment(PDWORD adjustment, PDWORD increment, PBOOL disabled) {
     timex state = {};  // modes 0: read only
     if (adjtimex(&state) < 0) {
-        SetLastErrorFromErrno();
+        platform::SetLastErrorFromErrno();
         return FALSE;
     }
     // tick is in microseconds; freq is the frequency correction in ppm times 2^16.

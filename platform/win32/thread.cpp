@@ -1,6 +1,6 @@
 #include "platform/win32/thread.h"
 
-#include "platform/win32/kernelobject.h"
+#include "platform/win32/internal/kernelobject.h"
 #include "platform/win32/utf8.h"
 
 #include <pthread.h>
@@ -175,7 +175,7 @@ cpu_set_t CpuSetFromMask(DWORD_PTR mask) {
 bool ReadAffinity(pid_t id, DWORD_PTR& mask) {
     cpu_set_t set;
     if (sched_getaffinity(id, sizeof set, &set) != 0) {
-        SetLastErrorFromErrno();
+        platform::SetLastErrorFromErrno();
         return false;
     }
     mask = MaskFromCpuSet(set);
@@ -235,7 +235,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_START_ROUT
     pthread_attr_destroy(&attributes);
     if (error != 0) {
         delete argument;
-        SetLastError(error == EAGAIN ? ERROR_NOT_ENOUGH_MEMORY : Win32ErrorFromErrno(error));
+        SetLastError(error == EAGAIN ? ERROR_NOT_ENOUGH_MEMORY : platform::Win32ErrorFromErrno(error));
         return nullptr;
     }
     DWORD id = object->WaitForId();
@@ -328,7 +328,7 @@ DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask) {
     }
     cpu_set_t set = CpuSetFromMask(mask);
     if (sched_setaffinity(id, sizeof set, &set) != 0) {
-        SetLastErrorFromErrno();
+        platform::SetLastErrorFromErrno();
         return 0;
     }
     return previous;

@@ -9,7 +9,7 @@
 #include "platform/win32/casefold.h"
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
-#include "platform/win32/resource_image.h"
+#include "platform/win32/internal/resource_image.h"
 #include "platform/win32/utf16.h"
 
 namespace {

@@ -40,6 +40,7 @@ constexpr DWORD VOS_NT_WINDOWS32 = 0x00040004;
 constexpr DWORD VFT_UNKNOWN = 0;
 constexpr DWORD VFT_APP = 1;
 constexpr DWORD VFT_DLL = 2;
+constexpr DWORD VFT_STATIC_LIB = 7;
 constexpr DWORD VFT2_UNKNOWN = 0;
 
 // The size of the block for GetFileVersionInfoW; 0 with the last error set when

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -191,6 +192,73 @@ TEST(PropertyTest, ListenersHearEveryChangeOnceInRegistrationOrderWithTheOldValu
     EXPECT_EQ(first.last, &property);
 }
 
+// Registers further listeners from inside its notification, as an owner does
+// that wires up its dependants on the first change it hears of.
+class RegisteringListener : public IPropertyChangeListener {
+public:
+    explicit RegisteringListener(std::vector<std::unique_ptr<RecordingListener>>* late) : m_late(late) {}
+    void OnPropertyChanged(CProperty* property, const void*) override {
+        if (m_registered)
+            return;
+        m_registered = true;
+        for (auto& listener : *m_late)
+            property->AddChangeListener(listener.get());
+    }
+
+private:
+    std::vector<std::unique_ptr<RecordingListener>>* m_late;
+    bool m_registered = false;
+};
+
+TEST(PropertyTest, ListenersRegisteredDuringANotificationHearOnlyLaterChanges) {
+    Journal journal;
+    std::vector<std::unique_ptr<RecordingListener>> late;
+    for (int id = 10; id < 74; ++id)  // enough to move the listener list elsewhere
+        late.push_back(std::make_unique<RecordingListener>(&journal, id));
+    RegisteringListener registering(&late);
+    RecordingListener early(&journal, 1);
+    TestIntProperty property(L"p", 3);
+    property.AddChangeListener(&registering);
+    property.AddChangeListener(&early);
+
+    property.SetValue(4);
+    EXPECT_EQ(journal, (Journal{{1, 3}}));
+
+    journal.clear();
+    property.SetValue(5);
+    ASSERT_EQ(journal.size(), 1 + late.size());
+    EXPECT_EQ(journal.front(), (std::pair<int, int>{1, 4}));
+    EXPECT_EQ(journal.back(), (std::pair<int, int>{73, 4}));
+}
+
+// Throws out of its first notification only.
+class ThrowingListener : public IPropertyChangeListener {
+public:
+    void OnPropertyChanged(CProperty*, const void*) override {
+        if (m_calls++ == 0)
+            throw std::runtime_error("listener failed");
+    }
+
+private:
+    int m_calls = 0;
+};
+
+TEST(PropertyTest, AnExceptionFromAListenerReachesTheSetterAndLaterChangesReachEveryone) {
+    Journal journal;
+    RecordingListener before(&journal, 1), after(&journal, 2);
+    ThrowingListener throwing;
+    TestIntProperty property(L"p", 3);
+    property.AddChangeListener(&before);
+    property.AddChangeListener(&throwing);
+    property.AddChangeListener(&after);
+
+    EXPECT_THROW(property.SetValue(4), std::runtime_error);
+    EXPECT_EQ(property.GetValue(), 4) << "the value changed before the listeners were told";
+    EXPECT_EQ(journal, (Journal{{1, 3}})) << "listeners after the thrower miss that change";
+    property.SetValue(5);
+    EXPECT_EQ(journal, (Journal{{1, 3}, {1, 4}, {2, 4}}));
+}
+
 TEST(PropertyTest, AssignValueTakesOnlyDefinedValuesOfTheSameKindIntoWritableProperties) {
     struct Case {
         const char* what;
@@ -340,6 +408,43 @@ TEST(PropertyTreeTest, KeepsGroupsInOrderAndDeletesOnlyAutoDeleteGroups) {
     }
     EXPECT_EQ(g_liveProperties, before + 1);
     EXPECT_EQ(kept.GetPropertyCount(), 1);
+}
+
+// A signal links its own group into every plug-in's tree, and its own axis
+// property into the plug-in's value-range group, all without auto-delete; the
+// signal may destroy them before the plug-in.
+TEST(PropertyTreeTest, ElementsLinkedWithoutAutoDeleteMayBeDestroyedBeforeTheTree) {
+    const int before = g_liveProperties;
+    auto tree = std::make_unique<CPropertyTree>();
+    auto* range = new CPropertyGroup(L"Value Range");
+    range->AddProperty(new TestIntProperty(L"Min", 0));
+    tree->AddGroup(range);
+    {
+        CPropertyGroup common(L"Common");
+        common.SetAutoDelete(false);
+        TestIntProperty axis(L"Axis", 1);
+        axis.SetAutoDelete(false);
+        common.AddProperty(new TestIntProperty(L"Name", 2));
+        tree->AddGroupFirst(&common);
+        range->AddProperty(&axis);
+        EXPECT_EQ(GroupNames(*tree), (std::vector<CString>{L"Common", L"Value Range"}));
+    }
+    EXPECT_EQ(g_liveProperties, before + 1) << "the common group deleted its own property";
+    tree.reset();
+    EXPECT_EQ(g_liveProperties, before);
+}
+
+TEST(PropertyGroupTest, ClearingAutoDeleteAfterLinkingHandsThePropertyBack) {
+    const int before = g_liveProperties;
+    auto* property = new TestIntProperty(L"p", 1);
+    {
+        CPropertyGroup group(L"G");
+        group.AddProperty(property);
+        group.AddProperty(new TestIntProperty(L"owned", 2));
+        property->SetAutoDelete(false);
+    }
+    EXPECT_EQ(g_liveProperties, before + 1);
+    delete property;
 }
 
 TEST(PropertyTest, EditControlCharactersAndTheNoTextMarker) {

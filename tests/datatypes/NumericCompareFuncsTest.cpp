@@ -19,12 +19,14 @@ using Operand = std::variant<std::int32_t, absl::int128, double>;
 
 // The families by the data type that uses each.
 enum class Family {
-    Bool, SignedByte, Byte, Int, IntBcd, Word, WordBcd, Dint, DintBcd, Dword, DwordBcd, Real, Double, Qint, Qword
+    Bool, SignedByte, Char, Byte, Int, IntBcd, Word, WordBcd, WideChar, Dint, DintBcd, Dword, DwordBcd, Real,
+    Double, Qint, Qword
 };
-constexpr Family kAllFamilies[] = {Family::Bool,   Family::SignedByte, Family::Byte,    Family::Int,
-                                   Family::IntBcd, Family::Word,       Family::WordBcd, Family::Dint,
-                                   Family::DintBcd, Family::Dword,     Family::DwordBcd, Family::Real,
-                                   Family::Double, Family::Qint,       Family::Qword};
+constexpr Family kAllFamilies[] = {Family::Bool,    Family::SignedByte, Family::Char,     Family::Byte,
+                                   Family::Int,     Family::IntBcd,     Family::Word,     Family::WordBcd,
+                                   Family::WideChar, Family::Dint,      Family::DintBcd,  Family::Dword,
+                                   Family::DwordBcd, Family::Real,      Family::Double,   Family::Qint,
+                                   Family::Qword};
 
 constexpr const char* kOperatorNames[] = {"==", "!=", ">", ">=", "<", "<="};
 
@@ -50,8 +52,10 @@ bool Compare(std::uint64_t sampleBits, Op op, const Operand& operand) {
 
 bool Compare(Family family, std::uint64_t sampleBits, Op op, const Operand& operand) {
     switch (family) {
-    case Family::Bool: return Compare<bool, BoolConversion>(sampleBits, op, operand);
+    case Family::Bool: return Compare<BoolSample, BoolConversion>(sampleBits, op, operand);
     case Family::SignedByte: return Compare<std::int8_t, NoopConversion>(sampleBits, op, operand);
+    case Family::Char: return Compare<CharSample, NoopConversion>(sampleBits, op, operand);
+    case Family::WideChar: return Compare<WideCharSample, NoopConversion>(sampleBits, op, operand);
     case Family::Byte: return Compare<std::uint8_t, NoopConversion>(sampleBits, op, operand);
     case Family::Int: return Compare<std::int16_t, NoopConversion>(sampleBits, op, operand);
     case Family::IntBcd: return Compare<std::int16_t, BcdConversion>(sampleBits, op, operand);
@@ -83,6 +87,12 @@ constexpr std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
 const absl::int128 kTwoTo64 = absl::MakeInt128(1, 0);
+constexpr float kFloatInf = std::numeric_limits<float>::infinity();
+constexpr float kFloatMax = std::numeric_limits<float>::max();
+constexpr double kDoubleMax = std::numeric_limits<double>::max();
+// Half a float step above FLT_MAX: the tie rounds to the even neighbour, infinity.
+constexpr double kFirstToFloatInf = double{kFloatMax} + 0x1p103;
+
 
 // Every family, operator and operand kind on one sample against operands just
 // below, equal to and just above it: the operators must test what they say.
@@ -145,6 +155,9 @@ TEST(NumericCompareFuncsTest, WidthsSignsNanBcdAndWideOperandsFollowTheirRules) 
         {"INT -32768 sign-extends", Family::Int, 0x8000, Op::Equal, absl::int128(-32768), true},
         {"WORD 32768 zero-extends", Family::Word, 0x8000, Op::Equal, absl::int128(32768), true},
         {"SIGNED BYTE -128", Family::SignedByte, 0x80, Op::Less, std::int32_t{-127}, true},
+        {"CHAR 0x80 is signed", Family::Char, 0x80, Op::Equal, absl::int128(-128), true},
+        {"WCHAR 0xFFFF is unsigned", Family::WideChar, 0xFFFF, Op::Equal, std::int32_t{65535}, true},
+        {"WCHAR reads two bytes", Family::WideChar, 0x12345, Op::Equal, 0x2345 * 1.0, true},
         {"BYTE 128", Family::Byte, 0x80, Op::Greater, std::int32_t{127}, true},
         {"DINT min < max", Family::Dint, 0x80000000, Op::Less, std::int32_t{0x7FFFFFFF}, true},
         // Against doubles 64-bit samples round to the nearest double.
@@ -172,6 +185,21 @@ TEST(NumericCompareFuncsTest, WidthsSignsNanBcdAndWideOperandsFollowTheirRules) 
         {"REAL infinity > 2^100", Family::Real, Bits(std::numeric_limits<float>::infinity()), Op::Greater,
          absl::MakeInt128(std::int64_t{1} << 36, 0), true},
         {"REAL max < 1e300", Family::Real, Bits(std::numeric_limits<float>::max()), Op::Less, 1e300, true},
+        // A finite double operand that would round to an infinite float compares
+        // in double; any other keeps the single-precision rule.
+        {"REAL infinity != DBL_MAX", Family::Real, Bits(kFloatInf), Op::Equal, kDoubleMax, false},
+        {"REAL infinity > DBL_MAX", Family::Real, Bits(kFloatInf), Op::Greater, kDoubleMax, true},
+        {"REAL -infinity < -DBL_MAX", Family::Real, Bits(-kFloatInf), Op::Less, -kDoubleMax, true},
+        {"REAL infinity > the least double that rounds to float infinity", Family::Real, Bits(kFloatInf), Op::Greater,
+         kFirstToFloatInf, true},
+        {"REAL max < the least double that rounds to float infinity", Family::Real, Bits(kFloatMax), Op::Less,
+         kFirstToFloatInf, true},
+        {"REAL max == the greatest double below it that rounds to float max", Family::Real, Bits(kFloatMax),
+         Op::Equal, std::nextafter(kFirstToFloatInf, 0.0), true},
+        {"REAL infinity == infinity", Family::Real, Bits(kFloatInf), Op::Equal,
+         std::numeric_limits<double>::infinity(), true},
+        {"REAL max < infinity", Family::Real, Bits(kFloatMax), Op::Less, std::numeric_limits<double>::infinity(),
+         true},
         {"DOUBLE -0 == 0", Family::Double, Bits(-0.0), Op::Equal, std::int32_t{0}, true},
         // NaN samples equal NaN operands only and are never ordered.
         {"DOUBLE NaN == NaN", Family::Double, Bits(kNan), Op::Equal, kNan, true},

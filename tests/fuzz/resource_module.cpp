@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/win32/dialog_template.h"
-#include "platform/win32/resource_image.h"
+#include "platform/win32/internal/resource_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     platform::ResourceImage image;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/gdi/bitmap.h"
+#include "platform/gdi/platformpainting.h"
 
 #include <QImage>
 
@@ -17,8 +18,6 @@ namespace platform::gdi {
 // or the bytes run short.
 QImage DibToImage(const BITMAPINFO* info, std::size_t infoSize, const void* bits, std::size_t bitsSize,
                   bool keepTopByte = false);
-// A packed DIB: the header, the colour table (or masks), then the pixels.
-QImage PackedDibToImage(const BYTE* data, std::size_t size, bool keepTopByte = false);
 // The bits per pixel of a packed DIB's header, 0 when it has none.
 int PackedDibBitCount(const BYTE* data, std::size_t size);
 

@@ -6,7 +6,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/pen.h"
 #include "platform/user/gditypes.h"
-#include "platform/user/internal/devicecontext.h"
+#include "platform/user/platformwindow.h"
 
 #include <QFont>
 #include <QImage>

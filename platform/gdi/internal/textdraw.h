@@ -3,6 +3,7 @@
 
 #include "platform/gdi/internal/dcstate.h"
 #include "platform/gdi/internal/fonts.h"
+#include "platform/gdi/platformpainting.h"
 
 #include <functional>
 #include <vector>
@@ -19,10 +20,5 @@ QString ToQString(LPCWSTR text, int count);
 // clip when given.
 void DrawTextLine(Dc& dc, const ResolvedFont& font, int x, int y, const QString& drawn, bool opaque,
                   const QRect* clip = nullptr, const std::vector<int>& underlined = {});
-
-// Breaks a paragraph at spaces into lines no wider than width by measure;
-// a word wider than that stays whole on its own line.
-std::vector<QString> BreakAtSpaces(const QString& paragraph, qreal width,
-                                   const std::function<qreal(const QString&)>& measure);
 
 }  // namespace platform::gdi

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/gdiplus/flat.h"
-#include "platform/user/internal/devicecontext.h"
+#include "platform/user/platformwindow.h"
 
 #include <QBrush>
 #include <QFont>

@@ -7,7 +7,7 @@
 #include "platform/resources/compiler/binary_writer.h"
 #include "platform/resources/compiler/parser.h"
 #include "platform/resources/compiler/preprocessor.h"
-#include "platform/win32/resource_image.h"
+#include "platform/win32/resource_format.h"
 #include "platform/win32/utf8.h"
 
 namespace platform::rc {

@@ -1,5 +1,5 @@
 // The resource compiler: resource scripts in, the resource image out (see
-// platform/win32/resource_image.h), as a module file and as C++ source that
+// platform/win32/resource_format.h), as a module file and as C++ source that
 // links the image into a program.
 #pragma once
 

@@ -7,17 +7,17 @@
 #include "platform/resources/compiler/expression.h"
 #include "platform/resources/compiler/preprocessor.h"
 #include "platform/resources/compiler/symbols.h"
+#include "platform/user/winuser.h"
 #include "platform/win32/utf8.h"
 
 namespace platform::rc {
 namespace {
 
 // Styles every control has, and the defaults of the dialog and of each control keyword.
-constexpr std::uint32_t kChildVisible = 0x40000000 | 0x10000000;  // WS_CHILD | WS_VISIBLE
-constexpr std::uint32_t kDefaultDialogStyle = 0x80880000;          // WS_POPUP | WS_BORDER | WS_SYSMENU
-constexpr std::uint32_t kCaption = 0x00C00000;                     // WS_CAPTION
-constexpr std::uint32_t kSetFont = 0x40;                           // DS_SETFONT
-constexpr std::uint32_t kGroup = 0x00020000, kTabStop = 0x00010000, kBorder = 0x00800000;
+constexpr std::uint32_t kChildVisible = WS_CHILD | WS_VISIBLE;
+constexpr std::uint32_t kDefaultDialogStyle = WS_POPUP | WS_BORDER | WS_SYSMENU;
+constexpr std::uint32_t kCaption = WS_CAPTION;
+constexpr std::uint32_t kSetFont = DS_SETFONT;
 
 enum ClassOrdinal : std::uint16_t { kButton = 0x80, kEdit = 0x81, kStatic = 0x82, kListBox = 0x83, kScrollBar = 0x84, kComboBox = 0x85 };
 
@@ -29,23 +29,23 @@ struct ControlKeyword {
 };
 
 constexpr ControlKeyword kControls[] = {
-    {"LTEXT", true, kStatic, 0x0000 | kGroup},          // SS_LEFT
-    {"RTEXT", true, kStatic, 0x0002 | kGroup},          // SS_RIGHT
-    {"CTEXT", true, kStatic, 0x0001 | kGroup},          // SS_CENTER
-    {"PUSHBUTTON", true, kButton, 0x0000 | kTabStop},   // BS_PUSHBUTTON
-    {"DEFPUSHBUTTON", true, kButton, 0x0001 | kTabStop},
-    {"PUSHBOX", true, kButton, 0x000A | kTabStop},
-    {"GROUPBOX", true, kButton, 0x0007},
-    {"CHECKBOX", true, kButton, 0x0002 | kTabStop},
-    {"AUTOCHECKBOX", true, kButton, 0x0003 | kTabStop},
-    {"RADIOBUTTON", true, kButton, 0x0004},
-    {"AUTORADIOBUTTON", true, kButton, 0x0009},
-    {"STATE3", true, kButton, 0x0005 | kTabStop},
-    {"AUTO3STATE", true, kButton, 0x0006 | kTabStop},
-    {"EDITTEXT", false, kEdit, 0x0000 | kBorder | kTabStop},  // ES_LEFT
-    {"COMBOBOX", false, kComboBox, 0x0001 | kTabStop},        // CBS_SIMPLE
-    {"LISTBOX", false, kListBox, 0x0001 | kBorder},           // LBS_NOTIFY
-    {"SCROLLBAR", false, kScrollBar, 0x0000},                 // SBS_HORZ
+    {"LTEXT", true, kStatic, SS_LEFT | WS_GROUP},
+    {"RTEXT", true, kStatic, SS_RIGHT | WS_GROUP},
+    {"CTEXT", true, kStatic, SS_CENTER | WS_GROUP},
+    {"PUSHBUTTON", true, kButton, BS_PUSHBUTTON | WS_TABSTOP},
+    {"DEFPUSHBUTTON", true, kButton, BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {"PUSHBOX", true, kButton, BS_PUSHBOX | WS_TABSTOP},
+    {"GROUPBOX", true, kButton, BS_GROUPBOX},
+    {"CHECKBOX", true, kButton, BS_CHECKBOX | WS_TABSTOP},
+    {"AUTOCHECKBOX", true, kButton, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {"RADIOBUTTON", true, kButton, BS_RADIOBUTTON | WS_TABSTOP},
+    {"AUTORADIOBUTTON", true, kButton, BS_AUTORADIOBUTTON | WS_TABSTOP},
+    {"STATE3", true, kButton, BS_3STATE | WS_TABSTOP},
+    {"AUTO3STATE", true, kButton, BS_AUTO3STATE | WS_TABSTOP},
+    {"EDITTEXT", false, kEdit, ES_LEFT | WS_BORDER | WS_TABSTOP},
+    {"COMBOBOX", false, kComboBox, CBS_SIMPLE | WS_TABSTOP},
+    {"LISTBOX", false, kListBox, LBS_NOTIFY | WS_BORDER},
+    {"SCROLLBAR", false, kScrollBar, SBS_HORZ},
 };
 
 using Flag = Parser::Flag;

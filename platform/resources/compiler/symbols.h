@@ -1,6 +1,6 @@
 // The Windows symbols resource scripts use without defining them (window,
 // dialog and control styles, dialog button ids, virtual keys, languages,
-// version constants), with their documented values.
+// version constants), with the values the layer's headers declare.
 #pragma once
 
 #include <cstdint>

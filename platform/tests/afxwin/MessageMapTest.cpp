@@ -147,6 +147,29 @@ BEGIN_MESSAGE_MAP(CProbe, CProbeBase)
     ON_CONTROL(6, 201, OnControl6)
 END_MESSAGE_MAP()
 
+// A parent that handles its controls' notifications by the family macros.
+class CControlsParent : public CWnd {
+protected:
+    afx_msg void OnClicked() { Log("clicked"); }
+    afx_msg void OnDoubleClicked() { Log("double clicked"); }
+    afx_msg void OnEditChange() { Log("edit change"); }
+    afx_msg void OnEditKillFocus() { Log("edit kill focus"); }
+    afx_msg void OnListSelChange() { Log("list sel change"); }
+    afx_msg void OnListDoubleClick() { Log("list double click"); }
+    afx_msg void OnComboSelChange() { Log("combo sel change"); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CControlsParent, CWnd)
+    ON_BN_CLICKED(10, OnClicked)
+    ON_BN_DOUBLECLICKED(10, OnDoubleClicked)
+    ON_EN_CHANGE(11, OnEditChange)
+    ON_EN_KILLFOCUS(11, OnEditKillFocus)
+    ON_LBN_SELCHANGE(12, OnListSelChange)
+    ON_LBN_DBLCLK(12, OnListDoubleClick)
+    ON_CBN_SELCHANGE(13, OnComboSelChange)
+END_MESSAGE_MAP()
+
 class MessageMaps : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -243,6 +266,26 @@ TEST_F(MessageMaps, CommandsAndNotificationsFindTheirEntries) {
         EXPECT_EQ(result, c.result) << c.logged;
         EXPECT_EQ(g_log, c.logged.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.logged});
     }
+}
+
+// The control families' notification macros compile and route by their codes.
+TEST(MessageMapNotifications, ControlFamilyMacrosRouteTheirCodes) {
+    CControlsParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    HWND child = ::CreateWindowExW(0, AfxRegisterWndClass(0), L"", WS_CHILD, 0, 0, 1, 1, parent.m_hWnd,
+                                   reinterpret_cast<HMENU>(10), nullptr, nullptr);
+    const std::pair<WPARAM, std::string> cases[] = {
+        {MAKEWPARAM(10, BN_CLICKED), "clicked"},          {MAKEWPARAM(10, BN_DOUBLECLICKED), "double clicked"},
+        {MAKEWPARAM(11, EN_CHANGE), "edit change"},       {MAKEWPARAM(11, EN_KILLFOCUS), "edit kill focus"},
+        {MAKEWPARAM(12, LBN_SELCHANGE), "list sel change"}, {MAKEWPARAM(12, LBN_DBLCLK), "list double click"},
+        {MAKEWPARAM(13, CBN_SELCHANGE), "combo sel change"},
+    };
+    for (const auto& [wParam, logged] : cases) {
+        g_log.clear();
+        parent.SendMessage(WM_COMMAND, wParam, reinterpret_cast<LPARAM>(child));
+        EXPECT_EQ(g_log, std::vector<std::string>{logged});
+    }
+    parent.DestroyWindow();
 }
 
 TEST_F(MessageMaps, ControlsTakeTheirReflectedNotificationsFirst) {

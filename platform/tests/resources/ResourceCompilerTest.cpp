@@ -12,7 +12,6 @@
 #include "platform/resources/compiler/compiler.h"
 #include "platform/win32/dialog_template.h"
 #include "platform/win32/resource.h"
-#include "platform/win32/resource_image.h"
 
 namespace {
 
@@ -201,8 +200,23 @@ TEST_F(ResourceCompiler, BitmapsIconsCursorsAndCustomTypesComeFromTheirFiles) {
     EXPECT_EQ(Data(module, L"png", L"#13"), png);
     EXPECT_EQ(Data(module, L"Png", L"LOGO"), png);
     EXPECT_EQ(Data(module, RT_HTML, MAKEINTRESOURCEW(14)), (Bytes{'<', 'p', '>'}));
-    EXPECT_EQ(FindResourceW(module, L"logo", RT_BITMAP), nullptr);
-    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+    // A missing resource says what is missing: its type, or its name in a type there is.
+    struct Missing {
+        LPCWSTR type;
+        LPCWSTR name;
+        DWORD error;
+    };
+    const Missing missing[] = {
+        {RT_BITMAP, L"logo", ERROR_RESOURCE_NAME_NOT_FOUND},
+        {L"PNG", MAKEINTRESOURCEW(99), ERROR_RESOURCE_NAME_NOT_FOUND},
+        {L"JPEG", L"LOGO", ERROR_RESOURCE_TYPE_NOT_FOUND},
+        {RT_RCDATA, MAKEINTRESOURCEW(13), ERROR_RESOURCE_TYPE_NOT_FOUND},
+    };
+    for (const Missing& m : missing) {
+        SetLastError(0);
+        EXPECT_EQ(FindResourceW(module, m.name, m.type), nullptr);
+        EXPECT_EQ(GetLastError(), m.error);
+    }
 }
 
 TEST_F(ResourceCompiler, LanguagesAreKeptApartAndChosenInTheDefaultOrder) {
@@ -216,6 +230,9 @@ TEST_F(ResourceCompiler, LanguagesAreKeptApartAndChosenInTheDefaultOrder) {
     EXPECT_EQ(FindResourceExW(module, RT_STRING, MAKEINTRESOURCEW(1), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_UK)),
               nullptr);
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_LANG_NOT_FOUND);
+    EXPECT_EQ(FindResourceExW(module, RT_STRING, MAKEINTRESOURCEW(9), MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN)),
+              nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
 }
 
 TEST_F(ResourceCompiler, PreprocessorHonoursDefinesConditionsAndIncludes) {
@@ -269,6 +286,39 @@ TEST_F(ResourceCompiler, PreprocessorHonoursDefinesConditionsAndIncludes) {
     // WS_CHILD | BS_AUTOCHECKBOX | WS_TABSTOP: WS_VISIBLE taken away.
     EXPECT_EQ(dialog.items[0].style, 0x40010003u);
     EXPECT_EQ(dialog.items[0].windowClass.ordinal, 0x80);  // "Button" is the predefined class
+}
+
+// Each control keyword gives its control the documented default style
+// (besides WS_CHILD | WS_VISIBLE).
+TEST_F(ResourceCompiler, ControlKeywordsHaveTheirDefaultStyles) {
+    HMODULE module = Module(R"(
+        1 DIALOGEX 0, 0, 100, 100
+        BEGIN
+            LTEXT "t", 1, 0, 0, 1, 1
+            PUSHBUTTON "p", 2, 0, 0, 1, 1
+            GROUPBOX "g", 3, 0, 0, 1, 1
+            CHECKBOX "c", 4, 0, 0, 1, 1
+            RADIOBUTTON "r", 5, 0, 0, 1, 1
+            AUTORADIOBUTTON "a", 6, 0, 0, 1, 1
+            EDITTEXT 7, 0, 0, 1, 1
+            LISTBOX 8, 0, 0, 1, 1
+        END)");
+    const DWORD expected[] = {
+        0x00020000,  // SS_LEFT | WS_GROUP
+        0x00010000,  // BS_PUSHBUTTON | WS_TABSTOP
+        0x00000007,  // BS_GROUPBOX
+        0x00010002,  // BS_CHECKBOX | WS_TABSTOP
+        0x00010004,  // BS_RADIOBUTTON | WS_TABSTOP
+        0x00010009,  // BS_AUTORADIOBUTTON | WS_TABSTOP
+        0x00810000,  // ES_LEFT | WS_BORDER | WS_TABSTOP
+        0x00800001,  // LBS_NOTIFY | WS_BORDER
+    };
+    Bytes bytes = Data(module, RT_DIALOG, MAKEINTRESOURCEW(1));
+    platform::DialogTemplate dialog;
+    ASSERT_TRUE(platform::ReadDialogTemplate(bytes.data(), bytes.size(), &dialog));
+    ASSERT_EQ(dialog.items.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(dialog.items[i].style, 0x50000000u | expected[i]) << "control " << dialog.items[i].id;
 }
 
 TEST_F(ResourceCompiler, ErrorsNameTheLineTheyAreOn) {

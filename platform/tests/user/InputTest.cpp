@@ -61,6 +61,46 @@ TEST_F(Input, ClickReachesTheChildUnderTheMouseInWindowsOrder) {
     EXPECT_EQ(Messages(top, {WM_LBUTTONDOWN}), (std::vector<UINT>{WM_LBUTTONDOWN}));
 }
 
+// A button pressed over a child tells its parent, with the point in the
+// parent's client coordinates, unless the child has WS_EX_NOPARENTNOTIFY.
+TEST_F(Input, AButtonPressedOverAChildNotifiesItsParent) {
+    struct Case {
+        const char* what;
+        DWORD childExStyle;
+        MouseButton button;
+        POINT screen;
+        std::vector<WPARAM> expected;  // the parent's WM_PARENTNOTIFY wParams
+    };
+    const Case cases[] = {
+        {"left button over the child", 0, MouseButton::Left, POINT{130, 140}, {WM_LBUTTONDOWN}},
+        {"right button over the child", 0, MouseButton::Right, POINT{130, 140}, {WM_RBUTTONDOWN}},
+        {"child without parent notes", WS_EX_NOPARENTNOTIFY, MouseButton::Left, POINT{130, 140}, {}},
+        {"over the parent itself", 0, MouseButton::Left, POINT{250, 200}, {}},
+    };
+    DWORD time = 50000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        top = recording::Popup(RECT{100, 100, 300, 250});
+        child = recording::Child(top, 7, RECT{10, 10, 110, 60}, WS_CHILD | WS_VISIBLE, c.childExStyle);
+        recording::Pump();
+        recording::Log().clear();
+        Click(c.screen, time += 1000, c.button);
+        auto notes = recording::Records(top, {WM_PARENTNOTIFY});
+        std::vector<WPARAM> seen;
+        for (const auto& r : notes)
+            seen.push_back(r.wParam);
+        EXPECT_EQ(seen, c.expected);
+        if (!notes.empty()) {
+            POINT client = c.screen;
+            ScreenToClient(top, &client);
+            EXPECT_EQ(notes[0].lParam, MAKELPARAM(client.x, client.y));
+            // The child still gets its button.
+            EXPECT_EQ(Messages(child, {WM_LBUTTONDOWN, WM_RBUTTONDOWN}).size(), 1u);
+        }
+        DestroyWindow(top);
+    }
+}
+
 TEST_F(Input, DoubleClicksNeedTheClassStyleAndTheDoubleClickTime) {
     struct Case {
         UINT classStyle;
@@ -217,6 +257,27 @@ TEST_F(Input, KeysGoToTheFocusAndTypeCharacters) {
     // Key up messages have the previous-state and transition bits.
     EXPECT_EQ(static_cast<DWORD>(keys[3].lParam) & 0xC0000000u, 0xC0000000u);
     platform::SimulateKey('1', false);
+}
+
+// Bits 16-23 of a key message carry the key's set-1 scan code; the character
+// message carries that of its key.
+TEST_F(Input, KeyMessagesCarryTheScanCodeOfTheirKey) {
+    MakeTree();
+    SetFocus(child);
+    const std::pair<int, DWORD> keys[] = {
+        {'A', 0x1E}, {'1', 0x02}, {VK_RETURN, 0x1C}, {VK_ESCAPE, 0x01}, {VK_F5, 0x3F}, {VK_LEFT, 0x4B}, {VK_SPACE, 0x39},
+    };
+    for (const auto& [vk, scanCode] : keys) {
+        SCOPED_TRACE(vk);
+        recording::Log().clear();
+        platform::SimulateKey(vk, true);
+        platform::SimulateKey(vk, false);
+        recording::Pump();
+        auto seen = recording::Records(child, {WM_KEYDOWN, WM_KEYUP, WM_CHAR});
+        ASSERT_GE(seen.size(), 2u);
+        for (const auto& r : seen)
+            EXPECT_EQ((static_cast<DWORD>(r.lParam) >> 16) & 0xFF, scanCode) << "message " << r.message;
+    }
 }
 
 TEST_F(Input, AltMakesSystemKeys) {

@@ -29,13 +29,13 @@ TEST(Errors, ErrnoMapsToTheWin32CodesTheFileLayerExpects) {
         {EHOSTUNREACH, ERROR_GEN_FAILURE},  // no closer match
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Win32ErrorFromErrno(c.posixError), c.expected) << "errno " << c.posixError;
+        EXPECT_EQ(platform::Win32ErrorFromErrno(c.posixError), c.expected) << "errno " << c.posixError;
 }
 
 TEST(Errors, ReverseMappingNamesTheErrnoOfTheFirstMatch) {
-    EXPECT_EQ(ErrnoFromWin32Error(ERROR_ACCESS_DENIED), EACCES);
-    EXPECT_EQ(ErrnoFromWin32Error(ERROR_FILE_NOT_FOUND), ENOENT);
-    EXPECT_EQ(ErrnoFromWin32Error(ERROR_MORE_DATA), 0);
+    EXPECT_EQ(platform::ErrnoFromWin32Error(ERROR_ACCESS_DENIED), EACCES);
+    EXPECT_EQ(platform::ErrnoFromWin32Error(ERROR_FILE_NOT_FOUND), ENOENT);
+    EXPECT_EQ(platform::ErrnoFromWin32Error(ERROR_MORE_DATA), 0);
 }
 
 TEST(Errors, LastErrorBelongsToTheCallingThread) {

@@ -26,12 +26,12 @@ TEST(Numbers, ParsersSaturateAsTheWindowsRuntime) {
     const auto u64 = [](const char* t) { return static_cast<long long>(_strtoui64(t, nullptr, 10)); };
     const auto wu64 = [](const char* t) { return static_cast<long long>(_wcstoui64(Widened(t).c_str(), nullptr, 10)); };
     const auto ul = [](int base) {
-        return [base](const char* t) { return static_cast<long long>(WinStrtoul(t, nullptr, base)); };
+        return [base](const char* t) { return static_cast<long long>(platform::WinStrtoul(t, nullptr, base)); };
     };
-    const auto wul = [](const char* t) { return static_cast<long long>(WinWcstoul(Widened(t).c_str(), nullptr, 16)); };
-    const auto l = [](const char* t) { return static_cast<long long>(WinStrtol(t, nullptr, 10)); };
+    const auto wul = [](const char* t) { return static_cast<long long>(platform::WinWcstoul(Widened(t).c_str(), nullptr, 16)); };
+    const auto l = [](const char* t) { return static_cast<long long>(platform::WinStrtol(t, nullptr, 10)); };
     const auto wl = [](int base) {
-        return [base](const char* t) { return static_cast<long long>(WinWcstol(Widened(t).c_str(), nullptr, base)); };
+        return [base](const char* t) { return static_cast<long long>(platform::WinWcstol(Widened(t).c_str(), nullptr, base)); };
     };
     const auto wtoi = [](const char* t) { return static_cast<long long>(_wtoi(Widened(t).c_str())); };
     const auto wtoi64 = [](const char* t) { return _wtoi64(Widened(t).c_str()); };
@@ -94,7 +94,7 @@ TEST(Numbers, EndPointsAfterTheDigitsOrAtTheStart) {
         EXPECT_EQ(static_cast<std::size_t>(end - c.text), c.end) << c.text;
         std::wstring wide = Widened(c.text);
         wchar_t* wideEnd = nullptr;
-        WinWcstol(wide.c_str(), &wideEnd, c.base);
+        platform::WinWcstol(wide.c_str(), &wideEnd, c.base);
         EXPECT_EQ(static_cast<std::size_t>(wideEnd - wide.c_str()), c.end) << c.text;
     }
 }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,7 @@
 #include <string>
 
 #include "platform/win32/registry.h"
-#include "platform/win32/registry_hive.h"
+#include "platform/win32/internal/registry_hive.h"
 
 namespace {
 
@@ -114,15 +115,70 @@ TEST(RegistryStore, ProcessesWritingAtOnceAllLand) {
     RegCloseKey(shared);
 }
 
-// A damaged or unreadable hive: reads fail as missing values, writes fail with
-// a registry error, the other hive works on, the damage is reported and the
-// file stays as it was.
-TEST(RegistryStore, ADamagedHiveFailsAsMissingAndIsLeftAlone) {
+// Processes that start together on a new folder: each one opens a key every
+// hive has, writes and reads back its own value, while the others create the
+// hive files at the same moment. Many rounds, bounded in time.
+TEST(RegistryStore, ProcessesStartingTogetherOnANewFolderAllSucceed) {
+    constexpr int kProcesses = 6;
+    constexpr int kRounds = 25;
+    constexpr auto kTimeBudget = std::chrono::seconds(20);
+    const std::string baseDir = std::getenv("ORVALEN_REGISTRY_DIR");
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < kRounds && std::chrono::steady_clock::now() - start < kTimeBudget; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        platform::registry::CloseHives();
+        ::setenv("ORVALEN_REGISTRY_DIR", (baseDir + "/fresh" + std::to_string(round)).c_str(), 1);
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        pid_t children[kProcesses];
+        for (int p = 0; p < kProcesses; ++p) {
+            children[p] = ::fork();
+            ASSERT_NE(children[p], -1);
+            if (children[p] == 0) {
+                ::close(gate[1]);
+                char go = 0;
+                (void)::read(gate[0], &go, 1);  // every child starts when the parent closes the gate
+                int code = 0;
+                HKEY software = nullptr;
+                if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, &software) != ERROR_SUCCESS)
+                    code = 1;
+                else
+                    RegCloseKey(software);
+                const std::wstring name = L"p" + std::to_wstring(p);
+                DWORD value = 0;
+                if (!code && WriteDword(L"Software\\Vantreol\\Start", name.c_str(), 100 + p) != ERROR_SUCCESS)
+                    code = 2;
+                if (!code && (ReadDword(L"Software\\Vantreol\\Start", name.c_str(), &value) != ERROR_SUCCESS ||
+                              value != static_cast<DWORD>(100 + p)))
+                    code = 3;
+                platform::registry::CloseHives();
+                ::_exit(code);
+            }
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opening Software, 2: writing, 3: reading back";
+        }
+        if (HasFailure())
+            break;
+    }
+    platform::registry::CloseHives();
+    ::setenv("ORVALEN_REGISTRY_DIR", baseDir.c_str(), 1);
+}
+
+// A damaged or unreadable hive: reads and writes fail with the store's error
+// (never as a missing key: every hive has "Software"), the other hive works
+// on, the damage is reported and the file stays as it was.
+TEST(RegistryStore, ADamagedHiveFailsWithItsErrorAndIsLeftAlone) {
     enum class Damage { NotADatabase, DamagedPages, FolderInItsPlace };
     struct Case {
         const char* what;
         Damage damage;
-        LONG writeError;
+        LONG storeError;
     };
     const Case cases[] = {
         {"text instead of a database", Damage::NotADatabase, ERROR_REGISTRY_CORRUPT},
@@ -162,14 +218,14 @@ TEST(RegistryStore, ADamagedHiveFailsAsMissingAndIsLeftAlone) {
         DWORD value = 0, size = sizeof value;
         wchar_t name[64];
         DWORD count = 64;
-        EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, &key), c.storeError);
         EXPECT_EQ(RegQueryValueExW(HKEY_CURRENT_USER, L"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
-                  ERROR_FILE_NOT_FOUND);
+                  c.storeError);
         EXPECT_EQ(RegEnumKeyExW(HKEY_CURRENT_USER, 0, name, &count, nullptr, nullptr, nullptr, nullptr),
-                  ERROR_NO_MORE_ITEMS);
-        EXPECT_EQ(WriteDword(L"Software\\Vantreol", L"v", 1), c.writeError);
+                  c.storeError);
+        EXPECT_EQ(WriteDword(L"Software\\Vantreol", L"v", 1), c.storeError);
         EXPECT_EQ(RegSetValueExW(HKEY_CURRENT_USER, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4),
-                  c.writeError);
+                  c.storeError);
         const std::string report = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(report.find(file.string()), std::string::npos) << report;
         EXPECT_EQ(report.find("Orvalen registry"), report.rfind("Orvalen registry")) << "reported once: " << report;

@@ -62,7 +62,7 @@ protected:
     HKEY m_key = nullptr;
 };
 
-TEST_F(Registry, ValueTypesRoundTripWithTheirWindowsByteCounts) {
+TEST_F(Registry, ValueTypesRoundTripWithTheByteCountsTheCallerReceives) {
     const DWORD dword = 0x12345678;
     const ULONGLONG qword = 0x0102030405060708ull;
     const BYTE binary[] = {0x00, 0x01, 0xFE, 0xFF};
@@ -72,25 +72,26 @@ TEST_F(Registry, ValueTypesRoundTripWithTheirWindowsByteCounts) {
         DWORD type;
         std::vector<BYTE> data;   // what the caller hands in (wchar_t for strings)
         DWORD cbData;             // the count the caller passes
-        DWORD windowsSize;        // what the registry reports
+        DWORD callerSize;         // what the registry reports: the bytes the caller receives
         std::vector<BYTE> back;   // what a large enough buffer receives
     };
     const std::wstring abc(L"abc");
     const std::wstring wide(L"\u00e4\U0001F600");  // one BMP character, one surrogate pair
+    constexpr DWORD W = sizeof(wchar_t);
     const Case cases[] = {
-        {L"sz, counted in UTF-16 bytes", REG_SZ, WideBytes(abc), 8, 8, WideBytes(std::wstring(L"abc\0", 4))},
-        {L"sz, counted in wchar_t bytes", REG_SZ, WideBytes(abc), 16, 8, WideBytes(std::wstring(L"abc\0", 4))},
-        {L"empty sz", REG_SZ, WideBytes(std::wstring()), 2, 2, WideBytes(std::wstring(L"\0", 1))},
-        {L"sz beyond the BMP", REG_SZ, WideBytes(wide), 8, 8, WideBytes(wide + L'\0')},
-        {L"expand sz", REG_EXPAND_SZ, WideBytes(L"%TEMP%\\x"), 18, 18, WideBytes(std::wstring(L"%TEMP%\\x\0", 9))},
-        {L"multi sz", REG_MULTI_SZ, WideBytes(multi), 18, 18, WideBytes(multi)},
-        {L"multi sz, wchar_t bytes", REG_MULTI_SZ, WideBytes(multi), 36, 18, WideBytes(multi)},
+        {L"sz, counted in UTF-16 bytes", REG_SZ, WideBytes(abc), 8, 4 * W, WideBytes(std::wstring(L"abc\0", 4))},
+        {L"sz, counted in wchar_t bytes", REG_SZ, WideBytes(abc), 16, 4 * W, WideBytes(std::wstring(L"abc\0", 4))},
+        {L"empty sz", REG_SZ, WideBytes(std::wstring()), 2, W, WideBytes(std::wstring(L"\0", 1))},
+        {L"sz beyond the BMP", REG_SZ, WideBytes(wide), 8, 3 * W, WideBytes(wide + L'\0')},
+        {L"expand sz", REG_EXPAND_SZ, WideBytes(L"%TEMP%\\x"), 18, 9 * W, WideBytes(std::wstring(L"%TEMP%\\x\0", 9))},
+        {L"multi sz", REG_MULTI_SZ, WideBytes(multi), 18, 9 * W, WideBytes(multi)},
+        {L"multi sz, wchar_t bytes", REG_MULTI_SZ, WideBytes(multi), 36, 9 * W, WideBytes(multi)},
         {L"dword", REG_DWORD, Bytes(&dword, 4), 4, 4, Bytes(&dword, 4)},
         {L"qword", REG_QWORD, Bytes(&qword, 8), 8, 8, Bytes(&qword, 8)},
         {L"binary", REG_BINARY, Bytes(binary, 4), 4, 4, Bytes(binary, 4)},
         {L"empty binary", REG_BINARY, {}, 0, 0, {}},
         {L"none", REG_NONE, Bytes(binary, 2), 2, 2, Bytes(binary, 2)},
-        {L"", REG_SZ, WideBytes(abc), 8, 8, WideBytes(std::wstring(L"abc\0", 4))},  // the default value
+        {L"", REG_SZ, WideBytes(abc), 8, 4 * W, WideBytes(std::wstring(L"abc\0", 4))},  // the default value
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "value \"" << std::string(c.name, c.name + wcslen(c.name)) << "\"");
@@ -102,12 +103,12 @@ TEST_F(Registry, ValueTypesRoundTripWithTheirWindowsByteCounts) {
         DWORD type = 0, size = 0;
         ASSERT_EQ(RegQueryValueExW(m_key, c.name, nullptr, &type, nullptr, &size), ERROR_SUCCESS);
         EXPECT_EQ(type, c.type);
-        EXPECT_EQ(size, c.windowsSize);
+        EXPECT_EQ(size, c.callerSize);
 
         std::vector<BYTE> out(c.back.size());
         size = static_cast<DWORD>(out.size());
         ASSERT_EQ(RegQueryValueExW(m_key, c.name, nullptr, &type, out.data(), &size), ERROR_SUCCESS);
-        EXPECT_EQ(size, c.windowsSize);
+        EXPECT_EQ(size, c.callerSize);
         EXPECT_EQ(out, c.back);
     }
     // Enumeration reports the same sizes, in the order the values were written.
@@ -117,7 +118,33 @@ TEST_F(Registry, ValueTypesRoundTripWithTheirWindowsByteCounts) {
         ASSERT_EQ(RegEnumValueW(m_key, i, name, &count, nullptr, &type, nullptr, &size), ERROR_SUCCESS);
         EXPECT_STREQ(name, cases[i].name);
         EXPECT_EQ(count, wcslen(cases[i].name));
-        EXPECT_EQ(size, cases[i].windowsSize);
+        EXPECT_EQ(size, cases[i].callerSize);
+    }
+}
+
+// The usual idiom: ask the size, then read into a buffer of exactly that size.
+TEST_F(Registry, ASizeAskedForFitsTheDataItIsAskedFor) {
+    const std::wstring text(L"a longer text \u00e4\U0001F600");
+    const std::wstring multi(L"first\0second\0\0", 14);
+    ASSERT_EQ(RegSetValueExW(m_key, L"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                             static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(m_key, L"List", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(multi.data()),
+                             static_cast<DWORD>(multi.size() * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    for (const wchar_t* name : {L"Text", L"List"}) {
+        DWORD type = 0, size = 0;
+        ASSERT_EQ(RegQueryValueExW(m_key, name, nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+        ASSERT_EQ(size % sizeof(wchar_t), 0u);
+        std::vector<wchar_t> buffer(size / sizeof(wchar_t), L'#');
+        DWORD filled = size;
+        ASSERT_EQ(RegQueryValueExW(m_key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &filled),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(filled, size);
+        if (type == REG_SZ)
+            EXPECT_EQ(std::wstring(buffer.data()), text);
+        else
+            EXPECT_EQ(std::wstring(buffer.data(), buffer.size()), multi);
     }
 }
 
@@ -130,7 +157,7 @@ TEST_F(Registry, ABufferTooSmallGetsTheSizeItNeedsAndARetryFits) {
     EXPECT_EQ(size, 4 * sizeof(wchar_t));
     ASSERT_EQ(RegQueryValueExW(m_key, L"Path", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size),
               ERROR_SUCCESS);
-    EXPECT_EQ(size, 8u);
+    EXPECT_EQ(size, 4 * sizeof(wchar_t));
     EXPECT_STREQ(buffer, L"abc");
 
     // A string stored without its terminator gets one where the buffer has room.
@@ -139,7 +166,7 @@ TEST_F(Registry, ABufferTooSmallGetsTheSizeItNeedsAndARetryFits) {
     size = sizeof buffer;
     ASSERT_EQ(RegQueryValueExW(m_key, L"Bare", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size),
               ERROR_SUCCESS);
-    EXPECT_EQ(size, 6u);
+    EXPECT_EQ(size, 3 * sizeof(wchar_t));
     EXPECT_STREQ(buffer, L"xyz");
 
     DWORD dword = 0;

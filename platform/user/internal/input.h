@@ -35,6 +35,8 @@ UINT VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers);
 // False when the input goes nowhere or is eaten.
 bool ResolveInput(const QueuedMessage& input, bool sideEffects, MSG* out);
 bool IsExtendedKey(UINT vk);
+// The keyboard scan code of a virtual key (set 1, US layout); 0 for none.
+UINT ScanCodeOfKey(UINT vk);
 
 // The desktop activated one of our top-level windows, or all of ours lost
 // activation.

@@ -10,5 +10,8 @@ std::shared_ptr<WindowClass> FindClass(LPCWSTR name);
 void ForgetWindowsOfEndingThread(DWORD thread);
 // Sends WM_PARENTNOTIFY up the chain of parents of a child window.
 void NotifyParents(HWND child, UINT event);
+// A mouse button went down over a child: its parents get WM_PARENTNOTIFY
+// with the button-down message and the point in their client coordinates.
+void NotifyParentsOfPress(HWND child, WORD buttonDown, WORD xButton, POINT screen);
 
 }  // namespace platform::user

@@ -3,6 +3,7 @@
 
 #include "platform/user/internal/state.h"
 #include "platform/user/metrics.h"
+#include "platform/user/platformwindow.h"
 
 #include <vector>
 
@@ -22,7 +23,5 @@ RECT PrimaryWorkArea();
 RECT VirtualScreen();
 // What the layer puts in WM_GETMINMAXINFO before the window adjusts it.
 MINMAXINFO DefaultMinMaxInfo(HWND hwnd);
-// The desktop's interface font as a logical font.
-LOGFONTW InterfaceFont();
 
 }  // namespace platform::user

@@ -7,17 +7,13 @@
 #pragma once
 
 #include "platform/user/internal/state.h"
+#include "platform/user/platformwindow.h"
 
 #include <optional>
 
 namespace platform::user {
 
 bool IsMainThread();
-// The calling thread is the user-interface thread.
-bool IsGuiThread();
-// Creates the application on the main thread when there is none yet; true
-// when the calling thread is (now) the user-interface thread.
-bool EnsureGui();
 // The platform plug-in is the offscreen one: no person sees or answers.
 bool IsOffscreen();
 

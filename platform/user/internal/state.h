@@ -9,7 +9,9 @@
 // lock first.
 #pragma once
 
+#include "platform/user/messagequeue.h"
 #include "platform/user/messages.h"
+#include "platform/user/messagestructs.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/window.h"
 

@@ -1,5 +1,7 @@
-// Device contexts and the surfaces they draw into: the seam on which the
-// painting layer builds GDI.
+// The window layer's narrow interface for the other areas of the platform
+// (painting, GDI+, controls): device contexts and the surfaces they draw
+// into, and a window's widget, surface, font and DPI. Code above the
+// platform never includes it; it shows Qt types.
 //
 // A Surface is a retained QImage that device contexts draw into: the pixels
 // of a window (made by the window layer) or of a bitmap (made by the painting
@@ -16,12 +18,17 @@
 #pragma once
 
 #include "platform/user/handles.h"
+#include "platform/user/gditypes.h"
+#include "platform/win32/rect.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QRect>
 #include <QRegion>
 
 #include <memory>
+
+class QWidget;
 
 namespace platform::user {
 
@@ -117,5 +124,38 @@ private:
 using BrushResolver = bool (*)(HBRUSH brush, QBrush* out);
 void SetBrushResolver(BrushResolver resolver);
 bool ResolveBrush(HBRUSH brush, QBrush* out);
+
+// The window's surface (made on first need, the window's size); null for a
+// window that is gone.
+std::shared_ptr<Surface> SurfaceOf(HWND hwnd);
+// Remembers that a window's surface changed there (image coordinates); the
+// change reaches the screen at the next look at the queue.
+void MarkSurfaceChanged(HWND hwnd, const QRect& area);
+
+// The widget that shows the window, or null (message-only windows, windows
+// without a widget yet). User-interface thread only.
+QWidget* WidgetOf(HWND hwnd);
+// The widget of the window's client area: the parent of its children's
+// widgets. User-interface thread only.
+QWidget* ClientWidgetOf(HWND hwnd);
+
+// The desktop's interface font as a logical font.
+LOGFONTW InterfaceFont();
+// The dots per inch the layer draws a window with (the same on every screen).
+UINT DpiOf(HWND hwnd);
+
+// The calling thread is the user-interface thread.
+bool IsGuiThread();
+// Creates the application on the main thread when there is none yet; true
+// when the calling thread is (now) the user-interface thread.
+bool EnsureGui();
+
+// RECT arithmetic and the conversions between RECT and QRect. Right and
+// bottom are exclusive in a RECT.
+inline int WidthOf(const RECT& r) { return r.right - r.left; }
+inline int HeightOf(const RECT& r) { return r.bottom - r.top; }
+inline bool Contains(const RECT& r, POINT p) { return PtInRect(&r, p) != FALSE; }
+inline QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, WidthOf(r), HeightOf(r)); }
+inline RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
 }  // namespace platform::user

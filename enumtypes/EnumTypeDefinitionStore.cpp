@@ -1,4 +1,4 @@
-#include "datatypes/EnumTypeDefinitionStore.h"
+#include "enumtypes/EnumTypeDefinitionStore.h"
 
 #include <string>
 

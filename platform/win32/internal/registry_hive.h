@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win32/registry_folder.h"
 #include "platform/win32/types.h"
 
 namespace platform::registry {
@@ -53,8 +54,9 @@ struct SubKeyEntry {
 // trailing '\' is allowed.
 bool SplitKeyPath(std::wstring_view path, std::vector<std::wstring>& components);
 
-// The hive's operations return Win32 error codes. Reads of a damaged hive fail as
-// missing keys and values would; writes fail with the store's error.
+// The hive's operations return Win32 error codes. A store that cannot be used
+// (damaged, unreadable, busy beyond the time-out) fails reads and writes with
+// its own error, never as a missing key or value would.
 class Hive {
 public:
     static Hive& Get(HiveId id);
@@ -90,16 +92,6 @@ private:
     explicit Hive(HiveId id);
     State* m_state;  // never freed: hives live as long as the process
 };
-
-// Closes every hive (tests use it to start again from the files).
-void CloseHives();
-
-// Names the folder of the company key (the class library's SetRegistryKey
-// does). Takes effect for hives that are not open yet.
-void SetCompanyFolder(std::wstring_view companyKey);
-
-// The folder that holds the hive files.
-std::filesystem::path HiveFolder();
 
 // Upper-cases a key or value name for comparison, as the registry compares names.
 std::wstring FoldName(std::wstring_view name);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "datatypes/EnumTypeDefinition.h"
+#include "enumtypes/EnumTypeDefinition.h"
 
 class IEnumTypeDefinitionProvider {
 public:

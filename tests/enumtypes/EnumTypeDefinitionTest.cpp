@@ -1,10 +1,10 @@
-#include "datatypes/EnumTypeDefinition.h"
+#include "enumtypes/EnumTypeDefinition.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "datatypes/EnumTypeDefinitionStore.h"
+#include "enumtypes/EnumTypeDefinitionStore.h"
 #include "foundation/XmlString.h"
 
 namespace {

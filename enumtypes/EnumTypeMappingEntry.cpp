@@ -1,4 +1,4 @@
-#include "datatypes/EnumTypeMappingEntry.h"
+#include "enumtypes/EnumTypeMappingEntry.h"
 
 #include "foundation/XmlString.h"
 

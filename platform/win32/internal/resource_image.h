@@ -1,16 +1,5 @@
-// The binary form of a set of compiled resources: what the resource compiler
-// writes into the program (linked in as bytes) and into a language resource
-// module file, and what FindResourceW and LoadStringW read.
-//
-// Layout, little-endian, every part 8-byte aligned:
-//   header   8-byte magic, u32 format version, u32 entry count, u32 name-pool
-//            offset, u32 name-pool size, u32 total size, u32 reserved (32 bytes)
-//   entries  20 bytes each, sorted by type, name and language: u32 type, u32 name,
-//            u16 language, u16 reserved, u32 data offset, u32 data size. A type or
-//            name below 0x10000 is an ordinal; otherwise it is kNamedFlag plus the
-//            offset of its upper-cased, null-terminated UTF-8 text in the pool.
-//   pool     the names
-//   data     each resource's bytes in its documented Windows layout
+// A parsed image of compiled resources (the layout is in resource_format.h):
+// what FindResourceW and LoadStringW read.
 #pragma once
 
 #include <cstddef>
@@ -22,18 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win32/resource_format.h"
 #include "platform/win32/types.h"
-
-namespace platform::resource_image {
-
-constexpr char kMagic[8] = {'O', 'R', 'V', 'R', 'E', 'S', '\r', '\n'};
-constexpr std::uint32_t kFormatVersion = 1;
-constexpr std::size_t kHeaderSize = 32;
-constexpr std::size_t kEntrySize = 20;
-constexpr std::uint32_t kNamedFlag = 0x80000000u;
-constexpr std::size_t kAlignment = 8;
-
-}  // namespace platform::resource_image
 
 // A resource of an image: what an HRSRC points to.
 struct HRSRC__ {
@@ -69,6 +48,8 @@ public:
     // The resource of that type and name in the given language, or in the
     // default order of languages when language is null.
     const HRSRC__* Find(const ResourceKey& type, const ResourceKey& name, const WORD* language = nullptr) const;
+    // Whether the image has a resource of that type (of that name).
+    bool Has(const ResourceKey& type, const ResourceKey* name = nullptr) const;
 
     // The string of the string table with that id (bundle id / 16 + 1), or null
     // when the table has no (or an empty) string there. The text lives as long

@@ -1,4 +1,4 @@
-#include "datatypes/EnumTypeDefinition.h"
+#include "enumtypes/EnumTypeDefinition.h"
 
 #include "foundation/XmlString.h"
 

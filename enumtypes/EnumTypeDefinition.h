@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "datatypes/EnumTypeMappingEntry.h"
+#include "enumtypes/EnumTypeMappingEntry.h"
 
 class EnumTypeDefinition {
 public:

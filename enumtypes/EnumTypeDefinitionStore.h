@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "datatypes/EnumTypeDefinition.h"
-#include "datatypes/IEnumTypeDefinitionProvider.h"
+#include "enumtypes/EnumTypeDefinition.h"
+#include "enumtypes/IEnumTypeDefinitionProvider.h"
 
 class EnumTypeDefinitionStore : public IEnumTypeDefinitionProvider {
 public:
