@@ -4,7 +4,7 @@
 
 #include "platform/afxwin/gdiobject.h"
 #include "platform/afxwin/wnd.h"
-#include "platform/controls/commctrl.h"
+#include "platform/user/commctrl.h"
 
 class CDC;
 

@@ -6,7 +6,7 @@
 #include "platform/gdi/icon.h"
 #include "platform/gdi/internal/icons.h"
 #include "platform/user/input.h"
-#include "platform/user/internal/qtbridge.h"
+#include "platform/user/platformwindow.h"
 #include "platform/user/metrics.h"
 
 #include <QApplication>

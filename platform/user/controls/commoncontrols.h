@@ -1,7 +1,7 @@
 // The common-control library's start-up.
 #pragma once
 
-#include "platform/user/handles.h"
+#include "platform/user/messages.h"
 
 constexpr DWORD ICC_LISTVIEW_CLASSES = 0x00000001;
 constexpr DWORD ICC_TREEVIEW_CLASSES = 0x00000002;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/user/messages.h"
+#include "platform/user/messagestructs.h"
 
 constexpr const wchar_t* TOOLTIPS_CLASSW = L"tooltips_class32";
 

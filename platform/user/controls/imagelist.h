@@ -2,7 +2,7 @@
 // drawn onto device contexts.
 #pragma once
 
-#include "platform/user/handles.h"
+#include "platform/user/messages.h"
 
 using HIMAGELIST = struct _IMAGELIST*;
 
