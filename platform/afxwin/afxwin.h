@@ -8,10 +8,13 @@
 #include "platform/user/winuser.h"
 
 #include "platform/afxwin/cmdtarget.h"
+#include "platform/afxwin/commonctrls.h"
+#include "platform/afxwin/controls.h"
 #include "platform/afxwin/dc.h"
 #include "platform/afxwin/gdiobject.h"
 #include "platform/afxwin/image.h"
 #include "platform/afxwin/menu.h"
 #include "platform/afxwin/msgmap.h"
+#include "platform/afxwin/threadstate.h"
 #include "platform/afxwin/winthread.h"
 #include "platform/afxwin/wnd.h"

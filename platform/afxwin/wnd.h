@@ -9,6 +9,7 @@
 #include "platform/afxwin/cmdtarget.h"
 #include "platform/afxwin/dc.h"
 #include "platform/afxwin/menu.h"
+#include "platform/user/controls/tooltip.h"
 
 struct CCreateContext;
 class CRgn;
@@ -161,6 +162,22 @@ public:
     int GetScrollLimit(int nBar);
     void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
     BOOL EnableScrollBar(int nSBFlags, UINT nArrowFlags = ESB_ENABLE_BOTH);
+
+    // --- Tool tips --------------------------------------------------------------
+    // With tool tips on, the mouse messages that pass the window's
+    // PreTranslateMessage go to the thread's tool tip (AfxGetThreadState),
+    // whose tool is what OnToolHitTest answers for the mouse position.
+    BOOL EnableToolTips(BOOL bEnable = TRUE);
+    // The tool at a client point: fills pTI (hwnd, uId, rect, uFlags,
+    // lpszText) and returns the tool's id, or -1 for none. A text the
+    // override allocates with malloc is freed by the class library. The
+    // default finds a visible child control there: the child is the tool
+    // (TTF_IDISHWND), its text asked for with TTN_NEEDTEXT.
+    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* pTI) const;
+    // Hands a mouse message to the thread's tool tip, adding the tool under the mouse.
+    void FilterToolTipMessage(MSG* pMsg);
+    // Hides the thread's tool tip.
+    static void CancelToolTips(BOOL bKeys = FALSE);
 
     // --- Message boxes, modal loops, command UI ------------------------------
     // A null caption is the application's name.

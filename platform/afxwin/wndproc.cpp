@@ -2,6 +2,7 @@
 // AfxWndProc, the message map (WindowProc -> OnWndMsg), commands and
 // notifications, reflection to controls, and the end of a window.
 #include "platform/afxwin/internal/state.h"
+#include "platform/afxwin/threadstate.h"
 
 using namespace platform::afx;
 
@@ -387,6 +388,10 @@ void CWnd::OnNcDestroy() {
     }
     if (CWinApp* app = AfxGetApp(); app && app != AfxGetThread() && app->m_pMainWnd == this)
         app->m_pMainWnd = nullptr;
+    if (_AFX_THREAD_STATE* tips = AfxGetThreadState(); tips->m_pLastHit == this) {
+        tips->m_pLastHit = nullptr;
+        tips->m_nLastHit = -1;
+    }
     Default();
     // The window goes on without the object: its own procedure back in place.
     if (m_pfnSuper &&

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionProgressBar>
 
 #include <cwctype>
 #include <string>
@@ -66,7 +67,33 @@ QStyle::PrimitiveElement Primitive(int part) {
     }
 }
 
-bool KnownPart(int part) { return part == BP_PUSHBUTTON || part == BP_RADIOBUTTON || part == BP_CHECKBOX; }
+bool IsProgress(HTHEME theme) { return ThemeOf(theme)->className == L"progress"; }
+
+bool KnownPart(HTHEME theme, int part) {
+    if (IsProgress(theme))
+        return part >= PP_BAR && part <= PP_FILLVERT;
+    return part == BP_PUSHBUTTON || part == BP_RADIOBUTTON || part == BP_CHECKBOX;
+}
+
+// The bar (groove) or its fill: the fill is the contents of a full bar of its own size.
+void DrawProgressPart(QStyle* style, QPainter& painter, int part, const QRect& rect) {
+    QStyleOptionProgressBar option;
+    option.rect = rect;
+    option.state = QStyle::State_Enabled | QStyle::State_Horizontal;
+    option.minimum = 0;
+    option.maximum = 1;
+    option.progress = 1;
+    option.textVisible = false;
+    const bool vertical = part == PP_BARVERT || part == PP_CHUNKVERT || part == PP_FILLVERT;
+    if (vertical)
+        option.state &= ~QStyle::State_Horizontal;
+    if (part == PP_BAR || part == PP_BARVERT) {
+        option.progress = 0;
+        style->drawControl(QStyle::CE_ProgressBarGroove, &option, &painter, nullptr);
+    } else {
+        style->drawControl(QStyle::CE_ProgressBarContents, &option, &painter, nullptr);
+    }
+}
 
 }  // namespace
 
@@ -80,7 +107,7 @@ HTHEME OpenThemeData(HWND, LPCWSTR pszClassList) {
     while (start <= list.size()) {
         std::size_t end = list.find(L';', start);
         std::wstring name = Lower(list.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-        if (name == L"button")
+        if (name == L"button" || name == L"progress")
             return reinterpret_cast<HTHEME>(new Theme{name});
         if (end == std::wstring::npos)
             break;
@@ -98,19 +125,23 @@ HRESULT DrawThemeBackground(HTHEME hTheme, HDC hdc, int iPartId, int iStateId, c
                             const RECT* pClipRect) {
     Dc dc(hdc);
     QStyle* style = Style();
-    if (!hTheme || !dc || !pRect || !KnownPart(iPartId))
+    if (!hTheme || !dc || !pRect || !KnownPart(hTheme, iPartId))
         return E_INVALIDARG;
     if (!style)
         return E_FAIL;
     const QRect rect = user::ToQRect(*pRect);
-    QStyleOptionButton option;
-    Describe(option, iPartId, iStateId, rect);
     QPainter& painter = dc.Painter();
     painter.save();
     if (pClipRect)
         painter.setClipRect(user::ToQRect(*pClipRect), Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    style->drawPrimitive(Primitive(iPartId), &option, &painter, nullptr);
+    if (IsProgress(hTheme)) {
+        DrawProgressPart(style, painter, iPartId, rect);
+    } else {
+        QStyleOptionButton option;
+        Describe(option, iPartId, iStateId, rect);
+        style->drawPrimitive(Primitive(iPartId), &option, &painter, nullptr);
+    }
     painter.restore();
     dc.Drawn(rect);
     return S_OK;
@@ -134,11 +165,11 @@ HRESULT DrawThemeText(HTHEME hTheme, HDC hdc, int iPartId, int iStateId, LPCWSTR
 
 HRESULT GetThemePartSize(HTHEME hTheme, HDC, int iPartId, int, const RECT* prc, THEMESIZE eSize, SIZE* psz) {
     QStyle* style = Style();
-    if (!hTheme || !psz || !KnownPart(iPartId))
+    if (!hTheme || !psz || !KnownPart(hTheme, iPartId))
         return E_INVALIDARG;
     if (!style)
         return E_FAIL;
-    if (iPartId == BP_PUSHBUTTON) {
+    if (iPartId == BP_PUSHBUTTON || IsProgress(hTheme)) {
         // A push button has no size of its own: the rectangle's, or the smallest frame.
         int frame = 2 * style->pixelMetric(QStyle::PM_ButtonMargin);
         if (eSize == TS_DRAW && prc)
@@ -158,9 +189,13 @@ HRESULT GetThemePartSize(HTHEME hTheme, HDC, int iPartId, int, const RECT* prc, 
 HRESULT GetThemeBackgroundContentRect(HTHEME hTheme, HDC, int iPartId, int, const RECT* pBoundingRect,
                                       RECT* pContentRect) {
     QStyle* style = Style();
-    if (!hTheme || !pBoundingRect || !pContentRect || !KnownPart(iPartId))
+    if (!hTheme || !pBoundingRect || !pContentRect || !KnownPart(hTheme, iPartId))
         return E_INVALIDARG;
-    const int margin = (iPartId == BP_PUSHBUTTON && style) ? style->pixelMetric(QStyle::PM_DefaultFrameWidth) + 1 : 0;
+    int margin = 0;
+    if (style && IsProgress(hTheme))
+        margin = (iPartId == PP_BAR || iPartId == PP_BARVERT) ? 1 : 0;
+    else if (style && iPartId == BP_PUSHBUTTON)
+        margin = style->pixelMetric(QStyle::PM_DefaultFrameWidth) + 1;
     *pContentRect = RECT{pBoundingRect->left + margin, pBoundingRect->top + margin, pBoundingRect->right - margin,
                          pBoundingRect->bottom - margin};
     return S_OK;

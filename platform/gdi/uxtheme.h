@@ -1,7 +1,8 @@
 // Visual styles: theme parts drawn through the desktop's widget style (Qt's
 // QStyle), so that owner-drawn controls look like the rest of the desktop.
-// The class "Button" is known (push buttons, check boxes, radio buttons);
-// OpenThemeData of any other class returns null and callers draw the classic
+// The classes "Button" (push buttons, check boxes, radio buttons) and
+// "PROGRESS" (bar and fill) are known; OpenThemeData of any other class
+// returns null and callers draw the classic
 // look. Themes are drawn on the user-interface thread only.
 #pragma once
 
@@ -22,6 +23,18 @@ constexpr int PBS_DEFAULTED = 5;
 // hot, pressed, disabled (1..12 for check boxes, 1..8 for radio buttons).
 constexpr int CBS_UNCHECKEDNORMAL = 1;
 constexpr int CBS_CHECKEDNORMAL = 5;
+
+// "PROGRESS" parts and the fill's states.
+constexpr int PP_BAR = 1;
+constexpr int PP_BARVERT = 2;
+constexpr int PP_CHUNK = 3;
+constexpr int PP_CHUNKVERT = 4;
+constexpr int PP_FILL = 5;
+constexpr int PP_FILLVERT = 6;
+constexpr int PBFS_NORMAL = 1;
+constexpr int PBFS_ERROR = 2;
+constexpr int PBFS_PAUSED = 3;
+constexpr int PBFS_PARTIAL = 4;
 
 enum THEMESIZE { TS_MIN = 0, TS_TRUE = 1, TS_DRAW = 2 };
 

@@ -16,6 +16,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/uidraw.h"
 #include "platform/gdi/icon.h"
+#include "platform/gdi/sysicons.h"
 #include "platform/gdi/hls.h"
 #include "platform/gdi/uxtheme.h"
 #include "platform/gdi/dwmapi.h"

@@ -1,7 +1,7 @@
-// Buttons (the "Button" class): styles and the notifications they send in WM_COMMAND.
+// Buttons (the "Button" class): styles, messages and the notifications they send in WM_COMMAND.
 #pragma once
 
-#include "platform/win32/types.h"
+#include "platform/user/messages.h"
 
 constexpr DWORD BS_3STATE = 0x0005;
 constexpr DWORD BS_AUTO3STATE = 0x0006;
@@ -38,3 +38,44 @@ constexpr DWORD BS_VCENTER = 0x0C00;
 
 constexpr WORD BN_CLICKED = 0;
 constexpr WORD BN_DOUBLECLICKED = 5;
+
+constexpr const wchar_t* WC_BUTTONW = L"Button";
+
+constexpr UINT BM_GETCHECK = 0x00F0;
+constexpr UINT BM_SETCHECK = 0x00F1;
+constexpr UINT BM_GETSTATE = 0x00F2;
+constexpr UINT BM_SETSTATE = 0x00F3;
+constexpr UINT BM_SETSTYLE = 0x00F4;  // wParam: style, lParam: redraw
+constexpr UINT BM_CLICK = 0x00F5;
+constexpr UINT BM_GETIMAGE = 0x00F6;
+constexpr UINT BM_SETIMAGE = 0x00F7;
+constexpr UINT BM_SETDONTCLICK = 0x00F8;
+
+constexpr UINT BCM_FIRST = 0x1600;
+// Accepted and remembered; no shield is drawn, as nothing here elevates.
+constexpr UINT BCM_SETSHIELD = BCM_FIRST + 0x000C;
+
+constexpr UINT BST_UNCHECKED = 0x0000;
+constexpr UINT BST_CHECKED = 0x0001;
+constexpr UINT BST_INDETERMINATE = 0x0002;
+constexpr UINT BST_PUSHED = 0x0004;
+constexpr UINT BST_FOCUS = 0x0008;
+constexpr UINT BST_HOT = 0x0200;
+
+// WM_COMMAND codes; BN_SETFOCUS .. BN_DOUBLECLICKED only with BS_NOTIFY
+// (double clicks also for radio and owner-drawn buttons).
+constexpr WORD BN_PAINT = 1;
+constexpr WORD BN_HILITE = 2;
+constexpr WORD BN_UNHILITE = 3;
+constexpr WORD BN_DISABLE = 4;
+constexpr WORD BN_PUSHED = BN_HILITE;
+constexpr WORD BN_UNPUSHED = BN_UNHILITE;
+constexpr WORD BN_DBLCLK = BN_DOUBLECLICKED;
+constexpr WORD BN_SETFOCUS = 6;
+constexpr WORD BN_KILLFOCUS = 7;
+
+// Check marks of buttons in a dialog.
+BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
+UINT IsDlgButtonChecked(HWND hDlg, int nIDButton);
+// Checks the one button and clears the others of the id range.
+BOOL CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton);

@@ -1,7 +1,7 @@
-// Static controls (the "Static" class): styles.
+// Static controls (the "Static" class): styles, messages and notifications.
 #pragma once
 
-#include "platform/win32/types.h"
+#include "platform/user/messages.h"
 
 constexpr DWORD SS_BITMAP = 0x000E;
 constexpr DWORD SS_BLACKFRAME = 0x0007;
@@ -37,3 +37,16 @@ constexpr DWORD SS_WORDELLIPSIS = 0xC000;
 
 // The id of static controls that code never addresses.
 constexpr int IDC_STATIC = -1;
+
+constexpr const wchar_t* WC_STATICW = L"Static";
+
+constexpr UINT STM_SETICON = 0x0170;
+constexpr UINT STM_GETICON = 0x0171;
+constexpr UINT STM_SETIMAGE = 0x0172;
+constexpr UINT STM_GETIMAGE = 0x0173;
+
+// WM_COMMAND codes, with SS_NOTIFY.
+constexpr WORD STN_CLICKED = 0;
+constexpr WORD STN_DBLCLK = 1;
+constexpr WORD STN_ENABLE = 2;
+constexpr WORD STN_DISABLE = 3;

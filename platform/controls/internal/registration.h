@@ -1,0 +1,18 @@
+// The registration of each control's window class.
+#pragma once
+
+namespace platform::controls {
+
+void RegisterButtonClass();
+void RegisterEditClass();
+void RegisterStaticClass();
+void RegisterListBoxClasses();  // "ListBox" and "ComboLBox"
+void RegisterComboBoxClass();
+void RegisterScrollBarClass();
+void RegisterProgressClass();
+void RegisterToolTipClass();
+
+// Every class above, once.
+void RegisterStandardClasses();
+
+}  // namespace platform::controls
