@@ -1,6 +1,7 @@
 // Creating and destroying windows, and the creation hooks.
 #include "platform/user/internal/lifecycle.h"
 
+#include "platform/user/internal/foreign.h"
 #include "platform/user/internal/input.h"
 #include "platform/user/internal/metrics.h"
 #include "platform/user/internal/queue.h"
@@ -308,6 +309,7 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
         NotifyParents(hwnd, WM_CREATE);
     if (!Find(hwnd))
         return nullptr;
+    NotifyTopLevelChanged(hwnd, true);
     if (wantMaximized)
         ShowWindow(hwnd, wantVisible ? SW_SHOWMAXIMIZED : SW_MAXIMIZE);
     else if (wantVisible)
@@ -330,6 +332,7 @@ BOOL DestroyWindow(HWND hWnd) {
         w->destroying = true;
     }
     CallDestroyHooks(hWnd);
+    NotifyTopLevelChanged(hWnd, false);
 
     // Owned windows go first.
     std::vector<HWND> owned;

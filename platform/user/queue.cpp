@@ -1,6 +1,7 @@
 // Per-thread message queues: posting, sending across threads, retrieval in
 // Windows' order (sent, posted, input, quit, paint, timer), dispatching and
 // timers.
+#include "platform/user/internal/foreign.h"
 #include "platform/user/internal/queue.h"
 
 #include "platform/user/input.h"
@@ -455,7 +456,12 @@ LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             SendMessageW(top, Msg, wParam, lParam);
         return 0;
     }
-    WindowPtr w = FindOrFail(hWnd);
+    WindowPtr w = Find(hWnd);
+    if (!w) {
+        if (LRESULT foreign = 0; ForeignHooks().send && ForeignHooks().send(hWnd, Msg, wParam, lParam, &foreign))
+            return foreign;
+        w = FindOrFail(hWnd);
+    }
     if (!w)
         return 0;
     if (!w->queue || IsOwnedByCallingThread(*w))

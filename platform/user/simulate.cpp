@@ -5,6 +5,12 @@
 #include "platform/user/internal/geometry.h"
 #include "platform/user/internal/input.h"
 #include "platform/user/internal/paint.h"
+#include "platform/user/internal/widget.h"
+
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 
 namespace platform {
 
@@ -80,6 +86,30 @@ void SimulateMouseExit(DWORD time) { user::DeliverMouseExit(time); }
 void SimulateKey(int virtualKey, bool down, std::wstring_view text, DWORD time) {
     user::DeliverKey(static_cast<UINT>(virtualKey), down, false, std::wstring(text), time,
                      user::IsExtendedKey(static_cast<UINT>(virtualKey)));
+}
+
+void SimulateFileDrop(HWND hwnd, POINT client, const std::vector<std::wstring>& urls) {
+    user::WindowWidget* widget = nullptr;
+    QPoint at;
+    {
+        user::Guard guard(user::Reg().lock);
+        user::WindowPtr w = user::Find(hwnd);
+        if (!w || !w->widget)
+            return;
+        widget = w->widget;
+        at = QPoint(client.x + w->client.left, client.y + w->client.top);  // window coordinates
+    }
+    QList<QUrl> list;
+    for (const std::wstring& url : urls)
+        list.append(QUrl(QString::fromStdWString(url)));
+    QMimeData data;
+    data.setUrls(list);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &enter);
+    if (!enter.isAccepted())
+        return;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &drop);
 }
 
 COLORREF GetWindowPixel(HWND hwnd, int x, int y, bool nonClient) {

@@ -7,7 +7,9 @@
 
 #include "platform/user/handles.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -23,6 +25,11 @@ void SimulateMouseExit(DWORD time = 0);
 // A key going down or up. text: the characters the key types (for
 // TranslateMessage); empty takes those of a US keyboard layout.
 void SimulateKey(int virtualKey, bool down, std::wstring_view text = {}, DWORD time = 0);
+
+// Files dragged from the desktop and dropped on a window at a point of its
+// client area: urls as the desktop's drag carries them ("file:///...",
+// "https://...").
+void SimulateFileDrop(HWND hwnd, POINT client, const std::vector<std::wstring>& urls);
 
 // A pixel of a window's retained surface as a COLORREF (0x00BBGGRR), in
 // client coordinates (window coordinates with nonClient); CLR_INVALID

@@ -1,5 +1,6 @@
 #include "platform/user/internal/widget.h"
 
+#include "platform/user/internal/filedrop.h"
 #include "platform/user/internal/input.h"
 #include "platform/user/internal/paint.h"
 #include "platform/user/internal/qtbridge.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -44,6 +46,9 @@ MouseEvent FromQtMouse(const QMouseEvent* e, MouseAction action) {
 WindowWidget::WindowWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), hwnd_(hwnd), clientArea_(new QWidget(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Whether a drop is taken is decided per drag (WS_EX_ACCEPTFILES of the
+    // window or an ancestor), so every window's widget listens.
+    setAcceptDrops(true);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     setFocusPolicy(isWindow() ? Qt::StrongFocus : Qt::NoFocus);
@@ -96,6 +101,12 @@ bool WindowWidget::event(QEvent* e) {
             handled = true;
             break;
         }
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            HandleFileDrop(hwnd_, static_cast<QDropEvent*>(e));
+            handled = true;
+            break;
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
             // Tab and Backtab too: the layer's dialogs move the focus themselves.

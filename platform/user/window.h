@@ -166,6 +166,10 @@ constexpr UINT GA_ROOTOWNER = 3;
 HWND GetWindow(HWND hWnd, UINT uCmd);
 // The parent of a child window, the owner of a top-level window.
 HWND GetParent(HWND hWnd);
+// The first top-level window (front to back; message-only windows excluded)
+// of the class (case-insensitive) and, when given, the exact title; then one of
+// another process of the same user (platform/user/foreign.h).
+HWND FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName);
 HWND GetAncestor(HWND hwnd, UINT gaFlags);
 HWND SetParent(HWND hWndChild, HWND hWndNewParent);
 BOOL IsChild(HWND hWndParent, HWND hWnd);
@@ -320,6 +324,7 @@ inline BOOL UnregisterClass(LPCWSTR n, HINSTANCE i) { return UnregisterClassW(n,
 inline BOOL GetClassInfo(HINSTANCE i, LPCWSTR n, LPWNDCLASSW c) { return GetClassInfoW(i, n, c); }
 inline BOOL GetClassInfoEx(HINSTANCE i, LPCWSTR n, LPWNDCLASSEXW c) { return GetClassInfoExW(i, n, c); }
 inline int GetClassName(HWND h, LPWSTR s, int n) { return GetClassNameW(h, s, n); }
+inline HWND FindWindow(LPCWSTR c, LPCWSTR w) { return FindWindowW(c, w); }
 inline ULONG_PTR GetClassLongPtr(HWND h, int i) { return GetClassLongPtrW(h, i); }
 inline HWND CreateWindowEx(DWORD ex, LPCWSTR cls, LPCWSTR name, DWORD style, int x, int y, int cx, int cy,
                            HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {

@@ -19,6 +19,18 @@ public:
             m_root = made;
             ::setenv("ORVALEN_REGISTRY_DIR", (m_root / "registry").c_str(), 1);
             ::setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
+            // Nothing a test does reaches the desktop of the person running it:
+            // the user's data, the folders written for all users, the runtime
+            // folder of the window sockets and the session bus are all private
+            // (the bus address names a socket that does not exist).
+            ::setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
+            ::setenv("XDG_CACHE_HOME", (m_root / "cache").c_str(), 1);
+            ::setenv("XDG_DATA_DIRS", ((m_root / "system-data").string() + ":/usr/share").c_str(), 1);
+            ::setenv("XDG_CONFIG_DIRS", (m_root / "system-config").c_str(), 1);
+            std::filesystem::create_directory(m_root / "runtime");
+            std::filesystem::permissions(m_root / "runtime", std::filesystem::perms::owner_all);
+            ::setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (m_root / "no-session-bus").string()).c_str(), 1);
         }
     }
     void TearDown() override {

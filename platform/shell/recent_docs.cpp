@@ -1,0 +1,141 @@
+#include "platform/shell/item_list.h"
+#include "platform/shell/shellapi.h"
+#include "platform/shell/xdg_dirs.h"
+#include "platform/win32/utf8.h"
+
+#include <QDateTime>
+#include <QMimeDatabase>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString kBookmarkNs = QStringLiteral("http://www.freedesktop.org/standards/desktop-bookmarks");
+const QString kMimeNs = QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info");
+
+fs::path RecentList() { return platform::shell::DataHome() / "recently-used.xbel"; }
+
+fs::path OwnProgram() {
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec);
+}
+
+void WriteBookmark(QXmlStreamWriter& out, const QString& href, const fs::path& file) {
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    const fs::path program = OwnProgram();
+    out.writeStartElement(QStringLiteral("bookmark"));
+    out.writeAttribute(QStringLiteral("href"), href);
+    out.writeAttribute(QStringLiteral("added"), now);
+    out.writeAttribute(QStringLiteral("modified"), now);
+    out.writeAttribute(QStringLiteral("visited"), now);
+    out.writeStartElement(QStringLiteral("info"));
+    out.writeStartElement(QStringLiteral("metadata"));
+    out.writeAttribute(QStringLiteral("owner"), QStringLiteral("http://freedesktop.org"));
+    out.writeEmptyElement(kMimeNs, QStringLiteral("mime-type"));
+    out.writeAttribute(QStringLiteral("type"),
+                       QMimeDatabase().mimeTypeForFile(QString::fromStdString(file.string())).name());
+    out.writeStartElement(kBookmarkNs, QStringLiteral("applications"));
+    out.writeEmptyElement(kBookmarkNs, QStringLiteral("application"));
+    out.writeAttribute(QStringLiteral("name"), QString::fromStdString(program.filename().string()));
+    out.writeAttribute(QStringLiteral("exec"), QStringLiteral("'%1 %u'").arg(QString::fromStdString(program.string())));
+    out.writeAttribute(QStringLiteral("modified"), now);
+    out.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
+    out.writeEndElement();  // applications
+    out.writeEndElement();  // metadata
+    out.writeEndElement();  // info
+    out.writeEndElement();  // bookmark
+}
+
+QByteArray NewList(const QString& href, const fs::path& file) {
+    QByteArray text;
+    QXmlStreamWriter out(&text);
+    out.setAutoFormatting(true);
+    out.writeStartDocument();
+    out.writeNamespace(kBookmarkNs, QStringLiteral("bookmark"));
+    out.writeNamespace(kMimeNs, QStringLiteral("mime"));
+    out.writeStartElement(QStringLiteral("xbel"));
+    out.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    WriteBookmark(out, href, file);
+    out.writeEndElement();
+    out.writeEndDocument();
+    return text;
+}
+
+// The list copied token by token, the file's old bookmark dropped and the new
+// one added at the end; nothing when the list is not a well-formed xbel file.
+std::optional<QByteArray> UpdatedList(const QByteArray& old, const QString& href, const fs::path& file) {
+    QXmlStreamReader in(old);
+    QByteArray text;
+    QXmlStreamWriter out(&text);
+    int depth = 0;
+    bool sawList = false;
+    while (!in.atEnd()) {
+        in.readNext();
+        if (in.isStartElement()) {
+            ++depth;
+            if (depth == 1)
+                sawList = in.name() == QStringLiteral("xbel");
+            if (depth == 2 && in.name() == QStringLiteral("bookmark") &&
+                in.attributes().value(QStringLiteral("href")) == href) {
+                in.skipCurrentElement();
+                --depth;
+                continue;
+            }
+        }
+        if (in.isEndElement()) {
+            if (depth == 1 && sawList)
+                WriteBookmark(out, href, file);
+            --depth;
+        }
+        if (in.tokenType() != QXmlStreamReader::Invalid)
+            out.writeCurrentToken(in);
+    }
+    if (in.hasError() || !sawList)
+        return std::nullopt;
+    return text;
+}
+
+void AddToRecentList(const fs::path& file) {
+    const QString href = QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded);
+    const fs::path list = RecentList();
+    std::error_code ec;
+    QByteArray text;
+    if (fs::exists(list, ec)) {
+        std::optional<std::string> old = platform::shell::ReadWholeFile(list);
+        if (!old || access(list.c_str(), W_OK) != 0)
+            return;  // a list we cannot read or write stays as it is
+        std::optional<QByteArray> updated = UpdatedList(QByteArray::fromStdString(*old), href, file);
+        if (!updated)
+            return;  // nor do we replace one we do not understand
+        text = *updated;
+    } else {
+        fs::create_directories(list.parent_path(), ec);
+        text = NewList(href, file);
+    }
+    platform::shell::WriteFileAtomically(list, text.toStdString());
+}
+
+}  // namespace
+
+void SHAddToRecentDocs(UINT uFlags, LPCVOID pv) {
+    if (pv == nullptr)
+        return;
+    std::optional<std::string> path;
+    if (uFlags == SHARD_PATHW)
+        path = platform::WideToUtf8(static_cast<LPCWSTR>(pv));
+    else if (uFlags == SHARD_PIDL)
+        path = platform::shell::PathOfItemList(static_cast<PCIDLIST_ABSOLUTE>(pv));
+    if (!path || path->empty())
+        return;
+    std::error_code ec;
+    fs::path file = fs::absolute(*path, ec).lexically_normal();
+    if (ec || !fs::is_regular_file(file, ec))
+        return;
+    AddToRecentList(file);
+}

@@ -1,0 +1,139 @@
+#include "platform/shell/window_socket.h"
+
+#include "platform/shell/xdg_dirs.h"
+#include "platform/win32/utf8.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <cwctype>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace platform::shell {
+
+namespace {
+
+constexpr std::chrono::milliseconds kDefaultRequestTimeout{2000};
+
+std::atomic<std::optional<uid_t> (*)(int)> g_peerUidReader{nullptr};
+std::atomic<long long> g_requestTimeoutMs{kDefaultRequestTimeout.count()};
+
+// FNV-1a, 64 bits: a short, stable file name for any class name.
+std::uint64_t HashOf(const std::string& text) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+int MillisecondsUntil(std::optional<std::chrono::steady_clock::time_point> deadline) {
+    if (!deadline)
+        return -1;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> SocketFolder() {
+    std::filesystem::path folder = RuntimeFolder() / ("orvalen-windows-" + std::to_string(geteuid()));
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return std::nullopt;
+    // Someone else's folder (or a link to one) would let them see and fake our sockets.
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+        (info.st_mode & 077) != 0)
+        return std::nullopt;
+    return folder;
+}
+
+std::string SocketPrefix(const std::wstring& className) {
+    std::wstring lower(className);
+    for (wchar_t& c : lower)
+        c = static_cast<wchar_t>(std::towlower(c));
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(HashOf(WideToUtf8(lower))));
+    return std::string(hex) + ".";
+}
+
+std::string SocketName(const std::wstring& className, pid_t pid) { return SocketPrefix(className) + std::to_string(pid); }
+
+std::optional<uid_t> PeerUid(int fd) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+void SetPeerUidReaderForTesting(std::optional<uid_t> (*reader)(int fd)) { g_peerUidReader = reader; }
+
+bool PeerIsSameUser(int fd) {
+    auto reader = g_peerUidReader.load();
+    std::optional<uid_t> uid = reader ? reader(fd) : PeerUid(fd);
+    return uid && *uid == geteuid();
+}
+
+std::chrono::milliseconds RequestTimeout() { return std::chrono::milliseconds(g_requestTimeoutMs.load()); }
+
+void SetRequestTimeoutForTesting(std::chrono::milliseconds timeout) { g_requestTimeoutMs = timeout.count(); }
+
+bool ReadExactly(int fd, void* buffer, std::size_t size,
+                 std::optional<std::chrono::steady_clock::time_point> deadline) {
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        pollfd waiting{fd, POLLIN, 0};
+        int ready = poll(&waiting, 1, MillisecondsUntil(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;  // failed or timed out
+        ssize_t n = recv(fd, bytes + done, size - done, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool WriteExactly(int fd, const void* buffer, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = send(fd, bytes + done, size - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+int ConnectToWindowSocket(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.string().size() >= sizeof address.sun_path)
+        return -1;
+    std::strcpy(address.sun_path, path.c_str());
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || !PeerIsSameUser(fd)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace platform::shell

@@ -1,0 +1,122 @@
+#include "platform/shell/xdg_dirs.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::shell {
+
+namespace {
+
+// An absolute folder from the environment; relative values are invalid and ignored.
+std::optional<std::filesystem::path> AbsoluteFromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] != '/')
+        return std::nullopt;
+    return std::filesystem::path(value);
+}
+
+std::vector<std::filesystem::path> ListFromEnvironment(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    std::string list = value != nullptr && value[0] != '\0' ? value : fallback;
+    std::vector<std::filesystem::path> folders;
+    std::stringstream stream(list);
+    std::string item;
+    while (std::getline(stream, item, ':'))
+        if (!item.empty() && item[0] == '/')
+            folders.emplace_back(item);
+    return folders;
+}
+
+}  // namespace
+
+std::filesystem::path HomeFolder() {
+    const char* home = std::getenv("HOME");
+    return home != nullptr ? home : "/";
+}
+
+std::filesystem::path DataHome() {
+    return AbsoluteFromEnvironment("XDG_DATA_HOME").value_or(HomeFolder() / ".local/share");
+}
+
+std::filesystem::path ConfigHome() {
+    return AbsoluteFromEnvironment("XDG_CONFIG_HOME").value_or(HomeFolder() / ".config");
+}
+
+std::vector<std::filesystem::path> DataDirs() { return ListFromEnvironment("XDG_DATA_DIRS", "/usr/local/share:/usr/share"); }
+
+std::vector<std::filesystem::path> ConfigDirs() { return ListFromEnvironment("XDG_CONFIG_DIRS", "/etc/xdg"); }
+
+std::filesystem::path RuntimeFolder() {
+    if (auto runtime = AbsoluteFromEnvironment("XDG_RUNTIME_DIR"))
+        return *runtime;
+    return AbsoluteFromEnvironment("TMPDIR").value_or("/tmp");
+}
+
+std::optional<std::filesystem::path> FindInPath(const std::string& name) {
+    if (name.empty())
+        return std::nullopt;
+    auto isProgram = [](const std::filesystem::path& p) {
+        struct stat info {};
+        return stat(p.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(p.c_str(), X_OK) == 0;
+    };
+    if (name.find('/') != std::string::npos)
+        return isProgram(name) ? std::optional<std::filesystem::path>(name) : std::nullopt;
+    const char* path = std::getenv("PATH");
+    std::stringstream stream(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(stream, folder, ':')) {
+        if (folder.empty())
+            continue;  // an empty entry would mean the current folder: not searched
+        std::filesystem::path candidate = std::filesystem::path(folder) / name;
+        if (isProgram(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, const std::string& contents) {
+    std::string temporary = path.string() + ".XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    fchmod(fd, 0644);
+    std::size_t written = 0;
+    while (written < contents.size()) {
+        ssize_t n = write(fd, contents.data() + written, contents.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            int error = errno;
+            close(fd);
+            unlink(temporary.c_str());
+            errno = error;
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
+        int error = errno;
+        unlink(temporary.c_str());
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    return contents.str();
+}
+
+}  // namespace platform::shell

@@ -1,0 +1,68 @@
+#include "PrivateDesktop.h"
+
+#include "platform/shell/objbase.h"
+#include "platform/shell/shellapi.h"
+#include "platform/shell/shlobj.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ShowItemsTest, WithoutAFileManagerOnTheBusTheFolderIsOpened) {
+    PrivateDesktop desktop;
+    // No session bus: the address names a socket that does not exist.
+    desktop.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + desktop.Path("no-bus").string());
+    desktop.FakeProgram("xdg-open");
+    desktop.Write("work/run 1/trace.ovtrace", "trace");
+
+    std::wstring trace = desktop.Wide("work/run 1/trace.ovtrace");
+    PIDLIST_ABSOLUTE item = ILCreateFromPathW(trace.c_str());
+    ASSERT_NE(item, nullptr);
+    wchar_t path[MAX_PATH] = {};
+    EXPECT_TRUE(SHGetPathFromIDListW(item, path));
+    EXPECT_EQ(std::wstring(path), trace);
+    EXPECT_EQ(SHOpenFolderAndSelectItems(item, 0, nullptr, 0), S_OK);
+    ILFree(item);
+    EXPECT_EQ(desktop.RecordedArguments("xdg-open"), std::vector<std::string>{desktop.Path("work/run 1").string()});
+
+    PIDLIST_ABSOLUTE missing = reinterpret_cast<PIDLIST_ABSOLUTE>(1);
+    std::wstring gone = desktop.Wide("work/gone.ovtrace");
+    EXPECT_EQ(ILCreateFromPathW(gone.c_str()), nullptr) << "a missing file is no shell item";
+    EXPECT_EQ(SHParseDisplayName(gone.c_str(), nullptr, &missing, 0, nullptr), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_EQ(SHOpenFolderAndSelectItems(nullptr, 0, nullptr, 0), E_INVALIDARG);
+}
+
+TEST(RecentDocsTest, FilesJoinTheDesktopsRecentlyUsedList) {
+    PrivateDesktop desktop;
+    desktop.Write("work/a & b.ovtrace", "trace");
+    desktop.Write("work/second.ovtrace", "trace");
+    std::wstring first = desktop.Wide("work/a & b.ovtrace");
+    std::wstring second = desktop.Wide("work/second.ovtrace");
+
+    SHAddToRecentDocs(SHARD_PATHW, first.c_str());
+    SHAddToRecentDocs(SHARD_PATHW, second.c_str());
+    SHAddToRecentDocs(SHARD_PATHW, first.c_str());  // again: moves, not doubled
+    std::string list = desktop.Read("data/recently-used.xbel");
+    const std::string firstHref = "href=\"file://" + desktop.Path("work/a%20&amp;%20b.ovtrace").string() + "\"";
+    const std::string secondHref = "href=\"file://" + desktop.Path("work/second.ovtrace").string() + "\"";
+    ASSERT_NE(list.find(firstHref), std::string::npos) << list;
+    EXPECT_EQ(list.find(firstHref), list.rfind(firstHref));
+    EXPECT_LT(list.find(secondHref), list.find(firstHref));
+    EXPECT_NE(list.find("<xbel"), std::string::npos);
+    EXPECT_NE(list.find("bookmark:application"), std::string::npos);
+
+    // A list that is not a recently-used list stays as it is.
+    desktop.Write("data/recently-used.xbel", "<xbel><bookmark href=\"broken\">");
+    SHAddToRecentDocs(SHARD_PATHW, second.c_str());
+    EXPECT_EQ(desktop.Read("data/recently-used.xbel"), "<xbel><bookmark href=\"broken\">");
+
+    // Missing files and null paths add nothing.
+    std::filesystem::remove(desktop.Path("data/recently-used.xbel"));
+    std::wstring missing = desktop.Wide("work/missing.ovtrace");
+    SHAddToRecentDocs(SHARD_PATHW, missing.c_str());
+    SHAddToRecentDocs(SHARD_PATHW, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(desktop.Path("data/recently-used.xbel")));
+}
+
+}  // namespace

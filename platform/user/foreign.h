@@ -1,0 +1,31 @@
+// Windows of other processes: where the shell plugs its cross-process
+// requests into the window core. Only FindWindowW and WM_COPYDATA cross.
+#pragma once
+
+#include "platform/user/handles.h"
+#include "platform/user/messages.h"
+
+namespace platform {
+
+struct ForeignWindowHooks {
+    // FindWindowW's search among other processes, when no window of this one
+    // matches: a handle that stands for the other process's window, or null.
+    HWND (*find)(LPCWSTR className, LPCWSTR windowName) = nullptr;
+    // SendMessageW to a handle that find returned: true when hwnd is one of
+    // them, with the answer in *result.
+    bool (*send)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) = nullptr;
+    // A top-level window without owner was created (true) or is being
+    // destroyed (false), on its own thread.
+    void (*topLevelChanged)(HWND hwnd, bool created) = nullptr;
+};
+
+void SetForeignWindowHooks(const ForeignWindowHooks& hooks);
+
+// Hands WM_COPYDATA from another process to a window of this one: its
+// procedure runs on the window's own thread with a COPYDATASTRUCT of exactly
+// these bytes and wParam 0 (the sender's handle means nothing here). Waits for
+// the answer; an exception from the handler gives 0 and is reported on
+// standard error. Any thread.
+LRESULT DeliverForeignCopyData(HWND hwnd, ULONG_PTR dwData, const void* data, DWORD size);
+
+}  // namespace platform

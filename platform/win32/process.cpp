@@ -1,0 +1,107 @@
+#include "platform/win32/process.h"
+
+#include "platform/win32/kernelobject.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// A child process; signalled once it has ended and been reaped.
+class ProcessObject : public platform::Waitable {
+public:
+    explicit ProcessObject(pid_t pid) : m_pid(pid) {}
+
+    bool TryConsumeSignal() override { return m_ended; }
+    bool IsSignalled() override { return m_ended; }
+
+    // Waits for the child (on a thread of its own) and signals the object.
+    void Reap() {
+        int status = 0;
+        pid_t rc;
+        do {
+            rc = waitpid(m_pid, &status, 0);
+        } while (rc < 0 && errno == EINTR);
+        DWORD code = 0;
+        if (rc == m_pid && WIFEXITED(status))
+            code = static_cast<DWORD>(WEXITSTATUS(status));
+        else if (rc == m_pid && WIFSIGNALED(status))
+            code = 128 + static_cast<DWORD>(WTERMSIG(status));
+        std::lock_guard lock(platform::WaitLock());
+        m_exitCode = code;
+        m_ended = true;
+        platform::NotifyWaiters();
+    }
+
+    // Called with the wait lock held.
+    DWORD ExitCode() const { return m_ended ? m_exitCode : STILL_ACTIVE; }
+
+private:
+    const pid_t m_pid;
+    bool m_ended = false;  // guarded by the wait lock
+    DWORD m_exitCode = 0;
+};
+
+// posix_spawn's file actions, freed on every path.
+class SpawnActions {
+public:
+    SpawnActions() { posix_spawn_file_actions_init(&m_actions); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&m_actions); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    posix_spawn_file_actions_t* Get() { return &m_actions; }
+
+private:
+    posix_spawn_file_actions_t m_actions;
+};
+
+}  // namespace
+
+namespace platform {
+
+HANDLE StartProcess(const std::string& program, const std::vector<std::string>& argv,
+                    const std::string& directory) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+
+    SpawnActions actions;
+    posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (!directory.empty())
+        posix_spawn_file_actions_addchdir_np(actions.Get(), directory.c_str());
+    posix_spawn_file_actions_addclosefrom_np(actions.Get(), STDERR_FILENO + 1);
+
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, program.c_str(), actions.Get(), nullptr, args.data(), environ);
+    if (rc != 0) {
+        SetLastError(Win32ErrorFromErrnoForPath(rc, program.c_str()));
+        return nullptr;
+    }
+    auto process = std::make_shared<ProcessObject>(pid);
+    std::thread([process] { process->Reap(); }).detach();
+    return InsertHandle(process);
+}
+
+}  // namespace platform
+
+BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
+    std::shared_ptr<ProcessObject> process = platform::LookupHandleAs<ProcessObject>(hProcess);
+    if (!process)
+        return FALSE;
+    if (lpExitCode == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard lock(platform::WaitLock());
+    *lpExitCode = process->ExitCode();
+    return TRUE;
+}
