@@ -3,6 +3,7 @@
 // functions code looks up at run time.
 #include "platform/media/internal/media_engine_factory.h"
 #include "platform/media/mfapi.h"
+#include "platform/media/mfidl.h"
 #include "platform/media/mfmediaengine.h"
 #include "platform/media/mfreadwrite.h"
 #include "platform/win32/module.h"
@@ -21,11 +22,20 @@ const bool g_registered = [] {
                                                       {"MFShutdown", Export(&MFShutdown)},
                                                       {"MFCreateAttributes", Export(&MFCreateAttributes)},
                                                       {"MFCreateMediaType", Export(&MFCreateMediaType)},
+                                                      {"MFCreateSourceResolver", Export(&MFCreateSourceResolver)},
                                                       {"MFCreateSample", Export(&MFCreateSample)},
                                                       {"MFCreateMemoryBuffer", Export(&MFCreateMemoryBuffer)},
                                                   });
     platform::RegisterSystemLibrary("mfreadwrite.dll",
                                     {{"MFCreateSourceReaderFromURL", Export(&MFCreateSourceReaderFromURL)}});
+    platform::RegisterSystemLibrary(
+        "mf.dll", {
+                      {"MFCreateMediaSession", Export(&MFCreateMediaSession)},
+                      {"MFCreateTopology", Export(&MFCreateTopology)},
+                      {"MFCreateTopologyNode", Export(&MFCreateTopologyNode)},
+                      {"MFGetService", Export(&MFGetService)},
+                      {"MFCreateVideoRendererActivate", Export(&MFCreateVideoRendererActivate)},
+                  });
     return true;
 }();
 

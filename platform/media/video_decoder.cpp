@@ -74,20 +74,6 @@ bool LocalPath(const std::wstring& url, std::wstring& path) {
     return true;
 }
 
-HRESULT HResultOfErrno(int error) {
-    switch (error) {
-    case ENOENT:
-        return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-    case ENOTDIR:
-        return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
-    case EACCES:
-    case EPERM:
-        return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
-    default:
-        return E_FAIL;
-    }
-}
-
 bool FrameSizeAllowed(int width, int height) {
     return width > 0 && height > 0 && width <= kMaxFrameSide && height <= kMaxFrameSide &&
            int64_t{width} * height <= kMaxFramePixels;
@@ -283,7 +269,7 @@ HRESULT VideoDecoder::Open(const std::wstring& url) {
     const std::string localPath = WideToUtf8(path);
     struct stat info {};
     if (stat(localPath.c_str(), &info) != 0)
-        return HResultOfErrno(errno);
+        return HRESULT_FROM_WIN32(Win32ErrorFromErrnoForPath(errno, localPath.c_str()));
     if (!S_ISREG(info.st_mode))
         return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
     HRESULT hr = m_impl->OpenContainer(localPath);

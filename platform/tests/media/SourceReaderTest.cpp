@@ -233,7 +233,7 @@ TEST_F(SourceReaderTest, FilesThatCannotBeReadGiveTheirCodes) {
         HRESULT expected;
     } cases[] = {
         {s_folder->WidePath("missing.mkv"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
-        {s_folder->WidePath("no-folder/x.mkv"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+        {s_folder->WidePath("no-folder/x.mkv"), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
         {s_folder->WidePath(""), HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)},  // the folder
         {s_folder->WidePath(s_folder->Text("empty.mkv", "")), MF_E_UNSUPPORTED_BYTESTREAM_TYPE},
         {s_folder->WidePath(s_folder->Text("cut.mkv", whole.substr(0, 40))), MF_E_UNSUPPORTED_BYTESTREAM_TYPE},
@@ -246,7 +246,7 @@ TEST_F(SourceReaderTest, FilesThatCannotBeReadGiveTheirCodes) {
         {s_folder->WidePath(s_folder->Text("list.m3u8", "#EXTM3U\n#EXTINF:1,\nflat.mkv\n#EXT-X-ENDLIST\n")),
          MF_E_UNSUPPORTED_BYTESTREAM_TYPE},
         {L"http://127.0.0.1:9/flat.mkv", MF_E_UNSUPPORTED_SCHEME},
-        {L"concat:" + s_folder->WidePath("flat.mkv"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+        {L"concat:" + s_folder->WidePath("flat.mkv"), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},  // a name, not a protocol
     };
     for (const auto& c : cases)
         EXPECT_EQ(OpenCode(c.url), c.expected) << platform::WideToUtf8(c.url);
