@@ -79,7 +79,8 @@ TEST_F(GraphEx, MediaFoundationForwardersReachTheMediaLayer) {
     IMFRateControl* rate = nullptr;
     EXPECT_EQ(GraphEx_MFGetService(session, MF_RATE_CONTROL_SERVICE, IID_IMFRateControl, reinterpret_cast<void**>(&rate)),
               S_OK);
-    EXPECT_EQ(GraphEx_MFGetService(resolver, MF_RATE_CONTROL_SERVICE, IID_IMFRateControl, reinterpret_cast<void**>(&rate)),
+    IMFRateControl* none = nullptr;
+    EXPECT_EQ(GraphEx_MFGetService(resolver, MF_RATE_CONTROL_SERVICE, IID_IMFRateControl, reinterpret_cast<void**>(&none)),
               MF_E_UNSUPPORTED_SERVICE);
     for (IUnknown* done : std::initializer_list<IUnknown*>{rate, resolver, renderer, node, topology})
         done->Release();
