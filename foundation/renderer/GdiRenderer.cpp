@@ -182,11 +182,13 @@ Font* GdiRenderer::CreateFont(float height) {
 }
 
 void GdiRenderer::SelectFont(Font* font) {
-    if (font == m_lastFont)
+    auto* gdiFont = static_cast<GdiFont*>(font);
+    const std::uint64_t serial = gdiFont ? gdiFont->GetSerial() : 0;
+    if (serial == m_lastFontSerial)
         return;
-    if (font)
-        SelectObject(Dc(), static_cast<GdiFont*>(font)->GetHandle());
-    m_lastFont = font;
+    if (gdiFont)
+        SelectObject(Dc(), gdiFont->GetHandle());
+    m_lastFontSerial = serial;
 }
 
 void GdiRenderer::DrawText(const RectF& rect, const wchar_t* text, TextAlign align, Font* font, Color color,
@@ -245,9 +247,14 @@ void GdiRenderer::DrawLine(float x1, float y1, float x2, float y2, Pen* pen) {
     const POINT end{RoundToPixel(x2), RoundToPixel(y2)};
     MoveToEx(Dc(), RoundToPixel(x1), RoundToPixel(y1), nullptr);
     LineTo(Dc(), end.x, end.y);
-    // GDI lines leave out their end pixel; a pen that draws nothing sets none.
-    if (gdiPen.IsVisible() && RoundToPixel(gdiPen.GetWidth()) == 1)
-        SetPixelV(Dc(), end.x, end.y, gdiPen.GetColorRef());
+    SetEndPixel(gdiPen, end);
+}
+
+void GdiRenderer::SetEndPixel(GdiPen& pen, POINT end) {
+    // GDI's one-pixel lines leave out their end pixel; a pen that draws
+    // nothing sets none.
+    if (pen.IsVisible() && RoundToPixel(pen.GetWidth()) == 1)
+        SetPixelV(Dc(), end.x, end.y, pen.GetColorRef());
 }
 
 void GdiRenderer::DrawOutline(float x, float y, float width, float height, Pen* pen, bool ellipse) {
@@ -333,6 +340,9 @@ void GdiRenderer::DrawPolylineSegments(Polyline* polyline, Pen* pen) {
     for (const std::unique_ptr<Segment>& segment : polyline->TakeFinishedSegments()) {
         const std::vector<POINT>& points = static_cast<const GdiSegment&>(*segment).GetPoints();
         ::Polyline(Dc(), points.data(), static_cast<int>(points.size()));
+        // A run of no length (its one point twice) is a dot.
+        if (points.size() == 2 && points[0].x == points[1].x && points[0].y == points[1].y)
+            SetEndPixel(gdiPen, points[1]);
     }
 }
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -97,6 +98,8 @@ private:
 
     HDC Dc() const { return m_dc ? m_dc->GetSafeHdc() : nullptr; }
     void SelectFont(Font* font);
+    // Sets the pixel that a one-pixel GDI line leaves out at its end.
+    void SetEndPixel(GdiPen& pen, POINT end);
     // Rectangle or ellipse outline with the small-shape fill.
     void DrawOutline(float x, float y, float width, float height, Pen* pen, bool ellipse);
 
@@ -104,7 +107,10 @@ private:
     HGDIOBJ m_initialPen = nullptr;
     HGDIOBJ m_initialBrush = nullptr;
     HGDIOBJ m_initialFont = nullptr;
-    Font* m_lastFont = nullptr;
+    // The serial of the font selected last (GdiFont::GetSerial), 0 for none:
+    // a font made where a deleted one lived has the old address but not its
+    // serial.
+    std::uint64_t m_lastFontSerial = 0;
     std::array<std::unique_ptr<GdiFont>, 4> m_stockFonts;  // Normal, Bold, Small, Smaller
     HBRUSH m_hollowBrush = nullptr;
     std::vector<HRGN> m_clipStack;  // null: the context had no clip region

@@ -1,6 +1,7 @@
 #include "foundation/renderer/GdiResources.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iterator>
 
@@ -68,6 +69,12 @@ GdiBrush::~GdiBrush() {
         DeleteObject(m_brush);
     if (m_outline)
         DeleteObject(m_outline);
+}
+
+GdiFont::GdiFont(HFONT font, bool ownsHandle) : m_font(font), m_ownsHandle(ownsHandle) {
+    // Fonts are made on several threads (workers draw into their own bitmaps).
+    static std::atomic<std::uint64_t> lastSerial{0};
+    m_serial = ++lastSerial;
 }
 
 GdiFont::~GdiFont() {

@@ -3,6 +3,7 @@
 // zero (RoundToPixel).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "foundation/renderer/Brush.h"
@@ -68,16 +69,21 @@ class GdiFont : public Font {
 public:
     // ownsHandle false for the shared interface fonts, which are never deleted
     // here.
-    GdiFont(HFONT font, bool ownsHandle) : m_font(font), m_ownsHandle(ownsHandle) {}
+    GdiFont(HFONT font, bool ownsHandle);
     ~GdiFont() override;
     GdiFont(const GdiFont&) = delete;
     GdiFont& operator=(const GdiFont&) = delete;
 
     HFONT GetHandle() const { return m_font; }
+    // Unique to this font in the process (never 0): renderers remember the
+    // font they selected by it, since a new font may get a deleted one's
+    // address.
+    std::uint64_t GetSerial() const { return m_serial; }
 
 private:
     HFONT m_font;
     bool m_ownsHandle;
+    std::uint64_t m_serial;
 };
 
 // A run of a polyline in whole pixels, drawn as one GDI polyline.
@@ -89,7 +95,8 @@ public:
     static Segment* Create(double startLength);
 
     // Rounds the point and appends it; a repeat of the last point is dropped
-    // once the segment holds two points.
+    // once the segment holds two points (a step of no length stays, drawn as
+    // a dot).
     void AddPoint(float x, float y) override;
 
     const std::vector<POINT>& GetPoints() const { return m_points; }

@@ -51,6 +51,17 @@ private:
     HGDIOBJ m_previous = nullptr;
 };
 
+// The bounds of dc's surface (its bitmap, or the window's client area): the
+// clip box once the clip region is taken away.
+RECT SurfaceBounds(CDC* dc) {
+    RECT bounds{};
+    const int saved = dc->SaveDC();
+    dc->SelectClipRgn(nullptr);
+    dc->GetClipBox(&bounds);
+    dc->RestoreDC(saved);
+    return bounds;
+}
+
 }  // namespace
 
 void GraphEx_ApplyPixelFilter(CDC* dc, RECT* rect, common::renderer::PixelFilter* filter, COLORREF outside) {
@@ -71,7 +82,13 @@ void GraphEx_ApplyPixelFilter(CDC* dc, RECT* rect, common::renderer::PixelFilter
         std::fill_n(dib.Pixels(), static_cast<std::size_t>(width) * height,
                     common::renderer::Color::FromColorRef(outside).GetValue());
     CDC* memory = dib.Select();
-    memory->BitBlt(0, 0, width, height, dc, rect->left, rect->top, SRCCOPY);
+    // Only the part on the surface is copied: a copy from beyond it would
+    // overwrite the outside colour.
+    const RECT surface = SurfaceBounds(dc);
+    RECT onSurface{};
+    if (IntersectRect(&onSurface, rect, &surface))
+        memory->BitBlt(onSurface.left - rect->left, onSurface.top - rect->top, onSurface.right - onSurface.left,
+                       onSurface.bottom - onSurface.top, dc, onSurface.left, onSurface.top, SRCCOPY);
     common::renderer::RunPixelFilterPasses(*filter, dib.Pixels(), width, height,
                                            {visible.left - rect->left, visible.top - rect->top,
                                             visible.right - rect->left, visible.bottom - rect->top});

@@ -3,6 +3,7 @@
 
 #include "platform/gdi/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -187,6 +188,28 @@ QPen WidePen(const Pen& pen) {
     return q;
 }
 
+namespace {
+
+// A line of no length draws its round or square cap as a dot as wide as the
+// pen, centred on the pixel; Qt's line drawing leaves it out.
+void DrawCapDot(QPainter& painter, const QPen& pen, QPoint point) {
+    const int width = static_cast<int>(pen.widthF());
+    if (pen.capStyle() == Qt::FlatCap || width < 1)
+        return;
+    const int left = point.x() - width / 2, top = point.y() - width / 2;
+    if (pen.capStyle() != Qt::RoundCap) {
+        painter.fillRect(QRect(left, top, width, width), pen.color());
+        return;
+    }
+    const std::vector<Span> spans = RoundedSpans(left, top, left + width, top + width, width, width);
+    for (std::size_t row = 0; row < spans.size(); ++row)
+        if (spans[row].end > spans[row].start)
+            painter.fillRect(QRect(spans[row].start, top + static_cast<int>(row), spans[row].end - spans[row].start, 1),
+                             pen.color());
+}
+
+}  // namespace
+
 void StrokePolyline(Dc& dc, const Pen& pen, const std::vector<QPoint>& points, bool closed) {
     if (pen.Kind() == PS_NULL || points.empty())
         return;
@@ -203,12 +226,17 @@ void StrokePolyline(Dc& dc, const Pen& pen, const std::vector<QPoint>& points, b
         for (std::size_t i = 0; i + 1 < path.size(); ++i)
             ThinLine(path[i], path[i + 1], dash, [&](int x, int y, bool on) { runs.Plot(x, y, on); });
     } else {
-        painter.setPen(WidePen(pen));
-        painter.setBrush(Qt::NoBrush);
-        QPolygon polygon(static_cast<int>(path.size()));
-        for (std::size_t i = 0; i < path.size(); ++i)
-            polygon.setPoint(static_cast<int>(i), path[i]);
-        painter.drawPolyline(polygon);
+        const QPen wide = WidePen(pen);
+        if (std::all_of(path.begin(), path.end(), [&](const QPoint& p) { return p == path.front(); })) {
+            DrawCapDot(painter, wide, path.front());
+        } else {
+            painter.setPen(wide);
+            painter.setBrush(Qt::NoBrush);
+            QPolygon polygon(static_cast<int>(path.size()));
+            for (std::size_t i = 0; i < path.size(); ++i)
+                polygon.setPoint(static_cast<int>(i), path[i]);
+            painter.drawPolyline(polygon);
+        }
         bounds.adjust(-pen.width, -pen.width, pen.width, pen.width);
     }
     dc.Drawn(bounds);

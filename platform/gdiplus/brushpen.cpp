@@ -53,15 +53,24 @@ QPen Pen::ToQPen() const {
         pattern = twice;
     }
     // Qt's caps reach half a width beyond each dash; GDI+'s round and
-    // triangle dash caps round the dash off within its length.
+    // triangle dash caps round the dash off within its length. Qt needs
+    // every entry longer than 0: what a dash gains by that its gap gives
+    // back, so that the period stays that of the pattern and a dash offset
+    // computed from it lands where the pattern would.
     const bool capped = dashCap != DashCapFlat;
+    constexpr qreal kShortest = 0.001;
     QList<qreal> qtPattern;
+    qreal gained = 0;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         qreal length = std::max<qreal>(pattern[i], 0.0);
         if (capped)
-            length = i % 2 == 0 ? std::max<qreal>(length - 1.0, 0.001) : length + 1.0;
-        qtPattern.append(std::max<qreal>(length, 0.001));
+            length = i % 2 == 0 ? length - 1.0 : length + 1.0;
+        length -= gained;
+        gained = std::max(kShortest - length, 0.0);
+        qtPattern.append(length + gained);
     }
+    if (gained > 0)
+        qtPattern.front() = std::max(qtPattern.front() - gained, kShortest);
     pen.setDashPattern(qtPattern);
     pen.setDashOffset(dashOffset - (capped ? 0.5 : 0.0));
     pen.setCapStyle(capped ? Qt::RoundCap : Qt::FlatCap);

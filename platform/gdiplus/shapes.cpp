@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QPolygonF>
 
+#include <algorithm>
+#include <vector>
+
 using namespace platform::gdiplus;
 
 namespace {
@@ -23,37 +26,66 @@ QPolygonF Polygon(const GpPointF* points, INT count) {
     return polygon;
 }
 
-// Strokes the outline of a closed figure as a filled shape: Qt draws thin
-// pens with its faster line drawing, which leaves the corners partly open.
-GpStatus StrokeClosed(GpGraphics* graphics, GpPen* pen, const QPainterPath& outline) {
-    Graphics* g = AsGraphics(graphics);
-    Pen* p = AsPen(pen);
-    if (!g || !p)
-        return InvalidParameter;
-    if (g->busy)
-        return ObjectBusy;
-    const QPen qpen = p->ToQPen();
-    QPainterPathStroker stroker(qpen);
-    g->Painter(true).fillPath(stroker.createStroke(outline), qpen.brush());
-    return Ok;
+// The start cap of a line of no length at centre: round caps a disc, square
+// ones a square, both as wide as the pen (a pen of width 0 draws 1 pixel wide);
+// flat caps nothing.
+QPainterPath CapDot(const Pen& pen, QPointF centre) {
+    QPainterPath dot;
+    const qreal radius = (pen.width > 0 ? pen.width : 1) / 2.0;
+    if (pen.startCap == LineCapRound || pen.startCap == LineCapTriangle)
+        dot.addEllipse(centre, radius, radius);
+    else if (pen.startCap == LineCapSquare)
+        dot.addRect(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius));
+    return dot;
 }
 
-// Strokes with the pen, or fills with the brush, what draw does.
-template <class Draw>
-GpStatus Stroke(GpGraphics* graphics, GpPen* pen, Draw draw) {
+// Strokes a figure as its outline filled at once: Qt draws thin pens with its
+// faster line drawing, which leaves the corners of closed figures partly open
+// and inks the joins of polylines less than their lines. Long figures come in
+// runs, pieces one after the other whose dashes run on from one to the next:
+// the outline of a whole curve of 10^6 points overflows the rasterizer's
+// memory, which then renders it band by band, each band walking every edge
+// again. A figure without length draws the pen's cap as a dot centred on its
+// point.
+GpStatus StrokeOutline(GpGraphics* graphics, GpPen* pen, const std::vector<QPainterPath>& runs) {
     Graphics* g = AsGraphics(graphics);
     Pen* p = AsPen(pen);
     if (!g || !p)
         return InvalidParameter;
     if (g->busy)
         return ObjectBusy;
+    QPen qpen = p->ToQPen();
+    // Round joins of a pen at most a pixel wide differ from bevelled ones by
+    // less than a pixel's ink at a hairpin turn, and cost twice the time on
+    // dense curves.
+    if (qpen.widthF() <= 1)
+        qpen.setJoinStyle(Qt::BevelJoin);
+    // Qt strokes a pen of width 0 one unit wide and counts dashes in that unit.
+    const qreal unit = qpen.widthF() > 0 ? qpen.widthF() : 1;
     QPainter& painter = g->Painter(true);
-    painter.setPen(p->ToQPen());
-    painter.setBrush(Qt::NoBrush);
-    draw(painter);
+    qreal travelled = 0;
+    for (const QPainterPath& run : runs) {
+        if (run.isEmpty())
+            continue;
+        const QRectF bounds = run.boundingRect();
+        if (bounds.width() == 0 && bounds.height() == 0) {
+            if (runs.size() == 1)
+                painter.fillPath(CapDot(*p, bounds.topLeft()), qpen.brush());
+            continue;
+        }
+        QPainterPathStroker stroker(qpen);
+        stroker.setDashOffset(qpen.dashOffset() + travelled / unit);
+        painter.fillPath(stroker.createStroke(run), qpen.brush());
+        travelled += run.length();
+    }
     return Ok;
 }
 
+GpStatus StrokeOutline(GpGraphics* graphics, GpPen* pen, const QPainterPath& figure) {
+    return StrokeOutline(graphics, pen, std::vector<QPainterPath>{figure});
+}
+
+// Fills with the brush what draw does.
 template <class Draw>
 GpStatus Fill(GpGraphics* graphics, GpBrush* brush, Draw draw) {
     Graphics* g = AsGraphics(graphics);
@@ -92,19 +124,29 @@ void ArcTo(QPainterPath& path, bool join, const QRectF& box, REAL start, REAL sw
 namespace Gdiplus::DllExports {
 
 GpStatus WINGDIPAPI GdipDrawLine(GpGraphics* graphics, GpPen* pen, REAL x1, REAL y1, REAL x2, REAL y2) {
-    return Stroke(graphics, pen, [&](QPainter& p) { p.drawLine(QPointF(x1, y1), QPointF(x2, y2)); });
+    const GpPointF points[] = {{x1, y1}, {x2, y2}};
+    return GdipDrawLines(graphics, pen, points, 2);
 }
 
 GpStatus WINGDIPAPI GdipDrawLines(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count) {
     if (!points || count < 2)
         return InvalidParameter;
-    return Stroke(graphics, pen, [&](QPainter& p) { p.drawPolyline(Polygon(points, count)); });
+    // Runs of this many points share their end points; their outlines
+    // overlap only where one ends and the next begins.
+    constexpr INT kRunPoints = 256;
+    std::vector<QPainterPath> runs;
+    for (INT start = 0; start + 1 < count; start += kRunPoints - 1) {
+        const INT end = std::min(count, start + kRunPoints);
+        runs.emplace_back();
+        runs.back().addPolygon(Polygon(points + start, end - start));
+    }
+    return StrokeOutline(graphics, pen, runs);
 }
 
 GpStatus WINGDIPAPI GdipDrawRectangle(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height) {
     QPainterPath outline;
     outline.addRect(QRectF(x, y, width, height));
-    return StrokeClosed(graphics, pen, outline);
+    return StrokeOutline(graphics, pen, outline);
 }
 
 GpStatus WINGDIPAPI GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height) {
@@ -119,7 +161,7 @@ GpStatus WINGDIPAPI GdipFillRectangleI(GpGraphics* graphics, GpBrush* brush, INT
 GpStatus WINGDIPAPI GdipDrawEllipse(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height) {
     QPainterPath outline;
     outline.addEllipse(QRectF(x, y, width, height));
-    return StrokeClosed(graphics, pen, outline);
+    return StrokeOutline(graphics, pen, outline);
 }
 
 GpStatus WINGDIPAPI GdipFillEllipse(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height) {
@@ -132,7 +174,7 @@ GpStatus WINGDIPAPI GdipDrawPolygon(GpGraphics* graphics, GpPen* pen, const GpPo
     QPainterPath outline;
     outline.addPolygon(Polygon(points, count));
     outline.closeSubpath();
-    return StrokeClosed(graphics, pen, outline);
+    return StrokeOutline(graphics, pen, outline);
 }
 
 GpStatus WINGDIPAPI GdipFillPolygon(GpGraphics* graphics, GpBrush* brush, const GpPointF* points, INT count,
@@ -226,7 +268,7 @@ GpStatus WINGDIPAPI GdipDrawPath(GpGraphics* graphics, GpPen* pen, GpPath* path)
     Path* p = AsPath(path);
     if (!p)
         return InvalidParameter;
-    return StrokeClosed(graphics, pen, p->path);
+    return StrokeOutline(graphics, pen, p->path);
 }
 
 }  // namespace Gdiplus::DllExports

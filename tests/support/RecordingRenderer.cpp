@@ -98,7 +98,11 @@ bool Contains(const RectI& rect, int x, int y) {
 
 std::string Number(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
+    // Whole numbers in full (GDI+'s unbounded clip reaches beyond 10^6).
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        std::snprintf(text, sizeof text, "%.0f", value);
+    else
+        std::snprintf(text, sizeof text, "%g", value);
     return text;
 }
 
@@ -242,12 +246,12 @@ RecordingRenderer::RecordingRenderer(int width, int height, Color background)
     m_ownCanvas.height = std::max(height, 0);
     m_ownCanvas.pixels.assign(static_cast<std::size_t>(m_ownCanvas.width) * m_ownCanvas.height,
                               background.GetValue());
-    m_clip.bounds = {0, 0, m_ownCanvas.width, m_ownCanvas.height};
+    m_clip.bounds = kNoClip;
 }
 
 RecordingRenderer::RecordingRenderer(Canvas* canvas, std::shared_ptr<int> lastId)
     : m_canvas(canvas), m_reportsSize(false), m_lastId(std::move(lastId)) {
-    m_clip.bounds = {0, 0, canvas->width, canvas->height};
+    m_clip.bounds = kNoClip;
 }
 
 RecordingRenderer::~RecordingRenderer() = default;
@@ -427,7 +431,7 @@ void RecordingRenderer::ExcludeClip(int left, int top, int right, int bottom) {
 
 void RecordingRenderer::ResetClip() {
     Recorder record(*this, "ResetClip");
-    m_clip = {{0, 0, m_canvas->width, m_canvas->height}, {}};
+    m_clip = {kNoClip, {}};
 }
 
 void RecordingRenderer::PushClip() {

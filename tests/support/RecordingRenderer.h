@@ -18,11 +18,14 @@
 // read beyond the canvas are the outside colour) and what the interface's own
 // operations build from them. Lines, shapes and text are recorded only.
 //
-// Clipping keeps a bounding rectangle (IntersectClip narrows it, ResetClip
-// widens it to the canvas) and a list of excluded rectangles; polylines clip
-// to the bounds, pixels to both. Polylines follow the GDI+ rule, the one of
-// the images that the data types and the graph draw on: the open segment is
-// drawn early once it is at least 10 pixels long.
+// Clipping keeps a bounding rectangle and a list of excluded rectangles.
+// Without a clip the bounds are those of GDI+'s infinite region (kNoClip);
+// IntersectClip narrows them, ResetClip makes them infinite again. Polylines
+// follow the GDI+ rule, the one of the images that the data types and the
+// graph draw on: they clip to the bounds only (an image without a clip does
+// not cut them at its edges), and the open segment is drawn early once it is
+// at least 10 pixels long. Pixels keep to the bounds, the excluded
+// rectangles and the canvas.
 //
 // Text is measured with fixed metrics: a font of cell height h has characters
 // h / 2 wide, lines h high, ascent h - h / 4 and internal leading h / 8
@@ -88,6 +91,8 @@ public:
     static constexpr int kNormalFontHeight = 16;
     static constexpr int kSmallFontHeight = 15;
     static constexpr int kSmallerFontHeight = 12;
+    // The clip bounds without a clip: GDI+'s infinite region.
+    static constexpr common::renderer::RectI kNoClip{-4194304, -4194304, 4194304, 4194304};
 
     // A target of width x height pixels filled with background; GetWidth and
     // GetHeight report that size, as for a window's client area.

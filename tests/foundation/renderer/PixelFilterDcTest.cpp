@@ -28,18 +28,26 @@ TEST(PixelFilterDcTest, FilterWithoutMarginChangesOnlyThePartInsideTheClip) {
 }
 
 TEST(PixelFilterDcTest, MarginGrowsTheRectangleAndReadsTheOutsideColourBeyondTheSurface) {
-    DibCanvas canvas(3, 1);
-    common::renderer::GaussianBlurFilter blur(3);
-    RECT rect{0, 0, 3, 1};
-    GraphEx_ApplyPixelFilter(&canvas.dc, &rect, &blur, kBlack);
-    EXPECT_EQ(rect.left, -1);
-    EXPECT_EQ(rect.top, -1);
-    EXPECT_EQ(rect.right, 4);
-    EXPECT_EQ(rect.bottom, 2);
-    // Row 191 255 191 with black beyond its ends, then half of each with black above and below.
-    EXPECT_EQ(canvas.Pixel(0, 0), Grey(96));
-    EXPECT_EQ(canvas.Pixel(1, 0), Grey(128));
-    EXPECT_EQ(canvas.Pixel(2, 0), Grey(96));
+    // Red and green: row 191 255 191 with the outside beyond its ends, then
+    // half of each with the outside above and below. Blue stays at the
+    // outside's blue, which white shares.
+    struct Case {
+        COLORREF outside;
+        COLORREF edge, middle;
+    };
+    for (const Case& c : {Case{kBlack, Grey(96), Grey(128)}, Case{kBlue, RGB(96, 96, 255), RGB(128, 128, 255)}}) {
+        DibCanvas canvas(3, 1);
+        common::renderer::GaussianBlurFilter blur(3);
+        RECT rect{0, 0, 3, 1};
+        GraphEx_ApplyPixelFilter(&canvas.dc, &rect, &blur, c.outside);
+        EXPECT_EQ(rect.left, -1);
+        EXPECT_EQ(rect.top, -1);
+        EXPECT_EQ(rect.right, 4);
+        EXPECT_EQ(rect.bottom, 2);
+        EXPECT_EQ(canvas.Pixel(0, 0), c.edge) << std::hex << c.outside;
+        EXPECT_EQ(canvas.Pixel(1, 0), c.middle) << std::hex << c.outside;
+        EXPECT_EQ(canvas.Pixel(2, 0), c.edge) << std::hex << c.outside;
+    }
 }
 
 TEST(PixelFilterDcTest, NeighboursOutsideTheClipAreReadFromTheContext) {

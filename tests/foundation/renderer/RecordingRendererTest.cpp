@@ -13,6 +13,7 @@ namespace common::renderer {
 namespace {
 
 using ::testing::ElementsAre;
+using test::RecordedSegment;
 using test::RecordingRenderer;
 
 TEST(RecordingRendererTest, RecordsCallsWithCopiesOfTheirResources) {
@@ -57,10 +58,39 @@ TEST(RecordingRendererTest, PolylinesFollowTheRuleOfDrawingTheOpenSegmentOnceItI
     polyline->AddPoint(25, 0);  // a repeat once there are two is dropped
     polyline->AddPoint(25, 300);
     renderer.DrawPolyline(polyline.get(), pen.get());
-    EXPECT_THAT(renderer.Log(), ElementsAre("CreatePen(3, 1; #000000; pen#1)", "CreatePolyline(0, 0, 100, 100)",
-                                            "DrawPolylineSegments(pen#1)",
-                                            "DrawPolylineSegments(pen#1; [0: (0, 0) (5, 0) (20, 0)])",
-                                            "DrawPolyline(pen#1; [20: (20, 0) (20, 0) (25, 0) (25, 100)])"));
+    EXPECT_THAT(renderer.Log(),
+                ElementsAre("CreatePen(3, 1; #000000; pen#1)",
+                            "CreatePolyline(-4194304, -4194304, 4194304, 4194304)", "DrawPolylineSegments(pen#1)",
+                            "DrawPolylineSegments(pen#1; [0: (0, 0) (5, 0) (20, 0)])",
+                            "DrawPolyline(pen#1; [20: (20, 0) (20, 0) (25, 0) (25, 300)])"));
+}
+
+TEST(RecordingRendererTest, PolylinesClipToTheClipOnlyAsOnAGdiPlusImage) {
+    RecordingRenderer renderer(100, 100);
+    std::unique_ptr<Pen> pen(renderer.CreatePen(0, PenStyle::Solid, 1));
+    auto segmentsOf = [&](float fromX, float toX) {
+        std::unique_ptr<Polyline> polyline(renderer.CreatePolyline());
+        polyline->AddPoint(fromX, 50);
+        polyline->AddPoint(toX, 50);
+        renderer.DrawPolyline(polyline.get(), pen.get());
+        return renderer.Calls("DrawPolyline").back().segments;
+    };
+    // Beyond the canvas but within no clip: recorded whole.
+    std::vector<RecordedSegment> segments = segmentsOf(-50, 150);
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_EQ(segments[0].points.front().x, -50);
+    EXPECT_EQ(segments[0].points.back().x, 150);
+
+    renderer.IntersectClip(10, 0, 90, 100);
+    segments = segmentsOf(-50, 150);
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_EQ(segments[0].startLength, 60);
+    EXPECT_EQ(segments[0].points.front().x, 10);
+    EXPECT_EQ(segments[0].points.back().x, 90);
+
+    renderer.ResetClip();
+    EXPECT_EQ(renderer.ClipBounds().right, RecordingRenderer::kNoClip.right);
+    EXPECT_EQ(segmentsOf(-50, 150)[0].points.back().x, 150);
 }
 
 TEST(RecordingRendererTest, PaintsFillsBitmapsAndFiltersWithinTheClip) {
@@ -84,7 +114,7 @@ TEST(RecordingRendererTest, PaintsFillsBitmapsAndFiltersWithinTheClip) {
     renderer.PopClip();
     EXPECT_EQ(renderer.PixelAt(4, 0), Color(0xFF0000));
     EXPECT_EQ(renderer.PixelAt(5, 0), Color(0xFFFFFF));
-    EXPECT_EQ(renderer.ClipBounds().right, 20) << "restored";
+    EXPECT_EQ(renderer.ClipBounds().right, RecordingRenderer::kNoClip.right) << "restored: no clip";
 }
 
 TEST(RecordingRendererTest, MeasuresTextWithFixedMetrics) {
