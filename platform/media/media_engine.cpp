@@ -181,7 +181,7 @@ private:
         if (!m_playing)
             return m_anchorPosition;
         const int64_t end = m_timeline ? m_timeline->EndTime() : m_anchorPosition;
-        return std::min(end, m_anchorPosition + (m_clock->Now() - m_anchorClock));
+        return PositionOnClock(m_anchorPosition, m_anchorClock, m_clock->Now(), 1.0, end);
     }
 
     // Sends an event without holding the lock; nothing after Shutdown. An
@@ -330,7 +330,7 @@ void MediaEngine::PlayStep(std::unique_lock<std::mutex>& lock) {
         return;
     }
     const int64_t due = std::min(end, m_timeline->NextFrameTime().value_or(end));
-    m_clock->WaitUntil(lock, m_wake, m_anchorClock + (due - m_anchorPosition));
+    m_clock->WaitUntil(lock, m_wake, ClockTimeOfPosition(m_anchorPosition, m_anchorClock, due, 1.0));
 }
 
 }  // namespace

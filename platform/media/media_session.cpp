@@ -122,8 +122,7 @@ private:
         if (!m_playing)
             return m_anchorPosition;
         const int64_t end = m_timeline ? m_timeline->EndTime() : m_anchorPosition;
-        const int64_t moved = static_cast<int64_t>(std::llround((m_clock->Now() - m_anchorClock) * double{m_rate}));
-        return std::min(end, m_anchorPosition + moved);
+        return PositionOnClock(m_anchorPosition, m_anchorClock, m_clock->Now(), m_rate, end);
     }
 
     void Post(MediaEventType type, HRESULT status = S_OK, UINT32 topologyStatus = 0) {
@@ -194,9 +193,7 @@ void SessionCore::Run() {
             if (m_playing) {
                 const int64_t end = m_timeline->EndTime();
                 const int64_t due = std::min(end, m_timeline->NextFrameTime().value_or(end));
-                const double rate = std::max(double{m_rate}, 1e-3);
-                m_clock->WaitUntil(lock, m_wake,
-                                   m_anchorClock + static_cast<int64_t>(std::ceil((due - m_anchorPosition) / rate)));
+                m_clock->WaitUntil(lock, m_wake, ClockTimeOfPosition(m_anchorPosition, m_anchorClock, due, m_rate));
             }
         } else {
             m_wake.wait(lock);

@@ -3,6 +3,8 @@
 // test waits for playback in real time.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -19,6 +21,20 @@ public:
     // until the clock reaches deadline; it may return early.
     virtual void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, int64_t deadline) = 0;
 };
+
+// A running presentation's position: from anchorPosition, reached at the
+// clock's anchorClock, moved at rate and held at end (all 100-ns units).
+inline int64_t PositionOnClock(int64_t anchorPosition, int64_t anchorClock, int64_t now, double rate, int64_t end) {
+    const auto moved = static_cast<int64_t>(std::llround(static_cast<double>(now - anchorClock) * rate));
+    return std::min(end, anchorPosition + moved);
+}
+
+// The clock's time at which that presentation reaches position; a rate near
+// 0 counts as a slow one, so that the wait stays finite.
+inline int64_t ClockTimeOfPosition(int64_t anchorPosition, int64_t anchorClock, int64_t position, double rate) {
+    const double ticks = static_cast<double>(position - anchorPosition) / std::max(rate, 1e-3);
+    return anchorClock + static_cast<int64_t>(std::ceil(std::min(ticks, 1e15)));
+}
 
 // The clock that players made from now on use: the given one, or the steady
 // clock again for null.
