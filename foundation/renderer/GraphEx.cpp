@@ -16,9 +16,6 @@ using graphex::State;
 
 namespace {
 
-// Media Foundation's version and its light start-up.
-constexpr ULONG kMediaFoundationVersion = 0x00020070;
-constexpr DWORD kMfStartupLite = 0x1;
 constexpr int kDefaultDpi = 96;
 constexpr LONG kBoldWeight = 700;
 
@@ -179,7 +176,7 @@ void GraphEx_Init() {
     LogLibrary(L"mfplat.dll", LoadGroup(L"mfplat.dll", s.mfplat, MfPlatGroup(s)));
     using MFStartupFunction = HRESULT (*)(ULONG, DWORD);
     s.mediaFoundationUsable = s.mf && s.mfreadwrite && s.mfplat &&
-                              SUCCEEDED(As<MFStartupFunction>(s.mfStartup)(kMediaFoundationVersion, kMfStartupLite));
+                              SUCCEEDED(As<MFStartupFunction>(s.mfStartup)(MF_VERSION, MFSTARTUP_LITE));
     LogMessage(CAT_INIT, L"GraphEx_Init() - Media Foundation %s",
                s.mediaFoundationUsable ? L"verwendbar" : L"nicht verwendbar");
     MakeFonts(s);
@@ -215,6 +212,42 @@ bool GraphEx_IsUxThemeLoaded() { return S().uxtheme != nullptr; }
 bool GraphEx_IsThemeActive() {
     const State& s = S();
     return s.uxtheme && As<decltype(&IsThemeActive)>(s.isThemeActive)() && s.dwmapi;
+}
+
+HRESULT GraphEx_MFCreateAttributes(IMFAttributes** attributes, UINT32 initialSize) {
+    return As<decltype(&MFCreateAttributes)>(S().mfCreateAttributes)(attributes, initialSize);
+}
+
+HRESULT GraphEx_MFCreateMediaSession(IMFAttributes* configuration, IMFMediaSession** session) {
+    return As<decltype(&MFCreateMediaSession)>(S().mfCreateMediaSession)(configuration, session);
+}
+
+HRESULT GraphEx_MFCreateMediaType(IMFMediaType** type) {
+    return As<decltype(&MFCreateMediaType)>(S().mfCreateMediaType)(type);
+}
+
+HRESULT GraphEx_MFCreateSourceReaderFromURL(LPCWSTR url, IMFAttributes* attributes, IMFSourceReader** reader) {
+    return As<decltype(&MFCreateSourceReaderFromURL)>(S().mfCreateSourceReaderFromURL)(url, attributes, reader);
+}
+
+HRESULT GraphEx_MFCreateSourceResolver(IMFSourceResolver** resolver) {
+    return As<decltype(&MFCreateSourceResolver)>(S().mfCreateSourceResolver)(resolver);
+}
+
+HRESULT GraphEx_MFCreateTopology(IMFTopology** topology) {
+    return As<decltype(&MFCreateTopology)>(S().mfCreateTopology)(topology);
+}
+
+HRESULT GraphEx_MFCreateTopologyNode(MF_TOPOLOGY_TYPE type, IMFTopologyNode** node) {
+    return As<decltype(&MFCreateTopologyNode)>(S().mfCreateTopologyNode)(type, node);
+}
+
+HRESULT GraphEx_MFCreateVideoRendererActivate(HWND video, IMFActivate** activate) {
+    return As<decltype(&MFCreateVideoRendererActivate)>(S().mfCreateVideoRendererActivate)(video, activate);
+}
+
+HRESULT GraphEx_MFGetService(IUnknown* object, REFGUID service, REFIID riid, LPVOID* result) {
+    return As<decltype(&MFGetService)>(S().mfGetService)(object, service, riid, result);
 }
 
 HTHEME GraphEx_OpenThemeData(HWND hwnd, LPCWSTR classList) {

@@ -15,6 +15,9 @@
 #include "platform/afxwin/afxwin.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/media/mfapi.h"
+#include "platform/media/mfidl.h"
+#include "platform/media/mfreadwrite.h"
 
 namespace common::renderer {
 class PixelFilter;
@@ -53,6 +56,17 @@ HRESULT GraphEx_GetThemePartSize(HTHEME theme, HDC hdc, int partId, int stateId,
                                  THEMESIZE sizeKind, SIZE* size);
 // Does nothing and returns false without the user32 group.
 bool GraphEx_SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);
+
+// Media Foundation's functions (ask GraphEx_IsMediaFoundationUsable first).
+HRESULT GraphEx_MFCreateAttributes(IMFAttributes** attributes, UINT32 initialSize);
+HRESULT GraphEx_MFCreateMediaSession(IMFAttributes* configuration, IMFMediaSession** session);
+HRESULT GraphEx_MFCreateMediaType(IMFMediaType** type);
+HRESULT GraphEx_MFCreateSourceReaderFromURL(LPCWSTR url, IMFAttributes* attributes, IMFSourceReader** reader);
+HRESULT GraphEx_MFCreateSourceResolver(IMFSourceResolver** resolver);
+HRESULT GraphEx_MFCreateTopology(IMFTopology** topology);
+HRESULT GraphEx_MFCreateTopologyNode(MF_TOPOLOGY_TYPE type, IMFTopologyNode** node);
+HRESULT GraphEx_MFCreateVideoRendererActivate(HWND video, IMFActivate** activate);
+HRESULT GraphEx_MFGetService(IUnknown* object, REFGUID service, REFIID riid, LPVOID* result);
 
 // Enters an awareness for the calling thread and returns the previous one;
 // null, changing nothing, without the user32 group.

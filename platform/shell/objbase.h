@@ -7,10 +7,10 @@
 #pragma once
 
 #include "platform/win32/errors.h"
+#include "platform/win32/stream.h"
 #include "platform/win32/types.h"
 
 using OLECHAR = wchar_t;
-using LPOLESTR = OLECHAR*;
 using LPCOLESTR = const OLECHAR*;
 using BSTR = OLECHAR*;
 
@@ -32,17 +32,7 @@ constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
 constexpr DWORD CLSCTX_REMOTE_SERVER = 0x10;
 constexpr DWORD CLSCTX_ALL = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
 
-// {00000000-0000-0000-C000-000000000046}
-inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-
-struct IUnknown {
-    virtual HRESULT QueryInterface(REFIID riid, void** ppvObject) = 0;
-    virtual ULONG AddRef() = 0;
-    virtual ULONG Release() = 0;
-
-protected:
-    ~IUnknown() = default;  // objects go with their last Release
-};
+// IUnknown and IID_IUnknown come with the stream interfaces of win32.
 using LPUNKNOWN = IUnknown*;
 
 // S_OK for the thread's first call, S_FALSE for each further one (each wants

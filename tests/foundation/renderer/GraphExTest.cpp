@@ -42,8 +42,9 @@ TEST_F(GraphEx, InitLoadsEveryGroupTheLayerOffersAndExitFreesThem) {
     EXPECT_TRUE(GraphEx_IsUxThemeLoaded());
     EXPECT_TRUE(GraphEx_IsThemeActive());
     EXPECT_TRUE(GraphEx_CanUseAdvancedGraphics()) << "GDI+ runs and the display is 32 bits deep";
-    EXPECT_FALSE(GraphEx_IsMediaFoundationUsable()) << "the layer has no Media Foundation libraries yet";
+    EXPECT_TRUE(GraphEx_IsMediaFoundationUsable());
     GraphEx_Exit();
+    EXPECT_FALSE(GraphEx_IsMediaFoundationUsable());
     EXPECT_FALSE(GraphEx_IsUxThemeLoaded());
     EXPECT_FALSE(GraphEx_IsThemeActive());
     EXPECT_FALSE(GraphEx_CanUseAdvancedGraphics());
@@ -51,17 +52,57 @@ TEST_F(GraphEx, InitLoadsEveryGroupTheLayerOffersAndExitFreesThem) {
     GraphEx_Init();
 }
 
+TEST_F(GraphEx, MediaFoundationForwardersReachTheMediaLayer) {
+    ASSERT_TRUE(GraphEx_IsMediaFoundationUsable());
+    IMFAttributes* attributes = nullptr;
+    ASSERT_EQ(GraphEx_MFCreateAttributes(&attributes, 1), S_OK);
+    EXPECT_EQ(attributes->SetUINT32(MF_SOURCE_READER_ENABLE_VIDEO_PROCESSING, 1), S_OK);
+    IMFSourceReader* reader = nullptr;
+    EXPECT_EQ(GraphEx_MFCreateSourceReaderFromURL(L"/no/such/video.mkv", attributes, &reader),
+              HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+    attributes->Release();
+    IMFMediaType* type = nullptr;
+    ASSERT_EQ(GraphEx_MFCreateMediaType(&type), S_OK);
+    type->Release();
+    IMFTopology* topology = nullptr;
+    ASSERT_EQ(GraphEx_MFCreateTopology(&topology), S_OK);
+    IMFTopologyNode* node = nullptr;
+    ASSERT_EQ(GraphEx_MFCreateTopologyNode(MF_TOPOLOGY_OUTPUT_NODE, &node), S_OK);
+    IMFActivate* renderer = nullptr;
+    ASSERT_EQ(GraphEx_MFCreateVideoRendererActivate(nullptr, &renderer), S_OK);
+    EXPECT_EQ(node->SetObject(renderer), S_OK);
+    EXPECT_EQ(topology->AddNode(node), S_OK);
+    IMFSourceResolver* resolver = nullptr;
+    ASSERT_EQ(GraphEx_MFCreateSourceResolver(&resolver), S_OK);
+    IMFMediaSession* session = nullptr;
+    ASSERT_EQ(GraphEx_MFCreateMediaSession(nullptr, &session), S_OK);
+    IMFRateControl* rate = nullptr;
+    EXPECT_EQ(GraphEx_MFGetService(session, MF_RATE_CONTROL_SERVICE, IID_IMFRateControl, reinterpret_cast<void**>(&rate)),
+              S_OK);
+    IMFRateControl* none = nullptr;
+    EXPECT_EQ(GraphEx_MFGetService(resolver, MF_RATE_CONTROL_SERVICE, IID_IMFRateControl, reinterpret_cast<void**>(&none)),
+              MF_E_UNSUPPORTED_SERVICE);
+    for (IUnknown* done : std::initializer_list<IUnknown*>{rate, resolver, renderer, node, topology})
+        done->Release();
+    session->Shutdown();
+    session->Release();
+}
+
 TEST(GraphExGroups, AMissingFunctionOrLibraryLeavesItsWholeGroupOut) {
     struct Case {
         const char* library;
         const char* function;  // null: the whole library
         bool uxThemeLoaded, themeActive, user32Loaded;
+        bool mediaFoundationUsable = true;
     };
     const Case cases[] = {
         {"uxtheme.dll", "GetThemeBackgroundContentRect", false, false, true},
         {"uxtheme.dll", nullptr, false, false, true},
         {"dwmapi.dll", "DwmIsCompositionEnabled", true, false, true},
         {"user32.dll", "SetThreadDpiAwarenessContext", true, true, false},
+        {"mf.dll", "MFCreateVideoRendererActivate", true, true, true, false},
+        {"mfreadwrite.dll", nullptr, true, true, true, false},
+        {"mfplat.dll", "MFCreateSourceResolver", true, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.library) + " " + (c.function ? c.function : "(library)"));
@@ -69,6 +110,7 @@ TEST(GraphExGroups, AMissingFunctionOrLibraryLeavesItsWholeGroupOut) {
         GraphEx_Init();
         EXPECT_EQ(GraphEx_IsUxThemeLoaded(), c.uxThemeLoaded);
         EXPECT_EQ(GraphEx_IsThemeActive(), c.themeActive);
+        EXPECT_EQ(GraphEx_IsMediaFoundationUsable(), c.mediaFoundationUsable);
         // Without the user32 group neither the DPI scope nor the transparency works.
         HWND window = MakeWindowOfClass(L"GraphExLayered", WS_EX_LAYERED);
         EXPECT_EQ(GraphEx_SetLayeredWindowAttributes(window, 0, 128, LWA_ALPHA), c.user32Loaded);
@@ -226,8 +268,8 @@ TEST(GraphExLog, InitLogsEachLibraryAndMediaFoundation) {
     const char* expected[] = {
         "GraphEx_Init() - msimg32.dll geladen",        "GraphEx_Init() - uxtheme.dll geladen",
         "GraphEx_Init() - dwmapi.dll nicht gefunden",  "GraphEx_Init() - user32.dll geladen",
-        "GraphEx_Init() - mf.dll nicht gefunden",      "GraphEx_Init() - mfreadwrite.dll nicht gefunden",
-        "GraphEx_Init() - mfplat.dll nicht gefunden",  "GraphEx_Init() - Media Foundation nicht verwendbar",
+        "GraphEx_Init() - mf.dll geladen",             "GraphEx_Init() - mfreadwrite.dll geladen",
+        "GraphEx_Init() - mfplat.dll geladen",         "GraphEx_Init() - Media Foundation verwendbar",
     };
     std::size_t at = 0;
     for (const char* line : expected) {

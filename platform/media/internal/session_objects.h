@@ -1,0 +1,37 @@
+// The layer's own media source and video renderer activation, as the media
+// session finds them in a topology.
+#pragma once
+
+#include <string>
+
+#include "platform/media/mfidl.h"
+
+namespace platform::media {
+
+// {5E1F7A2C-1B9D-4C61-9E52-3A0C6B8D4F17}: the layer's own media source
+inline constexpr IID IID_FileMediaSource = {0x5E1F7A2C, 0x1B9D, 0x4C61, {0x9E, 0x52, 0x3A, 0x0C, 0x6B, 0x8D, 0x4F, 0x17}};
+// {5E1F7A2D-1B9D-4C61-9E52-3A0C6B8D4F17}: the layer's own renderer activation
+inline constexpr IID IID_VideoRendererActivate = {
+    0x5E1F7A2D, 0x1B9D, 0x4C61, {0x9E, 0x52, 0x3A, 0x0C, 0x6B, 0x8D, 0x4F, 0x17}};
+
+struct FileMediaSource : IMFMediaSource {
+    // The file the source was resolved from; empty after Shutdown.
+    virtual std::wstring Url() = 0;
+
+protected:
+    ~FileMediaSource() = default;
+};
+
+struct VideoRendererActivate : IMFActivate {
+    virtual HWND Window() = 0;
+
+protected:
+    ~VideoRendererActivate() = default;
+};
+
+// A new event with a value (copied) and a status.
+HRESULT CreateMediaEvent(MediaEventType type, HRESULT status, const PROPVARIANT* value, IMFMediaEvent** event);
+// A finished asynchronous call with its state and its object (both referenced).
+HRESULT CreateAsyncResult(IUnknown* object, IUnknown* state, IMFAsyncResult** result);
+
+}  // namespace platform::media

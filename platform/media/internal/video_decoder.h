@@ -1,0 +1,58 @@
+// VideoDecoder reads the first video stream of a local file through FFmpeg and
+// converts its frames to top-down 32-bit rows (0x00RRGGBB per pixel). It is
+// the shared core of the source reader and the Media Engine; one thread at a
+// time uses it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win32/types.h"
+
+namespace platform::media {
+
+// The largest frame accepted, checked before any frame buffer is sized.
+constexpr int kMaxFrameSide = 8192;
+constexpr int64_t kMaxFramePixels = int64_t{4096} * 4096;
+
+struct VideoFormat {
+    int width = 0;   // pixels
+    int height = 0;  // pixels
+    int aspectNumerator = 1;  // pixel aspect ratio
+    int aspectDenominator = 1;
+    int64_t duration = -1;  // 100-ns units, -1 when the file does not say
+    int64_t startTime = 0;  // time stamp of the stream's start, 100-ns units
+    int frameRateNumerator = 0;  // 0 when unknown
+    int frameRateDenominator = 1;
+};
+
+// A decoded and converted frame.
+struct VideoFrame {
+    int64_t time = 0;  // 100-ns units, the stream's start included
+    std::vector<uint8_t> pixels;  // width * 4 bytes per row, top row first
+};
+
+class VideoDecoder {
+public:
+    VideoDecoder();
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder&) = delete;
+    VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+    // Opens a path or a "file:" URL; the HRESULTs of MFCreateSourceReaderFromURL.
+    HRESULT Open(const std::wstring& url);
+    const VideoFormat& Format() const;
+    // The next frame: S_OK, MF_E_END_OF_STREAM after the last, another failure
+    // for broken data.
+    HRESULT ReadFrame(VideoFrame& frame);
+    // The next frame read is the key frame at or before position (100-ns).
+    HRESULT Seek(int64_t position);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace platform::media

@@ -1,0 +1,345 @@
+// The Media Engine: a worker thread opens, positions and plays the video
+// through a FrameTimeline and reports each step to the notify object, in the
+// order of the HTML media events. Playback follows the media clock.
+#include "platform/media/internal/media_engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <thread>
+
+#include "platform/media/internal/com_object.h"
+#include "platform/media/internal/frame_painter.h"
+#include "platform/media/internal/frame_timeline.h"
+
+namespace platform::media {
+namespace {
+
+constexpr double kSecond = 1e7;  // 100-ns units per second
+
+double Seconds(int64_t time) { return static_cast<double>(time) / kSecond; }
+
+class MediaEngine final : public ComObject<IMFMediaEngineEx> {
+public:
+    MediaEngine(IMFMediaEngineNotify* notify, HWND window, std::shared_ptr<MediaClock> clock)
+        : m_notify(notify), m_window(window), m_clock(std::move(clock)) {
+        m_notify->AddRef();
+        m_thread = std::thread([this] { Run(); });
+    }
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        return Answer(riid, ppv, IID_IMFMediaEngine, IID_IMFMediaEngineEx);
+    }
+
+    HRESULT SetSource(BSTR url) override {
+        std::lock_guard lock(m_mutex);
+        if (m_shutdown)
+            return MF_E_SHUTDOWN;
+        m_requests.push_back(Request{url ? Command::Open : Command::Close, url ? std::wstring(url) : std::wstring(), 0});
+        m_paused = true;
+        m_playing = false;
+        m_ended = false;
+        m_anchorPosition = 0;
+        m_wake.notify_all();
+        return S_OK;
+    }
+    BOOL IsSeeking() override {
+        std::lock_guard lock(m_mutex);
+        return m_seeking;
+    }
+    double GetCurrentTime() override {
+        std::lock_guard lock(m_mutex);
+        return Seconds(Position());
+    }
+    HRESULT SetCurrentTime(double seconds) override {
+        if (!std::isfinite(seconds))
+            return E_INVALIDARG;
+        std::lock_guard lock(m_mutex);
+        if (m_shutdown)
+            return MF_E_SHUTDOWN;
+        if (!m_timeline)
+            return MF_E_INVALIDREQUEST;
+        const int64_t target =
+            std::clamp(static_cast<int64_t>(std::llround(seconds * kSecond)), m_timeline->StartTime(), m_timeline->EndTime());
+        // The new position shows at once; the frame follows on the worker.
+        m_anchorPosition = target;
+        m_anchorClock = m_clock->Now();
+        m_ended = false;
+        m_seeking = true;
+        m_requests.push_back(Request{Command::Seek, {}, target});
+        m_wake.notify_all();
+        return S_OK;
+    }
+    double GetStartTime() override {
+        std::lock_guard lock(m_mutex);
+        return m_timeline ? Seconds(m_timeline->StartTime()) : 0.0;
+    }
+    double GetDuration() override {
+        std::lock_guard lock(m_mutex);
+        return m_timeline ? Seconds(m_timeline->EndTime() - m_timeline->StartTime())
+                          : std::numeric_limits<double>::quiet_NaN();
+    }
+    BOOL IsPaused() override {
+        std::lock_guard lock(m_mutex);
+        return m_paused;
+    }
+    BOOL IsEnded() override {
+        std::lock_guard lock(m_mutex);
+        return m_ended;
+    }
+    HRESULT Play() override { return Queue(Command::Play); }
+    HRESULT Pause() override { return Queue(Command::Pause); }
+    HRESULT GetNativeVideoSize(DWORD* cx, DWORD* cy) override {
+        std::lock_guard lock(m_mutex);
+        if (!m_timeline)
+            return E_FAIL;
+        if (cx)
+            *cx = static_cast<DWORD>(m_timeline->Format().width);
+        if (cy)
+            *cy = static_cast<DWORD>(m_timeline->Format().height);
+        return S_OK;
+    }
+    HRESULT Shutdown() override {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_shutdown)
+                return MF_E_SHUTDOWN;
+            m_shutdown = true;
+            m_wake.notify_all();
+        }
+        // A Shutdown from inside a notification cannot wait for its own thread;
+        // that thread sends nothing more and ends when the notification returns.
+        if (std::this_thread::get_id() != m_thread.get_id())
+            m_thread.join();
+        return S_OK;
+    }
+    HRESULT TransferVideoFrame(IUnknown* surface, const MFVideoNormalizedRect*, const RECT* dst,
+                               const MFARGB* border) override {
+        if (surface)
+            return E_INVALIDARG;  // frames go to the playback window only
+        if (!dst)
+            return E_POINTER;
+        std::lock_guard lock(m_mutex);
+        if (m_shutdown)
+            return MF_E_SHUTDOWN;
+        if (!m_timeline)
+            return MF_E_INVALIDREQUEST;
+        m_transferred = m_timeline->Generation();
+        return PaintFrame(m_window, *dst, m_timeline->Current(), m_timeline->Format(), border);
+    }
+    HRESULT OnVideoStreamTick(LONGLONG* pts) override {
+        if (!pts)
+            return E_POINTER;
+        std::lock_guard lock(m_mutex);
+        if (m_shutdown)
+            return MF_E_SHUTDOWN;
+        if (!m_timeline || m_timeline->Generation() == m_transferred)
+            return S_FALSE;
+        *pts = m_timeline->Current().time;
+        return S_OK;
+    }
+    HRESULT UpdateVideoStream(const MFVideoNormalizedRect*, const RECT* dst, const MFARGB*) override {
+        std::lock_guard lock(m_mutex);
+        if (m_shutdown)
+            return MF_E_SHUTDOWN;
+        // Frames are drawn where TransferVideoFrame says; the next one draws anew.
+        m_transferred = 0;
+        return S_OK;
+    }
+
+private:
+    enum class Command { Open, Close, Seek, Play, Pause };
+    struct Request {
+        Command command;
+        std::wstring url;
+        int64_t time;  // 100-ns, for Seek
+    };
+
+    ~MediaEngine() override {
+        Shutdown();
+        if (m_thread.joinable()) {
+            if (std::this_thread::get_id() == m_thread.get_id())
+                m_thread.detach();  // the last reference went in a notification; the thread touches nothing more
+            else
+                m_thread.join();
+        }
+        m_notify->Release();
+    }
+
+    HRESULT Queue(Command command) {
+        std::lock_guard lock(m_mutex);
+        if (m_shutdown)
+            return MF_E_SHUTDOWN;
+        m_requests.push_back(Request{command, {}, 0});
+        m_wake.notify_all();
+        return S_OK;
+    }
+
+    // The playback position; the caller holds the lock.
+    int64_t Position() const {
+        if (!m_playing)
+            return m_anchorPosition;
+        const int64_t end = m_timeline ? m_timeline->EndTime() : m_anchorPosition;
+        return PositionOnClock(m_anchorPosition, m_anchorClock, m_clock->Now(), 1.0, end);
+    }
+
+    // Sends an event without holding the lock; nothing after Shutdown. An
+    // exception thrown by the receiver stops at this border.
+    void Emit(std::unique_lock<std::mutex>& lock, DWORD event, DWORD_PTR param1 = 0, DWORD param2 = 0) {
+        if (m_shutdown)
+            return;
+        lock.unlock();
+        try {
+            m_notify->EventNotify(event, param1, param2);
+        } catch (...) {
+        }
+        lock.lock();
+    }
+
+    void Run();
+    void Handle(std::unique_lock<std::mutex>& lock, const Request& request);
+    void Open(std::unique_lock<std::mutex>& lock, const std::wstring& url);
+    void StartPlaying(std::unique_lock<std::mutex>& lock);
+    void PlayStep(std::unique_lock<std::mutex>& lock);
+
+    std::mutex m_mutex;  // guards everything below but the constants
+    std::condition_variable m_wake;
+    IMFMediaEngineNotify* const m_notify;  // referenced
+    const HWND m_window;
+    const std::shared_ptr<MediaClock> m_clock;
+    std::deque<Request> m_requests;
+    std::unique_ptr<FrameTimeline> m_timeline;  // while a file is open
+    bool m_shutdown = false;
+    bool m_paused = true;
+    bool m_playing = false;  // the clock moves the position
+    bool m_ended = false;
+    bool m_seeking = false;
+    int64_t m_anchorPosition = 0;  // position at m_anchorClock, 100-ns
+    int64_t m_anchorClock = 0;
+    uint64_t m_transferred = 0;  // generation of the frame drawn last
+    std::thread m_thread;  // last: starts when the rest is ready
+};
+
+void MediaEngine::Run() {
+    std::unique_lock lock(m_mutex);
+    while (!m_shutdown) {
+        if (!m_requests.empty()) {
+            const Request request = std::move(m_requests.front());
+            m_requests.pop_front();
+            Handle(lock, request);
+        } else if (m_playing) {
+            PlayStep(lock);
+        } else {
+            m_wake.wait(lock);
+        }
+    }
+}
+
+void MediaEngine::Handle(std::unique_lock<std::mutex>& lock, const Request& request) {
+    switch (request.command) {
+    case Command::Open:
+        Open(lock, request.url);
+        break;
+    case Command::Close:
+        if (m_timeline) {
+            m_timeline.reset();
+            Emit(lock, MF_MEDIA_ENGINE_EVENT_EMPTIED);
+        }
+        break;
+    case Command::Seek:
+        if (!m_timeline)
+            break;
+        Emit(lock, MF_MEDIA_ENGINE_EVENT_SEEKING);
+        if (m_timeline) {
+            m_timeline->SeekTo(request.time);
+            m_anchorClock = m_clock->Now();
+        }
+        m_seeking = false;
+        Emit(lock, MF_MEDIA_ENGINE_EVENT_TIMEUPDATE);
+        Emit(lock, MF_MEDIA_ENGINE_EVENT_SEEKED);
+        break;
+    case Command::Play:
+        if (!m_paused)
+            break;
+        m_paused = false;
+        if (m_ended && m_timeline) {  // playing after the end starts again
+            m_ended = false;
+            m_anchorPosition = m_timeline->StartTime();
+            m_timeline->SeekTo(m_anchorPosition);
+        }
+        Emit(lock, MF_MEDIA_ENGINE_EVENT_PLAY);
+        if (m_timeline)
+            StartPlaying(lock);
+        break;
+    case Command::Pause:
+        if (m_paused)
+            break;
+        m_anchorPosition = Position();
+        m_playing = false;
+        m_paused = true;
+        Emit(lock, MF_MEDIA_ENGINE_EVENT_TIMEUPDATE);
+        Emit(lock, MF_MEDIA_ENGINE_EVENT_PAUSE);
+        break;
+    }
+}
+
+void MediaEngine::Open(std::unique_lock<std::mutex>& lock, const std::wstring& url) {
+    if (m_timeline) {
+        m_timeline.reset();
+        Emit(lock, MF_MEDIA_ENGINE_EVENT_EMPTIED);
+    }
+    Emit(lock, MF_MEDIA_ENGINE_EVENT_LOADSTART);
+    auto timeline = std::make_unique<FrameTimeline>();
+    const HRESULT hr = timeline->Open(url);
+    if (FAILED(hr)) {
+        Emit(lock, MF_MEDIA_ENGINE_EVENT_ERROR, MF_MEDIA_ENGINE_ERR_SRC_NOT_SUPPORTED, static_cast<DWORD>(hr));
+        return;
+    }
+    m_anchorPosition = timeline->StartTime();
+    m_timeline = std::move(timeline);
+    m_transferred = 0;
+    for (DWORD event : {MF_MEDIA_ENGINE_EVENT_DURATIONCHANGE, MF_MEDIA_ENGINE_EVENT_LOADEDMETADATA,
+                        MF_MEDIA_ENGINE_EVENT_LOADEDDATA, MF_MEDIA_ENGINE_EVENT_CANPLAY,
+                        MF_MEDIA_ENGINE_EVENT_CANPLAYTHROUGH})
+        Emit(lock, event);
+    if (!m_paused && m_timeline)  // Play came before the file could play
+        StartPlaying(lock);
+}
+
+void MediaEngine::StartPlaying(std::unique_lock<std::mutex>& lock) {
+    m_playing = true;
+    m_anchorClock = m_clock->Now();
+    Emit(lock, MF_MEDIA_ENGINE_EVENT_PLAYING);
+}
+
+// Shows the frame of the clock's position, and ends playback at the end of
+// the last frame; otherwise waits for the next frame's time or a request.
+void MediaEngine::PlayStep(std::unique_lock<std::mutex>& lock) {
+    const int64_t position = Position();
+    m_timeline->AdvanceTo(position);
+    const int64_t end = m_timeline->EndTime();
+    if (position >= end) {
+        m_anchorPosition = end;
+        m_playing = false;
+        m_paused = true;
+        m_ended = true;
+        Emit(lock, MF_MEDIA_ENGINE_EVENT_TIMEUPDATE);
+        Emit(lock, MF_MEDIA_ENGINE_EVENT_PAUSE);
+        Emit(lock, MF_MEDIA_ENGINE_EVENT_ENDED);
+        return;
+    }
+    const int64_t due = std::min(end, m_timeline->NextFrameTime().value_or(end));
+    m_clock->WaitUntil(lock, m_wake, ClockTimeOfPosition(m_anchorPosition, m_anchorClock, due, 1.0));
+}
+
+}  // namespace
+
+HRESULT CreateMediaEngine(IMFMediaEngineNotify* notify, HWND window, IMFMediaEngine** engine) {
+    if (!notify || !engine)
+        return E_POINTER;
+    *engine = new MediaEngine(notify, window, CurrentMediaClock());
+    return S_OK;
+}
+
+}  // namespace platform::media

@@ -1,0 +1,156 @@
+// Memory buffers and samples: MFCreateMemoryBuffer and MFCreateSample.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "platform/media/internal/attribute_store.h"
+#include "platform/media/internal/sample_factory.h"
+#include "platform/media/mfapi.h"
+
+namespace platform::media {
+namespace {
+
+class MemoryBuffer final : public ComObject<IMFMediaBuffer> {
+public:
+    explicit MemoryBuffer(std::unique_ptr<BYTE[]> bytes, DWORD capacity) : m_bytes(std::move(bytes)), m_capacity(capacity) {}
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override { return Answer(riid, ppv, IID_IMFMediaBuffer); }
+    HRESULT Lock(BYTE** bytes, DWORD* capacity, DWORD* length) override {
+        if (!bytes)
+            return E_POINTER;
+        *bytes = m_bytes.get();
+        if (capacity)
+            *capacity = m_capacity;
+        if (length)
+            *length = m_length;
+        return S_OK;
+    }
+    HRESULT Unlock() override { return S_OK; }
+    HRESULT GetCurrentLength(DWORD* length) override {
+        if (!length)
+            return E_POINTER;
+        *length = m_length;
+        return S_OK;
+    }
+    HRESULT SetCurrentLength(DWORD length) override {
+        if (length > m_capacity)
+            return E_INVALIDARG;
+        m_length = length;
+        return S_OK;
+    }
+    HRESULT GetMaxLength(DWORD* capacity) override {
+        if (!capacity)
+            return E_POINTER;
+        *capacity = m_capacity;
+        return S_OK;
+    }
+
+private:
+    std::unique_ptr<BYTE[]> m_bytes;
+    DWORD m_capacity;
+    DWORD m_length = 0;
+};
+
+class Sample final : public AttributeStore<IMFSample> {
+public:
+    ~Sample() override {
+        for (IMFMediaBuffer* buffer : m_buffers)
+            buffer->Release();
+    }
+    HRESULT QueryInterface(REFIID riid, void** ppv) override { return Answer(riid, ppv, IID_IMFAttributes, IID_IMFSample); }
+    HRESULT GetSampleTime(LONGLONG* time) override { return Out(time, m_time); }
+    HRESULT SetSampleTime(LONGLONG time) override {
+        m_time = time;
+        return S_OK;
+    }
+    HRESULT GetSampleDuration(LONGLONG* duration) override { return Out(duration, m_duration); }
+    HRESULT SetSampleDuration(LONGLONG duration) override {
+        m_duration = duration;
+        return S_OK;
+    }
+    HRESULT GetBufferCount(DWORD* count) override { return Out(count, static_cast<DWORD>(m_buffers.size())); }
+    HRESULT GetBufferByIndex(DWORD index, IMFMediaBuffer** buffer) override {
+        if (!buffer)
+            return E_POINTER;
+        if (index >= m_buffers.size())
+            return E_INVALIDARG;
+        *buffer = m_buffers[index];
+        (*buffer)->AddRef();
+        return S_OK;
+    }
+    // The samples of this layer carry one buffer, which is already contiguous.
+    HRESULT ConvertToContiguousBuffer(IMFMediaBuffer** buffer) override {
+        return m_buffers.empty() ? E_UNEXPECTED : GetBufferByIndex(0, buffer);
+    }
+    HRESULT GetTotalLength(DWORD* total) override {
+        if (!total)
+            return E_POINTER;
+        *total = 0;
+        for (IMFMediaBuffer* buffer : m_buffers) {
+            DWORD length = 0;
+            buffer->GetCurrentLength(&length);
+            *total += length;
+        }
+        return S_OK;
+    }
+    void AddBuffer(IMFMediaBuffer* buffer) {
+        buffer->AddRef();
+        m_buffers.push_back(buffer);
+    }
+
+private:
+    template <class T>
+    static HRESULT Out(T* out, T value) {
+        if (!out)
+            return E_POINTER;
+        *out = value;
+        return S_OK;
+    }
+
+    LONGLONG m_time = 0;
+    LONGLONG m_duration = 0;
+    std::vector<IMFMediaBuffer*> m_buffers;
+};
+
+}  // namespace
+
+// A sample of one buffer holding a copy of the bytes.
+HRESULT CreateSampleWithBytes(const BYTE* bytes, DWORD length, LONGLONG time, LONGLONG duration, IMFSample** sample) {
+    IMFMediaBuffer* buffer = nullptr;
+    HRESULT hr = MFCreateMemoryBuffer(length, &buffer);
+    if (FAILED(hr))
+        return hr;
+    BYTE* target = nullptr;
+    buffer->Lock(&target, nullptr, nullptr);
+    std::memcpy(target, bytes, length);
+    buffer->Unlock();
+    buffer->SetCurrentLength(length);
+    auto* made = new Sample;
+    made->AddBuffer(buffer);
+    buffer->Release();
+    made->SetSampleTime(time);
+    made->SetSampleDuration(duration);
+    *sample = made;
+    return S_OK;
+}
+
+}  // namespace platform::media
+
+HRESULT MFCreateMemoryBuffer(DWORD cbMaxLength, IMFMediaBuffer** ppBuffer) {
+    if (!ppBuffer)
+        return E_POINTER;
+    *ppBuffer = nullptr;
+    std::unique_ptr<BYTE[]> bytes(new (std::nothrow) BYTE[cbMaxLength ? cbMaxLength : 1]);
+    if (!bytes)
+        return E_OUTOFMEMORY;
+    *ppBuffer = new platform::media::MemoryBuffer(std::move(bytes), cbMaxLength);
+    return S_OK;
+}
+
+HRESULT MFCreateSample(IMFSample** ppIMFSample) {
+    if (!ppIMFSample)
+        return E_POINTER;
+    *ppIMFSample = new platform::media::Sample;
+    return S_OK;
+}

@@ -1,0 +1,321 @@
+// FFmpeg behind the media interfaces: demuxing with libavformat (the file
+// protocol and plain containers only), decoding with libavcodec and the
+// conversion to 32-bit rows with libswscale.
+#include "platform/media/internal/video_decoder.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <cstring>
+#include <cwctype>
+
+#include "platform/media/mfobjects.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/utf8.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace platform::media {
+namespace {
+
+// Demuxers of plain containers. Playlist, concat and image-sequence demuxers
+// open further names found inside a file, so they are not on the list.
+constexpr const char* kContainerWhitelist =
+    "matroska,webm,mov,mp4,m4a,3gp,3g2,mj2,avi,asf,mpeg,mpegts,flv,ogg,m4v,h264,hevc,mjpeg";
+constexpr AVRational kHundredNanoseconds{1, 10000000};
+
+struct FormatCloser {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct CodecCloser {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct PacketFreer {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct FrameFreer {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct ScalerFreer {
+    void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+
+bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
+    const size_t length = std::wcslen(prefix);
+    if (text.size() < length)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+        if (static_cast<wchar_t>(std::towlower(text[i])) != prefix[i])
+            return false;
+    return true;
+}
+
+// The local path of a plain path or a "file:" URL; false for other schemes.
+bool LocalPath(const std::wstring& url, std::wstring& path) {
+    if (StartsWithNoCase(url, L"file://")) {
+        path = url.substr(7);
+        return true;
+    }
+    if (StartsWithNoCase(url, L"file:")) {
+        path = url.substr(5);
+        return true;
+    }
+    const size_t scheme = url.find(L"://");
+    if (scheme != std::wstring::npos && url.find(L'/') > scheme)
+        return false;
+    path = url;
+    return true;
+}
+
+bool FrameSizeAllowed(int width, int height) {
+    return width > 0 && height > 0 && width <= kMaxFrameSide && height <= kMaxFrameSide &&
+           int64_t{width} * height <= kMaxFramePixels;
+}
+
+// Opens the file through the file protocol with the whitelisted demuxers;
+// FFmpeg's result.
+int OpenWhitelisted(const std::string& path, std::unique_ptr<AVFormatContext, FormatCloser>& format) {
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kContainerWhitelist, 0);
+    AVFormatContext* context = nullptr;
+    // The "file:" prefix keeps a ':' in the name from naming a protocol.
+    const int result = avformat_open_input(&context, ("file:" + path).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    format.reset(context);
+    return result;
+}
+
+}  // namespace
+
+struct VideoDecoder::Impl {
+    std::unique_ptr<AVFormatContext, FormatCloser> format;
+    std::unique_ptr<AVCodecContext, CodecCloser> codec;
+    std::unique_ptr<AVPacket, PacketFreer> packet{av_packet_alloc()};
+    std::unique_ptr<AVFrame, FrameFreer> decoded{av_frame_alloc()};
+    std::unique_ptr<SwsContext, ScalerFreer> scaler;
+    AVStream* stream = nullptr;
+    VideoFormat videoFormat;
+    bool draining = false;  // the demuxer reached its end; the decoder gives out what it holds
+    int64_t lastTime = 0;   // 100-ns, for frames without a time stamp
+
+    HRESULT OpenContainer(const std::string& path);
+    HRESULT OpenDecoder();
+    void ReadFormat(const std::string& path);
+    int64_t ReadEndTime(const std::string& path);
+    HRESULT SeekTo(int64_t position);
+    HRESULT Decode(AVFrame& frame);
+    HRESULT Convert(const AVFrame& source, VideoFrame& frame);
+};
+
+HRESULT VideoDecoder::Impl::OpenContainer(const std::string& path) {
+    if (OpenWhitelisted(path, format) < 0)
+        return MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
+    AVFormatContext* context = format.get();
+    if (avformat_find_stream_info(context, nullptr) < 0)
+        return MF_E_INVALID_FILE_FORMAT;
+    for (unsigned i = 0; i < context->nb_streams && !stream; ++i) {
+        AVStream* candidate = context->streams[i];
+        if (candidate->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(candidate->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            stream = candidate;
+    }
+    if (!stream)
+        return MF_E_INVALIDSTREAMNUMBER;
+    for (unsigned i = 0; i < context->nb_streams; ++i)
+        context->streams[i]->discard = context->streams[i] == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    return S_OK;
+}
+
+HRESULT VideoDecoder::Impl::OpenDecoder() {
+    const AVCodecParameters& parameters = *stream->codecpar;
+    if (!FrameSizeAllowed(parameters.width, parameters.height))
+        return MF_E_TOPO_CODEC_NOT_FOUND;
+    const AVCodec* decoder = avcodec_find_decoder(parameters.codec_id);
+    if (!decoder)
+        return MF_E_TOPO_CODEC_NOT_FOUND;
+    codec.reset(avcodec_alloc_context3(decoder));
+    if (!codec || !packet || !decoded)
+        return E_OUTOFMEMORY;
+    if (avcodec_parameters_to_context(codec.get(), &parameters) < 0)
+        return MF_E_TOPO_CODEC_NOT_FOUND;
+    codec->pkt_timebase = stream->time_base;
+    if (avcodec_open2(codec.get(), decoder, nullptr) < 0)
+        return MF_E_TOPO_CODEC_NOT_FOUND;
+    return S_OK;
+}
+
+void VideoDecoder::Impl::ReadFormat(const std::string& path) {
+    const AVCodecParameters& parameters = *stream->codecpar;
+    videoFormat.width = parameters.width;
+    videoFormat.height = parameters.height;
+    AVRational aspect = av_guess_sample_aspect_ratio(format.get(), stream, nullptr);
+    if (aspect.num > 0 && aspect.den > 0) {
+        av_reduce(&aspect.num, &aspect.den, aspect.num, aspect.den, 1 << 30);
+        videoFormat.aspectNumerator = aspect.num;
+        videoFormat.aspectDenominator = aspect.den;
+    }
+    if (stream->start_time != AV_NOPTS_VALUE)
+        videoFormat.startTime = av_rescale_q(stream->start_time, stream->time_base, kHundredNanoseconds);
+    else if (format->start_time != AV_NOPTS_VALUE)
+        videoFormat.startTime = av_rescale_q(format->start_time, AV_TIME_BASE_Q, kHundredNanoseconds);
+    const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    if (rate.num > 0 && rate.den > 0) {
+        videoFormat.frameRateNumerator = rate.num;
+        videoFormat.frameRateDenominator = rate.den;
+    }
+    const int64_t end = ReadEndTime(path);
+    if (end > videoFormat.startTime)
+        videoFormat.duration = end - videoFormat.startTime;
+    lastTime = videoFormat.startTime;
+}
+
+// The end of the last frame (100-ns), read from the packets after the last
+// key frame: containers disagree on whether their duration counts from zero
+// or from the first frame. A second opening of the file does the reading, so
+// that a file without an index (one cut short) still reads from its start.
+// -1 when no packet tells.
+int64_t VideoDecoder::Impl::ReadEndTime(const std::string& path) {
+    std::unique_ptr<AVFormatContext, FormatCloser> probe;
+    if (OpenWhitelisted(path, probe) < 0 || static_cast<unsigned>(stream->index) >= probe->nb_streams)
+        return -1;
+    AVFormatContext* context = probe.get();
+    const int index = stream->index;
+    const AVRational timeBase = context->streams[index]->time_base;
+    avformat_seek_file(context, index, INT64_MIN, INT64_MAX, INT64_MAX, 0);
+    const int64_t frameDuration =
+        videoFormat.frameRateNumerator > 0
+            ? av_rescale_q(1, AVRational{videoFormat.frameRateDenominator, videoFormat.frameRateNumerator}, timeBase)
+            : 0;
+    int64_t end = AV_NOPTS_VALUE;
+    while (av_read_frame(context, packet.get()) >= 0) {
+        if (packet->stream_index == index && packet->pts != AV_NOPTS_VALUE) {
+            const int64_t packetEnd = packet->pts + (packet->duration > 0 ? packet->duration : frameDuration);
+            end = end == AV_NOPTS_VALUE ? packetEnd : std::max(end, packetEnd);
+        }
+        av_packet_unref(packet.get());
+    }
+    return end == AV_NOPTS_VALUE ? -1 : av_rescale_q(end, timeBase, kHundredNanoseconds);
+}
+
+// The next decoded frame into frame: S_OK, or MF_E_END_OF_STREAM.
+HRESULT VideoDecoder::Impl::Decode(AVFrame& frame) {
+    for (;;) {
+        const int received = avcodec_receive_frame(codec.get(), &frame);
+        if (received == 0)
+            return S_OK;
+        if (received == AVERROR_EOF)
+            return MF_E_END_OF_STREAM;
+        if (received != AVERROR(EAGAIN))
+            return MF_E_INVALID_STREAM_DATA;
+        if (draining)
+            return MF_E_END_OF_STREAM;
+        const int read = av_read_frame(format.get(), packet.get());
+        if (read < 0) {
+            // The end, or a file cut short: what was decoded so far still comes out.
+            draining = true;
+            avcodec_send_packet(codec.get(), nullptr);
+            continue;
+        }
+        if (packet->stream_index == stream->index) {
+            // A broken packet is skipped, as players do; the next key frame recovers.
+            avcodec_send_packet(codec.get(), packet.get());
+        }
+        av_packet_unref(packet.get());
+    }
+}
+
+HRESULT VideoDecoder::Impl::Convert(const AVFrame& source, VideoFrame& frame) {
+    if (!FrameSizeAllowed(source.width, source.height))
+        return MF_E_INVALID_STREAM_DATA;
+    scaler.reset(sws_getCachedContext(scaler.release(), source.width, source.height,
+                                      static_cast<AVPixelFormat>(source.format), source.width, source.height,
+                                      AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!scaler)
+        return MF_E_INVALIDMEDIATYPE;
+    const int stride = source.width * 4;
+    frame.pixels.resize(static_cast<size_t>(stride) * source.height);
+    uint8_t* planes[4] = {frame.pixels.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {stride, 0, 0, 0};
+    if (sws_scale(scaler.get(), source.data, source.linesize, 0, source.height, planes, strides) != source.height)
+        return MF_E_INVALID_STREAM_DATA;
+    videoFormat.width = source.width;
+    videoFormat.height = source.height;
+    const int64_t stamp = source.best_effort_timestamp;
+    if (stamp != AV_NOPTS_VALUE)
+        lastTime = av_rescale_q(stamp, stream->time_base, kHundredNanoseconds);
+    frame.time = lastTime;
+    return S_OK;
+}
+
+VideoDecoder::VideoDecoder() : m_impl(std::make_unique<Impl>()) {}
+
+VideoDecoder::~VideoDecoder() = default;
+
+HRESULT VideoDecoder::Open(const std::wstring& url) {
+    // Broken files are answered with HRESULTs; FFmpeg's own reports would only
+    // clutter standard error.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
+    std::wstring path;
+    if (!LocalPath(url, path))
+        return MF_E_UNSUPPORTED_SCHEME;
+    const std::string localPath = WideToUtf8(path);
+    struct stat info {};
+    if (stat(localPath.c_str(), &info) != 0)
+        return HRESULT_FROM_WIN32(Win32ErrorFromErrnoForPath(errno, localPath.c_str()));
+    if (!S_ISREG(info.st_mode))
+        return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+    HRESULT hr = m_impl->OpenContainer(localPath);
+    if (SUCCEEDED(hr))
+        hr = m_impl->OpenDecoder();
+    if (FAILED(hr)) {
+        m_impl = std::make_unique<Impl>();
+        return hr;
+    }
+    m_impl->ReadFormat(localPath);
+    return S_OK;
+}
+
+const VideoFormat& VideoDecoder::Format() const { return m_impl->videoFormat; }
+
+HRESULT VideoDecoder::ReadFrame(VideoFrame& frame) {
+    if (!m_impl->codec)
+        return MF_E_NOT_INITIALIZED;
+    const HRESULT hr = m_impl->Decode(*m_impl->decoded);
+    if (FAILED(hr))
+        return hr;
+    const HRESULT converted = m_impl->Convert(*m_impl->decoded, frame);
+    av_frame_unref(m_impl->decoded.get());
+    return converted;
+}
+
+HRESULT VideoDecoder::Seek(int64_t position) {
+    if (!m_impl->codec)
+        return MF_E_NOT_INITIALIZED;
+    return m_impl->SeekTo(position);
+}
+
+HRESULT VideoDecoder::Impl::SeekTo(int64_t position) {
+    AVFormatContext* context = format.get();
+    const int64_t target =
+        av_rescale_q(std::max(position, videoFormat.startTime), kHundredNanoseconds, stream->time_base);
+    // The key frame at or before the target; failing that, the first one.
+    if (avformat_seek_file(context, stream->index, INT64_MIN, target, target, 0) < 0 &&
+        av_seek_frame(context, stream->index, target, AVSEEK_FLAG_BACKWARD) < 0 &&
+        avformat_seek_file(context, stream->index, INT64_MIN, INT64_MIN, INT64_MAX, 0) < 0)
+        return E_FAIL;
+    if (codec)
+        avcodec_flush_buffers(codec.get());
+    draining = false;
+    lastTime = videoFormat.startTime;
+    return S_OK;
+}
+
+}  // namespace platform::media

@@ -1,0 +1,343 @@
+// The Media Engine as the video player drives it: made through COM with a
+// notify object and a playback window, opening, playing, pausing, seeking
+// and ending with the events in order, frames drawn into the window, and no
+// event after Shutdown.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#include "MediaFiles.h"
+#include "ManualClock.h"
+#include "platform/gdi/wingdi.h"
+#include "platform/media/mfmediaengine.h"
+#include "platform/user/winuser.h"
+
+namespace {
+
+using namespace media_test;
+
+// Records the events; QueryInterface answers the notify interface only, as the
+// program's player does.
+class RecordingNotify final : public IMFMediaEngineNotify {
+public:
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (riid == IID_IUnknown)
+            ++m_unknownQueries;
+        if (riid != IID_IMFMediaEngineNotify) {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        *ppv = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override { return --m_references; }  // lives on the test's stack
+    HRESULT EventNotify(DWORD event, DWORD_PTR param1, DWORD param2) override {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(event);
+        m_lastParams = {param1, param2};
+        m_changed.notify_all();
+        if (m_throwOn == event)
+            throw std::runtime_error("receiver failed");
+        return S_OK;
+    }
+
+    // Waits (bounded) until the event has arrived count times.
+    bool WaitFor(DWORD event, int count = 1) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] {
+            return std::count(m_events.begin(), m_events.end(), event) >= count;
+        });
+    }
+    // The events since the last call.
+    std::vector<DWORD> Take() {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_events, {});
+    }
+    std::pair<DWORD_PTR, DWORD> LastParams() {
+        std::lock_guard lock(m_mutex);
+        return m_lastParams;
+    }
+    void ThrowOn(DWORD event) { m_throwOn = event; }
+    int UnknownQueries() const { return m_unknownQueries; }
+    ULONG References() const { return m_references; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<DWORD> m_events;
+    std::pair<DWORD_PTR, DWORD> m_lastParams{};
+    std::atomic<DWORD> m_throwOn{0};
+    std::atomic<int> m_unknownQueries{0};
+    std::atomic<ULONG> m_references{1};
+};
+
+using Events = std::vector<DWORD>;
+const Events kOpened = {MF_MEDIA_ENGINE_EVENT_LOADSTART, MF_MEDIA_ENGINE_EVENT_DURATIONCHANGE,
+                            MF_MEDIA_ENGINE_EVENT_LOADEDMETADATA, MF_MEDIA_ENGINE_EVENT_LOADEDDATA,
+                            MF_MEDIA_ENGINE_EVENT_CANPLAY, MF_MEDIA_ENGINE_EVENT_CANPLAYTHROUGH};
+
+class MediaEngineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_folder = new MediaFolder;
+        s_folder->Video("flat.mkv");
+    }
+    static void TearDownTestSuite() { delete s_folder; }
+
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        IMFMediaEngineClassFactory* factory = nullptr;
+        ASSERT_EQ(CoCreateInstance(CLSID_MFMediaEngineClassFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IMFMediaEngineClassFactory, reinterpret_cast<void**>(&factory)),
+                  S_OK);
+        IMFAttributes* attributes = nullptr;
+        MFCreateAttributes(&attributes, 1);
+        attributes->SetUnknown(MF_MEDIA_ENGINE_CALLBACK, &m_notify);
+        attributes->SetUINT64(MF_MEDIA_ENGINE_PLAYBACK_HWND, reinterpret_cast<UINT64>(m_window));
+        attributes->SetUINT32(MF_MEDIA_ENGINE_VIDEO_OUTPUT_FORMAT, DXGI_FORMAT_B8G8R8A8_UNORM);
+        IMFMediaEngine* engine = nullptr;
+        ASSERT_EQ(factory->CreateInstance(0, attributes, &engine), S_OK);
+        attributes->Release();
+        factory->Release();
+        ASSERT_EQ(engine->QueryInterface(IID_IMFMediaEngineEx, reinterpret_cast<void**>(&m_engine)), S_OK);
+        engine->Release();
+    }
+    void TearDown() override {
+        if (m_engine) {
+            m_engine->Shutdown();
+            m_engine->Release();
+        }
+        if (m_window)
+            DestroyWindow(m_window);
+        CoUninitialize();
+    }
+
+    void Open(const std::string& name = "flat.mkv") {
+        BSTR url = SysAllocString(s_folder->WidePath(name).c_str());
+        ASSERT_EQ(m_engine->SetSource(url), S_OK);
+        SysFreeString(url);
+        ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_CANPLAYTHROUGH));
+    }
+
+    static MediaFolder* s_folder;
+    std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>();
+    ClockScope m_clockScope{m_clock};
+    RecordingNotify m_notify;
+    HWND m_window = nullptr;
+    IMFMediaEngineEx* m_engine = nullptr;
+};
+
+MediaFolder* MediaEngineTest::s_folder = nullptr;
+
+TEST_F(MediaEngineTest, OpeningSendsTheLoadEventsThenReportsStartAndDuration) {
+    EXPECT_TRUE(std::isnan(m_engine->GetDuration()));
+    Open();
+    EXPECT_EQ(m_notify.Take(), kOpened);
+    EXPECT_DOUBLE_EQ(m_engine->GetStartTime(), 2.0);
+    EXPECT_DOUBLE_EQ(m_engine->GetCurrentTime(), 2.0);
+    EXPECT_DOUBLE_EQ(m_engine->GetDuration(), 1.0);
+    EXPECT_TRUE(m_engine->IsPaused());
+    DWORD cx = 0, cy = 0;
+    EXPECT_EQ(m_engine->GetNativeVideoSize(&cx, &cy), S_OK);
+    EXPECT_EQ(cx, 64u);
+    EXPECT_EQ(cy, 48u);
+    EXPECT_EQ(m_notify.UnknownQueries(), 0) << "the notify object is never asked for IUnknown";
+}
+
+TEST_F(MediaEngineTest, AFileThatCannotBeOpenedSendsErrorWithItsCode) {
+    BSTR url = SysAllocString(s_folder->WidePath("missing.mkv").c_str());
+    ASSERT_EQ(m_engine->SetSource(url), S_OK);
+    SysFreeString(url);
+    ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_ERROR));
+    EXPECT_EQ(m_notify.Take(), (Events{MF_MEDIA_ENGINE_EVENT_LOADSTART, MF_MEDIA_ENGINE_EVENT_ERROR}));
+    EXPECT_EQ(m_notify.LastParams().first, DWORD_PTR{MF_MEDIA_ENGINE_ERR_SRC_NOT_SUPPORTED});
+    EXPECT_EQ(static_cast<HRESULT>(m_notify.LastParams().second), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(MediaEngineTest, PlayFollowsTheClockToTheEnd) {
+    Open();
+    m_notify.Take();
+    ASSERT_EQ(m_engine->Play(), S_OK);
+    ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_PLAYING));
+    EXPECT_EQ(m_notify.Take(), (Events{MF_MEDIA_ENGINE_EVENT_PLAY, MF_MEDIA_ENGINE_EVENT_PLAYING}));
+    EXPECT_DOUBLE_EQ(m_engine->GetCurrentTime(), 2.0) << "the clock has not moved";
+    m_clock->Advance(4 * kTenth);
+    EXPECT_DOUBLE_EQ(m_engine->GetCurrentTime(), 2.4);
+    m_clock->Advance(10 * kTenth);
+    ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_ENDED));
+    EXPECT_EQ(m_notify.Take(), (Events{MF_MEDIA_ENGINE_EVENT_TIMEUPDATE, MF_MEDIA_ENGINE_EVENT_PAUSE,
+                                       MF_MEDIA_ENGINE_EVENT_ENDED}));
+    EXPECT_DOUBLE_EQ(m_engine->GetCurrentTime(), 3.0) << "the end of the last frame";
+    EXPECT_TRUE(m_engine->IsEnded());
+    EXPECT_TRUE(m_engine->IsPaused());
+}
+
+TEST_F(MediaEngineTest, PlayBeforeTheFileCanPlayStartsWhenItCan) {
+    BSTR url = SysAllocString(s_folder->WidePath("flat.mkv").c_str());
+    ASSERT_EQ(m_engine->SetSource(url), S_OK);
+    SysFreeString(url);
+    ASSERT_EQ(m_engine->Play(), S_OK);
+    ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_PLAYING));
+    Events events = m_notify.Take();
+    // play comes once the request is handled: after loadstart or at once.
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events.back(), DWORD{MF_MEDIA_ENGINE_EVENT_PLAYING});
+    EXPECT_EQ(std::count(events.begin(), events.end(), DWORD{MF_MEDIA_ENGINE_EVENT_PLAY}), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), DWORD{MF_MEDIA_ENGINE_EVENT_CANPLAY}), 1);
+}
+
+TEST_F(MediaEngineTest, PauseHoldsThePosition) {
+    Open();
+    m_engine->Play();
+    ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_PLAYING));
+    m_clock->Advance(3 * kTenth);
+    m_notify.Take();
+    ASSERT_EQ(m_engine->Pause(), S_OK);
+    ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_PAUSE));
+    EXPECT_EQ(m_notify.Take(), (Events{MF_MEDIA_ENGINE_EVENT_TIMEUPDATE, MF_MEDIA_ENGINE_EVENT_PAUSE}));
+    m_clock->Advance(5 * kTenth);
+    EXPECT_DOUBLE_EQ(m_engine->GetCurrentTime(), 2.3);
+}
+
+TEST_F(MediaEngineTest, SeekingSendsSeekingThenSeekedAndKeepsWithinTheFile) {
+    Open();
+    m_notify.Take();
+    const struct {
+        double asked;
+        double reached;
+    } cases[] = {{2.45, 2.45}, {0.5, 2.0}, {9.0, 3.0}, {2.0, 2.0}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(m_engine->SetCurrentTime(c.asked), S_OK);
+        EXPECT_DOUBLE_EQ(m_engine->GetCurrentTime(), c.reached) << "at once, before the frame";
+        ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_SEEKED));
+        EXPECT_EQ(m_notify.Take(), (Events{MF_MEDIA_ENGINE_EVENT_SEEKING, MF_MEDIA_ENGINE_EVENT_TIMEUPDATE,
+                                           MF_MEDIA_ENGINE_EVENT_SEEKED}))
+            << c.asked;
+        EXPECT_DOUBLE_EQ(m_engine->GetCurrentTime(), c.reached) << c.asked;
+    }
+}
+
+TEST_F(MediaEngineTest, StreamTickOffersEachNewFrameOnce) {
+    Open();
+    LONGLONG pts = -1;
+    ASSERT_EQ(m_engine->OnVideoStreamTick(&pts), S_OK);
+    EXPECT_EQ(pts, 2 * kSecond);
+    const RECT all{0, 0, 64, 48};
+    EXPECT_EQ(m_engine->TransferVideoFrame(nullptr, nullptr, &all, nullptr), E_INVALIDARG) << "no playback window";
+    EXPECT_EQ(m_engine->OnVideoStreamTick(&pts), S_FALSE) << "transferred already";
+    ASSERT_EQ(m_engine->SetCurrentTime(2.55), S_OK);
+    ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_SEEKED));
+    ASSERT_EQ(m_engine->OnVideoStreamTick(&pts), S_OK);
+    EXPECT_EQ(pts, 2 * kSecond + 5 * kTenth) << "the frame at or before the position";
+    EXPECT_EQ(m_engine->OnVideoStreamTick(nullptr), E_POINTER);
+}
+
+// The colour in the middle of the window's client area and at its top edge.
+COLORREF PixelAt(HWND window, int x, int y) {
+    HDC dc = GetDC(window);
+    const COLORREF colour = GetPixel(dc, x, y);
+    ReleaseDC(window, dc);
+    return colour;
+}
+
+uint32_t AsRgb(COLORREF colour) { return GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour); }
+
+class MediaEngineWindowTest : public MediaEngineTest {
+protected:
+    void SetUp() override {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &DefWindowProcW;
+        wc.lpszClassName = L"MediaEngineTestWindow";
+        RegisterClassExW(&wc);
+        m_window = CreateWindowExW(0, wc.lpszClassName, L"video", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                                   nullptr, nullptr, nullptr);
+        ASSERT_NE(m_window, nullptr);
+        MediaEngineTest::SetUp();
+    }
+};
+
+TEST_F(MediaEngineWindowTest, TransferDrawsTheFrameOfThePositionKeptToItsShape) {
+    Open();
+    const struct {
+        double position;
+        int frame;
+    } cases[] = {{2.0, 0}, {2.05, 0}, {2.1, 1}, {2.55, 5}, {0.5, 0}, {9.0, 9}};
+    const MFARGB border{0x20, 0x40, 0x60, 0xFF};  // blue, green, red, alpha
+    RECT client{};
+    GetClientRect(m_window, &client);
+    for (const auto& c : cases) {
+        ASSERT_EQ(m_engine->SetCurrentTime(c.position), S_OK);
+        ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_SEEKED));
+        m_notify.Take();
+        LONGLONG pts = 0;
+        if (m_engine->OnVideoStreamTick(&pts) == S_OK) {
+            ASSERT_EQ(m_engine->TransferVideoFrame(nullptr, nullptr, &client, &border), S_OK);
+        }
+        EXPECT_TRUE(ColourNear(AsRgb(PixelAt(m_window, 100, 100)), TestFrameColour(c.frame))) << c.position;
+    }
+    // 64 x 48 pixels of aspect 4:3 show 16:9: bars above and below in a square.
+    EXPECT_EQ(AsRgb(PixelAt(m_window, 100, 20)), 0x604020u);
+    EXPECT_EQ(AsRgb(PixelAt(m_window, 100, 180)), 0x604020u);
+    EXPECT_NE(AsRgb(PixelAt(m_window, 100, 50)), 0x604020u);
+}
+
+TEST_F(MediaEngineTest, AnExceptionInTheReceiverDoesNotStopTheEngine) {
+    m_notify.ThrowOn(MF_MEDIA_ENGINE_EVENT_LOADSTART);
+    Open();
+    EXPECT_EQ(m_notify.Take(), kOpened);
+}
+
+TEST_F(MediaEngineTest, NothingIsSentAfterShutdownAndTheNotifyObjectIsReleased) {
+    Open();
+    m_engine->Play();
+    ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_PLAYING));
+    ASSERT_EQ(m_engine->Shutdown(), S_OK);
+    m_notify.Take();
+    m_clock->Advance(20 * kTenth);
+    EXPECT_EQ(m_engine->Play(), MF_E_SHUTDOWN);
+    EXPECT_EQ(m_engine->SetCurrentTime(2.5), MF_E_SHUTDOWN);
+    EXPECT_EQ(m_engine->Shutdown(), MF_E_SHUTDOWN);
+    std::this_thread::yield();
+    EXPECT_TRUE(m_notify.Take().empty());
+    m_engine->Release();
+    m_engine = nullptr;
+    EXPECT_EQ(m_notify.References(), 1u) << "the engine let go of the notify object";
+}
+
+TEST_F(MediaEngineTest, ClosingTheSourceEmptiesTheEngine) {
+    Open();
+    m_notify.Take();
+    ASSERT_EQ(m_engine->SetSource(nullptr), S_OK);
+    ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_EMPTIED));
+    EXPECT_EQ(m_notify.Take(), (Events{MF_MEDIA_ENGINE_EVENT_EMPTIED}));
+    EXPECT_TRUE(std::isnan(m_engine->GetDuration()));
+}
+
+TEST(MediaEngineFactory, CreationNeedsTheNotifyObject) {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    IMFMediaEngineClassFactory* factory = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_MFMediaEngineClassFactory, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IMFMediaEngineClassFactory, reinterpret_cast<void**>(&factory)),
+              S_OK);
+    IMFAttributes* attributes = nullptr;
+    MFCreateAttributes(&attributes, 1);
+    IMFMediaEngine* engine = nullptr;
+    EXPECT_EQ(factory->CreateInstance(0, attributes, &engine), E_INVALIDARG);
+    EXPECT_EQ(engine, nullptr);
+    EXPECT_EQ(factory->CreateInstance(0, nullptr, &engine), E_POINTER);
+    attributes->Release();
+    factory->Release();
+    CoUninitialize();
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+// The media session as the older video player drives it: a source resolved
+// from the file, a topology of its video stream into the video renderer, the
+// session's events in order for open, scrubbing at rate 0, play and end, the
+// presentation clock, display and rate control, and no callback after
+// Shutdown.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "MediaFiles.h"
+#include "ManualClock.h"
+#include "platform/media/mfidl.h"
+
+namespace {
+
+using namespace media_test;
+
+// Asks for the next event after each one, as the player does, and records them.
+class EventRecorder final : public IMFAsyncCallback {
+public:
+    explicit EventRecorder(IMFMediaSession* session) : m_session(session) {}
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (riid != IID_IMFAsyncCallback) {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        *ppv = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override { return --m_references; }  // lives on the test's stack
+    HRESULT GetParameters(DWORD*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT Invoke(IMFAsyncResult* result) override {
+        IMFMediaEvent* event = nullptr;
+        if (FAILED(m_session->EndGetEvent(result, &event)))
+            return S_OK;
+        MediaEventType type = 0;
+        HRESULT status = S_OK;
+        UINT32 topologyStatus = 0;
+        event->GetType(&type);
+        event->GetStatus(&status);
+        event->GetUINT32(MF_EVENT_TOPOLOGY_STATUS, &topologyStatus);
+        event->Release();
+        if (type != MESessionClosed)
+            m_session->BeginGetEvent(this, nullptr);
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(type);
+        m_statuses.push_back(status);
+        if (type == MESessionTopologyStatus)
+            m_topologyStatus = topologyStatus;
+        m_changed.notify_all();
+        return S_OK;
+    }
+
+    bool WaitFor(MediaEventType type) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] {
+            return std::find(m_events.begin(), m_events.end(), type) != m_events.end();
+        });
+    }
+    std::vector<MediaEventType> Take() {
+        std::lock_guard lock(m_mutex);
+        m_statuses.clear();
+        return std::exchange(m_events, {});
+    }
+    std::vector<HRESULT> Statuses() {
+        std::lock_guard lock(m_mutex);
+        return m_statuses;
+    }
+    UINT32 TopologyStatus() {
+        std::lock_guard lock(m_mutex);
+        return m_topologyStatus;
+    }
+    size_t Count() {
+        std::lock_guard lock(m_mutex);
+        return m_events.size();
+    }
+    ULONG References() const { return m_references; }
+
+private:
+    IMFMediaSession* m_session;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<MediaEventType> m_events;
+    std::vector<HRESULT> m_statuses;
+    UINT32 m_topologyStatus = 0;
+    std::atomic<ULONG> m_references{1};
+};
+
+using Events = std::vector<MediaEventType>;
+
+class MediaSessionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_folder = new MediaFolder;
+        s_folder->Video("flat.mkv");
+    }
+    static void TearDownTestSuite() { delete s_folder; }
+
+    void SetUp() override {
+        ASSERT_EQ(MFCreateMediaSession(nullptr, &m_session), S_OK);
+        m_recorder = std::make_unique<EventRecorder>(m_session);
+        ASSERT_EQ(m_session->BeginGetEvent(m_recorder.get(), nullptr), S_OK);
+    }
+    void TearDown() override {
+        if (m_session) {
+            m_session->Shutdown();
+            m_session->Release();
+        }
+        if (m_source)
+            m_source->Release();
+    }
+
+    // Resolves the file and builds the topology the player builds: the
+    // selected video stream from the source node to the renderer's output node.
+    HRESULT OpenTopology(const std::string& name) {
+        IMFSourceResolver* resolver = nullptr;
+        MFCreateSourceResolver(&resolver);
+        MF_OBJECT_TYPE type{};
+        IUnknown* object = nullptr;
+        HRESULT hr = resolver->CreateObjectFromURL(s_folder->WidePath(name).c_str(), MF_RESOLUTION_MEDIASOURCE,
+                                                   nullptr, &type, &object);
+        resolver->Release();
+        if (FAILED(hr))
+            return hr;
+        EXPECT_EQ(type, MF_OBJECT_MEDIASOURCE);
+        object->QueryInterface(IID_IMFMediaSource, reinterpret_cast<void**>(&m_source));
+        object->Release();
+        IMFPresentationDescriptor* presentation = nullptr;
+        EXPECT_EQ(m_source->CreatePresentationDescriptor(&presentation), S_OK);
+        EXPECT_EQ(presentation->GetUINT64(MF_PD_DURATION, &m_duration), S_OK);
+        IMFTopology* topology = nullptr;
+        MFCreateTopology(&topology);
+        DWORD streams = 0;
+        presentation->GetStreamDescriptorCount(&streams);
+        for (DWORD i = 0; i < streams; ++i) {
+            BOOL selected = FALSE;
+            IMFStreamDescriptor* stream = nullptr;
+            presentation->GetStreamDescriptorByIndex(i, &selected, &stream);
+            IMFMediaTypeHandler* handler = nullptr;
+            stream->GetMediaTypeHandler(&handler);
+            GUID major{};
+            handler->GetMajorType(&major);
+            handler->Release();
+            EXPECT_EQ(major, MFMediaType_Video);
+            IMFActivate* renderer = nullptr;
+            MFCreateVideoRendererActivate(nullptr, &renderer);
+            IMFTopologyNode* sourceNode = nullptr;
+            IMFTopologyNode* outputNode = nullptr;
+            MFCreateTopologyNode(MF_TOPOLOGY_SOURCESTREAM_NODE, &sourceNode);
+            sourceNode->SetUnknown(MF_TOPONODE_SOURCE, m_source);
+            sourceNode->SetUnknown(MF_TOPONODE_PRESENTATION_DESCRIPTOR, presentation);
+            sourceNode->SetUnknown(MF_TOPONODE_STREAM_DESCRIPTOR, stream);
+            topology->AddNode(sourceNode);
+            MFCreateTopologyNode(MF_TOPOLOGY_OUTPUT_NODE, &outputNode);
+            outputNode->SetObject(renderer);
+            outputNode->SetUINT32(MF_TOPONODE_STREAMID, 0);
+            outputNode->SetUINT32(MF_TOPONODE_NOSHUTDOWN_ON_REMOVE, 0);
+            topology->AddNode(outputNode);
+            EXPECT_EQ(sourceNode->ConnectOutput(0, outputNode, 0), S_OK);
+            for (IUnknown* done : std::initializer_list<IUnknown*>{outputNode, sourceNode, renderer, stream})
+                done->Release();
+        }
+        hr = m_session->SetTopology(0, topology);
+        topology->Release();
+        presentation->Release();
+        return hr;
+    }
+
+    void OpenReady() {
+        ASSERT_EQ(OpenTopology("flat.mkv"), S_OK);
+        ASSERT_TRUE(m_recorder->WaitFor(MESessionTopologyStatus));
+        EXPECT_EQ(m_recorder->Take(), (Events{MESessionTopologySet, MESessionTopologyStatus}));
+        EXPECT_EQ(m_recorder->TopologyStatus(), MF_TOPOSTATUS_READY);
+        ASSERT_EQ(MFGetService(m_session, MF_RATE_CONTROL_SERVICE, IID_IMFRateControl, reinterpret_cast<void**>(&m_rate)),
+                  S_OK);
+    }
+
+    HRESULT StartAt(LONGLONG position) {
+        PROPVARIANT start;
+        PropVariantInit(&start);
+        start.vt = VT_I8;
+        start.hVal.QuadPart = position;
+        return m_session->Start(&GUID_NULL, &start);
+    }
+    MFTIME ClockTime() {
+        IMFClock* clock = nullptr;
+        m_session->GetClock(&clock);
+        IMFPresentationClock* presentationClock = nullptr;
+        clock->QueryInterface(IID_IMFPresentationClock, reinterpret_cast<void**>(&presentationClock));
+        MFTIME time = -1;
+        presentationClock->GetTime(&time);
+        presentationClock->Release();
+        clock->Release();
+        return time;
+    }
+
+    static MediaFolder* s_folder;
+    std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>();
+    ClockScope m_clockScope{m_clock};
+    IMFMediaSession* m_session = nullptr;
+    std::unique_ptr<EventRecorder> m_recorder;
+    IMFMediaSource* m_source = nullptr;
+    IMFRateControl* m_rate = nullptr;
+    UINT64 m_duration = 0;
+};
+
+MediaFolder* MediaSessionTest::s_folder = nullptr;
+
+TEST_F(MediaSessionTest, TopologyBecomesReadyWithTheRenderServices) {
+    IMFVideoDisplayControl* display = nullptr;
+    EXPECT_EQ(MFGetService(m_session, MR_VIDEO_RENDER_SERVICE, IID_IMFVideoDisplayControl,
+                           reinterpret_cast<void**>(&display)),
+              MF_E_UNSUPPORTED_SERVICE)
+        << "no renderer before the topology is ready";
+    OpenReady();
+    EXPECT_EQ(static_cast<LONGLONG>(m_duration), 10 * kTenth);
+    ASSERT_EQ(MFGetService(m_session, MR_VIDEO_RENDER_SERVICE, IID_IMFVideoDisplayControl,
+                           reinterpret_cast<void**>(&display)),
+              S_OK);
+    EXPECT_EQ(display->SetRenderingPrefs(MFVideoRenderPrefs_DoNotClipToDevice), S_OK);
+    display->Release();
+    m_rate->Release();
+    EXPECT_EQ(ClockTime(), 2 * kSecond) << "the first frame's time";
+}
+
+TEST_F(MediaSessionTest, StartAtRateZeroShowsOneFrameThenReportsTheScrubComplete) {
+    OpenReady();
+    ASSERT_EQ(m_rate->SetRate(FALSE, 0.0f), S_OK);
+    ASSERT_EQ(StartAt(2 * kSecond + 5 * kTenth), S_OK);
+    ASSERT_TRUE(m_recorder->WaitFor(MESessionScrubSampleComplete));
+    EXPECT_EQ(m_recorder->Take(), (Events{MESessionStarted, MESessionScrubSampleComplete}));
+    m_clock->Advance(5 * kTenth);
+    EXPECT_EQ(ClockTime(), 2 * kSecond + 5 * kTenth) << "rate 0 holds the position";
+    m_rate->Release();
+}
+
+TEST_F(MediaSessionTest, PlayRunsOnTheClockToTheEndOfThePresentation) {
+    OpenReady();
+    ASSERT_EQ(m_rate->SetRate(FALSE, 1.0f), S_OK);
+    PROPVARIANT current;
+    PropVariantInit(&current);
+    ASSERT_EQ(m_session->Start(&GUID_NULL, &current), S_OK);
+    ASSERT_TRUE(m_recorder->WaitFor(MESessionStarted));
+    m_clock->Advance(3 * kTenth);
+    EXPECT_EQ(ClockTime(), 2 * kSecond + 3 * kTenth);
+    m_clock->Advance(10 * kTenth);
+    ASSERT_TRUE(m_recorder->WaitFor(MESessionEnded));
+    EXPECT_EQ(m_recorder->Take(), (Events{MESessionStarted, MEEndOfPresentation, MESessionEnded}));
+    EXPECT_EQ(ClockTime(), 3 * kSecond);
+    m_rate->Release();
+}
+
+TEST_F(MediaSessionTest, PauseAndCloseAreReportedInOrder) {
+    OpenReady();
+    ASSERT_EQ(StartAt(2 * kSecond), S_OK);
+    ASSERT_EQ(m_session->Pause(), S_OK);
+    ASSERT_EQ(m_session->Close(), S_OK);
+    ASSERT_TRUE(m_recorder->WaitFor(MESessionClosed));
+    EXPECT_EQ(m_recorder->Take(), (Events{MESessionStarted, MESessionPaused, MESessionClosed}));
+    m_rate->Release();
+}
+
+TEST_F(MediaSessionTest, AFileThatCannotBeResolvedGivesItsCode) {
+    EXPECT_EQ(OpenTopology("missing.mkv"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(OpenTopology(s_folder->Text("list.ffconcat", "ffconcat version 1.0\nfile 'flat.mkv'\n")),
+              MF_E_UNSUPPORTED_BYTESTREAM_TYPE);
+}
+
+TEST_F(MediaSessionTest, ASecondRequestForAnEventWhileOneWaitsIsRefused) {
+    EXPECT_EQ(m_session->BeginGetEvent(m_recorder.get(), nullptr), MF_E_MULTIPLE_BEGIN);
+}
+
+TEST_F(MediaSessionTest, NothingIsDeliveredAfterShutdownAndTheCallbackIsReleased) {
+    OpenReady();
+    ASSERT_EQ(StartAt(2 * kSecond), S_OK);
+    ASSERT_EQ(m_session->Shutdown(), S_OK);
+    const size_t seen = m_recorder->Count();
+    EXPECT_EQ(m_session->Pause(), MF_E_SHUTDOWN);
+    m_clock->Advance(20 * kTenth);
+    EXPECT_EQ(m_recorder->Count(), seen);
+    EXPECT_EQ(m_recorder->References(), 1u) << "the session let go of the callback";
+    m_rate->Release();
+}
+
+}  // namespace
