@@ -46,6 +46,8 @@ std::string FormatStdString(const char* format, ...) {
     return text;
 }
 
+std::string FormatStdStringV(const char* format, va_list args) { return FormatStd(format, args); }
+
 std::wstring FormatStdWString(const wchar_t* format, ...) {
     va_list args;
     va_start(args, format);

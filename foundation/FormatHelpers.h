@@ -3,6 +3,7 @@
 // Pass a CString argument as GetString().
 #pragma once
 
+#include <cstdarg>
 #include <string>
 
 #include "platform/mfc/afx.h"
@@ -14,3 +15,5 @@ CString FormatCString(LPCWSTR format, ...);
 // that size. An invalid format or argument gives an empty string.
 std::string FormatStdString(const char* format, ...);
 std::wstring FormatStdWString(const wchar_t* format, ...);
+// FormatStdString with the arguments as a va_list, which it leaves unread.
+std::string FormatStdStringV(const char* format, va_list args);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <exception>
+#include <memory>
 
 #include "foundation/StdioFileEx.h"
 #include "foundation/TimeStamp.h"
@@ -62,16 +63,41 @@ private:
     CCriticalSection& m_section;
 };
 
-// The temporary folder, then the application's name with blanks as '_' and
-// without points, then ".log".
+// The temporary folder (ending in '/', of any length), then the application's
+// name with blanks as '_' and without points, then ".log". Empty when the
+// system names no temporary folder: the log never goes to the current folder.
 CString BuildLogPath() {
-    wchar_t folder[MAX_PATH + 1] = {};
-    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-    CString path(length > 0 && length <= MAX_PATH ? folder : L"");
+    CString folder;
+    for (DWORD size = MAX_PATH + 1;;) {
+        const DWORD length = GetTempPathW(size, folder.GetBuffer(static_cast<int>(size)));
+        folder.ReleaseBuffer(length < size ? static_cast<int>(length) : 0);
+        if (length == 0)
+            return CString();
+        if (length < size)
+            break;
+        size = length;  // the size it needs, its terminating zero included
+    }
     CString title(AfxGetAppName());
     title.Replace(L' ', L'_');
     title.Remove(L'.');
-    return path + title + L".log";
+    return folder + title + L".log";
+}
+
+// Opens the log for appending; null when it cannot be opened. An existing log
+// keeps the encoding of its mark (hence the read access, which lets the mark
+// be read); one in an encoding that cannot be written starts anew.
+std::unique_ptr<CStdioFileEx> OpenForAppending(const CString& path) {
+    constexpr UINT kShared = CFile::shareDenyWrite | CFile::typeText;
+    auto file = std::make_unique<CStdioFileEx>();
+    if (!file->Open(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite | kShared))
+        return nullptr;
+    if (CStdioFileEx::IsSupportedEncoding(file->GetEncoding()))
+        return file;
+    file->Close();
+    file = std::make_unique<CStdioFileEx>();
+    if (!file->Open(path, CFile::modeCreate | CFile::modeWrite | kShared))
+        return nullptr;
+    return file;
 }
 
 void AppendToFile(const CString& line) {
@@ -79,16 +105,19 @@ void AppendToFile(const CString& line) {
     SectionLock hold(log.lock);
     if (log.path.IsEmpty())
         log.path = BuildLogPath();
-    CStdioFileEx file;
+    if (log.path.IsEmpty())
+        return;
+    std::unique_ptr<CStdioFileEx> file;
     try {
-        if (!file.Open(log.path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite |
-                                     CFile::shareDenyWrite | CFile::typeText))
+        file = OpenForAppending(log.path);
+        if (!file)
             return;
-        file.SeekToEnd();
-        file.WriteString(line);
-        file.Close();
+        file->SeekToEnd();
+        file->WriteString(line);
+        file->Close();
     } catch (CException* e) {
-        file.Abort();
+        if (file)
+            file->Abort();
         e->Delete();
     }
 }

@@ -3,10 +3,13 @@
 // appended to the log file in the temporary folder.
 //
 // The log file is named after the application's name (blanks as '_', points
-// removed, ".log"), written in UTF-8 with a byte-order mark and CR LF line ends,
-// and opened and closed for every line, so others may read, copy or delete it
-// between lines. Each line: the local date and time with nine sub-second
-// digits, ",  ", the thread id as eight hexadecimal digits, ">  ", the text.
+// removed, ".log"), written in UTF-8 with a byte-order mark and CR LF line ends
+// (an existing log keeps the encoding of its mark; one in an encoding that
+// cannot be written starts anew), and opened and closed for every line, so
+// others may read, copy or delete it between lines. Without a temporary folder
+// lines reach the debugger only. Each line: the local date and time with nine
+// sub-second digits, ",  ", the thread id as eight hexadecimal digits, ">  ",
+// the text.
 #pragma once
 
 #include "platform/mfc/afx.h"

@@ -122,10 +122,9 @@ CString GetParentFolder(LPCWSTR path) {
     CString folder = path;
     PathRemoveFileSpecW(folder.GetBuffer());
     folder.ReleaseBuffer();
-    wchar_t canonical[MAX_PATH];
-    // A path too long for the shell stays as the shell cut it.
-    if (PathCanonicalizeW(canonical, folder))
-        folder = canonical;
+    // Canonicalised here rather than by the shell, whose buffer ends at
+    // MAX_PATH: native paths have no such limit.
+    folder = CanonicalizePath(folder);
     if (folder.GetLength() > 1 && EndsWithSeparator(folder))
         folder.Delete(folder.GetLength() - 1);
     return folder;

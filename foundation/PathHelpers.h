@@ -48,8 +48,9 @@ CString CanonicalizePath(LPCWSTR path);
 // the folder of base plus the path's file name.
 CString ResolveRelativePath(CString base, LPCWSTR path);
 
-// The folder of path as the shell removes the file name and canonicalises it,
-// without a trailing '/' (the root stays "/").
+// The folder of path as the shell removes the file name, canonicalised as
+// CanonicalizePath does, whatever its length, without a trailing '/' (the root
+// stays "/").
 CString GetParentFolder(LPCWSTR path);
 // The folder of a module's file (null: the program).
 CString GetModuleFolder(HINSTANCE module);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "foundation/CodePageText.h"
 #include "platform/win32/utf16.h"
 
 namespace {
@@ -50,29 +51,20 @@ Family FamilyOf(int encoding) {
     throw std::logic_error(std::string(action) + " files with this encoding is not yet implemented.");
 }
 
+// Empty when the conversion yields nothing.
 std::wstring FromCodePage(UINT codePage, const char* bytes, std::size_t count) {
-    if (count == 0)
-        return {};
-    const int length = MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(count), nullptr, 0);
-    if (length <= 0)
-        return {};
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(count), wide.data(), length);
+    std::wstring wide;
+    CodePageToWide(codePage, 0, std::string_view(bytes, count), wide);
     return wide;
 }
 
 // To UTF-8, or to the ANSI code page with the replacement for characters it lacks.
 std::string ToCodePage(UINT codePage, const std::wstring& wide, const char* replacement) {
-    if (wide.empty())
-        return {};
-    const DWORD flags = codePage == CP_UTF8 ? 0 : kAnsiFlags;
-    const char* defaultChar = codePage == CP_UTF8 ? nullptr : replacement;
-    const int count = static_cast<int>(wide.size());
-    const int length = WideCharToMultiByte(codePage, flags, wide.data(), count, nullptr, 0, defaultChar, nullptr);
-    if (length <= 0)
-        return {};
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(codePage, flags, wide.data(), count, bytes.data(), length, defaultChar, nullptr);
+    std::string bytes;
+    if (codePage == CP_UTF8)
+        WideToCodePage(codePage, 0, wide, nullptr, bytes);
+    else
+        WideToCodePage(codePage, kAnsiFlags, wide, replacement, bytes);
     return bytes;
 }
 
@@ -92,6 +84,11 @@ void CStdioFileEx::GetBom(int encoding, BYTE bom[4], UINT& length) {
             std::copy_n(mark.bytes, mark.length, bom);
             length = mark.length;
         }
+}
+
+bool CStdioFileEx::IsSupportedEncoding(int encoding) {
+    const Family family = FamilyOf(encoding);
+    return family == Family::ansi || family == Family::utf8 || family == Family::utf16;
 }
 
 BOOL CStdioFileEx::Open(LPCTSTR fileName, UINT openFlags, CFileException* error) {

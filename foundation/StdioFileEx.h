@@ -77,6 +77,12 @@ public:
     // encodings without one.
     static void GetBom(int encoding, BYTE bom[4], UINT& length);
 
+    // The encoding lines are read and written in: set by Open from the mark.
+    int GetEncoding() const { return m_encoding; }
+    // Whether lines of that encoding can be read and written (ANSI, UTF-8 or
+    // UTF-16 little-endian); the others raise std::logic_error.
+    static bool IsSupportedEncoding(int encoding);
+
 protected:
     // Capacity at least n, rounded up to a multiple of 256 elements; never shrinks.
     void GrowByteBuffer(UINT n);

@@ -1,5 +1,9 @@
 #include "foundation/TextHelpers.h"
 
+#include <string>
+
+#include "platform/win32/utf8.h"
+
 CString SplitString(LPCWSTR text, int index, std::vector<CString>* fields, wchar_t separator, bool trim) {
     if (fields && !fields->empty() && index >= 0)
         return static_cast<std::size_t>(index) < fields->size() ? (*fields)[static_cast<std::size_t>(index)]
@@ -33,25 +37,15 @@ CStringPair SplitAtPipe(CString text) {
 CString Utf8ToCString(LPCSTR text) {
     if (!text)
         return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (length <= 0)
-        return {};
-    CString wide;
-    const int written = MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.GetBuffer(length), length);
-    wide.ReleaseBuffer(written > 0 ? written - 1 : 0);  // without the terminating zero
-    return wide;
+    const std::wstring wide = platform::Utf8ToWide(text);
+    return CString(wide.data(), static_cast<int>(wide.size()));
 }
 
 CStringA WideToUtf8(LPCWSTR text) {
     if (!text)
         return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 0)
-        return {};
-    CStringA utf8;
-    const int written = WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.GetBuffer(length), length, nullptr, nullptr);
-    utf8.ReleaseBuffer(written > 0 ? written - 1 : 0);
-    return utf8;
+    const std::string utf8 = platform::WideToUtf8(text);
+    return CStringA(utf8.data(), static_cast<int>(utf8.size()));
 }
 
 void GroupDigits(CString& text) {

@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -78,6 +79,23 @@ void RunLateCommands(HWND hWnd) {
         DispatchMessageW(&msg);
 }
 
+// Runs a command; what it throws is logged and goes no further, so that the
+// thread goes on with the next command instead of ending the program.
+void ExecuteLoggingFailures(COrvalenCommand& command, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        command.Execute(message, wParam, lParam);
+    } catch (CException* e) {
+        wchar_t text[256] = {};
+        e->GetErrorMessage(text, 256);
+        e->Delete();
+        LogMessage(CAT_GENERAL, L"ThreadMsgWndProc() - a command failed: %s", text);
+    } catch (const std::exception& e) {
+        LogMessage(CAT_GENERAL, L"ThreadMsgWndProc() - a command failed: %hs", e.what());
+    } catch (...) {
+        LogMessage(CAT_GENERAL, L"ThreadMsgWndProc() - a command failed with an unknown exception");
+    }
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CThread, CWinThread)
@@ -86,11 +104,17 @@ END_MESSAGE_MAP()
 CThread::CThread() = default;
 
 CThread::~CThread() {
-    if (IsRunning())
+    if (!IsRunning())
+        return;
+    if (IsOwnThread())
+        EndWindow();  // deleted by one of its commands: the thread ends once that command returns
+    else
         Stop(-1);
 }
 
 bool CThread::IsRunning() const { return m_hThread != nullptr && WaitForSingleObject(m_hThread, 0) == WAIT_TIMEOUT; }
+
+bool CThread::IsOwnThread() const { return m_hThread != nullptr && m_nThreadID == GetCurrentThreadId(); }
 
 BOOL CThread::Start() {
     if (IsRunning()) {
@@ -128,6 +152,14 @@ BOOL CThread::Start() {
 DWORD CThread::Stop(int timeout) {
     if (m_hThread == nullptr)
         return 0;
+    if (IsOwnThread()) {
+        // A command stopping its own thread: the thread cannot wait for itself.
+        // It ends after this command; later commands run as they do after a quit.
+        PostQuitMessage(0);
+        std::unique_lock<std::shared_mutex> posting(m_postLock);
+        m_hWnd.store(nullptr);
+        return STILL_ACTIVE;
+    }
     HANDLE thread = m_hThread;
     DWORD exitCode = STILL_ACTIVE;
     // A full queue takes the quit once there is room again; a thread whose
@@ -156,6 +188,7 @@ bool CThread::PostCommand(COrvalenCommand* command) {
 
 BOOL CThread::InitInstance() {
     HWND hWnd = CreateThreadWindow();
+    m_holdsWindowClass = true;
     m_dwStartError = hWnd != nullptr ? ERROR_SUCCESS : GetLastError();
     m_hOwnWnd = hWnd;
     m_hWnd.store(hWnd);
@@ -164,6 +197,11 @@ BOOL CThread::InitInstance() {
 }
 
 int CThread::ExitInstance() {
+    EndWindow();
+    return CWinThread::ExitInstance();
+}
+
+void CThread::EndWindow() {
     {
         // From here on nothing can be posted; what was posted meanwhile runs.
         std::unique_lock<std::shared_mutex> posting(m_postLock);
@@ -173,8 +211,8 @@ int CThread::ExitInstance() {
         RunLateCommands(hWnd);
         DestroyWindow(hWnd);
     }
-    ReleaseThreadWindowClass();
-    return CWinThread::ExitInstance();
+    if (std::exchange(m_holdsWindowClass, false))
+        ReleaseThreadWindowClass();
 }
 
 UINT GetThreadCommandMessage() {
@@ -197,10 +235,9 @@ bool PostThreadCommand(HWND hWnd, COrvalenCommand* command) {
 
 LRESULT CALLBACK ThreadMsgWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != 0 && message == GetThreadCommandMessage()) {
-        // Deleted also when Execute throws.
         std::unique_ptr<COrvalenCommand> command(reinterpret_cast<COrvalenCommand*>(wParam));
         if (command)
-            command->Execute(message, wParam, lParam);
+            ExecuteLoggingFailures(*command, message, wParam, lParam);
         return 0;
     }
     return DefWindowProcW(hWnd, message, wParam, lParam);

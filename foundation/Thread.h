@@ -14,7 +14,9 @@ class CThread : public CWinThread {
 public:
     CThread();
     // Waits for a thread that still runs (see Stop), so that it never runs on
-    // a deleted object.
+    // a deleted object. Deleted by one of its own commands, it ends its window
+    // (the commands posted after that one still run) and the thread ends once
+    // that command returns.
     ~CThread() override;
 
     // Starts the thread and returns once its message window exists; then the
@@ -32,7 +34,8 @@ public:
     // the thread is then left running (it is never killed, which could leave
     // locks held) and the object must live on until a later Stop returns its
     // exit code. Either way no more commands can be posted. 0 when the thread
-    // was never started.
+    // was never started. Called by one of the thread's own commands, it does
+    // not wait: the thread ends after that command and STILL_ACTIVE is returned.
     DWORD Stop(int timeout);
 
     // PostThreadCommand to this thread's window; false without a window (not
@@ -45,6 +48,8 @@ public:
 protected:
     // Whether the thread of the last Start still runs.
     bool IsRunning() const;
+    // Whether the caller runs on this object's thread.
+    bool IsOwnThread() const;
 
     // On the new thread: creates the message window and reports to Start.
     BOOL InitInstance() override;
@@ -55,8 +60,13 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // On the thread: ends posting, runs the commands that came too late,
+    // destroys the message window and gives up the window class.
+    void EndWindow();
+
     std::atomic<HWND> m_hWnd{nullptr};  // published to posters; cleared when posting must end
-    HWND m_hOwnWnd = nullptr;           // the thread's own record of its window, for ExitInstance
+    HWND m_hOwnWnd = nullptr;           // the thread's own record of its window, for EndWindow
+    bool m_holdsWindowClass = false;    // counted among the users of the window class
     HANDLE m_hStartEvent = nullptr;     // valid only while Start waits
     DWORD m_dwStartError = ERROR_SUCCESS;  // why the thread could not make its window
     // Posters hold it shared while they post, so that once the thread has
@@ -68,14 +78,15 @@ private:
 UINT GetThreadCommandMessage();
 
 // Posts "THREAD_COMMAND" to the window with the command as wParam and 0 as
-// lParam. A full message queue is tried again for a bounded while (about a
-// quarter of a second), then the failure is logged and false returned with
-// ERROR_NOT_ENOUGH_QUOTA. False without a window or on any other posting
+// lParam. A full message queue is tried again for about half a second (10
+// yields, then 1-ms sleeps), then the failure is logged and false returned
+// with ERROR_NOT_ENOUGH_QUOTA. False without a window or on any other posting
 // error. On false the command still belongs to the caller.
 bool PostThreadCommand(HWND hWnd, COrvalenCommand* command);
 
 // The window procedure of the threads' message windows: runs and deletes the
 // command of a "THREAD_COMMAND" message; other messages go to DefWindowProc.
+// What a command throws is logged and caught here, and the thread goes on.
 LRESULT CALLBACK ThreadMsgWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Names a thread of this process (by id; (DWORD)-1 is the calling thread) for

@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "foundation/TimeUnits.h"
+
 namespace time_pattern {
 namespace {
 
@@ -42,8 +44,8 @@ Tokens FindTokens(const std::wstring& pattern, bool letterU) {
 
 void AddNanoseconds(Distance& distance, std::uint32_t ns) {
     distance.nanoseconds += ns;
-    if (distance.nanoseconds >= 1000000000u) {
-        distance.nanoseconds -= 1000000000u;
+    if (distance.nanoseconds >= kNsPerSecond) {
+        distance.nanoseconds -= static_cast<std::uint32_t>(kNsPerSecond);
         ++distance.seconds;
     }
 }
@@ -78,7 +80,7 @@ void WriteTotals(std::wstring& text, const Tokens& tokens, std::uint64_t seconds
         std::uint64_t value;
     };
     Total first{tokens.totalSeconds, seconds};
-    Total second{tokens.totalHours, seconds / 3600};
+    Total second{tokens.totalHours, seconds / kSecondsPerHour};
     if (first.at != kNone && second.at != kNone && first.at < second.at)
         std::swap(first, second);
     for (const Total& total : {first, second})

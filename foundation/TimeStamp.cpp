@@ -3,10 +3,9 @@
 #include <string>
 
 #include "foundation/TimePattern.h"
+#include "foundation/TimeUnits.h"
 
 namespace {
-
-constexpr INT64 kNsPerSecond = 1000000000;
 
 // Rounds to the finest unit the pattern shows: the first rule that applies
 // wins. Patterns with microseconds or nanoseconds but no milliseconds follow

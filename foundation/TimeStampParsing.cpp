@@ -6,10 +6,9 @@
 #include <string>
 
 #include "foundation/TimePattern.h"
+#include "foundation/TimeUnits.h"
 
 namespace {
-
-constexpr INT64 kNsPerSecond = 1000000000;
 
 // The layout with one letter per field: "%Y-%m-%d %H:%M:%S.%ms%µs%ns" gives
 // "Y-M-D H:m:s.n"; total seconds and hours show as 's' and 'H', and the

@@ -3,11 +3,9 @@
 #include <ctime>
 
 #include "foundation/TimePattern.h"
+#include "foundation/TimeUnits.h"
 
 namespace {
-
-constexpr INT64 kNsPerSecond = 1000000000;
-constexpr INT64 kNsPerDay = 86400 * kNsPerSecond;
 
 std::uint64_t Magnitude(INT64 value) {
     return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
@@ -59,7 +57,7 @@ bool IsFirstDayOf1970(const std::tm& fields) {
 }
 
 INT64 WallClockSeconds(const std::tm& fields) {
-    return fields.tm_hour * 3600 + fields.tm_min * 60 + fields.tm_sec;
+    return fields.tm_hour * kSecondsPerHour + fields.tm_min * 60 + fields.tm_sec;
 }
 
 // mktime of the local midnight that starts the fields' day; -1 when it fails.
@@ -69,12 +67,15 @@ __time64_t LocalMidnight(std::tm fields) {
     return _mktime64(&fields);
 }
 
-// Where the runtime cannot convert a time, days are counted in UTC.
+// Where the runtime cannot convert a time, days are counted in UTC. The day
+// that holds the first values of the 64-bit range begins before it: its start
+// is clamped to the first value.
 INT64 UtcDayStart(INT64 timeNs) {
     INT64 days = timeNs / kNsPerDay;
     if (timeNs % kNsPerDay < 0)
         --days;
-    return days * kNsPerDay;
+    INT64 start = 0;
+    return __builtin_mul_overflow(days, kNsPerDay, &start) ? INT64_MIN : start;
 }
 
 }  // namespace
@@ -134,10 +135,10 @@ std::wstring FormatDuration(const INT64& durationNs, LPCWSTR pattern, bool round
         switch (const wchar_t token = source[i]) {
         case L'%': text += L'%'; break;
         case L'D': text += std::to_wstring(d / kNsPerDay); break;
-        case L'H': text += std::to_wstring(s / 3600 - s / 86400 * 24); break;
-        case L'M': text += PadTwoDigits(std::to_wstring(s / 60 - s / 3600 * 60)); break;
+        case L'H': text += std::to_wstring(s / kSecondsPerHour - s / kSecondsPerDay * 24); break;
+        case L'M': text += PadTwoDigits(std::to_wstring(s / 60 - s / kSecondsPerHour * 60)); break;
         case L'S': text += PadTwoDigits(std::to_wstring(s % 60)); break;
-        case L'h': text += std::to_wstring(s / 3600); break;
+        case L'h': text += std::to_wstring(s / kSecondsPerHour); break;
         case L's': text += std::to_wstring(s); break;
         case L'm':
         case L'u':

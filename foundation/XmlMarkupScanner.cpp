@@ -35,10 +35,13 @@ const char* SkipNameChars(const char* p) {
     return p;
 }
 
-// Past the first terminator, or null at the end of the text.
-const char* SkipPast(const char* p, const char* terminator) {
-    const char* found = std::strstr(p, terminator);
-    return found ? found + std::strlen(terminator) : nullptr;
+// Past the first terminator before end, or null when there is none. Searches
+// only up to the known end: a search that first measures the rest of the text
+// would make a text of many comments quadratic.
+const char* SkipPast(const char* p, const char* end, std::string_view terminator) {
+    const std::string_view rest(p, static_cast<std::size_t>(end - p));
+    const std::size_t found = rest.find(terminator);
+    return found == std::string_view::npos ? nullptr : p + found + terminator.size();
 }
 
 // Skips the attributes of a start tag or declaration and the white space after
@@ -91,7 +94,8 @@ enum class Item {
 
 class MarkupWalker {
 public:
-    explicit MarkupWalker(const char* position) : m_position(position) {}
+    // Walks the zero-terminated text from position to end (its zero).
+    MarkupWalker(const char* position, const char* end) : m_position(position), m_end(end) {}
 
     const char* Position() const { return m_position; }
 
@@ -138,30 +142,31 @@ private:
         return p[0] == '/' && p[1] == '>' ? p + 2 : nullptr;
     }
 
-    static const char* QuestionMarkNode(const char* p, Item& item) {
+    const char* QuestionMarkNode(const char* p, Item& item) const {
         if (!IsXmlDeclarationStart(p)) {
             item = Item::kSkipped;
-            return SkipPast(p, "?>");
+            return SkipPast(p, m_end, "?>");
         }
         item = Item::kNode;
         p = SkipAttributes(SkipWhitespace(p + 4));
         return p && p[0] == '?' && p[1] == '>' ? p + 2 : nullptr;
     }
 
-    static const char* ExclamationMarkNode(const char* p, Item& item) {
+    const char* ExclamationMarkNode(const char* p, Item& item) const {
         item = Item::kSkipped;
         if (StartsWith(p, "--"))
-            return SkipPast(p + 2, "-->");
+            return SkipPast(p + 2, m_end, "-->");
         if (StartsWith(p, "[CDATA[")) {
             item = Item::kNode;
-            return SkipPast(p + 7, "]]>");
+            return SkipPast(p + 7, m_end, "]]>");
         }
         if (StartsWith(p, "DOCTYPE") && IsWhitespace(p[7]))
             return SkipDoctype(p + 8);
-        return SkipPast(p, ">");
+        return SkipPast(p, m_end, ">");
     }
 
     const char* m_position;
+    const char* m_end;
 };
 
 }  // namespace
@@ -187,8 +192,8 @@ std::string_view WithoutDeclaration(std::string_view text) {
     return {};
 }
 
-std::string_view ElementContent(const char* startTag) {
-    MarkupWalker walker(startTag);
+std::string_view ElementContent(std::string_view fromStartTag) {
+    MarkupWalker walker(fromStartTag.data(), fromStartTag.data() + fromStartTag.size());
     if (walker.Next() != Item::kOpen)
         return {};
     const char* begin = walker.Position();
@@ -211,10 +216,10 @@ std::string_view ElementContent(const char* startTag) {
     return {begin, static_cast<std::size_t>(lastNodeEnd - begin)};
 }
 
-std::size_t NestingDepth(const char* text) {
-    if (StartsWith(text, kByteOrderMark.data()))
-        text += kByteOrderMark.size();
-    MarkupWalker walker(text);
+std::size_t NestingDepth(std::string_view text) {
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
+    MarkupWalker walker(text.data(), text.data() + text.size());
     std::size_t depth = 0;
     std::size_t deepest = 0;
     for (;;) {

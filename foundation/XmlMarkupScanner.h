@@ -12,14 +12,14 @@ namespace DM::xml {
 // text without a leading XML declaration (ending at the first ">" outside quotes).
 std::string_view WithoutDeclaration(std::string_view text);
 
-// The content of the element whose start tag begins at startTag ("<") in text
-// that parsed: from just after its start tag to the end of its last child node
-// (a text run, CDATA, a declaration, or an element with its end tag). Empty when
-// it has no child node.
-std::string_view ElementContent(const char* startTag);
+// The content of the element whose start tag begins fromStartTag ("<" up to
+// the end of a text that parsed, which a zero follows): from just after its
+// start tag to the end of its last child node (a text run, CDATA, a
+// declaration, or an element with its end tag). Empty when it has no child node.
+std::string_view ElementContent(std::string_view fromStartTag);
 
-// The deepest element nesting that parsing text (zero-terminated) would reach
-// before it ends or fails.
-std::size_t NestingDepth(const char* text);
+// The deepest element nesting that parsing text (which a zero follows) would
+// reach before it ends or fails.
+std::size_t NestingDepth(std::string_view text);
 
 }  // namespace DM::xml

@@ -1,10 +1,10 @@
 #include "foundation/XmlString.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <new>
 
+#include "foundation/CodePageText.h"
 #include "foundation/XmlMarkupScanner.h"
 #include "foundation/XmlTextCodec.h"
 #include "foundation/XmlTree.h"
@@ -42,22 +42,6 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                               [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-// Converts bytes through a code page as the Windows API does; false when that
-// yields nothing.
-bool MultiByteToWide(UINT codePage, DWORD flags, const std::string& bytes, std::wstring& text) {
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX))
-        return false;
-    const int size = static_cast<int>(bytes.size());
-    const int length = MultiByteToWideChar(codePage, flags, bytes.data(), size, nullptr, 0);
-    if (length <= 0)
-        return false;
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    if (MultiByteToWideChar(codePage, flags, bytes.data(), size, wide.data(), length) != length)
-        return false;
-    text = std::move(wide);
-    return true;
 }
 
 }  // namespace
@@ -360,8 +344,8 @@ bool XmlString::ToWide(const std::string& bytes, std::wstring& text) {
         return true;
     }
     const bool is1252 = EqualsIgnoringAsciiCase(DocumentEncoding(), "windows-1252");
-    const bool converted = is1252 ? MultiByteToWide(1252, 0, bytes, text)
-                                  : MultiByteToWide(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, text);
+    const bool converted = is1252 ? CodePageToWide(1252, 0, bytes, text)
+                                  : CodePageToWide(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, text);
     if (!converted)
         AddError();
     return converted;

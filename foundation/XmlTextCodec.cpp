@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "platform/win32/windows.h"
+#include "foundation/FormatHelpers.h"
 
 namespace DM::xml {
 namespace {
@@ -107,17 +107,8 @@ void AppendReindented(std::string& out, std::string_view markup, std::size_t dep
 void AppendFormatted(std::string& out, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = _vscprintf(format, args);
+    out += FormatStdStringV(format, args);
     va_end(args);
-    if (length > 0) {
-        const std::size_t start = out.size();
-        out.resize(start + static_cast<std::size_t>(length));
-        // Writes length bytes and the terminating zero that the string keeps anyway.
-        vsprintf_s(out.data() + start, static_cast<std::size_t>(length) + 1, format, again);
-    }
-    va_end(again);
 }
 
 }  // namespace DM::xml

@@ -51,9 +51,12 @@ DWORD CWinThread::ThreadEntry(LPVOID self) {
         exitCode = thread->m_pfnThreadProc(thread->m_pThreadParams);
     else
         exitCode = static_cast<DWORD>(thread->InitInstance() ? thread->Run() : thread->ExitInstance());
+    // An object deleted on its own thread took itself out of the state.
+    const bool objectLives = State().thread == thread;
     State().thread = nullptr;
     CWnd::DeleteTempMap();
-    thread->Delete();
+    if (objectLives)
+        thread->Delete();
     return exitCode;
 }
 
@@ -103,6 +106,9 @@ void CWinThread::Delete() {
 }
 
 int CWinThread::Run() {
+    // A thread started here is this object's; deleting the object takes it out
+    // of the thread's state, which tells the loop to touch nothing of it.
+    const bool started = State().thread == this;
     bool idle = true;
     LONG idleCount = 0;
     for (;;) {
@@ -114,6 +120,8 @@ int CWinThread::Run() {
         do {
             if (!PumpMessage())
                 return ExitInstance();
+            if (started && State().thread != this)
+                return 0;  // the message deleted this object
             if (IsIdleMessage(&m_msgCur)) {
                 idle = true;
                 idleCount = 0;

@@ -31,7 +31,9 @@ public:
     virtual int ExitInstance();
     // The message pump with idle processing: OnIdle with counts 0, 1, ...
     // while the queue is empty, until it returns FALSE; again after a message
-    // that counts as input. Ends with ExitInstance's code on WM_QUIT.
+    // that counts as input. Ends with ExitInstance's code on WM_QUIT, and at
+    // once with 0 when a message deleted the object (ExitInstance and Delete
+    // then do not run).
     virtual int Run();
     virtual BOOL PreTranslateMessage(MSG* pMsg);
     // One message: FALSE on WM_QUIT.

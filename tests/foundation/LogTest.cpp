@@ -215,3 +215,54 @@ TEST_F(Log, TheTimingDumpWritesOneProfilerLinePerNamedFunction) {
 }
 
 }  // namespace
+
+namespace {
+
+// UTF-16 little-endian bytes of ASCII text.
+std::string Utf16Le(const std::string& ascii) {
+    std::string bytes;
+    for (char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TEST_F(Log, AnExistingLogKeepsItsEncodingOrStartsAnewInOneThatCannotBeWritten) {
+    const std::string line = "12/13/26 07:12:34.123456789,  " + ThreadTag() + ">  new\r\n";
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"UTF-16 little-endian", "\xFF\xFE" + Utf16Le("old\r\n"), "\xFF\xFE" + Utf16Le("old\r\n" + line)},
+        {"UTF-8 without a mark", "old\r\n", "old\r\n" + line},
+        {"UTF-32 little-endian", std::string("\xFF\xFE\0\0o\0\0\0", 8), "\xEF\xBB\xBF" + line},
+        {"UTF-16 big-endian", std::string("\xFE\xFF\0o", 4), "\xEF\xBB\xBF" + line},
+    };
+    ScopedTimeLocale locale("C.UTF-8");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(LogPath(), std::ios::binary | std::ios::trunc) << c.before;
+        LogMessage(CAT_GENERAL, L"new");
+        EXPECT_EQ(LogBytes(), c.after);
+    }
+}
+
+TEST_F(Log, ATemporaryFolderOfAnyLengthHoldsTheLogAndTheCurrentFolderNothing) {
+    ScratchFolder current;
+    const std::filesystem::path deep =
+        current.Path() / "temporary" / std::string(200, 't') / std::string(200, 'u');
+    std::filesystem::create_directories(deep);
+    ASSERT_GT(deep.string().size(), static_cast<std::size_t>(MAX_PATH));
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(current.Path());
+    ::setenv("TMPDIR", deep.c_str(), 1);  // the suite's folder comes back with the suite's end
+    LogMessage(CAT_GENERAL, L"deep");
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(std::filesystem::exists(deep / "A_bc.log"));
+    EXPECT_FALSE(std::filesystem::exists(current.Path() / "A_bc.log"));
+}

@@ -166,13 +166,16 @@ TEST(PathHelpers, GetParentFolderCutsTheFileNameAndCanonicalises) {
         {L"/opt/./orvalen/", L"/opt/orvalen"},
         {L"/orvalen", L"/"},
         {L"orvalen", L""},
+        {L"/../a/./b", L"/a"},
+        {L"a/../../b/c", L"b"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(GetParentFolder(c.path), c.expected) << platform::WideToUtf8(c.path);
 
-    // Beyond the shell's MAX_PATH the folder stays as the file name was cut off.
-    const CString deep = L"/" + CString(L'd', MAX_PATH) + L"/./file";
-    EXPECT_STREQ(GetParentFolder(deep), L"/" + CString(L'd', MAX_PATH) + L"/.");
+    // Beyond the shell's MAX_PATH the same: native paths have no such limit.
+    const CString deep(L'd', MAX_PATH);
+    EXPECT_STREQ(GetParentFolder(L"/" + deep + L"/./x/../file"), L"/" + deep);
+    EXPECT_STREQ(GetParentFolder(L"/" + deep + L"/" + deep + L"/../file"), L"/" + deep);
 }
 
 TEST(PathHelpers, GetModuleFolderIsTheFolderOfTheRunningProgram) {

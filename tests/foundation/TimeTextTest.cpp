@@ -106,6 +106,9 @@ TEST_F(TimeText, LocalDaysStartAtLocalMidnightAndCountTheirDaylightSavingShift) 
         {1800250000000, -3600 * kSecond, 5400250000000, 5400250000000},
         // Before 1970 the runtime gives no local time; days are counted in UTC.
         {-kSecond, -86400 * kSecond, 86399 * kSecond, 86399 * kSecond},
+        // The day of the first 64-bit values begins before them: its start is the first value.
+        {INT64_MIN, INT64_MIN, 0, 0},
+        {INT64_MIN + 5 * kSecond + 7, INT64_MIN, 5 * kSecond + 7, 5 * kSecond + 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <mutex>
 #include <numeric>
 #include <string>
@@ -217,4 +219,75 @@ TEST(WorkerThread, ThreadsAreNamedByIdWithAnsiNames) {
     std::string name;
     std::getline(std::ifstream("/proc/self/task/" + std::to_string(held.thread.m_nThreadID) + "/comm"), name);
     EXPECT_EQ(name, "Gr\xC3\xBC\xC3\x9F" "e");
+}
+
+namespace {
+
+// Runs a piece of code as a command.
+class CallCommand : public COrvalenCommand {
+public:
+    explicit CallCommand(std::function<void()> call) : m_call(std::move(call)) {}
+    void Execute(UINT, WPARAM, LPARAM) override { m_call(); }
+
+private:
+    std::function<void()> m_call;
+};
+
+}  // namespace
+
+TEST(WorkerThread, ACommandThatThrowsIsLoggedAndTheNextCommandRuns) {
+    const std::function<void()> throwers[] = {
+        [] { throw std::runtime_error("bad command"); },
+        [] { AfxThrowFileException(CFileException::genericException, 5, L"trace.ovtrace"); },
+        [] { throw 42; },
+    };
+    Journal journal;
+    CThread thread;
+    ASSERT_TRUE(thread.Start());
+    int index = 0;
+    for (const std::function<void()>& thrower : throwers) {
+        ASSERT_TRUE(thread.PostCommand(new CallCommand(thrower)));
+        ASSERT_TRUE(thread.PostCommand(new RecordingCommand(journal, index++)));
+    }
+    EXPECT_EQ(thread.Stop(-1), 0u);
+    EXPECT_EQ(journal.order, Sequence(index));
+    EXPECT_EQ(journal.deleted, index);
+}
+
+TEST(WorkerThread, ACommandThatStopsItsOwnThreadDoesNotWaitForItself) {
+    Journal journal;
+    HeldWorker held;  // until both commands are posted
+    DWORD stopped = 0;
+    ASSERT_TRUE(held.thread.PostCommand(new CallCommand([&] { stopped = held.thread.Stop(-1); })));
+    ASSERT_TRUE(held.thread.PostCommand(new RecordingCommand(journal, 0)));  // posted before the stop: runs
+    held.Release();
+    EXPECT_EQ(held.thread.Stop(-1), 0u);
+    EXPECT_EQ(stopped, static_cast<DWORD>(STILL_ACTIVE));
+    EXPECT_EQ(journal.order, Sequence(1));
+    EXPECT_EQ(journal.deleted, 1);
+}
+
+TEST(WorkerThread, ACommandThatDeletesItsOwnThreadEndsItWithoutWaiting) {
+    Journal journal;
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE deleted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    auto* thread = new CThread;
+    ASSERT_TRUE(thread->Start());
+    const HWND window = thread->GetMessageWindow();
+    ASSERT_TRUE(thread->PostCommand(new CallCommand([&] {
+        WaitForSingleObject(release, INFINITE);
+        delete thread;
+        SetEvent(deleted);
+    })));
+    ASSERT_TRUE(thread->PostCommand(new RecordingCommand(journal, 0)));  // runs while the thread ends
+    SetEvent(release);
+    ASSERT_EQ(WaitForSingleObject(deleted, 10000), WAIT_OBJECT_0);
+    CloseHandle(deleted);
+    CloseHandle(release);
+    EXPECT_EQ(journal.order, Sequence(1));
+    EXPECT_EQ(journal.deleted, 1);
+    EXPECT_FALSE(IsWindow(window));
+    // Its window was the last one of the class, which went with it.
+    WNDCLASSW info{};
+    EXPECT_FALSE(GetClassInfoW(AfxGetInstanceHandle(), L"OrvalenThreadMsgWndClass", &info));
 }

@@ -425,6 +425,32 @@ TEST(XmlStringRead, ModerateNestingParses) {
     EXPECT_EQ(reader.GetErrorCount(), 0u);
 }
 
+TEST(XmlStringRead, ManySkippedNodesAreWalkedOnceEach) {
+    // Each comment, instruction or CDATA section is searched to its end only:
+    // 50,000 of them read in a moment, also under the sanitizers.
+    for (const char* node : {"<!-- c -->", "<?pi x?>", "<![CDATA[x]]>", "<!x>"}) {
+        SCOPED_TRACE(node);
+        std::string text = "<R>";
+        for (int i = 0; i < 50000; ++i)
+            text += node;
+        text += "<A>7</A></R>";
+        XmlString reader = Reader(text);
+        std::int64_t value = 0;
+        ASSERT_TRUE(reader.FindElement("R", false, true));
+        reader.EnterElement(reader, true);
+        EXPECT_TRUE(reader.FindElement("A", false, true));
+        EXPECT_TRUE(reader.ReadInt64(value));
+        EXPECT_EQ(value, 7);
+        EXPECT_EQ(reader.GetErrorCount(), 0u);
+        // A cursor's markup is found by the same walk.
+        XmlString writer(false);
+        writer.OpenElement("W", true);
+        writer.AppendXml(reader, false);
+        writer.CloseElement(false);
+        EXPECT_EQ(writer.GetErrorCount(), 0u);
+    }
+}
+
 TEST(XmlStringRead, ReaderOverTheCallersBufferParsesItInPlace) {
     const std::string text = "<R><A>7</A></R>";
     XmlString reader = XmlString::XmlStringFromText(text.c_str(), false);

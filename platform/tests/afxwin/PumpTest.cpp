@@ -177,6 +177,53 @@ TEST(Pumps, UserInterfaceThreadRunsThreadMessagesAndEndsWithItsCode) {
 
 namespace {
 
+// A thread object that a thread message of its own deletes, with the ids of
+// the threads its destructor ran on.
+class CDeletedByItsMessage : public CWinThread {
+public:
+    explicit CDeletedByItsMessage(HANDLE deleted) : deleted_(deleted) {}
+    ~CDeletedByItsMessage() override { ::SetEvent(deleted_); }
+    BOOL InitInstance() override { return TRUE; }
+    int ExitInstance() override {
+        ADD_FAILURE() << "ExitInstance of a deleted object";
+        return 0;
+    }
+
+protected:
+    afx_msg void OnDelete(WPARAM, LPARAM) { delete this; }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    HANDLE deleted_;
+};
+
+BEGIN_MESSAGE_MAP(CDeletedByItsMessage, CWinThread)
+    ON_THREAD_MESSAGE(WM_USER + 2, OnDelete)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(Pumps, AThreadWhoseObjectAMessageDeletesEndsWithoutTouchingIt) {
+    HANDLE deleted = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    for (BOOL autoDelete : {FALSE, TRUE}) {
+        ::ResetEvent(deleted);
+        auto* thread = new CDeletedByItsMessage(deleted);
+        thread->m_bAutoDelete = autoDelete;  // either way Delete must not run on the deleted object
+        ASSERT_TRUE(thread->CreateThread());
+        const DWORD id = thread->m_nThreadID;
+        ASSERT_TRUE(thread->PostThreadMessage(WM_USER + 2, 0, 0));
+        EXPECT_EQ(::WaitForSingleObject(deleted, 10000), WAIT_OBJECT_0);
+        // The thread ends (its queue goes with it); the sanitizers see any
+        // touch of the deleted object on the way.
+        for (int wait = 0; wait < 10000 && ::PostThreadMessageW(id, WM_NULL, 0, 0); ++wait)
+            ::Sleep(1);
+        EXPECT_FALSE(::PostThreadMessageW(id, WM_NULL, 0, 0));
+    }
+    ::CloseHandle(deleted);
+}
+
+namespace {
+
 // Deletes itself when its window is gone, as pop-ups made with new do.
 class CSelfDeleting : public CWnd {
 public:

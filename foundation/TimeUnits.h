@@ -1,0 +1,10 @@
+// The units of the nanosecond times and durations, defined once for the time
+// stamp, its texts and its parsing.
+#pragma once
+
+#include <cstdint>
+
+constexpr std::int64_t kNsPerSecond = 1000000000;
+constexpr std::int64_t kSecondsPerHour = 3600;
+constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr std::int64_t kNsPerDay = kSecondsPerDay * kNsPerSecond;

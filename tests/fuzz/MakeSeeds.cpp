@@ -1,0 +1,215 @@
+// Writes the seed inputs of every fuzz target, made by the program's own
+// writers, into <folder>/<target>/:
+//   make_fuzz_seeds tests/fuzz/seeds
+// The same bytes each time, so the seeds in the repository only change when
+// the writers do.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "foundation/XmlString.h"
+#include "platform/resources/compiler/compiler.h"
+#include "storage/Signal.h"
+#include "tools/TraceFileWriter.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+void Require(bool condition, const char* what) {
+    if (!condition)
+        throw std::runtime_error(what);
+}
+
+void WriteSeed(const fs::path& folder, const std::string& name, const Bytes& bytes) {
+    fs::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    Require(out.good(), "cannot write a seed");
+}
+
+Bytes Prefixed(std::uint8_t first, const Bytes& rest) {
+    Bytes bytes{first};
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
+// --- XML records --------------------------------------------------------
+
+Bytes TextOf(const DM::XmlString& writer) {
+    const std::string text = writer.GetText();
+    return Bytes(text.begin(), text.end());
+}
+
+// A record as the trace keeps its meta data: nested elements, attributes,
+// numbers, escaped text and an empty element.
+Bytes TraceLikeRecord() {
+    DM::XmlString writer(true);
+    writer.OpenElement("Trace", true);
+    writer.WriteAttribute("Version", "3");
+    writer.WriteInt64Attribute("Created", 1797142354123456789);
+    writer.OpenElement("Source", true);
+    writer.WriteAttribute("Name", "CAN \"1\"");
+    writer.WriteInt64Element("Slot", 0);
+    writer.WriteDoubleElement("Scale", 0.1);
+    writer.WriteTextElement("Comment", "a < b & c > d\n\tsecond line");
+    writer.WriteWTextElement("Unit", L"\u00B5s");
+    writer.WriteTextElement("Empty", "");
+    writer.CloseElement(true);
+    writer.CloseElement(true);
+    return TextOf(writer);
+}
+
+// Deeper nesting with repeated names, as flags and view settings hold.
+Bytes NestedRecord() {
+    DM::XmlString writer(false);
+    writer.OpenElement("Flags", true);
+    for (int i = 0; i < 3; ++i) {
+        writer.OpenElement("Flag", true);
+        writer.WriteInt64Attribute("Id", i);
+        writer.WriteInt64Element("Time", -1000000000LL * i);
+        writer.OpenElement("Style", true);
+        writer.WriteAttribute("Color", "0x00FF8000");
+        writer.WriteText("bold", false);
+        writer.CloseElement(false);
+        writer.CloseElement(true);
+    }
+    writer.CloseElement(true);
+    return TextOf(writer);
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+void WriteXmlSeeds(const fs::path& folder) {
+    WriteSeed(folder, "trace-record.xml", TraceLikeRecord());
+    WriteSeed(folder, "nested-record.xml", NestedRecord());
+    WriteSeed(folder, "windows-1252.xml",
+              Text("<?xml version=\"1.0\" encoding=\"windows-1252\"?><T a='\xB5'>\xE4<!-- c --><![CDATA[x]]></T>"));
+}
+
+// --- Trace files --------------------------------------------------------
+
+// A small trace by the trace writer: two sources, a fixed-size and a
+// varying-size signal, own and shared time blocks, each codec once.
+Bytes SmallTrace(const fs::path& scratch) {
+    const fs::path path = scratch / "seed.ovtrace";
+    {
+        tools::TraceFileWriter writer;
+        Require(writer.Create(path.wstring()) == DM::StorageResult::Ok, "cannot create the trace");
+        writer.AddSource(0, L"CAN 1");
+        writer.AddSource(1, L"Analog", L"Device", 1);
+        const std::size_t fixed = writer.AddSignal(0, 0, L"Speed", 5, 4);
+        const std::size_t sharing = writer.AddSignal(0, 1, L"Gear", 5, 4);
+        const std::size_t varying = writer.AddSignal(1, 0, L"Text", 21, DM::Signal::kVaryingSize);
+        const tools::BlockForm forms[] = {
+            {false, DM::kCompressionTimeZstd, DM::kCompressionZstd},
+            {true, DM::kCompressionTimeSnappy, DM::kCompressionZlib},
+            {false, DM::kCompressionTimeZlib, DM::kCompressionNone},
+        };
+        for (int pair = 0; pair < 3; ++pair) {
+            std::vector<std::int64_t> stamps;
+            std::vector<std::int32_t> values;
+            std::vector<std::string> texts;
+            for (int i = 0; i < 8; ++i) {
+                stamps.push_back(1000 * pair + 10 * i);
+                values.push_back(pair * 100 + i);
+                texts.push_back(std::string(static_cast<std::size_t>(i), 'a' + static_cast<char>(pair)));
+            }
+            Require(writer.AppendBlock(fixed, stamps, tools::EncodeFixedSamples(values), forms[pair]) ==
+                        DM::StorageResult::Ok,
+                    "cannot append a block");
+            Require(writer.AppendBlockSharingTime(sharing, fixed, tools::EncodeFixedSamples(values)) ==
+                        DM::StorageResult::Ok,
+                    "cannot append a block sharing time");
+            Require(writer.AppendBlock(varying, stamps, tools::EncodeVaryingSamples(texts), forms[pair]) ==
+                        DM::StorageResult::Ok,
+                    "cannot append a varying block");
+        }
+        Require(writer.Close() == DM::StorageResult::Ok, "cannot close the trace");
+    }
+    std::ifstream in(path, std::ios::binary);
+    Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    fs::remove(path);
+    return bytes;
+}
+
+// Edits of the repair target: a 24-bit offset and the byte to put there.
+Bytes Edit(std::uint32_t offset, std::uint8_t value) {
+    return {static_cast<std::uint8_t>(offset), static_cast<std::uint8_t>(offset >> 8),
+            static_cast<std::uint8_t>(offset >> 16), value};
+}
+
+void WriteTraceSeeds(const fs::path& seeds, const fs::path& scratch) {
+    const Bytes trace = SmallTrace(scratch);
+    // The first byte chooses which checksums are fixed up (bit 0 the header's,
+    // bit 1 the block headers').
+    WriteSeed(seeds / "BlockFileOpenFuzzer", "sound-trace", Prefixed(0, trace));
+    WriteSeed(seeds / "BlockFileOpenFuzzer", "sound-trace-fixed", Prefixed(3, trace));
+    Bytes cut(trace.begin(), trace.begin() + static_cast<std::ptrdiff_t>(trace.size() / 2));
+    WriteSeed(seeds / "BlockFileOpenFuzzer", "cut-trace", Prefixed(3, cut));
+
+    // Bit 2 starts from the repair target's own sound trace and damages it.
+    Bytes damage = Edit(40, 0xFF);
+    const Bytes more = Edit(300, 0x00);
+    damage.insert(damage.end(), more.begin(), more.end());
+    WriteSeed(seeds / "RepairerFuzzer", "damaged-bytes", Prefixed(4 | 3, damage));
+    WriteSeed(seeds / "RepairerFuzzer", "cut", Prefixed(4 | 3, {0x00, 0x02, 0x00}));
+    WriteSeed(seeds / "RepairerFuzzer", "given-trace", Prefixed(3, trace));
+    WriteSeed(seeds / "RepairerFuzzer", "given-cut-trace", Prefixed(3, cut));
+}
+
+// --- Resource modules ---------------------------------------------------
+
+void WriteResourceSeeds(const fs::path& folder, const fs::path& scratch) {
+    const std::string script = R"rc(
+        STRINGTABLE
+        BEGIN
+            1 "Open"
+            2 "Trace files (*.ovtrace)"
+            17 "Repair"
+        END
+        1 DIALOGEX 0, 0, 200, 80
+        STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+        CAPTION "Seed"
+        FONT 8, "MS Shell Dlg", 400, 0, 0x1
+        BEGIN
+            LTEXT "Name:", -1, 7, 9, 30, 8
+            EDITTEXT 100, 40, 7, 150, 14, ES_AUTOHSCROLL
+            CONTROL "Keep", 101, "Button", BS_AUTOCHECKBOX | WS_TABSTOP, 7, 30, 60, 10
+            DEFPUSHBUTTON "OK", 1, 90, 58, 50, 14
+            PUSHBUTTON "Cancel", 2, 143, 58, 50, 14
+        END
+    )rc";
+    const platform::rc::Compilation compiled = platform::rc::CompileText(script, {}, scratch);
+    WriteSeed(folder, "module", platform::rc::BuildImage(compiled.resources));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
+        return 2;
+    }
+    try {
+        const fs::path seeds = argv[1];
+        const fs::path scratch = fs::temp_directory_path() / ("orvalen-seeds-" + std::to_string(::getpid()));
+        fs::create_directories(scratch);
+        WriteXmlSeeds(seeds / "xml_string_fuzzer");
+        WriteTraceSeeds(seeds, scratch);
+        WriteResourceSeeds(seeds / "fuzz_resource_module", scratch);
+        fs::remove_all(scratch);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_fuzz_seeds: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
