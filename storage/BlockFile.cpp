@@ -118,6 +118,11 @@ StorageResult BlockFile::LoadExistingFile() {
     if (StorageResult parsed = ReadDirectory(directory, directoryOffset, directoryOffset + directoryExtent);
         parsed != StorageResult::Ok)
         return parsed;
+    // A recorder that preallocates leaves bytes behind the directory, which
+    // cutting the directory off would cut too: such a file is read as it is,
+    // as one that may not be written. Nothing listed lies there (checked above).
+    if (!m_readOnly && directoryOffset + directoryExtent != LearnLength())
+        m_readOnly = true;
     if (m_readOnly)
         m_blocksEnd = directoryOffset;  // the directory stays in place behind the blocks
     return m_readOnly ? StorageResult::Ok : PrepareForWriting(directoryOffset, directoryOffset + directoryExtent);

@@ -237,17 +237,20 @@ StorageResult BlockManager::CreateBlock(Block** out, BlockAccessMode mode, std::
     Hold cache(*this, StoreLock::Cache);
     if (StorageResult evicted = EvictDownTo(m_memoryLimit); evicted != StorageResult::Ok)
         return evicted;
-    StorageResult result = StorageResult::LimitReached;
-    if (m_blockCount < kMaxBlockCount) {
-        auto block = std::make_unique<Block>(type, compression);
-        block->m_writeLocked = mode == BlockAccessMode::Write;
-        // Ids are issued under the block file's own lock.
-        result = m_file.NewBlockId(*block);
-        if (result == StorageResult::Ok) {
-            block->SetModified();
-            *out = InsertLocked(std::move(block));
-            ++m_blockCount;
-        }
+    // Running out of ids refuses this creation alone: the file and the
+    // blocks already in it are as sound as before.
+    if (m_blockCount >= m_maxBlockCount)
+        return StorageResult::LimitReached;
+    auto block = std::make_unique<Block>(type, compression);
+    block->m_writeLocked = mode == BlockAccessMode::Write;
+    // Ids are issued under the block file's own lock.
+    StorageResult result = m_file.NewBlockId(*block);
+    if (result == StorageResult::LimitReached)
+        return result;
+    if (result == StorageResult::Ok) {
+        block->SetModified();
+        *out = InsertLocked(std::move(block));
+        ++m_blockCount;
     }
     SetResult(kCreateBlock, result);
     return result;
@@ -451,6 +454,11 @@ StorageResult BlockManager::EvictDownTo(std::uint64_t limit) {
 }
 
 // ---- Settings and state ----------------------------------------------------
+
+void BlockManager::SetMaxBlockCount(std::uint32_t count) {
+    Hold cache(*this, StoreLock::Cache);
+    m_maxBlockCount = count;
+}
 
 void BlockManager::SetMemoryLimit(std::uint64_t bytes) {
     Hold cache(*this, StoreLock::Cache);

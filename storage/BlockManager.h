@@ -94,6 +94,9 @@ public:
     StorageResult SaveUnlockedModifiedBlocks(bool stopAtPriority2);
     // Evicts unlocked blocks until the cached bytes are at most limit.
     StorageResult ManageUnlockedMemory(std::uint64_t limit);
+    // Lowers the count of blocks (in the file at open plus created since)
+    // beyond which no block is created; kMaxBlockCount unless set.
+    void SetMaxBlockCount(std::uint32_t count);
     void SetMemoryLimit(std::uint64_t bytes);
     std::uint64_t GetMemoryLimit();
     // Lets reads and save passes go on after a failure. Cannot be undone.
@@ -144,6 +147,7 @@ private:
     absl::btree_map<std::uint32_t, std::unique_ptr<Block>> m_cache;
     EvictionOrder m_order;  // the unlocked cached blocks
     std::uint32_t m_blockCount = 0;  // in the file at open, plus created since
+    std::uint32_t m_maxBlockCount = kMaxBlockCount;
     std::wstring m_failureText;       // "<operation> failed."
     // Blocks still locked when the store closed, until their last release.
     std::vector<std::unique_ptr<Block>> m_orphans;

@@ -87,6 +87,10 @@ StorageResult Trace::LoadSourceEntry(XmlString& reader) {
         return StorageResult::Corrupt;
     std::int64_t blockId = 0;
     reader.ReadInt64(blockId);
+    // Some recorders write ids as signed 32-bit numbers ("-1" for the
+    // highest id): their low 32 bits are the id.
+    if (blockId < 0 && blockId >= -0x80000000ll)
+        blockId += 0x100000000ll;
     if (blockId <= 0 || blockId > 0xFFFFFFFFll)
         return StorageResult::Corrupt;
     auto index = static_cast<std::uint32_t>(slot);

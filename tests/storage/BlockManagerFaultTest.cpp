@@ -72,16 +72,22 @@ TEST(BlockCacheFailures, TheFirstFailureSticksUntilTheStoreIsOpenedAgain) {
         Outcomes tolerant;     // the same with error tolerance
         bool victimModified = false;  // the changed block is still to be saved
         bool exhaustIds = false;
+        std::uint32_t maxBlocks = 0;  // a lower block limit, when set
     };
     const std::wstring injected = L"injected fault";
     const Outcomes stopped{kStopped, kStopped, kStopped, kStopped};
     const Outcomes readsAndSaves{kOk, kStopped, kStopped, kOk};
     const Outcomes working{kOk, kOk, kOk, kOk};
+    const Outcomes noCreation{kOk, StorageResult::LimitReached, kOk, kOk};
     auto access = [](Fixture& f, std::uint32_t id, Mode mode) {
         DM::Block* block = nullptr;
         StorageResult result = f.store.cache->AccessBlock(id, &block, mode);
         f.store.cache->ReleaseBlock(&block, mode, false);
         return result;
+    };
+    auto create = [](Fixture& f) {
+        DM::Block* block = nullptr;
+        return f.store.cache->CreateBlock(&block, Mode::Write, DM::kBlockTypeXml, DM::kCompressionNone);
     };
     const Case cases[] = {
         {"a block that cannot be loaded",
@@ -114,14 +120,10 @@ TEST(BlockCacheFailures, TheFirstFailureSticksUntilTheStoreIsOpenedAgain) {
              return f.store.cache->DeleteBlock(f.onDisk);
          },
          StorageResult::IoException, StorageResult::IoException, injected, stopped, readsAndSaves},
-        {"no block id left",
-         [&](Fixture& f) {
-             DM::Block* block = nullptr;
-             return f.store.cache->CreateBlock(&block, Mode::Write, DM::kBlockTypeXml, DM::kCompressionNone);
-         },
-         StorageResult::LimitReached, StorageResult::LimitReached, L"DM::BlockManager::CreateBlock failed.",
-         {StorageResult::LimitReached, StorageResult::LimitReached, kStopped, kStopped},
-         {StorageResult::LimitReached, StorageResult::LimitReached, kStopped, kOk}, false, true},
+        // Running out of ids refuses the creation alone: the file is sound.
+        {"no block id left", create, StorageResult::LimitReached, kOk, L"", noCreation, noCreation, false, true},
+        {"the block limit reached", create, StorageResult::LimitReached, kOk, L"", noCreation, noCreation, false,
+         false, 4},
         {"a second writer",
          [&](Fixture& f) {
              DM::Block* writer = f.store.Lock(f.victim, Mode::Write);
@@ -143,6 +145,8 @@ TEST(BlockCacheFailures, TheFirstFailureSticksUntilTheStoreIsOpenedAgain) {
         for (bool tolerant : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (tolerant ? ", error tolerant" : ""));
             Fixture f(c.exhaustIds);
+            if (c.maxBlocks != 0)
+                f.store.cache->SetMaxBlockCount(c.maxBlocks);
             if (tolerant)
                 f.store.cache->SetErrorTolerant();
             EXPECT_EQ(c.fail(f), c.failed);

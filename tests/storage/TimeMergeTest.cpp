@@ -109,6 +109,38 @@ TEST_F(TimeMerge, EqualOwnTimeBlocksBecomeOneSharedBlockWithAList) {
     ExpectEveryoneReadsWhatWasWritten();
 }
 
+// A recorder may have used the highest block id. A merge that needs a new
+// block (a reference list) then leaves its blocks as they are, and the file
+// stays sound: reads and saves go on, and it closes and opens with every sample.
+TEST_F(TimeMerge, AMergeWithNoBlockIdLeftLeavesTheFileSound) {
+    Write({EqualTimes(2, 1), EqualTimes(2, 2)});
+    {
+        DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion);
+        auto codecs = test::RegisterTimeCodecs(file);
+        ASSERT_EQ(file.Open(Path().c_str(), false, false), StorageResult::Ok);
+        DM::BlockData last(DM::kBlockTypeXml, DM::kCompressionNone);
+        last.SetId(DM::BlockFile::kMaxBlockId);
+        last.Resize(1)[0] = 'x';
+        ASSERT_EQ(file.WriteBlock(last), StorageResult::Ok);
+        ASSERT_EQ(file.Close(false), StorageResult::Ok);
+    }
+    OpenForSteps();
+    SignalAt(0).MergeTimeBlocks(SignalAt(1));
+    EXPECT_EQ(TimeBlockOfEntry(0, 0), m_pairs[0][0].timeBlockId);
+    EXPECT_EQ(TimeBlockOfEntry(1, 0), m_pairs[1][0].timeBlockId);
+    EXPECT_EQ(ReadStored(m_trace, m_pairs[1][0].timeBlockId).type, DM::kBlockTypeOwnTime);
+    DM::BlockManagerStatistics statistics;
+    m_trace.GetStatistics(statistics);
+    EXPECT_EQ(statistics.lastResult, StorageResult::Ok);
+    ExpectEveryoneReadsWhatWasWritten();
+    EXPECT_EQ(m_trace.GetStore().SaveUnlockedModifiedBlocks(false), StorageResult::Ok);
+    ASSERT_EQ(Close(), StorageResult::Ok);
+
+    Open(true);
+    ExpectEveryoneReadsWhatWasWritten();
+    EXPECT_TRUE(Exists(DM::BlockFile::kMaxBlockId));
+}
+
 TEST_F(TimeMerge, NoStepMergesTheLastEntryOrOnAReadOnlyTrace) {
     for (bool readOnly : {false, true}) {
         Write({EqualTimes(readOnly ? 2 : 1, 1), EqualTimes(readOnly ? 2 : 1, 2)});

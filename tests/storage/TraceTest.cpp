@@ -247,7 +247,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1, TraceXml(SourceEntry("0", "2"))}, {2, SourceXml(SignalElement("1", SignalFields().Without("Samples")))}},
                  StorageResult::Corrupt},
         OpenCase{"block 0 for a source", {{1, TraceXml(SourceEntry("0", "0"))}}, StorageResult::Corrupt},
-        OpenCase{"a negative block id", {{1, TraceXml(SourceEntry("0", "-2"))}, {2, kGoodSource}}, StorageResult::Corrupt},
+        // Ids written as signed 32-bit numbers are read by their low 32 bits.
+        OpenCase{"block 4294967295 written as -1", {{1, TraceXml(SourceEntry("0", "-1"))}, {4294967295u, kGoodSource}},
+                 StorageResult::Ok},
+        OpenCase{"block 2147483648 written as -2147483648",
+                 {{1, TraceXml(SourceEntry("0", "-2147483648"))}, {2147483648u, kGoodSource}}, StorageResult::Ok},
+        OpenCase{"a negative block id naming no block", {{1, TraceXml(SourceEntry("0", "-2"))}, {2, kGoodSource}},
+                 StorageResult::Corrupt},
+        OpenCase{"a negative block id beyond 32 bits",
+                 {{1, TraceXml(SourceEntry("0", "-2147483649"))}, {2147483647, kGoodSource}}, StorageResult::Corrupt},
         OpenCase{"a block id beyond 32 bits (block 2 in 32 bits)",
                  {{1, TraceXml(SourceEntry("0", "4294967298"))}, {2, kGoodSource}}, StorageResult::Corrupt},
         // Source indexes are 8 bits in every signal key: a slot beyond them is
