@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "storage/StoredBlockId.h"
 #include "storage/Trace.h"
 
 namespace DM {
@@ -11,8 +12,7 @@ namespace {
 
 constexpr const char* kElement = "MetaDataBlockId";
 
-// Keys and block ids are unsigned 32-bit; anything else read from a file
-// names no document.
+// Keys are unsigned 32-bit; anything else read from a file names no document.
 std::optional<std::uint32_t> AsUInt32(std::int64_t value) {
     if (value < 0 || value > 0xFFFFFFFFll)
         return std::nullopt;
@@ -72,7 +72,7 @@ void MetaDataMap::Load(XmlString& reader) {
         std::int64_t blockId = 0;
         reader.ReadInt64(blockId);
         std::optional<std::uint32_t> validKey = AsUInt32(*key);
-        std::optional<std::uint32_t> validBlockId = AsUInt32(blockId);
+        std::optional<std::uint32_t> validBlockId = StoredBlockId(blockId);
         if (validKey && IsDocumentBlockId(validBlockId))
             m_blocks[*validKey] = *validBlockId;
     }

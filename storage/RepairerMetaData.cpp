@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/XmlString.h"
+#include "platform/win32/utf8.h"
 #include "storage/Repairer.h"
 #include "storage/SignalBlockFormat.h"
 #include "storage/Signal.h"
@@ -19,6 +20,24 @@ std::string TextOf(const DM::BlockData& block) {
     std::size_t size = block.GetSize();
     const void* zero = size != 0 ? std::memchr(text, 0, size) : nullptr;
     return std::string(text, zero != nullptr ? static_cast<const char*>(zero) - text : size);
+}
+
+// The rewritten document is declared UTF-8, so a document declared in
+// another encoding (a recorder may write windows-1252) is taken as UTF-8
+// text without its old declaration; text that is UTF-8 already stays as it is.
+std::string AsUtf8Document(const std::string& text) {
+    DM::XmlString probe = DM::XmlString::XmlStringFromText(text.c_str(), true);
+    std::wstring wide;
+    if (!probe.ToWide(text, wide))
+        return text;
+    std::string utf8 = platform::WideToUtf8(wide);
+    if (utf8 == text)
+        return text;
+    if (utf8.rfind("<?xml", 0) == 0) {
+        if (std::size_t end = utf8.find("?>"); end != std::string::npos)
+            utf8.erase(0, end + 2);
+    }
+    return utf8;
 }
 
 // A reader standing on the document's root element; false when it has none
@@ -78,7 +97,7 @@ std::uint32_t CRepairer::RewriteXmlBlock(std::uint32_t id) {
     DM::BlockData block(0, 0);
     if (DM::StorageResult read = m_target.ReadBlock(id, block); read != DM::StorageResult::Ok)
         return Code(read);
-    std::string text = TextOf(block);
+    std::string text = AsUtf8Document(TextOf(block));
     DM::XmlString document = DM::XmlString::XmlStringFromText(text.c_str(), true);
     DM::XmlString source(true);
     if (!EnterRoot(document, "Source", source))

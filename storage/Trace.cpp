@@ -8,6 +8,7 @@
 #include "storage/File.h"
 #include "storage/Signal.h"
 #include "storage/Source.h"
+#include "storage/StoredBlockId.h"
 #include "storage/Win32Thread.h"
 
 namespace DM {
@@ -85,13 +86,10 @@ StorageResult Trace::LoadSourceEntry(XmlString& reader) {
         return StorageResult::Corrupt;
     if (slot < 0 || slot >= kMaxSourceSlots)
         return StorageResult::Corrupt;
-    std::int64_t blockId = 0;
-    reader.ReadInt64(blockId);
-    // Some recorders write ids as signed 32-bit numbers ("-1" for the
-    // highest id): their low 32 bits are the id.
-    if (blockId < 0 && blockId >= -0x80000000ll)
-        blockId += 0x100000000ll;
-    if (blockId <= 0 || blockId > 0xFFFFFFFFll)
+    std::int64_t stored = 0;
+    reader.ReadInt64(stored);
+    std::optional<std::uint32_t> blockId = StoredBlockId(stored);
+    if (!blockId || *blockId == 0)
         return StorageResult::Corrupt;
     auto index = static_cast<std::uint32_t>(slot);
     if (index >= m_sources.size())
@@ -99,7 +97,7 @@ StorageResult Trace::LoadSourceEntry(XmlString& reader) {
     m_nextSlot = std::max(m_nextSlot, index + 1);
     if (m_sources[index] != nullptr)
         return StorageResult::Corrupt;
-    m_sources[index] = Source::Load(static_cast<std::uint32_t>(blockId), this, index);
+    m_sources[index] = Source::Load(*blockId, this, index);
     return m_sources[index] != nullptr ? StorageResult::Ok : StorageResult::Corrupt;
 }
 

@@ -73,6 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
                 R"(<MetaDataBlockId key="4294967296">5</MetaDataBlockId>)", ""},
         MapCase{"a block id beyond 32 bits is no block",
                 R"(<MetaDataBlockId key="1">4294967297</MetaDataBlockId>)", ""},
+        MapCase{"block ids written as signed 32-bit numbers keep their low 32 bits",
+                R"(<MetaDataBlockId key="1">-1</MetaDataBlockId><MetaDataBlockId key="2">-2147483648</MetaDataBlockId>)"
+                R"(<MetaDataBlockId key="3">-2147483649</MetaDataBlockId>)",
+                Entry("1", "4294967295") + Entry("2", "2147483648")},
         MapCase{"block 0 or no block id names no document",
                 R"(<MetaDataBlockId key="1">0</MetaDataBlockId><MetaDataBlockId key="2" />)", ""},
         MapCase{"no entries", "<Name>x</Name>", ""}),

@@ -386,3 +386,37 @@ TEST_F(Repair, SourceThatCannotBeReadFailsAndStepsBeforeAStartAreRefused) {
 }
 
 }  // namespace
+
+// A recorder may declare its "Source" documents windows-1252; the rewritten
+// document carries a UTF-8 declaration, so its text must be UTF-8 as well.
+TEST_F(Repair, ASourceDeclaredWindows1252KeepsItsNameAndSignals) {
+    std::wstring sound = PathOf("sound.ovtrace");
+    ASSERT_EQ(test::RewriteBlock(sound, m_sourceId,
+                                 [](test::BlockContents& contents) {
+                                     std::string text(contents.bytes.begin(), contents.bytes.end());
+                                     std::size_t declared = text.find("encoding=\"utf-8\"");
+                                     ASSERT_NE(declared, std::string::npos);
+                                     text.replace(declared, 16, "encoding=\"windows-1252\"");
+                                     std::size_t name = text.find("<Name>");
+                                     ASSERT_NE(name, std::string::npos);
+                                     text.insert(name + 6, "Dr\xFC" "ck ");
+                                     contents.bytes.assign(text.begin(), text.end());
+                                 }),
+              StorageResult::Ok);
+    std::map<std::uint32_t, test::RawBlock> raw = test::RawBlocksOf(test::ReadBytes(sound));
+    std::vector<Bytes> blocks;
+    for (std::uint32_t id : Order())
+        blocks.push_back(raw.at(id).bytes);
+
+    std::wstring target = PathOf("repaired.ovtrace");
+    ASSERT_EQ(test::Repair(Damaged(test::Unclosed(blocks)), target).result, CRepairer::kRepairComplete);
+
+    test::OpenedRepair opened = test::OpenRepaired(target);
+    ASSERT_EQ(opened.opened, StorageResult::Ok);
+    EXPECT_TRUE(opened.hasSource);
+    EXPECT_EQ(opened.samples.size(), 2u);
+    DM::Trace trace;
+    ASSERT_EQ(trace.Open(target.c_str(), false, false), StorageResult::Ok);
+    ASSERT_NE(trace.GetSource(0), nullptr);
+    EXPECT_EQ(trace.GetSource(0)->GetName().rfind(L"Dr\u00FCck ", 0), 0u);
+}
