@@ -165,26 +165,6 @@ TEST_F(BackEndDifference, MeasuringWithoutAFontUsesTheContextsFontOnlyWhereTextI
     }
 }
 
-// The dashes of a 2-pixel black line along row 10 from x = 3 to 199 with a
-// point every 7 pixels, drawn after every third point (or all at once): the
-// red channel of the row's pixels.
-std::vector<int> DashedRow(BackEnd backEnd, PenStyle style, bool inPieces) {
-    RenderTarget target(backEnd, 210, 20);
-    Renderer& r = target.R();
-    std::unique_ptr<Pen> pen(r.CreatePen(Color(kBlack), style, 2));
-    std::unique_ptr<Polyline> polyline(r.CreatePolyline());
-    for (int i = 0; i <= 28; ++i) {
-        polyline->AddPoint(3.0f + 7.0f * i, 10.0f);
-        if (inPieces && i % 3 == 0)
-            r.DrawPolylineSegments(polyline.get(), pen.get());
-    }
-    r.DrawPolyline(polyline.get(), pen.get());
-    std::vector<int> row;
-    for (int x = 0; x < target.Width(); ++x)
-        row.push_back(target.Pixel(x, 10).GetRed());
-    return row;
-}
-
 // Antialiased edges of dashes shift by a fraction of a pixel with rounding;
 // a restarted pattern moves whole dashes.
 constexpr int kEdgeTolerance = 48;
@@ -197,8 +177,8 @@ TEST_F(BackEndDifference, GdiPlusDashesRunOnFromOneDrawnPieceToTheNext) {
     for (BackEnd backEnd : {BackEnd::GdiPlus, BackEnd::Hybrid}) {
         for (const Case& c : {Case{PenStyle::Dash, 18}, Case{PenStyle::Dot, 6}, Case{PenStyle::DashDot, 20}}) {
             const std::string where = std::string(NameOf(backEnd)) + " style " + std::to_string(int(c.style));
-            const std::vector<int> whole = DashedRow(backEnd, c.style, false);
-            const std::vector<int> pieces = DashedRow(backEnd, c.style, true);
+            const std::vector<int> whole = DashedRow(backEnd, c.style, 2, false);
+            const std::vector<int> pieces = DashedRow(backEnd, c.style, 2, true);
             for (std::size_t x = 0; x < whole.size(); ++x)
                 ASSERT_NEAR(pieces[x], whole[x], kEdgeTolerance) << where << " at " << x;
             // One pattern from end to end: each pixel repeats a period later.

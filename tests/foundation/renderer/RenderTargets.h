@@ -155,6 +155,25 @@ inline std::vector<std::string> ExpectedPicture(int width, int height,
     return rows;
 }
 
+// The red channel along row 10 of a black polyline from x = 3 to 199 with a
+// point every 7 pixels, drawn after every third point or all at once.
+inline std::vector<int> DashedRow(BackEnd backEnd, common::renderer::PenStyle style, float width, bool inPieces) {
+    RenderTarget target(backEnd, 210, 20);
+    Renderer& r = target.R();
+    std::unique_ptr<common::renderer::Pen> pen(r.CreatePen(Color(kBlack), style, width));
+    std::unique_ptr<common::renderer::Polyline> polyline(r.CreatePolyline());
+    for (int i = 0; i <= 28; ++i) {
+        polyline->AddPoint(3.0f + 7.0f * i, 10.0f);
+        if (inPieces && i % 3 == 0)
+            r.DrawPolylineSegments(polyline.get(), pen.get());
+    }
+    r.DrawPolyline(polyline.get(), pen.get());
+    std::vector<int> row;
+    for (int x = 0; x < target.Width(); ++x)
+        row.push_back(target.Pixel(x, 10).GetRed());
+    return row;
+}
+
 // GraphEx (the interface fonts, gradients, encoders) for each test.
 class WithGraphEx : public testing::Test {
 protected:

@@ -113,25 +113,6 @@ TEST_F(SceneDrawing, AFontMadeWhereADeletedOneLivedIsSelectedForItsOwnSize) {
     }
 }
 
-// The red channel along row 10 of a black polyline from x = 3 to 199 with a
-// point every 7 pixels, drawn after every third point or all at once.
-std::vector<int> DashedRow(BackEnd backEnd, PenStyle style, float width, bool inPieces) {
-    RenderTarget target(backEnd, 210, 20);
-    Renderer& r = target.R();
-    std::unique_ptr<Pen> pen(r.CreatePen(Color(kBlack), style, width));
-    std::unique_ptr<Polyline> polyline(r.CreatePolyline());
-    for (int i = 0; i <= 28; ++i) {
-        polyline->AddPoint(3.0f + 7.0f * i, 10.0f);
-        if (inPieces && i % 3 == 0)
-            r.DrawPolylineSegments(polyline.get(), pen.get());
-    }
-    r.DrawPolyline(polyline.get(), pen.get());
-    std::vector<int> row;
-    for (int x = 0; x < target.Width(); ++x)
-        row.push_back(target.Pixel(x, 10).GetRed());
-    return row;
-}
-
 // A restarted pattern moves whole dots (255 levels). Qt's dashing of one long
 // path and of its pieces may place an antialiased edge up to about a
 // sixteenth of a pixel apart (16 levels).
