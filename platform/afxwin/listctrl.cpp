@@ -29,10 +29,14 @@ int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat, in
 }
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() const {
-    // As the class library does: the temporary CWnd of the header's handle,
-    // seen through the header class, which adds no data.
     HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
-    return header ? static_cast<CHeaderCtrl*>(CWnd::FromHandle(header)) : nullptr;
+    if (!header)
+        return nullptr;
+    if (CWnd* permanent = CWnd::FromHandlePermanent(header); permanent && permanent->IsKindOf(RUNTIME_CLASS(CHeaderCtrl)))
+        return static_cast<CHeaderCtrl*>(permanent);
+    // A view of the header that is not attached: it never destroys the window.
+    m_headerView.m_hWnd = header;
+    return &m_headerView;
 }
 
 int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem) {

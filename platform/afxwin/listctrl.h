@@ -57,7 +57,8 @@ public:
     BOOL SetColumnWidth(int nCol, int cx) {
         return static_cast<BOOL>(SendMessage(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(nCol), MAKELPARAM(cx, 0)));
     }
-    // The list's header; a temporary object, as CWnd::FromHandle gives.
+    // The list's header: the object attached to it, else a view of it that
+    // lives as long as this list object.
     CHeaderCtrl* GetHeaderCtrl() const;
 
     // Items.
@@ -143,4 +144,7 @@ public:
 
 protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+private:
+    mutable CHeaderCtrl m_headerView;
 };
