@@ -424,4 +424,72 @@ TEST_F(ListViews, ColumnHeadingClicksAndDividerDoubleClicksReachTheList) {
     EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), 200);
 }
 
+
+int CALLBACK ByDataDescending(LPARAM a, LPARAM b, LPARAM) { return a < b ? 1 : (a > b ? -1 : 0); }
+
+// A window with a report list of 10,000 owner-drawn rows: it scrolls,
+// selects and sorts by simulated input as a person would drive it.
+TEST_F(ListViews, TenThousandOwnerDrawnRowsScrollSelectAndSort) {
+    measureHeight_ = 18;
+    HWND list = Make(WC_LISTVIEWW, L"", LVS_REPORT | LVS_OWNERDRAWFIXED, RECT{10, 10, 390, 290}, kList);
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, LVS_EX_DOUBLEBUFFER);
+    SendMessageW(list, LVM_SETCALLBACKMASK, LVIS_SELECTED, 0);
+    for (int c = 0; c < 2; ++c) {
+        LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH, 0, 250, const_cast<LPWSTR>(c ? L"Value" : L"Name")};
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
+    }
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list, LVM_SETITEMCOUNT, 10000, 0);
+    for (int i = 0; i < 10000; ++i)
+        Insert(list, i, L"", 1000 + i);
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    auto previous = onMessage_;
+    onMessage_ = [&, previous](UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+        if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == LVN_COLUMNCLICK) {
+            SendMessageW(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(&ByDataDescending));
+            return 0;
+        }
+        return previous(message, wParam, lParam);
+    };
+    Pump();
+    const int page = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
+
+    Click(list, RowPoint(list, 3), 1000);
+    KeyWith(VK_NEXT, VK_SHIFT);
+    KeyWith(VK_NEXT, VK_SHIFT);
+    // The first Page Down goes to the bottom of the page, the second a page further.
+    EXPECT_EQ(SelectedRows().size(), static_cast<std::size_t>(2 * page - 4));
+    const int focus = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    EXPECT_EQ(*SelectedRows().begin(), 3);
+    EXPECT_EQ(focus, 2 * page - 2);
+    EXPECT_EQ(*SelectedRows().rbegin(), focus);
+    EXPECT_GT(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 0);
+
+    Key(VK_END);
+    EXPECT_EQ(SelectedRows(), (std::set<int>{9999}));
+    EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 10000 - page);
+    Forget();
+    InvalidateRect(list, nullptr, TRUE);
+    UpdateWindow(list);
+    Pump();
+    ASSERT_FALSE(drawn_.empty());
+    EXPECT_EQ(drawn_.back().itemID, 9999u);
+    EXPECT_EQ(drawn_.back().itemState, static_cast<UINT>(ODS_SELECTED | ODS_FOCUS));
+
+    // The scroll bar's thumb goes back to the top.
+    SendMessageW(list, WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 0);
+
+    // A click on a heading sorts; the selected row moves to the top with its data.
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    Click(header, POINT{100, 5}, 5000);
+    LVITEMW item{};
+    item.mask = LVIF_PARAM | LVIF_STATE;
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(item.lParam, 1000 + 9999);
+    EXPECT_EQ(item.state, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 0);
+}
+
 }  // namespace
