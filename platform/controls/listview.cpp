@@ -812,20 +812,25 @@ LRESULT SetColumnWidth(HWND hwnd, ListView& l, int column, int width) {
     return SendMessageW(l.header, HDM_SETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
 }
 
+// A column's width and heading go to its header item.
+void TakeWidthAndText(HDITEMW& item, const LVCOLUMNW& in) {
+    if (in.mask & LVCF_WIDTH) {
+        item.mask |= HDI_WIDTH;
+        item.cxy = in.cx;
+    }
+    if ((in.mask & LVCF_TEXT) && in.pszText) {
+        item.mask |= HDI_TEXT;
+        item.pszText = in.pszText;
+    }
+}
+
 LRESULT InsertColumn(HWND hwnd, ListView& l, int column, const LVCOLUMNW* in) {
     if (!in || column < 0)
         return -1;
     HDITEMW item{};
     item.mask = HDI_FORMAT;
     item.fmt = HDF_STRING | ((in->mask & LVCF_FMT) ? (in->fmt & LVCFMT_JUSTIFYMASK) : HDF_LEFT);
-    if (in->mask & LVCF_WIDTH) {
-        item.mask |= HDI_WIDTH;
-        item.cxy = in->cx;
-    }
-    if ((in->mask & LVCF_TEXT) && in->pszText) {
-        item.mask |= HDI_TEXT;
-        item.pszText = in->pszText;
-    }
+    TakeWidthAndText(item, *in);
     const LRESULT index = SendMessageW(l.header, HDM_INSERTITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
     if (index >= 0 && Data(hwnd)) {
         // Column `index` shows sub-item `index`: the sub-items move along.
@@ -879,14 +884,7 @@ LRESULT SetColumn(const ListView& l, int column, const LVCOLUMNW* in) {
         item.mask |= HDI_FORMAT;
         item.fmt = (item.fmt & ~HDF_JUSTIFYMASK) | (in->fmt & LVCFMT_JUSTIFYMASK);
     }
-    if (in->mask & LVCF_WIDTH) {
-        item.mask |= HDI_WIDTH;
-        item.cxy = in->cx;
-    }
-    if ((in->mask & LVCF_TEXT) && in->pszText) {
-        item.mask |= HDI_TEXT;
-        item.pszText = in->pszText;
-    }
+    TakeWidthAndText(item, *in);
     return SendMessageW(l.header, HDM_SETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
 }
 
