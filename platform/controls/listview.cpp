@@ -1156,10 +1156,6 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return l->top;
     case LVM_GETCOUNTPERPAGE:
         return VisibleRows(hwnd, *l);
-    case LVM_GETORIGIN:
-        if (auto* p = reinterpret_cast<POINT*>(lParam))
-            *p = POINT{l->scrollX, 0};
-        return TRUE;
     case LVM_SORTITEMS:
     case LVM_SORTITEMSEX:
         return Sort(hwnd, wParam, reinterpret_cast<PFNLVCOMPARE>(lParam), message == LVM_SORTITEMSEX);

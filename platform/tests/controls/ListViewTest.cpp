@@ -317,6 +317,67 @@ TEST_F(ListViews, RedrawSuspendedDrawsNothingUntilResumed) {
     EXPECT_EQ(si.nMax, 49);
 }
 
+TEST_F(ListViews, OwnerDrawingReachesTheScreenWithAndWithoutTheOffScreenBuffer) {
+    measureHeight_ = 20;
+    const COLORREF red = RGB(200, 0, 0), blue = RGB(0, 0, 200);
+    for (const DWORD exStyle : {DWORD{0}, LVS_EX_DOUBLEBUFFER}) {
+        SCOPED_TRACE(exStyle);
+        HWND list = List(LVS_OWNERDRAWFIXED, 8);
+        SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, exStyle);
+        auto previous = onMessage_;
+        onMessage_ = [&, previous](UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+            if (message != WM_DRAWITEM)
+                return previous(message, wParam, lParam);
+            auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+            HBRUSH brush = CreateSolidBrush((dis->itemState & ODS_SELECTED) ? red : blue);
+            RECT r = dis->rcItem;
+            r.right = r.left + 50;  // the first 50 pixels of the row's content
+            FillRect(dis->hDC, &r, brush);
+            DeleteObject(brush);
+            return TRUE;
+        };
+        Click(list, RowPoint(list, 3), 1000);
+        SendMessageW(list, LVM_SCROLL, 20, 0);
+        const int top = HeaderHeight(list);
+        InvalidateRect(list, nullptr, TRUE);
+        EXPECT_EQ(Pixel(list, 10, top + 3 * 20 + 10), red);
+        EXPECT_EQ(Pixel(list, 10, top + 2 * 20 + 10), blue);
+        EXPECT_EQ(Pixel(list, 29, top + 10), blue);   // content x 49
+        EXPECT_EQ(Pixel(list, 31, top + 10), GetSysColor(COLOR_WINDOW));  // content x 51: not drawn by the parent
+        EXPECT_EQ(Pixel(list, 10, top + 8 * 20 + 10), GetSysColor(COLOR_WINDOW));  // below the rows
+        onMessage_ = previous;
+        DestroyWindow(list);
+    }
+}
+
+TEST_F(ListViews, ARightClickSelectsAnUnselectedRowAndKeepsASelectedOne) {
+    HWND list = List(0, 10);
+    Click(list, RowPoint(list, 1), 1000);
+    ClickWith(list, RowPoint(list, 3), VK_SHIFT, 3000);
+    std::vector<UINT> menus;
+    auto previous = onMessage_;
+    onMessage_ = [&, previous](UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+        if (message == WM_CONTEXTMENU)
+            menus.push_back(message);
+        return previous(message, wParam, lParam);
+    };
+    auto rightClick = [&](int row) {
+        POINT p = RowPoint(list, row);
+        ClientToScreen(list, &p);
+        platform::SimulateMouseButton(platform::MouseButton::Right, true, p);
+        platform::SimulateMouseButton(platform::MouseButton::Right, false, p);
+        Pump();
+    };
+    Forget();
+    rightClick(2);
+    EXPECT_EQ(SelectedRows(), (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 2);
+    rightClick(6);
+    EXPECT_EQ(SelectedRows(), (std::set<int>{6}));
+    EXPECT_EQ(Codes(kList), (std::vector<UINT>{NM_RCLICK, NM_RCLICK}));
+    EXPECT_EQ(menus.size(), 2u);
+}
+
 int CALLBACK ByTextDescending(LPARAM a, LPARAM b, LPARAM list) {
     wchar_t ta[32] = {}, tb[32] = {};
     LVITEMW item{};

@@ -171,7 +171,6 @@ constexpr UINT LVM_SETCOLUMNWIDTH = LVM_FIRST + 30;
 constexpr UINT LVM_GETHEADER = LVM_FIRST + 31;
 constexpr UINT LVM_GETTOPINDEX = LVM_FIRST + 39;
 constexpr UINT LVM_GETCOUNTPERPAGE = LVM_FIRST + 40;
-constexpr UINT LVM_GETORIGIN = LVM_FIRST + 41;
 constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;      // wParam: item (-1 every item), lParam: LVITEMW*
 constexpr UINT LVM_GETITEMSTATE = LVM_FIRST + 44;      // wParam: item, lParam: mask
 constexpr UINT LVM_SETITEMCOUNT = LVM_FIRST + 47;
