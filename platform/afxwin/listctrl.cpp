@@ -1,6 +1,10 @@
 // The list and header control classes.
 #include "platform/afxwin/listctrl.h"
 
+#include "platform/afxwin/commonctrls.h"
+
+#include <utility>
+
 IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
@@ -149,6 +153,18 @@ int CListCtrl::HitTest(CPoint pt, UINT* pFlags) const {
     if (pFlags)
         *pFlags = info.flags;
     return row;
+}
+
+CImageList* CListCtrl::GetImageList(int nImageList) const {
+    return nImageList >= LVSIL_NORMAL && nImageList <= LVSIL_STATE ? m_imageLists[nImageList] : nullptr;
+}
+
+CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType) {
+    if (nImageListType < LVSIL_NORMAL || nImageListType > LVSIL_STATE)
+        return nullptr;
+    SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(nImageListType),
+                reinterpret_cast<LPARAM>(pImageList ? pImageList->GetSafeHandle() : nullptr));
+    return std::exchange(m_imageLists[nImageListType], pImageList);
 }
 
 void CListCtrl::DrawItem(LPDRAWITEMSTRUCT) {}

@@ -8,6 +8,8 @@
 #include "platform/mfc/position.h"
 #include "platform/user/commctrl.h"
 
+class CImageList;
+
 class CHeaderCtrl : public CWnd {
     DECLARE_DYNAMIC(CHeaderCtrl)
 
@@ -134,7 +136,10 @@ public:
         return static_cast<int>(SendMessage(LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(lpsz)));
     }
 
-    // Styles.
+    // Styles and image lists. The list remembers the objects it was given
+    // (LVSIL_NORMAL, LVSIL_SMALL, LVSIL_STATE) and hands back the previous one.
+    CImageList* GetImageList(int nImageList) const;
+    CImageList* SetImageList(CImageList* pImageList, int nImageListType);
     DWORD GetExtendedStyle() const { return static_cast<DWORD>(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
     DWORD SetExtendedStyle(DWORD dwNewStyle) {
         return static_cast<DWORD>(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(dwNewStyle)));
@@ -147,4 +152,5 @@ protected:
 
 private:
     mutable CHeaderCtrl m_headerView;
+    CImageList* m_imageLists[3] = {};
 };

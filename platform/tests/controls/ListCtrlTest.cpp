@@ -102,6 +102,16 @@ TEST_F(ListCtrls, ADerivedListMeasuresDrawsAndGuardsItsColumns) {
     list.SendMessage(WM_TIMER, platform::controls::listview::kLabelEditTimer);
     EXPECT_EQ(list.edits, 1);
     EXPECT_EQ(list.GetItemCount(), 4);
+
+    // Image lists: the object given comes back, the previous one is returned.
+    CImageList icons;
+    ASSERT_TRUE(icons.Create(20, 32, ILC_COLOR32 | ILC_MASK, 0, 1));
+    EXPECT_EQ(list.SetImageList(&icons, LVSIL_SMALL), nullptr);
+    EXPECT_EQ(list.GetImageList(LVSIL_SMALL), &icons);
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(list.SendMessage(LVM_GETIMAGELIST, LVSIL_SMALL)), icons.GetSafeHandle());
+    EXPECT_EQ(list.SetImageList(nullptr, LVSIL_SMALL), &icons);
+    ASSERT_TRUE(list.GetItemRect(1, &row, LVIR_BOUNDS));
+    EXPECT_EQ(row.Height(), 19);  // still the derived list's measure
 }
 
 }  // namespace
