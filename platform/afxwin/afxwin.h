@@ -12,6 +12,7 @@
 #include "platform/afxwin/controls.h"
 #include "platform/afxwin/dc.h"
 #include "platform/afxwin/gdiobject.h"
+#include "platform/afxwin/listctrl.h"
 #include "platform/afxwin/image.h"
 #include "platform/afxwin/menu.h"
 #include "platform/afxwin/msgmap.h"
