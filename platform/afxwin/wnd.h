@@ -105,6 +105,7 @@ public:
     CMenu* GetMenu() const;
     BOOL SetMenu(CMenu* pMenu);
     void DrawMenuBar();
+    CMenu* GetSystemMenu(BOOL bRevert) const;
 
     // --- State and geometry -----------------------------------------------
     BOOL IsWindowVisible() const;
