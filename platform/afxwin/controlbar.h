@@ -36,6 +36,9 @@ constexpr UINT AFX_IDW_TOOLBAR = 0xE800;
 constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
 constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
 
+// A gap between tool-bar buttons; the status bar's message pane.
+constexpr UINT ID_SEPARATOR = 0;
+
 // What WM_SIZEPARENT hands each bar: the parent's free rectangle, which the
 // bar takes its side of, and the deferred positions.
 struct AFX_SIZEPARENTPARAMS {

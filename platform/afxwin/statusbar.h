@@ -8,7 +8,6 @@
 
 #include <vector>
 
-constexpr UINT ID_SEPARATOR = 0;
 constexpr UINT ID_INDICATOR_EXT = 0xE700;
 constexpr UINT ID_INDICATOR_CAPS = 0xE701;
 constexpr UINT ID_INDICATOR_NUM = 0xE702;
