@@ -9,6 +9,7 @@
 
 #include "platform/afxwin/cmdtarget.h"
 #include "platform/afxwin/commonctrls.h"
+#include "platform/afxwin/controlbar.h"
 #include "platform/afxwin/controls.h"
 #include "platform/afxwin/dc.h"
 #include "platform/afxwin/gdiobject.h"
@@ -16,6 +17,8 @@
 #include "platform/afxwin/image.h"
 #include "platform/afxwin/menu.h"
 #include "platform/afxwin/msgmap.h"
+#include "platform/afxwin/statusbar.h"
 #include "platform/afxwin/threadstate.h"
+#include "platform/afxwin/toolbar.h"
 #include "platform/afxwin/winthread.h"
 #include "platform/afxwin/wnd.h"
