@@ -146,8 +146,9 @@ void Paint(HWND hwnd, const TabControl& t) {
         if (selected)
             InflateRect(&r, kSelectedGrowth, kSelectedGrowth);
         const int state = !enabled ? TIS_DISABLED : (selected ? TIS_SELECTED : TIS_NORMAL);
+        // Some styles draw a selected tab's face on down into the pane: the tab keeps to its place.
         if (theme)
-            DrawThemeBackground(theme, dc, TABP_TABITEM, state, &r, nullptr);
+            DrawThemeBackground(theme, dc, TABP_TABITEM, state, &r, &r);
         else
             DrawEdge(dc, &r, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
         SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
