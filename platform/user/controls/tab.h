@@ -64,8 +64,6 @@ struct TCHITTESTINFO {
 using LPTCHITTESTINFO = TCHITTESTINFO*;
 
 constexpr UINT TCM_FIRST = 0x1300;
-constexpr UINT TCM_GETIMAGELIST = TCM_FIRST + 2;
-constexpr UINT TCM_SETIMAGELIST = TCM_FIRST + 3;
 constexpr UINT TCM_GETITEMCOUNT = TCM_FIRST + 4;
 constexpr UINT TCM_DELETEITEM = TCM_FIRST + 8;
 constexpr UINT TCM_DELETEALLITEMS = TCM_FIRST + 9;
@@ -73,7 +71,6 @@ constexpr UINT TCM_GETITEMRECT = TCM_FIRST + 10;  // wParam: index, lParam: RECT
 constexpr UINT TCM_GETCURSEL = TCM_FIRST + 11;
 constexpr UINT TCM_SETCURSEL = TCM_FIRST + 12;    // no notification; result: the old selection or -1
 constexpr UINT TCM_HITTEST = TCM_FIRST + 13;      // lParam: TCHITTESTINFO*
-constexpr UINT TCM_SETITEMEXTRA = TCM_FIRST + 14;
 constexpr UINT TCM_ADJUSTRECT = TCM_FIRST + 40;   // wParam: larger (display to window), lParam: RECT*
 constexpr UINT TCM_SETITEMSIZE = TCM_FIRST + 41;
 constexpr UINT TCM_GETROWCOUNT = TCM_FIRST + 44;

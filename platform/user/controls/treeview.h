@@ -161,7 +161,6 @@ constexpr UINT TVM_GETNEXTITEM = TV_FIRST + 10;     // wParam: TVGN_*, lParam: t
 constexpr UINT TVM_SELECTITEM = TV_FIRST + 11;      // wParam: TVGN_CARET or TVGN_FIRSTVISIBLE, lParam: the item
 constexpr UINT TVM_GETVISIBLECOUNT = TV_FIRST + 16;
 constexpr UINT TVM_HITTEST = TV_FIRST + 17;         // lParam: TVHITTESTINFO*
-constexpr UINT TVM_SORTCHILDREN = TV_FIRST + 19;    // wParam: recurse, lParam: the parent; by text
 constexpr UINT TVM_ENSUREVISIBLE = TV_FIRST + 20;   // lParam: the item
 constexpr UINT TVM_SORTCHILDRENCB = TV_FIRST + 21;  // wParam: recurse, lParam: TVSORTCB*
 constexpr UINT TVM_SETITEMHEIGHT = TV_FIRST + 27;
