@@ -164,18 +164,23 @@ void Paint(HWND hwnd, const TabControl& t) {
         CloseThemeData(theme);
 }
 
+// Takes the fields the item description's mask names.
+void Apply(TabItem& item, const TCITEMW& in) {
+    if ((in.mask & TCIF_TEXT) && in.pszText)
+        item.text = in.pszText;
+    if (in.mask & TCIF_PARAM)
+        item.param = in.lParam;
+    if (in.mask & TCIF_IMAGE)
+        item.image = in.iImage;
+    if (in.mask & TCIF_STATE)
+        item.state = (item.state & ~in.dwStateMask) | (in.dwState & in.dwStateMask);
+}
+
 LRESULT InsertItem(HWND hwnd, TabControl& t, WPARAM index, const TCITEMW* in) {
     if (!in)
         return -1;
     TabItem item;
-    if ((in->mask & TCIF_TEXT) && in->pszText)
-        item.text = in->pszText;
-    if (in->mask & TCIF_PARAM)
-        item.param = in->lParam;
-    if (in->mask & TCIF_IMAGE)
-        item.image = in->iImage;
-    if (in->mask & TCIF_STATE)
-        item.state = in->dwState & in->dwStateMask;
+    Apply(item, *in);
     const int at = static_cast<int>(std::min<WPARAM>(index, t.items.size()));
     t.items.insert(t.items.begin() + at, std::move(item));
     if (t.current >= at)
@@ -221,15 +226,7 @@ LRESULT GetItem(const TabControl& t, WPARAM index, TCITEMW* out) {
 LRESULT SetItem(HWND hwnd, TabControl& t, WPARAM index, const TCITEMW* in) {
     if (!in || !Valid(t, index))
         return FALSE;
-    TabItem& item = t.items[index];
-    if ((in->mask & TCIF_TEXT) && in->pszText)
-        item.text = in->pszText;
-    if (in->mask & TCIF_PARAM)
-        item.param = in->lParam;
-    if (in->mask & TCIF_IMAGE)
-        item.image = in->iImage;
-    if (in->mask & TCIF_STATE)
-        item.state = (item.state & ~in->dwStateMask) | (in->dwState & in->dwStateMask);
+    Apply(t.items[index], *in);
     Redraw(hwnd);
     return TRUE;
 }

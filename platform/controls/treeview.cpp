@@ -423,6 +423,24 @@ void ButtonDown(HWND hwnd, Tree* t, POINT p, bool doubleClick) {
 
 // --- Item messages ------------------------------------------------------------------
 
+// Takes the fields the item description's mask names; the selection is the tree's own.
+void Apply(TreeItem& item, const TVITEMW& in) {
+    if ((in.mask & TVIF_TEXT) && in.pszText && in.pszText != LPSTR_TEXTCALLBACKW)
+        item.text = in.pszText;
+    if (in.mask & TVIF_PARAM)
+        item.param = in.lParam;
+    if (in.mask & TVIF_STATE) {
+        const UINT mask = in.stateMask & ~TVIS_SELECTED;
+        item.state = (item.state & ~mask) | (in.state & mask);
+    }
+    if (in.mask & TVIF_IMAGE)
+        item.image = in.iImage;
+    if (in.mask & TVIF_SELECTEDIMAGE)
+        item.selectedImage = in.iSelectedImage;
+    if (in.mask & TVIF_CHILDREN)
+        item.childrenFlag = in.cChildren != 0 ? 1 : 0;
+}
+
 LRESULT InsertItem(HWND hwnd, Tree& t, const TVINSERTSTRUCTW* insert) {
     if (!insert)
         return 0;
@@ -432,16 +450,7 @@ LRESULT InsertItem(HWND hwnd, Tree& t, const TVINSERTSTRUCTW* insert) {
     const TVITEMW& in = insert->item;
     const bool hasText = (in.mask & TVIF_TEXT) && in.pszText && in.pszText != LPSTR_TEXTCALLBACKW;
     TreeItem* item = t.model.Insert(parent, insert->hInsertAfter, hasText ? std::wstring(in.pszText) : std::wstring());
-    if (in.mask & TVIF_PARAM)
-        item->param = in.lParam;
-    if (in.mask & TVIF_STATE)
-        item->state = in.state & in.stateMask & ~TVIS_SELECTED;
-    if (in.mask & TVIF_IMAGE)
-        item->image = in.iImage;
-    if (in.mask & TVIF_SELECTEDIMAGE)
-        item->selectedImage = in.iSelectedImage;
-    if (in.mask & TVIF_CHILDREN)
-        item->childrenFlag = in.cChildren != 0 ? 1 : 0;
+    Apply(*item, in);
     Relayout(hwnd, t);
     return reinterpret_cast<LRESULT>(item->handle());
 }
@@ -486,20 +495,7 @@ LRESULT SetItem(HWND hwnd, Tree& t, const TVITEMW* in) {
     TreeItem* item = in ? t.model.Find(in->hItem) : nullptr;
     if (!item)
         return FALSE;
-    if ((in->mask & TVIF_TEXT) && in->pszText && in->pszText != LPSTR_TEXTCALLBACKW)
-        item->text = in->pszText;
-    if (in->mask & TVIF_PARAM)
-        item->param = in->lParam;
-    if (in->mask & TVIF_STATE) {
-        const UINT mask = in->stateMask & ~TVIS_SELECTED;
-        item->state = (item->state & ~mask) | (in->state & mask);
-    }
-    if (in->mask & TVIF_IMAGE)
-        item->image = in->iImage;
-    if (in->mask & TVIF_SELECTEDIMAGE)
-        item->selectedImage = in->iSelectedImage;
-    if (in->mask & TVIF_CHILDREN)
-        item->childrenFlag = in->cChildren != 0 ? 1 : 0;
+    Apply(*item, *in);
     Relayout(hwnd, t);
     return TRUE;
 }

@@ -122,10 +122,10 @@ TEST_F(TreeViews, ItemsAreInsertedInPlaceAndFoundByTheirRelations) {
     // First, sorted and after-a-sibling places.
     HTREEITEM first = Insert(L"Intro", 9, TVI_ROOT, TVI_FIRST);
     Insert(L"Advanced", 8, TVI_ROOT, b_);
-    Insert(L"Borders", 7, group_, TVI_SORT);
+    Insert(L"Dots", 7, group_, TVI_SORT);
     EXPECT_EQ(Next(nullptr, TVGN_ROOT), first);
     EXPECT_EQ(Text(Next(b_, TVGN_NEXT)), L"Advanced");
-    EXPECT_EQ(Text(Next(group_, TVGN_CHILD)), L"Borders");
+    EXPECT_EQ(Text(Next(c_, TVGN_NEXT)), L"Dots");  // between "Colours" and "Fonts"
 
     TVITEMW item{};
     item.mask = TVIF_PARAM | TVIF_CHILDREN;
