@@ -20,5 +20,6 @@
 #include "platform/afxwin/statusbar.h"
 #include "platform/afxwin/threadstate.h"
 #include "platform/afxwin/toolbar.h"
+#include "platform/afxwin/treectrl.h"
 #include "platform/afxwin/winthread.h"
 #include "platform/afxwin/wnd.h"

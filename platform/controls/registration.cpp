@@ -20,6 +20,8 @@ void RegisterStandardClasses() {
         RegisterToolTipClass();
         RegisterHeaderClass();
         RegisterListViewClass();
+        RegisterTreeViewClass();
+        RegisterTabControlClass();
     });
 }
 

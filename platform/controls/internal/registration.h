@@ -13,6 +13,8 @@ void RegisterProgressClass();
 void RegisterToolTipClass();
 void RegisterHeaderClass();
 void RegisterListViewClass();
+void RegisterTreeViewClass();
+void RegisterTabControlClass();
 
 // Every class above, once.
 void RegisterStandardClasses();
