@@ -11,6 +11,7 @@
 #include "platform/afxwin/commonctrls.h"
 #include "platform/afxwin/controls.h"
 #include "platform/afxwin/dc.h"
+#include "platform/afxwin/doctemplate.h"
 #include "platform/afxwin/gdiobject.h"
 #include "platform/afxwin/image.h"
 #include "platform/afxwin/menu.h"

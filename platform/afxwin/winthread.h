@@ -7,6 +7,10 @@
 #include "platform/mfc/appname.h"
 #include "platform/mfc/registry_profile.h"
 
+#include <vector>
+
+class CDocTemplate;
+
 class CWinThread : public CCmdTarget {
     DECLARE_DYNAMIC(CWinThread)
 
@@ -95,6 +99,11 @@ public:
     virtual void DoWaitCursor(int nCode);
 
     // The application's profile in the registry.
+    // Document templates (doctemplate.h), owned by the application.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    POSITION GetFirstDocTemplatePosition() const;
+    CDocTemplate* GetNextDocTemplate(POSITION& rPosition) const;
+
     void SetRegistryKey(LPCTSTR lpszRegistryKey);
     void SetRegistryKey(UINT nIDRegistryKey);
     HKEY GetAppRegistryKey();
@@ -120,7 +129,10 @@ protected:
     HCURSOR m_hcurWaitCursorRestore = nullptr;
 
 private:
+    void DeleteDocTemplates();
+
     CString m_appName;  // storage behind m_pszAppName
+    std::vector<CDocTemplate*> m_docTemplates;
     bool m_namedApplication = false;
 };
 
