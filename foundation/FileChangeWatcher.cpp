@@ -1,22 +1,7 @@
 #include "foundation/FileChangeWatcher.h"
 
 #include "foundation/PathHelpers.h"
-
-namespace {
-
-// Holds the watcher's lock for a whole operation.
-class Hold {
-public:
-    explicit Hold(CCriticalSection& lock) : m_lock(lock) { m_lock.Lock(); }
-    ~Hold() { m_lock.Unlock(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    CCriticalSection& m_lock;
-};
-
-}  // namespace
+#include "platform/mfc/singlelock.h"
 
 class CFileChangeWatcher::Pause {
 public:
@@ -46,14 +31,14 @@ CFileChangeWatcher::~CFileChangeWatcher() {
 }
 
 void CFileChangeWatcher::SetActive(bool active) {
-    Hold hold(*this);
+    CSingleLock lock(this, TRUE);
     m_active = active;
 }
 
 bool CFileChangeWatcher::IsActive() const { return m_active; }
 
 bool CFileChangeWatcher::AddListener(LPCWSTR path, IFileChangeListener* listener) {
-    Hold hold(*this);
+    CSingleLock lock(this, TRUE);
     if (!m_active)
         return false;
     if (IsRelativePath(path) || ::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
@@ -79,7 +64,7 @@ bool CFileChangeWatcher::AddListener(LPCWSTR path, IFileChangeListener* listener
 }
 
 bool CFileChangeWatcher::RemoveListener(IFileChangeListener* listener) {
-    Hold hold(*this);
+    CSingleLock lock(this, TRUE);
     if (!m_active)
         return false;
     Pause pause(*this);

@@ -159,10 +159,10 @@ TEST_F(FileDialogsTest, SaveAsksBeforeOverwritingWhenToldAndRemembersTheFolder) 
             return true;
         });
         CString path = L"new.ovtrace";
-        EXPECT_TRUE(ShowSaveFileDialog(FOLDER_SCRIPTS, nullptr, L"Save", L"Traces|*.ovtrace|", L"ovtrace", path,
+        EXPECT_TRUE(ShowSaveFileDialog(FOLDER_MISC, nullptr, L"Save", L"Traces|*.ovtrace|", L"ovtrace", path,
                                        false, overwritePrompt));
         EXPECT_EQ(path, Path("second/new.ovtrace").c_str());
-        EXPECT_EQ(GetLastFolder(FOLDER_SCRIPTS), Folder("second"));
+        EXPECT_EQ(GetLastFolder(FOLDER_MISC), Folder("second"));
         ASSERT_FALSE(shown.empty());
         EXPECT_TRUE(shown.back().save);
         EXPECT_EQ((shown.back().flags & OFN_OVERWRITEPROMPT) != 0, overwritePrompt);

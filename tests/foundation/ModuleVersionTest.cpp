@@ -10,11 +10,14 @@ namespace {
 
 using ProbeLines = std::map<std::string, std::string>;
 
-// Runs a version probe and collects its "key=value" lines.
-ProbeLines RunProbe(const std::string& name) {
+FILE* StartProbe(const std::string& name) {
     std::string command = std::string(ORV_VERSION_PROBE_DIR) + "/" + name;
+    return ::popen(command.c_str(), "r");
+}
+
+// Reads a started probe's "key=value" lines until it ends.
+ProbeLines CollectProbe(FILE* output, const std::string& name) {
     ProbeLines lines;
-    FILE* output = ::popen(command.c_str(), "r");
     if (output == nullptr)
         return lines;
     char line[512];
@@ -29,6 +32,8 @@ ProbeLines RunProbe(const std::string& name) {
     EXPECT_EQ(::pclose(output), 0) << name;
     return lines;
 }
+
+ProbeLines RunProbe(const std::string& name) { return CollectProbe(StartProbe(name), name); }
 
 TEST(ModuleVersion, NothingBeforeTheResourceIsRead) {
     CModuleVersion version;
@@ -74,6 +79,18 @@ TEST(ModuleVersion, ProgramsReadTheirOwnVersionAndLoadTheirLanguageModule) {
     for (const ProbeCase& c : cases) {
         SCOPED_TRACE(c.probe);
         EXPECT_EQ(RunProbe(c.probe), c.expected);
+    }
+}
+
+// Two copies of the program starting at once both map the same language module.
+TEST(ModuleVersion, TwoProgramsStartingAtOnceBothLoadTheirLanguageModule) {
+    FILE* first = StartProbe("version_probe_german");
+    FILE* second = StartProbe("version_probe_german");
+    ProbeLines firstLines = CollectProbe(first, "first");
+    ProbeLines secondLines = CollectProbe(second, "second");
+    for (const ProbeLines* lines : {&firstLines, &secondLines}) {
+        EXPECT_EQ(lines->count("loaded") ? lines->at("loaded") : "", "1");
+        EXPECT_EQ(lines->count("greeting") ? lines->at("greeting") : "", "aus dem deutschen Modul");
     }
 }
 
