@@ -3,6 +3,7 @@
 // dialog) chooses, and the chosen folder comes back as an item list.
 #include "platform/commdlg/browse_folder.h"
 #include "platform/commdlg/internal/dialog_support.h"
+#include "platform/user/qtmodal.h"
 
 #include "platform/shell/item_list.h"
 #include "platform/shell/objbase.h"
@@ -103,7 +104,7 @@ bool AskPerson(Picker& picker) {
             picker.Select(path.toStdWString());
     });
     picker.Notify(BFFM_INITIALIZED, 0);
-    bool ok = platform::commdlg::RunModal(dialog, r.owner);
+    bool ok = platform::user::RunQtDialogModal(dialog, r.owner);
     picker.showInDialog = nullptr;
     if (ok && !dialog.selectedFiles().isEmpty())
         r.selection = dialog.selectedFiles().front().toStdWString();

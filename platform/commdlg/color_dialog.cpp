@@ -2,6 +2,7 @@
 // the 16 custom colours in and out.
 #include "platform/commdlg/commdlg.h"
 #include "platform/commdlg/internal/dialog_support.h"
+#include "platform/user/qtmodal.h"
 
 #include <QColor>
 #include <QColorDialog>
@@ -23,7 +24,7 @@ bool AskPerson(ColorDialogRequest& r) {
     for (int i = 0; i < 16; ++i)
         QColorDialog::setCustomColor(i, QtColor(r.customColors[static_cast<std::size_t>(i)]));
     QColorDialog dialog(QtColor(r.color), platform::commdlg::OwnerWidget(r.owner));
-    bool ok = platform::commdlg::RunModal(dialog, r.owner);
+    bool ok = platform::user::RunQtDialogModal(dialog, r.owner);
     for (int i = 0; i < 16; ++i)
         r.customColors[static_cast<std::size_t>(i)] = ColorRef(QColorDialog::customColor(i));
     if (ok)

@@ -1,11 +1,10 @@
-// The common dialogs' answerers, extended error and modal loop.
+// The common dialogs' answerers, extended error and owner.
 #include "platform/commdlg/internal/dialog_support.h"
 
 #include "platform/user/platformwindow.h"
 #include "platform/user/winuser.h"
 #include "platform/win32/utf8.h"
 
-#include <QDialog>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -47,39 +46,6 @@ QWidget* OwnerWidget(HWND owner) {
         return nullptr;
     HWND root = GetAncestor(owner, GA_ROOT);
     return user::WidgetOf(root ? root : owner);
-}
-
-bool RunModal(QDialog& dialog, HWND owner) {
-    const bool ownerWasEnabled = owner && IsWindow(owner) && IsWindowEnabled(owner);
-    if (ownerWasEnabled)
-        EnableWindow(owner, FALSE);
-    bool finished = false;
-    const DWORD thread = GetCurrentThreadId();
-    QObject::connect(&dialog, &QDialog::finished, [&] {
-        finished = true;
-        PostThreadMessageW(thread, WM_NULL, 0, 0);  // wakes the loop below
-    });
-    dialog.open();
-    bool quit = false;
-    int quitCode = 0;
-    while (!finished) {
-        MSG msg;
-        if (!GetMessageW(&msg, nullptr, 0, 0)) {
-            quit = true;
-            quitCode = static_cast<int>(msg.wParam);
-            dialog.reject();
-            break;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    if (ownerWasEnabled && IsWindow(owner)) {
-        EnableWindow(owner, TRUE);
-        SetActiveWindow(owner);
-    }
-    if (quit)
-        PostQuitMessage(quitCode);
-    return dialog.result() == QDialog::Accepted;
 }
 
 }  // namespace platform::commdlg

@@ -3,6 +3,7 @@
 // applied to it, and the result written back without cutting anything.
 #include "platform/commdlg/commdlg.h"
 #include "platform/commdlg/internal/dialog_support.h"
+#include "platform/user/qtmodal.h"
 #include "platform/commdlg/internal/file_filter.h"
 
 #include "platform/shell/shellapi.h"
@@ -81,7 +82,7 @@ bool AskPerson(FileDialogRequest& r) {
         dialog.setDefaultSuffix(QString::fromStdWString(r.defaultExtension));
     if (!r.fileName.empty())
         dialog.selectFile(QString::fromStdWString(r.fileName));
-    if (!platform::commdlg::RunModal(dialog, r.owner))
+    if (!platform::user::RunQtDialogModal(dialog, r.owner))
         return false;
     for (const QString& file : dialog.selectedFiles())
         r.files.push_back(file.toStdWString());

@@ -1,10 +1,9 @@
 // What the common dialogs share: the calling thread's answerers and extended
-// error, and running a Qt dialog modally for a person.
+// error, and the owner of a person's dialog.
 #pragma once
 
 #include "platform/commdlg/dialog_answers.h"
 
-class QDialog;
 class QWidget;
 
 namespace platform::commdlg {
@@ -23,11 +22,5 @@ bool CancelWhenNobodyCanAnswer(const char* dialog, const std::wstring& title);
 
 // The widget of the owner's top-level window, or null.
 QWidget* OwnerWidget(HWND owner);
-
-// Shows the dialog and runs the thread's message loop until it ends, with
-// the owner disabled meanwhile and enabled again however the dialog ends (a
-// WM_QUIT ends the dialog as cancelled and is posted again). True when the
-// dialog was accepted.
-bool RunModal(QDialog& dialog, HWND owner);
 
 }  // namespace platform::commdlg

@@ -2,13 +2,9 @@
 
 #include "platform/commdlg/browse_folder.h"
 #include "platform/commdlg/commdlg.h"
-#include "platform/commdlg/internal/dialog_support.h"
 #include "platform/user/winuser.h"
 
 #include <gtest/gtest.h>
-
-#include <QDialog>
-#include <QTimer>
 
 #include <string>
 
@@ -50,48 +46,6 @@ TEST_F(UnansweredDialogTest, OffscreenEveryDialogIsCancelledAndSaysSo) {
     EXPECT_TRUE(initialised) << "the picker's callback still hears it set up";
     for (const char* expected : {"open dialog", "Open trace", "colour dialog", "folder picker", "Trace folder"})
         EXPECT_NE(said.find(expected), std::string::npos) << expected << " in: " << said;
-}
-
-// A person's dialog runs in the thread's message loop with its owner
-// disabled, and the owner is enabled again however the dialog ends.
-TEST_F(UnansweredDialogTest, TheOwnerIsDisabledWhileAPersonsDialogRunsAndEnabledAfter) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &DefWindowProcW;
-    wc.lpszClassName = L"CommonDialogOwner";
-    RegisterClassExW(&wc);
-    HWND owner = CreateWindowExW(0, L"CommonDialogOwner", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
-                                 nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(owner, nullptr);
-    enum class Ending { Accept, Reject, Quit };
-    for (Ending ending : {Ending::Accept, Ending::Reject, Ending::Quit}) {
-        QDialog dialog;
-        bool ownerDisabled = false;
-        bool posted = false;
-        // A window message reaches the owner's procedure while the dialog is open.
-        PostMessageW(owner, WM_NULL, 0, 0);
-        QTimer::singleShot(0, [&] {
-            ownerDisabled = !IsWindowEnabled(owner);
-            if (ending == Ending::Accept)
-                dialog.accept();
-            else if (ending == Ending::Reject)
-                dialog.reject();
-            else
-                PostQuitMessage(7);
-            posted = true;
-        });
-        bool accepted = platform::commdlg::RunModal(dialog, owner);
-        EXPECT_TRUE(posted);
-        EXPECT_TRUE(ownerDisabled);
-        EXPECT_EQ(accepted, ending == Ending::Accept);
-        EXPECT_TRUE(IsWindowEnabled(owner));
-        MSG msg{};
-        bool quitAgain = PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) && msg.message == WM_QUIT;
-        EXPECT_EQ(quitAgain, ending == Ending::Quit) << "a WM_QUIT is handed on";
-        if (quitAgain)
-            EXPECT_EQ(msg.wParam, 7u);
-    }
-    DestroyWindow(owner);
 }
 
 }  // namespace
