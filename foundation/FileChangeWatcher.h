@@ -7,6 +7,7 @@
 
 #include "platform/mfc/afx.h"
 
+#include <atomic>
 #include <map>
 
 class IFileChangeListener {
@@ -70,6 +71,6 @@ private:
     HANDLE m_pauseEvent;
     HANDLE m_acknowledgeEvent;
     HANDLE m_resumeEvent;
-    bool m_active = false;
+    std::atomic<bool> m_active{false};
     FolderMap m_folders;
 };

@@ -98,12 +98,13 @@ public:
     // nCode 1 shows the wait cursor, -1 takes it back, 0 shows it again.
     virtual void DoWaitCursor(int nCode);
 
-    // The application's profile in the registry.
-    // Document templates (doctemplate.h), owned by the application.
+    // Document templates (doctemplate.h), owned by the application, in the
+    // order they were added.
     void AddDocTemplate(CDocTemplate* pTemplate);
     POSITION GetFirstDocTemplatePosition() const;
     CDocTemplate* GetNextDocTemplate(POSITION& rPosition) const;
 
+    // The application's profile in the registry.
     void SetRegistryKey(LPCTSTR lpszRegistryKey);
     void SetRegistryKey(UINT nIDRegistryKey);
     HKEY GetAppRegistryKey();
