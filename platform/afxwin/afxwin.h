@@ -12,6 +12,7 @@
 #include "platform/afxwin/controlbar.h"
 #include "platform/afxwin/controls.h"
 #include "platform/afxwin/dc.h"
+#include "platform/afxwin/doctemplate.h"
 #include "platform/afxwin/gdiobject.h"
 #include "platform/afxwin/listctrl.h"
 #include "platform/afxwin/image.h"
