@@ -273,6 +273,58 @@ INSTANTIATE_TEST_SUITE_P(
                    false}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
+// A data block that holds fewer whole samples than its time block stamps
+// (its tail damaged): the pair keeps the samples it holds, the rest becomes
+// a lost stretch up to the next pair, and every sample reads back.
+struct ShortDataCase {
+    const char* name;
+    std::size_t keptBytes;  // of the second pair's samples (4 bytes each)
+};
+
+void PrintTo(const ShortDataCase& shortData, std::ostream* out) { *out << shortData.name; }
+
+class RepairOfShortData : public Repair, public ::testing::WithParamInterface<ShortDataCase> {};
+
+TEST_P(RepairOfShortData, KeepsTheWholeSamplesAndFillsTheRest) {
+    const std::uint32_t dataId = m_pairsA[1].dataBlockId;
+    Bytes contents = m_contents.at(dataId);
+    contents.resize(DM::kDataBlockHeadSize + GetParam().keptBytes);
+    std::vector<std::uint32_t> order = Order();
+    std::vector<Bytes> blocks = Blocks(order);
+    blocks[static_cast<std::size_t>(std::find(order.begin(), order.end(), dataId) - order.begin())] =
+        PlainBlock(dataId, DM::kBlockTypeSampleData, contents);
+    std::wstring target = PathOf("repaired.ovtrace");
+    ASSERT_EQ(test::Repair(Damaged(test::Unclosed(blocks)), target).result, CRepairer::kRepairComplete);
+
+    // The held samples, then placeholders from just after them up to the next pair.
+    const auto held = static_cast<std::int64_t>(GetParam().keptBytes / 4);
+    SampleBlock kept;
+    kept.stamps.assign(m_a[1].stamps.begin(), m_a[1].stamps.begin() + held);
+    kept.samples.assign(m_a[1].samples.begin(), m_a[1].samples.begin() + 4 * held);
+    const std::int64_t lost = 1000 - held;
+    const std::int64_t start = held > 0 ? kept.stamps.back() + 1 : m_a[0].stamps.back() + 1;
+    const std::int64_t next = m_a[2].stamps.front();
+    SampleBlock gap;
+    for (std::int64_t k = 0; k < lost; ++k)
+        gap.stamps.push_back((start + (next - start) * k / lost) | DM::kGapFlag);
+    gap.samples.assign(static_cast<std::size_t>(lost) * 4, 0);
+    std::vector<SampleBlock> expected = {m_a[0]};
+    if (held > 0)
+        expected.push_back(kept);
+    expected.push_back(gap);
+    expected.push_back(m_a[2]);
+
+    test::OpenedRepair opened = test::OpenRepaired(target);
+    ASSERT_EQ(opened.opened, StorageResult::Ok);
+    EXPECT_EQ(opened.samples[0], test::Expected(expected));
+    EXPECT_EQ(opened.samples[1], test::Expected(m_b));
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, RepairOfShortData,
+                         ::testing::Values(ShortDataCase{"CutInsideASample", 600 * 4 + 2},
+                                           ShortDataCase{"CutAtASample", 999 * 4},
+                                           ShortDataCase{"NoWholeSampleLeft", 3}));
+
 TEST_F(Repair, AnUnclosedFileKeepsItsRecordsAndComesBackStoredWithZstandard) {
     std::wstring target = PathOf("repaired.ovtrace");
     ASSERT_EQ(test::Repair(Damaged(test::Unclosed(Blocks(Order()))), target).result, CRepairer::kRepairComplete);
