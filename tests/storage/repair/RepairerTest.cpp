@@ -416,6 +416,46 @@ TEST_F(Repair, BlockOneThatCannotHoldTheTraceRecordFailsTheRepair) {
 
 // A file without a "Trace" record or a source holds no trace: its repair
 // fails rather than put an empty trace in its place.
+// Samples larger than the placeholder size: the placeholders of a lost pair
+// take the signal's sample size, so that the stretch reads back whole.
+class RepairOfWideSamples : public test::TraceFolder {};
+
+TEST_F(RepairOfWideSamples, ALostPairComesBackAsPlaceholdersOfTheSignalsSize) {
+    constexpr std::int64_t kSampleSize = 16;
+    static_assert(kSampleSize > test::kPlaceholderSampleSize);
+    std::vector<SampleBlock> pairs(3);
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < 20; ++i) {
+            pairs[p].stamps.push_back(1000 * p + 10 * i);
+            pairs[p].samples.insert(pairs[p].samples.end(), kSampleSize, static_cast<std::uint8_t>(20 * p + i + 1));
+        }
+    std::wstring sound = PathOf("sound.ovtrace");
+    test::SampleTraceFile file(sound);
+    std::size_t signal = file.AddSignal(kSampleSize);
+    for (const SampleBlock& pair : pairs)
+        file.Append(signal, pair);
+    file.Close();
+    std::uint32_t lostId = file.writer.GetBlockPairs(signal)[1].dataBlockId;
+    std::vector<Bytes> blocks;
+    for (const auto& [id, block] : test::RawBlocksOf(test::ReadBytes(sound)))
+        if (id != lostId)
+            blocks.push_back(block.bytes);
+    std::wstring damaged = PathOf("damaged.ovtrace");
+    test::WriteBytes(damaged, test::Unclosed(blocks));
+    std::wstring target = PathOf("repaired.ovtrace");
+    ASSERT_EQ(test::Repair(damaged, target).result, CRepairer::kRepairComplete);
+
+    const std::int64_t start = pairs[0].stamps.back() + 1;
+    const std::int64_t next = pairs[2].stamps.front();
+    SampleBlock gap;
+    for (std::int64_t k = 0; k < 20; ++k)
+        gap.stamps.push_back((start + (next - start) * k / 20) | DM::kGapFlag);
+    gap.samples.assign(20 * kSampleSize, 0);
+    test::OpenedRepair opened = test::OpenRepaired(target);
+    ASSERT_EQ(opened.opened, StorageResult::Ok);
+    EXPECT_EQ(opened.samples[0], test::Expected({pairs[0], gap, pairs[2]}, kSampleSize));
+}
+
 TEST_F(Repair, FileThatHoldsNoTraceFails) {
     const std::pair<const char*, Bytes> inputs[] = {
         {"empty", Bytes{}},
