@@ -20,7 +20,8 @@
 //
 // The repaired file always opens: its "Trace" record lists only sources that
 // load, every signal names a directory that exists, and every directory entry
-// names blocks that exist. Where that cannot be reached, the repair fails;
+// names blocks that exist and whose data block holds every sample its time
+// block stamps. Where that cannot be reached, the repair fails;
 // so does a file that holds neither a "Trace" record nor a source (2).
 #pragma once
 

@@ -93,7 +93,8 @@ std::uint32_t CRepairer::RebuildDirectory(std::uint32_t dirBlockId) {
             std::int64_t span = Clamp((absl::int128(record.firstTime) - start) * count / missing, 0,
                                       record.firstTime - start);
             DM::RepairBlockRecord gap;
-            if (std::uint32_t created = CreateGapBlocks(dirBlockId, start, span, expected, count, gapSampleSize, gap); created != 0)
+            std::uint32_t created = CreateGapBlocks(dirBlockId, start, span, expected, count, gapSampleSize, gap);
+            if (created != 0)
                 return created;
             rebuilt[gap.firstIndex] = gap;
             expected += gap.count;
