@@ -10,6 +10,7 @@
 #include "platform/afxwin/cmdtarget.h"
 #include "platform/afxwin/commonctrls.h"
 #include "platform/afxwin/controls.h"
+#include "platform/afxwin/dialog.h"
 #include "platform/afxwin/dc.h"
 #include "platform/afxwin/gdiobject.h"
 #include "platform/afxwin/image.h"

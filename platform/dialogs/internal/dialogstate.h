@@ -1,0 +1,48 @@
+// What the dialog manager keeps for each dialog window, beside the window
+// bytes that programs read (DWLP_*). Dialogs live on their thread; the map
+// is locked only because any thread may ask whether a window is a dialog.
+#pragma once
+
+#include "platform/dialogs/dialogs.h"
+
+#include <vector>
+
+namespace platform::dialogs {
+
+struct DialogState {
+    HFONT font = nullptr;      // the template's font; null: the system's
+    bool ownsFont = false;     // made from the template, deleted with the dialog
+    SIZE baseUnits{};          // pixels per 4 horizontal and 8 vertical dialog units
+    bool modal = false;
+    bool ended = false;        // EndDialog was called
+    INT_PTR result = 0;        // EndDialog's result
+    HWND savedFocus = nullptr; // the control that had the focus when the dialog was deactivated
+    int defaultId = 0;         // 0: none set; Enter then presses IDOK
+};
+
+// The state of a dialog window; null for other windows. The pointer stays
+// valid until the window's WM_NCDESTROY.
+DialogState* Find(HWND dialog);
+// Makes the state of a window that is becoming a dialog.
+DialogState& Adopt(HWND dialog);
+void Forget(HWND dialog);
+
+// Registers the dialog class (once).
+void RegisterDialogClass();
+
+// The pixel size of dialog units for a font (null: the system's).
+SIZE BaseUnitsOf(HFONT font);
+
+// Runs the modal loop of a dialog that exists, with its owner disabled,
+// until EndDialog; answers it first where nobody can (dialoganswer.h).
+INT_PTR RunModal(HWND dialog, HWND owner);
+
+// The visible, enabled controls of a dialog in tab order, with the controls
+// of WS_EX_CONTROLPARENT children in place of the child.
+std::vector<HWND> ControlsInOrder(HWND dialog);
+
+// Moves the focus to a control as the keyboard does: an edit's text is
+// selected, and the default push button follows a focused push button.
+void FocusControl(HWND dialog, HWND control);
+
+}  // namespace platform::dialogs

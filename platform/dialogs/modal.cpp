@@ -1,0 +1,133 @@
+// The modal loop of DialogBox*, EndDialog, and answering modal dialogs where
+// nobody can.
+#include "platform/dialogs/dialoganswer.h"
+#include "platform/dialogs/internal/dialogstate.h"
+
+#include "platform/user/messagebox.h"
+#include "platform/user/winuser.h"
+
+#include <cstdio>
+#include <string>
+
+namespace platform {
+namespace {
+
+bool StillRunning(HWND dialog) {
+    if (!IsWindow(dialog))
+        return false;
+    dialogs::DialogState* state = dialogs::Find(dialog);
+    return !state || !state->ended;
+}
+
+void Press(HWND dialog, int id) {
+    HWND button = GetDlgItem(dialog, id);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<UINT>(id), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+}
+
+std::wstring CaptionOf(HWND dialog) {
+    wchar_t caption[256] = {};
+    GetWindowTextW(dialog, caption, 256);
+    return caption;
+}
+
+}  // namespace
+
+bool AnswerModalDialog(HWND dialog, int* answerOut) {
+    MessageBoxAnswerer answerer = CurrentMessageBoxAnswerer();
+    if (!answerer && PersonCanAnswer())
+        return false;
+    int answer = IDCANCEL;
+    if (answerer) {
+        MessageBoxRequest request{GetParent(dialog), L"", CaptionOf(dialog), 0};
+        request.dialog = dialog;
+        answer = answerer(request);
+    } else {
+        std::fprintf(stderr, "modal dialog without an answerer, cancelled: %ls\n", CaptionOf(dialog).c_str());
+    }
+    if (StillRunning(dialog))
+        Press(dialog, answer);
+    if (StillRunning(dialog)) {
+        std::fprintf(stderr, "modal dialog still open after its answer, ended: %ls\n", CaptionOf(dialog).c_str());
+        EndDialog(dialog, answer);
+    }
+    if (answerOut)
+        *answerOut = answer;
+    return true;
+}
+
+}  // namespace platform
+
+namespace platform::dialogs {
+
+namespace {
+
+// Enables the owner again however the loop ends.
+class OwnerDisabled {
+public:
+    explicit OwnerDisabled(HWND owner) : m_owner(owner && IsWindowEnabled(owner) ? owner : nullptr) {
+        if (m_owner)
+            EnableWindow(m_owner, FALSE);
+    }
+    ~OwnerDisabled() {
+        if (m_owner && IsWindow(m_owner)) {
+            EnableWindow(m_owner, TRUE);
+            SetActiveWindow(m_owner);
+        }
+    }
+    OwnerDisabled(const OwnerDisabled&) = delete;
+    OwnerDisabled& operator=(const OwnerDisabled&) = delete;
+
+private:
+    HWND m_owner;
+};
+
+}  // namespace
+
+INT_PTR RunModal(HWND dialog, HWND owner) {
+    OwnerDisabled disabled(owner);
+    const bool idleMessages = !(GetWindowLongW(dialog, GWL_STYLE) & DS_NOIDLEMSG);
+    if (StillRunning(dialog) && !IsWindowVisible(dialog))
+        ShowWindow(dialog, SW_SHOWNORMAL);
+    AnswerModalDialog(dialog);
+    bool quit = false;
+    int quitCode = 0;
+    bool idle = true;
+    while (StillRunning(dialog)) {
+        MSG msg;
+        if (idle && owner && idleMessages && !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            SendMessageW(owner, WM_ENTERIDLE, 0 /* MSGF_DIALOGBOX */, reinterpret_cast<LPARAM>(dialog));
+            idle = false;
+        }
+        if (!GetMessageW(&msg, nullptr, 0, 0)) {
+            quit = true;
+            quitCode = static_cast<int>(msg.wParam);
+            break;
+        }
+        if (!IsDialogMessageW(dialog, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        idle = true;
+    }
+    INT_PTR result = 0;
+    if (DialogState* state = Find(dialog))
+        result = state->result;
+    if (IsWindow(dialog))
+        DestroyWindow(dialog);
+    if (quit)
+        PostQuitMessage(quitCode);
+    return result;
+}
+
+}  // namespace platform::dialogs
+
+BOOL EndDialog(HWND hDlg, INT_PTR nResult) {
+    platform::dialogs::DialogState* state = platform::dialogs::Find(hDlg);
+    if (!state)
+        return FALSE;
+    state->ended = true;
+    state->result = nResult;
+    ShowWindow(hDlg, SW_HIDE);
+    PostMessageW(hDlg, WM_NULL, 0, 0);  // wakes the modal loop
+    return TRUE;
+}
