@@ -125,18 +125,12 @@ INT_PTR CDialog::DoModal() {
     }
     m_nModalResult = -1;
     m_nFlags |= WF_CONTINUEMODAL;
-    if (CreateDlgIndirect(bytes, owner, instance)) {
-        if (m_nFlags & WF_CONTINUEMODAL) {
-            ShowWindow(SW_SHOWNORMAL);
-            // An answer that did not end the dialog through its own handlers still ends it.
-            int answer = IDCANCEL;
-            if (platform::AnswerModalDialog(m_hWnd, &answer) && (m_nFlags & WF_CONTINUEMODAL))
-                EndModalLoop(answer);
-        }
-        if (m_nFlags & WF_CONTINUEMODAL) {
-            DWORD flags = (GetStyle() & DS_NOIDLEMSG) ? MLF_NOIDLEMSG : 0;
-            RunModalLoop(flags);
-        }
+    if (CreateDlgIndirect(bytes, owner, instance) && (m_nFlags & WF_CONTINUEMODAL)) {
+        const DWORD flags = (GetStyle() & DS_NOIDLEMSG) ? MLF_NOIDLEMSG : 0;
+        if (platform::ModalDialogsAreAnswered())
+            RunAnsweredLoop();
+        else
+            RunModalLoop(flags | MLF_SHOWONIDLE);
         if (m_hWnd)
             SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
     }
@@ -150,6 +144,27 @@ INT_PTR CDialog::DoModal() {
     if (locked)
         ::GlobalUnlock(m_hDialogTemplate);
     return m_nModalResult;
+}
+
+void CDialog::RunAnsweredLoop() {
+    ShowWindow(SW_SHOWNORMAL);
+    platform::ModalLoopHooks hooks;
+    hooks.running = [this] { return (m_nFlags & WF_CONTINUEMODAL) != 0; };
+    hooks.preTranslate = [](MSG& msg) {
+        if (msg.message == WM_KICKIDLE)
+            return true;
+        CWinThread* thread = AfxGetThread();
+        return (thread ? thread->PreTranslateMessage(&msg) : WalkPreTranslateTree(nullptr, &msg)) != FALSE;
+    };
+    hooks.idle = [this](LONG count) { return SendMessage(WM_KICKIDLE, MSGF_DIALOGBOX, count) != 0; };
+    if (!platform::RunAnsweredModalLoop(m_hWnd, hooks)) {
+        m_nFlags &= ~WF_CONTINUEMODAL;
+        m_nModalResult = -1;  // the application is ending
+        return;
+    }
+    // Ended by the dialog manager alone (the window's EndDialog, not the object's): cancelled.
+    if (m_nFlags & WF_CONTINUEMODAL)
+        EndModalLoop(IDCANCEL);
 }
 
 void CDialog::EndDialog(int nResult) {

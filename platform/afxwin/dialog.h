@@ -40,7 +40,7 @@ public:
     BOOL InitModalIndirect(HGLOBAL hDialogTemplate, CWnd* pParentWnd = nullptr);
     // Runs the dialog: its owner is disabled until it ends (however it ends),
     // the loop sends WM_KICKIDLE while idle, and where nobody can answer the
-    // dialog is answered once initialised (platform/dialogs/dialoganswer.h).
+    // dialog is answered at its loop's first idle (platform/dialogs/dialoganswer.h).
     // Returns EndDialog's result; -1 when the template is missing or the
     // dialog could not be made.
     virtual INT_PTR DoModal();
@@ -76,6 +76,8 @@ protected:
     BOOL ExecuteDlgInit(void* lpResource);
     // Makes the window from a template, attached to this object.
     BOOL CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd, HINSTANCE hInst);
+    // The modal loop where nobody can answer the dialog (platform/dialogs/dialoganswer.h).
+    void RunAnsweredLoop();
 
     afx_msg LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
 

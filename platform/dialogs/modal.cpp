@@ -30,12 +30,9 @@ std::wstring CaptionOf(HWND dialog) {
     return caption;
 }
 
-}  // namespace
-
-bool AnswerModalDialog(HWND dialog, int* answerOut) {
+// Presses the button the answer names; 0 presses none.
+void GiveAnswer(HWND dialog) {
     MessageBoxAnswerer answerer = CurrentMessageBoxAnswerer();
-    if (!answerer && PersonCanAnswer())
-        return false;
     int answer = IDCANCEL;
     if (answerer) {
         MessageBoxRequest request{GetParent(dialog), L"", CaptionOf(dialog), 0};
@@ -44,14 +41,52 @@ bool AnswerModalDialog(HWND dialog, int* answerOut) {
     } else {
         std::fprintf(stderr, "modal dialog without an answerer, cancelled: %ls\n", CaptionOf(dialog).c_str());
     }
-    if (StillRunning(dialog))
+    if (answer != 0 && StillRunning(dialog))
         Press(dialog, answer);
-    if (StillRunning(dialog)) {
-        std::fprintf(stderr, "modal dialog still open after its answer, ended: %ls\n", CaptionOf(dialog).c_str());
-        EndDialog(dialog, answer);
+}
+
+void CancelLeftOpen(HWND dialog) {
+    std::fprintf(stderr, "modal dialog left open with nothing to do, cancelled: %ls\n", CaptionOf(dialog).c_str());
+    Press(dialog, IDCANCEL);
+    if (StillRunning(dialog))
+        EndDialog(dialog, IDCANCEL);
+}
+
+}  // namespace
+
+bool ModalDialogsAreAnswered() {
+    return CurrentMessageBoxAnswerer() || !PersonCanAnswer();
+}
+
+bool RunAnsweredModalLoop(HWND dialog, const ModalLoopHooks& hooks) {
+    auto running = [&] { return StillRunning(dialog) && (!hooks.running || hooks.running()); };
+    bool answered = false;
+    LONG idleCount = 0;
+    while (running()) {
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                return false;
+            }
+            if (!(hooks.preTranslate && hooks.preTranslate(msg))) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            if (msg.message != WM_NULL && msg.message != WM_TIMER)
+                idleCount = 0;
+            continue;
+        }
+        if (!answered) {
+            answered = true;
+            GiveAnswer(dialog);
+            continue;
+        }
+        if (hooks.idle && hooks.idle(idleCount++))
+            continue;
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && running())
+            CancelLeftOpen(dialog);
     }
-    if (answerOut)
-        *answerOut = answer;
     return true;
 }
 
@@ -85,36 +120,47 @@ private:
 
 INT_PTR RunModal(HWND dialog, HWND owner) {
     OwnerDisabled disabled(owner);
-    const bool idleMessages = !(GetWindowLongW(dialog, GWL_STYLE) & DS_NOIDLEMSG);
+    const bool idleMessages = owner && !(GetWindowLongW(dialog, GWL_STYLE) & DS_NOIDLEMSG);
     if (StillRunning(dialog) && !IsWindowVisible(dialog))
         ShowWindow(dialog, SW_SHOWNORMAL);
-    AnswerModalDialog(dialog);
+    ModalLoopHooks hooks;
+    hooks.preTranslate = [dialog](MSG& msg) { return IsDialogMessageW(dialog, &msg) != FALSE; };
+    hooks.idle = [&](LONG count) {
+        if (idleMessages && count == 0)
+            SendMessageW(owner, WM_ENTERIDLE, 0 /* MSGF_DIALOGBOX */, reinterpret_cast<LPARAM>(dialog));
+        return false;
+    };
     bool quit = false;
     int quitCode = 0;
-    bool idle = true;
-    while (StillRunning(dialog)) {
-        MSG msg;
-        if (idle && owner && idleMessages && !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            SendMessageW(owner, WM_ENTERIDLE, 0 /* MSGF_DIALOGBOX */, reinterpret_cast<LPARAM>(dialog));
-            idle = false;
+    bool quitPosted = false;  // the answered loop posts the quit again itself
+    if (ModalDialogsAreAnswered()) {
+        quit = quitPosted = !RunAnsweredModalLoop(dialog, hooks);
+    } else {
+        bool idle = true;
+        while (StillRunning(dialog)) {
+            MSG msg;
+            if (idle && !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+                hooks.idle(0);
+                idle = false;
+            }
+            if (!GetMessageW(&msg, nullptr, 0, 0)) {
+                quit = true;
+                quitCode = static_cast<int>(msg.wParam);
+                break;
+            }
+            if (!hooks.preTranslate(msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            idle = true;
         }
-        if (!GetMessageW(&msg, nullptr, 0, 0)) {
-            quit = true;
-            quitCode = static_cast<int>(msg.wParam);
-            break;
-        }
-        if (!IsDialogMessageW(dialog, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        idle = true;
     }
     INT_PTR result = 0;
     if (DialogState* state = Find(dialog))
-        result = state->result;
+        result = quit ? 0 : state->result;
     if (IsWindow(dialog))
         DestroyWindow(dialog);
-    if (quit)
+    if (quit && !quitPosted)
         PostQuitMessage(quitCode);
     return result;
 }

@@ -69,7 +69,9 @@ struct MessageBoxRequest {
     UINT type;
     // A modal dialog or property sheet being answered instead (its caption
     // above, no text): its controls are live, so the answerer may drive them
-    // before it returns the ID* of the button to press. Null for a message box.
+    // before it returns the ID* of the button to press (0: none, the dialog
+    // ends itself or is cancelled once it idles with nothing to do). Null for
+    // a message box.
     HWND dialog = nullptr;
 };
 

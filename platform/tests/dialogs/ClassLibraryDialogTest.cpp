@@ -158,6 +158,57 @@ TEST_F(DialogTest, ModelessDialogStaysUntilDestroyedAndDrivesItsKeys) {
     dialog.DestroyWindow();
 }
 
+// Works in the idle time of its modal loop and ends itself after a number of idle calls.
+class IdleDialog : public CDialog {
+public:
+    IdleDialog(CWnd* parent, int endAfter) : CDialog(IDD_OPTIONS, parent), m_endAfter(endAfter) {}
+    int m_idleCalls = 0;
+    bool m_ownerEnabledWhileIdle = false;
+
+protected:
+    LRESULT OnKickIdle(WPARAM, LPARAM) {
+        ++m_idleCalls;
+        m_ownerEnabledWhileIdle = m_pParentWnd && m_pParentWnd->IsWindowEnabled();
+        if (m_idleCalls == m_endAfter)
+            EndDialog(55);
+        return m_idleCalls < m_endAfter;  // more idle time wanted
+    }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    int m_endAfter;
+};
+
+BEGIN_MESSAGE_MAP(IdleDialog, CDialog)
+    ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
+END_MESSAGE_MAP()
+
+TEST_F(DialogTest, AnswerOfNoButtonLeavesTheDialogToItsIdleWorkAndCancelsItWhenNothingIsLeft) {
+    Compile(kOptionsScript);
+    CWnd owner;
+    owner.Attach(owner_);
+    struct Case {
+        const char* name;
+        int endAfter;  // idle calls until the dialog ends itself; 0: never
+        INT_PTR result;
+        int idleCalls;
+    };
+    const Case cases[] = {
+        {"the dialog ends itself in its idle time", 3, 55, 3},
+        {"a dialog left open with nothing to do is cancelled", 0, IDCANCEL, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IdleDialog dialog(&owner, c.endAfter);
+        Answer([](const platform::MessageBoxRequest&) { return 0; });
+        EXPECT_EQ(dialog.DoModal(), c.result);
+        EXPECT_EQ(dialog.m_idleCalls, c.idleCalls);
+        EXPECT_FALSE(dialog.m_ownerEnabledWhileIdle);
+        EXPECT_TRUE(IsWindowEnabled(owner_));
+    }
+    owner.Detach();
+}
+
 TEST_F(DialogTest, TemplateTakesANewFontInEitherFormAndKeepsItsControls) {
     HINSTANCE module = Compile(kOptionsScript);
     HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(IDD_OPTIONS), RT_DIALOG);
