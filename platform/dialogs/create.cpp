@@ -14,10 +14,6 @@
 namespace platform::dialogs {
 namespace {
 
-// A template reached through a bare pointer is read as far as it goes; a
-// template longer than this is not one the resource compiler writes.
-constexpr std::size_t kLongestTemplate = 1 << 20;
-
 // The class of a control named by ordinal in a template.
 const wchar_t* ClassOfOrdinal(WORD ordinal) {
     switch (ordinal) {

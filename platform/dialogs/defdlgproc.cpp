@@ -7,9 +7,6 @@
 #include "platform/user/winuser.h"
 
 namespace platform::dialogs {
-
-void AdoptIfCreating(HWND dialog);
-
 namespace {
 
 // Messages whose answer is the dialog procedure's own return value rather than DWLP_MSGRESULT.

@@ -27,6 +27,19 @@ DialogState* Find(HWND dialog);
 DialogState& Adopt(HWND dialog);
 void Forget(HWND dialog);
 
+// A template reached through a bare pointer is read as far as it goes; one
+// longer than this is not one the resource compiler writes.
+constexpr std::size_t kLongestTemplate = 1 << 20;
+
+// Makes a dialog from size bytes of template (either form): its controls,
+// WM_INITDIALOG with param, and showing it when the template says so.
+HWND CreateFromTemplate(HINSTANCE instance, const void* bytes, std::size_t size, HWND parent, DLGPROC proc,
+                        LPARAM param, bool modal);
+// A dialog resource of the module; null when there is none.
+const void* LoadTemplate(HINSTANCE instance, LPCWSTR name, std::size_t* size);
+// Gives a window that is being made by CreateFromTemplate its dialog state.
+void AdoptIfCreating(HWND dialog);
+
 // Registers the dialog class (once).
 void RegisterDialogClass();
 
