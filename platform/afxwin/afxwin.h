@@ -17,5 +17,6 @@
 #include "platform/afxwin/menu.h"
 #include "platform/afxwin/msgmap.h"
 #include "platform/afxwin/threadstate.h"
+#include "platform/afxwin/treectrl.h"
 #include "platform/afxwin/winthread.h"
 #include "platform/afxwin/wnd.h"

@@ -18,6 +18,8 @@ void RegisterStandardClasses() {
         RegisterScrollBarClass();
         RegisterProgressClass();
         RegisterToolTipClass();
+        RegisterTreeViewClass();
+        RegisterTabControlClass();
     });
 }
 

@@ -14,6 +14,7 @@
 #include "platform/user/controls/progress.h"
 #include "platform/user/controls/scrollbar.h"
 #include "platform/user/controls/static.h"
+#include "platform/user/controls/tab.h"
 #include "platform/user/controls/tooltip.h"
 #include "platform/user/controls/trackbar.h"
 #include "platform/user/controls/treeview.h"

@@ -11,6 +11,8 @@ void RegisterComboBoxClass();
 void RegisterScrollBarClass();
 void RegisterProgressClass();
 void RegisterToolTipClass();
+void RegisterTreeViewClass();
+void RegisterTabControlClass();
 
 // Every class above, once.
 void RegisterStandardClasses();
