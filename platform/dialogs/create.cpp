@@ -27,20 +27,6 @@ const wchar_t* ClassOfOrdinal(WORD ordinal) {
     }
 }
 
-HFONT FontOf(const DialogTemplate& t) {
-    if (!t.hasFont)
-        return nullptr;
-    LOGFONTW lf{};
-    HDC screen = GetDC(nullptr);
-    lf.lfHeight = -MulDiv(t.pointSize, GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, screen);
-    lf.lfWeight = t.weight ? t.weight : FW_NORMAL;
-    lf.lfItalic = t.italic;
-    lf.lfCharSet = t.charset;
-    wcsncpy(lf.lfFaceName, t.typeface.c_str(), LF_FACESIZE - 1);
-    return CreateFontIndirectW(&lf);
-}
-
 RECT ToPixels(SIZE units, int x, int y, int cx, int cy) {
     return RECT{MulDiv(x, units.cx, 4), MulDiv(y, units.cy, 8), MulDiv(x + cx, units.cx, 4),
                 MulDiv(y + cy, units.cy, 8)};
@@ -123,6 +109,20 @@ int DefaultButtonOf(const DialogTemplate& t) {
 
 }  // namespace
 
+HFONT TemplateFont(const DialogTemplate& t) {
+    if (!t.hasFont)
+        return nullptr;
+    LOGFONTW lf{};
+    HDC screen = GetDC(nullptr);
+    lf.lfHeight = -MulDiv(t.pointSize, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    lf.lfWeight = t.weight ? t.weight : FW_NORMAL;
+    lf.lfItalic = t.italic;
+    lf.lfCharSet = t.charset;
+    wcsncpy(lf.lfFaceName, t.typeface.c_str(), LF_FACESIZE - 1);
+    return CreateFontIndirectW(&lf);
+}
+
 void AdoptIfCreating(HWND dialog) {
     if (!t_creating || Find(dialog))
         return;
@@ -137,7 +137,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* bytes, std::size_t size,
     if (!ReadDialogTemplate(bytes, size, &t))
         return nullptr;
     RegisterDialogClass();
-    HFONT font = FontOf(t);
+    HFONT font = TemplateFont(t);
     const SIZE units = BaseUnitsOf(font);
 
     DWORD style = t.style & ~WS_VISIBLE;

@@ -118,13 +118,14 @@ private:
 
 }  // namespace
 
-INT_PTR RunModal(HWND dialog, HWND owner) {
+INT_PTR RunModal(HWND dialog, HWND owner, std::function<bool(MSG&)> preTranslate) {
     OwnerDisabled disabled(owner);
     const bool idleMessages = owner && !(GetWindowLongW(dialog, GWL_STYLE) & DS_NOIDLEMSG);
     if (StillRunning(dialog) && !IsWindowVisible(dialog))
         ShowWindow(dialog, SW_SHOWNORMAL);
     ModalLoopHooks hooks;
-    hooks.preTranslate = [dialog](MSG& msg) { return IsDialogMessageW(dialog, &msg) != FALSE; };
+    hooks.preTranslate = preTranslate ? std::move(preTranslate)
+                                      : [dialog](MSG& msg) { return IsDialogMessageW(dialog, &msg) != FALSE; };
     hooks.idle = [&](LONG count) {
         if (idleMessages && count == 0)
             SendMessageW(owner, WM_ENTERIDLE, 0 /* MSGF_DIALOGBOX */, reinterpret_cast<LPARAM>(dialog));

@@ -5,6 +5,7 @@
 
 #include "platform/dialogs/internal/dialogstate.h"
 #include "platform/dialogs/internal/tabstrip.h"
+#include "platform/gdi/wingdi.h"
 #include "platform/user/commctrl.h"
 #include "platform/user/winuser.h"
 #include "platform/win32/dialog_template.h"
@@ -81,11 +82,7 @@ SIZE PageSize(HPROPSHEETPAGE page, SIZE sheetUnits) {
     if (!PageTemplate(page, &t))
         return {0, 0};
     SIZE units = sheetUnits;
-    if (t.hasFont) {
-        LOGFONTW lf{};
-        lf.lfHeight = -MulDiv(t.pointSize, 96, 72);
-        wcsncpy(lf.lfFaceName, t.typeface.c_str(), LF_FACESIZE - 1);
-        HFONT font = CreateFontIndirectW(&lf);
+    if (HFONT font = TemplateFont(t)) {
         units = BaseUnitsOf(font);
         DeleteObject(font);
     }
@@ -550,5 +547,8 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW lppsph) {
     sheet->ownedByWindow = true;
     if (modeless)
         return reinterpret_cast<INT_PTR>(sheetWnd);
-    return RunModal(sheetWnd, owner);
+    // Keys go through the sheet's PSM_ISDIALOGMESSAGE, which a subclass may take over.
+    return RunModal(sheetWnd, owner, [sheetWnd](MSG& msg) {
+        return SendMessageW(sheetWnd, PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(&msg)) != 0;
+    });
 }

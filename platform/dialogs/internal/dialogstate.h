@@ -4,7 +4,9 @@
 #pragma once
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/win32/dialog_template.h"
 
+#include <functional>
 #include <vector>
 
 namespace platform::dialogs {
@@ -43,12 +45,16 @@ void AdoptIfCreating(HWND dialog);
 // Registers the dialog class (once).
 void RegisterDialogClass();
 
+// The font a template names, made at the display's resolution; null when it names none.
+HFONT TemplateFont(const DialogTemplate& t);
+
 // The pixel size of dialog units for a font (null: the system's).
 SIZE BaseUnitsOf(HFONT font);
 
 // Runs the modal loop of a dialog that exists, with its owner disabled,
-// until EndDialog; answers it first where nobody can (dialoganswer.h).
-INT_PTR RunModal(HWND dialog, HWND owner);
+// until EndDialog; answers it where nobody can (dialoganswer.h). Keys go
+// through preTranslate (empty: IsDialogMessageW of the dialog).
+INT_PTR RunModal(HWND dialog, HWND owner, std::function<bool(MSG&)> preTranslate = {});
 
 // The visible, enabled controls of a dialog in tab order, with the controls
 // of WS_EX_CONTROLPARENT children in place of the child.
