@@ -165,7 +165,6 @@ int CALLBACK ReplaceSheetTemplate(HWND, UINT message, LPARAM lParam) {
 TEST_F(DialogTest, SheetTemplateRewrittenBeforeCreationIsReadBackWithinItsRoom) {
     HINSTANCE module = Compile(kPagesScript);
     // The sheet's own template as the first call hands it over.
-    std::vector<BYTE> given;
     struct Capture {
         static int CALLBACK Proc(HWND, UINT message, LPARAM lParam) {
             if (message == PSCB_PRECREATE) {
@@ -234,6 +233,60 @@ TEST_F(DialogTest, SheetTemplateRewrittenBeforeCreationIsReadBackWithinItsRoom) 
         else
             EXPECT_EQ(height, plain);
     }
+}
+
+// A page that can refuse to be left (its data is invalid) and refuse a cancel.
+class GuardedPage : public CPropertyPage {
+public:
+    explicit GuardedPage(UINT id) : CPropertyPage(id) {}
+    bool m_valid = true;
+    bool m_cancellable = true;
+    int m_resets = 0;
+
+protected:
+    BOOL OnKillActive() override { return m_valid && CPropertyPage::OnKillActive(); }
+    BOOL OnQueryCancel() override { return m_cancellable; }
+    void OnReset() override { ++m_resets; }
+};
+
+TEST_F(DialogTest, ModelessSheetTakesPagesLaterKeepsAnInvalidPageAndClosesOnlyWhenCancelIsAllowed) {
+    Compile(kPagesScript);
+    GuardedPage general(201), colours(202), files(203);
+    CPropertySheet sheet(L"Tools");
+    sheet.AddPage(&general);
+    sheet.AddPage(&colours);
+    ASSERT_TRUE(sheet.Create());
+    EXPECT_TRUE(asked_.empty());  // a modeless sheet is nobody's to answer
+    EXPECT_TRUE(IsWindowVisible(sheet.m_hWnd));
+    EXPECT_EQ(sheet.GetExStyle() & WS_EX_CONTROLPARENT, static_cast<DWORD>(WS_EX_CONTROLPARENT));
+
+    // A page added to the sheet that exists gets its tab at once, and its window when shown.
+    sheet.AddPage(&files);
+    EXPECT_EQ(sheet.GetPageCount(), 3);
+    EXPECT_EQ(sheet.GetTabControl()->GetItemCount(), 3);
+    EXPECT_EQ(files.m_hWnd, nullptr);
+    EXPECT_TRUE(sheet.SetActivePage(&files));
+    EXPECT_NE(files.m_hWnd, nullptr);
+
+    // A page whose data is invalid is not left.
+    files.m_valid = false;
+    EXPECT_FALSE(sheet.SetActivePage(0));
+    EXPECT_EQ(sheet.GetActiveIndex(), 2);
+    files.m_valid = true;
+
+    // Cancel waits for the current page's consent, then resets every page that was made.
+    files.m_cancellable = false;
+    sheet.PressButton(PSBTN_CANCEL);
+    EXPECT_NE(sheet.SendMessage(PSM_GETCURRENTPAGEHWND), 0);
+    files.m_cancellable = true;
+    sheet.PressButton(PSBTN_CANCEL);
+    EXPECT_EQ(sheet.SendMessage(PSM_GETCURRENTPAGEHWND), 0);
+    EXPECT_EQ(general.m_resets, 1);
+    EXPECT_EQ(files.m_resets, 1);
+    EXPECT_EQ(colours.m_resets, 0);
+    EXPECT_EQ(sheet.SendMessage(PSM_GETRESULT), 0);
+    sheet.DestroyWindow();
+    EXPECT_EQ(general.m_hWnd, nullptr);
 }
 
 }  // namespace
