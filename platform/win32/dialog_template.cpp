@@ -72,50 +72,6 @@ private:
     bool m_ok = true;
 };
 
-}  // namespace
-
-namespace {
-
-// The classic form (DLGTEMPLATE with DLGITEMTEMPLATE items): no help ids,
-// 16-bit item ids, a font of point size and face only.
-bool ReadClassicTemplate(Reader& in, DialogTemplate* dialog) {
-    DialogTemplate d;
-    d.style = in.Read<DWORD>();
-    d.exStyle = in.Read<DWORD>();
-    const WORD count = in.Read<WORD>();
-    d.x = in.Read<SHORT>();
-    d.y = in.Read<SHORT>();
-    d.cx = in.Read<SHORT>();
-    d.cy = in.Read<SHORT>();
-    d.menu = in.ReadNameOrOrdinal();
-    d.windowClass = in.ReadNameOrOrdinal();
-    d.title = in.ReadText();
-    if (d.style & kSetFont) {
-        d.hasFont = true;
-        d.pointSize = in.Read<WORD>();
-        d.typeface = in.ReadText();
-    }
-    for (WORD i = 0; i < count && in.ok(); ++i) {
-        in.AlignTo4();
-        DialogItemTemplate item;
-        item.style = in.Read<DWORD>();
-        item.exStyle = in.Read<DWORD>();
-        item.x = in.Read<SHORT>();
-        item.y = in.Read<SHORT>();
-        item.cx = in.Read<SHORT>();
-        item.cy = in.Read<SHORT>();
-        item.id = in.Read<WORD>();
-        item.windowClass = in.ReadNameOrOrdinal();
-        item.title = in.ReadNameOrOrdinal();
-        item.creationData = in.ReadBytes(in.Read<WORD>());
-        d.items.push_back(std::move(item));
-    }
-    if (!in.ok())
-        return false;
-    *dialog = std::move(d);
-    return true;
-}
-
 // Writes a template field by field in little-endian 16-bit units.
 class Writer {
 public:
@@ -158,13 +114,18 @@ bool ReadDialogTemplate(const void* data, std::size_t size, DialogTemplate* dial
     d.signature = in.Read<WORD>();
     if (!in.ok())
         return false;
-    if (d.version != 1 || d.signature != 0xFFFF) {
-        Reader classic(static_cast<const BYTE*>(data), size);
-        return ReadClassicTemplate(classic, dialog);
+    // The classic form has no help ids, 16-bit item ids and a font of size and face only.
+    const bool extended = d.version == 1 && d.signature == 0xFFFF;
+    if (extended) {
+        d.helpId = in.Read<DWORD>();
+        d.exStyle = in.Read<DWORD>();
+        d.style = in.Read<DWORD>();
+    } else {
+        in = Reader(static_cast<const BYTE*>(data), size);
+        d.version = d.signature = 0;
+        d.style = in.Read<DWORD>();
+        d.exStyle = in.Read<DWORD>();
     }
-    d.helpId = in.Read<DWORD>();
-    d.exStyle = in.Read<DWORD>();
-    d.style = in.Read<DWORD>();
     const WORD count = in.Read<WORD>();
     d.x = in.Read<SHORT>();
     d.y = in.Read<SHORT>();
@@ -176,22 +137,29 @@ bool ReadDialogTemplate(const void* data, std::size_t size, DialogTemplate* dial
     if (d.style & kSetFont) {
         d.hasFont = true;
         d.pointSize = in.Read<WORD>();
-        d.weight = in.Read<WORD>();
-        d.italic = in.Read<BYTE>();
-        d.charset = in.Read<BYTE>();
+        if (extended) {
+            d.weight = in.Read<WORD>();
+            d.italic = in.Read<BYTE>();
+            d.charset = in.Read<BYTE>();
+        }
         d.typeface = in.ReadText();
     }
     for (WORD i = 0; i < count && in.ok(); ++i) {
         in.AlignTo4();
         DialogItemTemplate item;
-        item.helpId = in.Read<DWORD>();
-        item.exStyle = in.Read<DWORD>();
-        item.style = in.Read<DWORD>();
+        if (extended) {
+            item.helpId = in.Read<DWORD>();
+            item.exStyle = in.Read<DWORD>();
+            item.style = in.Read<DWORD>();
+        } else {
+            item.style = in.Read<DWORD>();
+            item.exStyle = in.Read<DWORD>();
+        }
         item.x = in.Read<SHORT>();
         item.y = in.Read<SHORT>();
         item.cx = in.Read<SHORT>();
         item.cy = in.Read<SHORT>();
-        item.id = in.Read<DWORD>();
+        item.id = extended ? in.Read<DWORD>() : in.Read<WORD>();
         item.windowClass = in.ReadNameOrOrdinal();
         item.title = in.ReadNameOrOrdinal();
         item.creationData = in.ReadBytes(in.Read<WORD>());
@@ -202,10 +170,6 @@ bool ReadDialogTemplate(const void* data, std::size_t size, DialogTemplate* dial
     *dialog = std::move(d);
     return true;
 }
-
-}  // namespace platform
-
-namespace platform {
 
 std::vector<BYTE> WriteDialogTemplate(const DialogTemplate& d) {
     const bool extended = d.signature == 0xFFFF;
