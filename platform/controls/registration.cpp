@@ -20,6 +20,8 @@ void RegisterStandardClasses() {
         RegisterToolTipClass();
         RegisterTreeViewClass();
         RegisterTabControlClass();
+        RegisterHeaderClass();
+        RegisterListViewClass();
     });
 }
 

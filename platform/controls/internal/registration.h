@@ -13,6 +13,8 @@ void RegisterProgressClass();
 void RegisterToolTipClass();
 void RegisterTreeViewClass();
 void RegisterTabControlClass();
+void RegisterHeaderClass();
+void RegisterListViewClass();
 
 // Every class above, once.
 void RegisterStandardClasses();
