@@ -11,6 +11,8 @@
 #include "platform/afxwin/commonctrls.h"
 #include "platform/afxwin/controls.h"
 #include "platform/afxwin/dc.h"
+#include "platform/afxwin/docview.h"
+#include "platform/afxwin/frame.h"
 #include "platform/afxwin/gdiobject.h"
 #include "platform/afxwin/image.h"
 #include "platform/afxwin/menu.h"
