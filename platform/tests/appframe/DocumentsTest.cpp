@@ -156,8 +156,9 @@ TEST_F(Framework, ADocumentOrFrameClosedByItsOwnCommandIsNotTouchedAgain) {
         m_main->SendMessage(WM_COMMAND, c.command);
         EXPECT_FALSE(::IsWindow(frameWindow)) << c.command;
         EXPECT_EQ(g_documentsAlive, 0) << c.command;
-        if (c.handledBy)
+        if (c.handledBy) {
             EXPECT_EQ(g_log, std::vector<std::string>{c.handledBy});
+        }
         EXPECT_EQ(m_main->MDIGetActive(), nullptr);
     }
 }
