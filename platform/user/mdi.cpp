@@ -76,6 +76,24 @@ void Renumber(ClientState& s) {
         SetWindowLongPtrW(s.children[i], GWLP_ID, static_cast<LONG_PTR>(s.idFirstChild + i));
 }
 
+// Where a maximised document window goes: its client area covers the
+// client's, its caption and borders lie outside, hidden.
+RECT MaximisedRect(HWND child, HWND client) {
+    RECT window{};
+    RECT inner{};
+    GetWindowRect(child, &window);
+    GetClientRect(child, &inner);
+    POINT origin{0, 0};
+    ClientToScreen(child, &origin);
+    const int left = origin.x - window.left;
+    const int top = origin.y - window.top;
+    const int right = (window.right - window.left) - left - inner.right;
+    const int bottom = (window.bottom - window.top) - top - inner.bottom;
+    RECT area{};
+    GetClientRect(client, &area);
+    return RECT{-left, -top, area.right + right, area.bottom + bottom};
+}
+
 // The system menu a maximised document window shows first on the frame's bar.
 HMENU MakeSystemItem() {
     HMENU menu = CreatePopupMenu();
@@ -421,8 +439,11 @@ LRESULT CALLBACK ClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     case WM_SIZE: {
         ClientState* s = StateOf(hwnd);
-        if (s && s->active && IsZoomed(s->active))
-            SetWindowPos(s->active, nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam), SWP_NOZORDER | SWP_NOACTIVATE);
+        if (s && s->active && IsZoomed(s->active)) {
+            RECT r = MaximisedRect(s->active, hwnd);
+            SetWindowPos(s->active, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     case WM_SETFOCUS:
@@ -518,6 +539,14 @@ LRESULT DefMDIChildProcW(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         UpdateMaximisedBar(client);
         break;
+    case WM_GETMINMAXINFO: {
+        LRESULT result = DefWindowProcW(hWnd, uMsg, wParam, lParam);
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        RECT r = MaximisedRect(hWnd, client);
+        info->ptMaxPosition = POINT{r.left, r.top};
+        info->ptMaxSize = POINT{r.right - r.left, r.bottom - r.top};
+        return result;
+    }
     case WM_SETTEXT: {
         LRESULT result = DefWindowProcW(hWnd, uMsg, wParam, lParam);
         RefreshWindowMenu(client);

@@ -117,11 +117,17 @@ TEST_F(MdiClient, TheMaximisedStateGoesOverToTheNextActiveWindow) {
     BOOL maximised = FALSE;
     EXPECT_EQ(Active(&maximised), one);
     EXPECT_TRUE(maximised);
+    // Its client area covers the client's; caption and borders lie outside.
+    RECT area{};
+    GetClientRect(g_client, &area);
     RECT inner{};
-    GetClientRect(g_client, &inner);
-    RECT placed{};
-    GetWindowRect(one, &placed);
-    EXPECT_EQ(placed.right - placed.left, inner.right);  // it fills the client
+    GetClientRect(one, &inner);
+    POINT origin{0, 0};
+    MapWindowPoints(one, g_client, &origin, 1);
+    EXPECT_EQ(origin.x, 0);
+    EXPECT_EQ(origin.y, 0);
+    EXPECT_EQ(inner.right, area.right);
+    EXPECT_EQ(inner.bottom, area.bottom);
 
     // A new window comes maximised; the one before is restored behind it.
     HWND two = Create(L"Two");
