@@ -36,27 +36,34 @@ void CRecentFileList::Remove(int nIndex) {
     m_arrNames.emplace_back();
 }
 
-void CRecentFileList::ReadList() {
+namespace {
+
+// Calls visit(value name, entry) for every entry, with the application whose profile holds them.
+template <class Visit>
+void ForEachEntry(CRecentFileList& list, Visit visit) {
     CWinApp* app = AfxGetApp();
     if (!app)
         return;
-    for (int i = 0; i < m_nSize; ++i) {
+    for (int i = 0; i < list.m_nSize; ++i) {
         CString entry;
-        entry.Format(m_strEntryFormat, i + 1);
-        m_arrNames[static_cast<std::size_t>(i)] = app->GetProfileString(m_strSectionName, entry, L"");
+        entry.Format(list.m_strEntryFormat, i + 1);  // "File1", "File2", ...
+        visit(*app, entry, list[i]);
     }
 }
 
+}  // namespace
+
+void CRecentFileList::ReadList() {
+    ForEachEntry(*this, [this](CWinApp& app, const CString& entry, CString& name) {
+        name = app.GetProfileString(m_strSectionName, entry, L"");
+    });
+}
+
 void CRecentFileList::WriteList() {
-    CWinApp* app = AfxGetApp();
-    if (!app)
-        return;
-    for (int i = 0; i < m_nSize; ++i) {
-        CString entry;
-        entry.Format(m_strEntryFormat, i + 1);
-        const CString& name = m_arrNames[static_cast<std::size_t>(i)];
-        app->WriteProfileString(m_strSectionName, entry, name.IsEmpty() ? nullptr : name.GetString());
-    }
+    // An empty entry has no value.
+    ForEachEntry(*this, [this](CWinApp& app, const CString& entry, CString& name) {
+        app.WriteProfileString(m_strSectionName, entry, name.IsEmpty() ? nullptr : name.GetString());
+    });
 }
 
 namespace {
