@@ -188,7 +188,7 @@ void CFrameWnd::ActivateFrame(int nCmdShow) {
         ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
-void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
+void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL bMakeVisible) {
     CView* view = nullptr;
     if (!GetActiveView()) {
         view = dynamic_cast<CView*>(GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE));
@@ -209,7 +209,6 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
         if (view)
             view->OnActivateView(TRUE, view, view);
     }
-    (void)pDoc;
     OnUpdateFrameTitle(TRUE);
 }
 
