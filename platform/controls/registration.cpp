@@ -18,6 +18,8 @@ void RegisterStandardClasses() {
         RegisterScrollBarClass();
         RegisterProgressClass();
         RegisterToolTipClass();
+        RegisterHeaderClass();
+        RegisterListViewClass();
     });
 }
 

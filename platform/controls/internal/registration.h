@@ -11,6 +11,8 @@ void RegisterComboBoxClass();
 void RegisterScrollBarClass();
 void RegisterProgressClass();
 void RegisterToolTipClass();
+void RegisterHeaderClass();
+void RegisterListViewClass();
 
 // Every class above, once.
 void RegisterStandardClasses();
