@@ -1,6 +1,6 @@
-// The class library's command and window ids that programs and resource
-// scripts share: file, window and application commands, the recent-file
-// commands, the frame's standard child windows and prompts.
+// The class library's command ids that programs and resource scripts share:
+// file, window and application commands, the recent-file commands, the
+// document windows of the Window menu.
 #pragma once
 
 #ifndef ID_FILE_NEW
@@ -39,25 +39,15 @@
 #define ID_PREV_PANE 0xE151
 #endif
 
-// The frame's standard child windows.
-#ifndef AFX_IDW_PANE_FIRST
-#define AFX_IDW_PANE_FIRST 0xE900    // 59648: the view
-#define AFX_IDW_PANE_LAST 0xE9FF
-#endif
-
-#ifndef AFX_IDW_STATUS_BAR
-#define AFX_IDW_STATUS_BAR 0xE801    // 59393
-#endif
+// The frame's standard child windows (AFX_IDW_PANE_FIRST for the view,
+// AFX_IDW_STATUS_BAR, AFX_IDW_TOOLBAR) come with the control bars.
 
 // The first command id of the document windows listed in the Window menu.
 #ifndef AFX_IDM_FIRST_MDICHILD
 #define AFX_IDM_FIRST_MDICHILD 0xFF00
 #endif
 
-// Strings: the program's title and the status bar's idle prompt.
+// The program's title (the idle prompt AFX_IDS_IDLEMESSAGE comes with the tool bar).
 #ifndef AFX_IDS_APP_TITLE
 #define AFX_IDS_APP_TITLE 0xE000
-#endif
-#ifndef AFX_IDS_IDLEMESSAGE
-#define AFX_IDS_IDLEMESSAGE 0xE001   // "Ready"
 #endif

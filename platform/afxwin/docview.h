@@ -5,6 +5,8 @@
 #pragma once
 
 #include "platform/afxwin/appcommands.h"
+#include "platform/afxwin/controlbar.h"
+#include "platform/afxwin/toolbar.h"
 #include "platform/afxwin/wnd.h"
 #include "platform/mfc/list.h"
 

@@ -216,13 +216,8 @@ void CFrameWnd::RecalcLayout(BOOL) {
     if (m_bInRecalcLayout)
         return;
     m_bInRecalcLayout = TRUE;
-    // The view (or MDI client) takes the client area.
-    if (HWND pane = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST)) {
-        RECT client{};
-        ::GetClientRect(m_hWnd, &client);
-        ::SetWindowPos(pane, nullptr, client.left, client.top, client.right - client.left,
-                       client.bottom - client.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    // The control bars take their sides; the view (or MDI client) what they leave.
+    RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST);
     m_bInRecalcLayout = FALSE;
 }
 

@@ -1,7 +1,8 @@
 // A small MDI program from start to end: its application starts as a program
-// does (profile, recent files, template, main frame, command line), opens two
-// documents, routes commands and updates its menus inside its message loop,
-// and ends cleanly when its main window closes.
+// does (profile, recent files, template, main frame with tool bar and status
+// bar, command line), opens two documents, routes commands, updates its menus
+// and buttons inside its message loop, and ends cleanly when its main window
+// closes.
 #include "platform/tests/appframe/FrameworkFixture.h"
 
 #include <fstream>
@@ -34,23 +35,68 @@ void RunScript(CMDIFrameWnd* main) {
     main->SendMessage(WM_COMMAND, ID_IN_DOCUMENT);
     main->SendMessage(WM_COMMAND, ID_IN_APPLICATION);
     g_steps.insert(g_steps.end(), g_log.begin(), g_log.end());
-
-    // The user quits through the menu.
-    main->PostMessage(WM_COMMAND, ID_APP_EXIT);
 }
 
+// The program's main frame with its tool bar and status bar, as a program makes them in OnCreate.
 class CScriptedFrame : public CMainFrame {
+public:
+    CToolBar m_toolBar;
+    CStatusBar m_statusBar;
+
 protected:
-    LRESULT OnRunScript(WPARAM, LPARAM) {
-        RunScript(this);
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs) {
+        if (CMainFrame::OnCreate(lpcs) == -1)
+            return -1;
+        static const UINT buttons[] = {ID_IN_VIEW, ID_SEPARATOR, ID_IN_DOCUMENT, ID_HANDLED_BY_NOBODY};
+        static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+        if (!m_toolBar.Create(this) || !m_toolBar.SetButtons(buttons, 4) || !m_statusBar.Create(this) ||
+            !m_statusBar.SetIndicators(indicators, 4))
+            return -1;
+        RecalcLayout();
         return 0;
     }
+    LRESULT OnRunScript(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CScriptedFrame, CMainFrame)
+    ON_WM_CREATE()
     ON_MESSAGE(kRunScript, OnRunScript)
 END_MESSAGE_MAP()
+
+// The client lies between the bars: the tool bar above it, the status bar below.
+void CheckLayout(CScriptedFrame* main) {
+    CRect client;
+    main->GetClientRect(&client);
+    CRect tool, status, mdi;
+    main->m_toolBar.GetWindowRect(&tool);
+    main->m_statusBar.GetWindowRect(&status);
+    ::GetWindowRect(main->m_hWndMDIClient, &mdi);
+    main->ScreenToClient(&tool);
+    main->ScreenToClient(&status);
+    main->ScreenToClient(&mdi);
+    const bool placed = tool.top == client.top && tool.Height() > 0 && mdi.top == tool.bottom &&
+                        mdi.bottom == status.top && status.bottom == client.bottom && mdi.Width() == client.Width();
+    g_steps.push_back(placed ? "bars laid out" : "bars misplaced");
+}
+
+LRESULT CScriptedFrame::OnRunScript(WPARAM, LPARAM) {
+    CheckLayout(this);
+    RunScript(this);
+    // Tool-bar buttons follow the same update handlers as the menu items.
+    SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    const bool viewButton = m_toolBar.SendMessage(TB_ISBUTTONENABLED, ID_IN_VIEW) != 0;
+    const bool nobodyButton = m_toolBar.SendMessage(TB_ISBUTTONENABLED, ID_HANDLED_BY_NOBODY) != 0;
+    g_steps.push_back(viewButton && !nobodyButton ? "buttons updated" : "buttons wrong");
+    // A menu prompt shows in the status bar's message pane.
+    SendMessage(WM_MENUSELECT, MAKEWPARAM(ID_IN_DOCUMENT, MF_STRING),
+                reinterpret_cast<LPARAM>(::GetMenu(m_hWnd)));
+    g_steps.push_back(m_statusBar.GetPaneText(0) == CString(L"Runs the document's command") ? "prompt shown"
+                                                                                          : "prompt missing");
+    // The user quits through the menu.
+    PostMessage(WM_COMMAND, ID_APP_EXIT);
+    return 0;
+}
 
 class CProgram : public CWinApp {
 public:
@@ -122,8 +168,9 @@ TEST(MdiProgram, OpensRoutesUpdatesItsMenusAndClosesCleanly) {
         EXPECT_EQ(program.GetOpenDocumentCount(), 0);
     }
     EXPECT_EQ(g_documentsAlive, 0);
-    EXPECT_EQ(g_steps, (std::vector<std::string>{"two documents", "second active", "document menu", "menu updated",
-                                                 "document 40002", "application 40005"}));
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"bars laid out", "two documents", "second active", "document menu",
+                                                 "menu updated", "document 40002", "application 40005",
+                                                 "buttons updated", "prompt shown"}));
     // The recent files were written when the program ended, the last opened first.
     CRegistryProfile profile;
     profile.SetApplicationName(L"Frames program");
