@@ -39,10 +39,10 @@ protected:
         *result = 0;
         return TRUE;
     }
-    BOOL OnCommand(WPARAM wParam, LPARAM) override {
-        if (LOWORD(wParam) == IDCANCEL)
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (LOWORD(wParam) == IDCANCEL && lParam == 0)
             ++cancels;
-        return TRUE;
+        return CWnd::OnCommand(wParam, lParam);  // controls' notifications go back to them
     }
 };
 
