@@ -49,7 +49,7 @@ protected:
 inline constexpr UINT kGridId = 7;
 
 class GridFixture : public ::testing::Test {
-protected:
+public:  // table cases drive the fixture from lambdas
     void SetUp() override {
         GraphEx_Init();
         ASSERT_TRUE(parent.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, 100, 100, 420, 320, nullptr, nullptr));
