@@ -30,10 +30,10 @@
 #include <vector>
 
 #include "bench/StorageBenchFiles.h"
-#include "storage/BlockFile.h"
-#include "storage/BlockManager.h"
-#include "storage/SignalBlockFormat.h"
-#include "storage/ZstdCompression.h"
+#include "storage/cache/BlockManager.h"
+#include "storage/container/BlockFile.h"
+#include "storage/container/ZstdCompression.h"
+#include "storage/trace/SignalBlockFormat.h"
 
 namespace {
 

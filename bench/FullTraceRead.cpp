@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "storage/BlockFile.h"
-#include "storage/Signal.h"
-#include "storage/SignalBlockFormat.h"
-#include "storage/Source.h"
-#include "storage/Trace.h"
+#include "storage/container/BlockFile.h"
+#include "storage/trace/Signal.h"
+#include "storage/trace/SignalBlockFormat.h"
+#include "storage/trace/Source.h"
+#include "storage/trace/Trace.h"
 #include "tools/TraceFileWriter.h"
 
 namespace bench {

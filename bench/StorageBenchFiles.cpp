@@ -9,9 +9,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "storage/BlockFile.h"
-#include "storage/SignalBlockFormat.h"
-#include "storage/TimeCompression.h"
+#include "storage/container/BlockFile.h"
+#include "storage/trace/SignalBlockFormat.h"
+#include "storage/trace/TimeCompression.h"
 #include "tools/TraceFileWriter.h"
 
 namespace bench {

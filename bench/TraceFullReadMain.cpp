@@ -11,9 +11,9 @@
 
 #include "bench/FullTraceRead.h"
 #include "bench/StorageBenchFiles.h"
-#include "storage/BlockManagerStatistics.h"
-#include "storage/Trace.h"
-#include "storage/TraceHandle.h"
+#include "storage/cache/BlockManagerStatistics.h"
+#include "storage/trace/Trace.h"
+#include "storage/trace/TraceHandle.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -19,10 +19,10 @@
 
 #include "bench/FullTraceRead.h"
 #include "bench/StorageBenchFiles.h"
-#include "storage/Signal.h"
-#include "storage/Source.h"
-#include "storage/Trace.h"
-#include "storage/TraceHandle.h"
+#include "storage/trace/Signal.h"
+#include "storage/trace/Source.h"
+#include "storage/trace/Trace.h"
+#include "storage/trace/TraceHandle.h"
 
 namespace {
 

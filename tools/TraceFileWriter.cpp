@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "foundation/XmlString.h"
-#include "storage/BlockFile.h"
-#include "storage/LittleEndian.h"
-#include "storage/Signal.h"
-#include "storage/TimeCompression.h"
+#include "storage/container/BlockFile.h"
+#include "storage/container/LittleEndian.h"
+#include "storage/trace/Signal.h"
+#include "storage/trace/TimeCompression.h"
 
 namespace tools {
 

@@ -20,10 +20,10 @@
 #include <utility>
 #include <vector>
 
-#include "storage/BlockData.h"
-#include "storage/ICompression.h"
-#include "storage/SignalBlockFormat.h"
-#include "storage/StorageResult.h"
+#include "storage/container/BlockData.h"
+#include "storage/container/ICompression.h"
+#include "storage/container/StorageResult.h"
+#include "storage/trace/SignalBlockFormat.h"
 
 namespace DM {
 class BlockFile;

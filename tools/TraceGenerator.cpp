@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "storage/ICompression.h"
-#include "storage/Signal.h"
-#include "storage/SignalBlockFormat.h"
+#include "storage/container/ICompression.h"
+#include "storage/trace/Signal.h"
+#include "storage/trace/SignalBlockFormat.h"
 #include "tools/TraceFileWriter.h"
 
 namespace tools {

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "storage/StorageResult.h"
+#include "storage/container/StorageResult.h"
 
 namespace tools {
 

@@ -1,5 +1,8 @@
 #include "platform/afxwin/menu.h"
 
+#include "platform/mfc/resource_handle.h"
+#include "platform/win32/resource.h"
+
 IMPLEMENT_DYNAMIC(CMenu, CObject)
 
 CMenu::~CMenu() {
@@ -61,3 +64,9 @@ int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const {
 }
 
 CMenu* CMenu::GetSubMenu(int nPos) const { return FromHandle(::GetSubMenu(m_hMenu, nPos)); }
+
+BOOL CMenu::LoadMenu(LPCTSTR lpszResourceName) {
+    return Attach(::LoadMenuW(AfxGetResourceHandle(), lpszResourceName));
+}
+
+BOOL CMenu::LoadMenu(UINT nIDResource) { return LoadMenu(MAKEINTRESOURCEW(nIDResource)); }

@@ -23,6 +23,10 @@ public:
     HMENU GetSafeHmenu() const { return m_hMenu; }
     operator HMENU() const { return m_hMenu; }
 
+    // From the class library's resource module.
+    BOOL LoadMenu(LPCTSTR lpszResourceName);
+    BOOL LoadMenu(UINT nIDResource);
+
     BOOL CreateMenu();
     BOOL CreatePopupMenu();
     BOOL DestroyMenu();

@@ -101,6 +101,11 @@ public:
     static CWnd* GetDesktopWindow();
     static CWnd* WindowFromPoint(POINT point);
 
+    // --- Menus ---------------------------------------------------------------
+    CMenu* GetMenu() const;
+    BOOL SetMenu(CMenu* pMenu);
+    void DrawMenuBar();
+
     // --- State and geometry -----------------------------------------------
     BOOL IsWindowVisible() const;
     BOOL IsWindowEnabled() const;

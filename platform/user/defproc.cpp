@@ -26,6 +26,7 @@ HWND ParentOf(HWND hwnd) {
 
 LRESULT CalculateClient(HWND hwnd, BOOL calcValidRects, LPARAM lParam) {
     DWORD style = 0, exStyle = 0;
+    bool menuBar = false;
     {
         Guard guard(Reg().lock);
         WindowPtr w = Find(hwnd);
@@ -33,9 +34,10 @@ LRESULT CalculateClient(HWND hwnd, BOOL calcValidRects, LPARAM lParam) {
             return 0;
         style = w->style;
         exStyle = w->exStyle;
+        menuBar = HasMenuBar(*w);
     }
     RECT* r = calcValidRects ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
-    FrameLayout f = LayOutFrame(style, exStyle, r->right - r->left, r->bottom - r->top);
+    FrameLayout f = LayOutFrame(style, exStyle, r->right - r->left, r->bottom - r->top, true, menuBar);
     *r = RECT{r->left + f.client.left, r->top + f.client.top, r->left + f.client.right, r->top + f.client.bottom};
     return 0;
 }

@@ -1,6 +1,8 @@
 // The non-client area: layout, hit testing, painting, and what a press on it
 // does (scroll bars, caption buttons, moving and sizing).
 #include "platform/user/internal/frame.h"
+#include "platform/user/internal/menubar.h"
+#include "platform/user/menu.h"
 
 #include "platform/user/input.h"
 #include "platform/user/internal/paint.h"
@@ -41,6 +43,7 @@ struct FrameSnapshot {
     std::wstring text;
     ScrollBarState bars[2];
     bool active = false;
+    bool menuBar = false;
 };
 
 bool Snapshot(HWND hwnd, FrameSnapshot* s) {
@@ -54,6 +57,7 @@ bool Snapshot(HWND hwnd, FrameSnapshot* s) {
     s->text = w->text;
     s->bars[0] = w->bars[0];
     s->bars[1] = w->bars[1];
+    s->menuBar = HasMenuBar(*w);
     HWND active = CurrentThread().active;
     s->active = active && (active == hwnd || TopLevelOf(hwnd) == active);
     return true;
@@ -150,7 +154,7 @@ void DrawCaption(QPainter& p, const FrameSnapshot& s, const FrameLayout& f) {
 ScrollBarGeometry GeometryOf(HWND hwnd, int bar, FrameSnapshot* s) {
     if (!Snapshot(hwnd, s))
         return ScrollBarGeometry{};
-    FrameLayout f = LayOutFrame(s->style, s->exStyle, WidthOf(s->screenRect), HeightOf(s->screenRect));
+    FrameLayout f = LayOutFrame(s->style, s->exStyle, WidthOf(s->screenRect), HeightOf(s->screenRect), true, s->menuBar);
     return MeasureScrollBar(s->bars[bar], bar == SB_VERT ? f.vscroll : f.hscroll, bar == SB_VERT);
 }
 
@@ -289,7 +293,7 @@ void TrackCaptionButton(HWND hwnd, LRESULT hit, POINT screen) {
 
 }  // namespace
 
-FrameLayout LayOutFrame(DWORD style, DWORD exStyle, int width, int height, bool withScrollBars) {
+FrameLayout LayOutFrame(DWORD style, DWORD exStyle, int width, int height, bool withScrollBars, bool menuBar) {
     FrameLayout f;
     RECT r{0, 0, width, height};
     if (style & WS_THICKFRAME) {
@@ -317,6 +321,11 @@ FrameLayout LayOutFrame(DWORD style, DWORD exStyle, int width, int height, bool 
             if (!tool && (style & WS_MINIMIZEBOX))
                 f.minButton = RECT{right - buttonWidth, f.caption.top, right, f.caption.bottom};
         }
+        r.top += height;
+    }
+    if (menuBar && !(style & WS_CHILD)) {
+        int height = GetSystemMetrics(SM_CYMENU);
+        f.menuBar = RECT{r.left, r.top, r.right, r.top + height};
         r.top += height;
     }
     f.edges = r;
@@ -356,6 +365,10 @@ FrameLayout LayOutFrame(DWORD style, DWORD exStyle, int width, int height, bool 
     r.bottom = std::max(r.bottom, r.top);
     f.client = r;
     return f;
+}
+
+bool HasMenuBar(const Window& w) {
+    return !w.IsChild() && w.id != 0 && IsMenu(reinterpret_cast<HMENU>(w.id));
 }
 
 int MaxScrollPosition(const ScrollBarState& s) {
@@ -426,7 +439,7 @@ LRESULT HitTestFrame(HWND hwnd, POINT screen) {
     int height = HeightOf(s.screenRect);
     if (!Contains(RECT{0, 0, width, height}, p))
         return HTNOWHERE;
-    FrameLayout f = LayOutFrame(s.style, s.exStyle, width, height);
+    FrameLayout f = LayOutFrame(s.style, s.exStyle, width, height, true, s.menuBar);
     if (Contains(f.client, p))
         return HTCLIENT;
     if (Contains(f.vscroll, p))
@@ -435,6 +448,8 @@ LRESULT HitTestFrame(HWND hwnd, POINT screen) {
         return HTHSCROLL;
     if (Contains(f.sizeBox, p))
         return f.thickFrame ? HTBOTTOMRIGHT : HTNOWHERE;
+    if (Contains(f.menuBar, p))
+        return HTMENU;
     if (Contains(f.closeButton, p))
         return HTCLOSE;
     if (Contains(f.maxButton, p))
@@ -476,7 +491,7 @@ void PaintFrame(HWND hwnd) {
         return;
     int width = WidthOf(s.screenRect);
     int height = HeightOf(s.screenRect);
-    FrameLayout f = LayOutFrame(s.style, s.exStyle, width, height);
+    FrameLayout f = LayOutFrame(s.style, s.exStyle, width, height, true, s.menuBar);
     QRegion frame = QRegion(0, 0, width, height) - QRegion(ToQRect(f.client));
     if (frame.isEmpty())
         return;
@@ -494,6 +509,8 @@ void PaintFrame(HWND hwnd) {
     }
     if (WidthOf(f.caption) > 0)
         DrawCaption(p, s, f);
+    if (WidthOf(f.menuBar) > 0)
+        PaintMenuBar(p, hwnd, f.menuBar);
     RECT edge = f.edges;
     if (f.staticEdge) {
         DrawEdgeRing(p, edge, SysColour(COLOR_BTNSHADOW), SysColour(COLOR_BTNHIGHLIGHT));

@@ -1,6 +1,8 @@
 // Menus as data, in one table guarded by one lock.
 #include "platform/user/menu.h"
 
+#include "platform/user/internal/menudata.h"
+
 #include "platform/win32/errors.h"
 
 #include <cstring>
@@ -10,37 +12,12 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-struct MenuItem {
-    UINT flags = 0;  // MF_* state and type bits
-    UINT_PTR id = 0;
-    HMENU popup = nullptr;
-    std::wstring text;
-    bool radio = false;
-};
-
-struct Menu {
-    bool popup = false;
-    std::vector<MenuItem> items;
-};
-
-struct MenuTable {
-    std::recursive_mutex lock;
-    std::map<HMENU, Menu> menus;
-    ULONG_PTR next = 0x20000;
-};
+namespace platform::user::menudata {
 
 MenuTable& Table() {
     static MenuTable* table = new MenuTable;
     return *table;
 }
-
-using Guard = std::lock_guard<std::recursive_mutex>;
-
-constexpr UINT kStateBits = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT;
-constexpr UINT kTypeBits = MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW | MF_POPUP | MF_MENUBARBREAK | MF_MENUBREAK |
-                           MF_HELP | MF_USECHECKBITMAPS;
 
 Menu* Lookup(HMENU hMenu) {
     auto it = Table().menus.find(hMenu);
@@ -51,9 +28,7 @@ Menu* Lookup(HMENU hMenu) {
     return &it->second;
 }
 
-// The item an (id or position, flags) pair names; by command the pop-ups are
-// searched too, and *owner is the menu that holds the item.
-MenuItem* Locate(HMENU hMenu, UINT item, UINT flags, Menu** owner = nullptr, int* position = nullptr) {
+MenuItem* Locate(HMENU hMenu, UINT item, UINT flags, Menu** owner, int* position) {
     Menu* menu = Lookup(hMenu);
     if (!menu)
         return nullptr;
@@ -83,6 +58,37 @@ MenuItem* Locate(HMENU hMenu, UINT item, UINT flags, Menu** owner = nullptr, int
     }
     return nullptr;
 }
+
+Holder FindHolder(HMENU hMenu, UINT command) {
+    Guard guard(Table().lock);
+    Menu* menu = Lookup(hMenu);
+    if (!menu)
+        return {};
+    for (std::size_t i = 0; i < menu->items.size(); ++i) {
+        const MenuItem& item = menu->items[i];
+        if (item.popup) {
+            Holder inner = FindHolder(item.popup, command);
+            if (inner.found) {
+                if (!inner.popup)
+                    inner = Holder{item.popup, hMenu, static_cast<int>(i), true};
+                return inner;
+            }
+        } else if (!(item.flags & MF_SEPARATOR) && item.id == command) {
+            return Holder{nullptr, nullptr, -1, true};
+        }
+    }
+    return {};
+}
+
+}  // namespace platform::user::menudata
+
+using namespace platform::user::menudata;
+
+namespace {
+
+constexpr UINT kStateBits = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT;
+constexpr UINT kTypeBits = MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW | MF_POPUP | MF_MENUBARBREAK | MF_MENUBREAK |
+                           MF_HELP | MF_USECHECKBITMAPS;
 
 MenuItem MakeItem(UINT flags, UINT_PTR id, LPCWSTR text) {
     MenuItem item;

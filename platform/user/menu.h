@@ -1,10 +1,11 @@
 // Menus as data: items with ids, texts, states and pop-ups, changed by
 // position or by command (searching pop-ups too). What command update
-// handlers change. Showing menus (menu bars, TrackPopupMenu) and loading
-// them from resources are not part of this yet.
+// handlers change, and menus loaded from a module's menu resources.
+// Showing menus is in menubar.h.
 #pragma once
 
 #include "platform/user/handles.h"
+#include "platform/win32/types.h"
 
 constexpr UINT MF_INSERT = 0x00000000;
 constexpr UINT MF_CHANGE = 0x00000080;
@@ -68,3 +69,10 @@ inline BOOL AppendMenu(HMENU m, UINT f, UINT_PTR id, LPCWSTR s) { return AppendM
 inline BOOL InsertMenu(HMENU m, UINT p, UINT f, UINT_PTR id, LPCWSTR s) { return InsertMenuW(m, p, f, id, s); }
 inline BOOL ModifyMenu(HMENU m, UINT p, UINT f, UINT_PTR id, LPCWSTR s) { return ModifyMenuW(m, p, f, id, s); }
 inline int GetMenuString(HMENU m, UINT id, LPWSTR s, int n, UINT f) { return GetMenuStringW(m, id, s, n, f); }
+
+// A menu from a module's menu resource (MENUITEMTEMPLATEHEADER and items; a
+// null module: the program's resources), or from such bytes. Null, with the
+// last error set, for a missing or malformed resource.
+HMENU LoadMenuW(HINSTANCE hInstance, LPCWSTR lpMenuName);
+HMENU LoadMenuIndirectW(const void* lpMenuTemplate);
+inline HMENU LoadMenu(HINSTANCE h, LPCWSTR name) { return LoadMenuW(h, name); }

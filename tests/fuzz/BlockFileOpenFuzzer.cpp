@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "storage/BlockFile.h"
-#include "storage/BlockHeader.h"
-#include "storage/ContainerChecksum.h"
-#include "storage/FileHeader.h"
-#include "storage/LittleEndian.h"
-#include "storage/TimeCompression.h"
+#include "storage/container/BlockFile.h"
+#include "storage/container/BlockHeader.h"
+#include "storage/container/ContainerChecksum.h"
+#include "storage/container/FileHeader.h"
+#include "storage/container/LittleEndian.h"
+#include "storage/trace/TimeCompression.h"
 #include "tests/fuzz/ChecksumFixes.h"
 #include "tests/support/MemoryFile.h"
 

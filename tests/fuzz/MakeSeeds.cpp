@@ -16,7 +16,7 @@
 
 #include "foundation/XmlString.h"
 #include "platform/resources/compiler/compiler.h"
-#include "storage/Signal.h"
+#include "storage/trace/Signal.h"
 #include "tools/TraceFileWriter.h"
 
 namespace {

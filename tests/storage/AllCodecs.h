@@ -5,13 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "storage/ICompression.h"
-#include "storage/LittleEndian.h"
-#include "storage/NoCompression.h"
-#include "storage/SnappyCompression.h"
-#include "storage/TimeCompression.h"
-#include "storage/ZlibCompression.h"
-#include "storage/ZstdCompression.h"
+#include "storage/container/ICompression.h"
+#include "storage/container/LittleEndian.h"
+#include "storage/container/NoCompression.h"
+#include "storage/container/SnappyCompression.h"
+#include "storage/container/ZlibCompression.h"
+#include "storage/container/ZstdCompression.h"
+#include "storage/trace/TimeCompression.h"
 
 namespace test {
 

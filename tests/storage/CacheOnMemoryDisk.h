@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "storage/BlockManager.h"
+#include "storage/cache/BlockManager.h"
 #include "tests/storage/LiveBlockScan.h"
 #include "tests/storage/TraceFileImage.h"
 #include "tests/support/FaultInjectingFile.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "storage/BlockHeader.h"
-#include "storage/Repairer.h"
+#include "storage/container/BlockHeader.h"
+#include "storage/repair/Repairer.h"
 #include "tests/storage/LiveBlockScan.h"
 #include "tests/storage/SampleTraceSupport.h"
 #include "tests/storage/TraceFileImage.h"

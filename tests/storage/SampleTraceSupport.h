@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "storage/BlockHold.h"
-#include "storage/Signal.h"
-#include "storage/Source.h"
-#include "storage/Trace.h"
+#include "storage/cache/BlockHold.h"
+#include "storage/trace/Signal.h"
+#include "storage/trace/Source.h"
+#include "storage/trace/Trace.h"
 #include "tests/storage/TraceFileSupport.h"
 #include "tests/support/TraceFileWriter.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/XmlString.h"
-#include "storage/Source.h"
+#include "storage/trace/Source.h"
 
 namespace test {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "storage/BlockData.h"
-#include "storage/BlockDirectory.h"
-#include "storage/BlockFile.h"
-#include "storage/BlockHeader.h"
-#include "storage/FileHeader.h"
-#include "storage/ZstdCompression.h"
+#include "storage/container/BlockData.h"
+#include "storage/container/BlockDirectory.h"
+#include "storage/container/BlockFile.h"
+#include "storage/container/BlockHeader.h"
+#include "storage/container/FileHeader.h"
+#include "storage/container/ZstdCompression.h"
 #include "tests/support/MemoryFile.h"
 
 namespace test {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/BlockFile.h"
+#include "storage/container/BlockFile.h"
 
 namespace test {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "storage/IFile.h"
+#include "storage/container/IFile.h"
 
 namespace test {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "storage/IFile.h"
+#include "storage/container/IFile.h"
 
 namespace test {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "storage/BlockFile.h"
-#include "storage/Signal.h"
-#include "storage/Source.h"
-#include "storage/Trace.h"
-#include "storage/TraceHandle.h"
+#include "storage/container/BlockFile.h"
+#include "storage/trace/Signal.h"
+#include "storage/trace/Source.h"
+#include "storage/trace/Trace.h"
+#include "storage/trace/TraceHandle.h"
 #include "tests/storage/SampleTraceSupport.h"
 #include "tests/storage/TraceFileSupport.h"
 

@@ -13,6 +13,7 @@ namespace platform::user {
 struct FrameLayout {
     RECT client{};       // what DefWindowProc gives WM_NCCALCSIZE
     RECT caption{};      // empty without WS_CAPTION
+    RECT menuBar{};      // empty without a menu bar
     RECT closeButton{};  // empty without WS_SYSMENU
     RECT maxButton{};
     RECT minButton{};
@@ -27,8 +28,12 @@ struct FrameLayout {
 };
 
 // The frame of a window of this size and these styles; scroll bars only
-// when withScrollBars (AdjustWindowRectEx leaves them out).
-FrameLayout LayOutFrame(DWORD style, DWORD exStyle, int width, int height, bool withScrollBars = true);
+// when withScrollBars (AdjustWindowRectEx leaves them out); a menu bar's
+// row below the caption when menuBar.
+FrameLayout LayOutFrame(DWORD style, DWORD exStyle, int width, int height, bool withScrollBars = true,
+                        bool menuBar = false);
+// Whether the window shows a menu bar: a top-level window with a menu.
+bool HasMenuBar(const Window& w);
 
 // The parts of a scroll bar along its axis, in window coordinates.
 enum class ScrollPart { None, LineUp, PageUp, Thumb, PageDown, LineDown };

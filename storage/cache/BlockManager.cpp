@@ -1,0 +1,551 @@
+#include "storage/cache/BlockManager.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+namespace DM {
+
+namespace {
+
+// The operation names that a recorded failure's text starts with.
+constexpr const wchar_t* kOpen = L"DM::BlockManager::Open";
+constexpr const wchar_t* kClose = L"DM::BlockManager::Close";
+constexpr const wchar_t* kAccessBlock = L"DM::BlockManager::AccessBlock";
+constexpr const wchar_t* kCreateBlock = L"DM::BlockManager::CreateBlock";
+constexpr const wchar_t* kDeleteBlock = L"DM::BlockManager::DeleteBlock";
+constexpr const wchar_t* kEvict = L"DM::BlockManager::ManageUnlockedMemory_cs1";
+constexpr const wchar_t* kSave = L"DM::BlockManager::SaveUnlockedModifiedBlocks";
+
+}  // namespace
+
+// Enters one of the store's locks for its lifetime.
+class BlockManager::Hold {
+public:
+    Hold(BlockManager& store, StoreLock lock) : m_section(store.Section(lock)) {
+        store.CheckLockOrder(lock);
+        m_section.Enter();
+    }
+    ~Hold() { m_section.Leave(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    CriticalSection& m_section;
+};
+
+// All four locks, in their order.
+class BlockManager::HoldAll {
+public:
+    explicit HoldAll(BlockManager& store)
+        : m_openClose(store, StoreLock::OpenClose),
+          m_load(store, StoreLock::Load),
+          m_cache(store, StoreLock::Cache),
+          m_fileIo(store, StoreLock::FileIo) {}
+
+private:
+    Hold m_openClose;
+    Hold m_load;
+    Hold m_cache;
+    Hold m_fileIo;
+};
+
+BlockManager::BlockManager(std::vector<std::string> magics, std::string version)
+    : m_file(std::move(magics), std::move(version)) {}
+
+BlockManager::BlockManager(std::vector<std::string> magics, std::string version, std::unique_ptr<io::IFile> file)
+    : m_file(std::move(magics), std::move(version), std::move(file)) {}
+
+BlockManager::~BlockManager() { Close(false); }
+
+CriticalSection& BlockManager::Section(StoreLock lock) {
+    switch (lock) {
+    case StoreLock::OpenClose:
+        return m_openCloseLock;
+    case StoreLock::Load:
+        return m_loadLock;
+    case StoreLock::Cache:
+        return m_cacheLock;
+    case StoreLock::FileIo:
+        break;
+    }
+    return m_fileIoLock;
+}
+
+// A lock may be entered again by its holder; a lock not yet held must not be
+// entered while a later one is held, or two threads could wait on each other.
+void BlockManager::CheckLockOrder(StoreLock lock) {
+#ifndef NDEBUG
+    if (Section(lock).IsOwnedByCurrentThread())
+        return;
+    for (int later = static_cast<int>(lock) + 1; later <= static_cast<int>(StoreLock::FileIo); ++later)
+        assert(!Section(static_cast<StoreLock>(later)).IsOwnedByCurrentThread() && "store locks out of order");
+#else
+    (void)lock;
+#endif
+}
+
+// ---- Opening and closing ---------------------------------------------------
+
+StorageResult BlockManager::Open(const wchar_t* path, bool create, bool readOnly) {
+    HoldAll all(*this);
+    return OpenLocked(path, create, readOnly);
+}
+
+StorageResult BlockManager::OpenLocked(const wchar_t* path, bool create, bool readOnly) {
+    m_deferredDeletions.clear();
+    StorageResult result = m_file.Open(path, create, readOnly);
+    if (result == StorageResult::Ok) {
+        m_cachedBytes = 0;
+        m_modifiedBytes = 0;
+        m_blockCount = m_file.GetBlockCount();
+    }
+    SetResult(kOpen, result);
+    return result;
+}
+
+StorageResult BlockManager::Close(bool abandon) {
+    HoldAll all(*this);
+    return CloseLocked(abandon);
+}
+
+StorageResult BlockManager::CloseLocked(bool abandon) {
+    StorageResult writeFailure = StorageResult::Ok;
+    bool anyLocked = false;
+    for (auto& [id, owned] : m_cache) {
+        Block& block = *owned;
+        if (block.m_lockCount > 0) {
+            // Left to its holder: its release frees it and touches nothing
+            // of this store, which may be closed or hold another file by then.
+            anyLocked = true;
+            block.m_orphaned = true;
+            block.m_deletePending = false;
+            m_orphans.push_back(std::move(owned));
+            continue;
+        }
+        if (block.IsModified()) {
+            StorageResult written = m_file.WriteBlock(block);
+            if (writeFailure == StorageResult::Ok)
+                writeFailure = written;
+        }
+        m_order.Remove(block);
+        SetCounted(block, false);
+    }
+    m_cache.clear();
+    m_order.Clear();
+    // Every block is written now; a deletion still waits only on a block that
+    // its holder keeps, or after a failed write, and the block then stays.
+    if (writeFailure == StorageResult::Ok && m_result == StorageResult::Ok)
+        CarryOutDeferredDeletions();
+    m_deferredDeletions.clear();
+    // A directory written after a lost block would list a missing or stale
+    // copy as good: abandoned, the file reads as not closed and goes to repair.
+    StorageResult closed = m_file.Close(abandon || writeFailure != StorageResult::Ok);
+    // The worst comes first: a lost block, then a file not closed properly,
+    // then a block whose holder keeps it beyond the close.
+    StorageResult result = writeFailure;
+    if (result == StorageResult::Ok)
+        result = closed;
+    if (result == StorageResult::Ok && anyLocked)
+        result = StorageResult::BlockLocked;
+    SetResult(kClose, result);
+    return result;
+}
+
+StorageResult BlockManager::Reopen(bool readOnly) {
+    HoldAll all(*this);
+    if (!m_file.IsOpen())
+        return StorageResult::InvalidCall;
+    if (m_file.IsReadOnly() == readOnly)
+        return StorageResult::Ok;
+    // A held block would leave the reopened store behind its holder's back: a
+    // reader's copy would no longer be the store's, a writer's changes would
+    // never be saved. The switch is refused and the store stays as it is.
+    for (const auto& [id, block] : m_cache)
+        if (block->m_lockCount > 0)
+            return StorageResult::BlockLocked;
+    std::wstring path = m_file.GetPath();
+    StorageResult closed = CloseLocked(false);
+    // A file that did not close properly is not opened again: it reads as
+    // not closed, and the failure that made it so is the one to report.
+    if (closed != StorageResult::Ok)
+        return closed;
+    return OpenLocked(path.c_str(), false, readOnly);
+}
+
+// ---- Locking blocks --------------------------------------------------------
+
+StorageResult BlockManager::AccessBlock(std::uint32_t id, Block** out, BlockAccessMode mode) {
+    if (!out || *out)
+        return StorageResult::InvalidCall;
+    {
+        Hold cache(*this, StoreLock::Cache);
+        StorageResult evicted = EvictDownTo(m_memoryLimit);
+        if (evicted != StorageResult::Ok && !(evicted == StorageResult::ErrorState && m_errorTolerant))
+            return evicted;
+        if (Block* cached = FindCached(id))
+            return LockCached(*cached, out, mode);
+    }
+    return LoadAndLock(id, out, mode);
+}
+
+StorageResult BlockManager::LoadAndLock(std::uint32_t id, Block** out, BlockAccessMode mode) {
+    Hold load(*this, StoreLock::Load);
+    {
+        Hold cache(*this, StoreLock::Cache);
+        if (Block* cached = FindCached(id))  // loaded meanwhile by another thread
+            return LockCached(*cached, out, mode);
+    }
+    auto block = std::make_unique<Block>(0, 0);
+    block->m_writeLocked = mode == BlockAccessMode::Write;
+    StorageResult read;
+    {
+        Hold fileIo(*this, StoreLock::FileIo);
+        read = m_file.ReadBlock(id, *block);
+    }
+    Hold cache(*this, StoreLock::Cache);
+    if (read != StorageResult::Ok) {
+        // A damaged or missing block is its reader's failure, not the store's:
+        // nothing was changed, and every other block still reads and saves.
+        // Only a failing file stops the store.
+        if (read == StorageResult::IoException && m_result == StorageResult::Ok)  // the first cause stays visible
+            SetResult(kAccessBlock, read);
+        return read;
+    }
+    *out = InsertLocked(std::move(block));
+    return StorageResult::Ok;
+}
+
+StorageResult BlockManager::LockCached(Block& block, Block** out, BlockAccessMode mode) {
+    if (mode == BlockAccessMode::Write) {
+        if (block.m_writeLocked)
+            return StorageResult::BlockLocked;
+        block.m_writeLocked = true;
+    }
+    if (block.m_lockCount++ == 0) {
+        m_order.Remove(block);
+        SetCounted(block, false);
+    }
+    *out = &block;
+    return StorageResult::Ok;
+}
+
+StorageResult BlockManager::CreateBlock(Block** out, BlockAccessMode mode, std::uint32_t type,
+                                        std::uint32_t compression) {
+    if (!out || *out)
+        return StorageResult::InvalidCall;
+    Hold cache(*this, StoreLock::Cache);
+    if (StorageResult evicted = EvictDownTo(m_memoryLimit); evicted != StorageResult::Ok)
+        return evicted;
+    // Running out of ids refuses this creation alone: the file and the
+    // blocks already in it are as sound as before.
+    if (m_blockCount >= m_maxBlockCount)
+        return StorageResult::LimitReached;
+    auto block = std::make_unique<Block>(type, compression);
+    block->m_writeLocked = mode == BlockAccessMode::Write;
+    // Ids are issued under the block file's own lock.
+    StorageResult result = m_file.NewBlockId(*block);
+    if (result == StorageResult::LimitReached)
+        return result;
+    if (result == StorageResult::Ok) {
+        block->SetModified();
+        *out = InsertLocked(std::move(block));
+        ++m_blockCount;
+    }
+    SetResult(kCreateBlock, result);
+    return result;
+}
+
+void BlockManager::ReleaseBlock(Block** slot, BlockAccessMode mode, bool modified) {
+    if (!slot || !*slot)
+        return;
+    Block* block = std::exchange(*slot, nullptr);
+    std::uint32_t id = block->GetId();
+    if (modified)
+        block->SetModified();
+    bool deleteNow = false;
+    std::unique_ptr<Block> finishedOrphan;
+    {
+        Hold cache(*this, StoreLock::Cache);
+        if (mode == BlockAccessMode::Write)
+            block->m_writeLocked = false;
+        std::int32_t holders = --block->m_lockCount;
+        assert(holders >= 0 && "block released more often than locked");
+        // Readers of a retired allocation are gone once only the writer, or
+        // nobody, holds the block.
+        if (holders == 0 || (holders == 1 && block->m_writeLocked))
+            block->FreeRetired();
+        if (block->m_orphaned) {
+            if (holders == 0)
+                finishedOrphan = TakeOrphan(*block);
+        } else if (holders == 0) {
+            block->StampUnlockTime();
+            m_order.Insert(*block);
+            SetCounted(*block, true);
+            deleteNow = std::exchange(block->m_deletePending, false);
+        }
+    }
+    if (deleteNow)
+        DeleteBlock(id);  // 12 again if relocked meanwhile: deferred once more
+}
+
+StorageResult BlockManager::DeleteBlock(std::uint32_t id) {
+    Hold openClose(*this, StoreLock::OpenClose);
+    Hold load(*this, StoreLock::Load);
+    Hold cache(*this, StoreLock::Cache);
+    if (m_result != StorageResult::Ok)
+        return StorageResult::ErrorState;
+    bool wasCached = false;
+    if (Block* cached = FindCached(id)) {
+        if (cached->m_lockCount > 0) {
+            // Deferred to the last release; not a failure, so not recorded.
+            cached->m_deletePending = true;
+            return StorageResult::BlockLocked;
+        }
+        Discard(*cached);
+        wasCached = true;
+    }
+    StorageResult deleted;
+    {
+        Hold fileIo(*this, StoreLock::FileIo);
+        deleted = m_file.DeleteBlock(id);
+    }
+    if (deleted == StorageResult::BlockNotFound && wasCached)
+        deleted = StorageResult::Ok;  // created and never saved
+    SetResult(kDeleteBlock, deleted);
+    return deleted;
+}
+
+StorageResult BlockManager::DeleteBlockAfterSaving(std::uint32_t id, std::vector<std::uint32_t> savedFirst) {
+    Hold cache(*this, StoreLock::Cache);
+    if (m_result != StorageResult::Ok)
+        return StorageResult::ErrorState;
+    if (!m_file.IsOpen() || m_file.IsReadOnly())
+        return StorageResult::InvalidCall;
+    m_deferredDeletions.push_back({id, std::move(savedFirst)});
+    return StorageResult::Ok;
+}
+
+// A deletion whose blocks are all saved is carried out: the block's cached
+// copy is dropped and its file copy deleted. One still held by someone waits.
+void BlockManager::CarryOutDeferredDeletions() {
+    std::erase_if(m_deferredDeletions, [&](const DeferredDeletion& deletion) {
+        Block* cached = FindCached(deletion.id);
+        if ((cached != nullptr && cached->m_lockCount > 0) ||
+            !std::all_of(deletion.savedFirst.begin(), deletion.savedFirst.end(),
+                         [&](std::uint32_t id) { return IsSaved(id); }))
+            return false;
+        if (cached != nullptr)
+            Discard(*cached);
+        StorageResult deleted;
+        {
+            Hold fileIo(*this, StoreLock::FileIo);
+            deleted = m_file.DeleteBlock(deletion.id);
+        }
+        // Created and never saved, or deleted meanwhile: nothing to do.
+        if (deleted != StorageResult::Ok && deleted != StorageResult::BlockNotFound && m_result == StorageResult::Ok)
+            SetResult(kDeleteBlock, deleted);
+        return true;
+    });
+}
+
+// The file holds the block as the cache does: it is not cached (evicted
+// blocks were written first), or cached without changes to write.
+bool BlockManager::IsSaved(std::uint32_t id) {
+    Block* cached = FindCached(id);
+    return cached == nullptr || (!cached->IsModified() && !cached->m_saveSnapshot && !cached->m_writeLocked);
+}
+
+// ---- Saving and eviction ---------------------------------------------------
+
+StorageResult BlockManager::SaveUnlockedModifiedBlocks(bool stopAtPriority2) {
+    Hold openClose(*this, StoreLock::OpenClose);
+    std::vector<Block*> pass;
+    {
+        Hold cache(*this, StoreLock::Cache);
+        if (m_result != StorageResult::Ok && !m_errorTolerant)
+            return StorageResult::ErrorState;
+        pass = SnapshotForSave(stopAtPriority2);
+    }
+    // The listed blocks stay cached: eviction skips blocks with a snapshot,
+    // and deleting and closing wait for the open/close lock.
+    StorageResult failure = StorageResult::Ok;
+    for (Block* block : pass) {
+        if (failure == StorageResult::Ok) {
+            Hold fileIo(*this, StoreLock::FileIo);
+            failure = m_file.WriteBlock(*block->m_saveSnapshot);
+        }
+        Hold cache(*this, StoreLock::Cache);
+        if (failure != StorageResult::Ok) {
+            block->SetModified();
+            if (m_result == StorageResult::Ok)
+                SetResult(kSave, failure);
+        }
+        block->m_saveSnapshot.reset();
+        SetCounted(*block, block->m_lockCount == 0);
+    }
+    if (failure == StorageResult::Ok) {
+        Hold load(*this, StoreLock::Load);
+        Hold cache(*this, StoreLock::Cache);
+        if (m_result == StorageResult::Ok)
+            CarryOutDeferredDeletions();
+    }
+    return failure;
+}
+
+std::vector<Block*> BlockManager::SnapshotForSave(bool stopAtPriority2) {
+    std::vector<Block*> pass;
+    for (Block* block : m_order) {
+        if (stopAtPriority2 && block->GetPriority() >= kBlockPriorityKeep)
+            break;
+        if (!block->IsModified())
+            continue;
+        auto snapshot = std::make_unique<BlockData>(block->GetType(), block->GetCompression());
+        snapshot->SetId(block->GetId());
+        snapshot->CopyFrom(*block);
+        block->m_saveSnapshot = std::move(snapshot);
+        // A change made while the snapshot is written marks it for the next pass.
+        block->m_modified = false;
+        pass.push_back(block);
+        if (pass.size() == kMaxBlocksPerSavePass)
+            break;
+    }
+    return pass;
+}
+
+StorageResult BlockManager::ManageUnlockedMemory(std::uint64_t limit) {
+    Hold cache(*this, StoreLock::Cache);
+    return EvictDownTo(limit);
+}
+
+StorageResult BlockManager::EvictDownTo(std::uint64_t limit) {
+    if (m_result != StorageResult::Ok && m_result != StorageResult::LimitReached)
+        return StorageResult::ErrorState;
+    if (m_cachedBytes <= limit)
+        return m_result;
+    StorageResult failure = StorageResult::Ok;
+    for (auto next = m_order.begin(); next != m_order.end() && m_cachedBytes > limit;) {
+        Block& block = **next++;
+        if (block.m_saveSnapshot)
+            continue;  // a save pass is writing it
+        if (block.IsModified()) {
+            StorageResult written;
+            {
+                Hold fileIo(*this, StoreLock::FileIo);
+                written = m_file.WriteBlock(block);
+            }
+            if (written != StorageResult::Ok) {
+                // Stays cached and modified, to be written again later.
+                if (failure == StorageResult::Ok)
+                    failure = written;
+                continue;
+            }
+        }
+        Discard(block);
+    }
+    if (failure != StorageResult::Ok) {
+        SetResult(kEvict, failure);
+        return failure;
+    }
+    if (m_result == StorageResult::LimitReached)
+        return m_result;
+    SetResult(kEvict, StorageResult::Ok);
+    return StorageResult::Ok;
+}
+
+// ---- Settings and state ----------------------------------------------------
+
+void BlockManager::SetMaxBlockCount(std::uint32_t count) {
+    Hold cache(*this, StoreLock::Cache);
+    m_maxBlockCount = count;
+}
+
+void BlockManager::SetMemoryLimit(std::uint64_t bytes) {
+    Hold cache(*this, StoreLock::Cache);
+    m_memoryLimit = bytes;
+}
+
+std::uint64_t BlockManager::GetMemoryLimit() {
+    Hold cache(*this, StoreLock::Cache);
+    return m_memoryLimit;
+}
+
+void BlockManager::SetErrorTolerant() {
+    Hold cache(*this, StoreLock::Cache);
+    m_errorTolerant = true;
+}
+
+bool BlockManager::IsOpen() {
+    Hold cache(*this, StoreLock::Cache);
+    return m_file.IsOpen();
+}
+
+bool BlockManager::IsReadOnly() {
+    Hold cache(*this, StoreLock::Cache);
+    return m_file.IsReadOnly();
+}
+
+void BlockManager::GetStatistics(BlockManagerStatistics& statistics) {
+    Hold cache(*this, StoreLock::Cache);
+    statistics.lastResult = m_result;
+    statistics.memoryLimit = m_memoryLimit;
+    statistics.cachedBytes = m_cachedBytes;
+    statistics.modifiedBytes = m_modifiedBytes;
+    Hold fileIo(*this, StoreLock::FileIo);
+    statistics.open = m_file.IsOpen();
+    statistics.readOnly = m_file.IsReadOnly();
+    m_file.GetSpaceCounters(statistics.freeBytes, statistics.abandonedBytes);
+    statistics.errorText = m_file.GetLastErrorText();
+    if (statistics.errorText.empty())
+        statistics.errorText = m_failureText;
+    statistics.fileLength = m_file.GetFileLength();
+}
+
+void BlockManager::RegisterCompression(std::uint8_t id, ICompression* codec) { m_file.RegisterCompression(id, codec); }
+
+// ---- Cache bookkeeping (cache lock held) -----------------------------------
+
+Block* BlockManager::FindCached(std::uint32_t id) {
+    auto found = m_cache.find(id);
+    return found == m_cache.end() ? nullptr : found->second.get();
+}
+
+Block* BlockManager::InsertLocked(std::unique_ptr<Block> block) {
+    Block* inserted = block.get();
+    m_cache[inserted->GetId()] = std::move(block);
+    return inserted;
+}
+
+void BlockManager::Discard(Block& block) {
+    m_order.Remove(block);
+    SetCounted(block, false);
+    m_cache.erase(block.GetId());
+}
+
+// The counters follow each block's contribution, so that a block changed
+// while a save pass writes its snapshot is never counted twice or lost.
+void BlockManager::SetCounted(Block& block, bool counted) {
+    std::uint32_t capacity = counted ? block.GetCapacity() : 0;
+    std::uint32_t modified = counted && (block.IsModified() || block.m_saveSnapshot) ? block.GetSize() : 0;
+    m_cachedBytes = m_cachedBytes - block.m_countedCapacity + capacity;
+    m_modifiedBytes = m_modifiedBytes - block.m_countedModified + modified;
+    block.m_countedCapacity = capacity;
+    block.m_countedModified = modified;
+}
+
+std::unique_ptr<Block> BlockManager::TakeOrphan(Block& block) {
+    auto owned = std::find_if(m_orphans.begin(), m_orphans.end(),
+                              [&](const std::unique_ptr<Block>& orphan) { return orphan.get() == &block; });
+    assert(owned != m_orphans.end());
+    std::unique_ptr<Block> taken = std::move(*owned);
+    m_orphans.erase(owned);
+    return taken;
+}
+
+void BlockManager::SetResult(const wchar_t* operation, StorageResult result) {
+    m_result = result;
+    if (result != StorageResult::Ok)
+        m_failureText = std::wstring(operation) + L" failed.";
+}
+
+}  // namespace DM

@@ -1,0 +1,162 @@
+// BlockManager is the block cache over one trace file: the store that the
+// trace, its sources and its signals work with. A caller locks a block by id
+// for reading or writing, works on its contents in place and releases it,
+// saying whether it changed it. Unlocked blocks stay cached in their eviction
+// order until the cached bytes exceed the memory limit; changed blocks reach
+// the file when they are evicted, saved by a save pass or the store closes.
+//
+// Four locks, always taken in this order, let a flush thread save and evict
+// while other threads read and write blocks: the open/close lock (opening,
+// closing, reopening, deleting and save passes), the load lock (loading
+// missing blocks, so none is loaded twice), the cache lock (the cache, the
+// eviction order, the counters, the sticky result and the cache's state of
+// every block) and the file-I/O lock (every call into the block file, its
+// staging buffer and the codecs). Any may be skipped; none is taken while a
+// later one is held. No lock is held while a caller works on a block.
+//
+// The first failure of a write or of the file itself becomes a sticky result
+// that makes the store refuse further work until it is opened again
+// (fail-stop), unless the caller asked for error tolerance. A block that does
+// not load (damaged, missing) fails only its reader and is not cached.
+#pragma once
+
+#include <absl/container/btree_map.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "storage/cache/Block.h"
+#include "storage/cache/BlockManagerStatistics.h"
+#include "storage/cache/EvictionOrder.h"
+#include "storage/container/BlockFile.h"
+#include "storage/container/CriticalSection.h"
+#include "storage/container/ICompression.h"
+#include "storage/container/IFile.h"
+#include "storage/container/StorageResult.h"
+
+namespace DM {
+
+enum class BlockAccessMode : std::uint32_t {
+    Read = 0,
+    Write = 2,  // one writer at a time, together with any number of readers
+};
+
+class BlockManager {
+public:
+    static constexpr std::uint64_t kDefaultMemoryLimit = 1024ull << 15;  // 32 MiB
+    static constexpr std::uint32_t kMaxBlockCount = 10'000'000;  // in the file at open plus created since
+    static constexpr std::size_t kMaxBlocksPerSavePass = 1000;  // copied under the cache lock at once
+
+    // The block file accepts magics (the first is written) and the version.
+    BlockManager(std::vector<std::string> magics, std::string version);
+    // The block file works on file instead of an io::File.
+    BlockManager(std::vector<std::string> magics, std::string version, std::unique_ptr<io::IFile> file);
+    // Closes without abandon. Every block must have been released.
+    ~BlockManager();
+    BlockManager(const BlockManager&) = delete;
+    BlockManager& operator=(const BlockManager&) = delete;
+
+    StorageResult Open(const wchar_t* path, bool create, bool readOnly);
+    // Writes every unlocked modified block, drops the cache and closes the
+    // file. A block still locked gives 12 and stays valid for its holder,
+    // whose release then frees it. If a block cannot be written the file is
+    // closed with abandon, so that it reads as not closed and goes to repair.
+    StorageResult Close(bool abandon);
+    // Switches between writable and read-only by closing and opening the same
+    // path, holding every lock throughout. While any block is locked the
+    // switch is refused with 12 and nothing changes.
+    StorageResult Reopen(bool readOnly);
+
+    // Locks block id, loading it on a miss; *out must be null and is set on
+    // success. A second writer gets 12. A load that fails is reported here
+    // and stops the store only when the file failed (1).
+    StorageResult AccessBlock(std::uint32_t id, Block** out, BlockAccessMode mode);
+    // A new empty block with a fresh id, locked and modified. It reaches the
+    // file when it is saved.
+    StorageResult CreateBlock(Block** out, BlockAccessMode mode, std::uint32_t type, std::uint32_t compression);
+    // Unlocks with the mode it was locked with; *slot becomes null.
+    void ReleaseBlock(Block** slot, BlockAccessMode mode, bool modified);
+    // Deletes from cache and file. A locked block gives 12 and is deleted at
+    // its last release; that is no failure of the store.
+    StorageResult DeleteBlock(std::uint32_t id);
+    // Deletes block id once the changes that the blocks savedFirst hold now
+    // are in the file (saved by a save pass, eviction or Close), so that a
+    // crash in between still finds the block in the file while its
+    // replacements are not there yet. Until then it stays in the file; its
+    // cached copy goes with the file copy. 8 in an error state, 11 when not
+    // writable, else 0.
+    StorageResult DeleteBlockAfterSaving(std::uint32_t id, std::vector<std::uint32_t> savedFirst);
+
+    // One save pass: snapshots up to 1,000 unlocked modified blocks under the
+    // cache lock, then writes them without it.
+    StorageResult SaveUnlockedModifiedBlocks(bool stopAtPriority2);
+    // Evicts unlocked blocks until the cached bytes are at most limit.
+    StorageResult ManageUnlockedMemory(std::uint64_t limit);
+    // Lowers the count of blocks (in the file at open plus created since)
+    // beyond which no block is created; kMaxBlockCount unless set.
+    void SetMaxBlockCount(std::uint32_t count);
+    void SetMemoryLimit(std::uint64_t bytes);
+    std::uint64_t GetMemoryLimit();
+    // Lets reads and save passes go on after a failure. Cannot be undone.
+    void SetErrorTolerant();
+
+    bool IsOpen();
+    bool IsReadOnly();
+    void GetStatistics(BlockManagerStatistics& statistics);
+    // Only while nothing else uses the store; the codec is not owned.
+    void RegisterCompression(std::uint8_t id, ICompression* codec);
+
+    // Implementation details follow.
+private:
+    enum class StoreLock { OpenClose, Load, Cache, FileIo };
+    class Hold;
+    class HoldAll;
+
+    CriticalSection& Section(StoreLock lock);
+    void CheckLockOrder(StoreLock lock);
+
+    // Each of the following expects the locks its comment names.
+    StorageResult OpenLocked(const wchar_t* path, bool create, bool readOnly);  // all four
+    StorageResult CloseLocked(bool abandon);                                    // all four
+    StorageResult EvictDownTo(std::uint64_t limit);                             // cache
+    StorageResult LoadAndLock(std::uint32_t id, Block** out, BlockAccessMode mode);  // none
+    StorageResult LockCached(Block& block, Block** out, BlockAccessMode mode);  // cache
+    Block* FindCached(std::uint32_t id);                                        // cache
+    Block* InsertLocked(std::unique_ptr<Block> block);                         // cache
+    void Discard(Block& block);                                                 // cache
+    std::vector<Block*> SnapshotForSave(bool stopAtPriority2);                  // open/close, cache
+    void CarryOutDeferredDeletions();                                           // open/close, load, cache
+    bool IsSaved(std::uint32_t id);                                             // cache
+    void SetCounted(Block& block, bool counted);                                // cache
+    std::unique_ptr<Block> TakeOrphan(Block& block);                            // cache
+    void SetResult(const wchar_t* operation, StorageResult result);            // cache
+
+    BlockFile m_file;
+    CriticalSection m_openCloseLock;
+    CriticalSection m_loadLock;
+    CriticalSection m_cacheLock;
+    CriticalSection m_fileIoLock;
+    // Guarded by the cache lock:
+    std::uint64_t m_memoryLimit = kDefaultMemoryLimit;
+    std::uint64_t m_cachedBytes = 0;    // capacities of the unlocked cached blocks
+    std::uint64_t m_modifiedBytes = 0;  // sizes of those modified or being saved
+    StorageResult m_result = StorageResult::Ok;  // sticky
+    bool m_errorTolerant = false;
+    absl::btree_map<std::uint32_t, std::unique_ptr<Block>> m_cache;
+    EvictionOrder m_order;  // the unlocked cached blocks
+    std::uint32_t m_blockCount = 0;  // in the file at open, plus created since
+    std::uint32_t m_maxBlockCount = kMaxBlockCount;
+    std::wstring m_failureText;       // "<operation> failed."
+    // Blocks still locked when the store closed, until their last release.
+    std::vector<std::unique_ptr<Block>> m_orphans;
+    // Deletions waiting until other blocks are saved.
+    struct DeferredDeletion {
+        std::uint32_t id;
+        std::vector<std::uint32_t> savedFirst;
+    };
+    std::vector<DeferredDeletion> m_deferredDeletions;
+};
+
+}  // namespace DM

@@ -1,0 +1,593 @@
+#include "storage/container/BlockFile.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "storage/container/BlockDirectory.h"
+#include "storage/container/BlockHeader.h"
+#include "storage/container/File.h"
+#include "storage/container/LittleEndian.h"
+
+namespace DM {
+
+namespace {
+
+// Lowers a counter read from the file without wrapping below zero.
+std::uint64_t LowerBy(std::uint64_t counter, std::uint64_t amount) {
+    return counter > amount ? counter - amount : 0;
+}
+
+}  // namespace
+
+BlockFile::BlockFile(std::vector<std::string> magics, std::string version)
+    : BlockFile(std::move(magics), std::move(version), std::make_unique<io::File>()) {}
+
+BlockFile::BlockFile(std::vector<std::string> magics, std::string version, std::unique_ptr<io::IFile> file)
+    : m_magics(std::move(magics)), m_version(std::move(version)), m_file(std::move(file)) {
+    RegisterCompression(kCompressionNone, &m_noCompression);
+    RegisterCompression(kCompressionZlib, &m_zlib);
+    RegisterCompression(kCompressionZstd, &m_zstd);
+    RegisterCompression(kCompressionSnappy, &m_snappy);
+}
+
+BlockFile::~BlockFile() {
+    if (IsOpen())
+        Close(false);
+}
+
+// ---- Opening and closing ---------------------------------------------------
+
+StorageResult BlockFile::Open(const wchar_t* path, bool create, bool readOnly) {
+    m_path.clear();
+    if (!path || IsOpen() || (create && readOnly) || m_magics.empty())
+        return StorageResult::InvalidCall;
+    StorageResult result = OpenFile(path, create, readOnly);
+    if (result != StorageResult::Ok)
+        return result;
+    ClearIndex();
+    ForgetLength();
+    m_blocksEnd.reset();
+    try {
+        if (create)
+            InitializeNewFile();
+        else
+            result = LoadExistingFile();
+    } catch (io::FileException* exception) {
+        result = KeepError(exception);
+    }
+    if (result != StorageResult::Ok) {
+        m_file->Abort();
+        ClearIndex();
+        return result;
+    }
+    m_path = path;
+    return StorageResult::Ok;
+}
+
+StorageResult BlockFile::OpenFile(const wchar_t* path, bool create, bool readOnly) {
+    m_readOnly = readOnly;
+    io::FileException failure;
+    bool opened = m_file->Open(path, create, readOnly, &failure);
+    // A file that may not be written is still worth reading. Not so a new
+    // one: creating truncates, which a reader has no business doing.
+    if (!opened && !readOnly && !create &&
+        (failure.code == io::FileResult::AccessDenied || failure.code == io::FileResult::SharingViolation)) {
+        m_readOnly = true;
+        opened = m_file->Open(path, create, true, &failure);
+    }
+    if (opened)
+        return StorageResult::Ok;
+    m_lastErrorText = failure.message;
+    return StorageResult::IoException;
+}
+
+void BlockFile::InitializeNewFile() {
+    {
+        CriticalSectionLock lock(m_idLock);
+        m_header.Clear();
+        m_header.SetMagicAndVersion(m_magics.front(), m_version);
+        m_header.UpdateChecksum();
+    }
+    m_file->Write(m_header.GetBytes(), FileHeader::kSize);
+}
+
+StorageResult BlockFile::LoadExistingFile() {
+    {
+        CriticalSectionLock lock(m_idLock);
+        m_header.Clear();
+        if (m_file->Read(m_header.GetBytes(), FileHeader::kSize) < FileHeader::kSize ||
+            !m_header.HasValidChecksum())
+            return StorageResult::NotTraceFile;
+    }
+    if (StorageResult accepted = AcceptMagic(); accepted != StorageResult::Ok)
+        return accepted;
+    // 0 means never closed: the directory went when the file was opened for
+    // writing. Any other offset inside the header is no directory either.
+    std::uint64_t directoryOffset = m_header.GetDirectoryOffset();
+    if (directoryOffset < FileHeader::kSize)
+        return StorageResult::Corrupt;
+
+    if (StorageResult bounded = CheckDirectorySize(directoryOffset); bounded != StorageResult::Ok)
+        return bounded;
+    BlockData directory(kBlockTypeDirectory, kCompressionZstd);
+    std::uint64_t directoryExtent = 0;
+    if (StorageResult read = ReadBlockAt(directoryOffset, kDirectoryId, directory, &directoryExtent);
+        read != StorageResult::Ok)
+        return read;
+    if (StorageResult parsed = ReadDirectory(directory, directoryOffset, directoryOffset + directoryExtent);
+        parsed != StorageResult::Ok)
+        return parsed;
+    // A recorder that preallocates leaves bytes behind the directory, which
+    // cutting the directory off would cut too: such a file is read as it is,
+    // as one that may not be written. Nothing listed lies there (checked above).
+    if (!m_readOnly && directoryOffset + directoryExtent != LearnLength())
+        m_readOnly = true;
+    if (m_readOnly)
+        m_blocksEnd = directoryOffset;  // the directory stays in place behind the blocks
+    return m_readOnly ? StorageResult::Ok : PrepareForWriting(directoryOffset, directoryOffset + directoryExtent);
+}
+
+// A directory that claims to list more than the file can hold is corrupt
+// before anything is decoded or allocated for it.
+StorageResult BlockFile::CheckDirectorySize(std::uint64_t directoryOffset) {
+    std::optional<BlockHeader> header = ReadListedHeader(directoryOffset, kDirectoryId);
+    if (!header)
+        return StorageResult::Corrupt;
+    return header->rawSize <= BlockDirectory::MostRawSizeFor(KnownLength()) ? StorageResult::Ok
+                                                                            : StorageResult::Corrupt;
+}
+
+StorageResult BlockFile::AcceptMagic() const {
+    for (const std::string& magic : m_magics) {
+        if (magic.size() == 6 && m_header.StartsWith(magic))
+            return m_header.HasVersionAbove(m_version) ? StorageResult::NewerVersion : StorageResult::Ok;
+        if (magic.size() == 8 && m_header.StartsWith(magic))
+            return StorageResult::Ok;  // the old 8-character magic carries its version
+    }
+    return StorageResult::NotTraceFile;
+}
+
+StorageResult BlockFile::ReadDirectory(const BlockData& directory, std::uint64_t directoryOffset,
+                                      std::uint64_t directoryEnd) {
+    ClearIndex();
+    if (directory.GetId() != 0 || directory.GetType() != kBlockTypeDirectory)
+        return StorageResult::Corrupt;
+    std::optional<BlockDirectory> contents = BlockDirectory::Decode(directory.GetData(), directory.GetSize());
+    if (!contents)
+        return StorageResult::Corrupt;
+    std::uint32_t highestId = m_header.GetHighestBlockId();
+    for (const DirectoryEntry& entry : contents->blocks) {
+        if (entry.id == 0 || entry.id > highestId)
+            return StorageResult::Corrupt;
+        m_blocks[entry.id] = entry.offset;  // a repeated id takes the later offset
+    }
+    for (const auto& [id, offset] : m_blocks)
+        m_liveOffsets.insert(offset);
+    for (const FreeArea& area : contents->freeAreas) {
+        if (!m_freeAreas.Add(area))
+            return StorageResult::Corrupt;
+    }
+    return CheckLayout(directoryOffset, directoryEnd);
+}
+
+StorageResult BlockFile::CheckLayout(std::uint64_t directoryOffset, std::uint64_t directoryEnd) {
+    // Blocks and free areas must lie behind the file header without sharing a
+    // byte, with each other or with the directory; a block takes at least its
+    // header. A file opened for writing is cut at its directory, so there they
+    // must lie before it; a reader takes them anywhere inside the file.
+    struct Span {
+        std::uint64_t offset;
+        std::uint64_t end;
+    };
+    std::vector<Span> spans;
+    spans.reserve(m_blocks.size() + m_freeAreas.GetCount() + 1);
+    for (const auto& [id, offset] : m_blocks)
+        spans.push_back({offset, offset + BlockHeader::kSize});
+    for (const FreeArea& area : m_freeAreas.InOffsetOrder())
+        spans.push_back({area.offset, area.End()});
+    spans.push_back({directoryOffset, directoryEnd});
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.offset < b.offset; });
+    std::uint64_t usedUpTo = FileHeader::kSize;
+    for (const Span& span : spans) {
+        if (span.offset < usedUpTo)
+            return StorageResult::Corrupt;
+        usedUpTo = span.end;
+    }
+    std::uint64_t end = m_readOnly ? KnownLength() : directoryEnd;
+    return usedUpTo <= end ? StorageResult::Ok : StorageResult::Corrupt;
+}
+
+// Cuts the directory off and marks the file as open for writing, so that it
+// reads as not closed until Close writes a fresh directory.
+StorageResult BlockFile::PrepareForWriting(std::uint64_t directoryOffset, std::uint64_t directoryEnd) {
+    // Anything behind the directory would be cut off with it.
+    if (directoryEnd != LearnLength())
+        return StorageResult::Corrupt;
+    m_file->SetLength(directoryOffset);
+    m_knownLength = directoryOffset;
+    CriticalSectionLock lock(m_idLock);
+    m_header.SetDirectoryOffset(0);
+    m_header.UpdateChecksum();
+    m_file->Seek(0);
+    m_file->Write(m_header.GetBytes(), FileHeader::kSize);
+    return StorageResult::Ok;
+}
+
+StorageResult BlockFile::Close(bool abandon) {
+    if (!IsOpen())
+        return StorageResult::InvalidCall;
+    StorageResult result = StorageResult::Ok;
+    try {
+        result = WriteDirectoryAndHeader(abandon);
+        ClearIndex();
+        ForgetLength();
+        m_file->Close();
+    } catch (io::FileException* exception) {
+        StorageResult failure = KeepError(exception);
+        ClearIndex();
+        m_file->Abort();
+        return result != StorageResult::Ok ? result : failure;
+    }
+    return result;
+}
+
+StorageResult BlockFile::WriteDirectoryAndHeader(bool abandon) {
+    if (m_readOnly)
+        return StorageResult::Ok;
+    BlockDirectory contents;
+    contents.blocks.reserve(m_blocks.size());
+    for (const auto& [id, offset] : m_blocks)
+        contents.blocks.push_back({id, offset});
+    contents.freeAreas.assign(m_freeAreas.InOffsetOrder().begin(), m_freeAreas.InOffsetOrder().end());
+    BlockData directory(kBlockTypeDirectory, kCompressionZstd);
+    contents.EncodeInto(directory);
+    StorageResult encoded = EncodeBlock(directory);
+    if (abandon || encoded != StorageResult::Ok)
+        return encoded;
+
+    std::uint64_t directoryOffset = LearnLength();
+    m_file->Seek(directoryOffset);
+    m_file->Write(m_staging.GetData(), m_staging.GetSize());
+    CriticalSectionLock lock(m_idLock);
+    m_header.SetMagicAndVersion(m_magics.front(), m_version);
+    m_header.SetDirectoryOffset(directoryOffset);
+    m_header.UpdateChecksum();
+    m_file->Seek(0);
+    m_file->Write(m_header.GetBytes(), FileHeader::kSize);
+    return StorageResult::Ok;
+}
+
+// ---- Blocks ----------------------------------------------------------------
+
+StorageResult BlockFile::NewBlockId(BlockData& block) {
+    if (!IsOpen() || block.GetId() != 0)
+        return StorageResult::InvalidCall;
+    return IssueId(block);
+}
+
+StorageResult BlockFile::WriteBlock(BlockData& block) {
+    if (!IsOpen() || m_readOnly)
+        return StorageResult::InvalidCall;
+    try {
+        // The old copy stays live and listed until the new one is written in
+        // space that does not overlap it, so a failed write or a crash in
+        // between leaves one intact copy behind.
+        std::optional<FreeArea> oldCopy;
+        if (block.GetId() != 0) {
+            RaiseHighestId(block.GetId());
+            if (auto listed = m_blocks.find(block.GetId()); listed != m_blocks.end()) {
+                FreeArea area;
+                if (StorageResult found = ReadLiveArea(listed->second, listed->first, area);
+                    found != StorageResult::Ok)
+                    return found;
+                oldCopy = area;
+            }
+        } else {
+            if (m_blocks.size() >= kMaxBlockCount)
+                return StorageResult::LimitReached;
+            if (StorageResult issued = IssueId(block); issued != StorageResult::Ok)
+                return issued;
+        }
+        if (StorageResult encoded = EncodeBlock(block); encoded != StorageResult::Ok)
+            return encoded;
+        std::uint64_t position = PlaceAndWriteStaging();
+        m_blocks[block.GetId()] = position;
+        m_liveOffsets.insert(position);
+        if (oldCopy)
+            ReleaseBlockArea(*oldCopy);
+        return StorageResult::Ok;
+    } catch (io::FileException* exception) {
+        return KeepError(exception);
+    }
+}
+
+std::uint64_t BlockFile::PlaceAndWriteStaging() {
+    std::uint64_t needed = m_staging.GetSize();
+    std::optional<FreeArea> area = m_freeAreas.FindBestFit(needed);
+    std::uint64_t position = area ? area->offset : LearnLength();
+    m_file->Seek(position);
+    m_file->Write(m_staging.GetData(), m_staging.GetSize());
+    if (m_knownLength)
+        m_knownLength = std::max(*m_knownLength, position + needed);
+    if (area) {
+        m_freeAreas.Remove(*area);
+        if (area->size > needed)
+            m_freeAreas.Add({area->offset + needed, area->size - needed});
+        m_header.SetFreeBytes(LowerBy(m_header.GetFreeBytes(), needed));
+    }
+    return position;
+}
+
+StorageResult BlockFile::ReadBlock(std::uint32_t id, BlockData& out) {
+    if (!IsOpen())
+        return StorageResult::InvalidCall;
+    auto listed = m_blocks.find(id);
+    if (listed == m_blocks.end())
+        return StorageResult::BlockNotFound;
+    return ReadBlockAt(listed->second, id, out);
+}
+
+StorageResult BlockFile::DeleteBlock(std::uint32_t id) {
+    if (!IsOpen() || m_readOnly)
+        return StorageResult::InvalidCall;
+    auto listed = m_blocks.find(id);
+    if (listed == m_blocks.end())
+        return StorageResult::BlockNotFound;
+    try {
+        FreeArea area;
+        if (StorageResult found = ReadLiveArea(listed->second, id, area); found != StorageResult::Ok)
+            return found;
+        m_blocks.erase(listed);
+        ReleaseBlockArea(area);
+        return StorageResult::Ok;
+    } catch (io::FileException* exception) {
+        return KeepError(exception);
+    }
+}
+
+void BlockFile::RegisterCompression(std::uint8_t id, ICompression* codec) {
+    if (m_codecs.size() <= id)
+        m_codecs.resize(id + 1u, nullptr);
+    m_codecs[id] = codec;
+}
+
+StorageResult BlockFile::EncodeBlock(const BlockData& block) {
+    ICompression* codec = FindCodec(block.GetCompression());
+    if (!codec)
+        return StorageResult::CompressionUnavailable;
+    std::uint32_t rawSize = block.GetSize();
+    std::uint32_t capacity =
+        rawSize == 0 ? 0 : std::min(codec->GetMaxCompressedSize(rawSize), kMaxBlockId - BlockHeader::kSize);
+    std::uint8_t* staging = m_staging.Resize(BlockHeader::kSize + capacity);
+    std::uint32_t storedSize = 0;
+    if (rawSize != 0) {
+        storedSize = codec->Compress(staging + BlockHeader::kSize, capacity, block.GetData(), rawSize);
+        if (storedSize == 0)
+            return StorageResult::CompressionUnavailable;
+    }
+    m_staging.Resize(BlockHeader::kSize + storedSize);
+    BlockHeader header;
+    header.id = block.GetId();
+    header.type = static_cast<std::uint8_t>(block.GetType());
+    header.compression = static_cast<std::uint8_t>(block.GetCompression());
+    header.storedSize = storedSize;
+    header.rawSize = rawSize;
+    header.Encode(m_staging.GetData());
+    return StorageResult::Ok;
+}
+
+StorageResult BlockFile::ReadBlockAt(std::uint64_t offset, std::uint32_t id, BlockData& out, std::uint64_t* extent) {
+    try {
+        std::uint64_t length = KnownLength();
+        if (offset > length || length - offset < BlockHeader::kSize)
+            return StorageResult::Corrupt;
+        // Header and payload in one read, as far as the next block or free
+        // area (their boundary in a sound file) and no further than the
+        // read-ahead; a larger block takes a second read for the rest.
+        auto first = static_cast<std::uint32_t>(
+            std::clamp<std::uint64_t>(ReadableSpan(offset, length), BlockHeader::kSize, kReadAhead));
+        std::uint8_t* bytes = m_staging.Resize(first);
+        std::uint32_t got = ReadFully(offset, bytes, first);
+        std::optional<BlockHeader> header;
+        if (got >= BlockHeader::kSize)
+            header = DecodeListedHeader(bytes, id);
+        if (!header)
+            return StorageResult::Corrupt;
+        out.m_id = header->id;
+        out.m_type = header->type;
+        out.m_compression = header->compression;
+        if (extent)
+            *extent = header->GetExtent();
+        if (header->rawSize == 0) {
+            out.Resize(0);
+            return StorageResult::Ok;
+        }
+        // Sizes come from the file: nothing is allocated for bytes the file
+        // cannot hold or a payload cannot decode to.
+        if (header->GetExtent() > length - offset)
+            return StorageResult::Corrupt;
+        const std::uint8_t* stored = ReadRestOfPayload(offset, *header, got);
+        if (!stored)
+            return StorageResult::Corrupt;
+        ICompression* codec = FindCodec(header->compression);
+        if (!codec)
+            return StorageResult::CompressionUnavailable;
+        if (header->rawSize > codec->GetMaxDecompressedSize(stored, header->storedSize))
+            return StorageResult::Corrupt;
+        std::uint8_t* contents = out.Resize(header->rawSize);
+        return codec->Decompress(contents, header->rawSize, stored, header->storedSize) ? StorageResult::Ok
+                                                                                          : StorageResult::Corrupt;
+    } catch (io::FileException* exception) {
+        return KeepError(exception);
+    }
+}
+
+// The bytes from offset up to whatever the index knows to come next: the
+// next live block, the next free area, the directory of a read-only file, or
+// the end of the file.
+std::uint64_t BlockFile::ReadableSpan(std::uint64_t offset, std::uint64_t length) const {
+    std::uint64_t end = length;
+    if (auto next = m_liveOffsets.upper_bound(offset); next != m_liveOffsets.end())
+        end = std::min(end, *next);
+    const FreeAreaList::OffsetOrder& areas = m_freeAreas.InOffsetOrder();
+    if (auto next = areas.upper_bound(FreeArea{offset, 0}); next != areas.end())
+        end = std::min(end, next->offset);
+    if (m_blocksEnd && offset < *m_blocksEnd)
+        end = std::min(end, *m_blocksEnd);
+    return end > offset ? end - offset : 0;
+}
+
+// Reads count bytes at offset into buffer; fewer only when the file ended
+// early, which means it is shorter than known.
+std::uint32_t BlockFile::ReadFully(std::uint64_t offset, std::uint8_t* buffer, std::uint32_t count) {
+    std::uint32_t got = m_file->ReadAt(offset, buffer, count);
+    if (got < count)
+        ForgetLength();
+    return got;
+}
+
+// The stored payload of the block at offset whose first got bytes (header
+// included) the staging buffer holds: read on where needed. Null when the file
+// ends before the payload does.
+const std::uint8_t* BlockFile::ReadRestOfPayload(std::uint64_t offset, const BlockHeader& header, std::uint32_t got) {
+    std::uint64_t extent = header.GetExtent();
+    if (extent <= got)
+        return m_staging.GetData() + BlockHeader::kSize;
+    if (extent <= std::numeric_limits<std::uint32_t>::max()) {
+        std::uint8_t* bytes = m_staging.Resize(static_cast<std::uint32_t>(extent));
+        std::uint32_t rest = static_cast<std::uint32_t>(extent) - got;
+        return ReadFully(offset + got, bytes + got, rest) == rest ? bytes + BlockHeader::kSize : nullptr;
+    }
+    // Header and payload together would not fit one buffer: the payload alone.
+    std::uint8_t* stored = m_staging.Resize(header.storedSize);
+    return ReadFully(offset + BlockHeader::kSize, stored, header.storedSize) == header.storedSize ? stored : nullptr;
+}
+
+// Reads the header of the listed block at offset: the area it takes, if the
+// header is sound and the area lies inside the file clear of every other
+// live block and every free area. Only then may the area be freed.
+StorageResult BlockFile::ReadLiveArea(std::uint64_t offset, std::uint32_t id, FreeArea& area) {
+    std::optional<BlockHeader> header = ReadListedHeader(offset, id);
+    if (!header)
+        return StorageResult::Corrupt;
+    area = {offset, header->GetExtent()};
+    auto nextLive = m_liveOffsets.upper_bound(offset);
+    if (area.End() > LearnLength() || (nextLive != m_liveOffsets.end() && *nextLive < area.End()) ||
+        m_freeAreas.Overlaps(area))
+        return StorageResult::Corrupt;
+    return StorageResult::Ok;
+}
+
+// The header at offset if it is the live header of block id with a correct
+// checksum and keeps the rules of the format; nothing otherwise. A header of
+// another id than the one listed would let that other block be read,
+// rewritten or freed in its place.
+std::optional<BlockHeader> BlockFile::ReadListedHeader(std::uint64_t offset, std::uint32_t id) {
+    m_file->Seek(offset);
+    std::uint8_t bytes[BlockHeader::kSize];
+    if (m_file->Read(bytes, BlockHeader::kSize) < BlockHeader::kSize)
+        return std::nullopt;
+    return DecodeListedHeader(bytes, id);
+}
+
+std::optional<BlockHeader> BlockFile::DecodeListedHeader(const std::uint8_t* bytes, std::uint32_t id) {
+    std::optional<BlockHeader> header = BlockHeader::Decode(bytes);
+    if (!header || header->mark != BlockHeader::kLiveMark || header->id != id)
+        return std::nullopt;
+    if (header->rawSize == 0 && header->storedSize != 0)  // an empty block has no payload
+        return std::nullopt;
+    return header;
+}
+
+void BlockFile::ReleaseBlockArea(const FreeArea& area) {
+    std::uint8_t mark[2];
+    StoreLe16(mark, BlockHeader::kDeletedMark);
+    m_file->Seek(area.offset);
+    m_file->Write(mark, sizeof mark);
+    m_liveOffsets.erase(area.offset);
+    m_freeAreas.Add(area);
+    m_header.SetFreeBytes(m_header.GetFreeBytes() + area.size);
+    MergeFreeAreas();
+}
+
+void BlockFile::MergeFreeAreas() {
+    m_freeAreas.MergeFirstTouching();
+    // Free space at the end of the file is given back to the file system.
+    while (std::optional<FreeArea> last = m_freeAreas.GetLast()) {
+        if (last->End() < LearnLength())
+            break;
+        m_file->SetLength(last->offset);
+        m_knownLength = last->offset;
+        m_freeAreas.Remove(*last);
+        m_header.SetFreeBytes(LowerBy(m_header.GetFreeBytes(), last->size));
+    }
+    while (m_freeAreas.GetCount() > kMaxFreeAreas) {
+        FreeArea smallest = m_freeAreas.RemoveSmallest();
+        m_header.SetAbandonedBytes(m_header.GetAbandonedBytes() + smallest.size);
+    }
+}
+
+// ---- Ids, codecs and state -------------------------------------------------
+
+StorageResult BlockFile::IssueId(BlockData& block) {
+    CriticalSectionLock lock(m_idLock);
+    std::uint32_t highest = m_header.GetHighestBlockId();
+    if (highest == kMaxBlockId)
+        return StorageResult::LimitReached;
+    m_header.SetHighestBlockId(highest + 1);
+    block.m_id = highest + 1;
+    return StorageResult::Ok;
+}
+
+void BlockFile::RaiseHighestId(std::uint32_t id) {
+    CriticalSectionLock lock(m_idLock);
+    if (id > m_header.GetHighestBlockId())
+        m_header.SetHighestBlockId(id);
+}
+
+ICompression* BlockFile::FindCodec(std::uint32_t compression) const {
+    return compression < m_codecs.size() ? m_codecs[compression] : nullptr;
+}
+
+std::uint64_t BlockFile::GetFileLength() {
+    if (!IsOpen())
+        return 0;
+    try {
+        return LearnLength();
+    } catch (io::FileException* exception) {
+        KeepError(exception);
+        return 0;
+    }
+}
+
+std::uint64_t BlockFile::KnownLength() {
+    if (!m_knownLength)
+        m_knownLength = m_file->GetLength();
+    return *m_knownLength;
+}
+
+std::uint64_t BlockFile::LearnLength() {
+    m_knownLength = m_file->GetLength();
+    return *m_knownLength;
+}
+
+void BlockFile::GetSpaceCounters(std::uint64_t& freeBytes, std::uint64_t& abandonedBytes) const {
+    freeBytes = m_header.GetFreeBytes();
+    abandonedBytes = m_header.GetAbandonedBytes();
+}
+
+void BlockFile::ClearIndex() {
+    m_blocks.clear();
+    m_liveOffsets.clear();
+    m_freeAreas.Clear();
+}
+
+StorageResult BlockFile::KeepError(io::FileException* exception) {
+    std::unique_ptr<io::FileException> owned(exception);
+    ForgetLength();  // a failed write may have lengthened the file in part
+    m_lastErrorText = owned->message;
+    return StorageResult::IoException;
+}
+
+}  // namespace DM

@@ -1,0 +1,152 @@
+// BlockFile reads and writes the trace container: a 40-byte file header,
+// numbered blocks (a 20-byte checksummed header and a compressed payload
+// each), a directory block written at the end of the file when it is closed,
+// and free space left by deleted or rewritten blocks, reused best-fit.
+//
+// Everything above sees only block ids and contents. Every failure is a
+// StorageResult; no exception leaves it (file exceptions are caught, their
+// text kept as the last error text).
+#pragma once
+
+#include <absl/container/btree_map.h>
+#include <absl/container/btree_set.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "storage/container/BlockData.h"
+#include "storage/container/BlockHeader.h"
+#include "storage/container/CriticalSection.h"
+#include "storage/container/FileHeader.h"
+#include "storage/container/FreeAreaList.h"
+#include "storage/container/ICompression.h"
+#include "storage/container/IFile.h"
+#include "storage/container/NoCompression.h"
+#include "storage/container/SnappyCompression.h"
+#include "storage/container/StorageResult.h"
+#include "storage/container/ZlibCompression.h"
+#include "storage/container/ZstdCompression.h"
+
+namespace DM {
+
+// The magics a trace file may carry, the first being the one written; an
+// 8-character magic covers magic and version together.
+inline const std::vector<std::string> kTraceFileMagics = {"ovtrc_", "ov3trc", "ov3trace"};
+inline const std::string kTraceFileVersion = "05";
+
+// Not synchronised except for the highest block id: callers serialise every
+// other call (the staging buffer and the codecs serve all of them).
+class BlockFile {
+public:
+    static constexpr std::uint32_t kMaxBlockCount = 10'000'000;  // blocks in the id map for a new block
+    static constexpr std::uint32_t kMaxBlockId = 0xFFFFFFFF;
+    static constexpr std::size_t kMaxFreeAreas = 1024;  // smaller areas beyond it are abandoned
+    static constexpr std::uint32_t kDirectoryId = 0;
+    // A block read takes header and payload in one read of up to this many
+    // bytes (less when the next block begins sooner); a larger block takes two.
+    static constexpr std::uint32_t kReadAhead = 256 * 1024;
+
+    // Reads and writes through an io::File. Registers the codecs 0, 1, 5 and 3.
+    BlockFile(std::vector<std::string> magics, std::string version);
+    // Reads and writes through file instead.
+    BlockFile(std::vector<std::string> magics, std::string version, std::unique_ptr<io::IFile> file);
+    // Writes the directory and header of a file still open for writing.
+    ~BlockFile();
+    BlockFile(const BlockFile&) = delete;
+    BlockFile& operator=(const BlockFile&) = delete;
+
+    // Opens an existing container or creates a new one. A writable open that
+    // is refused (access denied, sharing violation) falls back to read-only.
+    StorageResult Open(const wchar_t* path, bool create, bool readOnly);
+    // Writes the directory and the header unless abandon is set or the file is
+    // read-only, then closes. An abandoned file reads as corrupt until repaired.
+    StorageResult Close(bool abandon);
+    // Issues the next id into a block that has none. Thread-safe.
+    StorageResult NewBlockId(BlockData& block);
+    // Writes a block; a block without an id gets one. The new copy never
+    // overlaps the old one, which is deleted only once the new copy is written.
+    StorageResult WriteBlock(BlockData& block);
+    // Reads id, type, compression id and contents of a block. A block whose
+    // header carries another id than the one listed for it is corrupt.
+    StorageResult ReadBlock(std::uint32_t id, BlockData& out);
+    // Marks a block deleted and frees its area.
+    StorageResult DeleteBlock(std::uint32_t id);
+    // Puts a codec (not owned) at that index of the codec table.
+    void RegisterCompression(std::uint8_t id, ICompression* codec);
+
+    std::uint32_t GetBlockCount() const { return static_cast<std::uint32_t>(m_blocks.size()); }
+    std::wstring GetLastErrorText() const { return m_lastErrorText; }
+    // The path of the last successful open or create; empty when none.
+    std::wstring GetPath() const { return m_path; }
+    // 0 when closed.
+    std::uint64_t GetFileLength();
+    void GetSpaceCounters(std::uint64_t& freeBytes, std::uint64_t& abandonedBytes) const;
+    bool IsOpen() const { return m_file->IsOpen(); }
+    bool IsReadOnly() const { return IsOpen() && m_readOnly; }
+
+    // Implementation details follow.
+private:
+    StorageResult OpenFile(const wchar_t* path, bool create, bool readOnly);
+    void InitializeNewFile();
+    StorageResult LoadExistingFile();
+    StorageResult AcceptMagic() const;
+    StorageResult ReadDirectory(const BlockData& directory, std::uint64_t directoryOffset, std::uint64_t directoryEnd);
+    StorageResult CheckLayout(std::uint64_t directoryOffset, std::uint64_t directoryEnd);
+    StorageResult CheckDirectorySize(std::uint64_t directoryOffset);
+    StorageResult PrepareForWriting(std::uint64_t directoryOffset, std::uint64_t directoryEnd);
+    StorageResult WriteDirectoryAndHeader(bool abandon);
+
+    StorageResult EncodeBlock(const BlockData& block);
+    StorageResult ReadBlockAt(std::uint64_t offset, std::uint32_t id, BlockData& out,
+                              std::uint64_t* extent = nullptr);
+    std::uint64_t ReadableSpan(std::uint64_t offset, std::uint64_t length) const;
+    std::uint32_t ReadFully(std::uint64_t offset, std::uint8_t* buffer, std::uint32_t count);
+    const std::uint8_t* ReadRestOfPayload(std::uint64_t offset, const BlockHeader& header, std::uint32_t got);
+    StorageResult ReadLiveArea(std::uint64_t offset, std::uint32_t id, FreeArea& area);
+    std::optional<BlockHeader> ReadListedHeader(std::uint64_t offset, std::uint32_t id);
+    static std::optional<BlockHeader> DecodeListedHeader(const std::uint8_t* bytes, std::uint32_t id);
+    std::uint64_t PlaceAndWriteStaging();
+    void ReleaseBlockArea(const FreeArea& area);
+    void MergeFreeAreas();
+
+    StorageResult IssueId(BlockData& block);
+    void RaiseHighestId(std::uint32_t id);
+    ICompression* FindCodec(std::uint32_t compression) const;
+    void ClearIndex();
+    // The file's length as this object last saw or made it, asked from the
+    // system only when unknown: reads need no system call for it. Forgotten
+    // after any failure and whenever a read finds the file shorter.
+    std::uint64_t KnownLength();
+    // Asks the system and keeps the answer.
+    std::uint64_t LearnLength();
+    void ForgetLength() { m_knownLength.reset(); }
+    StorageResult KeepError(io::FileException* exception);
+
+    std::vector<std::string> m_magics;  // the first is the one written
+    std::string m_version;
+    FileHeader m_header;
+    CriticalSection m_idLock;  // guards the highest id in m_header
+    std::unique_ptr<io::IFile> m_file;
+    std::wstring m_path;
+    bool m_readOnly = false;
+    std::optional<std::uint64_t> m_knownLength;
+    std::optional<std::uint64_t> m_blocksEnd;  // a read-only file's directory offset
+    std::wstring m_lastErrorText;
+    BlockBuffer m_staging;  // header and payload of the block being written or read
+    absl::btree_map<std::uint32_t, std::uint64_t> m_blocks;  // block id -> offset of its header
+    // The offsets of every live block header, listed or not yet marked
+    // deleted: a freed area must not reach into one.
+    absl::btree_set<std::uint64_t> m_liveOffsets;
+    FreeAreaList m_freeAreas;
+    std::vector<ICompression*> m_codecs;  // indexed by compression id
+
+    NoCompression m_noCompression;
+    ZlibCompression m_zlib;
+    ZstdCompression m_zstd;
+    SnappyCompression m_snappy;
+};
+
+}  // namespace DM

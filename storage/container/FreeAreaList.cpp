@@ -1,0 +1,81 @@
+#include "storage/container/FreeAreaList.h"
+
+#include <iterator>
+
+namespace DM {
+
+bool FreeAreaList::Add(const FreeArea& area) {
+    if (!m_byOffset.insert(area).second)
+        return false;
+    m_bySize.insert(area);
+    return true;
+}
+
+bool FreeAreaList::Remove(const FreeArea& area) {
+    m_byOffset.erase(area);
+    auto [first, last] = m_bySize.equal_range(area);
+    for (auto it = first; it != last; ++it) {
+        if (it->offset == area.offset) {
+            m_bySize.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void FreeAreaList::Clear() {
+    m_byOffset.clear();
+    m_bySize.clear();
+}
+
+std::optional<FreeArea> FreeAreaList::FindBestFit(std::uint64_t size) const {
+    auto it = m_bySize.lower_bound(FreeArea{0, size});
+    if (it == m_bySize.end())
+        return std::nullopt;
+    return *it;
+}
+
+bool FreeAreaList::Overlaps(const FreeArea& area) const {
+    // Listed areas never overlap each other, so only the neighbours around
+    // area's offset can reach into it.
+    auto next = m_byOffset.upper_bound(area);
+    if (next != m_byOffset.begin() && std::prev(next)->End() > area.offset)
+        return true;
+    return next != m_byOffset.end() && next->offset < area.End();
+}
+
+std::optional<FreeArea> FreeAreaList::MergeFirstTouching() {
+    if (m_byOffset.empty())
+        return std::nullopt;
+    for (auto previous = m_byOffset.begin(), it = std::next(previous); it != m_byOffset.end(); previous = it++) {
+        if (it->offset != previous->End())
+            continue;
+        FreeArea merged{previous->offset, previous->size + it->size};
+        FreeArea parts[3] = {*previous, *it, {}};
+        int partCount = 2;
+        if (auto next = std::next(it); next != m_byOffset.end() && next->offset == it->End()) {
+            merged.size += next->size;
+            parts[partCount++] = *next;
+        }
+        for (int i = 0; i < partCount; ++i)
+            Remove(parts[i]);
+        Add(merged);
+        return merged;
+    }
+    return std::nullopt;
+}
+
+std::optional<FreeArea> FreeAreaList::GetLast() const {
+    if (m_byOffset.empty())
+        return std::nullopt;
+    return *m_byOffset.rbegin();
+}
+
+FreeArea FreeAreaList::RemoveSmallest() {
+    FreeArea smallest = *m_bySize.begin();
+    m_bySize.erase(m_bySize.begin());
+    m_byOffset.erase(smallest);
+    return smallest;
+}
+
+}  // namespace DM

@@ -1,0 +1,338 @@
+// The repairer's course through its phases, and phases 0, 1 and 4: finding
+// the blocks of the damaged file and copying the sound ones.
+#include "storage/repair/Repairer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+
+#include "storage/container/BlockDirectory.h"
+#include "storage/container/File.h"
+#include "storage/container/FileHeader.h"
+#include "storage/trace/SignalBlockFormat.h"
+#include "storage/trace/Trace.h"
+
+namespace {
+
+constexpr std::uint8_t kLiveMarkFirstByte = DM::BlockHeader::kLiveMark & 0xFF;        // little-endian
+constexpr std::uint8_t kDeletedMarkFirstByte = DM::BlockHeader::kDeletedMark & 0xFF;
+
+// Blocks come back stored with Zstandard: the time compression keeps its
+// delta coding over Zstandard, everything else becomes plain Zstandard.
+std::uint32_t TargetCompression(std::uint32_t compression) {
+    switch (compression) {
+    case DM::kCompressionNone:
+    case DM::kCompressionZstd:
+    case DM::kCompressionTimeZstd:
+        return compression;
+    case DM::kCompressionTimeZlib:
+    case DM::kCompressionTimeSnappy:
+        return DM::kCompressionTimeZstd;
+    default:  // zlib, Snappy, and the unknown id of an empty block
+        return DM::kCompressionZstd;
+    }
+}
+
+bool IsTimeBlockType(std::uint32_t type) {
+    return type == DM::kBlockTypeOwnTime || type == DM::kBlockTypeSharedTime || type == DM::kBlockTypeTimeBlockList;
+}
+
+}  // namespace
+
+CRepairer::CRepairer(std::uint32_t placeholderSampleSize)
+    : CRepairer(placeholderSampleSize, std::make_unique<io::File>(), std::make_unique<io::File>()) {}
+
+CRepairer::CRepairer(std::uint32_t placeholderSampleSize, std::unique_ptr<io::IFile> source,
+                     std::unique_ptr<io::IFile> target)
+    : m_placeholderSampleSize(placeholderSampleSize),
+      m_source(std::move(source)),
+      m_target(DM::kTraceFileMagics, DM::kTraceFileVersion, std::move(target)) {
+    m_target.RegisterCompression(DM::kCompressionZstd, &m_encodeZstd);
+    m_target.RegisterCompression(DM::kCompressionTimeZstd, &m_encodeTimeZstd);
+    ResetState();
+}
+
+CRepairer::~CRepairer() = default;
+
+void CRepairer::ResetState() {
+    m_sourceLength = 0;
+    m_chunk.clear();
+    m_chunkStart = 0;
+    m_scanPosition = DM::FileHeader::kSize;  // no block starts inside the file header
+    m_payload.clear();
+    m_decoded.reset();
+    m_phase = 0;
+    m_stepCount = 0;
+    m_phaseTotal = 0;
+    m_queuedCopies.clear();
+    m_nextCopy = m_queuedCopies.end();
+    m_writtenBlocks.clear();
+    m_walk = m_writtenBlocks.end();
+    m_restoredTimeBlocks.clear();
+    m_records.clear();
+    m_directories.clear();
+    m_directoriesToWrite.clear();
+    m_fileTimeSpan = 0;
+    m_rebuiltDirectories.clear();
+    m_loadableSources.clear();
+}
+
+std::uint32_t CRepairer::Start(const wchar_t* sourcePath, const wchar_t* targetPath) {
+    if (m_source->IsOpen())
+        m_source->Abort();
+    if (m_target.IsOpen())
+        m_target.Close(false);
+    ResetState();
+    io::FileException error;
+    if (!m_source->Open(sourcePath, false, true, &error))
+        return kSourceReadFailed;
+    try {
+        m_sourceLength = m_source->GetLength();
+    } catch (io::FileException* exception) {
+        delete exception;
+        m_source->Abort();
+        return kSourceReadFailed;
+    }
+    return Code(m_target.Open(targetPath, true, false));
+}
+
+std::uint32_t CRepairer::Close() {
+    if (m_source->IsOpen())
+        m_source->Abort();  // read only: nothing to report
+    return Code(m_target.Close(false));
+}
+
+std::uint32_t CRepairer::Step(int& percent) {
+    if (!m_source->IsOpen() || !m_target.IsOpen())
+        return Code(DM::StorageResult::InvalidCall);
+    for (;;) {
+        std::uint32_t result = 0;
+        switch (m_phase) {
+        case 0: result = ScanFile(percent); break;
+        case 1: result = CopyQueuedBlocks(percent); break;
+        case 2: result = CollectTimeBlocks(percent); break;
+        case 3: result = GroupDataBlocks(percent); break;
+        case 4: result = DeleteOrphanedRestoredBlocks(percent); break;
+        case 5: result = RebuildDirectories(percent); break;
+        case 6: result = RewriteMetaData(percent); break;
+        default: return Code(DM::StorageResult::InvalidCall);
+        }
+        if (result != kRepairComplete)
+            return result;
+        ++m_phase;  // past 6: the repair is over, and further steps are invalid
+        if (m_phase > 6)
+            return kRepairComplete;
+        BeginPhase();
+    }
+}
+
+std::uint32_t CRepairer::BeginPhase() {
+    m_stepCount = 0;
+    m_walk = m_writtenBlocks.begin();
+    m_phaseTotal = m_writtenBlocks.size();
+    if (m_phase == 1) {
+        m_nextCopy = m_queuedCopies.begin();
+        m_phaseTotal = m_queuedCopies.size();
+    } else if (m_phase == 4) {
+        m_phaseTotal = m_restoredTimeBlocks.size();
+    } else if (m_phase == 5) {
+        // Every directory block found, and the directories that only data
+        // blocks still name: a signal whose directory block was lost gets a
+        // new one, unless its id now names another kind of block.
+        m_directoriesToWrite.clear();
+        for (const auto& [id, type] : m_writtenBlocks)
+            if (type == DM::kBlockTypeSignalDirectory)
+                m_directoriesToWrite.push_back(id);
+        for (const auto& [id, records] : m_directories)
+            if (!m_writtenBlocks.contains(id))
+                m_directoriesToWrite.push_back(id);
+        m_phaseTotal = m_directoriesToWrite.size();
+        // The time the file's pairs cover, which bounds the samples a signal
+        // can have lost.
+        std::int64_t earliest = DM::kGapFlag;
+        std::int64_t latest = 0;
+        for (const auto& [id, records] : m_directories)
+            for (const auto& [index, record] : records)
+                if (record.firstTime >= 0 && record.lastTime >= record.firstTime) {
+                    earliest = std::min(earliest, record.firstTime);
+                    latest = std::max(latest, record.lastTime);
+                }
+        m_fileTimeSpan = latest > earliest ? latest - earliest : 0;
+    }
+    return 0;
+}
+
+int CRepairer::Percent(int base, int span) const {
+    if (m_phaseTotal == 0)
+        return base + span;
+    std::uint64_t done = std::min<std::uint64_t>(m_stepCount, m_phaseTotal);
+    return base + static_cast<int>(span * done / m_phaseTotal);
+}
+
+bool CRepairer::NextWalkedBlock(int& percent, int base, int span, std::uint32_t& id, std::uint32_t& type) {
+    if (m_walk == m_writtenBlocks.end())
+        return false;
+    std::tie(id, type) = *m_walk++;
+    ++m_stepCount;
+    percent = Percent(base, span);
+    return true;
+}
+
+// ---- Phase 0: the scan -----------------------------------------------------------
+
+std::uint32_t CRepairer::ScanFile(int& percent) {
+    std::uint32_t result = 0;
+    try {
+        result = ScanChunk();
+    } catch (io::FileException* exception) {
+        delete exception;
+        return kSourceReadFailed;
+    }
+    std::uint64_t read = std::min(m_chunkStart + m_chunk.size(), m_sourceLength);
+    percent = m_sourceLength == 0 ? 70 : static_cast<int>(70 * read / m_sourceLength);
+    return result;
+}
+
+// Looks for the next sound block within the chunk, reading the next chunk
+// when this one is used up; a block found ends the step.
+std::uint32_t CRepairer::ScanChunk() {
+    std::uint64_t chunkEnd = m_chunkStart + m_chunk.size();
+    if (m_scanPosition >= chunkEnd) {
+        m_chunk.resize(kChunkSize);
+        m_source->Seek(m_scanPosition);
+        std::uint32_t got = m_source->Read(m_chunk.data(), kChunkSize);
+        m_chunk.resize(got);
+        m_chunkStart = m_scanPosition;
+        chunkEnd = m_chunkStart + got;
+        if (got == 0)
+            return kRepairComplete;
+    }
+    for (std::uint64_t at = m_scanPosition; at < chunkEnd; ++at) {
+        std::uint8_t first = m_chunk[at - m_chunkStart];
+        if ((first != kLiveMarkFirstByte && first != kDeletedMarkFirstByte) || !CheckBlockHeader(at))
+            continue;
+        m_scanPosition = at + m_header.GetExtent();
+        if (m_header.mark == DM::BlockHeader::kDeletedMark) {
+            // The container's own directory never comes back: its id is no block's.
+            if (m_header.id != DM::BlockFile::kDirectoryId && m_header.type != DM::kBlockTypeDirectory)
+                m_queuedCopies.insert({m_header.id, at, m_header.rawSize});
+            return 0;
+        }
+        if (m_header.id == DM::BlockFile::kDirectoryId || m_header.type == DM::kBlockTypeDirectory)
+            return 0;
+        return WriteFoundBlock(false);
+    }
+    m_scanPosition = chunkEnd;
+    return 0;
+}
+
+// Tests the block header at position of the source and decodes its payload
+// into m_decoded; damaged headers and payloads fail the test.
+bool CRepairer::CheckBlockHeader(std::uint64_t position) {
+    std::uint8_t bytes[DM::BlockHeader::kSize];
+    std::uint32_t got = 0;
+    ReadSourceBytes(position, bytes, DM::BlockHeader::kSize, got);
+    if (got < DM::BlockHeader::kSize)
+        return false;
+    std::optional<DM::BlockHeader> header = DM::BlockHeader::Decode(bytes);
+    if (!header || (header->mark != DM::BlockHeader::kLiveMark && header->mark != DM::BlockHeader::kDeletedMark))
+        return false;
+    // A payload beyond the end of the file is never read (nor allocated), nor
+    // a container directory larger than the file could need.
+    if (position > m_sourceLength || header->GetExtent() > m_sourceLength - position)
+        return false;
+    if (header->type == DM::kBlockTypeDirectory && header->rawSize > DM::BlockDirectory::MostRawSizeFor(m_sourceLength))
+        return false;
+    m_payload.resize(header->storedSize);
+    ReadSourceBytes(position + DM::BlockHeader::kSize, m_payload.data(), header->storedSize, got);
+    if (got < header->storedSize)
+        return false;
+    auto decoded = std::make_unique<DM::BlockData>(header->type, TargetCompression(header->compression));
+    decoded->SetId(header->id);
+    if (header->rawSize != 0) {
+        DM::ICompression* codec = FindDecoder(header->compression);
+        if (codec == nullptr ||
+            codec->GetMaxDecompressedSize(m_payload.data(), header->storedSize) < header->rawSize)
+            return false;
+        if (!codec->Decompress(decoded->Resize(header->rawSize), header->rawSize, m_payload.data(),
+                               header->storedSize))
+            return false;
+    }
+    m_header = *header;
+    m_decoded = std::move(decoded);
+    return true;
+}
+
+// Bytes of the source from position on: from the chunk as far as it holds
+// them, the rest from the file.
+void CRepairer::ReadSourceBytes(std::uint64_t position, std::uint8_t* out, std::uint32_t count,
+                                std::uint32_t& got) {
+    got = 0;
+    std::uint64_t chunkEnd = m_chunkStart + m_chunk.size();
+    if (position >= m_chunkStart && position < chunkEnd) {
+        got = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, chunkEnd - position));
+        std::memcpy(out, m_chunk.data() + (position - m_chunkStart), got);
+    }
+    if (got < count) {
+        m_source->Seek(position + got);
+        got += m_source->Read(out + got, count - got);
+    }
+}
+
+DM::ICompression* CRepairer::FindDecoder(std::uint32_t compression) {
+    DM::ICompression* decoders[] = {&m_decodeNone,   &m_decodeZlib, &m_decodeTimeZlib, &m_decodeSnappy,
+                                    &m_decodeTimeSnappy, &m_decodeZstd, &m_decodeTimeZstd};
+    return compression < std::size(decoders) ? decoders[compression] : nullptr;
+}
+
+// Writes the block just decoded into the target under its own id.
+std::uint32_t CRepairer::WriteFoundBlock(bool restored) {
+    m_writtenBlocks[m_decoded->GetId()] = m_decoded->GetType();
+    if (restored && IsTimeBlockType(m_decoded->GetType()))
+        m_restoredTimeBlocks.insert(m_decoded->GetId());
+    return Code(m_target.WriteBlock(*m_decoded));
+}
+
+// ---- Phase 1: deleted copies -------------------------------------------------------
+
+std::uint32_t CRepairer::CopyQueuedBlocks(int& percent) {
+    if (m_nextCopy == m_queuedCopies.end())
+        return kRepairComplete;
+    QueuedCopy copy = *m_nextCopy++;
+    ++m_stepCount;
+    percent = Percent(70, 5);
+    if (m_writtenBlocks.contains(copy.id))
+        return 0;  // a live copy, or a larger deleted one, came back already
+    m_chunk.clear();  // read from the file alone
+    m_chunkStart = 0;
+    try {
+        if (!CheckBlockHeader(copy.offset))
+            return kSourceReadFailed;  // it passed the scan: the file changed under us
+    } catch (io::FileException* exception) {
+        delete exception;
+        return kSourceReadFailed;
+    }
+    return WriteFoundBlock(true);
+}
+
+// ---- Phase 4: restored time blocks that nothing uses --------------------------------
+
+std::uint32_t CRepairer::DeleteOrphanedRestoredBlocks(int& percent) {
+    if (m_restoredTimeBlocks.empty())
+        return kRepairComplete;
+    std::uint32_t id = *m_restoredTimeBlocks.begin();
+    m_restoredTimeBlocks.erase(m_restoredTimeBlocks.begin());
+    ++m_stepCount;
+    percent = Percent(85, 5);
+    return DeleteWrittenBlock(id);
+}
+
+std::uint32_t CRepairer::DeleteWrittenBlock(std::uint32_t id) {
+    auto written = m_writtenBlocks.find(id);
+    if (written == m_writtenBlocks.end())
+        return 0;
+    if (written == m_walk)
+        ++m_walk;
+    m_writtenBlocks.erase(written);
+    return Code(m_target.DeleteBlock(id));
+}

@@ -1,0 +1,201 @@
+// CRepairer rebuilds a damaged trace file into a new one. Every block carries
+// a checksummed header, so the blocks of a file without a valid directory can
+// be found again by scanning its bytes; the sound ones are copied under their
+// ids (stored with Zstandard), every signal's directory is rebuilt from the
+// data and time blocks found, lost stretches of samples become flagged
+// placeholder samples, and the "Source" documents are rewritten to match.
+//
+// The work is cut into steps of about one block, so that a dialog can run it
+// in the idle time of its modal loop:
+//
+//   Start -> Step until it returns anything but 0 -> Close (in every case)
+//
+//   phase 0  scan the file for blocks                     0 to 70 %
+//   phase 1  deleted copies of blocks without a live one  70 to 75 %
+//   phase 2  block records from the time blocks           75 to 80 %
+//   phase 3  data blocks grouped by their directory       80 to 85 %
+//   phase 4  restored time blocks that nothing uses       85 to 90 %
+//   phase 5  directories, lost stretches filled           90 to 95 %
+//   phase 6  "Source" documents and the "Trace" record    95 to 100 %
+//
+// The repaired file always opens: its "Trace" record lists only sources that
+// load, every signal names a directory that exists, and every directory entry
+// names blocks that exist. Where that cannot be reached, the repair fails;
+// so does a file that holds neither a "Trace" record nor a source (2).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "storage/container/BlockData.h"
+#include "storage/container/BlockFile.h"
+#include "storage/container/BlockHeader.h"
+#include "storage/container/IFile.h"
+#include "storage/container/NoCompression.h"
+#include "storage/container/SnappyCompression.h"
+#include "storage/container/ZlibCompression.h"
+#include "storage/container/ZstdCompression.h"
+#include "storage/repair/RepairBlockRecord.h"
+#include "storage/trace/TimeCompression.h"
+
+namespace DM {
+class Trace;
+class XmlString;
+}  // namespace DM
+
+class CRepairer {
+public:
+    // Results of Step besides 0 (more work) and the storage result codes of
+    // the target, which pass through.
+    static constexpr std::uint32_t kSourceReadFailed = 17;  // also from Start
+    static constexpr std::uint32_t kRepairComplete = 18;
+
+    static constexpr std::uint32_t kChunkSize = 4096;       // bytes of the source read at a time
+    static constexpr std::uint32_t kMaxGapBlockSamples = 65536;
+    static constexpr int kCompressionLevel = 19;
+
+    // placeholderSampleSize: bytes of one placeholder sample in the data blocks
+    // that fill lost stretches; the largest sample size of the data types, so
+    // that a placeholder reads as a sample whatever the signal's type.
+    explicit CRepairer(std::uint32_t placeholderSampleSize);
+    // Reads the source and writes the target through these files instead.
+    CRepairer(std::uint32_t placeholderSampleSize, std::unique_ptr<io::IFile> source,
+              std::unique_ptr<io::IFile> target);
+    // Files left open are closed; the target writes its directory and header.
+    virtual ~CRepairer();
+    CRepairer(const CRepairer&) = delete;
+    CRepairer& operator=(const CRepairer&) = delete;
+
+    // Clears all state, opens the source for reading (failure: 17) and creates
+    // the target (the block file's result). 0 when both succeeded.
+    virtual std::uint32_t Start(const wchar_t* sourcePath, const wchar_t* targetPath);
+    // Runs the next slice of work and sets percent (0 to 100). 0 while work
+    // remains, 18 when the repair is complete, 17 when reading the source
+    // failed, the target's storage result code when it failed, 11 when not
+    // started or for a phase outside 0 to 6.
+    virtual std::uint32_t Step(int& percent);
+    // Closes the source and the target (writing its directory and header);
+    // the target's result. The target is complete only after a Step gave 18.
+    virtual std::uint32_t Close();
+
+    // Implementation details follow.
+private:
+    // A deleted block copy found by the scan, queued for phase 1.
+    struct QueuedCopy {
+        std::uint32_t id;
+        std::uint64_t offset;  // of its header in the source
+        std::uint32_t rawSize;
+        // By id, then the larger raw size first; one entry per id and raw size.
+        bool operator<(const QueuedCopy& other) const {
+            return id != other.id ? id < other.id : rawSize > other.rawSize;
+        }
+    };
+    using RecordsByIndex = std::map<std::int64_t, DM::RepairBlockRecord>;
+
+    // A storage result as a result of Step.
+    static std::uint32_t Code(DM::StorageResult result) { return static_cast<std::uint32_t>(result); }
+
+    void ResetState();
+    std::uint32_t BeginPhase();
+    // base + span x the share of the phase's walk done.
+    int Percent(int base, int span) const;
+    // The next block of a phase that walks the written blocks, with percent
+    // set from the phase's base and span; false when the walk is over.
+    bool NextWalkedBlock(int& percent, int base, int span, std::uint32_t& id, std::uint32_t& type);
+
+    // Phase 0 and 1: the source's bytes and its blocks.
+    std::uint32_t ScanFile(int& percent);
+    std::uint32_t ScanChunk();
+    std::uint32_t CopyQueuedBlocks(int& percent);
+    bool CheckBlockHeader(std::uint64_t position);
+    void ReadSourceBytes(std::uint64_t position, std::uint8_t* out, std::uint32_t count, std::uint32_t& got);
+    DM::ICompression* FindDecoder(std::uint32_t compression);
+    std::uint32_t WriteFoundBlock(bool restored);
+
+    // Phases 2 to 4: block records and what nothing uses.
+    std::uint32_t CollectTimeBlocks(int& percent);
+    std::uint32_t CollectTimeBlock(std::uint32_t id);
+    void KeepRecord(const DM::RepairBlockRecord& record);
+    std::uint32_t GroupDataBlocks(int& percent);
+    std::uint32_t GroupDataBlock(std::uint32_t id);
+    std::uint32_t DeleteOrphanedRestoredBlocks(int& percent);
+    std::uint32_t DeleteWrittenBlock(std::uint32_t id);
+
+    // Phase 5: directories.
+    struct SampleRate {
+        std::int64_t samples;
+        std::int64_t ns;  // above 0
+    };
+    static SampleRate DensestRate(const RecordsByIndex& records);
+    static std::int64_t MostSamplesWithin(std::int64_t span, const SampleRate& rate);
+    std::uint32_t RebuildDirectories(int& percent);
+    std::uint32_t RebuildDirectory(std::uint32_t dirBlockId);
+    std::uint32_t CreateGapBlocks(std::uint32_t dirBlockId, std::int64_t startTime, std::int64_t span,
+                                  std::int64_t firstIndex, std::uint32_t count, DM::RepairBlockRecord& record);
+    std::uint32_t DiscardRecord(const DM::RepairBlockRecord& record);
+    std::uint32_t WriteDirectory(std::uint32_t dirBlockId, const RecordsByIndex& records);
+    std::int64_t GetMostPlausibleSamples() const;
+
+    // Phase 6: meta data and the "Trace" record.
+    std::uint32_t RewriteMetaData(int& percent);
+    std::uint32_t RewriteXmlBlock(std::uint32_t id);
+    std::uint32_t RewriteSource(DM::XmlString& source, DM::XmlString& writer, bool& changed);
+    std::uint32_t RewriteSignal(DM::XmlString& signal, DM::XmlString& writer);
+    std::uint32_t EmptyDirectoryFor(std::uint32_t& dirBlockId);
+    bool CopyElement(DM::XmlString& parent, const std::string& name, DM::XmlString& writer);
+    bool NamesLostMetaData(DM::XmlString& parent, const std::string& name);
+    bool SourceLoads(const std::string& text, std::uint32_t id);
+    std::uint32_t RebuildTraceRecord();
+    std::uint32_t WriteXmlText(std::uint32_t id, const std::string& text);
+    bool IsWrittenAs(std::uint32_t id, std::uint32_t type) const;
+
+    std::uint32_t m_placeholderSampleSize;
+    std::unique_ptr<io::IFile> m_source;
+    std::uint64_t m_sourceLength = 0;
+    DM::BlockFile m_target;
+
+    // Decoding codecs of the source, by compression id 0 to 6.
+    DM::NoCompression m_decodeNone;
+    DM::ZlibCompression m_decodeZlib{9};
+    DM::TimeCompression m_decodeTimeZlib{DM::kCompressionTimeZlib, 9};
+    DM::SnappyCompression m_decodeSnappy;
+    DM::TimeCompression m_decodeTimeSnappy{DM::kCompressionTimeSnappy, 0};
+    DM::ZstdCompression m_decodeZstd{kCompressionLevel};
+    DM::TimeCompression m_decodeTimeZstd{DM::kCompressionTimeZstd, kCompressionLevel};
+    // The target's codecs for ids 5 and 6.
+    DM::ZstdCompression m_encodeZstd{kCompressionLevel};
+    DM::TimeCompression m_encodeTimeZstd{DM::kCompressionTimeZstd, kCompressionLevel};
+
+    // The chunk of the source being scanned: bytes from m_chunkStart on.
+    std::vector<std::uint8_t> m_chunk;
+    std::uint64_t m_chunkStart = 0;
+    std::uint64_t m_scanPosition = 0;  // the next byte to look at
+    // The block under test: its header, stored payload and decoded contents.
+    DM::BlockHeader m_header;
+    std::uint64_t m_headerOffset = 0;
+    std::vector<std::uint8_t> m_payload;
+    std::unique_ptr<DM::BlockData> m_decoded;
+
+    int m_phase = 0;
+    std::uint64_t m_stepCount = 0;  // steps within the phase
+    std::size_t m_phaseTotal = 0;   // what the phase walks, counted at its start
+
+    std::set<QueuedCopy> m_queuedCopies;
+    std::set<QueuedCopy>::iterator m_nextCopy;
+    std::map<std::uint32_t, std::uint32_t> m_writtenBlocks;  // block id -> type
+    std::map<std::uint32_t, std::uint32_t>::iterator m_walk;
+    std::set<std::uint32_t> m_restoredTimeBlocks;
+    std::map<std::uint32_t, DM::RepairBlockRecord> m_records;  // by DataBlockId
+    std::map<std::uint32_t, RecordsByIndex> m_directories;     // by DirBlockId
+    std::vector<std::uint32_t> m_directoriesToWrite;
+    std::int64_t m_fileTimeSpan = 0;  // ns from the first to the last sample of any pair found
+    std::set<std::uint32_t> m_rebuiltDirectories;
+    std::set<std::uint32_t> m_loadableSources;  // ids of the "Source" blocks that load
+
+    // A closed trace that loads sources only to see whether they load.
+    std::unique_ptr<DM::Trace> m_loadCheck;
+};

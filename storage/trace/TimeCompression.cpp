@@ -1,0 +1,171 @@
+#include "storage/trace/TimeCompression.h"
+
+#include <cstring>
+#include <optional>
+#include <type_traits>
+
+#include "storage/container/LittleEndian.h"
+
+namespace DM {
+
+namespace {
+
+constexpr std::uint32_t kShortHeadSize = 12;
+constexpr std::uint32_t kLongHeadSize = 16;  // when the block's first u32 is 0
+constexpr std::uint32_t kStampSize = 8;
+
+constexpr std::uint64_t kFlagBit = 1ull << 62;
+constexpr std::uint64_t kSignBit = 1ull << 63;
+constexpr std::uint32_t kOneWordForm = 0x80000000u;
+constexpr std::uint32_t kOneWordFlag = 0x40000000u;
+constexpr std::uint32_t kMaxOneWordStep = 0x3FFFFFFFu;
+
+std::uint32_t HeadSize(const std::uint8_t* block) {
+    return LoadLe32(block) == 0 ? kLongHeadSize : kShortHeadSize;
+}
+
+// Codes the stamps after the head of src into coded (which has room for
+// srcSize bytes); the coded length, or nothing when a stamp cannot be coded.
+std::optional<std::uint32_t> CodeStamps(std::uint8_t* coded, const std::uint8_t* src, std::uint32_t headSize,
+                                        std::uint32_t srcSize) {
+    std::memcpy(coded, src, headSize);
+    std::uint32_t out = headSize;
+    std::uint64_t prev = 0;
+    for (std::uint32_t in = headSize; in < srcSize; in += kStampSize) {
+        std::uint64_t stamp = LoadLe64(src + in);
+        // Bit 63 would read back as the one-word form: such a stamp cannot be
+        // coded, and coding it without that bit would change it unnoticed.
+        if (stamp & kSignBit)
+            return std::nullopt;
+        std::uint64_t time = stamp & ~kFlagBit;
+        if (time >= prev && time - prev <= kMaxOneWordStep) {
+            std::uint32_t word = kOneWordForm | static_cast<std::uint32_t>(time - prev);
+            if (stamp & kFlagBit)
+                word |= kOneWordFlag;
+            StoreLe32(coded + out, word);
+            out += 4;
+        } else {
+            StoreLe32(coded + out, static_cast<std::uint32_t>(stamp >> 32));
+            StoreLe32(coded + out + 4, static_cast<std::uint32_t>(stamp));
+            out += 8;
+        }
+        prev = time;
+    }
+    return out;
+}
+
+// Decodes the coded stream into exactly rawSize bytes at dst.
+bool DecodeStamps(std::uint8_t* dst, std::uint32_t rawSize, const std::uint8_t* coded,
+                  std::uint32_t codedSize) {
+    if (codedSize < kShortHeadSize)
+        return false;
+    std::uint32_t headSize = HeadSize(coded);
+    if (codedSize < headSize || rawSize < headSize)
+        return false;
+    std::memcpy(dst, coded, headSize);
+    std::uint32_t in = headSize;
+    std::uint32_t out = headSize;
+    std::uint64_t prev = 0;
+    while (codedSize - in >= 4) {
+        std::uint32_t word = LoadLe32(coded + in);
+        std::uint64_t stamp;
+        if (word & kOneWordForm) {
+            stamp = prev + (word & kMaxOneWordStep);
+            if (word & kOneWordFlag)
+                stamp |= kFlagBit;
+            in += 4;
+        } else {
+            if (codedSize - in < 8)
+                break;
+            stamp = (static_cast<std::uint64_t>(word) << 32) | LoadLe32(coded + in + 4);
+            in += 8;
+        }
+        if (rawSize - out < kStampSize)
+            return false;
+        StoreLe64(dst + out, stamp);
+        out += kStampSize;
+        prev = stamp & ~kFlagBit;
+    }
+    return in == codedSize && out == rawSize;
+}
+
+}  // namespace
+
+TimeCompression::TimeCompression(std::uint32_t innerType, int level)
+    : m_inner(MakeInnerCodec(innerType, level)) {}
+
+std::uint32_t TimeCompression::Compress(void* dst, std::uint32_t capacity, const void* src,
+                                        std::uint32_t srcSize) {
+    ICompression* inner = GetInnerCodec();
+    if (!inner || srcSize < kShortHeadSize)
+        return 0;
+    const auto* block = static_cast<const std::uint8_t*>(src);
+    std::uint32_t headSize = HeadSize(block);
+    if (srcSize < headSize || (srcSize - headSize) % kStampSize != 0)
+        return 0;
+    std::optional<std::uint32_t> codedSize = CodeStamps(m_scratch.Resize(srcSize), block, headSize, srcSize);
+    if (!codedSize)
+        return 0;
+    return inner->Compress(dst, capacity, m_scratch.GetData(), *codedSize);
+}
+
+bool TimeCompression::Decompress(void* dst, std::uint32_t rawSize, const void* src, std::uint32_t srcSize) {
+    if (!GetInnerCodec())
+        return false;
+    // The coded stream is never longer than the block it codes.
+    std::uint8_t* coded = m_scratch.Resize(rawSize);
+    std::optional<std::uint32_t> codedSize = DecompressInner(coded, rawSize, src, srcSize);
+    return codedSize && DecodeStamps(static_cast<std::uint8_t*>(dst), rawSize, coded, *codedSize);
+}
+
+std::uint32_t TimeCompression::GetMaxCompressedSize(std::uint32_t srcSize) {
+    ICompression* inner = GetInnerCodec();
+    return inner ? inner->GetMaxCompressedSize(srcSize) : 0;
+}
+
+std::uint64_t TimeCompression::GetMaxDecompressedSize(const void* src, std::uint32_t srcSize) {
+    // Every 8-byte stamp takes at least one 4-byte word of the coded stream.
+    ICompression* inner = GetInnerCodec();
+    return inner ? 2 * inner->GetMaxDecompressedSize(src, srcSize) : 0;
+}
+
+TimeCompression::InnerCodec TimeCompression::MakeInnerCodec(std::uint32_t innerType, int level) {
+    switch (innerType) {
+        case kCompressionZlib:
+        case kCompressionTimeZlib:
+            return ZlibCompression(level);
+        case kCompressionSnappy:
+        case kCompressionTimeSnappy:
+            return SnappyCompression();
+        case kCompressionZstd:
+        case kCompressionTimeZstd:
+            return InnerCodec(std::in_place_type<ZstdCompression>, level);
+        default:
+            return std::monostate();
+    }
+}
+
+ICompression* TimeCompression::GetInnerCodec() {
+    return std::visit(
+        [](auto& inner) -> ICompression* {
+            if constexpr (std::is_base_of_v<ICompression, std::decay_t<decltype(inner)>>)
+                return &inner;
+            else
+                return nullptr;
+        },
+        m_inner);
+}
+
+std::optional<std::uint32_t> TimeCompression::DecompressInner(void* dst, std::uint32_t capacity,
+                                                              const void* src, std::uint32_t srcSize) {
+    return std::visit(
+        [&](auto& inner) -> std::optional<std::uint32_t> {
+            if constexpr (std::is_base_of_v<ICompression, std::decay_t<decltype(inner)>>)
+                return inner.DecompressUpTo(dst, capacity, src, srcSize);
+            else
+                return std::nullopt;
+        },
+        m_inner);
+}
+
+}  // namespace DM

@@ -1,0 +1,107 @@
+// The flush thread of a trace: it keeps the file in step with memory in the
+// background, one cycle every 500 ms while the trace is open.
+#include <algorithm>
+#include <vector>
+
+#include "storage/trace/Signal.h"
+#include "storage/trace/Source.h"
+#include "storage/trace/Trace.h"
+#include "storage/trace/Win32Thread.h"
+
+namespace DM {
+
+DWORD WINAPI Trace::FlushThreadProc(LPVOID parameter) {
+    Trace& trace = *static_cast<Trace*>(parameter);
+    while (!trace.m_stop.load()) {
+        trace.RunFlushCycle();
+        if (trace.m_hurry.load())
+            YieldThread();
+        else
+            trace.WaitForStop(kFlushPauseMs);
+    }
+    return 0;
+}
+
+void Trace::RunFlushCycle() {
+    bool writable = false;
+    {
+        TraceLock lock(*this);
+        writable = m_store.IsOpen() && !m_store.IsReadOnly();
+    }
+    bool hurry = m_hurry.load();
+    if (writable) {
+        if (!hurry)
+            MergeTimeForUpTo(kMergeBudgetMs);
+        m_store.SaveUnlockedModifiedBlocks(!hurry);
+    }
+    m_store.ManageUnlockedMemory(static_cast<std::uint64_t>(kTrimFraction * m_store.GetMemoryLimit()));
+    ReleaseIdleSignalBlocks();
+}
+
+// Merge steps, each under the trace lock, the sources taken in turn. Without
+// a source there is nothing to do, and the rest of the budget is waited out.
+void Trace::MergeTimeForUpTo(std::uint64_t budgetMs) {
+    ULONGLONG start = GetTickCount64();
+    for (ULONGLONG elapsed = 0; elapsed < budgetMs && !m_stop.load(); elapsed = GetTickCount64() - start) {
+        if (!MergeTimeStepOnNextSource()) {
+            WaitForStop(static_cast<std::uint32_t>(budgetMs - elapsed));
+            return;
+        }
+    }
+}
+
+bool Trace::MergeTimeStepOnNextSource() {
+    TraceLock lock(*this);
+    auto slotCount = static_cast<std::uint32_t>(m_sources.size());
+    for (std::uint32_t step = 0; step < slotCount; ++step) {
+        std::uint32_t slot = (m_nextMergeSlot + step) % slotCount;
+        if (m_sources[slot] == nullptr)
+            continue;
+        m_sources[slot]->MergeTimeStep();
+        m_nextMergeSlot = slot + 1;
+        return true;
+    }
+    return false;
+}
+
+// A marked signal that got no new samples since the last cycle gives up its
+// write blocks; of the others, the least active are marked for the next one.
+void Trace::ReleaseIdleSignalBlocks() {
+    struct Candidate {
+        Signal* signal;
+        std::int64_t newSamples;
+    };
+    TraceLock lock(*this);
+    std::vector<Candidate> candidates;
+    for (const auto& source : m_sources) {
+        if (source == nullptr)
+            continue;
+        std::uint32_t slotCount = source->GetSignalCount();
+        for (std::uint32_t index = 0; index < slotCount; ++index) {
+            Signal* signal = source->GetSignal(index);
+            if (signal == nullptr)
+                continue;
+            std::int64_t newSamples = signal->TakeSampleCountDelta();
+            if (signal->IsMarkedIdle() && newSamples == 0) {
+                CriticalSectionLock dataLock(signal->GetDataLock());
+                signal->UnpinWriteBlocks();
+                signal->DemoteDirectoryBlock();
+                signal->SetMarkedIdle(false);
+            } else {
+                candidates.push_back({signal, newSamples});
+            }
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.newSamples < b.newSamples; });
+    for (std::size_t rank = 0; rank < candidates.size(); ++rank)
+        candidates[rank].signal->SetMarkedIdle(rank < kIdleCandidates);
+}
+
+void Trace::WaitForStop(std::uint32_t ms) { WaitForSingleObject(m_wakeEvent, ms); }
+
+std::uint32_t Trace::GetFlushThreadId() {
+    return m_flushThread != nullptr ? m_flushThread->GetThreadId() : 0;
+}
+
+}  // namespace DM

@@ -1,0 +1,60 @@
+// The layer check: a file of a layer may include its own layer and the ones
+// below, nothing above and nothing else under the layers' parent folder.
+#include "tools/LayerIncludes.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class LayeredTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") /
+               ("layer-includes-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+    }
+    void TearDown() override { fs::remove_all(root); }
+    fs::path root;
+};
+
+TEST_F(LayeredTree, OnlyIncludesOfHigherOrUnlistedFoldersAreReported) {
+    // Downward and same-layer includes, and headers outside the parent, pass.
+    Write(root / "storage/low/File.h", "#include \"storage/low/Other.h\"\n#include \"platform/win32/windows.h\"\n");
+    Write(root / "storage/mid/Cache.cpp",
+          "#include <vector>\n#include \"storage/low/File.h\"\n  #  include \"storage/mid/Cache.h\"\n");
+    Write(root / "storage/top/Repair.cpp", "#include \"storage/low/File.h\"\n#include \"storage/mid/Cache.h\"\n");
+    // Upward, into a folder beside the layers, and into a file left flat.
+    Write(root / "storage/low/Reads.cpp",
+          "// the cache is above\n#include \"storage/low/File.h\"\n#include \"storage/mid/Cache.h\"\n");
+    Write(root / "storage/low/deep/Codec.h", "#include \"storage/top/Repair.h\"\n");
+    Write(root / "storage/mid/Hold.h", "#include \"storage/dialog/Dlg.h\"\n#include \"storage/Flat.h\"\n");
+    Write(root / "storage/dialog/Dlg.cpp", "#include \"storage/top/Repair.h\"\n");  // above them all
+    Write(root / "storage/mid/Notes.txt", "#include \"storage/top/Repair.h\"\n");   // not a source
+    EXPECT_EQ(tools::UpwardIncludes(root, {"storage/low", "storage/mid", "storage/top"}),
+              (std::vector<std::string>{"storage/low/Reads.cpp: storage/mid/Cache.h",
+                                        "storage/low/deep/Codec.h: storage/top/Repair.h",
+                                        "storage/mid/Hold.h: storage/Flat.h",
+                                        "storage/mid/Hold.h: storage/dialog/Dlg.h"}));
+}
+
+// The repository keeps the rule: the container includes neither the cache nor
+// the trace nor the repair engine, the cache neither the trace nor the repair
+// engine, the trace not the repair engine.
+TEST(StorageLayering, NoLayerIncludesAHigherOne) {
+    for (const std::string& layer : tools::StorageLayers())
+        ASSERT_TRUE(fs::is_directory(fs::path(ORV_SOURCE_DIR) / layer)) << layer;
+    EXPECT_EQ(tools::UpwardIncludes(ORV_SOURCE_DIR, tools::StorageLayers()), std::vector<std::string>{});
+}
+
+}  // namespace
