@@ -15,7 +15,6 @@ public:
 
     // The low 64 bits of the value.
     LONGLONG GetValue() const { return static_cast<LONGLONG>(absl::Int128Low64(m_value)); }
-    absl::int128 GetValue128() const { return m_value; }
     // Sign-extends, defines the value and notifies.
     void SetValue(LONGLONG value);
     // Moves a value outside min..max to the nearer bound and notifies; false

@@ -74,8 +74,9 @@ TEST_F(InPlaceEditor, EndsOnceByCommitOrCancelAndTellsItsParent) {
         EXPECT_FALSE(editor.IsActive());
         EXPECT_EQ(parent.notices, std::vector<Notice>{(Notice{5, c.code})});
         EXPECT_EQ(filter.applied.size(), c.code == OCN_VALUECHANGED ? 1u : 0u);
-        if (!filter.applied.empty())
+        if (!filter.applied.empty()) {
             EXPECT_EQ(filter.applied[0], CString(c.text));
+        }
         EXPECT_EQ(editor.GetText(), CString(c.text));
         EXPECT_EQ(CInPlaceEditor::GetLastEditText(), CString(c.text));
     }

@@ -16,6 +16,7 @@
 #include "controls/CIntProperty.h"
 #include "controls/CStringProperty.h"
 #include "platform/commdlg/dialog_answers.h"
+#include "tests/support/TimeZoneAndLocale.h"
 
 using namespace grid_test;
 
@@ -34,20 +35,6 @@ class CountingListener : public IPropertyChangeListener {
 public:
     int calls = 0;
     void OnPropertyChanged(CProperty*, const void*) override { ++calls; }
-};
-
-// Sets LC_NUMERIC for a scope; Available() is false when the locale is missing.
-class ScopedNumericLocale {
-public:
-    explicit ScopedNumericLocale(const char* name) : m_saved(std::setlocale(LC_NUMERIC, nullptr)) {
-        m_available = std::setlocale(LC_NUMERIC, name) != nullptr;
-    }
-    ~ScopedNumericLocale() { std::setlocale(LC_NUMERIC, m_saved.c_str()); }
-    bool Available() const { return m_available; }
-
-private:
-    std::string m_saved;
-    bool m_available = false;
 };
 
 // A grid showing one property in group "G" (row 1).
@@ -238,10 +225,8 @@ TEST(FloatProperty, TextFollowsTheUsersLocale) {
     };
     for (const Case& c : cases) {
         ScopedNumericLocale locale(c.locale);
-        if (!locale.Available()) {
-            ADD_FAILURE() << c.locale << " is not installed";
-            continue;
-        }
+        if (!locale.Available())
+            GTEST_SKIP() << "locale " << c.locale << " is not installed (scripts/install-deps makes it)";
         CFloatProperty property(L"Width", L"", c.value, false);
         CountingListener listener;
         property.AddChangeListener(&listener);
