@@ -8,6 +8,8 @@ find_package(Snappy CONFIG REQUIRED)
 find_package(absl CONFIG REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets DBus)
 find_package(CURL REQUIRED)
+# Certificates (X.509, PKCS #7) for the shell's certificate calls.
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
 # The trace container's Adler-32 (vectorised).
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)

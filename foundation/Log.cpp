@@ -7,6 +7,7 @@
 
 #include "foundation/StdioFileEx.h"
 #include "foundation/TimeStamp.h"
+#include "platform/mfc/singlelock.h"
 
 namespace {
 
@@ -52,17 +53,6 @@ LogFile& TheLogFile() {
     return *file;
 }
 
-class SectionLock {
-public:
-    explicit SectionLock(CCriticalSection& section) : m_section(section) { m_section.Lock(); }
-    ~SectionLock() { m_section.Unlock(); }
-    SectionLock(const SectionLock&) = delete;
-    SectionLock& operator=(const SectionLock&) = delete;
-
-private:
-    CCriticalSection& m_section;
-};
-
 // The temporary folder (ending in '/', of any length), then the application's
 // name with blanks as '_' and without points, then ".log". Empty when the
 // system names no temporary folder: the log never goes to the current folder.
@@ -102,7 +92,7 @@ std::unique_ptr<CStdioFileEx> OpenForAppending(const CString& path) {
 
 void AppendToFile(const CString& line) {
     LogFile& log = TheLogFile();
-    SectionLock hold(log.lock);
+    CSingleLock hold(&log.lock, TRUE);
     if (log.path.IsEmpty())
         log.path = BuildLogPath();
     if (log.path.IsEmpty())

@@ -28,6 +28,7 @@ CWinApp::CWinApp(LPCTSTR lpszAppName) {
 }
 
 CWinApp::~CWinApp() {
+    DeleteDocTemplates();
     if (g_app == this)
         g_app = nullptr;
     if (m_namedApplication)

@@ -7,6 +7,10 @@
 #include "platform/mfc/appname.h"
 #include "platform/mfc/registry_profile.h"
 
+#include <vector>
+
+class CDocTemplate;
+
 class CWinThread : public CCmdTarget {
     DECLARE_DYNAMIC(CWinThread)
 
@@ -94,6 +98,12 @@ public:
     // nCode 1 shows the wait cursor, -1 takes it back, 0 shows it again.
     virtual void DoWaitCursor(int nCode);
 
+    // Document templates (doctemplate.h), owned by the application, in the
+    // order they were added.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    POSITION GetFirstDocTemplatePosition() const;
+    CDocTemplate* GetNextDocTemplate(POSITION& rPosition) const;
+
     // The application's profile in the registry.
     void SetRegistryKey(LPCTSTR lpszRegistryKey);
     void SetRegistryKey(UINT nIDRegistryKey);
@@ -120,7 +130,10 @@ protected:
     HCURSOR m_hcurWaitCursorRestore = nullptr;
 
 private:
+    void DeleteDocTemplates();
+
     CString m_appName;  // storage behind m_pszAppName
+    std::vector<CDocTemplate*> m_docTemplates;
     bool m_namedApplication = false;
 };
 

@@ -101,10 +101,20 @@ public:
     static CWnd* GetDesktopWindow();
     static CWnd* WindowFromPoint(POINT point);
 
+    // --- Control bars --------------------------------------------------------
+    enum RepositionFlags { reposDefault = 0, reposQuery = 1, reposExtra = 2 };
+    // Lays the child bars with ids in [nIDFirst, nIDLast] along the client
+    // area's sides (WM_SIZEPARENT), then gives the child nIDLeftOver what
+    // is left. reposQuery only puts what would be left in *lpRectParam;
+    // reposExtra first insets it by *lpRectParam's sides.
+    void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlags = reposDefault,
+                        LPRECT lpRectParam = nullptr, LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
+
     // --- Menus ---------------------------------------------------------------
     CMenu* GetMenu() const;
     BOOL SetMenu(CMenu* pMenu);
     void DrawMenuBar();
+    CMenu* GetSystemMenu(BOOL bRevert) const;
 
     // --- State and geometry -----------------------------------------------
     BOOL IsWindowVisible() const;

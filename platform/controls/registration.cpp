@@ -18,6 +18,10 @@ void RegisterStandardClasses() {
         RegisterScrollBarClass();
         RegisterProgressClass();
         RegisterToolTipClass();
+        RegisterHeaderClass();
+        RegisterListViewClass();
+        RegisterTreeViewClass();
+        RegisterTabControlClass();
     });
 }
 

@@ -5,6 +5,7 @@
 #include "platform/gdi/blit.h"
 #include "platform/user/metrics.h"
 #include "platform/user/paint.h"
+#include "platform/user/platformwindow.h"
 
 #include <cstring>
 
@@ -87,8 +88,35 @@ HICON CreateIconIndirect(PICONINFO piconinfo) {
     return static_cast<HICON>(Register(icon));
 }
 
+namespace {
+
+// The icon behind a handle, or a cursor read from a module's resources as one.
+std::shared_ptr<Icon> IconOrCursor(HICON handle) {
+    if (auto icon = LookupAs<Icon>(handle))
+        return icon;
+    QImage image;
+    QPoint hotspot;
+    if (!platform::user::CursorImage(handle, &image, &hotspot))
+        return nullptr;
+    auto cursor = std::make_shared<Icon>();
+    cursor->isIcon = FALSE;
+    cursor->hotspotX = static_cast<DWORD>(hotspot.x());
+    cursor->hotspotY = static_cast<DWORD>(hotspot.y());
+    cursor->width = image.width();
+    cursor->height = image.height();
+    cursor->colour = image;
+    cursor->alpha = true;
+    cursor->mask = QImage(image.size(), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            cursor->mask.setPixel(x, y, qAlpha(image.pixel(x, y)) == 0 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    return cursor;
+}
+
+}  // namespace
+
 BOOL GetIconInfo(HICON hIcon, PICONINFO piconinfo) {
-    auto icon = LookupAs<Icon>(hIcon);
+    auto icon = IconOrCursor(hIcon);
     if (!icon || !piconinfo)
         return FALSE;
     piconinfo->fIcon = icon->isIcon;
@@ -129,7 +157,7 @@ BOOL DestroyIcon(HICON hIcon) {
 BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT, HBRUSH hbrFlickerFreeDraw,
                 UINT diFlags) {
     Dc dc(hdc);
-    auto icon = LookupAs<Icon>(hIcon);
+    auto icon = IconOrCursor(hIcon);
     if (!dc || !icon || !(diFlags & DI_NORMAL))
         return FALSE;
     int width = cxWidth, height = cyWidth;

@@ -192,7 +192,7 @@ HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT
     case IMAGE_BITMAP:
         return (hInst && !(fuLoad & LR_LOADFROMFILE)) ? LoadBitmapW(hInst, name) : nullptr;
     case IMAGE_CURSOR:
-        return hInst ? nullptr : LoadCursorW(nullptr, name);
+        return (fuLoad & LR_LOADFROMFILE) ? nullptr : LoadCursorW(hInst, name);
     default:
         return nullptr;
     }

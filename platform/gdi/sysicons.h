@@ -34,9 +34,9 @@ constexpr UINT LR_SHARED = 0x00008000;
 // (SM_CXICON). Otherwise an icon resource of the module.
 HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
 inline HICON LoadIcon(HINSTANCE hInstance, LPCWSTR lpIconName) { return LoadIconW(hInstance, lpIconName); }
-// IMAGE_ICON (system icons with instance null, or a module's icon resource)
-// and IMAGE_BITMAP (a module's bitmap resource); cx, cy 0 take the natural
-// size, or the system's size with LR_DEFAULTSIZE.
+// IMAGE_ICON (system icons with instance null, or a module's icon resource),
+// IMAGE_BITMAP (a module's bitmap resource) and IMAGE_CURSOR (as LoadCursorW);
+// cx, cy 0 take the natural size, or the system's size with LR_DEFAULTSIZE.
 HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad);
 inline HANDLE LoadImage(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad) {
     return LoadImageW(hInst, name, type, cx, cy, fuLoad);

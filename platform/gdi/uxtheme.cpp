@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionProgressBar>
+#include <QStyleOptionTab>
+#include <QStyleOptionTabWidgetFrame>
 
 #include <cwctype>
 #include <string>
@@ -68,10 +70,16 @@ QStyle::PrimitiveElement Primitive(int part) {
 }
 
 bool IsProgress(HTHEME theme) { return ThemeOf(theme)->className == L"progress"; }
+bool IsTreeView(HTHEME theme) { return ThemeOf(theme)->className == L"treeview"; }
+bool IsTab(HTHEME theme) { return ThemeOf(theme)->className == L"tab"; }
 
 bool KnownPart(HTHEME theme, int part) {
     if (IsProgress(theme))
         return part >= PP_BAR && part <= PP_FILLVERT;
+    if (IsTreeView(theme))
+        return part == TVP_GLYPH;
+    if (IsTab(theme))
+        return part == TABP_TABITEM || part == TABP_PANE;
     return part == BP_PUSHBUTTON || part == BP_RADIOBUTTON || part == BP_CHECKBOX;
 }
 
@@ -95,6 +103,41 @@ void DrawProgressPart(QStyle* style, QPainter& painter, int part, const QRect& r
     }
 }
 
+// The branch indicator of the style's item views, closed or open.
+void DrawTreeGlyph(QStyle* style, QPainter& painter, int state, const QRect& rect) {
+    QStyleOption option;
+    option.rect = rect;
+    option.state = QStyle::State_Enabled | QStyle::State_Children;
+    if (state == GLPS_OPENED)
+        option.state |= QStyle::State_Open;
+    style->drawPrimitive(QStyle::PE_IndicatorBranch, &option, &painter, nullptr);
+}
+
+// A tab of a tab bar at the top, or the frame of the pane below the tabs.
+void DrawTabPart(QStyle* style, QPainter& painter, int part, int state, const QRect& rect) {
+    if (part == TABP_PANE) {
+        QStyleOptionTabWidgetFrame option;
+        option.rect = rect;
+        option.state = QStyle::State_Enabled;
+        option.shape = QTabBar::RoundedNorth;
+        option.lineWidth = style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        style->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, nullptr);
+        return;
+    }
+    QStyleOptionTab option;
+    option.rect = rect;
+    option.shape = QTabBar::RoundedNorth;
+    option.state = QStyle::State_Enabled;
+    switch (state) {
+    case TIS_HOT: option.state |= QStyle::State_MouseOver; break;
+    case TIS_SELECTED: option.state |= QStyle::State_Selected; break;
+    case TIS_DISABLED: option.state &= ~QStyle::State_Enabled; break;
+    case TIS_FOCUSED: option.state |= QStyle::State_Selected | QStyle::State_HasFocus; break;
+    default: break;
+    }
+    style->drawControl(QStyle::CE_TabBarTabShape, &option, &painter, nullptr);
+}
+
 }  // namespace
 
 BOOL IsThemeActive() { return TRUE; }
@@ -107,7 +150,7 @@ HTHEME OpenThemeData(HWND, LPCWSTR pszClassList) {
     while (start <= list.size()) {
         std::size_t end = list.find(L';', start);
         std::wstring name = Lower(list.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-        if (name == L"button" || name == L"progress")
+        if (name == L"button" || name == L"progress" || name == L"treeview" || name == L"tab")
             return reinterpret_cast<HTHEME>(new Theme{name});
         if (end == std::wstring::npos)
             break;
@@ -137,6 +180,10 @@ HRESULT DrawThemeBackground(HTHEME hTheme, HDC hdc, int iPartId, int iStateId, c
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (IsProgress(hTheme)) {
         DrawProgressPart(style, painter, iPartId, rect);
+    } else if (IsTreeView(hTheme)) {
+        DrawTreeGlyph(style, painter, iStateId, rect);
+    } else if (IsTab(hTheme)) {
+        DrawTabPart(style, painter, iPartId, iStateId, rect);
     } else {
         QStyleOptionButton option;
         Describe(option, iPartId, iStateId, rect);
@@ -169,7 +216,12 @@ HRESULT GetThemePartSize(HTHEME hTheme, HDC, int iPartId, int, const RECT* prc, 
         return E_INVALIDARG;
     if (!style)
         return E_FAIL;
-    if (iPartId == BP_PUSHBUTTON || IsProgress(hTheme)) {
+    if (IsTreeView(hTheme)) {
+        const int size = style->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 1;
+        *psz = SIZE{size, size};
+        return S_OK;
+    }
+    if ((iPartId == BP_PUSHBUTTON && !IsTreeView(hTheme)) || IsProgress(hTheme) || IsTab(hTheme)) {
         // A push button has no size of its own: the rectangle's, or the smallest frame.
         int frame = 2 * style->pixelMetric(QStyle::PM_ButtonMargin);
         if (eSize == TS_DRAW && prc)

@@ -1,7 +1,8 @@
 // Visual styles: theme parts drawn through the desktop's widget style (Qt's
 // QStyle), so that owner-drawn controls look like the rest of the desktop.
-// The classes "Button" (push buttons, check boxes, radio buttons) and
-// "PROGRESS" (bar and fill) are known; OpenThemeData of any other class
+// The classes "Button" (push buttons, check boxes, radio buttons),
+// "PROGRESS" (bar and fill), "TREEVIEW" (expand glyphs) and "TAB" (tabs and
+// their pane) are known; OpenThemeData of any other class
 // returns null and callers draw the classic
 // look. Themes are drawn on the user-interface thread only.
 #pragma once
@@ -35,6 +36,20 @@ constexpr int PBFS_NORMAL = 1;
 constexpr int PBFS_ERROR = 2;
 constexpr int PBFS_PAUSED = 3;
 constexpr int PBFS_PARTIAL = 4;
+
+// "TREEVIEW": the expand button (glyph), closed or opened.
+constexpr int TVP_GLYPH = 2;
+constexpr int GLPS_CLOSED = 1;
+constexpr int GLPS_OPENED = 2;
+
+// "TAB": a tab and the pane under the tabs.
+constexpr int TABP_TABITEM = 1;
+constexpr int TABP_PANE = 9;
+constexpr int TIS_NORMAL = 1;
+constexpr int TIS_HOT = 2;
+constexpr int TIS_SELECTED = 3;
+constexpr int TIS_DISABLED = 4;
+constexpr int TIS_FOCUSED = 5;
 
 enum THEMESIZE { TS_MIN = 0, TS_TRUE = 1, TS_DRAW = 2 };
 

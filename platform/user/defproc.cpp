@@ -1,6 +1,7 @@
 // DefWindowProc: what a window does with a message its procedure leaves alone.
 #include "platform/user/internal/frame.h"
 #include "platform/user/internal/geometry.h"
+#include "platform/user/internal/menubar.h"
 #include "platform/user/internal/metrics.h"
 #include "platform/user/internal/paint.h"
 #include "platform/user/internal/widget.h"
@@ -15,6 +16,9 @@
 using namespace platform::user;
 
 namespace {
+
+// The key (VK_MENU or VK_F10) that went down with no other key after it.
+thread_local int t_menuKeyAlone = 0;
 
 constexpr LRESULT kNotifyFormatUnicode = 2;  // NFR_UNICODE
 
@@ -235,6 +239,14 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         DestroyWindow(hWnd);
         return 0;
     case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_KEYMENU) {
+            KeyMenu(hWnd, static_cast<wchar_t>(lParam));
+            return 0;
+        }
+        if ((wParam & 0xFFF0) == SC_MOUSEMENU) {
+            ClickMenuBar(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
         return SystemCommand(hWnd, wParam);
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam))
@@ -264,7 +276,21 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         if (wParam == VK_APPS)
             SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(0xFFFF, 0xFFFF));
         return 0;
+    case WM_SYSCHAR:
+        // Alt and a letter: the menu bar item with that mnemonic; Alt+Space: the system menu.
+        if (lParam & (1 << 29))
+            SendMessageW(TopLevelOf(hWnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+        return 0;
+    case WM_SYSKEYUP:
+        // Alt or F10 pressed and released alone enters the menu bar.
+        if ((wParam == VK_MENU || wParam == VK_F10) && static_cast<WPARAM>(t_menuKeyAlone) == wParam) {
+            t_menuKeyAlone = 0;
+            SendMessageW(TopLevelOf(hWnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
+        }
+        return 0;
     case WM_SYSKEYDOWN:
+        if (!(lParam & (1 << 30)))  // a repeat keeps what the first press said
+            t_menuKeyAlone = (wParam == VK_MENU || (wParam == VK_F10 && GetKeyState(VK_SHIFT) >= 0)) ? static_cast<int>(wParam) : 0;
         if (wParam == VK_F4 && (lParam & (1 << 29))) {
             HWND top = TopLevelOf(hWnd);
             PostMessageW(top, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -273,6 +299,10 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_NCLBUTTONDOWN:
+        if (wParam == HTMENU) {
+            SendMessageW(hWnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
+            return 0;
+        }
         TrackFrameButton(hWnd, static_cast<LRESULT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     case WM_NCLBUTTONDBLCLK:

@@ -4,6 +4,7 @@
 #include "platform/user/internal/input.h"
 
 #include "platform/user/input.h"
+#include "platform/user/internal/cursors.h"
 #include "platform/user/internal/geometry.h"
 #include "platform/user/internal/lifecycle.h"
 #include "platform/user/internal/qtbridge.h"
@@ -555,7 +556,10 @@ void ApplyCursorShape(HCURSOR cursor) {
     if (!top || !top->widget)
         return;
     const StandardCursor* entry = CursorEntry(cursor);
-    top->widget->setCursor(QCursor(entry ? entry->shape : (cursor ? Qt::ArrowCursor : Qt::BlankCursor)));
+    QCursor shape(entry ? entry->shape : (cursor ? Qt::ArrowCursor : Qt::BlankCursor));
+    if (!entry && cursor)
+        ResourceCursorShape(cursor, &shape);
+    top->widget->setCursor(shape);
 }
 
 void GrabForCapture(HWND hwnd) {
@@ -804,6 +808,8 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack) {
 }
 
 HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) {
+    if (hInstance && lpCursorName)
+        return LoadResourceCursor(hInstance, lpCursorName);
     if (!hInstance && IS_INTRESOURCE(lpCursorName)) {
         auto id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(lpCursorName));
         for (const StandardCursor& c : kStandardCursors)
@@ -833,8 +839,8 @@ HCURSOR GetCursor() {
 }
 
 BOOL DestroyCursor(HCURSOR hCursor) {
-    // The standard cursors are shared and stay.
-    return CursorEntry(hCursor) ? TRUE : FALSE;
+    // The standard cursors and those of resources are shared and stay.
+    return CursorEntry(hCursor) || ResourceCursorShape(hCursor, nullptr) ? TRUE : FALSE;
 }
 
 BOOL MessageBeep(UINT) {

@@ -184,8 +184,9 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack);
 #define IDC_HAND MAKEINTRESOURCEW(32649)
 #define IDC_APPSTARTING MAKEINTRESOURCEW(32650)
 #define IDC_HELP MAKEINTRESOURCEW(32651)
-// The standard cursors (instance null, an IDC_* name); cursors of the
-// program's resources are not yet available and give null.
+// The standard cursors (instance null, an IDC_* name), or a cursor resource
+// of the module (null when it has none by that name). Both are shared: no
+// DestroyCursor is needed.
 HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
 inline HCURSOR LoadCursor(HINSTANCE hInstance, LPCWSTR lpCursorName) { return LoadCursorW(hInstance, lpCursorName); }
 // Sets the shape shown over the application's windows; returns the previous one.

@@ -1,5 +1,7 @@
 // Creating and destroying windows, and the creation hooks.
 #include "platform/user/internal/lifecycle.h"
+#include "platform/user/internal/menubar.h"
+#include "platform/user/menubar.h"
 
 #include "platform/user/internal/foreign.h"
 #include "platform/user/internal/input.h"
@@ -71,6 +73,7 @@ void CallDestroyHooks(HWND hwnd) {
 
 // Removes a window from every table: the last step of its destruction.
 void Forget(HWND hwnd) {
+    ForgetMenusOf(hwnd, GetMenu(hwnd));
     DestroyWidgetOf(hwnd);
     Registry& reg = Reg();
     Guard guard(reg.lock);

@@ -99,6 +99,8 @@ MenuItem MakeItem(UINT flags, UINT_PTR id, LPCWSTR text) {
         item.id = id;
     if (!(flags & (MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW)) && text)
         item.text = text;
+    if (flags & MF_BITMAP)
+        item.bitmap = reinterpret_cast<HBITMAP>(const_cast<LPWSTR>(text));
     return item;
 }
 
@@ -197,9 +199,12 @@ BOOL ModifyMenuW(HMENU hMnu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, L
         SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
         return FALSE;
     }
-    bool radio = item->radio;
+    MenuItem kept = *item;
     *item = MakeItem(uFlags, uIDNewItem, lpNewItem);
-    item->radio = radio;
+    item->radio = kept.radio;
+    item->data = kept.data;
+    item->checked = kept.checked;
+    item->unchecked = kept.unchecked;
     return TRUE;
 }
 

@@ -1,10 +1,14 @@
 // The menu bar of a top-level window: its menu, layout and drawing.
 #include "platform/user/menubar.h"
 
+#include "platform/user/input.h"
 #include "platform/user/internal/frame.h"
 #include "platform/user/internal/menubar.h"
 #include "platform/user/internal/menudata.h"
 #include "platform/user/menu.h"
+#include "platform/user/menuitem.h"
+#include "platform/user/messages.h"
+#include "platform/user/popupmenu.h"
 #include "platform/user/metrics.h"
 #include "platform/user/paint.h"
 #include "platform/user/platformwindow.h"
@@ -15,6 +19,7 @@
 #include <QFont>
 #include <QFontMetrics>
 
+#include <cwctype>
 #include <map>
 #include <mutex>
 #include <string>
@@ -212,5 +217,246 @@ BOOL DrawMenuBar(HWND hWnd) {
     if (!IsWindow(hWnd))
         return FALSE;
     RedrawWindow(hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+    return TRUE;
+}
+
+// --- Choosing from the bar -------------------------------------------------
+
+namespace platform::user {
+
+namespace {
+
+// The item's child window when the bar item is a maximised child's control.
+HWND ChildOfItem(HMENU bar, int index) {
+    using namespace menudata;
+    Guard guard(Table().lock);
+    MenuItem* item = Locate(bar, static_cast<UINT>(index), MF_BYPOSITION);
+    return item && item->bitmap && item->data ? reinterpret_cast<HWND>(item->data) : nullptr;
+}
+
+// The system menu's items as the window's state allows them.
+void UpdateSystemMenu(HWND hwnd, HMENU menu) {
+    DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+    bool zoomed = IsZoomed(hwnd), iconic = IsIconic(hwnd), normal = !zoomed && !iconic;
+    auto enable = [&](UINT command, bool on) { EnableMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+    enable(SC_RESTORE, !normal);
+    enable(SC_MOVE, !zoomed);
+    enable(SC_SIZE, normal && (style & WS_THICKFRAME));
+    enable(SC_MINIMIZE, !iconic && (style & WS_MINIMIZEBOX));
+    enable(SC_MAXIMIZE, !zoomed && (style & WS_MAXIMIZEBOX));
+}
+
+POINT BelowItem(HWND hwnd, HMENU bar, int index) {
+    RECT barRect = BarOf(hwnd);
+    std::vector<RECT> rects = LayOutMenuBar(bar, barRect);
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    if (index < 0 || index >= static_cast<int>(rects.size()))
+        return POINT{window.left, window.top};
+    return POINT{window.left + rects[static_cast<std::size_t>(index)].left,
+                 window.top + rects[static_cast<std::size_t>(index)].bottom};
+}
+
+void ShowSystemMenu(HWND hwnd, HWND target, POINT at, int position) {
+    HMENU menu = GetSystemMenu(target, FALSE);
+    if (!menu)
+        return;
+    UpdateSystemMenu(target, menu);
+    SendMessageW(hwnd, WM_ENTERMENULOOP, FALSE, 0);
+    SendMessageW(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+    UINT command = RunPopup(platform::PopupMenuRequest{menu, hwnd, at, 0, false, true}, position);
+    if (IsWindow(hwnd))
+        SendMessageW(hwnd, WM_EXITMENULOOP, FALSE, 0);
+    if (command && IsWindow(target))
+        PostMessageW(target, WM_SYSCOMMAND, command, 0);
+}
+
+wchar_t Folded(wchar_t c) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))); }
+
+}  // namespace
+
+void TrackMenuBarItem(HWND hwnd, int index) {
+    HMENU bar = GetMenu(hwnd);
+    if (!bar || index < 0 || index >= GetMenuItemCount(bar))
+        return;
+    HMENU popup = GetSubMenu(bar, index);
+    HWND child = ChildOfItem(bar, index);
+    UINT state = GetMenuState(bar, static_cast<UINT>(index), MF_BYPOSITION);
+    SendMessageW(hwnd, WM_ENTERMENULOOP, FALSE, 0);
+    SendMessageW(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
+    UINT command = 0;
+    bool system = child != nullptr;
+    SetMenuBarHighlight(hwnd, index);
+    if (popup) {
+        if (system)
+            UpdateSystemMenu(child, popup);
+        command = RunPopup(platform::PopupMenuRequest{popup, hwnd, BelowItem(hwnd, bar, index), 0, true, system}, index);
+    } else if (!(state & (MF_GRAYED | MF_DISABLED))) {
+        command = GetMenuItemID(bar, index);
+        SendMessageW(hwnd, WM_MENUSELECT, MAKEWPARAM(command, state & 0xFFFF), reinterpret_cast<LPARAM>(bar));
+    }
+    if (!IsWindow(hwnd))
+        return;
+    SetMenuBarHighlight(hwnd, -1);
+    SendMessageW(hwnd, WM_EXITMENULOOP, FALSE, 0);
+    if (!command)
+        return;
+    if (system)
+        PostMessageW(child, WM_SYSCOMMAND, command, 0);
+    else
+        PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+}
+
+void KeyMenu(HWND hwnd, wchar_t key) {
+    HMENU bar = GetMenu(hwnd);
+    if (key == L' ' || (key == 0 && !bar)) {
+        if (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_SYSMENU) {
+            RECT window{};
+            GetWindowRect(hwnd, &window);
+            ShowSystemMenu(hwnd, hwnd, POINT{window.left, window.top + GetSystemMetrics(SM_CYCAPTION)}, 0);
+        }
+        return;
+    }
+    if (!bar)
+        return;
+    if (key == 0) {
+        TrackMenuBarItem(hwnd, 0);
+        return;
+    }
+    std::vector<BarItem> items = ItemsOf(bar);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        int at = -1;
+        std::wstring shown = ShownText(items[i].text, &at);
+        if (at >= 0 && Folded(shown[static_cast<std::size_t>(at)]) == Folded(key)) {
+            TrackMenuBarItem(hwnd, static_cast<int>(i));
+            return;
+        }
+    }
+    // No item has the mnemonic: the window may name one.
+    LRESULT answer = SendMessageW(hwnd, WM_MENUCHAR, MAKEWPARAM(key, 0), reinterpret_cast<LPARAM>(bar));
+    WORD how = HIWORD(answer);
+    if ((how == MNC_EXECUTE || how == MNC_SELECT) && IsWindow(hwnd))
+        TrackMenuBarItem(hwnd, LOWORD(answer));
+    else if (how == MNC_IGNORE)
+        MessageBeep(0);
+}
+
+void ClickMenuBar(HWND hwnd, POINT screen) {
+    HMENU bar = GetMenu(hwnd);
+    if (!bar)
+        return;
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    POINT p{screen.x - window.left, screen.y - window.top};
+    std::vector<RECT> rects = LayOutMenuBar(bar, BarOf(hwnd));
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        if (p.x >= rects[i].left && p.x < rects[i].right && p.y >= rects[i].top && p.y < rects[i].bottom) {
+            TrackMenuBarItem(hwnd, static_cast<int>(i));
+            return;
+        }
+}
+
+// --- System menus ----------------------------------------------------------
+
+namespace {
+
+std::mutex systemMenuLock;
+std::map<HWND, HMENU>& SystemMenus() {
+    static auto* menus = new std::map<HWND, HMENU>;
+    return *menus;
+}
+
+HMENU StandardSystemMenu() {
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, SC_RESTORE, L"&Restore");
+    AppendMenuW(menu, MF_STRING, SC_MOVE, L"&Move");
+    AppendMenuW(menu, MF_STRING, SC_SIZE, L"&Size");
+    AppendMenuW(menu, MF_STRING, SC_MINIMIZE, L"Mi&nimize");
+    AppendMenuW(menu, MF_STRING, SC_MAXIMIZE, L"Ma&ximize");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING | MF_DEFAULT, SC_CLOSE, L"&Close\tAlt+F4");
+    return menu;
+}
+
+}  // namespace
+
+void ForgetMenusOf(HWND hwnd, HMENU menuBar) {
+    HMENU system = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(systemMenuLock);
+        auto it = SystemMenus().find(hwnd);
+        if (it != SystemMenus().end()) {
+            system = it->second;
+            SystemMenus().erase(it);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(highlightLock);
+        Highlights().erase(hwnd);
+    }
+    if (system)
+        DestroyMenu(system);
+    // A window's menu bar goes with it.
+    if (menuBar)
+        DestroyMenu(menuBar);
+}
+
+}  // namespace platform::user
+
+HMENU GetSystemMenu(HWND hWnd, BOOL bRevert) {
+    if (!IsWindow(hWnd))
+        return nullptr;
+    HMENU old = nullptr;
+    HMENU menu = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(systemMenuLock);
+        auto it = SystemMenus().find(hWnd);
+        if (bRevert) {
+            if (it != SystemMenus().end()) {
+                old = it->second;
+                SystemMenus().erase(it);
+            }
+        } else if (it != SystemMenus().end()) {
+            menu = it->second;
+        } else {
+            menu = StandardSystemMenu();
+            SystemMenus()[hWnd] = menu;
+        }
+    }
+    if (old)
+        DestroyMenu(old);
+    return menu;
+}
+
+BOOL AddChildControlsToMenuBar(HMENU bar, HWND child) {
+    HMENU system = GetSystemMenu(child, FALSE);
+    if (!IsMenu(bar) || !system)
+        return FALSE;
+    RemoveChildControlsFromMenuBar(bar);
+    auto insert = [&](UINT position, UINT type, UINT id, HMENU popup, HBITMAP bitmap) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_BITMAP | MIIM_DATA | (popup ? MIIM_SUBMENU : 0);
+        info.fType = type;
+        info.wID = id;
+        info.hSubMenu = popup;
+        info.hbmpItem = bitmap;
+        info.dwItemData = reinterpret_cast<ULONG_PTR>(child);
+        return InsertMenuItemW(bar, position, TRUE, &info);
+    };
+    insert(0, MFT_STRING, 0, system, HBMMENU_SYSTEM);
+    UINT end = static_cast<UINT>(GetMenuItemCount(bar));
+    insert(end, MFT_RIGHTJUSTIFY, SC_MINIMIZE, nullptr, HBMMENU_MBAR_MINIMIZE);
+    insert(end + 1, MFT_STRING, SC_RESTORE, nullptr, HBMMENU_MBAR_RESTORE);
+    insert(end + 2, MFT_STRING, SC_CLOSE, nullptr, HBMMENU_MBAR_CLOSE);
+    return TRUE;
+}
+
+BOOL RemoveChildControlsFromMenuBar(HMENU bar) {
+    if (!IsMenu(bar))
+        return FALSE;
+    for (int i = GetMenuItemCount(bar) - 1; i >= 0; --i)
+        if (ChildOfItem(bar, i))
+            RemoveMenu(bar, static_cast<UINT>(i), MF_BYPOSITION);
     return TRUE;
 }

@@ -11,3 +11,11 @@ HMENU GetMenu(HWND hWnd);
 BOOL SetMenu(HWND hWnd, HMENU hMenu);
 // Paints the menu bar again after its items changed.
 BOOL DrawMenuBar(HWND hWnd);
+
+// A maximised MDI child's controls on its frame's menu bar: the child's
+// system menu as the bar's first item (drawn as its icon) and Minimize,
+// Restore and Close at the bar's right end, which send WM_SYSCOMMAND to the
+// child. Positions on the bar count from the system menu while it is there.
+BOOL AddChildControlsToMenuBar(HMENU bar, HWND child);
+// Takes them off again (the child's system menu stays the child's).
+BOOL RemoveChildControlsFromMenuBar(HMENU bar);

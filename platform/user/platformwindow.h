@@ -152,6 +152,10 @@ bool EnsureGui();
 
 // RECT arithmetic and the conversions between RECT and QRect. Right and
 // bottom are exclusive in a RECT.
+// The picture and hot spot of a cursor read from a module's cursor resources;
+// false for the standard cursors and for handles that name no cursor.
+bool CursorImage(HCURSOR cursor, QImage* image, QPoint* hotspot);
+
 inline int WidthOf(const RECT& r) { return r.right - r.left; }
 inline int HeightOf(const RECT& r) { return r.bottom - r.top; }
 inline bool Contains(const RECT& r, POINT p) { return PtInRect(&r, p) != FALSE; }

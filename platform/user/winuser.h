@@ -21,6 +21,8 @@
 #include "platform/user/accelerator.h"
 #include "platform/user/menu.h"
 #include "platform/user/menubar.h"
+#include "platform/user/menuitem.h"
+#include "platform/user/popupmenu.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/messagequeue.h"
 #include "platform/user/messages.h"

@@ -16,6 +16,7 @@
 #include "platform/win32/thread.h"
 #include "platform/win32/file.h"
 #include "platform/win32/find.h"
+#include "platform/win32/changenotification.h"
 #include "platform/win32/path.h"
 #include "platform/win32/module.h"
 #include "platform/win32/systemtime.h"

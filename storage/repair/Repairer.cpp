@@ -73,6 +73,7 @@ void CRepairer::ResetState() {
     m_directories.clear();
     m_directoriesToWrite.clear();
     m_fileTimeSpan = 0;
+    m_layouts.clear();
     m_rebuiltDirectories.clear();
     m_loadableSources.clear();
 }
@@ -158,6 +159,7 @@ std::uint32_t CRepairer::BeginPhase() {
                     latest = std::max(latest, record.lastTime);
                 }
         m_fileTimeSpan = latest > earliest ? latest - earliest : 0;
+        CollectSampleLayouts();
     }
     return 0;
 }

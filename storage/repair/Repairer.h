@@ -20,7 +20,8 @@
 //
 // The repaired file always opens: its "Trace" record lists only sources that
 // load, every signal names a directory that exists, and every directory entry
-// names blocks that exist. Where that cannot be reached, the repair fails;
+// names blocks that exist and whose data block holds every sample its time
+// block stamps. Where that cannot be reached, the repair fails;
 // so does a file that holds neither a "Trace" record nor a source (2).
 #pragma once
 
@@ -126,6 +127,11 @@ private:
     std::uint32_t DeleteWrittenBlock(std::uint32_t id);
 
     // Phase 5: directories.
+    // How a signal's data blocks hold its samples, from its "Source" document.
+    struct SampleLayout {
+        std::uint32_t size = 0;  // bytes of one sample; 0 for samples of varying size or of no bytes
+        bool varying = false;
+    };
     struct SampleRate {
         std::int64_t samples;
         std::int64_t ns;  // above 0
@@ -134,8 +140,12 @@ private:
     static std::int64_t MostSamplesWithin(std::int64_t span, const SampleRate& rate);
     std::uint32_t RebuildDirectories(int& percent);
     std::uint32_t RebuildDirectory(std::uint32_t dirBlockId);
+    void CollectSampleLayouts();
+    std::uint32_t HeldSamples(const DM::RepairBlockRecord& record, const SampleLayout& layout, std::uint32_t& held);
+    std::uint32_t ShortenPair(DM::RepairBlockRecord& record, std::uint32_t held);
     std::uint32_t CreateGapBlocks(std::uint32_t dirBlockId, std::int64_t startTime, std::int64_t span,
-                                  std::int64_t firstIndex, std::uint32_t count, DM::RepairBlockRecord& record);
+                                  std::int64_t firstIndex, std::uint32_t count, std::uint32_t sampleSize,
+                                  DM::RepairBlockRecord& record);
     std::uint32_t DiscardRecord(const DM::RepairBlockRecord& record);
     std::uint32_t WriteDirectory(std::uint32_t dirBlockId, const RecordsByIndex& records);
     std::int64_t GetMostPlausibleSamples() const;
@@ -193,6 +203,7 @@ private:
     std::map<std::uint32_t, RecordsByIndex> m_directories;     // by DirBlockId
     std::vector<std::uint32_t> m_directoriesToWrite;
     std::int64_t m_fileTimeSpan = 0;  // ns from the first to the last sample of any pair found
+    std::map<std::uint32_t, SampleLayout> m_layouts;  // by DirBlockId, of the signals the sources name
     std::set<std::uint32_t> m_rebuiltDirectories;
     std::set<std::uint32_t> m_loadableSources;  // ids of the "Source" blocks that load
 

@@ -7,6 +7,7 @@
 
 #include "storage/container/LittleEndian.h"
 #include "storage/repair/Repairer.h"
+#include "storage/trace/DecodeVaryingSampleSizes.h"
 #include "storage/trace/SignalBlockFormat.h"
 
 namespace {
@@ -15,6 +16,9 @@ namespace {
 // and Zstandard stores at best 128 KiB in 4 bytes (a run-length block): no
 // file holds more than 8192 samples per byte.
 constexpr std::int64_t kDensestSamplesPerByte = 8192;
+
+// The most placeholder bytes of one gap block.
+constexpr std::uint64_t kMostGapBlockBytes = 16 << 20;
 
 std::int64_t Clamp(absl::int128 value, std::int64_t low, std::int64_t high) {
     return static_cast<std::int64_t>(std::clamp<absl::int128>(value, low, high));
@@ -36,31 +40,61 @@ std::uint32_t CRepairer::RebuildDirectories(int& percent) {
 // time (or below time 0), starts beyond the samples the file could hold, or
 // leaves a stretch longer than the file's time span holds at the signal's
 // rate is damage and is left out with its blocks.
+//
+// A pair counts only the samples its data block holds whole in the layout of
+// the signal that names the directory: a damaged data block loses the rest of
+// its pair to a lost stretch, so that every pair reads back whole.
 std::uint32_t CRepairer::RebuildDirectory(std::uint32_t dirBlockId) {
     RecordsByIndex& found = m_directories[dirBlockId];
-    std::int64_t mostLost = MostSamplesWithin(m_fileTimeSpan, DensestRate(found));
+    auto named = m_layouts.find(dirBlockId);
+    const SampleLayout* layout = named != m_layouts.end() ? &named->second : nullptr;
+    // Placeholders as large as the signal's samples, so that a gap block
+    // holds every sample it stamps.
+    std::uint32_t gapSampleSize = m_placeholderSampleSize;
+    if (layout != nullptr)
+        gapSampleSize = layout->varying ? std::max(gapSampleSize, 1u) : std::max(gapSampleSize, layout->size);
+    std::uint32_t gapBlockSamples = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(kMaxGapBlockSamples, kMostGapBlockBytes / std::max(gapSampleSize, 1u)));
+    // Samples too large for any gap block: no lost stretch can be filled.
+    std::int64_t mostLost = gapBlockSamples == 0 ? 0 : MostSamplesWithin(m_fileTimeSpan, DensestRate(found));
     RecordsByIndex rebuilt;
     std::int64_t expected = 0;     // the next sample index
     std::int64_t nextTime = 0;     // the time after the last sample walked
     std::int64_t lastTime = 0;     // of the last sample walked
     bool first = true;
-    for (const auto& [index, record] : found) {
+    for (const auto& [index, foundRecord] : found) {
+        DM::RepairBlockRecord record = foundRecord;
         if (index < expected || index > GetMostPlausibleSamples() || record.firstTime < 0 ||
             (!first && record.firstTime < lastTime) || index - expected > mostLost) {
             if (std::uint32_t discarded = DiscardRecord(record); discarded != 0)
                 return discarded;
             continue;
         }
+        std::uint32_t held = record.count;
+        if (layout != nullptr) {
+            if (std::uint32_t counted = HeldSamples(record, *layout, held); counted != 0)
+                return counted;
+        }
+        if (held == 0) {
+            if (std::uint32_t discarded = DiscardRecord(record); discarded != 0)
+                return discarded;
+            continue;
+        }
+        if (held < record.count) {
+            if (std::uint32_t shortened = ShortenPair(record, held); shortened != 0)
+                return shortened;
+        }
         while (expected < index) {
             std::int64_t missing = index - expected;
-            auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(missing, kMaxGapBlockSamples));
+            auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(missing, gapBlockSamples));
             // Before the first pair one ns per lost sample; never after the pair.
             std::int64_t start = first ? Clamp(absl::int128(record.firstTime) - missing, 0, record.firstTime)
                                        : std::min(nextTime, record.firstTime);
             std::int64_t span = Clamp((absl::int128(record.firstTime) - start) * count / missing, 0,
                                       record.firstTime - start);
             DM::RepairBlockRecord gap;
-            if (std::uint32_t created = CreateGapBlocks(dirBlockId, start, span, expected, count, gap); created != 0)
+            std::uint32_t created = CreateGapBlocks(dirBlockId, start, span, expected, count, gapSampleSize, gap);
+            if (created != 0)
                 return created;
             rebuilt[gap.firstIndex] = gap;
             expected += gap.count;
@@ -112,14 +146,15 @@ std::int64_t CRepairer::GetMostPlausibleSamples() const {
     return static_cast<std::int64_t>(m_sourceLength) * kDensestSamplesPerByte;
 }
 
-// A data block of count placeholder samples (zero bytes) and a time block
+// A data block of count placeholder samples (sampleSize zero bytes each) and a time block
 // whose stamps spread from startTime over span ns, each flagged as a gap.
 std::uint32_t CRepairer::CreateGapBlocks(std::uint32_t dirBlockId, std::int64_t startTime, std::int64_t span,
-                                         std::int64_t firstIndex, std::uint32_t count, DM::RepairBlockRecord& record) {
+                                         std::int64_t firstIndex, std::uint32_t count, std::uint32_t sampleSize,
+                                         DM::RepairBlockRecord& record) {
     DM::BlockData data(DM::kBlockTypeSampleData, DM::kCompressionZstd);
     if (DM::StorageResult issued = m_target.NewBlockId(data); issued != DM::StorageResult::Ok)
         return Code(issued);
-    std::uint64_t dataSize = DM::kDataBlockHeadSize + std::uint64_t{count} * m_placeholderSampleSize;
+    std::uint64_t dataSize = DM::kDataBlockHeadSize + std::uint64_t{count} * sampleSize;
     std::uint8_t* bytes = data.Resize(static_cast<std::uint32_t>(dataSize));
     std::memset(bytes, 0, dataSize);
     DM::StoreLe32(bytes, dirBlockId);
@@ -144,6 +179,59 @@ std::uint32_t CRepairer::CreateGapBlocks(std::uint32_t dirBlockId, std::int64_t 
     m_writtenBlocks[time.GetId()] = DM::kBlockTypeOwnTime;
 
     record = {startTime, firstIndex, time.GetId(), data.GetId(), 0, count, startTime + span};
+    return 0;
+}
+
+// The samples of the pair that its data block holds whole in the layout, at
+// most its count.
+std::uint32_t CRepairer::HeldSamples(const DM::RepairBlockRecord& record, const SampleLayout& layout,
+                                     std::uint32_t& held) {
+    DM::BlockData data(0, 0);
+    if (DM::StorageResult read = m_target.ReadBlock(record.dataBlockId, data); read != DM::StorageResult::Ok)
+        return Code(read);
+    held = 0;
+    if (data.GetSize() < DM::kDataBlockHeadSize)
+        return 0;
+    std::uint64_t bytes = data.GetSize() - DM::kDataBlockHeadSize;
+    if (layout.varying)
+        held = CountWholeVaryingSamples(data.GetData() + DM::kDataBlockHeadSize, bytes, record.count);
+    else if (layout.size == 0)
+        held = record.count;
+    else
+        held = static_cast<std::uint32_t>(std::min<std::uint64_t>(record.count, bytes / layout.size));
+    return 0;
+}
+
+// Cuts the pair to its first held samples: an own time block of their stamps,
+// with the stamp of the first sample left out as its end slot, takes the
+// place of the pair's own one (a shared one stays for its other users).
+std::uint32_t CRepairer::ShortenPair(DM::RepairBlockRecord& record, std::uint32_t held) {
+    DM::BlockData original(0, 0);
+    if (DM::StorageResult read = m_target.ReadBlock(record.timeBlockId, original); read != DM::StorageResult::Ok)
+        return Code(read);
+    std::optional<DM::TimeBlockHead> head = DM::TimeBlockHead::Read(original.GetData(), original.GetSize());
+    if (!head || head->SampleCount(original.GetSize()) <= held)
+        return Code(DM::StorageResult::Corrupt);  // its record was read from this very block
+    const std::uint8_t* stamps = original.GetData() + head->size;
+
+    DM::BlockData time(DM::kBlockTypeOwnTime, DM::kCompressionTimeZstd);
+    if (record.IsShared()) {
+        if (DM::StorageResult issued = m_target.NewBlockId(time); issued != DM::StorageResult::Ok)
+            return Code(issued);
+    } else {
+        time.SetId(record.timeBlockId);
+    }
+    std::uint8_t* bytes = time.Resize(DM::kShortTimeHeadSize + (held + 1) * DM::kStampSize);
+    DM::TimeBlockHead{DM::kShortTimeHeadSize, record.dataBlockId, record.firstIndex}.Store(bytes);
+    std::memcpy(bytes + DM::kShortTimeHeadSize, stamps, (held + 1) * DM::kStampSize);
+    if (DM::StorageResult written = m_target.WriteBlock(time); written != DM::StorageResult::Ok)
+        return Code(written);
+    m_writtenBlocks[time.GetId()] = DM::kBlockTypeOwnTime;
+
+    record.timeBlockId = time.GetId();
+    record.listId = 0;
+    record.count = held;
+    record.lastTime = DM::StampTime(static_cast<std::int64_t>(DM::LoadLe64(stamps + (held - 1) * DM::kStampSize)));
     return 0;
 }
 

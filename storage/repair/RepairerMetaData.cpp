@@ -228,6 +228,34 @@ bool CRepairer::NamesLostMetaData(DM::XmlString& parent, const std::string& name
     return id <= 0 || id > 0xFFFFFFFFll || !IsWrittenAs(static_cast<std::uint32_t>(id), DM::kBlockTypeXml);
 }
 
+// The sample layout of every signal that a loadable "Source" document names,
+// by its directory: a pair counts only the samples its data block holds
+// whole in that layout, as a reader counts them. Where two signals name one
+// directory, the first one's layout holds.
+void CRepairer::CollectSampleLayouts() {
+    m_layouts.clear();
+    if (m_loadCheck == nullptr)
+        m_loadCheck = std::make_unique<DM::Trace>();
+    for (const auto& [id, type] : m_writtenBlocks) {
+        if (type != DM::kBlockTypeXml)
+            continue;
+        DM::BlockData block(0, 0);
+        if (m_target.ReadBlock(id, block) != DM::StorageResult::Ok)
+            continue;
+        std::string text = AsUtf8Document(TextOf(block));
+        DM::XmlString reader = DM::XmlString::XmlStringFromText(text.c_str(), true);
+        std::unique_ptr<DM::Source> source = DM::Source::LoadFromXml(reader, id, m_loadCheck.get(), 0);
+        for (std::uint32_t k = 0; source != nullptr && k < source->GetSignalCount(); ++k) {
+            DM::Signal* signal = source->GetSignal(k);
+            if (signal == nullptr)
+                continue;
+            std::uint32_t dirBlockId = signal->GetKey()->DirBlockId;  // a copy: the key is packed
+            if (dirBlockId != 0)
+                m_layouts.try_emplace(dirBlockId, SampleLayout{signal->GetSampleSize(), signal->IsVaryingSize()});
+        }
+    }
+}
+
 // Loads the source as a trace would, into a trace that is never opened.
 bool CRepairer::SourceLoads(const std::string& text, std::uint32_t id) {
     if (m_loadCheck == nullptr)

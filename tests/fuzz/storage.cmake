@@ -3,8 +3,3 @@ orv_fuzz_target(BlockFileOpenFuzzer ${CMAKE_CURRENT_LIST_DIR}/BlockFileOpenFuzze
 target_sources(BlockFileOpenFuzzer PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/MemoryFile.cpp)
 orv_fuzz_target(RepairerFuzzer ${CMAKE_CURRENT_LIST_DIR}/RepairerFuzzer.cpp DEPS orv_storage orv_trace_writer)
 target_sources(RepairerFuzzer PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/MemoryFile.cpp)
-# The repair still accepts some damaged files whose repaired copy then fails a
-# sample read (found by this target within a few hundred inputs). Until that
-# is mended the target is built, so it cannot rot, but its brief run is shown
-# as disabled instead of failing every test run.
-set_tests_properties(fuzz.RepairerFuzzer PROPERTIES DISABLED TRUE)

@@ -11,6 +11,10 @@ void RegisterComboBoxClass();
 void RegisterScrollBarClass();
 void RegisterProgressClass();
 void RegisterToolTipClass();
+void RegisterHeaderClass();
+void RegisterListViewClass();
+void RegisterTreeViewClass();
+void RegisterTabControlClass();
 
 // Every class above, once.
 void RegisterStandardClasses();

@@ -1,5 +1,8 @@
 #include "ControlTest.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace controls_test {
 
 ControlTest* ControlTest::current_ = nullptr;
@@ -146,6 +149,27 @@ COLORREF ControlTest::Pixel(HWND hwnd, int x, int y) {
     UpdateWindow(hwnd);
     Pump();
     return platform::GetWindowPixel(hwnd, x, y);
+}
+
+void ControlTest::SaveScreenshot(HWND hwnd) {
+    const char* path = std::getenv("ORVALEN_CONTROLS_SCREENSHOT");
+    if (!path)
+        return;
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    FILE* out = std::fopen(path, "wb");
+    if (!out)
+        return;
+    std::fprintf(out, "P6 %ld %ld 255\n", r.right - r.left, r.bottom - r.top + 40);
+    for (int y = r.top; y < r.bottom + 40; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            COLORREF c = platform::GetScreenPixel(POINT{x, y});
+            if (c == CLR_INVALID)
+                c = RGB(40, 40, 40);
+            const unsigned char rgb[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+            std::fwrite(rgb, 1, 3, out);
+        }
+    std::fclose(out);
 }
 
 }  // namespace controls_test

@@ -48,6 +48,10 @@ protected:
     std::vector<UINT> Codes(UINT id = 0xFFFF) const;
     void Forget();
 
+    // Saves what the screen shows of a window as a picture (PPM) to the file
+    // that ORVALEN_CONTROLS_SCREENSHOT names, when it is set.
+    void SaveScreenshot(HWND hwnd);
+
     // The pixel of a control's surface after painting what is pending.
     COLORREF Pixel(HWND hwnd, int x, int y);
 

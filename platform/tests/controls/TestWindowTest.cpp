@@ -55,25 +55,6 @@ protected:
         Forget();
     }
     HWND Item(int id) { return GetDlgItem(parent_, id); }
-    // Saves what the screen shows of the window as a picture when asked to.
-    void SaveScreenshot() {
-        const char* path = std::getenv("ORVALEN_CONTROLS_SCREENSHOT");
-        if (!path)
-            return;
-        RECT r{};
-        GetWindowRect(parent_, &r);
-        FILE* out = std::fopen(path, "wb");
-        std::fprintf(out, "P6 %ld %ld 255\n", r.right - r.left, r.bottom - r.top + 40);
-        for (int y = r.top; y < r.bottom + 40; ++y)
-            for (int x = r.left; x < r.right; ++x) {
-                COLORREF c = platform::GetScreenPixel(POINT{x, y});
-                if (c == CLR_INVALID)
-                    c = RGB(40, 40, 40);
-                const unsigned char rgb[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
-                std::fwrite(rgb, 1, 3, out);
-            }
-        std::fclose(out);
-    }
     HWND tip_ = nullptr;
 };
 
@@ -116,7 +97,7 @@ TEST_F(TestWindow, SimulatedUseSendsTheNotificationsInOrder) {
     SendMessageW(tip_, WM_TIMER, platform::controls::kInitialTimer, 0);
     EXPECT_TRUE(IsWindowVisible(tip_));
     Pump();
-    SaveScreenshot();
+    SaveScreenshot(parent_);
 }
 
 // The part as the desktop's style draws it, in a memory bitmap of its own.

@@ -1,4 +1,5 @@
 #include "platform/mfc/afx.h"
+#include "platform/mfc/singlelock.h"
 #include "platform/tests/mfc/CaughtException.h"
 #include "platform/tests/win32/ScratchFolder.h"
 
@@ -110,4 +111,22 @@ TEST(CCriticalSection, LocksRecursivelyAndReportsTheOwner) {
     EXPECT_TRUE(platform::IsCriticalSectionOwnedByCurrentThread(lock));
     lock.Unlock();
     EXPECT_FALSE(platform::IsCriticalSectionOwnedByCurrentThread(lock));
+}
+
+TEST(CSingleLock, HoldsTheSectionUntilUnlockedOrDestroyed) {
+    CCriticalSection section;
+    {
+        CSingleLock held(&section, TRUE);
+        EXPECT_TRUE(held.IsLocked());
+        EXPECT_TRUE(platform::IsCriticalSectionOwnedByCurrentThread(section));
+        held.Lock();  // a second Lock of the same object takes nothing more
+        held.Unlock();
+        EXPECT_FALSE(held.IsLocked());
+        EXPECT_FALSE(platform::IsCriticalSectionOwnedByCurrentThread(section));
+        held.Lock();
+    }
+    EXPECT_FALSE(platform::IsCriticalSectionOwnedByCurrentThread(section));
+    CSingleLock later(&section);
+    EXPECT_FALSE(later.IsLocked());
+    EXPECT_FALSE(platform::IsCriticalSectionOwnedByCurrentThread(section));
 }

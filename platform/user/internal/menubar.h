@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/user/handles.h"
+#include "platform/user/popupmenu.h"
 
 #include <QPainter>
 
@@ -19,5 +20,21 @@ void SetMenuBarHighlight(HWND hwnd, int item);
 
 // Draws the window's menu bar into `bar` (window coordinates).
 void PaintMenuBar(QPainter& p, HWND hwnd, const RECT& bar);
+
+// Shows a pop-up (answered by the test's answerer, by a person, or by
+// nobody) between WM_INITMENUPOPUP and WM_UNINITMENUPOPUP; position is the
+// pop-up's position in its parent. The chosen command, 0 for none.
+UINT RunPopup(const platform::PopupMenuRequest& request, int position);
+
+// Opens a bar item's pop-up, or chooses a bar item that is a command.
+void TrackMenuBarItem(HWND hwnd, int item);
+// WM_SYSCOMMAND SC_KEYMENU: the menu chosen by a key (0: Alt or F10 alone,
+// ' ': the system menu, else a mnemonic of the bar).
+void KeyMenu(HWND hwnd, wchar_t key);
+// WM_NCLBUTTONDOWN on HTMENU.
+void ClickMenuBar(HWND hwnd, POINT screen);
+
+// A window going away: its system menu, its menu bar and the bar's state.
+void ForgetMenusOf(HWND hwnd, HMENU menuBar);
 
 }  // namespace platform::user

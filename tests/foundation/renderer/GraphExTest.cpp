@@ -219,21 +219,28 @@ TEST_F(GraphEx, ExplorerThemeTurnsOnDoubleBufferingOfListAndTreeViews) {
         const wchar_t* className;
         UINT message;
         WPARAM mask;
+        UINT readBack;  // the control's own message that answers its extended style; 0: a recording window
     };
     const Case cases[] = {
-        {L"SysListView32", LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER},
-        {L"SysTreeView32", TVM_SETEXTENDEDSTYLE, TVS_EX_DOUBLEBUFFER},
-        {L"Button", 0, 0},
+        {L"SysListView32", LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, 0},
+        {L"SysTreeView32", TVM_SETEXTENDEDSTYLE, TVS_EX_DOUBLEBUFFER, TVM_GETEXTENDEDSTYLE},
+        {L"Button", 0, 0, 0},
     };
     for (const Case& c : cases) {
-        HWND window = MakeWindowOfClass(c.className);
+        HWND window = c.readBack ? CreateWindowExW(0, c.className, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                                   nullptr, nullptr)
+                                 : MakeWindowOfClass(c.className);
         ASSERT_NE(window, nullptr);
         g_received.clear();
         EXPECT_TRUE(GraphEx_SetExplorerTheme(window));
-        std::vector<std::pair<UINT, WPARAM>> expected;
-        if (c.message)
-            expected.push_back({c.message, c.mask});
-        EXPECT_EQ(g_received, expected);
+        if (c.readBack) {
+            EXPECT_EQ(static_cast<WPARAM>(SendMessageW(window, c.readBack, 0, 0)) & c.mask, c.mask);
+        } else {
+            std::vector<std::pair<UINT, WPARAM>> expected;
+            if (c.message)
+                expected.push_back({c.message, c.mask});
+            EXPECT_EQ(g_received, expected);
+        }
         DestroyWindow(window);
     }
 }

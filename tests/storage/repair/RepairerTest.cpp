@@ -273,6 +273,58 @@ INSTANTIATE_TEST_SUITE_P(
                    false}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
+// A data block that holds fewer whole samples than its time block stamps
+// (its tail damaged): the pair keeps the samples it holds, the rest becomes
+// a lost stretch up to the next pair, and every sample reads back.
+struct ShortDataCase {
+    const char* name;
+    std::size_t keptBytes;  // of the second pair's samples (4 bytes each)
+};
+
+void PrintTo(const ShortDataCase& shortData, std::ostream* out) { *out << shortData.name; }
+
+class RepairOfShortData : public Repair, public ::testing::WithParamInterface<ShortDataCase> {};
+
+TEST_P(RepairOfShortData, KeepsTheWholeSamplesAndFillsTheRest) {
+    const std::uint32_t dataId = m_pairsA[1].dataBlockId;
+    Bytes contents = m_contents.at(dataId);
+    contents.resize(DM::kDataBlockHeadSize + GetParam().keptBytes);
+    std::vector<std::uint32_t> order = Order();
+    std::vector<Bytes> blocks = Blocks(order);
+    blocks[static_cast<std::size_t>(std::find(order.begin(), order.end(), dataId) - order.begin())] =
+        PlainBlock(dataId, DM::kBlockTypeSampleData, contents);
+    std::wstring target = PathOf("repaired.ovtrace");
+    ASSERT_EQ(test::Repair(Damaged(test::Unclosed(blocks)), target).result, CRepairer::kRepairComplete);
+
+    // The held samples, then placeholders from just after them up to the next pair.
+    const auto held = static_cast<std::int64_t>(GetParam().keptBytes / 4);
+    SampleBlock kept;
+    kept.stamps.assign(m_a[1].stamps.begin(), m_a[1].stamps.begin() + held);
+    kept.samples.assign(m_a[1].samples.begin(), m_a[1].samples.begin() + 4 * held);
+    const std::int64_t lost = 1000 - held;
+    const std::int64_t start = held > 0 ? kept.stamps.back() + 1 : m_a[0].stamps.back() + 1;
+    const std::int64_t next = m_a[2].stamps.front();
+    SampleBlock gap;
+    for (std::int64_t k = 0; k < lost; ++k)
+        gap.stamps.push_back((start + (next - start) * k / lost) | DM::kGapFlag);
+    gap.samples.assign(static_cast<std::size_t>(lost) * 4, 0);
+    std::vector<SampleBlock> expected = {m_a[0]};
+    if (held > 0)
+        expected.push_back(kept);
+    expected.push_back(gap);
+    expected.push_back(m_a[2]);
+
+    test::OpenedRepair opened = test::OpenRepaired(target);
+    ASSERT_EQ(opened.opened, StorageResult::Ok);
+    EXPECT_EQ(opened.samples[0], test::Expected(expected));
+    EXPECT_EQ(opened.samples[1], test::Expected(m_b));
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, RepairOfShortData,
+                         ::testing::Values(ShortDataCase{"CutInsideASample", 600 * 4 + 2},
+                                           ShortDataCase{"CutAtASample", 999 * 4},
+                                           ShortDataCase{"NoWholeSampleLeft", 3}));
+
 TEST_F(Repair, AnUnclosedFileKeepsItsRecordsAndComesBackStoredWithZstandard) {
     std::wstring target = PathOf("repaired.ovtrace");
     ASSERT_EQ(test::Repair(Damaged(test::Unclosed(Blocks(Order()))), target).result, CRepairer::kRepairComplete);
@@ -364,6 +416,46 @@ TEST_F(Repair, BlockOneThatCannotHoldTheTraceRecordFailsTheRepair) {
 
 // A file without a "Trace" record or a source holds no trace: its repair
 // fails rather than put an empty trace in its place.
+// Samples larger than the placeholder size: the placeholders of a lost pair
+// take the signal's sample size, so that the stretch reads back whole.
+class RepairOfWideSamples : public test::TraceFolder {};
+
+TEST_F(RepairOfWideSamples, ALostPairComesBackAsPlaceholdersOfTheSignalsSize) {
+    constexpr std::int64_t kSampleSize = 16;
+    static_assert(kSampleSize > test::kPlaceholderSampleSize);
+    std::vector<SampleBlock> pairs(3);
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < 20; ++i) {
+            pairs[p].stamps.push_back(1000 * p + 10 * i);
+            pairs[p].samples.insert(pairs[p].samples.end(), kSampleSize, static_cast<std::uint8_t>(20 * p + i + 1));
+        }
+    std::wstring sound = PathOf("sound.ovtrace");
+    test::SampleTraceFile file(sound);
+    std::size_t signal = file.AddSignal(kSampleSize);
+    for (const SampleBlock& pair : pairs)
+        file.Append(signal, pair);
+    file.Close();
+    std::uint32_t lostId = file.writer.GetBlockPairs(signal)[1].dataBlockId;
+    std::vector<Bytes> blocks;
+    for (const auto& [id, block] : test::RawBlocksOf(test::ReadBytes(sound)))
+        if (id != lostId)
+            blocks.push_back(block.bytes);
+    std::wstring damaged = PathOf("damaged.ovtrace");
+    test::WriteBytes(damaged, test::Unclosed(blocks));
+    std::wstring target = PathOf("repaired.ovtrace");
+    ASSERT_EQ(test::Repair(damaged, target).result, CRepairer::kRepairComplete);
+
+    const std::int64_t start = pairs[0].stamps.back() + 1;
+    const std::int64_t next = pairs[2].stamps.front();
+    SampleBlock gap;
+    for (std::int64_t k = 0; k < 20; ++k)
+        gap.stamps.push_back((start + (next - start) * k / 20) | DM::kGapFlag);
+    gap.samples.assign(20 * kSampleSize, 0);
+    test::OpenedRepair opened = test::OpenRepaired(target);
+    ASSERT_EQ(opened.opened, StorageResult::Ok);
+    EXPECT_EQ(opened.samples[0], test::Expected({pairs[0], gap, pairs[2]}, kSampleSize));
+}
+
 TEST_F(Repair, FileThatHoldsNoTraceFails) {
     const std::pair<const char*, Bytes> inputs[] = {
         {"empty", Bytes{}},

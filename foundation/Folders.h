@@ -1,0 +1,34 @@
+// The folders the program remembers per kind of file: the configured folder
+// (from the folder settings) and the folder last used in a file dialog, and
+// the filter of the file dialogs built from the document templates. The
+// tables belong to the user-interface thread. Folders end with '/'.
+#pragma once
+
+#include "platform/mfc/afx.h"
+
+class CWinApp;
+
+enum FolderKind : int {
+    FOLDER_TRACES = 0,     // configured as "TracePath"
+    FOLDER_TEMPLATES = 1,  // "TemplatePath"
+    FOLDER_SCRIPTS = 2,    // "ScriptPath"
+    FOLDER_MISC = 3,       // "MiscPath": settings files and the like
+};
+constexpr int kFolderKinds = 4;
+
+// Kinds outside the four are ignored by the setters and give empty texts.
+CString GetDefaultFolder(FolderKind kind);
+// Stores the path (at most MAX_PATH - 1 characters) with a '/' appended when
+// it has none and there is room for it.
+void SetDefaultFolder(FolderKind kind, LPCWSTR path);
+// The last folder; while it is empty, the configured folder is copied into it
+// first, so it keeps that value even when the configured folder changes.
+CString GetLastFolder(FolderKind kind);
+// Stores the path with a trailing '/'.
+void SetLastFolder(FolderKind kind, LPCWSTR path);
+
+// The dialog filter of the application's document templates, in the class
+// library's form ("name|*.ext|" per template), and the first template's
+// extension without its '.' as the default extension. Both are emptied first;
+// no application gives empty texts.
+void GetDocTemplateFilter(CWinApp* application, CString& filter, CString& defaultExtension);
