@@ -48,6 +48,8 @@ public:
     // The open drop-down list, which answers the grid's WM_MEASUREITEM.
     void SetActivePopup(CWnd* popup) { m_activePopup = popup; }
 
+    // Row height and the height of the visible rows, in pixels; the selected
+    // row's index (-1: none), counting the rows of collapsed groups too.
     int GetRowHeight() const { return m_rowHeight; }
     int GetContentHeight() const { return m_contentHeight; }
     int GetSelectedRow() const { return m_selectedRow; }
