@@ -255,6 +255,8 @@ void SyncWidget(HWND hwnd) {
     bool visible = false;
     bool minimized = false;
     bool maximized = false;
+    bool shaped = false;
+    QRegion shape;
     std::vector<WindowWidget*> siblingsBackToFront;
     {
         Guard guard(Reg().lock);
@@ -267,6 +269,8 @@ void SyncWidget(HWND hwnd) {
         visible = (w->style & WS_VISIBLE) != 0;
         minimized = (w->style & WS_MINIMIZE) != 0;
         maximized = (w->style & WS_MAXIMIZE) != 0;
+        shaped = w->shaped;
+        shape = w->shape;
         if (w->IsChild()) {
             if (WindowPtr parent = Find(w->parent)) {
                 for (auto it = parent->children.rbegin(); it != parent->children.rend(); ++it)
@@ -276,6 +280,10 @@ void SyncWidget(HWND hwnd) {
         }
     }
     widget->Place(window, client);
+    if (shaped)
+        widget->setMask(shape);
+    else if (!widget->mask().isEmpty())
+        widget->clearMask();
     for (WindowWidget* sibling : siblingsBackToFront)
         sibling->raise();
     if (!widget->isWindow()) {
