@@ -83,10 +83,10 @@ TEST_F(Resizer, ChildrenFollowTheirAnchorRulesThroughSizesAndBack) {
         {"wide static", L"Static", SS_LEFT, {5, 5, 390, 20}, 0, 2, 1},
         {"short static", L"Static", SS_LEFT, {5, 100, 105, 115}, 0, 1, 3},
         {"edit in the top quarter", L"Edit", ES_LEFT, {10, 40, 210, 60}, 0, 2, 1},
-        {"list box", L"ListBox", 0, {10, 130, 210, 230}, 0, 2, 2},
+        {"list box", L"ListBox", LBS_NOINTEGRALHEIGHT, {10, 130, 210, 230}, 0, 2, 2},
         {"group box", L"Button", BS_GROUPBOX, {250, 100, 350, 200}, 0, 2, 1},
-        {"list box kept wide", L"ListBox", 0, {360, 100, 390, 200}, 0x21, 1, 2},
-        {"explicit keep above 3", L"ListBox", 0, {220, 100, 240, 120}, 0x45, 1, 1},
+        {"list box kept wide", L"ListBox", LBS_NOINTEGRALHEIGHT, {360, 100, 390, 200}, 0x21, 1, 2},
+        {"explicit keep above 3", L"ListBox", LBS_NOINTEGRALHEIGHT, {220, 100, 240, 120}, 0x45, 1, 1},
     };
     CResizer resizer;
     std::vector<HWND> handles;
