@@ -3,23 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/renderer/Dib32Info.h"
+
 namespace {
 
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 constexpr std::uint32_t kColorBits = 0x00FFFFFFu;
 // Gap between the check mark's room and the icon, in pixels.
 constexpr int kCheckGap = 4;
-
-BITMAPINFO TopDown32BitInfo(int width, int height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
-}
 
 // A memory device context that is deleted with the object.
 class MemoryDc {
@@ -99,7 +90,7 @@ std::unique_ptr<BitmapPixels> ReadBitmapPixels(HBITMAP bitmap) {
     result->width = header.bmWidth;
     result->height = header.bmHeight;
     result->pixels.resize(static_cast<std::size_t>(result->width) * static_cast<std::size_t>(result->height));
-    BITMAPINFO info = TopDown32BitInfo(result->width, result->height);
+    BITMAPINFO info = common::renderer::Dib32Info(result->width, result->height, true);
     int rows = GetDIBits(dc.Get(), bitmap, 0, static_cast<UINT>(result->height), result->pixels.data(), &info,
                          DIB_RGB_COLORS);
     if (rows != result->height)
@@ -130,7 +121,7 @@ std::unique_ptr<CBitmap> CreateMenuBitmapFromIcon(CImageList* imageList, int ind
     MemoryDc dc;
     if (!dc.Get() || width <= 0 || cy <= 0)
         return nullptr;
-    BITMAPINFO info = TopDown32BitInfo(width, cy);
+    BITMAPINFO info = common::renderer::Dib32Info(width, cy, true);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap || !bits) {
