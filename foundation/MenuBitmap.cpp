@@ -56,7 +56,7 @@ void DrawCheckMark(HBITMAP bitmap, int cx, int cy) {
     SelectObject(dc.Get(), old);
 }
 
-// Step 5 of the bitmap: the icon where its mask is 0, the check mark's black
+// Rewrites every pixel: the icon where its mask is 0, the check mark's black
 // opaque, the rest transparent. GDI leaves the top byte of what it draws at 0,
 // so a drawn black pixel is exactly 0 while an untouched one is 0xFFFFFFFF.
 void ComposeIcon(std::uint32_t* bits, int width, int height, int iconArea, const BitmapPixels& color,
