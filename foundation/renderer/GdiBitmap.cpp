@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/renderer/CGdiPlusBitmap.h"
+#include "foundation/renderer/Dib32Info.h"
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
@@ -73,13 +74,7 @@ GdiBitmap::GdiBitmap(CDC* dc, unsigned resourceId, const wchar_t* resourceType, 
         return;
     const int width = static_cast<int>(image.GetWidth());
     const int height = static_cast<int>(image.GetHeight());
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = topDown ? -height : height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = Dib32Info(width, height, topDown);
     void* bits = nullptr;
     m_bitmap.Attach(CreateDIBSection(target.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!m_bitmap.GetSafeHandle() || !bits)

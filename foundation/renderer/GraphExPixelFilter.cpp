@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/renderer/Color.h"
+#include "foundation/renderer/Dib32Info.h"
 #include "foundation/renderer/GraphEx.h"
 #include "foundation/renderer/PixelFilter.h"
 #include "foundation/renderer/PixelFilterEngine.h"
@@ -16,13 +17,7 @@ namespace {
 class DibSection {
 public:
     DibSection(CDC* dc, int width, int height) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;  // top-down
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = common::renderer::Dib32Info(width, height, true);
         m_memory.CreateCompatibleDC(dc);
         void* bits = nullptr;
         m_bitmap = CreateDIBSection(dc->GetSafeHdc(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
