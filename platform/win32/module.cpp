@@ -1,6 +1,8 @@
 #include "platform/win32/module.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +41,9 @@ struct HINSTANCE__ {
     bool hasImage = false;
     void* mapping = nullptr;
     std::size_t mappingSize = 0;
+    void* library = nullptr;            // extension libraries: the dlopen handle
+    const struct link_map* linkMap = nullptr;  // and its place among the loaded objects
+    bool pinned = false;
     int references = 0;
 };
 
@@ -48,6 +53,7 @@ namespace fs = std::filesystem;
 
 std::mutex g_modulesMutex;
 std::map<fs::path, HMODULE> g_loaded;  // by canonical path
+std::map<fs::path, HMODULE> g_libraries;  // extension libraries, by canonical path
 std::set<HMODULE> g_handles;
 
 fs::path ExecutablePath() {
@@ -114,6 +120,60 @@ HMODULE MapModule(const fs::path& file) {
         return nullptr;
     }
     return module;
+}
+
+// Loads a shared object as code; null with the last error set on failure.
+// The caller holds g_modulesMutex.
+HMODULE LoadCodeModule(const fs::path& file) {
+    if (auto found = g_libraries.find(file); found != g_libraries.end()) {
+        ++found->second->references;
+        return found->second;
+    }
+    void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    struct link_map* linkMap = nullptr;
+    if (library && ::dlinfo(library, RTLD_DI_LINKMAP, &linkMap) != 0)
+        linkMap = nullptr;
+    if (!library || !linkMap) {
+        if (library)
+            ::dlclose(library);
+        SetLastError(ERROR_BAD_EXE_FORMAT);
+        return nullptr;
+    }
+    auto* module = new HINSTANCE__;
+    module->path = file;
+    module->library = library;
+    module->linkMap = linkMap;
+    module->references = 1;
+    g_libraries[file] = module;
+    g_handles.insert(module);
+    return module;
+}
+
+// The loaded extension library that holds an address, or null. The caller
+// holds g_modulesMutex.
+HMODULE FindCodeModule(const void* address) {
+    Dl_info info{};
+    struct link_map* linkMap = nullptr;
+    if (::dladdr1(address, &info, reinterpret_cast<void**>(&linkMap), RTLD_DL_LINKMAP) == 0 || !linkMap)
+        return nullptr;
+    for (const auto& [path, module] : g_libraries)
+        if (module->linkMap == linkMap)
+            return module;
+    return nullptr;
+}
+
+// Whether an address lies in the program's own image.
+bool IsInProgram(const void* address) {
+    Dl_info info{};
+    struct link_map* linkMap = nullptr;
+    if (::dladdr1(address, &info, reinterpret_cast<void**>(&linkMap), RTLD_DL_LINKMAP) == 0 || !linkMap)
+        return false;
+    void* self = ::dlopen(nullptr, RTLD_NOW);
+    struct link_map* programMap = nullptr;
+    bool inProgram = self && ::dlinfo(self, RTLD_DI_LINKMAP, &programMap) == 0 && programMap == linkMap;
+    if (self)
+        ::dlclose(self);
+    return inProgram;
 }
 
 // The system libraries of the layer; they live as long as the process. The
@@ -200,8 +260,13 @@ HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
     constexpr DWORD kAsData =
         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
     if (!(dwFlags & kAsData)) {
-        SetLastError(ERROR_BAD_EXE_FORMAT);
-        return nullptr;
+        // Code is loaded only from a path, so that no search can find another file.
+        if (std::wcschr(lpLibFileName, L'/') == nullptr) {
+            SetLastError(ERROR_BAD_EXE_FORMAT);
+            return nullptr;
+        }
+        std::lock_guard lock(g_modulesMutex);
+        return LoadCodeModule(file);
     }
     std::lock_guard lock(g_modulesMutex);
     if (auto found = g_loaded.find(file); found != g_loaded.end()) {
@@ -215,6 +280,39 @@ HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
         g_handles.insert(module);
     }
     return module;
+}
+
+BOOL GetModuleHandleExW(DWORD dwFlags, LPCWSTR lpModuleName, HMODULE* phModule) {
+    if (phModule == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *phModule = nullptr;
+    if ((dwFlags & GET_MODULE_HANDLE_EX_FLAG_PIN) && (dwFlags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!(dwFlags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS)) {
+        // Named modules are the program's, which keeps no count.
+        *phModule = GetModuleHandleW(lpModuleName);
+        return *phModule != nullptr;
+    }
+    if (IsInProgram(lpModuleName)) {
+        *phModule = &Program();
+        return TRUE;
+    }
+    std::lock_guard lock(g_modulesMutex);
+    HMODULE module = FindCodeModule(lpModuleName);
+    if (!module) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return FALSE;
+    }
+    if (dwFlags & GET_MODULE_HANDLE_EX_FLAG_PIN)
+        module->pinned = true;
+    else if (!(dwFlags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT))
+        ++module->references;
+    *phModule = module;
+    return TRUE;
 }
 
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
@@ -259,6 +357,10 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
         return nullptr;
     }
     if (hModule != nullptr && lpProcName != nullptr && !IS_INTRESOURCE(lpProcName)) {
+        if (hModule->library) {
+            if (void* symbol = ::dlsym(hModule->library, lpProcName))
+                return reinterpret_cast<FARPROC>(symbol);
+        }
         for (const SystemExport& entry : hModule->exports)
             if (std::strcmp(entry.name, lpProcName) == 0 && !IsHidden(hModule->path.string(), entry.name))
                 return entry.function;
@@ -275,10 +377,15 @@ BOOL FreeLibrary(HMODULE hLibModule) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (--hLibModule->references == 0) {
+    if (--hLibModule->references == 0 && !hLibModule->pinned) {
         g_handles.erase(hLibModule);
-        g_loaded.erase(hLibModule->path);
-        ::munmap(hLibModule->mapping, hLibModule->mappingSize);
+        if (hLibModule->library) {
+            g_libraries.erase(hLibModule->path);
+            ::dlclose(hLibModule->library);
+        } else {
+            g_loaded.erase(hLibModule->path);
+            ::munmap(hLibModule->mapping, hLibModule->mappingSize);
+        }
         delete hLibModule;
     }
     return TRUE;
@@ -291,12 +398,25 @@ const ResourceImage* ModuleResources(HMODULE module) {
     if (module == nullptr || module == &program)
         return program.hasImage ? &program.image : nullptr;
     std::lock_guard lock(g_modulesMutex);
-    return g_handles.count(module) ? &module->image : nullptr;
+    return g_handles.count(module) && module->hasImage ? &module->image : nullptr;
 }
 
 const std::wstring& ProgramFilePath() {
     static const std::wstring path = Utf8ToWide(Program().path.string());
     return path;
+}
+
+CodeFileCheck CheckCodeFile(const std::wstring& path, bool folder) {
+    struct stat info {};
+    if (::stat(WideToUtf8(path).c_str(), &info) != 0)
+        return CodeFileCheck::Missing;
+    if (folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode))
+        return CodeFileCheck::WrongKind;
+    if (info.st_mode & (S_IWGRP | S_IWOTH))
+        return CodeFileCheck::WritableByOthers;
+    if (info.st_uid != ::geteuid() && info.st_uid != 0)
+        return CodeFileCheck::ForeignOwner;
+    return CodeFileCheck::Trusted;
 }
 
 void RegisterSystemLibrary(const char* name, std::initializer_list<SystemExport> exports) {
