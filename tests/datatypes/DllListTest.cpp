@@ -129,15 +129,17 @@ TEST_F(DllListTest, TakesRecordsByTheExportsAndFreesEachLibraryOnce) {
         for (std::size_t i = 0; i < records.size(); ++i)
             EXPECT_EQ(records[i]->m_module, c.keepsModule[i] ? held : nullptr) << "record " << i;
         EXPECT_EQ(multiCalls(), c.multiCalls);
-        if (!records.empty())
+        if (!records.empty()) {
             EXPECT_EQ(fs::path(folderAtCall()), m_startFolder);  // inside the export
+        }
         EXPECT_EQ(fs::current_path(), m_startFolder);
 
         list.UnloadDlls();
         EXPECT_TRUE(list.Records().empty());
-        EXPECT_EQ(LoadedModuleAt(reinterpret_cast<const void*>(folderAtCall)), held);
+        const void* inside = folderAtCall();  // the library's own data
+        EXPECT_EQ(LoadedModuleAt(inside), held);
         EXPECT_TRUE(FreeLibrary(held));
-        EXPECT_EQ(LoadedModuleAt(reinterpret_cast<const void*>(folderAtCall)), nullptr);
+        EXPECT_EQ(LoadedModuleAt(inside), nullptr);
         fs::remove(file);
     }
 }
@@ -170,8 +172,9 @@ TEST_F(DllListTest, SkipsWhatIsNotASafeRegularFileWithoutOpeningIt) {
     fs::permissions(Copy("both_exports", "d.orvx"), fs::perms::others_write, fs::perm_options::add);
     fs::permissions(Copy("both_exports", "e.orvx"), fs::perms::group_write, fs::perm_options::add);
     const bool asRoot = ::geteuid() == 0;
-    if (asRoot)
+    if (asRoot) {
         ASSERT_EQ(::chown(Copy("both_exports", "f.orvx").c_str(), 65534, 65534), 0);
+    }
 
     TestDllList list;
     EXPECT_EQ(Load(list), 1);
@@ -225,7 +228,9 @@ TEST_F(DllListTest, UnloadingLeavesRecordsThatDoNotOwnTheirModule) {
     list.UnloadDlls();
     EXPECT_TRUE(list.Records().empty());
     EXPECT_EQ(device.m_deviceImage.GetImage(), nullptr);
-    const void* address = reinterpret_cast<const void*>(GetProcAddress(module, "OrvTestMultiCalls"));
+    auto folderAtCall = reinterpret_cast<const char* (*)()>(GetProcAddress(module, "OrvTestFolderAtCall"));
+    ASSERT_NE(folderAtCall, nullptr);
+    const void* address = folderAtCall();  // the library's own data
     EXPECT_EQ(LoadedModuleAt(address), module);  // not freed by the list
     EXPECT_TRUE(FreeLibrary(module));
     EXPECT_EQ(LoadedModuleAt(address), nullptr);
