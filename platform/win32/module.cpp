@@ -53,7 +53,9 @@ namespace fs = std::filesystem;
 
 std::mutex g_modulesMutex;
 std::map<fs::path, HMODULE> g_loaded;  // by canonical path
-std::map<fs::path, HMODULE> g_libraries;  // extension libraries, by canonical path
+// Extension libraries, by canonical path. Never destroyed: a pinned library
+// stays loaded until the process ends.
+std::map<fs::path, HMODULE>& g_libraries = *new std::map<fs::path, HMODULE>;
 std::set<HMODULE> g_handles;
 
 fs::path ExecutablePath() {
