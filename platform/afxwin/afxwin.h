@@ -11,6 +11,8 @@
 #include "platform/afxwin/commonctrls.h"
 #include "platform/afxwin/controlbar.h"
 #include "platform/afxwin/controls.h"
+#include "platform/afxwin/dialog.h"
+#include "platform/afxwin/propertysheet.h"
 #include "platform/afxwin/dc.h"
 #include "platform/afxwin/doctemplate.h"
 #include "platform/afxwin/gdiobject.h"

@@ -457,7 +457,9 @@ int CWnd::RunModalLoop(DWORD dwFlags) {
                 return finish(-1);
             }
             CWinThread* thread = AfxGetThread();
-            if (msg.message != WM_KICKIDLE && !(thread && thread->PreTranslateMessage(&msg))) {
+            // Without a thread object the window and its controls still translate their keys.
+            if (msg.message != WM_KICKIDLE &&
+                !(thread ? thread->PreTranslateMessage(&msg) : WalkPreTranslateTree(m_hWnd, &msg))) {
                 ::TranslateMessage(&msg);
                 ::DispatchMessageW(&msg);
             }

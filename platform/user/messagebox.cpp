@@ -133,6 +133,19 @@ MessageBoxAnswerer SetProcessMessageBoxAnswerer(MessageBoxAnswerer answerer) {
     return previous;
 }
 
+MessageBoxAnswerer CurrentMessageBoxAnswerer() {
+    MessageBoxAnswerer answerer = user::CurrentThread().messageBoxAnswerer;
+    if (!answerer) {
+        std::lock_guard<std::mutex> lock(g_processAnswererLock);
+        answerer = g_processAnswerer;
+    }
+    return answerer;
+}
+
+bool PersonCanAnswer() {
+    return user::EnsureGui() && !user::IsOffscreen();
+}
+
 int DefaultMessageBoxAnswer(UINT type) {
     std::vector<int> ids = ButtonsOf(type);
     std::size_t index = (type & MB_DEFMASK) >> 8;
@@ -143,14 +156,10 @@ int DefaultMessageBoxAnswer(UINT type) {
 
 int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
     platform::MessageBoxRequest request{hWnd, lpText ? lpText : L"", lpCaption ? lpCaption : L"Error", uType};
-    platform::MessageBoxAnswerer answerer = platform::user::CurrentThread().messageBoxAnswerer;
-    if (!answerer) {
-        std::lock_guard<std::mutex> lock(g_processAnswererLock);
-        answerer = g_processAnswerer;
-    }
+    platform::MessageBoxAnswerer answerer = platform::CurrentMessageBoxAnswerer();
     if (answerer)
         return answerer(request);
-    if (!platform::user::EnsureGui() || platform::user::IsOffscreen()) {
+    if (!platform::PersonCanAnswer()) {
         // Nobody can answer: the default button, and a line saying so.
         std::fprintf(stderr, "message box without an answerer: %ls\n", request.text.c_str());
         return platform::DefaultMessageBoxAnswer(uType);

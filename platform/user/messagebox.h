@@ -67,6 +67,12 @@ struct MessageBoxRequest {
     std::wstring text;
     std::wstring caption;
     UINT type;
+    // A modal dialog or property sheet being answered instead (its caption
+    // above, no text): its controls are live, so the answerer may drive them
+    // before it returns the ID* of the button to press (0: none, the dialog
+    // ends itself or is cancelled once it idles with nothing to do). Null for
+    // a message box.
+    HWND dialog = nullptr;
 };
 
 // Answers a message box instead of a person: returns an ID* result.
@@ -78,6 +84,12 @@ using MessageBoxAnswerer = std::function<int(const MessageBoxRequest&)>;
 MessageBoxAnswerer SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
 // The same for every thread that has no answerer of its own.
 MessageBoxAnswerer SetProcessMessageBoxAnswerer(MessageBoxAnswerer answerer);
+
+// The answerer for the calling thread: its own, else the process's; empty
+// when there is none.
+MessageBoxAnswerer CurrentMessageBoxAnswerer();
+// Whether a person can answer a modal window: not offscreen, nor without a desktop.
+bool PersonCanAnswer();
 
 // The button a box of this type takes by default (MB_DEFBUTTON*).
 int DefaultMessageBoxAnswer(UINT type);

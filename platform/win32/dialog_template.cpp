@@ -72,6 +72,37 @@ private:
     bool m_ok = true;
 };
 
+// Writes a template field by field in little-endian 16-bit units.
+class Writer {
+public:
+    template <class T>
+    void Write(T value) {
+        const auto* bytes = reinterpret_cast<const BYTE*>(&value);
+        m_bytes.insert(m_bytes.end(), bytes, bytes + sizeof value);
+    }
+    void WriteText(const std::wstring& text) {
+        for (char16_t unit : WideToUtf16(text))
+            Write<char16_t>(unit);
+        Write<char16_t>(0);
+    }
+    void WriteNameOrOrdinal(const NameOrOrdinal& field) {
+        if (field.isOrdinal) {
+            Write<WORD>(0xFFFF);
+            Write<WORD>(field.ordinal);
+        } else {
+            WriteText(field.text);
+        }
+    }
+    void AlignTo4() {
+        while (m_bytes.size() % 4)
+            m_bytes.push_back(0);
+    }
+    std::vector<BYTE> Take() { return std::move(m_bytes); }
+
+private:
+    std::vector<BYTE> m_bytes;
+};
+
 }  // namespace
 
 bool ReadDialogTemplate(const void* data, std::size_t size, DialogTemplate* dialog) {
@@ -81,11 +112,20 @@ bool ReadDialogTemplate(const void* data, std::size_t size, DialogTemplate* dial
     DialogTemplate d;
     d.version = in.Read<WORD>();
     d.signature = in.Read<WORD>();
-    if (!in.ok() || d.version != 1 || d.signature != 0xFFFF)
+    if (!in.ok())
         return false;
-    d.helpId = in.Read<DWORD>();
-    d.exStyle = in.Read<DWORD>();
-    d.style = in.Read<DWORD>();
+    // The classic form has no help ids, 16-bit item ids and a font of size and face only.
+    const bool extended = d.version == 1 && d.signature == 0xFFFF;
+    if (extended) {
+        d.helpId = in.Read<DWORD>();
+        d.exStyle = in.Read<DWORD>();
+        d.style = in.Read<DWORD>();
+    } else {
+        in = Reader(static_cast<const BYTE*>(data), size);
+        d.version = d.signature = 0;
+        d.style = in.Read<DWORD>();
+        d.exStyle = in.Read<DWORD>();
+    }
     const WORD count = in.Read<WORD>();
     d.x = in.Read<SHORT>();
     d.y = in.Read<SHORT>();
@@ -97,22 +137,29 @@ bool ReadDialogTemplate(const void* data, std::size_t size, DialogTemplate* dial
     if (d.style & kSetFont) {
         d.hasFont = true;
         d.pointSize = in.Read<WORD>();
-        d.weight = in.Read<WORD>();
-        d.italic = in.Read<BYTE>();
-        d.charset = in.Read<BYTE>();
+        if (extended) {
+            d.weight = in.Read<WORD>();
+            d.italic = in.Read<BYTE>();
+            d.charset = in.Read<BYTE>();
+        }
         d.typeface = in.ReadText();
     }
     for (WORD i = 0; i < count && in.ok(); ++i) {
         in.AlignTo4();
         DialogItemTemplate item;
-        item.helpId = in.Read<DWORD>();
-        item.exStyle = in.Read<DWORD>();
-        item.style = in.Read<DWORD>();
+        if (extended) {
+            item.helpId = in.Read<DWORD>();
+            item.exStyle = in.Read<DWORD>();
+            item.style = in.Read<DWORD>();
+        } else {
+            item.style = in.Read<DWORD>();
+            item.exStyle = in.Read<DWORD>();
+        }
         item.x = in.Read<SHORT>();
         item.y = in.Read<SHORT>();
         item.cx = in.Read<SHORT>();
         item.cy = in.Read<SHORT>();
-        item.id = in.Read<DWORD>();
+        item.id = extended ? in.Read<DWORD>() : in.Read<WORD>();
         item.windowClass = in.ReadNameOrOrdinal();
         item.title = in.ReadNameOrOrdinal();
         item.creationData = in.ReadBytes(in.Read<WORD>());
@@ -122,6 +169,64 @@ bool ReadDialogTemplate(const void* data, std::size_t size, DialogTemplate* dial
         return false;
     *dialog = std::move(d);
     return true;
+}
+
+std::vector<BYTE> WriteDialogTemplate(const DialogTemplate& d) {
+    const bool extended = d.signature == 0xFFFF;
+    const DWORD style = d.hasFont ? d.style | kSetFont : d.style & ~kSetFont;
+    Writer out;
+    if (extended) {
+        out.Write<WORD>(1);
+        out.Write<WORD>(0xFFFF);
+        out.Write<DWORD>(d.helpId);
+        out.Write<DWORD>(d.exStyle);
+        out.Write<DWORD>(style);
+    } else {
+        out.Write<DWORD>(style);
+        out.Write<DWORD>(d.exStyle);
+    }
+    out.Write<WORD>(static_cast<WORD>(d.items.size()));
+    out.Write<SHORT>(d.x);
+    out.Write<SHORT>(d.y);
+    out.Write<SHORT>(d.cx);
+    out.Write<SHORT>(d.cy);
+    out.WriteNameOrOrdinal(d.menu);
+    out.WriteNameOrOrdinal(d.windowClass);
+    out.WriteText(d.title);
+    if (d.hasFont) {
+        out.Write<WORD>(d.pointSize);
+        if (extended) {
+            out.Write<WORD>(d.weight);
+            out.Write<BYTE>(d.italic);
+            out.Write<BYTE>(d.charset);
+        }
+        out.WriteText(d.typeface);
+    }
+    for (const DialogItemTemplate& item : d.items) {
+        out.AlignTo4();
+        if (extended) {
+            out.Write<DWORD>(item.helpId);
+            out.Write<DWORD>(item.exStyle);
+            out.Write<DWORD>(item.style);
+        } else {
+            out.Write<DWORD>(item.style);
+            out.Write<DWORD>(item.exStyle);
+        }
+        out.Write<SHORT>(item.x);
+        out.Write<SHORT>(item.y);
+        out.Write<SHORT>(item.cx);
+        out.Write<SHORT>(item.cy);
+        if (extended)
+            out.Write<DWORD>(item.id);
+        else
+            out.Write<WORD>(static_cast<WORD>(item.id));
+        out.WriteNameOrOrdinal(item.windowClass);
+        out.WriteNameOrOrdinal(item.title);
+        out.Write<WORD>(static_cast<WORD>(item.creationData.size()));
+        for (BYTE b : item.creationData)
+            out.Write<BYTE>(b);
+    }
+    return out.Take();
 }
 
 }  // namespace platform

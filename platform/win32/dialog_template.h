@@ -1,6 +1,8 @@
-// Reading a dialog template in its documented extended layout (DLGTEMPLATEEX
-// with DLGITEMTEMPLATEEX items), the form the resource compiler writes: for the
-// dialog manager and for code that reads templates.
+// Reading and writing a dialog template in its documented layouts: the
+// extended one (DLGTEMPLATEEX with DLGITEMTEMPLATEEX items), the form the
+// resource compiler writes, and the classic one (DLGTEMPLATE with
+// DLGITEMTEMPLATE items): for the dialog manager and for code that reads
+// and rewrites templates.
 #pragma once
 
 #include <cstddef>
@@ -33,8 +35,8 @@ struct DialogItemTemplate {
 };
 
 struct DialogTemplate {
-    WORD version = 0;    // 1
-    WORD signature = 0;  // 0xFFFF
+    WORD version = 0;    // 1 in the extended form, 0 in the classic one
+    WORD signature = 0;  // 0xFFFF in the extended form, 0 in the classic one
     DWORD helpId = 0;
     DWORD exStyle = 0;
     DWORD style = 0;
@@ -52,7 +54,12 @@ struct DialogTemplate {
     std::vector<DialogItemTemplate> items;
 };
 
-// Reads size bytes at data; false when they are not a whole extended template.
+// Reads size bytes at data in either form; false when they are not a whole
+// template. The classic form has no help ids, weight, italic or character set.
 bool ReadDialogTemplate(const void* data, std::size_t size, DialogTemplate* dialog);
+
+// The bytes of a template in the form its signature names; DS_SETFONT
+// follows hasFont.
+std::vector<BYTE> WriteDialogTemplate(const DialogTemplate& dialog);
 
 }  // namespace platform

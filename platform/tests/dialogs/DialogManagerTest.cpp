@@ -1,0 +1,258 @@
+#include "DialogTest.h"
+
+#include "platform/user/simulate.h"
+#include "platform/win32/dialog_template.h"
+
+namespace dialogs_test {
+namespace {
+
+// One dialog with a control by ordinal (the edit) and one by class name (the progress bar).
+std::string LayoutScript(int points) {
+    return "100 DIALOGEX 10, 10, 200, 100\n"
+           "STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION\n"
+           "CAPTION \"Layout\"\n"
+           "FONT " + std::to_string(points) + ", \"MS Shell Dlg\", 400, 0, 0x1\n"
+           "BEGIN\n"
+           "    EDITTEXT 1001, 10, 20, 80, 14\n"
+           "    CONTROL \"\", 1002, \"msctls_progress32\", 0, 10, 40, 180, 10\n"
+           "    DEFPUSHBUTTON \"OK\", IDOK, 140, 80, 50, 14\n"
+           "END\n";
+}
+
+TEST_F(DialogTest, TemplateIsLaidOutInItsFontsDialogUnitsInEitherForm) {
+    struct Laid {
+        RECT edit, progress, client;
+    };
+    auto layOut = [&](HINSTANCE module, const void* bytes) {
+        HWND dialog = CreateDialogIndirectParamW(module, static_cast<LPCDLGTEMPLATEW>(bytes), owner_, nullptr, 0);
+        EXPECT_NE(dialog, nullptr);
+        wchar_t cls[32] = {};
+        GetClassNameW(GetDlgItem(dialog, 1002), cls, 32);
+        EXPECT_STREQ(cls, L"msctls_progress32");
+        Laid laid{RectIn(dialog, 1001), RectIn(dialog, 1002), {}};
+        GetClientRect(dialog, &laid.client);
+        // The controls are where MapDialogRect puts their template rectangles.
+        RECT expected{10, 20, 90, 34};
+        MapDialogRect(dialog, &expected);
+        EXPECT_EQ(laid.edit.left, expected.left);
+        EXPECT_EQ(laid.edit.bottom, expected.bottom);
+        DestroyWindow(dialog);
+        return laid;
+    };
+    std::vector<Laid> sizes;
+    for (int points : {8, 16}) {
+        gdi_test::ResourceModule resources;
+        HINSTANCE module = resources.Compile(LayoutScript(points));
+        HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(100), RT_DIALOG);
+        const void* bytes = LockResource(LoadResource(module, found));
+        Laid extended = layOut(module, bytes);
+        // The same template in the classic form lays out the same.
+        platform::DialogTemplate parsed;
+        ASSERT_TRUE(platform::ReadDialogTemplate(bytes, SizeofResource(module, found), &parsed));
+        parsed.version = parsed.signature = 0;
+        std::vector<BYTE> classic = platform::WriteDialogTemplate(parsed);
+        Laid fromClassic = layOut(module, classic.data());
+        EXPECT_TRUE(EqualRect(&extended.edit, &fromClassic.edit));
+        EXPECT_TRUE(EqualRect(&extended.client, &fromClassic.client));
+        sizes.push_back(extended);
+    }
+    // Twice the font: about twice the pixels for the same dialog units.
+    const int small = sizes[0].progress.right - sizes[0].progress.left;
+    const int large = sizes[1].progress.right - sizes[1].progress.left;
+    EXPECT_GT(large, small * 3 / 2);
+    EXPECT_GT(sizes[1].client.bottom, sizes[0].client.bottom * 3 / 2);
+}
+
+// The dialog of the modal tests: it ends on IDOK and IDCANCEL with their ids.
+INT_PTR CALLBACK EndingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        EndDialog(dialog, LOWORD(wParam) == IDOK ? 42 : 7);
+        return TRUE;
+    }
+    return message == WM_INITDIALOG;
+}
+
+TEST_F(DialogTest, OwnerIsDisabledWhileModalAndEnabledAgainHoweverTheDialogEnds) {
+    HINSTANCE module = Compile(LayoutScript(8));
+    struct Case {
+        const char* name;
+        bool answerer;
+        std::function<int(HWND dialog)> answer;
+        INT_PTR result;
+    };
+    const Case cases[] = {
+        {"the answer presses OK", true, [](HWND) { return IDOK; }, 42},
+        {"the answerer clicks Cancel itself", true,
+         [](HWND d) {
+             SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+             return IDOK;
+         },
+         7},
+        {"the dialog is destroyed", true,
+         [](HWND d) {
+             DestroyWindow(d);
+             return IDOK;
+         },
+         0},
+        {"offscreen without an answerer it is cancelled", false, nullptr, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ownerEnabledMeanwhile = true;
+        int focusMeanwhile = 0;
+        if (c.answerer)
+            Answer([&](const platform::MessageBoxRequest& r) {
+                ownerEnabledMeanwhile = IsWindowEnabled(owner_);
+                focusMeanwhile = GetDlgCtrlID(GetFocus());
+                EXPECT_EQ(r.caption, L"Layout");
+                return c.answer(r.dialog);
+            });
+        else
+            platform::SetMessageBoxAnswerer(nullptr);
+        HWND child = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, owner_, nullptr,
+                                     nullptr, nullptr);
+        EXPECT_EQ(DialogBoxParamW(module, MAKEINTRESOURCEW(100), child, &EndingProc, 0), c.result);
+        EXPECT_TRUE(IsWindowEnabled(owner_));
+        if (c.answerer) {
+            EXPECT_FALSE(ownerEnabledMeanwhile);
+            // WM_INITDIALOG answered TRUE: the first tab stop, the edit, has the focus.
+            EXPECT_EQ(focusMeanwhile, 1001);
+        }
+        DestroyWindow(child);
+    }
+    EXPECT_EQ(DialogBoxParamW(module, MAKEINTRESOURCEW(999), owner_, &EndingProc, 0), -1);
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+}
+
+// A parent that is no dialog: its commands are recorded.
+struct Command {
+    UINT id;
+    LPARAM lParam;
+};
+std::vector<Command> g_commands;
+
+LRESULT CALLBACK RecordingParent(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED)
+        g_commands.push_back({LOWORD(wParam), lParam});
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+class KeyTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = RecordingParent;
+        wc.lpszClassName = L"DialogKeyParent";
+        RegisterClassW(&wc);
+        pane_ = CreateWindowExW(0, L"DialogKeyParent", L"", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr,
+                                nullptr, nullptr, nullptr);
+        auto make = [&](LPCWSTR cls, LPCWSTR text, DWORD style, int id) {
+            return CreateWindowExW(0, cls, text, style | WS_CHILD | WS_VISIBLE, 10, 10 + 20 * id % 200, 80, 18, pane_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+        };
+        make(L"Static", L"&Name:", SS_LEFT, 11);
+        make(L"Edit", L"", WS_TABSTOP | ES_AUTOHSCROLL, 12);
+        make(L"Button", L"&Fast", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 13);
+        make(L"Button", L"&Safe", BS_AUTORADIOBUTTON, 14);
+        make(L"Button", L"S&low", BS_AUTORADIOBUTTON | WS_DISABLED, 15);
+        make(L"Button", L"&Backup", BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, 16);
+        make(L"Edit", L"", WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 17);
+        make(L"Button", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK);
+        make(L"Button", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL);
+        SetActiveWindow(pane_);
+        Pump();
+    }
+    void TearDown() override {
+        DestroyWindow(pane_);
+        DialogTest::TearDown();
+    }
+    // Simulated keys, pumped through IsDialogMessageW as a tool box's loop does.
+    void Keys(const std::vector<int>& keys) {
+        for (int vk : keys)
+            platform::SimulateKey(vk, true);
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+            platform::SimulateKey(*it, false);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!IsDialogMessageW(pane_, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+    }
+    HWND pane_ = nullptr;
+};
+
+TEST_F(KeyTest, KeysMoveTheFocusPressButtonsAndGoToControlsThatAskForThem) {
+    struct Case {
+        const char* name;
+        int focus;               // control id with the focus before
+        std::vector<int> keys;   // held together, in order
+        int focusAfter;
+        int command;             // the BN_CLICKED command the parent hears, 0: none
+        bool commandHasButton;   // its lParam is the button
+        int checked;             // a radio or check box checked afterwards, 0: none asked
+    };
+    const Case cases[] = {
+        {"Tab goes to the next tab stop", 12, {VK_TAB}, 13, 0, false, 0},
+        {"Shift+Tab goes back", 13, {VK_SHIFT, VK_TAB}, 12, 0, false, 0},
+        {"Tab wraps round from the last tab stop", IDCANCEL, {VK_TAB}, 12, 0, false, 0},
+        {"Down moves in the radio group and checks", 13, {VK_DOWN}, 14, 14, true, 14},
+        {"Down skips a disabled button and wraps to the group's start", 14, {VK_DOWN}, 13, 13, true, 13},
+        {"Up wraps backwards", 13, {VK_UP}, 14, 14, true, 14},
+        {"Enter in an edit presses the default button", 12, {VK_RETURN}, 12, IDOK, true, 0},
+        {"Enter on a push button presses it", IDCANCEL, {VK_RETURN}, IDCANCEL, IDCANCEL, true, 0},
+        {"Enter goes to an edit that wants it", 17, {VK_RETURN}, 17, 0, false, 0},
+        {"Escape sends IDCANCEL with lParam 0", 12, {VK_ESCAPE}, 12, IDCANCEL, false, 0},
+        {"Alt+mnemonic of a label goes to the control after it", 16, {VK_MENU, 'N'}, 12, 0, false, 0},
+        {"Alt+mnemonic of a check box presses it", 12, {VK_MENU, 'B'}, 16, 16, true, 16},
+        {"a mnemonic letter presses a button where no characters are taken", 13, {'B'}, 16, 16, true, 16},
+        {"a letter typed into an edit stays there", 12, {'B'}, 12, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckRadioButton(pane_, 13, 15, 13);
+        CheckDlgButton(pane_, 16, BST_UNCHECKED);
+        SetDlgItemTextW(pane_, 12, L"");
+        SetFocus(GetDlgItem(pane_, c.focus));
+        Pump();
+        g_commands.clear();
+        Keys(c.keys);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), c.focusAfter);
+        if (c.command) {
+            ASSERT_EQ(g_commands.size(), 1u);
+            EXPECT_EQ(g_commands[0].id, static_cast<UINT>(c.command));
+            EXPECT_EQ(g_commands[0].lParam != 0, c.commandHasButton);
+        } else {
+            EXPECT_TRUE(g_commands.empty());
+        }
+        if (c.checked)
+            EXPECT_EQ(IsDlgButtonChecked(pane_, c.checked), BST_CHECKED);
+    }
+    EXPECT_EQ(Text(pane_, 12), L"b");
+}
+
+TEST_F(KeyTest, DialogNumbersReadWholeOrNotAtAll) {
+    struct Case {
+        const wchar_t* text;
+        BOOL isSigned;
+        UINT value;
+        BOOL translated;
+    };
+    const Case cases[] = {
+        {L" 42 ", FALSE, 42, TRUE},       {L"-5", TRUE, static_cast<UINT>(-5), TRUE},
+        {L"-5", FALSE, 0, FALSE},         {L"12x", TRUE, 0, FALSE},
+        {L"", TRUE, 0, FALSE},            {L"4294967295", FALSE, 4294967295u, TRUE},
+        {L"4294967296", FALSE, 0, FALSE}, {L"2147483648", TRUE, 0, FALSE},
+    };
+    for (const Case& c : cases) {
+        SetDlgItemTextW(pane_, 12, c.text);
+        BOOL translated = !c.translated;
+        EXPECT_EQ(GetDlgItemInt(pane_, 12, &translated, c.isSigned), c.value) << c.text;
+        EXPECT_EQ(translated, c.translated) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace dialogs_test
