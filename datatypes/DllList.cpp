@@ -64,7 +64,18 @@ int CDllList::LoadDlls(LPCWSTR folder, LPCWSTR pattern, bool checkSigner, LPCSTR
             HMODULE module = LoadLibraryW(path.c_str());
             if (module == nullptr)
                 continue;
-            int added = AddRecords(module, found.cFileName, singleEntryName, interfaceNumber, multiEntryName);
+            // A library whose export throws is dropped with the records it gave
+            // so far: they live in the library, which is freed.
+            const INT_PTR before = m_dlls.GetSize();
+            int added = 0;
+            try {
+                added = AddRecords(module, found.cFileName, singleEntryName, interfaceNumber, multiEntryName);
+            } catch (...) {
+                LogMessage(CAT_INIT, L"CDllList::LoadDlls() - %s skipped: its export threw an exception\n",
+                           path.c_str());
+                m_dlls.SetSize(before);
+                added = 0;
+            }
             if (added == 0)
                 FreeLibrary(module);
             total += added;

@@ -24,7 +24,8 @@ public:
     // full path, and asks it for its records: through the single-entry export,
     // else the multi-entry export (index 0, 1, ...) when a name is given.
     // Records that answer with the interface number are appended; a library
-    // that gives none is freed at once. Files and folders that another user
+    // that gives none is freed at once, as is one whose export throws (with the
+    // records it gave). Files and folders that another user
     // could have written are skipped with a line in the start-up log. With
     // checkSigner, only libraries with the maker's signature are loaded. The
     // current directory is never changed. Returns the number of records added.

@@ -96,7 +96,7 @@ protected:
 };
 
 // Each kind of library alone in the folder: the records taken, which of them
-// keep the module handle, whether the multi-entry export was asked, and that
+// keep the module handle, how often the multi-entry export was asked, and that
 // the list frees the library exactly once. The test holds a reference of its
 // own, so a library freed twice is gone before the test lets go, and one that
 // was never freed stays after.
@@ -111,6 +111,9 @@ TEST_F(DllListTest, TakesRecordsByTheExportsAndFreesEachLibraryOnce) {
         {"both_exports", {true}, 0},                   // the single export wins; the multi one is not asked
         {"wrong_single_two_multi", {false, true}, 3},  // records 0 and 1; index 2 ends the list
         {"no_exports", {}, 0},
+        {"no_record", {}, 0},          // the right number without a record
+        {"throwing_single", {}, 0},
+        {"multi_throws_at_1", {}, 2},  // record 0 is dropped with its library
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.module);
@@ -144,17 +147,20 @@ TEST_F(DllListTest, TakesRecordsByTheExportsAndFreesEachLibraryOnce) {
     }
 }
 
+// One broken library does not stop the others.
 TEST_F(DllListTest, LoadsEveryMatchInNameOrderAndSkipsWhatIsNoLibrary) {
     Copy("single_entry", "a.orvx");
-    Copy("wrong_single_two_multi", "b.orvx");
-    std::ofstream(m_folder / "c.orvx") << "no library\n";
-    Copy("no_exports", "d.orvx");
-    Copy("single_entry", "e.other");  // does not match
+    Copy("multi_throws_at_1", "b.orvx");
+    Copy("wrong_single_two_multi", "c.orvx");
+    std::ofstream(m_folder / "d.orvx") << "no library\n";
+    Copy("no_exports", "e.orvx");
+    Copy("single_entry", "f.other");  // does not match
 
     TestDllList list;
     EXPECT_EQ(Load(list), 3);
     EXPECT_EQ(list.Records().size(), 3u);
-    EXPECT_EQ(LoadedModules(), (std::vector<std::string>{"single_entry", "wrong_single_two_multi", "no_exports"}));
+    EXPECT_EQ(LoadedModules(), (std::vector<std::string>{"single_entry", "multi_throws_at_1", "wrong_single_two_multi",
+                                                         "no_exports"}));
     // A second call appends.
     EXPECT_EQ(Load(list, false, L"a.orvx"), 1);
     EXPECT_EQ(list.Records().size(), 4u);

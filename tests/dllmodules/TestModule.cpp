@@ -1,14 +1,17 @@
 // A small extension library for the module-list tests. Its exports are chosen
 // at build time:
 //   ORV_SINGLE  0: no single-entry export; 1: answers with the interface
-//               number; 2: answers with another number.
+//               number; 2: answers with another number; 3: answers with the
+//               interface number but gives no record; 4: throws.
 //   ORV_MULTI   how many records the multi-entry export gives (0: no export).
+//   ORV_MULTI_THROW  the index at which the multi-entry export throws, if any.
 // It notes its loading in the file that ORV_TEST_LOAD_LOG names, and the
 // current directory at each call of an export.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "datatypes/DllInfo.h"
 #include "platform/win32/module.h"
@@ -49,14 +52,29 @@ ORV_EXPORT int OrvTestMultiCalls() { return g_multiCalls; }
 
 #if ORV_SINGLE
 ORV_EXPORT int GetOrvTestDllInfo(CDllInfo** info) {
-    *info = Fill(g_records[0]);
-    return ORV_SINGLE == 1 ? kInterfaceNumber : kInterfaceNumber + 1;
+    switch (ORV_SINGLE) {
+    case 1:
+        *info = Fill(g_records[0]);
+        return kInterfaceNumber;
+    case 2:
+        *info = Fill(g_records[0]);
+        return kInterfaceNumber + 1;
+    case 3:
+        *info = nullptr;
+        return kInterfaceNumber;
+    default:
+        throw std::runtime_error("broken library");
+    }
 }
 #endif
 
 #if ORV_MULTI
 ORV_EXPORT int GetOrvTestMultiDllInfo(CDllInfo** info, unsigned int index) {
     ++g_multiCalls;
+#ifdef ORV_MULTI_THROW
+    if (index == ORV_MULTI_THROW)
+        throw std::runtime_error("broken library");
+#endif
     if (index >= ORV_MULTI)
         return 0;
     *info = Fill(g_records[index]);
