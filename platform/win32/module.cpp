@@ -151,12 +151,20 @@ HMODULE LoadCodeModule(const fs::path& file) {
     return module;
 }
 
+// The loaded object (the program or a shared object) that holds an address, or null.
+const struct link_map* LinkMapAt(const void* address) {
+    Dl_info info{};
+    struct link_map* linkMap = nullptr;
+    if (::dladdr1(address, &info, reinterpret_cast<void**>(&linkMap), RTLD_DL_LINKMAP) == 0)
+        return nullptr;
+    return linkMap;
+}
+
 // The loaded extension library that holds an address, or null. The caller
 // holds g_modulesMutex.
 HMODULE FindCodeModule(const void* address) {
-    Dl_info info{};
-    struct link_map* linkMap = nullptr;
-    if (::dladdr1(address, &info, reinterpret_cast<void**>(&linkMap), RTLD_DL_LINKMAP) == 0 || !linkMap)
+    const struct link_map* linkMap = LinkMapAt(address);
+    if (!linkMap)
         return nullptr;
     for (const auto& [path, module] : g_libraries)
         if (module->linkMap == linkMap)
@@ -166,9 +174,8 @@ HMODULE FindCodeModule(const void* address) {
 
 // Whether an address lies in the program's own image.
 bool IsInProgram(const void* address) {
-    Dl_info info{};
-    struct link_map* linkMap = nullptr;
-    if (::dladdr1(address, &info, reinterpret_cast<void**>(&linkMap), RTLD_DL_LINKMAP) == 0 || !linkMap)
+    const struct link_map* linkMap = LinkMapAt(address);
+    if (!linkMap)
         return false;
     void* self = ::dlopen(nullptr, RTLD_NOW);
     struct link_map* programMap = nullptr;
