@@ -125,11 +125,15 @@ HMODULE MapModule(const fs::path& file) {
 }
 
 // Loads a shared object as code; null with the last error set on failure.
-// The caller holds g_modulesMutex.
+// The library's constructors run outside g_modulesMutex, so that they may call
+// the module functions themselves.
 HMODULE LoadCodeModule(const fs::path& file) {
-    if (auto found = g_libraries.find(file); found != g_libraries.end()) {
-        ++found->second->references;
-        return found->second;
+    {
+        std::lock_guard lock(g_modulesMutex);
+        if (auto found = g_libraries.find(file); found != g_libraries.end()) {
+            ++found->second->references;
+            return found->second;
+        }
     }
     void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     struct link_map* linkMap = nullptr;
@@ -140,6 +144,14 @@ HMODULE LoadCodeModule(const fs::path& file) {
             ::dlclose(library);
         SetLastError(ERROR_BAD_EXE_FORMAT);
         return nullptr;
+    }
+    std::unique_lock lock(g_modulesMutex);
+    if (auto found = g_libraries.find(file); found != g_libraries.end()) {
+        // Another thread loaded it meanwhile: keep its handle.
+        ++found->second->references;
+        lock.unlock();
+        ::dlclose(library);
+        return found->second;
     }
     auto* module = new HINSTANCE__;
     module->path = file;
@@ -274,7 +286,6 @@ HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
             SetLastError(ERROR_BAD_EXE_FORMAT);
             return nullptr;
         }
-        std::lock_guard lock(g_modulesMutex);
         return LoadCodeModule(file);
     }
     std::lock_guard lock(g_modulesMutex);
@@ -381,22 +392,28 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
 BOOL FreeLibrary(HMODULE hLibModule) {
     if (hLibModule == &Program() || IsSystemLibrary(hLibModule))
         return TRUE;
-    std::lock_guard lock(g_modulesMutex);
-    if (hLibModule == nullptr || g_handles.count(hLibModule) == 0) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if (--hLibModule->references == 0 && !hLibModule->pinned) {
+    void* library = nullptr;
+    {
+        std::lock_guard lock(g_modulesMutex);
+        if (hLibModule == nullptr || g_handles.count(hLibModule) == 0) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        if (--hLibModule->references > 0 || hLibModule->pinned)
+            return TRUE;
         g_handles.erase(hLibModule);
         if (hLibModule->library) {
             g_libraries.erase(hLibModule->path);
-            ::dlclose(hLibModule->library);
+            library = hLibModule->library;
         } else {
             g_loaded.erase(hLibModule->path);
             ::munmap(hLibModule->mapping, hLibModule->mappingSize);
         }
         delete hLibModule;
     }
+    // The library's destructors run outside the lock, as its constructors do.
+    if (library)
+        ::dlclose(library);
     return TRUE;
 }
 

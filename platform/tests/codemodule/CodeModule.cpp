@@ -1,6 +1,7 @@
 // A shared object for the module tests: it finds its own module handle from
 // an address of its own, as an extension library does, and counts how often
-// it was loaded and unloaded in a file that ORV_TEST_CODE_MODULE_LOG names.
+// it was loaded and unloaded in a file that ORV_TEST_CODE_MODULE_LOG names;
+// it also asks for its handle while it loads and unloads.
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,8 +22,22 @@ void Note(const char* event) {
     }
 }
 
-__attribute__((constructor)) void OnLoad() { Note("load"); }
-__attribute__((destructor)) void OnUnload() { Note("unload"); }
+// Asking for its own module while it loads or unloads must not hang; the
+// handle is not known yet (no longer) then.
+void AskForOwnModule() {
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&g_value), &module);
+}
+
+__attribute__((constructor)) void OnLoad() {
+    AskForOwnModule();
+    Note("load");
+}
+__attribute__((destructor)) void OnUnload() {
+    AskForOwnModule();
+    Note("unload");
+}
 
 }  // namespace
 
