@@ -28,7 +28,7 @@ int g_multiCalls = 0;
 
 // Fills the record's module handle from an address of its own, as a library
 // does, and notes the current directory.
-CDllInfo* Fill(CDllInfo& record) {
+[[maybe_unused]] CDllInfo* Fill(CDllInfo& record) {
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        reinterpret_cast<LPCWSTR>(&record), &record.m_module);
     if (::getcwd(g_folderAtCall, sizeof g_folderAtCall) == nullptr)
