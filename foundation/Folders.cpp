@@ -1,7 +1,7 @@
 #include "foundation/Folders.h"
 
 #include "foundation/PathHelpers.h"
-#include "platform/afxwin/doctemplate.h"
+#include "platform/afxwin/docview.h"
 #include "platform/afxwin/winthread.h"
 
 #include <array>

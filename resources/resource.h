@@ -35,6 +35,10 @@
 #define IDS_NO_ENUMERATION 10040
 #define IDS_SEARCH_CUE 10090
 
+// Property grid: the 9 x 9 monochrome expand boxes of group headings
+#define IDB_GROUP_COLLAPSED 12000
+#define IDB_GROUP_EXPANDED 12001
+
 // Data type names
 #define IDS_DATA_TYPE_WITH_BITS 10500
 #define IDS_DATA_TYPE_UNKNOWN 10501

@@ -1,6 +1,7 @@
 // CWinApp: the application object, its message boxes, wait cursor and
 // profile; the program's start.
 #include "platform/afxwin/internal/state.h"
+#include "platform/afxwin/docview.h"
 
 #include "platform/win32/thread.h"
 
@@ -28,7 +29,11 @@ CWinApp::CWinApp(LPCTSTR lpszAppName) {
 }
 
 CWinApp::~CWinApp() {
-    DeleteDocTemplates();
+    // The templates are the application's; their documents are closed by now.
+    while (!m_templateList.IsEmpty())
+        delete m_templateList.RemoveHead();
+    delete m_pRecentFileList;
+    m_pRecentFileList = nullptr;
     if (g_app == this)
         g_app = nullptr;
     if (m_namedApplication)
@@ -39,7 +44,10 @@ BOOL CWinApp::InitApplication() { return TRUE; }
 
 BOOL CWinApp::InitInstance() { return TRUE; }
 
-int CWinApp::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }
+int CWinApp::ExitInstance() {
+    SaveStdProfileSettings();
+    return static_cast<int>(m_msgCur.wParam);
+}
 
 int CWinApp::Run() {
     // Without a main window nothing could end the loop.

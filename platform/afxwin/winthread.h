@@ -3,6 +3,8 @@
 // user interface; and the class library's global functions around them.
 #pragma once
 
+#include "platform/afxwin/commandline.h"
+#include "platform/afxwin/recentfiles.h"
 #include "platform/afxwin/wnd.h"
 #include "platform/mfc/appname.h"
 #include "platform/mfc/registry_profile.h"
@@ -78,6 +80,9 @@ private:
     HANDLE m_hStarted = nullptr;  // set once the new thread's queue exists
 };
 
+class CDocTemplate;
+class CDocument;
+
 class CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
 
@@ -98,12 +103,6 @@ public:
     // nCode 1 shows the wait cursor, -1 takes it back, 0 shows it again.
     virtual void DoWaitCursor(int nCode);
 
-    // Document templates (doctemplate.h), owned by the application, in the
-    // order they were added.
-    void AddDocTemplate(CDocTemplate* pTemplate);
-    POSITION GetFirstDocTemplatePosition() const;
-    CDocTemplate* GetNextDocTemplate(POSITION& rPosition) const;
-
     // The application's profile in the registry.
     void SetRegistryKey(LPCTSTR lpszRegistryKey);
     void SetRegistryKey(UINT nIDRegistryKey);
@@ -115,6 +114,38 @@ public:
     BOOL WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
     BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
     BOOL WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE pData, UINT nBytes);
+
+    // --- Documents ----------------------------------------------------------
+    // The application owns its templates and deletes them at its end.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    POSITION GetFirstDocTemplatePosition() const;
+    CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+    int GetOpenDocumentCount();
+    // Opens the file, or activates the document that already has it: the
+    // template that matches it best opens it. Null when it fails.
+    virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
+    virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName, BOOL bAddToMRU);
+    virtual void AddToRecentFileList(LPCTSTR lpszPathName);
+    // Asks every document whether it may close; FALSE when one refuses.
+    virtual BOOL SaveAllModified();
+    void CloseAllDocuments(BOOL bEndSession);
+
+    // The recent-file list of nMaxMRU entries (0: none), read from the
+    // section "Recent File List"; ExitInstance writes it back.
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    void SaveStdProfileSettings();
+    CRecentFileList* m_pRecentFileList = nullptr;
+
+    // --- The command line -------------------------------------------------------
+    // Hands each argument to rCmdInfo: one that begins with '-', or with '/'
+    // and holds no other '/', is a switch (a full path is not). A command line
+    // with an argument that is not valid UTF-8 is refused as a whole: nothing
+    // is parsed and nothing opened.
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    // Does what the command line asks: a new document, a file opened, nothing.
+    // An automation start leaves the program to its client (not under the
+    // user's control). FALSE when the program should end.
+    BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
 
     LPCTSTR m_pszAppName = nullptr;
     LPCTSTR m_pszExeName = nullptr;
@@ -129,12 +160,17 @@ protected:
     CRegistryProfile m_profile;
     HCURSOR m_hcurWaitCursorRestore = nullptr;
 
-private:
-    void DeleteDocTemplates();
+    afx_msg void OnFileNew();
+    afx_msg BOOL OnOpenRecentFile(UINT nID);
+    afx_msg void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
+    afx_msg void OnAppExit();
 
+    DECLARE_MESSAGE_MAP()
+
+private:
     CString m_appName;  // storage behind m_pszAppName
-    std::vector<CDocTemplate*> m_docTemplates;
     bool m_namedApplication = false;
+    CList<CDocTemplate*, CDocTemplate*> m_templateList;
 };
 
 // The application object, the thread object of the calling thread, and the

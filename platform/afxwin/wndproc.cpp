@@ -156,8 +156,10 @@ BOOL CWnd::DestroyWindow() {
     HWND hWnd = m_hWnd;
     bool permanent = FromHandlePermanent(hWnd) == this;
     BOOL destroyed = ::DestroyWindow(hWnd);
-    // A window destroyed without its messages reaching the object leaves it detached.
-    if (permanent && !::IsWindow(hWnd) && m_hWnd == hWnd)
+    // A window destroyed without its messages reaching the object leaves it
+    // detached. An object whose WM_NCDESTROY ran is out of the map and may be
+    // deleted (PostNcDestroy): nothing of it is touched then.
+    if (permanent && !::IsWindow(hWnd) && FromHandlePermanent(hWnd) == this)
         Detach();
     return destroyed;
 }

@@ -4,6 +4,7 @@
 #include "platform/gdi/region.h"
 #include "platform/gdi/text.h"
 #include "platform/user/paint.h"
+#include "platform/user/windowregion.h"
 #include "platform/win32/errors.h"
 
 #include <cstring>
@@ -14,6 +15,7 @@ namespace platform::gdi {
 namespace {
 
 bool ResolveOwnBrush(HBRUSH handle, QBrush* out);
+bool TakeOwnRegion(HRGN handle, std::vector<RECT>* out);
 
 struct Table {
     std::mutex lock;
@@ -25,6 +27,8 @@ Table& Objects() {
     static Table* table = [] {
         // The window layer erases window backgrounds with our brushes too.
         user::SetBrushResolver(&ResolveOwnBrush);
+        // ...and are shaped by our regions (SetWindowRgn).
+        user::SetRegionTaker(&TakeOwnRegion);
         return new Table;
     }();
     return *table;
@@ -35,6 +39,16 @@ bool ResolveOwnBrush(HBRUSH handle, QBrush* out) {
     if (!brush)
         return false;
     *out = QtBrush(*brush, DcValues{});
+    return true;
+}
+
+bool TakeOwnRegion(HRGN handle, std::vector<RECT>* out) {
+    auto region = LookupAs<Region>(handle);
+    if (!region)
+        return false;
+    for (const QRect& r : region->region)
+        out->push_back(user::ToRect(r));
+    DeleteObject(handle);
     return true;
 }
 

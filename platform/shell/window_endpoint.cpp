@@ -106,8 +106,12 @@ void Listen(std::shared_ptr<Endpoint> endpoint) {
         pollfd fds[2] = {{endpoint->listener, POLLIN, 0}, {endpoint->wake[0], POLLIN, 0}};
         if (poll(fds, 2, -1) < 0)
             continue;
-        if (fds[1].revents != 0)
+        if (fds[1].revents != 0) {
+            // Read Close's byte, so that closing its end below comes after its write.
+            char stop = 0;
+            (void)!read(endpoint->wake[0], &stop, 1);
             break;
+        }
         int fd = accept4(endpoint->listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;

@@ -141,6 +141,8 @@ DeviceContext* MakeClientContext(HWND hwnd, DeviceContext::Kind kind, const QReg
         return nullptr;
     QRect client = ClientInImage(*w);
     QRegion pixels = clip ? (clip->translated(client.topLeft()) & client) : QRegion(client);
+    if (w->shaped)
+        pixels &= w->shape;
     return new DeviceContext(kind, hwnd, surface, client.topLeft(), pixels);
 }
 
@@ -348,6 +350,8 @@ HDC GetDCEx(HWND hWnd, HRGN, DWORD flags) {
         Guard guard(Reg().lock);
         WindowPtr w = Find(hWnd);
         QRegion all(0, 0, w->Width(), w->Height());
+        if (w->shaped)
+            all &= w->shape;
         return (new DeviceContext(DeviceContext::Kind::Window, hWnd, surface, QPoint(0, 0), all))->Handle();
     }
     QRegion update;

@@ -143,7 +143,8 @@ COLORREF GetScreenPixel(POINT screen) {
             if (!w || !(w->style & WS_VISIBLE) || w->messageOnly)
                 continue;
             RECT r = w->rect;
-            if (screen.x < r.left || screen.x >= r.right || screen.y < r.top || screen.y >= r.bottom)
+            if (screen.x < r.left || screen.x >= r.right || screen.y < r.top || screen.y >= r.bottom ||
+                !user::InShape(*w, screen))
                 continue;
             hwnd = top;
             bool descended = true;
@@ -157,7 +158,8 @@ COLORREF GetScreenPixel(POINT screen) {
                     if (!c || !(c->style & WS_VISIBLE))
                         continue;
                     RECT cr = user::WindowRectOnScreen(*c);
-                    if (screen.x >= cr.left && screen.x < cr.right && screen.y >= cr.top && screen.y < cr.bottom) {
+                    if (screen.x >= cr.left && screen.x < cr.right && screen.y >= cr.top && screen.y < cr.bottom &&
+                        user::InShape(*c, screen)) {
                         hwnd = child;
                         descended = true;
                         break;

@@ -25,7 +25,7 @@ HWND ChildAt(const Window& parent, POINT screen, const std::vector<HWND>& exclud
         WindowPtr child = Find(handle);
         if (!child || !(child->style & WS_VISIBLE) || Excluded(excluded, handle))
             continue;
-        if (!Contains(WindowRectOnScreen(*child), screen))
+        if (!Contains(WindowRectOnScreen(*child), screen) || !InShape(*child, screen))
             continue;
         if (child->style & WS_DISABLED)
             continue;
@@ -49,7 +49,7 @@ HWND WindowAtPoint(POINT screen, const std::vector<HWND>& excluded) {
         WindowPtr w = Find(top);
         if (!w || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE) || w->messageOnly || Excluded(excluded, top))
             continue;
-        if (Contains(w->rect, screen))
+        if (Contains(w->rect, screen) && InShape(*w, screen))
             return ChildAt(*w, screen, excluded);
     }
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/user/internal/filedrop.h"
 #include "platform/user/internal/input.h"
+#include "platform/user/internal/metrics.h"
 #include "platform/user/internal/paint.h"
 #include "platform/user/internal/qtbridge.h"
 #include "platform/user/platformwindow.h"
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <vector>
 
 namespace platform::user {
@@ -163,6 +165,19 @@ void WindowWidget::FollowDesktopGeometry() {
     }
     if (ToQRect(known) == now)
         return;
+    // The desktop sizes the window within the tracking limits it asks for;
+    // when the left or top edge was dragged, the opposite edge stays.
+    if (now.size() != ToQRect(known).size()) {
+        MINMAXINFO limits = DefaultMinMaxInfo(hwnd_);
+        SendMessageW(hwnd_, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        const int width = std::clamp<int>(now.width(), limits.ptMinTrackSize.x,
+                                          std::max(limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x));
+        const int height = std::clamp<int>(now.height(), limits.ptMinTrackSize.y,
+                                           std::max(limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y));
+        const int left = now.x() != known.left ? now.right() + 1 - width : now.x();
+        const int top = now.y() != known.top ? now.bottom() + 1 - height : now.y();
+        now = QRect(left, top, width, height);
+    }
     placing_ = true;
     SetWindowPos(hwnd_, nullptr, now.x(), now.y(), now.width(), now.height(), SWP_NOZORDER | SWP_NOACTIVATE);
     placing_ = false;
@@ -255,6 +270,8 @@ void SyncWidget(HWND hwnd) {
     bool visible = false;
     bool minimized = false;
     bool maximized = false;
+    bool shaped = false;
+    QRegion shape;
     std::vector<WindowWidget*> siblingsBackToFront;
     {
         Guard guard(Reg().lock);
@@ -267,6 +284,8 @@ void SyncWidget(HWND hwnd) {
         visible = (w->style & WS_VISIBLE) != 0;
         minimized = (w->style & WS_MINIMIZE) != 0;
         maximized = (w->style & WS_MAXIMIZE) != 0;
+        shaped = w->shaped;
+        shape = w->shape;
         if (w->IsChild()) {
             if (WindowPtr parent = Find(w->parent)) {
                 for (auto it = parent->children.rbegin(); it != parent->children.rend(); ++it)
@@ -276,6 +295,10 @@ void SyncWidget(HWND hwnd) {
         }
     }
     widget->Place(window, client);
+    if (shaped)
+        widget->setMask(shape);
+    else if (!widget->mask().isEmpty())
+        widget->clearMask();
     for (WindowWidget* sibling : siblingsBackToFront)
         sibling->raise();
     if (!widget->isWindow()) {

@@ -49,10 +49,10 @@ TEST(Folders, KindsOutsideTheTablesAreIgnored) {
 }
 
 // A template whose document strings the test gives.
-class NamedTemplate : public CDocTemplate {
+class NamedTemplate : public CMultiDocTemplate {
 public:
     NamedTemplate(const wchar_t* filterName, const wchar_t* filterExt)
-        : CDocTemplate(0, nullptr, nullptr, nullptr), m_filterName(filterName), m_filterExt(filterExt) {}
+        : CMultiDocTemplate(0, nullptr, nullptr, nullptr), m_filterName(filterName), m_filterExt(filterExt) {}
     BOOL GetDocString(CString& text, DocStringIndex index) const override {
         text = index == filterName ? m_filterName : index == filterExt ? m_filterExt : CString();
         return !text.IsEmpty();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "foundation/XmlString.h"
+#include "tests/support/TimeZoneAndLocale.h"
 
 using DM::XmlString;
 
@@ -18,28 +19,14 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// Sets the C library's numeric locale for the life of the object.
-class NumericLocale {
-public:
-    explicit NumericLocale(const char* name) : m_saved(std::setlocale(LC_NUMERIC, nullptr)) {
-        m_active = std::setlocale(LC_NUMERIC, name) != nullptr;
-    }
-    ~NumericLocale() { std::setlocale(LC_NUMERIC, m_saved.c_str()); }
-    bool Active() const { return m_active; }
-
-private:
-    std::string m_saved;
-    bool m_active = false;
-};
-
 class XmlNumbers : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        if (!m_locale.Active())
+        if (!m_locale.Available())
             GTEST_SKIP() << "locale " << GetParam() << " is not installed (scripts/install-deps makes it)";
     }
 
-    NumericLocale m_locale{GetParam()};
+    ScopedNumericLocale m_locale{GetParam()};
 };
 
 INSTANTIATE_TEST_SUITE_P(Locales, XmlNumbers, testing::Values("C.UTF-8", "de_DE.UTF-8"),
@@ -78,7 +65,7 @@ TEST_P(XmlNumbers, DoublesRoundTripExactlyInAnyLocale) {
     // Read back under this locale and under the other kind of separator.
     for (const char* readingLocale : {GetParam(), "C"}) {
         SCOPED_TRACE(readingLocale);
-        NumericLocale reading(readingLocale);
+        ScopedNumericLocale reading(readingLocale);
         XmlString reader(writer);
         reader.FindElement("R", false, true);
         reader.EnterElement(reader, true);

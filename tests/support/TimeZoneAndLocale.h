@@ -1,6 +1,6 @@
-// Scoped settings of the C library that time texts depend on: the time zone
-// (TZ) and the locale's time and character conventions. Each restores what
-// it changed when it goes out of scope.
+// Scoped settings of the C library that time and number texts depend on: the
+// time zone (TZ) and the locale's time, character and number conventions.
+// Each restores what it changed when it goes out of scope.
 #pragma once
 
 #include <clocale>
@@ -59,5 +59,23 @@ public:
 private:
     std::string m_savedTime;
     std::string m_savedType;
+    bool m_available = false;
+};
+
+// Sets LC_NUMERIC (the decimal separator) for the life of the object.
+// Available() is false when the locale is not installed.
+class ScopedNumericLocale {
+public:
+    explicit ScopedNumericLocale(const char* name) : m_saved(std::setlocale(LC_NUMERIC, nullptr)) {
+        m_available = std::setlocale(LC_NUMERIC, name) != nullptr;
+    }
+    ~ScopedNumericLocale() { std::setlocale(LC_NUMERIC, m_saved.c_str()); }
+    ScopedNumericLocale(const ScopedNumericLocale&) = delete;
+    ScopedNumericLocale& operator=(const ScopedNumericLocale&) = delete;
+
+    bool Available() const { return m_available; }
+
+private:
+    std::string m_saved;
     bool m_available = false;
 };

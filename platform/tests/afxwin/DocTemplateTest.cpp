@@ -52,15 +52,15 @@ private:
 
 TEST(DocTemplate, DocumentStringFieldsSplitAtNewLines) {
     DocStringModule module;
-    CDocTemplate trace(kTraceDocStrings, nullptr, nullptr, nullptr);
-    CDocTemplate shortOne(kShortDocStrings, nullptr, nullptr, nullptr);
+    CMultiDocTemplate trace(kTraceDocStrings, nullptr, nullptr, nullptr);
+    CMultiDocTemplate shortOne(kShortDocStrings, nullptr, nullptr, nullptr);
     struct Case {
         const CDocTemplate* docTemplate;
         CDocTemplate::DocStringIndex index;
         BOOL found;
         const wchar_t* text;
     } cases[] = {
-        {&trace, CDocTemplate::windowTitle, FALSE, L""},
+        {&trace, CDocTemplate::windowTitle, TRUE, L""},
         {&trace, CDocTemplate::docName, TRUE, L"Trace"},
         {&trace, CDocTemplate::filterName, TRUE, L"Trace files (*.ovtrace)"},
         {&trace, CDocTemplate::filterExt, TRUE, L".ovtrace"},
@@ -80,8 +80,8 @@ TEST(DocTemplate, DocumentStringFieldsSplitAtNewLines) {
 TEST(DocTemplate, ApplicationListsItsTemplatesInOrder) {
     CWinApp application;
     EXPECT_EQ(application.GetFirstDocTemplatePosition(), nullptr);
-    auto* first = new CDocTemplate(0, nullptr, nullptr, nullptr);
-    auto* second = new CDocTemplate(0, nullptr, nullptr, nullptr);
+    auto* first = new CMultiDocTemplate(0, nullptr, nullptr, nullptr);
+    auto* second = new CMultiDocTemplate(0, nullptr, nullptr, nullptr);
     application.AddDocTemplate(first);
     application.AddDocTemplate(second);
 

@@ -4,6 +4,7 @@
 
 #include "platform/user/internal/state.h"
 #include "platform/user/internal/widget.h"
+#include "platform/user/platformwindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -145,4 +146,35 @@ TEST_F(Desktop, RealWindowOpensOnAnX11Display) {
     GetWindowRect(tree.top, &r);
     EXPECT_EQ(r.left, 60);
     EXPECT_EQ(widget->geometry().topLeft(), QPoint(60, 70));
+}
+
+TEST_F(Desktop, DesktopSizingStopsAtTheWindowsTrackingLimits) {
+    HWND top = recording::Create(0, WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{100, 100, 400, 300});
+    recording::SetHandler([&](HWND h, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (m != WM_GETMINMAXINFO || h != top)
+            return std::nullopt;
+        reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = POINT{250, 150};
+        return 0;
+    });
+    QWidget* widget = WidgetOf(top);
+    ASSERT_TRUE(widget);
+    struct Case {
+        const char* what;
+        QRect asked;     // what the desktop made of the window
+        RECT expected;   // where the layer keeps it
+    };
+    const Case cases[] = {
+        {"larger", QRect(100, 100, 350, 260), RECT{100, 100, 450, 360}},
+        {"right edge below the limit", QRect(100, 100, 120, 260), RECT{100, 100, 350, 360}},
+        {"left edge below the limit", QRect(300, 100, 50, 80), RECT{100, 100, 350, 250}},
+    };
+    for (const Case& c : cases) {
+        widget->setGeometry(c.asked);
+        recording::Pump();
+        RECT r{};
+        GetWindowRect(top, &r);
+        EXPECT_TRUE(EqualRect(&r, &c.expected))
+            << c.what << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        EXPECT_EQ(widget->geometry(), platform::user::ToQRect(r)) << c.what;
+    }
 }

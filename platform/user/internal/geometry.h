@@ -16,6 +16,9 @@ constexpr UINT kSwpStateChanged = 0x8000;
 // Disabled children are passed over (their parent takes the input);
 // `excluded` windows are treated as absent.
 HWND WindowAtPoint(POINT screen, const std::vector<HWND>& excluded = {});
+// Whether the point (screen) lies within the window's region (SetWindowRgn);
+// true for a window without one. Callers hold the lock.
+bool InShape(const Window& w, POINT screen);
 // Whether the point (screen) lies in the window's client area.
 bool InClientArea(const Window& w, POINT screen);
 // Another top-level window of the thread to activate when `leaving` stops

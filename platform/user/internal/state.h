@@ -99,6 +99,11 @@ struct Window {
     bool internalPaint = false;
     bool redraw = true;  // WM_SETREDRAW
 
+    // SetWindowRgn: the part of the window (window coordinates) that is
+    // shown, hit and painted; the whole window without one.
+    QRegion shape;
+    bool shaped = false;
+
     ScrollBarState bars[2];  // SB_HORZ, SB_VERT
     RECT normalRect{};       // the restored rectangle of a maximised/minimised window
     WORD uiState = 0;

@@ -222,7 +222,7 @@ TEST_F(GraphEx, ExplorerThemeTurnsOnDoubleBufferingOfListAndTreeViews) {
         UINT readBack;  // the control's own message that answers its extended style; 0: a recording window
     };
     const Case cases[] = {
-        {L"SysListView32", LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, 0},
+        {L"SysListView32", LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, LVM_GETEXTENDEDLISTVIEWSTYLE},
         {L"SysTreeView32", TVM_SETEXTENDEDSTYLE, TVS_EX_DOUBLEBUFFER, TVM_GETEXTENDEDSTYLE},
         {L"Button", 0, 0, 0},
     };
@@ -248,10 +248,10 @@ TEST_F(GraphEx, ExplorerThemeTurnsOnDoubleBufferingOfListAndTreeViews) {
 TEST(GraphExGroups, ExplorerThemeNeedsTheThemedLook) {
     platform::testing::HiddenSystemExport hidden("dwmapi.dll");
     GraphEx_Init();
-    HWND window = MakeWindowOfClass(L"SysListView32");
-    g_received.clear();
+    HWND window = CreateWindowExW(0, L"SysListView32", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
     EXPECT_FALSE(GraphEx_SetExplorerTheme(window));
-    EXPECT_TRUE(g_received.empty());
+    EXPECT_EQ(SendMessageW(window, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_DOUBLEBUFFER, 0);
     DestroyWindow(window);
     GraphEx_Exit();
 }
