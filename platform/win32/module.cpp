@@ -1,6 +1,8 @@
 #include "platform/win32/module.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +41,9 @@ struct HINSTANCE__ {
     bool hasImage = false;
     void* mapping = nullptr;
     std::size_t mappingSize = 0;
+    void* library = nullptr;            // extension libraries: the dlopen handle
+    const struct link_map* linkMap = nullptr;  // and its place among the loaded objects
+    bool pinned = false;
     int references = 0;
 };
 
@@ -48,6 +53,9 @@ namespace fs = std::filesystem;
 
 std::mutex g_modulesMutex;
 std::map<fs::path, HMODULE> g_loaded;  // by canonical path
+// Extension libraries, by canonical path. Never destroyed: a pinned library
+// stays loaded until the process ends.
+std::map<fs::path, HMODULE>& g_libraries = *new std::map<fs::path, HMODULE>;
 std::set<HMODULE> g_handles;
 
 fs::path ExecutablePath() {
@@ -114,6 +122,79 @@ HMODULE MapModule(const fs::path& file) {
         return nullptr;
     }
     return module;
+}
+
+// Loads a shared object as code; null with the last error set on failure.
+// The library's constructors run outside g_modulesMutex, so that they may call
+// the module functions themselves.
+HMODULE LoadCodeModule(const fs::path& file) {
+    {
+        std::lock_guard lock(g_modulesMutex);
+        if (auto found = g_libraries.find(file); found != g_libraries.end()) {
+            ++found->second->references;
+            return found->second;
+        }
+    }
+    void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    struct link_map* linkMap = nullptr;
+    if (library && ::dlinfo(library, RTLD_DI_LINKMAP, &linkMap) != 0)
+        linkMap = nullptr;
+    if (!library || !linkMap) {
+        if (library)
+            ::dlclose(library);
+        SetLastError(ERROR_BAD_EXE_FORMAT);
+        return nullptr;
+    }
+    std::unique_lock lock(g_modulesMutex);
+    if (auto found = g_libraries.find(file); found != g_libraries.end()) {
+        // Another thread loaded it meanwhile: keep its handle.
+        ++found->second->references;
+        lock.unlock();
+        ::dlclose(library);
+        return found->second;
+    }
+    auto* module = new HINSTANCE__;
+    module->path = file;
+    module->library = library;
+    module->linkMap = linkMap;
+    module->references = 1;
+    g_libraries[file] = module;
+    g_handles.insert(module);
+    return module;
+}
+
+// The loaded object (the program or a shared object) that holds an address, or null.
+const struct link_map* LinkMapAt(const void* address) {
+    Dl_info info{};
+    struct link_map* linkMap = nullptr;
+    if (::dladdr1(address, &info, reinterpret_cast<void**>(&linkMap), RTLD_DL_LINKMAP) == 0)
+        return nullptr;
+    return linkMap;
+}
+
+// The loaded extension library that holds an address, or null. The caller
+// holds g_modulesMutex.
+HMODULE FindCodeModule(const void* address) {
+    const struct link_map* linkMap = LinkMapAt(address);
+    if (!linkMap)
+        return nullptr;
+    for (const auto& [path, module] : g_libraries)
+        if (module->linkMap == linkMap)
+            return module;
+    return nullptr;
+}
+
+// Whether an address lies in the program's own image.
+bool IsInProgram(const void* address) {
+    const struct link_map* linkMap = LinkMapAt(address);
+    if (!linkMap)
+        return false;
+    void* self = ::dlopen(nullptr, RTLD_NOW);
+    struct link_map* programMap = nullptr;
+    bool inProgram = self && ::dlinfo(self, RTLD_DI_LINKMAP, &programMap) == 0 && programMap == linkMap;
+    if (self)
+        ::dlclose(self);
+    return inProgram;
 }
 
 // The system libraries of the layer; they live as long as the process. The
@@ -200,8 +281,12 @@ HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
     constexpr DWORD kAsData =
         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
     if (!(dwFlags & kAsData)) {
-        SetLastError(ERROR_BAD_EXE_FORMAT);
-        return nullptr;
+        // Code is loaded only from a path, so that no search can find another file.
+        if (std::wcschr(lpLibFileName, L'/') == nullptr) {
+            SetLastError(ERROR_BAD_EXE_FORMAT);
+            return nullptr;
+        }
+        return LoadCodeModule(file);
     }
     std::lock_guard lock(g_modulesMutex);
     if (auto found = g_loaded.find(file); found != g_loaded.end()) {
@@ -215,6 +300,39 @@ HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
         g_handles.insert(module);
     }
     return module;
+}
+
+BOOL GetModuleHandleExW(DWORD dwFlags, LPCWSTR lpModuleName, HMODULE* phModule) {
+    if (phModule == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *phModule = nullptr;
+    if ((dwFlags & GET_MODULE_HANDLE_EX_FLAG_PIN) && (dwFlags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!(dwFlags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS)) {
+        // Named modules are the program's, which keeps no count.
+        *phModule = GetModuleHandleW(lpModuleName);
+        return *phModule != nullptr;
+    }
+    if (IsInProgram(lpModuleName)) {
+        *phModule = &Program();
+        return TRUE;
+    }
+    std::lock_guard lock(g_modulesMutex);
+    HMODULE module = FindCodeModule(lpModuleName);
+    if (!module) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return FALSE;
+    }
+    if (dwFlags & GET_MODULE_HANDLE_EX_FLAG_PIN)
+        module->pinned = true;
+    else if (!(dwFlags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT))
+        ++module->references;
+    *phModule = module;
+    return TRUE;
 }
 
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
@@ -259,6 +377,10 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
         return nullptr;
     }
     if (hModule != nullptr && lpProcName != nullptr && !IS_INTRESOURCE(lpProcName)) {
+        if (hModule->library) {
+            if (void* symbol = ::dlsym(hModule->library, lpProcName))
+                return reinterpret_cast<FARPROC>(symbol);
+        }
         for (const SystemExport& entry : hModule->exports)
             if (std::strcmp(entry.name, lpProcName) == 0 && !IsHidden(hModule->path.string(), entry.name))
                 return entry.function;
@@ -270,17 +392,28 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
 BOOL FreeLibrary(HMODULE hLibModule) {
     if (hLibModule == &Program() || IsSystemLibrary(hLibModule))
         return TRUE;
-    std::lock_guard lock(g_modulesMutex);
-    if (hLibModule == nullptr || g_handles.count(hLibModule) == 0) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if (--hLibModule->references == 0) {
+    void* library = nullptr;
+    {
+        std::lock_guard lock(g_modulesMutex);
+        if (hLibModule == nullptr || g_handles.count(hLibModule) == 0) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        if (--hLibModule->references > 0 || hLibModule->pinned)
+            return TRUE;
         g_handles.erase(hLibModule);
-        g_loaded.erase(hLibModule->path);
-        ::munmap(hLibModule->mapping, hLibModule->mappingSize);
+        if (hLibModule->library) {
+            g_libraries.erase(hLibModule->path);
+            library = hLibModule->library;
+        } else {
+            g_loaded.erase(hLibModule->path);
+            ::munmap(hLibModule->mapping, hLibModule->mappingSize);
+        }
         delete hLibModule;
     }
+    // The library's destructors run outside the lock, as its constructors do.
+    if (library)
+        ::dlclose(library);
     return TRUE;
 }
 
@@ -291,12 +424,25 @@ const ResourceImage* ModuleResources(HMODULE module) {
     if (module == nullptr || module == &program)
         return program.hasImage ? &program.image : nullptr;
     std::lock_guard lock(g_modulesMutex);
-    return g_handles.count(module) ? &module->image : nullptr;
+    return g_handles.count(module) && module->hasImage ? &module->image : nullptr;
 }
 
 const std::wstring& ProgramFilePath() {
     static const std::wstring path = Utf8ToWide(Program().path.string());
     return path;
+}
+
+CodeFileCheck CheckCodeFile(const std::wstring& path, bool folder) {
+    struct stat info {};
+    if (::stat(WideToUtf8(path).c_str(), &info) != 0)
+        return CodeFileCheck::Missing;
+    if (folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode))
+        return CodeFileCheck::WrongKind;
+    if (info.st_mode & (S_IWGRP | S_IWOTH))
+        return CodeFileCheck::WritableByOthers;
+    if (info.st_uid != ::geteuid() && info.st_uid != 0)
+        return CodeFileCheck::ForeignOwner;
+    return CodeFileCheck::Trusted;
 }
 
 void RegisterSystemLibrary(const char* name, std::initializer_list<SystemExport> exports) {
