@@ -13,16 +13,16 @@ using namespace grid_test;
 
 namespace {
 
-struct GroupSpec {
+struct GroupOutline {
     const wchar_t* name;
     std::vector<const wchar_t*> properties;
 };
 
-std::unique_ptr<CPropertyTree> MakeTree(const std::vector<GroupSpec>& groups) {
+std::unique_ptr<CPropertyTree> MakeTree(const std::vector<GroupOutline>& groups) {
     auto tree = std::make_unique<CPropertyTree>();
-    for (const GroupSpec& spec : groups) {
-        auto* group = new CPropertyGroup(spec.name);
-        for (const wchar_t* name : spec.properties)
+    for (const GroupOutline& outline : groups) {
+        auto* group = new CPropertyGroup(outline.name);
+        for (const wchar_t* name : outline.properties)
             group->AddProperty(new ProbeProperty(name));
         tree->AddGroup(group);
     }
@@ -222,20 +222,20 @@ TEST_F(Grid, AnotherTreeKeepsTheSelectionByNameOrSelectsTheFirstRow) {
 }
 
 TEST_F(Grid, CollapsedGroupsAreRememberedAcrossTreesUpToTwentyNames) {
-    std::vector<GroupSpec> specs;
+    std::vector<GroupOutline> outlines;
     std::vector<std::wstring> names;
     for (int i = 0; i < 22; ++i)
         names.push_back(L"G" + std::to_wstring(i));
     for (const std::wstring& name : names)
-        specs.push_back({name.c_str(), {L"p"}});
-    auto first = MakeTree(specs);
+        outlines.push_back({name.c_str(), {L"p"}});
+    auto first = MakeTree(outlines);
     Show(first.get());
     // The user closes the first group by its box; the rest are closed directly.
     Click(CPoint(8, RowMiddle(0)));
     ASSERT_TRUE(first->FindGroup(L"G0")->IsCollapsed());
     for (POSITION pos = first->GetHeadPosition(); pos;)
         first->GetNextGroup(pos)->Collapse();
-    auto second = MakeTree(specs);
+    auto second = MakeTree(outlines);
     Show(second.get());
     first.reset();
     for (int i = 0; i < 22; ++i)
