@@ -5,6 +5,7 @@
 #include "platform/user/internal/state.h"
 #include "platform/user/internal/widget.h"
 #include "platform/user/input.h"
+#include "platform/user/qtmodal.h"
 #include "platform/user/window.h"
 
 #include <QAbstractButton>
@@ -75,36 +76,7 @@ int ShowQtMessageBox(HWND owner, const std::wstring& text, const std::wstring& c
     box.setDefaultButton(buttons[defaultIndex]);
     if (type & MB_TOPMOST)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-    if (ownerWasEnabled)
-        EnableWindow(owner, FALSE);
-
-    bool finished = false;
-    DWORD thread = CurrentThreadId();
-    QObject::connect(&box, &QMessageBox::finished, [&] {
-        finished = true;
-        PostThreadMessageW(thread, WM_NULL, 0, 0);  // wakes the loop below
-    });
-    box.open();
-    int quitCode = 0;
-    bool quit = false;
-    while (!finished) {
-        MSG msg;
-        if (!GetMessageW(&msg, nullptr, 0, 0)) {
-            quit = true;
-            quitCode = static_cast<int>(msg.wParam);
-            box.reject();
-            break;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    if (ownerWasEnabled && IsWindow(owner)) {
-        EnableWindow(owner, TRUE);
-        SetActiveWindow(owner);
-    }
-    if (quit)
-        PostQuitMessage(quitCode);
+    RunQtDialogModal(box, owner);
     QAbstractButton* clicked = box.clickedButton();
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i] == clicked)
