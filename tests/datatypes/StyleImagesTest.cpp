@@ -196,6 +196,13 @@ TEST_F(StyleImages, TheFirstRequestDrawsTheListForEveryLaterOneUntilFreed) {
     EXPECT_EQ(SizeOf((*again)[7]), (Size{30, 30}));
     EXPECT_EQ(PixelAt((*again)[7], 0, 0), Color(0xFFFF00));
     EXPECT_EQ(SizeOf((*GetLineStyleImages(190, 30, kBlackRef, kYellowRef))[0]), (Size{190, 30}));
+
+    // A first request of no size still gives every choice an image.
+    FreeMarkerBitmapCaches();
+    for (Gdiplus::GpBitmap* image : *GetLineStyleImages(0, -2, kBlackRef, kYellowRef))
+        EXPECT_EQ(SizeOf(image), (Size{1, 1}));
+    for (Gdiplus::GpBitmap* image : *GetMarkerStyleImages(0, kBlackRef, kYellowRef))
+        EXPECT_EQ(SizeOf(image), (Size{1, 1}));
 }
 
 }  // namespace
