@@ -198,15 +198,22 @@ TEST_F(GraphTreeShape, ColumnBordersLieWhereTheWidthsSayAfterAGripDrag) {
         common::renderer::GdiHybridRenderer renderer(&canvas.dc);
         root->Paint(renderer, RectI{0, 0, 1280, 800});
     }
-    if (const char* folder = std::getenv("ORV_PICTURE_DIR")) {
+    // Saved as PNG: kept in ORV_PICTURE_DIR when that is set, for a person to look at.
+    const char* keepIn = std::getenv("ORV_PICTURE_DIR");
+    const std::filesystem::path picture =
+        (keepIn ? std::filesystem::path(keepIn) : std::filesystem::temp_directory_path()) / "graph-tree.png";
+    {
         Gdiplus::GpBitmap* image = nullptr;
         CLSID png{};
         ASSERT_TRUE(GraphEx_GetEncoderClsid(L"image/png", &png));
         HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(canvas.dc.GetSafeHdc(), OBJ_BITMAP));
         ASSERT_EQ(Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &image), Gdiplus::Ok);
-        const std::wstring path = (std::filesystem::path(folder) / "graph-tree.png").wstring();
-        EXPECT_EQ(Gdiplus::DllExports::GdipSaveImageToFile(image, path.c_str(), &png, nullptr), Gdiplus::Ok);
+        EXPECT_EQ(Gdiplus::DllExports::GdipSaveImageToFile(image, picture.wstring().c_str(), &png, nullptr),
+                  Gdiplus::Ok);
         Gdiplus::DllExports::GdipDisposeImage(image);
+        EXPECT_GT(std::filesystem::file_size(picture), 0u);
+        if (!keepIn)
+            std::filesystem::remove(picture);
     }
     for (const Expected& e : expected) {
         const RectI& r = e.rect;
@@ -221,8 +228,9 @@ TEST_F(GraphTreeShape, ColumnBordersLieWhereTheWidthsSayAfterAGripDrag) {
                 EXPECT_EQ(canvas.Pixel(r.right - 1, y), inside) << e.what << " at y " << y;
             }
         }
-        if (!isGrip)
+        if (!isGrip) {
             EXPECT_NE(inside, RGB(255, 0, 255)) << e.what << " was not painted";
+        }
     }
     EXPECT_EQ(canvas.Pixel(header - 1, 400), RGB(0xF3, 0xF3, 0xF3));
     EXPECT_EQ(canvas.Pixel(axisLeft, 400), RGB(0xC0, 0xD8, 0xF0));

@@ -57,7 +57,6 @@ struct GripTree {
     std::shared_ptr<ProbePanel> right;
 };
 
-int At(PointI point, int dim) { return dim == 0 ? point.x : point.y; }
 PointI Along(int dim, int value) { return dim == 0 ? PointI{value, 50} : PointI{50, value}; }
 int StartOf(const RectI& r, int dim) { return dim == 0 ? r.left : r.top; }
 int EndOf(const RectI& r, int dim) { return dim == 0 ? r.right : r.bottom; }
