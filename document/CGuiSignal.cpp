@@ -243,7 +243,8 @@ void CGuiSignal::SetTimeOffset(std::int64_t offset) {
         return;
     // Never moved before 0 on the time line.
     offset = std::clamp(offset, -m_dataSignal->GetMinTime(), kMaxTimeOffset);
-    m_timeOffset.SetValue(static_cast<double>(offset) * 1e-9);
+    // Divided rather than multiplied by 10^-9, so that whole seconds stay exact.
+    m_timeOffset.SetValue(static_cast<double>(offset) / 1e9);
 }
 
 // --- Update checks
