@@ -23,8 +23,6 @@ constexpr std::int32_t kTypeAlarm = 12;
 constexpr std::int32_t kTypeDouble = 13;
 constexpr std::int32_t kTypeVideo = 18;
 constexpr std::int32_t kTypeUrl = 24;
-// Bit of "CheckState" that shows the signal in the graph.
-constexpr std::uint32_t kVisibleInGraph = 2;
 // Sources whose signals may be moved along the time line.
 constexpr wchar_t kMovableSourcePrefix[] = L"MDF4";
 
