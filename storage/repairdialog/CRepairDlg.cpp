@@ -130,7 +130,7 @@ void CRepairDlg::OnDestroy() {
         // The controls are going: only the files and the task bar are set right.
         CloseEngine();
         DeleteTempFile();
-        SetTaskbarProgress(this, -1);
+        ShowTaskbarProgress(-1);
         m_running = false;
     }
     CGuiFontDialog::OnDestroy();
@@ -207,8 +207,13 @@ void CRepairDlg::DeleteTempFile() {
         Guarded(L"deleting the temporary file", [&] { return m_files->Delete(m_tempPath); }, false);
 }
 
+void CRepairDlg::ShowTaskbarProgress(int percent) {
+    // The progress display is a courtesy: its failure must not stop a repair.
+    Guarded(L"the task-bar progress", [&] { return SetTaskbarProgress(this, percent), true; }, false);
+}
+
 void CRepairDlg::UpdateControls(bool running, int position) {
-    SetTaskbarProgress(this, running ? position : -1);
+    ShowTaskbarProgress(running ? position : -1);
     m_progressBar.SetPos(position);
     if (running == m_running)
         return;

@@ -85,6 +85,8 @@ private:
     bool BackupDamagedFile(CString& backupPath);
     // Deletes the temporary file; failures are ignored.
     void DeleteTempFile();
+    // SetTaskbarProgress for this dialog; an exception from it is logged.
+    void ShowTaskbarProgress(int percent);
     void UpdateControls(bool running, int position);
     // Text 403 for result 17 (reading the source failed), else 404.
     void ReportFailure(std::uint32_t result, const CString& detail = CString());

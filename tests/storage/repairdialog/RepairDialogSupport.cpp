@@ -89,6 +89,12 @@ bool RecordingFileOperations::Do(const std::string& op, LPCWSTR from, LPCWSTR to
     return done;
 }
 
+void RecordingTaskbar::SetTaskbarProgress(CWnd* owner, int percent) {
+    calls.emplace_back(owner, percent);
+    if (throwing)
+        throw std::runtime_error("no task bar");
+}
+
 std::ostream& operator<<(std::ostream& out, const Controls& c) {
     return out << "{repair " << c.repair << ", abort " << c.abort << ", cancel " << c.cancel << ", backup " << c.backup
                << ", progress " << c.progressShown << ", label " << c.labelShown << ", close "

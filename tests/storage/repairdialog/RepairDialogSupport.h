@@ -87,8 +87,9 @@ private:
 // The calls of the task-bar progress.
 class RecordingTaskbar : public ITaskbarProgress {
 public:
-    void SetTaskbarProgress(CWnd* owner, int percent) override { calls.emplace_back(owner, percent); }
+    void SetTaskbarProgress(CWnd* owner, int percent) override;
     std::vector<std::pair<CWnd*, int>> calls;
+    bool throwing = false;  // each call throws after it is recorded
 };
 
 // What the dialog's controls show.

@@ -170,6 +170,16 @@ TEST_F(RepairDialog, SourceWithAnotherExtensionKeepsItsNameAndGetsATraceBackup) 
     EXPECT_EQ(Holds(PathOf("run - Backup.ovtrace")), "damaged");
 }
 
+TEST_F(RepairDialog, TaskbarThatThrowsDoesNotStopTheRepair) {
+    m_taskbar.throwing = true;
+    auto dialog = MakeDialog();
+    dialog->DoModal();
+    EXPECT_TRUE(dialog->IsRepaired());
+    EXPECT_EQ(Holds(m_source), "repaired");
+    EXPECT_TRUE(m_boxes.empty());
+    ExpectEngineClosedAndProgressRemoved(*dialog);
+}
+
 // Abort, Escape and the window's close button while the repair runs: the
 // engine is stopped after its second step until the way out was taken.
 TEST_F(RepairDialog, WaysOutOfARunningRepair) {
