@@ -209,7 +209,13 @@ void CRepairDlg::DeleteTempFile() {
 
 void CRepairDlg::ShowTaskbarProgress(int percent) {
     // The progress display is a courtesy: its failure must not stop a repair.
-    Guarded(L"the task-bar progress", [&] { return SetTaskbarProgress(this, percent), true; }, false);
+    Guarded(
+        L"the task-bar progress",
+        [&] {
+            SetTaskbarProgress(this, percent);
+            return true;
+        },
+        false);
 }
 
 void CRepairDlg::UpdateControls(bool running, int position) {
