@@ -21,6 +21,16 @@
 #define IDS_REPAIR_READ_FAILED 403
 #define IDS_REPAIR_WRITE_FAILED 404
 #define IDS_REPAIR_READ_ONLY 405
+#define IDS_REPAIR_FILES_KEPT 406
+
+// The repair dialog and its controls
+#define IDD_REPAIR 1299
+#define IDC_REPAIR_PROGRESS_BAR 1072
+#define IDC_REPAIR_PROGRESS_LABEL 1073
+#define IDC_REPAIR_ABORT 1159
+#define IDC_REPAIR_START 1177
+#define IDC_REPAIR_EXPLANATION 1179
+#define IDC_REPAIR_BACKUP 1297
 
 // A signal's "Common" properties: names and descriptions
 #define IDS_GROUP_COMMON 240
