@@ -12,11 +12,15 @@
 #include "datatypes/SignalDataType.h"
 #include "document/Signal.h"
 #include "tests/document/SignalTestSupport.h"
+#include "views/graph/RowSignal.h"
 
 namespace {
 
 using test::Int32Samples;
 using test::Stamps;
+
+// The graph's rows walk the document's signals as they are.
+static_assert(vis::graph::RowStateSignal<doc::Signal>);
 
 constexpr std::int64_t kFirstStamp = 500'000'000'000'000'000;
 
