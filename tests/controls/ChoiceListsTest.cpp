@@ -15,6 +15,7 @@
 
 #include "GridFixture.h"
 #include "controls/CEnumTypeProperty.h"
+#include "controls/CImageChoiceDropDownList.h"
 #include "controls/CImageChoiceProperty.h"
 #include "controls/CTextChoiceProperty.h"
 #include "foundation/ScreenGeometry.h"
@@ -577,6 +578,31 @@ TEST_F(ChoiceLists, ImagesAreDrawnInTheCellFadedWhenReadOnlyAndTintedWhenSelecte
     EXPECT_EQ(plain, RGB(0, 0, 0));  // image 0 is black
     EXPECT_EQ(selected, RGB(200 / 2 + GetRValue(highlight) / 2, GetGValue(highlight) / 2, GetBValue(highlight) / 2));
     EXPECT_EQ(rightEdge, ::GetSysColor(COLOR_WINDOW));
+}
+
+TEST_F(ChoiceLists, AListAttachedToAnotherControlsWindowSendsNothingAndNeverClosesIt) {
+    Build();
+    // A list window of another control, here a plain popup list box with the grid's parent as owner.
+    HWND window = ::CreateWindowExW(0, L"LISTBOX", L"", WS_POPUP | LBS_OWNERDRAWVARIABLE, 150, 150, 100, 60,
+                                    parent.m_hWnd, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ::SendMessageW(window, LB_ADDSTRING, 0, 4);
+    ::SendMessageW(window, LB_SETCURSEL, 0, 0);
+    auto* attached = new CImageChoiceDropDownList(image, &images);
+    ASSERT_TRUE(attached->SubclassWindow(window));
+    EXPECT_EQ(::SendMessageW(window, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(parent.m_hWnd),
+                             MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+              MA_NOACTIVATE);
+    for (UINT key : {VK_RETURN, VK_ESCAPE})
+        ::SendMessageW(window, WM_KEYDOWN, key, 0);
+    ::SendMessageW(window, WM_CLOSE, 0, 0);
+    attached->Commit();
+    Pump();
+    EXPECT_TRUE(::IsWindow(window));
+    EXPECT_TRUE(g_gridNotices.empty());
+    EXPECT_TRUE(parent.notices.empty());
+    EXPECT_EQ(image->GetSelection(), 4);  // a commit stores the selected data
+    ::DestroyWindow(window);              // deletes the attached object
 }
 
 }  // namespace
