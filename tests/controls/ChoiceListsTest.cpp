@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GridFixture.h"
+#include "NamedEnumProvider.h"
 #include "controls/CEnumTypeProperty.h"
 #include "controls/CImageChoiceDropDownList.h"
 #include "controls/CImageChoiceProperty.h"
@@ -77,16 +78,7 @@ struct Journal : IPropertyChangeListener {
     void OnPropertyChanged(CProperty*, const void*) override { ++calls; }
 };
 
-struct Provider : IEnumTypeDefinitionProvider {
-    std::vector<EnumTypeDefinition> definitions;
-    explicit Provider(std::initializer_list<const wchar_t*> names) {
-        for (const wchar_t* name : names) {
-            definitions.emplace_back();
-            definitions.back().Name = name;
-        }
-    }
-    const std::vector<EnumTypeDefinition>& GetEnumTypeDefinitions() const override { return definitions; }
-};
+using Provider = NamedEnumProvider;
 
 enum class Kind { Text, Enum, Image };
 

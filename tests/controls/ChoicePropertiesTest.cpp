@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "NamedEnumProvider.h"
 #include "controls/CEnumTypeProperty.h"
 #include "controls/CTextChoiceProperty.h"
 
@@ -21,16 +22,7 @@ struct IndexJournal : IPropertyChangeListener {
 int TextSelection(CProperty* p) { return static_cast<CTextChoiceProperty*>(p)->GetSelection(); }
 int EnumSelection(CProperty* p) { return static_cast<CEnumTypeProperty*>(p)->GetSelection(); }
 
-struct Provider : IEnumTypeDefinitionProvider {
-    std::vector<EnumTypeDefinition> definitions;
-    explicit Provider(std::initializer_list<const wchar_t*> names) {
-        for (const wchar_t* name : names) {
-            definitions.emplace_back();
-            definitions.back().Name = name;
-        }
-    }
-    const std::vector<EnumTypeDefinition>& GetEnumTypeDefinitions() const override { return definitions; }
-};
+using Provider = NamedEnumProvider;
 
 CTextChoiceProperty::Texts Texts(std::initializer_list<CString> texts) {
     return std::make_shared<std::vector<CString>>(texts);
