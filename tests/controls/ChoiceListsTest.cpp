@@ -387,6 +387,32 @@ TEST_F(ChoiceLists, EscapeAClickElsewhereOrALostCaptureEndTheListWithoutAChoice)
     }
 }
 
+TEST_F(ChoiceLists, TheEndOfTheApplicationsLoopClosesTheListAndReachesTheOuterLoop) {
+    Build();
+    HWND list = nullptr;
+    QueueClick(CellOnScreen(1).CenterPoint());
+    AfterQueuedInput([&] {
+        list = ::GetCapture();
+        ::PostQuitMessage(7);
+    });
+    // The outer loop: it must still see the quit message with its code.
+    int quitCode = -1;
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            quitCode = static_cast<int>(msg.wParam);
+            continue;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(quitCode, 7);
+    EXPECT_FALSE(::IsWindow(list));
+    EXPECT_EQ(g_gridNotices, FromList(list, {OCN_STATECHANGED}));
+    EXPECT_EQ(Selection(Kind::Text), 1);
+}
+
 TEST_F(ChoiceLists, TheWheelChangesNothingWhileAListIsOpen) {
     gridHeight = 4 * 17;
     grid.SetWindowPos(nullptr, 0, 0, 300, gridHeight, SWP_NOMOVE | SWP_NOZORDER);
