@@ -24,30 +24,18 @@ struct BuiltinRow {
 
 // By container index; the ids do not follow the indexes.
 const BuiltinRow kBasicTypes[] = {
-    {L"BOOL", 0, CreateDefaultSignalTypePlugin},
-    {L"BYTE", 1, CreateDefaultSignalTypePlugin},
-    {L"WORD", 3, CreateDefaultSignalTypePlugin},
-    {L"WORD (BCD)", 2, CreateDefaultSignalTypePlugin},
-    {L"INT", 7, CreateDefaultSignalTypePlugin},
-    {L"INT (BCD)", 6, CreateDefaultSignalTypePlugin},
-    {L"DWORD", 5, CreateDefaultSignalTypePlugin},
-    {L"DWORD (BCD)", 4, CreateDefaultSignalTypePlugin},
-    {L"DINT", 9, CreateDefaultSignalTypePlugin},
-    {L"DINT (BCD)", 8, CreateDefaultSignalTypePlugin},
-    {L"ALARM", 12, CreateDefaultSignalTypePlugin},
-    {L"TIME", 11, CreateDefaultSignalTypePlugin},
-    {L"REAL", 10, CreateDefaultSignalTypePlugin},
-    {L"DOUBLE", 13, CreateDefaultSignalTypePlugin},
-    {L"QINT", 15, CreateDefaultSignalTypePlugin},
-    {L"QWORD", 14, CreateDefaultSignalTypePlugin},
-    {L"SIGNED BYTE", 16, CreateDefaultSignalTypePlugin},
-    {L"CHAR", 17, CreateDefaultSignalTypePlugin},
-    {L"WCHAR", 19, CreateDefaultSignalTypePlugin},
-    {L"STR8", 21, CreateDefaultSignalTypePlugin},
-    {L"STR16", 22, CreateDefaultSignalTypePlugin},
-    {L"STR32", 23, CreateDefaultSignalTypePlugin},
-    {L"BLOB", 20, CreateDefaultSignalTypePlugin},
-    {L"URL", 24, CreateDefaultSignalTypePlugin},
+    {L"BOOL", 0, CreateDefaultSignalTypePlugin},         {L"BYTE", 1, CreateDefaultSignalTypePlugin},
+    {L"WORD", 3, CreateDefaultSignalTypePlugin},         {L"WORD (BCD)", 2, CreateDefaultSignalTypePlugin},
+    {L"INT", 7, CreateDefaultSignalTypePlugin},          {L"INT (BCD)", 6, CreateDefaultSignalTypePlugin},
+    {L"DWORD", 5, CreateDefaultSignalTypePlugin},        {L"DWORD (BCD)", 4, CreateDefaultSignalTypePlugin},
+    {L"DINT", 9, CreateDefaultSignalTypePlugin},         {L"DINT (BCD)", 8, CreateDefaultSignalTypePlugin},
+    {L"ALARM", 12, CreateDefaultSignalTypePlugin},       {L"TIME", 11, CreateDefaultSignalTypePlugin},
+    {L"REAL", 10, CreateDefaultSignalTypePlugin},        {L"DOUBLE", 13, CreateDefaultSignalTypePlugin},
+    {L"QINT", 15, CreateDefaultSignalTypePlugin},        {L"QWORD", 14, CreateDefaultSignalTypePlugin},
+    {L"SIGNED BYTE", 16, CreateDefaultSignalTypePlugin}, {L"CHAR", 17, CreateDefaultSignalTypePlugin},
+    {L"WCHAR", 19, CreateDefaultSignalTypePlugin},       {L"STR8", 21, CreateDefaultSignalTypePlugin},
+    {L"STR16", 22, CreateDefaultSignalTypePlugin},       {L"STR32", 23, CreateDefaultSignalTypePlugin},
+    {L"BLOB", 20, CreateDefaultSignalTypePlugin},        {L"URL", 24, CreateDefaultSignalTypePlugin},
 };
 
 const BuiltinRow kVideoTypes[] = {
@@ -56,8 +44,7 @@ const BuiltinRow kVideoTypes[] = {
 
 template <std::size_t N>
 CPluginInfo* MakeInfo(const BuiltinRow (&rows)[N], UINT pluginNameId, int index, CPluginDllInfo* container) {
-    if (index < 0 || index >= static_cast<int>(N))
-        return nullptr;
+    if (index < 0 || index >= static_cast<int>(N)) return nullptr;
     const BuiltinRow& row = rows[index];
     auto* info = new CPluginInfo;
     info->m_container = container;
@@ -71,7 +58,8 @@ CPluginInfo* MakeInfo(const BuiltinRow (&rows)[N], UINT pluginNameId, int index,
 
 template <std::size_t N>
 CPluginDllInfo* MakeContainer(const BuiltinRow (&)[N], CPluginDllInfo::InfoCallback callback) {
-    return new CPluginDllInfo(GetModuleHandleW(nullptr), AfxGetResourceHandle(), static_cast<int>(N), callback);
+    return new CPluginDllInfo(GetModuleHandleW(nullptr), AfxGetResourceHandle(), static_cast<int>(N),
+                              callback);
 }
 
 }  // namespace
@@ -85,7 +73,8 @@ CPluginInfo* CreateVideoPluginInfo(int index, CPluginDllInfo* container) {
 }
 
 std::uint32_t GetNumericPluginContainerDllInfo(CPluginDllInfo** out) {
-    static const std::unique_ptr<CPluginDllInfo> container(MakeContainer(kBasicTypes, CreateBuiltinTypePluginInfo));
+    static const std::unique_ptr<CPluginDllInfo> container(
+        MakeContainer(kBasicTypes, CreateBuiltinTypePluginInfo));
     *out = container.get();
     return static_cast<std::uint32_t>(CPluginManager::kContainerMagic);
 }
