@@ -5,7 +5,9 @@
 #include "datatypes/CPluginDllInfo.h"
 #include "datatypes/CPluginInfo.h"
 #include "datatypes/CPluginManager.h"
+#include "datatypes/MarkerStyleImages.h"
 #include "datatypes/SignalDataType.h"
+#include "foundation/MarkerImageFactory.h"
 #include "platform/mfc/resource_handle.h"
 #include "platform/win32/module.h"
 #include "resources/resource.h"
@@ -76,6 +78,8 @@ std::uint32_t GetNumericPluginContainerDllInfo(CPluginDllInfo** out) {
     static const std::unique_ptr<CPluginDllInfo> container(
         MakeContainer(kBasicTypes, CreateBuiltinTypePluginInfo));
     *out = container.get();
+    // The marker-style choices of the property grid draw through it.
+    SetMarkerImageFactory(GetMarkerStyleImages);
     return static_cast<std::uint32_t>(CPluginManager::kContainerMagic);
 }
 
