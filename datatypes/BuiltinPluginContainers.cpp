@@ -46,7 +46,8 @@ const BuiltinRow kVideoTypes[] = {
 
 template <std::size_t N>
 CPluginInfo* MakeInfo(const BuiltinRow (&rows)[N], UINT pluginNameId, int index, CPluginDllInfo* container) {
-    if (index < 0 || index >= static_cast<int>(N)) return nullptr;
+    if (index < 0 || index >= static_cast<int>(N))
+        return nullptr;
     const BuiltinRow& row = rows[index];
     auto* info = new CPluginInfo;
     info->m_container = container;

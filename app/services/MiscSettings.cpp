@@ -24,14 +24,16 @@ std::int32_t ClampSwitch(std::int32_t value) { return std::clamp(value, 0, 1); }
 
 std::int32_t ScreenWantsLargeIcons() {
     HDC screen = GetDC(nullptr);
-    if (screen == nullptr) return 0;
+    if (screen == nullptr)
+        return 0;
     const int dpiSum = GetDeviceCaps(screen, LOGPIXELSX) + GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
     return dpiSum >= kLargeIconsMinimumDpiSum ? 1 : 0;
 }
 
 void ReadInt(DM::XmlString& reader, const char* name, std::int32_t& value) {
-    if (reader.FindElement(name, false, true)) reader.ReadInt32(value);
+    if (reader.FindElement(name, false, true))
+        reader.ReadInt32(value);
 }
 
 }  // namespace

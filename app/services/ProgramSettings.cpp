@@ -27,17 +27,20 @@ ProgramSettings& ProgramSettings::operator=(const ProgramSettings& other) {
 void ProgramSettings::RegisterGroups() { m_groups[MiscSettings::kElementName] = &m_misc; }
 
 void ProgramSettings::LoadFromRegistry(CRegistryProfile& profile) {
-    for (auto& [name, group] : m_groups) group->LoadFromRegistry(profile);
+    for (auto& [name, group] : m_groups)
+        group->LoadFromRegistry(profile);
 }
 
 void ProgramSettings::ResetAll() {
-    for (auto& [name, group] : m_groups) group->Reset();
+    for (auto& [name, group] : m_groups)
+        group->Reset();
     m_dataTypeView.Reset();
 }
 
 void ProgramSettings::ReadFromFile(DM::XmlString& reader) {
     DM::XmlString root(false);
-    if (!reader.FindElement(kRootElementName, false, false) || !reader.EnterElement(root, false)) return;
+    if (!reader.FindElement(kRootElementName, false, false) || !reader.EnterElement(root, false))
+        return;
     for (auto& [name, group] : m_groups) {
         DM::XmlString element(false);
         if (root.FindElement(name.c_str(), false, false) && root.EnterElement(element, false))
@@ -47,7 +50,8 @@ void ProgramSettings::ReadFromFile(DM::XmlString& reader) {
 
 void ProgramSettings::WriteToFile(DM::XmlString& writer) {
     writer.OpenElement(kRootElementName, true);
-    for (auto& [name, group] : m_groups) group->WriteToFile(writer);
+    for (auto& [name, group] : m_groups)
+        group->WriteToFile(writer);
     writer.CloseElement(true);
 }
 

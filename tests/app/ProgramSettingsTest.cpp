@@ -125,7 +125,8 @@ TEST(ProgramSettings, TheProgramHasOneContainer) {
 }
 
 TEST(ShellAnswers, NoFramesAndNoToolBoxesYet) {
-    for (int id : {2999, 3000, 3001, 3002, 3003, 3004, 3005, 3006}) EXPECT_EQ(GetToolBox(id), nullptr) << id;
+    for (int id : {2999, 3000, 3001, 3002, 3003, 3004, 3005, 3006})
+        EXPECT_EQ(GetToolBox(id), nullptr) << id;
     EXPECT_EQ(ShowToolBox(nullptr, kFlagsToolBox, true), nullptr);
     NotifyToolBoxes(kSignalsToolBox, nullptr, false);
     EXPECT_EQ(GetActiveChildFrame(), nullptr);

@@ -151,7 +151,8 @@ TEST_F(StartedRegistry, ASecondRegistrationReplacesTheFirst) {
 
 // A container whose callback knows nothing at index 1 of 3.
 CPluginInfo* GappedInfo(int index, CPluginDllInfo* container) {
-    if (index == 1) return nullptr;
+    if (index == 1)
+        return nullptr;
     auto* info = new CPluginInfo;
     info->m_container = container;
     info->m_pluginId = 7;

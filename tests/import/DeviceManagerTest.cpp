@@ -44,15 +44,8 @@ protected:
             ASSERT_EQ(maker.Close(), StorageResult::Ok);
         }
         test::XmlBlocks blocks = test::ReadXmlBlocks(path);
-        DM::Trace scratch;
-        for (std::size_t i = 0; i < sourceBlocks.size(); ++i) {
-            std::string& xml = blocks[sourceBlocks[i]];
-            xml.insert(xml.rfind("</Source>"),
-                       test::SignalElement("0", test::SignalFields().With("DirBlockId", "0")));
-            auto source = test::LoadSource(scratch, xml, static_cast<std::uint32_t>(i));
-            ASSERT_NE(source, nullptr);
-            xml = source->WriteXml().GetText();
-        }
+        test::AddSignalsToSources(blocks, sourceBlocks,
+                                  test::SignalElement("0", test::SignalFields().With("DirBlockId", "0")));
         std::filesystem::remove(path);
         test::WriteXmlFile(path, blocks);
         ASSERT_EQ(handle.Open(path.c_str(), false, false), StorageResult::Ok);
@@ -89,7 +82,8 @@ TEST_F(DeviceManagerTest, EverySourceGetsAPlaceholderDeviceSortedByName) {
     EXPECT_TRUE(allCanDisconnect);
 
     // The document hears of every source's changed signal list.
-    for (std::uint32_t slot : {0u, 1u, 2u}) handle->GetSource(slot)->DetachSignals();
+    for (std::uint32_t slot : {0u, 1u, 2u})
+        handle->GetSource(slot)->DetachSignals();
     EXPECT_EQ(document.calls, 3);
     EXPECT_FALSE(IsDeviceRecording());
 }

@@ -13,7 +13,8 @@ constexpr const char* kAutoGroupSeparator = "AutoGroupSeparator";
 
 // Reads a required integer child; a missing one keeps value.
 void ReadInt(DM::XmlString& element, const char* name, std::int32_t& value) {
-    if (element.FindElement(name, false, true)) element.ReadInt32(value);
+    if (element.FindElement(name, false, true))
+        element.ReadInt32(value);
 }
 
 void ReadFlag(DM::XmlString& element, const char* name, bool& value) {
@@ -26,11 +27,13 @@ void ReadFlag(DM::XmlString& element, const char* name, bool& value) {
 // turned into a level break and an automatic marker; empty when the name has
 // no separator.
 CString AutomaticPart(CString name, const CString& separator) {
-    if (separator.IsEmpty()) return CString();
+    if (separator.IsEmpty())
+        return CString();
     CString marked;
     marked += SignalListCtrlSettings::kLevelSeparator;
     marked += SignalListCtrlSettings::kAutomaticMarker;
-    if (name.Replace(separator, marked) == 0) return CString();
+    if (name.Replace(separator, marked) == 0)
+        return CString();
     CString part;
     part += SignalListCtrlSettings::kAutomaticMarker;
     part += name.Left(name.ReverseFind(SignalListCtrlSettings::kLevelSeparator));
@@ -46,7 +49,8 @@ bool SignalListCtrlSettings::Load(DM::XmlString& record) {
         ReadFlag(element, kIncludeGroups, m_includeGroups);
         ReadFlag(element, kAutoGroup, m_autoGroup);
         ReadInt(element, kAutoGroupColumn, m_autoGroupColumn);
-        if (element.FindElement(kAutoGroupSeparator, false, true)) element.ReadCString(m_autoGroupSeparator);
+        if (element.FindElement(kAutoGroupSeparator, false, true))
+            element.ReadCString(m_autoGroupSeparator);
     }
     return record.GetErrorCount() == 0;
 }
@@ -65,8 +69,10 @@ CString SignalListCtrlSettings::GetGroupPath(const CString& groupText, const CSt
                                              const CString& symbol) const {
     const CString automatic =
         m_autoGroup ? AutomaticPart(m_autoGroupColumn == 0 ? name : symbol, m_autoGroupSeparator) : CString();
-    if (groupText.IsEmpty()) return automatic;
-    if (automatic.IsEmpty()) return groupText;
+    if (groupText.IsEmpty())
+        return automatic;
+    if (automatic.IsEmpty())
+        return groupText;
     CString path = groupText;
     path += kLevelSeparator;
     path += automatic;
