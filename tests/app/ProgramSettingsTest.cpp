@@ -8,8 +8,10 @@
 #include "app/services/ActiveWindows.h"
 #include "app/services/ProgramSettings.h"
 #include "app/services/ToolBoxAccess.h"
+#include "datatypes/PluginContext.h"
 #include "foundation/XmlString.h"
 #include "platform/mfc/registry_profile.h"
+#include "toolboxes/services/ToolBoxInterfaces.h"
 
 namespace {
 
@@ -133,6 +135,9 @@ TEST(ShellAnswers, NoFramesAndNoToolBoxesYet) {
     EXPECT_EQ(GetActiveOrvalenDoc(), nullptr);
     EXPECT_EQ(GetActiveOrvalenView(), nullptr);
     EXPECT_EQ(ReturnNull<CToolBox>(), nullptr);
+    // A new document takes its default marker style from the Properties box.
+    auto* properties = static_cast<CPropertyToolBox*>(GetToolBox(kPropertiesToolBox));
+    EXPECT_EQ(properties ? properties->GetDefaultMarkerStyle() : PluginContext::kNoMarkerStyle, 11);
 }
 
 }  // namespace
