@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/services/ISettings.h"
+#include "app/ISettings.h"
 
 class MiscSettings : public app::ISettings {
 public:

@@ -6,6 +6,11 @@
 
 namespace app {
 
+namespace {
+// The element and group-map name of the views' settings group.
+constexpr const char* kVisElementName = "vis";
+}  // namespace
+
 ProgramSettings* ProgramSettings::Instance() {
     static const std::unique_ptr<ProgramSettings> settings = std::make_unique<ProgramSettings>();
     return settings.get();
@@ -13,18 +18,20 @@ ProgramSettings* ProgramSettings::Instance() {
 
 ProgramSettings::ProgramSettings() { RegisterGroups(); }
 
-ProgramSettings::ProgramSettings(const ProgramSettings& other)
-    : m_misc(other.m_misc), m_dataTypeView(other.m_dataTypeView) {
+ProgramSettings::ProgramSettings(const ProgramSettings& other) : m_misc(other.m_misc), m_vis(other.m_vis) {
     RegisterGroups();
 }
 
 ProgramSettings& ProgramSettings::operator=(const ProgramSettings& other) {
     m_misc = other.m_misc;
-    m_dataTypeView = other.m_dataTypeView;
+    m_vis = other.m_vis;
     return *this;
 }
 
-void ProgramSettings::RegisterGroups() { m_groups[MiscSettings::kElementName] = &m_misc; }
+void ProgramSettings::RegisterGroups() {
+    m_groups[MiscSettings::kElementName] = &m_misc;
+    m_groups[kVisElementName] = &m_vis;
+}
 
 void ProgramSettings::LoadFromRegistry(CRegistryProfile& profile) {
     for (auto& [name, group] : m_groups)
@@ -34,7 +41,6 @@ void ProgramSettings::LoadFromRegistry(CRegistryProfile& profile) {
 void ProgramSettings::ResetAll() {
     for (auto& [name, group] : m_groups)
         group->Reset();
-    m_dataTypeView.Reset();
 }
 
 void ProgramSettings::ReadFromFile(DM::XmlString& reader) {

@@ -1,15 +1,15 @@
-// app::ProgramSettings is the program's one container of settings groups.
-// It holds the "misc" group and the two view settings that the data types
-// read (DataTypeViewSettings); the view settings' group of the views is to
-// join them. Used on the user-interface thread only.
+// app::ProgramSettings is the program's one container of settings groups:
+// "misc" and the views' "vis" (whose compact-view and auto-format values the
+// documents' plug-in contexts point at). Used on the user-interface thread
+// only.
 #pragma once
 
 #include <map>
 #include <string>
 
-#include "app/services/ISettings.h"
+#include "app/ISettings.h"
 #include "app/services/MiscSettings.h"
-#include "datatypes/DataTypeViewSettings.h"
+#include "views/Settings.h"
 
 namespace app {
 
@@ -31,9 +31,7 @@ public:
     ProgramSettings& operator=(const ProgramSettings& other);
 
     MiscSettings& GetMiscSettings() { return m_misc; }
-    // "CompactGraphView" and "AutoFormat": what the documents' plug-in
-    // contexts point at.
-    DataTypeViewSettings& GetDataTypeViewSettings() { return m_dataTypeView; }
+    vis::Settings& GetVisSettings() { return m_vis; }
 
     // Every group, in the order of their names.
     void LoadFromRegistry(CRegistryProfile& profile);
@@ -50,7 +48,7 @@ private:
 
     std::map<std::string, ISettings*> m_groups;  // by name; the members below
     MiscSettings m_misc;
-    DataTypeViewSettings m_dataTypeView;
+    vis::Settings m_vis;
 };
 
 }  // namespace app

@@ -67,9 +67,13 @@ TEST(ProgramSettings, ASettingsFileReadsBackWhatWasWritten) {
     written.GetMiscSettings().largeIcons = 1;
     written.GetMiscSettings().rightClickBehaviour = 1;
     written.GetMiscSettings().shadeBetweenCursors = true;
+    written.GetVisSettings().SetCompactGraphView(true);
     DM::XmlString writer(true);
     written.WriteToFile(writer);
-    EXPECT_NE(writer.GetText().find("<misc>"), std::string::npos) << writer.GetText();
+    // The groups in the order of their names.
+    const std::string text = writer.GetText();
+    ASSERT_NE(text.find("<misc>"), std::string::npos) << text;
+    EXPECT_LT(text.find("<misc>"), text.find("<vis>")) << text;
     writer.Reparse();
 
     app::ProgramSettings read;
@@ -78,6 +82,7 @@ TEST(ProgramSettings, ASettingsFileReadsBackWhatWasWritten) {
     EXPECT_EQ(read.GetMiscSettings().largeIcons, 1);
     EXPECT_EQ(read.GetMiscSettings().rightClickBehaviour, 1);
     EXPECT_TRUE(read.GetMiscSettings().shadeBetweenCursors);
+    EXPECT_TRUE(read.GetVisSettings().GetCompactGraphView());
 }
 
 TEST(ProgramSettings, FileValuesAreClampedAndMissingGroupsKeepTheirValues) {
@@ -105,25 +110,25 @@ TEST(ProgramSettings, FileValuesAreClampedAndMissingGroupsKeepTheirValues) {
 TEST(ProgramSettings, ASnapshotRestoresTheValues) {
     app::ProgramSettings live;
     live.GetMiscSettings().rightClickBehaviour = 1;
-    live.GetDataTypeViewSettings().compactGraphView = true;
+    live.GetVisSettings().SetCompactGraphView(true);
     app::ProgramSettings snapshot(live);
     live.ResetAll();
     EXPECT_EQ(live.GetMiscSettings().rightClickBehaviour, 0);
-    EXPECT_FALSE(live.GetDataTypeViewSettings().compactGraphView);
+    EXPECT_FALSE(live.GetVisSettings().GetCompactGraphView());
     // The copy's groups are its own: writing it shows its values, not the live ones.
     DM::XmlString writer(false);
     snapshot.WriteToFile(writer);
     EXPECT_NE(writer.GetText().find("<RightClickBehaviour>1</RightClickBehaviour>"), std::string::npos);
     live = snapshot;
     EXPECT_EQ(live.GetMiscSettings().rightClickBehaviour, 1);
-    EXPECT_TRUE(live.GetDataTypeViewSettings().compactGraphView);
+    EXPECT_TRUE(live.GetVisSettings().GetCompactGraphView());
 }
 
 TEST(ProgramSettings, TheProgramHasOneContainer) {
     app::ProgramSettings* settings = app::ProgramSettings::Instance();
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(app::ProgramSettings::Instance(), settings);
-    EXPECT_EQ(settings->GetDataTypeViewSettings().autoFormat.GetBits(), AutoFormatFlags::GetDefault());
+    EXPECT_EQ(settings->GetVisSettings().GetAutoFormat().GetBits(), AutoFormatFlags::GetDefault());
 }
 
 TEST(ShellAnswers, NoFramesAndNoToolBoxesYet) {
