@@ -24,9 +24,6 @@ public:
     // The captions of the controls of the page's dialog template, separated
     // by single spaces; empty when the page has no template resource.
     CString ParseDialogTemplate(int page) const;
-    // The same from a template's bytes, in either layout. A template that
-    // ends early or is damaged gives the captions read before the damage.
-    static CString ReadTemplateCaptions(const void* data, std::size_t size);
     // Lower-case words of letters separated by single spaces: '&' is dropped,
     // every other character that is no letter (digits too) separates words.
     static CString NormalizeSearchText(const CString& text);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "controls/CSearchableTreePropertySheet.h"
+#include "controls/DialogTemplateCaptions.h"
+#include "LookAtIt.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/tests/gdi/ResourceModule.h"
 #include "platform/user/simulate.h"
@@ -108,7 +110,7 @@ private:
     }
 };
 
-CString Captions(const Bytes& bytes) { return CSearchableTreePropertySheet::ReadTemplateCaptions(bytes.data(), bytes.size()); }
+CString Captions(const Bytes& bytes) { return ReadDialogTemplateCaptions(bytes.data(), bytes.size()); }
 
 TEST(SearchText, NormalisedToLowerCaseLetterWords) {
     const struct {
@@ -171,7 +173,7 @@ TEST(TemplateCaptions, DamagedTemplatesKeepWhatWasReadBeforeTheDamage) {
     Bytes open = t.bytes;
     open.resize(open.size() - 4);  // the last item's creation count and the caption's zero
     EXPECT_EQ(Captions(open), CString(L"One Two"));
-    EXPECT_EQ(CSearchableTreePropertySheet::ReadTemplateCaptions(nullptr, 0), CString());
+    EXPECT_EQ(ReadDialogTemplateCaptions(nullptr, 0), CString());
 }
 
 // Curves sits under a grouping item; General and Files are roots.
@@ -328,6 +330,55 @@ TEST_F(SearchableSheet, TypingFiltersToThePagesWhoseTextsHoldEveryWord) {
     platform::SimulateKey(VK_END, false);
     Type(L"\b\b\b\b\b");
     EXPECT_EQ(Shown(), (Lines{L"General", L"Display", L"  Curves", L"Files"}));
+}
+
+TEST_F(SearchableSheet, AUserFindsASettingByItsLabelAndMovesBetweenPagesByKeys) {
+    auto click = [&](HWND window, CPoint client) {
+        static DWORD time = 50000;
+        time += 1000;
+        POINT at = client;
+        ::ClientToScreen(window, &at);
+        platform::SimulateMouseMove(at, time);
+        platform::SimulateMouseButton(platform::MouseButton::Left, true, at, time);
+        platform::SimulateMouseButton(platform::MouseButton::Left, false, at, time);
+        Pump();
+    };
+    auto press = [&](std::initializer_list<int> held, int vk) {
+        for (int key : held)
+            platform::SimulateKey(key, true);
+        platform::SimulateKey(vk, true);
+        platform::SimulateKey(vk, false);
+        for (int key : held)
+            platform::SimulateKey(key, false);
+        Pump();
+    };
+    click(Edit(), CPoint(10, 8));
+    EXPECT_EQ(::GetFocus(), Edit());
+    Type(L"colour");
+    CTreeCtrl& tree = Tree();
+    const HTREEITEM found = tree.GetChildItem(tree.GetRootItem());
+    ASSERT_NE(found, nullptr);
+    CRect item;
+    ASSERT_TRUE(tree.GetItemRect(found, &item, TRUE));
+    click(tree.m_hWnd, item.CenterPoint());
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    ASSERT_NE(curves.m_hWnd, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(curves.m_hWnd, 1002)));  // the "Line colour" box
+    control_test::LookAtIt("ORVALEN_SHEET_LOOK_MS");
+
+    click(Edit(), CPoint(10, 8));
+    press({}, VK_END);
+    Type(L"\b\b\b\b\b\b");
+    EXPECT_EQ(Shown(), (Lines{L"General", L"Display", L"  Curves", L"Files"}));
+    tree.SetFocus();
+    press({VK_CONTROL}, VK_NEXT);
+    EXPECT_EQ(sheet.GetActiveIndex(), 2);
+    press({VK_CONTROL}, VK_TAB);
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    press({}, VK_DOWN);
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    press({VK_CONTROL, VK_SHIFT}, VK_TAB);
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
 }
 
 }  // namespace
