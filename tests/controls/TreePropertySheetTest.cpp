@@ -285,4 +285,53 @@ TEST_F(TreeSheets, ResizableSheetStretchesTheTreeAndKeepsItsPlacement) {
     EXPECT_EQ(reopened, grown);
 }
 
+// Records the virtual steps of a tree with every switch on or off.
+class SwitchedTree : public CTreeCtrlEx {
+public:
+    using CTreeCtrlEx::CTreeCtrlEx;
+    int next = 0;
+    int previous = 0;
+    void OnNextItem() override { ++next; }
+    void OnPreviousItem() override { ++previous; }
+};
+
+TEST_F(TreeSheets, TreeSwitchesTurnKeysAndTheRightButtonAround) {
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, 100, 100, 300, 300, nullptr, nullptr));
+    for (bool on : {true, false}) {
+        SwitchedTree tree(on, on, on);
+        ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_SHOWSELALWAYS, CRect(0, 0, 200, 200), &parent, 9));
+        const HTREEITEM first = tree.InsertItem(L"First");
+        const HTREEITEM second = tree.InsertItem(L"Second");
+        tree.SelectItem(first);
+        tree.SetFocus();
+        Pump(nullptr);
+
+        Press(nullptr, {}, VK_DOWN);
+        Press(nullptr, {}, VK_UP);
+        Press(nullptr, {}, VK_UP);
+        EXPECT_EQ(tree.next, on ? 1 : 0);
+        EXPECT_EQ(tree.previous, on ? 2 : 0);
+        EXPECT_EQ(tree.GetSelectedItem(), first);  // switched: the keys moved nothing; else down and up again
+
+        MSG tab{tree.m_hWnd, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+        MSG enter{tree.m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+        EXPECT_FALSE(tree.SendMessage(WM_GETDLGCODE, VK_TAB, reinterpret_cast<LPARAM>(&tab)) & DLGC_WANTALLKEYS);
+        EXPECT_EQ((tree.SendMessage(WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)) & DLGC_WANTALLKEYS) != 0,
+                  on);
+
+        CRect item;
+        ASSERT_TRUE(tree.GetItemRect(second, &item, TRUE));
+        POINT at = item.CenterPoint();
+        tree.ClientToScreen(&at);
+        platform::SimulateMouseMove(at, 70000);
+        platform::SimulateMouseButton(platform::MouseButton::Right, true, at, 70000);
+        platform::SimulateMouseButton(platform::MouseButton::Right, false, at, 70000);
+        Pump(nullptr);
+        EXPECT_EQ(tree.GetSelectedItem(), on ? second : first);
+        tree.DestroyWindow();
+    }
+    parent.DestroyWindow();
+}
+
 }  // namespace
