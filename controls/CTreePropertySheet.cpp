@@ -2,8 +2,6 @@
 
 #include "foundation/renderer/GraphEx.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr int kTreeGap = 8;            // pixels between the tree and the pages
@@ -57,21 +55,8 @@ INT_PTR CTreePropertySheet::DoModal() {
 int CALLBACK CTreePropertySheet::ModalSheetCallback(HWND, UINT message, LPARAM lParam) {
     if (message != PSCB_PRECREATE || !lParam)
         return 0;
-    // The style words sit at the same place whatever the template's length.
-    auto* bytes = reinterpret_cast<BYTE*>(lParam);
-    WORD version = 0, signature = 0;
-    std::memcpy(&version, bytes, 2);
-    std::memcpy(&signature, bytes + 2, 2);
-    const bool extended = version == 1 && signature == 0xFFFF;
-    BYTE* styleAt = bytes + (extended ? 12 : 0);
-    BYTE* exStyleAt = bytes + (extended ? 8 : 4);
-    DWORD style = 0, exStyle = 0;
-    std::memcpy(&style, styleAt, 4);
-    std::memcpy(&exStyle, exStyleAt, 4);
-    style = (style & ~static_cast<DWORD>(DS_MODALFRAME)) | WS_THICKFRAME | WS_MAXIMIZEBOX;
-    exStyle |= WS_EX_DLGMODALFRAME;
-    std::memcpy(styleAt, &style, 4);
-    std::memcpy(exStyleAt, &exStyle, 4);
+    ModifySheetTemplateStyle(reinterpret_cast<BYTE*>(lParam), DS_MODALFRAME, WS_THICKFRAME | WS_MAXIMIZEBOX,
+                             WS_EX_DLGMODALFRAME);
     return 0;
 }
 

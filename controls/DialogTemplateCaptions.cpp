@@ -28,20 +28,16 @@ public:
         Need(count);
         at_ += count;
     }
-    WORD WordAt(std::size_t offset) const {
-        if (!bytes_ || offset > size_ || size_ - offset < sizeof(WORD))
+    template <class Value>
+    Value At(std::size_t offset) const {
+        if (!bytes_ || offset > size_ || size_ - offset < sizeof(Value))
             throw std::out_of_range("invalid dialog template");
-        WORD value = 0;
+        Value value = 0;
         std::memcpy(&value, bytes_ + offset, sizeof(value));
         return value;
     }
-    DWORD DwordAt(std::size_t offset) const {
-        if (!bytes_ || offset > size_ || size_ - offset < sizeof(DWORD))
-            throw std::out_of_range("invalid dialog template");
-        DWORD value = 0;
-        std::memcpy(&value, bytes_ + offset, sizeof(value));
-        return value;
-    }
+    WORD WordAt(std::size_t offset) const { return At<WORD>(offset); }
+    DWORD DwordAt(std::size_t offset) const { return At<DWORD>(offset); }
     WORD Word() {
         const WORD value = WordAt(at_);
         at_ += sizeof(WORD);
