@@ -56,7 +56,8 @@ bool Utf16Less(const CString& a, const CString& b) { return Utf16Units(a) < Utf1
 
 }  // namespace
 
-CGuiSignal::CGuiSignal(DM::Signal* storageSignal, COrvalenDoc* document, CDevice* device, PluginContext* context)
+CGuiSignal::CGuiSignal(DM::Signal* storageSignal, COrvalenDoc* document, CDevice* device,
+                       PluginContext* context)
     : doc::Signal(this),
       m_storageSignal(storageSignal),
       m_document(document),
@@ -124,9 +125,9 @@ void CGuiSignal::AddCommonProperties() {
     m_dataType.AddChangeListener(this);
     m_timeOffset.AddChangeListener(this);
     // Members of the signal: no group or tree may delete them.
-    for (CProperty* property : std::initializer_list<CProperty*>{&m_dataSource, &m_dataSourceType, &m_symbolicName,
-                                                                 &m_technicalName, &m_comment, &m_dataType,
-                                                                 &m_timeOffset}) {
+    for (CProperty* property :
+         std::initializer_list<CProperty*>{&m_dataSource, &m_dataSourceType, &m_symbolicName,
+                                           &m_technicalName, &m_comment, &m_dataType, &m_timeOffset}) {
         property->SetAutoDelete(false);
         m_common.AddProperty(property);
     }
@@ -354,10 +355,16 @@ bool CGuiSignal::IsFloatType() { return GetTypeId() == kTypeReal || GetTypeId() 
 
 bool CGuiSignal::IsNumericType() {
     switch (GetTypeId()) {
-    case 17: case 18: case 19: case 21: case 22: case 23: case 24:
-        return false;
-    default:
-        return true;
+        case 17:
+        case 18:
+        case 19:
+        case 21:
+        case 22:
+        case 23:
+        case 24:
+            return false;
+        default:
+            return true;
     }
 }
 

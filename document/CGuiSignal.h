@@ -53,7 +53,10 @@ protected:
     ~IFileChangeListener() = default;
 };
 
-class CGuiSignal : public ISignal, public IPropertyChangeListener, public IFileChangeListener, public doc::Signal {
+class CGuiSignal : public ISignal,
+                   public IPropertyChangeListener,
+                   public IFileChangeListener,
+                   public doc::Signal {
 public:
     // Largest time offset in ns (about 74.95 years).
     static constexpr std::int64_t kMaxTimeOffset = 2365200000000000000;
@@ -161,7 +164,9 @@ public:
     void SetColumnWidth(std::int32_t width) { m_columnWidth = width; }
     std::int32_t GetCscIndex() const { return m_cscIndex; }
     void SetCscIndex(std::int32_t index) { m_cscIndex = index; }
-    void SetCheckStateBits(bool on, std::uint32_t bits) { m_checkState = on ? (m_checkState | bits) : (m_checkState & ~bits); }
+    void SetCheckStateBits(bool on, std::uint32_t bits) {
+        m_checkState = on ? (m_checkState | bits) : (m_checkState & ~bits);
+    }
     bool TestCheckState(std::uint32_t bits) const { return (m_checkState & bits) != 0; }
     std::uint32_t GetCheckState() const { return m_checkState; }
     // Display order: "ViewPos" (-1 last), then signals with a source before
@@ -243,7 +248,9 @@ private:
         std::vector<std::uint32_t> offsets;
         int holds = 0;  // outstanding holds of the holding thread
         const std::int64_t* HandedOut() const { return shifted.empty() ? stored.data() : shifted.data(); }
-        bool HoldsIndex(std::int64_t index) const { return index >= firstIndex && index - firstIndex < count; }
+        bool HoldsIndex(std::int64_t index) const {
+            return index >= firstIndex && index - firstIndex < count;
+        }
         bool HoldsTime(std::int64_t time) const;
     };
     class SampleHold;
@@ -257,8 +264,8 @@ private:
     void ReleaseHold();
     bool HoldsBlockOnThisThread() const;
     bool DecodeHeldLayout();
-    void ReadHeldSample(std::uint32_t i, std::int64_t offset, std::int64_t* time, CString* text, double* value,
-                        RawSample* raw);
+    void ReadHeldSample(std::uint32_t i, std::int64_t offset, std::int64_t* time, CString* text,
+                        double* value, RawSample* raw);
 
     void ResolveDataSignal();
     void AddCommonProperties();

@@ -16,14 +16,16 @@ constexpr std::int32_t kTypeAlarm = 12;
 std::int64_t Unshift(std::int64_t time, std::int64_t offset) {
     std::int64_t result = 0;
     if (__builtin_sub_overflow(time, offset, &result))
-        return offset > 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+        return offset > 0 ? std::numeric_limits<std::int64_t>::min()
+                          : std::numeric_limits<std::int64_t>::max();
     return result;
 }
 
 // A stored stamp moved by offset; the gap flag stays.
 std::int64_t Shift(std::int64_t stamp, std::int64_t offset) {
     const auto moved = static_cast<std::uint64_t>(DM::StampTime(stamp)) + static_cast<std::uint64_t>(offset);
-    return (stamp & DM::kGapFlag) | static_cast<std::int64_t>(moved & ~static_cast<std::uint64_t>(DM::kGapFlag));
+    return (stamp & DM::kGapFlag) |
+           static_cast<std::int64_t>(moved & ~static_cast<std::uint64_t>(DM::kGapFlag));
 }
 
 }  // namespace
@@ -88,7 +90,8 @@ bool CGuiSignal::HoldBlockAtTime(std::int64_t& time) {
     const std::uint8_t* data = nullptr;
     DM::StampArray stamps;
     std::uint32_t count = 0;
-    if (m_dataSignal->AccessSamplesByTime(time, data, stamps, first, count) != DM::StorageResult::Ok || count == 0)
+    if (m_dataSignal->AccessSamplesByTime(time, data, stamps, first, count) != DM::StorageResult::Ok ||
+        count == 0)
         return false;
     TakeBlock(data, stamps, first, count, GetTimeOffset());
     return true;
@@ -212,7 +215,8 @@ CString CGuiSignal::FormatValue(int index, bool showControlCharacters, bool esca
         sizes = &m_held.sizes;
         offsets = &m_held.offsets;
     }
-    return m_currentPlugin->FormatValue(m_held.data, index, showControlCharacters, escapeCharacters, sizes, offsets);
+    return m_currentPlugin->FormatValue(m_held.data, index, showControlCharacters, escapeCharacters, sizes,
+                                        offsets);
 }
 
 void CGuiSignal::ReadHeldSample(std::uint32_t i, std::int64_t offset, std::int64_t* time, CString* text,
@@ -255,8 +259,8 @@ bool CGuiSignal::GetSampleAtIndex(std::int64_t index, std::int64_t* time, CStrin
     return true;
 }
 
-bool CGuiSignal::GetSampleAtTime(std::int64_t time, std::int64_t* index, std::int64_t* sampleTime, CString* text,
-                                 double* value, RawSample* raw) {
+bool CGuiSignal::GetSampleAtTime(std::int64_t time, std::int64_t* index, std::int64_t* sampleTime,
+                                 CString* text, double* value, RawSample* raw) {
     if (time == GetEndTime()) {
         const std::int64_t last = GetSampleCount() - 1;
         if (index != nullptr)
@@ -297,7 +301,8 @@ bool CGuiSignal::GetSampleAtTime(std::int64_t time, std::int64_t* index, std::in
 CGuiSignal::MinMaxEntry& CGuiSignal::GetMinMaxCache(std::int32_t type) { return m_minMaxCache[type]; }
 
 void CGuiSignal::ValidateMinMaxCache(MinMaxEntry& entry) {
-    if (entry.progress == 0 || entry.progress > m_storageSignal->GetSampleCount() || !(entry.min <= entry.max))
+    if (entry.progress == 0 || entry.progress > m_storageSignal->GetSampleCount() ||
+        !(entry.min <= entry.max))
         entry = MinMaxEntry();
 }
 
@@ -375,7 +380,8 @@ bool CGuiSignal::GetValueRangeInTime(std::int64_t from, std::int64_t to, double&
                 continue;
             const std::int64_t at = DM::StampTime(times[i]);
             // The sample in effect at from counts too.
-            const bool counts = whole || (at >= from && at < to) || (at < from && DM::StampTime(times[i + 1]) >= from);
+            const bool counts =
+                whole || (at >= from && at < to) || (at < from && DM::StampTime(times[i + 1]) >= from);
             if (!counts)
                 continue;
             const double value = m_currentPlugin->GetValue(data, static_cast<int>(i));

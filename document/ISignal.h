@@ -62,8 +62,8 @@ public:
     virtual void UnlockSamples() = 0;
     // The sample in effect at time; each out pointer may be null. A gap
     // sample gives only its time (bit 62 set).
-    virtual bool GetSampleAtTime(std::int64_t time, std::int64_t* index, std::int64_t* sampleTime, CString* text,
-                                 double* value, RawSample* raw) = 0;
+    virtual bool GetSampleAtTime(std::int64_t time, std::int64_t* index, std::int64_t* sampleTime,
+                                 CString* text, double* value, RawSample* raw) = 0;
     virtual bool GetSampleAtIndex(std::int64_t index, std::int64_t* time, CString* text, double* value,
                                   RawSample* raw) = 0;
     // The text of sample index of the locked block; empty without one.

@@ -11,7 +11,9 @@ namespace doc {
 namespace {
 constexpr std::uint32_t kVisibleInGraph = 2;
 
-std::wstring Wide(const CString& text) { return std::wstring(text.GetString(), static_cast<std::size_t>(text.GetLength())); }
+std::wstring Wide(const CString& text) {
+    return std::wstring(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+}
 }  // namespace
 
 std::wstring Signal::GetSymbol() const { return Wide(m_owner->GetSymbol()); }
@@ -35,14 +37,15 @@ std::wstring Signal::FormatValue(int index, bool showControlCharacters, bool esc
 bool Signal::GetSampleAtIndex(std::int64_t index, std::int64_t* time, std::wstring* text, double* value,
                               RawSample* raw) const {
     CString formatted;
-    const bool found = m_owner->GetSampleAtIndex(index, time, text != nullptr ? &formatted : nullptr, value, raw);
+    const bool found =
+        m_owner->GetSampleAtIndex(index, time, text != nullptr ? &formatted : nullptr, value, raw);
     if (text != nullptr)
         *text = Wide(formatted);
     return found;
 }
 
-bool Signal::GetSampleAtTime(std::int64_t time, std::int64_t* index, std::int64_t* sampleTime, std::wstring* text,
-                             double* value, RawSample* raw) const {
+bool Signal::GetSampleAtTime(std::int64_t time, std::int64_t* index, std::int64_t* sampleTime,
+                             std::wstring* text, double* value, RawSample* raw) const {
     CString formatted;
     const bool found =
         m_owner->GetSampleAtTime(time, index, sampleTime, text != nullptr ? &formatted : nullptr, value, raw);
@@ -52,25 +55,28 @@ bool Signal::GetSampleAtTime(std::int64_t time, std::int64_t* index, std::int64_
 }
 
 void* Signal::BeginDrawing(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer,
-                           const common::renderer::RectI& area, double xOrigin, std::int64_t startTime, double scale,
-                           const wchar_t* pathText, DM::XmlString* metaData) const {
+                           const common::renderer::RectI& area, double xOrigin, std::int64_t startTime,
+                           double scale, const wchar_t* pathText, DM::XmlString* metaData) const {
     // The plug-in context points at the program's view settings.
     CSignalTypePlugin* plugin = m_owner->GetCurrentPlugin();
     const PluginContext* context = plugin->GetPluginContext();
-    const bool compact = context != nullptr && context->compactGraphView != nullptr && *context->compactGraphView;
+    const bool compact =
+        context != nullptr && context->compactGraphView != nullptr && *context->compactGraphView;
     return plugin->BeginDrawing(renderer, markerRenderer, area, xOrigin, startTime, scale, compact, pathText,
                                 metaData);
 }
 
 int Signal::DrawSamples(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer,
-                        void* state, int pass, const void* samples, const std::int64_t* times, int count) const {
-    return m_owner->GetCurrentPlugin()->DrawSamples(renderer, markerRenderer, state, pass, samples, times, count);
+                        void* state, int pass, const void* samples, const std::int64_t* times,
+                        int count) const {
+    return m_owner->GetCurrentPlugin()->DrawSamples(renderer, markerRenderer, state, pass, samples, times,
+                                                    count);
 }
 
 void Signal::EndDrawing(void* state) const { m_owner->GetCurrentPlugin()->EndDrawing(state); }
 
-bool Signal::DrawValueLine(common::renderer::Renderer* renderer, const common::renderer::RectI& area, double value,
-                           common::renderer::Color color) const {
+bool Signal::DrawValueLine(common::renderer::Renderer* renderer, const common::renderer::RectI& area,
+                           double value, common::renderer::Color color) const {
     return m_owner->GetCurrentPlugin()->DrawValueLine(renderer, area, value, color);
 }
 

@@ -65,13 +65,13 @@ public:
     // Drawing through the current data type; BeginDrawing passes the view
     // setting "CompactGraphView" on.
     void* BeginDrawing(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer,
-                       const common::renderer::RectI& area, double xOrigin, std::int64_t startTime, double scale,
-                       const wchar_t* pathText, DM::XmlString* metaData) const;
-    int DrawSamples(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer, void* state,
-                    int pass, const void* samples, const std::int64_t* times, int count) const;
+                       const common::renderer::RectI& area, double xOrigin, std::int64_t startTime,
+                       double scale, const wchar_t* pathText, DM::XmlString* metaData) const;
+    int DrawSamples(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer,
+                    void* state, int pass, const void* samples, const std::int64_t* times, int count) const;
     void EndDrawing(void* state) const;
-    bool DrawValueLine(common::renderer::Renderer* renderer, const common::renderer::RectI& area, double value,
-                       common::renderer::Color color) const;
+    bool DrawValueLine(common::renderer::Renderer* renderer, const common::renderer::RectI& area,
+                       double value, common::renderer::Color color) const;
     // 0x00RRGGBB.
     void GetCurveColor(std::uint32_t& color) const;
     int GetMarkerMode() const;

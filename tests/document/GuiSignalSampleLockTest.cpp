@@ -35,11 +35,15 @@ protected:
         WriteAndOpen([](test::TraceFileWriter& writer) {
             writer.AddSource(0, L"Logger", L"MDF4 CAN");
             std::size_t blocks = writer.AddSignal(0, 0, L"Blocks", test::kInt32Type, 4);
-            EXPECT_EQ(writer.AppendBlock(blocks, Stamps(1000, 10, 100), Int32Samples(Iota(0, 100))), DM::StorageResult::Ok);
-            EXPECT_EQ(writer.AppendBlock(blocks, Stamps(2000, 10, 50), Int32Samples(Iota(100, 50))), DM::StorageResult::Ok);
-            EXPECT_EQ(writer.AppendBlock(blocks, Stamps(2500, 10, 30), Int32Samples(Iota(150, 30))), DM::StorageResult::Ok);
+            EXPECT_EQ(writer.AppendBlock(blocks, Stamps(1000, 10, 100), Int32Samples(Iota(0, 100))),
+                      DM::StorageResult::Ok);
+            EXPECT_EQ(writer.AppendBlock(blocks, Stamps(2000, 10, 50), Int32Samples(Iota(100, 50))),
+                      DM::StorageResult::Ok);
+            EXPECT_EQ(writer.AppendBlock(blocks, Stamps(2500, 10, 30), Int32Samples(Iota(150, 30))),
+                      DM::StorageResult::Ok);
             std::size_t gaps = writer.AddSignal(0, 1, L"Gaps", test::kInt32Type, 4);
-            EXPECT_EQ(writer.AppendBlock(gaps, Stamps(0, 10, 10), Int32Samples(Iota(0, 10))), DM::StorageResult::Ok);
+            EXPECT_EQ(writer.AppendBlock(gaps, Stamps(0, 10, 10), Int32Samples(Iota(0, 10))),
+                      DM::StorageResult::Ok);
             EXPECT_EQ(writer.AppendBlock(gaps, Stamps(100, 10, 10, {3, 4}), Int32Samples(Iota(10, 10))),
                       DM::StorageResult::Ok);
         });
@@ -323,7 +327,8 @@ TEST_F(GeneratedTraceLock, WorkerThreadsAndTheUserInterfaceThreadBorrowBlocksInT
         if (!signal.GetSampleAtIndex(i, &at, nullptr, nullptr, &raw))
             ++mismatches;
         std::int64_t found = -1;
-        if (!signal.GetSampleAtTime(DM::StampTime(at), &found, nullptr, nullptr, nullptr, nullptr) || found != i)
+        if (!signal.GetSampleAtTime(DM::StampTime(at), &found, nullptr, nullptr, nullptr, nullptr) ||
+            found != i)
             ++mismatches;
     }
     for (std::thread& worker : workers)

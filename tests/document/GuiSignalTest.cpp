@@ -107,12 +107,9 @@ TEST_F(GuiSignal, TheCommonGroupHoldsTheSevenPropertiesWithTheStoredTexts) {
         bool readOnly;
     };
     const Row rows[] = {
-        {L"Data Source", L"Logger", true},
-        {L"Data Source Type", L"MDF4 file", true},
-        {L"Symbolic Name", L"", true},
-        {L"Technical Name", L"Engine.Speed", true},
-        {L"Comment", L"", true},
-        {L"Data Type", nullptr, false},
+        {L"Data Source", L"Logger", true}, {L"Data Source Type", L"MDF4 file", true},
+        {L"Symbolic Name", L"", true},     {L"Technical Name", L"Engine.Speed", true},
+        {L"Comment", L"", true},           {L"Data Type", nullptr, false},
         {L"Time Offset", nullptr, false},
     };
     ASSERT_EQ(common.GetPropertyCount(), static_cast<INT_PTR>(std::size(rows)));
@@ -136,8 +133,11 @@ TEST_F(GuiSignal, TheCommonGroupHoldsTheSevenPropertiesWithTheStoredTexts) {
     gone.RefreshTexts();
     EXPECT_TRUE(gone.IsDetached());
     EXPECT_EQ(gone.GetSourceName(), L"");
-    EXPECT_EQ(static_cast<CStringProperty*>(gone.GetCommonGroup()->FindProperty(L"Data Source"))->GetValue(), L"");
-    EXPECT_EQ(static_cast<CStringProperty*>(gone.GetCommonGroup()->FindProperty(L"Technical Name"))->GetValue(), L"Gone");
+    EXPECT_EQ(static_cast<CStringProperty*>(gone.GetCommonGroup()->FindProperty(L"Data Source"))->GetValue(),
+              L"");
+    EXPECT_EQ(
+        static_cast<CStringProperty*>(gone.GetCommonGroup()->FindProperty(L"Technical Name"))->GetValue(),
+        L"Gone");
 }
 
 TEST_F(GuiSignal, OnlySourcesOfTypeMdf4MoveTheirSignalsInTime) {
@@ -145,13 +145,14 @@ TEST_F(GuiSignal, OnlySourcesOfTypeMdf4MoveTheirSignalsInTime) {
         const wchar_t* typeName;
         bool movable;
     };
-    const Case cases[] = {{L"MDF4", true}, {L"MDF4 CAN", true}, {L"MDF", false}, {L"mdf4", false}, {L"", false},
-                          {L"Bus MDF4", false}};
+    const Case cases[] = {{L"MDF4", true},  {L"MDF4 CAN", true}, {L"MDF", false},
+                          {L"mdf4", false}, {L"", false},        {L"Bus MDF4", false}};
     WriteAndOpen([&](test::TraceFileWriter& writer) {
         for (std::uint32_t i = 0; i < std::size(cases); ++i) {
             writer.AddSource(i, L"Source", cases[i].typeName);
             std::size_t s = writer.AddSignal(i, 0, L"Signal", test::kInt32Type, 4);
-            EXPECT_EQ(writer.AppendBlock(s, Stamps(kFirstStamp, 10, 3), Int32Samples({1, 2, 3})), DM::StorageResult::Ok);
+            EXPECT_EQ(writer.AppendBlock(s, Stamps(kFirstStamp, 10, 3), Int32Samples({1, 2, 3})),
+                      DM::StorageResult::Ok);
         }
     });
     for (std::uint32_t i = 0; i < std::size(cases); ++i) {
@@ -168,7 +169,8 @@ TEST_F(GuiSignal, TheTimeOffsetIsClampedToTheTimeLine) {
     WriteAndOpen([&](test::TraceFileWriter& writer) {
         writer.AddSource(0, L"Source", L"MDF4");
         std::size_t s = writer.AddSignal(0, 0, L"Signal", test::kInt32Type, 4);
-        EXPECT_EQ(writer.AppendBlock(s, Stamps(kFirstStamp, 10, 3), Int32Samples({1, 2, 3})), DM::StorageResult::Ok);
+        EXPECT_EQ(writer.AppendBlock(s, Stamps(kFirstStamp, 10, 3), Int32Samples({1, 2, 3})),
+                  DM::StorageResult::Ok);
     });
     CGuiSignal& signal = Make(0, 0);
     struct Case {
@@ -245,8 +247,8 @@ TEST_F(ViewOrder, CompareViewPosIsAStrictWeakOrderForAnyPositions) {
 TEST_F(ViewOrder, EqualPositionsSortBySourceThenIndexAndUnplacedSignalsLast) {
     for (CGuiSignal* signal : m_all)
         signal->SetViewPos(3);
-    m_all[1]->SetViewPos(-1);         // source 0, signal 1
-    m_all[4]->SetViewPos(INT_MIN);    // source 1, signal 1
+    m_all[1]->SetViewPos(-1);       // source 0, signal 1
+    m_all[4]->SetViewPos(INT_MIN);  // source 1, signal 1
     std::vector<CGuiSignal*> sorted = m_all;
     std::reverse(sorted.begin(), sorted.end());
     std::sort(sorted.begin(), sorted.end(), CGuiSignal::IsBeforeInView);

@@ -32,10 +32,12 @@ protected:
         WriteAndOpen([](test::TraceFileWriter& writer) {
             writer.AddSource(0, L"Logger", L"Bus");
             std::size_t doubles = writer.AddSignal(0, 0, L"Doubles", test::kDoubleType, 8);
-            EXPECT_EQ(writer.AppendBlock(doubles, Stamps(0, 10, 6, {4}), DoubleSamples({1.5, kInf, -2.5, kNaN, 30.0, 0})),
+            EXPECT_EQ(writer.AppendBlock(doubles, Stamps(0, 10, 6, {4}),
+                                         DoubleSamples({1.5, kInf, -2.5, kNaN, 30.0, 0})),
                       DM::StorageResult::Ok);
-            EXPECT_EQ(writer.AppendBlock(doubles, Stamps(60, 10, 4, {2}), DoubleSamples({-kInf, 7.25, -90.0, 4})),
-                      DM::StorageResult::Ok);
+            EXPECT_EQ(
+                writer.AppendBlock(doubles, Stamps(60, 10, 4, {2}), DoubleSamples({-kInf, 7.25, -90.0, 4})),
+                DM::StorageResult::Ok);
             std::size_t flags = writer.AddSignal(0, 1, L"Flags", 0, 1);
             EXPECT_EQ(writer.AppendBlock(flags, Stamps(0, 10, 3), {0, 1, 0}), DM::StorageResult::Ok);
             std::size_t single = writer.AddSignal(0, 2, L"Single", 0, 1);
@@ -47,7 +49,8 @@ protected:
                     const int index = b * kLongBlockSamples + i;
                     values.push_back(index == 5 ? -1000 : index == 1990 ? 100000 : index);
                 }
-                EXPECT_EQ(writer.AppendBlock(longSignal, Stamps(b * 500, 10, kLongBlockSamples), Int32Samples(values)),
+                EXPECT_EQ(writer.AppendBlock(longSignal, Stamps(b * 500, 10, kLongBlockSamples),
+                                             Int32Samples(values)),
                           DM::StorageResult::Ok);
             }
         });
@@ -95,12 +98,9 @@ TEST_F(ValueRange, ACachedEntryIsKeptOnlyWhenItFitsTheStoredSamples) {
         bool kept;
     };
     const Case cases[] = {
-        {"a consistent entry", {10, -1, 5}, true},
-        {"a single value", {3, 2, 2}, true},
-        {"nothing scanned", {0, -1, 5}, false},
-        {"beyond the sample count", {11, -1, 5}, false},
-        {"min above max", {5, 6, 5}, false},
-        {"a NaN", {5, kNaN, 5}, false},
+        {"a consistent entry", {10, -1, 5}, true}, {"a single value", {3, 2, 2}, true},
+        {"nothing scanned", {0, -1, 5}, false},    {"beyond the sample count", {11, -1, 5}, false},
+        {"min above max", {5, 6, 5}, false},       {"a NaN", {5, kNaN, 5}, false},
     };
     CGuiSignal& signal = Make(0, 0);
     for (const Case& c : cases) {

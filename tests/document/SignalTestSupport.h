@@ -42,12 +42,14 @@ public:
     explicit DecodingPlugin(PluginContext* context) : CSignalTypePlugin(context) {}
     double GetValue(const void* samples, int index) override {
         T value;
-        std::memcpy(&value, static_cast<const std::uint8_t*>(samples) + sizeof(T) * static_cast<std::size_t>(index),
+        std::memcpy(&value,
+                    static_cast<const std::uint8_t*>(samples) + sizeof(T) * static_cast<std::size_t>(index),
                     sizeof(T));
         return static_cast<double>(value);
     }
     double GetDisplayValue(const void* samples, int index) override { return GetValue(samples, index); }
-    CString FormatValue(const void* samples, int index, bool, bool, const SampleLayout*, const SampleLayout*) override {
+    CString FormatValue(const void* samples, int index, bool, bool, const SampleLayout*,
+                        const SampleLayout*) override {
         CString text;
         text.Format(L"%g", GetValue(samples, index));
         return text;
@@ -68,7 +70,8 @@ public:
 // in pure red (as a Windows colour).
 class Int32Plugin : public DecodingPlugin<std::int32_t> {
 public:
-    explicit Int32Plugin(PluginContext* context) : DecodingPlugin(context), height(L"Height", L"", 40, false) {}
+    explicit Int32Plugin(PluginContext* context)
+        : DecodingPlugin(context), height(L"Height", L"", 40, false) {}
     CIntProperty* GetHeightProperty() override { return &height; }
     int GetMinHeight() override { return 20; }
     int GetMaxHeight() override { return 200; }
