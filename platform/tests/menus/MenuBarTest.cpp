@@ -80,23 +80,7 @@ TEST_F(MenuBars, TheBarIsDrawnInTheMenuColourWithItsTexts) {
 
 namespace {
 
-// A 16 x 16 32-bit section of one opaque colour.
-HBITMAP Filled(COLORREF colour) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 16;
-    info.bmiHeader.biHeight = -16;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    auto* pixels = static_cast<DWORD*>(bits);
-    for (int i = 0; i < 16 * 16; ++i)
-        pixels[i] = 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
-    return bitmap;
-}
-
-// Pixels of the colour on the bar, left of `right` (window coordinates).
+// Pixels of the colour on the bar between two x (window coordinates).
 int OnBar(HWND window, COLORREF colour, int fromX, int toX) {
     RECT outer{};
     GetWindowRect(window, &outer);
@@ -113,8 +97,8 @@ int OnBar(HWND window, COLORREF colour, int fromX, int toX) {
 }  // namespace
 
 TEST_F(MenuBars, BitmapItemsShowTheirPicturesAndAMaximisedChildItsIconAndButtons) {
-    HBITMAP red = Filled(RGB(255, 0, 0));
-    HBITMAP green = Filled(RGB(0, 200, 0));
+    HBITMAP red = menus_test::Section(RGB(255, 0, 0));
+    HBITMAP green = menus_test::Section(RGB(0, 200, 0));
     HBITMAP mask = CreateBitmap(16, 16, 1, 1, nullptr);
     ICONINFO iconInfo{TRUE, 0, 0, mask, green};
     HICON icon = CreateIconIndirect(&iconInfo);

@@ -4,36 +4,16 @@
 // going along the menu bar.
 #include "MenuWindow.h"
 
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
 using menus_test::MenuWindowTest;
+using menus_test::Section;
 
 constexpr COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255);
 constexpr COLORREF kYellow = RGB(255, 255, 0), kMagenta = RGB(255, 0, 255);
-
-// A 16 x 16 32-bit section with alpha: `colour` where opaque; with
-// halfOpaque the right half is fully transparent.
-HBITMAP Section(COLORREF colour, bool halfOpaque = false) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 16;
-    info.bmiHeader.biHeight = -16;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    auto* pixels = static_cast<std::uint32_t*>(bits);
-    const std::uint32_t opaque = 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            pixels[y * 16 + x] = halfOpaque && x >= 8 ? 0u : opaque;
-    return bitmap;
-}
 
 // How many pixels of the shown pop-up inside an item have the colour.
 int CountIn(int position, COLORREF colour) {
