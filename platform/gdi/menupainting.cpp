@@ -6,8 +6,8 @@
 #include "platform/gdi/internal/icons.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/platformpainting.h"
-#include "platform/user/menupainting.h"
 #include "platform/user/paint.h"
+#include "platform/user/platformwindow.h"
 
 namespace platform::gdi {
 

@@ -7,7 +7,6 @@
 #include "platform/user/internal/menudata.h"
 #include "platform/user/menu.h"
 #include "platform/user/menuitem.h"
-#include "platform/user/menupainting.h"
 #include "platform/user/messages.h"
 #include "platform/user/popupmenu.h"
 #include "platform/user/metrics.h"
@@ -278,10 +277,6 @@ void ShowSystemMenu(HWND hwnd, HWND target, POINT at, int position) {
 }
 
 wchar_t Folded(wchar_t c) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))); }
-
-}  // namespace
-
-namespace {
 
 // The bar item Left or Right moves on to from `index`: the next one that
 // opens a pop-up, round the bar's ends; -1 when there is none.

@@ -1,6 +1,6 @@
 // Menu pictures: the painting layer's bitmaps and icons through the hooks it
 // hands in, and the glyphs of the standard item bitmaps.
-#include "platform/user/menupainting.h"
+#include "platform/user/platformwindow.h"
 
 #include "platform/user/menuitem.h"
 #include "platform/user/messages.h"

@@ -157,10 +157,16 @@ UINT RunPopup(const platform::PopupMenuRequest& request, int position, int* barM
                      InitParam(position, request.systemMenu));
     UINT command = 0;
     if (t_answerer) {
-        Answering answering{&request, notify, nullptr, nullptr};
-        Answering* outer = std::exchange(t_answering, &answering);
-        UINT answer = Answer(request, notify);
-        t_answering = outer;
+        Answering answering{&request, notify, nullptr, nullptr, QImage()};
+        UINT answer = 0;
+        {
+            // Put back even when the answerer throws.
+            struct Restore {
+                Answering* outer;
+                ~Restore() { t_answering = outer; }
+            } restore{std::exchange(t_answering, &answering)};
+            answer = Answer(request, notify);
+        }
         if (answering.shown) {
             // The answerer typed into the pop-up as a person: what that chose counts.
             answering.shown->hide();

@@ -6,10 +6,10 @@
 #include "platform/user/internal/menubar.h"
 #include "platform/user/internal/menudata.h"
 #include "platform/user/menu.h"
-#include "platform/user/menupainting.h"
 #include "platform/user/messages.h"
 #include "platform/user/messagestructs.h"
 #include "platform/user/metrics.h"
+#include "platform/user/platformwindow.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
 

@@ -1,5 +1,6 @@
-// Hands the window layer what its menus draw with from this layer (see
-// platform/user/menupainting.h); done when the table of handles is made.
+// Hands the window layer what its menus draw with from this layer (the
+// menu painting of platform/user/platformwindow.h); done when the table of
+// handles is made.
 #pragma once
 
 namespace platform::gdi {
