@@ -4,6 +4,7 @@
 // going along the menu bar.
 #include "MenuWindow.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,29 @@ TEST_F(ShownPopupMenus, LeftAndRightGoAlongTheMenuBar) {
             recentOpened |= init.wParam == reinterpret_cast<WPARAM>(recent);
         EXPECT_EQ(recentOpened, c.recentOpened);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShownPopupMenus, AnAnswererThatThrowsLeavesNoPopupBehind) {
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 1, L"&Open");
+    platform::SetPopupMenuAnswerer([](const platform::PopupMenuRequest&) -> UINT {
+        platform::TypeIntoPopupMenu({VK_DOWN});
+        throw std::runtime_error("answerer failed");
+    });
+    EXPECT_THROW(TrackPopupMenu(menu, TPM_RETURNCMD, 100, 100, 0, window_, nullptr), std::runtime_error);
+    // Outside an answerer nothing is shown, and the next pop-up is answered afresh.
+    platform::TypeIntoPopupMenu({VK_RETURN});
+    EXPECT_EQ(platform::PopupMenuPixel(1, 1), 0xFFFFFFFFu);
+    platform::SetPopupMenuAnswerer([](const platform::PopupMenuRequest&) {
+        platform::TypeIntoPopupMenu({VK_DOWN, VK_RETURN});
+        return 0u;
+    });
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 100, 100, 0, window_, nullptr), 1);
+    DestroyMenu(menu);
 }
 
 }  // namespace
