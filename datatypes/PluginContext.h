@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "datatypes/AutoFormatFlags.h"
+#include "datatypes/DataTypeViewSettings.h"
 
 class IEnumTypeDefinitionProvider;
 
@@ -26,4 +27,11 @@ struct PluginContext {
     std::vector<IEnumTypeDefinitionProvider*> enumTypeProviders;
     // The marker style a plug-in draws with while its own "Marker Style" is 0.
     std::int32_t defaultMarkerStyle = kNoMarkerStyle;
+
+    // Points the two view-setting fields at the values of the program's
+    // settings, which outlive every document.
+    void UseViewSettings(const DataTypeViewSettings& settings) {
+        compactGraphView = &settings.compactGraphView;
+        autoFormatFlags = &settings.autoFormat;
+    }
 };

@@ -56,6 +56,10 @@
 #define IDS_TYPE_STRING 10513
 #define IDS_TYPE_URL 10514
 
+// Data-type plug-ins: how the built-in ones represent their data
+#define IDS_PLUGIN_CURVE_REPRESENTATION 20001
+#define IDS_VIDEO_CURVE_REPRESENTATION 21000
+
 // Display properties of the data types: names and descriptions
 #define IDS_GROUP_DISPLAY 20002
 #define IDS_PROP_HEIGHT 20003

@@ -1,0 +1,97 @@
+#include "datatypes/BuiltinPluginContainers.h"
+
+#include <memory>
+
+#include "datatypes/CPluginDllInfo.h"
+#include "datatypes/CPluginInfo.h"
+#include "datatypes/CPluginManager.h"
+#include "datatypes/SignalDataType.h"
+#include "platform/mfc/resource_handle.h"
+#include "platform/win32/module.h"
+#include "resources/resource.h"
+
+namespace {
+
+constexpr std::uint32_t kBuiltinPluginId = 1;
+
+struct BuiltinRow {
+    const wchar_t* dataTypeName;
+    SignalDataType dataTypeId;
+    // The plug-in class's factory; the bare plug-in where the class is not
+    // part of the program yet.
+    SignalTypePluginFactory factory;
+};
+
+// By container index; the ids do not follow the indexes.
+const BuiltinRow kBasicTypes[] = {
+    {L"BOOL", 0, CreateDefaultSignalTypePlugin},
+    {L"BYTE", 1, CreateDefaultSignalTypePlugin},
+    {L"WORD", 3, CreateDefaultSignalTypePlugin},
+    {L"WORD (BCD)", 2, CreateDefaultSignalTypePlugin},
+    {L"INT", 7, CreateDefaultSignalTypePlugin},
+    {L"INT (BCD)", 6, CreateDefaultSignalTypePlugin},
+    {L"DWORD", 5, CreateDefaultSignalTypePlugin},
+    {L"DWORD (BCD)", 4, CreateDefaultSignalTypePlugin},
+    {L"DINT", 9, CreateDefaultSignalTypePlugin},
+    {L"DINT (BCD)", 8, CreateDefaultSignalTypePlugin},
+    {L"ALARM", 12, CreateDefaultSignalTypePlugin},
+    {L"TIME", 11, CreateDefaultSignalTypePlugin},
+    {L"REAL", 10, CreateDefaultSignalTypePlugin},
+    {L"DOUBLE", 13, CreateDefaultSignalTypePlugin},
+    {L"QINT", 15, CreateDefaultSignalTypePlugin},
+    {L"QWORD", 14, CreateDefaultSignalTypePlugin},
+    {L"SIGNED BYTE", 16, CreateDefaultSignalTypePlugin},
+    {L"CHAR", 17, CreateDefaultSignalTypePlugin},
+    {L"WCHAR", 19, CreateDefaultSignalTypePlugin},
+    {L"STR8", 21, CreateDefaultSignalTypePlugin},
+    {L"STR16", 22, CreateDefaultSignalTypePlugin},
+    {L"STR32", 23, CreateDefaultSignalTypePlugin},
+    {L"BLOB", 20, CreateDefaultSignalTypePlugin},
+    {L"URL", 24, CreateDefaultSignalTypePlugin},
+};
+
+const BuiltinRow kVideoTypes[] = {
+    {L"VIDEO", 18, CreateDefaultSignalTypePlugin},
+};
+
+template <std::size_t N>
+CPluginInfo* MakeInfo(const BuiltinRow (&rows)[N], UINT pluginNameId, int index, CPluginDllInfo* container) {
+    if (index < 0 || index >= static_cast<int>(N))
+        return nullptr;
+    const BuiltinRow& row = rows[index];
+    auto* info = new CPluginInfo;
+    info->m_container = container;
+    info->m_pluginName.LoadString(pluginNameId);
+    info->m_dataTypeName = row.dataTypeName;
+    info->m_pluginId = kBuiltinPluginId;
+    info->m_dataTypeId = row.dataTypeId;
+    info->m_factory = row.factory;
+    return info;
+}
+
+template <std::size_t N>
+CPluginDllInfo* MakeContainer(const BuiltinRow (&)[N], CPluginDllInfo::InfoCallback callback) {
+    return new CPluginDllInfo(GetModuleHandleW(nullptr), AfxGetResourceHandle(), static_cast<int>(N), callback);
+}
+
+}  // namespace
+
+CPluginInfo* CreateBuiltinTypePluginInfo(int index, CPluginDllInfo* container) {
+    return MakeInfo(kBasicTypes, IDS_PLUGIN_CURVE_REPRESENTATION, index, container);
+}
+
+CPluginInfo* CreateVideoPluginInfo(int index, CPluginDllInfo* container) {
+    return MakeInfo(kVideoTypes, IDS_VIDEO_CURVE_REPRESENTATION, index, container);
+}
+
+std::uint32_t GetNumericPluginContainerDllInfo(CPluginDllInfo** out) {
+    static const std::unique_ptr<CPluginDllInfo> container(MakeContainer(kBasicTypes, CreateBuiltinTypePluginInfo));
+    *out = container.get();
+    return static_cast<std::uint32_t>(CPluginManager::kContainerMagic);
+}
+
+std::uint32_t GetVideoPluginContainerDllInfo(CPluginDllInfo** out) {
+    static const std::unique_ptr<CPluginDllInfo> container(MakeContainer(kVideoTypes, CreateVideoPluginInfo));
+    *out = container.get();
+    return static_cast<std::uint32_t>(CPluginManager::kContainerMagic);
+}

@@ -1,0 +1,66 @@
+#include "datatypes/CPluginManager.h"
+
+#include "datatypes/CPluginDllInfo.h"
+#include "datatypes/CPluginInfoMap.h"
+#include "datatypes/CSignalTypePlugin.h"
+#include "foundation/Log.h"
+
+namespace {
+constexpr UINT kBuckets = 17;
+}
+
+CSignalTypePlugin* CreateDefaultSignalTypePlugin(void* context) {
+    return new CSignalTypePlugin(static_cast<PluginContext*>(context));
+}
+
+CPluginManager::CPluginManager() : m_defaultInfo(std::make_unique<CPluginInfo>()) {
+    m_dataTypes.InitHashTable(kBuckets);
+    m_defaultInfo->m_factory = CreateDefaultSignalTypePlugin;
+}
+
+CPluginManager::~CPluginManager() {
+    POSITION pos = m_dataTypes.GetStartPosition();
+    while (pos != nullptr) {
+        std::uint32_t id = 0;
+        CPluginInfoMap* map = nullptr;
+        m_dataTypes.GetNextAssoc(pos, id, map);
+        delete map;
+    }
+    m_dataTypes.RemoveAll();
+    m_defaultInfo.reset();
+}
+
+int CPluginManager::RegisterPlugins(CPluginDllInfo* container) {
+    int registered = 0;
+    for (int index = 0; index < container->GetCount(); ++index) {
+        CPluginInfo* info = container->GetPluginInfo(index);
+        // A container that has nothing for an index below its count is broken;
+        // its other plug-ins still serve.
+        if (info == nullptr) {
+            LogMessage(CAT_GENERAL, L"CPluginManager::RegisterPlugins() - no plug-in at index %i of %i\n", index,
+                       container->GetCount());
+            continue;
+        }
+        const auto dataTypeId = static_cast<std::uint32_t>(info->m_dataTypeId);
+        CPluginInfoMap*& map = m_dataTypes[dataTypeId];
+        if (map == nullptr)
+            map = new CPluginInfoMap;
+        map->SetPluginInfo(info);
+        ++registered;
+    }
+    return registered;
+}
+
+CPluginInfo* CPluginManager::FindPluginInfo(std::uint32_t dataTypeId, std::uint32_t pluginId) const {
+    CPluginInfoMap* map = nullptr;
+    if (m_dataTypes.Lookup(dataTypeId, map)) {
+        if (CPluginInfo* info = map->FindPluginInfo(pluginId))
+            return info;
+    }
+    return m_defaultInfo.get();
+}
+
+CPluginManager* GetPluginManager() {
+    static CPluginManager manager;
+    return &manager;
+}
