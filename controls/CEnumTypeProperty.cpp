@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "controls/ChoiceDrawing.h"
-#include "controls/PropertyEditing.h"
 #include "resources/resource.h"
 
 CEnumTypeProperty::CEnumTypeProperty(const CString& name, const CString& description, bool readOnly)
@@ -56,19 +55,19 @@ CString CEnumTypeProperty::GetText() {
 void CEnumTypeProperty::Draw(CDC* dc, const CRect& valueCell) {
     const CRect rest = DrawChoiceButton(dc, valueCell, IsReadOnly());
     if (IsValueDefined())
-        DrawValueText(dc, rest, 4, GetText(), IsReadOnly());
+        DrawChoiceText(dc, rest, GetText(), false, IsReadOnly());
 }
 
 bool CEnumTypeProperty::IsInputChar(UINT) {
     return true;
 }
 
-void CEnumTypeProperty::OnInputChar(CPropertyCtrl* grid, CFont*, CRect, UINT) {
-    AnswerGrid(grid, OCN_STATECHANGED);
+void CEnumTypeProperty::OnInputChar(CPropertyCtrl* grid, CFont*, CRect valueCell, UINT) {
+    OpenTextChoiceList(grid, valueCell, this, this, -1, IsValueDefined() ? m_selection : -1);
 }
 
-void CEnumTypeProperty::OnClick(CPropertyCtrl* grid, CFont*, CRect, CPoint) {
-    AnswerGrid(grid, OCN_STATECHANGED);
+void CEnumTypeProperty::OnClick(CPropertyCtrl* grid, CFont*, CRect valueCell, CPoint) {
+    OpenTextChoiceList(grid, valueCell, this, this, -1, -1);
 }
 
 void CEnumTypeProperty::CopyValueFrom(const CProperty& source) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "controls/ChoiceDrawing.h"
-#include "controls/PropertyEditing.h"
 
 CTextChoiceProperty::CTextChoiceProperty(const CString& name, const CString& description, int selection,
                                          bool readOnly)
@@ -34,19 +33,19 @@ void CTextChoiceProperty::Draw(CDC* dc, const CRect& valueCell) {
     const CRect rest = DrawChoiceButton(dc, valueCell, IsReadOnly());
     if (!IsValueDefined() || !HoldsIndex(m_selection))
         return;
-    DrawValueText(dc, rest, 4, (*m_texts)[m_selection], IsReadOnly());
+    DrawChoiceText(dc, rest, (*m_texts)[m_selection], m_selection == m_defaultIndex, IsReadOnly());
 }
 
 bool CTextChoiceProperty::IsInputChar(UINT) {
     return true;
 }
 
-void CTextChoiceProperty::OnInputChar(CPropertyCtrl* grid, CFont*, CRect, UINT) {
-    AnswerGrid(grid, OCN_STATECHANGED);
+void CTextChoiceProperty::OnInputChar(CPropertyCtrl* grid, CFont*, CRect valueCell, UINT) {
+    OpenTextChoiceList(grid, valueCell, this, this, m_defaultIndex, IsValueDefined() ? m_selection : -1);
 }
 
-void CTextChoiceProperty::OnClick(CPropertyCtrl* grid, CFont*, CRect, CPoint) {
-    AnswerGrid(grid, OCN_STATECHANGED);
+void CTextChoiceProperty::OnClick(CPropertyCtrl* grid, CFont*, CRect valueCell, CPoint) {
+    OpenTextChoiceList(grid, valueCell, this, this, m_defaultIndex, -1);
 }
 
 void CTextChoiceProperty::CopyValueFrom(const CProperty& source) {

@@ -37,6 +37,7 @@ struct ListBox {
     bool tracking = false;   // the left button is held over the list
     bool openPress = false;  // a combo's list: the press that opened it is still down
     HWND combo = nullptr;    // a combo's list: the combo box it belongs to
+    HWND creator = nullptr;  // a popup list: the window named as parent when it was made
 };
 
 DWORD Style(HWND hwnd) { return StyleOf(hwnd); }
@@ -53,10 +54,16 @@ int HeightOf(HWND hwnd, const ListBox& l, int index) {
     return l.itemHeight;
 }
 
-// A combo's list reports to its combo box, any other list to its parent.
+// A combo's list reports to its combo box, a popup list to the window named
+// as its parent when it was made (which may be a child window, while the
+// popup's owner is always a top-level window), any other list to its parent.
 HWND Listener(HWND hwnd) {
     const ListBox* l = DataOf<ListBox>(hwnd);
-    return (l && l->combo) ? l->combo : NotifyTarget(hwnd);
+    if (l && l->combo)
+        return l->combo;
+    if (l && l->creator && IsWindow(l->creator))
+        return l->creator;
+    return NotifyTarget(hwnd);
 }
 
 // The owner-draw messages go to the combo box's parent for a combo's list,
@@ -668,6 +675,8 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         if (InCombo(Style(hwnd)) && cs)
             l->combo = static_cast<HWND>(cs->lpCreateParams);
+        else if ((Style(hwnd) & (WS_POPUP | WS_CHILD)) == WS_POPUP && cs)
+            l->creator = cs->hwndParent;
         Create(hwnd, *l);
         return 0;
     }

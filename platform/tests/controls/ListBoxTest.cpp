@@ -194,6 +194,57 @@ TEST_F(ListBoxes, PopupListCanBeSubclassedAndTrackedWithCapture) {
     DestroyWindow(popup);
 }
 
+// A child window that answers owner-draw messages: each item is 10 pixels
+// plus its item data tall.
+std::vector<MEASUREITEMSTRUCT> g_childMeasured;
+std::vector<DRAWITEMSTRUCT> g_childDrawn;
+LRESULT CALLBACK OwnerDrawChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MEASUREITEM) {
+        auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        g_childMeasured.push_back(*mis);
+        mis->itemHeight = 10 + static_cast<UINT>(mis->itemData);
+        return TRUE;
+    }
+    if (message == WM_DRAWITEM) {
+        g_childDrawn.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(ListBoxes, PopupListDrawnForTheChildItWasMadeFor) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = OwnerDrawChildProc;
+    wc.lpszClassName = L"OwnerDrawChild";
+    RegisterClassW(&wc);
+    HWND child = CreateWindowExW(0, L"OwnerDrawChild", L"", WS_CHILD | WS_VISIBLE, 10, 10, 200, 100, parent_, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    g_childMeasured.clear();
+    g_childDrawn.clear();
+    HWND popup = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOPMOST, L"LISTBOX", L"",
+                                 WS_POPUP | WS_BORDER | LBS_OWNERDRAWVARIABLE, 300, 300, 120, 100, child, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(popup, nullptr);
+    // Without LBS_HASSTRINGS the added value is the item data, and it is measured with it.
+    for (LPARAM data : {3, 7})
+        SendMessageW(popup, LB_ADDSTRING, 0, data);
+    ASSERT_EQ(g_childMeasured.size(), 2u);
+    EXPECT_EQ(g_childMeasured[1].itemData, 7u);
+    EXPECT_EQ(g_childMeasured[1].CtlType, static_cast<UINT>(ODT_LISTBOX));
+    EXPECT_EQ(SendMessageW(popup, LB_GETITEMHEIGHT, 1, 0), 17);
+    ShowWindow(popup, SW_SHOWNOACTIVATE);
+    Pixel(popup, 1, 1);
+    ASSERT_EQ(g_childDrawn.size(), 2u);
+    EXPECT_EQ(g_childDrawn[1].hwndItem, popup);
+    EXPECT_EQ(g_childDrawn[1].rcItem.top, 13);
+    // The owner stays the top-level window, which hears none of it.
+    EXPECT_EQ(GetParent(popup), parent_);
+    EXPECT_TRUE(measured_.empty());
+    EXPECT_TRUE(drawn_.empty());
+    DestroyWindow(popup);
+}
+
 TEST_F(ListBoxes, ListDestroyedBySelectionHandlerIsLeftAlone) {
     HWND list = List(LBS_NOTIFY, {L"a", L"b"});
     onCommand_ = [](UINT, UINT code, HWND control) {
