@@ -35,6 +35,13 @@
 #define IDS_NO_ENUMERATION 10040
 #define IDS_SEARCH_CUE 10090
 
+// The float list dialog: the template and its controls
+#define IDD_FLOAT_LIST 11001
+#define IDC_FLOAT_LIST_VALUES 11000
+#define IDC_FLOAT_LIST_EDIT 11001
+#define IDC_FLOAT_LIST_ADD 11002
+#define IDC_FLOAT_LIST_REMOVE 11003
+
 // Property grid: the 9 x 9 monochrome expand boxes of group headings
 #define IDB_GROUP_COLLAPSED 12000
 #define IDB_GROUP_EXPANDED 12001
