@@ -329,7 +329,9 @@ bool NotifySelChange(HWND hwnd) { return !(Style(hwnd) & LBS_NOTIFY) || Notify(h
 
 void DrawItem(HWND hwnd, const ListBox& l, HDC dc, int index, const RECT& r, HBRUSH background) {
     const Item& item = l.items[static_cast<std::size_t>(index)];
-    const bool focus = l.focused && l.caret == index;
+    // A combo's list never has the focus itself: the combo box keeps it for
+    // the list, whose selected item (the one a release picks) shows it.
+    const bool focus = InCombo(Style(hwnd)) ? item.selected : (l.focused && l.caret == index);
     if (OwnerDrawn(Style(hwnd))) {
         HWND control = nullptr;
         UINT type = 0, id = 0;

@@ -115,17 +115,19 @@ protected:
         Pump();
         return platform::GetWindowPixel(window, x, y);
     }
-    // Pixels of the field's top row that are not colour.
-    int TopRowPixelsOtherThan(COLORREF color) {
-        const RECT field = Info().rcItem;
-        ::InvalidateRect(combo.m_hWnd, nullptr, FALSE);
-        ::UpdateWindow(combo.m_hWnd);
+    // Pixels of the top row of an entry (its image's width) that are not colour.
+    int TopRowPixelsOtherThan(HWND window, const RECT& entry, COLORREF color) {
+        ::InvalidateRect(window, nullptr, FALSE);
+        ::UpdateWindow(window);
         Pump();
         int others = 0;
-        for (int x = field.left; x < field.left + 2 * FakeFactory::height && x < field.right; ++x)
-            if (platform::GetWindowPixel(combo.m_hWnd, x, field.top) != color)
+        for (int x = entry.left; x < entry.left + 2 * FakeFactory::height && x < entry.right; ++x)
+            if (platform::GetWindowPixel(window, x, entry.top) != color)
                 ++others;
         return others;
+    }
+    int FieldTopRowPixelsOtherThan(COLORREF color) {
+        return TopRowPixelsOtherThan(combo.m_hWnd, Info().rcItem, color);
     }
     void ClickAt(HWND window, POINT client) {
         POINT p = client;
@@ -204,6 +206,16 @@ TEST_F(MarkerCombo, FieldAndListShowEachEntrysImageAtItsTopLeft) {
         ::SendMessageW(list, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item));
         EXPECT_EQ(Pixel(list, item.left + 3, item.top + 3), StyleColor(styles[i])) << "row " << i;
     }
+    // The row under the mouse, the one a click picks, shows the focus rectangle.
+    RECT hot{}, other{};
+    ::SendMessageW(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&hot));
+    ::SendMessageW(list, LB_GETITEMRECT, 5, reinterpret_cast<LPARAM>(&other));
+    POINT p{hot.left + 5, (hot.top + hot.bottom) / 2};
+    ::ClientToScreen(list, &p);
+    platform::SimulateMouseMove(p, clock += 1000);
+    Pump();
+    EXPECT_GT(TopRowPixelsOtherThan(list, hot, StyleColor(styles[2])), 0);
+    EXPECT_EQ(TopRowPixelsOtherThan(list, other, StyleColor(styles[5])), 0);
 }
 
 TEST_F(MarkerCombo, FocusRectangleOnlyWhereFocusCuesAreShown) {
@@ -211,12 +223,12 @@ TEST_F(MarkerCombo, FocusRectangleOnlyWhereFocusCuesAreShown) {
     combo.SelectStyle(3);
     ::SetFocus(parent.m_hWnd);
     Pump();
-    EXPECT_EQ(TopRowPixelsOtherThan(StyleColor(3)), 0);
+    EXPECT_EQ(FieldTopRowPixelsOtherThan(StyleColor(3)), 0);
     combo.SetFocus();
     Pump();
-    EXPECT_GT(TopRowPixelsOtherThan(StyleColor(3)), 0);
+    EXPECT_GT(FieldTopRowPixelsOtherThan(StyleColor(3)), 0);
     parent.SendMessage(WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS));
-    EXPECT_EQ(TopRowPixelsOtherThan(StyleColor(3)), 0);
+    EXPECT_EQ(FieldTopRowPixelsOtherThan(StyleColor(3)), 0);
 }
 
 TEST_F(MarkerCombo, PickingByMouseAndKeysKeepsTheListWindow) {
