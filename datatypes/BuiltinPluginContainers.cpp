@@ -57,8 +57,7 @@ const BuiltinRow kVideoTypes[] = {
 
 template <std::size_t N>
 CPluginInfo* MakeInfo(const BuiltinRow (&rows)[N], UINT pluginNameId, int index, CPluginDllInfo* container) {
-    if (index < 0 || index >= static_cast<int>(N))
-        return nullptr;
+    if (index < 0 || index >= static_cast<int>(N)) return nullptr;
     const BuiltinRow& row = rows[index];
     auto* info = new CPluginInfo;
     info->m_container = container;
@@ -72,7 +71,8 @@ CPluginInfo* MakeInfo(const BuiltinRow (&rows)[N], UINT pluginNameId, int index,
 
 template <std::size_t N>
 CPluginDllInfo* MakeContainer(const BuiltinRow (&)[N], CPluginDllInfo::InfoCallback callback) {
-    return new CPluginDllInfo(GetModuleHandleW(nullptr), AfxGetResourceHandle(), static_cast<int>(N), callback);
+    return new CPluginDllInfo(GetModuleHandleW(nullptr), AfxGetResourceHandle(), static_cast<int>(N),
+                              callback);
 }
 
 }  // namespace
@@ -86,7 +86,8 @@ CPluginInfo* CreateVideoPluginInfo(int index, CPluginDllInfo* container) {
 }
 
 std::uint32_t GetNumericPluginContainerDllInfo(CPluginDllInfo** out) {
-    static const std::unique_ptr<CPluginDllInfo> container(MakeContainer(kBasicTypes, CreateBuiltinTypePluginInfo));
+    static const std::unique_ptr<CPluginDllInfo> container(
+        MakeContainer(kBasicTypes, CreateBuiltinTypePluginInfo));
     *out = container.get();
     return static_cast<std::uint32_t>(CPluginManager::kContainerMagic);
 }

@@ -20,8 +20,7 @@ CPluginInfoMap::~CPluginInfoMap() {
 
 void CPluginInfoMap::SetPluginInfo(CPluginInfo* info) {
     CPluginInfo* previous = nullptr;
-    if (m_infos.Lookup(info->m_pluginId, previous) && previous != info)
-        delete previous;
+    if (m_infos.Lookup(info->m_pluginId, previous) && previous != info) delete previous;
     m_infos.SetAt(info->m_pluginId, info);
 }
 

@@ -37,14 +37,13 @@ int CPluginManager::RegisterPlugins(CPluginDllInfo* container) {
         // A container that has nothing for an index below its count is broken;
         // its other plug-ins still serve.
         if (info == nullptr) {
-            LogMessage(CAT_GENERAL, L"CPluginManager::RegisterPlugins() - no plug-in at index %i of %i\n", index,
-                       container->GetCount());
+            LogMessage(CAT_GENERAL, L"CPluginManager::RegisterPlugins() - no plug-in at index %i of %i\n",
+                       index, container->GetCount());
             continue;
         }
         const auto dataTypeId = static_cast<std::uint32_t>(info->m_dataTypeId);
         CPluginInfoMap*& map = m_dataTypes[dataTypeId];
-        if (map == nullptr)
-            map = new CPluginInfoMap;
+        if (map == nullptr) map = new CPluginInfoMap;
         map->SetPluginInfo(info);
         ++registered;
     }
@@ -54,8 +53,7 @@ int CPluginManager::RegisterPlugins(CPluginDllInfo* container) {
 CPluginInfo* CPluginManager::FindPluginInfo(std::uint32_t dataTypeId, std::uint32_t pluginId) const {
     CPluginInfoMap* map = nullptr;
     if (m_dataTypes.Lookup(dataTypeId, map)) {
-        if (CPluginInfo* info = map->FindPluginInfo(pluginId))
-            return info;
+        if (CPluginInfo* info = map->FindPluginInfo(pluginId)) return info;
     }
     return m_defaultInfo.get();
 }
