@@ -10,14 +10,15 @@
 #include "datatypes/SampleConversions.h"
 #include "datatypes/SampleTypes.h"
 
+namespace plugins {
+
 template <class T>
-using CPlainIntegerPlugin = CNumericPlugin<T, plotting::NoopConversion, CIntegerPluginBase<T, plotting::NoopConversion>>;
+using CPlainIntegerPlugin =
+    CNumericPlugin<T, plotting::NoopConversion, CIntegerPluginBase<T, plotting::NoopConversion>>;
 template <class T>
 using CBcdIntegerPlugin = CNumericPlugin<T, plotting::BcdConversion, CIntegerPluginBase<T, plotting::BcdConversion>>;
 template <class T>
 using CFloatingPlugin = CNumericPlugin<T, plotting::NoopConversion, CFloatPluginBase<T, plotting::NoopConversion>>;
-
-namespace plugins {
 
 using CBoolPlugin = CNumericPlugin<BoolSample, plotting::BoolConversion, CBoolPluginBase>;  // 0 BOOL
 using CBytePlugin = CPlainIntegerPlugin<std::uint8_t>;                                    // 1 BYTE

@@ -68,8 +68,9 @@ TEST(NumericPluginChanges, ThePluginHearsExactlyItsListenedProperties) {
         Names heard;
         for (CProperty* property : AllProperties(*plugin->GetPropertyTree())) {
             hearing.heard.clear();
-            if (ChangeValue(property) && !hearing.heard.empty() && hearing.heard.front() == property->GetName().GetString())
-                heard.insert(property->GetName().GetString());
+            const std::wstring name = property->GetName().GetString();
+            if (ChangeValue(property) && !hearing.heard.empty() && hearing.heard.front() == name)
+                heard.insert(name);
         }
         EXPECT_EQ(heard, ExpectedHeard(instance.family));
     }
@@ -173,7 +174,11 @@ TEST(NumericPluginChanges, StylesDecideWhichPropertiesCanBeEdited) {
     };
     const Case cases[] = {
         {1, 0, true, {}, {}},
-        {0, 0, true, {L"Line Color", L"Line Width", L"Interpolate"}, {L"Line Color", L"Line Width", L"Fill", L"Fill Color"}},
+        {0,
+         0,
+         true,
+         {L"Line Color", L"Line Width", L"Interpolate"},
+         {L"Line Color", L"Line Width", L"Fill", L"Fill Color"}},
         {1, 11, true, {L"Marker Color", L"Marker Size"}, {L"Marker Color", L"Marker Size"}},
         {1, 4, false, {}, {L"Fill Color"}},
     };
