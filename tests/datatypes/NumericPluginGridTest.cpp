@@ -3,8 +3,6 @@
 // plug-in up to date after each committed value, as the properties tool box
 // does. Set ORVALEN_GRID_LOOK_MS to keep the window on the screen that long
 // at the end (for a look under a real display); tests leave it unset.
-#include <chrono>
-#include <cstdlib>
 #include <memory>
 
 #include "NumericPluginCases.h"
@@ -50,15 +48,6 @@ protected:
             platform::SimulateKey(vk, false);
         }
         Pump();
-    }
-
-    void LookAtIt() {
-        const char* ms = std::getenv("ORVALEN_GRID_LOOK_MS");
-        if (!ms)
-            return;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(ms));
-        while (std::chrono::steady_clock::now() < until)
-            Pump();
     }
 
     PluginDocument document;
