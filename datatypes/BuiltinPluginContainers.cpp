@@ -5,8 +5,10 @@
 #include "datatypes/CPluginDllInfo.h"
 #include "datatypes/CPluginInfo.h"
 #include "datatypes/CPluginManager.h"
+#include "datatypes/MarkerStyleImages.h"
 #include "datatypes/NumericPlugins.h"
 #include "datatypes/SignalDataType.h"
+#include "foundation/MarkerImageFactory.h"
 #include "platform/mfc/resource_handle.h"
 #include "platform/win32/module.h"
 #include "resources/resource.h"
@@ -57,7 +59,8 @@ const BuiltinRow kVideoTypes[] = {
 
 template <std::size_t N>
 CPluginInfo* MakeInfo(const BuiltinRow (&rows)[N], UINT pluginNameId, int index, CPluginDllInfo* container) {
-    if (index < 0 || index >= static_cast<int>(N)) return nullptr;
+    if (index < 0 || index >= static_cast<int>(N))
+        return nullptr;
     const BuiltinRow& row = rows[index];
     auto* info = new CPluginInfo;
     info->m_container = container;
@@ -89,6 +92,8 @@ std::uint32_t GetNumericPluginContainerDllInfo(CPluginDllInfo** out) {
     static const std::unique_ptr<CPluginDllInfo> container(
         MakeContainer(kBasicTypes, CreateBuiltinTypePluginInfo));
     *out = container.get();
+    // The marker-style choices of the property grid draw through it.
+    SetMarkerImageFactory(GetMarkerStyleImages);
     return static_cast<std::uint32_t>(CPluginManager::kContainerMagic);
 }
 

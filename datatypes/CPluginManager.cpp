@@ -3,6 +3,7 @@
 #include "datatypes/CPluginDllInfo.h"
 #include "datatypes/CPluginInfoMap.h"
 #include "datatypes/CSignalTypePlugin.h"
+#include "datatypes/OwnedMapValues.h"
 #include "foundation/Log.h"
 
 namespace {
@@ -19,15 +20,8 @@ CPluginManager::CPluginManager() : m_defaultInfo(std::make_unique<CPluginInfo>()
 }
 
 CPluginManager::~CPluginManager() {
-    POSITION pos = m_dataTypes.GetStartPosition();
-    while (pos != nullptr) {
-        std::uint32_t id = 0;
-        CPluginInfoMap* map = nullptr;
-        m_dataTypes.GetNextAssoc(pos, id, map);
-        delete map;
-    }
-    m_dataTypes.RemoveAll();
     m_defaultInfo.reset();
+    DeleteOwnedValues(m_dataTypes);
 }
 
 int CPluginManager::RegisterPlugins(CPluginDllInfo* container) {
@@ -43,7 +37,8 @@ int CPluginManager::RegisterPlugins(CPluginDllInfo* container) {
         }
         const auto dataTypeId = static_cast<std::uint32_t>(info->m_dataTypeId);
         CPluginInfoMap*& map = m_dataTypes[dataTypeId];
-        if (map == nullptr) map = new CPluginInfoMap;
+        if (map == nullptr)
+            map = new CPluginInfoMap;
         map->SetPluginInfo(info);
         ++registered;
     }
@@ -53,7 +48,8 @@ int CPluginManager::RegisterPlugins(CPluginDllInfo* container) {
 CPluginInfo* CPluginManager::FindPluginInfo(std::uint32_t dataTypeId, std::uint32_t pluginId) const {
     CPluginInfoMap* map = nullptr;
     if (m_dataTypes.Lookup(dataTypeId, map)) {
-        if (CPluginInfo* info = map->FindPluginInfo(pluginId)) return info;
+        if (CPluginInfo* info = map->FindPluginInfo(pluginId))
+            return info;
     }
     return m_defaultInfo.get();
 }

@@ -57,7 +57,8 @@ bool CSignalTypePlugin::DrawValueLine(common::renderer::Renderer* renderer,
                                       const common::renderer::RectI& area, double value,
                                       common::renderer::Color color) {
     int y = 0;
-    if (!ValueToPixel(area, value, &y)) return false;
+    if (!ValueToPixel(area, value, &y))
+        return false;
     common::renderer::Shade25Filter shade(color);
     renderer->ApplyFilter(common::renderer::RectI{area.left, y, area.right, y + 1}, &shade, kFilterOutside);
     return true;

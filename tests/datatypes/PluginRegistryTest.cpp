@@ -12,7 +12,9 @@
 #include "datatypes/CPluginInfo.h"
 #include "datatypes/CPluginManager.h"
 #include "datatypes/CSignalTypePlugin.h"
+#include "datatypes/MarkerStyleImages.h"
 #include "datatypes/PluginContext.h"
+#include "foundation/MarkerImageFactory.h"
 #include "tests/support/CapturedStandardError.h"
 
 namespace {
@@ -75,12 +77,20 @@ TEST(BuiltinContainers, HandOutTheirTableByIndex) {
     EXPECT_EQ(CreateVideoPluginInfo(1, video), nullptr);
 }
 
-TEST(BuiltinContainers, AskedTwiceGiveTheSameRecord) {
+// Each request of the basic types registers the marker-style images again, so
+// that the property grid finds them whoever cleared the factory in between.
+TEST(BuiltinContainers, AskedTwiceGiveTheSameRecordAndTheMarkerImages) {
+    SetMarkerImageFactory(nullptr);
     CPluginDllInfo* first = BasicContainer();
+    EXPECT_EQ(GetMarkerImageFactory(), &GetMarkerStyleImages);
+    SetMarkerImageFactory(nullptr);
     EXPECT_EQ(BasicContainer(), first);
+    EXPECT_EQ(GetMarkerImageFactory(), &GetMarkerStyleImages);
+    SetMarkerImageFactory(nullptr);
     CPluginDllInfo* video = VideoContainer();
     EXPECT_EQ(VideoContainer(), video);
     EXPECT_NE(video, first);
+    EXPECT_EQ(GetMarkerImageFactory(), nullptr);
 }
 
 // A registry as start-up leaves it.
@@ -141,7 +151,8 @@ TEST_F(StartedRegistry, ASecondRegistrationReplacesTheFirst) {
 
 // A container whose callback knows nothing at index 1 of 3.
 CPluginInfo* GappedInfo(int index, CPluginDllInfo* container) {
-    if (index == 1) return nullptr;
+    if (index == 1)
+        return nullptr;
     auto* info = new CPluginInfo;
     info->m_container = container;
     info->m_pluginId = 7;

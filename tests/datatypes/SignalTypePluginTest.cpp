@@ -1,3 +1,5 @@
+#include "datatypes/CSignalTypePlugin.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <memory>
 
 #include "datatypes/CHatchFilter.h"
-#include "datatypes/CSignalTypePlugin.h"
 #include "datatypes/PluginContext.h"
 #include "tests/controls/TestProperties.h"
 #include "tests/support/RecordingRenderer.h"
@@ -40,7 +41,8 @@ struct SignalLike {
     }
     void Show(int dataType) {
         auto& plugin = plugins[dataType];
-        if (plugin) return;
+        if (plugin)
+            return;
         plugin = std::make_unique<RangePlugin>();
         plugin->GetPropertyTree()->AddGroupFirst(&common);
         plugin->GetRangeGroup()->AddProperty(&axis);
