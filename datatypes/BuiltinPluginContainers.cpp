@@ -5,6 +5,7 @@
 #include "datatypes/CPluginDllInfo.h"
 #include "datatypes/CPluginInfo.h"
 #include "datatypes/CPluginManager.h"
+#include "datatypes/CVideoGraph.h"
 #include "datatypes/SignalDataType.h"
 #include "platform/mfc/resource_handle.h"
 #include "platform/win32/module.h"
@@ -51,7 +52,7 @@ const BuiltinRow kBasicTypes[] = {
 };
 
 const BuiltinRow kVideoTypes[] = {
-    {L"VIDEO", 18, CreateDefaultSignalTypePlugin},
+    {L"VIDEO", 18, CreateVideoGraphPlugin},
 };
 
 template <std::size_t N>
