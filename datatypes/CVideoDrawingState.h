@@ -37,4 +37,5 @@ struct CVideoDrawingState {
     VideoSample pendingSample;
     double firstFrameTime = NAN;  // seconds; NaN when the file has none
     std::uint64_t readerGeneration = 0;  // the reader's open that belongs to currentFileNumber
+    bool frameRequested = false;  // the pending sample's frame was asked for in this pass
 };

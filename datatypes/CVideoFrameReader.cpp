@@ -68,14 +68,23 @@ void CVideoFrameReader::StartThreadLocked() {
         SetEvent(m_wake);
         return;
     }
-    m_wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    m_thread = AfxBeginThread(ThreadProc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    if (!m_wake)
+        m_wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (m_wake)
+        m_thread = AfxBeginThread(ThreadProc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    if (!m_thread) {
+        // Nobody would answer: the request fails at once.
+        m_state = kIdle;
+        m_requester = nullptr;
+        m_lastResult = E_OUTOFMEMORY;
+        return;
+    }
     m_thread->m_bAutoDelete = FALSE;
     SetEvent(m_wake);
     m_thread->ResumeThread();
 }
 
-HRESULT CVideoFrameReader::Open(LPCWSTR path, std::uint64_t* generation) {
+HRESULT CVideoFrameReader::Open(LPCWSTR path, std::uint64_t* generation, const void* requester) {
     CSingleLock guard(&m_lock, TRUE);
     if (m_state == kOpening || m_state == kFrameRequested || m_frameLent || (m_state == kFrameReady && m_requester))
         return MF_E_INVALIDREQUEST;
@@ -85,9 +94,12 @@ HRESULT CVideoFrameReader::Open(LPCWSTR path, std::uint64_t* generation) {
         *generation = m_generation;
         return S_OK;
     }
+    if (m_state == kOpen && m_openedFor && m_openedFor != requester)
+        return MF_E_INVALIDREQUEST;
     m_path = wanted;
     m_state = kOpening;
     m_requester = nullptr;
+    m_openedFor = requester;
     *generation = ++m_generation;
     StartThreadLocked();
     return S_OK;
@@ -101,6 +113,8 @@ HRESULT CVideoFrameReader::RequestFrame(std::int64_t position, bool relative, st
         return MF_E_INVALIDREQUEST;
     m_requestedPosition = relative ? m_firstFrameTime + position - offset : position;
     m_requester = requester;
+    if (m_openedFor == requester)
+        m_openedFor = nullptr;
     m_state = kFrameRequested;
     StartThreadLocked();
     return S_OK;
@@ -126,6 +140,8 @@ void CVideoFrameReader::ReturnFrame(const void*) {
 
 void CVideoFrameReader::Abandon(const void* requester) {
     CSingleLock guard(&m_lock, TRUE);
+    if (m_openedFor == requester)
+        m_openedFor = nullptr;
     if (m_requester != requester)
         return;
     m_requester = nullptr;
@@ -170,6 +186,8 @@ void CVideoFrameReader::Close() {
         WaitForSingleObject(m_thread->m_hThread, INFINITE);
         delete m_thread;
         m_thread = nullptr;
+    }
+    if (m_wake) {
         CloseHandle(m_wake);
         m_wake = nullptr;
     }

@@ -54,9 +54,11 @@ public:
     // Asks the thread to open path (an empty path fails as a missing file).
     // Opening the path that is open already (or failed already) changes
     // nothing. MF_E_INVALIDREQUEST while an open or read runs, a frame waits
-    // for another requester or is handed out. generation receives the open's
-    // number.
-    HRESULT Open(LPCWSTR path, std::uint64_t* generation);
+    // for another requester or is handed out, and while the file that another
+    // requester opened waits for that requester's first frame request (so two
+    // tasks on different files take turns instead of reopening for ever).
+    // generation receives the open's number.
+    HRESULT Open(LPCWSTR path, std::uint64_t* generation, const void* requester = nullptr);
     // Asks for the frame at position (100-ns units), or, when relative, at the
     // file's first frame time + position - offset. Refused (MF_E_INVALIDREQUEST)
     // unless the state is 2, or 4 of this requester, and generation is the
@@ -116,5 +118,6 @@ private:
 
     std::uint64_t m_generation = 0;
     const void* m_requester = nullptr;  // whose frame is requested or ready
+    const void* m_openedFor = nullptr;  // who opened the file and has not asked for a frame yet
     bool m_frameLent = false;
 };

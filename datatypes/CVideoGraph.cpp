@@ -163,7 +163,7 @@ bool CVideoGraph::DrawPendingSample(common::renderer::Renderer* renderer, CVideo
                           state.metaData ? &*state.metaData : nullptr, fileNumber))
             path.Empty();  // no such file: the open fails and the box says so
         std::uint64_t generation = 0;
-        if (FAILED(m_frameReader.Open(path, &generation))) {
+        if (FAILED(m_frameReader.Open(path, &generation, requester))) {
             YieldProcessor();
             return false;
         }
@@ -174,6 +174,7 @@ bool CVideoGraph::DrawPendingSample(common::renderer::Renderer* renderer, CVideo
         state.currentFileNumber = fileNumber;
         state.firstFrameTime = firstFrameTime;
         state.readerGeneration = generation;
+        state.frameRequested = false;
     }
 
     const CVideoFrameReader::View view = m_frameReader.GetView(requester);
@@ -193,11 +194,17 @@ bool CVideoGraph::DrawPendingSample(common::renderer::Renderer* renderer, CVideo
         return false;
     case CVideoFrameReader::kOpen:
         state.usedUpToX = std::max(state.usedUpToX, area.left - w - kGap);
-        if (state.pendingX >= state.usedUpToX + kGap) {
+        if (state.frameRequested) {
+            // The read failed: the box says so, rather than asking again on
+            // every pass and never finishing the row. The next drawing tries
+            // again.
+            room = state.usedUpToX + kGap <= state.pendingX;
+        } else if (state.pendingX >= state.usedUpToX + kGap) {
             const bool relative = !std::isnan(state.firstFrameTime);
-            m_frameReader.RequestFrame(ToHundredNanoseconds(state.pendingSample.videoTime), relative,
-                                       relative ? ToHundredNanoseconds(state.firstFrameTime) : 0, requester,
-                                       state.readerGeneration);
+            if (SUCCEEDED(m_frameReader.RequestFrame(ToHundredNanoseconds(state.pendingSample.videoTime), relative,
+                                                     relative ? ToHundredNanoseconds(state.firstFrameTime) : 0,
+                                                     requester, state.readerGeneration)))
+                state.frameRequested = true;
             YieldProcessor();
             return false;
         }
@@ -250,6 +257,7 @@ bool CVideoGraph::DrawPendingSample(common::renderer::Renderer* renderer, CVideo
         state.placeholder = RectI{};
     }
     state.pending = false;
+    state.frameRequested = false;
     return true;
 }
 

@@ -33,7 +33,9 @@ struct FakeVideo {
     LONGLONG duration = 100000000;     // MF_PD_DURATION
     DWORD bufferLength = 0;            // bytes per sample; 0 for width * height * 4
 
-    static UINT32 Colour(int frame) { return 0x00102030u + static_cast<UINT32>(frame) * 0x00010101u; }
+    UINT32 colourBase = 0x00102030;  // the colour of frame 0
+
+    static UINT32 Colour(int frame, UINT32 base = 0x00102030) { return base + static_cast<UINT32>(frame) * 0x00010101u; }
 };
 
 // What the readers of one opener share with the test.
@@ -201,7 +203,7 @@ public:
             return hr;
         BYTE* bytes = nullptr;
         buffer->Lock(&bytes, nullptr, nullptr);
-        const UINT32 colour = FakeVideo::Colour(frame);
+        const UINT32 colour = FakeVideo::Colour(frame, m_video.colourBase);
         for (DWORD i = 0; i + 4 <= length; i += 4)
             std::memcpy(bytes + i, &colour, 4);
         buffer->Unlock();
@@ -229,6 +231,10 @@ private:
     int m_next = 0;
 };
 
+// The first frame's colour of files named "b.mp4", so that a frame shows
+// which file it came from.
+constexpr UINT32 kSecondFileColourBase = 0x00603020;
+
 // An opener that makes fake readers of the video and logs each open.
 inline CVideoFrameReader::SourceReaderOpener FakeOpener(FakeVideo video, std::shared_ptr<FakeVideoLog> log) {
     return [video, log](LPCWSTR path, IMFSourceReader** reader) {
@@ -236,7 +242,10 @@ inline CVideoFrameReader::SourceReaderOpener FakeOpener(FakeVideo video, std::sh
         for (const wchar_t* c = path; *c; ++c)
             narrow += static_cast<char>(*c);
         log->Add("open " + narrow);
-        *reader = new FakeSourceReader(video, log);
+        FakeVideo file = video;
+        if (narrow.size() >= 5 && narrow.compare(narrow.size() - 5, 5, "b.mp4") == 0)
+            file.colourBase = kSecondFileColourBase;
+        *reader = new FakeSourceReader(file, log);
         return S_OK;
     };
 }

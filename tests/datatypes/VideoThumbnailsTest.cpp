@@ -269,6 +269,17 @@ TEST_F(VideoRowTest, AnImplausibleFormatFailsTheOpenAndAShortFrameFailsTheRead) 
     WaitWhileBusy(reader);
     EXPECT_EQ(reader.GetState(), CVideoFrameReader::kOpen);
     EXPECT_EQ(reader.GetLastResult(), E_UNEXPECTED);
+
+    // Drawn, such a frame gives the box once instead of being asked for on
+    // every pass for ever.
+    auto graph = MakeGraph(shortFrames);
+    test::RecordingRenderer renderer;
+    void* state = Begin(*graph, renderer);
+    EXPECT_EQ(DrawUntilDone(*graph, renderer, state, MakeBlock({{0, 2, 0.5}}, 100)), 1);
+    graph->EndDrawing(state);
+    EXPECT_TRUE(renderer.Calls("StretchDib").empty());
+    EXPECT_EQ(renderer.Calls("DrawText").size(), 1u);
+    EXPECT_EQ(Numbers(renderer, "FillRect"), (std::vector<std::vector<double>>{{0, 0, 256, 144}}));
 }
 
 TEST_F(VideoRowTest, OnlyLocalRegularFilesReachTheSourceReader) {
@@ -354,33 +365,47 @@ TEST_F(VideoRowTest, FramesGoOnlyToTheTaskThatAskedAndStayUntouchedWhileLent) {
     WaitWhileBusy(reader);
     ASSERT_EQ(reader.TakeFrame(&frame, &first), S_OK);
     reader.ReturnFrame(&first);
+
+    // A file opened for one task stays until that task asked for its frame.
+    const CString a((m_folder / "a.mp4").string().c_str());
+    const CString b((m_folder / "b.mp4").string().c_str());
+    ASSERT_EQ(reader.Open(b, &otherGeneration, &second), S_OK);
+    WaitWhileBusy(reader);
+    EXPECT_EQ(reader.Open(a, &generation, &first), MF_E_INVALIDREQUEST);
+    ASSERT_EQ(reader.RequestFrame(0, false, 0, &second, otherGeneration), S_OK);
+    WaitWhileBusy(reader);
+    ASSERT_EQ(reader.TakeFrame(&frame, &second), S_OK);
+    reader.ReturnFrame(&second);
+    EXPECT_EQ(reader.Open(a, &generation, &first), S_OK);
+    EXPECT_NE(generation, otherGeneration);
 }
 
 TEST_F(VideoRowTest, TwoTasksOnOneSignalEachDrawTheirOwnFrames) {
-    // One task on file 1 at two positions, the other on file 2: they take
-    // turns on the one reader, and each thumbnail shows its own frame.
+    // Two tasks on file 1, then one of them on file 2: they take turns on
+    // the one reader, and each thumbnail shows its own frame of its own file.
     auto graph = MakeGraph();
     FrameCapturingRenderer first;
     FrameCapturingRenderer second;
     void* firstState = Begin(*graph, first);
     void* secondState = Begin(*graph, second);
     const Block firstBlock = MakeBlock({{0, 1, 12.7}, {5000, 1, 13.0}}, 9000);   // 0.2 s and 0.5 s into a.mp4
-    const Block secondBlock = MakeBlock({{0, 2, 0.3}, {5000, 2, 0.8}}, 9000);    // 0.3 s and 0.8 s into b.mp4
+    const Block secondBlock = MakeBlock({{0, 1, 12.8}, {5000, 2, 0.8}}, 9000);   // 0.3 s into a.mp4, 0.8 s into b.mp4
     int firstResult = 0;
     int secondResult = 0;
     while (firstResult == 0 || secondResult == 0) {
-        if (firstResult == 0)
-            firstResult = graph->DrawSamples(&first, &first, firstState, 0, firstBlock.bytes.data(),
-                                             firstBlock.times.data(), firstBlock.Count());
         if (secondResult == 0)
             secondResult = graph->DrawSamples(&second, &second, secondState, 0, secondBlock.bytes.data(),
                                               secondBlock.times.data(), secondBlock.Count());
+        if (firstResult == 0)
+            firstResult = graph->DrawSamples(&first, &first, firstState, 0, firstBlock.bytes.data(),
+                                             firstBlock.times.data(), firstBlock.Count());
         std::this_thread::yield();
     }
     graph->EndDrawing(firstState);
     graph->EndDrawing(secondState);
     EXPECT_EQ(first.firstPixels, (std::vector<std::uint32_t>{FakeVideo::Colour(2), FakeVideo::Colour(5)}));
-    EXPECT_EQ(second.firstPixels, (std::vector<std::uint32_t>{FakeVideo::Colour(3), FakeVideo::Colour(8)}));
+    EXPECT_EQ(second.firstPixels,
+              (std::vector<std::uint32_t>{FakeVideo::Colour(3), FakeVideo::Colour(8, test::kSecondFileColourBase)}));
     EXPECT_EQ(first.lastPixels, first.firstPixels);
     EXPECT_EQ(second.lastPixels, second.firstPixels);
 }
