@@ -22,10 +22,18 @@ function(orv_folder_library target)
 endfunction()
 
 # One test executable per folder of tests, each test run by CTest on its own.
+# Sub-folders with a CMakeLists.txt of their own build their own executable.
 #   orv_test_executable(<target> DIR <folder> DEPS <targets>...)
 function(orv_test_executable target)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  file(GLOB_RECURSE nested CONFIGURE_DEPENDS ${ARG_DIR}/*/CMakeLists.txt)
+  foreach(list_file IN LISTS nested)
+    get_filename_component(sub_dir ${list_file} DIRECTORY)
+    if(NOT sub_dir STREQUAL ARG_DIR)
+      list(FILTER sources EXCLUDE REGEX "^${sub_dir}/")
+    endif()
+  endforeach()
   if(NOT sources)
     return()
   endif()

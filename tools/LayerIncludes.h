@@ -15,7 +15,16 @@ namespace tools {
 // all, or a file left beside them), is reported as "file: header", sorted.
 std::vector<std::string> UpwardIncludes(const std::filesystem::path& root, const std::vector<std::string>& layers);
 
-// The trace storage's layers, from the bottom up.
+// The includes of files under folders (.h or .cpp, at any depth) that name a
+// header under one of the forbidden folders, as "file: header", sorted.
+std::vector<std::string> ForbiddenIncludes(const std::filesystem::path& root, const std::vector<std::string>& folders,
+                                           const std::vector<std::string>& forbidden);
+
+// The trace storage's layers, from the bottom up; the last, the repair
+// dialog, is the only one with windows.
 const std::vector<std::string>& StorageLayers();
+// What the storage below its dialog never includes: windows, dialogs,
+// controls and the data types.
+const std::vector<std::string>& WindowFolders();
 
 }  // namespace tools

@@ -59,9 +59,13 @@ bool MakeControl(HWND dialog, HINSTANCE instance, const DialogItemTemplate& item
         return false;
     if (font)
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    // An icon named by ordinal.
+    // An icon named by ordinal: the module's, else the system's (IDI_*), as
+    // the static control looks its name up.
     if (item.title.isOrdinal && (item.style & SS_TYPEMASK) == SS_ICON) {
-        if (HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(item.title.ordinal)))
+        HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(item.title.ordinal));
+        if (!icon)
+            icon = LoadIconW(nullptr, MAKEINTRESOURCEW(item.title.ordinal));
+        if (icon)
             SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
     }
     return true;

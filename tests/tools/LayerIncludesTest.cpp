@@ -48,13 +48,29 @@ TEST_F(LayeredTree, OnlyIncludesOfHigherOrUnlistedFoldersAreReported) {
                                         "storage/mid/Hold.h: storage/dialog/Dlg.h"}));
 }
 
+TEST_F(LayeredTree, IncludesUnderForbiddenFoldersAreReported) {
+    Write(root / "storage/low/File.cpp", "#include \"platform/win32/file.h\"\n#include \"platform/user/winuser.h\"\n");
+    Write(root / "storage/low/deep/Codec.h", "#include \"controls/CProperty.h\"\n#include \"controlsx/Other.h\"\n");
+    Write(root / "storage/dialog/Dlg.cpp", "#include \"controls/CGuiFontDialog.h\"\n");  // not among the folders
+    EXPECT_EQ(tools::ForbiddenIncludes(root, {"storage/low"}, {"platform/user", "controls"}),
+              (std::vector<std::string>{"storage/low/File.cpp: platform/user/winuser.h",
+                                        "storage/low/deep/Codec.h: controls/CProperty.h"}));
+}
+
 // The repository keeps the rule: the container includes neither the cache nor
-// the trace nor the repair engine, the cache neither the trace nor the repair
-// engine, the trace not the repair engine.
-TEST(StorageLayering, NoLayerIncludesAHigherOne) {
-    for (const std::string& layer : tools::StorageLayers())
+// the trace nor the repair engine nor its dialog, and so on up; below the
+// dialog the storage includes no windows, controls or data types.
+TEST(StorageLayering, NoLayerIncludesAHigherOneAndOnlyTheDialogHasWindows) {
+    const std::vector<std::string>& layers = tools::StorageLayers();
+    for (const std::string& layer : layers)
         ASSERT_TRUE(fs::is_directory(fs::path(ORV_SOURCE_DIR) / layer)) << layer;
-    EXPECT_EQ(tools::UpwardIncludes(ORV_SOURCE_DIR, tools::StorageLayers()), std::vector<std::string>{});
+    EXPECT_EQ(tools::UpwardIncludes(ORV_SOURCE_DIR, layers), std::vector<std::string>{});
+    const std::vector<std::string> belowTheDialog(layers.begin(), layers.end() - 1);
+    EXPECT_EQ(tools::ForbiddenIncludes(ORV_SOURCE_DIR, belowTheDialog, tools::WindowFolders()),
+              std::vector<std::string>{});
+    // The check sees the dialog's windows.
+    EXPECT_NE(tools::ForbiddenIncludes(ORV_SOURCE_DIR, {layers.back()}, tools::WindowFolders()),
+              std::vector<std::string>{});
 }
 
 }  // namespace

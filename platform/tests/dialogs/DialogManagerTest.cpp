@@ -63,6 +63,23 @@ TEST_F(DialogTest, TemplateIsLaidOutInItsFontsDialogUnitsInEitherForm) {
     EXPECT_GT(sizes[1].client.bottom, sizes[0].client.bottom * 3 / 2);
 }
 
+// An icon named by an ordinal the module lacks is the system's icon of that
+// number (IDI_INFORMATION here); one that neither has stays empty.
+TEST_F(DialogTest, IconByOrdinalFallsBackToTheSystemIcons) {
+    HINSTANCE module = Compile("100 DIALOGEX 10, 10, 100, 50\n"
+                               "STYLE DS_SETFONT | WS_POPUP | WS_CAPTION\n"
+                               "FONT 8, \"MS Shell Dlg\", 400, 0, 0x1\n"
+                               "BEGIN\n"
+                               "    ICON 32516, 1001, 7, 7, 21, 20\n"
+                               "    ICON 4711, 1002, 40, 7, 21, 20\n"
+                               "END\n");
+    HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(100), owner_, nullptr, 0);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(SendDlgItemMessageW(dialog, 1001, STM_GETICON, 0, 0), 0);
+    EXPECT_EQ(SendDlgItemMessageW(dialog, 1002, STM_GETICON, 0, 0), 0);
+    DestroyWindow(dialog);
+}
+
 // The dialog of the modal tests: it ends on IDOK and IDCANCEL with their ids.
 INT_PTR CALLBACK EndingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
