@@ -89,8 +89,9 @@ HRESULT CVideoFrameReader::Open(LPCWSTR path, std::uint64_t* generation, const v
     if (m_state == kOpening || m_state == kFrameRequested || m_frameLent || (m_state == kFrameReady && m_requester))
         return MF_E_INVALIDREQUEST;
     const CString wanted = path ? path : L"";
-    if (m_generation != 0 && wanted == m_path) {
-        // Already open (or already failed): keep it, and a waiting frame too.
+    if (m_generation != 0 && wanted == m_path && m_state != kIdle) {
+        // Already open: keep it, and a waiting frame too. A failed file is
+        // tried again, as it may have appeared since.
         *generation = m_generation;
         return S_OK;
     }

@@ -52,9 +52,9 @@ public:
     CVideoFrameReader& operator=(const CVideoFrameReader&) = delete;
 
     // Asks the thread to open path (an empty path fails as a missing file).
-    // Opening the path that is open already (or failed already) changes
-    // nothing. MF_E_INVALIDREQUEST while an open or read runs, a frame waits
-    // for another requester or is handed out, and while the file that another
+    // Opening the path that is open already changes nothing.
+    // MF_E_INVALIDREQUEST while an open or read runs, a frame waits for
+    // another requester or is handed out, and while the file that another
     // requester opened waits for that requester's first frame request (so two
     // tasks on different files take turns instead of reopening for ever).
     // generation receives the open's number.
