@@ -73,11 +73,10 @@ struct FakeVideoLog {
     }
 };
 
-// A sample of one buffer; only what the frame reader calls does anything.
-class FakeSample final : public IMFSample {
+// Reference counting for the fakes; QueryInterface answers with the object.
+template <class Interface>
+class FakeUnknown : public Interface {
 public:
-    explicit FakeSample(IMFMediaBuffer* buffer) : m_buffer(buffer) { m_buffer->AddRef(); }
-
     HRESULT QueryInterface(REFIID, void** ppv) override {
         *ppv = this;
         AddRef();
@@ -90,6 +89,19 @@ public:
             delete this;
         return left;
     }
+
+protected:
+    virtual ~FakeUnknown() = default;
+
+private:
+    std::atomic<ULONG> m_references{1};
+};
+
+// A sample of one buffer; only what the frame reader calls does anything.
+class FakeSample final : public FakeUnknown<IMFSample> {
+public:
+    explicit FakeSample(IMFMediaBuffer* buffer) : m_buffer(buffer) { m_buffer->AddRef(); }
+
     HRESULT GetItem(REFGUID, PROPVARIANT*) override { return E_NOTIMPL; }
     HRESULT GetUINT32(REFGUID, UINT32*) override { return E_NOTIMPL; }
     HRESULT GetUINT64(REFGUID, UINT64*) override { return E_NOTIMPL; }
@@ -119,30 +131,15 @@ public:
     HRESULT GetTotalLength(DWORD* length) override { return m_buffer->GetCurrentLength(length); }
 
 private:
-    ~FakeSample() { m_buffer->Release(); }
+    ~FakeSample() override { m_buffer->Release(); }
 
     IMFMediaBuffer* m_buffer;
-    std::atomic<ULONG> m_references{1};
 };
 
-class FakeSourceReader final : public IMFSourceReader {
+class FakeSourceReader final : public FakeUnknown<IMFSourceReader> {
 public:
     FakeSourceReader(FakeVideo video, std::shared_ptr<FakeVideoLog> log) : m_video(video), m_log(std::move(log)) {}
 
-    HRESULT QueryInterface(REFIID, void** ppv) override {
-        *ppv = this;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override {
-        const ULONG left = --m_references;
-        if (left == 0) {
-            m_log->Add("released");
-            delete this;
-        }
-        return left;
-    }
     HRESULT GetStreamSelection(DWORD, BOOL* selected) override {
         *selected = TRUE;
         return S_OK;
@@ -223,11 +220,10 @@ public:
     }
 
 private:
-    ~FakeSourceReader() = default;
+    ~FakeSourceReader() override { m_log->Add("released"); }
 
     FakeVideo m_video;
     std::shared_ptr<FakeVideoLog> m_log;
-    std::atomic<ULONG> m_references{1};
     int m_next = 0;
 };
 
