@@ -13,6 +13,7 @@
 #include "platform/afxwin/afxwin.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/user/simulate.h"
+#include "tests/controls/LookAtIt.h"
 #include "tests/foundation/renderer/DibCanvas.h"
 #include "views/CScrollTool.h"
 #include "views/IMutableScroller.h"
@@ -346,6 +347,7 @@ TEST_F(ScrollTool, PictureShowsTheGripDotsAndTheHeldTrackInverted) {
     StepRecorder stays;            // the held part does not move the thumb away
     tool.SetDelegate(&stays);
     Press({10, 60});  // the track before the thumb, held
+    control_test::LookAtIt("ORV_LOOK_AT_SCROLL_TOOL_MS");
     renderer_test::DibCanvas canvas(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
