@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CapturedStandardError.h"
 #include "views/CVisTable.h"
 
 namespace {
@@ -304,6 +305,32 @@ TEST(TableRows, GeneratedDocumentsRowsAroundAnyTimeStepLikeTheWholeDocument) {
                 EXPECT_EQ(table.StepRows(k), rows[want]) << "k " << k;
             }
         }
+    }
+}
+
+// A walk that runs long goes on and logs one line per second it runs; the
+// clock moves 300 ms per look, so every fourth sample is a second later.
+DWORD g_fakeTicks = 0;
+DWORD SlowClock() { return g_fakeTicks += 300; }
+
+TEST(TableRows, SlowWalksLogTheWatchdogAndGoOn) {
+    FakeDocument document;
+    document.signals = {FakeSignal("a", Stamps({0, 10, 20, 30, 40, 50, 60, 70}))};
+    CTable::SetTickSource(&SlowClock);
+    ::setenv("ORVALEN_DEBUG_OUTPUT", "1", 1);
+    CapturedStandardError debugger;
+    const CTable table(&document, 40, 4, false, false);
+    const std::string text = debugger.Text();
+    ::unsetenv("ORVALEN_DEBUG_OUTPUT");
+    CTable::SetTickSource(nullptr);
+
+    EXPECT_EQ(Describe(table), (std::vector<std::string>{"10: 0=a1", "20: 0=a2", "30: 0=a3", "40: 0=a4", "50: 0=a5",
+                                                         "60: 0=a6", "70: 0=a7"}));
+    for (const char* walk : {"LOOP_WATCHDOG triggered in CVisTable::CTable::InsertFollowingCells() in ",
+                             "LOOP_WATCHDOG triggered in CVisTable::CTable::InsertPrecedingCells() in "}) {
+        const std::size_t at = text.find(walk);
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_NE(text.find("CVisTableRows.cpp(", at), std::string::npos) << text;
     }
 }
 
