@@ -39,6 +39,38 @@ std::uint8_t Blend(std::uint8_t flag, std::uint8_t alpha, std::uint8_t below) {
     return static_cast<std::uint8_t>((flag * alpha + (255 - alpha) * below) / 255);
 }
 
+// Walks a signal's samples block by block from the block holding position,
+// forward (each block in order, then the block where the next begins) or
+// backward (each block from its last sample, then the block before its
+// first), one block locked at a time; visit(stamp, index in the block) says
+// whether to go on. A lock that hands out a block already walked ends it.
+template <class Visit>
+void WalkBlocks(ITableSignal& signal, std::int64_t position, bool forward, Visit visit) {
+    bool first = true;
+    std::int64_t previousFirst = 0;
+    for (;;) {
+        std::int64_t time = position, next = 0;
+        const std::int64_t* times = nullptr;
+        BlockLock lock(signal, time, next, times);
+        if (lock.Count() == 0)
+            return;
+        const std::int64_t blockFirst = TimeOf(times[0]);
+        if (!first && (forward ? blockFirst <= previousFirst : blockFirst >= previousFirst))
+            return;
+        first = false;
+        previousFirst = blockFirst;
+        const std::uint32_t count = lock.Count();
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::uint32_t i = forward ? k : count - 1 - k;
+            if (!visit(times[i], i))
+                return;
+        }
+        if (forward ? next <= position : blockFirst <= CVisTable::CTable::kSmallestTime)
+            return;
+        position = forward ? next : blockFirst - 1;
+    }
+}
+
 }  // namespace
 
 void CVisTable::CTable::SetTickSource(TickSource source) { g_ticks = source ? source : &GetTickCount; }
@@ -112,81 +144,50 @@ void CVisTable::CTable::InsertShadings(ITableDocument& document, int flagColumn)
 std::int64_t CVisTable::CTable::InsertFollowingCells(ITableSignal& signal, int column, std::int64_t start,
                                                      std::int64_t limit, int count, bool blank) {
     const std::int64_t end = signal.GetEndTime();
-    std::int64_t position = start < end ? start : std::max(end, kSmallestTime + 1) - 1;
+    const std::int64_t position = start < end ? start : std::max(end, kSmallestTime + 1) - 1;
     DWORD last = g_ticks();
-    bool first = true;
-    std::int64_t previousFirst = 0;
-    for (;;) {
-        std::int64_t time = position, next = 0;
-        const std::int64_t* times = nullptr;
-        BlockLock lock(signal, time, next, times);
-        if (lock.Count() == 0)
-            return limit;
-        // A lock that hands out a block already walked ends the walk.
-        const std::int64_t blockFirst = TimeOf(times[0]);
-        if (!first && blockFirst <= previousFirst)
-            return limit;
-        first = false;
-        previousFirst = blockFirst;
-        for (std::uint32_t i = 0; i < lock.Count(); ++i) {
-            Watchdog(last, "CVisTable::CTable::InsertFollowingCells", std::source_location::current());
-            const std::int64_t t = TimeOf(times[i]);
-            if (t < start)
-                continue;
-            if (t > limit)
-                return limit;
-            if (IsGap(times[i]))
-                continue;
-            InsertCell(t, column, blank ? std::wstring() : signal.FormatValue(i), 0);
-            if (--count <= 0) {
-                m_rows.erase(std::next(m_cursor), m_rows.end());
-                return t;
-            }
-        }
-        if (next <= position)
-            return limit;
-        position = next;
-    }
+    WalkBlocks(signal, position, true, [&](std::int64_t stamp, std::uint32_t i) {
+        Watchdog(last, "CVisTable::CTable::InsertFollowingCells", std::source_location::current());
+        const std::int64_t t = TimeOf(stamp);
+        if (t < start)
+            return true;
+        if (t > limit)
+            return false;
+        if (IsGap(stamp))
+            return true;  // a gap mark gives no cell and does not count
+        InsertCell(t, column, blank ? std::wstring() : signal.FormatValue(i), 0);
+        if (--count > 0)
+            return true;
+        m_rows.erase(std::next(m_cursor), m_rows.end());
+        limit = t;
+        return false;
+    });
+    return limit;
 }
 
 std::int64_t CVisTable::CTable::InsertPrecedingCells(ITableSignal& signal, int column, std::int64_t start,
                                                      std::int64_t limit, int count, bool blank) {
     if (start <= kSmallestTime)
         return limit;
-    std::int64_t position = std::min(start - 1, signal.GetEndTime());
+    const std::int64_t position = std::min(start - 1, signal.GetEndTime());
     DWORD last = g_ticks();
-    bool first = true;
-    std::int64_t previousFirst = 0;
-    for (;;) {
-        std::int64_t time = position, next = 0;
-        const std::int64_t* times = nullptr;
-        BlockLock lock(signal, time, next, times);
-        if (lock.Count() == 0)
-            return limit;
-        const std::int64_t blockFirst = TimeOf(times[0]);
-        if (!first && blockFirst >= previousFirst)
-            return limit;
-        first = false;
-        previousFirst = blockFirst;
-        for (std::uint32_t i = lock.Count(); i-- > 0;) {
-            Watchdog(last, "CVisTable::CTable::InsertPrecedingCells", std::source_location::current());
-            const std::int64_t t = TimeOf(times[i]);
-            if (t >= start)
-                continue;
-            if (t < limit)
-                return limit;
-            if (IsGap(times[i]))
-                continue;
-            InsertCell(t, column, blank ? std::wstring() : signal.FormatValue(i), 0);
-            if (--count <= 0) {
-                m_rows.erase(m_rows.begin(), m_cursor);
-                return t;
-            }
-        }
-        if (blockFirst <= kSmallestTime)
-            return limit;
-        position = blockFirst - 1;
-    }
+    WalkBlocks(signal, position, false, [&](std::int64_t stamp, std::uint32_t i) {
+        Watchdog(last, "CVisTable::CTable::InsertPrecedingCells", std::source_location::current());
+        const std::int64_t t = TimeOf(stamp);
+        if (t >= start)
+            return true;
+        if (t < limit)
+            return false;
+        if (IsGap(stamp))
+            return true;
+        InsertCell(t, column, blank ? std::wstring() : signal.FormatValue(i), 0);
+        if (--count > 0)
+            return true;
+        m_rows.erase(m_rows.begin(), m_cursor);
+        limit = t;
+        return false;
+    });
+    return limit;
 }
 
 void CVisTable::CTable::InsertCell(std::int64_t time, int column, std::wstring text, COLORREF colour) {

@@ -5,16 +5,15 @@
 
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "foundation/renderer/GraphEx.h"
 #include "platform/afxwin/afxwin.h"
-#include "platform/gdiplus/gdiplus.h"
 #include "platform/user/simulate.h"
+#include "tests/controls/ControlParent.h"
 #include "tests/controls/LookAtIt.h"
 #include "tests/foundation/renderer/DibCanvas.h"
+#include "tests/views/PictureFile.h"
 #include "views/CScrollTool.h"
 #include "views/IMutableScroller.h"
 
@@ -75,18 +74,8 @@ protected:
         GraphEx_Exit();
     }
 
-    static void Pump() {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
-    POINT Screen(CPoint client) const {
-        POINT p = client;
-        ::ClientToScreen(tool.m_hWnd, &p);
-        return p;
-    }
+    static void Pump() { control_test::ControlFixture::Pump(); }
+    POINT Screen(CPoint client) const { return control_test::ControlFixture::ToScreen(tool.m_hWnd, client); }
     // The range, cleared of the notices that setting it gave.
     void Range(std::int64_t minimum, std::int64_t maximum, std::int64_t line, std::int64_t page,
                std::int64_t position = 0) {
@@ -352,22 +341,7 @@ TEST_F(ScrollTool, PictureShowsTheGripDotsAndTheHeldTrackInverted) {
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
             canvas.SetPixel(x, y, Pixel(x, y));
-    const char* keepIn = std::getenv("ORV_PICTURE_DIR");
-    const std::filesystem::path picture =
-        (keepIn ? std::filesystem::path(keepIn) : std::filesystem::temp_directory_path()) / "scroll-tool.png";
-    {
-        Gdiplus::GpBitmap* image = nullptr;
-        CLSID png{};
-        ASSERT_TRUE(GraphEx_GetEncoderClsid(L"image/png", &png));
-        HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(canvas.dc.GetSafeHdc(), OBJ_BITMAP));
-        ASSERT_EQ(Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &image), Gdiplus::Ok);
-        EXPECT_EQ(Gdiplus::DllExports::GdipSaveImageToFile(image, picture.wstring().c_str(), &png, nullptr),
-                  Gdiplus::Ok);
-        Gdiplus::DllExports::GdipDisposeImage(image);
-        EXPECT_GT(std::filesystem::file_size(picture), 0u);
-        if (!keepIn)
-            std::filesystem::remove(picture);
-    }
+    views_test::SavePicture(canvas.dc, "scroll-tool.png");
     EXPECT_EQ(ThumbRows(), (std::pair{137, 163}));
     // The grip starts at (4, 140): light dots on even rows, each with a
     // shadow one pixel right and down, face colour between.
