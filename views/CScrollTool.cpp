@@ -169,7 +169,10 @@ CRect CScrollTool::RectAlong(int start, int end) const {
     return m_horizontal ? CRect(start, client.top, end, client.bottom) : CRect(client.left, start, client.right, end);
 }
 
-bool CScrollTool::OnThumb(CPoint p) const { return m_thumbShown && RectAlong(Span(kParts).first, Span(kParts).second).PtInRect(p); }
+bool CScrollTool::OnThumb(CPoint p) const {
+    const auto [start, end] = Span(kParts);
+    return m_thumbShown && RectAlong(start, end).PtInRect(p);
+}
 
 bool CScrollTool::PartHolds(int part, CPoint p) const {
     if ((part == PageBack || part == PageForward) && !m_thumbShown)
@@ -302,11 +305,6 @@ void CScrollTool::OnTimer(UINT_PTR id) {
 BOOL CScrollTool::OnMouseWheel(UINT, short delta, CPoint) {
     UINT lines = 3;
     ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-    // "One screen per notch" (UINT_MAX) would repeat for ever: it takes a page.
-    if (lines == UINT_MAX) {
-        Scroll(delta <= 0 ? PageForward : PageBack);
-        return TRUE;
-    }
     for (UINT i = 0; i < lines; ++i)
         Scroll(delta <= 0 ? LineForward : LineBack);
     return TRUE;
