@@ -1,8 +1,6 @@
 // A window with a property of each kind, edited by mouse and keys as a person
 // would. Set ORVALEN_GRID_LOOK_MS to keep the window on the screen that long
 // at the end (for a look under a real display); tests leave it unset.
-#include <chrono>
-#include <cstdlib>
 #include <memory>
 
 #include "GridFixture.h"
@@ -37,15 +35,6 @@ protected:
         tree.AddGroup(display);
         tree.AddGroup(signal);
         Show(&tree);
-    }
-
-    void LookAtIt() {
-        const char* ms = std::getenv("ORVALEN_GRID_LOOK_MS");
-        if (!ms)
-            return;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(ms));
-        while (std::chrono::steady_clock::now() < until)
-            Pump();
     }
 
     CPropertyTree tree;
