@@ -58,6 +58,40 @@ inline float TruncatedPixel(double d) {
     return static_cast<float>(d);
 }
 
+// The mapping of values to pixel rows of a curve rectangle that keeps margin
+// rows free above and below the range. Curves, reference lines and value
+// axes share it, so they line up. The range is made drawable first, so that
+// no mapping divides by 0 or meets a NaN or infinite end.
+struct RowMapping {
+    double minValue = 0.0;
+    double yScale = 1.0;  // pixels per value unit
+    float yBase = 0.0f;   // the row of minValue
+
+    static RowMapping Make(const common::renderer::RectI& rect, int margin, double min, double max) {
+        const DrawableValueRange range = ToDrawableValueRange(min, max);
+        const double rows = static_cast<double>(rect.bottom) - rect.top - 2.0 * margin - 1.0;
+        RowMapping mapping;
+        mapping.minValue = range.min;
+        mapping.yScale = std::clamp(rows / (range.max - range.min), -std::numeric_limits<double>::max(),
+                                    std::numeric_limits<double>::max());
+        mapping.yBase = static_cast<float>(static_cast<double>(rect.bottom) - margin - 1.0);
+        return mapping;
+    }
+
+    // Larger values lie higher (smaller y); NaN stays NaN.
+    float YOf(double value) const { return yBase - TruncatedPixel((value - minValue) * yScale + 0.5); }
+
+    // The whole row of a finite value, kept within +-30000; false for NaN or
+    // an infinite value.
+    bool RowOf(double value, int* row) const {
+        const float y = YOf(value);
+        if (!std::isfinite(value) || std::isnan(y))
+            return false;
+        *row = static_cast<int>(std::clamp(y, -30000.0f, 30000.0f));
+        return true;
+    }
+};
+
 // A float pixel as an int for image positions, kept within the int range.
 inline int ClampedPixel(float x) {
     constexpr float kLimit = 1 << 30;
@@ -102,14 +136,11 @@ public:
           markerPainter(std::move(setup.markerPainter)),
           linePen(std::move(setup.linePen)),
           fillBrush(std::move(setup.fillBrush)) {
-        // The range is made drawable first, so that no mapping divides by 0
-        // or meets a NaN or infinite end.
-        const DrawableValueRange range = ToDrawableValueRange(setup.minValue, setup.maxValue);
-        minValue = range.min;
-        const double rows = static_cast<double>(rect.bottom) - rect.top - 2.0 * setup.margin - 1.0;
-        yScale = std::clamp(rows / (range.max - range.min), -std::numeric_limits<double>::max(),
-                            std::numeric_limits<double>::max());
-        yBase = static_cast<float>(rect.bottom - setup.margin - 1);
+        const plotting::RowMapping mapping =
+            plotting::RowMapping::Make(rect, setup.margin, setup.minValue, setup.maxValue);
+        minValue = mapping.minValue;
+        yScale = mapping.yScale;
+        yBase = mapping.yBase;
         float size = markerPainter ? markerPainter->GetSize() : 1.0f;
         if (!std::isfinite(size) || size < 1.0f)
             size = 1.0f;  // a size from a settings file may be anything
