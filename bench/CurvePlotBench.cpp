@@ -22,7 +22,6 @@
 
 #include "datatypes/CDrawingState.h"
 #include "foundation/renderer/GdiPlusRenderer.h"
-#include "tests/support/RecordingRenderer.h"
 
 namespace {
 
@@ -86,17 +85,40 @@ void PlotCurve(Routine routine, CDrawingState<std::int32_t>& state, Renderer& re
     state.FinishLine(&renderer, plot);
 }
 
-// The segments the routine hands to a renderer, recorded once.
+// A polyline that keeps the points added to it and makes no segments.
+class PointRecorder : public Polyline {
+public:
+    explicit PointRecorder(std::vector<std::vector<PointF>>& lines)
+        : Polyline([](double) -> Segment* { return nullptr; }, 0, 0, 0, 0), m_lines(lines) {
+        m_lines.emplace_back();
+    }
+    double AddPoint(float x, float y) override {
+        m_lines.back().push_back({x, y});
+        return 0;
+    }
+
+private:
+    std::vector<std::vector<PointF>>& m_lines;
+};
+
+// A GDI+ renderer on no image whose polylines record their points: one list
+// per polyline the routine made (a gap starts a new one).
+class LineRecorder : public GdiPlusRenderer {
+public:
+    LineRecorder() : GdiPlusRenderer(static_cast<Gdiplus::GpImage*>(nullptr)) {}
+    Polyline* CreatePolyline() override { return new PointRecorder(lines); }
+    void DrawPolylineSegments(Polyline*, Pen*) override {}
+    void DrawPolyline(Polyline*, Pen*) override {}
+
+    std::vector<std::vector<PointF>> lines;
+};
+
+// The polylines the routine builds, recorded once.
 std::vector<std::vector<PointF>> RecordedLine(Routine routine) {
-    test::RecordingRenderer recorder(kWidth, kHeight);
+    LineRecorder recorder;
     auto state = MakeState(recorder);
     PlotCurve(routine, *state, recorder);
-    std::vector<std::vector<PointF>> segments;
-    for (const auto& call : recorder.Calls())
-        if (call.operation == "DrawPolyline" || call.operation == "DrawPolylineSegments")
-            for (const auto& segment : call.segments)
-                segments.push_back(segment.points);
-    return segments;
+    return recorder.lines;
 }
 
 void DrawRecorded(const std::vector<std::vector<PointF>>& segments, Renderer& renderer, Pen& pen) {
