@@ -86,10 +86,10 @@ void PlotCurve(Routine routine, CDrawingState<std::int32_t>& state, Renderer& re
 }
 
 // A polyline that keeps the points added to it and makes no segments.
-class PointRecorder : public Polyline {
+class PointRecorder : public common::renderer::Polyline {
 public:
     explicit PointRecorder(std::vector<std::vector<PointF>>& lines)
-        : Polyline([](double) -> Segment* { return nullptr; }, 0, 0, 0, 0), m_lines(lines) {
+        : common::renderer::Polyline([](double) -> Segment* { return nullptr; }, 0, 0, 0, 0), m_lines(lines) {
         m_lines.emplace_back();
     }
     double AddPoint(float x, float y) override {
@@ -106,9 +106,9 @@ private:
 class LineRecorder : public GdiPlusRenderer {
 public:
     LineRecorder() : GdiPlusRenderer(static_cast<Gdiplus::GpImage*>(nullptr)) {}
-    Polyline* CreatePolyline() override { return new PointRecorder(lines); }
-    void DrawPolylineSegments(Polyline*, Pen*) override {}
-    void DrawPolyline(Polyline*, Pen*) override {}
+    common::renderer::Polyline* CreatePolyline() override { return new PointRecorder(lines); }
+    void DrawPolylineSegments(common::renderer::Polyline*, Pen*) override {}
+    void DrawPolyline(common::renderer::Polyline*, Pen*) override {}
 
     std::vector<std::vector<PointF>> lines;
 };
@@ -123,7 +123,7 @@ std::vector<std::vector<PointF>> RecordedLine(Routine routine) {
 
 void DrawRecorded(const std::vector<std::vector<PointF>>& segments, Renderer& renderer, Pen& pen) {
     for (const auto& points : segments) {
-        std::unique_ptr<Polyline> polyline(renderer.CreatePolyline());
+        std::unique_ptr<common::renderer::Polyline> polyline(renderer.CreatePolyline());
         for (const PointF& p : points)
             polyline->AddPoint(p.x, p.y);
         renderer.DrawPolyline(polyline.get(), &pen);
