@@ -6,6 +6,7 @@
 #include "datatypes/CPluginDllInfo.h"
 #include "datatypes/CPluginInfo.h"
 #include "datatypes/CPluginManager.h"
+#include "datatypes/CVideoGraph.h"
 #include "datatypes/MarkerStyleImages.h"
 #include "datatypes/NumericPlugins.h"
 #include "datatypes/SignalDataType.h"
@@ -55,7 +56,7 @@ const BuiltinRow kBasicTypes[] = {
 };
 
 const BuiltinRow kVideoTypes[] = {
-    {L"VIDEO", 18, CreateDefaultSignalTypePlugin},
+    {L"VIDEO", 18, CreateVideoGraphPlugin},
 };
 
 template <std::size_t N>

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -149,16 +147,6 @@ public:  // table cases drive the fixture from lambdas
         for (const Notice& n : parent.notices)
             codes.push_back(n.code);
         return codes;
-    }
-    // Keeps the window on the screen for ORVALEN_GRID_LOOK_MS milliseconds, for
-    // a look under a real display; tests leave it unset.
-    void LookAtIt() {
-        const char* ms = std::getenv("ORVALEN_GRID_LOOK_MS");
-        if (!ms)
-            return;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(ms));
-        while (std::chrono::steady_clock::now() < until)
-            Pump();
     }
     // The in-place editor, if one is open.
     HWND Editor() const { return ::GetWindow(grid.m_hWnd, GW_CHILD); }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "GridFixture.h"
+#include "LookAtIt.h"
 #include "controls/CBooleanProperty.h"
 #include "controls/CColorProperty.h"
 #include "controls/CFloatProperty.h"
@@ -76,7 +77,7 @@ TEST_F(GridWindow, EveryKindIsEditedByMouseAndKeys) {
     Click(CPoint(8, RowMiddle(0)));
     Click(ValueCell(2));  // an editor stays open for the look
     Type(L"7");
-    LookAtIt();
+    control_test::LookAtIt("ORVALEN_GRID_LOOK_MS");
     Key(VK_ESCAPE);
     EXPECT_EQ(height->GetValue(), 120);
     EXPECT_FALSE(grid.IsEditing());

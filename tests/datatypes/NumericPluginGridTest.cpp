@@ -11,6 +11,7 @@
 #include "controls/CIntProperty.h"
 #include "controls/CTextChoiceProperty.h"
 #include "tests/controls/GridFixture.h"
+#include "tests/controls/LookAtIt.h"
 #include "tests/support/PrintStrings.h"
 
 using namespace grid_test;
@@ -91,7 +92,7 @@ TEST_F(DintInGrid, TheTreeIsEditedInTheGridAndTheOwnerKeepsItConsistent) {
     EXPECT_EQ(Get<CTextChoiceProperty>(*plugin, L"Number System")->GetText(), L"Hexadecimal");
     EXPECT_EQ(Get<CIntProperty>(*plugin, L"Group Digits")->GetValue(), 2);
     EXPECT_FALSE(separator->IsReadOnly());
-    LookAtIt();
+    control_test::LookAtIt("ORVALEN_GRID_LOOK_MS");
 }
 
 }  // namespace
