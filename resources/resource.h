@@ -14,6 +14,15 @@
 #define IDS_DURATION_PATTERNS 385
 #define IDS_TIME_LAYOUT_LETTERS 386
 
+// Flags: default names, the cursors' descriptions and the limit of flags
+#define IDS_FLAG_LIMIT 235
+#define IDS_FLAG_RED_CURSOR 462
+#define IDS_FLAG_BLUE_CURSOR 463
+#define IDS_FLAG_CHAIN_DIMENSIONING 471
+#define IDS_FLAG_SIGNAL_DIMENSIONING 472
+#define IDS_FLAG_DIMENSION 473
+#define IDS_FLAG_GROUP_OF_FLAGS 474
+
 // Repair of damaged trace files
 #define IDS_REPAIR_CAPTION 400
 #define IDS_REPAIR_NEEDED 401
