@@ -14,6 +14,7 @@
 #include "foundation/XmlString.h"
 #include "platform/user/input.h"
 #include "platform/user/simulate.h"
+#include "tests/document/SignalTestSupport.h"
 
 namespace {
 
@@ -249,6 +250,39 @@ TEST(FlagListXml, SignalsAreFoundByTheirKeyText) {
     FlagList unlinked;
     EXPECT_TRUE(LoadInto(unlinked, text));
     EXPECT_EQ(unlinked.FindBySignal(&signal), nullptr);
+}
+
+class FlagListXmlWithSignal : public test::SignalTraceTest {};
+
+TEST_F(FlagListXmlWithSignal, ALinkedSignalIsStoredByItsKey) {
+    WriteAndOpen([](test::TraceFileWriter& writer) {
+        writer.AddSource(0, L"Logger");
+        writer.AddSignal(0, 0, L"Speed", test::kInt32Type, 4);
+        writer.AddSignal(0, 1, L"Torque", test::kInt32Type, 4);
+    });
+    doc::Signal& speed = Make(0, 0);
+    doc::Signal& torque = Make(0, 1);
+    const std::wstring key = speed.GetKey();
+    ASSERT_FALSE(key.empty());
+    ASSERT_NE(key, torque.GetKey());
+    FlagList list;
+    Flag* measurement = Add(list, L"Dimension", 7, FlagKind::BinaryMeasurement);
+    measurement->SetSignal(&speed);
+    measurement->SetDiff(3);
+    const std::string text = Saved(list);
+    const std::string narrowKey(key.begin(), key.end());
+    EXPECT_NE(text.find("<SignalId>" + narrowKey + "</SignalId>"), std::string::npos);
+
+    Signals signals;
+    signals.byKey[narrowKey] = &speed;
+    const std::wstring torqueKey = torque.GetKey();
+    signals.byKey[std::string(torqueKey.begin(), torqueKey.end())] = &torque;
+    FlagList loaded;
+    ASSERT_TRUE(LoadInto(loaded, text, &signals));
+    EXPECT_EQ(loaded.FindBySignal(&speed), *loaded.begin());
+    EXPECT_EQ(loaded.FindByTimeAndSignal(7, &speed)->GetDiff(), 3);
+    EXPECT_EQ(loaded.FindBySignal(&torque), nullptr);
+    EXPECT_EQ(Saved(loaded), text);
 }
 
 // Under the sanitizers a refused cursor left in its group is a use of freed
