@@ -28,8 +28,7 @@ bool CChoiceDropDownList::ShowFor(CPropertyCtrl* grid, const CRect& cellOnScreen
     const CRect work = GetMonitorRect(cellOnScreen.CenterPoint(), true);
     if (rect.bottom > work.bottom)
         rect.OffsetRect(0, cellOnScreen.top - rect.bottom);
-    if (m_hWnd)
-        DestroyWindow();
+    // No earlier window to replace: a list shows once and goes with its window.
     // The grid as parent: the list box sends it its owner-draw messages.
     return CreateEx(WS_EX_NOACTIVATE | WS_EX_TOPMOST, L"LISTBOX", nullptr, WS_POPUP | WS_BORDER | listStyle, rect,
                     grid, 0) != FALSE;

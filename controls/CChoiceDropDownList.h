@@ -38,9 +38,9 @@ protected:
     // The property is no longer read (see Commit).
     virtual void ForgetProperty() = 0;
 
-    // Remembers the owner and replaces any earlier window by a new popup list
-    // of height (entries + border) under the cell, or above it when it would
-    // pass the bottom of the work area of the cell's monitor.
+    // Remembers the owner and makes the popup list window, of height (entries
+    // + border) under the cell, or above it when it would pass the bottom of
+    // the work area of the cell's monitor.
     bool ShowFor(CPropertyCtrl* grid, const CRect& cellOnScreen, int height, DWORD listStyle);
     // Selects the entry whose item data is current (none when no entry has it)
     // and remembers where the cursor is.

@@ -17,16 +17,6 @@ constexpr DWORD kModalSheetStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSME
 // Set while DoModal runs the sheet.
 thread_local bool t_runningModal = false;
 
-// Gives the template about to become a modal sheet the modal frame style;
-// the style sits at the same place whatever the template's length.
-void SetModalSheetStyle(BYTE* sheetTemplate) {
-    WORD version = 0, signature = 0;
-    std::memcpy(&version, sheetTemplate, sizeof(version));
-    std::memcpy(&signature, sheetTemplate + 2, sizeof(signature));
-    const std::size_t at = (version == 1 && signature == 0xFFFF) ? 12 : 0;  // DLGTEMPLATEEX's style, DLGTEMPLATE's
-    std::memcpy(sheetTemplate + at, &kModalSheetStyle, sizeof(kModalSheetStyle));
-}
-
 std::vector<PFNPROPSHEETCALLBACK>& Callbacks() {
     static std::vector<PFNPROPSHEETCALLBACK> callbacks;
     return callbacks;
@@ -50,6 +40,22 @@ void CGuiFontPropertySheet::ReleasePageTemplates() {
     m_pageTemplates.clear();
 }
 
+void CGuiFontPropertySheet::ModifySheetTemplateStyle(BYTE* sheetTemplate, DWORD remove, DWORD add, DWORD addEx) {
+    WORD version = 0, signature = 0;
+    std::memcpy(&version, sheetTemplate, sizeof(version));
+    std::memcpy(&signature, sheetTemplate + 2, sizeof(signature));
+    const bool extended = version == 1 && signature == 0xFFFF;
+    BYTE* styleAt = sheetTemplate + (extended ? 12 : 0);  // DLGTEMPLATEEX's style, DLGTEMPLATE's
+    BYTE* exStyleAt = sheetTemplate + (extended ? 8 : 4);
+    DWORD style = 0, exStyle = 0;
+    std::memcpy(&style, styleAt, sizeof(style));
+    std::memcpy(&exStyle, exStyleAt, sizeof(exStyle));
+    style = (style & ~remove) | add;
+    exStyle |= addEx;
+    std::memcpy(styleAt, &style, sizeof(style));
+    std::memcpy(exStyleAt, &exStyle, sizeof(exStyle));
+}
+
 void CGuiFontPropertySheet::AddCallback(PFNPROPSHEETCALLBACK callback) { Callbacks().push_back(callback); }
 
 int CALLBACK CGuiFontPropertySheet::SheetCallback(HWND hwnd, UINT message, LPARAM lParam) {
@@ -57,7 +63,7 @@ int CALLBACK CGuiFontPropertySheet::SheetCallback(HWND hwnd, UINT message, LPARA
         return 0;
     AfxPropSheetCallback(hwnd, message, lParam);
     if (message == PSCB_PRECREATE && lParam && t_runningModal)
-        SetModalSheetStyle(reinterpret_cast<BYTE*>(lParam));
+        ModifySheetTemplateStyle(reinterpret_cast<BYTE*>(lParam), ~DWORD{0}, kModalSheetStyle, 0);
     // A callback may add to the list: the ones there now are called.
     const std::vector<PFNPROPSHEETCALLBACK> callbacks = Callbacks();
     for (PFNPROPSHEETCALLBACK callback : callbacks)

@@ -36,6 +36,12 @@ public:
     // template stays as it was. True when written.
     static bool RewriteSheetTemplate(DLGTEMPLATE* sheetTemplate, const LOGFONTW& font, int pixelsPerInch);
 
+protected:
+    // Changes the style words of a sheet template about to be made, in place
+    // (they sit at the same place whatever the template's length): the
+    // style loses remove and gains add, the extended style gains addEx.
+    static void ModifySheetTemplateStyle(BYTE* sheetTemplate, DWORD remove, DWORD add, DWORD addEx);
+
 private:
     // Points the description at a locked interface-font copy of its
     // template, kept until the sheet object goes; unchanged when the

@@ -1,7 +1,6 @@
 #include "controls/ChoiceDrawing.h"
 
 #include "controls/CTextChoiceDropDownList.h"
-#include "controls/PropertyEditing.h"
 #include "foundation/renderer/GraphEx.h"
 
 namespace {

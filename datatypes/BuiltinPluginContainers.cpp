@@ -5,7 +5,9 @@
 #include "datatypes/CPluginDllInfo.h"
 #include "datatypes/CPluginInfo.h"
 #include "datatypes/CPluginManager.h"
+#include "datatypes/MarkerStyleImages.h"
 #include "datatypes/SignalDataType.h"
+#include "foundation/MarkerImageFactory.h"
 #include "platform/mfc/resource_handle.h"
 #include "platform/win32/module.h"
 #include "resources/resource.h"
@@ -24,30 +26,18 @@ struct BuiltinRow {
 
 // By container index; the ids do not follow the indexes.
 const BuiltinRow kBasicTypes[] = {
-    {L"BOOL", 0, CreateDefaultSignalTypePlugin},
-    {L"BYTE", 1, CreateDefaultSignalTypePlugin},
-    {L"WORD", 3, CreateDefaultSignalTypePlugin},
-    {L"WORD (BCD)", 2, CreateDefaultSignalTypePlugin},
-    {L"INT", 7, CreateDefaultSignalTypePlugin},
-    {L"INT (BCD)", 6, CreateDefaultSignalTypePlugin},
-    {L"DWORD", 5, CreateDefaultSignalTypePlugin},
-    {L"DWORD (BCD)", 4, CreateDefaultSignalTypePlugin},
-    {L"DINT", 9, CreateDefaultSignalTypePlugin},
-    {L"DINT (BCD)", 8, CreateDefaultSignalTypePlugin},
-    {L"ALARM", 12, CreateDefaultSignalTypePlugin},
-    {L"TIME", 11, CreateDefaultSignalTypePlugin},
-    {L"REAL", 10, CreateDefaultSignalTypePlugin},
-    {L"DOUBLE", 13, CreateDefaultSignalTypePlugin},
-    {L"QINT", 15, CreateDefaultSignalTypePlugin},
-    {L"QWORD", 14, CreateDefaultSignalTypePlugin},
-    {L"SIGNED BYTE", 16, CreateDefaultSignalTypePlugin},
-    {L"CHAR", 17, CreateDefaultSignalTypePlugin},
-    {L"WCHAR", 19, CreateDefaultSignalTypePlugin},
-    {L"STR8", 21, CreateDefaultSignalTypePlugin},
-    {L"STR16", 22, CreateDefaultSignalTypePlugin},
-    {L"STR32", 23, CreateDefaultSignalTypePlugin},
-    {L"BLOB", 20, CreateDefaultSignalTypePlugin},
-    {L"URL", 24, CreateDefaultSignalTypePlugin},
+    {L"BOOL", 0, CreateDefaultSignalTypePlugin},         {L"BYTE", 1, CreateDefaultSignalTypePlugin},
+    {L"WORD", 3, CreateDefaultSignalTypePlugin},         {L"WORD (BCD)", 2, CreateDefaultSignalTypePlugin},
+    {L"INT", 7, CreateDefaultSignalTypePlugin},          {L"INT (BCD)", 6, CreateDefaultSignalTypePlugin},
+    {L"DWORD", 5, CreateDefaultSignalTypePlugin},        {L"DWORD (BCD)", 4, CreateDefaultSignalTypePlugin},
+    {L"DINT", 9, CreateDefaultSignalTypePlugin},         {L"DINT (BCD)", 8, CreateDefaultSignalTypePlugin},
+    {L"ALARM", 12, CreateDefaultSignalTypePlugin},       {L"TIME", 11, CreateDefaultSignalTypePlugin},
+    {L"REAL", 10, CreateDefaultSignalTypePlugin},        {L"DOUBLE", 13, CreateDefaultSignalTypePlugin},
+    {L"QINT", 15, CreateDefaultSignalTypePlugin},        {L"QWORD", 14, CreateDefaultSignalTypePlugin},
+    {L"SIGNED BYTE", 16, CreateDefaultSignalTypePlugin}, {L"CHAR", 17, CreateDefaultSignalTypePlugin},
+    {L"WCHAR", 19, CreateDefaultSignalTypePlugin},       {L"STR8", 21, CreateDefaultSignalTypePlugin},
+    {L"STR16", 22, CreateDefaultSignalTypePlugin},       {L"STR32", 23, CreateDefaultSignalTypePlugin},
+    {L"BLOB", 20, CreateDefaultSignalTypePlugin},        {L"URL", 24, CreateDefaultSignalTypePlugin},
 };
 
 const BuiltinRow kVideoTypes[] = {
@@ -71,7 +61,8 @@ CPluginInfo* MakeInfo(const BuiltinRow (&rows)[N], UINT pluginNameId, int index,
 
 template <std::size_t N>
 CPluginDllInfo* MakeContainer(const BuiltinRow (&)[N], CPluginDllInfo::InfoCallback callback) {
-    return new CPluginDllInfo(GetModuleHandleW(nullptr), AfxGetResourceHandle(), static_cast<int>(N), callback);
+    return new CPluginDllInfo(GetModuleHandleW(nullptr), AfxGetResourceHandle(), static_cast<int>(N),
+                              callback);
 }
 
 }  // namespace
@@ -85,8 +76,11 @@ CPluginInfo* CreateVideoPluginInfo(int index, CPluginDllInfo* container) {
 }
 
 std::uint32_t GetNumericPluginContainerDllInfo(CPluginDllInfo** out) {
-    static const std::unique_ptr<CPluginDllInfo> container(MakeContainer(kBasicTypes, CreateBuiltinTypePluginInfo));
+    static const std::unique_ptr<CPluginDllInfo> container(
+        MakeContainer(kBasicTypes, CreateBuiltinTypePluginInfo));
     *out = container.get();
+    // The marker-style choices of the property grid draw through it.
+    SetMarkerImageFactory(GetMarkerStyleImages);
     return static_cast<std::uint32_t>(CPluginManager::kContainerMagic);
 }
 

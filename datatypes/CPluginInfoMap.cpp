@@ -1,6 +1,7 @@
 #include "datatypes/CPluginInfoMap.h"
 
 #include "datatypes/CPluginInfo.h"
+#include "datatypes/OwnedMapValues.h"
 
 namespace {
 constexpr UINT kBuckets = 17;
@@ -8,15 +9,7 @@ constexpr UINT kBuckets = 17;
 
 CPluginInfoMap::CPluginInfoMap() { m_infos.InitHashTable(kBuckets); }
 
-CPluginInfoMap::~CPluginInfoMap() {
-    POSITION pos = m_infos.GetStartPosition();
-    while (pos != nullptr) {
-        std::uint32_t id = 0;
-        CPluginInfo* info = nullptr;
-        m_infos.GetNextAssoc(pos, id, info);
-        delete info;
-    }
-}
+CPluginInfoMap::~CPluginInfoMap() { DeleteOwnedValues(m_infos); }
 
 void CPluginInfoMap::SetPluginInfo(CPluginInfo* info) {
     CPluginInfo* previous = nullptr;

@@ -3,6 +3,7 @@
 #include "datatypes/CPluginDllInfo.h"
 #include "datatypes/CPluginInfoMap.h"
 #include "datatypes/CSignalTypePlugin.h"
+#include "datatypes/OwnedMapValues.h"
 #include "foundation/Log.h"
 
 namespace {
@@ -19,15 +20,8 @@ CPluginManager::CPluginManager() : m_defaultInfo(std::make_unique<CPluginInfo>()
 }
 
 CPluginManager::~CPluginManager() {
-    POSITION pos = m_dataTypes.GetStartPosition();
-    while (pos != nullptr) {
-        std::uint32_t id = 0;
-        CPluginInfoMap* map = nullptr;
-        m_dataTypes.GetNextAssoc(pos, id, map);
-        delete map;
-    }
-    m_dataTypes.RemoveAll();
     m_defaultInfo.reset();
+    DeleteOwnedValues(m_dataTypes);
 }
 
 int CPluginManager::RegisterPlugins(CPluginDllInfo* container) {
@@ -37,8 +31,8 @@ int CPluginManager::RegisterPlugins(CPluginDllInfo* container) {
         // A container that has nothing for an index below its count is broken;
         // its other plug-ins still serve.
         if (info == nullptr) {
-            LogMessage(CAT_GENERAL, L"CPluginManager::RegisterPlugins() - no plug-in at index %i of %i\n", index,
-                       container->GetCount());
+            LogMessage(CAT_GENERAL, L"CPluginManager::RegisterPlugins() - no plug-in at index %i of %i\n",
+                       index, container->GetCount());
             continue;
         }
         const auto dataTypeId = static_cast<std::uint32_t>(info->m_dataTypeId);

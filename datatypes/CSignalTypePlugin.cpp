@@ -43,8 +43,8 @@ void* CSignalTypePlugin::BeginDrawing(common::renderer::Renderer* renderer, comm
     return nullptr;
 }
 
-int CSignalTypePlugin::DrawSamples(common::renderer::Renderer*, common::renderer::Renderer*, void*, int, const void*,
-                                   const std::int64_t*, int) {
+int CSignalTypePlugin::DrawSamples(common::renderer::Renderer*, common::renderer::Renderer*, void*, int,
+                                   const void*, const std::int64_t*, int) {
     return 3;  // the hatch is the whole curve
 }
 
@@ -53,8 +53,9 @@ int CSignalTypePlugin::GetMarkerMode() { return 0; }
 bool CSignalTypePlugin::ValueToPixel(const common::renderer::RectI&, double, int*) { return false; }
 bool CSignalTypePlugin::PixelToValue(const common::renderer::RectI&, int, double*) { return false; }
 
-bool CSignalTypePlugin::DrawValueLine(common::renderer::Renderer* renderer, const common::renderer::RectI& area,
-                                      double value, common::renderer::Color color) {
+bool CSignalTypePlugin::DrawValueLine(common::renderer::Renderer* renderer,
+                                      const common::renderer::RectI& area, double value,
+                                      common::renderer::Color color) {
     int y = 0;
     if (!ValueToPixel(area, value, &y))
         return false;
@@ -63,7 +64,8 @@ bool CSignalTypePlugin::DrawValueLine(common::renderer::Renderer* renderer, cons
     return true;
 }
 
-CString CSignalTypePlugin::FormatValue(const void*, int, bool, bool, const SampleLayout*, const SampleLayout*) {
+CString CSignalTypePlugin::FormatValue(const void*, int, bool, bool, const SampleLayout*,
+                                       const SampleLayout*) {
     return CString();
 }
 
@@ -75,7 +77,8 @@ UntypedCompareFunction CSignalTypePlugin::GetCompareFunction(unsigned, int) { re
 void CSignalTypePlugin::SaveSettings(DM::XmlString&) {}
 void CSignalTypePlugin::LoadSettings(DM::XmlString&) {}
 
-bool CSignalTypePlugin::GetEventTime(double, std::int64_t, double, std::int64_t, double, std::int64_t, std::int64_t*) {
+bool CSignalTypePlugin::GetEventTime(double, std::int64_t, double, std::int64_t, double, std::int64_t,
+                                     std::int64_t*) {
     return false;
 }
 

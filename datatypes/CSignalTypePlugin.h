@@ -102,7 +102,8 @@ public:
     // (the document's path and a reader of the signal's stored drawing data,
     // either may be null) serve only types that draw from other files. The
     // base hatches area on the curve renderer and returns null.
-    virtual void* BeginDrawing(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer,
+    virtual void* BeginDrawing(common::renderer::Renderer* renderer,
+                               common::renderer::Renderer* markerRenderer,
                                const common::renderer::RectI& area, double xOrigin, std::int64_t startTime,
                                double scale, bool compact, const wchar_t* pathText, DM::XmlString* metaData);
     // Draws count samples; times holds count + 1 stamps in ns (bit 62 marks a
@@ -130,8 +131,9 @@ public:
     // The text of sample index of the block. sizes and offsets describe the
     // block's samples for types of varying length and are null otherwise; the
     // two flags are display options of the text types. Empty in the base.
-    virtual CString FormatValue(const void* samples, int index, bool showControlCharacters, bool escapeCharacters,
-                                const SampleLayout* sizes, const SampleLayout* offsets);
+    virtual CString FormatValue(const void* samples, int index, bool showControlCharacters,
+                                bool escapeCharacters, const SampleLayout* sizes,
+                                const SampleLayout* offsets);
     // The value as displayed (enumeration scaling applied); NaN in the base.
     virtual double GetDisplayValue(const void* samples, int index);
     // The raw sample's value (conversion applied, no enumeration); NaN in the base.
@@ -151,8 +153,9 @@ public:
     virtual void SaveSettings(DM::XmlString& writer);
     virtual void LoadSettings(DM::XmlString& reader);
     // Whether the middle one of three samples is an event, and its time (ns).
-    virtual bool GetEventTime(double previousValue, std::int64_t previousTime, double value, std::int64_t time,
-                              double nextValue, std::int64_t nextTime, std::int64_t* eventTime);
+    virtual bool GetEventTime(double previousValue, std::int64_t previousTime, double value,
+                              std::int64_t time, double nextValue, std::int64_t nextTime,
+                              std::int64_t* eventTime);
     // The value range found in the data, and back to the type's default.
     virtual void SetAutoRange(double min, double max);
     virtual void ResetAutoRange();

@@ -96,8 +96,9 @@ int VisibleRows(HWND hwnd, const ListBox& l) {
     int rows = 0, y = 0;
     for (int i = l.top; i < Count(l) && y + HeightOf(hwnd, l, i) <= r.bottom; ++i, ++rows)
         y += HeightOf(hwnd, l, i);
-    if (rows == 0 || l.top + rows >= Count(l))
-        rows = std::max(1, static_cast<int>(r.bottom) / std::max(l.itemHeight, 1));
+    // Room left below the last item counts as rows of the standard height.
+    if (l.top + rows >= Count(l))
+        rows += std::max(0, static_cast<int>(r.bottom) - y) / std::max(l.itemHeight, 1);
     return std::max(rows, 1);
 }
 

@@ -43,7 +43,6 @@ struct Sheet {
     int current = -1;
     int startPage = 0;
     HWND tab = nullptr;
-    RECT pageArea{};           // the pages' place in the sheet's client area
     std::set<HWND> changed;    // pages that reported changes not yet applied
     bool closed = false;       // a modeless sheet after OK or Cancel
     bool applied = false;      // some Apply went through
@@ -103,6 +102,17 @@ std::wstring TitleOf(HPROPSHEETPAGE page) {
     return PageTemplate(page, &t) ? t.title : std::wstring();
 }
 
+// The pages' place in the sheet's client area: inside the tab control where
+// it is now, so that a sheet that moved its tab control gets its later pages
+// there too.
+RECT PageArea(HWND sheetWnd, const Sheet& sheet) {
+    RECT area{};
+    GetWindowRect(sheet.tab, &area);
+    MapWindowPoints(nullptr, sheetWnd, reinterpret_cast<POINT*>(&area), 2);
+    tabs::Adjust(sheet.tab, false, &area);
+    return area;
+}
+
 HWND MakePageWindow(HWND sheetWnd, Sheet& sheet, Page& page) {
     if (page.window)
         return page.window;
@@ -115,10 +125,11 @@ HWND MakePageWindow(HWND sheetWnd, Sheet& sheet, Page& page) {
     std::vector<BYTE> bytes = WriteDialogTemplate(t);
     page.window = CreateFromTemplate(psp->hInstance, bytes.data(), bytes.size(), sheetWnd, psp->pfnDlgProc,
                                      reinterpret_cast<LPARAM>(psp), false);
-    if (page.window)
-        SetWindowPos(page.window, HWND_TOP, sheet.pageArea.left, sheet.pageArea.top,
-                     sheet.pageArea.right - sheet.pageArea.left, sheet.pageArea.bottom - sheet.pageArea.top,
+    if (page.window) {
+        const RECT area = PageArea(sheetWnd, sheet);
+        SetWindowPos(page.window, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
                      SWP_NOACTIVATE);
+    }
     return page.window;
 }
 
@@ -256,8 +267,6 @@ void LayOut(HWND sheetWnd, Sheet& sheet) {
     tabs::Adjust(sheet.tab, true, &tab);
     OffsetRect(&tab, x(kMargin) - tab.left, y(kMargin) - tab.top);
     MoveWindow(sheet.tab, tab.left, tab.top, tab.right - tab.left, tab.bottom - tab.top, FALSE);
-    sheet.pageArea = tab;
-    tabs::Adjust(sheet.tab, false, &sheet.pageArea);
 
     int right = tab.right;
     const int top = tab.bottom + y(kMargin);

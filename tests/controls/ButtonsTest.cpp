@@ -2,8 +2,10 @@
 // that turn Escape into a cancel, driven by simulated input and read back
 // from the pixels they drew.
 #include "ControlParent.h"
+#include "LookAtIt.h"
 
 #include "controls/CButtonEx.h"
+#include "controls/CDivider.h"
 #include "controls/CDropDownButton.h"
 #include "controls/CEditEx.h"
 #include "controls/CGlyphButton.h"
@@ -12,6 +14,7 @@
 #include "controls/CPropertyCtrl.h"
 #include "platform/tests/gdi/ResourceModule.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -380,6 +383,33 @@ TEST_F(GlyphButtons, GlyphIsCentredAndSinksWhilePressedInside) {
     glyph.SetChecked(true);
     EXPECT_TRUE(BoundsOf(glyph.m_hWnd, RGB(0, 0, 0), 2).IsRectEmpty());
     EXPECT_EQ(BoundsOf(glyph.m_hWnd, RGB(255, 255, 255), 2), released);
+}
+
+TEST_F(GlyphButtons, EveryKindDrawsOnOneSurface) {
+    RedImages images;
+    COwnerDrawnButton plain, flat, checked;
+    CImageButton image;
+    CDropDownButton dropDown;
+    CEditEx edit;
+    CDivider divider;
+    ASSERT_TRUE(plain.Create(L"&Apply", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(50, 10, 150, 40), &parent, 1));
+    ASSERT_TRUE(flat.Create(L"Flat", WS_CHILD | WS_VISIBLE | BS_FLAT, CRect(160, 10, 260, 40), &parent, 2));
+    ASSERT_TRUE(checked.Create(L"Latched", WS_CHILD | WS_VISIBLE, CRect(270, 10, 370, 40), &parent, 3));
+    checked.SetChecked(true);
+    ASSERT_TRUE(image.Create(L"Open", WS_CHILD | WS_VISIBLE, CRect(50, 50, 150, 80), &parent, 4));
+    image.SetImage(&images, 0, nullptr);
+    ASSERT_TRUE(dropDown.Create(L"More", WS_CHILD | WS_VISIBLE, CRect(160, 50, 260, 80), &parent, 5));
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(50, 100, 370, 124), &parent, 6));
+    edit.SetWindowText(L"an edit that cancels on Escape");
+    ASSERT_TRUE(divider.Create(WS_CHILD | WS_VISIBLE, CRect(0, 150, 400, 158), &parent, 7, true, true));
+    glyph.SetStyle(CGlyphButton::kToggle);
+    glyph.SetChecked(true);
+    for (HWND window : {plain.m_hWnd, flat.m_hWnd, checked.m_hWnd, image.m_hWnd, dropDown.m_hWnd, divider.m_hWnd,
+                        glyph.m_hWnd}) {
+        const std::vector<COLORREF> pixels = Pixels(window);
+        EXPECT_NE(std::count(pixels.begin(), pixels.end(), Face()), static_cast<std::ptrdiff_t>(pixels.size()));
+    }
+    LookAtIt("ORVALEN_BUTTONS_LOOK_MS");
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
+#include "NamedEnumProvider.h"
 #include "controls/CEnumTypeProperty.h"
+#include "controls/CImageChoiceProperty.h"
 #include "controls/CTextChoiceProperty.h"
 
 namespace {
@@ -20,17 +23,9 @@ struct IndexJournal : IPropertyChangeListener {
 
 int TextSelection(CProperty* p) { return static_cast<CTextChoiceProperty*>(p)->GetSelection(); }
 int EnumSelection(CProperty* p) { return static_cast<CEnumTypeProperty*>(p)->GetSelection(); }
+int ImageSelection(CProperty* p) { return static_cast<CImageChoiceProperty*>(p)->GetSelection(); }
 
-struct Provider : IEnumTypeDefinitionProvider {
-    std::vector<EnumTypeDefinition> definitions;
-    explicit Provider(std::initializer_list<const wchar_t*> names) {
-        for (const wchar_t* name : names) {
-            definitions.emplace_back();
-            definitions.back().Name = name;
-        }
-    }
-    const std::vector<EnumTypeDefinition>& GetEnumTypeDefinitions() const override { return definitions; }
-};
+using Provider = NamedEnumProvider;
 
 CTextChoiceProperty::Texts Texts(std::initializer_list<CString> texts) {
     return std::make_shared<std::vector<CString>>(texts);
@@ -73,17 +68,45 @@ TEST(ChoiceSelectionTest, SelectionIsClampedOnceTheCountIsKnownAndAlwaysNotifies
         {"unchanged still notifies", true, 2, 2, 2},
         {"no list: stored as given", false, 0, 9, 9},
     };
+    const CImageChoiceProperty::Images images(3, nullptr);  // only the count matters here
     for (const Case& c : cases) {
-        CTextChoiceProperty choice(L"Line Style", L"", c.start, false);
-        if (c.withList)
+        CTextChoiceProperty choice(L"Data Type", L"", c.start, false);
+        CImageChoiceProperty imageChoice(L"Line Style", L"", c.start, false);
+        if (c.withList) {
             choice.SetItems(Texts({L"a", L"b", L"c"}));
+            imageChoice.SetImages(&images);
+        }
         IndexJournal journal;
         journal.current = TextSelection;
         choice.AddChangeListener(&journal);
         static_cast<IChoiceProperty&>(choice).SetSelection(c.requested);
         EXPECT_EQ(choice.GetSelection(), c.stored) << c.what;
         EXPECT_EQ(journal.changes, (std::vector<std::pair<int, int>>{{c.start, c.stored}})) << c.what;
+
+        IndexJournal imageJournal;
+        imageJournal.current = ImageSelection;
+        imageChoice.AddChangeListener(&imageJournal);
+        imageChoice.SetSelection(c.requested);
+        EXPECT_EQ(imageChoice.GetSelection(), c.stored) << "image, " << c.what;
+        EXPECT_EQ(imageJournal.changes, (std::vector<std::pair<int, int>>{{c.start, c.stored}})) << c.what;
     }
+}
+
+TEST(ImageChoicePropertyTest, ACopyKeepsTheImagesTheHiddenEntriesAndTheSelection) {
+    const CImageChoiceProperty::Images images(12, nullptr);
+    CImageChoiceProperty original(L"Marker Style", L"", 4, true);
+    original.SetImages(&images);
+    std::set<int> hidden{6, 9, 11};
+    original.SetHiddenEntries(hidden);
+    hidden.insert(1);  // the property keeps its own copy
+    std::unique_ptr<CProperty> copy(original.CreateCopy());
+    const auto& imageCopy = static_cast<const CImageChoiceProperty&>(*copy);
+    EXPECT_EQ(imageCopy.GetImages(), &images);
+    EXPECT_EQ(imageCopy.GetHiddenEntries(), (std::set<int>{6, 9, 11}));
+    EXPECT_EQ(imageCopy.GetSelection(), 4);
+    EXPECT_FALSE(imageCopy.IsReadOnly());
+    EXPECT_TRUE(original.IsValueEqual(*copy));
+    EXPECT_EQ(original.GetText(), CString(GetNoTextMarker()));  // nothing to copy as text
 }
 
 TEST(EnumTypePropertyTest, EntriesFollowTheProvidersAndNoDefinitionMeansReadOnly) {

@@ -16,6 +16,7 @@
 
 #include "foundation/XmlString.h"
 #include "platform/resources/compiler/compiler.h"
+#include "platform/win32/dialog_template.h"
 #include "storage/trace/Signal.h"
 #include "tools/TraceFileWriter.h"
 
@@ -192,6 +193,44 @@ void WriteResourceSeeds(const fs::path& folder, const fs::path& scratch) {
     WriteSeed(folder, "module", platform::rc::BuildImage(compiled.resources));
 }
 
+
+// --- Dialog templates ----------------------------------------------------
+
+// A page template in both layouts, written by the dialog template writer:
+// a font, text and ordinal captions, and creation data.
+void WriteDialogCaptionSeeds(const fs::path& folder) {
+    platform::DialogTemplate page;
+    page.style = 0x40000000 | 0x00C00000 | 0x40;  // WS_CHILD | WS_CAPTION | DS_SETFONT
+    page.cx = 180;
+    page.cy = 90;
+    page.title = L"Curves";
+    page.hasFont = true;
+    page.pointSize = 8;
+    page.weight = 400;
+    page.typeface = L"MS Shell Dlg";
+    platform::DialogItemTemplate check;
+    check.windowClass.isOrdinal = true;
+    check.windowClass.ordinal = 0x80;
+    check.title.text = L"Line &colour";
+    check.id = 1002;
+    platform::DialogItemTemplate icon;
+    icon.windowClass.text = L"Static";
+    icon.title.isOrdinal = true;
+    icon.title.ordinal = 0x42;
+    icon.creationData = {1, 2, 3};
+    platform::DialogItemTemplate label;
+    label.windowClass.isOrdinal = true;
+    label.windowClass.ordinal = 0x82;
+    label.title.text = L"Width 2:";
+    page.items = {check, icon, label};
+    page.version = 1;
+    page.signature = 0xFFFF;
+    WriteSeed(folder, "extended", platform::WriteDialogTemplate(page));
+    page.version = 0;
+    page.signature = 0;
+    WriteSeed(folder, "classic", platform::WriteDialogTemplate(page));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,6 +245,7 @@ int main(int argc, char** argv) {
         WriteXmlSeeds(seeds / "xml_string_fuzzer");
         WriteTraceSeeds(seeds, scratch);
         WriteResourceSeeds(seeds / "fuzz_resource_module", scratch);
+        WriteDialogCaptionSeeds(seeds / "fuzz_dialog_captions");
         fs::remove_all(scratch);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", e.what());

@@ -1,6 +1,10 @@
 // "Source" documents put together for tests, and the sources they load into.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -8,6 +12,7 @@
 
 #include "foundation/XmlString.h"
 #include "storage/trace/Source.h"
+#include "storage/trace/Trace.h"
 
 namespace test {
 
@@ -60,6 +65,22 @@ inline std::unique_ptr<DM::Source> LoadSource(DM::Trace& trace, const std::strin
                                               std::uint32_t configBlockId = 2) {
     DM::XmlString reader = DM::XmlString::XmlStringFromText(xml.c_str(), true);
     return DM::Source::LoadFromXml(reader, configBlockId, &trace, slot);
+}
+
+// Puts the signal elements into each "Source" document of a trace file's XML
+// blocks (by block id; sourceBlocks in slot order), and rewrites each document
+// in the form the source writes it. Signals come with recordings; this is how
+// a test gives a trace made through a handle its signals.
+inline void AddSignalsToSources(std::map<std::uint32_t, std::string>& blocks,
+                                const std::vector<std::uint32_t>& sourceBlocks, const std::string& signals) {
+    DM::Trace scratch;
+    for (std::size_t i = 0; i < sourceBlocks.size(); ++i) {
+        std::string& xml = blocks[sourceBlocks[i]];
+        xml.insert(xml.rfind("</Source>"), signals);
+        auto source = LoadSource(scratch, xml, static_cast<std::uint32_t>(i));
+        ASSERT_NE(source, nullptr);
+        xml = source->WriteXml().GetText();
+    }
 }
 
 }  // namespace test

@@ -212,7 +212,7 @@ LRESULT CALLBACK OwnerDrawChildProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-TEST_F(ListBoxes, PopupListDrawnForTheChildItWasMadeFor) {
+TEST_F(ListBoxes, PopupListOfItemsOfTheirOwnHeightsIsDrawnForTheChildItWasMadeFor) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = OwnerDrawChildProc;
     wc.lpszClassName = L"OwnerDrawChild";
@@ -223,21 +223,25 @@ TEST_F(ListBoxes, PopupListDrawnForTheChildItWasMadeFor) {
     g_childMeasured.clear();
     g_childDrawn.clear();
     HWND popup = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOPMOST, L"LISTBOX", L"",
-                                 WS_POPUP | WS_BORDER | LBS_OWNERDRAWVARIABLE, 300, 300, 120, 100, child, nullptr,
-                                 nullptr, nullptr);
+                                 WS_POPUP | WS_BORDER | LBS_OWNERDRAWVARIABLE, 300, 300, 120, 11 + 12 + 2, child,
+                                 nullptr, nullptr, nullptr);
     ASSERT_NE(popup, nullptr);
     // Without LBS_HASSTRINGS the added value is the item data, and it is measured with it.
-    for (LPARAM data : {3, 7})
+    for (LPARAM data : {1, 2})
         SendMessageW(popup, LB_ADDSTRING, 0, data);
     ASSERT_EQ(g_childMeasured.size(), 2u);
-    EXPECT_EQ(g_childMeasured[1].itemData, 7u);
+    EXPECT_EQ(g_childMeasured[1].itemData, 2u);
     EXPECT_EQ(g_childMeasured[1].CtlType, static_cast<UINT>(ODT_LISTBOX));
-    EXPECT_EQ(SendMessageW(popup, LB_GETITEMHEIGHT, 1, 0), 17);
+    EXPECT_EQ(SendMessageW(popup, LB_GETITEMHEIGHT, 1, 0), 12);
+    // Both items, smaller than text lines, fill the list exactly: selecting
+    // the last scrolls nothing.
+    SendMessageW(popup, LB_SETCURSEL, 1, 0);
+    EXPECT_EQ(SendMessageW(popup, LB_GETTOPINDEX, 0, 0), 0);
     ShowWindow(popup, SW_SHOWNOACTIVATE);
     Pixel(popup, 1, 1);
     ASSERT_EQ(g_childDrawn.size(), 2u);
     EXPECT_EQ(g_childDrawn[1].hwndItem, popup);
-    EXPECT_EQ(g_childDrawn[1].rcItem.top, 13);
+    EXPECT_EQ(g_childDrawn[1].rcItem.top, 11);
     // The owner stays the top-level window, which hears none of it.
     EXPECT_EQ(GetParent(popup), parent_);
     EXPECT_TRUE(measured_.empty());

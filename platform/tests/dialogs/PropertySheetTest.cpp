@@ -289,5 +289,25 @@ TEST_F(DialogTest, ModelessSheetTakesPagesLaterKeepsAnInvalidPageAndClosesOnlyWh
     EXPECT_EQ(general.m_hWnd, nullptr);
 }
 
+TEST_F(DialogTest, PageMadeAfterTheTabControlMovedTakesItsNewPlace) {
+    Compile(kPagesScript);
+    RecordingPage general(201), colours(202);
+    CPropertySheet sheet(L"Moved");
+    sheet.AddPage(&general);
+    sheet.AddPage(&colours);
+    ASSERT_TRUE(sheet.Create());
+    HWND tab = sheet.GetTabControl()->m_hWnd;
+    const RECT before = RectOf(sheet.m_hWnd, tab);
+    const RECT first = RectOf(sheet.m_hWnd, general.m_hWnd);
+    // A sheet that shows its pages beside a tree moves the tab control aside.
+    SetWindowPos(tab, nullptr, before.left + 40, before.top - 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_TRUE(sheet.SetActivePage(1));
+    RECT second = RectOf(sheet.m_hWnd, colours.m_hWnd);
+    EXPECT_EQ(second.left, first.left + 40);
+    EXPECT_EQ(second.top, first.top - 10);
+    EXPECT_EQ(second.right - second.left, first.right - first.left);
+    sheet.DestroyWindow();
+}
+
 }  // namespace
 }  // namespace dialogs_test

@@ -24,7 +24,7 @@ TEST(ProgramResources, StringsOfTheProgramAreLinkedIn) {
     EXPECT_EQ(LoadText(nullptr, IDS_FILE_ACCESS_ERROR), L"An error occured while accessing \"%1\".\n\n%2");
     EXPECT_EQ(LoadText(nullptr, IDS_TIME_LAYOUT_LETTERS), L"YMDHhmsm\u00b5n");
     EXPECT_EQ(LoadText(nullptr, IDS_MARKER_NONE), L"No marker");
-    EXPECT_EQ(LoadText(nullptr, 20001), L"");  // not (yet) in the table
+    EXPECT_EQ(LoadText(nullptr, 65500), L"");  // no string has this id
 }
 
 TEST(ProgramResources, TheProgramIsFoundByItsFileName) {

@@ -217,21 +217,11 @@ TEST_F(TraceHandleTest, ATraceReadsBackTheSameXmlReadOnlyAndWritable) {
             sourceBlocks.push_back(maker->GetSource(slot)->GetConfigBlockId());
         ASSERT_EQ(maker.Close(), StorageResult::Ok);
     }
-    // Signals come with recordings; here they are written into the sources'
-    // documents, each in the form the source writes them.
     test::XmlBlocks blocks = test::ReadXmlBlocks(path);
-    {
-        DM::Trace scratch;
-        for (std::size_t i = 0; i < sourceBlocks.size(); ++i) {
-            std::string& xml = blocks[sourceBlocks[i]];
-            std::string signals = SignalElement("0", SignalFields().With("Unit", "km/h").With("DirBlockId", "0")) +
-                                  SignalElement("300", SignalFields().With("LinkId", "0000001a 00 0003").With("DirBlockId", "0"));
-            xml.insert(xml.rfind("</Source>"), signals);
-            auto source = test::LoadSource(scratch, xml, static_cast<std::uint32_t>(i));
-            ASSERT_NE(source, nullptr);
-            xml = source->WriteXml().GetText();
-        }
-    }
+    test::AddSignalsToSources(
+        blocks, sourceBlocks,
+        SignalElement("0", SignalFields().With("Unit", "km/h").With("DirBlockId", "0")) +
+            SignalElement("300", SignalFields().With("LinkId", "0000001a 00 0003").With("DirBlockId", "0")));
     std::filesystem::remove(path);
     test::WriteXmlFile(path, blocks);
     for (bool readOnly : {true, false, true}) {

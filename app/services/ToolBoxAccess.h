@@ -1,0 +1,38 @@
+// How the rest of the program reaches the six dockable tool boxes: find one by
+// its id, show it, select a flag in the Flags box, and tell the boxes that
+// data of one kind changed. The main frame has no tool boxes yet: every box
+// is missing, so there is nothing to show or to tell (and a document's default
+// marker style, which the Properties box would give, is 11, no marker).
+#pragma once
+
+#include "platform/mfc/afx.h"
+
+class CFrameWnd;
+class CToolBox;
+class CWnd;
+
+namespace doc {
+class FlagListEntry;
+}
+
+// The ids of the tool boxes, which are also the kinds of NotifyToolBoxes.
+enum ToolBoxId : int {
+    kFlagsToolBox = 3000,            // also: time mode or time offsets changed
+    kMeasureToolBox = 3001,          // measurement
+    kPropertiesToolBox = 3002,       // properties
+    kFlagDescriptionToolBox = 3003,  //
+    kVideoToolBox = 3004,            // video signal or linked file removed
+    kSignalsToolBox = 3005,          // signal list
+};
+
+// The box of an id from 3000 to 3005; null for any other id, or while the box
+// does not exist.
+CToolBox* GetToolBox(int id);
+// Shows, restores or points out the box and gives it the focus; the window
+// that had the focus before, or null.
+CWnd* ShowToolBox(CFrameWnd* frame, int id, bool flash);
+// Selects the flag in the Flags box and shows that box.
+void ShowFlagInToolBox(CFrameWnd* frame, doc::FlagListEntry* flag);
+// Tells the boxes other than sender that data of a kind (a ToolBoxId)
+// changed; with clear, their lists show no document.
+void NotifyToolBoxes(int kind, const void* sender, bool clear);

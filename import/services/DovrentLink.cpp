@@ -1,0 +1,3 @@
+#include "import/services/DovrentLink.h"
+
+CDovrentLink* GetDovrentLink() { return nullptr; }
