@@ -23,8 +23,6 @@ constexpr std::int32_t kTypeAlarm = 12;
 constexpr std::int32_t kTypeDouble = 13;
 constexpr std::int32_t kTypeVideo = 18;
 constexpr std::int32_t kTypeUrl = 24;
-// Bit of "CheckState" that shows the signal in the graph.
-constexpr std::uint32_t kVisibleInGraph = 2;
 // Sources whose signals may be moved along the time line.
 constexpr wchar_t kMovableSourcePrefix[] = L"MDF4";
 
@@ -243,7 +241,8 @@ void CGuiSignal::SetTimeOffset(std::int64_t offset) {
         return;
     // Never moved before 0 on the time line.
     offset = std::clamp(offset, -m_dataSignal->GetMinTime(), kMaxTimeOffset);
-    m_timeOffset.SetValue(static_cast<double>(offset) * 1e-9);
+    // Divided rather than multiplied by 10^-9, so that whole seconds stay exact.
+    m_timeOffset.SetValue(static_cast<double>(offset) / 1e9);
 }
 
 // --- Update checks

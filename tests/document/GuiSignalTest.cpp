@@ -54,7 +54,10 @@ TEST_F(GuiSignal, TheDataTypeChoiceOffersTheTypesOfTheSameSampleSize) {
         const auto own = std::find(c.offered.begin(), c.offered.end(), static_cast<std::int32_t>(c.type));
         const int ownIndex = own == c.offered.end() ? -1 : static_cast<int>(own - c.offered.begin());
         EXPECT_EQ(choice.GetDefaultIndex(), ownIndex);
-        EXPECT_EQ(choice.GetSelection(), ownIndex);
+        if (ownIndex >= 0)
+            EXPECT_EQ(choice.GetSelection(), ownIndex);
+        else
+            EXPECT_EQ(choice.GetText(), L"");
         // The built type is shown, also when it offers no entry; a type no
         // plug-in knows gets the bare plug-in.
         EXPECT_EQ(signal.GetTypeId(), static_cast<std::int32_t>(c.type));
