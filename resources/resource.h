@@ -107,6 +107,13 @@
 #define IDS_PLUGIN_CURVE_REPRESENTATION 20001
 #define IDS_VIDEO_CURVE_REPRESENTATION 21000
 
+// The video data type: its display group, height, value text and failure box
+#define IDS_VIDEO_GROUP_DISPLAY 21001
+#define IDS_VIDEO_PROP_HEIGHT 21002
+#define IDS_VIDEO_PROP_HEIGHT_DESC 21003
+#define IDS_VIDEO_FRAME_TEXT 21004
+#define IDS_VIDEO_OPEN_FAILED 21005
+
 // Display properties of the data types: names and descriptions
 #define IDS_GROUP_DISPLAY 20002
 #define IDS_PROP_HEIGHT 20003
