@@ -283,6 +283,15 @@ TEST(FlagList, OnlyTheCursorItselfEmptiesItsSlot) {
     EXPECT_EQ(list.m_redCursor, red);
     EXPECT_EQ(list.FindByName(L"R"), red);
     EXPECT_FALSE(list.Add(NewFlag(L"R", 3)));
+    // Moving a flag renamed to an occupied cursor's name refuses it, and the
+    // group it leaves goes with it.
+    Flag* moved = NewFlag(L"moved", 4);
+    list.Add(moved);
+    auto* group = new FlagGroup;
+    moved->SetGroup(group);
+    moved->SetName(L"R");
+    EXPECT_FALSE(list.Move(moved, 6));
+    EXPECT_EQ(list.m_redCursor, red);
     // An unlisted flag of that name changes nothing either.
     Flag stranger(L"R", 1, 0, FlagKind::Flag, true, L"");
     EXPECT_EQ(list.Remove(&stranger), nullptr);

@@ -183,6 +183,23 @@ TEST(FlagListXml, HiddenFromSaveNeedsAllFourKeys) {
     }
 }
 
+TEST(FlagListXml, AGroupWhoseFirstMemberIsLeftOutKeepsItsOtherMembers) {
+    FlagList list;
+    Flag* hidden = Add(list, L"secret", 1, FlagKind::Flag);
+    hidden->SetHiddenFromSave(true);
+    Flag* kept = Add(list, L"kept", 2, FlagKind::Flag);
+    Flag* other = Add(list, L"other", 3, FlagKind::Flag);
+    for (Flag* flag : {hidden, kept, other})
+        flag->SetSelected(true);
+    list.GroupSelected();
+    FlagList loaded;
+    ASSERT_TRUE(LoadInto(loaded, Saved(list)));
+    ASSERT_EQ(loaded.size(), 2u);
+    FlagGroup* group = loaded.FindGroupByName(L"Group of Flags");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetMembers().size(), 2u);
+}
+
 TEST(FlagListXml, MissingAndOptionalElements) {
     struct Case {
         const char* what;
