@@ -2,10 +2,13 @@
 
 #include <memory>
 
+#include "datatypes/CAlarmPlugin.h"
 #include "datatypes/CPluginDllInfo.h"
 #include "datatypes/CPluginInfo.h"
 #include "datatypes/CPluginManager.h"
+#include "datatypes/CVideoGraph.h"
 #include "datatypes/MarkerStyleImages.h"
+#include "datatypes/NumericPlugins.h"
 #include "datatypes/SignalDataType.h"
 #include "foundation/MarkerImageFactory.h"
 #include "platform/mfc/resource_handle.h"
@@ -26,22 +29,34 @@ struct BuiltinRow {
 
 // By container index; the ids do not follow the indexes.
 const BuiltinRow kBasicTypes[] = {
-    {L"BOOL", 0, CreateDefaultSignalTypePlugin},         {L"BYTE", 1, CreateDefaultSignalTypePlugin},
-    {L"WORD", 3, CreateDefaultSignalTypePlugin},         {L"WORD (BCD)", 2, CreateDefaultSignalTypePlugin},
-    {L"INT", 7, CreateDefaultSignalTypePlugin},          {L"INT (BCD)", 6, CreateDefaultSignalTypePlugin},
-    {L"DWORD", 5, CreateDefaultSignalTypePlugin},        {L"DWORD (BCD)", 4, CreateDefaultSignalTypePlugin},
-    {L"DINT", 9, CreateDefaultSignalTypePlugin},         {L"DINT (BCD)", 8, CreateDefaultSignalTypePlugin},
-    {L"ALARM", 12, CreateDefaultSignalTypePlugin},       {L"TIME", 11, CreateDefaultSignalTypePlugin},
-    {L"REAL", 10, CreateDefaultSignalTypePlugin},        {L"DOUBLE", 13, CreateDefaultSignalTypePlugin},
-    {L"QINT", 15, CreateDefaultSignalTypePlugin},        {L"QWORD", 14, CreateDefaultSignalTypePlugin},
-    {L"SIGNED BYTE", 16, CreateDefaultSignalTypePlugin}, {L"CHAR", 17, CreateDefaultSignalTypePlugin},
-    {L"WCHAR", 19, CreateDefaultSignalTypePlugin},       {L"STR8", 21, CreateDefaultSignalTypePlugin},
-    {L"STR16", 22, CreateDefaultSignalTypePlugin},       {L"STR32", 23, CreateDefaultSignalTypePlugin},
-    {L"BLOB", 20, CreateDefaultSignalTypePlugin},        {L"URL", 24, CreateDefaultSignalTypePlugin},
+    {L"BOOL", 0, CreateNumericPlugin<plugins::CBoolPlugin>},
+    {L"BYTE", 1, CreateNumericPlugin<plugins::CBytePlugin>},
+    {L"WORD", 3, CreateNumericPlugin<plugins::CWordPlugin>},
+    {L"WORD (BCD)", 2, CreateNumericPlugin<plugins::CWordBcdPlugin>},
+    {L"INT", 7, CreateNumericPlugin<plugins::CIntPlugin>},
+    {L"INT (BCD)", 6, CreateNumericPlugin<plugins::CIntBcdPlugin>},
+    {L"DWORD", 5, CreateNumericPlugin<plugins::CDwordPlugin>},
+    {L"DWORD (BCD)", 4, CreateNumericPlugin<plugins::CDwordBcdPlugin>},
+    {L"DINT", 9, CreateNumericPlugin<plugins::CDintPlugin>},
+    {L"DINT (BCD)", 8, CreateNumericPlugin<plugins::CDintBcdPlugin>},
+    {L"ALARM", 12, plugins::CAlarmPlugin::Create},
+    {L"TIME", 11, CreateDefaultSignalTypePlugin},
+    {L"REAL", 10, CreateNumericPlugin<plugins::CRealPlugin>},
+    {L"DOUBLE", 13, CreateNumericPlugin<plugins::CDoublePlugin>},
+    {L"QINT", 15, CreateNumericPlugin<plugins::CQintPlugin>},
+    {L"QWORD", 14, CreateNumericPlugin<plugins::CQwordPlugin>},
+    {L"SIGNED BYTE", 16, CreateNumericPlugin<plugins::CSignedBytePlugin>},
+    {L"CHAR", 17, CreateDefaultSignalTypePlugin},
+    {L"WCHAR", 19, CreateDefaultSignalTypePlugin},
+    {L"STR8", 21, CreateDefaultSignalTypePlugin},
+    {L"STR16", 22, CreateDefaultSignalTypePlugin},
+    {L"STR32", 23, CreateDefaultSignalTypePlugin},
+    {L"BLOB", 20, CreateDefaultSignalTypePlugin},
+    {L"URL", 24, CreateDefaultSignalTypePlugin},
 };
 
 const BuiltinRow kVideoTypes[] = {
-    {L"VIDEO", 18, CreateDefaultSignalTypePlugin},
+    {L"VIDEO", 18, CreateVideoGraphPlugin},
 };
 
 template <std::size_t N>

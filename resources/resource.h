@@ -14,6 +14,15 @@
 #define IDS_DURATION_PATTERNS 385
 #define IDS_TIME_LAYOUT_LETTERS 386
 
+// Flags: default names, the cursors' descriptions and the limit of flags
+#define IDS_FLAG_LIMIT 235
+#define IDS_FLAG_RED_CURSOR 462
+#define IDS_FLAG_BLUE_CURSOR 463
+#define IDS_FLAG_CHAIN_DIMENSIONING 471
+#define IDS_FLAG_SIGNAL_DIMENSIONING 472
+#define IDS_FLAG_DIMENSION 473
+#define IDS_FLAG_GROUP_OF_FLAGS 474
+
 // Repair of damaged trace files
 #define IDS_REPAIR_CAPTION 400
 #define IDS_REPAIR_NEEDED 401
@@ -97,6 +106,13 @@
 // Data-type plug-ins: how the built-in ones represent their data
 #define IDS_PLUGIN_CURVE_REPRESENTATION 20001
 #define IDS_VIDEO_CURVE_REPRESENTATION 21000
+
+// The video data type: its display group, height, value text and failure box
+#define IDS_VIDEO_GROUP_DISPLAY 21001
+#define IDS_VIDEO_PROP_HEIGHT 21002
+#define IDS_VIDEO_PROP_HEIGHT_DESC 21003
+#define IDS_VIDEO_FRAME_TEXT 21004
+#define IDS_VIDEO_OPEN_FAILED 21005
 
 // Display properties of the data types: names and descriptions
 #define IDS_GROUP_DISPLAY 20002

@@ -34,6 +34,16 @@ QImage Icon::Composed() const {
     return out;
 }
 
+bool HasAlpha(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (row[x] & 0xFF000000)
+                return true;
+    }
+    return false;
+}
+
 }  // namespace platform::gdi
 
 using namespace platform::gdi;
@@ -43,16 +53,6 @@ namespace {
 QImage BitmapImage(const Bitmap& bitmap) {
     QImage image = bitmap.surface->Image().copy();
     return bitmap.bottomUp ? image.mirrored(false, true) : image;
-}
-
-bool HasAlpha(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (row[x] & 0xFF000000)
-                return true;
-    }
-    return false;
 }
 
 }  // namespace

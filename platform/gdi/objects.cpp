@@ -1,6 +1,7 @@
 // The table of GDI handles, stock objects, and the functions on objects in
 // general.
 #include "platform/gdi/internal/dcstate.h"
+#include "platform/gdi/internal/menupainting.h"
 #include "platform/gdi/region.h"
 #include "platform/gdi/text.h"
 #include "platform/user/paint.h"
@@ -29,6 +30,8 @@ Table& Objects() {
         user::SetBrushResolver(&ResolveOwnBrush);
         // ...and are shaped by our regions (SetWindowRgn).
         user::SetRegionTaker(&TakeOwnRegion);
+        // ...and its menus show our bitmaps and let owners draw with our contexts.
+        HandMenuPaintingToWindows();
         return new Table;
     }();
     return *table;

@@ -5,6 +5,7 @@
 #include "platform/user/input.h"
 #include "platform/user/menu.h"
 #include "platform/user/menubar.h"
+#include "platform/user/menuitem.h"
 #include "platform/user/metrics.h"
 #include "platform/user/paint.h"
 
@@ -134,7 +135,15 @@ void UpdateMaximisedBar(HWND client) {
     RemoveSystemItem(*s);
     if (owner && bar) {
         s->systemItem = MakeSystemItem();
-        InsertMenuW(bar, 0, MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(s->systemItem), L"\u2212");
+        // Shown as the window's icon (HBMMENU_SYSTEM, the window in the item
+        // data); its commands go to the window as WM_SYSCOMMAND.
+        MENUITEMINFOW item{};
+        item.cbSize = sizeof(item);
+        item.fMask = MIIM_SUBMENU | MIIM_BITMAP | MIIM_DATA;
+        item.hSubMenu = s->systemItem;
+        item.hbmpItem = HBMMENU_SYSTEM;
+        item.dwItemData = reinterpret_cast<ULONG_PTR>(owner);
+        InsertMenuItemW(bar, 0, TRUE, &item);
         s->barWithSystemItem = bar;
         s->systemItemOwner = owner;
     }

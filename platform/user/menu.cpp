@@ -101,6 +101,9 @@ MenuItem MakeItem(UINT flags, UINT_PTR id, LPCWSTR text) {
         item.text = text;
     if (flags & MF_BITMAP)
         item.bitmap = reinterpret_cast<HBITMAP>(const_cast<LPWSTR>(text));
+    // An owner-drawn item's "text" is the owner's item data.
+    if (flags & MF_OWNERDRAW)
+        item.data = reinterpret_cast<ULONG_PTR>(text);
     return item;
 }
 
@@ -202,7 +205,8 @@ BOOL ModifyMenuW(HMENU hMnu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, L
     MenuItem kept = *item;
     *item = MakeItem(uFlags, uIDNewItem, lpNewItem);
     item->radio = kept.radio;
-    item->data = kept.data;
+    if (!(uFlags & MF_OWNERDRAW))
+        item->data = kept.data;
     item->checked = kept.checked;
     item->unchecked = kept.unchecked;
     return TRUE;

@@ -37,28 +37,11 @@ QColor SysColour(int index) {
 
 QFont MenuFont() { return IsGuiThread() ? QApplication::font() : QFont(); }
 
-// The text as shown: "&&" is one '&', a single '&' marks the next letter.
-std::wstring ShownText(const std::wstring& text, int* mnemonicAt = nullptr) {
-    std::wstring shown;
-    if (mnemonicAt)
-        *mnemonicAt = -1;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'\t')
-            break;
-        if (text[i] == L'&' && i + 1 < text.size()) {
-            ++i;
-            if (text[i] != L'&' && mnemonicAt && *mnemonicAt < 0)
-                *mnemonicAt = static_cast<int>(shown.size());
-        }
-        shown.push_back(text[i]);
-    }
-    return shown;
-}
-
 struct BarItem {
     std::wstring text;
     UINT flags = 0;
-    bool bitmap = false;
+    HBITMAP bitmap = nullptr;
+    ULONG_PTR data = 0;  // a maximised child's controls: the child
 };
 
 std::vector<BarItem> ItemsOf(HMENU menu) {
@@ -69,7 +52,7 @@ std::vector<BarItem> ItemsOf(HMENU menu) {
     if (!m)
         return items;
     for (const MenuItem& item : m->items)
-        items.push_back(BarItem{item.text, item.flags, (item.flags & MF_BITMAP) || item.bitmap});
+        items.push_back(BarItem{item.text, item.flags, item.bitmap, item.data});
     return items;
 }
 
@@ -99,14 +82,36 @@ std::map<HWND, int>& Highlights() {
     return *highlights;
 }
 
-// A bitmap item of the bar: a plain square with a glyph.
-void DrawMenuBarBitmap(QPainter& p, const QRect& r) {
-    QRect box = r.adjusted(3, 3, -3, -3);
-    p.setPen(SysColour(COLOR_MENUTEXT));
-    p.drawRect(box);
+// A bitmap item of the bar: the painting layer's bitmap, or a standard one
+// (a maximised child's icon and caption buttons), centred in its place.
+void DrawMenuBarBitmap(QPainter& p, const QRect& r, const BarItem& item, bool hot) {
+    QSize glyph(r.height(), r.height());
+    QColor colour = SysColour(hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+    QImage picture = MenuItemBitmap(item.bitmap, glyph, colour, reinterpret_cast<HWND>(item.data));
+    if (picture.isNull())
+        return;
+    QPoint at(r.left() + (r.width() - picture.width()) / 2, r.top() + (r.height() - picture.height()) / 2);
+    p.drawImage(at, picture);
 }
 
 }  // namespace
+
+std::wstring ShownMenuText(const std::wstring& text, int* mnemonicAt) {
+    std::wstring shown;
+    if (mnemonicAt)
+        *mnemonicAt = -1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\t')
+            break;
+        if (text[i] == L'&' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != L'&' && mnemonicAt && *mnemonicAt < 0)
+                *mnemonicAt = static_cast<int>(shown.size());
+        }
+        shown.push_back(text[i]);
+    }
+    return shown;
+}
 
 int MenuBarHighlight(HWND hwnd) {
     std::lock_guard<std::mutex> guard(highlightLock);
@@ -133,7 +138,7 @@ std::vector<RECT> LayOutMenuBar(HMENU menu, const RECT& bar) {
     int square = HeightOf(bar);
     for (const BarItem& item : items) {
         int width = item.bitmap ? square
-                                : metrics.horizontalAdvance(QString::fromStdWString(ShownText(item.text))) +
+                                : metrics.horizontalAdvance(QString::fromStdWString(ShownMenuText(item.text))) +
                                       2 * kItemPadding;
         rects.push_back(RECT{x, bar.top, x + width, bar.bottom});
         x += width;
@@ -169,11 +174,11 @@ void PaintMenuBar(QPainter& p, HWND hwnd, const RECT& bar) {
         if (hot)
             p.fillRect(r, SysColour(COLOR_MENUHILIGHT));
         if (item.bitmap) {
-            DrawMenuBarBitmap(p, r);
+            DrawMenuBarBitmap(p, r, item, hot);
             continue;
         }
         int mnemonic = -1;
-        QString text = QString::fromStdWString(ShownText(item.text, &mnemonic));
+        QString text = QString::fromStdWString(ShownMenuText(item.text, &mnemonic));
         bool grayed = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
         p.setPen(SysColour(hot ? COLOR_HIGHLIGHTTEXT : grayed ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
         p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text);
@@ -273,27 +278,49 @@ void ShowSystemMenu(HWND hwnd, HWND target, POINT at, int position) {
 
 wchar_t Folded(wchar_t c) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))); }
 
+// The bar item Left or Right moves on to from `index`: the next one that
+// opens a pop-up, round the bar's ends; -1 when there is none.
+int NeighbourPopup(HMENU bar, int index, int direction) {
+    int count = GetMenuItemCount(bar);
+    for (int step = 1; step < count; ++step) {
+        int next = ((index + direction * step) % count + count) % count;
+        if (GetSubMenu(bar, next))
+            return next;
+    }
+    return -1;
+}
+
 }  // namespace
 
 void TrackMenuBarItem(HWND hwnd, int index) {
     HMENU bar = GetMenu(hwnd);
     if (!bar || index < 0 || index >= GetMenuItemCount(bar))
         return;
-    HMENU popup = GetSubMenu(bar, index);
-    HWND child = ChildOfItem(bar, index);
-    UINT state = GetMenuState(bar, static_cast<UINT>(index), MF_BYPOSITION);
     SendMessageW(hwnd, WM_ENTERMENULOOP, FALSE, 0);
     SendMessageW(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
     UINT command = 0;
-    bool system = child != nullptr;
-    SetMenuBarHighlight(hwnd, index);
-    if (popup) {
-        if (system)
-            UpdateSystemMenu(child, popup);
-        command = RunPopup(platform::PopupMenuRequest{popup, hwnd, BelowItem(hwnd, bar, index), 0, true, system}, index);
-    } else if (!(state & (MF_GRAYED | MF_DISABLED))) {
-        command = GetMenuItemID(bar, index);
-        SendMessageW(hwnd, WM_MENUSELECT, MAKEWPARAM(command, state & 0xFFFF), reinterpret_cast<LPARAM>(bar));
+    HWND child = nullptr;
+    // Left and Right in an open pop-up go on to its neighbours on the bar.
+    for (int move = 0;; index = NeighbourPopup(bar, index, move)) {
+        if (index < 0 || !IsWindow(hwnd) || GetMenu(hwnd) != bar)
+            break;
+        HMENU popup = GetSubMenu(bar, index);
+        child = ChildOfItem(bar, index);
+        UINT state = GetMenuState(bar, static_cast<UINT>(index), MF_BYPOSITION);
+        SetMenuBarHighlight(hwnd, index);
+        if (popup) {
+            if (child)
+                UpdateSystemMenu(child, popup);
+            command = RunPopup(
+                platform::PopupMenuRequest{popup, hwnd, BelowItem(hwnd, bar, index), 0, true, child != nullptr}, index,
+                &move);
+        } else if (!(state & (MF_GRAYED | MF_DISABLED))) {
+            move = 0;
+            command = GetMenuItemID(bar, index);
+            SendMessageW(hwnd, WM_MENUSELECT, MAKEWPARAM(command, state & 0xFFFF), reinterpret_cast<LPARAM>(bar));
+        }
+        if (command || move == 0)
+            break;
     }
     if (!IsWindow(hwnd))
         return;
@@ -301,7 +328,7 @@ void TrackMenuBarItem(HWND hwnd, int index) {
     SendMessageW(hwnd, WM_EXITMENULOOP, FALSE, 0);
     if (!command)
         return;
-    if (system)
+    if (child)
         PostMessageW(child, WM_SYSCOMMAND, command, 0);
     else
         PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(command, 0), 0);
@@ -326,7 +353,7 @@ void KeyMenu(HWND hwnd, wchar_t key) {
     std::vector<BarItem> items = ItemsOf(bar);
     for (std::size_t i = 0; i < items.size(); ++i) {
         int at = -1;
-        std::wstring shown = ShownText(items[i].text, &at);
+        std::wstring shown = ShownMenuText(items[i].text, &at);
         if (at >= 0 && Folded(shown[static_cast<std::size_t>(at)]) == Folded(key)) {
             TrackMenuBarItem(hwnd, static_cast<int>(i));
             return;

@@ -2,18 +2,21 @@
 // Qt's menu for a person.
 #include "platform/user/popupmenu.h"
 
+#include "platform/user/input.h"
 #include "platform/user/internal/menubar.h"
 #include "platform/user/internal/menudata.h"
+#include "platform/user/internal/popupwidget.h"
 #include "platform/user/menu.h"
 #include "platform/user/messages.h"
 #include "platform/user/platformwindow.h"
 #include "platform/user/window.h"
 
 #include <QAction>
-#include <QGuiApplication>
-#include <QMenu>
-#include <QPointer>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,10 +65,20 @@ void Select(HWND owner, HMENU holder, UINT command, UINT flags) {
     SendMessageW(owner, WM_MENUSELECT, MAKEWPARAM(command, flags), reinterpret_cast<LPARAM>(holder));
 }
 
+// The pop-up being answered on this thread, shown to the answerer on request.
+struct Answering {
+    const platform::PopupMenuRequest* request = nullptr;
+    bool notify = true;
+    std::shared_ptr<platform::user::PopupLoop> loop;
+    std::unique_ptr<platform::user::PopupWidget> shown;
+    QImage picture;  // the pop-up as last grabbed; dropped when keys change it
+};
+thread_local Answering* t_answering = nullptr;
+
 // The test's answer, checked against the menu as the window left it.
 UINT Answer(const platform::PopupMenuRequest& request, bool notify) {
     UINT command = t_answerer(request);
-    if (command == 0 || !IsWindow(request.owner))
+    if (command == 0 || !IsWindow(request.owner) || (t_answering && t_answering->shown))
         return 0;
     std::vector<std::pair<HMENU, int>> path;
     if (!PathTo(request.menu, command, &path))
@@ -85,72 +98,90 @@ UINT Answer(const platform::PopupMenuRequest& request, bool notify) {
     return command;
 }
 
-QString Label(const std::wstring& text) { return QString::fromStdWString(text); }
-
-// Fills a Qt menu with the items of `menu`; sub-menus are filled as they open,
-// after the window brought them up to date.
-void Fill(QMenu* shown, HMENU menu, HWND owner, bool notify, bool system) {
-    shown->clear();
-    std::vector<Shown> items = ItemsOf(menu);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const Shown& item = items[i];
-        bool enabled = !(item.flags & (MF_GRAYED | MF_DISABLED));
-        if (item.flags & MF_SEPARATOR) {
-            shown->addSeparator();
-        } else if (item.popup) {
-            QMenu* sub = shown->addMenu(Label(item.text));
-            sub->setEnabled(enabled);
-            HMENU popup = item.popup;
-            int position = static_cast<int>(i);
-            QObject::connect(sub, &QMenu::aboutToShow, sub, [=] {
-                if (notify)
-                    SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), InitParam(position, system));
-                Fill(sub, popup, owner, notify, system);
-            });
-        } else {
-            QAction* action = shown->addAction(Label(item.text));
-            action->setEnabled(enabled);
-            action->setData(QVariant::fromValue<qulonglong>(item.id));
-            if (item.flags & MF_CHECKED) {
-                action->setCheckable(true);
-                action->setChecked(true);
-            }
-            if (item.flags & MF_DEFAULT) {
-                QFont bold = action->font();
-                bold.setBold(true);
-                action->setFont(bold);
-            }
-            UINT id = static_cast<UINT>(item.id);
-            UINT flags = item.flags & 0xFFFF;
-            QObject::connect(action, &QAction::hovered, action, [=] {
-                if (notify)
-                    Select(owner, menu, id, flags);
-            });
-        }
-    }
+std::shared_ptr<platform::user::PopupLoop> LoopFor(const platform::PopupMenuRequest& request, bool notify) {
+    auto loop = std::make_shared<platform::user::PopupLoop>();
+    loop->owner = request.owner;
+    loop->notify = notify;
+    loop->system = request.systemMenu;
+    loop->fromMenuBar = request.fromMenuBar;
+    return loop;
 }
 
-UINT ShowToPerson(const platform::PopupMenuRequest& request, bool notify) {
-    QMenu shown;
-    Fill(&shown, request.menu, request.owner, notify, request.systemMenu);
-    QAction* chosen = shown.exec(QPoint(request.at.x, request.at.y));
-    return chosen ? static_cast<UINT>(chosen->data().toULongLong()) : 0;
+platform::user::PopupOutcome ShowToPerson(const platform::PopupMenuRequest& request, bool notify) {
+    platform::user::PopupWidget shown(request.menu, LoopFor(request, notify));
+    shown.Fill();
+    shown.exec(QPoint(request.at.x, request.at.y));
+    return shown.Loop()->outcome;
+}
+
+// The pop-up the answerer looks at, shown on its first need; null outside an answerer.
+platform::user::PopupWidget* ShownForAnswerer() {
+    Answering* answering = t_answering;
+    if (!answering || !platform::user::IsGuiThread())
+        return nullptr;
+    if (!answering->shown) {
+        answering->loop = LoopFor(*answering->request, answering->notify);
+        answering->shown = std::make_unique<platform::user::PopupWidget>(answering->request->menu, answering->loop);
+        answering->shown->Fill();
+        answering->shown->popup(QPoint(answering->request->at.x, answering->request->at.y));
+    }
+    return answering->shown.get();
+}
+
+// Qt's key and typed text for a virtual key a test presses in a pop-up.
+std::pair<int, QString> QtKeyOf(int vk) {
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
+        return {vk, QString(QChar(vk)).toLower()};
+    switch (vk) {
+    case VK_LEFT: return {Qt::Key_Left, {}};
+    case VK_RIGHT: return {Qt::Key_Right, {}};
+    case VK_UP: return {Qt::Key_Up, {}};
+    case VK_DOWN: return {Qt::Key_Down, {}};
+    case VK_RETURN: return {Qt::Key_Return, QStringLiteral("\r")};
+    case VK_ESCAPE: return {Qt::Key_Escape, {}};
+    case VK_SPACE: return {Qt::Key_Space, QStringLiteral(" ")};
+    default: return {0, {}};
+    }
 }
 
 }  // namespace
 
 namespace platform::user {
 
-UINT RunPopup(const platform::PopupMenuRequest& request, int position) {
+UINT RunPopup(const platform::PopupMenuRequest& request, int position, int* barMove) {
     bool notify = !(request.flags & TPM_NONOTIFY);
+    if (barMove)
+        *barMove = 0;
     if (notify)
         SendMessageW(request.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(request.menu),
                      InitParam(position, request.systemMenu));
     UINT command = 0;
-    if (t_answerer)
-        command = Answer(request, notify);
-    else if (IsGuiThread() && QGuiApplication::platformName() != QLatin1String("offscreen"))
-        command = ShowToPerson(request, notify);
+    if (t_answerer) {
+        Answering answering{&request, notify, nullptr, nullptr, QImage()};
+        UINT answer = 0;
+        {
+            // Put back even when the answerer throws.
+            struct Restore {
+                Answering* outer;
+                ~Restore() { t_answering = outer; }
+            } restore{std::exchange(t_answering, &answering)};
+            answer = Answer(request, notify);
+        }
+        if (answering.shown) {
+            // The answerer typed into the pop-up as a person: what that chose counts.
+            answering.shown->hide();
+            command = answering.loop->outcome.command;
+            if (barMove)
+                *barMove = answering.loop->outcome.barMove;
+        } else {
+            command = answer;
+        }
+    } else if (IsGuiThread() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        PopupOutcome outcome = ShowToPerson(request, notify);
+        command = outcome.command;
+        if (barMove)
+            *barMove = outcome.barMove;
+    }
     if (notify && IsWindow(request.owner)) {
         SendMessageW(request.owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(request.menu),
                      MAKELPARAM(0, request.systemMenu ? MF_SYSMENU : 0));
@@ -188,6 +219,45 @@ PopupMenuAnswerer SetPopupMenuAnswerer(PopupMenuAnswerer answerer) {
     PopupMenuAnswerer previous = std::move(t_answerer);
     t_answerer = std::move(answerer);
     return previous;
+}
+
+void TypeIntoPopupMenu(std::initializer_list<int> keys) {
+    if (!ShownForAnswerer())
+        return;
+    t_answering->picture = QImage();
+    for (int vk : keys) {
+        // The keys go to the open pop-up that has the keyboard: the deepest one.
+        auto* target = dynamic_cast<user::PopupWidget*>(QApplication::activePopupWidget());
+        if (!target)
+            return;
+        auto [key, text] = QtKeyOf(vk);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        if (target == QApplication::activePopupWidget())
+            QApplication::sendEvent(target, &release);
+    }
+}
+
+RECT PopupMenuItemRect(int position) {
+    user::PopupWidget* shown = ShownForAnswerer();
+    if (!shown || !shown->isVisible() || position < 0 || position >= shown->actions().size())
+        return RECT{};
+    return user::ToRect(shown->actionGeometry(shown->actions()[position]));
+}
+
+COLORREF PopupMenuPixel(int x, int y) {
+    constexpr COLORREF kNoPixel = 0xFFFFFFFF;  // CLR_INVALID
+    user::PopupWidget* shown = ShownForAnswerer();
+    if (!shown || !shown->isVisible())
+        return kNoPixel;
+    QImage& picture = t_answering->picture;
+    if (picture.isNull())
+        picture = shown->grab().toImage();
+    if (!picture.rect().contains(x, y))
+        return kNoPixel;
+    QRgb c = picture.pixel(x, y);
+    return RGB(qRed(c), qGreen(c), qBlue(c));
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/win32/types.h"
 
 #include <functional>
+#include <initializer_list>
 
 constexpr UINT TPM_LEFTBUTTON = 0x0000;
 constexpr UINT TPM_RIGHTBUTTON = 0x0002;
@@ -73,5 +74,19 @@ using PopupMenuAnswerer = std::function<UINT(const PopupMenuRequest&)>;
 // returns the previous one. Without an answerer under the offscreen
 // platform, where no person can choose, a pop-up closes with none chosen.
 PopupMenuAnswerer SetPopupMenuAnswerer(PopupMenuAnswerer answerer);
+
+// Inside an answerer, for the pop-up it is answering: the pop-up shown as a
+// person meets it (made on the first of these calls). Once it is shown,
+// what happens in it counts (the command chosen by its keys, or none; a
+// move along the menu bar), not what the answerer returns.
+//
+// Types keys (virtual-key codes; letters and digits type their lower-case
+// character) into the open pop-up that has the keyboard: the deepest one.
+void TypeIntoPopupMenu(std::initializer_list<int> keys);
+// An item's rectangle in the pop-up (its own coordinates; empty when the
+// pop-up is closed) and a pixel of the pop-up as it is drawn (0x00BBGGRR;
+// 0xFFFFFFFF outside it or when it is closed).
+RECT PopupMenuItemRect(int position);
+COLORREF PopupMenuPixel(int x, int y);
 
 }  // namespace platform

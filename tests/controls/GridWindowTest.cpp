@@ -1,11 +1,10 @@
 // A window with a property of each kind, edited by mouse and keys as a person
 // would. Set ORVALEN_GRID_LOOK_MS to keep the window on the screen that long
 // at the end (for a look under a real display); tests leave it unset.
-#include <chrono>
-#include <cstdlib>
 #include <memory>
 
 #include "GridFixture.h"
+#include "LookAtIt.h"
 #include "controls/CBooleanProperty.h"
 #include "controls/CColorProperty.h"
 #include "controls/CFloatProperty.h"
@@ -37,15 +36,6 @@ protected:
         tree.AddGroup(display);
         tree.AddGroup(signal);
         Show(&tree);
-    }
-
-    void LookAtIt() {
-        const char* ms = std::getenv("ORVALEN_GRID_LOOK_MS");
-        if (!ms)
-            return;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(ms));
-        while (std::chrono::steady_clock::now() < until)
-            Pump();
     }
 
     CPropertyTree tree;
@@ -87,7 +77,7 @@ TEST_F(GridWindow, EveryKindIsEditedByMouseAndKeys) {
     Click(CPoint(8, RowMiddle(0)));
     Click(ValueCell(2));  // an editor stays open for the look
     Type(L"7");
-    LookAtIt();
+    control_test::LookAtIt("ORVALEN_GRID_LOOK_MS");
     Key(VK_ESCAPE);
     EXPECT_EQ(height->GetValue(), 120);
     EXPECT_FALSE(grid.IsEditing());

@@ -21,4 +21,7 @@ struct Icon : Object {
     QImage Composed() const;
 };
 
+// Some pixel's top byte is set: a 32-bit DIB section's pixels that carry alpha.
+bool HasAlpha(const QImage& image);
+
 }  // namespace platform::gdi

@@ -3,6 +3,8 @@
 // state, titles, status prompts, the Window commands and the layout.
 #include "platform/tests/appframe/FrameworkFixture.h"
 
+#include "platform/user/simulate.h"
+
 using namespace frames_test;
 
 namespace {
@@ -22,7 +24,52 @@ std::wstring TextOf(const CWnd* wnd) {
 // A plain window in the place of the status bar.
 class CMessagePane : public CWnd {};
 
+// The colour an icon shows in its middle, drawn on white.
+COLORREF MiddleOf(HICON icon) {
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HBITMAP canvas = ::CreateBitmap(32, 32, 1, 32, nullptr);
+    HGDIOBJ old = ::SelectObject(dc, canvas);
+    ::PatBlt(dc, 0, 0, 32, 32, WHITENESS);
+    ::DrawIconEx(dc, 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL);
+    COLORREF middle = ::GetPixel(dc, 16, 16);
+    ::SelectObject(dc, old);
+    ::DeleteObject(canvas);
+    ::DeleteDC(dc);
+    return middle;
+}
+
+HICON ClassIconOf(HWND hwnd) { return reinterpret_cast<HICON>(::GetClassLongPtrW(hwnd, GCLP_HICON)); }
+
 }  // namespace
+
+TEST_F(Framework, LoadFrameGivesTheFramesTheIconsOfTheirResources) {
+    // The main frame: the icon class it was asked for carried the icon into its own class.
+    ASSERT_NE(ClassIconOf(m_main->m_hWnd), nullptr);
+    EXPECT_EQ(MiddleOf(ClassIconOf(m_main->m_hWnd)), RGB(0, 128, 128));
+    ASSERT_EQ(m_main->preCreateClasses.size(), 2u);
+    EXPECT_NE(m_main->preCreateClasses[1], L"");
+
+    // A document window: its type's icon, shown on the menu bar while it is maximised.
+    CTraceDoc* doc = Open("a.trace");
+    ASSERT_NE(doc, nullptr);
+    CChildFrame* frame = FrameOf(doc);
+    ASSERT_NE(ClassIconOf(frame->m_hWnd), nullptr);
+    EXPECT_EQ(MiddleOf(ClassIconOf(frame->m_hWnd)), RGB(255, 128, 0));
+    m_main->MDIMaximize(frame);
+    ::DrawMenuBar(m_main->m_hWnd);
+    ::UpdateWindow(m_main->m_hWnd);
+    RECT outer{};
+    ::GetWindowRect(m_main->m_hWnd, &outer);
+    POINT origin{0, 0};
+    ::ClientToScreen(m_main->m_hWnd, &origin);
+    const int barBottom = origin.y - outer.top, barTop = barBottom - ::GetSystemMetrics(SM_CYMENU);
+    int orange = 0;
+    for (int y = barTop; y < barBottom; ++y)
+        for (int x = 0; x < 40; ++x)
+            orange += platform::GetWindowPixel(m_main->m_hWnd, x, y, true) == RGB(255, 128, 0);
+    EXPECT_GE(orange, 64);
+    doc->OnCloseDocument();
+}
 
 TEST_F(Framework, LoadFrameAsksForTheClassTwiceAndCreatesTheWindowWithTheSecond) {
     ASSERT_EQ(m_main->preCreateClasses.size(), 2u);

@@ -77,3 +77,69 @@ TEST_F(MenuBars, TheBarIsDrawnInTheMenuColourWithItsTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of the colour on the bar between two x (window coordinates).
+int OnBar(HWND window, COLORREF colour, int fromX, int toX) {
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    const int barBottom = origin.y - outer.top, barTop = barBottom - GetSystemMetrics(SM_CYMENU);
+    int count = 0;
+    for (int y = barTop; y < barBottom; ++y)
+        for (int x = fromX; x < toX; ++x)
+            count += platform::GetWindowPixel(window, x, y, true) == colour;
+    return count;
+}
+
+}  // namespace
+
+TEST_F(MenuBars, BitmapItemsShowTheirPicturesAndAMaximisedChildItsIconAndButtons) {
+    HBITMAP red = menus_test::Section(RGB(255, 0, 0));
+    HBITMAP green = menus_test::Section(RGB(0, 200, 0));
+    HBITMAP mask = CreateBitmap(16, 16, 1, 1, nullptr);
+    ICONINFO iconInfo{TRUE, 0, 0, mask, green};
+    HICON icon = CreateIconIndirect(&iconInfo);
+    ASSERT_NE(icon, nullptr);
+    HMENU bar = TwoItemBar();
+    AppendMenuW(bar, MF_BITMAP, 3, reinterpret_cast<LPCWSTR>(red));
+    ASSERT_TRUE(SetMenu(window_, bar));
+    // A document window whose class has the icon, as the class library registers one.
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hIcon = icon;
+    wc.lpszClassName = L"MenuTestIconWindow";
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    HWND child = CreateWindowExW(0, L"MenuTestIconWindow", L"", WS_CHILD | WS_VISIBLE | WS_SYSMENU, 0, 0, 50, 50,
+                                 window_, nullptr, nullptr, nullptr);
+    RECT outer{};
+    GetWindowRect(window_, &outer);
+    const int width = outer.right - outer.left;
+    auto paint = [&] {
+        DrawMenuBar(window_);
+        UpdateWindow(window_);
+        Pump();
+    };
+    paint();
+    EXPECT_GE(OnBar(window_, RGB(255, 0, 0), 0, width), 16 * 16);
+    EXPECT_EQ(OnBar(window_, RGB(0, 200, 0), 0, width), 0);
+    const COLORREF text = GetSysColor(COLOR_MENUTEXT);
+    const int rightEnd = OnBar(window_, text, width - 60, width);
+
+    // The child's controls: its icon first, its buttons (glyphs in the text colour) at the right end.
+    ASSERT_TRUE(AddChildControlsToMenuBar(bar, child));
+    paint();
+    EXPECT_GE(OnBar(window_, RGB(0, 200, 0), 0, 40), 100);
+    EXPECT_GE(OnBar(window_, RGB(255, 0, 0), 0, width), 16 * 16);
+    EXPECT_GT(OnBar(window_, text, width - 60, width), rightEnd + 10);
+    ASSERT_TRUE(RemoveChildControlsFromMenuBar(bar));
+    DestroyWindow(child);
+    UnregisterClassW(L"MenuTestIconWindow", nullptr);
+    DestroyIcon(icon);
+    DeleteObject(mask);
+    DeleteObject(green);
+    DeleteObject(red);
+}

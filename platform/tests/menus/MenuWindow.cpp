@@ -4,6 +4,23 @@ namespace menus_test {
 
 MenuWindowTest* MenuWindowTest::current_ = nullptr;
 
+HBITMAP Section(COLORREF colour, bool halfTransparent) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 16;
+    info.bmiHeader.biHeight = -16;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto* pixels = static_cast<DWORD*>(bits);
+    const DWORD opaque = 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            pixels[y * 16 + x] = halfTransparent && x >= 8 ? 0u : opaque;
+    return bitmap;
+}
+
 void MenuWindowTest::SetUp() {
     current_ = this;
     static ATOM registered = [] {

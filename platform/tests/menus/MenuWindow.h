@@ -15,6 +15,10 @@
 
 namespace menus_test {
 
+// A 16 x 16 32-bit DIB section with alpha: `colour` where opaque; with
+// halfTransparent its right half is fully transparent.
+HBITMAP Section(COLORREF colour, bool halfTransparent = false);
+
 struct Seen {
     UINT message;
     WPARAM wParam;

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 
+#include <string>
 #include <vector>
 
 namespace platform::user {
@@ -24,7 +25,14 @@ void PaintMenuBar(QPainter& p, HWND hwnd, const RECT& bar);
 // Shows a pop-up (answered by the test's answerer, by a person, or by
 // nobody) between WM_INITMENUPOPUP and WM_UNINITMENUPOPUP; position is the
 // pop-up's position in its parent. The chosen command, 0 for none.
-UINT RunPopup(const platform::PopupMenuRequest& request, int position);
+// barMove: -1 or +1 when the person moved on to the previous or next
+// pop-up of the menu bar (Left, Right), else 0.
+UINT RunPopup(const platform::PopupMenuRequest& request, int position, int* barMove = nullptr);
+
+// A menu item's text as shown: "&&" is one '&', a single '&' marks the next
+// letter (its position in *mnemonicAt, -1 for none); the tab and what
+// follows are left off.
+std::wstring ShownMenuText(const std::wstring& text, int* mnemonicAt = nullptr);
 
 // Opens a bar item's pop-up, or chooses a bar item that is a command.
 void TrackMenuBarItem(HWND hwnd, int item);

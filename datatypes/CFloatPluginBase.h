@@ -1,0 +1,75 @@
+// CFloatPluginBase is the base of the float and double plug-ins over the
+// stored type T read through the conversion Conv: it adds the "Value Range"
+// group and the "Format" group with the number of digits shown, and hears its
+// own "Min". The floating types have no enumeration.
+//
+// CNumericPlugin derives from it; its constructor calls CreateProperties last.
+#pragma once
+
+#include <type_traits>
+
+#include "controls/CIntProperty.h"
+#include "controls/IPropertyChangeListener.h"
+#include "datatypes/CSignalTypePlugin.h"
+#include "datatypes/NumericDisplayProperties.h"
+#include "datatypes/NumericValueRange.h"
+
+namespace float_format {
+
+// The default automatic range, before the signal finds one in its data.
+inline constexpr double kDefaultAutoMin = -10.0;
+inline constexpr double kDefaultAutoMax = 10.0;
+
+// Appends "Value Range" (the default range) and then "Format" with
+// "Accuracy" (6) to tree; returns "Accuracy".
+CIntProperty* CreateRangeAndFormat(CPropertyTree& tree, NumericValueRange& range, IPropertyChangeListener* listener);
+
+}  // namespace float_format
+
+template <class T, class Conv>
+class CFloatPluginBase : public CSignalTypePlugin, public IPropertyChangeListener {
+public:
+    // "Accuracy" reaches the digits the type holds: 7 for float, 16 for double.
+    static constexpr LONGLONG kMaxAccuracy = std::is_same_v<T, float> ? 7 : 16;
+
+    CPropertyGroup* GetValueRangeGroup() override { return m_range.group; }
+    CFloatProperty* GetMinProperty() override { return m_range.minValue; }
+    CFloatProperty* GetMaxProperty() override { return m_range.maxValue; }
+    CBooleanProperty* GetAutoRangeProperty() override { return m_range.autoRange; }
+
+    void SetAutoRange(double min, double max) override {
+        if (m_range.SetAutoRange(min, max))
+            UpdateProperties();
+    }
+    // Only stores the default range: the properties already show it.
+    void ResetAutoRange() override {
+        m_range.autoMin = float_format::kDefaultAutoMin;
+        m_range.autoMax = float_format::kDefaultAutoMax;
+    }
+
+    void OnPropertyChanged(CProperty* property, const void* oldValue) override {
+        m_range.OnChanged(property, oldValue);
+    }
+
+protected:
+    explicit CFloatPluginBase(PluginContext* context) : CSignalTypePlugin(context) {}
+
+    void CreateProperties(CPropertyTree* tree, PluginContext*) {
+        m_accuracy = float_format::CreateRangeAndFormat(*tree, m_range, this);
+        ResetAutoRange();
+    }
+
+    bool IsEnumerationSelected() const { return false; }
+
+    // The base's share of UpdateProperties, after the "Display" group's.
+    void UpdateOwnProperties(const NumericDisplayProperties::LineState&) {
+        m_accuracy->Clamp(1, kMaxAccuracy);
+        m_range.Update(false);
+    }
+
+    // The automatic colour touches nothing of the floating types' own.
+    void ApplyAutoFormatColor(COLORREF) {}
+
+    CIntProperty* m_accuracy = nullptr;
+    NumericValueRange m_range;
+};

@@ -1,0 +1,108 @@
+// CNumericPlugin is the data-type plug-in of every numeric type: the stored
+// type T read through the conversion Conv, with the base Base that adds the
+// properties of its kind of number (CIntegerPluginBase, CFloatPluginBase or
+// CBoolPluginBase). It owns the "Display" group, keeps it consistent with the
+// view settings' automatic format, and applies that format.
+//
+// The property tree after construction: "Display", then what Base adds
+// ("Value Range" and "Format" where the type has them). The plug-in is its own
+// change listener on "Line Color" and on the properties its base listens to.
+// User-interface thread only, except where drawing reads properties.
+#pragma once
+
+#include <type_traits>
+
+#include "datatypes/CBoolPluginBase.h"
+#include "datatypes/CSignalTypePlugin.h"
+#include "datatypes/DrawingSnapshot.h"
+#include "datatypes/NumericCompareFuncs.h"
+#include "datatypes/NumericDisplayProperties.h"
+#include "datatypes/NumericDrawing.h"
+#include "datatypes/PluginContext.h"
+#include "platform/user/metrics.h"
+
+template <class T, class Conv, class Base>
+class CNumericPlugin : public Base, public NumericCompareFuncs<T, Conv> {
+public:
+    // A complete plug-in for the document's context, which must outlive it.
+    // Every property is made and linked into the tree; the integer types then
+    // bring their states up to date once (UpdateProperties).
+    explicit CNumericPlugin(PluginContext* context) : Base(context) {
+        m_display.Create(*this->GetPropertyTree(), *context, kKind, this);
+        Base::CreateProperties(this->GetPropertyTree(), context);
+        PublishDrawing();
+    }
+
+    CIntProperty* GetHeightProperty() override { return m_display.height; }
+    int GetMinHeight() override { return NumericDisplayProperties::kMinHeight; }
+    // The height of the virtual screen.
+    int GetMaxHeight() override { return GetSystemMetrics(SM_CYVIRTUALSCREEN); }
+    CBooleanProperty* GetAutoFormatProperty() override { return m_display.autoFormat; }
+
+    void UpdateProperties() override {
+        const NumericDisplayProperties::LineState line =
+            m_display.Update(*this->GetPluginContext(), GetMaxHeight(), this->IsEnumerationSelected());
+        Base::UpdateOwnProperties(line);
+        PublishDrawing();
+    }
+
+    // The colour and styles of the signal's automatic-format index (see
+    // NumericDisplayProperties); the bool type also lightens the colour for
+    // its fill. Read-only states are left to UpdateProperties.
+    void ApplyAutoFormat(int* autoFormatIndex, IOrvalenDocument* document) override {
+        if (!m_display.PrepareAutoFormat(autoFormatIndex, document))
+            return;
+        const PluginContext& context = *this->GetPluginContext();
+        if (const auto color = m_display.ApplyAutoColor(context, *autoFormatIndex))
+            Base::ApplyAutoFormatColor(*color);
+        m_display.ApplyAutoStyles(context, *autoFormatIndex);
+        PublishDrawing();
+    }
+
+    void OnPropertyChanged(CProperty* property, const void* oldValue) override {
+        if (!m_display.OnChanged(property, oldValue))
+            Base::OnPropertyChanged(property, oldValue);
+        PublishDrawing();
+    }
+
+    // Render workers: the curve is drawn from the properties last published,
+    // never from the properties themselves.
+    void* BeginDrawing(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer,
+                       const common::renderer::RectI& area, double xOrigin, std::int64_t startTime, double scale,
+                       bool compact, const wchar_t* /*pathText*/, DM::XmlString* /*metaData*/) override {
+        const int margin = compact ? NumericDisplayProperties::kCompactMargin : NumericDisplayProperties::kMargin;
+        m_display.margin = margin;
+        return BeginNumericDrawing<T>(m_drawing.Get(), margin, this->GetPluginContext()->defaultMarkerStyle,
+                                      renderer, markerRenderer, area, xOrigin, startTime, scale);
+    }
+    void EndDrawing(void* state) override { EndNumericDrawing<T>(state); }
+    // Lines, then markers; one pass when no marker is drawn.
+    int GetMarkerMode() override {
+        const auto drawing = m_drawing.Get();
+        int style = drawing ? drawing->markerStyle : 0;
+        if (style == 0)
+            style = this->GetPluginContext()->defaultMarkerStyle;
+        return style == PluginContext::kNoMarkerStyle ? 1 : 2;
+    }
+
+    // Pixels kept free above and below the curve.
+    int GetMargin() const { return m_display.margin; }
+
+protected:
+    static constexpr NumericDisplayProperties::Kind kKind = std::is_same_v<Base, CBoolPluginBase>
+                                                                ? NumericDisplayProperties::Kind::Bool
+                                                                : NumericDisplayProperties::Kind::Values;
+
+    NumericDisplayProperties m_display;
+
+private:
+    // Copies what drawing reads, for the render workers.
+    void PublishDrawing() {
+        const CColorProperty* fillColor = nullptr;
+        if constexpr (kKind == NumericDisplayProperties::Kind::Bool)
+            fillColor = this->m_fillColor;
+        m_drawing.Publish(MakeNumericDrawingProperties(m_display, fillColor, *this, kKind == NumericDisplayProperties::Kind::Bool));
+    }
+
+    DrawingSnapshot<NumericDrawingProperties> m_drawing;
+};

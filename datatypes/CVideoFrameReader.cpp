@@ -1,0 +1,419 @@
+#include "datatypes/CVideoFrameReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/Log.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/renderer/GraphEx.h"
+#include "platform/afxwin/winthread.h"
+#include "platform/media/mfapi.h"
+#include "platform/media/propvariant.h"
+#include "platform/mfc/singlelock.h"
+
+namespace {
+
+constexpr double kAspectBeforeOpen = 1.333;
+// Frame sides beyond this are taken for broken media types.
+constexpr LONG kMaxFrameSide = 16384;
+constexpr std::int64_t kMaxFramePixels = std::int64_t{1} << 26;
+// Display aspect ratios outside these make thumbnails of absurd widths.
+constexpr double kMinAspect = 1.0 / 64;
+constexpr double kMaxAspect = 64;
+
+// Releases a COM pointer when it leaves scope.
+template <class T>
+struct Releaser {
+    T* object = nullptr;
+    ~Releaser() {
+        if (object)
+            object->Release();
+    }
+};
+
+// Only existing local regular files are opened: a trace names the files, and
+// devices, pipes and folders are no videos.
+bool IsLocalRegularFile(const CString& path) {
+    if (path.IsEmpty())
+        return false;
+    const CStringA utf8 = WideToUtf8(path);
+    std::error_code error;
+    const std::string native(utf8.GetString(), static_cast<size_t>(utf8.GetLength()));
+    return std::filesystem::is_regular_file(std::filesystem::path(native), error);
+}
+
+}  // namespace
+
+HRESULT CVideoFrameReader::OpenWithMediaFoundation(LPCWSTR path, IMFSourceReader** reader) {
+    *reader = nullptr;
+    if (!GraphEx_IsMediaFoundationUsable())
+        return E_NOTIMPL;
+    Releaser<IMFAttributes> attributes;
+    HRESULT hr = GraphEx_MFCreateAttributes(&attributes.object, 1);
+    if (FAILED(hr))
+        return hr;
+    attributes.object->SetUINT32(MF_SOURCE_READER_ENABLE_VIDEO_PROCESSING, 1);
+    return GraphEx_MFCreateSourceReaderFromURL(path, attributes.object, reader);
+}
+
+CVideoFrameReader::CVideoFrameReader(SourceReaderOpener opener) : m_opener(std::move(opener)) {}
+
+CVideoFrameReader::~CVideoFrameReader() { Close(); }
+
+void CVideoFrameReader::StartThreadLocked() {
+    if (m_thread) {
+        SetEvent(m_wake);
+        return;
+    }
+    if (!m_wake)
+        m_wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (m_wake)
+        m_thread = AfxBeginThread(ThreadProc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    if (!m_thread) {
+        // Nobody would answer: the request fails at once.
+        m_state = kIdle;
+        m_requester = nullptr;
+        m_lastResult = E_OUTOFMEMORY;
+        return;
+    }
+    m_thread->m_bAutoDelete = FALSE;
+    SetEvent(m_wake);
+    m_thread->ResumeThread();
+}
+
+HRESULT CVideoFrameReader::Open(LPCWSTR path, std::uint64_t* generation, const void* requester) {
+    CSingleLock guard(&m_lock, TRUE);
+    if (m_state == kOpening || m_state == kFrameRequested || m_frameLent || (m_state == kFrameReady && m_requester))
+        return MF_E_INVALIDREQUEST;
+    const CString wanted = path ? path : L"";
+    if (m_generation != 0 && wanted == m_path && m_state != kIdle) {
+        // Already open: keep it, and a waiting frame too. A failed file is
+        // tried again, as it may have appeared since.
+        *generation = m_generation;
+        return S_OK;
+    }
+    if (m_state == kOpen && m_openedFor && m_openedFor != requester)
+        return MF_E_INVALIDREQUEST;
+    m_path = wanted;
+    m_state = kOpening;
+    m_requester = nullptr;
+    m_openedFor = requester;
+    *generation = ++m_generation;
+    StartThreadLocked();
+    return S_OK;
+}
+
+HRESULT CVideoFrameReader::RequestFrame(std::int64_t position, bool relative, std::int64_t offset,
+                                        const void* requester, std::uint64_t generation) {
+    CSingleLock guard(&m_lock, TRUE);
+    const bool mine = m_state == kFrameReady && (m_requester == requester || !m_requester);
+    if ((m_state != kOpen && !mine) || m_frameLent || generation != m_generation)
+        return MF_E_INVALIDREQUEST;
+    m_requestedPosition = relative ? m_firstFrameTime + position - offset : position;
+    m_requester = requester;
+    if (m_openedFor == requester)
+        m_openedFor = nullptr;
+    m_state = kFrameRequested;
+    StartThreadLocked();
+    return S_OK;
+}
+
+HRESULT CVideoFrameReader::TakeFrame(const BITMAPINFO** frame, const void* requester) {
+    if (!frame)
+        return E_POINTER;
+    CSingleLock guard(&m_lock, TRUE);
+    if (m_state != kFrameReady || m_requester != requester)
+        return MF_E_INVALIDREQUEST;
+    *frame = reinterpret_cast<const BITMAPINFO*>(m_frame.data());
+    m_frameLent = true;
+    m_requester = nullptr;
+    m_state = kOpen;
+    return S_OK;
+}
+
+void CVideoFrameReader::ReturnFrame(const void*) {
+    CSingleLock guard(&m_lock, TRUE);
+    m_frameLent = false;
+}
+
+void CVideoFrameReader::Abandon(const void* requester) {
+    CSingleLock guard(&m_lock, TRUE);
+    if (m_openedFor == requester)
+        m_openedFor = nullptr;
+    if (m_requester != requester)
+        return;
+    m_requester = nullptr;
+    if (m_state == kFrameReady)
+        m_state = kOpen;
+}
+
+int CVideoFrameReader::GetState() {
+    CSingleLock guard(&m_lock, TRUE);
+    return m_state;
+}
+
+double CVideoFrameReader::GetAspectRatio() {
+    CSingleLock guard(&m_lock, TRUE);
+    return m_format.aspect > 0 ? m_format.aspect : kAspectBeforeOpen;
+}
+
+HRESULT CVideoFrameReader::GetLastResult() {
+    CSingleLock guard(&m_lock, TRUE);
+    return m_lastResult;
+}
+
+CVideoFrameReader::View CVideoFrameReader::GetView(const void* requester) {
+    CSingleLock guard(&m_lock, TRUE);
+    View view;
+    view.state = m_state;
+    if ((m_state == kFrameRequested || m_state == kFrameReady) && m_requester && m_requester != requester)
+        view.state = kFrameRequested;
+    if (m_state == kOpen && m_frameLent)
+        view.state = kFrameRequested;  // another task still stretches the last frame
+    view.aspect = m_state < kOpen || !(m_format.aspect > 0) ? kAspectBeforeOpen : m_format.aspect;
+    view.generation = m_generation;
+    return view;
+}
+
+void CVideoFrameReader::Close() {
+    if (m_thread) {
+        m_stopRequest.exchange(1);
+        SetEvent(m_wake);
+        // The thread notices the request between two samples; what it uses
+        // is freed only after it has ended.
+        WaitForSingleObject(m_thread->m_hThread, INFINITE);
+        delete m_thread;
+        m_thread = nullptr;
+    }
+    if (m_wake) {
+        CloseHandle(m_wake);
+        m_wake = nullptr;
+    }
+    CSingleLock guard(&m_lock, TRUE);
+    if (m_sourceReader) {
+        m_sourceReader->Release();
+        m_sourceReader = nullptr;
+    }
+    m_frame.clear();
+    m_frame.shrink_to_fit();
+    m_path.Empty();
+    m_state = kIdle;
+}
+
+UINT CVideoFrameReader::ThreadProc(LPVOID reader) {
+    static_cast<CVideoFrameReader*>(reader)->Run();
+    return 0;
+}
+
+void CVideoFrameReader::Run() {
+    while (!IsClosing()) {
+        WaitForSingleObject(m_wake, INFINITE);
+        if (IsClosing())
+            break;
+        CSingleLock guard(&m_lock, TRUE);
+        ResetEvent(m_wake);
+        if (m_state == kOpening) {
+            const CString path = m_path;
+            guard.Unlock();
+            Format format;
+            std::int64_t endTime = 0;
+            std::int64_t firstFrameTime = 0;
+            const HRESULT hr = OpenFile(path, format, endTime, firstFrameTime);
+            guard.Lock();
+            m_state = SUCCEEDED(hr) ? kOpen : kIdle;
+            m_lastResult = hr;
+            m_format = SUCCEEDED(hr) ? format : Format{};
+            m_endTime = endTime;
+            m_firstFrameTime = firstFrameTime;
+        } else if (m_state == kFrameRequested) {
+            const std::int64_t position = m_requestedPosition;
+            const std::int64_t endTime = m_endTime;
+            Format format = m_format;
+            guard.Unlock();
+            std::vector<BYTE> pixels;
+            const HRESULT hr = ReadFrame(position, endTime, format, pixels);
+            guard.Lock();
+            m_lastResult = hr;
+            if (SUCCEEDED(hr)) {
+                m_format = format;
+                // Nobody holds the buffer now: RequestFrame is refused while
+                // it is lent, so it may grow here.
+                BITMAPINFOHEADER header{};
+                header.biSize = sizeof(BITMAPINFOHEADER);
+                header.biWidth = format.width;
+                header.biHeight = format.height;
+                header.biPlanes = 1;
+                header.biBitCount = 32;
+                m_frame.resize(sizeof header + pixels.size());
+                std::memcpy(m_frame.data(), &header, sizeof header);
+                std::memcpy(m_frame.data() + sizeof header, pixels.data(), pixels.size());
+            }
+            m_state = SUCCEEDED(hr) && m_requester ? kFrameReady : kOpen;
+            if (m_state == kOpen)
+                m_requester = nullptr;
+        }
+    }
+}
+
+HRESULT CVideoFrameReader::OpenFile(const CString& path, Format& format, std::int64_t& endTime,
+                                    std::int64_t& firstFrameTime) {
+    if (m_sourceReader) {
+        m_sourceReader->Release();
+        m_sourceReader = nullptr;
+    }
+    LogMessage(CAT_VIDEO, L"Opening the video file \"%s\"", path.GetString());
+    if (!IsLocalRegularFile(path))
+        return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    HRESULT hr = m_opener(path, &m_sourceReader);
+    if (FAILED(hr))
+        return hr;
+    if (!m_sourceReader)
+        return E_UNEXPECTED;
+
+    Releaser<IMFMediaType> type;
+    hr = MFCreateMediaType(&type.object);
+    if (FAILED(hr))
+        return hr;
+    type.object->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video);
+    type.object->SetGUID(MF_MT_SUBTYPE, MFVideoFormat_RGB32);
+    hr = m_sourceReader->SetCurrentMediaType(MF_SOURCE_READER_FIRST_VIDEO_STREAM, nullptr, type.object);
+    if (SUCCEEDED(hr))
+        hr = m_sourceReader->SetStreamSelection(MF_SOURCE_READER_FIRST_VIDEO_STREAM, TRUE);
+    if (SUCCEEDED(hr))
+        hr = UpdateFormat(format);
+    if (FAILED(hr))
+        return hr;
+
+    PROPVARIANT duration;
+    PropVariantInit(&duration);
+    if (SUCCEEDED(m_sourceReader->GetPresentationAttribute(MF_SOURCE_READER_MEDIASOURCE, MF_PD_DURATION, &duration)))
+        endTime = static_cast<std::int64_t>(duration.uhVal.QuadPart);
+    PropVariantClear(&duration);
+
+    // The first sample's time stamp is the first frame time.
+    while (!IsClosing()) {
+        DWORD flags = 0;
+        LONGLONG time = 0;
+        Releaser<IMFSample> sample;
+        hr = m_sourceReader->ReadSample(MF_SOURCE_READER_FIRST_VIDEO_STREAM, 0, nullptr, &flags, &time,
+                                        &sample.object);
+        if (FAILED(hr))
+            return hr;
+        if (flags & MF_SOURCE_READERF_ENDOFSTREAM)
+            break;
+        if (flags & MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED) {
+            hr = UpdateFormat(format);
+            if (FAILED(hr))
+                return hr;
+        }
+        if (sample.object) {
+            endTime += time;
+            firstFrameTime = time;
+            break;
+        }
+    }
+    return IsClosing() ? E_ABORT : S_OK;
+}
+
+HRESULT CVideoFrameReader::UpdateFormat(Format& format) {
+    Releaser<IMFMediaType> type;
+    HRESULT hr = m_sourceReader->GetCurrentMediaType(MF_SOURCE_READER_FIRST_VIDEO_STREAM, &type.object);
+    if (FAILED(hr))
+        return hr;
+    GUID subtype{};
+    if (FAILED(type.object->GetGUID(MF_MT_SUBTYPE, &subtype)) || subtype != MFVideoFormat_RGB32)
+        return E_UNEXPECTED;
+    UINT32 width = 0;
+    UINT32 height = 0;
+    hr = MFGetAttributeSize(type.object, MF_MT_FRAME_SIZE, &width, &height);
+    if (FAILED(hr))
+        return hr;
+    // A zero or absurd size would make the aspect and the frame buffer
+    // meaningless.
+    if (width == 0 || height == 0 || width > kMaxFrameSide || height > kMaxFrameSide ||
+        std::int64_t{width} * height > kMaxFramePixels)
+        return MF_E_INVALIDMEDIATYPE;
+    UINT32 stride = 0;
+    const bool bottomUp = SUCCEEDED(type.object->GetUINT32(MF_MT_DEFAULT_STRIDE, &stride)) && stride == 0;
+    double aspect = static_cast<double>(width) / height;
+    UINT32 numerator = 0;
+    UINT32 denominator = 0;
+    if (SUCCEEDED(MFGetAttributeRatio(type.object, MF_MT_PIXEL_ASPECT_RATIO, &numerator, &denominator)) &&
+        numerator != denominator && numerator != 0 && denominator != 0)
+        aspect *= static_cast<double>(numerator) / denominator;
+    if (!(aspect >= kMinAspect && aspect <= kMaxAspect))
+        return MF_E_INVALIDMEDIATYPE;
+    format.width = static_cast<LONG>(width);
+    format.height = bottomUp ? static_cast<LONG>(height) : -static_cast<LONG>(height);
+    format.aspect = aspect;
+    return S_OK;
+}
+
+HRESULT CVideoFrameReader::ReadFrame(std::int64_t position, std::int64_t endTime, Format& format,
+                                     std::vector<BYTE>& pixels) {
+    PROPVARIANT seek;
+    PropVariantInit(&seek);
+    seek.vt = VT_I8;
+    seek.hVal.QuadPart = std::min(position, endTime);
+    HRESULT hr = m_sourceReader->SetCurrentPosition(GUID_NULL, seek);
+    if (FAILED(hr))
+        return hr;
+
+    Releaser<IMFSample> last;
+    LONGLONG lastTime = 0;
+    while (!last.object || lastTime < position) {
+        // Between two samples is where a close interrupts the decoding.
+        if (IsClosing())
+            return E_ABORT;
+        DWORD flags = 0;
+        LONGLONG time = 0;
+        IMFSample* sample = nullptr;
+        hr = m_sourceReader->ReadSample(MF_SOURCE_READER_FIRST_VIDEO_STREAM, 0, nullptr, &flags, &time, &sample);
+        if (FAILED(hr))
+            return hr;
+        if (flags & MF_SOURCE_READERF_ENDOFSTREAM) {
+            if (sample)
+                sample->Release();
+            break;
+        }
+        if (flags & MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED) {
+            hr = UpdateFormat(format);
+            if (FAILED(hr)) {
+                if (sample)
+                    sample->Release();
+                return hr;
+            }
+        }
+        if (sample) {
+            if (last.object)
+                last.object->Release();
+            last.object = sample;
+            lastTime = time;
+        }
+    }
+    if (!last.object)
+        return MF_E_END_OF_STREAM;
+
+    Releaser<IMFMediaBuffer> buffer;
+    hr = last.object->ConvertToContiguousBuffer(&buffer.object);
+    if (FAILED(hr))
+        return hr;
+    BYTE* bytes = nullptr;
+    DWORD length = 0;
+    hr = buffer.object->Lock(&bytes, nullptr, &length);
+    if (FAILED(hr))
+        return hr;
+    // The bitmap holds exactly width x |height| rows of 4-byte pixels; a
+    // shorter buffer is a broken frame.
+    const size_t needed = static_cast<size_t>(format.width) * static_cast<size_t>(std::labs(format.height)) * 4;
+    if (length < needed) {
+        buffer.object->Unlock();
+        return E_UNEXPECTED;
+    }
+    pixels.assign(bytes, bytes + needed);
+    buffer.object->Unlock();
+    return S_OK;
+}

@@ -1,0 +1,123 @@
+// CVideoFrameReader decodes single frames of one video file on a worker
+// thread of its own, so that render workers never wait for decoding: they ask
+// for a frame, return, and pick it up on a later pass.
+//
+// States: 0 idle or failed, 1 opening requested, 2 open and idle, 3 frame
+// requested, 4 frame ready. Open is accepted in 0, 2 and 4; RequestFrame in 2
+// and 4; TakeFrame in 4. Every call but the thread's takes the lock.
+//
+// Several render tasks may draw one signal at once and share the reader, so
+// each request carries its requester: a frame goes only to the task that
+// asked for it, and a frame handed out stays untouched (no decode, no open)
+// until its taker gives it back. Each open gets a new generation number, so a
+// task notices when another task opened a different file in between.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/gdi/wingdi.h"
+#include "platform/mfc/afx.h"
+#include "platform/media/mfreadwrite.h"
+#include "platform/mfc/criticalsection.h"
+
+class CWinThread;
+
+class CVideoFrameReader {
+public:
+    enum State : int { kIdle = 0, kOpening = 1, kOpen = 2, kFrameRequested = 3, kFrameReady = 4 };
+
+    // Makes the source reader for a local file; the program's one goes
+    // through Media Foundation (OpenWithMediaFoundation), tests hand in fakes.
+    using SourceReaderOpener = std::function<HRESULT(LPCWSTR path, IMFSourceReader** reader)>;
+
+    // What one requester sees: states 3 and 4 of another requester read as 3
+    // (busy); aspect is the open file's display aspect ratio (1.333 before an
+    // open succeeded).
+    struct View {
+        int state = kIdle;
+        double aspect = 0;
+        std::uint64_t generation = 0;
+    };
+
+    // MFCreateSourceReaderFromURL with RGB32 conversion on; fails when Media
+    // Foundation is not usable.
+    static HRESULT OpenWithMediaFoundation(LPCWSTR path, IMFSourceReader** reader);
+
+    explicit CVideoFrameReader(SourceReaderOpener opener = OpenWithMediaFoundation);
+    ~CVideoFrameReader();
+    CVideoFrameReader(const CVideoFrameReader&) = delete;
+    CVideoFrameReader& operator=(const CVideoFrameReader&) = delete;
+
+    // Asks the thread to open path (an empty path fails as a missing file).
+    // Opening the path that is open already changes nothing.
+    // MF_E_INVALIDREQUEST while an open or read runs, a frame waits for
+    // another requester or is handed out, and while the file that another
+    // requester opened waits for that requester's first frame request (so two
+    // tasks on different files take turns instead of reopening for ever).
+    // generation receives the open's number.
+    HRESULT Open(LPCWSTR path, std::uint64_t* generation, const void* requester = nullptr);
+    // Asks for the frame at position (100-ns units), or, when relative, at the
+    // file's first frame time + position - offset. Refused (MF_E_INVALIDREQUEST)
+    // unless the state is 2, or 4 of this requester, and generation is the
+    // current one.
+    HRESULT RequestFrame(std::int64_t position, bool relative, std::int64_t offset, const void* requester,
+                         std::uint64_t generation);
+    // Hands out the ready frame of this requester: a packed 32-bit DIB whose
+    // pixels hold width x |height| x 4 bytes. The buffer stays the reader's
+    // and unchanged until ReturnFrame. E_POINTER for a null out pointer.
+    HRESULT TakeFrame(const BITMAPINFO** frame, const void* requester);
+    void ReturnFrame(const void* requester);
+    // The requester leaves: a frame it asked for goes to nobody.
+    void Abandon(const void* requester);
+
+    int GetState();
+    double GetAspectRatio();
+    HRESULT GetLastResult();
+    View GetView(const void* requester);
+
+    // Interrupts the thread between two samples, waits until it has ended and
+    // frees what it used. The destructor calls it.
+    void Close();
+    // Whether Close has begun.
+    bool IsClosing() const { return m_stopRequest.load() != 0; }
+
+private:
+    struct Format {
+        LONG width = 0;
+        LONG height = 0;  // negative for top-down rows
+        double aspect = 0;
+    };
+
+    static UINT ThreadProc(LPVOID reader);
+    void Run();
+    void StartThreadLocked();
+    HRESULT OpenFile(const CString& path, Format& format, std::int64_t& endTime, std::int64_t& firstFrameTime);
+    HRESULT UpdateFormat(Format& format);
+    HRESULT ReadFrame(std::int64_t position, std::int64_t endTime, Format& format, std::vector<BYTE>& pixels);
+
+    SourceReaderOpener m_opener;
+    std::atomic<LONG> m_stopRequest{0};
+    CWinThread* m_thread = nullptr;
+    HANDLE m_wake = nullptr;  // manual reset
+    CCriticalSection m_lock;
+
+    // Guarded by the lock; the source reader is the thread's alone while it
+    // runs.
+    IMFSourceReader* m_sourceReader = nullptr;
+    int m_state = kIdle;
+    HRESULT m_lastResult = 1;
+    std::vector<BYTE> m_frame;  // BITMAPINFOHEADER and pixels
+    CString m_path;
+    std::int64_t m_endTime = 0;  // 100-ns units
+    std::int64_t m_firstFrameTime = 0;
+    std::int64_t m_requestedPosition = 0;
+    Format m_format;
+
+    std::uint64_t m_generation = 0;
+    const void* m_requester = nullptr;  // whose frame is requested or ready
+    const void* m_openedFor = nullptr;  // who opened the file and has not asked for a frame yet
+    bool m_frameLent = false;
+};

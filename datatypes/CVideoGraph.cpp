@@ -1,0 +1,296 @@
+#include "datatypes/CVideoGraph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "foundation/renderer/Renderer.h"
+#include "resources/resource.h"
+
+namespace {
+
+using common::renderer::Brush;
+using common::renderer::Color;
+using common::renderer::PointF;
+using common::renderer::RectF;
+using common::renderer::RectI;
+
+// Bit 62 of a time stamp marks a gap in the samples.
+constexpr std::int64_t kGapBit = std::int64_t{1} << 62;
+constexpr int kFarAway = 30000;  // pixels; x is clamped to +-this
+constexpr int kFlagHeight = 6;   // below the thumbnails
+constexpr int kFlagWidth = 7;
+constexpr int kFrameInset = 4;   // the black frame around a thumbnail
+constexpr int kGap = 4;          // least room between two thumbnails
+
+CString LoadText(UINT id) {
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+Color FailureTextColor() {
+    static const Color color = common::renderer::BlendColorTowards(Color(0x000000), Color(0xFFFFFF), 1);
+    return color;
+}
+
+bool IsEmpty(const RectI& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
+
+// Seconds in 100-ns units; numbers beyond the range saturate, NaN gives 0.
+std::int64_t ToHundredNanoseconds(double seconds) {
+    const double units = seconds * 1e7;
+    if (!(units == units))
+        return 0;
+    constexpr double kLimit = 9.2e18;
+    return static_cast<std::int64_t>(std::clamp(units, -kLimit, kLimit));
+}
+
+int PixelOf(const CVideoDrawingState& state, std::int64_t time) {
+    const double x = (static_cast<double>(time) - static_cast<double>(state.startTime)) * state.scale +
+                     state.xOrigin + 0.5;
+    if (!(x > -kFarAway))
+        return -kFarAway;
+    return x < kFarAway ? static_cast<int>(x) : kFarAway;
+}
+
+VideoSample ReadSample(const void* samples, int index) {
+    const auto* bytes = static_cast<const unsigned char*>(samples) + static_cast<size_t>(index) * kVideoSampleSize;
+    VideoSample sample;
+    std::memcpy(&sample.fileNumber, bytes, sizeof sample.fileNumber);
+    std::memcpy(&sample.videoTime, bytes + 2, sizeof sample.videoTime);
+    return sample;
+}
+
+void YieldProcessor() { Sleep(0); }
+
+struct BrushDeleter {
+    void operator()(Brush* brush) const { delete brush; }
+};
+
+}  // namespace
+
+CVideoGraph::CVideoGraph(PluginContext* context, CVideoFrameReader::SourceReaderOpener opener)
+    : CSignalTypePlugin(context),
+      m_frameReader(std::move(opener)),
+      m_height(LoadText(IDS_VIDEO_PROP_HEIGHT), LoadText(IDS_VIDEO_PROP_HEIGHT_DESC), kInitialHeight, false),
+      m_displayGroup(LoadText(IDS_VIDEO_GROUP_DISPLAY)) {
+    // Members, so neither the group nor the tree may delete them.
+    m_height.SetAutoDelete(false);
+    m_displayGroup.SetAutoDelete(false);
+    m_displayGroup.AddProperty(&m_height);
+    GetPropertyTree()->AddGroup(&m_displayGroup);
+}
+
+CVideoGraph::~CVideoGraph() { m_frameReader.Close(); }
+
+CIntProperty* CVideoGraph::GetHeightProperty() { return &m_height; }
+int CVideoGraph::GetMinHeight() { return kMinHeight; }
+int CVideoGraph::GetMaxHeight() { return kMaxHeight; }
+
+void* CVideoGraph::BeginDrawing(common::renderer::Renderer*, common::renderer::Renderer*, const RectI& area,
+                                double xOrigin, std::int64_t startTime, double scale, bool, const wchar_t* pathText,
+                                DM::XmlString* metaData) {
+    auto* state = new CVideoDrawingState;
+    state->area = area;
+    state->xOrigin = xOrigin;
+    state->startTime = startTime;
+    state->scale = scale;
+    state->tracePath = pathText ? pathText : L"";
+    if (metaData)
+        state->metaData.emplace(*metaData);
+    return state;
+}
+
+void CVideoGraph::EndDrawing(void* state) {
+    if (!state)
+        return;
+    m_frameReader.Abandon(state);
+    delete static_cast<CVideoDrawingState*>(state);
+}
+
+int CVideoGraph::DrawSamples(common::renderer::Renderer* renderer, common::renderer::Renderer*, void* stateData, int,
+                             const void* samples, const std::int64_t* times, int count) {
+    auto* state = static_cast<CVideoDrawingState*>(stateData);
+    if (count <= 0 || !state)
+        return 3;
+    const std::unique_ptr<Brush, BrushDeleter> brush(renderer->CreateBrush(Color(0x000000)));
+    const RectI& area = state->area;
+    // The last thumbnail of an earlier call stays as drawn.
+    if (area.left < state->usedUpToX)
+        renderer->ExcludeClip(area.left, area.top, state->usedUpToX, area.bottom - kFlagHeight);
+
+    for (int i = state->sampleCursor; i <= count; ++i) {
+        const int x = PixelOf(*state, times[i] & ~kGapBit);
+        const bool usable = i < count && (times[i] & kGapBit) == 0;
+        if (state->pending && (state->pendingX < x || i == count)) {
+            if (!DrawPendingSample(renderer, *state, brush.get())) {
+                state->sampleCursor = i;
+                return 0;
+            }
+        }
+        if (x > area.right) {
+            // Everything further lies right of the area: the row is done.
+            if (!IsEmpty(state->placeholder))
+                renderer->FillRect(state->placeholder, brush.get());
+            state->placeholder = RectI{};
+            state->sampleCursor = 0;
+            return 3;
+        }
+        state->pendingX = x;
+        if (usable) {
+            state->pending = true;
+            state->pendingSample = ReadSample(samples, i);
+        }
+    }
+    state->sampleCursor = 0;
+    return 1;
+}
+
+bool CVideoGraph::DrawPendingSample(common::renderer::Renderer* renderer, CVideoDrawingState& state, Brush* brush) {
+    const RectI& area = state.area;
+    const int h = area.bottom - area.top - kFlagHeight;
+    const void* requester = &state;
+    const int fileNumber = state.pendingSample.fileNumber;
+
+    // A new file, or another task opened a different one meanwhile.
+    if (fileNumber != state.currentFileNumber ||
+        m_frameReader.GetView(requester).generation != state.readerGeneration) {
+        CString path;
+        double firstFrameTime = NAN;
+        if (!GetVideoFile(path, firstFrameTime, state.tracePath,
+                          state.metaData ? &*state.metaData : nullptr, fileNumber))
+            path.Empty();  // no such file: the open fails and the box says so
+        std::uint64_t generation = 0;
+        if (FAILED(m_frameReader.Open(path, &generation, requester))) {
+            YieldProcessor();
+            return false;
+        }
+        if (fileNumber != state.currentFileNumber) {
+            state.usedUpToX = -kFarAway;
+            state.placeholder = RectI{};
+        }
+        state.currentFileNumber = fileNumber;
+        state.firstFrameTime = firstFrameTime;
+        state.readerGeneration = generation;
+        state.frameRequested = false;
+    }
+
+    const CVideoFrameReader::View view = m_frameReader.GetView(requester);
+    if (view.generation != state.readerGeneration) {
+        YieldProcessor();
+        return false;
+    }
+    // Truncated; the small addition keeps 144 x 16 / 9 from landing a hair
+    // below 256 in floating point.
+    const int w = static_cast<int>(h * view.aspect + 1e-9);
+    const BITMAPINFO* frame = nullptr;
+    bool room = false;
+    switch (view.state) {
+    case CVideoFrameReader::kOpening:
+    case CVideoFrameReader::kFrameRequested:
+        YieldProcessor();
+        return false;
+    case CVideoFrameReader::kOpen:
+        state.usedUpToX = std::max(state.usedUpToX, area.left - w - kGap);
+        if (state.frameRequested) {
+            // The read failed: the box says so, rather than asking again on
+            // every pass and never finishing the row. The next drawing tries
+            // again.
+            room = state.usedUpToX + kGap <= state.pendingX;
+        } else if (state.pendingX >= state.usedUpToX + kGap) {
+            const bool relative = !std::isnan(state.firstFrameTime);
+            if (SUCCEEDED(m_frameReader.RequestFrame(ToHundredNanoseconds(state.pendingSample.videoTime), relative,
+                                                     relative ? ToHundredNanoseconds(state.firstFrameTime) : 0,
+                                                     requester, state.readerGeneration)))
+                state.frameRequested = true;
+            YieldProcessor();
+            return false;
+        }
+        break;  // no room: a flag and a bar
+    case CVideoFrameReader::kFrameReady:
+        if (FAILED(m_frameReader.TakeFrame(&frame, requester))) {
+            YieldProcessor();
+            return false;
+        }
+        room = state.usedUpToX + kGap <= state.pendingX;
+        break;
+    case CVideoFrameReader::kIdle:
+        room = state.usedUpToX + kGap <= state.pendingX;
+        break;
+    default:
+        state.pending = false;
+        return true;
+    }
+
+    const int x = state.pendingX;
+    if (!IsEmpty(state.placeholder)) {
+        state.placeholder.right = std::min(state.placeholder.right, x + kFlagWidth);
+        renderer->FillRect(state.placeholder, brush);
+        state.placeholder = RectI{};
+    }
+    const float flagTop = static_cast<float>(area.bottom - kFlagHeight);
+    const float bottom = static_cast<float>(area.bottom);
+    const auto fx = static_cast<float>(x);
+    renderer->FillPolygon(std::vector<PointF>{{fx, flagTop}, {fx + kFlagWidth, flagTop}, {fx + 1, bottom}, {fx, bottom}},
+                          brush);
+    if (!frame && !room) {
+        state.placeholder = RectI{x, area.top, x + w, area.bottom - kFlagHeight};
+    } else {
+        renderer->FillRect(x, area.top, w, h, brush);
+        if (frame) {
+            if (w > 2 * kFrameInset && h > 2 * kFrameInset)
+                renderer->StretchDib(x + kFrameInset, area.top + kFrameInset, w - 2 * kFrameInset,
+                                     h - 2 * kFrameInset, frame);
+            m_frameReader.ReturnFrame(requester);
+        } else {
+            static const CString failed = LoadText(IDS_VIDEO_OPEN_FAILED);
+            const RectF text{static_cast<float>(x + kFrameInset), static_cast<float>(area.top + kFrameInset),
+                             static_cast<float>(x + w - 2 * kFrameInset), static_cast<float>(area.top + h - 2 * kFrameInset)};
+            renderer->DrawText(text, failed, common::renderer::TextAlign::Center,
+                               renderer->GetStockFont(common::renderer::StockFont::Normal), FailureTextColor(),
+                               common::renderer::VAlign::Center);
+        }
+        renderer->ExcludeClip(x, area.top, x + w, area.top + h);
+        state.usedUpToX = x + w;
+        state.placeholder = RectI{};
+    }
+    state.pending = false;
+    state.frameRequested = false;
+    return true;
+}
+
+CString CVideoGraph::FormatValue(const void*, int, bool, bool, const SampleLayout*, const SampleLayout*) {
+    static const CString frame = LoadText(IDS_VIDEO_FRAME_TEXT);
+    return frame;
+}
+
+double CVideoGraph::GetDisplayValue(const void*, int) { return std::numeric_limits<double>::quiet_NaN(); }
+double CVideoGraph::GetValue(const void*, int) { return std::numeric_limits<double>::quiet_NaN(); }
+bool CVideoGraph::IsNumeric() { return false; }
+int CVideoGraph::GetMarkerMode() { return 0; }
+
+void CVideoGraph::UpdateProperties() { m_height.Clamp(kMinHeight, kMaxHeight); }
+
+void CVideoGraph::SaveSettings(DM::XmlString& writer) {
+    writer.WriteInt64Element("Height", m_height.GetValue());
+    writer.WriteInt64Element("Thumbnails", 1);
+}
+
+void CVideoGraph::LoadSettings(DM::XmlString& reader) {
+    std::int64_t height = 0;
+    if (reader.FindElement("Height", false, false) && reader.ReadInt64(height))
+        m_height.SetValue(height);
+    UpdateProperties();
+}
+
+bool CVideoGraph::GetEventTime(double, std::int64_t, double, std::int64_t, double, std::int64_t, std::int64_t*) {
+    return false;
+}
+
+void CVideoGraph::ApplyAutoFormat(int*, IOrvalenDocument*) {}
+
+CSignalTypePlugin* CreateVideoGraphPlugin(void* context) {
+    return new CVideoGraph(static_cast<PluginContext*>(context));
+}
