@@ -19,6 +19,9 @@ public:
     void OnPropertyChanged(CProperty*, const void*) override {}
 
 protected:
+    // The bool type has no value axis.
+    bool GetMappedRange(double*, double*) const { return false; }
+
     explicit CBoolPluginBase(PluginContext* context) : CSignalTypePlugin(context) {}
 
     // Appends "Fill" (on) and "Fill Color" to the tree's "Display" group.

@@ -8,6 +8,7 @@
 
 #include <type_traits>
 
+#include "controls/CFloatProperty.h"
 #include "controls/CIntProperty.h"
 #include "controls/IPropertyChangeListener.h"
 #include "datatypes/CSignalTypePlugin.h"
@@ -60,6 +61,13 @@ protected:
     }
 
     bool IsEnumerationSelected() const { return false; }
+
+    // The range the value axis shows: "Min" to "Max".
+    bool GetMappedRange(double* min, double* max) const {
+        *min = m_range.minValue->GetValue();
+        *max = m_range.maxValue->GetValue();
+        return true;
+    }
 
     // The base's share of UpdateProperties, after the "Display" group's.
     void UpdateOwnProperties(const NumericDisplayProperties::LineState&) {

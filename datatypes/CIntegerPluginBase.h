@@ -16,6 +16,8 @@
 
 #include "controls/CBooleanProperty.h"
 #include "controls/CEnumTypeProperty.h"
+#include "controls/CFloatProperty.h"
+#include "enumtypes/EnumTypeDefinition.h"
 #include "controls/CIntProperty.h"
 #include "controls/CTextChoiceProperty.h"
 #include "controls/IPropertyChangeListener.h"
@@ -117,6 +119,19 @@ protected:
     }
 
     bool IsEnumerationSelected() const { return m_enumeration != nullptr && m_enumeration->GetSelectedEntry(); }
+
+    // The range the value axis shows: the selected enumeration's scaled
+    // values, else "Min" to "Max".
+    bool GetMappedRange(double* min, double* max) const {
+        if (const EnumTypeDefinition* definition = m_enumeration ? m_enumeration->GetSelectedEntry() : nullptr) {
+            *min = definition->ValueMin;
+            *max = definition->ValueMax;
+        } else {
+            *min = m_range.minValue->GetValue();
+            *max = m_range.maxValue->GetValue();
+        }
+        return true;
+    }
 
     // The base's share of UpdateProperties, after the "Display" group's.
     void UpdateOwnProperties(const NumericDisplayProperties::LineState&) {

@@ -17,6 +17,7 @@
 #include "datatypes/NumericCompareFuncs.h"
 #include "datatypes/NumericDisplayProperties.h"
 #include "datatypes/PluginContext.h"
+#include "datatypes/ValueMapping.h"
 #include "platform/user/metrics.h"
 
 template <class T, class Conv, class Base>
@@ -57,6 +58,19 @@ public:
     void OnPropertyChanged(CProperty* property, const void* oldValue) override {
         if (!m_display.OnChanged(property, oldValue))
             Base::OnPropertyChanged(property, oldValue);
+    }
+
+    // The value axis of the row (see ValueMapping); false for the bool type,
+    // which has none, and where the range or value gives no row.
+    bool ValueToPixel(const common::renderer::RectI& area, double value, int* y) override {
+        double min = 0.0;
+        double max = 0.0;
+        return Base::GetMappedRange(&min, &max) && MapValueToPixel(area, GetMargin(), min, max, value, y);
+    }
+    bool PixelToValue(const common::renderer::RectI& area, int y, double* value) override {
+        double min = 0.0;
+        double max = 0.0;
+        return Base::GetMappedRange(&min, &max) && MapPixelToValue(area, GetMargin(), min, max, y, value);
     }
 
     // Pixels kept free above and below the curve.
