@@ -9,6 +9,8 @@
 #include <type_traits>
 
 #include "controls/CFloatProperty.h"
+#include "datatypes/NumericValueText.h"
+#include "enumtypes/EnumTypeDefinition.h"
 #include "controls/CIntProperty.h"
 #include "controls/IPropertyChangeListener.h"
 #include "datatypes/CSignalTypePlugin.h"
@@ -61,6 +63,13 @@ protected:
     }
 
     bool IsEnumerationSelected() const { return false; }
+
+    const EnumTypeDefinition* SelectedEnumeration() const { return nullptr; }
+
+    // The sample to "Accuracy" significant digits; "nan", "inf", "-inf".
+    CString FormatSample(T raw) const {
+        return numeric_text::FloatText(static_cast<double>(raw), static_cast<int>(m_accuracy->GetValue()));
+    }
 
     // The range the value axis shows: "Min" to "Max".
     bool GetMappedRange(double* min, double* max) const {

@@ -10,6 +10,7 @@
 // User-interface thread only, except where drawing reads properties.
 #pragma once
 
+#include <cstdint>
 #include <type_traits>
 
 #include "datatypes/CBoolPluginBase.h"
@@ -18,6 +19,7 @@
 #include "datatypes/NumericDisplayProperties.h"
 #include "datatypes/PluginContext.h"
 #include "datatypes/ValueMapping.h"
+#include "enumtypes/EnumTypeDefinition.h"
 #include "platform/user/metrics.h"
 
 template <class T, class Conv, class Base>
@@ -58,6 +60,24 @@ public:
     void OnPropertyChanged(CProperty* property, const void* oldValue) override {
         if (!m_display.OnChanged(property, oldValue))
             Base::OnPropertyChanged(property, oldValue);
+    }
+
+    // The stored sample through the conversion (bool bytes as 0 or 1).
+    double GetValue(const void* samples, int index) override {
+        return static_cast<double>(Conv::Load(static_cast<const T*>(samples), index));
+    }
+    // With an enumeration type selected, the sample's scaled value (the raw
+    // sample taken as a 64-bit integer); else GetValue.
+    double GetDisplayValue(const void* samples, int index) override {
+        if constexpr (std::is_integral_v<T>) {
+            if (const EnumTypeDefinition* definition = Base::SelectedEnumeration())
+                return definition->GetValue(static_cast<std::int64_t>(static_cast<const T*>(samples)[index]));
+        }
+        return GetValue(samples, index);
+    }
+    CString FormatValue(const void* samples, int index, bool, bool, const typename Base::SampleLayout*,
+                        const typename Base::SampleLayout*) override {
+        return Base::FormatSample(static_cast<const T*>(samples)[index]);
     }
 
     // The value axis of the row (see ValueMapping); false for the bool type,
