@@ -17,6 +17,7 @@
 #include "datatypes/CSignalTypePlugin.h"
 #include "datatypes/NumericCompareFuncs.h"
 #include "datatypes/NumericDisplayProperties.h"
+#include "datatypes/NumericEventTime.h"
 #include "datatypes/PluginContext.h"
 #include "datatypes/ValueMapping.h"
 #include "enumtypes/EnumTypeDefinition.h"
@@ -78,6 +79,13 @@ public:
     CString FormatValue(const void* samples, int index, bool, bool, const typename Base::SampleLayout*,
                         const typename Base::SampleLayout*) override {
         return Base::FormatSample(static_cast<const T*>(samples)[index]);
+    }
+
+    // Zero crossings and strict extrema are events (see NumericEventTime).
+    bool GetEventTime(double previousValue, std::int64_t previousTime, double value, std::int64_t time,
+                      double nextValue, std::int64_t, std::int64_t* eventTime) override {
+        const bool interpolate = m_display.interpolate != nullptr && m_display.interpolate->GetValue();
+        return FindNumericEventTime(previousValue, previousTime, value, time, nextValue, interpolate, eventTime);
     }
 
     // The value axis of the row (see ValueMapping); false for the bool type,
