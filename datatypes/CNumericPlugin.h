@@ -81,6 +81,12 @@ public:
         return Base::FormatSample(static_cast<const T*>(samples)[index]);
     }
 
+    // The predicate of the type's own family; bool shares the alarm type's
+    // (the same one-byte family).
+    UntypedCompareFunction GetCompareFunction(unsigned compareOperator, int operandKind) override {
+        return NumericCompareFuncs<T, Conv>::SelectFunction(compareOperator, operandKind);
+    }
+
     // Zero crossings and strict extrema are events (see NumericEventTime).
     bool GetEventTime(double previousValue, std::int64_t previousTime, double value, std::int64_t time,
                       double nextValue, std::int64_t, std::int64_t* eventTime) override {
