@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "datatypes/CAlarmPlugin.h"
 #include "datatypes/CPluginDllInfo.h"
 #include "datatypes/CPluginInfo.h"
 #include "datatypes/CPluginManager.h"
@@ -38,7 +39,7 @@ const BuiltinRow kBasicTypes[] = {
     {L"DWORD (BCD)", 4, CreateNumericPlugin<plugins::CDwordBcdPlugin>},
     {L"DINT", 9, CreateNumericPlugin<plugins::CDintPlugin>},
     {L"DINT (BCD)", 8, CreateNumericPlugin<plugins::CDintBcdPlugin>},
-    {L"ALARM", 12, CreateDefaultSignalTypePlugin},
+    {L"ALARM", 12, plugins::CAlarmPlugin::Create},
     {L"TIME", 11, CreateDefaultSignalTypePlugin},
     {L"REAL", 10, CreateNumericPlugin<plugins::CRealPlugin>},
     {L"DOUBLE", 13, CreateNumericPlugin<plugins::CDoublePlugin>},

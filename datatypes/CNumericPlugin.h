@@ -15,8 +15,10 @@
 
 #include "datatypes/CBoolPluginBase.h"
 #include "datatypes/CSignalTypePlugin.h"
+#include "datatypes/DrawingSnapshot.h"
 #include "datatypes/NumericCompareFuncs.h"
 #include "datatypes/NumericDisplayProperties.h"
+#include "datatypes/NumericDrawing.h"
 #include "datatypes/NumericEventTime.h"
 #include "datatypes/PluginContext.h"
 #include "datatypes/ValueMapping.h"
@@ -32,6 +34,7 @@ public:
     explicit CNumericPlugin(PluginContext* context) : Base(context) {
         m_display.Create(*this->GetPropertyTree(), *context, kKind, this);
         Base::CreateProperties(this->GetPropertyTree(), context);
+        PublishDrawing();
     }
 
     CIntProperty* GetHeightProperty() override { return m_display.height; }
@@ -44,6 +47,7 @@ public:
         const NumericDisplayProperties::LineState line =
             m_display.Update(*this->GetPluginContext(), GetMaxHeight(), this->IsEnumerationSelected());
         Base::UpdateOwnProperties(line);
+        PublishDrawing();
     }
 
     // The colour and styles of the signal's automatic-format index (see
@@ -56,11 +60,33 @@ public:
         if (const auto color = m_display.ApplyAutoColor(context, *autoFormatIndex))
             Base::ApplyAutoFormatColor(*color);
         m_display.ApplyAutoStyles(context, *autoFormatIndex);
+        PublishDrawing();
     }
 
     void OnPropertyChanged(CProperty* property, const void* oldValue) override {
         if (!m_display.OnChanged(property, oldValue))
             Base::OnPropertyChanged(property, oldValue);
+        PublishDrawing();
+    }
+
+    // Render workers: the curve is drawn from the properties last published,
+    // never from the properties themselves.
+    void* BeginDrawing(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer,
+                       const common::renderer::RectI& area, double xOrigin, std::int64_t startTime, double scale,
+                       bool compact, const wchar_t* /*pathText*/, DM::XmlString* /*metaData*/) override {
+        const int margin = compact ? NumericDisplayProperties::kCompactMargin : NumericDisplayProperties::kMargin;
+        m_display.margin = margin;
+        return BeginNumericDrawing<T>(m_drawing.Get(), margin, this->GetPluginContext()->defaultMarkerStyle,
+                                      renderer, markerRenderer, area, xOrigin, startTime, scale);
+    }
+    void EndDrawing(void* state) override { EndNumericDrawing<T>(state); }
+    // Lines, then markers; one pass when no marker is drawn.
+    int GetMarkerMode() override {
+        const auto drawing = m_drawing.Get();
+        int style = drawing ? drawing->markerStyle : 0;
+        if (style == 0)
+            style = this->GetPluginContext()->defaultMarkerStyle;
+        return style == PluginContext::kNoMarkerStyle ? 1 : 2;
     }
 
     // The stored sample through the conversion (bool bytes as 0 or 1).
@@ -116,4 +142,15 @@ protected:
                                                                 : NumericDisplayProperties::Kind::Values;
 
     NumericDisplayProperties m_display;
+
+private:
+    // Copies what drawing reads, for the render workers.
+    void PublishDrawing() {
+        const CColorProperty* fillColor = nullptr;
+        if constexpr (kKind == NumericDisplayProperties::Kind::Bool)
+            fillColor = this->m_fillColor;
+        m_drawing.Publish(MakeNumericDrawingProperties(m_display, fillColor, *this, kKind == NumericDisplayProperties::Kind::Bool));
+    }
+
+    DrawingSnapshot<NumericDrawingProperties> m_drawing;
 };

@@ -22,7 +22,6 @@ constexpr int kDefaultMarkerStyle = 0;  // the document's default marker
 constexpr double kLineWidth = 1.0, kMinLineWidth = 1.0, kMaxLineWidth = 5.0;     // pixels
 constexpr double kMarkerSize = 5.0, kMinMarkerSize = 1.0, kMaxMarkerSize = 9.0;  // pixels
 constexpr COLORREF kMarkerColor = RGB(0, 0, 0);
-constexpr int kCompactMargin = 2, kMargin = 4;  // pixels
 
 // The height of one row of the interface font: the style images are as high.
 int PropertyImageRowHeight() {

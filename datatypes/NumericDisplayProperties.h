@@ -8,6 +8,8 @@
 // "Interpolate" and no "Reference Lines").
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <optional>
 
@@ -90,6 +92,8 @@ public:
     // old line colour; Update copies the colour and clears it.
     bool markerColorFollowsLine = false;
     // Pixels kept free above and below the curve: 2 in the compact graph
-    // view, else 4. Drawing sets it again for the view it draws in.
-    int margin = 4;
+    // view, else 4. Drawing sets it again for the view it draws in, on the
+    // render workers, while the interface thread maps values with it.
+    static constexpr int kCompactMargin = 2, kMargin = 4;
+    std::atomic<int> margin{kMargin};
 };

@@ -6,9 +6,12 @@
 #include "platform/gdi/blit.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/icon.h"
+#include "platform/gdi/scrollarrow.h"
 #include "platform/gdi/uidraw.h"
 #include "platform/user/platformwindow.h"
 #include "platform/user/paint.h"
+
+#include <algorithm>
 
 using namespace platform::gdi;
 using platform::user::ToQRect;
@@ -73,6 +76,25 @@ QImage Emboss(const QImage& image, const QColor& colour) {
     return out;
 }
 
+// The arrow of a scroll button pointing along direction (DFCS_SCROLLUP ..
+// DFCS_SCROLLRIGHT), centred in area, in one colour: rows of 1, 3, 5, ...
+// pixels from the tip.
+void ScrollArrow(QPainter& painter, const QRect& area, UINT direction, const QColor& colour) {
+    const int depth = std::max(1, (std::min(area.width(), area.height()) - 2) / 4);  // rows
+    const int cx = area.left() + area.width() / 2, cy = area.top() + area.height() / 2;
+    const int tip = depth / 2;  // from the centre
+    for (int i = 0; i < depth; ++i) {
+        QRect row;
+        switch (direction) {
+        case DFCS_SCROLLUP: row = QRect(cx - i, cy - tip + i, 2 * i + 1, 1); break;
+        case DFCS_SCROLLDOWN: row = QRect(cx - i, cy + tip - i, 2 * i + 1, 1); break;
+        case DFCS_SCROLLLEFT: row = QRect(cx - tip + i, cy - i, 1, 2 * i + 1); break;
+        default: row = QRect(cx + tip - i, cy - i, 1, 2 * i + 1); break;
+        }
+        painter.fillRect(row, colour);
+    }
+}
+
 }  // namespace
 
 BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags) {
@@ -127,6 +149,28 @@ BOOL DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT uState) {
         if (uState & DFCS_ADJUSTRECT)
             flags |= BF_ADJUST;
         return DrawEdge(hdc, lprc, down ? EDGE_SUNKEN : EDGE_RAISED, flags);
+    }
+    if (uType == DFC_SCROLL && (uState & 0xFF) <= DFCS_SCROLLRIGHT) {
+        const QRect area = ToQRect(*lprc);
+        if (area.isEmpty())
+            return TRUE;
+        const bool pushed = uState & DFCS_PUSHED;
+        RECT face = *lprc;
+        if (pushed) {
+            DrawEdge(hdc, &face, BDR_SUNKENOUTER | BDR_RAISEDINNER, BF_RECT | BF_MIDDLE | BF_FLAT);
+        } else {
+            DrawEdge(hdc, &face, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+        }
+        QPainter& painter = dc.Painter();
+        const UINT direction = uState & 0xFF;
+        if (uState & DFCS_INACTIVE) {
+            ScrollArrow(painter, area.translated(1, 1), direction, Sys(COLOR_3DHIGHLIGHT));
+            ScrollArrow(painter, area, direction, Sys(COLOR_3DSHADOW));
+        } else {
+            ScrollArrow(painter, pushed ? area.translated(1, 1) : area, direction, Sys(COLOR_BTNTEXT));
+        }
+        dc.Drawn(area);
+        return TRUE;
     }
     if (uType == DFC_MENU && (uState & 0xFF) == DFCS_MENUCHECK) {
         // The check mark, black on white, as large as the rectangle allows.

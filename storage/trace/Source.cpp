@@ -127,6 +127,11 @@ std::wstring Source::GetName() {
     return m_name;
 }
 
+std::wstring Source::GetTypeName() {
+    TraceLock lock(*GetTrace());
+    return m_typeName;
+}
+
 void Source::AddSignalListChangeListener(ISignalListChangeListener* listener) {
     TraceLock lock(*GetTrace());
     m_listeners.push_back(listener);

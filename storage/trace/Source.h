@@ -58,6 +58,8 @@ public:
     std::int32_t GetTypeIndex() const { return m_typeIndex; }
     std::uint32_t GetConfigBlockId() const { return m_configBlockId; }
     std::wstring GetName();
+    // What kind of source recorded the signals ("MDF4 ...", a bus name).
+    std::wstring GetTypeName();
     MetaDataMap& GetMetaData() { return m_metaData; }
     Trace* GetTrace() const { return m_metaData.GetTrace(); }
 

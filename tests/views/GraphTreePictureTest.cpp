@@ -3,8 +3,6 @@
 // painted through the hybrid renderer after a grip drag.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "foundation/renderer/GraphEx.h"
 #include "tests/foundation/renderer/DibCanvas.h"
 #include "tests/support/RecordingRenderer.h"
+#include "tests/views/PictureFile.h"
 #include "tests/views/FakePanelOwner.h"
 #include "views/layout/ContainerPanel.h"
 #include "views/layout/GripPanel.h"
@@ -199,22 +198,7 @@ TEST_F(GraphTreeShape, ColumnBordersLieWhereTheWidthsSayAfterAGripDrag) {
         root->Paint(renderer, RectI{0, 0, 1280, 800});
     }
     // Saved as PNG: kept in ORV_PICTURE_DIR when that is set, for a person to look at.
-    const char* keepIn = std::getenv("ORV_PICTURE_DIR");
-    const std::filesystem::path picture =
-        (keepIn ? std::filesystem::path(keepIn) : std::filesystem::temp_directory_path()) / "graph-tree.png";
-    {
-        Gdiplus::GpBitmap* image = nullptr;
-        CLSID png{};
-        ASSERT_TRUE(GraphEx_GetEncoderClsid(L"image/png", &png));
-        HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(canvas.dc.GetSafeHdc(), OBJ_BITMAP));
-        ASSERT_EQ(Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &image), Gdiplus::Ok);
-        EXPECT_EQ(Gdiplus::DllExports::GdipSaveImageToFile(image, picture.wstring().c_str(), &png, nullptr),
-                  Gdiplus::Ok);
-        Gdiplus::DllExports::GdipDisposeImage(image);
-        EXPECT_GT(std::filesystem::file_size(picture), 0u);
-        if (!keepIn)
-            std::filesystem::remove(picture);
-    }
+    views_test::SavePicture(canvas.dc, "graph-tree.png");
     for (const Expected& e : expected) {
         const RectI& r = e.rect;
         const bool isGrip = dynamic_cast<GripPanel*>(e.panel.get()) != nullptr;

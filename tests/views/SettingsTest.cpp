@@ -10,6 +10,7 @@
 
 #include "foundation/XmlString.h"
 #include "platform/mfc/registry_profile.h"
+#include "platform/win32/registry.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ protected:
     void SetUp() override {
         m_profile.SetApplicationName(L"Orvalen viewer");
         m_profile.SetRegistryKey(L"Vantreol");
+        // Every test starts from an empty store: the registry outlives a test
+        // when the whole program runs in one process.
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Vantreol\\Orvalen viewer");
     }
     CRegistryProfile m_profile;
 };

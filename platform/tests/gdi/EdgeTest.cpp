@@ -1,6 +1,7 @@
 // The window manager's drawing helpers: 3-D edges in the system colours,
 // frame controls, focus rectangles, icons and disabled images.
 #include "Canvas.h"
+#include "platform/gdi/scrollarrow.h"
 
 #include <cstring>
 
@@ -94,7 +95,35 @@ TEST(GdiEdges, FrameControlsDrawPushButtonsAndTheMenuCheck) {
     EXPECT_EQ(check.Count(kBlack) + check.Count(kWhite), 256);
     EXPECT_GT(check.Count(kBlack), 5);
     EXPECT_GT(check.Count(kWhite), 100);
-    EXPECT_FALSE(DrawFrameControl(check.dc, &box, DFC_SCROLL, 0));
+    EXPECT_FALSE(DrawFrameControl(check.dc, &box, DFC_CAPTION, 0));
+}
+
+// Scroll arrows: raised, flat when pushed, the triangle embossed when inactive.
+TEST(GdiEdges, ScrollArrowsPointTheirWayAndShowTheirState) {
+    Canvas up(16, 16, kRed);
+    RECT r{0, 0, 16, 16};
+    ASSERT_TRUE(DrawFrameControl(up.dc, &r, DFC_SCROLL, DFCS_SCROLLUP));
+    EXPECT_EQ(up.Pixel(0, 0), GetSysColor(COLOR_3DLIGHT));
+    EXPECT_EQ(up.Pixel(15, 15), GetSysColor(COLOR_3DDKSHADOW));
+    const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+    // The tip above the centre, the base below it and wider.
+    EXPECT_EQ(up.Pixel(8, 7), ink);
+    EXPECT_EQ(up.Pixel(6, 9), ink);
+    EXPECT_NE(up.Pixel(6, 8), ink);
+
+    Canvas down(16, 16, kRed);
+    DrawFrameControl(down.dc, &r, DFC_SCROLL, DFCS_SCROLLDOWN | DFCS_PUSHED);
+    EXPECT_EQ(down.Pixel(0, 0), GetSysColor(COLOR_3DSHADOW));
+    EXPECT_EQ(down.Pixel(15, 15), GetSysColor(COLOR_3DSHADOW));
+    EXPECT_EQ(down.Pixel(9, 10), ink);  // the tip, one pixel down and right
+    EXPECT_EQ(down.Pixel(7, 8), ink);
+    EXPECT_NE(down.Pixel(7, 9), ink);
+
+    Canvas left(16, 16, kRed);
+    DrawFrameControl(left.dc, &r, DFC_SCROLL, DFCS_SCROLLLEFT | DFCS_INACTIVE);
+    EXPECT_EQ(left.Count(ink), 0);
+    EXPECT_EQ(left.Pixel(7, 8), GetSysColor(COLOR_3DSHADOW));
+    EXPECT_EQ(left.Pixel(10, 11), GetSysColor(COLOR_3DHIGHLIGHT));
 }
 
 TEST(GdiEdges, IconsDrawThroughTheirMaskAndDisabledImagesEmboss) {

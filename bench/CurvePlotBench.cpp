@@ -1,0 +1,182 @@
+// A DINT signal of 10^7 samples in blocks of 8,192 plotted by the drawing
+// state's step and linear routines into a 2,000 x 200 GDI+ bitmap, as a
+// render task draws a curve: every sample is read, each pixel column reduced
+// to at most four points, and the line handed to the renderer after every
+// block.
+//
+// Baseline, in the same run: the polyline that the routine produced (recorded
+// once, its segments as they were cut) drawn alone into the same bitmap with
+// the same pen. "ratio" is the routine's time over the baseline's: what the
+// reduction of 5,000 samples per column costs on top of drawing its result.
+// Each iteration times both, alternating which goes first; "cold" runs the
+// routine on a fresh state and bitmap each time (the marker-free first pass
+// of a new curve), which is also the only form a render task knows.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "datatypes/CDrawingState.h"
+#include "foundation/renderer/GdiPlusRenderer.h"
+
+namespace {
+
+using namespace common::renderer;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 2000;
+constexpr int kHeight = 200;
+constexpr int kSamples = 10'000'000;
+constexpr int kBlock = 8192;
+constexpr Color kBackground(0xFFFFFF);
+
+struct Signal {
+    std::vector<std::int32_t> samples;
+    std::vector<std::int64_t> times;  // kSamples + 1: the last is the end time
+};
+
+// A noisy sine over the DINT range, one sample per nanosecond.
+const Signal& DintSignal() {
+    static const Signal signal = [] {
+        Signal s;
+        s.samples.reserve(kSamples);
+        s.times.reserve(kSamples + 1);
+        std::mt19937 random(44);
+        std::normal_distribution<double> noise(0.0, 2.0e7);
+        for (int i = 0; i < kSamples; ++i) {
+            s.samples.push_back(static_cast<std::int32_t>(1.5e9 * std::sin(i / 4.0e5) + noise(random)));
+            s.times.push_back(i);
+        }
+        s.times.push_back(kSamples);
+        return s;
+    }();
+    return signal;
+}
+
+enum class Routine { Steps, Linear };
+
+std::unique_ptr<CDrawingState<std::int32_t>> MakeState(Renderer& renderer) {
+    plotting::DrawingSetup setup;
+    setup.rect = {0, 0, kWidth, kHeight};
+    setup.margin = 4;
+    setup.minValue = -2147483648.0;
+    setup.maxValue = 2147483647.0;
+    setup.xScale = static_cast<double>(kWidth) / kSamples;
+    setup.linePen.reset(renderer.CreatePen(Color(0x2060C0), PenStyle::Solid, 1.0f));
+    return std::make_unique<CDrawingState<std::int32_t>>(std::move(setup));
+}
+
+// The whole line pass, block by block, closed as DrawSamples closes it.
+void PlotCurve(Routine routine, CDrawingState<std::int32_t>& state, Renderer& renderer) {
+    const Signal& signal = DintSignal();
+    const auto plot = [&](Renderer* r, const std::int32_t* s, const std::int64_t* t, int n) {
+        return routine == Routine::Steps ? state.PlotSteps<plotting::NoopConversion>(r, s, t, n)
+                                         : state.PlotLinear<plotting::NoopConversion>(r, s, t, n);
+    };
+    for (int first = 0; first < kSamples; first += kBlock) {
+        const int count = std::min(kBlock, kSamples - first);
+        if (!plot(&renderer, signal.samples.data() + first, signal.times.data() + first, count))
+            break;
+    }
+    state.FinishLine(&renderer, plot);
+}
+
+// A polyline that keeps the points added to it and makes no segments.
+class PointRecorder : public common::renderer::Polyline {
+public:
+    explicit PointRecorder(std::vector<std::vector<PointF>>& lines)
+        : common::renderer::Polyline([](double) -> Segment* { return nullptr; }, 0, 0, 0, 0), m_lines(lines) {
+        m_lines.emplace_back();
+    }
+    double AddPoint(float x, float y) override {
+        m_lines.back().push_back({x, y});
+        return 0;
+    }
+
+private:
+    std::vector<std::vector<PointF>>& m_lines;
+};
+
+// A GDI+ renderer on no image whose polylines record their points: one list
+// per polyline the routine made (a gap starts a new one).
+class LineRecorder : public GdiPlusRenderer {
+public:
+    LineRecorder() : GdiPlusRenderer(static_cast<Gdiplus::GpImage*>(nullptr)) {}
+    common::renderer::Polyline* CreatePolyline() override { return new PointRecorder(lines); }
+    void DrawPolylineSegments(common::renderer::Polyline*, Pen*) override {}
+    void DrawPolyline(common::renderer::Polyline*, Pen*) override {}
+
+    std::vector<std::vector<PointF>> lines;
+};
+
+// The polylines the routine builds, recorded once.
+std::vector<std::vector<PointF>> RecordedLine(Routine routine) {
+    LineRecorder recorder;
+    auto state = MakeState(recorder);
+    PlotCurve(routine, *state, recorder);
+    return recorder.lines;
+}
+
+void DrawRecorded(const std::vector<std::vector<PointF>>& segments, Renderer& renderer, Pen& pen) {
+    for (const auto& points : segments) {
+        std::unique_ptr<common::renderer::Polyline> polyline(renderer.CreatePolyline());
+        for (const PointF& p : points)
+            polyline->AddPoint(p.x, p.y);
+        renderer.DrawPolyline(polyline.get(), &pen);
+    }
+}
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+void BM_PlotCurve(benchmark::State& state) {
+    const Routine routine = state.range(0) == 0 ? Routine::Steps : Routine::Linear;
+    DintSignal();
+    const std::vector<std::vector<PointF>> recorded = RecordedLine(routine);
+    std::size_t points = 0;
+    for (const auto& segment : recorded)
+        points += segment.size();
+    GdiPlusRenderer none(static_cast<Gdiplus::GpImage*>(nullptr));
+    std::unique_ptr<Bitmap> bitmap(none.CreateBitmap(kWidth, kHeight, kBackground, BitmapMode::Opaque));
+    Renderer& renderer = *bitmap->GetRenderer();
+    std::unique_ptr<Pen> pen(renderer.CreatePen(Color(0x2060C0), PenStyle::Solid, 1.0f));
+    double ownSeconds = 0;
+    double baselineSeconds = 0;
+    bool baselineFirst = false;
+    for (auto _ : state) {
+        auto drawing = MakeState(renderer);
+        renderer.ResetClip();
+        const Clock::time_point start = Clock::now();
+        if (baselineFirst)
+            DrawRecorded(recorded, renderer, *pen);
+        const Clock::time_point middle = Clock::now();
+        PlotCurve(routine, *drawing, renderer);
+        const Clock::time_point end = Clock::now();
+        renderer.ResetClip();
+        const Clock::time_point beforeBaseline = Clock::now();
+        if (!baselineFirst)
+            DrawRecorded(recorded, renderer, *pen);
+        const Clock::time_point after = Clock::now();
+        const double own = Seconds(middle, end);
+        ownSeconds += own;
+        baselineSeconds += baselineFirst ? Seconds(start, middle) : Seconds(beforeBaseline, after);
+        state.SetIterationTime(own);
+        baselineFirst = !baselineFirst;
+    }
+    state.SetItemsProcessed(state.iterations() * kSamples);
+    state.counters["ratio"] = ownSeconds / baselineSeconds;
+    state.counters["line_points"] = static_cast<double>(points);
+    if (points == 0)
+        state.SkipWithError("the routine produced no line");
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlotCurve)->ArgName("linear")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,437 @@
+// CDrawingState is what one render task of a curve keeps between the calls
+// of a drawing: the curve rectangle, the mapping of times and values to
+// pixels, the pens and the marker painter, the line being built and the
+// markers collected for the current pixel column. BeginDrawing makes it,
+// DrawSamples runs its plot routines block by block, EndDrawing deletes it.
+//
+// T is the stored sample type (bool and alarm samples use one byte). The plot
+// routines take the conversion Conv of the data type (plotting::NoopConversion,
+// BcdConversion or BoolConversion) that turns a raw sample into its value.
+//
+// Line routines reduce every pixel column to at most four points (smallest,
+// largest and last value, then the connection to the next sample), so the
+// cost of a block is one comparison pair per sample and the line's size is
+// bounded by the rectangle's width. Marker routines keep one marker per pixel
+// of the current column and draw each once, by copying a cached image.
+//
+// A state belongs to one task and is used by one thread at a time.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "datatypes/CMarkerPainter.h"
+#include "datatypes/DrawableValueRange.h"
+#include "datatypes/SampleConversions.h"
+#include "enumtypes/EnumTypeDefinition.h"
+#include "foundation/renderer/Renderer.h"
+
+namespace plotting {
+
+// Bit 62 of a time stamp marks a gap sample: the curve ends there.
+inline constexpr std::int64_t kGapBit = std::int64_t{1} << 62;
+
+// What a state is made from. The pen, brush and painter pass to the state.
+struct DrawingSetup {
+    common::renderer::RectI rect;
+    int margin = 0;  // pixels kept free above and below the value range
+    double minValue = 0.0;
+    double maxValue = 1.0;
+    double xOrigin = 0.0;
+    std::int64_t timeOrigin = 0;
+    double xScale = 0.0;  // pixels per nanosecond
+    std::unique_ptr<CMarkerPainter> markerPainter;
+    std::unique_ptr<common::renderer::Pen> linePen;
+    std::unique_ptr<common::renderer::Brush> fillBrush;  // bool fill only
+};
+
+// d truncated toward zero to a 32-bit integer, as a float; d itself as a
+// float where it lies outside that range or is not a number.
+inline float TruncatedPixel(double d) {
+    if (d > -2147483649.0 && d < 2147483648.0)
+        return static_cast<float>(static_cast<std::int32_t>(d));
+    return static_cast<float>(d);
+}
+
+// The mapping of values to pixel rows of a curve rectangle that keeps margin
+// rows free above and below the range. Curves, reference lines and value
+// axes share it, so they line up. The range is made drawable first, so that
+// no mapping divides by 0 or meets a NaN or infinite end.
+struct RowMapping {
+    double minValue = 0.0;
+    double yScale = 1.0;  // pixels per value unit
+    float yBase = 0.0f;   // the row of minValue
+
+    static RowMapping Make(const common::renderer::RectI& rect, int margin, double min, double max) {
+        const DrawableValueRange range = ToDrawableValueRange(min, max);
+        const double rows = static_cast<double>(rect.bottom) - rect.top - 2.0 * margin - 1.0;
+        RowMapping mapping;
+        mapping.minValue = range.min;
+        mapping.yScale = std::clamp(rows / (range.max - range.min), -std::numeric_limits<double>::max(),
+                                    std::numeric_limits<double>::max());
+        mapping.yBase = static_cast<float>(static_cast<double>(rect.bottom) - margin - 1.0);
+        return mapping;
+    }
+
+    // Larger values lie higher (smaller y); NaN stays NaN.
+    float YOf(double value) const { return yBase - TruncatedPixel((value - minValue) * yScale + 0.5); }
+
+    // The whole row of a finite value, kept within +-30000; false for NaN or
+    // an infinite value.
+    bool RowOf(double value, int* row) const {
+        const float y = YOf(value);
+        if (!std::isfinite(value) || std::isnan(y))
+            return false;
+        *row = static_cast<int>(std::clamp(y, -30000.0f, 30000.0f));
+        return true;
+    }
+};
+
+// A float pixel as an int for image positions, kept within the int range.
+inline int ClampedPixel(float x) {
+    constexpr float kLimit = 1 << 30;
+    if (!(x > -kLimit))
+        return -(1 << 30);
+    return x < kLimit ? static_cast<int>(x) : (1 << 30);
+}
+
+// The enumeration key of a raw sample: sign- or zero-extended integers,
+// uint64 keeping its bits, floating values truncated toward zero (saturated,
+// NaN as 0).
+template <class T>
+std::int64_t EnumKeyOf(T raw) {
+    if constexpr (std::is_floating_point_v<T>) {
+        if (std::isnan(raw))
+            return 0;
+        if (raw <= -9223372036854775808.0)
+            return std::numeric_limits<std::int64_t>::min();
+        if (raw >= 9223372036854775808.0)
+            return std::numeric_limits<std::int64_t>::max();
+        return static_cast<std::int64_t>(raw);
+    } else {
+        return static_cast<std::int64_t>(raw);
+    }
+}
+
+}  // namespace plotting
+
+template <class T>
+class CDrawingState {
+public:
+    struct MarkerRow {
+        int row = 0;                  // counted from markerTop
+        std::uint64_t placement = 0;  // placement number of its marker; 0 = none
+    };
+
+    explicit CDrawingState(plotting::DrawingSetup setup)
+        : rect(setup.rect),
+          xOrigin(setup.xOrigin),
+          timeOrigin(setup.timeOrigin),
+          xScale(setup.xScale),
+          markerPainter(std::move(setup.markerPainter)),
+          linePen(std::move(setup.linePen)),
+          fillBrush(std::move(setup.fillBrush)) {
+        const plotting::RowMapping mapping =
+            plotting::RowMapping::Make(rect, setup.margin, setup.minValue, setup.maxValue);
+        minValue = mapping.minValue;
+        yScale = mapping.yScale;
+        yBase = mapping.yBase;
+        float size = markerPainter ? markerPainter->GetSize() : 1.0f;
+        if (!std::isfinite(size) || size < 1.0f)
+            size = 1.0f;  // a size from a settings file may be anything
+        markerHalf = static_cast<int>(std::ceil(size)) / 2;
+        markerLeft = rect.left - markerHalf;
+        markerRight = rect.right + markerHalf;
+        markerTop = rect.top - markerHalf;
+        markerBottom = rect.bottom + markerHalf;
+        rows.resize(static_cast<std::size_t>(std::max(0, markerBottom - markerTop)));
+        ResetRows();
+    }
+
+    CDrawingState(const CDrawingState&) = delete;
+    CDrawingState& operator=(const CDrawingState&) = delete;
+
+    // --- Pixel mapping.
+
+    float XOf(std::int64_t time) const {
+        const std::int64_t t = time & ~plotting::kGapBit;
+        std::int64_t delta = 0;
+        double d;
+        if (__builtin_sub_overflow(t, timeOrigin, &delta))
+            d = static_cast<double>(t) - static_cast<double>(timeOrigin);
+        else
+            d = static_cast<double>(delta);
+        return plotting::TruncatedPixel(d * xScale + xOrigin + 0.5);
+    }
+
+    // Larger values lie higher (smaller y); NaN stays NaN.
+    float YOf(double value) const { return yBase - plotting::TruncatedPixel((value - minValue) * yScale + 0.5); }
+
+    // --- Marker routines: true while every sample was used and the right
+    // edge lies ahead.
+
+    template <class Conv>
+    bool PlotMarkers(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times, int count,
+                     bool direct) {
+        return CollectMarkers(renderer, samples, times, count, direct,
+                              [](T) { return true; },
+                              [](T raw) { return static_cast<double>(Conv::Load(&raw, 0)); });
+    }
+
+    template <class Conv>
+    bool PlotEnumMarkers(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times,
+                         int count, const EnumTypeDefinition& definition, bool direct) {
+        return CollectMarkers(renderer, samples, times, count, direct, [](T) { return true; },
+                              [&definition](T raw) { return definition.GetValue(plotting::EnumKeyOf(raw)); });
+    }
+
+    // Alarm samples: a marker on the value 1 for every non-zero byte.
+    bool PlotAlarmMarkers(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times,
+                          int count, bool direct) {
+        static_assert(sizeof(T) == 1, "alarm samples are one byte");
+        return CollectMarkers(renderer, samples, times, count, direct, [](T raw) { return raw != 0; },
+                              [](T) { return 1.0; });
+    }
+
+    // --- Line routines: false once a sample at or beyond the right edge was
+    // reached.
+
+    template <class Conv>
+    bool PlotLinear(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times, int count) {
+        return PlotLine<LineKind::Linear>(renderer, samples, times, count,
+                                          [](T raw) { return static_cast<double>(Conv::Load(&raw, 0)); });
+    }
+
+    template <class Conv>
+    bool PlotSteps(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times, int count) {
+        return PlotLine<LineKind::Steps>(renderer, samples, times, count,
+                                         [](T raw) { return static_cast<double>(Conv::Load(&raw, 0)); });
+    }
+
+    bool PlotEnumSteps(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times, int count,
+                       const EnumTypeDefinition& definition) {
+        return PlotLine<LineKind::EnumSteps>(
+            renderer, samples, times, count,
+            [&definition](T raw) { return definition.GetValue(plotting::EnumKeyOf(raw)); });
+    }
+
+    bool PlotBoolSteps(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times,
+                       int count) {
+        return PlotLine<LineKind::BoolSteps>(renderer, samples, times, count,
+                                             [](T raw) { return raw != 0 ? 1.0 : 0.0; });
+    }
+
+    bool PlotBoolFilled(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times,
+                        int count) {
+        return PlotLine<LineKind::BoolFilled>(renderer, samples, times, count,
+                                              [](T raw) { return raw != 0 ? 1.0 : 0.0; });
+    }
+
+    // --- Closing a pass.
+
+    // Closes the line of the pass: lineRoutine(renderer, samples, times,
+    // count) is the routine the pass drew with; it gets one gap sample at the
+    // last block's end, which closes the open column (and holds a step's
+    // value up to there). Then the line is drawn.
+    template <class LineRoutine>
+    void FinishLine(common::renderer::Renderer* renderer, LineRoutine&& lineRoutine) {
+        if (columnOpen && columnX < static_cast<float>(rect.right) && chunkEnd != -1) {
+            const T zero{};
+            const std::int64_t stamps[2] = {chunkEnd | plotting::kGapBit, 0};
+            lineRoutine(renderer, &zero, stamps, 1);
+        }
+        if (polyline) {
+            renderer->IntersectClip(rect);
+            renderer->DrawPolyline(polyline.get(), linePen.get());
+            polyline.reset();
+        }
+        columnOpen = false;
+    }
+
+    // Draws the markers collected for the current column. Filled styles are
+    // drawn in placement order, so the newest sample lies on top.
+    void FlushMarkers(common::renderer::Renderer* renderer) {
+        if (!columnOpen)
+            return;
+        if (markerPainter && IsFilledMarkerStyle(*markerPainter))
+            std::sort(rows.begin(), rows.end(),
+                      [](const MarkerRow& a, const MarkerRow& b) { return a.placement < b.placement; });
+        for (const MarkerRow& entry : rows) {
+            if (entry.placement == 0)
+                continue;
+            if (markerBitmap)
+                renderer->DrawBitmap(plotting::ClampedPixel(columnX) - markerHalf,
+                                     entry.row + markerTop - markerHalf, markerBitmap.get());
+            else if (markerPainter)
+                markerPainter->Draw(renderer, columnX, static_cast<float>(entry.row + markerTop));
+        }
+        ResetRows();
+        columnOpen = false;
+    }
+
+    common::renderer::RectI rect;
+    double minValue = 0.0;
+    double yScale = 1.0;
+    float yBase = 0.0f;
+    double xOrigin = 0.0;
+    std::int64_t timeOrigin = 0;
+    std::int64_t chunkEnd = -1;
+    double xScale = 0.0;
+    std::unique_ptr<CMarkerPainter> markerPainter;
+    std::unique_ptr<common::renderer::Pen> linePen;
+    std::unique_ptr<common::renderer::Brush> fillBrush;
+    std::unique_ptr<common::renderer::Polyline> polyline;
+    bool columnOpen = false;
+    float columnX = 0.0f;
+    float fillLeft = 0.0f;
+    T columnMin{};
+    T columnMax{};
+    T columnLast{};
+    int markerHalf = 0;
+    int markerLeft = 0;
+    int markerRight = 0;
+    int markerTop = 0;
+    int markerBottom = 0;
+    std::unique_ptr<common::renderer::Bitmap> markerBitmap;
+    std::vector<MarkerRow> rows;
+    std::uint64_t placementCounter = 0;
+
+private:
+    enum class LineKind { Linear, Steps, EnumSteps, BoolSteps, BoolFilled };
+
+    void ResetRows() {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i] = {static_cast<int>(i), 0};
+    }
+
+    void MakeMarkerBitmap(common::renderer::Renderer* renderer) {
+        const int side = 2 * markerHalf + 1;
+        markerBitmap.reset(renderer->CreateBitmap(side, side, markerPainter->GetKeyColor(),
+                                                  common::renderer::BitmapMode::ColorKey));
+        if (markerBitmap)
+            markerPainter->Draw(markerBitmap->GetRenderer(), static_cast<float>(markerHalf),
+                                static_cast<float>(markerHalf));
+    }
+
+    template <class Takes, class ValueOf>
+    bool CollectMarkers(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times,
+                        int count, bool direct, Takes takes, ValueOf valueOf) {
+        renderer->IntersectClip(rect);
+        if (!markerBitmap && !direct && markerPainter)
+            MakeMarkerBitmap(renderer);
+        for (int i = 0; i < count; ++i) {
+            if ((times[i] & plotting::kGapBit) != 0 || !takes(samples[i]))
+                continue;
+            const float y = YOf(valueOf(samples[i]));
+            if (!(y >= static_cast<float>(markerTop) && y < static_cast<float>(markerBottom)))
+                continue;  // also NaN
+            const float x = XOf(times[i]);
+            if (x < static_cast<float>(markerLeft))
+                continue;
+            if (columnOpen && x > columnX)
+                FlushMarkers(renderer);
+            rows[static_cast<std::size_t>(static_cast<int>(y) - markerTop)].placement = ++placementCounter;
+            columnOpen = true;
+            columnX = x;
+            if (x > static_cast<float>(markerRight))
+                return false;
+        }
+        return true;
+    }
+
+    // The column reduction that every line routine shares.
+    template <LineKind kKind, class ValueOf>
+    bool PlotLine(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times, int count,
+                  ValueOf valueOf) {
+        // A NaN value (a NaN float, a BCD digit above 9) is a gap for these two.
+        constexpr bool kNanIsGap = kKind == LineKind::Linear || kKind == LineKind::Steps;
+        renderer->IntersectClip(rect);
+        chunkEnd = times[count] & ~plotting::kGapBit;
+        const float left = static_cast<float>(rect.left);
+        const float right = static_cast<float>(rect.right);
+        for (int i = 0; i < count; ++i) {
+            const T raw = samples[i];
+            float x = XOf(times[i]);
+            bool gap = (times[i] & plotting::kGapBit) != 0;
+            float y = 0.0f;
+            if constexpr (kNanIsGap) {
+                y = YOf(valueOf(raw));
+                if (std::isnan(y))
+                    gap = true;
+            }
+            if (gap)
+                x += 0.001f;  // a gap always closes the open column
+            if (columnOpen && (x > columnX || gap)) {
+                if (x >= left)
+                    EmitColumn<kKind>(renderer, x, y, gap, valueOf);
+                columnOpen = false;
+            }
+            if (gap) {
+                if (polyline) {
+                    renderer->DrawPolyline(polyline.get(), linePen.get());
+                    polyline.reset();
+                }
+            } else {
+                columnX = x;
+                columnLast = raw;
+                if (columnOpen) {
+                    if (raw < columnMin)
+                        columnMin = raw;
+                    if (columnMax < raw)
+                        columnMax = raw;
+                } else {
+                    columnMin = columnMax = raw;
+                    columnOpen = true;
+                }
+            }
+            if (x >= right)
+                return false;
+        }
+        if (polyline)
+            renderer->DrawPolylineSegments(polyline.get(), linePen.get());
+        return true;
+    }
+
+    // Adds the open column's points and the connection to the sample at x
+    // (whose y is given for the linear routine).
+    template <LineKind kKind, class ValueOf>
+    void EmitColumn(common::renderer::Renderer* renderer, float x, float y, bool gap, ValueOf& valueOf) {
+        if (!polyline)
+            polyline.reset(renderer->CreatePolyline());
+        const double minimum = valueOf(columnMin);
+        const double maximum = valueOf(columnMax);
+        const double last = valueOf(columnLast);
+        polyline->AddPoint(columnX, YOf(minimum));
+        if (maximum != minimum) {
+            polyline->AddPoint(columnX, YOf(maximum));
+            if (last != maximum)
+                polyline->AddPoint(columnX, YOf(last));
+        }
+        if constexpr (kKind == LineKind::BoolFilled)
+            Fill(renderer, x, YOf(last), maximum != minimum);
+        if constexpr (kKind == LineKind::Linear) {
+            if (!gap)
+                polyline->AddPoint(x, y);
+        } else {
+            polyline->AddPoint(x, YOf(last));
+        }
+    }
+
+    // The area under a true column's last value down to the base row; after a
+    // change of value the next fill starts right of the edge drawn there.
+    void Fill(common::renderer::Renderer* renderer, float x, float lastY, bool changed) {
+        float start = columnX + 1.0f;
+        if (start == x)
+            start = columnX;
+        const float fillStart = std::max(start, fillLeft);
+        if (yBase - lastY > 0 && fillBrush)
+            renderer->FillRect(fillStart, lastY, x - fillStart, yBase - lastY + 1.0f, fillBrush.get());
+        if (changed)
+            fillLeft = columnX + (linePen ? linePen->GetWidth() : 1.0f) * 0.5f + 0.5f;
+    }
+};

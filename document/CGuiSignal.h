@@ -1,0 +1,312 @@
+// CGuiSignal is one stored signal of an open trace as a document shows it. It
+// adds to the storage signal what belongs to the display: the time offset,
+// the data-type plug-ins that decode and draw the samples, the value range
+// seen per data type, the display state, the read-only texts of the property
+// tool box and a re-entrant lock through which views and render workers
+// borrow one block of samples at a time.
+//
+// Everything but the sample access runs on the user-interface thread. The
+// sample access (LockSamples to FormatValue, GetSampleAt*, GetRawSample) is
+// also called from render workers; the signal lock serialises it. While a
+// thread holds a block, its nested calls read that block when what they ask
+// for lies in it and fail otherwise: they never free or unpin what an outer
+// hold handed out.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "controls/CFloatProperty.h"
+#include "controls/CPropertyGroup.h"
+#include "controls/CStringProperty.h"
+#include "controls/CTextChoiceProperty.h"
+#include "controls/IPropertyChangeListener.h"
+#include "document/CSignalAxis.h"
+#include "document/ISignal.h"
+#include "document/Signal.h"
+#include "foundation/renderer/RendererTypes.h"
+#include "storage/trace/StampArray.h"
+#include "storage/trace/TraceHandle.h"
+
+class CBooleanProperty;
+class CEnumTypeProperty;
+class CDevice;
+class COrvalenDoc;
+class CSignalTypePlugin;
+struct PluginContext;
+
+namespace DM {
+class XmlString;
+}
+
+// Is told when a file that a signal watches changes.
+class IFileChangeListener {
+public:
+    virtual void OnFileChanged() = 0;
+
+protected:
+    ~IFileChangeListener() = default;
+};
+
+class CGuiSignal : public ISignal,
+                   public IPropertyChangeListener,
+                   public IFileChangeListener,
+                   public doc::Signal {
+public:
+    // Largest time offset in ns (about 74.95 years).
+    static constexpr std::int64_t kMaxTimeOffset = 2365200000000000000;
+    // Height of a row whose data type has no "Height" property, within the
+    // type's limits.
+    static constexpr int kDefaultHeight = 50;
+
+    // The range seen so far of one data type's values.
+    struct MinMaxEntry {
+        std::int64_t progress = 0;  // samples scanned
+        double min = 1.7976931348623157e308;
+        double max = -1.7976931348623157e308;
+    };
+
+    // document and device may be null; context is handed to every plug-in.
+    CGuiSignal(DM::Signal* storageSignal, COrvalenDoc* document, CDevice* device, PluginContext* context);
+    ~CGuiSignal() override;
+    CGuiSignal(const CGuiSignal&) = delete;
+    CGuiSignal& operator=(const CGuiSignal&) = delete;
+
+    // --- ISignal
+    CString GetSymbol() override;
+    CString GetName() override;
+    CString GetComment() override;
+    CString GetUnit() override;
+    CString GetGroup() override;
+    CString GetSourceName() override;
+    CString GetKey() override;
+    std::int32_t GetTypeId() override;
+    std::int64_t GetTimeOffset() override;
+    DM::Source* GetSource() override;
+    DM::Signal* GetStorageSignal() override { return m_storageSignal; }
+    double GetMin() override;
+    double GetMax() override;
+    std::int64_t GetStartTime() override;
+    std::int64_t GetEndTime() override;
+    std::int64_t GetSampleCount() override;
+    std::uint32_t LockSamples(std::int64_t& time, std::int64_t& endTime, const void*& data,
+                              const std::int64_t*& times, std::int64_t& firstIndex) override;
+    int GetSampleSizes(std::vector<std::uint32_t>& sizes, std::vector<std::uint32_t>& offsets) override;
+    void UnlockSamples() override;
+    bool GetSampleAtTime(std::int64_t time, std::int64_t* index, std::int64_t* sampleTime, CString* text,
+                         double* value, RawSample* raw) override;
+    bool GetSampleAtIndex(std::int64_t index, std::int64_t* time, CString* text, double* value,
+                          RawSample* raw) override;
+    CString FormatValue(int index, bool showControlCharacters, bool escapeCharacters) override;
+
+    // --- IPropertyChangeListener, IFileChangeListener
+    void OnPropertyChanged(CProperty* property, const void* oldValue) override;
+    // No file is watched in this program, so nothing calls it.
+    void OnFileChanged() override {}
+
+    // --- The storage signal
+    DM::Signal* GetDataSignal() const { return m_dataSignal; }
+    // Only while the signal belongs to a source.
+    std::uint32_t GetSourceIndex();
+    std::int32_t GetSourceTypeIndex();
+    std::uint32_t GetDirBlockId() const;
+    bool IsDetached();
+    void SetGroup(const CString& group);
+
+    // --- Time
+    // Clamped to [-(first time stamp), kMaxTimeOffset]; nothing while the
+    // offset is read-only.
+    void SetTimeOffset(std::int64_t offset);
+    std::int64_t GetOriginalOffset() const;
+    bool IsTimeOffsetReadOnly() const { return m_timeOffset.IsReadOnly(); }
+    bool HasRelativeTimes();
+
+    // --- Update checks of the document's synchronisation
+    // New samples since the last call: earliest becomes the smaller of itself
+    // and the end seen before.
+    bool CheckNewData(std::int64_t& earliest);
+    bool CheckTimeOffsetChanged();
+    bool HasTypeChanged();
+    // Scans the shown type's samples for at most one clock tick, resuming
+    // where the last call stopped; whether the range widened.
+    bool UpdateMinMax();
+
+    // --- Value ranges and sample access
+    // The range of the values in effect in [from, to) widened into min and
+    // max. False when the deadline (a GetTickCount64 value) ended the walk:
+    // then the shown type's range seen so far is added as well.
+    bool GetValueRangeInTime(std::int64_t from, std::int64_t to, double& min, double& max,
+                             ULONGLONG deadline);
+    // Created as a new entry when missing.
+    MinMaxEntry& GetMinMaxCache(std::int32_t type);
+    // Resets an entry that does not fit the stored samples.
+    void ValidateMinMaxCache(MinMaxEntry& entry);
+    // Sample i of the locked block; {null, 0} without one or when its layout
+    // does not decode.
+    RawSample GetRawSample(int index);
+    // Forgets a decoded layout; the block a thread holds stays held.
+    void ClearSampleCache();
+
+    // Makes the plug-in of (type, plug-in id) current, creating it when
+    // missing; whether it was created.
+    bool SelectTypePlugin(std::int32_t type, std::uint32_t pluginId);
+    CSignalTypePlugin* GetCurrentPlugin() const { return m_currentPlugin; }
+
+    // --- Display state
+    std::int32_t GetViewPos() const { return m_viewPos; }
+    void SetViewPos(std::int32_t pos) { m_viewPos = pos; }
+    std::int32_t GetColumnWidth() const { return m_columnWidth; }
+    void SetColumnWidth(std::int32_t width) { m_columnWidth = width; }
+    std::int32_t GetCscIndex() const { return m_cscIndex; }
+    void SetCscIndex(std::int32_t index) { m_cscIndex = index; }
+    void SetCheckStateBits(bool on, std::uint32_t bits) {
+        m_checkState = on ? (m_checkState | bits) : (m_checkState & ~bits);
+    }
+    bool TestCheckState(std::uint32_t bits) const { return (m_checkState & bits) != 0; }
+    std::uint32_t GetCheckState() const { return m_checkState; }
+    // Display order: "ViewPos" (-1 last), then signals with a source before
+    // those without, then source index, then index in the source. Negative,
+    // 0 or positive; a strict weak order.
+    int CompareViewPos(CGuiSignal& other);
+    static bool IsBeforeInView(CGuiSignal* a, CGuiSignal* b) { return a->CompareViewPos(*b) < 0; }
+
+    // --- Type questions
+    bool IsBoolType();
+    bool IsFloatType();
+    bool IsNumericType();
+    bool IsUrlType();
+    bool IsVideo();
+    bool IsLinked();
+
+    // --- Height
+    int GetHeight();
+    // Clamped to the data type's limits; nothing without a "Height" property.
+    void SetHeight(int height);
+
+    // --- Forwarders to the current plug-in
+    CBooleanProperty* GetAutoFormatProperty();
+    CBooleanProperty* GetAutoScaleProperty();
+    CEnumTypeProperty* GetEnumProperty();
+    CFloatProperty* GetMinProperty();
+    CFloatProperty* GetMaxProperty();
+    int GetMinHeight();
+    int GetMaxHeight();
+    COLORREF GetCurveColor();
+    bool ValueToPixel(const common::renderer::RectI& area, double value, int* y);
+    bool PixelToValue(const common::renderer::RectI& area, int y, double* value);
+    void RefreshTypeProperties();
+    void ApplyAutoFormat(COrvalenDoc* document);
+    bool IsFillEnabled();
+
+    // --- Devices: the devices of this program take no signal selection.
+    void SelectInDevice(int) {}
+    void ClearDeviceSelection() {}
+
+    // --- Linked files: no file is watched in this program.
+    std::int32_t* GetFileState() { return &m_fileState; }
+    void CheckLinkedFile(std::int64_t) {}
+    bool RetryLinkedFile() { return false; }
+
+    // A new reader over the storage signal's meta-data document 1, or null;
+    // the caller deletes it.
+    DM::XmlString* ReadMetaData();
+
+    // --- The "Common" group
+    // Fills "Data Type" with the types the built type may be shown as.
+    void BuildTypeChoices();
+    // Reads the five texts and the unit again from the storage.
+    void RefreshTexts();
+    CPropertyGroup* GetCommonGroup() { return &m_common; }
+    CTextChoiceProperty* GetDataTypeProperty() { return &m_dataType; }
+    CFloatProperty* GetTimeOffsetProperty() { return &m_timeOffset; }
+    const std::vector<std::int32_t>& GetTypeIds() const { return m_typeIds; }
+    CSignalAxis& GetAxis() { return m_axis; }
+
+    // --- State read and written through the facade
+    bool IsBackgroundFlag() const { return m_background; }
+    void SetBackgroundFlag(bool background) { m_background = background; }
+    bool IsSelectedFlag() const { return m_selected; }
+    void SetSelectedFlag(bool selected) { m_selected = selected; }
+    std::int32_t GetStackIndexValue() const { return m_stackIndex; }
+    void SetStackIndexValue(std::int32_t index) { m_stackIndex = index; }
+    COrvalenDoc* GetDocument() const { return m_document; }
+
+private:
+    // The block a thread holds, read from the data signal.
+    struct HeldBlock {
+        const std::uint8_t* data = nullptr;
+        std::uint32_t count = 0;
+        std::int64_t firstIndex = -1;
+        std::vector<std::int64_t> stored;   // count + 1 stamps as stored
+        std::vector<std::int64_t> shifted;  // the same with the offset, when it is not 0
+        std::vector<std::uint32_t> sizes;   // decoded on demand
+        std::vector<std::uint32_t> offsets;
+        int holds = 0;  // outstanding holds of the holding thread
+        const std::int64_t* HandedOut() const { return shifted.empty() ? stored.data() : shifted.data(); }
+        bool HoldsIndex(std::int64_t index) const {
+            return index >= firstIndex && index - firstIndex < count;
+        }
+        bool HoldsTime(std::int64_t time) const;
+    };
+    class SampleHold;
+
+    // Each expects the signal lock. Holds the block of index or time: the
+    // held one when this thread holds a block already, else one from storage.
+    bool HoldBlockAtIndex(std::int64_t index);
+    bool HoldBlockAtTime(std::int64_t& time);
+    void TakeBlock(const std::uint8_t* data, const DM::StampArray& stamps, std::int64_t firstIndex,
+                   std::uint32_t count, std::int64_t offset);
+    void ReleaseHold();
+    bool HoldsBlockOnThisThread() const;
+    bool DecodeHeldLayout();
+    void ReadHeldSample(std::uint32_t i, std::int64_t offset, std::int64_t* time, CString* text,
+                        double* value, RawSample* raw);
+
+    void ResolveDataSignal();
+    void AddCommonProperties();
+    void ReadTimeOffsetAccess();
+
+    DM::Signal* m_storageSignal;
+    COrvalenDoc* m_document;
+    DM::Signal* m_dataSignal;
+    DM::TraceHandle m_linkedTrace;
+    CDevice* m_device;
+    std::uint32_t m_lastPluginId = 0;
+    std::uint32_t m_builtType;
+    CStringProperty m_dataSource;
+    CStringProperty m_dataSourceType;
+    CStringProperty m_symbolicName;
+    CStringProperty m_technicalName;
+    CStringProperty m_comment;
+    CTextChoiceProperty m_dataType;
+    CFloatProperty m_timeOffset;
+    PluginContext* m_context;
+    CTextChoiceProperty::Texts m_typeNames;
+    std::vector<std::int32_t> m_typeIds;
+    double m_originalOffset = 0;  // seconds
+    std::int32_t m_fileState = 0;
+    CString m_watchedFile;
+    CCriticalSection m_signalLock;
+    HeldBlock m_held;
+    std::atomic<std::thread::id> m_holder{};
+    CSignalAxis m_axis;
+    std::int64_t m_lastEndTime;
+    std::int64_t m_lastTimeOffset = 0;
+    std::int32_t m_viewPos = -1;
+    std::int32_t m_columnWidth = 100;
+    bool m_background = false;
+    bool m_selected = false;
+    std::int32_t m_stackIndex = -1;
+    CPropertyGroup m_common;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::unique_ptr<CSignalTypePlugin>> m_plugins;
+    std::map<std::int32_t, MinMaxEntry> m_minMaxCache;
+    CSignalTypePlugin* m_currentPlugin = nullptr;
+    std::uint32_t m_checkState = 0xFFFFFFFFu;
+    std::int32_t m_cscIndex = -1;
+    bool m_pendingAutoFormat = false;
+};

@@ -1,0 +1,405 @@
+// CGuiSignal's sample access and value ranges.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "datatypes/CSignalTypePlugin.h"
+#include "document/CGuiSignal.h"
+#include "storage/trace/Signal.h"
+
+namespace {
+
+constexpr std::int32_t kTypeBool = 0;
+constexpr std::int32_t kTypeAlarm = 12;
+
+// time - offset, kept within the 64 bits.
+std::int64_t Unshift(std::int64_t time, std::int64_t offset) {
+    std::int64_t result = 0;
+    if (__builtin_sub_overflow(time, offset, &result))
+        return offset > 0 ? std::numeric_limits<std::int64_t>::min()
+                          : std::numeric_limits<std::int64_t>::max();
+    return result;
+}
+
+// A stored stamp moved by offset; the gap flag stays.
+std::int64_t Shift(std::int64_t stamp, std::int64_t offset) {
+    const auto moved = static_cast<std::uint64_t>(DM::StampTime(stamp)) + static_cast<std::uint64_t>(offset);
+    return (stamp & DM::kGapFlag) |
+           static_cast<std::int64_t>(moved & ~static_cast<std::uint64_t>(DM::kGapFlag));
+}
+
+}  // namespace
+
+// The signal lock for one sample call, and the hold that call took.
+class CGuiSignal::SampleHold {
+public:
+    explicit SampleHold(CGuiSignal& signal) : m_signal(signal) { m_signal.m_signalLock.Lock(); }
+    ~SampleHold() {
+        if (m_held)
+            m_signal.ReleaseHold();
+        m_signal.m_signalLock.Unlock();
+    }
+    SampleHold(const SampleHold&) = delete;
+    SampleHold& operator=(const SampleHold&) = delete;
+
+    bool AtIndex(std::int64_t index) { return m_held = m_signal.HoldBlockAtIndex(index); }
+    bool AtTime(std::int64_t time) { return m_held = m_signal.HoldBlockAtTime(time); }
+
+private:
+    CGuiSignal& m_signal;
+    bool m_held = false;
+};
+
+bool CGuiSignal::HeldBlock::HoldsTime(std::int64_t time) const {
+    // The first block also serves times before the first stamp, as storage
+    // raises them to it.
+    return time < DM::StampTime(stored[count]) && (time >= DM::StampTime(stored[0]) || firstIndex == 0);
+}
+
+bool CGuiSignal::HoldsBlockOnThisThread() const { return m_holder.load() == std::this_thread::get_id(); }
+
+bool CGuiSignal::HoldBlockAtIndex(std::int64_t index) {
+    if (HoldsBlockOnThisThread()) {
+        if (!m_held.HoldsIndex(index))
+            return false;
+        ++m_held.holds;
+        return true;
+    }
+    std::int64_t first = index;
+    const std::uint8_t* data = nullptr;
+    DM::StampArray stamps;
+    std::uint32_t count = 0;
+    if (m_dataSignal->AccessSamplesByIndex(first, data, stamps, count) != DM::StorageResult::Ok || count == 0)
+        return false;
+    TakeBlock(data, stamps, first, count, GetTimeOffset());
+    if (!m_held.HoldsIndex(index)) {
+        ReleaseHold();
+        return false;
+    }
+    return true;
+}
+
+bool CGuiSignal::HoldBlockAtTime(std::int64_t& time) {
+    if (HoldsBlockOnThisThread()) {
+        if (!m_held.HoldsTime(time))
+            return false;
+        ++m_held.holds;
+        return true;
+    }
+    std::int64_t first = -1;
+    const std::uint8_t* data = nullptr;
+    DM::StampArray stamps;
+    std::uint32_t count = 0;
+    if (m_dataSignal->AccessSamplesByTime(time, data, stamps, first, count) != DM::StorageResult::Ok ||
+        count == 0)
+        return false;
+    TakeBlock(data, stamps, first, count, GetTimeOffset());
+    return true;
+}
+
+void CGuiSignal::TakeBlock(const std::uint8_t* data, const DM::StampArray& stamps, std::int64_t firstIndex,
+                           std::uint32_t count, std::int64_t offset) {
+    try {
+        m_held.stored.resize(std::size_t{count} + 1);
+        for (std::size_t i = 0; i <= count; ++i)
+            m_held.stored[i] = stamps[i];
+        m_held.shifted.clear();
+        if (offset != 0) {
+            m_held.shifted.resize(std::size_t{count} + 1);
+            for (std::size_t i = 0; i <= count; ++i)
+                m_held.shifted[i] = Shift(m_held.stored[i], offset);
+        }
+    } catch (...) {
+        m_dataSignal->ReleaseSamples();
+        throw;
+    }
+    m_held.data = data;
+    m_held.count = count;
+    m_held.firstIndex = firstIndex;
+    m_held.sizes.clear();
+    m_held.offsets.clear();
+    m_held.holds = 1;
+    m_holder.store(std::this_thread::get_id());
+}
+
+void CGuiSignal::ReleaseHold() {
+    if (--m_held.holds > 0)
+        return;
+    m_holder.store(std::thread::id());
+    m_dataSignal->ReleaseSamples();
+    m_held.data = nullptr;
+    m_held.count = 0;
+    m_held.firstIndex = -1;
+    m_held.stored.clear();
+    m_held.shifted.clear();
+    m_held.sizes.clear();
+    m_held.offsets.clear();
+}
+
+std::uint32_t CGuiSignal::LockSamples(std::int64_t& time, std::int64_t& endTime, const void*& data,
+                                      const std::int64_t*& times, std::int64_t& firstIndex) {
+    const std::int64_t offset = GetTimeOffset();
+    std::int64_t t = Unshift(time, offset);
+    m_signalLock.Lock();
+    bool held = false;
+    try {
+        held = HoldBlockAtTime(t);
+    } catch (...) {
+        m_signalLock.Unlock();
+        throw;
+    }
+    if (!held) {
+        m_signalLock.Unlock();
+        data = nullptr;
+        times = nullptr;
+        return 0;
+    }
+    // The signal lock stays entered until the matching UnlockSamples.
+    data = m_held.data;
+    times = m_held.HandedOut();
+    firstIndex = m_held.firstIndex;
+    time = DM::StampTime(times[0]);
+    endTime = DM::StampTime(times[m_held.count]);
+    return m_held.count;
+}
+
+void CGuiSignal::UnlockSamples() {
+    if (!HoldsBlockOnThisThread())
+        return;
+    ReleaseHold();
+    m_signalLock.Unlock();
+}
+
+int CGuiSignal::GetSampleSizes(std::vector<std::uint32_t>& sizes, std::vector<std::uint32_t>& offsets) {
+    if (!HoldsBlockOnThisThread())
+        return static_cast<int>(DM::StorageResult::InvalidCall);
+    return static_cast<int>(m_dataSignal->GetSampleLayout(m_held.data, m_held.count, sizes, offsets));
+}
+
+bool CGuiSignal::DecodeHeldLayout() {
+    if (m_held.offsets.size() == m_held.count && m_held.sizes.size() == m_held.count)
+        return true;
+    if (m_dataSignal->GetSampleLayout(m_held.data, m_held.count, m_held.sizes, m_held.offsets) ==
+            DM::StorageResult::Ok &&
+        m_held.offsets.size() == m_held.count && m_held.sizes.size() == m_held.count)
+        return true;
+    m_held.sizes.clear();
+    m_held.offsets.clear();
+    return false;
+}
+
+RawSample CGuiSignal::GetRawSample(int index) {
+    if (!HoldsBlockOnThisThread() || index < 0 || static_cast<std::uint32_t>(index) >= m_held.count ||
+        !DecodeHeldLayout())
+        return {};
+    const auto i = static_cast<std::size_t>(index);
+    return {m_held.data + m_held.offsets[i], m_held.sizes[i]};
+}
+
+void CGuiSignal::ClearSampleCache() {
+    if (!HoldsBlockOnThisThread())
+        return;
+    m_held.sizes.clear();
+    m_held.offsets.clear();
+}
+
+CString CGuiSignal::FormatValue(int index, bool showControlCharacters, bool escapeCharacters) {
+    if (!HoldsBlockOnThisThread() || index < 0 || static_cast<std::uint32_t>(index) >= m_held.count ||
+        m_currentPlugin == nullptr)
+        return {};
+    const CSignalTypePlugin::SampleLayout* sizes = nullptr;
+    const CSignalTypePlugin::SampleLayout* offsets = nullptr;
+    if (m_dataSignal->IsVaryingSize()) {
+        if (!DecodeHeldLayout())
+            return {};
+        sizes = &m_held.sizes;
+        offsets = &m_held.offsets;
+    }
+    return m_currentPlugin->FormatValue(m_held.data, index, showControlCharacters, escapeCharacters, sizes,
+                                        offsets);
+}
+
+void CGuiSignal::ReadHeldSample(std::uint32_t i, std::int64_t offset, std::int64_t* time, CString* text,
+                                double* value, RawSample* raw) {
+    const std::int64_t stamp = m_held.stored[i];
+    if (time != nullptr)
+        *time = Shift(stamp, offset);
+    if (DM::IsGapStamp(stamp))
+        return;
+    const int index = static_cast<int>(i);
+    if (text != nullptr)
+        *text = FormatValue(index, true, true);
+    if (value != nullptr && m_held.data != nullptr && m_currentPlugin != nullptr)
+        *value = m_currentPlugin->GetDisplayValue(m_held.data, index);
+    if (raw != nullptr)
+        *raw = GetRawSample(index);
+}
+
+namespace {
+void SetDefaults(std::int64_t* time, CString* text, double* value, RawSample* raw) {
+    if (time != nullptr)
+        *time = 0;
+    if (text != nullptr)
+        text->Empty();
+    if (value != nullptr)
+        *value = std::numeric_limits<double>::quiet_NaN();
+    if (raw != nullptr)
+        *raw = {};
+}
+}  // namespace
+
+bool CGuiSignal::GetSampleAtIndex(std::int64_t index, std::int64_t* time, CString* text, double* value,
+                                  RawSample* raw) {
+    SetDefaults(time, text, value, raw);
+    const std::int64_t offset = GetTimeOffset();
+    SampleHold hold(*this);
+    if (!hold.AtIndex(index))
+        return false;
+    ReadHeldSample(static_cast<std::uint32_t>(index - m_held.firstIndex), offset, time, text, value, raw);
+    return true;
+}
+
+bool CGuiSignal::GetSampleAtTime(std::int64_t time, std::int64_t* index, std::int64_t* sampleTime,
+                                 CString* text, double* value, RawSample* raw) {
+    if (time == GetEndTime()) {
+        const std::int64_t last = GetSampleCount() - 1;
+        if (index != nullptr)
+            *index = last;
+        return GetSampleAtIndex(last, sampleTime, text, value, raw);
+    }
+    if (index != nullptr)
+        *index = -1;
+    SetDefaults(sampleTime, text, value, raw);
+    const std::int64_t offset = GetTimeOffset();
+    const std::int64_t t = Unshift(time, offset);
+    SampleHold hold(*this);
+    if (!hold.AtTime(t))
+        return false;
+    const std::vector<std::int64_t>& stamps = m_held.stored;
+    if (t < DM::StampTime(stamps[0]) || t >= DM::StampTime(stamps[m_held.count]))
+        return false;
+    std::int64_t lo = 0;
+    std::int64_t hi = static_cast<std::int64_t>(m_held.count) - 1;
+    while (lo <= hi) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        if (t < DM::StampTime(stamps[static_cast<std::size_t>(mid)])) {
+            hi = mid - 1;
+        } else if (t < DM::StampTime(stamps[static_cast<std::size_t>(mid) + 1])) {
+            if (index != nullptr)
+                *index = m_held.firstIndex + mid;
+            ReadHeldSample(static_cast<std::uint32_t>(mid), offset, sampleTime, text, value, raw);
+            return true;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return false;
+}
+
+// --- Value ranges
+
+CGuiSignal::MinMaxEntry& CGuiSignal::GetMinMaxCache(std::int32_t type) { return m_minMaxCache[type]; }
+
+void CGuiSignal::ValidateMinMaxCache(MinMaxEntry& entry) {
+    if (entry.progress == 0 || entry.progress > m_storageSignal->GetSampleCount() ||
+        !(entry.min <= entry.max))
+        entry = MinMaxEntry();
+}
+
+double CGuiSignal::GetMin() { return GetMinMaxCache(GetTypeId()).min; }
+double CGuiSignal::GetMax() { return GetMinMaxCache(GetTypeId()).max; }
+
+bool CGuiSignal::UpdateMinMax() {
+    const std::int32_t type = GetTypeId();
+    MinMaxEntry& entry = GetMinMaxCache(type);
+    const std::int64_t count = m_dataSignal->GetSampleCount();
+    if (type == kTypeBool || type == kTypeAlarm) {
+        if (entry.progress < count - 1)
+            entry = {count - 1, 0.0, 1.0};
+        return false;
+    }
+    bool changed = false;
+    const ULONGLONG start = GetTickCount64();
+    do {
+        if (m_currentPlugin == nullptr || !m_currentPlugin->IsNumeric())
+            entry.progress = count;
+        if (entry.progress >= count)
+            break;
+        SampleHold hold(*this);
+        // A thread that holds a block elsewhere scans on at a later call.
+        const bool nested = HoldsBlockOnThisThread();
+        if (!hold.AtIndex(entry.progress)) {
+            if (nested)
+                break;
+            entry.progress = std::numeric_limits<std::int64_t>::max();
+            continue;
+        }
+        for (auto i = static_cast<std::uint32_t>(entry.progress - m_held.firstIndex); i < m_held.count; ++i) {
+            if (DM::IsGapStamp(m_held.stored[i]))
+                continue;
+            const double value = m_currentPlugin->GetValue(m_held.data, static_cast<int>(i));
+            if (!std::isfinite(value))
+                continue;
+            if (value < entry.min) {
+                entry.min = value;
+                changed = true;
+            }
+            if (value > entry.max) {
+                entry.max = value;
+                changed = true;
+            }
+        }
+        entry.progress = m_held.firstIndex + m_held.count;
+    } while (GetTickCount64() == start);
+    if (changed && m_currentPlugin != nullptr)
+        m_currentPlugin->SetAutoRange(entry.min, entry.max);
+    return changed;
+}
+
+bool CGuiSignal::GetValueRangeInTime(std::int64_t from, std::int64_t to, double& min, double& max,
+                                     ULONGLONG deadline) {
+    if (m_currentPlugin == nullptr || !m_currentPlugin->IsNumeric())
+        return true;
+    std::int64_t t = from;
+    for (;;) {
+        std::int64_t blockStart = t;
+        std::int64_t blockEnd = 0;
+        const void* data = nullptr;
+        const std::int64_t* times = nullptr;
+        std::int64_t first = 0;
+        const std::uint32_t count = LockSamples(blockStart, blockEnd, data, times, first);
+        if (count == 0)
+            return true;
+        struct Unlock {
+            CGuiSignal* signal;
+            ~Unlock() { signal->UnlockSamples(); }
+        } unlock{this};
+        const bool whole = DM::StampTime(times[0]) > from && DM::StampTime(times[count - 1]) < to;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (DM::IsGapStamp(times[i]))
+                continue;
+            const std::int64_t at = DM::StampTime(times[i]);
+            // The sample in effect at from counts too.
+            const bool counts =
+                whole || (at >= from && at < to) || (at < from && DM::StampTime(times[i + 1]) >= from);
+            if (!counts)
+                continue;
+            const double value = m_currentPlugin->GetValue(data, static_cast<int>(i));
+            if (!std::isfinite(value))
+                continue;
+            min = std::min(min, value);
+            max = std::max(max, value);
+        }
+        // The next block starts where this one ends: at or after to it shows
+        // nothing of the span.
+        if (blockEnd >= to || blockEnd <= t)
+            return true;
+        t = blockEnd;
+        if (GetTickCount64() >= deadline) {
+            const MinMaxEntry& seen = GetMinMaxCache(GetTypeId());
+            min = std::min(min, seen.min);
+            max = std::max(max, seen.max);
+            return false;
+        }
+    }
+}

@@ -1,0 +1,52 @@
+#include "document/CSignalAxis.h"
+
+#include "controls/CEnumTypeProperty.h"
+#include "controls/CFloatProperty.h"
+#include "controls/CPropertyGroup.h"
+#include "datatypes/CSignalTypePlugin.h"
+#include "document/CGuiSignal.h"
+#include "enumtypes/EnumTypeDefinition.h"
+#include "resources/resource.h"
+
+namespace {
+CString LoadText(UINT id) {
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+}  // namespace
+
+CSignalAxis::CSignalAxis(CGuiSignal* owner)
+    : m_owner(owner), m_unit(L"", L"", L"", true), m_axis(L"", L"", true, false) {
+    m_unit.SetAutoDelete(false);
+    m_axis.SetAutoDelete(false);
+}
+
+void CSignalAxis::AddProperties(CPropertyGroup* group) {
+    if (group == nullptr)
+        return;
+    m_axis.SetName(LoadText(IDS_PROP_AXIS));
+    m_axis.SetDescription(LoadText(IDS_PROP_AXIS_DESC));
+    m_unit.SetName(LoadText(IDS_PROP_UNIT));
+    m_unit.SetDescription(LoadText(IDS_PROP_UNIT_DESC));
+    m_axis.SetAutoDelete(false);
+    m_unit.SetAutoDelete(false);
+    m_unit.SetReadOnly(true);
+    group->AddProperty(&m_axis);
+    group->AddProperty(&m_unit);
+}
+
+std::vector<double> CSignalAxis::GetRange() const {
+    CSignalTypePlugin* plugin = m_owner->GetCurrentPlugin();
+    if (plugin == nullptr)
+        return {};
+    if (CEnumTypeProperty* enumeration = plugin->GetEnumerationProperty()) {
+        if (const EnumTypeDefinition* definition = enumeration->GetSelectedEntry())
+            return {definition->ValueMin, definition->ValueMax};
+    }
+    CFloatProperty* min = plugin->GetMinProperty();
+    CFloatProperty* max = plugin->GetMaxProperty();
+    if (min != nullptr && max != nullptr)
+        return {min->GetValue(), max->GetValue()};
+    return {};
+}

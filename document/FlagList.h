@@ -1,0 +1,108 @@
+// FlagList holds and owns all flags of one document, ordered by time (flags of
+// equal time in the order they were added), with the red and blue measurement
+// cursors in two extra slots. Groups reached from listed flags are owned
+// through their members: one goes when its last member leaves.
+//
+// Besides the cursors the list holds at most kMaxFlags flags. It numbers the
+// lanes of chain dimensionings (groups of time measurements), offers the
+// searches and commands of the views and the Flags tool box, and reads and
+// writes the "FlagList" element of the document's meta data.
+//
+// User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "document/Flag.h"
+#include "document/FlagsByTime.h"
+
+namespace DM {
+class XmlString;
+}
+
+namespace doc {
+
+class FlagGroup;
+class ISignalContainer;
+class Signal;
+
+class FlagList : public std::multiset<const Flag*, FlagsByTime> {
+public:
+    static constexpr std::size_t kMaxFlags = 10000;  // besides the cursors
+
+    FlagList() = default;
+    FlagList(const FlagList&) = delete;
+    FlagList& operator=(const FlagList&) = delete;
+    // Deletes every listed flag and every group they belong to.
+    virtual ~FlagList();
+
+    // Takes ownership in every case: a second cursor of a colour, or a flag
+    // beyond the limit, leaves its group and is deleted (false).
+    bool Add(Flag* flag);
+    // Takes a listed flag out and returns it, or null when it is not listed.
+    // The flag leaves its group; with group, the group is handed out and kept
+    // even when emptied, else an emptied group is deleted.
+    Flag* Remove(Flag* flag, FlagGroup** group = nullptr);
+    // Removes and deletes the flag; whether it was listed.
+    bool DeleteFlag(Flag* flag);
+    // Gives a listed flag a new time, keeping its cursor slot and group.
+    // False when the list refused the flag again (it is then deleted).
+    bool Move(Flag* flag, std::int64_t time);
+    // Takes over every flag of other but second cursors (which are deleted);
+    // other is left empty.
+    void Merge(FlagList& other);
+    // Moves the binary measurements on signal by difference ns (the signal's
+    // time offset changed).
+    void ShiftSignalFlags(const Signal* signal, std::int64_t difference);
+
+    // "R" and "B" give the cursors; else the first flag of that name.
+    Flag* FindByName(const std::wstring& name) const;
+    Flag* FindBySignal(const Signal* signal) const;
+    Flag* FindByTimeAndSignal(std::int64_t time, const Signal* signal) const;
+    // The first flag whose time is not before time.
+    const_iterator LowerBound(std::int64_t time) const;
+    FlagGroup* FindGroupByName(const std::wstring& name) const;
+
+    // Update handlers and commands of the Flags tool box.
+    bool CanGroup() const;
+    bool CanChainDimension() const;
+    struct GroupResult {
+        FlagGroup* group = nullptr;  // empty (and the caller's) when no flag joined
+        bool mixedVisibility = false;
+    };
+    // Joins the selected flags into a new group "Group of Flags".
+    GroupResult GroupSelected();
+    // A new chain of time measurements at the selected flags' times; empty
+    // (and the caller's) when nothing was selected.
+    FlagGroup* CreateChainDimensioning();
+
+    // Gives every chain dimensioning the lowest free lane.
+    void NumberChains();
+    std::int32_t GetChainCount() const { return m_chainCount; }
+
+    // Reads the "FlagList" child of reader's current element; false when it
+    // is missing or incomplete (the flags read so far stay).
+    bool Load(ISignalContainer* signals, DM::XmlString& reader);
+    // Writes the "FlagList" element. Flags hidden from save are left out
+    // unless Ctrl, Shift, Alt and F are all held down.
+    void Save(DM::XmlString& writer) const;
+
+    // Read directly by the views and tool boxes; both are listed too.
+    Flag* m_redCursor = nullptr;   // the flag named "R"
+    Flag* m_blueCursor = nullptr;  // the flag named "B"
+
+private:
+    // Implementation details follow.
+    // The slot a flag named name would take, or null for other names.
+    Flag** CursorSlot(const std::wstring& name);
+    // Takes flag out of the ordered set only; false when it is not there.
+    bool Unlist(const Flag* flag);
+    std::size_t CursorCount() const;
+    static void DeleteRefused(Flag* flag);
+
+    std::int32_t m_chainCount = 0;  // the highest lane in use
+};
+
+}  // namespace doc

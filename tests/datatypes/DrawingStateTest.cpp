@@ -1,0 +1,363 @@
+// The drawing state's pixel mapping and its plot routines, on recorded
+// renderer calls. The rectangles are chosen so that one nanosecond is one
+// pixel column and one value unit one pixel row: rect {0, 0, 100, 101},
+// margin 0 and range 0..100 give y = 100 - value.
+#include "datatypes/CDrawingState.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/RecordingRenderer.h"
+
+namespace {
+
+using common::renderer::PointF;
+using common::renderer::RectI;
+using plotting::kGapBit;
+using test::RecordingRenderer;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+template <class T>
+std::unique_ptr<CDrawingState<T>> MakeState(RecordingRenderer& renderer, RectI rect = {0, 0, 100, 101},
+                                            double min = 0.0, double max = 100.0, int markerStyle = 1,
+                                            float penWidth = 1.0f, bool fill = false) {
+    plotting::DrawingSetup setup;
+    setup.rect = rect;
+    setup.minValue = min;
+    setup.maxValue = max;
+    setup.xScale = 1.0;
+    setup.markerPainter = std::make_unique<CMarkerPainter>(&renderer, common::renderer::Color(0xFF0000),
+                                                           common::renderer::Color(0), markerStyle, 5.0f);
+    setup.linePen.reset(renderer.CreatePen(common::renderer::Color(0), common::renderer::PenStyle::Solid, penWidth));
+    if (fill)
+        setup.fillBrush.reset(renderer.CreateBrush(common::renderer::Color(0x00FF00)));
+    renderer.ClearCalls();
+    return std::make_unique<CDrawingState<T>>(std::move(setup));
+}
+
+// Every point the line calls drew, in order; a point that repeats the one
+// before it is left out, as segments drawn in parts repeat their joins.
+std::vector<PointF> LinePoints(const RecordingRenderer& renderer) {
+    std::vector<PointF> points;
+    for (const auto& call : renderer.Calls())
+        if (call.operation == "DrawPolyline" || call.operation == "DrawPolylineSegments")
+            for (const auto& segment : call.segments)
+                for (const PointF& p : segment.points)
+                    if (points.empty() || points.back().x != p.x || points.back().y != p.y)
+                        points.push_back(p);
+    return points;
+}
+
+std::string Text(const std::vector<PointF>& points) {
+    std::string text;
+    for (const PointF& p : points) {
+        char point[64];
+        std::snprintf(point, sizeof point, "(%.3f,%d)", p.x, static_cast<int>(p.y));
+        text += point;
+    }
+    return text;
+}
+
+int PolylineDraws(const RecordingRenderer& renderer) {
+    return static_cast<int>(renderer.Calls("DrawPolyline").size());
+}
+
+enum class Routine { Linear, Steps };
+
+template <class T, class Conv = plotting::NoopConversion>
+bool Plot(Routine routine, CDrawingState<T>& state, RecordingRenderer& renderer, const std::vector<T>& samples,
+          const std::vector<std::int64_t>& times) {
+    const int count = static_cast<int>(samples.size());
+    return routine == Routine::Linear ? state.template PlotLinear<Conv>(&renderer, samples.data(), times.data(), count)
+                                      : state.template PlotSteps<Conv>(&renderer, samples.data(), times.data(), count);
+}
+
+template <class T, class Conv = plotting::NoopConversion>
+void Finish(Routine routine, CDrawingState<T>& state, RecordingRenderer& renderer) {
+    state.FinishLine(&renderer, [&](common::renderer::Renderer* r, const T* s, const std::int64_t* t, int n) {
+        return routine == Routine::Linear ? state.template PlotLinear<Conv>(r, s, t, n)
+                                          : state.template PlotSteps<Conv>(r, s, t, n);
+    });
+}
+
+TEST(DrawingStateTest, OddValueRangesStillMapEveryValueToAFiniteRow) {
+    struct Case {
+        double min, max;
+    };
+    const Case cases[] = {
+        {0.0, 0.0},                                   // an enumeration without entries
+        {9007199254740993.0, 9007199254740992.0},     // "Min" = "Max" - 1 beyond 2^53
+        {kNaN, kNaN},          {kNaN, 5.0},           {-kInf, kInf},
+        {kInf, kInf},          {-kInf, 3.0},          {1e-320, 2e-320},  // a span whose inverse overflows
+        {-1e308, 1e308},
+    };
+    for (const Case& c : cases) {
+        RecordingRenderer renderer;
+        auto state = MakeState<std::int32_t>(renderer, {0, 0, 100, 101}, c.min, c.max);
+        SCOPED_TRACE(std::to_string(c.min) + " .. " + std::to_string(c.max));
+        EXPECT_TRUE(std::isfinite(state->yScale));
+        EXPECT_TRUE(std::isfinite(state->minValue));
+        for (const double value : {0.0, 1.0, -1.0, 1e300, -1e300, state->minValue})
+            EXPECT_FALSE(std::isnan(state->YOf(value))) << value;
+        // The line routine turns every sample into points the renderer can take.
+        const std::vector<std::int32_t> samples = {0, 7, -7};
+        const std::vector<std::int64_t> times = {10, 20, 30, 40};
+        EXPECT_TRUE(state->PlotSteps<plotting::NoopConversion>(&renderer, samples.data(), times.data(), 3));
+        Finish(Routine::Steps, *state, renderer);
+        for (const PointF& p : LinePoints(renderer))
+            EXPECT_FALSE(std::isnan(p.y));
+    }
+}
+
+TEST(DrawingStateTest, MapsTimesAndValuesToPixels) {
+    RecordingRenderer renderer;
+    auto state = MakeState<std::int32_t>(renderer, {0, 10, 100, 111}, 0.0, 50.0);  // two rows per unit
+    state->timeOrigin = 1'000'000'000'000'000'000;
+    state->xScale = 0.5;
+    EXPECT_EQ(state->YOf(0.0), 110.0f);
+    EXPECT_EQ(state->YOf(50.0), 10.0f);
+    EXPECT_EQ(state->YOf(-1.0), 111.0f);  // not clamped: -1.5 truncated toward zero
+    EXPECT_EQ(state->XOf(state->timeOrigin + 7), 4.0f);
+    EXPECT_EQ(state->XOf((state->timeOrigin + 7) | kGapBit), 4.0f);
+    EXPECT_EQ(state->XOf(state->timeOrigin - 7), -3.0f);  // -3.5 + 0.5 truncated toward zero
+}
+
+TEST(DrawingStateTest, ColumnsKeepTheirSmallestLargestAndLastValue) {
+    // Samples 1 and 5 in column 10, then 3 in column 11; the drawing ends at 12.
+    struct Case {
+        Routine routine;
+        const char* points;
+    };
+    const Case cases[] = {
+        {Routine::Linear, "(10.000,99)(10.000,95)(11.000,97)"},
+        {Routine::Steps, "(10.000,99)(10.000,95)(11.000,95)(11.000,97)(12.001,97)"},
+    };
+    for (const Case& c : cases) {
+        RecordingRenderer renderer;
+        auto state = MakeState<std::int32_t>(renderer);
+        EXPECT_TRUE(Plot(c.routine, *state, renderer, {1, 5, 3}, {10, 10, 11, 12}));
+        Finish(c.routine, *state, renderer);
+        EXPECT_EQ(Text(LinePoints(renderer)), c.points);
+        EXPECT_EQ(PolylineDraws(renderer), 1);
+        EXPECT_FALSE(state->columnOpen);
+        EXPECT_EQ(state->polyline, nullptr);
+    }
+}
+
+TEST(DrawingStateTest, BlocksJoinWithoutASeam) {
+    const std::vector<std::int32_t> samples = {4, 9, 2, 2, 7, 1, 8, 3, 3, 6};
+    const std::vector<std::int64_t> times = {5, 5, 6, 8, 8, 8, 9, 12, 13, 13, 15};
+    for (const Routine routine : {Routine::Linear, Routine::Steps}) {
+        RecordingRenderer whole;
+        auto one = MakeState<std::int32_t>(whole);
+        Plot(routine, *one, whole, samples, times);
+        Finish(routine, *one, whole);
+        for (std::size_t split = 1; split < samples.size(); ++split) {
+            RecordingRenderer parts;
+            auto two = MakeState<std::int32_t>(parts);
+            Plot(routine, *two, parts, {samples.begin(), samples.begin() + split},
+                 {times.begin(), times.begin() + split + 1});
+            Plot(routine, *two, parts, {samples.begin() + split, samples.end()},
+                 {times.begin() + split, times.end()});
+            Finish(routine, *two, parts);
+            EXPECT_EQ(Text(LinePoints(parts)), Text(LinePoints(whole))) << "split at " << split;
+        }
+    }
+}
+
+TEST(DrawingStateTest, AGapEndsTheLineAndTheNextSampleStartsANewOne) {
+    struct Case {
+        Routine routine;
+        const char* points;
+    };
+    // 10 at column 10, 20 at 20, a gap at 30, 40 at 40; the drawing ends at 50.
+    const Case cases[] = {
+        // the step holds its value up to the gap (plus 0.001), the line does not
+        {Routine::Steps, "(10.000,90)(20.000,90)(20.000,80)(30.001,80)(40.000,60)(50.001,60)"},
+        {Routine::Linear, "(10.000,90)(20.000,80)"}  // 40 alone makes no line,
+    };
+    for (const Case& c : cases) {
+        RecordingRenderer renderer;
+        auto state = MakeState<std::int32_t>(renderer);
+        Plot(c.routine, *state, renderer, {10, 20, 0, 40}, {10, 20, 30 | kGapBit, 40, 50});
+        Finish(c.routine, *state, renderer);
+        EXPECT_EQ(Text(LinePoints(renderer)), c.points);
+        EXPECT_EQ(PolylineDraws(renderer), 2);
+    }
+}
+
+TEST(DrawingStateTest, NotANumberIsAGapForLinesAndHasNoMarker) {
+    // An INT (BCD) sample 0x12A4 holds a digit above 9; a REAL sample NaN.
+    RecordingRenderer bcd;
+    auto bcdState = MakeState<std::int16_t>(bcd);
+    const std::vector<std::int16_t> bcdSamples = {0x0011, 0x0012, 0x12A4, 0x0013, 0x0014};
+    const std::vector<std::int64_t> times = {10, 20, 30, 40, 50, 60};
+    bcdState->PlotLinear<plotting::BcdConversion>(&bcd, bcdSamples.data(), times.data(), 5);
+    Finish<std::int16_t, plotting::BcdConversion>(Routine::Linear, *bcdState, bcd);
+    EXPECT_EQ(PolylineDraws(bcd), 2);
+    EXPECT_EQ(Text(LinePoints(bcd)), "(10.000,89)(20.000,88)(40.000,87)(50.000,86)");
+
+    RecordingRenderer real;
+    auto realState = MakeState<float>(real);
+    const std::vector<float> realSamples = {12.0f, std::numeric_limits<float>::quiet_NaN(), 13.0f};
+    const std::vector<std::int64_t> realTimes = {10, 20, 30, 40};
+    realState->PlotSteps<plotting::NoopConversion>(&real, realSamples.data(), realTimes.data(), 3);
+    Finish<float>(Routine::Steps, *realState, real);
+    EXPECT_EQ(PolylineDraws(real), 2);
+
+    RecordingRenderer markers;
+    auto markerState = MakeState<std::int16_t>(markers);
+    markerState->PlotMarkers<plotting::BcdConversion>(&markers, bcdSamples.data(), times.data(), 5, false);
+    markerState->FlushMarkers(&markers);
+    EXPECT_EQ(markers.Calls("DrawBitmap").size(), 4u);
+}
+
+TEST(DrawingStateTest, SamplesLeftOfTheRectangleOnlyStartTheLineIntoIt) {
+    RecordingRenderer renderer;
+    auto state = MakeState<std::int32_t>(renderer, {50, 0, 100, 101});
+    EXPECT_TRUE(Plot(Routine::Linear, *state, renderer, {1, 2, 3, 4}, {10, 20, 60, 70, 80}));
+    EXPECT_FALSE(Plot(Routine::Linear, *state, renderer, {5, 6}, {100, 110, 120}));  // reached the right edge
+    Finish(Routine::Linear, *state, renderer);
+    // the line from the last sample outside (20, 98) is cut at the left edge
+    EXPECT_EQ(Text(LinePoints(renderer)), "(50.000,97)(60.000,97)(70.000,96)(100.000,95)");
+    EXPECT_EQ(LinePoints(renderer)[0].y, 97.25f);
+}
+
+TEST(DrawingStateTest, BoolFillCoversTrueRunsDownToTheBaseRow) {
+    // rect {0, 0, 100, 11}, range 0..1: true on row 0, false on the base row 10.
+    struct Case {
+        std::vector<std::uint8_t> samples;
+        std::vector<std::int64_t> times;
+        float penWidth;
+        const char* fills;  // x, y, width, height of each FillRect
+    };
+    const Case cases[] = {
+        {{1, 0, 1}, {10, 20, 30, 40}, 1.0f, "11,0,9,11;31,0,9.000999,11;"},  // up to the closing gap at 40.001
+        {{0, 0}, {10, 20, 30}, 1.0f, ""},
+        // column 10 holds both values; the next fill starts half a pen and half
+        // a pixel right of its edge, the first one at the column because the
+        // next sample lies in the very next pixel
+        {{0, 1, 1, 0}, {10, 10, 11, 20, 30}, 4.0f, "10,0,1,11;12.5,0,7.5,11;"},
+    };
+    for (const Case& c : cases) {
+        RecordingRenderer renderer;
+        auto state = MakeState<std::uint8_t>(renderer, {0, 0, 100, 11}, 0.0, 1.0, 1, c.penWidth, true);
+        state->PlotBoolFilled(&renderer, c.samples.data(), c.times.data(), static_cast<int>(c.samples.size()));
+        state->FinishLine(&renderer, [&](common::renderer::Renderer* r, const std::uint8_t* s,
+                                         const std::int64_t* t, int n) { return state->PlotBoolFilled(r, s, t, n); });
+        std::string fills;
+        for (const auto& call : renderer.Calls("FillRect")) {
+            if (call.depth != 0)
+                continue;
+            for (std::size_t i = 0; i < 4; ++i) {
+                std::string number = std::to_string(call.numbers[i]);
+                number.erase(number.find_last_not_of('0') + 1);
+                if (number.back() == '.')
+                    number.pop_back();
+                fills += number + (i < 3 ? "," : ";");
+            }
+        }
+        EXPECT_EQ(fills, c.fills);
+    }
+}
+
+TEST(DrawingStateTest, MarkersOnePerPixelFilledOnesNewestOnTop) {
+    // Column 10: value 5, then 3, then 5 again (replacing the first); column 11
+    // flushes it. Filled styles draw in placement order, others in row order.
+    struct Case {
+        int style;
+        std::vector<int> rows;  // marker centres of column 10, in drawing order
+    };
+    const Case cases[] = {{1, {95, 97}}, {6, {97, 95}}, {9, {97, 95}}};
+    for (const Case& c : cases) {
+        RecordingRenderer renderer;
+        auto state = MakeState<std::int32_t>(renderer, {0, 0, 100, 101}, 0.0, 100.0, c.style);
+        const std::vector<std::int32_t> samples = {5, 3, 5, 50};
+        const std::vector<std::int64_t> times = {10, 10, 10, 11, 12};
+        EXPECT_TRUE(state->PlotMarkers<plotting::NoopConversion>(&renderer, samples.data(), times.data(), 4, false));
+        std::vector<int> rows;
+        for (const auto& call : renderer.Calls("DrawBitmap")) {
+            EXPECT_EQ(call.numbers[0], 10 - state->markerHalf);
+            rows.push_back(static_cast<int>(call.numbers[1]) + state->markerHalf);
+        }
+        EXPECT_EQ(rows, c.rows) << "style " << c.style;
+        EXPECT_EQ(renderer.Calls("CreateBitmap").size(), 1u);  // one image, copied
+        state->FlushMarkers(&renderer);
+        EXPECT_EQ(renderer.Calls("DrawBitmap").size(), 3u);
+    }
+}
+
+TEST(DrawingStateTest, MarkersWithinHalfAMarkerOutsideTheRectangleAreKept) {
+    RecordingRenderer renderer;
+    auto state = MakeState<std::int32_t>(renderer);  // size 5: markerHalf 2
+    ASSERT_EQ(state->markerHalf, 2);
+    // rows: value 101 -> -1, 103 -> -3 (beyond); columns: -2 kept, -3 not
+    const std::vector<std::int32_t> samples = {101, 103, 50, 50};
+    const std::vector<std::int64_t> times = {20, 30, -2, -3, 40};
+    state->timeOrigin = 0;
+    EXPECT_TRUE(state->PlotMarkers<plotting::NoopConversion>(&renderer, samples.data(), times.data(), 2, false));
+    state->FlushMarkers(&renderer);
+    EXPECT_EQ(renderer.Calls("DrawBitmap").size(), 1u);
+    // samples beyond markerRight end the pass
+    const std::vector<std::int64_t> late = {101, 103, 104};
+    EXPECT_TRUE(state->PlotMarkers<plotting::NoopConversion>(&renderer, samples.data(), late.data(), 1, false));
+    EXPECT_FALSE(state->PlotMarkers<plotting::NoopConversion>(&renderer, samples.data() + 2, late.data() + 1, 1,
+                                                              false));
+}
+
+TEST(DrawingStateTest, EnumerationStepsAndMarkersUseTheScaledValues) {
+    EnumTypeDefinition definition;
+    EnumTypeMappingEntry low;
+    low.Min = 1;
+    low.Max = 1;
+    low.A = 0.0;
+    low.B = 10.0;
+    EnumTypeMappingEntry high = low;
+    high.Min = high.Max = 2;
+    high.B = 40.0;
+    definition.Mapping[1] = low;
+    definition.Mapping[2] = high;
+    definition.Default.A = 0.0;
+    definition.Default.B = 0.0;
+
+    RecordingRenderer renderer;
+    auto state = MakeState<std::uint64_t>(renderer);
+    const std::vector<std::uint64_t> samples = {1, 2, 7};
+    const std::vector<std::int64_t> times = {10, 20, 30, 40};
+    state->PlotEnumSteps(&renderer, samples.data(), times.data(), 3, definition);
+    state->FinishLine(&renderer, [&](common::renderer::Renderer* r, const std::uint64_t* s, const std::int64_t* t,
+                                     int n) { return state->PlotEnumSteps(r, s, t, n, definition); });
+    EXPECT_EQ(Text(LinePoints(renderer)), "(10.000,90)(20.000,90)(20.000,60)(30.000,60)(30.000,100)(40.001,100)");
+
+    state->PlotEnumMarkers<plotting::NoopConversion>(&renderer, samples.data(), times.data(), 3, definition, false);
+    state->FlushMarkers(&renderer);
+    std::vector<int> rows;
+    for (const auto& call : renderer.Calls("DrawBitmap"))
+        rows.push_back(static_cast<int>(call.numbers[1]) + state->markerHalf);
+    EXPECT_EQ(rows, (std::vector<int>{90, 60, 100}));
+}
+
+TEST(DrawingStateTest, ANonFiniteMarkerSizeTakesTheSmallestMarker) {
+    for (const float size : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 0.0f}) {
+        RecordingRenderer renderer;
+        plotting::DrawingSetup setup;
+        setup.rect = {0, 0, 10, 10};
+        setup.markerPainter = std::make_unique<CMarkerPainter>(&renderer, common::renderer::Color(0),
+                                                               common::renderer::Color(0), 1, size);
+        CDrawingState<std::int32_t> state(std::move(setup));
+        EXPECT_EQ(state.markerHalf, 0);
+        EXPECT_EQ(state.rows.size(), 10u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// Saves what a memory device context holds as a PNG file for a person to
+// look at: kept in the folder ORV_PICTURE_DIR names, else written to the
+// temporary folder and removed again (so the saving itself is tested).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "foundation/renderer/GraphEx.h"
+#include "platform/afxwin/afxwin.h"
+#include "platform/gdiplus/gdiplus.h"
+
+namespace views_test {
+
+inline void SavePicture(CDC& dc, const std::string& fileName) {
+    const char* keepIn = std::getenv("ORV_PICTURE_DIR");
+    const std::filesystem::path picture =
+        (keepIn ? std::filesystem::path(keepIn) : std::filesystem::temp_directory_path()) / fileName;
+    Gdiplus::GpBitmap* image = nullptr;
+    CLSID png{};
+    ASSERT_TRUE(GraphEx_GetEncoderClsid(L"image/png", &png));
+    HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(dc.GetSafeHdc(), OBJ_BITMAP));
+    ASSERT_EQ(Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &image), Gdiplus::Ok);
+    EXPECT_EQ(Gdiplus::DllExports::GdipSaveImageToFile(image, picture.wstring().c_str(), &png, nullptr), Gdiplus::Ok);
+    Gdiplus::DllExports::GdipDisposeImage(image);
+    EXPECT_GT(std::filesystem::file_size(picture), 0u);
+    if (!keepIn)
+        std::filesystem::remove(picture);
+}
+
+}  // namespace views_test
