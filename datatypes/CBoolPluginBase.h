@@ -8,6 +8,8 @@
 #include "controls/IPropertyChangeListener.h"
 #include "datatypes/CSignalTypePlugin.h"
 #include "datatypes/NumericDisplayProperties.h"
+#include "datatypes/SampleTypes.h"
+#include "enumtypes/EnumTypeDefinition.h"
 
 class CColorProperty;
 
@@ -19,6 +21,14 @@ public:
     void OnPropertyChanged(CProperty*, const void*) override {}
 
 protected:
+    const EnumTypeDefinition* SelectedEnumeration() const { return nullptr; }
+
+    // "1" for any byte but 0, else "0".
+    CString FormatSample(BoolSample raw) const { return raw != 0 ? CString(L"1") : CString(L"0"); }
+
+    // The bool type has no value axis.
+    bool GetMappedRange(double*, double*) const { return false; }
+
     explicit CBoolPluginBase(PluginContext* context) : CSignalTypePlugin(context) {}
 
     // Appends "Fill" (on) and "Fill Color" to the tree's "Display" group.

@@ -8,6 +8,9 @@
 
 #include <type_traits>
 
+#include "controls/CFloatProperty.h"
+#include "datatypes/NumericValueText.h"
+#include "enumtypes/EnumTypeDefinition.h"
 #include "controls/CIntProperty.h"
 #include "controls/IPropertyChangeListener.h"
 #include "datatypes/CSignalTypePlugin.h"
@@ -60,6 +63,20 @@ protected:
     }
 
     bool IsEnumerationSelected() const { return false; }
+
+    const EnumTypeDefinition* SelectedEnumeration() const { return nullptr; }
+
+    // The sample to "Accuracy" significant digits; "nan", "inf", "-inf".
+    CString FormatSample(T raw) const {
+        return numeric_text::FloatText(static_cast<double>(raw), static_cast<int>(m_accuracy->GetValue()));
+    }
+
+    // The range the value axis shows: "Min" to "Max".
+    bool GetMappedRange(double* min, double* max) const {
+        *min = m_range.minValue->GetValue();
+        *max = m_range.maxValue->GetValue();
+        return true;
+    }
 
     // The base's share of UpdateProperties, after the "Display" group's.
     void UpdateOwnProperties(const NumericDisplayProperties::LineState&) {

@@ -16,6 +16,11 @@
 
 #include "controls/CBooleanProperty.h"
 #include "controls/CEnumTypeProperty.h"
+#include "controls/CFloatProperty.h"
+#include "enumtypes/EnumTypeDefinition.h"
+#include "datatypes/NumericValueText.h"
+#include "datatypes/PluginPropertyText.h"
+#include "resources/resource.h"
 #include "controls/CIntProperty.h"
 #include "controls/CTextChoiceProperty.h"
 #include "controls/IPropertyChangeListener.h"
@@ -117,6 +122,55 @@ protected:
     }
 
     bool IsEnumerationSelected() const { return m_enumeration != nullptr && m_enumeration->GetSelectedEntry(); }
+
+    // The selected enumeration type; null when there is none (and in BCD types).
+    const EnumTypeDefinition* SelectedEnumeration() const {
+        return m_enumeration != nullptr ? m_enumeration->GetSelectedEntry() : nullptr;
+    }
+
+    // The text of one stored sample. Plain integers: the selected
+    // enumeration's text (its scaled value where the text is empty) unless
+    // the sample falls to the default entry with "RawAsDefault" set; else the
+    // number in its number system, grouped and prefixed. BCD: the decoded
+    // decimal, or "nan" for a digit above 9.
+    CString FormatSample(T raw) const {
+        if (TakesBcdBranch()) {
+            const double value = static_cast<double>(Conv::Load(&raw, 0));
+            if (std::isnan(value))
+                return LoadPluginText(IDS_VALUE_NAN);
+            return numeric_text::FormatInteger(static_cast<std::uint64_t>(static_cast<std::int64_t>(value)), 8, true,
+                                               1, 0, CString(), false);
+        }
+        const auto signedRaw = static_cast<std::int64_t>(raw);
+        if (const EnumTypeDefinition* definition = SelectedEnumeration()) {
+            bool usedDefault = false;
+            const EnumTypeMappingEntry& entry = definition->FindEntry(signedRaw, usedDefault);
+            if (!usedDefault || !definition->RawAsDefault)
+                return entry.Text.empty() ? numeric_text::ScaledValueText(signedRaw * entry.A + entry.B)
+                                          : CString(entry.Text.c_str());
+        }
+        const int group = m_groupDigits != nullptr ? static_cast<int>(m_groupDigits->GetValue()) : 0;
+        const auto& separators = *GetSeparatorTexts();
+        const int separator = m_separator != nullptr ? m_separator->GetSelection() : 0;
+        return numeric_text::FormatInteger(
+            static_cast<std::uint64_t>(signedRaw), sizeof(T), std::is_signed_v<T>,
+            m_numberSystem != nullptr ? m_numberSystem->GetSelection() : 1, group,
+            separator >= 0 && separator < static_cast<int>(separators.size()) ? separators[separator] : CString(L" "),
+            m_showPrefix != nullptr && m_showPrefix->GetValue());
+    }
+
+    // The range the value axis shows: the selected enumeration's scaled
+    // values, else "Min" to "Max".
+    bool GetMappedRange(double* min, double* max) const {
+        if (const EnumTypeDefinition* definition = m_enumeration ? m_enumeration->GetSelectedEntry() : nullptr) {
+            *min = definition->ValueMin;
+            *max = definition->ValueMax;
+        } else {
+            *min = m_range.minValue->GetValue();
+            *max = m_range.maxValue->GetValue();
+        }
+        return true;
+    }
 
     // The base's share of UpdateProperties, after the "Display" group's.
     void UpdateOwnProperties(const NumericDisplayProperties::LineState&) {

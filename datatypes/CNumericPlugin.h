@@ -10,6 +10,7 @@
 // User-interface thread only, except where drawing reads properties.
 #pragma once
 
+#include <cstdint>
 #include <type_traits>
 
 #include "datatypes/CBoolPluginBase.h"
@@ -18,7 +19,10 @@
 #include "datatypes/NumericCompareFuncs.h"
 #include "datatypes/NumericDisplayProperties.h"
 #include "datatypes/NumericDrawing.h"
+#include "datatypes/NumericEventTime.h"
 #include "datatypes/PluginContext.h"
+#include "datatypes/ValueMapping.h"
+#include "enumtypes/EnumTypeDefinition.h"
 #include "platform/user/metrics.h"
 
 template <class T, class Conv, class Base>
@@ -83,6 +87,50 @@ public:
         if (style == 0)
             style = this->GetPluginContext()->defaultMarkerStyle;
         return style == PluginContext::kNoMarkerStyle ? 1 : 2;
+    }
+
+    // The stored sample through the conversion (bool bytes as 0 or 1).
+    double GetValue(const void* samples, int index) override {
+        return static_cast<double>(Conv::Load(static_cast<const T*>(samples), index));
+    }
+    // With an enumeration type selected, the sample's scaled value (the raw
+    // sample taken as a 64-bit integer); else GetValue.
+    double GetDisplayValue(const void* samples, int index) override {
+        if constexpr (std::is_integral_v<T>) {
+            if (const EnumTypeDefinition* definition = Base::SelectedEnumeration())
+                return definition->GetValue(static_cast<std::int64_t>(static_cast<const T*>(samples)[index]));
+        }
+        return GetValue(samples, index);
+    }
+    CString FormatValue(const void* samples, int index, bool, bool, const typename Base::SampleLayout*,
+                        const typename Base::SampleLayout*) override {
+        return Base::FormatSample(static_cast<const T*>(samples)[index]);
+    }
+
+    // The predicate of the type's own family; bool shares the alarm type's
+    // (the same one-byte family).
+    UntypedCompareFunction GetCompareFunction(unsigned compareOperator, int operandKind) override {
+        return NumericCompareFuncs<T, Conv>::SelectFunction(compareOperator, operandKind);
+    }
+
+    // Zero crossings and strict extrema are events (see NumericEventTime).
+    bool GetEventTime(double previousValue, std::int64_t previousTime, double value, std::int64_t time,
+                      double nextValue, std::int64_t, std::int64_t* eventTime) override {
+        const bool interpolate = m_display.interpolate != nullptr && m_display.interpolate->GetValue();
+        return FindNumericEventTime(previousValue, previousTime, value, time, nextValue, interpolate, eventTime);
+    }
+
+    // The value axis of the row (see ValueMapping); false for the bool type,
+    // which has none, and where the range or value gives no row.
+    bool ValueToPixel(const common::renderer::RectI& area, double value, int* y) override {
+        double min = 0.0;
+        double max = 0.0;
+        return Base::GetMappedRange(&min, &max) && MapValueToPixel(area, GetMargin(), min, max, value, y);
+    }
+    bool PixelToValue(const common::renderer::RectI& area, int y, double* value) override {
+        double min = 0.0;
+        double max = 0.0;
+        return Base::GetMappedRange(&min, &max) && MapPixelToValue(area, GetMargin(), min, max, y, value);
     }
 
     // Pixels kept free above and below the curve.
