@@ -28,6 +28,7 @@
 #include "datatypes/CMarkerPainter.h"
 #include "datatypes/DrawableValueRange.h"
 #include "datatypes/SampleConversions.h"
+#include "datatypes/ValueMapping.h"
 #include "enumtypes/EnumTypeDefinition.h"
 #include "foundation/renderer/Renderer.h"
 
@@ -59,16 +60,24 @@ inline float TruncatedPixel(double d) {
 }
 
 // The mapping of values to pixel rows of a curve rectangle that keeps margin
-// rows free above and below the range. Curves, reference lines and value
-// axes share it, so they line up. The range is made drawable first, so that
-// no mapping divides by 0 or meets a NaN or infinite end.
+// rows free above and below the range. Curves and reference lines share it,
+// and it takes the range as the plug-ins' ValueToPixel does
+// (MakeValueMappingRange: an empty range widened by half a unit each way),
+// so curve and value axis line up. A range that ValueToPixel refuses (a NaN
+// or infinite end, a span beyond double) has no axis; the curve is still
+// drawn, on the drawable form of that range, so no mapping divides by 0 or
+// meets a NaN or infinite end.
 struct RowMapping {
     double minValue = 0.0;
     double yScale = 1.0;  // pixels per value unit
     float yBase = 0.0f;   // the row of minValue
 
     static RowMapping Make(const common::renderer::RectI& rect, int margin, double min, double max) {
-        const DrawableValueRange range = ToDrawableValueRange(min, max);
+        ValueMappingRange range;
+        if (!MakeValueMappingRange(min, max, &range)) {
+            const DrawableValueRange drawable = ToDrawableValueRange(min, max);
+            range = {drawable.min, drawable.max};
+        }
         const double rows = static_cast<double>(rect.bottom) - rect.top - 2.0 * margin - 1.0;
         RowMapping mapping;
         mapping.minValue = range.min;

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "datatypes/CDrawingState.h"
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -68,3 +70,28 @@ TEST(ValueMapping, PixelToValueRows) {
 }
 
 }  // namespace
+
+// The value axis (ValueToPixel) and the curve (the drawing state's row
+// mapping) put a value on the same row, empty and upside-down ranges included.
+TEST(ValueMapping, AxisAndCurveAgreeOnEveryRow) {
+    struct Range {
+        double min, max;
+    };
+    const Range ranges[] = {{0.0, 100.0}, {-5.0, 5.0}, {3.0, 3.0}, {10.0, 0.0}, {1e-3, 2e-3}, {-1e9, 1e9}};
+    const common::renderer::RectI area{0, 0, 100, 109};
+    for (const int margin : {2, 4}) {
+        for (const Range& r : ranges) {
+            SCOPED_TRACE(testing::Message() << r.min << ".." << r.max << " margin " << margin);
+            const plotting::RowMapping curve = plotting::RowMapping::Make(area, margin, r.min, r.max);
+            const double span = r.max == r.min ? 1.0 : r.max - r.min;
+            const double low = r.max == r.min ? r.min - 0.5 : r.min;
+            for (const double share : {0.0, 0.1, 0.25, 0.5, 0.75, 1.0}) {
+                const double value = low + share * span;
+                int axisRow = 0, curveRow = 0;
+                ASSERT_TRUE(MapValueToPixel(area, margin, r.min, r.max, value, &axisRow));
+                ASSERT_TRUE(curve.RowOf(value, &curveRow));
+                EXPECT_EQ(axisRow, curveRow) << value;
+            }
+        }
+    }
+}
