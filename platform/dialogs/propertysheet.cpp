@@ -466,7 +466,7 @@ std::vector<BYTE> SheetTemplate(const PROPSHEETHEADERW& header) {
         item.title.text = text;
         t.items.push_back(item);
     };
-    add(tabs::kClass, L"", WS_TABSTOP | WS_GROUP | WS_CLIPSIBLINGS, ID_PSTABCONTROL);
+    add(WC_TABCONTROLW, L"", WS_TABSTOP | WS_GROUP | WS_CLIPSIBLINGS, ID_PSTABCONTROL);
     add(L"Button", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK);
     add(L"Button", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL);
     if (!(header.dwFlags & PSH_NOAPPLYNOW))

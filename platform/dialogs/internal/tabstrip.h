@@ -1,4 +1,4 @@
-// The sheet's use of the tab control ("SysTabControl32"), by its messages.
+// The sheet's use of the tab control (WC_TABCONTROLW), by its messages.
 #pragma once
 
 #include "platform/user/handles.h"
@@ -7,8 +7,6 @@
 #include <string>
 
 namespace platform::dialogs::tabs {
-
-constexpr const wchar_t* kClass = L"SysTabControl32";
 
 int Insert(HWND tab, int index, const std::wstring& text);
 void Remove(HWND tab, int index);
