@@ -1,20 +1,12 @@
 #include "document/Flag.h"
 
-#include <cwctype>
 #include <iterator>
 
 #include "document/FlagGroup.h"
 #include "document/FlagTexts.h"
+#include "foundation/WStringHelpers.h"
 
 namespace doc {
-
-namespace {
-std::wstring TrimmedEnd(std::wstring text) {
-    while (!text.empty() && std::iswspace(static_cast<wint_t>(text.back())))
-        text.pop_back();
-    return text;
-}
-}  // namespace
 
 bool FlagsByTime::operator()(const Flag* a, const Flag* b) const { return a->GetTime() < b->GetTime(); }
 
@@ -22,12 +14,13 @@ Flag::Flag() = default;
 
 Flag::Flag(std::wstring name, std::int64_t time, COLORREF color, FlagKind kind, bool visible, std::wstring description)
     : m_time(time), m_kind(kind), m_color(color), m_visible(visible) {
-    StoreName(TrimmedEnd(std::move(name)));
+    WStringTrimRight(name);
+    StoreName(std::move(name));
     m_description = std::move(description);
 }
 
 void Flag::SetName(std::wstring name) {
-    name = TrimmedEnd(std::move(name));
+    WStringTrimRight(name);
     if (!name.empty())
         StoreName(std::move(name));
 }

@@ -1,22 +1,15 @@
 #include "document/FlagGroup.h"
 
 #include <algorithm>
-#include <cwctype>
 
 #include "document/Flag.h"
 #include "document/FlagTexts.h"
+#include "foundation/WStringHelpers.h"
 
 namespace doc {
 
 namespace {
 constexpr COLORREF kWhite = 0xFFFFFF;
-
-std::wstring Trimmed(const std::wstring& text) {
-    auto blank = [](wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; };
-    auto first = std::find_if_not(text.begin(), text.end(), blank);
-    auto last = std::find_if_not(text.rbegin(), text.rend(), blank).base();
-    return first < last ? std::wstring(first, last) : std::wstring();
-}
 
 // The name a group of kind shows while its stored name is empty; null for
 // kinds without one.
@@ -30,7 +23,7 @@ const std::wstring* DefaultGroupName(FlagKind kind) {
 }  // namespace
 
 void FlagGroup::SetName(std::wstring name) {
-    name = Trimmed(name);
+    WStringTrim(name);
     if (name.empty())
         return;
     const std::wstring* defaultName = DefaultGroupName(GetKind());
