@@ -136,9 +136,8 @@ void CGlyphButton::OnLButtonUp(UINT, CPoint) {
     Invalidate();
     ::ReleaseCapture();
     // Also when released outside: the owner decides what a release means.
-    NMHDR header{m_hWnd, static_cast<UINT_PTR>(GetDlgCtrlID()), OCN_VALUECHANGED};
     if (CWnd* parent = GetParent())
-        parent->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+        SendControlNotify(parent->m_hWnd, m_hWnd, static_cast<UINT>(GetDlgCtrlID()), OCN_VALUECHANGED);
 }
 
 void CGlyphButton::OnSize(UINT nType, int cx, int cy) {

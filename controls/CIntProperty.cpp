@@ -77,12 +77,9 @@ bool CIntProperty::AcceptChar(UINT ch, UINT, UINT) {
 }
 
 void CIntProperty::OpenEditor(CPropertyCtrl* grid, CFont* font, const CRect& valueCell, UINT typed) {
-    CInPlaceEditor* editor = OpenPropertyEditor(grid, font, valueCell, GetText(), this, 0);
-    if (!editor)
-        return;
-    editor->LimitText(kMaxTextLength);
-    if (typed && typed != VK_RETURN)
-        editor->PostMessage(WM_CHAR, typed, 1);
+    // The typed character is posted: it arrives after the limit is set.
+    if (CInPlaceEditor* editor = OpenPropertyEditor(grid, font, valueCell, GetText(), this, typed))
+        editor->LimitText(kMaxTextLength);
 }
 
 void CIntProperty::OnInputChar(CPropertyCtrl* grid, CFont* font, CRect valueCell, UINT ch) {

@@ -117,17 +117,15 @@ void CSearchableTreePropertySheet::CreateSearchEdit() {
 }
 
 void CSearchableTreePropertySheet::MarkMatches(const CString& normalised) {
-    const bool empty = normalised.IsEmpty();
-    for (const auto& node : m_nodes) {
-        node->bold = empty;
-        node->visibleCount = empty ? 1 : 0;
-    }
+    // No words: every item shows, none bold.
     const std::vector<CString> words = WordsOf(normalised);
     for (const auto& node : m_nodes) {
-        if (words.empty()) {
-            node->bold = false;
-            continue;
-        }
+        node->bold = false;
+        node->visibleCount = words.empty() ? 1 : 0;
+    }
+    if (words.empty())
+        return;
+    for (const auto& node : m_nodes) {
         const bool matches = std::all_of(words.begin(), words.end(),
                                          [&](const CString& word) { return node->searchText.Find(word) >= 0; });
         if (!matches)

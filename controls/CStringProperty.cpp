@@ -1,28 +1,7 @@
 #include "controls/CStringProperty.h"
 
 #include "controls/PropertyEditing.h"
-
-namespace {
-
-// Holds a text's lock, when it has one, for a scope.
-class TextLock {
-public:
-    explicit TextLock(CCriticalSection* lock) : m_lock(lock) {
-        if (m_lock)
-            m_lock->Lock();
-    }
-    ~TextLock() {
-        if (m_lock)
-            m_lock->Unlock();
-    }
-    TextLock(const TextLock&) = delete;
-    TextLock& operator=(const TextLock&) = delete;
-
-private:
-    CCriticalSection* m_lock;
-};
-
-}  // namespace
+#include "platform/mfc/singlelock.h"
 
 CStringProperty::CStringProperty(const CString& name, const CString& description, const CString& text, bool readOnly)
     : CProperty(name, description, readOnly), m_text(new CString(text)) {}
@@ -41,12 +20,12 @@ void CStringProperty::ShareText(CString* text, CCriticalSection* lock) {
 }
 
 CString CStringProperty::GetValue() const {
-    TextLock hold(m_lock);
+    CSingleLock hold(m_lock, m_lock != nullptr);  // no lock: nothing to hold
     return *m_text;
 }
 
 void CStringProperty::StoreText(const CString& text) {
-    TextLock hold(m_lock);
+    CSingleLock hold(m_lock, m_lock != nullptr);
     *m_text = text;
 }
 
