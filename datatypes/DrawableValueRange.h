@@ -1,8 +1,9 @@
 // DrawableValueRange is the stretch of values that a signal's row shows from
 // bottom to top, in a form that every value/pixel mapping can divide by: both
-// ends finite, min below max, and max - min finite. The drawing states, the
-// plug-ins' value/pixel mapping and the value axes all take their range
-// through ToDrawableValueRange, so they agree on one row however odd the range.
+// ends finite, min below max, and max - min finite. The plug-ins' value/pixel
+// mapping and the value axes take their range through ValueMapping instead;
+// the drawing states' row mapping falls back to ToDrawableValueRange only for
+// a range that ValueMapping refuses, so a curve is drawn however odd the range.
 #pragma once
 
 struct DrawableValueRange {
