@@ -44,6 +44,7 @@
 #include "storage/trace/TimeCompression.h"
 
 namespace DM {
+class Source;
 class Trace;
 class XmlString;
 }  // namespace DM
@@ -158,7 +159,7 @@ private:
     std::uint32_t EmptyDirectoryFor(std::uint32_t& dirBlockId);
     bool CopyElement(DM::XmlString& parent, const std::string& name, DM::XmlString& writer);
     bool NamesLostMetaData(DM::XmlString& parent, const std::string& name);
-    bool SourceLoads(const std::string& text, std::uint32_t id);
+    std::unique_ptr<DM::Source> LoadSource(const std::string& text, std::uint32_t id);
     std::uint32_t RebuildTraceRecord();
     std::uint32_t WriteXmlText(std::uint32_t id, const std::string& text);
     bool IsWrittenAs(std::uint32_t id, std::uint32_t type) const;

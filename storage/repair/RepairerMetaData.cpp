@@ -114,7 +114,7 @@ std::uint32_t CRepairer::RewriteXmlBlock(std::uint32_t id) {
         if (std::uint32_t written = WriteXmlText(id, text); written != 0)
             return written;
     }
-    if (SourceLoads(text, id))
+    if (LoadSource(text, id))
         m_loadableSources.insert(id);
     return 0;
 }
@@ -234,17 +234,13 @@ bool CRepairer::NamesLostMetaData(DM::XmlString& parent, const std::string& name
 // directory, the first one's layout holds.
 void CRepairer::CollectSampleLayouts() {
     m_layouts.clear();
-    if (m_loadCheck == nullptr)
-        m_loadCheck = std::make_unique<DM::Trace>();
     for (const auto& [id, type] : m_writtenBlocks) {
         if (type != DM::kBlockTypeXml)
             continue;
         DM::BlockData block(0, 0);
         if (m_target.ReadBlock(id, block) != DM::StorageResult::Ok)
             continue;
-        std::string text = AsUtf8Document(TextOf(block));
-        DM::XmlString reader = DM::XmlString::XmlStringFromText(text.c_str(), true);
-        std::unique_ptr<DM::Source> source = DM::Source::LoadFromXml(reader, id, m_loadCheck.get(), 0);
+        std::unique_ptr<DM::Source> source = LoadSource(AsUtf8Document(TextOf(block)), id);
         for (std::uint32_t k = 0; source != nullptr && k < source->GetSignalCount(); ++k) {
             DM::Signal* signal = source->GetSignal(k);
             if (signal == nullptr)
@@ -256,12 +252,13 @@ void CRepairer::CollectSampleLayouts() {
     }
 }
 
-// Loads the source as a trace would, into a trace that is never opened.
-bool CRepairer::SourceLoads(const std::string& text, std::uint32_t id) {
+// Loads the source as a trace would, into a trace that is never opened;
+// null when it does not load.
+std::unique_ptr<DM::Source> CRepairer::LoadSource(const std::string& text, std::uint32_t id) {
     if (m_loadCheck == nullptr)
         m_loadCheck = std::make_unique<DM::Trace>();
     DM::XmlString reader = DM::XmlString::XmlStringFromText(text.c_str(), true);
-    return DM::Source::LoadFromXml(reader, id, m_loadCheck.get(), 0) != nullptr;
+    return DM::Source::LoadFromXml(reader, id, m_loadCheck.get(), 0);
 }
 
 // Block 1 must hold a "Trace" record whose every source loads. A surviving
