@@ -54,9 +54,8 @@ bool ThreadPool::Start(int n) {
     std::lock_guard lock(m_mutex);
     if (!m_workers.empty())
         return true;
+    // The counts stay: a pause taken before the start still holds after it.
     m_stop = false;
-    m_runningCount = 0;
-    m_pauseCount = 0;
     const unsigned hardware = m_environment.hardwareThreads ? m_environment.hardwareThreads() : 0;
     const int spare = hardware > 1 ? static_cast<int>(std::min(hardware - 1, 4096u)) : 1;
     const int count = std::max(1, std::min(spare, n));
@@ -136,6 +135,11 @@ void ThreadPool::RemoveIf(const Predicate& predicate) {
 std::size_t ThreadPool::GetQueuedCount() {
     std::lock_guard lock(m_mutex);
     return m_queue.size();
+}
+
+int ThreadPool::GetPauseCount() {
+    std::lock_guard lock(m_mutex);
+    return m_pauseCount;
 }
 
 void ThreadPool::PauseLocked(std::unique_lock<std::mutex>& lock) {

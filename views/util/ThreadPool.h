@@ -84,6 +84,8 @@ public:
 
     // Tasks queued (not those running).
     std::size_t GetQueuedCount();
+    // Outstanding pauses, counted from the moment a pause begins to wait.
+    int GetPauseCount();
 
 private:
     // Implementation details follow.
