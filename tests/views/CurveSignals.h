@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <semaphore>
@@ -66,7 +67,7 @@ public:
         std::lock_guard lock(mutex);
         ++begun;
         auto* state = new State{renderer, area, startTime, scale, nullptr};
-        state->pen.reset(renderer->CreatePen(common::renderer::Color(color), common::renderer::PenStyle::Solid, 1));
+        state->pen.reset(renderer->CreatePen(common::renderer::Color::FromColorRef(color), common::renderer::PenStyle::Solid, 1));
         return state;
     }
 
@@ -90,9 +91,13 @@ public:
     }
 
     void EndDrawing(void* state) override {
-        std::lock_guard lock(mutex);
-        ended.push_back(state != nullptr);
-        delete static_cast<State*>(state);
+        {
+            std::lock_guard lock(mutex);
+            ended.push_back(state != nullptr);
+            delete static_cast<State*>(state);
+        }
+        if (endedLatch != nullptr)
+            endedLatch->count_down();
     }
 
     COLORREF GetCurveColor() override { return color; }
@@ -132,6 +137,7 @@ public:
     int throwAt = -1;         // the call that throws
     std::binary_semaphore* entered = nullptr;  // released when a call begins
     std::binary_semaphore* gate = nullptr;     // a call waits for it
+    std::latch* endedLatch = nullptr;          // counted down by EndDrawing
 
     std::mutex mutex;
     int begun = 0;
