@@ -44,6 +44,7 @@
 #include "foundation/renderer/GdiHybridRenderer.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/afxwin/afxwin.h"
+#include "tests/foundation/renderer/DibCanvas.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
 #include "storage/trace/Trace.h"
@@ -247,31 +248,12 @@ std::int64_t ReadSpan(Scene& scene, std::int64_t from, std::int64_t to) {
     return samples;
 }
 
-// The back buffer a paint draws into: a 32-bit DIB section in a memory DC.
-class BackBuffer {
-public:
-    BackBuffer(int width, int height) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        dc.CreateCompatibleDC(nullptr);
-        m_previous = dc.SelectObject(m_bitmap);
-    }
-    ~BackBuffer() {
-        dc.SelectObject(m_previous);
-        DeleteObject(m_bitmap);
-    }
-    CDC dc;
-
-private:
-    HBITMAP m_bitmap = nullptr;
-    HGDIOBJ m_previous = nullptr;
+// The back buffer a paint draws into, with the hybrid renderer the graph
+// paints through.
+struct Frame {
+    Frame() : buffer(kWidth, kSignals * kRowHeight), renderer(&buffer.dc) {}
+    renderer_test::DibCanvas buffer;
+    common::renderer::GdiHybridRenderer renderer;
 };
 
 // The curve panel's paint, without the panel tree around it.
@@ -380,12 +362,23 @@ void Report(benchmark::State& state, double render, double floor, std::int64_t s
     state.counters["workers"] = Pool().GetWorkerCount();
 }
 
+// Opens the trace with every block of the frame and of one scroll step
+// decompressed in the block cache.
+bool OpenWarm(benchmark::State& state, Scene& scene) {
+    RegisterLinePlugins();
+    if (!scene.Open()) {
+        state.SkipWithError("the generated trace does not open");
+        return false;
+    }
+    ReadSpan(scene, scene.start, scene.start + kSpan + kSpan / 10);
+    return true;
+}
+
 // First render, cold: the trace opened anew for every iteration (one opening
 // for the floor, another for the render).
 void BM_FirstRenderCold(benchmark::State& state) {
     RegisterLinePlugins();
-    BackBuffer buffer(kWidth, kSignals * kRowHeight);
-    common::renderer::GdiHybridRenderer renderer(&buffer.dc);
+    Frame frame;
     double render = 0, floor = 0;
     std::int64_t samples = 0;
     int iterations = 0;
@@ -403,7 +396,7 @@ void BM_FirstRenderCold(benchmark::State& state) {
         Scene scene;
         scene.Open();
         CurvePanel panel(Pool(), scene);
-        const double seconds = RenderComplete(panel, renderer, scene.start);
+        const double seconds = RenderComplete(panel, frame.renderer, scene.start);
         state.SetIterationTime(seconds);
         render += seconds;
         ++iterations;
@@ -415,15 +408,10 @@ BENCHMARK(BM_FirstRenderCold)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 // First render, warm: every block already decompressed; the curves dropped
 // before each iteration, as a change of scale drops them.
 void BM_FirstRenderWarm(benchmark::State& state) {
-    RegisterLinePlugins();
-    BackBuffer buffer(kWidth, kSignals * kRowHeight);
-    common::renderer::GdiHybridRenderer renderer(&buffer.dc);
+    Frame frame;
     Scene scene;
-    if (!scene.Open()) {
-        state.SkipWithError("the generated trace does not open");
+    if (!OpenWarm(state, scene))
         return;
-    }
-    ReadSpan(scene, scene.start, scene.start + kSpan + kSpan / 10);  // into the block cache
     CurvePanel panel(Pool(), scene);
     double render = 0, floor = 0;
     std::int64_t samples = 0;
@@ -435,7 +423,7 @@ void BM_FirstRenderWarm(benchmark::State& state) {
         floor += std::chrono::duration<double>(Clock::now() - begin).count();
         // A different offset by one nanosecond drops every curve.
         odd = !odd;
-        const double seconds = RenderComplete(panel, renderer, scene.start + (odd ? 1 : 0));
+        const double seconds = RenderComplete(panel, frame.renderer, scene.start + (odd ? 1 : 0));
         state.SetIterationTime(seconds);
         render += seconds;
         ++iterations;
@@ -447,18 +435,13 @@ BENCHMARK(BM_FirstRenderWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 // Scrolling by a tenth of the span after the curves were complete: the
 // paint's own time and the time until the curves are complete again (warm).
 void BM_ScrollRedraw(benchmark::State& state) {
-    RegisterLinePlugins();
-    BackBuffer buffer(kWidth, kSignals * kRowHeight);
-    common::renderer::GdiHybridRenderer renderer(&buffer.dc);
+    Frame frame;
     Scene scene;
-    if (!scene.Open()) {
-        state.SkipWithError("the generated trace does not open");
+    if (!OpenWarm(state, scene))
         return;
-    }
     const std::int64_t step = kSpan / 10;
-    ReadSpan(scene, scene.start, scene.start + kSpan + step);
     CurvePanel panel(Pool(), scene);
-    RenderComplete(panel, renderer, scene.start);
+    RenderComplete(panel, frame.renderer, scene.start);
     double render = 0, floor = 0, paint = 0, paintWork = 0;
     std::int64_t samples = 0;
     int iterations = 0;
@@ -469,7 +452,7 @@ void BM_ScrollRedraw(benchmark::State& state) {
         samples = ReadSpan(scene, offset, offset + kSpan);
         floor += std::chrono::duration<double>(Clock::now() - begin).count();
         CurvePanel::PaintTimes times;
-        const double seconds = RenderComplete(panel, renderer, offset, &times);
+        const double seconds = RenderComplete(panel, frame.renderer, offset, &times);
         state.SetIterationTime(seconds);
         render += seconds;
         paint += times.paint;

@@ -50,17 +50,7 @@ bool IsMixOf(COLORREF pixel, COLORREF colour) {
     return true;
 }
 
-class CurveRowsPicture : public CurveSignalTest {
-protected:
-    void SetUp() override {
-        CurveSignalTest::SetUp();
-        GraphEx_Init();
-    }
-    void TearDown() override {
-        CurveSignalTest::TearDown();
-        GraphEx_Exit();
-    }
-};
+using CurveRowsPicture = CurveSignalTest;
 
 TEST_F(CurveRowsPicture, EveryRowShowsOnlyItsCurveColourAndTheBackground) {
     WriteAndOpen([](test::TraceFileWriter& writer) {

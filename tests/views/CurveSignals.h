@@ -23,10 +23,13 @@
 #include "datatypes/CSignalTypePlugin.h"
 #include "datatypes/PluginContext.h"
 #include "document/CGuiSignal.h"
+#include "foundation/renderer/GdiHybridRenderer.h"
+#include "foundation/renderer/GraphEx.h"
 #include "foundation/renderer/Renderer.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
 #include "storage/trace/Trace.h"
+#include "tests/foundation/renderer/DibCanvas.h"
 #include "tests/storage/TraceFileSupport.h"
 #include "tests/support/TraceFileWriter.h"
 
@@ -169,17 +172,39 @@ inline std::vector<std::int64_t> Stamps(std::int64_t first, std::int64_t step, i
     return stamps;
 }
 
+// A 200 x 40 curve bitmap made by the hybrid renderer, as the cache makes them.
+struct CurveBitmap {
+    CurveBitmap()
+        : screen(8, 8),
+          renderer(&screen.dc),
+          bitmap(renderer.CreateBitmap(200, 40, common::renderer::Color(0xFFFFFF),
+                                       common::renderer::BitmapMode::ColorKey)) {}
+    renderer_test::DibCanvas screen;
+    common::renderer::GdiHybridRenderer renderer;
+    std::unique_ptr<common::renderer::Bitmap> bitmap;
+};
+
 // Writes a trace with build, opens it read-only and makes CGuiSignals.
 class CurveSignalTest : public test::TraceFolder {
 protected:
     void SetUp() override {
         test::TraceFolder::SetUp();
+        GraphEx_Init();
         RegisterCurvePlugin();
     }
     void TearDown() override {
+        m_curve.reset();
         m_signals.clear();
         m_trace.Close();
+        GraphEx_Exit();
         test::TraceFolder::TearDown();
+    }
+
+    // The bitmap of CurveBitmap, made on first use.
+    common::renderer::Bitmap* Canvas() {
+        if (!m_curve)
+            m_curve = std::make_unique<CurveBitmap>();
+        return m_curve->bitmap.get();
     }
 
     void WriteAndOpen(const std::function<void(test::TraceFileWriter&)>& build) {
@@ -208,6 +233,7 @@ protected:
     DM::Trace m_trace;
     PluginContext m_context;
     std::vector<std::unique_ptr<CGuiSignal>> m_signals;
+    std::unique_ptr<CurveBitmap> m_curve;
 };
 
 }  // namespace views_test

@@ -12,10 +12,7 @@
 #include <vector>
 
 #include "document/Signal.h"
-#include "foundation/renderer/GdiHybridRenderer.h"
-#include "foundation/renderer/GraphEx.h"
 #include "platform/afxwin/afxwin.h"
-#include "tests/foundation/renderer/DibCanvas.h"
 #include "tests/views/CurveSignals.h"
 #include "views/graph/RenderProgress.h"
 #include "views/graph/RenderTask.h"
@@ -56,16 +53,11 @@ class RenderRepaint : public CurveSignalTest {
 protected:
     void SetUp() override {
         CurveSignalTest::SetUp();
-        GraphEx_Init();
         WriteAndOpen([](test::TraceFileWriter& writer) {
             const std::size_t s = writer.AddSignal(0, 0, L"Curve", kCurveType, 4);
             EXPECT_EQ(writer.AppendBlock(s, Stamps(0, 10, 100), test::EncodeFixedSamples(std::vector<std::int32_t>(100, 1))),
                       DM::StorageResult::Ok);
         });
-        m_screen = std::make_unique<renderer_test::DibCanvas>(8, 8);
-        m_renderer = std::make_unique<common::renderer::GdiHybridRenderer>(&m_screen->dc);
-        m_bitmap.reset(m_renderer->CreateBitmap(200, 40, common::renderer::Color(0xFFFFFF),
-                                                common::renderer::BitmapMode::ColorKey));
         ASSERT_TRUE(m_window.CreateEx(0, nullptr, L"curves", WS_POPUP, 0, 0, 200, 40, nullptr, nullptr));
         m_progress.SetWindow(m_window.m_hWnd);
         m_window.progress = &m_progress;
@@ -73,16 +65,9 @@ protected:
     void TearDown() override {
         m_window.DestroyWindow();
         Pump();
-        m_bitmap.reset();
-        m_renderer.reset();
-        m_screen.reset();
         CurveSignalTest::TearDown();
-        GraphEx_Exit();
     }
 
-    std::unique_ptr<renderer_test::DibCanvas> m_screen;
-    std::unique_ptr<common::renderer::GdiHybridRenderer> m_renderer;
-    std::unique_ptr<common::renderer::Bitmap> m_bitmap;
     CurveWindow m_window;
     RenderProgress m_progress;
 };
@@ -97,7 +82,7 @@ TEST_F(RenderRepaint, AFinishingTaskPostsItsRepaintWhileTheWindowsThreadWaitsInP
     {
         ThreadPool pool(ThreadPool::Environment{[] { return 2u; }, ThreadPool::MachineEnvironment().startThread});
         ASSERT_TRUE(pool.Start(8));
-        pool.Submit(new RenderTask(&m_progress, m_bitmap.get(), &signal, 0, 0, 0.1, L"curves"));
+        pool.Submit(new RenderTask(&m_progress, Canvas(), &signal, 0, 0, 0.1, L"curves"));
         entered.acquire();
         std::thread opener([&] {
             while (pool.GetPauseCount() == 0)

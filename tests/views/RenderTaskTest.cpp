@@ -7,9 +7,6 @@
 #include <vector>
 
 #include "document/Signal.h"
-#include "foundation/renderer/GdiHybridRenderer.h"
-#include "foundation/renderer/GraphEx.h"
-#include "tests/foundation/renderer/DibCanvas.h"
 #include "tests/views/CurveSignals.h"
 #include "views/graph/RenderTask.h"
 
@@ -31,34 +28,15 @@ class RenderTaskSteps : public CurveSignalTest {
 protected:
     void SetUp() override {
         CurveSignalTest::SetUp();
-        GraphEx_Init();
         // Three blocks: 1000 .. 1990 (100 samples), 2000 .. 2490 (50), 2500 .. 2790 (30).
         WriteAndOpen([](test::TraceFileWriter& writer) {
             const std::size_t s = writer.AddSignal(0, 0, L"Blocks", kCurveType, 4);
-            EXPECT_EQ(writer.AppendBlock(s, Stamps(1000, 10, 100), test::EncodeFixedSamples(std::vector<std::int32_t>(100, 5))),
-                      DM::StorageResult::Ok);
-            EXPECT_EQ(writer.AppendBlock(s, Stamps(2000, 10, 50), test::EncodeFixedSamples(std::vector<std::int32_t>(50, 6))),
-                      DM::StorageResult::Ok);
-            EXPECT_EQ(writer.AppendBlock(s, Stamps(2500, 10, 30), test::EncodeFixedSamples(std::vector<std::int32_t>(30, 7))),
-                      DM::StorageResult::Ok);
+            for (auto [first, count] : {std::pair{1000, 100}, {2000, 50}, {2500, 30}})
+                EXPECT_EQ(writer.AppendBlock(s, Stamps(first, 10, count),
+                                             test::EncodeFixedSamples(std::vector<std::int32_t>(count, 5))),
+                          DM::StorageResult::Ok);
         });
-        m_screen = std::make_unique<renderer_test::DibCanvas>(8, 8);
-        m_renderer = std::make_unique<common::renderer::GdiHybridRenderer>(&m_screen->dc);
-        m_canvas.reset(m_renderer->CreateBitmap(200, 40, common::renderer::Color(0xFFFFFF),
-                                               common::renderer::BitmapMode::ColorKey));
-        ASSERT_NE(m_canvas, nullptr);
     }
-    void TearDown() override {
-        m_canvas.reset();
-        m_renderer.reset();
-        m_screen.reset();
-        CurveSignalTest::TearDown();
-        GraphEx_Exit();
-    }
-
-    std::unique_ptr<renderer_test::DibCanvas> m_screen;
-    std::unique_ptr<common::renderer::GdiHybridRenderer> m_renderer;
-    std::unique_ptr<common::renderer::Bitmap> m_canvas;
 };
 
 TEST_F(RenderTaskSteps, EachAnswerOfTheDataTypeMovesTheTaskAsTheDrawingProtocolSays) {
@@ -96,7 +74,7 @@ TEST_F(RenderTaskSteps, EachAnswerOfTheDataTypeMovesTheTaskAsTheDrawingProtocolS
         StepOwner owner;
         std::vector<int> answers;
         {
-            RenderTask task(&owner, m_canvas.get(), &signal, 0, c.start, 0.1, L"curves");
+            RenderTask task(&owner, Canvas(), &signal, 0, c.start, 0.1, L"curves");
             for (std::size_t i = 0; i < c.script.size(); ++i)
                 answers.push_back(task.Run());
             EXPECT_TRUE(plugin.ended.empty());
@@ -115,7 +93,7 @@ TEST_F(RenderTaskSteps, ATaskThatNeverRanStillEndsItsDrawingOnceWithoutAState) {
     CGuiSignal& signal = Make(0);
     CurvePlugin& plugin = PluginOf(signal);
     StepOwner owner;
-    { RenderTask task(&owner, m_canvas.get(), &signal, 3, 1000, 0.1, L"curves"); }
+    { RenderTask task(&owner, Canvas(), &signal, 3, 1000, 0.1, L"curves"); }
     EXPECT_EQ(plugin.begun, 0);
     EXPECT_EQ(plugin.ended, std::vector<bool>{false});
     EXPECT_EQ(owner.steps, 0);
