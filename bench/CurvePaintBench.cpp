@@ -272,6 +272,8 @@ public:
     struct PaintTimes {
         double paint = 0;  // s, the whole paint
         double wait = 0;   // s, of it waiting for the workers
+        double pauses = 0;  // s, of it in Pause, for the steps that were running
+        double copy = 0;    // s, of it copying the bitmaps
         int queued = 0;
     };
 
@@ -279,7 +281,7 @@ public:
         PaintTimes times;
         const auto begin = Clock::now();
         renderer.Clear(Color(0xFFFFFF));
-        m_pool.Pause();
+        PauseTimed(times);
         if (offset != m_offset || scale != m_scale) {
             m_pool.RemoveIf([this](vis::util::ThreadPool::Task* task, bool& remove, bool&) {
                 remove = static_cast<vis::graph::RenderTask*>(task)->GetPanel() == this;
@@ -310,12 +312,14 @@ public:
                    Clock::now() - waitBegin < kPaintWait)
                 std::this_thread::sleep_for(kPaintCheck);
             times.wait = std::chrono::duration<double>(Clock::now() - waitBegin).count();
-            m_pool.Pause();
+            PauseTimed(times);
         }
+        const auto copyBegin = Clock::now();
         for (std::size_t row = 0; row < m_scene.signals.size(); ++row) {
             if (auto* bitmap = m_cache.Find(m_scene.signals[row].get(), kWidth, kRowHeight))
                 renderer.DrawBitmap(0, static_cast<int>(row) * kRowHeight, bitmap);
         }
+        times.copy = std::chrono::duration<double>(Clock::now() - copyBegin).count();
         m_cache.FreeUnused();
         m_pool.Resume();
         times.paint = std::chrono::duration<double>(Clock::now() - begin).count();
@@ -323,6 +327,12 @@ public:
     }
 
 private:
+    void PauseTimed(PaintTimes& times) {
+        const auto begin = Clock::now();
+        m_pool.Pause();
+        times.pauses += std::chrono::duration<double>(Clock::now() - begin).count();
+    }
+
     vis::util::ThreadPool& m_pool;
     Scene& m_scene;
     vis::graph::BitmapCache m_cache;
@@ -442,7 +452,7 @@ void BM_ScrollRedraw(benchmark::State& state) {
     const std::int64_t step = kSpan / 10;
     CurvePanel panel(Pool(), scene);
     RenderComplete(panel, frame.renderer, scene.start);
-    double render = 0, floor = 0, paint = 0, paintWork = 0;
+    double render = 0, floor = 0, paint = 0, paintWork = 0, pauses = 0, copy = 0;
     std::int64_t samples = 0;
     int iterations = 0;
     std::int64_t offset = scene.start;
@@ -457,11 +467,15 @@ void BM_ScrollRedraw(benchmark::State& state) {
         render += seconds;
         paint += times.paint;
         paintWork += times.paint - times.wait;
+        pauses += times.pauses;
+        copy += times.copy;
         ++iterations;
     }
     Report(state, render, floor, samples, iterations);
     state.counters["paint_ms"] = 1e3 * paint / iterations;
     state.counters["paint_without_wait_ms"] = 1e3 * paintWork / iterations;
+    state.counters["paint_pauses_ms"] = 1e3 * pauses / iterations;
+    state.counters["paint_copy_ms"] = 1e3 * copy / iterations;
 }
 BENCHMARK(BM_ScrollRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -97,12 +97,13 @@ TEST_F(BitmapCacheTest, LookupsKeepFreeAndReuseBitmapsByExactSize) {
                     ASSERT_NE(got, nullptr);
                     EXPECT_EQ(got->GetHeight(), s.height);
                     EXPECT_GE(got->GetWidth(), std::max(s.width, 1920));
-                    if (expect == "new")
+                    if (expect == "new") {
                         EXPECT_FALSE(known);
-                    if (expect == "same")
+                    } else if (expect == "same") {
                         EXPECT_EQ(got, last);
-                    if (expect == "reused")
+                    } else if (expect == "reused") {
                         EXPECT_TRUE(known && got != last);
+                    }
                     if (!known)
                         seen.push_back(got);
                     last = got;
