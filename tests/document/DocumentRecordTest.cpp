@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "document/AttachmentList.h"
@@ -418,6 +419,20 @@ TEST(DocumentRecord, KnownChildrenAreNeverKeptTwice) {
     EXPECT_EQ(record.Read(text), 0);
     EXPECT_TRUE(record.record.GetKeptElementNames().empty());
     EXPECT_EQ(record.Write(), source.Write());
+}
+
+TEST(DocumentRecord, APaneThatThrowsWhileReadingLosesNoKeptChild) {
+    class ThrowingPanes : public FakePanes {
+    public:
+        void LoadPaneSettings(DM::XmlString&) override { throw std::runtime_error("pane failed"); }
+    };
+    Record source;
+    std::string text = source.Write();
+    text.insert(text.find("<FlagList"), kUnknownChild + "\n\t");
+    Record record;
+    ThrowingPanes panes;
+    EXPECT_THROW(record.Read(text, &panes), std::runtime_error);
+    EXPECT_NE(record.Write().find("\n\t" + kUnknownChild + "\n"), std::string::npos);
 }
 
 }  // namespace

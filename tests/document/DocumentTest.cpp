@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/Document.h"
+#include "document/MetaDataMappings.h"
 #include "tests/document/SignalTestSupport.h"
 
 namespace {
@@ -298,6 +299,29 @@ TEST(DocumentWithoutSignals, HasNothingVisibleAndAnEmptyRangeAtTheClock) {
     EXPECT_EQ(document.GetCurrentSignal(), nullptr);
     document.SetEndTime(document.GetStartTime() + 1);
     EXPECT_FALSE(document.IsTimeRangeEmpty());
+}
+
+class TraceMappings : public test::SignalTraceTest {};
+
+TEST_F(TraceMappings, AreReadFromTheirKeysAndEmptyWithout) {
+    WriteAndOpen([&](test::TraceFileWriter& writer) { writer.AddSource(0, L"Bus"); });
+    EXPECT_TRUE(doc::ReadEpisodeToSourceMapping(m_trace.GetMetaData()).empty());
+    EXPECT_TRUE(doc::ReadSignalMapping(m_trace.GetMetaData()).empty());
+
+    ASSERT_EQ(m_trace.Close(), DM::StorageResult::Ok);
+    ASSERT_EQ(m_trace.Open(Path().c_str(), false, false), DM::StorageResult::Ok);
+    const auto store = [&](std::uint32_t key, const char* text) {
+        DM::XmlString document = DM::XmlString::XmlStringFromText(text, true);
+        ASSERT_EQ(m_trace.GetMetaData().WriteDocument(key, document), DM::StorageResult::Ok);
+    };
+    store(doc::kEpisodeToSourceMappingKey,
+          "<EpisodeToSourceMapping><Episode><UUID>e</UUID><SourceIndex>4</SourceIndex></Episode>"
+          "</EpisodeToSourceMapping>");
+    store(doc::kSignalMappingKey,
+          "<SignalMapping><Signal><Key>1:2</Key><DirBlockId>6</DirBlockId></Signal>"
+          "<Signal><Key>1:2</Key><DirBlockId>8</DirBlockId></Signal></SignalMapping>");
+    EXPECT_EQ(doc::ReadEpisodeToSourceMapping(m_trace.GetMetaData()), (doc::EpisodeToSourceMapping{{"e", 4}}));
+    EXPECT_EQ(doc::ReadSignalMapping(m_trace.GetMetaData()), (doc::SignalMapping{{"1:2", 6}, {"1:2", 8}}));
 }
 
 }  // namespace
