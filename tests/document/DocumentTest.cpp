@@ -40,33 +40,25 @@ protected:
     }
 
     doc::Signal& At(int i) { return *m_document.GetSignals()[static_cast<std::size_t>(i)]; }
-    // 'v' visible, '.' hidden, one character per signal.
-    void SetVisibility(const std::string& pattern) {
+    // One character per signal: on for the letter, off for '.'.
+    void SetEach(const std::string& pattern, char on, void (doc::Signal::*set)(bool) const) {
         for (std::size_t i = 0; i < pattern.size(); ++i)
-            At(static_cast<int>(i)).SetVisible(pattern[i] == 'v');
+            (At(static_cast<int>(i)).*set)(pattern[i] == on);
     }
-    // 's' selected, '.' not.
+    std::string Each(char on, bool (doc::Signal::*get)() const) {
+        std::string pattern;
+        for (doc::Signal* signal : m_document.GetSignals())
+            pattern += (signal->*get)() ? on : '.';
+        return pattern;
+    }
+    void SetVisibility(const std::string& pattern) { SetEach(pattern, 'v', &doc::Signal::SetVisible); }
+    void SetBackground(const std::string& pattern) { SetEach(pattern, 'b', &doc::Signal::SetBackground); }
     void SetSelection(const std::string& pattern) {
         for (std::size_t i = 0; i < pattern.size(); ++i)
             At(static_cast<int>(i)).SetSelected(pattern[i] == 's');
     }
-    std::string Selection() {
-        std::string pattern;
-        for (doc::Signal* signal : m_document.GetSignals())
-            pattern += signal->IsSelected() ? 's' : '.';
-        return pattern;
-    }
-    // 'b' background, '.' not.
-    void SetBackground(const std::string& pattern) {
-        for (std::size_t i = 0; i < pattern.size(); ++i)
-            At(static_cast<int>(i)).SetBackground(pattern[i] == 'b');
-    }
-    std::string Background() {
-        std::string pattern;
-        for (doc::Signal* signal : m_document.GetSignals())
-            pattern += signal->IsBackground() ? 'b' : '.';
-        return pattern;
-    }
+    std::string Selection() { return Each('s', &doc::Signal::IsSelected); }
+    std::string Background() { return Each('b', &doc::Signal::IsBackground); }
     std::vector<int> StackIndices() {
         std::vector<int> indices;
         for (doc::Signal* signal : m_document.GetSignals())
