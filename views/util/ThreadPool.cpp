@@ -59,6 +59,7 @@ bool ThreadPool::Start(int n) {
     const unsigned hardware = m_environment.hardwareThreads ? m_environment.hardwareThreads() : 0;
     const int spare = hardware > 1 ? static_cast<int>(std::min(hardware - 1, 4096u)) : 1;
     const int count = std::max(1, std::min(spare, n));
+    m_workers.reserve(static_cast<std::size_t>(count));  // so a started thread is always kept
     for (int i = 0; i < count; ++i) {
         try {
             m_workers.push_back(m_environment.startThread([this] { WorkerLoop(); }));
