@@ -2,6 +2,7 @@
 // document: flags with their groups, showing and hiding signals by source and
 // override, automatic-format indices, the current signal, the commands the
 // document answers, and the path helpers.
+#include "app/services/ProgramSettings.h"
 #include "document/FlagGroup.h"
 #include "document/TimeStampedPath.h"
 #include "storage/trace/Signal.h"
@@ -212,6 +213,18 @@ TEST_F(DocumentServices, CommandsWithoutAFeatureStayDisabledAndAutoScrollToggles
     ASSERT_TRUE(Command(ID_AUTO_SCROLL));
     EXPECT_EQ(COrvalenDoc::IsAutoScroll(), !before);
     COrvalenDoc::SetAutoScroll(before);
+}
+
+TEST_F(DocumentServices, TheTimeDisplayModeIsTheProgramsAndMarkedInTheMenu) {
+    vis::Settings& settings = app::ProgramSettings::Instance()->GetVisSettings();
+    ASSERT_FALSE(settings.IsRelativeTime());
+    ASSERT_TRUE(Command(ID_RELATIVE_TIME));
+    EXPECT_TRUE(settings.IsRelativeTime());
+    EXPECT_TRUE(Update(ID_RELATIVE_TIME).radio);
+    EXPECT_FALSE(Update(ID_ABSOLUTE_TIME).radio);
+    ASSERT_TRUE(Command(ID_ABSOLUTE_TIME));
+    EXPECT_FALSE(settings.IsRelativeTime());
+    EXPECT_TRUE(Update(ID_ABSOLUTE_TIME).radio);
 }
 
 TEST_F(DocumentServices, VisibleRangeIsClampedToTheDocument) {

@@ -23,6 +23,15 @@ protected:
             m_earliest = std::min(m_earliest, signal->GetStartTime());
             m_latest = std::max(m_latest, signal->GetEndTime());
         }
+        // Value ranges are scanned in slices; once they are known, a call
+        // without changes tells the views nothing.
+        for (int i = 0; i < 100; ++i) {
+            Forget();
+            m_document->UpdateData(false);
+            if (m_view.hints.empty())
+                break;
+        }
+        ASSERT_TRUE(m_view.hints.empty());
         Forget();
     }
     void TearDown() override {
