@@ -43,6 +43,7 @@ class CWnd;
 
 namespace DM {
 struct BlockManagerStatistics;
+class Signal;
 class XmlString;
 }  // namespace DM
 
@@ -243,6 +244,16 @@ private:
     void ApplyTimeDisplayMode(bool relative);
     // The views of the document that take the document's calls.
     std::vector<IOrvalenView*> DocumentViews();
+    // Every storage signal of the trace in slot order, with its source's
+    // slot and device.
+    struct StoredSignal {
+        DM::Signal* signal;
+        std::uint32_t sourceSlot;
+        CDevice* device;
+    };
+    std::vector<StoredSignal> StoredSignals();
+    // Sorts the signal vector by display position (equal ones in any order).
+    void SortByDisplayPosition();
     int ShowMessage(UINT textId, UINT type);
     static void SetTimeDisplay(bool relative);
 
