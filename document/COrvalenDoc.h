@@ -33,6 +33,7 @@
 #include "enumtypes/EnumTypeDefinitionStore.h"
 #include "import/services/DeviceManager.h"
 #include "platform/afxwin/docview.h"
+#include "storage/container/StorageResult.h"
 #include "storage/trace/ISignalListChangeListener.h"
 #include "toolboxes/services/SignalListCtrlSettings.h"
 
@@ -232,9 +233,10 @@ private:
     // Where the open road goes after the storage's answer.
     enum class OpenStep { Fail, Repair, Opened, Imported };
 
-    OpenStep ImportOlderFormat(LPCTSTR path, std::uint32_t result);
-    OpenStep RepairOrRefuse(LPCTSTR path, std::uint32_t result, bool& repaired);
-    // Open road steps 8 to 15.
+    OpenStep ImportOlderFormat(LPCTSTR path);
+    OpenStep RepairOrRefuse(LPCTSTR path, DM::StorageResult result, bool& repaired);
+    // Opening once the trace is open: path and title, devices, the record,
+    // the signals and flags, and the first save.
     BOOL FinishOpening(LPCTSTR path, bool repaired);
     // The parts of the "Document" record, with the first view's panes.
     doc::DocumentRecordParts RecordParts();
