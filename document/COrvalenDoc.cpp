@@ -12,6 +12,7 @@
 #include "platform/win32/memorystatus.h"
 #include "resources/resource.h"
 #include "storage/container/LongPath.h"
+#include "storage/trace/Signal.h"
 #include "storage/trace/Trace.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
 
@@ -55,13 +56,20 @@ COrvalenDoc::COrvalenDoc() : m_deviceManager(GetTraceHandle(), m_deviceParams, t
 
 COrvalenDoc::~COrvalenDoc() {
     for (doc::Signal* signal : GetSignals())
-        delete signal->GetGuiSignal();
+        DeleteGuiSignal(signal);
     GetSignals().clear();
     for (doc::Signal* signal : m_removedSignals)
-        delete signal->GetGuiSignal();
+        DeleteGuiSignal(signal);
     m_removedSignals.clear();
     if (auto* box = dynamic_cast<CSignalToolBox*>(GetToolBox(kSignalsToolBox)); box && box->GetDocument() == this)
         box->UpdateList(true, true, false);
+}
+
+void COrvalenDoc::DeleteGuiSignal(doc::Signal* signal) {
+    CGuiSignal* gui = signal->GetGuiSignal();
+    if (gui->GetStorageSignal()->GetUserData() == signal)
+        gui->GetStorageSignal()->SetUserData(nullptr);
+    delete gui;
 }
 
 BOOL COrvalenDoc::OnNewDocument() { return FALSE; }
@@ -118,9 +126,13 @@ void COrvalenDoc::OnCloseDocument() {
             if (trace->PurgeDetachedSignals(remaining) != DM::StorageResult::Ok)
                 break;
         if (m_deleteOnClose || m_renameOnClose) {
+            // The removed ones too: their storage signals go with the trace.
             for (doc::Signal* signal : GetSignals())
-                delete signal->GetGuiSignal();
+                DeleteGuiSignal(signal);
             GetSignals().clear();
+            for (doc::Signal* signal : m_removedSignals)
+                DeleteGuiSignal(signal);
+            m_removedSignals.clear();
             SetCurrentIndex(-1);
             SetAnchorIndex(-1);
             trace.Close();

@@ -106,8 +106,8 @@ public:
     // deleted on close.
     void SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU = TRUE) override;
 
-    // Writes the "Document" record and every signal's settings; nothing while
-    // the trace is closed or in viewing mode.
+    // Writes the "Document" record and renumbers the signals' display
+    // positions; nothing while the trace is closed or in viewing mode.
     void SaveDocumentMetaData();
     // Synchronises the signal list with the trace and notifies the views.
     void UpdateData(bool force);
@@ -257,6 +257,9 @@ private:
     // Sorts the signal vector by display position (equal ones in any order).
     void SortByDisplayPosition();
     int ShowMessage(UINT textId, UINT type);
+    // Deletes the signal's CGuiSignal; its storage signal, which another
+    // handle on the trace may still show, forgets it first.
+    static void DeleteGuiSignal(doc::Signal* signal);
     static void SetTimeDisplay(bool relative);
 
     std::int64_t m_externalUse = 0;  // not 0 while held from outside; nothing here sets it
