@@ -1,5 +1,7 @@
 #include "datatypes/NumericDisplayProperties.h"
 
+#include <cmath>
+
 #include "controls/CBooleanProperty.h"
 #include "controls/CColorProperty.h"
 #include "controls/CFloatListProperty.h"
@@ -25,6 +27,15 @@ constexpr double kMarkerSize = 5.0, kMinMarkerSize = 1.0, kMaxMarkerSize = 9.0; 
 constexpr COLORREF kMarkerColor = RGB(0, 0, 0);
 // What older files meant by "ShowSamples": on, crosses (style 4); off, none.
 constexpr int kShownSamplesMarkerStyle = 4;
+
+// Clamps a width in pixels; one that is not a number (a settings file may
+// hold "nan") takes the smallest, as pens and markers have no NaN width.
+void ClampWidth(CFloatProperty& width, double min, double max) {
+    if (std::isnan(width.GetValue()))
+        width.SetValue(min);
+    else
+        width.Clamp(min, max);
+}
 
 // A COLORREF element: the colour as an unsigned number.
 void WriteColor(DM::XmlString& writer, const char* name, COLORREF color) {
@@ -87,8 +98,8 @@ void NumericDisplayProperties::Create(CPropertyTree& tree, const PluginContext& 
 NumericDisplayProperties::LineState NumericDisplayProperties::Update(const PluginContext& context, int maxHeight,
                                                                      bool enumerated) {
     height->Clamp(kMinHeight, maxHeight);
-    lineWidth->Clamp(kMinLineWidth, kMaxLineWidth);
-    markerSize->Clamp(kMinMarkerSize, kMaxMarkerSize);
+    ClampWidth(*lineWidth, kMinLineWidth, kMaxLineWidth);
+    ClampWidth(*markerSize, kMinMarkerSize, kMaxMarkerSize);
 
     const AutoFormatFlags flags = *context.autoFormatFlags;
     const bool automatic = autoFormat->GetValue();

@@ -58,7 +58,8 @@ public:
     // from the context's compact view.
     void Create(CPropertyTree& tree, const PluginContext& context, Kind kind, IPropertyChangeListener* listener);
 
-    // Keeps heights, widths and sizes within their limits and sets every
+    // Keeps heights, widths and sizes within their limits (a width or size
+    // that is not a number takes the smallest) and sets every
     // read-only state from "Autoformat", the context's flags and the line and
     // marker styles; the marker colour follows the line colour here when the
     // line colour changed while they were equal. enumerated: an enumeration

@@ -245,6 +245,11 @@ TEST(NumericPluginSettings, OlderRecordsAndMissingElements) {
          "<Width>0.5</Width><MarkerStyle>3</MarkerStyle><MarkerColor>0</MarkerColor><MarkerSize>12</MarkerSize>" +
              values + "<Accuracy>9</Accuracy>" + range,
          {{L"Height", "15"}, {L"Line Width", "1"}, {L"Marker Size", "9"}, {L"Accuracy", "7"}}, 0},
+        {"widths that are not a number take the smallest", "WORD",
+         "<Height>40</Height><AutoFormat>0</AutoFormat><LineStyle>1</LineStyle><LineColor>0</LineColor>"
+         "<Width>nan</Width><MarkerStyle>3</MarkerStyle><MarkerColor>0</MarkerColor><MarkerSize>nan</MarkerSize>" +
+             values + range,
+         {{L"Line Width", "1"}, {L"Marker Size", "1"}}, 0},
         {"Min and Max not finite take the automatic range", "DOUBLE",
          head + "<LineColor>0</LineColor>" + tail + values +
              "<Accuracy>6</Accuracy><Min>nan</Min><Max>inf</Max><AutoRange>0</AutoRange>",
