@@ -216,6 +216,28 @@ TEST(NumericPluginDrawSamples, PassesEndAsTheStylesAndTheDataSay) {
     }
 }
 
+// Every instance reads its own sample width: three zero samples of any type
+// are three steps on the row of 0, each with its marker.
+TEST(NumericPluginDrawSamples, EveryInstanceDrawsBothPassesOverItsOwnSamples) {
+    const std::vector<std::uint64_t> zeros(3, 0);  // wide enough for every sample type
+    const std::vector<std::int64_t> times = {10, 20, 30, 40};
+    for (const Instance& instance : AllInstances()) {
+        SCOPED_TRACE(instance.name);
+        PluginDocument document;
+        auto plugin = MakePlugin(document, instance, {1, 3, false, false});
+        ASSERT_EQ(plugin->GetMarkerMode(), 2);
+        RecordingRenderer renderer;
+        void* state = plugin->BeginDrawing(&renderer, &renderer, kRow, 0.0, 0, 1.0, false, nullptr, nullptr);
+        for (const int pass : {0, 1}) {
+            EXPECT_EQ(plugin->DrawSamples(&renderer, &renderer, state, pass, zeros.data(), times.data(), 3), 1);
+            EXPECT_EQ(plugin->DrawSamples(&renderer, &renderer, state, pass, nullptr, &times.back(), 0), 2 + pass);
+        }
+        EXPECT_EQ(LineText(renderer), "(10,104)(20,104)(30,104)(40.001,104)");
+        EXPECT_EQ(renderer.Calls("DrawBitmap").size(), 3u);
+        plugin->EndDrawing(state);
+    }
+}
+
 TEST(NumericPluginDrawSamples, EndingATaskMidPassFreesEverythingAndDrawsNothing) {
     for (const int pass : {0, 1}) {
         SCOPED_TRACE(pass);
