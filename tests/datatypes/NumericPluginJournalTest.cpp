@@ -29,6 +29,17 @@ std::string Number(double value) {
     return text;
 }
 
+// The index chosen in a choice of any kind; -1 for other kinds.
+int SelectionOf(CProperty* property) {
+    if (auto* p = dynamic_cast<CTextChoiceProperty*>(property))
+        return p->GetSelection();
+    if (auto* p = dynamic_cast<CImageChoiceProperty*>(property))
+        return p->GetSelection();
+    if (auto* p = dynamic_cast<CEnumTypeProperty*>(property))
+        return p->GetSelection();
+    return -1;
+}
+
 // Records "Name: old -> new" for every change of the properties it listens to.
 class Journal : public IPropertyChangeListener {
 public:
@@ -51,15 +62,9 @@ public:
         } else if (auto* p = dynamic_cast<CColorProperty*>(property)) {
             old = Number(*static_cast<const COLORREF*>(oldValue));
             now = Number(p->GetColor());
-        } else if (auto* p = dynamic_cast<CTextChoiceProperty*>(property)) {
+        } else if (const int selection = SelectionOf(property); selection >= 0) {
             old = Number(*static_cast<const int*>(oldValue));
-            now = Number(p->GetSelection());
-        } else if (auto* p = dynamic_cast<CImageChoiceProperty*>(property)) {
-            old = Number(*static_cast<const int*>(oldValue));
-            now = Number(p->GetSelection());
-        } else if (auto* p = dynamic_cast<CEnumTypeProperty*>(property)) {
-            old = Number(*static_cast<const int*>(oldValue));
-            now = Number(p->GetSelection());
+            now = Number(selection);
         }
         entries.push_back(platform::WideToUtf8(property->GetName().GetString()) + ": " + old + " -> " + now);
     }
