@@ -94,9 +94,10 @@ void EndNumericDrawing(void* drawing) {
 // One block of the line pass; returns 1 to go on with the next block, 2 when
 // the pass is done. The routine follows the properties the curve began with:
 // enumeration steps, the bool type's filled or plain steps, else a linear or
-// stepped line. count 0 (or the right edge reached) ends the pass: a line
-// whose data stop inside the area runs on at its last value to the end of
-// the last block, then the line is drawn. Style 0 draws no line.
+// stepped line. count 0 (or the right edge reached) ends the pass: where the
+// data stop inside the area one gap sample at the last block's end closes
+// the last column (steps hold their last value up to it), then the line is
+// drawn. Style 0 draws no line.
 template <class T, class Conv>
 int DrawNumericLine(NumericCurveDrawing<T>& drawing, common::renderer::Renderer* renderer, const T* samples,
                     const std::int64_t* times, int count) {
