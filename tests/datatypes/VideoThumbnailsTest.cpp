@@ -326,6 +326,36 @@ TEST_F(VideoRowTest, CloseDuringADecodeInterruptsItAndWaitsForTheThread) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "read-end"), 3);
 }
 
+TEST_F(VideoRowTest, CloseStopsTheReadInProgressThroughTheMediaSource) {
+    // As above, but the source reader offers its media source: the read at
+    // the gate ends because Close shuts the source down, and the test never
+    // opens the gate.
+    m_log->gateFromRead = 3;
+    FakeVideo video;
+    video.keyFrameInterval = 50;
+    video.mediaSource = true;
+    auto graph = MakeGraph(video);
+    CVideoFrameReader& reader = graph->GetFrameReader();
+    std::uint64_t generation = 0;
+    ASSERT_EQ(reader.Open(CString((m_folder / "a.mp4").string().c_str()), &generation), S_OK);
+    WaitWhileBusy(reader);
+    const int requester = 0;
+    ASSERT_EQ(reader.RequestFrame(49000000, false, 0, &requester, generation), S_OK);
+    m_log->WaitAtGate();
+
+    std::thread closer([&] { reader.Close(); });
+    const bool shutDown = m_log->WaitFor("shutdown");
+    if (!shutDown)
+        m_log->OpenGate();  // let the thread end so the test fails instead of hanging
+    closer.join();
+
+    EXPECT_TRUE(shutDown);
+    EXPECT_EQ(m_log->Events(), (std::vector<std::string>{"open " + (m_folder / "a.mp4").string(), "read",
+                                                        "read-end", "read", "read-end", "read", "shutdown",
+                                                        "read-end", "released"}));
+    EXPECT_EQ(reader.GetLastResult(), MF_E_SHUTDOWN);
+}
+
 TEST_F(VideoRowTest, FramesGoOnlyToTheTaskThatAskedAndStayUntouchedWhileLent) {
     auto graph = MakeGraph();
     CVideoFrameReader& reader = graph->GetFrameReader();
