@@ -37,7 +37,7 @@ public:
 
     bool IsVisible() const override { return visible; }
     bool IsSelected() const override { return selected; }
-    std::int64_t GetEndTime() const override { return m_stamps.empty() ? 0 : TimeAt(m_stamps.size() - 1); }
+    std::int64_t GetEndTime() const override { return m_stamps.empty() ? 0 : TimeAt(m_stamps.size() - 1) + 1; }
     std::uint32_t LockBlock(std::int64_t& time, std::int64_t& endTime, const std::int64_t*& times) override {
         EXPECT_EQ(locks, 0) << "one block at a time";
         if (m_stamps.empty())
