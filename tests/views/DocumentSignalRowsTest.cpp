@@ -10,6 +10,7 @@
 
 #include "document/FlagList.h"
 #include "tests/document/SignalTestSupport.h"
+#include "tests/views/TableRowsText.h"
 #include "views/CVisTable.h"
 #include "views/TableSignals.h"
 #include "views/graph/SignalRows.h"
@@ -53,25 +54,7 @@ protected:
     doc::Document m_document;          // lists them; the fixture owns them
 };
 
-// One line per row: "time: column=text ..." newest cell first, then the
-// colour as "#RRGGBB" when it is not 0.
-std::vector<std::string> Describe(const CVisTable::CTable& table) {
-    std::vector<std::string> lines;
-    for (const auto& [time, row] : table.GetRows()) {
-        std::ostringstream line;
-        line << time << ":";
-        for (const CVisTable::CTable::Cell& cell : row.cells)
-            line << " " << cell.column << "=" << std::string(cell.text.begin(), cell.text.end());
-        if (row.colour != 0) {
-            char colour[16];
-            std::snprintf(colour, sizeof colour, " #%02X%02X%02X", GetRValue(row.colour), GetGValue(row.colour),
-                          GetBValue(row.colour));
-            line << colour;
-        }
-        lines.push_back(line.str());
-    }
-    return lines;
-}
+std::vector<std::string> Describe(const CVisTable::CTable& table) { return test::DescribeTableRows(table); }
 
 TEST_F(DocumentSignals, ASignalsBlocksReachTheTableAsItsLockHandsThemOut) {
     vis::SignalTableSource source(*m_list[0], {});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/CapturedStandardError.h"
+#include "tests/views/TableRowsText.h"
 #include "views/CVisTable.h"
 
 namespace {
@@ -100,25 +101,7 @@ public:
     }
 };
 
-// One line per row: "time: column=text ..." in list order (newest first),
-// then the colour as "#RRGGBB" when it is not 0.
-std::vector<std::string> Describe(const CTable& table) {
-    std::vector<std::string> lines;
-    for (const auto& [time, row] : table.GetRows()) {
-        std::ostringstream line;
-        line << time << ":";
-        for (const CTable::Cell& cell : row.cells)
-            line << " " << cell.column << "=" << std::string(cell.text.begin(), cell.text.end());
-        if (row.colour != 0) {
-            char colour[16];
-            std::snprintf(colour, sizeof colour, " #%02X%02X%02X", GetRValue(row.colour), GetGValue(row.colour),
-                          GetBValue(row.colour));
-            line << colour;
-        }
-        lines.push_back(line.str());
-    }
-    return lines;
-}
+std::vector<std::string> Describe(const CVisTable::CTable& table) { return test::DescribeTableRows(table); }
 
 std::vector<std::int64_t> Stamps(std::initializer_list<std::int64_t> times) {
     std::vector<std::int64_t> stamps;

@@ -85,28 +85,12 @@ protected:
     }
     static void TearDownTestSuite() { delete s_folder; }
 
-    static void Select(IMFSourceReader* reader) {
-        IMFMediaType* type = nullptr;
-        ASSERT_EQ(MFCreateMediaType(&type), S_OK);
-        type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video);
-        type->SetGUID(MF_MT_SUBTYPE, MFVideoFormat_RGB32);
-        EXPECT_EQ(reader->SetCurrentMediaType(MF_SOURCE_READER_FIRST_VIDEO_STREAM, nullptr, type), S_OK);
-        type->Release();
-        EXPECT_EQ(reader->SetStreamSelection(MF_SOURCE_READER_FIRST_VIDEO_STREAM, TRUE), S_OK);
-    }
     static Owned<IMFMediaSource> SourceOf(IMFSourceReader* reader) {
         IMFMediaSource* source = nullptr;
         EXPECT_EQ(reader->GetServiceForStream(MF_SOURCE_READER_MEDIASOURCE, GUID_NULL, IID_IMFMediaSource,
                                               reinterpret_cast<void**>(&source)),
                   S_OK);
         return Owned<IMFMediaSource>(source);
-    }
-    static HRESULT Seek(IMFSourceReader* reader, LONGLONG position) {
-        PROPVARIANT value;
-        PropVariantInit(&value);
-        value.vt = VT_I8;
-        value.hVal.QuadPart = position;
-        return reader->SetCurrentPosition(GUID_NULL, value);
     }
     struct Read {
         HRESULT hr = E_FAIL;
@@ -128,7 +112,7 @@ protected:
         EXPECT_EQ(read.hr, MF_E_SHUTDOWN);
         EXPECT_EQ(read.flags, MF_SOURCE_READERF_ERROR);
         EXPECT_FALSE(read.sample);
-        EXPECT_EQ(Seek(reader, 0), MF_E_SHUTDOWN);
+        EXPECT_EQ(SeekTo(reader, 0), MF_E_SHUTDOWN);
         EXPECT_EQ(Next(reader).hr, MF_E_SHUTDOWN);
     }
 
@@ -177,7 +161,7 @@ TEST_F(SourceReaderShutdownTest, AShutdownFailsTheNextReadAndPositioningWhenEver
     IMFSourceReader* made = nullptr;
     ASSERT_EQ(MFCreateSourceReaderFromURL(s_folder->WidePath("flat.mkv").c_str(), nullptr, &made), S_OK);
     Owned<IMFSourceReader> reader(made);
-    Select(reader.get());
+    SelectRgb32(reader.get());
     const Read before = Next(reader.get());
     EXPECT_EQ(before.hr, S_OK);
     EXPECT_TRUE(before.sample);
@@ -194,8 +178,8 @@ TEST_F(SourceReaderShutdownTest, AShutdownFromAnotherThreadStopsAReadThatWaitsIn
     const std::wstring url = s_folder->WidePath("long.mkv");
     ASSERT_EQ(decoder->Open(url), S_OK);
     Owned<IMFSourceReader> reader(platform::media::CreateSourceReader(std::move(decoder), url));
-    Select(reader.get());
-    ASSERT_EQ(Seek(reader.get(), 0), S_OK);
+    SelectRgb32(reader.get());
+    ASSERT_EQ(SeekTo(reader.get(), 0), S_OK);
 
     // The reading thread reads on until a read fails or the stream ends; its
     // first read that goes back to the file waits at the gate.
