@@ -26,7 +26,7 @@ ITableSignal* DocumentTableSource::GetSignal(int index) {
     doc::Signal* signal = (*m_signals)[static_cast<std::size_t>(index)];
     if (signal == nullptr)
         return nullptr;
-    if (m_sources.size() < m_signals->size())
+    if (m_sources.size() != m_signals->size())
         m_sources.resize(m_signals->size());
     std::unique_ptr<SignalTableSource>& source = m_sources[static_cast<std::size_t>(index)];
     if (!source || source->GetSignal() != signal)
