@@ -13,9 +13,8 @@
 // floor: reading the same samples once on one thread with
 // AccessSamplesByTime, in the same cache state.
 //
-// The numeric data types draw through a plug-in of this benchmark that runs
-// the drawing state's linear routine (the one the numeric types draw lines
-// with) block by block; its line is finished at the right edge.
+// The signals draw through the program's numeric data types (their line
+// pass; no markers, as the document's default marker style is none).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -34,8 +33,9 @@
 #include <vector>
 
 #include "bench/StorageBenchFiles.h"
-#include "datatypes/CDrawingState.h"
+#include "datatypes/BuiltinPluginContainers.h"
 #include "datatypes/CPluginDllInfo.h"
+#include "datatypes/DataTypeViewSettings.h"
 #include "datatypes/CPluginInfo.h"
 #include "datatypes/CPluginManager.h"
 #include "datatypes/CSignalTypePlugin.h"
@@ -91,76 +91,21 @@ int Ended() {
     return g_ended;
 }
 
-template <class T>
-class LinePlugin : public CSignalTypePlugin {
-public:
-    explicit LinePlugin(PluginContext* context) : CSignalTypePlugin(context) {}
-
-    void* BeginDrawing(common::renderer::Renderer* renderer, common::renderer::Renderer*,
-                       const common::renderer::RectI& area, double xOrigin, std::int64_t startTime, double scale,
-                       bool, const wchar_t*, DM::XmlString*) override {
-        plotting::DrawingSetup setup;
-        setup.rect = area;
-        setup.margin = 4;
-        if constexpr (std::is_floating_point_v<T>) {
-            setup.minValue = -1000.0;
-            setup.maxValue = 1000.0;
-        } else {
-            setup.minValue = static_cast<double>(std::numeric_limits<T>::min());
-            setup.maxValue = static_cast<double>(std::numeric_limits<T>::max());
-        }
-        setup.xOrigin = xOrigin;
-        setup.timeOrigin = startTime;
-        setup.xScale = scale;
-        setup.linePen.reset(renderer->CreatePen(Color(0x2060C0), common::renderer::PenStyle::Solid, 1.0f));
-        return new CDrawingState<T>(std::move(setup));
-    }
-
-    int DrawSamples(common::renderer::Renderer* renderer, common::renderer::Renderer*, void* state, int,
-                    const void* samples, const std::int64_t* times, int count) override {
-        auto& drawing = *static_cast<CDrawingState<T>*>(state);
-        const auto line = [&drawing](common::renderer::Renderer* r, const T* s, const std::int64_t* t, int n) {
-            return drawing.template PlotLinear<plotting::NoopConversion>(r, s, t, n);
-        };
-        if (count > 0 && line(renderer, static_cast<const T*>(samples), times, count))
-            return 1;
-        drawing.FinishLine(renderer, line);
-        return 3;
-    }
-
-    void EndDrawing(void* state) override {
-        delete static_cast<CDrawingState<T>*>(state);
-        CountEnded();
-    }
-};
-
-template <class T>
-CSignalTypePlugin* MakeLinePlugin(void* context) {
-    return new LinePlugin<T>(static_cast<PluginContext*>(context));
-}
-
-CPluginInfo* LinePluginInfo(int index, CPluginDllInfo* container) {
-    const tools::NumericType& type = tools::GeneratedNumericTypes()[static_cast<std::size_t>(index)];
-    auto* info = new CPluginInfo;
-    info->m_container = container;
-    info->m_pluginId = 1;
-    info->m_dataTypeId = type.id;
-    const bool real = type.id == 10 || type.id == 13;
-    switch (type.size) {
-        case 1: info->m_factory = &MakeLinePlugin<std::uint8_t>; break;
-        case 2: info->m_factory = &MakeLinePlugin<std::int16_t>; break;
-        case 4: info->m_factory = real ? &MakeLinePlugin<float> : &MakeLinePlugin<std::int32_t>; break;
-        default: info->m_factory = real ? &MakeLinePlugin<double> : &MakeLinePlugin<std::int64_t>; break;
-    }
-    return info;
-}
-
-void RegisterLinePlugins() {
-    static CPluginDllInfo container(nullptr, nullptr, static_cast<int>(tools::GeneratedNumericTypes().size()),
-                                    LinePluginInfo);
-    static const int registered = GetPluginManager()->RegisterPlugins(&container);
+void RegisterNumericPlugins() {
+    static const int registered = [] {
+        CPluginDllInfo* container = nullptr;
+        GetNumericPluginContainerDllInfo(&container);
+        return GetPluginManager()->RegisterPlugins(container);
+    }();
     (void)registered;
 }
+
+// A render task that counts itself out when it ends.
+class CountedRenderTask : public vis::graph::RenderTask {
+public:
+    using RenderTask::RenderTask;
+    ~CountedRenderTask() override { CountEnded(); }
+};
 
 // --- The trace, generated once into the benchmark data folder.
 const std::wstring& TracePath() {
@@ -193,6 +138,9 @@ const std::wstring& TracePath() {
 
 // An open trace with the signals a document would show (the numeric ones).
 struct Scene {
+    Scene() { context.UseViewSettings(viewSettings); }
+
+    DataTypeViewSettings viewSettings;  // the program's defaults
     DM::Trace trace;
     PluginContext context;
     std::vector<std::unique_ptr<CGuiSignal>> signals;
@@ -300,7 +248,7 @@ public:
                 goOn = !remove;
             });
             auto* bitmap = m_cache.Acquire(renderer, Color(0xFFFFFF), signal, kWidth, kRowHeight);
-            m_pool.Submit(new vis::graph::RenderTask(this, bitmap, signal, static_cast<int>(row), offset, scale,
+            m_pool.Submit(new CountedRenderTask(this, bitmap, signal, static_cast<int>(row), offset, scale,
                                                      L"curve-paint"));
             m_steps.store(0);
             ++times.queued;
@@ -375,7 +323,7 @@ void Report(benchmark::State& state, double render, double floor, std::int64_t s
 // Opens the trace with every block of the frame and of one scroll step
 // decompressed in the block cache.
 bool OpenWarm(benchmark::State& state, Scene& scene) {
-    RegisterLinePlugins();
+    RegisterNumericPlugins();
     if (!scene.Open()) {
         state.SkipWithError("the generated trace does not open");
         return false;
@@ -387,7 +335,7 @@ bool OpenWarm(benchmark::State& state, Scene& scene) {
 // First render, cold: the trace opened anew for every iteration (one opening
 // for the floor, another for the render).
 void BM_FirstRenderCold(benchmark::State& state) {
-    RegisterLinePlugins();
+    RegisterNumericPlugins();
     Frame frame;
     double render = 0, floor = 0;
     std::int64_t samples = 0;
