@@ -1,7 +1,8 @@
 // Signals for the render-task tests: a data-type plug-in for 32-bit integers
-// (type 9) that records every drawing call and either answers from a script
-// or draws its samples as a line in its own colour, and a fixture that writes
-// a trace, opens it and makes the signals the document would show.
+// (type 5, read as signed) that records every drawing call and either answers
+// from a script or draws its samples as a line in its own colour, and a
+// fixture that writes a trace, opens it and makes the signals the document
+// would show.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@
 
 namespace views_test {
 
-constexpr std::uint32_t kCurveType = 9;  // DINT
+constexpr std::uint32_t kCurveType = 5;  // DWORD (the document tests' plug-ins take 9 and 13)
 constexpr std::int32_t kCurveValueRange = 1000;  // samples lie in -1000 .. 1000
 
 struct DrawCall {
