@@ -1,5 +1,5 @@
 // The active document frame of the main window, its document and its view.
-// The main frame is not part of the program yet, so there is none of them.
+// The views are not part of the program yet, so there is no document or view.
 #pragma once
 
 class CChildFrame;
