@@ -64,6 +64,8 @@ void CChildFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeact
     const bool clear = pActivateWnd == nullptr;
     NotifyToolBoxes(kFlagsToolBox, this, clear);
     NotifyToolBoxes(kSignalsToolBox, this, clear);
+    if (bActivate)
+        UpdateDocumentDataSourceMenu(GetActiveDocument());
 }
 
 BOOL CChildFrame::OnNcActivate(BOOL bActive) {

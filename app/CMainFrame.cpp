@@ -1,5 +1,6 @@
 #include "app/CMainFrame.h"
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -46,6 +47,12 @@ bool RestorePlacement(CREATESTRUCT& cs) {
     return true;
 }
 
+CString LoadText(UINT id) {
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
@@ -78,9 +85,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     // View commands show no check mark here; without a view they are disabled.
     ON_UPDATE_COMMAND_UI(ID_ZOOM_7, OnUpdateNoCheck)
     ON_UPDATE_COMMAND_UI_RANGE(ID_SET_FLAGS, ID_ALIGN_SAMPLES, OnUpdateNoCheck)
-    ON_UPDATE_COMMAND_UI(32853, OnUpdateNoCheck)
-    ON_UPDATE_COMMAND_UI(32858, OnUpdateNoCheck)
-    ON_UPDATE_COMMAND_UI(32939, OnUpdateNoCheck)
+    ON_UPDATE_COMMAND_UI(ID_FIND_NEXT, OnUpdateNoCheck)
+    ON_UPDATE_COMMAND_UI(ID_FIND_PREVIOUS, OnUpdateNoCheck)
+    ON_UPDATE_COMMAND_UI(ID_FIND_IN_ALL, OnUpdateNoCheck)
     ON_UPDATE_COMMAND_UI(32949, OnUpdateDisabled)
     // The import has no filter to offer: disabled.
     ON_UPDATE_COMMAND_UI(ID_FILE_IMPORT, OnUpdateDisabled)
@@ -109,7 +116,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     if (CMDIFrameWnd::OnCreate(lpcs) == -1)
         return -1;
     if (CMenu* systemMenu = GetSystemMenu(FALSE)) {
-        systemMenu->InsertMenu(SC_CLOSE, MF_BYCOMMAND | MF_STRING, ID_ALWAYS_ON_TOP, CString(MAKEINTRESOURCEW(IDS_ALWAYS_ON_TOP)));
+        systemMenu->InsertMenu(SC_CLOSE, MF_BYCOMMAND | MF_STRING, ID_ALWAYS_ON_TOP, LoadText(IDS_ALWAYS_ON_TOP));
         systemMenu->InsertMenu(SC_CLOSE, MF_BYCOMMAND | MF_SEPARATOR, 0, nullptr);
     }
     int major = 0, minor = 0;
@@ -134,7 +141,7 @@ bool CMainFrame::CreateToolBar(CToolBar& bar, UINT resource, UINT title) {
     if (!bar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY, resource) ||
         !bar.LoadToolBar(resource))
         return false;
-    bar.SetWindowText(CString(MAKEINTRESOURCEW(title)));
+    bar.SetWindowText(LoadText(title));
     return true;
 }
 

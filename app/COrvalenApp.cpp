@@ -27,6 +27,7 @@
 #include "platform/shell/shlobj.h"
 #include "platform/user/controls/commoncontrols.h"
 #include "resources/resource.h"
+#include "platform/win32/utf8.h"
 #include "storage/container/LongPath.h"
 
 bool g_repairOpen = false;
@@ -477,6 +478,6 @@ CString GetRecentFileName(int index) {
 CString GetModulePath() {
     CString folder = GetPathFolder(platform::ProgramFilePath().c_str());
     while (folder.GetLength() > 1 && (folder.Right(1) == L"/" || folder.Right(1) == L"\\"))
-        folder.Truncate(folder.GetLength() - 1);
+        folder = folder.Left(folder.GetLength() - 1);
     return folder;
 }

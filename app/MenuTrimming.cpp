@@ -102,7 +102,11 @@ void TrimProgramMenus(HMENU documentMenu, HMENU mainMenu, bool helpPageExists) {
         RemoveUnsupported(documentMenu, true);
     if (mainMenu)
         RemoveUnsupported(mainMenu, false);
-    for (HMENU menu : {documentMenu, mainMenu})
-        if (menu)
+    // The plug-in list goes last; the pop-up it leaves empty goes with it.
+    for (HMENU menu : {documentMenu, mainMenu}) {
+        if (menu) {
             RemoveMenuCommands(menu, {ID_PLUGINS});
+            CleanUpMenu(menu);
+        }
+    }
 }

@@ -1,28 +1,55 @@
 #include "app/TraceDocuments.h"
 
-// The trace document comes with the document model; until then the shell
-// runs without a document template and opens nothing.
+#include "app/CBlankView.h"
+#include "app/CChildFrame.h"
+#include "document/COrvalenDoc.h"
+#include "resources/resource.h"
+
 namespace {
-bool g_autoScroll = true;
+
+COrvalenDoc* AsTrace(CDocument* document) { return dynamic_cast<COrvalenDoc*>(document); }
+
+}  // namespace
+
+CMultiDocTemplate* CreateTraceDocTemplate() {
+    return new CMultiDocTemplate(IDR_ORVALENTYPE, RUNTIME_CLASS(COrvalenDoc), RUNTIME_CLASS(CChildFrame),
+                                 RUNTIME_CLASS(CBlankView));
 }
 
-CMultiDocTemplate* CreateTraceDocTemplate() { return nullptr; }
+void SetSilentDocumentOpen(bool silent) { COrvalenDoc::SetSilentOpen(silent); }
 
-void SetSilentDocumentOpen(bool) {}
+void SetDocumentRepairRequest(bool repair) { COrvalenDoc::SetRepairRequest(repair); }
 
-void SetDocumentRepairRequest(bool) {}
+void SetDocumentDeleteOnClose(CDocument* document, bool deleteOnClose) {
+    if (COrvalenDoc* trace = AsTrace(document))
+        trace->SetDeleteOnClose(deleteOnClose);
+}
 
-void SetDocumentDeleteOnClose(CDocument*, bool) {}
+void SetDocumentImportArguments(CDocument* document, const std::vector<CString>& arguments) {
+    if (COrvalenDoc* trace = AsTrace(document)) {
+        trace->GetImportArguments().clear();
+        for (const CString& argument : arguments)
+            trace->GetImportArguments().emplace_back(argument.GetString());
+    }
+}
 
-void SetDocumentImportArguments(CDocument*, const std::vector<CString>&) {}
+void UpdateDocumentData(CDocument* document) {
+    if (COrvalenDoc* trace = AsTrace(document))
+        trace->UpdateData(false);
+}
 
-void UpdateDocumentData(CDocument*) {}
+void UpdateDocumentDataSourceMenu(CDocument* document) {
+    if (COrvalenDoc* trace = AsTrace(document))
+        trace->UpdateDataSourceMenu();
+}
 
 void UpdateDocumentViews(CDocument* document, LPARAM hint) {
-    if (document)
+    if (COrvalenDoc* trace = AsTrace(document))
+        trace->UpdateAllViewsEx(hint);
+    else if (document)
         document->UpdateAllViews(nullptr, hint, nullptr);
 }
 
-void SetDocumentAutoScroll(bool on) { g_autoScroll = on; }
+void SetDocumentAutoScroll(bool on) { COrvalenDoc::SetAutoScroll(on); }
 
-bool IsDocumentAutoScroll() { return g_autoScroll; }
+bool IsDocumentAutoScroll() { return COrvalenDoc::IsAutoScroll(); }

@@ -20,6 +20,8 @@ void SetDocumentDeleteOnClose(CDocument* document, bool deleteOnClose);
 void SetDocumentImportArguments(CDocument* document, const std::vector<CString>& arguments);
 // The document takes over new signals and samples of its trace.
 void UpdateDocumentData(CDocument* document);
+// The main menu's data-source pop-up follows the document's state.
+void UpdateDocumentDataSourceMenu(CDocument* document);
 // Every view of the document updates with the hint.
 void UpdateDocumentViews(CDocument* document, LPARAM hint);
 // Views follow new data at the end of a trace ("AutoScroll").

@@ -1,6 +1,7 @@
 // The viewer's start: the one application object and the class library's
 // program start with the process's arguments.
 #include "app/COrvalenApp.h"
+#include "platform/win32/utf8.h"
 
 namespace {
 

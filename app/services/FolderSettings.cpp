@@ -27,7 +27,7 @@ constexpr FolderEntry kEntries[kFolderKinds] = {
 CString ProgramFolder() {
     CString folder = CanonicalizePath(GetPathFolder(platform::ProgramFilePath().c_str()));
     while (folder.GetLength() > 1 && folder.Right(1) == L"/")
-        folder.Truncate(folder.GetLength() - 1);
+        folder = folder.Left(folder.GetLength() - 1);
     return folder;
 }
 

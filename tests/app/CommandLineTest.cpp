@@ -2,6 +2,8 @@
 // "noTimeMerge" (the last switch decides) and the arguments that follow.
 #include <gtest/gtest.h>
 
+#include "tests/support/PrintStrings.h"
+
 #include <vector>
 
 #include "app/COrvalenCommandLineInfo.h"

@@ -1,6 +1,8 @@
 // Other programs' WM_COPYDATA requests as bytes: what is read, what is refused.
 #include <gtest/gtest.h>
 
+#include "tests/support/PrintStrings.h"
+
 #include <cstring>
 #include <string>
 #include <vector>

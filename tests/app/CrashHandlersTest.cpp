@@ -1,6 +1,8 @@
 // The name of a crash dump and the run time's parameter errors.
 #include <gtest/gtest.h>
 
+#include "tests/support/PrintStrings.h"
+
 #include <stdexcept>
 
 #include "app/CrashHandlers.h"

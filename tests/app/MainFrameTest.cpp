@@ -3,7 +3,11 @@
 // throw, and requests of other programs, some of them malformed.
 #include <gtest/gtest.h>
 
+#include "tests/support/PrintStrings.h"
+
 #include <atomic>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -62,7 +66,8 @@ public:
         if (!COrvalenApp::InitInstance())
             return FALSE;
         script(static_cast<CMainFrame*>(m_pMainWnd));
-        m_pMainWnd->PostMessage(WM_CLOSE);
+        if (m_pMainWnd)
+            m_pMainWnd->PostMessage(WM_CLOSE);
         return TRUE;
     }
     int ExitInstance() override {
@@ -221,6 +226,9 @@ TEST(MainFrame, AThreadCommandThatThrowsIsDeletedAndTheNextOneStillRuns) {
         EXPECT_EQ(g_commandsAlive, 0);
         // Commands still queued when the frame goes are deleted without running.
         ASSERT_TRUE(PostThreadCommand(frame->m_hWnd, new CTestCommand(false)));
+        EXPECT_EQ(g_commandsAlive, 1);
+        frame->SendMessage(WM_CLOSE);
+        EXPECT_EQ(g_commandsAlive, 0);
     };
     EXPECT_EQ(RunProgram(app), 0);
     EXPECT_EQ(g_commandsRun.size(), 2u);
@@ -254,6 +262,9 @@ TEST(RequestSender, SendsTheRequests) {
     if (!files)
         GTEST_SKIP() << "runs only as the other program of MainFrame.RequestsFromAnotherProgram";
     const std::filesystem::path folder = files;
+    // The test main gave this process folders of its own: the viewer's
+    // sockets are in those of the process that started it.
+    ::setenv("XDG_RUNTIME_DIR", std::getenv("ORVALEN_TEST_VIEWER_RUNTIME"), 1);
     HWND viewer = ::FindWindowW(CMainFrame::kWindowClassName, nullptr);
     ASSERT_NE(viewer, nullptr);
     const std::wstring good = platform::Utf8ToWide((folder / "good.ovtrace").string());
@@ -291,6 +302,7 @@ TEST(MainFrame, RequestsFromAnotherProgramOpenOnlyWellFormedRegularFiles) {
         const pid_t child = ::fork();
         if (child == 0) {
             ::setenv(kSenderVariable, folder.c_str(), 1);
+            ::setenv("ORVALEN_TEST_VIEWER_RUNTIME", std::getenv("XDG_RUNTIME_DIR"), 1);
             const std::string program = platform::WideToUtf8(platform::ProgramFilePath());
             ::execl(program.c_str(), program.c_str(), "--gtest_filter=RequestSender.*", nullptr);
             ::_exit(127);

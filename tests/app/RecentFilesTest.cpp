@@ -1,6 +1,8 @@
 // The recent-file list: normalised paths, compared exactly, the newest first.
 #include <gtest/gtest.h>
 
+#include "tests/support/PrintStrings.h"
+
 #include <vector>
 
 #include "app/COrvalenApp.h"

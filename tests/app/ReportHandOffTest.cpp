@@ -2,6 +2,8 @@
 // with which item, instance, flags and views.
 #include <gtest/gtest.h>
 
+#include "tests/support/PrintStrings.h"
+
 #include <string>
 #include <vector>
 
@@ -35,7 +37,7 @@ private:
     Import m_import{L"", -1, false, false};
 };
 
-std::vector<Import> Run(const std::vector<CString>& extras, bool knowsFile = true, bool* ran = nullptr) {
+std::vector<Import> RunHandOff(const std::vector<CString>& extras, bool knowsFile = true, bool* ran = nullptr) {
     std::vector<Import> imports;
     const bool result = ImportTestReports(extras, [&](const CString& file) {
         EXPECT_EQ(file, extras.front());
@@ -75,13 +77,13 @@ TEST(ReportHandOff, ImportsEachItemLastFirstWithItsInstance) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extras.size());
-        EXPECT_EQ(Run(c.extras), c.imports);
+        EXPECT_EQ(RunHandOff(c.extras), c.imports);
     }
 }
 
 TEST(ReportHandOff, AReportTheFilterDoesNotKnowRunsNothing) {
     bool ran = true;
-    EXPECT_TRUE(Run({L"r.zrp", L"5", L"2"}, false, &ran).empty());
+    EXPECT_TRUE(RunHandOff({L"r.zrp", L"5", L"2"}, false, &ran).empty());
     EXPECT_FALSE(ran);
     // The program's own filters know no report yet.
     EXPECT_FALSE(ImportTestReports({L"r.zrp", L"RIID:1"}, ProgramReportFilterFactory()));
