@@ -8,6 +8,7 @@
 #include "app/CopyDataRequest.h"
 #include "app/RegisteredMessages.h"
 #include "app/TraceDocuments.h"
+#include "app/services/ViewValues.h"
 #include "foundation/HighPrecisionTimer.h"
 #include "foundation/ModuleVersion.h"
 #include "foundation/OrvalenCommand.h"
@@ -153,6 +154,8 @@ void CMainFrame::SaveWindowState() {
         app->WriteProfileBinary(kSettingsSection, L"WindowPlacement", reinterpret_cast<LPBYTE>(&placement),
                                 sizeof placement);
     app->WriteProfileInt(kSettingsSection, L"AutoScroll", IsDocumentAutoScroll() ? 1 : 0);
+    if (COrvalenApp* program = GetOrvalenApp())
+        ViewValues::Instance().Save(program->Profile());
 }
 
 void CMainFrame::OnClose() {

@@ -12,6 +12,7 @@
 #include "app/MenuTrimming.h"
 #include "app/TraceDocuments.h"
 #include "app/services/ProgramSettings.h"
+#include "app/services/ViewValues.h"
 #include "datatypes/BuiltinPluginContainers.h"
 #include "datatypes/CPluginManager.h"
 #include "datatypes/MarkerStyleImages.h"
@@ -282,6 +283,7 @@ void COrvalenApp::LoadSettings() {
     if (SHGetSpecialFolderPathW(nullptr, documents, CSIDL_PERSONAL, FALSE))
         SetDefaultFolder(FOLDER_TRACES, documents);
     SetDocumentAutoScroll(GetProfileInt(kSettingsSection, L"AutoScroll", 1) != 0);
+    ViewValues::Instance().Load(m_profile);
 }
 
 CDocument* COrvalenApp::OpenDocumentFile(LPCTSTR lpszFileName) { return OpenDocumentFile(lpszFileName, TRUE); }

@@ -37,6 +37,9 @@ public:
     // The program options; no sheet exists yet, so nothing is shown.
     void ShowProgramSettings(int page);
 
+    // The program's registry profile (section "Settings" and the others).
+    CRegistryProfile& Profile() { return m_profile; }
+
     // Start-up's steps that stand alone.
     void LoadSettings();
     void MigrateOldSettings();

@@ -10,8 +10,11 @@ void CNoMenuCmdUI::Enable(BOOL bOn) {
 bool CNoMenuCmdUI::ExecuteIfEnabled(UINT id) {
     m_nID = id;
     m_enabled = false;
-    DoUpdate(m_target, TRUE);
-    if (!m_enabled)
+    m_bEnableChanged = FALSE;
+    // Only the update handler's word counts: the class library's rule would
+    // enable any command that has a handler.
+    m_target->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, this, nullptr);
+    if (!m_bEnableChanged || !m_enabled)
         return false;
     m_target->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
     return true;
