@@ -135,6 +135,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
         !m_statusBar.SetIndicators(kStatusIndicators, 4))
         return -1;
     RecalcLayout();
+    SetTaskbarProgressTarget(this);
     return 0;
 }
 
@@ -165,8 +166,19 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnDestroy() {
+    SetTaskbarProgressTarget(nullptr);
     FlushThreadCommands(false);
     CMDIFrameWnd::OnDestroy();
+}
+
+void CMainFrame::SetTaskbarProgress(CWnd* owner, int percent) {
+    if (m_progressOwner && m_progressOwner != owner)
+        return;
+    if (percent == -1) {
+        m_progressOwner = nullptr;
+        return;
+    }
+    m_progressOwner = percent > 0 ? owner : nullptr;
 }
 
 void CMainFrame::FlushThreadCommands(bool run) {

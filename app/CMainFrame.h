@@ -6,9 +6,10 @@
 #pragma once
 
 #include "app/CMDIClientWnd.h"
+#include "foundation/TaskbarProgress.h"
 #include "platform/afxwin/afxwin.h"
 
-class CMainFrame : public CMDIFrameWnd {
+class CMainFrame : public CMDIFrameWnd, public ITaskbarProgress {
     DECLARE_DYNAMIC(CMainFrame)
 
 public:
@@ -20,6 +21,12 @@ public:
 
     // Removes the frame's pending thread commands; runs each first with run.
     void FlushThreadCommands(bool run);
+
+    // One owner at a time: another window's progress is ignored until the
+    // owner ends its own with -1 or 0. Without a task-bar list (none here)
+    // only the owner changes.
+    void SetTaskbarProgress(CWnd* owner, int percent) override;
+    CWnd* GetProgressOwner() const { return m_progressOwner; }
 
     CToolBar m_zoomBar;
     CToolBar m_markBar;
@@ -59,6 +66,7 @@ private:
     void ToggleBar(CControlBar& bar);
     void SaveWindowState();
     bool m_classPrepared = false;
+    CWnd* m_progressOwner = nullptr;
 };
 
 // Handles a request of another program as the main window receives it.

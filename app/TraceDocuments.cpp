@@ -2,6 +2,7 @@
 
 #include "app/CBlankView.h"
 #include "app/CChildFrame.h"
+#include "app/services/ActiveWindows.h"
 #include "document/COrvalenDoc.h"
 #include "resources/resource.h"
 
@@ -12,6 +13,7 @@ COrvalenDoc* AsTrace(CDocument* document) { return dynamic_cast<COrvalenDoc*>(do
 }  // namespace
 
 CMultiDocTemplate* CreateTraceDocTemplate() {
+    SetTraceDocumentCast(&AsTrace);
     return new CMultiDocTemplate(IDR_ORVALENTYPE, RUNTIME_CLASS(COrvalenDoc), RUNTIME_CLASS(CChildFrame),
                                  RUNTIME_CLASS(CBlankView));
 }

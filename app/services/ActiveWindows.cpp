@@ -10,8 +10,17 @@ CChildFrame* GetActiveChildFrame() {
     return frame ? static_cast<CChildFrame*>(frame->MDIGetActive()) : nullptr;
 }
 
-// The trace document and its view come with the document model and the graph
-// view; until then no frame has one.
-COrvalenDoc* GetActiveOrvalenDoc() { return nullptr; }
+namespace {
+COrvalenDoc* (*g_traceDocumentCast)(CDocument*) = nullptr;
+}  // namespace
+
+void SetTraceDocumentCast(COrvalenDoc* (*cast)(CDocument* document)) { g_traceDocumentCast = cast; }
+
+COrvalenDoc* GetActiveOrvalenDoc() {
+    CChildFrame* frame = GetActiveChildFrame();
+    return frame && g_traceDocumentCast ? g_traceDocumentCast(frame->GetActiveDocument()) : nullptr;
+}
+
+// The view comes with the graph view.
 
 COrvalenView* GetActiveOrvalenView() { return nullptr; }

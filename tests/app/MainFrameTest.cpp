@@ -148,6 +148,20 @@ TEST(MainFrame, StartsWithItsMenusBarsAndBackgroundAndEndsWhenClosed) {
             const UINT state = GetMenuState(frame->GetSystemMenu(FALSE)->m_hMenu, ID_ALWAYS_ON_TOP, MF_BYCOMMAND);
             EXPECT_EQ((state & MF_CHECKED) != 0, expected);
         }
+        // Task-bar progress: one owner at a time.
+        CWnd first, second;
+        struct Step {
+            CWnd* owner;
+            int percent;
+            CWnd* ownerAfter;
+        };
+        const Step progress[] = {{&first, 10, &first},  {&second, 50, &first}, {&first, 0, nullptr},
+                                 {&second, 50, &second}, {&first, 20, &second}, {&second, -1, nullptr},
+                                 {&first, 100, &first},   {&first, -1, nullptr}};
+        for (const Step& step : progress) {
+            ::SetTaskbarProgress(step.owner, step.percent);
+            EXPECT_EQ(frame->GetProgressOwner(), step.ownerAfter) << step.percent;
+        }
         steps.push_back("checked");
     };
     EXPECT_EQ(RunProgram(app), 0);
