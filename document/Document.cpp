@@ -39,7 +39,9 @@ bool AttributeOf(Signal* signal, int attribute, std::int64_t& value) {
 
 Document::Document() : m_startTime(GetCurrentTimeNs()), m_endTime(m_startTime) {}
 
-Document::~Document() { m_trace.Close(); }
+// The members go in reverse order: the vector, the flag list, then the trace
+// handle, which closes the trace.
+Document::~Document() = default;
 
 std::int32_t Document::Repaired(std::int32_t index) const {
     if (index >= static_cast<std::int64_t>(m_signals.size()))

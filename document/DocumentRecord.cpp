@@ -59,6 +59,8 @@ bool DocumentRecord::Read(DM::XmlString& reader, const DocumentRecordParts& part
     m_kept.clear();
     if (!reader.FindElement(kElementName, false, true) || !reader.EnterElement(documentElement, true))
         return false;
+    // First, so that a reader that throws loses none of them.
+    KeepUnreadChildren(documentElement, parts.panes != nullptr);
     ReadTimes(documentElement, *parts.document);
     if (parts.panes)
         parts.panes->LoadPaneSettings(documentElement);
@@ -67,7 +69,6 @@ bool DocumentRecord::Read(DM::XmlString& reader, const DocumentRecordParts& part
     parts.enumTypes->Load(documentElement);
     parts.attachments->Load(documentElement, AttachmentList::kElementName);
     parts.signalList->Load(documentElement);
-    KeepUnreadChildren(documentElement, parts.panes != nullptr);
     return true;
 }
 

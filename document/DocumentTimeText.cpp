@@ -2,6 +2,7 @@
 // and spans.
 #include "app/services/ProgramSettings.h"
 #include "document/Document.h"
+#include "foundation/TimePattern.h"
 #include "foundation/TimeText.h"
 
 namespace doc {
@@ -10,6 +11,19 @@ namespace {
 vis::Settings& ViewSettings() { return app::ProgramSettings::Instance()->GetVisSettings(); }
 
 constexpr int kWithoutDateAndRelative = vis::Settings::kWithoutDate | vis::Settings::kTotalHours;
+constexpr std::int64_t kDay = 86'400'000'000'000;
+
+// The finest unit in ns that a duration pattern shows: the one rounding goes to.
+std::int64_t FinestUnit(const std::wstring& pattern) {
+    const time_pattern::Tokens tokens = time_pattern::FindTokens(pattern, true);
+    if (tokens.nanoseconds != time_pattern::kNone)
+        return 1;
+    if (tokens.microseconds != time_pattern::kNone)
+        return 1'000;
+    if (tokens.milliseconds != time_pattern::kNone)
+        return 1'000'000;
+    return 1'000'000'000;
+}
 
 }  // namespace
 
@@ -38,8 +52,17 @@ std::wstring Document::Format(std::int64_t time, int flags, bool raw) const {
 }
 
 std::wstring Document::FormatTimeSpan(std::int64_t duration, int flags) const {
-    const std::wstring pattern = ViewSettings().GetDurationPattern(flags & vis::Settings::kWithoutNanoseconds, duration);
-    return FormatDuration(duration, pattern.c_str(), (flags & kRound) != 0);
+    const int patternFlags = flags & vis::Settings::kWithoutNanoseconds;
+    const bool round = (flags & kRound) != 0;
+    std::wstring pattern = ViewSettings().GetDurationPattern(patternFlags, duration);
+    // A span just below a day that rounds up to a whole day needs the
+    // pattern with days, or its hours would wrap to 0.
+    const std::uint64_t magnitude =
+        duration < 0 ? 0 - static_cast<std::uint64_t>(duration) : static_cast<std::uint64_t>(duration);
+    constexpr auto kDayMagnitude = static_cast<std::uint64_t>(kDay);
+    if (round && magnitude < kDayMagnitude && magnitude + FinestUnit(pattern) / 2 >= kDayMagnitude)
+        pattern = ViewSettings().GetDurationPattern(patternFlags, kDay);
+    return FormatDuration(duration, pattern.c_str(), round);
 }
 
 }  // namespace doc
