@@ -223,8 +223,6 @@ void COrvalenApp::TrimMenus(HMENU documentMenu, HMENU mainMenu) {
     TrimProgramMenus(documentMenu, mainMenu, false);
 }
 
-void COrvalenApp::RemoveUnsupportedMenuItems() {}
-
 int COrvalenApp::ExitInstance() {
     if (CDllList* modules = GetPluginManager())
         modules->UnloadDlls();

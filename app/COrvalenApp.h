@@ -43,7 +43,6 @@ public:
     // Start-up's steps that stand alone.
     void LoadSettings();
     void MigrateOldSettings();
-    void RemoveUnsupportedMenuItems();
 
     // The report filters the hand-off makes (tests put their own here).
     ReportFilterFactory m_reportFilters = ProgramReportFilterFactory();
