@@ -12,17 +12,11 @@
 #include "app/services/ProgramSettings.h"
 #include "foundation/XmlString.h"
 #include "platform/mfc/registry_profile.h"
+#include "tests/app/ProgramProfile.h"
 #include "platform/win32/module.h"
 #include "platform/win32/utf8.h"
 
 namespace {
-
-CRegistryProfile ProgramProfile() {
-    CRegistryProfile profile;
-    profile.SetApplicationName(L"Orvalen viewer");
-    profile.SetRegistryKey(L"Vantreol");
-    return profile;
-}
 
 // Points the desktop's documents folder at a new folder, or at none.
 void SetDocumentsFolder(const std::filesystem::path& folder) {

@@ -7,15 +7,9 @@
 #include "app/services/ViewValues.h"
 #include "controls/CColorChooser.h"
 #include "platform/mfc/registry_profile.h"
+#include "tests/app/ProgramProfile.h"
 
 namespace {
-
-CRegistryProfile ProgramProfile() {
-    CRegistryProfile profile;
-    profile.SetApplicationName(L"Orvalen viewer");
-    profile.SetRegistryKey(L"Vantreol");
-    return profile;
-}
 
 TEST(ViewValues, FlagAlignmentBitsSwitchTheThreeAlignments) {
     struct Case {
