@@ -12,6 +12,7 @@
 #include "platform/win32/memorystatus.h"
 #include "resources/resource.h"
 #include "storage/container/LongPath.h"
+#include "storage/trace/Signal.h"
 #include "storage/trace/Trace.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
 
@@ -54,14 +55,25 @@ COrvalenDoc::COrvalenDoc() : m_deviceManager(GetTraceHandle(), m_deviceParams, t
 }
 
 COrvalenDoc::~COrvalenDoc() {
-    for (doc::Signal* signal : GetSignals())
-        delete signal->GetGuiSignal();
-    GetSignals().clear();
-    for (doc::Signal* signal : m_removedSignals)
-        delete signal->GetGuiSignal();
-    m_removedSignals.clear();
+    DeleteAllGuiSignals();
     if (auto* box = dynamic_cast<CSignalToolBox*>(GetToolBox(kSignalsToolBox)); box && box->GetDocument() == this)
         box->UpdateList(true, true, false);
+}
+
+void COrvalenDoc::DeleteGuiSignal(doc::Signal* signal) {
+    CGuiSignal* gui = signal->GetGuiSignal();
+    if (gui->GetStorageSignal()->GetUserData() == signal)
+        gui->GetStorageSignal()->SetUserData(nullptr);
+    delete gui;
+}
+
+void COrvalenDoc::DeleteAllGuiSignals() {
+    for (doc::Signal* signal : GetSignals())
+        DeleteGuiSignal(signal);
+    GetSignals().clear();
+    for (doc::Signal* signal : m_removedSignals)
+        DeleteGuiSignal(signal);
+    m_removedSignals.clear();
 }
 
 BOOL COrvalenDoc::OnNewDocument() { return FALSE; }
@@ -118,9 +130,8 @@ void COrvalenDoc::OnCloseDocument() {
             if (trace->PurgeDetachedSignals(remaining) != DM::StorageResult::Ok)
                 break;
         if (m_deleteOnClose || m_renameOnClose) {
-            for (doc::Signal* signal : GetSignals())
-                delete signal->GetGuiSignal();
-            GetSignals().clear();
+            // The removed ones too: their storage signals go with the trace.
+            DeleteAllGuiSignals();
             SetCurrentIndex(-1);
             SetAnchorIndex(-1);
             trace.Close();

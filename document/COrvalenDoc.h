@@ -33,6 +33,7 @@
 #include "enumtypes/EnumTypeDefinitionStore.h"
 #include "import/services/DeviceManager.h"
 #include "platform/afxwin/docview.h"
+#include "storage/container/StorageResult.h"
 #include "storage/trace/ISignalListChangeListener.h"
 #include "toolboxes/services/SignalListCtrlSettings.h"
 
@@ -43,6 +44,7 @@ class CWnd;
 
 namespace DM {
 struct BlockManagerStatistics;
+class Signal;
 class XmlString;
 }  // namespace DM
 
@@ -104,8 +106,8 @@ public:
     // deleted on close.
     void SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU = TRUE) override;
 
-    // Writes the "Document" record and every signal's settings; nothing while
-    // the trace is closed or in viewing mode.
+    // Writes the "Document" record and renumbers the signals' display
+    // positions; nothing while the trace is closed or in viewing mode.
     void SaveDocumentMetaData();
     // Synchronises the signal list with the trace and notifies the views.
     void UpdateData(bool force);
@@ -231,9 +233,10 @@ private:
     // Where the open road goes after the storage's answer.
     enum class OpenStep { Fail, Repair, Opened, Imported };
 
-    OpenStep ImportOlderFormat(LPCTSTR path, std::uint32_t result);
-    OpenStep RepairOrRefuse(LPCTSTR path, std::uint32_t result, bool& repaired);
-    // Open road steps 8 to 15.
+    OpenStep ImportOlderFormat(LPCTSTR path);
+    OpenStep RepairOrRefuse(LPCTSTR path, DM::StorageResult result, bool& repaired);
+    // Opening once the trace is open: path and title, devices, the record,
+    // the signals and flags, and the first save.
     BOOL FinishOpening(LPCTSTR path, bool repaired);
     // The parts of the "Document" record, with the first view's panes.
     doc::DocumentRecordParts RecordParts();
@@ -243,7 +246,22 @@ private:
     void ApplyTimeDisplayMode(bool relative);
     // The views of the document that take the document's calls.
     std::vector<IOrvalenView*> DocumentViews();
+    // Every storage signal of the trace in slot order, with its source's
+    // slot and device.
+    struct StoredSignal {
+        DM::Signal* signal;
+        std::uint32_t sourceSlot;
+        CDevice* device;
+    };
+    std::vector<StoredSignal> StoredSignals();
+    // Sorts the signal vector by display position (equal ones in any order).
+    void SortByDisplayPosition();
     int ShowMessage(UINT textId, UINT type);
+    // Deletes the signal's CGuiSignal; its storage signal, which another
+    // handle on the trace may still show, forgets it first.
+    static void DeleteGuiSignal(doc::Signal* signal);
+    // Of the signal vector and the removed signals, both left empty.
+    void DeleteAllGuiSignals();
     static void SetTimeDisplay(bool relative);
 
     std::int64_t m_externalUse = 0;  // not 0 while held from outside; nothing here sets it

@@ -82,43 +82,32 @@ void COrvalenDoc::SetVisibleTimeRange(std::int64_t start, std::int64_t end) {
 void COrvalenDoc::ApplySignalConfiguration(const std::set<std::int32_t>& sources,
                                            const std::map<std::uint32_t, const SettingOverrides*>& overrides,
                                            bool renumber, bool resetVisibility) {
-    DM::Trace* trace = GetTraceHandle().GetTrace();
-    const std::uint32_t slots = trace ? trace->GetSourceCount() : 0;
-    for (std::uint32_t slot = 0; slot < slots; ++slot) {
-        DM::Source* source = trace->GetSource(slot);
-        if (source == nullptr)
+    for (const StoredSignal& stored : StoredSignals()) {
+        auto* shown = static_cast<doc::Signal*>(stored.signal->GetUserData());
+        if (shown == nullptr)
             continue;
-        for (std::uint32_t j = 0, count = source->GetSignalCount(); j < count; ++j) {
-            DM::Signal* stored = source->GetSignal(j);
-            auto* shown = stored ? static_cast<doc::Signal*>(stored->GetUserData()) : nullptr;
-            if (shown == nullptr)
-                continue;
-            shown->SetBackground(false);
-            if (!sources.empty() && sources.count(static_cast<std::int32_t>(slot)) == 0) {
-                if (resetVisibility)
-                    shown->SetVisible(false);
-                continue;
-            }
-            if (overrides.empty()) {
-                shown->SetVisible(true);
-                continue;
-            }
-            const std::uint32_t id = stored->GetKey()->DirBlockId;
-            const auto found = overrides.find(id);
-            if (found != overrides.end() || resetVisibility)
-                shown->SetVisible(found != overrides.end());
-            // The overrides themselves reach a signal with its settings'
-            // persistence, which this build does not have yet.
-            if (renumber) {
-                CGuiSignal* gui = shown->GetGuiSignal();
-                gui->SetViewPos(static_cast<std::int32_t>(gui->GetSourceIndex() * 100000 + gui->GetViewPos()));
-            }
+        shown->SetBackground(false);
+        if (!sources.empty() && sources.count(static_cast<std::int32_t>(stored.sourceSlot)) == 0) {
+            if (resetVisibility)
+                shown->SetVisible(false);
+            continue;
+        }
+        if (overrides.empty()) {
+            shown->SetVisible(true);
+            continue;
+        }
+        const std::uint32_t id = stored.signal->GetKey()->DirBlockId;  // a copy: the key is packed
+        const auto found = overrides.find(id);
+        if (found != overrides.end() || resetVisibility)
+            shown->SetVisible(found != overrides.end());
+        // The overrides themselves reach a signal with its settings'
+        // persistence, which this build does not have yet.
+        if (renumber) {
+            CGuiSignal* gui = shown->GetGuiSignal();
+            gui->SetViewPos(static_cast<std::int32_t>(gui->GetSourceIndex() * 100000 + gui->GetViewPos()));
         }
     }
-    std::vector<doc::Signal*>& signals = GetSignals();
-    std::sort(signals.begin(), signals.end(), [](doc::Signal* a, doc::Signal* b) {
-        return CGuiSignal::IsBeforeInView(a->GetGuiSignal(), b->GetGuiSignal());
-    });
+    SortByDisplayPosition();
     NotifyToolBoxes(kSignalsToolBox, nullptr, false);
     UpdateAllViews(nullptr, kHintVisibility);
 }

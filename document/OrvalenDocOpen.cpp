@@ -30,21 +30,21 @@ bool EndsWithIgnoringCase(const wchar_t* text, const wchar_t* ending) {
 BOOL COrvalenDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     // Files of the previous generation are only ever viewed.
     const bool previousFormat = EndsWithIgnoringCase(lpszPathName, kPreviousFormatExtension);
-    std::uint32_t result = static_cast<std::uint32_t>(StorageResult::Corrupt);
+    StorageResult result = StorageResult::Corrupt;
     if (!s_repairRequest) {
-        result = static_cast<std::uint32_t>(GetTraceHandle().Open(lpszPathName, false, previousFormat));
-        if (result == static_cast<std::uint32_t>(StorageResult::NewerVersion)) {
+        result = GetTraceHandle().Open(lpszPathName, false, previousFormat);
+        if (result == StorageResult::NewerVersion) {
             if (!s_silentOpen)
                 ShowMessage(IDS_OPEN_NEWER_VERSION, MB_ICONWARNING);
             return FALSE;
         }
-        if (result == static_cast<std::uint32_t>(StorageResult::Ok)) {
+        if (result == StorageResult::Ok) {
             if (GetTraceHandle().IsReadOnly() && !s_silentOpen)
                 ShowMessage(previousFormat ? IDS_OPEN_PREVIOUS_FORMAT : IDS_OPEN_READ_ONLY, MB_ICONWARNING);
             return FinishOpening(lpszPathName, false);
         }
-        if (result != static_cast<std::uint32_t>(StorageResult::Corrupt) && !s_silentOpen) {
-            switch (ImportOlderFormat(lpszPathName, result)) {
+        if (result != StorageResult::Corrupt && !s_silentOpen) {
+            switch (ImportOlderFormat(lpszPathName)) {
             case OpenStep::Fail:
                 return FALSE;
             case OpenStep::Opened:
@@ -68,7 +68,7 @@ BOOL COrvalenDoc::OnOpenDocument(LPCTSTR lpszPathName) {
 // The remembered converters of older trace formats, in their order: the first
 // that recognises the file converts it in the fast-import dialog. This program
 // registers none, so the road goes on to the repair step.
-COrvalenDoc::OpenStep COrvalenDoc::ImportOlderFormat(LPCTSTR path, std::uint32_t) {
+COrvalenDoc::OpenStep COrvalenDoc::ImportOlderFormat(LPCTSTR path) {
     CImportManager& imports = GetImportManager();
     for (int i = 0; i < CImportManager::kOlderFormatCount; ++i) {
         CImportDllInfo* importer = imports.GetOlderFormatImporter(i);
@@ -92,11 +92,11 @@ COrvalenDoc::OpenStep COrvalenDoc::ImportOlderFormat(LPCTSTR path, std::uint32_t
 // damaged (or the user asked for a repair). A repair cannot help a file that
 // is missing, unreadable or needs a codec this program lacks; repairing such a
 // file would drop the blocks it cannot read, so those get the open failure.
-COrvalenDoc::OpenStep COrvalenDoc::RepairOrRefuse(LPCTSTR path, std::uint32_t result, bool& repaired) {
+COrvalenDoc::OpenStep COrvalenDoc::RepairOrRefuse(LPCTSTR path, DM::StorageResult result, bool& repaired) {
     if (s_silentOpen)
         return OpenStep::Fail;
-    if (!s_repairRequest && result != static_cast<std::uint32_t>(StorageResult::Corrupt)) {
-        ShowMessage(result == static_cast<std::uint32_t>(StorageResult::NotTraceFile) ? IDS_OPEN_NOT_A_TRACE
+    if (!s_repairRequest && result != StorageResult::Corrupt) {
+        ShowMessage(result == StorageResult::NotTraceFile ? IDS_OPEN_NOT_A_TRACE
                                                                                        : IDS_OPEN_FAILED,
                     MB_ICONWARNING);
         return OpenStep::Fail;

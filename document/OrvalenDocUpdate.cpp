@@ -52,6 +52,29 @@ std::vector<IOrvalenView*> COrvalenDoc::DocumentViews() {
     return views;
 }
 
+std::vector<COrvalenDoc::StoredSignal> COrvalenDoc::StoredSignals() {
+    std::vector<StoredSignal> found;
+    DM::Trace* trace = GetTraceHandle().GetTrace();
+    const std::uint32_t sources = trace ? trace->GetSourceCount() : 0;
+    for (std::uint32_t slot = 0; slot < sources; ++slot) {
+        DM::Source* source = trace->GetSource(slot);
+        if (source == nullptr)
+            continue;
+        CDevice* device = m_deviceManager.FindDeviceBySource(source);
+        for (std::uint32_t j = 0, count = source->GetSignalCount(); j < count; ++j)
+            if (DM::Signal* signal = source->GetSignal(j))
+                found.push_back({signal, slot, device});
+    }
+    return found;
+}
+
+void COrvalenDoc::SortByDisplayPosition() {
+    std::vector<doc::Signal*>& signals = GetSignals();
+    std::sort(signals.begin(), signals.end(), [](doc::Signal* a, doc::Signal* b) {
+        return CGuiSignal::IsBeforeInView(a->GetGuiSignal(), b->GetGuiSignal());
+    });
+}
+
 void COrvalenDoc::OnSignalListChanged() { m_signalListChanged.exchange(1); }
 
 void COrvalenDoc::UpdateData(bool force) {
@@ -93,31 +116,22 @@ void COrvalenDoc::UpdateData(bool force) {
     // The flag is taken only when nothing else already asks for a scan, so
     // that a change it announces is not lost.
     if (force || listChanged || m_signalListChanged.exchange(0) != 0) {
-        DM::Trace* trace = GetTraceHandle().GetTrace();
-        const std::uint32_t sources = trace ? trace->GetSourceCount() : 0;
-        for (std::uint32_t slot = 0; slot < sources; ++slot) {
-            DM::Source* source = trace->GetSource(slot);
-            if (source == nullptr)
+        for (const StoredSignal& stored : StoredSignals()) {
+            if (stored.signal->GetUserData() != nullptr)
                 continue;
-            CDevice* device = m_deviceManager.FindDeviceBySource(source);
-            for (std::uint32_t j = 0, count = source->GetSignalCount(); j < count; ++j) {
-                DM::Signal* stored = source->GetSignal(j);
-                if (stored == nullptr || stored->GetUserData() != nullptr)
-                    continue;
-                auto* gui = new CGuiSignal(stored, this, device, &m_pluginContext);
-                doc::Signal* facade = gui;
-                stored->SetUserData(facade);
-                signals.push_back(facade);
-                takeRange(gui);
-                if (gui->GetCscIndex() >= m_nextCscIndex) {
-                    m_nextCscIndex = gui->GetCscIndex() + 1;
-                } else if (gui->GetCscIndex() == -1) {
-                    CBooleanProperty* autoFormat = gui->GetAutoFormatProperty();
-                    if (autoFormat != nullptr && autoFormat->GetValue())
-                        gui->ApplyAutoFormat(this);
-                }
-                listChanged = true;
+            auto* gui = new CGuiSignal(stored.signal, this, stored.device, &m_pluginContext);
+            doc::Signal* facade = gui;
+            stored.signal->SetUserData(facade);
+            signals.push_back(facade);
+            takeRange(gui);
+            if (gui->GetCscIndex() >= m_nextCscIndex) {
+                m_nextCscIndex = gui->GetCscIndex() + 1;
+            } else if (gui->GetCscIndex() == -1) {
+                CBooleanProperty* autoFormat = gui->GetAutoFormatProperty();
+                if (autoFormat != nullptr && autoFormat->GetValue())
+                    gui->ApplyAutoFormat(this);
             }
+            listChanged = true;
         }
     }
 
@@ -139,9 +153,7 @@ void COrvalenDoc::UpdateData(bool force) {
 
     if (listChanged) {
         LogMessage(CAT_DEVELOPER, L"UpdateData() - SignalListChanged");
-        std::sort(signals.begin(), signals.end(), [](doc::Signal* a, doc::Signal* b) {
-            return CGuiSignal::IsBeforeInView(a->GetGuiSignal(), b->GetGuiSignal());
-        });
+        SortByDisplayPosition();
         Select(-4, -1);
         UpdateAllViews(nullptr, kHintAll);
     } else if (offsetChanged) {
