@@ -5,10 +5,20 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "datatypes/SampleTypes.h"
 
 namespace plotting {
+
+// Sample index of a block as stored: a block's samples need not lie at an
+// address aligned for their type, so they are copied out, not dereferenced.
+template <class T>
+T LoadStoredSample(const T* samples, int index) {
+    T value;
+    std::memcpy(&value, samples + index, sizeof(T));
+    return value;
+}
 
 // Plain values: the stored number itself. A plain value is never NaN unless
 // the stored float or double is.
@@ -16,7 +26,7 @@ struct NoopConversion {
     template <class T>
     static T Load(const T* samples, int index) {
         static_assert(StoredSampleTypeCheck<T>::kPassed);
-        return samples[index];
+        return LoadStoredSample(samples, index);
     }
 };
 
@@ -33,7 +43,7 @@ struct BcdConversion {
     template <class T>
     static double Load(const T* samples, int index) {
         static_assert(StoredSampleTypeCheck<T>::kPassed);
-        return ToDouble(samples[index]);
+        return ToDouble(LoadStoredSample(samples, index));
     }
 };
 

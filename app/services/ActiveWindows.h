@@ -1,5 +1,5 @@
 // The active document frame of the main window, its document and its view.
-// The main frame is not part of the program yet, so there is none of them.
+// The graph view is not part of the program yet, so there is no view.
 #pragma once
 
 class CChildFrame;
@@ -12,6 +12,11 @@ CChildFrame* GetActiveChildFrame();
 COrvalenDoc* GetActiveOrvalenDoc();
 // The active view of the active document frame when it is a COrvalenView, or null.
 COrvalenView* GetActiveOrvalenView();
+
+class CDocument;
+// The application tells which documents are trace documents (this library
+// lies below the document class): the trace document of a document, or null.
+void SetTraceDocumentCast(COrvalenDoc* (*cast)(CDocument* document));
 
 // The getter of a service this program does not have: always null.
 template <class Service>

@@ -18,19 +18,22 @@ ProgramSettings* ProgramSettings::Instance() {
 
 ProgramSettings::ProgramSettings() { RegisterGroups(); }
 
-ProgramSettings::ProgramSettings(const ProgramSettings& other) : m_misc(other.m_misc), m_vis(other.m_vis) {
+ProgramSettings::ProgramSettings(const ProgramSettings& other)
+    : m_misc(other.m_misc), m_vis(other.m_vis), m_folder(other.m_folder) {
     RegisterGroups();
 }
 
 ProgramSettings& ProgramSettings::operator=(const ProgramSettings& other) {
     m_misc = other.m_misc;
     m_vis = other.m_vis;
+    m_folder = other.m_folder;
     return *this;
 }
 
 void ProgramSettings::RegisterGroups() {
     m_groups[MiscSettings::kElementName] = &m_misc;
     m_groups[kVisElementName] = &m_vis;
+    m_groups[FolderSettings::kElementName] = &m_folder;
 }
 
 void ProgramSettings::LoadFromRegistry(CRegistryProfile& profile) {

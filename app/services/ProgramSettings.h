@@ -1,5 +1,5 @@
 // app::ProgramSettings is the program's one container of settings groups:
-// "misc" and the views' "vis" (whose compact-view and auto-format values the
+// "folder", "misc" and the views' "vis" (whose compact-view and auto-format values the
 // documents' plug-in contexts point at). Used on the user-interface thread
 // only.
 #pragma once
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/ISettings.h"
+#include "app/services/FolderSettings.h"
 #include "app/services/MiscSettings.h"
 #include "views/Settings.h"
 
@@ -32,6 +33,7 @@ public:
 
     MiscSettings& GetMiscSettings() { return m_misc; }
     vis::Settings& GetVisSettings() { return m_vis; }
+    FolderSettings& GetFolderSettings() { return m_folder; }
 
     // Every group, in the order of their names.
     void LoadFromRegistry(CRegistryProfile& profile);
@@ -49,6 +51,7 @@ private:
     std::map<std::string, ISettings*> m_groups;  // by name; the members below
     MiscSettings m_misc;
     vis::Settings m_vis;
+    FolderSettings m_folder;
 };
 
 }  // namespace app

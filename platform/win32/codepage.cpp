@@ -50,7 +50,9 @@ wchar_t Compose(wchar_t base, wchar_t mark) {
     return 0;
 }
 
-UINT ResolveCodePage(UINT codePage) { return codePage == CP_ACP ? kAnsiCodePage : codePage; }
+UINT ResolveCodePage(UINT codePage) {
+    return codePage == CP_ACP || codePage == CP_THREAD_ACP ? kAnsiCodePage : codePage;
+}
 
 int Fail(DWORD error) {
     SetLastError(error);

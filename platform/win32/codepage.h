@@ -11,7 +11,8 @@
 
 #include "platform/win32/types.h"
 
-constexpr UINT CP_ACP = 0;  // the ANSI code page: 1252
+constexpr UINT CP_ACP = 0;         // the ANSI code page: 1252
+constexpr UINT CP_THREAD_ACP = 3;  // the calling thread's ANSI code page: the same 1252
 constexpr UINT CP_UTF8 = 65001;
 
 constexpr DWORD MB_PRECOMPOSED = 0x00000001;

@@ -39,6 +39,29 @@ bool Compare(std::uint64_t system, std::uint64_t wanted, BYTE condition) {
 
 }  // namespace
 
+BOOL GetVersionExW(LPOSVERSIONINFOEXW lpVersionInformation) {
+    if (!lpVersionInformation) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (lpVersionInformation->dwOSVersionInfoSize != sizeof(OSVERSIONINFOEXW)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    OSVERSIONINFOEXW& info = *lpVersionInformation;
+    info = OSVERSIONINFOEXW{};
+    info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
+    info.dwMajorVersion = kMajor;
+    info.dwMinorVersion = kMinor;
+    info.dwBuildNumber = kBuild;
+    info.dwPlatformId = VER_PLATFORM_WIN32_NT;
+    info.wServicePackMajor = kServicePackMajor;
+    info.wServicePackMinor = kServicePackMinor;
+    info.wSuiteMask = kSuiteMask;
+    info.wProductType = VER_NT_WORKSTATION;
+    return TRUE;
+}
+
 ULONGLONG VerSetConditionMask(ULONGLONG ConditionMask, DWORD TypeMask, BYTE Condition) {
     if (Condition == 0)
         return ConditionMask;

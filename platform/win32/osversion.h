@@ -49,6 +49,12 @@ constexpr BYTE VER_NT_WORKSTATION = 1;
 // field) and returns it; a condition of 0 leaves the mask as it is.
 ULONGLONG VerSetConditionMask(ULONGLONG ConditionMask, DWORD TypeMask, BYTE Condition);
 
+// Fills the record with the system's version as described above. The size
+// field must hold the size of OSVERSIONINFOEXW (the extended record, the only
+// one offered); any other size fails with ERROR_INSUFFICIENT_BUFFER.
+BOOL GetVersionExW(LPOSVERSIONINFOEXW lpVersionInformation);
+inline BOOL GetVersionEx(LPOSVERSIONINFOEXW v) { return GetVersionExW(v); }
+
 // TRUE when the system meets every field of dwTypeMask under its condition.
 // Major version, minor version and service pack major and minor form one
 // number compared as a whole, from the most significant field given on, under

@@ -29,5 +29,7 @@
 #include "platform/win32/resource.h"
 #include "platform/win32/version.h"
 #include "platform/win32/osversion.h"
+#include "platform/win32/crash_report.h"
+#include "platform/win32/crt_invalid_parameter.h"
 #include "platform/win32/shlwapi_path.h"
 #include "platform/win32/globalmemory.h"

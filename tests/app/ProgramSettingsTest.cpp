@@ -11,16 +11,10 @@
 #include "datatypes/PluginContext.h"
 #include "foundation/XmlString.h"
 #include "platform/mfc/registry_profile.h"
+#include "tests/app/ProgramProfile.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
 
 namespace {
-
-CRegistryProfile ProgramProfile() {
-    CRegistryProfile profile;
-    profile.SetApplicationName(L"Orvalen");
-    profile.SetRegistryKey(L"Vantreol");
-    return profile;
-}
 
 TEST(MiscSettings, RegistryValuesAreClampedToTheirRange) {
     struct Case {

@@ -180,3 +180,13 @@ TEST(CodePage, SizesAndBuffersFollowTheWindowsRules) {
         EXPECT_EQ(GetLastError(), c.error) << c.what;
     }
 }
+
+TEST(CodePage, TheThreadsAnsiCodePageConvertsAs1252) {
+    const char text[] = "\xE4\x80";  // ä and the euro sign in 1252
+    wchar_t wide[4] = {};
+    EXPECT_EQ(MultiByteToWideChar(CP_THREAD_ACP, 0, text, 2, wide, 4), 2);
+    EXPECT_EQ(std::wstring(wide, 2), L"\u00E4\u20AC");
+    char back[4] = {};
+    EXPECT_EQ(WideCharToMultiByte(CP_THREAD_ACP, 0, wide, 2, back, 4, nullptr, nullptr), 2);
+    EXPECT_EQ(std::string(back, 2), std::string(text, 2));
+}

@@ -71,3 +71,21 @@ TEST(OsVersion, ConditionMaskKeepsThreeBitsAFieldAndMissingConditionsAreRefused)
 }
 
 }  // namespace
+
+TEST(OsVersion, GetVersionExReportsWindows10OnTheNtPlatformAndRefusesOtherRecordSizes) {
+    OSVERSIONINFOEXW info{};
+    info.dwOSVersionInfoSize = sizeof(info);
+    ASSERT_TRUE(GetVersionExW(&info));
+    EXPECT_EQ(info.dwMajorVersion, 10u);
+    EXPECT_EQ(info.dwMinorVersion, 0u);
+    EXPECT_EQ(info.dwBuildNumber, 19045u);
+    EXPECT_EQ(info.dwPlatformId, VER_PLATFORM_WIN32_NT);
+    EXPECT_EQ(info.wServicePackMajor, 0);
+
+    OSVERSIONINFOEXW shortRecord{};
+    shortRecord.dwOSVersionInfoSize = 148;  // the record without the extended fields
+    SetLastError(0);
+    EXPECT_FALSE(GetVersionExW(&shortRecord));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_FALSE(GetVersionExW(nullptr));
+}

@@ -1,0 +1,277 @@
+#include "app/CMainFrame.h"
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "app/COrvalenApp.h"
+#include "app/CopyDataRequest.h"
+#include "app/RegisteredMessages.h"
+#include "app/TraceDocuments.h"
+#include "app/services/ViewValues.h"
+#include "foundation/HighPrecisionTimer.h"
+#include "foundation/ModuleVersion.h"
+#include "foundation/OrvalenCommand.h"
+#include "foundation/ScreenGeometry.h"
+#include "foundation/Thread.h"
+#include "platform/shell/shellapi.h"
+#include "resources/resource.h"
+
+namespace {
+
+constexpr UINT kStatusIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+constexpr const wchar_t* kSettingsSection = L"Settings";
+
+const UINT g_externalUpdateAllViews = GetExternalUpdateAllViewsMessage();
+const UINT g_threadCommand = GetThreadCommandMessage();
+const UINT g_taskbarButtonCreated = GetTaskbarButtonCreatedMessage();
+
+// The saved placement's rectangle on a monitor that exists, and its show
+// command, never minimised; nothing without a saved record of the right size.
+bool RestorePlacement(CREATESTRUCT& cs) {
+    CWinApp* app = AfxGetApp();
+    BYTE* data = nullptr;
+    UINT bytes = 0;
+    app->GetProfileBinary(kSettingsSection, L"WindowPlacement", &data, &bytes);
+    std::unique_ptr<BYTE[]> owned(data);
+    if (bytes != sizeof(WINDOWPLACEMENT) || !data)
+        return false;
+    WINDOWPLACEMENT placement;
+    std::memcpy(&placement, data, sizeof placement);
+    CRect rect(placement.rcNormalPosition);
+    MoveRectInside(rect, GetMonitorRect(rect.CenterPoint(), true));
+    cs.x = rect.left;
+    cs.y = rect.top;
+    cs.cx = rect.Width();
+    cs.cy = rect.Height();
+    app->m_nCmdShow = placement.showCmd == SW_SHOWMINIMIZED ? SW_SHOWNORMAL : static_cast<int>(placement.showCmd);
+    return true;
+}
+
+CString LoadText(UINT id) {
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
+    ON_WM_CREATE()
+    ON_WM_CLOSE()
+    ON_WM_DESTROY()
+    ON_WM_SYSCOMMAND()
+    ON_WM_DROPFILES()
+    ON_WM_TIMECHANGE()
+    ON_WM_COPYDATA()
+    ON_WM_NCACTIVATE()
+    ON_REGISTERED_MESSAGE(g_externalUpdateAllViews, OnExternalUpdateAllViews)
+    ON_REGISTERED_MESSAGE(g_threadCommand, OnThreadCommand)
+    ON_REGISTERED_MESSAGE(g_taskbarButtonCreated, OnTaskbarButtonCreated)
+    ON_COMMAND(ID_VIEW_ZOOM_TOOLBAR, OnToggleZoomBar)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_ZOOM_TOOLBAR, OnUpdateZoomBar)
+    ON_COMMAND(ID_VIEW_MARK_TOOLBAR, OnToggleMarkBar)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_MARK_TOOLBAR, OnUpdateMarkBar)
+    ON_COMMAND(ID_VIEW_RESET_TOOLBARS, OnResetToolBars)
+    ON_COMMAND(AFX_IDW_STATUS_BAR, OnToggleStatusBar)
+    ON_UPDATE_COMMAND_UI(AFX_IDW_STATUS_BAR, OnUpdateStatusBar)
+    // Tool bars this program does not have: their commands do nothing.
+    ON_COMMAND(59392, OnNothing)
+    ON_COMMAND(ID_VIEW_DATA_SOURCES_TOOLBAR, OnNothing)
+    ON_COMMAND(ID_VIEW_FIND_TOOLBAR, OnNothing)
+    ON_COMMAND(ID_VIEW_SIBLING_TOOLBAR, OnNothing)
+    ON_COMMAND(ID_VIEW_TEST_REPORT_TOOLBAR, OnNothing)
+    // View commands show no check mark here; without a view they are disabled.
+    ON_UPDATE_COMMAND_UI(ID_ZOOM_7, OnUpdateNoCheck)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_SET_FLAGS, ID_ALIGN_SAMPLES, OnUpdateNoCheck)
+    ON_UPDATE_COMMAND_UI(ID_FIND_NEXT, OnUpdateNoCheck)
+    ON_UPDATE_COMMAND_UI(ID_FIND_PREVIOUS, OnUpdateNoCheck)
+    ON_UPDATE_COMMAND_UI(ID_FIND_IN_ALL, OnUpdateNoCheck)
+    ON_UPDATE_COMMAND_UI(32949, OnUpdateDisabled)
+    // The import has no filter to offer: disabled.
+    ON_UPDATE_COMMAND_UI(ID_FILE_IMPORT, OnUpdateDisabled)
+END_MESSAGE_MAP()
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+    if (!CMDIFrameWnd::PreCreateWindow(cs))
+        return FALSE;
+    if (m_classPrepared) {
+        // The class the class library chose, copied under the program's own name.
+        WNDCLASSW windowClass{};
+        if (GetClassInfoW(AfxGetInstanceHandle(), cs.lpszClass, &windowClass)) {
+            windowClass.lpszClassName = kWindowClassName;
+            WNDCLASSW existing{};
+            if (!GetClassInfoW(AfxGetInstanceHandle(), kWindowClassName, &existing))
+                RegisterClassW(&windowClass);
+            cs.lpszClass = kWindowClassName;
+        }
+    }
+    m_classPrepared = true;
+    RestorePlacement(cs);
+    return TRUE;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
+    if (CMDIFrameWnd::OnCreate(lpcs) == -1)
+        return -1;
+    if (CMenu* systemMenu = GetSystemMenu(FALSE)) {
+        systemMenu->InsertMenu(SC_CLOSE, MF_BYCOMMAND | MF_STRING, ID_ALWAYS_ON_TOP, LoadText(IDS_ALWAYS_ON_TOP));
+        systemMenu->InsertMenu(SC_CLOSE, MF_BYCOMMAND | MF_SEPARATOR, 0, nullptr);
+    }
+    int major = 0, minor = 0;
+    const CString version = GetProductVersion(major, minor);
+    m_strTitle = AfxGetAppName();
+    if (!version.IsEmpty())
+        m_strTitle += L" " + version;
+    OnUpdateFrameTitle(TRUE);
+
+    m_mdiClient.SubclassWindow(m_hWndMDIClient);
+    if (!CreateToolBar(m_zoomBar, IDR_ZOOM_TOOLBAR, IDS_ZOOM_TOOLBAR) ||
+        !CreateToolBar(m_markBar, IDR_MARK_TOOLBAR, IDS_MARK_TOOLBAR))
+        return -1;
+    if (!m_statusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
+        !m_statusBar.SetIndicators(kStatusIndicators, 4))
+        return -1;
+    RecalcLayout();
+    SetTaskbarProgressTarget(this);
+    return 0;
+}
+
+bool CMainFrame::CreateToolBar(CToolBar& bar, UINT resource, UINT title) {
+    if (!bar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY, resource) ||
+        !bar.LoadToolBar(resource))
+        return false;
+    bar.SetWindowText(LoadText(title));
+    return true;
+}
+
+void CMainFrame::SaveWindowState() {
+    CWinApp* app = AfxGetApp();
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (GetWindowPlacement(&placement))
+        app->WriteProfileBinary(kSettingsSection, L"WindowPlacement", reinterpret_cast<LPBYTE>(&placement),
+                                sizeof placement);
+    app->WriteProfileInt(kSettingsSection, L"AutoScroll", IsDocumentAutoScroll() ? 1 : 0);
+    if (COrvalenApp* program = GetOrvalenApp())
+        ViewValues::Instance().Save(program->Profile());
+}
+
+void CMainFrame::OnClose() {
+    if (AfxOleGetUserCtrl())
+        SaveWindowState();
+    CMDIFrameWnd::OnClose();
+}
+
+void CMainFrame::OnDestroy() {
+    SetTaskbarProgressTarget(nullptr);
+    FlushThreadCommands(false);
+    CMDIFrameWnd::OnDestroy();
+}
+
+void CMainFrame::SetTaskbarProgress(CWnd* owner, int percent) {
+    if (m_progressOwner && m_progressOwner != owner)
+        return;
+    if (percent == -1) {
+        m_progressOwner = nullptr;
+        return;
+    }
+    m_progressOwner = percent > 0 ? owner : nullptr;
+}
+
+void CMainFrame::FlushThreadCommands(bool run) {
+    MSG message;
+    while (PeekMessageW(&message, m_hWnd, g_threadCommand, g_threadCommand, PM_REMOVE)) {
+        std::unique_ptr<COrvalenCommand> command(reinterpret_cast<COrvalenCommand*>(message.wParam));
+        if (run && command)
+            command->Execute(message.message, message.wParam, message.lParam);
+    }
+}
+
+LRESULT CMainFrame::OnThreadCommand(WPARAM wParam, LPARAM lParam) {
+    std::unique_ptr<COrvalenCommand> command(reinterpret_cast<COrvalenCommand*>(wParam));
+    if (command)
+        command->Execute(g_threadCommand, wParam, lParam);
+    return 0;
+}
+
+LRESULT CMainFrame::OnExternalUpdateAllViews(WPARAM wParam, LPARAM lParam) {
+    UpdateDocumentViews(reinterpret_cast<CDocument*>(wParam), lParam);
+    return 0;
+}
+
+LRESULT CMainFrame::OnTaskbarButtonCreated(WPARAM, LPARAM) { return 0; }
+
+void CMainFrame::OnSysCommand(UINT nID, LPARAM lParam) {
+    if (nID == ID_ALWAYS_ON_TOP) {
+        m_alwaysOnTop = !m_alwaysOnTop;
+        ::SetWindowPos(m_hWnd, m_alwaysOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        if (CMenu* systemMenu = GetSystemMenu(FALSE))
+            systemMenu->CheckMenuItem(ID_ALWAYS_ON_TOP, MF_BYCOMMAND | (m_alwaysOnTop ? MF_CHECKED : MF_UNCHECKED));
+    }
+    CMDIFrameWnd::OnSysCommand(nID, lParam);
+}
+
+void CMainFrame::OnDropFiles(HDROP hDropInfo) {
+    // The first name, read at its own length (however long it is).
+    const UINT length = DragQueryFileW(hDropInfo, 0, nullptr, 0);
+    if (length > 0 && length != 0xFFFFFFFFu) {
+        std::wstring name(length + 1, L'\0');
+        if (DragQueryFileW(hDropInfo, 0, name.data(), length + 1) == length)
+            AfxGetApp()->OpenDocumentFile(CString(name.c_str()));
+    }
+    DragFinish(hDropInfo);
+}
+
+void CMainFrame::OnTimeChange() {
+    Default();
+    CHighPrecisionTimer::NotifyTimeChange();
+}
+
+BOOL CMainFrame::OnNcActivate(BOOL bActive) {
+    if (bActive)
+        SendMessageToDescendants(WM_PAINT, 0, 0, TRUE, TRUE);
+    return CMDIFrameWnd::OnNcActivate(bActive);
+}
+
+BOOL CMainFrame::OnCopyData(CWnd*, COPYDATASTRUCT* pCopyDataStruct) {
+    HandleCopyDataRequest(this, pCopyDataStruct);
+    return FALSE;
+}
+
+void CMainFrame::GetMessageString(UINT nID, CString& rMessage) const {
+    if (nID >= ID_FILE_MRU_FILE1 && nID < ID_FILE_MRU_FILE1 + 16) {
+        rMessage = GetRecentFileName(static_cast<int>(nID - ID_FILE_MRU_FILE1));
+        if (!rMessage.IsEmpty())
+            return;
+    }
+    CMDIFrameWnd::GetMessageString(nID, rMessage);
+}
+
+void CMainFrame::ToggleBar(CControlBar& bar) {
+    bar.ShowWindow(bar.IsWindowVisible() ? SW_HIDE : SW_SHOW);
+    RecalcLayout();
+}
+
+void CMainFrame::OnToggleZoomBar() { ToggleBar(m_zoomBar); }
+void CMainFrame::OnUpdateZoomBar(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_zoomBar.IsWindowVisible()); }
+void CMainFrame::OnToggleMarkBar() { ToggleBar(m_markBar); }
+void CMainFrame::OnUpdateMarkBar(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_markBar.IsWindowVisible()); }
+void CMainFrame::OnToggleStatusBar() { ToggleBar(m_statusBar); }
+void CMainFrame::OnUpdateStatusBar(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_statusBar.IsWindowVisible()); }
+
+void CMainFrame::OnResetToolBars() {
+    m_zoomBar.ShowWindow(SW_SHOW);
+    m_markBar.ShowWindow(SW_SHOW);
+    RecalcLayout();
+}
+
+void CMainFrame::OnNothing() {}
+void CMainFrame::OnUpdateNoCheck(CCmdUI* pCmdUI) { pCmdUI->SetCheck(0); }
+
+void CMainFrame::OnUpdateDisabled(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(FALSE);
+    pCmdUI->SetCheck(0);
+}

@@ -1,0 +1,73 @@
+// CMainFrame is the program's main window: the document windows inside its
+// MDI client, the Zoom and Mark and Measure tool bars on top, the status bar,
+// the window placement and view values it keeps in the registry, other
+// programs' requests (WM_COPYDATA), dropped files and the registered messages
+// of documents and worker threads.
+#pragma once
+
+#include "app/CMDIClientWnd.h"
+#include "foundation/TaskbarProgress.h"
+#include "platform/afxwin/afxwin.h"
+
+class CMainFrame : public CMDIFrameWnd, public ITaskbarProgress {
+    DECLARE_DYNAMIC(CMainFrame)
+
+public:
+    CMainFrame() = default;
+    ~CMainFrame() override = default;
+
+    // The window class name that other programs find the viewer by.
+    static constexpr const wchar_t* kWindowClassName = L"VIEWER_MAINFRM_7F780B62_0B16_11d9_A654_000D617BCE17";
+
+    // Removes the frame's pending thread commands; runs each first with run.
+    void FlushThreadCommands(bool run);
+
+    // One owner at a time: another window's progress is ignored until the
+    // owner ends its own with -1 or 0. Without a task-bar list (none here)
+    // only the owner changes.
+    void SetTaskbarProgress(CWnd* owner, int percent) override;
+    CWnd* GetProgressOwner() const { return m_progressOwner; }
+
+    CToolBar m_zoomBar;
+    CToolBar m_markBar;
+    CStatusBar m_statusBar;
+    CMDIClientWnd m_mdiClient;
+    bool m_alwaysOnTop = false;
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void GetMessageString(UINT nID, CString& rMessage) const override;
+
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnClose();
+    afx_msg void OnDestroy();
+    afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+    afx_msg void OnDropFiles(HDROP hDropInfo);
+    afx_msg void OnTimeChange();
+    afx_msg BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
+    afx_msg BOOL OnNcActivate(BOOL bActive);
+    LRESULT OnExternalUpdateAllViews(WPARAM wParam, LPARAM lParam);
+    LRESULT OnThreadCommand(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTaskbarButtonCreated(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnToggleZoomBar();
+    afx_msg void OnUpdateZoomBar(CCmdUI* pCmdUI);
+    afx_msg void OnToggleMarkBar();
+    afx_msg void OnUpdateMarkBar(CCmdUI* pCmdUI);
+    afx_msg void OnResetToolBars();
+    afx_msg void OnToggleStatusBar();
+    afx_msg void OnUpdateStatusBar(CCmdUI* pCmdUI);
+    afx_msg void OnNothing();
+    afx_msg void OnUpdateNoCheck(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateDisabled(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool CreateToolBar(CToolBar& bar, UINT resource, UINT title);
+    void ToggleBar(CControlBar& bar);
+    void SaveWindowState();
+    bool m_classPrepared = false;
+    CWnd* m_progressOwner = nullptr;
+};
+
+// Handles a request of another program as the main window receives it.
+void HandleCopyDataRequest(CMainFrame* frame, const COPYDATASTRUCT* data);

@@ -1,0 +1,88 @@
+// COrvalenApp is the program's application object: it starts the program
+// (settings, command line, main frame, trimmed menus), opens traces from the
+// menu, the recent files, dropped files, the command line and other programs'
+// requests, keeps the recent-file list in normalised form and ends the
+// program's services in order.
+#pragma once
+
+#include <vector>
+
+#include "app/ReportHandOff.h"
+#include "platform/afxwin/afxwin.h"
+
+class COrvalenCommandLineInfo;
+
+class COrvalenApp : public CWinApp {
+public:
+    COrvalenApp();
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    // Opens a trace, or activates the window of one that is open already.
+    CDocument* OpenDocumentFile(LPCTSTR lpszFileName) override;
+    CDocument* OpenDocumentFile(LPCTSTR lpszFileName, BOOL bAddToMRU) override;
+    void AddToRecentFileList(LPCTSTR lpszPathName) override;
+    virtual void RemoveFromRecentFileList(LPCTSTR lpszPathName);
+
+    // The requests of the command line and of other programs.
+    bool OpenFromCommandLine(const CString& file, bool deleteOnClose, const std::vector<CString>& extraArguments);
+    bool ImportTestReportFromCommandLine(CDocument* document, const std::vector<CString>& extraArguments);
+    bool NewFromTemplate(const CString& templateName, const CString& targetName);
+    CDocument* CreateDocumentFromTemplate(const CString& templateName, bool& wasOpen);
+
+    // Every open document updates its views with the hint.
+    void UpdateAllDocuments(LPARAM hint);
+    // The program options; no sheet exists yet, so nothing is shown.
+    void ShowProgramSettings(int page);
+
+    // The program's registry profile (section "Settings" and the others).
+    CRegistryProfile& Profile() { return m_profile; }
+
+    // Start-up's steps that stand alone.
+    void LoadSettings();
+    void MigrateOldSettings();
+
+    // The report filters the hand-off makes (tests put their own here).
+    ReportFilterFactory m_reportFilters = ProgramReportFilterFactory();
+    // The last server port named among the extra arguments.
+    unsigned m_serverPort = 0;
+    // The path a new document from a template is to be saved as.
+    CString m_pendingTargetPath;
+
+protected:
+    // The trace documents' template (resource 128); tests put their own.
+    virtual CMultiDocTemplate* CreateDocTemplate();
+
+    afx_msg void OnAppAbout();
+    afx_msg void OnFileNew();
+    afx_msg void OnFileNewFromCurrent();
+    afx_msg void OnUpdateFileNewFromCurrent(CCmdUI* pCmdUI);
+    afx_msg void OnFileOpen();
+    afx_msg void OnProgramOptions();
+    afx_msg void OnRepair();
+    afx_msg void OnNothing();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool CheckWindowsVersion();
+    void TrimMenus(HMENU documentMenu, HMENU mainMenu);
+    void SetAboutText(HMENU mainMenu, HMENU documentMenu);
+    bool ActOnCommandLine(COrvalenCommandLineInfo& info);
+
+    CString m_name;  // string 100, behind m_pszAppName and m_pszProfileName
+};
+
+// The application object, or null in a program without one.
+COrvalenApp* GetOrvalenApp();
+
+// The full path of recent file index, or an empty text.
+CString GetRecentFileName(int index);
+// The folder of the program file without a trailing separator.
+CString GetModulePath();
+
+// The process-wide flags that the application raises around its own opens.
+extern bool g_repairOpen;
+extern bool g_templateOpen;
+extern CDocument* g_pendingTemplateDocument;

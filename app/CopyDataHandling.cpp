@@ -1,0 +1,59 @@
+// Other programs' requests to the main window. They come from any program of
+// the same user (the platform checks the peer), so each field is read as
+// untrusted text: a file must be an existing regular file.
+#include <filesystem>
+
+#include "app/CMainFrame.h"
+#include "app/COrvalenApp.h"
+#include "app/CopyDataRequest.h"
+#include "platform/win32/utf8.h"
+
+namespace {
+
+void BringToFront(CMainFrame* frame) {
+    if (!AfxOleGetUserCtrl()) {
+        AfxOleSetUserCtrl(TRUE);
+        frame->ShowWindow(AfxGetApp()->m_nCmdShow);
+        frame->UpdateWindow();
+    } else if (frame->IsIconic()) {
+        frame->ShowWindow(SW_RESTORE);
+    }
+    frame->SetForegroundWindow();
+}
+
+bool IsRegularFile(const CString& path) {
+    std::error_code error;
+    return !path.IsEmpty() &&
+           std::filesystem::is_regular_file(platform::WideToUtf8(path.GetString()), error);
+}
+
+}  // namespace
+
+void HandleCopyDataRequest(CMainFrame* frame, const COPYDATASTRUCT* data) {
+    const std::optional<CopyDataRequest> request = ParseCopyDataRequest(data);
+    if (!request)
+        return;
+    BringToFront(frame);
+    COrvalenApp* app = GetOrvalenApp();
+    if (!app)
+        return;
+    switch (request->code) {
+    case CopyDataCode::kOpen: {
+        const CString file = request->Field(0);
+        if (!IsRegularFile(file))
+            return;
+        std::vector<CString> extras;
+        for (std::size_t i = 2; i < request->fields.size(); ++i)
+            extras.push_back(request->fields[i]);
+        app->OpenFromCommandLine(file, false, extras);
+        // The view state goes to the active view's pane; the views' panes
+        // come with the graph view.
+        break;
+    }
+    case CopyDataCode::kNewDocument:
+        app->NewFromTemplate(request->Field(0), request->Field(1));
+        break;
+    case CopyDataCode::kBringToFront:
+        break;
+    }
+}

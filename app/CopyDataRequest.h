@@ -1,0 +1,32 @@
+// The requests that other programs send to the main window with WM_COPYDATA:
+// the code in dwData, and in lpData a UTF-16 text of fields separated by '*'.
+// The text must end in a NUL character within cbData bytes; a request without
+// one, or with an odd byte count, is refused whole.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/afxwin/afxwin.h"
+
+enum class CopyDataCode : std::uint64_t {
+    kOpen = 0x0BE2F11E,         // trace file, view state, extra arguments
+    kNewDocument = 0x2E37E3B1,  // template, target name
+    kBringToFront = 0x54031257, // nothing to read
+};
+
+struct CopyDataRequest {
+    CopyDataCode code = CopyDataCode::kBringToFront;
+    // Trimmed fields; a missing field reads as empty.
+    std::vector<CString> fields;
+
+    CString Field(std::size_t index) const { return index < fields.size() ? fields[index] : CString(); }
+};
+
+// The request, or nothing for a null structure, an unknown code or a text
+// that breaks the rules above.
+std::optional<CopyDataRequest> ParseCopyDataRequest(const COPYDATASTRUCT* data);
+
+// A view state "Graph,Zoom" split at ',' with each part trimmed.
+std::vector<CString> SplitViewState(const CString& viewState);

@@ -1,0 +1,20 @@
+// What the program does with errors nobody catches: a parameter error in a
+// run-time call becomes an exception, and a crash leaves a dump in the
+// temporary folder and a message to the user.
+#pragma once
+
+#include "platform/afxwin/afxwin.h"
+
+// Makes the run time's parameter errors throw std::invalid_argument.
+void InstallInvalidParameterHandler();
+// Installs CrashDumpExceptionFilter as the unhandled-exception filter.
+void InstallCrashDumpFilter();
+
+// The dump's path: the temporary folder, the application name with blanks
+// made '_' and dots dropped, the build number and the local time
+// ("%Y%m%d%H%M%S"), as "<folder><name>_<build>_<time>.dmp".
+CString CrashDumpPath(const CString& tempFolder, const CString& appName, unsigned build, const CString& time);
+
+// Writes the dump, shows it in the file manager, tells the user; the process
+// then ends.
+LONG CrashDumpExceptionFilter(EXCEPTION_POINTERS* pointers);

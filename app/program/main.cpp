@@ -1,0 +1,27 @@
+// The viewer's start: the one application object and the class library's
+// program start with the process's arguments.
+#include "app/COrvalenApp.h"
+#include "platform/win32/utf8.h"
+
+namespace {
+
+COrvalenApp theApp;
+
+// The arguments after the program as one line, for the start-up log.
+CString CommandLineText(int argc, char** argv) {
+    CString text;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            text += L" ";
+        text += CString(platform::Utf8ToWide(argv[i]).c_str());
+    }
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    AfxSetProgramArguments(argc, argv);
+    CString commandLine = CommandLineText(argc, argv);
+    return AfxWinMain(nullptr, nullptr, commandLine.GetBuffer(), SW_SHOWNORMAL);
+}

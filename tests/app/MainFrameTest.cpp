@@ -1,0 +1,340 @@
+// The program from start to end in this process: its main frame, menus,
+// bars and background, dropped files, document windows, thread commands that
+// throw, and requests of other programs, some of them malformed.
+#include <gtest/gtest.h>
+
+#include "tests/support/PrintStrings.h"
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/CChildFrame.h"
+#include "app/CMainFrame.h"
+#include "app/COrvalenApp.h"
+#include "app/services/ActiveWindows.h"
+#include "foundation/OrvalenCommand.h"
+#include "foundation/Thread.h"
+#include "platform/user/messagebox.h"
+#include "platform/user/simulate.h"
+#include "platform/win32/utf16.h"
+#include "platform/win32/utf8.h"
+#include "resources/resource.h"
+
+namespace {
+
+std::vector<CString> g_opened;  // the files the test documents opened
+
+// A document that opens any existing file and remembers its path.
+class CRecordingDoc : public CDocument {
+    DECLARE_DYNCREATE(CRecordingDoc)
+
+public:
+    BOOL OnOpenDocument(LPCTSTR path) override {
+        if (::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
+            return FALSE;
+        g_opened.push_back(path);
+        return TRUE;
+    }
+    BOOL OnNewDocument() override { return FALSE; }
+};
+IMPLEMENT_DYNCREATE(CRecordingDoc, CDocument)
+
+class CPlainView : public CView {
+    DECLARE_DYNCREATE(CPlainView)
+
+public:
+    void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CPlainView, CView)
+
+// The program with test documents; its script runs once the frame is up and
+// then closes the frame, which ends the program.
+class CScriptedApp : public COrvalenApp {
+public:
+    std::function<void(CMainFrame*)> script;
+    bool exited = false;
+
+    BOOL InitInstance() override {
+        if (!COrvalenApp::InitInstance())
+            return FALSE;
+        script(static_cast<CMainFrame*>(m_pMainWnd));
+        if (m_pMainWnd)
+            m_pMainWnd->PostMessage(WM_CLOSE);
+        return TRUE;
+    }
+    int ExitInstance() override {
+        exited = true;
+        return COrvalenApp::ExitInstance();
+    }
+
+protected:
+    CMultiDocTemplate* CreateDocTemplate() override {
+        return new CMultiDocTemplate(IDR_ORVALENTYPE, RUNTIME_CLASS(CRecordingDoc), RUNTIME_CLASS(CChildFrame),
+                                     RUNTIME_CLASS(CPlainView));
+    }
+};
+
+int RunProgram(CScriptedApp& app) {
+    const char* args[] = {"orvalen"};
+    AfxSetProgramArguments(1, args);
+    const int code = AfxWinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+    AfxSetProgramArguments(0, nullptr);
+    return code;
+}
+
+void PumpPending() {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+std::wstring WindowText(HWND hwnd) {
+    wchar_t text[256] = {};
+    ::GetWindowTextW(hwnd, text, 255);
+    return text;
+}
+
+std::filesystem::path ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvalen-app-XXXXXX").string();
+    return ::mkdtemp(pattern.data());
+}
+
+TEST(MainFrame, StartsWithItsMenusBarsAndBackgroundAndEndsWhenClosed) {
+    CScriptedApp app;
+    std::vector<std::string> steps;
+    app.script = [&](CMainFrame* frame) {
+        wchar_t className[128] = {};
+        ::GetClassNameW(frame->m_hWnd, className, 127);
+        EXPECT_EQ(std::wstring(className), CMainFrame::kWindowClassName);
+        EXPECT_EQ(WindowText(frame->m_hWnd).rfind(L"Orvalen viewer", 0), 0u) << WindowText(frame->m_hWnd);
+        EXPECT_STREQ(AfxGetAppName(), L"Orvalen viewer");
+
+        HMENU menu = ::GetMenu(frame->m_hWnd);
+        EXPECT_EQ(menu, frame->m_hMenuDefault);
+        EXPECT_EQ(GetMenuItemCount(menu), 3);
+        wchar_t about[128] = {};
+        GetMenuStringW(menu, ID_APP_ABOUT, about, 127, MF_BYCOMMAND);
+        EXPECT_EQ(std::wstring(about), L"&About Orvalen viewer...");
+
+        EXPECT_TRUE(frame->m_zoomBar.IsWindowVisible());
+        EXPECT_TRUE(frame->m_markBar.IsWindowVisible());
+        EXPECT_TRUE(frame->m_statusBar.IsWindowVisible());
+        EXPECT_EQ(frame->m_zoomBar.GetCount(), 6);
+        EXPECT_EQ(frame->m_markBar.GetCount(), 3);
+
+        // The client between the bars shows the development build's colour.
+        ::RedrawWindow(frame->m_hWndMDIClient, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
+        PumpPending();
+        CRect client;
+        ::GetClientRect(frame->m_hWndMDIClient, &client);
+        ASSERT_GT(client.Width(), 20);
+        EXPECT_EQ(platform::GetWindowPixel(frame->m_hWndMDIClient, client.Width() / 2, client.Height() / 2),
+                  RGB(192, 128, 128));
+
+        // Always on Top, twice: back to normal, no check mark.
+        for (bool expected : {true, false}) {
+            frame->SendMessage(WM_SYSCOMMAND, ID_ALWAYS_ON_TOP);
+            EXPECT_EQ(frame->m_alwaysOnTop, expected);
+            const UINT state = GetMenuState(frame->GetSystemMenu(FALSE)->m_hMenu, ID_ALWAYS_ON_TOP, MF_BYCOMMAND);
+            EXPECT_EQ((state & MF_CHECKED) != 0, expected);
+        }
+        // Task-bar progress: one owner at a time.
+        CWnd first, second;
+        struct Step {
+            CWnd* owner;
+            int percent;
+            CWnd* ownerAfter;
+        };
+        const Step progress[] = {{&first, 10, &first},  {&second, 50, &first}, {&first, 0, nullptr},
+                                 {&second, 50, &second}, {&first, 20, &second}, {&second, -1, nullptr},
+                                 {&first, 100, &first},   {&first, -1, nullptr}};
+        for (const Step& step : progress) {
+            ::SetTaskbarProgress(step.owner, step.percent);
+            EXPECT_EQ(frame->GetProgressOwner(), step.ownerAfter) << step.percent;
+        }
+        steps.push_back("checked");
+    };
+    EXPECT_EQ(RunProgram(app), 0);
+    EXPECT_TRUE(app.exited);
+    EXPECT_EQ(steps, std::vector<std::string>{"checked"});
+    // The placement was kept for the next start.
+    CWinApp probe(L"Orvalen viewer");
+    probe.SetRegistryKey(L"Vantreol");
+    BYTE* placement = nullptr;
+    UINT bytes = 0;
+    probe.GetProfileBinary(L"Settings", L"WindowPlacement", &placement, &bytes);
+    delete[] placement;
+    EXPECT_EQ(bytes, sizeof(WINDOWPLACEMENT));
+}
+
+TEST(MainFrame, ADroppedFileOfAnyLengthOpensInAMaximisedDocumentWindow) {
+    const std::filesystem::path folder = ScratchFolder();
+    // A name longer than 260 characters.
+    const std::filesystem::path deep = folder / std::string(120, 'a') / std::string(120, 'b');
+    std::filesystem::create_directories(deep);
+    const std::filesystem::path file = deep / (std::string(40, 'c') + ".ovtrace");
+    std::ofstream(file) << "trace";
+    const std::filesystem::path other = folder / "other.ovtrace";
+    std::ofstream(other) << "trace";
+    g_opened.clear();
+
+    CScriptedApp app;
+    app.script = [&](CMainFrame* frame) {
+        POINT inside{40, 40};
+        platform::SimulateFileDrop(frame->m_hWnd, inside,
+                                   {platform::Utf8ToWide("file://" + file.string()),
+                                    platform::Utf8ToWide("file://" + other.string())});
+        PumpPending();
+        ASSERT_EQ(g_opened.size(), 1u);  // only the first file
+        EXPECT_EQ(g_opened[0], CString(platform::Utf8ToWide(file.string()).c_str()));
+        CChildFrame* child = GetActiveChildFrame();
+        ASSERT_NE(child, nullptr);
+        EXPECT_TRUE(child->IsZoomed());
+        EXPECT_EQ(GetRecentFileName(0), g_opened[0]);
+
+        // Dropping it again opens no second document.
+        platform::SimulateFileDrop(frame->m_hWnd, inside, {platform::Utf8ToWide("file://" + file.string())});
+        PumpPending();
+        EXPECT_EQ(app.GetOpenDocumentCount(), 1);
+    };
+    EXPECT_EQ(RunProgram(app), 0);
+    std::filesystem::remove_all(folder);
+}
+
+// Counts the commands alive; the first one throws.
+std::atomic<int> g_commandsAlive{0};
+std::vector<std::string> g_commandsRun;
+
+class CTestCommand : public COrvalenCommand {
+public:
+    explicit CTestCommand(bool throws) : m_throws(throws) { ++g_commandsAlive; }
+    ~CTestCommand() override { --g_commandsAlive; }
+    void Execute(UINT, WPARAM, LPARAM) override {
+        g_commandsRun.push_back(m_throws ? "throws" : "runs");
+        if (m_throws)
+            AfxThrowUserException();
+    }
+
+private:
+    bool m_throws;
+};
+
+TEST(MainFrame, AThreadCommandThatThrowsIsDeletedAndTheNextOneStillRuns) {
+    g_commandsRun.clear();
+    CScriptedApp app;
+    app.script = [&](CMainFrame* frame) {
+        ASSERT_TRUE(PostThreadCommand(frame->m_hWnd, new CTestCommand(true)));
+        ASSERT_TRUE(PostThreadCommand(frame->m_hWnd, new CTestCommand(false)));
+        PumpPending();
+        EXPECT_EQ(g_commandsRun, (std::vector<std::string>{"throws", "runs"}));
+        EXPECT_EQ(g_commandsAlive, 0);
+        // Commands still queued when the frame goes are deleted without running.
+        ASSERT_TRUE(PostThreadCommand(frame->m_hWnd, new CTestCommand(false)));
+        EXPECT_EQ(g_commandsAlive, 1);
+        frame->SendMessage(WM_CLOSE);
+        EXPECT_EQ(g_commandsAlive, 0);
+    };
+    EXPECT_EQ(RunProgram(app), 0);
+    EXPECT_EQ(g_commandsRun.size(), 2u);
+    EXPECT_EQ(g_commandsAlive, 0);
+}
+
+// --- Requests from another process -------------------------------------------
+
+constexpr const char* kSenderVariable = "ORVALEN_TEST_REQUEST_FILES";
+
+LRESULT SendRequest(HWND target, ULONG_PTR code, const std::vector<char>& bytes) {
+    COPYDATASTRUCT data{code, static_cast<DWORD>(bytes.size()), const_cast<char*>(bytes.data())};
+    return ::SendMessageW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+}
+
+std::vector<char> Payload(const std::wstring& text, bool withNul = true) {
+    std::u16string units = platform::WideToUtf16(text);
+    if (withNul)
+        units.push_back(u'\0');
+    std::vector<char> bytes(units.size() * sizeof(char16_t));
+    std::memcpy(bytes.data(), units.data(), bytes.size());
+    return bytes;
+}
+
+}  // namespace
+
+// Runs only in the process that MainFrame.RequestsFromAnotherProgram starts:
+// the other program, which finds the viewer by its class and sends requests.
+TEST(RequestSender, SendsTheRequests) {
+    const char* files = std::getenv(kSenderVariable);
+    if (!files)
+        GTEST_SKIP() << "runs only as the other program of MainFrame.RequestsFromAnotherProgram";
+    const std::filesystem::path folder = files;
+    // The test main gave this process folders of its own: the viewer's
+    // sockets are in those of the process that started it.
+    ::setenv("XDG_RUNTIME_DIR", std::getenv("ORVALEN_TEST_VIEWER_RUNTIME"), 1);
+    HWND viewer = ::FindWindowW(CMainFrame::kWindowClassName, nullptr);
+    ASSERT_NE(viewer, nullptr);
+    const std::wstring good = platform::Utf8ToWide((folder / "good.ovtrace").string());
+    const std::wstring fifo = platform::Utf8ToWide((folder / "fifo.ovtrace").string());
+    // Malformed: no NUL within the bytes, an odd byte count, an unknown code.
+    SendRequest(viewer, 0x0BE2F11E, Payload(good, false));
+    std::vector<char> odd = Payload(good);
+    odd.push_back('x');
+    SendRequest(viewer, 0x0BE2F11E, odd);
+    SendRequest(viewer, 0x11111111, Payload(good));
+    // Not a regular file, and a folder.
+    SendRequest(viewer, 0x0BE2F11E, Payload(fifo));
+    SendRequest(viewer, 0x0BE2F11E, Payload(platform::Utf8ToWide(folder.string())));
+    // The one request that opens a file, with white space around its fields.
+    SendRequest(viewer, 0x0BE2F11E, Payload(L"  " + good + L" * Graph,Zoom * r.zrp"));
+    // A template that does not exist: the viewer says so.
+    SendRequest(viewer, 0x2E37E3B1, Payload(L"no such template*target"));
+    SendRequest(viewer, 0x54031257, {});
+    std::ofstream(folder / "sent") << "yes";
+}
+
+TEST(MainFrame, RequestsFromAnotherProgramOpenOnlyWellFormedRegularFiles) {
+    const std::filesystem::path folder = ScratchFolder();
+    std::ofstream(folder / "good.ovtrace") << "trace";
+    ASSERT_EQ(::mkfifo((folder / "fifo.ovtrace").c_str(), 0600), 0);
+    g_opened.clear();
+    std::vector<std::wstring> boxes;
+    platform::SetProcessMessageBoxAnswerer([&](const platform::MessageBoxRequest& request) {
+        boxes.push_back(request.text);
+        return IDOK;
+    });
+
+    CScriptedApp app;
+    app.script = [&](CMainFrame*) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv(kSenderVariable, folder.c_str(), 1);
+            ::setenv("ORVALEN_TEST_VIEWER_RUNTIME", std::getenv("XDG_RUNTIME_DIR"), 1);
+            const std::string program = platform::WideToUtf8(platform::ProgramFilePath());
+            ::execl(program.c_str(), program.c_str(), "--gtest_filter=RequestSender.*", nullptr);
+            ::_exit(127);
+        }
+        // The viewer answers while the other program waits for each answer.
+        int status = 0;
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            PumpPending();
+            ::usleep(2000);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    };
+    EXPECT_EQ(RunProgram(app), 0);
+    platform::SetProcessMessageBoxAnswerer({});
+
+    EXPECT_TRUE(std::filesystem::exists(folder / "sent"));
+    ASSERT_EQ(g_opened.size(), 1u);
+    EXPECT_EQ(g_opened[0], CString(platform::Utf8ToWide((folder / "good.ovtrace").string()).c_str()));
+    EXPECT_EQ(boxes, std::vector<std::wstring>{L"The specified template was not found."});
+    std::filesystem::remove_all(folder);
+}

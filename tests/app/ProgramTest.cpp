@@ -1,0 +1,144 @@
+// The viewer program itself: started on a generated trace, on an X server as
+// a person sees it, and twice at once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "app/CMainFrame.h"
+#include "foundation/ModuleVersion.h"
+#include "platform/shell/window_socket.h"
+#include "platform/win32/utf8.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Generous: the sanitised program starts slowly on a loaded machine.
+constexpr auto kStartDeadline = std::chrono::seconds(120);
+
+fs::path ScratchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "orvalen-program-XXXXXX").string();
+    return ::mkdtemp(pattern.data());
+}
+
+fs::path GenerateTrace(const fs::path& folder, const std::string& name) {
+    const fs::path trace = folder / name;
+    const std::string command = std::string(ORV_TRACE_GENERATOR) +
+                                " --seed 1 --sources 1 --signals 4 --samples 2000 --period 1000000 '" +
+                                trace.string() + "' > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return trace;
+}
+
+// Starts the viewer on the trace; extra environment as NAME=VALUE.
+pid_t StartViewer(const fs::path& trace, const std::vector<std::string>& environment = {}) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (const std::string& variable : environment)
+            ::putenv(const_cast<char*>(variable.c_str()));
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // system libraries' leaks at exit
+        ::execl(ORV_VIEWER_PROGRAM, ORV_VIEWER_PROGRAM, trace.c_str(), nullptr);
+        ::_exit(127);
+    }
+    return child;
+}
+
+bool IsRunning(pid_t pid) {
+    int status = 0;
+    return ::waitpid(pid, &status, WNOHANG) == 0;
+}
+
+void Stop(pid_t pid) {
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+// Waits until the condition holds or the process ended or the deadline passed.
+template <class Condition>
+bool AwaitWhileRunning(const std::vector<pid_t>& pids, Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition())
+            return true;
+        for (pid_t pid : pids)
+            if (!IsRunning(pid))
+                return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+std::wstring MainWindowTitle(const std::string& traceName) {
+    int major = 0, minor = 0;
+    const CString version = GetProductVersion(major, minor);
+    return platform::Utf8ToWide(traceName) + L" - Orvalen viewer " + version.GetString();
+}
+
+}  // namespace
+
+TEST(ViewerUnderXvfb, ShowsTheTraceInItsMainWindow) {
+    if (!std::getenv("ORV_TEST_UNDER_XVFB") || !std::getenv("DISPLAY"))
+        GTEST_SKIP() << "runs under xvfb-run (CTest's app.ViewerUnderXvfb)";
+    const fs::path folder = ScratchFolder();
+    const fs::path trace = GenerateTrace(folder, "shown.ovtrace");
+    const pid_t viewer = StartViewer(trace, {"QT_QPA_PLATFORM=xcb"});
+    const std::wstring title = MainWindowTitle("shown.ovtrace");
+    // The window of the viewer's class with the trace in its title.
+    EXPECT_TRUE(AwaitWhileRunning({viewer}, [&] {
+        return ::FindWindowW(CMainFrame::kWindowClassName, title.c_str()) != nullptr;
+    })) << platform::WideToUtf8(title);
+    ASSERT_TRUE(IsRunning(viewer));
+
+    const fs::path shot = folder / "screen.png";
+    const std::string command = "import -window root '" + shot.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(fs::exists(shot));
+    if (const char* keep = std::getenv("ORV_PICTURE_DIR"))
+        fs::copy_file(shot, fs::path(keep) / "viewer.png", fs::copy_options::overwrite_existing);
+    // The maximised document window shows its (blank) view in white in the
+    // middle of the screen, inside the frame placed at the top left.
+    const std::string probe = "convert '" + shot.string() + "' -format '%[pixel:p{400,300}]' info:";
+    FILE* pipe = ::popen(probe.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char pixel[64] = {};
+    const bool read = std::fgets(pixel, sizeof pixel, pipe) != nullptr;
+    ::pclose(pipe);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(std::string(pixel) == "white" || std::string(pixel) == "srgb(255,255,255)") << pixel;
+    Stop(viewer);
+    fs::remove_all(folder);
+}
+
+TEST(Program, TwoViewersStartedAtOnceBothComeUpOnTheirOwnTraces) {
+    const fs::path folder = ScratchFolder();
+    const fs::path first = GenerateTrace(folder, "first.ovtrace");
+    const fs::path second = GenerateTrace(folder, "second.ovtrace");
+    const pid_t a = StartViewer(first, {"QT_QPA_PLATFORM=offscreen"});
+    const pid_t b = StartViewer(second, {"QT_QPA_PLATFORM=offscreen"});
+    // Each process listens for other programs' requests once its main window
+    // exists, and each shows its own trace.
+    const std::wstring firstTitle = MainWindowTitle("first.ovtrace");
+    const std::wstring secondTitle = MainWindowTitle("second.ovtrace");
+    EXPECT_TRUE(AwaitWhileRunning({a, b}, [&] {
+        return ::FindWindowW(CMainFrame::kWindowClassName, firstTitle.c_str()) != nullptr &&
+               ::FindWindowW(CMainFrame::kWindowClassName, secondTitle.c_str()) != nullptr;
+    }));
+    const std::optional<fs::path> sockets = platform::shell::SocketFolder();
+    ASSERT_TRUE(sockets);
+    for (pid_t pid : {a, b}) {
+        EXPECT_TRUE(IsRunning(pid));
+        EXPECT_TRUE(fs::exists(*sockets / platform::shell::SocketName(CMainFrame::kWindowClassName, pid))) << pid;
+    }
+    Stop(a);
+    Stop(b);
+    fs::remove_all(folder);
+}

@@ -1,0 +1,92 @@
+// The test report named after the trace: which imports run, in which order,
+// with which item, instance, flags and views.
+#include <gtest/gtest.h>
+
+#include "tests/support/PrintStrings.h"
+
+#include <string>
+#include <vector>
+
+#include "app/ReportHandOff.h"
+
+namespace {
+
+// One import as the filter was set up for it.
+struct Import {
+    std::wstring item;  // "RIID:<id>" or "entity:<id>"
+    std::int32_t instance;  // -1: all instances
+    bool flagsVisible;
+    bool replaceViews;
+    bool operator==(const Import&) const = default;
+};
+
+class RecordingFilter : public IReportImportFilter {
+public:
+    RecordingFilter(bool knowsFile, std::vector<Import>& imports) : m_knowsFile(knowsFile), m_imports(imports) {}
+    bool CanImport() override { return m_knowsFile; }
+    void SetReportItemId(const CString& id) override { m_import.item = L"RIID:" + std::wstring(id.GetString()); }
+    void SetEntityId(const CString& id) override { m_import.item = L"entity:" + std::wstring(id.GetString()); }
+    void SetInstanceIndex(std::int32_t index) override { m_import.instance = index; }
+    void SetFlagsVisible(bool visible) override { m_import.flagsVisible = visible; }
+    void SetReplaceViews(bool replace) override { m_import.replaceViews = replace; }
+    void BeginImport() override { m_imports.push_back(m_import); }
+
+private:
+    bool m_knowsFile;
+    std::vector<Import>& m_imports;
+    Import m_import{L"", -1, false, false};
+};
+
+std::vector<Import> RunHandOff(const std::vector<CString>& extras, bool knowsFile = true, bool* ran = nullptr) {
+    std::vector<Import> imports;
+    const bool result = ImportTestReports(extras, [&](const CString& file) {
+        EXPECT_EQ(file, extras.front());
+        return std::make_unique<RecordingFilter>(knowsFile, imports);
+    });
+    EXPECT_EQ(result, !imports.empty());
+    if (ran)
+        *ran = result;
+    return imports;
+}
+
+TEST(ReportHandOff, ImportsEachItemLastFirstWithItsInstance) {
+    struct Case {
+        std::vector<CString> extras;
+        std::vector<Import> imports;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{L"r.zrp"}, {}},
+        {{L"r.zrp", L"RIID:17"}, {{L"RIID:17", -1, true, true}}},
+        {{L"r.zrp", L"riid:abc"}, {{L"RIID:abc", -1, true, true}}},
+        {{L"r.zrp", L"5", L"2", L"6"}, {{L"entity:6", -1, false, true}, {L"entity:5", 2, true, false}}},
+        {{L"r.zrp", L"abc", L"3"}, {}},
+        {{L"r.zrp", L" -4x", L"+7 rest"}, {{L"entity: -4x", 7, true, true}}},
+        // An instance that is not a number keeps all instances.
+        {{L"r.zrp", L"5", L"all"}, {{L"entity:5", -1, true, true}}},
+        // A skipped last pair leaves the views to the next import.
+        {{L"r.zrp", L"5", L"1", L"x", L"2"}, {{L"entity:5", 1, true, true}}},
+        // Port arguments are not items: they do not shift the pairs.
+        {{L"r.zrp", L"xmlRpcServerPort:80", L"5", L"2"}, {{L"entity:5", 2, true, true}}},
+        {{L"r.zrp", L"5", L"XMLRPCCLIENTPORT:1", L"2", L"6"},
+         {{L"entity:6", -1, false, true}, {L"entity:5", 2, true, false}}},
+        // Numbers beyond 32 bits skip their pair.
+        {{L"r.zrp", L"99999999999", L"1", L"6"}, {{L"entity:6", -1, false, true}}},
+        {{L"r.zrp", L"5", L"4294967296"}, {}},
+        {{L"r.zrp", L"-2147483648", L"2147483647"}, {{L"entity:-2147483648", 2147483647, true, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extras.size());
+        EXPECT_EQ(RunHandOff(c.extras), c.imports);
+    }
+}
+
+TEST(ReportHandOff, AReportTheFilterDoesNotKnowRunsNothing) {
+    bool ran = true;
+    EXPECT_TRUE(RunHandOff({L"r.zrp", L"5", L"2"}, false, &ran).empty());
+    EXPECT_FALSE(ran);
+    // The program's own filters know no report yet.
+    EXPECT_FALSE(ImportTestReports({L"r.zrp", L"RIID:1"}, ProgramReportFilterFactory()));
+}
+
+}  // namespace
