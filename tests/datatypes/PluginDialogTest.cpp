@@ -25,6 +25,7 @@
 #include "platform/user/winuser.h"
 #include "platform/win32/module.h"
 #include "resources/resource.h"
+#include "tests/controls/LookAtIt.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ TEST(PluginDialog, ShowsTheRegistryByFilesAndByDataTypes) {
         byFiles = Items(tree);
         Click(request.dialog, IDC_PLUGIN_BY_DATA_TYPES);
         byTypes = Items(tree, &expanded);
+        control_test::LookAtIt("ORV_LOOK_PLUGIN_DIALOG");
         Click(request.dialog, IDC_PLUGIN_BY_FILES);
         EXPECT_TRUE(Items(tree).empty());
         return IDOK;
