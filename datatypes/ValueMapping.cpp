@@ -20,7 +20,17 @@ bool MakeValueMappingRange(double min, double max, ValueMappingRange* range) {
     if (!std::isfinite(min) || !std::isfinite(max) || !std::isfinite(max - min))
         return false;
     if (min == max) {
-        *range = {min - 0.5, max + 0.5};
+        // Half a unit each way; from about 2^53 on half a unit rounds away, so
+        // take the next representable neighbours there.
+        double low = min - 0.5;
+        double high = max + 0.5;
+        if (low == min)
+            low = std::nextafter(min, -HUGE_VAL);
+        if (high == max)
+            high = std::nextafter(max, HUGE_VAL);
+        if (!std::isfinite(high - low))
+            return false;
+        *range = {low, high};
         return true;
     }
     *range = {min, max};

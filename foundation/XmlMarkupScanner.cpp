@@ -216,6 +216,27 @@ std::string_view ElementContent(std::string_view fromStartTag) {
     return {begin, static_cast<std::size_t>(lastNodeEnd - begin)};
 }
 
+std::string_view WholeElement(std::string_view fromStartTag) {
+    const char* begin = fromStartTag.data();
+    if (fromStartTag.empty() || *begin != '<')
+        return {};
+    MarkupWalker walker(begin, begin + fromStartTag.size());
+    const Item first = walker.Next();
+    if (first == Item::kEmpty)
+        return {begin, static_cast<std::size_t>(walker.Position() - begin)};
+    if (first != Item::kOpen)
+        return {};
+    for (int depth = 1;;) {
+        const Item item = walker.Next();
+        if (item == Item::kEnd)
+            return {};
+        if (item == Item::kOpen)
+            ++depth;
+        else if (item == Item::kClose && --depth == 0)
+            return {begin, static_cast<std::size_t>(walker.Position() - begin)};
+    }
+}
+
 std::size_t NestingDepth(std::string_view text) {
     if (text.starts_with(kByteOrderMark))
         text.remove_prefix(kByteOrderMark.size());

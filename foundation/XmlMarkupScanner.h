@@ -18,6 +18,11 @@ std::string_view WithoutDeclaration(std::string_view text);
 // declaration, or an element with its end tag). Empty when it has no child node.
 std::string_view ElementContent(std::string_view fromStartTag);
 
+// The element whose start tag begins fromStartTag ("<" up to the end of a text
+// that a zero follows), from its start tag to the end of its end tag or of its
+// empty-element tag. Empty when the markup there is no whole element.
+std::string_view WholeElement(std::string_view fromStartTag);
+
 // The deepest element nesting that parsing text (which a zero follows) would
 // reach before it ends or fails.
 std::size_t NestingDepth(std::string_view text);

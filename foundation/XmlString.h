@@ -80,6 +80,10 @@ public:
     bool GetAttributeInt64(const char* name, std::int64_t& value, bool required);
     bool GetAttributeInt32(const char* name, std::int32_t& value, bool required);
     bool HasContent() const;
+    // The current child's markup from its start tag to the end of its end tag
+    // (or its empty-element tag), as it stands in the text; empty without a
+    // current child.
+    std::string GetChildMarkup() const;
 
     // Makes cursor a reader standing on the current child. With linkErrors its
     // errors also count here (or, when cursor is this object, in its parent).
@@ -121,6 +125,10 @@ public:
     // its declaration, or a cursor's element content) re-indented one level
     // below the innermost open element.
     bool AppendXml(const XmlString& other, bool newLine);
+    // Appends markup that GetChildMarkup gave, as it is: not re-indented, so an
+    // element read from a record written at the same depth comes out byte for
+    // byte. Anything but one whole element counts an error and writes nothing.
+    bool AppendChildMarkup(const std::string& markup, bool newLine);
     // Writes every attribute of this reader's current child on writer, which must
     // have an open start tag.
     bool CopyAttributesTo(XmlString& writer);

@@ -153,6 +153,23 @@ bool XmlString::AppendXml(const XmlString& other, bool newLine) {
     return true;
 }
 
+std::string XmlString::GetChildMarkup() const {
+    if (!m_currentChild)
+        return {};
+    return std::string(xml::WholeElement(m_currentChild->name() - 1));
+}
+
+bool XmlString::AppendChildMarkup(const std::string& markup, bool newLine) {
+    if (markup.empty() || xml::WholeElement(markup).size() != markup.size()) {
+        AddError();
+        return false;
+    }
+    if (!FinishStartTag(newLine))
+        return false;
+    WritableText() += markup;
+    return true;
+}
+
 bool XmlString::CopyAttributesTo(XmlString& writer) {
     if (!m_currentChild) {
         AddError();

@@ -30,6 +30,10 @@ TEST(ValueMapping, ValueToPixelRows) {
         // Empty range: widened by a half to both sides, so its value sits mid-row.
         {5, 5, 5, true, 49},
         {5, 5, 5.5, true, 4},
+        // Where half a unit rounds away the neighbours widen it, so the value still shows.
+        {1e17, 1e17, 1e17, true, 49},
+        {-1e300, -1e300, -1e300, true, 49},
+        {1.7976931348623157e308, 1.7976931348623157e308, 1.7976931348623157e308, false, -7},
         // No finite range: an infinite enumeration scale, NaN ends, a span overflowing.
         {-kInf, kInf, 0, false, -7},
         {0, kNan, 0, false, -7},

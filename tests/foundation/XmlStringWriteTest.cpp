@@ -337,4 +337,48 @@ TEST(XmlStringWrite, AppendingAWriterCopiesItsTextWithoutTheDeclaration) {
     EXPECT_EQ(AppendInsideTwoElements(part), "<R>\n\t<S>\n\t\t<A>1</A>\n\t\t<B>2</B>\n\t</S>\n</R>");
 }
 
+TEST(XmlStringWrite, AChildsMarkupIsCopiedWholeAndUnchanged) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string markup;  // of the first child of X
+    };
+    const Case cases[] = {
+        {"nested, with its own indentation", "<X>\n\t<E a=\"1\">\n\t\t<A>1</A>\n\t\t<B>\n\t\t\t<C />\n\t\t</B>\n\t</E>\n</X>",
+         "<E a=\"1\">\n\t\t<A>1</A>\n\t\t<B>\n\t\t\t<C />\n\t\t</B>\n\t</E>"},
+        {"empty-element form", "<X><E a='>'/><F/></X>", "<E a='>'/>"},
+        {"markup that looks like an end tag", "<X><E><!-- </E> --><![CDATA[</E>]]>&amp;</E ><F/></X>",
+         "<E><!-- </E> --><![CDATA[</E>]]>&amp;</E >"},
+        {"the same name nested", "<X><E><E>1</E></E></X>", "<E><E>1</E></E>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XmlString reader = ReaderOnElement(c.text, "X\0");
+        std::string name;
+        ASSERT_TRUE(reader.NextElement(name, false));
+        EXPECT_EQ(reader.GetChildMarkup(), c.markup);
+
+        XmlString writer(false);
+        writer.OpenElement("R", false);
+        EXPECT_TRUE(writer.AppendChildMarkup(reader.GetChildMarkup(), true));
+        writer.CloseElement(true);
+        EXPECT_EQ(writer.GetText(), "<R>\n\t" + c.markup + "\n</R>");
+        EXPECT_EQ(writer.GetErrorCount(), 0u);
+    }
+    XmlString reader = ReaderOnElement("<X />", "X\0");
+    EXPECT_EQ(reader.GetChildMarkup(), "") << "no current child";
+}
+
+TEST(XmlStringWrite, AppendingMarkupTakesOnlyOneWholeElement) {
+    for (const std::string markup : {"", "text", "<A>", "<A></A><B/>", "<A/> ", "<!-- c -->"}) {
+        SCOPED_TRACE(markup);
+        XmlString writer(false);
+        writer.OpenElement("R", false);
+        EXPECT_FALSE(writer.AppendChildMarkup(markup, true));
+        writer.CloseElement(true);
+        EXPECT_EQ(writer.GetText(), "<R />");
+        EXPECT_EQ(writer.GetErrorCount(), 1u);
+    }
+}
+
 }  // namespace

@@ -33,6 +33,9 @@ void Walk(DM::XmlString& reader, DM::XmlString& writer, int depth) {
     std::string name;
     for (bool next = false; reader.NextElement(name, next); next = true) {
         ReadEverything(reader);
+        // A parsed child's markup is always one whole element.
+        if (!writer.AppendChildMarkup(reader.GetChildMarkup(), true))
+            std::abort();
         writer.OpenElement("E", true);
         reader.CopyAttributesTo(writer);
         DM::XmlString cursor(false);
