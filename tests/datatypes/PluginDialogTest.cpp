@@ -25,9 +25,13 @@
 #include "platform/user/winuser.h"
 #include "platform/win32/module.h"
 #include "resources/resource.h"
+#include "tests/datatypes/TreeItems.h"
 #include "tests/controls/LookAtIt.h"
 
 namespace {
+
+using tree_test::ItemText;
+using tree_test::Next;
 
 CPluginDllInfo* Container(std::uint32_t (*get)(CPluginDllInfo**)) {
     CPluginDllInfo* container = nullptr;
@@ -58,21 +62,6 @@ TEST(BuiltinContainers, EveryRowMakesItsOwnPluginClass) {
         EXPECT_EQ(typeid(*plugin), *classes[index]) << index;
         EXPECT_EQ(plugin->GetPluginContext(), &context);
     }
-}
-
-std::wstring ItemText(HWND tree, HTREEITEM item) {
-    wchar_t buffer[256] = {};
-    TVITEMW data{};
-    data.mask = TVIF_TEXT;
-    data.hItem = item;
-    data.pszText = buffer;
-    data.cchTextMax = 256;
-    ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data));
-    return buffer;
-}
-
-HTREEITEM Next(HWND tree, HTREEITEM item, UINT code) {
-    return reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
 }
 
 // The tree's items: each top-level item's text followed by its children's

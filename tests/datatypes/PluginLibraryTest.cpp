@@ -18,8 +18,12 @@
 #include "platform/user/winuser.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
+#include "tests/datatypes/TreeItems.h"
 
 namespace {
+
+using tree_test::ItemText;
+using tree_test::Next;
 
 namespace fs = std::filesystem;
 
@@ -43,21 +47,6 @@ protected:
 
     fs::path m_folder;
 };
-
-std::wstring ItemText(HWND tree, HTREEITEM item) {
-    wchar_t buffer[256] = {};
-    TVITEMW data{};
-    data.mask = TVIF_TEXT;
-    data.hItem = item;
-    data.pszText = buffer;
-    data.cchTextMax = 256;
-    ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data));
-    return buffer;
-}
-
-HTREEITEM Next(HWND tree, HTREEITEM item, UINT code) {
-    return reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
-}
 
 // Every item of the tree, depth first, indented by its level.
 void Collect(HWND tree, HTREEITEM first, const std::wstring& indent, std::vector<std::wstring>& items) {

@@ -16,12 +16,14 @@
 #include "datatypes/IOrvalenDocument.h"
 #include "datatypes/PluginContext.h"
 #include "foundation/XmlString.h"
+#include "tests/datatypes/IndexDocument.h"
 #include "tests/datatypes/StringBlock.h"
 
 namespace {
 
 using namespace plugins;
 using string_test::VaryingBlock;
+using datatype_test::IndexDocument;
 
 // A context as a document makes it, over view settings of the test's own.
 struct Context {
@@ -235,20 +237,14 @@ TEST(StringPlugins, PropertiesFollowTheViewSettings) {
     }
 }
 
-// A document that hands out automatic-format index 3.
-class IndexDocument : public IOrvalenDocument {
-public:
-    int AllocateCscIndex() override { return 3; }
-};
-
 TEST(StringPlugins, AutomaticFormatLightensThePaletteColourForTheBoxes) {
     Context context;
     CStr16Plugin plugin(&context.context);
     IndexDocument document;
     int index = -1;
     plugin.ApplyAutoFormat(&index, &document);
-    EXPECT_EQ(index, 3);
-    const COLORREF palette = AutoFormatFlags::GetColor(3).ToColorRef();
+    EXPECT_EQ(index, 65);
+    const COLORREF palette = AutoFormatFlags::GetColor(65).ToColorRef();
     const COLORREF fill = plugin.GetFillColorProperty()->GetColor();
     EXPECT_EQ(GetRValue(fill), 127 + GetRValue(palette) / 2);
     EXPECT_EQ(GetGValue(fill), 127 + GetGValue(palette) / 2);
