@@ -3,13 +3,16 @@
 #include <memory>
 
 #include "datatypes/CAlarmPlugin.h"
+#include "datatypes/CBlobPlugin.h"
 #include "datatypes/CPluginDllInfo.h"
 #include "datatypes/CPluginInfo.h"
 #include "datatypes/CPluginManager.h"
+#include "datatypes/CTimePlugin.h"
 #include "datatypes/CVideoGraph.h"
 #include "datatypes/MarkerStyleImages.h"
 #include "datatypes/NumericPlugins.h"
 #include "datatypes/SignalDataType.h"
+#include "datatypes/StringPlugins.h"
 #include "foundation/MarkerImageFactory.h"
 #include "platform/mfc/resource_handle.h"
 #include "platform/win32/module.h"
@@ -22,8 +25,7 @@ constexpr std::uint32_t kBuiltinPluginId = 1;
 struct BuiltinRow {
     const wchar_t* dataTypeName;
     SignalDataType dataTypeId;
-    // The plug-in class's factory; the bare plug-in where the class is not
-    // part of the program yet.
+    // The plug-in class's factory.
     SignalTypePluginFactory factory;
 };
 
@@ -40,19 +42,19 @@ const BuiltinRow kBasicTypes[] = {
     {L"DINT", 9, CreateNumericPlugin<plugins::CDintPlugin>},
     {L"DINT (BCD)", 8, CreateNumericPlugin<plugins::CDintBcdPlugin>},
     {L"ALARM", 12, plugins::CAlarmPlugin::Create},
-    {L"TIME", 11, CreateDefaultSignalTypePlugin},
+    {L"TIME", 11, plugins::CTimePlugin::Create},
     {L"REAL", 10, CreateNumericPlugin<plugins::CRealPlugin>},
     {L"DOUBLE", 13, CreateNumericPlugin<plugins::CDoublePlugin>},
     {L"QINT", 15, CreateNumericPlugin<plugins::CQintPlugin>},
     {L"QWORD", 14, CreateNumericPlugin<plugins::CQwordPlugin>},
     {L"SIGNED BYTE", 16, CreateNumericPlugin<plugins::CSignedBytePlugin>},
-    {L"CHAR", 17, CreateDefaultSignalTypePlugin},
-    {L"WCHAR", 19, CreateDefaultSignalTypePlugin},
-    {L"STR8", 21, CreateDefaultSignalTypePlugin},
-    {L"STR16", 22, CreateDefaultSignalTypePlugin},
-    {L"STR32", 23, CreateDefaultSignalTypePlugin},
-    {L"BLOB", 20, CreateDefaultSignalTypePlugin},
-    {L"URL", 24, CreateDefaultSignalTypePlugin},
+    {L"CHAR", 17, CreateStringPlugin<plugins::CCharPlugin>},
+    {L"WCHAR", 19, CreateStringPlugin<plugins::CWcharPlugin>},
+    {L"STR8", 21, CreateStringPlugin<plugins::CStr8Plugin>},
+    {L"STR16", 22, CreateStringPlugin<plugins::CStr16Plugin>},
+    {L"STR32", 23, CreateStringPlugin<plugins::CStr32Plugin>},
+    {L"BLOB", 20, plugins::CBlobPlugin::Create},
+    {L"URL", 24, CreateStringPlugin<plugins::CUrlPlugin>},
 };
 
 const BuiltinRow kVideoTypes[] = {

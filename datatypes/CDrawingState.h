@@ -187,24 +187,34 @@ public:
     template <class Conv>
     bool PlotMarkers(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times, int count,
                      bool direct) {
-        return CollectMarkers(renderer, samples, times, count, direct,
-                              [](T) { return true; },
-                              [](T raw) { return static_cast<double>(Conv::Load(&raw, 0)); });
+        return CollectMarkers(renderer, times, count, direct, [](int) { return true; },
+                              [samples](int i) { return static_cast<double>(Conv::Load(&samples[i], 0)); });
     }
 
     template <class Conv>
     bool PlotEnumMarkers(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times,
                          int count, const EnumTypeDefinition& definition, bool direct) {
-        return CollectMarkers(renderer, samples, times, count, direct, [](T) { return true; },
-                              [&definition](T raw) { return definition.GetValue(plotting::EnumKeyOf(raw)); });
+        return CollectMarkers(renderer, times, count, direct, [](int) { return true; },
+                              [samples, &definition](int i) {
+                                  return definition.GetValue(plotting::EnumKeyOf(samples[i]));
+                              });
     }
 
     // Alarm samples: a marker on the value 1 for every non-zero byte.
     bool PlotAlarmMarkers(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times,
                           int count, bool direct) {
         static_assert(sizeof(T) == 1, "alarm samples are one byte");
-        return CollectMarkers(renderer, samples, times, count, direct, [](T raw) { return raw != 0; },
-                              [](T) { return 1.0; });
+        return CollectMarkers(renderer, times, count, direct, [samples](int i) { return samples[i] != 0; },
+                              [](int) { return 1.0; });
+    }
+
+    // Samples without a value (blobs): a marker on the value 1 for every
+    // sample that is not a gap. skipCachedBitmap draws each marker with the
+    // painter instead of copying a cached image of it.
+    bool DrawMarkers(common::renderer::Renderer* renderer, const std::int64_t* times, int count,
+                     bool skipCachedBitmap) {
+        return CollectMarkers(renderer, times, count, skipCachedBitmap, [](int) { return true; },
+                              [](int) { return 1.0; });
     }
 
     // --- Line routines: false once a sample at or beyond the right edge was
@@ -327,16 +337,17 @@ private:
                                 static_cast<float>(markerHalf));
     }
 
+    // takes(i) and valueOf(i) look at sample i of the block.
     template <class Takes, class ValueOf>
-    bool CollectMarkers(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times,
-                        int count, bool direct, Takes takes, ValueOf valueOf) {
+    bool CollectMarkers(common::renderer::Renderer* renderer, const std::int64_t* times, int count, bool direct,
+                        Takes takes, ValueOf valueOf) {
         renderer->IntersectClip(rect);
         if (!markerBitmap && !direct && markerPainter)
             MakeMarkerBitmap(renderer);
         for (int i = 0; i < count; ++i) {
-            if ((times[i] & plotting::kGapBit) != 0 || !takes(samples[i]))
+            if ((times[i] & plotting::kGapBit) != 0 || !takes(i))
                 continue;
-            const float y = YOf(valueOf(samples[i]));
+            const float y = YOf(valueOf(i));
             if (!(y >= static_cast<float>(markerTop) && y < static_cast<float>(markerBottom)))
                 continue;  // also NaN
             const float x = XOf(times[i]);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/mfc/map.h"
 
@@ -22,6 +23,8 @@ public:
     // The info of a plug-in id, or null.
     CPluginInfo* FindPluginInfo(std::uint32_t pluginId) const;
     int GetCount() const { return static_cast<int>(m_infos.GetCount()); }
+    // Every info it holds, by ascending plug-in id.
+    std::vector<CPluginInfo*> GetPluginInfos() const;
 
 private:
     CMap<std::uint32_t, std::uint32_t, CPluginInfo*, CPluginInfo*> m_infos;

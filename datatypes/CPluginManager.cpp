@@ -54,6 +54,18 @@ CPluginInfo* CPluginManager::FindPluginInfo(std::uint32_t dataTypeId, std::uint3
     return m_defaultInfo.get();
 }
 
+int CPluginManager::LoadPlugins(LPCWSTR folder, LPCWSTR pattern) {
+    const int loaded = LoadDlls(folder, pattern, false, "GetOrvalenPluginContainerDllInfo", kContainerMagic);
+    for (INT_PTR i = 0; i < m_dlls.GetSize(); ++i) {
+        // A record that answered with the container number but is of another
+        // kind is left alone.
+        auto* container = dynamic_cast<CPluginDllInfo*>(m_dlls[i]);
+        if (container != nullptr && container->m_interfaceMagic == CPluginDllInfo::kInterfaceMagic)
+            RegisterPlugins(container);
+    }
+    return loaded;
+}
+
 CPluginManager* GetPluginManager() {
     static CPluginManager manager;
     return &manager;

@@ -15,6 +15,7 @@
 
 class CPluginDllInfo;
 class CPluginInfoMap;
+class CTreeCtrl;
 
 class CPluginManager : public CDllList {
 public:
@@ -41,6 +42,21 @@ public:
 
     // Number of data type ids with at least one registered plug-in.
     int GetDataTypeCount() const { return static_cast<int>(m_dataTypes.GetCount()); }
+
+    // Loads the plug-in libraries of folder whose names match pattern (no
+    // signature asked for) through their export
+    // "GetOrvalenPluginContainerDllInfo", then registers every container
+    // record of the library list as RegisterPlugins does. Returns what
+    // LoadDlls returned. The built-in containers are never in that list.
+    virtual int LoadPlugins(LPCWSTR folder, LPCWSTR pattern);
+
+    // The plug-in dialog's tree, by library: one item per loaded library
+    // (its file name) with its name, developer, version and plug-ins.
+    void FillTreeByDll(CTreeCtrl& tree);
+    // By data type: one item per registered data type (item data: its id),
+    // under it one per plug-in (item data: the plug-in id), both levels
+    // sorted by their ids.
+    void FillTreeByDataType(CTreeCtrl& tree);
 
 private:
     CMap<std::uint32_t, std::uint32_t, CPluginInfoMap*, CPluginInfoMap*> m_dataTypes;  // owns the maps

@@ -14,12 +14,15 @@ using BoolSample = std::uint8_t;  // BOOL, ALARM: one byte, any value but 0 is t
 using CharSample = std::int8_t;   // CHAR: one byte, compared as signed whatever char is here
 using WideCharSample = char16_t;  // WCHAR: one UTF-16 code unit
 
-// Instantiating this with wchar_t or bool fails with a message that says why;
+// Instantiating this with wchar_t, char or bool fails with a message that says why;
 // the sample templates check their type through it.
 template <class T>
 struct StoredSampleTypeCheck {
     static_assert(!std::is_same_v<std::remove_cv_t<T>, wchar_t>,
                   "wchar_t is 4 bytes here but a WCHAR sample is 2 bytes: use WideCharSample");
+    static_assert(!std::is_same_v<std::remove_cv_t<T>, char>,
+                  "whether char is signed differs between platforms but a CHAR sample compares as a signed "
+                  "byte: use CharSample");
     static_assert(!std::is_same_v<std::remove_cv_t<T>, bool>,
                   "a stored bool byte may hold any value, which bool must not: use BoolSample with "
                   "plotting::BoolConversion");

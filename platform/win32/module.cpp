@@ -336,11 +336,18 @@ BOOL GetModuleHandleExW(DWORD dwFlags, LPCWSTR lpModuleName, HMODULE* phModule) 
 }
 
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
-    if (hModule != nullptr && hModule != &Program()) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return 0;
+    std::wstring path;
+    if (hModule == nullptr || hModule == &Program()) {
+        path = platform::ProgramFilePath();
+    } else {
+        std::lock_guard lock(g_modulesMutex);
+        // Extension libraries have their file; modules loaded as data do not.
+        if (g_handles.count(hModule) == 0 || hModule->library == nullptr) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return 0;
+        }
+        path = platform::Utf8ToWide(hModule->path.string());
     }
-    const std::wstring& path = platform::ProgramFilePath();
     if (path.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return 0;

@@ -16,3 +16,4 @@ orv_rejected_sample_type_test(RejectedSampleTypes.WideCharCompare wchar_t ORV_CO
 orv_rejected_sample_type_test(RejectedSampleTypes.WideCharConversion wchar_t ORV_CONVERSION "use WideCharSample")
 orv_rejected_sample_type_test(RejectedSampleTypes.BoolCompare bool ORV_COMPARE "use BoolSample")
 orv_rejected_sample_type_test(RejectedSampleTypes.BoolConversion bool ORV_CONVERSION "use BoolSample")
+orv_rejected_sample_type_test(RejectedSampleTypes.CharCompare char ORV_COMPARE "use CharSample")

@@ -54,6 +54,11 @@ TEST_F(CodeModule, OneHandlePerFileUnloadedAtTheLastReference) {
     EXPECT_EQ(GetProcAddress(module, "NoSuchExport"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
 
+    // Its file name is the path it was first loaded from.
+    wchar_t file[4096] = {};
+    EXPECT_EQ(GetModuleFileNameW(module, file, 4096), path.size());
+    EXPECT_EQ(std::wstring(file), path);
+
     const int* data = value();
     EXPECT_EQ(ModuleAt(data), module);
     EXPECT_TRUE(FreeLibrary(module));
@@ -65,6 +70,8 @@ TEST_F(CodeModule, OneHandlePerFileUnloadedAtTheLastReference) {
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
     EXPECT_FALSE(FreeLibrary(module));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(GetModuleFileNameW(module, file, 4096), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
 }
 
 // The library finds its own handle, as it fills in its description; asking

@@ -1,0 +1,96 @@
+#include "datatypes/StringRowDrawing.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// v rounded to the nearest integer after clamping to [low, high] as a double,
+// so that an x far outside the area never passes through an int; NaN counts
+// as low.
+int RoundClamped(double v, int low, int high) {
+    if (!(v > low))
+        return low;
+    if (v >= high)
+        return high;
+    return static_cast<int>(std::lround(v));
+}
+
+constexpr int kFlagHeight = 6, kFlagWidth = 7;
+
+}  // namespace
+
+double CStringDrawingState::XOf(std::int64_t time) const {
+    const std::int64_t t = time & ~string_row::kGapBit;
+    std::int64_t delta = 0;
+    const double d = __builtin_sub_overflow(t, startTime, &delta)
+                         ? static_cast<double>(t) - static_cast<double>(startTime)
+                         : static_cast<double>(delta);
+    return d * scale + xOrigin;
+}
+
+namespace string_row {
+
+std::unique_ptr<CStringDrawingState> Begin(common::renderer::Renderer* renderer,
+                                           const common::renderer::RectI& area, double xOrigin,
+                                           std::int64_t startTime, double scale, common::renderer::Color fill) {
+    auto state = std::make_unique<CStringDrawingState>();
+    state->xOrigin = xOrigin;
+    state->startTime = startTime;
+    state->scale = scale;
+    state->area = area;
+    state->lastFlagX = area.left - 10;
+    const common::renderer::Color black(0);
+    state->pen.reset(renderer->CreatePen(black, common::renderer::PenStyle::Solid, 1.0f));
+    state->flagBrush.reset(renderer->CreateBrush(black));
+    state->fillBrush.reset(renderer->CreateBrush(fill));
+    state->textColor = common::renderer::ContrastColor(fill);
+    return state;
+}
+
+Frame MakeFrame(common::renderer::Renderer* renderer, const CStringDrawingState& state) {
+    Frame frame;
+    frame.font = renderer->GetStockFont(common::renderer::StockFont::Normal);
+    frame.fontHeight = renderer->GetFontMetricsI(frame.font).height;
+    frame.boxBottom =
+        std::min(std::max(state.area.top + frame.fontHeight + 2, state.area.bottom - kFlagHeight), state.area.bottom);
+    return frame;
+}
+
+void DrawFlag(common::renderer::Renderer* renderer, CStringDrawingState& state, double x) {
+    const int flagX = RoundClamped(x, state.area.left - 8, state.area.right + 1);
+    if (flagX <= state.lastFlagX)
+        return;
+    const int bottom = state.area.bottom;
+    renderer->FillPolygon(std::vector<common::renderer::PointI>{{flagX, bottom - kFlagHeight},
+                                                                 {flagX + kFlagWidth, bottom - kFlagHeight},
+                                                                 {flagX + 1, bottom},
+                                                                 {flagX, bottom}},
+                          state.flagBrush.get());
+    state.lastFlagX = flagX;
+}
+
+void DrawRun(common::renderer::Renderer* renderer, CStringDrawingState& state, const Frame& frame, double endX) {
+    const int low = state.area.left - 1, high = state.area.right + 1;
+    const int left = RoundClamped(state.runStartX, low, high);
+    const int right = std::max(RoundClamped(endX, low, high), state.lastFlagX + kFlagWidth);
+    DrawTextBox(renderer, state, frame, left, state.area.top, right, frame.boxBottom, state.area.left,
+                state.runText);
+}
+
+void DrawTextBox(common::renderer::Renderer* renderer, const CStringDrawingState& state, const Frame& frame,
+                 int left, int top, int right, int bottom, int smallestLeft, const CString& text) {
+    renderer->DrawRect(common::renderer::RectI{left, top, right + 1, bottom}, state.pen.get());
+    common::renderer::RectI inside{left + 1, top + 1, right, bottom - 1};
+    renderer->FillRect(inside, state.fillBrush.get());
+    inside.left = std::max(inside.left, smallestLeft);
+    if (inside.Width() < 5 || inside.Height() < 3)
+        return;
+    renderer->PushClip();
+    renderer->IntersectClip(inside);
+    renderer->DrawTextAt(inside.left + 2, inside.top + (inside.Height() - frame.fontHeight) / 2, text.GetString(),
+                         frame.font, state.textColor);
+    renderer->PopClip();
+}
+
+}  // namespace string_row
