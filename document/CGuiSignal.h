@@ -152,6 +152,20 @@ public:
     // Forgets a decoded layout; the block a thread holds stays held.
     void ClearSampleCache();
 
+    // --- Snapping to the signal's values
+    // A distance that never limits a search: the largest time.
+    static constexpr std::int64_t kUnlimitedDistance = 0x3FFFFFFFFFFFFFFF;
+    // Search modes of FindNextEdge, combinable.
+    static constexpr int kSearchBackward = 1;
+    static constexpr int kSearchForward = 2;
+    // The nearest event of the shown data type around time (display ns, the
+    // offset included), within distance; time becomes the hit. Gives up, false,
+    // once the deadline (a GetTickCount64 value) has passed.
+    bool FindNextValueChange(std::int64_t& time, std::int64_t distance, ULONGLONG deadline);
+    // The nearest change of a Boolean signal's raw value around time, looking
+    // in the directions of mode; the same rules otherwise.
+    bool FindNextEdge(std::int64_t& time, std::int64_t distance, int mode, ULONGLONG deadline);
+
     // Makes the plug-in of (type, plug-in id) current, creating it when
     // missing; whether it was created.
     bool SelectTypePlugin(std::int32_t type, std::uint32_t pluginId);
@@ -254,6 +268,8 @@ private:
         bool HoldsTime(std::int64_t time) const;
     };
     class SampleHold;
+    class SampleLock;
+    struct EdgeSearch;
 
     // Each expects the signal lock. Holds the block of index or time: the
     // held one when this thread holds a block already, else one from storage.

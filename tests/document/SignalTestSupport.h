@@ -55,6 +55,14 @@ public:
         return text;
     }
     bool IsNumeric() override { return true; }
+    // Every step of the value is an event, at the sample that makes it.
+    bool GetEventTime(double previousValue, std::int64_t, double value, std::int64_t time, double,
+                      std::int64_t, std::int64_t* eventTime) override {
+        if (std::isnan(previousValue) || std::isnan(value) || previousValue == value)
+            return false;
+        *eventTime = time;
+        return true;
+    }
     void SetAutoRange(double min, double max) override {
         autoMin = min;
         autoMax = max;
