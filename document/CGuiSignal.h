@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -34,6 +35,7 @@
 #include "storage/trace/TraceHandle.h"
 
 class CBooleanProperty;
+class CPropertyTree;
 class CEnumTypeProperty;
 class CDevice;
 class COrvalenDoc;
@@ -230,6 +232,23 @@ public:
     // the caller deletes it.
     DM::XmlString* ReadMetaData();
 
+    // --- Properties and persistence
+    // After the property tool box or a graph command changed properties:
+    // applies a pending auto-format and writes the texts back to storage.
+    void CommitProperties();
+    // The current plug-in's tree with "Common" first and the axis in its
+    // value range group; owned by the plug-in.
+    CPropertyTree* GetPropertyTree();
+    // The "GuiSignal" element of the display settings and of every plug-in.
+    void SaveSettings(DM::XmlString& writer);
+    // Applies what it finds; false when the reader counted an error.
+    bool LoadSettings(DM::XmlString& reader);
+    // Stores SaveSettings as the storage signal's meta-data document 0.
+    void SaveToStorage();
+    // Reloads the settings with the texts of the overridden elements (element
+    // name, or plug-in id "/" element name) replaced.
+    bool ApplySettingOverrides(const std::map<std::wstring, std::wstring>& overrides);
+
     // --- The "Common" group
     // Fills "Data Type" with the types the built type may be shown as.
     void BuildTypeChoices();
@@ -283,6 +302,15 @@ private:
     void ReadHeldSample(std::uint32_t i, std::int64_t offset, std::int64_t* time, CString* text,
                         double* value, RawSample* raw);
 
+    // Seconds to ns, truncated, within plus or minus 2^62 (NaN gives 0).
+    static std::int64_t SecondsToNs(double seconds);
+    // Applies meta-data document 0 when the storage signal has one.
+    bool LoadStoredSettings();
+    void LoadMinMax(DM::XmlString& reader, std::int32_t type, const char* progressName);
+    void LoadPlugin(DM::XmlString& settings);
+    bool IsOfferedType(std::int32_t type) const;
+    void OnTimeOffsetChanged(double oldSeconds);
+
     void ResolveDataSignal();
     void AddCommonProperties();
     void ReadTimeOffsetAccess();
@@ -325,4 +353,5 @@ private:
     std::uint32_t m_checkState = 0xFFFFFFFFu;
     std::int32_t m_cscIndex = -1;
     bool m_pendingAutoFormat = false;
+    bool m_inTimeOffsetChange = false;
 };
