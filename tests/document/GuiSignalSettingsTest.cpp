@@ -10,6 +10,9 @@
 
 #include "controls/CBooleanProperty.h"
 #include "controls/CPropertyTree.h"
+#include "document/COrvalenDoc.h"
+#include "document/Flag.h"
+#include "document/FlagGroup.h"
 #include "foundation/XmlString.h"
 #include "tests/document/SignalTestSupport.h"
 
@@ -264,6 +267,38 @@ TEST_F(GuiSignalSettings, ATypedOffsetIsClampedOrRefused) {
     EXPECT_EQ(signal.GetTimeOffset(), -100);
     offset->SetValue(2.0);
     EXPECT_EQ(signal.GetTimeOffset(), 2000000000);
+}
+
+// A grouped binary measurement linked to the signal moves with it, once and by
+// the offset it really got, in the signal's own document.
+TEST_F(GuiSignalSettings, AClampedOffsetMovesTheLinkedMeasurementOnce) {
+    COrvalenDoc document;
+    m_signals.push_back(std::make_unique<CGuiSignal>(StorageSignal(0, 0), &document, nullptr, &m_context));
+    CGuiSignal& signal = *m_signals.back();
+    doc::FlagList& flags = document.GetFlagList();
+    auto* measurement = new doc::Flag(L"m", 500, 0x00FF00, doc::FlagKind::BinaryMeasurement, true, L"");
+    measurement->SetSignal(&signal);
+    auto* point = new doc::Flag(L"p", 1000, 0x00FF00, doc::FlagKind::Flag, true, L"");
+    ASSERT_TRUE(flags.Add(measurement));
+    ASSERT_TRUE(flags.Add(point));
+    measurement->SetSelected(true);
+    point->SetSelected(true);
+    doc::FlagGroup* group = flags.GroupSelected().group;
+    ASSERT_NE(group, nullptr);
+    // -1 s is clamped to -100 ns (the first stamp): the measurement moves by
+    // -100 ns, not by -1 s and then back by the clamp.
+    signal.GetTimeOffsetProperty()->SetValue(-1.0);
+    EXPECT_EQ(measurement->GetTime(), 400);
+    EXPECT_EQ(point->GetTime(), 1000);
+    signal.GetTimeOffsetProperty()->SetValue(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(measurement->GetTime(), 400);
+    signal.GetTimeOffsetProperty()->SetValue(0.000001);
+    EXPECT_EQ(measurement->GetTime(), 1500);
+    EXPECT_EQ(group->GetFirstMember(), point);
+    EXPECT_EQ(group->GetLastMember(), measurement);
+    flags.DeleteFlag(measurement);
+    flags.DeleteFlag(point);
+    m_signals.pop_back();
 }
 
 }  // namespace
