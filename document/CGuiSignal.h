@@ -100,6 +100,10 @@ public:
                               const std::int64_t*& times, std::int64_t& firstIndex) override;
     int GetSampleSizes(std::vector<std::uint32_t>& sizes, std::vector<std::uint32_t>& offsets) override;
     void UnlockSamples() override;
+    // How many signals' sample blocks the calling thread holds (from
+    // LockSamples to its outermost UnlockSamples); code that waits for render
+    // workers checks it, as a worker may be waiting for such a block.
+    static int BlocksHeldByThisThread();
     bool GetSampleAtTime(std::int64_t time, std::int64_t* index, std::int64_t* sampleTime, CString* text,
                          double* value, RawSample* raw) override;
     bool GetSampleAtIndex(std::int64_t index, std::int64_t* time, CString* text, double* value,

@@ -28,7 +28,12 @@ std::int64_t Shift(std::int64_t stamp, std::int64_t offset) {
            static_cast<std::int64_t>(moved & ~static_cast<std::uint64_t>(DM::kGapFlag));
 }
 
+// Signals whose block this thread holds.
+thread_local int t_blocksHeld = 0;
+
 }  // namespace
+
+int CGuiSignal::BlocksHeldByThisThread() { return t_blocksHeld; }
 
 // The signal lock for one sample call, and the hold that call took.
 class CGuiSignal::SampleHold {
@@ -120,12 +125,14 @@ void CGuiSignal::TakeBlock(const std::uint8_t* data, const DM::StampArray& stamp
     m_held.offsets.clear();
     m_held.holds = 1;
     m_holder.store(std::this_thread::get_id());
+    ++t_blocksHeld;
 }
 
 void CGuiSignal::ReleaseHold() {
     if (--m_held.holds > 0)
         return;
     m_holder.store(std::thread::id());
+    --t_blocksHeld;
     m_dataSignal->ReleaseSamples();
     m_held.data = nullptr;
     m_held.count = 0;

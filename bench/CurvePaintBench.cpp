@@ -1,0 +1,441 @@
+// The graph's curve paint over a generated trace of 32 numeric signals
+// (about 1.2 x 10^8 samples): a 1920-pixel frame of 32 rows showing 10^8 of
+// them, driven through the render pool, the curve bitmap cache and render
+// tasks as the curve panel paints (pause, look up or queue one task per row,
+// resume, wait at most 50 ms checking every 10 ms, copy every row's bitmap,
+// free the unused ones, resume).
+//
+// Measured: the first render until every curve is complete (cold: the trace
+// just opened, its blocks still compressed in the file, which is in the page
+// cache; warm: every block decompressed in the block cache), and after a
+// scroll by a tenth of the span the paint's own time and the time until the
+// curves are complete again. Completion is also given as a ratio to the
+// floor: reading the same samples once on one thread with
+// AccessSamplesByTime, in the same cache state.
+//
+// The signals draw through the program's numeric data types (their line
+// pass; no markers, as the document's default marker style is none).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/StorageBenchFiles.h"
+#include "datatypes/BuiltinPluginContainers.h"
+#include "datatypes/CPluginDllInfo.h"
+#include "datatypes/DataTypeViewSettings.h"
+#include "datatypes/CPluginInfo.h"
+#include "datatypes/CPluginManager.h"
+#include "datatypes/CSignalTypePlugin.h"
+#include "datatypes/PluginContext.h"
+#include "document/CGuiSignal.h"
+#include "foundation/renderer/GdiHybridRenderer.h"
+#include "foundation/renderer/GraphEx.h"
+#include "platform/afxwin/afxwin.h"
+#include "tests/foundation/renderer/DibCanvas.h"
+#include "storage/trace/Signal.h"
+#include "storage/trace/Source.h"
+#include "storage/trace/Trace.h"
+#include "tools/TraceGenerator.h"
+#include "views/graph/BitmapCache.h"
+#include "views/graph/RenderTask.h"
+#include "views/util/ThreadPool.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using common::renderer::Color;
+
+constexpr int kSignals = 32;
+constexpr std::int64_t kSamplesPerSignal = 3'750'000;  // 1.2 x 10^8 in all
+constexpr std::int64_t kShownPerSignal = 3'125'000;    // 10^8 in the frame
+constexpr std::int64_t kPeriod = 1'000'000;            // ns
+constexpr int kWidth = 1920;
+constexpr int kRowHeight = 28;
+constexpr std::uint64_t kBlockCacheBytes = 4ull << 30;
+constexpr auto kPaintWait = std::chrono::milliseconds(50);
+constexpr auto kPaintCheck = std::chrono::milliseconds(10);
+
+// --- Curves ending: every finished (or removed) task ends its drawing.
+std::mutex g_endedMutex;
+std::condition_variable g_endedChanged;
+int g_ended = 0;
+
+void CountEnded() {
+    {
+        std::lock_guard lock(g_endedMutex);
+        ++g_ended;
+    }
+    g_endedChanged.notify_all();
+}
+
+void WaitForEnded(int count) {
+    std::unique_lock lock(g_endedMutex);
+    g_endedChanged.wait(lock, [count] { return g_ended >= count; });
+}
+
+int Ended() {
+    std::lock_guard lock(g_endedMutex);
+    return g_ended;
+}
+
+void RegisterNumericPlugins() {
+    static const int registered = [] {
+        CPluginDllInfo* container = nullptr;
+        GetNumericPluginContainerDllInfo(&container);
+        return GetPluginManager()->RegisterPlugins(container);
+    }();
+    (void)registered;
+}
+
+// A render task that counts itself out when it ends.
+class CountedRenderTask : public vis::graph::RenderTask {
+public:
+    using RenderTask::RenderTask;
+    ~CountedRenderTask() override { CountEnded(); }
+};
+
+// --- The trace, generated once into the benchmark data folder.
+const std::wstring& TracePath() {
+    static const std::wstring path = [] {
+        const std::filesystem::path file = bench::DataFolder() / "curve-paint.ovtrace";
+        tools::TraceGeneratorOptions options;
+        options.seed = 7;
+        options.sources = 2;
+        options.numericSignals = kSignals;
+        options.samplesPerSignal = kSamplesPerSignal;
+        options.samplePeriod = kPeriod;
+        std::ostringstream madeWith;
+        madeWith << "seed " << options.seed << " sources " << options.sources << " signals "
+                 << options.numericSignals << " samples " << options.samplesPerSignal << " period "
+                 << options.samplePeriod;
+        const std::filesystem::path note = file.string() + ".made-with";
+        std::string previous;
+        if (std::ifstream in(note); in)
+            std::getline(in, previous);
+        if (!std::filesystem::exists(file) || previous != madeWith.str()) {
+            std::filesystem::remove(note);
+            if (tools::GenerateTrace(file.wstring(), options) != DM::StorageResult::Ok)
+                return std::wstring();
+            std::ofstream(note) << madeWith.str() << "\n";
+        }
+        return file.wstring();
+    }();
+    return path;
+}
+
+// An open trace with the signals a document would show (the numeric ones).
+struct Scene {
+    Scene() { context.UseViewSettings(viewSettings); }
+
+    DataTypeViewSettings viewSettings;  // the program's defaults
+    DM::Trace trace;
+    PluginContext context;
+    std::vector<std::unique_ptr<CGuiSignal>> signals;
+    std::int64_t start = 0;  // the earliest first sample
+
+    bool Open() {
+        if (TracePath().empty() || trace.Open(TracePath().c_str(), false, true) != DM::StorageResult::Ok)
+            return false;
+        trace.GetStore().SetMemoryLimit(kBlockCacheBytes);
+        start = std::numeric_limits<std::int64_t>::max();
+        for (std::uint32_t slot = 0; slot < trace.GetSourceCount(); ++slot) {
+            DM::Source* source = trace.GetSource(slot);
+            for (std::uint32_t i = 0; source != nullptr && i < source->GetSignalCount(); ++i) {
+                DM::Signal* stored = source->GetSignal(i);
+                if (stored == nullptr || stored->GetType() == tools::kStringTypeId)
+                    continue;
+                signals.push_back(std::make_unique<CGuiSignal>(stored, nullptr, nullptr, &context));
+                start = std::min(start, signals.back()->GetStartTime());
+            }
+        }
+        return signals.size() == kSignals;
+    }
+    ~Scene() {
+        signals.clear();
+        trace.Close();
+    }
+};
+
+// The samples of [from, to) of every signal read once on this thread.
+std::int64_t ReadSpan(Scene& scene, std::int64_t from, std::int64_t to) {
+    std::int64_t samples = 0;
+    std::uint64_t checksum = 0;
+    for (auto& signal : scene.signals) {
+        DM::Signal* stored = signal->GetDataSignal();
+        for (std::int64_t time = from; time < to;) {
+            std::int64_t t = time, first = 0;
+            const std::uint8_t* data = nullptr;
+            DM::StampArray stamps;
+            std::uint32_t count = 0;
+            if (stored->AccessSamplesByTime(t, data, stamps, first, count) != DM::StorageResult::Ok || count == 0)
+                break;
+            for (std::uint32_t i = 0; i < count; ++i)
+                checksum += static_cast<std::uint64_t>(stamps[i]) + data[i];
+            samples += count;
+            const std::int64_t end = DM::StampTime(stamps[count]);
+            if (end <= time)
+                break;
+            time = end;
+        }
+        stored->ReleaseSamples();
+    }
+    benchmark::DoNotOptimize(checksum);
+    return samples;
+}
+
+// The back buffer a paint draws into, with the hybrid renderer the graph
+// paints through.
+struct Frame {
+    Frame() : buffer(kWidth, kSignals * kRowHeight), renderer(&buffer.dc) {}
+    renderer_test::DibCanvas buffer;
+    common::renderer::GdiHybridRenderer renderer;
+};
+
+// The curve panel's paint, without the panel tree around it.
+class CurvePanel : public vis::graph::RenderTaskOwner {
+public:
+    CurvePanel(vis::util::ThreadPool& pool, Scene& scene) : m_pool(pool), m_scene(scene) {}
+    ~CurvePanel() override {
+        m_pool.RemoveIf([this](vis::util::ThreadPool::Task* task, bool& remove, bool&) {
+            remove = static_cast<vis::graph::RenderTask*>(task)->GetPanel() == this;
+        });
+    }
+
+    bool OnChunkRendered() override { return (m_steps.fetch_add(1) + 1) % 100 == 0; }
+    void RequestRepaint() override {}
+
+    struct PaintTimes {
+        double paint = 0;  // s, the whole paint
+        double wait = 0;   // s, of it waiting for the workers
+        double pauses = 0;  // s, of it in Pause, for the steps that were running
+        double copy = 0;    // s, of it copying the bitmaps
+        int queued = 0;
+    };
+
+    PaintTimes Paint(common::renderer::Renderer& renderer, std::int64_t offset, double scale) {
+        PaintTimes times;
+        const auto begin = Clock::now();
+        renderer.Clear(Color(0xFFFFFF));
+        PauseTimed(times);
+        if (offset != m_offset || scale != m_scale) {
+            m_pool.RemoveIf([this](vis::util::ThreadPool::Task* task, bool& remove, bool&) {
+                remove = static_cast<vis::graph::RenderTask*>(task)->GetPanel() == this;
+            });
+            m_cache.ReleaseAll();
+            m_offset = offset;
+            m_scale = scale;
+        }
+        for (std::size_t row = 0; row < m_scene.signals.size(); ++row) {
+            doc::Signal* signal = m_scene.signals[row].get();
+            if (m_cache.Find(signal, kWidth, kRowHeight) != nullptr)
+                continue;
+            m_pool.RemoveIf([this, signal](vis::util::ThreadPool::Task* task, bool& remove, bool& goOn) {
+                auto* render = static_cast<vis::graph::RenderTask*>(task);
+                remove = render->GetPanel() == this && render->GetSignal() == signal;
+                goOn = !remove;
+            });
+            auto* bitmap = m_cache.Acquire(renderer, Color(0xFFFFFF), signal, kWidth, kRowHeight);
+            m_pool.Submit(new CountedRenderTask(this, bitmap, signal, static_cast<int>(row), offset, scale,
+                                                     L"curve-paint"));
+            m_steps.store(0);
+            ++times.queued;
+        }
+        if (times.queued > 0) {
+            m_pool.Resume();
+            const auto waitBegin = Clock::now();
+            while (m_steps.load() < static_cast<std::uint32_t>(times.queued) &&
+                   Clock::now() - waitBegin < kPaintWait)
+                std::this_thread::sleep_for(kPaintCheck);
+            times.wait = std::chrono::duration<double>(Clock::now() - waitBegin).count();
+            PauseTimed(times);
+        }
+        const auto copyBegin = Clock::now();
+        for (std::size_t row = 0; row < m_scene.signals.size(); ++row) {
+            if (auto* bitmap = m_cache.Find(m_scene.signals[row].get(), kWidth, kRowHeight))
+                renderer.DrawBitmap(0, static_cast<int>(row) * kRowHeight, bitmap);
+        }
+        times.copy = std::chrono::duration<double>(Clock::now() - copyBegin).count();
+        m_cache.FreeUnused();
+        m_pool.Resume();
+        times.paint = std::chrono::duration<double>(Clock::now() - begin).count();
+        return times;
+    }
+
+private:
+    void PauseTimed(PaintTimes& times) {
+        const auto begin = Clock::now();
+        m_pool.Pause();
+        times.pauses += std::chrono::duration<double>(Clock::now() - begin).count();
+    }
+
+    vis::util::ThreadPool& m_pool;
+    Scene& m_scene;
+    vis::graph::BitmapCache m_cache;
+    std::int64_t m_offset = -1;
+    double m_scale = 0;
+    std::atomic<std::uint32_t> m_steps{0};
+};
+
+vis::util::ThreadPool& Pool() {
+    static bool started = [] { return vis::util::ThreadPool::Global().Start(8); }();
+    (void)started;
+    return vis::util::ThreadPool::Global();
+}
+
+constexpr std::int64_t kSpan = kShownPerSignal * kPeriod;  // ns in the frame
+constexpr double kScale = static_cast<double>(kWidth) / kSpan;
+
+// Paints at offset and waits until every queued curve is complete; the
+// seconds until then.
+double RenderComplete(CurvePanel& panel, common::renderer::Renderer& renderer, std::int64_t offset,
+                      CurvePanel::PaintTimes* paint = nullptr) {
+    const int ended = Ended();
+    const auto begin = Clock::now();
+    const CurvePanel::PaintTimes times = panel.Paint(renderer, offset, kScale);
+    WaitForEnded(ended + times.queued);
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    if (paint != nullptr)
+        *paint = times;
+    return seconds;
+}
+
+void Report(benchmark::State& state, double render, double floor, std::int64_t samples, int iterations) {
+    state.counters["render_ms"] = 1e3 * render / iterations;
+    state.counters["floor_ms"] = 1e3 * floor / iterations;
+    state.counters["ratio"] = render / floor;
+    state.counters["samples"] = static_cast<double>(samples);
+    state.counters["workers"] = Pool().GetWorkerCount();
+}
+
+// Opens the trace with every block of the frame and of one scroll step
+// decompressed in the block cache.
+bool OpenWarm(benchmark::State& state, Scene& scene) {
+    RegisterNumericPlugins();
+    if (!scene.Open()) {
+        state.SkipWithError("the generated trace does not open");
+        return false;
+    }
+    ReadSpan(scene, scene.start, scene.start + kSpan + kSpan / 10);
+    return true;
+}
+
+// First render, cold: the trace opened anew for every iteration (one opening
+// for the floor, another for the render).
+void BM_FirstRenderCold(benchmark::State& state) {
+    RegisterNumericPlugins();
+    Frame frame;
+    double render = 0, floor = 0;
+    std::int64_t samples = 0;
+    int iterations = 0;
+    for (auto _ : state) {
+        {
+            Scene scene;
+            if (!scene.Open()) {
+                state.SkipWithError("the generated trace does not open");
+                return;
+            }
+            const auto begin = Clock::now();
+            samples = ReadSpan(scene, scene.start, scene.start + kSpan);
+            floor += std::chrono::duration<double>(Clock::now() - begin).count();
+        }
+        Scene scene;
+        scene.Open();
+        CurvePanel panel(Pool(), scene);
+        const double seconds = RenderComplete(panel, frame.renderer, scene.start);
+        state.SetIterationTime(seconds);
+        render += seconds;
+        ++iterations;
+    }
+    Report(state, render, floor, samples, iterations);
+}
+BENCHMARK(BM_FirstRenderCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// First render, warm: every block already decompressed; the curves dropped
+// before each iteration, as a change of scale drops them.
+void BM_FirstRenderWarm(benchmark::State& state) {
+    Frame frame;
+    Scene scene;
+    if (!OpenWarm(state, scene))
+        return;
+    CurvePanel panel(Pool(), scene);
+    double render = 0, floor = 0;
+    std::int64_t samples = 0;
+    int iterations = 0;
+    bool odd = false;
+    for (auto _ : state) {
+        auto begin = Clock::now();
+        samples = ReadSpan(scene, scene.start, scene.start + kSpan);
+        floor += std::chrono::duration<double>(Clock::now() - begin).count();
+        // A different offset by one nanosecond drops every curve.
+        odd = !odd;
+        const double seconds = RenderComplete(panel, frame.renderer, scene.start + (odd ? 1 : 0));
+        state.SetIterationTime(seconds);
+        render += seconds;
+        ++iterations;
+    }
+    Report(state, render, floor, samples, iterations);
+}
+BENCHMARK(BM_FirstRenderWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Scrolling by a tenth of the span after the curves were complete: the
+// paint's own time and the time until the curves are complete again (warm).
+void BM_ScrollRedraw(benchmark::State& state) {
+    Frame frame;
+    Scene scene;
+    if (!OpenWarm(state, scene))
+        return;
+    const std::int64_t step = kSpan / 10;
+    CurvePanel panel(Pool(), scene);
+    RenderComplete(panel, frame.renderer, scene.start);
+    double render = 0, floor = 0, paint = 0, paintWork = 0, pauses = 0, copy = 0;
+    std::int64_t samples = 0;
+    int iterations = 0;
+    std::int64_t offset = scene.start;
+    for (auto _ : state) {
+        offset = offset == scene.start ? scene.start + step : scene.start;
+        auto begin = Clock::now();
+        samples = ReadSpan(scene, offset, offset + kSpan);
+        floor += std::chrono::duration<double>(Clock::now() - begin).count();
+        CurvePanel::PaintTimes times;
+        const double seconds = RenderComplete(panel, frame.renderer, offset, &times);
+        state.SetIterationTime(seconds);
+        render += seconds;
+        paint += times.paint;
+        paintWork += times.paint - times.wait;
+        pauses += times.pauses;
+        copy += times.copy;
+        ++iterations;
+    }
+    Report(state, render, floor, samples, iterations);
+    state.counters["paint_ms"] = 1e3 * paint / iterations;
+    state.counters["paint_without_wait_ms"] = 1e3 * paintWork / iterations;
+    state.counters["paint_pauses_ms"] = 1e3 * pauses / iterations;
+    state.counters["paint_copy_ms"] = 1e3 * copy / iterations;
+}
+BENCHMARK(BM_ScrollRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // No display is needed: the platform layer draws off screen.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    GraphEx_Init();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    GraphEx_Exit();
+    return 0;
+}
