@@ -7,6 +7,10 @@
 #include "controls/CBooleanProperty.h"
 #include "controls/CEnumTypeProperty.h"
 #include "controls/CIntProperty.h"
+#include "controls/CPropertyTree.h"
+#include "app/services/ActiveWindows.h"
+#include "app/services/ToolBoxAccess.h"
+#include "document/COrvalenDoc.h"
 #include "datatypes/CPluginManager.h"
 #include "datatypes/CSignalTypePlugin.h"
 #include "datatypes/SignalDataType.h"
@@ -81,8 +85,9 @@ CGuiSignal::CGuiSignal(DM::Signal* storageSignal, COrvalenDoc* document, CDevice
     BuildTypeChoices();
     RefreshTexts();
     m_context = context;
-    // The saved settings (meta-data document 0) are applied here once the
-    // document reads them; until then every signal starts with its built type.
+    // Whether the saved offset may be applied.
+    ReadTimeOffsetAccess();
+    LoadStoredSettings();
     if (m_currentPlugin == nullptr)
         SelectTypePlugin(static_cast<std::int32_t>(m_builtType), 1);
     if (CBooleanProperty* autoFormat = GetAutoFormatProperty()) {
@@ -90,11 +95,14 @@ CGuiSignal::CGuiSignal(DM::Signal* storageSignal, COrvalenDoc* document, CDevice
         if (autoFormat->GetValue())
             m_currentPlugin->UpdateProperties();
     }
-    ReadTimeOffsetAccess();
     AddCommonProperties();
 }
 
 CGuiSignal::~CGuiSignal() {
+    // The plug-ins' trees hold "Common", "Axis" and "Unit" and read their
+    // auto-delete flags when they go: they go first.
+    m_currentPlugin = nullptr;
+    m_plugins.clear();
     // A block still held (a caller that never unlocked) goes back to storage.
     if (m_held.holds > 0)
         m_dataSignal->ReleaseSamples();
@@ -222,17 +230,13 @@ DM::XmlString* CGuiSignal::ReadMetaData() {
 
 // --- Time
 
-namespace {
-// Seconds to ns, truncated toward zero and kept within plus or minus 2^62 (a
-// NaN counts as 0).
-std::int64_t SecondsToNs(double seconds) {
+std::int64_t CGuiSignal::SecondsToNs(double seconds) {
     constexpr double kLimit = 4611686018427387904.0;
     const double ns = seconds * 1e9;
     if (std::isnan(ns))
         return 0;
     return static_cast<std::int64_t>(std::clamp(ns, -kLimit, kLimit));
 }
-}  // namespace
 
 std::int64_t CGuiSignal::GetTimeOffset() { return SecondsToNs(m_timeOffset.GetValue()); }
 std::int64_t CGuiSignal::GetOriginalOffset() const { return SecondsToNs(m_originalOffset); }
@@ -295,10 +299,9 @@ void CGuiSignal::OnPropertyChanged(CProperty* property, const void* oldValue) {
         return;
     }
     if (property == &m_timeOffset) {
-        const double old = *static_cast<const double*>(oldValue);
-        const double now = m_timeOffset.GetValue();
-        if (now != old || std::isnan(now) != std::isnan(old))
-            SetTimeOffset(SecondsToNs(now));
+        // The handler's own write-back is part of the change it handles.
+        if (!m_inTimeOffsetChange)
+            OnTimeOffsetChanged(*static_cast<const double*>(oldValue));
         return;
     }
     if (property == &m_dataType) {
@@ -326,6 +329,51 @@ void CGuiSignal::OnPropertyChanged(CProperty* property, const void* oldValue) {
         if (oldHeight != nullptr && newHeight != nullptr && oldHeight != newHeight)
             newHeight->SetValue(oldHeight->GetValue());
     }
+}
+
+void CGuiSignal::OnTimeOffsetChanged(double oldSeconds) {
+    const double now = m_timeOffset.GetValue();
+    if (now == oldSeconds)
+        return;
+    struct Guard {
+        bool& flag;
+        explicit Guard(bool& f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(m_inTimeOffsetChange);
+    // Not a number of seconds: the old offset stays.
+    if (!std::isfinite(now)) {
+        m_timeOffset.SetValue(oldSeconds);
+        return;
+    }
+    const std::int64_t before = SecondsToNs(oldSeconds);
+    SetTimeOffset(SecondsToNs(now));
+    // The linked flags of this signal's document move once, by the offset's
+    // net change after clamping.
+    const std::int64_t difference = GetTimeOffset() - before;
+    if (difference != 0 && m_document != nullptr)
+        m_document->GetFlagList().ShiftSignalFlags(this, difference);
+    NotifyToolBoxes(kFlagsToolBox, nullptr, false);
+}
+
+void CGuiSignal::CommitProperties() {
+    if (m_pendingAutoFormat) {
+        ApplyAutoFormat(GetActiveOrvalenDoc());
+        m_pendingAutoFormat = false;
+    }
+    m_currentPlugin->UpdateProperties();
+    m_storageSignal->SetSymbol(m_symbolicName.GetValue().GetString());
+    m_storageSignal->SetComment(m_comment.GetValue().GetString());
+    m_storageSignal->SetUnit(m_axis.GetUnit().GetString());
+}
+
+CPropertyTree* CGuiSignal::GetPropertyTree() {
+    CPropertyTree* tree = m_currentPlugin->GetPropertyTree();
+    if (tree == nullptr || tree->GetFirstGroup() == &m_common)
+        return tree;
+    tree->AddGroupFirst(&m_common);
+    if (m_axis.HasRange())
+        m_axis.AddProperties(m_currentPlugin->GetValueRangeGroup());
+    return tree;
 }
 
 // --- Display state

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -34,6 +35,7 @@
 #include "storage/trace/TraceHandle.h"
 
 class CBooleanProperty;
+class CPropertyTree;
 class CEnumTypeProperty;
 class CDevice;
 class COrvalenDoc;
@@ -156,6 +158,20 @@ public:
     // Forgets a decoded layout; the block a thread holds stays held.
     void ClearSampleCache();
 
+    // --- Snapping to the signal's values
+    // A distance that never limits a search: the largest time.
+    static constexpr std::int64_t kUnlimitedDistance = 0x3FFFFFFFFFFFFFFF;
+    // Search modes of FindNextEdge, combinable.
+    static constexpr int kSearchBackward = 1;
+    static constexpr int kSearchForward = 2;
+    // The nearest event of the shown data type around time (display ns, the
+    // offset included), within distance; time becomes the hit. Gives up, false,
+    // once the deadline (a GetTickCount64 value) has passed.
+    bool FindNextValueChange(std::int64_t& time, std::int64_t distance, ULONGLONG deadline);
+    // The nearest change of a Boolean signal's raw value around time, looking
+    // in the directions of mode; the same rules otherwise.
+    bool FindNextEdge(std::int64_t& time, std::int64_t distance, int mode, ULONGLONG deadline);
+
     // Makes the plug-in of (type, plug-in id) current, creating it when
     // missing; whether it was created.
     bool SelectTypePlugin(std::int32_t type, std::uint32_t pluginId);
@@ -220,6 +236,23 @@ public:
     // the caller deletes it.
     DM::XmlString* ReadMetaData();
 
+    // --- Properties and persistence
+    // After the property tool box or a graph command changed properties:
+    // applies a pending auto-format and writes the texts back to storage.
+    void CommitProperties();
+    // The current plug-in's tree with "Common" first and the axis in its
+    // value range group; owned by the plug-in.
+    CPropertyTree* GetPropertyTree();
+    // The "GuiSignal" element of the display settings and of every plug-in.
+    void SaveSettings(DM::XmlString& writer);
+    // Applies what it finds; false when the reader counted an error.
+    bool LoadSettings(DM::XmlString& reader);
+    // Stores SaveSettings as the storage signal's meta-data document 0.
+    void SaveToStorage();
+    // Reloads the settings with the texts of the overridden elements (element
+    // name, or plug-in id "/" element name) replaced.
+    bool ApplySettingOverrides(const std::map<std::wstring, std::wstring>& overrides);
+
     // --- The "Common" group
     // Fills "Data Type" with the types the built type may be shown as.
     void BuildTypeChoices();
@@ -258,6 +291,8 @@ private:
         bool HoldsTime(std::int64_t time) const;
     };
     class SampleHold;
+    class SampleLock;
+    struct EdgeSearch;
 
     // Each expects the signal lock. Holds the block of index or time: the
     // held one when this thread holds a block already, else one from storage.
@@ -270,6 +305,15 @@ private:
     bool DecodeHeldLayout();
     void ReadHeldSample(std::uint32_t i, std::int64_t offset, std::int64_t* time, CString* text,
                         double* value, RawSample* raw);
+
+    // Seconds to ns, truncated, within plus or minus 2^62 (NaN gives 0).
+    static std::int64_t SecondsToNs(double seconds);
+    // Applies meta-data document 0 when the storage signal has one.
+    bool LoadStoredSettings();
+    void LoadMinMax(DM::XmlString& reader, std::int32_t type, const char* progressName);
+    void LoadPlugin(DM::XmlString& settings);
+    bool IsOfferedType(std::int32_t type) const;
+    void OnTimeOffsetChanged(double oldSeconds);
 
     void ResolveDataSignal();
     void AddCommonProperties();
@@ -313,4 +357,5 @@ private:
     std::uint32_t m_checkState = 0xFFFFFFFFu;
     std::int32_t m_cscIndex = -1;
     bool m_pendingAutoFormat = false;
+    bool m_inTimeOffsetChange = false;
 };

@@ -1,5 +1,7 @@
 #include "document/CSignalAxis.h"
 
+#include <cmath>
+
 #include "controls/CEnumTypeProperty.h"
 #include "controls/CFloatProperty.h"
 #include "controls/CPropertyGroup.h"
@@ -49,4 +51,47 @@ std::vector<double> CSignalAxis::GetRange() const {
     if (min != nullptr && max != nullptr)
         return {min->GetValue(), max->GetValue()};
     return {};
+}
+
+void CSignalAxis::SetRange(const std::vector<double>& range, int rounding) {
+    CSignalTypePlugin* plugin = m_owner->GetCurrentPlugin();
+    if (plugin == nullptr || range.size() != 2)
+        return;
+    CFloatProperty* min = plugin->GetMinProperty();
+    CFloatProperty* max = plugin->GetMaxProperty();
+    CEnumTypeProperty* enumeration = plugin->GetEnumerationProperty();
+    if (min == nullptr || max == nullptr || (enumeration != nullptr && enumeration->GetSelectedEntry() != nullptr))
+        return;
+    double a = range[0];
+    double b = range[1];
+    if (rounding == 1) {
+        a = std::floor(a);
+        b = std::ceil(b);
+    } else if (rounding == 2) {
+        a = std::ceil(a);
+        b = std::floor(b);
+    }
+    if (!(a < b))
+        return;
+    min->SetValue(a);
+    max->SetValue(b);
+}
+
+bool CSignalAxis::HasSameRange(const CSignalAxis& other) const {
+    const auto selected = [](const CSignalAxis& axis) -> const EnumTypeDefinition* {
+        CSignalTypePlugin* plugin = axis.m_owner->GetCurrentPlugin();
+        CEnumTypeProperty* enumeration = plugin != nullptr ? plugin->GetEnumerationProperty() : nullptr;
+        return enumeration != nullptr ? enumeration->GetSelectedEntry() : nullptr;
+    };
+    if (selected(*this) != selected(other))
+        return false;
+    const std::vector<double> mine = GetRange();
+    const std::vector<double> theirs = other.GetRange();
+    if (mine.size() != theirs.size())
+        return false;
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        if (!(mine[i] == theirs[i]))
+            return false;
+    }
+    return true;
 }

@@ -30,6 +30,14 @@ public:
     // Without notification.
     void SetUnit(const CString& unit) { m_unit.SetValue(unit); }
 
+    // Sets Min and Max (notifying) to range {a, b} when the data type has both
+    // and no enumeration is selected, and a < b after rounding: 1 widens to
+    // whole numbers, 2 narrows to them, 0 keeps the values.
+    void SetRange(const std::vector<double>& range, int rounding);
+    // The same enumeration (or none on both sides) and equal ranges; a NaN
+    // makes them differ.
+    bool HasSameRange(const CSignalAxis& other) const;
+
     CStringProperty* GetUnitProperty() { return &m_unit; }
     CBooleanProperty* GetAxisProperty() { return &m_axis; }
 

@@ -100,8 +100,8 @@ void COrvalenDoc::ApplySignalConfiguration(const std::set<std::int32_t>& sources
         const auto found = overrides.find(id);
         if (found != overrides.end() || resetVisibility)
             shown->SetVisible(found != overrides.end());
-        // The overrides themselves reach a signal with its settings'
-        // persistence, which this build does not have yet.
+        if (found != overrides.end() && found->second != nullptr)
+            shown->GetGuiSignal()->ApplySettingOverrides(*found->second);
         if (renumber) {
             CGuiSignal* gui = shown->GetGuiSignal();
             gui->SetViewPos(static_cast<std::int32_t>(gui->GetSourceIndex() * 100000 + gui->GetViewPos()));

@@ -32,8 +32,9 @@ void COrvalenDoc::SaveDocumentMetaData() {
     std::int32_t position = 0;
     for (doc::Signal* signal : GetSignals())
         signal->GetGuiSignal()->SetViewPos(position++);
-    // Each signal's own settings are written with its storage signal by the
-    // signal settings' persistence, which this build does not have yet.
+    // Each signal's own settings go with its storage signal.
+    for (doc::Signal* signal : GetSignals())
+        signal->GetGuiSignal()->SaveToStorage();
     trace->Save();
     m_deviceManager.NotifySaveDocument();
 }

@@ -19,6 +19,7 @@
 #include "datatypes/CPluginManager.h"
 #include "datatypes/CSignalTypePlugin.h"
 #include "datatypes/PluginContext.h"
+#include "foundation/XmlString.h"
 #include "document/CGuiSignal.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
@@ -55,6 +56,14 @@ public:
         return text;
     }
     bool IsNumeric() override { return true; }
+    // Every step of the value is an event, at the sample that makes it.
+    bool GetEventTime(double previousValue, std::int64_t, double value, std::int64_t time, double,
+                      std::int64_t, std::int64_t* eventTime) override {
+        if (std::isnan(previousValue) || std::isnan(value) || previousValue == value)
+            return false;
+        *eventTime = time;
+        return true;
+    }
     void SetAutoRange(double min, double max) override {
         autoMin = min;
         autoMax = max;
@@ -76,7 +85,31 @@ public:
     int GetMinHeight() override { return 20; }
     int GetMaxHeight() override { return 200; }
     COLORREF GetCurveColor() override { return 0x0000FF; }
+    // "Height", and the reference lines as a nested list.
+    void SaveSettings(DM::XmlString& writer) override {
+        writer.WriteInt64Element("Height", height.GetValue());
+        writer.OpenElement("Lines", true);
+        for (double line : lines)
+            writer.WriteDoubleElement("Value", line);
+        writer.CloseElement(true);
+    }
+    void LoadSettings(DM::XmlString& reader) override {
+        std::int64_t value = 0;
+        if (reader.FindElement("Height", false, false) && reader.ReadInt64(value))
+            height.SetValue(static_cast<int>(value));
+        if (!reader.FindElement("Lines", false, false))
+            return;
+        lines.clear();
+        DM::XmlString list = reader.GetElement(true);
+        for (bool found = list.FindElement("Value", false, false); found;
+             found = list.FindElement("Value", true, false)) {
+            double line = 0;
+            list.ReadDouble(line);
+            lines.push_back(line);
+        }
+    }
     CIntProperty height;
+    std::vector<double> lines;
 };
 
 class DoublePlugin : public DecodingPlugin<double> {
