@@ -10,6 +10,7 @@
 #include "datatypes/CPluginManager.h"
 #include "datatypes/CSignalTypePlugin.h"
 #include "datatypes/SignalDataType.h"
+#include "document/COrvalenDoc.h"
 #include "foundation/XmlString.h"
 #include "resources/resource.h"
 #include "storage/trace/Signal.h"
@@ -416,10 +417,9 @@ bool CGuiSignal::PixelToValue(const common::renderer::RectI& area, int y, double
 
 void CGuiSignal::RefreshTypeProperties() { m_currentPlugin->UpdateProperties(); }
 
-void CGuiSignal::ApplyAutoFormat(COrvalenDoc*) {
-    // The document's auto-format allocation arrives with the document; until
-    // then a new index stays -1 inside the data type.
-    m_currentPlugin->ApplyAutoFormat(&m_cscIndex, nullptr);
+void CGuiSignal::ApplyAutoFormat(COrvalenDoc* document) {
+    // Without a document a new index stays -1 inside the data type.
+    m_currentPlugin->ApplyAutoFormat(&m_cscIndex, document);
 }
 
 bool CGuiSignal::IsFillEnabled() {

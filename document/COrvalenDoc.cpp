@@ -1,0 +1,163 @@
+// COrvalenDoc: construction and destruction, path and title, the question
+// before closing, and closing.
+#include "document/COrvalenDoc.h"
+
+#include "app/services/ProgramSettings.h"
+#include "app/services/ToolBoxAccess.h"
+#include "document/CGuiSignal.h"
+#include "document/TimeStampedPath.h"
+#include "foundation/PathHelpers.h"
+#include "platform/afxwin/winthread.h"
+#include "platform/win32/file.h"
+#include "platform/win32/memorystatus.h"
+#include "resources/resource.h"
+#include "storage/container/LongPath.h"
+#include "storage/trace/Signal.h"
+#include "storage/trace/Trace.h"
+#include "toolboxes/services/ToolBoxInterfaces.h"
+
+IMPLEMENT_DYNCREATE(COrvalenDoc, CDocument)
+
+bool COrvalenDoc::s_silentOpen = false;
+bool COrvalenDoc::s_repairRequest = false;
+bool COrvalenDoc::s_autoScroll = true;
+std::uint64_t COrvalenDoc::s_memoryBudget = 0;
+
+namespace {
+
+// The style of the Properties tool box's default marker, or none without the box.
+std::int32_t DefaultMarkerStyle() {
+    if (auto* box = dynamic_cast<CPropertyToolBox*>(GetToolBox(kPropertiesToolBox)))
+        return box->GetDefaultMarkerStyle();
+    return PluginContext::kNoMarkerStyle;
+}
+
+std::uint64_t HalfOfPhysicalMemory() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof(status);
+    if (!GlobalMemoryStatusEx(&status))
+        return 0;
+    return status.ullTotalPhys / 2;
+}
+
+}  // namespace
+
+COrvalenDoc::COrvalenDoc() : m_deviceManager(GetTraceHandle(), m_deviceParams, this) {
+    ClearDeviceParams(m_deviceParams);
+    m_deviceParams.mainWindow = AfxGetMainWnd();
+    m_deviceParams.mainWindowHandle = m_deviceParams.mainWindow ? m_deviceParams.mainWindow->GetSafeHwnd() : nullptr;
+    m_deviceParams.document = this;
+    m_pluginContext.UseViewSettings(app::ProgramSettings::Instance()->GetVisSettings().GetDataTypeViewSettings());
+    m_pluginContext.enumTypeProviders.push_back(&m_enumTypes);
+    m_pluginContext.defaultMarkerStyle = DefaultMarkerStyle();
+    if (s_memoryBudget == 0)
+        s_memoryBudget = HalfOfPhysicalMemory();
+}
+
+COrvalenDoc::~COrvalenDoc() {
+    for (doc::Signal* signal : GetSignals())
+        DeleteGuiSignal(signal);
+    GetSignals().clear();
+    for (doc::Signal* signal : m_removedSignals)
+        DeleteGuiSignal(signal);
+    m_removedSignals.clear();
+    if (auto* box = dynamic_cast<CSignalToolBox*>(GetToolBox(kSignalsToolBox)); box && box->GetDocument() == this)
+        box->UpdateList(true, true, false);
+}
+
+void COrvalenDoc::DeleteGuiSignal(doc::Signal* signal) {
+    CGuiSignal* gui = signal->GetGuiSignal();
+    if (gui->GetStorageSignal()->GetUserData() == signal)
+        gui->GetStorageSignal()->SetUserData(nullptr);
+    delete gui;
+}
+
+BOOL COrvalenDoc::OnNewDocument() { return FALSE; }
+
+// --- Path and title
+
+void COrvalenDoc::SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU) {
+    const wchar_t* chosen = !m_convertedPath.empty() ? m_convertedPath.c_str() : (lpszPathName ? lpszPathName : L"");
+    m_strPathName = io::NormalizePath(chosen).c_str();
+    SetTitle(FindPathFileName(m_strPathName));
+    if (bAddToMRU && !m_deleteOnClose)
+        if (CWinApp* app = AfxGetApp())
+            app->AddToRecentFileList(m_strPathName);
+}
+
+std::wstring COrvalenDoc::GetPathNameCopy() { return m_strPathName.GetString(); }
+
+// --- Closing
+
+BOOL COrvalenDoc::SaveModified() {
+    if (m_externalUse != 0) {
+        ShowMessage(IDS_DOCUMENT_IN_USE, MB_ICONWARNING);
+        return FALSE;
+    }
+    return ConfirmReleaseDataSources();
+}
+
+bool COrvalenDoc::ConfirmReleaseDataSources() {
+    CString lines;
+    bool canDisconnect = false;
+    m_deviceManager.GetStatusText(lines, canDisconnect);
+    if (lines.IsEmpty())
+        return true;
+    CString format, question, text;
+    format.LoadString(IDS_DATA_SOURCES_IN_USE);
+    question.LoadString(canDisconnect ? IDS_DISCONNECT_AND_CLOSE : IDS_DISCONNECT_FIRST);
+    text.Format(format.GetString(), GetTitle().GetString(), lines.GetString(), question.GetString());
+    const int answer = AfxMessageBox(text, MB_ICONWARNING | (canDisconnect ? MB_YESNO : MB_OK));
+    // The main frame's pending device commands would run here; no device of
+    // this program is ever active, so nothing is pending.
+    return canDisconnect && answer == IDYES;
+}
+
+void COrvalenDoc::OnCloseDocument() {
+    SaveDocumentMetaData();
+    const BOOL autoDelete = m_bAutoDelete;
+    m_bAutoDelete = FALSE;
+    CDocument::OnCloseDocument();
+    DM::TraceHandle& trace = GetTraceHandle();
+    if (trace.IsOpen() && !m_strPathName.IsEmpty()) {
+        CWaitCursor wait;
+        // Each call deletes some blocks of detached signals.
+        for (std::uint32_t remaining = 1; remaining > 0;)
+            if (trace->PurgeDetachedSignals(remaining) != DM::StorageResult::Ok)
+                break;
+        if (m_deleteOnClose || m_renameOnClose) {
+            // The removed ones too: their storage signals go with the trace.
+            for (doc::Signal* signal : GetSignals())
+                DeleteGuiSignal(signal);
+            GetSignals().clear();
+            for (doc::Signal* signal : m_removedSignals)
+                DeleteGuiSignal(signal);
+            m_removedSignals.clear();
+            SetCurrentIndex(-1);
+            SetAnchorIndex(-1);
+            trace.Close();
+        }
+        if (m_deleteOnClose) {
+            DeleteFileW(m_strPathName);  // a failure is not reported
+        } else if (m_renameOnClose) {
+            const std::wstring target =
+                MakeTimeStampedPath(m_strPathName.GetString(), GetStartTime() / 1'000'000'000);
+            if (MoveFileW(m_strPathName, target.c_str()))
+                if (CWinApp* app = AfxGetApp())
+                    app->AddToRecentFileList(target.c_str());
+        }
+    }
+    if (autoDelete)
+        delete this;
+}
+
+int COrvalenDoc::ShowMessage(UINT textId, UINT type) {
+    CString text;
+    text.LoadString(textId);
+    return AfxMessageBox(text, type);
+}
+
+std::uint64_t COrvalenDoc::MemoryShare(std::uint64_t budget, int openDocuments, bool active) {
+    const std::uint64_t share = budget / static_cast<std::uint64_t>(std::max(openDocuments, 0) + 1);
+    return active ? share * 2 : share;
+}

@@ -1,0 +1,126 @@
+// COrvalenDoc: the operations of IOrvalenDocument and finding signals by key.
+#include <algorithm>
+
+#include "app/services/ToolBoxAccess.h"
+#include "document/CGuiSignal.h"
+#include "document/COrvalenDoc.h"
+#include "document/FlagGroup.h"
+#include "document/IOrvalenView.h"
+#include "platform/afxwin/winthread.h"
+#include "platform/user/messagequeue.h"
+#include "storage/trace/Signal.h"
+#include "storage/trace/SignalKey.h"
+#include "storage/trace/Source.h"
+#include "storage/trace/Trace.h"
+
+namespace {
+
+// 0x00RRGGBB as a Windows colour, 0x00BBGGRR.
+COLORREF SwapRedAndBlue(std::uint32_t rgb) {
+    return static_cast<COLORREF>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+}
+
+}  // namespace
+
+doc::Signal* COrvalenDoc::FindSignalByKey(const std::string& key) {
+    DM::Trace* trace = GetTraceHandle().GetTrace();
+    if (trace == nullptr)
+        return nullptr;
+    DM::SignalKey parsed;
+    parsed.Parse(key);
+    DM::Signal* stored = trace->FindSignal(parsed);
+    return stored ? static_cast<doc::Signal*>(stored->GetUserData()) : nullptr;
+}
+
+void COrvalenDoc::ExternalUpdateAllViews() {
+    static const UINT message = RegisterWindowMessageW(L"ExternalUpdateAllViews");
+    if (m_deviceParams.mainWindowHandle != nullptr)
+        SendMessageW(m_deviceParams.mainWindowHandle, message, reinterpret_cast<WPARAM>(this), kHintExternal);
+}
+
+void COrvalenDoc::AddFlag(const std::wstring& name, std::int64_t time, std::uint32_t color, std::uint8_t alpha,
+                          bool visible, const std::wstring& description, int kind, std::int64_t length,
+                          const std::wstring& groupName, const std::wstring& groupDescription, bool hiddenFromSave,
+                          bool rightOpen) {
+    auto* flag = new doc::Flag(name, time, SwapRedAndBlue(color), static_cast<doc::FlagKind>(kind), visible,
+                               description);
+    flag->SetAlpha(alpha);
+    flag->SetDiff(length);
+    flag->SetHiddenFromSave(hiddenFromSave);
+    flag->SetRightOpen(rightOpen);
+    doc::FlagList& flags = GetFlagList();
+    // A refused flag is deleted by the list.
+    if (!flags.Add(flag) || groupName.empty())
+        return;
+    if (doc::FlagGroup* group = flags.FindGroupByName(groupName)) {
+        flag->SetGroup(group);
+        group->SetVisible(visible);
+        return;
+    }
+    auto* group = new doc::FlagGroup;
+    flag->SetGroup(group);
+    group->SetName(groupName);
+    group->SetDescription(groupDescription);
+}
+
+void COrvalenDoc::MergeFlags(DM::XmlString& reader) {
+    UpdateData(true);
+    doc::FlagList loaded;
+    if (loaded.Load(this, reader))
+        GetFlagList().Merge(loaded);
+}
+
+void COrvalenDoc::SetVisibleTimeRange(std::int64_t start, std::int64_t end) {
+    const std::int64_t from = std::max(start, GetStartTime());
+    const std::int64_t to = std::min(end, GetEndTime());
+    for (IOrvalenView* view : DocumentViews()) {
+        view->ScrollToTime(from);
+        view->SetVisibleRange(from, to);
+    }
+}
+
+void COrvalenDoc::ApplySignalConfiguration(const std::set<std::int32_t>& sources,
+                                           const std::map<std::uint32_t, const SettingOverrides*>& overrides,
+                                           bool renumber, bool resetVisibility) {
+    for (const StoredSignal& stored : StoredSignals()) {
+        auto* shown = static_cast<doc::Signal*>(stored.signal->GetUserData());
+        if (shown == nullptr)
+            continue;
+        shown->SetBackground(false);
+        if (!sources.empty() && sources.count(static_cast<std::int32_t>(stored.sourceSlot)) == 0) {
+            if (resetVisibility)
+                shown->SetVisible(false);
+            continue;
+        }
+        if (overrides.empty()) {
+            shown->SetVisible(true);
+            continue;
+        }
+        const std::uint32_t id = stored.signal->GetKey()->DirBlockId;  // a copy: the key is packed
+        const auto found = overrides.find(id);
+        if (found != overrides.end() || resetVisibility)
+            shown->SetVisible(found != overrides.end());
+        // The overrides themselves reach a signal with its settings'
+        // persistence, which this build does not have yet.
+        if (renumber) {
+            CGuiSignal* gui = shown->GetGuiSignal();
+            gui->SetViewPos(static_cast<std::int32_t>(gui->GetSourceIndex() * 100000 + gui->GetViewPos()));
+        }
+    }
+    SortByDisplayPosition();
+    NotifyToolBoxes(kSignalsToolBox, nullptr, false);
+    UpdateAllViews(nullptr, kHintVisibility);
+}
+
+CGuiSignal* COrvalenDoc::FindGuiSignalByDirBlockId(std::int32_t id) {
+    for (doc::Signal* signal : GetSignals())
+        if (signal->GetDirBlockId() == static_cast<std::uint32_t>(id))
+            return signal->GetGuiSignal();
+    return nullptr;
+}
+
+std::int32_t COrvalenDoc::AllocateCscIndex() {
+    while (m_cscIndicesInUse.erase(m_nextCscIndex) > 0)
+        ++m_nextCscIndex;
+    return m_nextCscIndex++;
+}

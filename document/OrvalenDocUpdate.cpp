@@ -1,0 +1,227 @@
+// COrvalenDoc: keeping the shown signals in step with the trace's signals and
+// turning what changed into one notification for the views. This is the only
+// place where CGuiSignals are made.
+#include <algorithm>
+
+#include "app/services/ActiveWindows.h"
+#include "app/services/ToolBoxAccess.h"
+#include "controls/CBooleanProperty.h"
+#include "document/CGuiSignal.h"
+#include "document/COrvalenDoc.h"
+#include "document/IOrvalenView.h"
+#include "foundation/Log.h"
+#include "platform/afxwin/winthread.h"
+#include "platform/user/menu.h"
+#include "platform/user/menubar.h"
+#include "resources/resource.h"
+#include "storage/cache/BlockManagerStatistics.h"
+#include "storage/trace/Signal.h"
+#include "storage/trace/Source.h"
+#include "storage/trace/Trace.h"
+#include "toolboxes/services/ToolBoxInterfaces.h"
+
+namespace {
+
+constexpr std::int64_t kNoTime = 0x3FFFFFFFFFFFFFFF;
+
+// The first popup of the main menu bar whose first item is the data source
+// manager: enabled, or disabled and greyed.
+void EnableDataSourceMenu(bool enable) {
+    CWnd* main = AfxGetMainWnd();
+    HWND window = main ? main->GetSafeHwnd() : nullptr;
+    HMENU bar = window ? GetMenu(window) : nullptr;
+    if (bar == nullptr)
+        return;
+    for (int i = 0, count = GetMenuItemCount(bar); i < count; ++i) {
+        HMENU popup = GetSubMenu(bar, i);
+        if (popup != nullptr && GetMenuItemID(popup, 0) == ID_DATA_SOURCE_MANAGER) {
+            EnableMenuItem(bar, static_cast<UINT>(i), MF_BYPOSITION | (enable ? MF_ENABLED : MF_DISABLED | MF_GRAYED));
+            break;
+        }
+    }
+    DrawMenuBar(window);
+}
+
+}  // namespace
+
+std::vector<IOrvalenView*> COrvalenDoc::DocumentViews() {
+    std::vector<IOrvalenView*> views;
+    for (POSITION pos = GetFirstViewPosition(); pos;)
+        if (auto* view = dynamic_cast<IOrvalenView*>(GetNextView(pos)))
+            views.push_back(view);
+    return views;
+}
+
+std::vector<COrvalenDoc::StoredSignal> COrvalenDoc::StoredSignals() {
+    std::vector<StoredSignal> found;
+    DM::Trace* trace = GetTraceHandle().GetTrace();
+    const std::uint32_t sources = trace ? trace->GetSourceCount() : 0;
+    for (std::uint32_t slot = 0; slot < sources; ++slot) {
+        DM::Source* source = trace->GetSource(slot);
+        if (source == nullptr)
+            continue;
+        CDevice* device = m_deviceManager.FindDeviceBySource(source);
+        for (std::uint32_t j = 0, count = source->GetSignalCount(); j < count; ++j)
+            if (DM::Signal* signal = source->GetSignal(j))
+                found.push_back({signal, slot, device});
+    }
+    return found;
+}
+
+void COrvalenDoc::SortByDisplayPosition() {
+    std::vector<doc::Signal*>& signals = GetSignals();
+    std::sort(signals.begin(), signals.end(), [](doc::Signal* a, doc::Signal* b) {
+        return CGuiSignal::IsBeforeInView(a->GetGuiSignal(), b->GetGuiSignal());
+    });
+}
+
+void COrvalenDoc::OnSignalListChanged() { m_signalListChanged.exchange(1); }
+
+void COrvalenDoc::UpdateData(bool force) {
+    std::vector<doc::Signal*>& signals = GetSignals();
+    SetRelativeStamps(false);
+    bool listChanged = false;
+    bool offsetChanged = false;
+    bool newData = false;
+    std::int64_t newDataTime = kNoTime;
+    bool rangesChanged = false;
+    std::int64_t earliest = kNoTime;
+    std::int64_t latest = 0;
+    const auto takeRange = [&](CGuiSignal* gui) {
+        earliest = std::min(earliest, gui->GetStartTime());
+        latest = std::max(latest, gui->GetEndTime());
+        if (gui->HasRelativeTimes())
+            SetRelativeStamps(true);
+    };
+
+    for (std::size_t i = 0; i < signals.size();) {
+        CGuiSignal* gui = signals[i]->GetGuiSignal();
+        if (gui->IsDetached() || gui->HasTypeChanged()) {
+            RemoveSignal(static_cast<int>(i));
+            listChanged = true;
+            continue;
+        }
+        takeRange(gui);
+        if (gui->CheckTimeOffsetChanged()) {
+            offsetChanged = true;
+        } else {
+            if (gui->CheckNewData(newDataTime))
+                newData = true;
+            if (gui->UpdateMinMax())
+                rangesChanged = true;
+        }
+        ++i;
+    }
+
+    // The flag is taken only when nothing else already asks for a scan, so
+    // that a change it announces is not lost.
+    if (force || listChanged || m_signalListChanged.exchange(0) != 0) {
+        for (const StoredSignal& stored : StoredSignals()) {
+            if (stored.signal->GetUserData() != nullptr)
+                continue;
+            auto* gui = new CGuiSignal(stored.signal, this, stored.device, &m_pluginContext);
+            doc::Signal* facade = gui;
+            stored.signal->SetUserData(facade);
+            signals.push_back(facade);
+            takeRange(gui);
+            if (gui->GetCscIndex() >= m_nextCscIndex) {
+                m_nextCscIndex = gui->GetCscIndex() + 1;
+            } else if (gui->GetCscIndex() == -1) {
+                CBooleanProperty* autoFormat = gui->GetAutoFormatProperty();
+                if (autoFormat != nullptr && autoFormat->GetValue())
+                    gui->ApplyAutoFormat(this);
+            }
+            listChanged = true;
+        }
+    }
+
+    // The range only grows; an empty one takes the data's.
+    if (earliest < latest) {
+        const std::int64_t start = GetStartTime();
+        const std::int64_t end = GetEndTime();
+        const bool empty = start >= end;
+        if (earliest < start || empty)
+            SetStartTime(earliest);
+        if (latest > end || empty) {
+            SetEndTime(latest);
+            if (empty) {
+                newData = true;
+                newDataTime = earliest;
+            }
+        }
+    }
+
+    if (listChanged) {
+        LogMessage(CAT_DEVELOPER, L"UpdateData() - SignalListChanged");
+        SortByDisplayPosition();
+        Select(-4, -1);
+        UpdateAllViews(nullptr, kHintAll);
+    } else if (offsetChanged) {
+        LogMessage(CAT_DEVELOPER, L"UpdateData() - NewTimeOffset");
+        UpdateAllViews(nullptr, kHintTimeRange);
+    } else {
+        if (newData) {
+            LogMessage(CAT_DEVELOPER, L"UpdateData() - NewData");
+            for (IOrvalenView* view : DocumentViews())
+                view->OnNewData(s_autoScroll, newDataTime);
+        }
+        if (rangesChanged) {
+            LogMessage(CAT_DEVELOPER, L"UpdateData() - NewMinMax");
+            UpdateAllViews(nullptr, kHintAll);
+        }
+    }
+
+    DM::Trace* trace = GetTraceHandle().GetTrace();
+    if (trace == nullptr)
+        return;
+    DM::BlockManagerStatistics statistics;
+    trace->GetStatistics(statistics);
+    if (statistics.lastResult != DM::StorageResult::Ok && !m_storageErrorReported)
+        ReportStorageError(statistics);
+    int openDocuments = 0;
+    if (CWinApp* app = AfxGetApp())
+        openDocuments = app->GetOpenDocumentCount();
+    trace->SetMemoryLimit(MemoryShare(s_memoryBudget, openDocuments, GetActiveOrvalenDoc() == this));
+}
+
+// Recording cannot go on after a storage error: the data-source menu is
+// greyed, the trace reads and saves on despite the error, and the user learns
+// why, once per document.
+void COrvalenDoc::ReportStorageError(const DM::BlockManagerStatistics& statistics) {
+    m_storageErrorReported = true;
+    EnableDataSourceMenu(false);
+    GetTraceHandle()->SetErrorTolerant();
+    CString text, codeLabel;
+    text.LoadString(IDS_STORAGE_ERROR);
+    codeLabel.LoadString(IDS_ERROR_CODE);
+    text += L"\n\n";
+    if (!statistics.errorText.empty()) {
+        text += statistics.errorText.c_str();
+        text += L"\n\n";
+    }
+    CString code;
+    code.Format(L"%d", static_cast<int>(statistics.lastResult));
+    text += codeLabel + code;
+    CWnd* main = AfxGetMainWnd();
+    MessageBoxW(main ? main->GetSafeHwnd() : nullptr, text, nullptr, MB_ICONERROR);
+}
+
+void COrvalenDoc::RemoveSignal(int index) {
+    std::vector<doc::Signal*>& signals = GetSignals();
+    if (index < 0 || index >= static_cast<int>(signals.size()))
+        return;
+    // The Properties tool box may show the signal.
+    if (auto* box = dynamic_cast<CPropertyToolBox*>(GetToolBox(kPropertiesToolBox))) {
+        CPropertyToolBox::Selection none;
+        box->SetSelection(nullptr, none);
+    }
+    m_removedSignals.push_back(signals[static_cast<std::size_t>(index)]);
+    signals.erase(signals.begin() + index);
+    // The signal before it has no foreground partner any more.
+    if (index > 0 && signals[static_cast<std::size_t>(index) - 1]->IsBackground())
+        signals[static_cast<std::size_t>(index) - 1]->SetBackground(false);
+}
+
+void COrvalenDoc::UpdateDataSourceMenu() {
+    EnableDataSourceMenu(!IsReadOnly() && !m_storageErrorReported);
+}

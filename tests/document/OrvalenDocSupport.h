@@ -1,0 +1,153 @@
+// Helpers of the document's tests: generated traces in a scratch folder, the
+// message boxes and the repair dialog answered and recorded, documents opened
+// and closed as the class library does, and a view that records what the
+// document tells it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "document/COrvalenDoc.h"
+#include "document/CGuiSignal.h"
+#include "document/IOrvalenView.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/user/messagebox.h"
+#include "platform/user/simulate.h"
+#include "platform/user/window.h"
+#include "resources/resource.h"
+#include "storage/container/FileHeader.h"
+#include "storage/trace/Trace.h"
+#include "tests/storage/TraceFileSupport.h"
+#include "tools/TraceGenerator.h"
+
+namespace doc_test {
+
+// Three numeric signals on two sources, 300 samples each, 1 ms apart.
+inline tools::TraceGeneratorOptions SmallTrace() {
+    tools::TraceGeneratorOptions options;
+    options.sources = 2;
+    options.numericSignals = 3;
+    options.samplesPerSignal = 300;
+    options.samplesPerBlock = 100;
+    return options;
+}
+
+inline std::string ReadBytes(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::wstring& path, const std::string& bytes) {
+    std::ofstream(std::filesystem::path(path), std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Rewrites the file's header with a change, its checksum made valid again.
+inline void EditHeader(const std::wstring& path, const std::function<void(DM::FileHeader&)>& change) {
+    std::string bytes = ReadBytes(path);
+    ASSERT_GE(bytes.size(), DM::FileHeader::kSize);
+    DM::FileHeader header;
+    std::copy_n(bytes.begin(), DM::FileHeader::kSize, header.GetBytes());
+    change(header);
+    header.UpdateChecksum();
+    std::copy_n(header.GetBytes(), DM::FileHeader::kSize, bytes.begin());
+    WriteBytes(path, bytes);
+}
+
+// A view without a window that records the document's calls.
+class RecordingView : public CView, public IOrvalenView {
+public:
+    void OnDraw(CDC*) override {}
+    void OnUpdate(CView*, LPARAM hint, CObject* object) override { hints.push_back(hint); }
+    void OnNewData(bool autoScroll, std::int64_t time) override { newData.push_back(time); }
+    void ScrollToTime(std::int64_t time) override { scrolledTo.push_back(time); }
+    void SetVisibleRange(std::int64_t from, std::int64_t to) override { ranges.emplace_back(from, to); }
+    void LoadPaneSettings(DM::XmlString&) override {}
+    void SavePaneSettings(DM::XmlString&) override {}
+
+    std::vector<LPARAM> hints;
+    std::vector<std::int64_t> newData;
+    std::vector<std::int64_t> scrolledTo;
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+};
+
+// A scratch folder; every message box is recorded and answered with OK, the
+// repair dialog by onRepairDialog (default: Cancel).
+class DocumentTest : public test::TraceFolder {
+protected:
+    void SetUp() override {
+        TraceFolder::SetUp();
+        platform::SetMessageBoxAnswerer([this](const platform::MessageBoxRequest& request) {
+            if (request.dialog != nullptr) {
+                dialogs.push_back(request);
+                return onRepairDialog ? onRepairDialog(request.dialog) : IDCANCEL;
+            }
+            boxes.push_back(request);
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        platform::SetMessageBoxAnswerer(nullptr);
+        COrvalenDoc::SetSilentOpen(false);
+        COrvalenDoc::SetRepairRequest(false);
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+            ::chmod(entry.path().c_str(), 0644);
+        TraceFolder::TearDown();
+    }
+
+    std::wstring Generate(const std::string& name, const tools::TraceGeneratorOptions& options = SmallTrace()) {
+        const std::wstring path = PathOf(name);
+        EXPECT_EQ(tools::GenerateTrace(path, options), DM::StorageResult::Ok);
+        return path;
+    }
+
+    // Opens a new document as the class library does: null (and the
+    // document deleted) when the open fails.
+    static COrvalenDoc* Open(const std::wstring& path, RecordingView* view = nullptr) {
+        auto* document = static_cast<COrvalenDoc*>(RUNTIME_CLASS(COrvalenDoc)->CreateObject());
+        if (view != nullptr)
+            document->AddView(view);
+        if (!document->OnOpenDocument(path.c_str())) {
+            document->m_bAutoDelete = FALSE;  // letting the view go must not close it
+            if (view != nullptr)
+                document->RemoveView(view);
+            delete document;
+            return nullptr;
+        }
+        return document;
+    }
+    // Closes it as the class library does (a view without a frame is let go).
+    static void Close(COrvalenDoc* document) { document->OnCloseDocument(); }
+
+    // The texts of the recorded message boxes.
+    std::vector<std::wstring> BoxTexts() const {
+        std::vector<std::wstring> texts;
+        for (const auto& box : boxes)
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    std::vector<platform::MessageBoxRequest> boxes;
+    std::vector<platform::MessageBoxRequest> dialogs;
+    std::function<int(HWND dialog)> onRepairDialog;
+};
+
+// Presses the repair dialog's Repair button; the dialog ends itself.
+inline int PressRepair(HWND dialog) {
+    SendMessageW(GetDlgItem(dialog, IDC_REPAIR_START), BM_CLICK, 0, 0);
+    return 0;
+}
+
+inline std::wstring Text(UINT id) {
+    CString text;
+    text.LoadString(id);
+    return text.GetString();
+}
+
+}  // namespace doc_test

@@ -1,0 +1,180 @@
+// The synchronisation of an open document with its trace: how the time range
+// follows the data, that each call tells the views one thing, what a
+// detached source does to the list, a storage error reported once, and the
+// trace's share of the memory budget.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "storage/cache/BlockManagerStatistics.h"
+#include "tests/document/OrvalenDocSupport.h"
+
+namespace {
+
+using doc_test::DocumentTest;
+using doc_test::RecordingView;
+
+class Synchronisation : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        m_document = Open(Generate("sync.ovtrace"), &m_view);
+        ASSERT_NE(m_document, nullptr);
+        for (doc::Signal* signal : m_document->GetSignals()) {
+            m_earliest = std::min(m_earliest, signal->GetStartTime());
+            m_latest = std::max(m_latest, signal->GetEndTime());
+        }
+        // Value ranges are scanned in slices; once they are known, a call
+        // without changes tells the views nothing.
+        for (int i = 0; i < 100; ++i) {
+            Forget();
+            m_document->UpdateData(false);
+            if (m_view.hints.empty())
+                break;
+        }
+        ASSERT_TRUE(m_view.hints.empty());
+        Forget();
+    }
+    void TearDown() override {
+        if (m_document != nullptr)
+            Close(m_document);
+        DocumentTest::TearDown();
+    }
+    void Forget() {
+        m_view.hints.clear();
+        m_view.newData.clear();
+        boxes.clear();
+    }
+
+    RecordingView m_view;
+    COrvalenDoc* m_document = nullptr;
+    std::int64_t m_earliest = INT64_MAX;
+    std::int64_t m_latest = 0;
+};
+
+TEST_F(Synchronisation, TheRangeOnlyGrowsAndAnEmptyOneTakesTheData) {
+    struct Case {
+        const char* name;
+        std::int64_t start, end;  // relative to the data's range: start from m_earliest, end from m_latest
+        bool empty;               // start = end = the data's start + start
+        std::int64_t expectedStart, expectedEnd;
+        bool newData;  // reported from the data's start
+    };
+    const Case cases[] = {
+        {"empty", 7, 7, true, 0, 0, true},
+        {"wider on both sides", -1000, 1000, false, -1000, 1000, false},
+        {"narrower at the end", -50, -2000, false, -50, 0, false},
+        {"narrower at the start", 3000, 20, false, 0, 20, false},
+        {"as the data", 0, 0, false, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_document->SetStartTime(m_earliest + c.start);
+        m_document->SetEndTime(c.empty ? m_earliest + c.end : m_latest + c.end);
+        Forget();
+        m_document->UpdateData(false);
+        EXPECT_EQ(m_document->GetStartTime(), m_earliest + c.expectedStart);
+        EXPECT_EQ(m_document->GetEndTime(), m_latest + c.expectedEnd);
+        EXPECT_EQ(m_view.newData, c.newData ? std::vector<std::int64_t>{m_earliest} : std::vector<std::int64_t>{});
+        EXPECT_TRUE(m_view.hints.empty());
+    }
+}
+
+TEST_F(Synchronisation, ATimeOffsetChangeIsTheOnlyNewsOfItsCall) {
+    // New data from an emptied range would be news too.
+    m_document->SetEndTime(m_document->GetStartTime());
+    // The generated sources keep their offsets read-only for the user; the
+    // property itself still moves.
+    m_document->GetSignals()[0]->GetGuiSignal()->GetTimeOffsetProperty()->SetValue(0.001);
+    m_document->UpdateData(false);
+    EXPECT_EQ(m_view.hints, std::vector<LPARAM>{kHintTimeRange});
+    EXPECT_TRUE(m_view.newData.empty());
+    // The change is told once.
+    Forget();
+    m_document->UpdateData(false);
+    EXPECT_TRUE(m_view.hints.empty());
+}
+
+TEST_F(Synchronisation, ADetachedSourceTakesItsSignalsOutOnceAndClearsTheCurrentSignal) {
+    std::vector<doc::Signal*>& signals = m_document->GetSignals();
+    ASSERT_EQ(signals.size(), 4u);
+    m_document->SetCurrentSignal(signals[3], nullptr);
+    for (doc::Signal* signal : signals)
+        signal->SetBackground(true);
+    Forget();
+    // Source 1 sits behind source 0 in the display order.
+    std::vector<doc::Signal*> ofSourceOne;
+    for (doc::Signal* signal : signals)
+        if (signal->GetGuiSignal()->GetSourceIndex() == 1)
+            ofSourceOne.push_back(signal);
+    ASSERT_FALSE(ofSourceOne.empty());
+    ASSERT_EQ(m_document->GetTraceHandle()->RemoveSource(1), DM::StorageResult::Ok);
+
+    m_document->UpdateData(false);
+    EXPECT_EQ(m_view.hints, std::vector<LPARAM>{kHintAll});
+    EXPECT_EQ(signals.size(), 4u - ofSourceOne.size());
+    EXPECT_EQ(m_document->GetRemovedSignals(), ofSourceOne);
+    EXPECT_EQ(m_document->GetCurrentIndex(), -1);
+    EXPECT_TRUE(m_document->GetSelectedSignals().empty());
+    // The last signal left has nothing to stand behind.
+    EXPECT_FALSE(signals.back()->IsBackground());
+    // Removed signals are not made again by a later scan.
+    Forget();
+    m_document->UpdateData(true);
+    EXPECT_EQ(signals.size(), 4u - ofSourceOne.size());
+    EXPECT_TRUE(m_view.hints.empty());
+}
+
+TEST_F(Synchronisation, AStorageErrorIsShownOnceAndTheTraceGoesOnTolerantly) {
+    // Writes beyond the file's present size fail, as on a full disk.
+    const auto size = static_cast<rlim_t>(std::filesystem::file_size(std::filesystem::path(m_document->GetPathNameCopy())));
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    auto* previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = size;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    m_document->AddFlag(L"F", m_earliest + 100, 0, 255, true, L"", 1, 0, L"", L"", false, true);
+    m_document->SaveDocumentMetaData();
+    m_document->GetTraceHandle()->RunFlushCycle();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, previousHandler);
+    DM::BlockManagerStatistics statistics;
+    m_document->GetTraceHandle()->GetStatistics(statistics);
+    ASSERT_NE(statistics.lastResult, DM::StorageResult::Ok);
+
+    m_document->UpdateData(false);
+    m_document->UpdateData(false);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    std::wstring expected = doc_test::Text(IDS_STORAGE_ERROR) + L"\n\n";
+    if (!statistics.errorText.empty())
+        expected += statistics.errorText + L"\n\n";
+    expected += doc_test::Text(IDS_ERROR_CODE) + std::to_wstring(static_cast<int>(statistics.lastResult));
+    EXPECT_EQ(boxes[0].text, expected);
+    EXPECT_TRUE(m_document->IsStorageErrorReported());
+}
+
+TEST_F(Synchronisation, TheTraceGetsItsShareOfTheMemoryBudget) {
+    struct Case {
+        int openDocuments;
+        bool active;
+        std::uint64_t share;  // of a budget of 1200
+    };
+    const Case cases[] = {
+        {1, true, 1200},  // the only document has it all
+        {3, true, 600},   // three: the active one half ...
+        {3, false, 300},  // ... the others a quarter each
+        {0, false, 1200},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(COrvalenDoc::MemoryShare(1200, c.openDocuments, c.active), c.share)
+            << c.openDocuments << (c.active ? " active" : "");
+    // Without an application no document is counted: the whole budget.
+    ASSERT_GT(COrvalenDoc::GetMemoryBudget(), 0u);
+    m_document->UpdateData(false);
+    DM::BlockManagerStatistics statistics;
+    m_document->GetTraceHandle()->GetStatistics(statistics);
+    EXPECT_EQ(statistics.memoryLimit, COrvalenDoc::GetMemoryBudget());
+}
+
+}  // namespace
