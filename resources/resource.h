@@ -195,3 +195,14 @@
 #define IDS_VALUE_INF 20079
 #define IDS_MARKER_DEFAULT 20082
 #define IDS_MARKER_NONE 20083
+
+// The panes' signal captions: drag cursors (plain, with shadow), the images
+// of time offsets and linked files, the table's pop-up menus and the text of
+// the copy pop-up in a caption's menu.
+#define IDC_DRAG_SIGNALS 205
+#define IDC_DRAG_SIGNALS_SHADOW 439
+#define IDR_SIGNAL_COLUMN 213
+#define IDB_SIGNAL_LINKED 465
+#define IDB_OFFSET_POSITIVE 475
+#define IDB_OFFSET_NEGATIVE 476
+#define IDS_SIGNAL_COLUMN_COPY 662

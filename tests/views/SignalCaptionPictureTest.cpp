@@ -1,0 +1,163 @@
+// Signal captions in every state drawn side by side; the selection fill, the
+// icons' places and the one-line font checked at named pixels. The strip is
+// saved as a PNG (kept in ORV_PICTURE_DIR when set).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "foundation/renderer/GraphEx.h"
+#include "tests/views/PictureFile.h"
+#include "views/COrvalenVisWnd.h"
+#include "views/IPaneView.h"
+
+namespace {
+
+constexpr int kWidth = 120;
+constexpr int kHeight = 40;
+
+struct State {
+    const char* name;
+    bool selected;
+    bool focusedCurrent;
+    bool windowFocused;
+    bool grey;
+    std::int64_t offset;
+    bool linked;
+    int height;
+};
+
+const State kStates[] = {
+    {"normal", false, false, false, false, 0, false, kHeight},
+    {"selected, focused", true, false, true, false, 0, false, kHeight},
+    {"selected, unfocused", true, false, false, false, 0, false, kHeight},
+    {"current", false, true, true, false, 0, false, kHeight},
+    {"grey", false, false, false, true, 0, false, kHeight},
+    {"offset > 0", false, false, false, false, 5, false, kHeight},
+    {"offset < 0", true, false, true, false, -5, false, kHeight},
+    {"linked", false, false, false, false, 0, true, kHeight},
+    {"15 high", false, false, false, false, 0, false, 15},
+};
+constexpr int kCount = static_cast<int>(std::size(kStates));
+
+// A pane that draws nothing; it makes the class-wide images.
+class ImagePane : public COrvalenVisWnd {
+public:
+    ImagePane() : COrvalenVisWnd(nullptr, false, false) {}
+    CString GetCaption() override { return L""; }
+    std::int64_t GetTimePosition() override { return 0; }
+    void ScrollToTime(std::int64_t) override {}
+    void OnNewData(bool, std::int64_t) override {}
+    CString GetViewState() override { return L""; }
+    void SetViewState(const std::vector<CString>&) override {}
+    void GoToBeginOfDocument() override {}
+    void GoToEndOfDocument() override {}
+};
+
+class SignalCaptions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GraphEx_Init();
+        pane = std::make_unique<ImagePane>();
+        CClientDC screen(nullptr);
+        ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+        ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, kWidth * kCount, kHeight));
+        dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, kWidth * kCount, kHeight, RGB(255, 0, 255));
+        for (int i = 0; i < kCount; ++i) {
+            const State& s = kStates[i];
+            COrvalenVisWnd::DrawSignalCaption(nullptr, &dc, Cell(i), L"Engine speed", vis::NameShortening{},
+                                              L"Bus / motor", vis::NameShortening{}, s.selected, s.focusedCurrent,
+                                              s.windowFocused, s.grey, s.offset, s.linked, &tips, i);
+        }
+        views_test::SavePicture(dc, "signal_captions.png");
+    }
+    void TearDown() override {
+        pane.reset();
+        GraphEx_Exit();
+    }
+    static CRect Cell(int i) { return CRect(i * kWidth, 0, (i + 1) * kWidth, kStates[i].height); }
+    COLORREF At(int cell, int x, int y) { return dc.GetPixel(cell * kWidth + x, y); }
+    // The rows of a cell holding a pixel of colour.
+    std::pair<int, int> RowsOf(int cell, COLORREF colour) {
+        int first = -1;
+        int last = -1;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (At(cell, x, y) == colour) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+        return {first, last};
+    }
+
+    std::unique_ptr<ImagePane> pane;
+    CDC dc;
+    CBitmap bitmap;
+    COrvalenVisWnd::CaptionTips tips;
+};
+
+TEST_F(SignalCaptions, SelectionFillsDifferWithTheFocus) {
+    const COLORREF normal = At(0, kWidth / 2, kHeight - 4);
+    const COLORREF focused = At(1, kWidth / 2, kHeight - 4);
+    const COLORREF unfocused = At(2, kWidth / 2, kHeight - 4);
+    EXPECT_NE(focused, normal);
+    EXPECT_NE(unfocused, focused);
+    EXPECT_NE(At(4, kWidth / 2, kHeight - 4), normal);  // grey
+    // Nothing is drawn outside a cell.
+    EXPECT_EQ(dc.GetPixel(8 * kWidth + 5, 20), RGB(255, 0, 255));
+}
+
+TEST_F(SignalCaptions, OffsetArrowsStandAtTheRightEdgeCentred) {
+    // The arrow is 5 x 9 and fully opaque on its middle row.
+    const int left = kWidth - 5 - 5;
+    const int middle = (kHeight - 9) / 2 + 4;
+    for (int x = left; x < left + 5; ++x)
+        EXPECT_EQ(At(5, x, middle), GetSysColor(COLOR_WINDOWTEXT)) << x;
+    EXPECT_NE(At(5, left + 5, middle), GetSysColor(COLOR_WINDOWTEXT));
+    // Pointing right: only the tip column's middle is set at the right.
+    EXPECT_NE(At(5, left + 4, middle - 2), GetSysColor(COLOR_WINDOWTEXT));
+    // Pointing left on a selection: the tip is at the left, in the
+    // highlight-text colour unless the look is themed.
+    const COLORREF expected = GraphEx_IsThemeActive() ? GetSysColor(COLOR_WINDOWTEXT)
+                                                      : GetSysColor(COLOR_HIGHLIGHTTEXT);
+    EXPECT_EQ(At(6, left, middle), expected);
+    EXPECT_NE(At(6, left, middle - 2), expected);
+}
+
+TEST_F(SignalCaptions, TheLinkedMarkSitsInTheBottomRightCorner) {
+    const COLORREF ring = RGB(0x1F, 0x5F, 0xBF);
+    // 9 x 7, one pixel in; its rings' bottom row is the image's sixth.
+    const int left = kWidth - 1 - 9;
+    const int top = kHeight - 1 - 7;
+    EXPECT_EQ(At(7, left, top + 5), ring);
+    EXPECT_EQ(At(7, left + 8, top + 1), ring);
+    EXPECT_NE(At(0, left, top + 5), ring);
+}
+
+TEST_F(SignalCaptions, AFifteenPixelCellWritesOneSmallerLine) {
+    const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+    const auto [firstTall, lastTall] = RowsOf(0, text);
+    const auto [firstSmall, lastSmall] = RowsOf(8, text);
+    ASSERT_GE(firstSmall, 0);
+    EXPECT_LT(lastSmall, 15);
+    // Two lines in the tall cell, the second in the shadow colour.
+    EXPECT_GE(RowsOf(0, GetSysColor(COLOR_BTNSHADOW)).second, kHeight / 2);
+    TEXTMETRICW metrics{};
+    dc.SelectObject(GraphEx_GetBoldFont());
+    dc.GetTextMetrics(&metrics);
+    EXPECT_LT(lastSmall - firstSmall, metrics.tmHeight);
+    EXPECT_LE(lastTall - firstTall, metrics.tmHeight);
+}
+
+TEST_F(SignalCaptions, ShortenedCaptionsLeaveATipWithBothFullTexts) {
+    CRect narrow(0, 0, 40, kHeight);
+    COrvalenVisWnd::DrawSignalCaption(nullptr, &dc, narrow, L"Engine speed", vis::NameShortening{}, L"Bus / motor",
+                                      vis::NameShortening{}, false, false, false, false, 0, false, &tips, 99);
+    ASSERT_EQ(tips.count(99), 1u);
+    EXPECT_EQ(tips[99].rect, narrow);
+    EXPECT_EQ(tips[99].texts, (std::vector<std::wstring>{L"Engine speed\nBus / motor"}));
+    // The wide cells needed no tip.
+    EXPECT_EQ(tips.count(0), 0u);
+}
+
+}  // namespace
