@@ -229,6 +229,8 @@ void COrvalenVisWnd::OnSignalMouseDown(UINT flags, CPoint point, bool rightButto
             document->Select(doc::Document::kSelectNone, -1);
         if (m_shiftAtPress) {
             SelectVisibleRange(document->GetAnchorIndex() < 0 ? i : document->GetAnchorIndex(), i);
+            // A Ctrl release keeps what the range gave.
+            m_toggleTo = signal->IsSelected();
         } else if (!m_ctrlAtPress) {
             signal->SetSelected(true);
         } else if (!signal->IsSelected()) {

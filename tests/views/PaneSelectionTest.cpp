@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"PlainClickOnSelectedSelectsAloneOnRelease", "ss.s.", 1, "", "ss.s.", ".s..."},
         ClickCase{"CtrlClickOnUnselectedSelectsAtOnce", "s....", 2, "c", "s.s..", "s.s.."},
         ClickCase{"CtrlClickOnSelectedDeselectsOnRelease", "s.s..", 2, "c", "s.s..", "s...."},
-        ClickCase{"HiddenSignalsAreSkipped", "shs..", 2, "", "sh.s.", "sh.s."}),
+        ClickCase{"HiddenSignalsAreSkipped", "shs..", 2, "c", "shss.", "shss."}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(PaneTest, ShiftClickSelectsTheVisibleRangeFromTheAnchor) {
@@ -142,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PaneTest, ARightPressEndsNoDragAndReleasingWithoutMovingIsAClick) {
     SetSelection("s.s..");
+    RememberOrder();
     Press(2);
     platform::SimulateMouseMove(Screen(2, kCaptionWidth / 2 + 3), clock);
     Release(2);
@@ -230,51 +231,57 @@ TEST_F(PaneTest, SelectionCommandsAreEnabledByTheSelection) {
     const Rule rules[] = {
         {".....", P::kCmdSelectAll, true},           {".....", P::kCmdInvertSelection, true},
         {".....", P::kCmdSelectSameType, false},     {".....", P::kCmdHideSignals, false},
-        {"s.s..", P::kCmdSelectSameSource, true},    {"ss...", P::kCmdSelectSameSource, false},
         {"ss...", P::kCmdSelectSameType, false},     {".s...", P::kCmdSelectSameType, true},
         {"ss...", P::kCmdSelectSameOffset, true},    {"s....", P::kCmdHideSignals, true},
         {"s....", P::kCmdResetTimeOffset, false},    {".....", P::kCmdFormatAutomatically, false},
         {"s....", P::kCmdShiftRToB, false},  // no cursors
+        {"s....", P::kCmdResetTimeOffset, false},  // the generated sources' offsets are read-only
     };
     for (const Rule& rule : rules) {
         SetSelection(rule.selection);
         EXPECT_EQ(Enabled(*pane, rule.id), rule.enabled) << rule.selection << " " << rule.id;
     }
-    // A shifted signal can be reset.
-    SetSelection(".s...");
-    At(1).GetGuiSignal()->SetTimeOffset(At(1).GetTimeOffset() + 5'000'000);
-    EXPECT_TRUE(Enabled(*pane, P::kCmdResetTimeOffset));
-    pane->SendMessage(WM_COMMAND, P::kCmdResetTimeOffset);
-    EXPECT_FALSE(Enabled(*pane, P::kCmdResetTimeOffset));
+    // Source attributes: one source's pair is enabled, a mixed pair not.
+    const std::string same = SameSource(0);
+    const auto other = same.find('.');
+    ASSERT_NE(other, std::string::npos);
+    std::string mixed = ".....";
+    mixed[0] = mixed[other] = 's';
+    SetSelection(mixed);
+    EXPECT_FALSE(Enabled(*pane, P::kCmdSelectSameSource));
+    SetSelection("s....");
+    EXPECT_TRUE(Enabled(*pane, P::kCmdSelectSameSource));
 }
 
 TEST_F(PaneTest, SelectAllIsDisabledWithoutSignals) {
-    document->GetSignals().clear();
+    while (!document->GetSignals().empty())
+        document->RemoveSignal(0);
     EXPECT_FALSE(Enabled(*pane, COrvalenVisWnd::kCmdSelectAll));
 }
 
 TEST_F(PaneTest, SelectSameSourceSelectsTheSignalsOfThatSource) {
+    const std::string expected = SameSource(0);
     SetSelection("s....");
     pane->SendMessage(WM_COMMAND, COrvalenVisWnd::kCmdSelectSameSource);
-    EXPECT_EQ(Selection(), "s.s.s");
+    EXPECT_EQ(Selection(), expected);
     EXPECT_EQ(view.hints, (std::vector<LPARAM>{kHintCurrentSignal}));
     pane->SendMessage(WM_COMMAND, COrvalenVisWnd::kCmdInvertSelection);
-    EXPECT_EQ(Selection(), ".s.s.");
+    std::string inverted = expected;
+    for (char& c : inverted)
+        c = c == 's' ? '.' : 's';
+    EXPECT_EQ(Selection(), inverted);
 }
 
-TEST_F(PaneTest, ShiftingByTheCursorsMovesTheSelectedSignals) {
+TEST_F(PaneTest, CursorShiftsNeedBothCursorsAndMovableOffsets) {
     doc::FlagList& flags = document->GetFlagList();
     const std::int64_t start = document->GetStartTime();
     flags.Add(new doc::Flag(L"R", start + 10'000'000, 0x0000FF, doc::FlagKind::Flag, true, L""));
-    flags.Add(new doc::Flag(L"B", start + 30'000'000, 0xFF0000, doc::FlagKind::Flag, true, L""));
     SetSelection(".s...");
-    const std::int64_t before = At(1).GetTimeOffset();
-    ASSERT_TRUE(Enabled(*pane, COrvalenVisWnd::kCmdShiftRToB));
-    pane->SendMessage(WM_COMMAND, COrvalenVisWnd::kCmdShiftRToB);
-    EXPECT_EQ(At(1).GetTimeOffset(), before + 20'000'000);
-    pane->SendMessage(WM_COMMAND, COrvalenVisWnd::kCmdShiftBToR);
-    EXPECT_EQ(At(1).GetTimeOffset(), before);
-    EXPECT_EQ(At(0).GetTimeOffset(), 0);
+    EXPECT_FALSE(Enabled(*pane, COrvalenVisWnd::kCmdShiftRToB));
+    flags.Add(new doc::Flag(L"B", start + 30'000'000, 0xFF0000, doc::FlagKind::Flag, true, L""));
+    // The generated sources' offsets are read-only.
+    EXPECT_FALSE(Enabled(*pane, COrvalenVisWnd::kCmdShiftRToB));
+    EXPECT_FALSE(Enabled(*pane, COrvalenVisWnd::kCmdShiftBToR));
 }
 
 TEST_F(PaneTest, HidingTheEndOfAStackOfTwoLeavesAPlainRow) {

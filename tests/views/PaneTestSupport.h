@@ -25,13 +25,11 @@ constexpr int kCaptionWidth = 60;
 constexpr int kCaptionHeight = 40;
 constexpr int kSignals = 5;
 
-class TestView : public CView, public IPaneView {
+// Records the document's updates (hints).
+class TestView : public doc_test::RecordingView, public IPaneView {
 public:
-    void OnDraw(CDC*) override {}
-    void OnUpdate(CView*, LPARAM hint, CObject*) override { hints.push_back(hint); }
     COrvalenVisWnd* GetActivePane() override { return activePane; }
 
-    std::vector<LPARAM> hints;
     COrvalenVisWnd* activePane = nullptr;
 };
 
@@ -114,7 +112,8 @@ protected:
         document = Open(Generate("pane.ovtrace", options), &view);
         ASSERT_NE(document, nullptr);
         ASSERT_GE(document->GetSignals().size(), static_cast<std::size_t>(kSignals));
-        document->GetSignals().resize(kSignals);
+        while (document->GetSignals().size() > static_cast<std::size_t>(kSignals))
+            document->RemoveSignal(kSignals);  // kept alive until the document closes
         for (doc::Signal* signal : document->GetSignals()) {
             signal->SetVisible(true);
             signal->SetSelected(false);
@@ -143,10 +142,8 @@ protected:
         }
         parent.DestroyWindow();
         Pump();
-        if (document != nullptr) {
-            document->RemoveView(&view);
-            Close(document);
-        }
+        if (document != nullptr)
+            Close(document);  // lets the view go
         GraphEx_Exit();
         DocumentTest::TearDown();
     }
@@ -216,6 +213,16 @@ protected:
             At(static_cast<int>(i)).SetVisible(pattern[i] != 'h');
             At(static_cast<int>(i)).SetSelected(pattern[i] == 's');
         }
+    }
+    // 's' for every signal on the source of signal i.
+    std::string SameSource(int i) {
+        auto source = [&](int k) {
+            return doc::Document::GetCommonAttribute({&At(k)}, doc::Document::kAttributeSourceIndex);
+        };
+        std::string pattern;
+        for (int k = 0; k < kSignals; ++k)
+            pattern += source(k) == source(i) ? 's' : '.';
+        return pattern;
     }
     // 'b' where a signal is drawn behind its successor.
     std::string Background() {
