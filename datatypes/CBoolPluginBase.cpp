@@ -3,6 +3,7 @@
 #include "controls/CBooleanProperty.h"
 #include "controls/CColorProperty.h"
 #include "datatypes/PluginPropertyText.h"
+#include "foundation/XmlString.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
 
@@ -30,4 +31,19 @@ void CBoolPluginBase::UpdateOwnProperties(const NumericDisplayProperties::LineSt
 
 void CBoolPluginBase::ApplyAutoFormatColor(COLORREF color) {
     m_fillColor->SetColor(GraphEx_BlendColor(color, RGB(0xFF, 0xFF, 0xFF), kAutoFillBlendSteps));
+}
+
+void CBoolPluginBase::SaveOwnSettings(DM::XmlString& writer) const {
+    writer.WriteInt64Element("Fill", m_fill->GetValue() ? 1 : 0);
+    writer.WriteInt64Element("FillColor", static_cast<std::uint32_t>(m_fillColor->GetColor()));
+}
+
+void CBoolPluginBase::LoadOwnSettings(DM::XmlString& reader) {
+    bool fill = false;
+    if (reader.FindElement("Fill", false, true) && reader.ReadBool(fill))
+        m_fill->SetValue(fill);
+    std::int64_t color = 0;
+    if ((reader.FindElement("Color", false, false) || reader.FindElement("FillColor", false, true)) &&
+        reader.ReadInt64(color))
+        m_fillColor->SetColor(static_cast<COLORREF>(color));
 }

@@ -12,6 +12,9 @@
 #include "enumtypes/EnumTypeDefinition.h"
 
 class CColorProperty;
+namespace DM {
+class XmlString;
+}
 
 class CBoolPluginBase : public CSignalTypePlugin, public IPropertyChangeListener {
 public:
@@ -42,6 +45,12 @@ protected:
 
     // The fill takes the curve colour (COLORREF) lightened towards white.
     void ApplyAutoFormatColor(COLORREF color);
+
+    // "Fill" and "FillColor", after the "Display" group's settings. Loading
+    // takes the fill colour from "Color" where it exists (older files), else
+    // from "FillColor", without telling listeners.
+    void SaveOwnSettings(DM::XmlString& writer) const;
+    void LoadOwnSettings(DM::XmlString& reader);
 
     CBooleanProperty* m_fill = nullptr;
     CColorProperty* m_fillColor = nullptr;

@@ -1,6 +1,7 @@
 #include "datatypes/CFloatPluginBase.h"
 
 #include "datatypes/PluginPropertyText.h"
+#include "foundation/XmlString.h"
 #include "resources/resource.h"
 
 namespace float_format {
@@ -13,6 +14,18 @@ CIntProperty* CreateRangeAndFormat(CPropertyTree& tree, NumericValueRange& range
     range.Create(tree, nullptr, kDefaultAutoMin, kDefaultAutoMax, listener);
     AddOwnedGroup(tree, std::move(format));
     return accuracy;
+}
+
+void SaveSettings(DM::XmlString& writer, const CIntProperty& accuracy, const NumericValueRange& range) {
+    writer.WriteInt64Element("Accuracy", accuracy.GetValue());
+    range.Save(writer);
+}
+
+void LoadSettings(DM::XmlString& reader, CIntProperty& accuracy, NumericValueRange& range) {
+    std::int64_t digits = 0;
+    if (reader.FindElement("Accuracy", false, true) && reader.ReadInt64(digits))
+        accuracy.SetValue(digits);
+    range.Load(reader);
 }
 
 }  // namespace float_format

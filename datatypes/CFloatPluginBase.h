@@ -27,6 +27,11 @@ inline constexpr double kDefaultAutoMax = 10.0;
 // "Accuracy" (6) to tree; returns "Accuracy".
 CIntProperty* CreateRangeAndFormat(CPropertyTree& tree, NumericValueRange& range, IPropertyChangeListener* listener);
 
+// "Accuracy" and the value range as child elements of the writer's current
+// element, and back.
+void SaveSettings(DM::XmlString& writer, const CIntProperty& accuracy, const NumericValueRange& range);
+void LoadSettings(DM::XmlString& reader, CIntProperty& accuracy, NumericValueRange& range);
+
 }  // namespace float_format
 
 template <class T, class Conv>
@@ -86,6 +91,10 @@ protected:
 
     // The automatic colour touches nothing of the floating types' own.
     void ApplyAutoFormatColor(COLORREF) {}
+
+    // The format and value range settings, after the "Display" group's.
+    void SaveOwnSettings(DM::XmlString& writer) const { float_format::SaveSettings(writer, *m_accuracy, m_range); }
+    void LoadOwnSettings(DM::XmlString& reader) { float_format::LoadSettings(reader, *m_accuracy, m_range); }
 
     CIntProperty* m_accuracy = nullptr;
     NumericValueRange m_range;

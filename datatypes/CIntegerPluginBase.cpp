@@ -3,6 +3,7 @@
 #include "controls/CBooleanProperty.h"
 #include "datatypes/PluginPropertyText.h"
 #include "foundation/NameHelpers.h"
+#include "foundation/XmlString.h"
 #include "resources/resource.h"
 
 namespace integer_format {
@@ -47,6 +48,40 @@ std::unique_ptr<CEnumTypeProperty> CreateEnumerationProperty(const PluginContext
     auto enumeration = MakePluginProperty<CEnumTypeProperty>(IDS_PROP_ENUMERATION, IDS_PROP_ENUMERATION_DESC, false);
     enumeration->SetEnumTypes(context.enumTypeProviders);
     return enumeration;
+}
+
+void SaveFormat(DM::XmlString& writer, const FormatProperties& format, const CEnumTypeProperty* enumeration) {
+    if (format.numberSystem)
+        writer.WriteInt64Element("NumSys", format.numberSystem->GetSelection());
+    if (format.showPrefix)
+        writer.WriteInt64Element("Prefix", format.showPrefix->GetValue() ? 1 : 0);
+    if (format.groupDigits)
+        writer.WriteInt64Element("Group", format.groupDigits->GetValue());
+    if (format.separator)
+        writer.WriteInt64Element("Separator", format.separator->GetSelection());
+    if (enumeration) {
+        const EnumTypeDefinition* selected = enumeration->GetSelectedEntry();
+        writer.WriteWTextElement("Enum", selected ? selected->Name.c_str() : L"");
+    }
+}
+
+void LoadFormat(DM::XmlString& reader, const FormatProperties& format, CEnumTypeProperty* enumeration) {
+    constexpr int kHexadecimal = 2;
+    std::int64_t number = 0;
+    bool flag = false;
+    if (format.numberSystem && reader.FindElement("Hex", false, false) && reader.ReadBool(flag))
+        format.numberSystem->SetSelection(flag ? kHexadecimal : kDecimal);
+    if (format.numberSystem && reader.FindElement("NumSys", false, false) && reader.ReadInt64(number))
+        format.numberSystem->SetSelection(static_cast<int>(number));
+    if (format.showPrefix && reader.FindElement("Prefix", false, false) && reader.ReadBool(flag))
+        format.showPrefix->SetValue(flag);
+    if (format.groupDigits && reader.FindElement("Group", false, false) && reader.ReadInt64(number))
+        format.groupDigits->SetValue(number);
+    if (format.separator && reader.FindElement("Separator", false, false) && reader.ReadInt64(number))
+        format.separator->SetSelection(static_cast<int>(number));
+    CString name;
+    if (enumeration && reader.FindElement("Enum", false, false) && reader.ReadCString(name))
+        enumeration->SelectByText(name);
 }
 
 }  // namespace integer_format

@@ -58,6 +58,16 @@ FormatProperties CreateFormatGroup(CPropertyTree& tree, CTextChoiceProperty::Tex
 // "Enumeration" over the context's enumeration types, none selected.
 std::unique_ptr<CEnumTypeProperty> CreateEnumerationProperty(const PluginContext& context);
 
+// The settings of the format properties, each only where the property
+// exists (none in the BCD types, none in the time type): "NumSys", "Prefix",
+// "Group", "Separator", then "Enum", the selected enumeration type's name
+// (empty for none).
+void SaveFormat(DM::XmlString& writer, const FormatProperties& format, const CEnumTypeProperty* enumeration);
+// Reads them back, all optional; the older "Hex" (non-zero: hexadecimal,
+// else decimal) is read first, so a "NumSys" beside it wins. The enumeration
+// is found by name, exactly or else ignoring case, else none is selected.
+void LoadFormat(DM::XmlString& reader, const FormatProperties& format, CEnumTypeProperty* enumeration);
+
 }  // namespace integer_format
 
 template <class T, class Conv>
@@ -185,6 +195,16 @@ protected:
     // The automatic colour touches nothing of the integer types' own.
     void ApplyAutoFormatColor(COLORREF) {}
 
+    // The format and value range settings, after the "Display" group's.
+    void SaveOwnSettings(DM::XmlString& writer) const {
+        integer_format::SaveFormat(writer, Format(), m_enumeration);
+        m_range.Save(writer);
+    }
+    void LoadOwnSettings(DM::XmlString& reader) {
+        integer_format::LoadFormat(reader, Format(), m_enumeration);
+        m_range.Load(reader);
+    }
+
     // Null in the BCD types; the time type removes the four format properties.
     CTextChoiceProperty* m_numberSystem = nullptr;
     CBooleanProperty* m_showPrefix = nullptr;
@@ -197,6 +217,10 @@ protected:
     T m_highest{};
 
 private:
+    integer_format::FormatProperties Format() const {
+        return {m_numberSystem, m_showPrefix, m_groupDigits, m_separator};
+    }
+
     // Packed BCD is the conversion that cannot read a raw 10 (its low byte
     // 0x0A holds a nibble above 9).
     static bool TakesBcdBranch() {

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "controls/CBooleanProperty.h"
+#include "controls/CColorProperty.h"
 #include "datatypes/CBoolPluginBase.h"
 #include "datatypes/CSignalTypePlugin.h"
 #include "datatypes/DrawingSnapshot.h"
@@ -42,6 +44,15 @@ public:
     // The height of the virtual screen.
     int GetMaxHeight() override { return GetSystemMetrics(SM_CYVIRTUALSCREEN); }
     CBooleanProperty* GetAutoFormatProperty() override { return m_display.autoFormat; }
+    // The line colour; the bool type's fill colour where it fills.
+    COLORREF GetCurveColor() override {
+        if constexpr (kKind == NumericDisplayProperties::Kind::Bool) {
+            if (!this->m_fill->IsReadOnly() && this->m_fill->GetValue())
+                return this->m_fillColor->GetColor();
+        }
+        return m_display.lineColor->GetColor();
+    }
+    bool IsNumeric() override { return true; }
 
     void UpdateProperties() override {
         const NumericDisplayProperties::LineState line =
@@ -63,6 +74,18 @@ public:
         PublishDrawing();
     }
 
+    // The "Display" group's elements, then the base's (format and value
+    // range, or fill); loading ends with UpdateProperties.
+    void SaveSettings(DM::XmlString& writer) override {
+        m_display.Save(writer);
+        Base::SaveOwnSettings(writer);
+    }
+    void LoadSettings(DM::XmlString& reader) override {
+        m_display.Load(reader, kKind);
+        Base::LoadOwnSettings(reader);
+        UpdateProperties();
+    }
+
     void OnPropertyChanged(CProperty* property, const void* oldValue) override {
         if (!m_display.OnChanged(property, oldValue))
             Base::OnPropertyChanged(property, oldValue);
@@ -78,6 +101,16 @@ public:
         m_display.margin = margin;
         return BeginNumericDrawing<T>(m_drawing.Get(), margin, this->GetPluginContext()->defaultMarkerStyle,
                                       renderer, markerRenderer, area, xOrigin, startTime, scale);
+    }
+    // Pass 0 draws the line, pass 1 the markers (see NumericCurveDrawing).
+    int DrawSamples(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer, void* state,
+                    int pass, const void* samples, const std::int64_t* times, int count) override {
+        auto* drawing = static_cast<NumericCurveDrawing<T>*>(state);
+        if (drawing == nullptr)
+            return 3;
+        const T* data = static_cast<const T*>(samples);
+        return pass != 0 ? DrawNumericMarkers<T, Conv>(*drawing, markerRenderer, data, times, count)
+                         : DrawNumericLine<T, Conv>(*drawing, renderer, data, times, count);
     }
     void EndDrawing(void* state) override { EndNumericDrawing<T>(state); }
     // Lines, then markers; one pass when no marker is drawn.

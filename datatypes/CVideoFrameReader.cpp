@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "foundation/Log.h"
 #include "foundation/TextHelpers.h"
@@ -181,9 +182,15 @@ CVideoFrameReader::View CVideoFrameReader::GetView(const void* requester) {
 void CVideoFrameReader::Close() {
     if (m_thread) {
         m_stopRequest.exchange(1);
+        {
+            // A read in progress fails at once; the thread checks the request
+            // after it, and between two samples.
+            CSingleLock guard(&m_lock, TRUE);
+            if (m_mediaSource)
+                m_mediaSource->Shutdown();
+        }
         SetEvent(m_wake);
-        // The thread notices the request between two samples; what it uses
-        // is freed only after it has ended.
+        // What the thread uses is freed only after it has ended.
         WaitForSingleObject(m_thread->m_hThread, INFINITE);
         delete m_thread;
         m_thread = nullptr;
@@ -192,11 +199,8 @@ void CVideoFrameReader::Close() {
         CloseHandle(m_wake);
         m_wake = nullptr;
     }
+    ReleaseSourceReader();
     CSingleLock guard(&m_lock, TRUE);
-    if (m_sourceReader) {
-        m_sourceReader->Release();
-        m_sourceReader = nullptr;
-    }
     m_frame.clear();
     m_frame.shrink_to_fit();
     m_path.Empty();
@@ -258,12 +262,24 @@ void CVideoFrameReader::Run() {
     }
 }
 
-HRESULT CVideoFrameReader::OpenFile(const CString& path, Format& format, std::int64_t& endTime,
-                                    std::int64_t& firstFrameTime) {
+// The thread's, or Close's once the thread has ended.
+void CVideoFrameReader::ReleaseSourceReader() {
+    IMFMediaSource* source = nullptr;
+    {
+        CSingleLock guard(&m_lock, TRUE);
+        source = std::exchange(m_mediaSource, nullptr);
+    }
+    if (source)
+        source->Release();
     if (m_sourceReader) {
         m_sourceReader->Release();
         m_sourceReader = nullptr;
     }
+}
+
+HRESULT CVideoFrameReader::OpenFile(const CString& path, Format& format, std::int64_t& endTime,
+                                    std::int64_t& firstFrameTime) {
+    ReleaseSourceReader();
     LogMessage(CAT_VIDEO, L"Opening the video file \"%s\"", path.GetString());
     if (!IsLocalRegularFile(path))
         return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
@@ -272,6 +288,23 @@ HRESULT CVideoFrameReader::OpenFile(const CString& path, Format& format, std::in
         return hr;
     if (!m_sourceReader)
         return E_UNEXPECTED;
+    // Readers without a media source are stopped between samples only.
+    IMFMediaSource* source = nullptr;
+    if (FAILED(m_sourceReader->GetServiceForStream(MF_SOURCE_READER_MEDIASOURCE, GUID_NULL, IID_IMFMediaSource,
+                                                   reinterpret_cast<void**>(&source))))
+        source = nullptr;
+    if (source) {
+        bool closing = false;
+        {
+            CSingleLock guard(&m_lock, TRUE);
+            m_mediaSource = source;
+            // Close sets the request before it takes the lock: either it
+            // finds the source here, or the request is seen now.
+            closing = IsClosing();
+        }
+        if (closing)
+            source->Shutdown();
+    }
 
     Releaser<IMFMediaType> type;
     hr = MFCreateMediaType(&type.object);

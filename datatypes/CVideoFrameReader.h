@@ -20,6 +20,7 @@
 
 #include "platform/gdi/wingdi.h"
 #include "platform/mfc/afx.h"
+#include "platform/media/mfidl.h"
 #include "platform/media/mfreadwrite.h"
 #include "platform/mfc/criticalsection.h"
 
@@ -78,8 +79,10 @@ public:
     HRESULT GetLastResult();
     View GetView(const void* requester);
 
-    // Interrupts the thread between two samples, waits until it has ended and
-    // frees what it used. The destructor calls it.
+    // Stops the thread, waits until it has ended and frees what it used. A
+    // read in progress is stopped through the source reader's media source
+    // (its Shutdown); a source reader without one is stopped between two
+    // samples. The destructor calls it.
     void Close();
     // Whether Close has begun.
     bool IsClosing() const { return m_stopRequest.load() != 0; }
@@ -97,6 +100,7 @@ private:
     HRESULT OpenFile(const CString& path, Format& format, std::int64_t& endTime, std::int64_t& firstFrameTime);
     HRESULT UpdateFormat(Format& format);
     HRESULT ReadFrame(std::int64_t position, std::int64_t endTime, Format& format, std::vector<BYTE>& pixels);
+    void ReleaseSourceReader();
 
     SourceReaderOpener m_opener;
     std::atomic<LONG> m_stopRequest{0};
@@ -104,9 +108,10 @@ private:
     HANDLE m_wake = nullptr;  // manual reset
     CCriticalSection m_lock;
 
-    // Guarded by the lock; the source reader is the thread's alone while it
-    // runs.
+    // The source reader is the thread's alone while it runs.
     IMFSourceReader* m_sourceReader = nullptr;
+    // Guarded by the lock: Close shuts it down to stop a read in progress.
+    IMFMediaSource* m_mediaSource = nullptr;
     int m_state = kIdle;
     HRESULT m_lastResult = 1;
     std::vector<BYTE> m_frame;  // BITMAPINFOHEADER and pixels

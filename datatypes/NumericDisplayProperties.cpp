@@ -1,5 +1,7 @@
 #include "datatypes/NumericDisplayProperties.h"
 
+#include <cmath>
+
 #include "controls/CBooleanProperty.h"
 #include "controls/CColorProperty.h"
 #include "controls/CFloatListProperty.h"
@@ -11,6 +13,7 @@
 #include "datatypes/MarkerStyleImages.h"
 #include "datatypes/PluginContext.h"
 #include "datatypes/PluginPropertyText.h"
+#include "foundation/XmlString.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
 
@@ -22,6 +25,22 @@ constexpr int kDefaultMarkerStyle = 0;  // the document's default marker
 constexpr double kLineWidth = 1.0, kMinLineWidth = 1.0, kMaxLineWidth = 5.0;     // pixels
 constexpr double kMarkerSize = 5.0, kMinMarkerSize = 1.0, kMaxMarkerSize = 9.0;  // pixels
 constexpr COLORREF kMarkerColor = RGB(0, 0, 0);
+// What older files meant by "ShowSamples": on, crosses (style 4); off, none.
+constexpr int kShownSamplesMarkerStyle = 4;
+
+// Clamps a width in pixels; one that is not a number (a settings file may
+// hold "nan") takes the smallest, as pens and markers have no NaN width.
+void ClampWidth(CFloatProperty& width, double min, double max) {
+    if (std::isnan(width.GetValue()))
+        width.SetValue(min);
+    else
+        width.Clamp(min, max);
+}
+
+// A COLORREF element: the colour as an unsigned number.
+void WriteColor(DM::XmlString& writer, const char* name, COLORREF color) {
+    writer.WriteInt64Element(name, static_cast<std::uint32_t>(color));
+}
 
 // The height of one row of the interface font: the style images are as high.
 int PropertyImageRowHeight() {
@@ -79,8 +98,8 @@ void NumericDisplayProperties::Create(CPropertyTree& tree, const PluginContext& 
 NumericDisplayProperties::LineState NumericDisplayProperties::Update(const PluginContext& context, int maxHeight,
                                                                      bool enumerated) {
     height->Clamp(kMinHeight, maxHeight);
-    lineWidth->Clamp(kMinLineWidth, kMaxLineWidth);
-    markerSize->Clamp(kMinMarkerSize, kMaxMarkerSize);
+    ClampWidth(*lineWidth, kMinLineWidth, kMaxLineWidth);
+    ClampWidth(*markerSize, kMinMarkerSize, kMaxMarkerSize);
 
     const AutoFormatFlags flags = *context.autoFormatFlags;
     const bool automatic = autoFormat->GetValue();
@@ -143,4 +162,58 @@ void NumericDisplayProperties::ApplyAutoStyles(const PluginContext& context, std
         lineStyle->SetSelection(context.autoFormatFlags->GetLineStyle(index));
     if (context.autoFormatFlags->AppliesMarkerStyle())
         markerStyle->SetSelection(context.autoFormatFlags->GetMarkerStyle(index));
+}
+
+void NumericDisplayProperties::Save(DM::XmlString& writer) const {
+    writer.WriteInt64Element("Height", height->GetValue());
+    writer.WriteInt64Element("AutoFormat", autoFormat->GetValue() ? 1 : 0);
+    writer.WriteInt64Element("LineStyle", lineStyle->GetSelection());
+    WriteColor(writer, "LineColor", lineColor->GetColor());
+    writer.WriteDoubleElement("Width", lineWidth->GetValue());
+    if (interpolate)
+        writer.WriteInt64Element("Interpolate", interpolate->GetValue() ? 1 : 0);
+    writer.WriteInt64Element("MarkerStyle", markerStyle->GetSelection());
+    WriteColor(writer, "MarkerColor", markerColor->GetColor());
+    writer.WriteDoubleElement("MarkerSize", markerSize->GetValue());
+    if (referenceLines)
+        referenceLines->Save(writer);
+}
+
+void NumericDisplayProperties::Load(DM::XmlString& reader, Kind kind) {
+    std::int64_t number = 0;
+    double real = 0.0;
+    bool flag = false;
+    if (reader.FindElement("Height", false, true) && reader.ReadInt64(number))
+        height->SetValue(number);
+    if (reader.FindElement("AutoFormat", false, true)) {
+        if (reader.ReadBool(flag))
+            autoFormat->SetValue(flag);
+    } else {
+        autoFormat->SetValue(false);
+    }
+    if (reader.FindElement("LineStyle", false, true) && reader.ReadInt64(number))
+        lineStyle->SetSelection(static_cast<int>(number));
+    const bool lineColorFound = kind == Kind::Bool
+                                    ? reader.FindElement("LineColor", false, true)
+                                    : reader.FindElement("LineColor", false, false) ||
+                                          reader.FindElement("Color", false, true);
+    if (lineColorFound && reader.ReadInt64(number))
+        lineColor->SetColor(static_cast<COLORREF>(number));
+    if (reader.FindElement("Width", false, true) && reader.ReadDouble(real))
+        lineWidth->SetValue(real);
+    if (interpolate && reader.FindElement("Interpolate", false, true) && reader.ReadBool(flag))
+        interpolate->SetValue(flag);
+    if (reader.FindElement("MarkerStyle", false, false)) {
+        if (reader.ReadInt64(number))
+            markerStyle->SetSelection(static_cast<int>(number));
+    } else if (reader.FindElement("ShowSamples", false, true) && reader.ReadBool(flag)) {
+        markerStyle->SetSelection(flag ? kShownSamplesMarkerStyle : PluginContext::kNoMarkerStyle);
+        markerColor->SetColor(lineColor->GetColor());
+    }
+    if (reader.FindElement("MarkerColor", false, true) && reader.ReadInt64(number))
+        markerColor->SetColor(static_cast<COLORREF>(number));
+    if (reader.FindElement("MarkerSize", false, true) && reader.ReadDouble(real))
+        markerSize->SetValue(real);
+    if (referenceLines)
+        referenceLines->Load(reader);
 }

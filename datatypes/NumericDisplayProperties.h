@@ -15,6 +15,10 @@
 
 #include "platform/mfc/afx.h"
 
+namespace DM {
+class XmlString;
+}
+
 class CBooleanProperty;
 class CColorProperty;
 class CFloatListProperty;
@@ -54,7 +58,8 @@ public:
     // from the context's compact view.
     void Create(CPropertyTree& tree, const PluginContext& context, Kind kind, IPropertyChangeListener* listener);
 
-    // Keeps heights, widths and sizes within their limits and sets every
+    // Keeps heights, widths and sizes within their limits (a width or size
+    // that is not a number takes the smallest) and sets every
     // read-only state from "Autoformat", the context's flags and the line and
     // marker styles; the marker colour follows the line colour here when the
     // line colour changed while they were equal. enumerated: an enumeration
@@ -64,6 +69,20 @@ public:
     // The change handler's part for these properties; false when property is
     // none of them.
     bool OnChanged(CProperty* property, const void* oldValue);
+
+    // Writes the group as child elements of the writer's current element:
+    // "Height", "AutoFormat", "LineStyle", "LineColor", "Width",
+    // "Interpolate" (where the type has it), "MarkerStyle", "MarkerColor",
+    // "MarkerSize", then the reference lines' "FloatListProperty" (where the
+    // type has them). Integers as decimals, colours as the COLORREF number.
+    void Save(DM::XmlString& writer) const;
+    // Reads what Save writes, and what older files wrote: "Color" for the
+    // line colour (not for the bool type, whose "Color" is its fill colour)
+    // and "ShowSamples" for marker style 4 in the line colour, or no marker.
+    // A missing element leaves its property as it is, except that settings
+    // without "AutoFormat" turn it off. The colours are set without telling
+    // listeners; the caller brings the states up to date afterwards.
+    void Load(DM::XmlString& reader, Kind kind);
 
     // The automatic format, in three steps that the plug-in runs in order
     // (the bool type sets its fill colour between the first two):

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "datatypes/CDrawingState.h"
+#include "datatypes/PluginContext.h"
 #include "enumtypes/EnumTypeDefinition.h"
 #include "platform/mfc/afx.h"
 
@@ -83,7 +84,61 @@ void* BeginNumericDrawing(std::shared_ptr<const NumericDrawingProperties> proper
     return new NumericCurveDrawing<T>{CDrawingState<T>(std::move(setup)), std::move(properties)};
 }
 
+// Frees a drawing with everything it holds (a line not yet drawn, the marker
+// image, pens, painter); draws nothing. Accepts null.
 template <class T>
 void EndNumericDrawing(void* drawing) {
     delete static_cast<NumericCurveDrawing<T>*>(drawing);
+}
+
+// One block of the line pass; returns 1 to go on with the next block, 2 when
+// the pass is done. The routine follows the properties the curve began with:
+// enumeration steps, the bool type's filled or plain steps, else a linear or
+// stepped line. count 0 (or the right edge reached) ends the pass: where the
+// data stop inside the area one gap sample at the last block's end closes
+// the last column (steps hold their last value up to it), then the line is
+// drawn. Style 0 draws no line.
+template <class T, class Conv>
+int DrawNumericLine(NumericCurveDrawing<T>& drawing, common::renderer::Renderer* renderer, const T* samples,
+                    const std::int64_t* times, int count) {
+    const NumericDrawingProperties& properties = *drawing.properties;
+    if (properties.lineStyle == 0)
+        return 2;
+    CDrawingState<T>& state = drawing.state;
+    auto plot = [&state, &properties](common::renderer::Renderer* target, const T* data, const std::int64_t* stamps,
+                                      int n) {
+        if (properties.enumeration)
+            return state.PlotEnumSteps(target, data, stamps, n, *properties.enumeration);
+        if (properties.boolType)
+            return properties.fill ? state.PlotBoolFilled(target, data, stamps, n)
+                                   : state.PlotBoolSteps(target, data, stamps, n);
+        return properties.interpolate ? state.template PlotLinear<Conv>(target, data, stamps, n)
+                                      : state.template PlotSteps<Conv>(target, data, stamps, n);
+    };
+    if (count > 0 && plot(renderer, samples, times, count))
+        return 1;
+    state.FinishLine(renderer, plot);
+    return 2;
+}
+
+// One block of the marker pass; returns 1 to go on, 3 when the curve is
+// done. Markers are copied from the curve's cached marker image; the last
+// column's are drawn when the pass ends. No marker style ends at once.
+template <class T, class Conv>
+int DrawNumericMarkers(NumericCurveDrawing<T>& drawing, common::renderer::Renderer* markerRenderer,
+                       const T* samples, const std::int64_t* times, int count) {
+    CDrawingState<T>& state = drawing.state;
+    if (!state.markerPainter || state.markerPainter->GetStyle() == PluginContext::kNoMarkerStyle)
+        return 3;
+    const std::optional<EnumTypeDefinition>& enumeration = drawing.properties->enumeration;
+    if (count > 0) {
+        const bool more =
+            enumeration
+                ? state.template PlotEnumMarkers<Conv>(markerRenderer, samples, times, count, *enumeration, false)
+                : state.template PlotMarkers<Conv>(markerRenderer, samples, times, count, false);
+        if (more)
+            return 1;
+    }
+    state.FlushMarkers(markerRenderer);
+    return 3;
 }

@@ -1,9 +1,38 @@
 #include "datatypes/NumericValueRange.h"
 
+#include <cmath>
+#include <limits>
+
 #include "controls/CBooleanProperty.h"
 #include "controls/CFloatProperty.h"
 #include "datatypes/PluginPropertyText.h"
+#include "foundation/XmlString.h"
 #include "resources/resource.h"
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// One below value, or the next double below where subtracting one changes
+// nothing (beyond 2^53); -inf below the lowest finite double.
+double Below(double value) {
+    const double lower = value - 1.0;
+    return lower < value ? lower : std::nextafter(value, -kInfinity);
+}
+
+double Above(double value) {
+    const double higher = value + 1.0;
+    return higher > value ? higher : std::nextafter(value, kInfinity);
+}
+
+// value where it is finite, else the automatic end, else 0.
+double FiniteEnd(double value, double automatic) {
+    if (std::isfinite(value))
+        return value;
+    return std::isfinite(automatic) ? automatic : 0.0;
+}
+
+}  // namespace
 
 void NumericValueRange::Create(CPropertyTree& tree, std::unique_ptr<CProperty> leading, double min, double max,
                                IPropertyChangeListener* listener) {
@@ -33,13 +62,31 @@ void NumericValueRange::Update(bool locked) {
         minValue->SetValue(autoMin);
         maxValue->SetValue(autoMax);
     }
-    if (minValue->GetValue() >= maxValue->GetValue()) {
+    const bool edited = minEdited;  // replacing a non-finite end is no edit
+    if (!std::isfinite(minValue->GetValue()))
+        minValue->SetValue(FiniteEnd(minValue->GetValue(), autoMin));
+    if (!std::isfinite(maxValue->GetValue()))
+        maxValue->SetValue(FiniteEnd(maxValue->GetValue(), autoMax));
+    minEdited = edited;
+    const double min = minValue->GetValue();
+    const double max = maxValue->GetValue();
+    if (min >= max) {
+        // The end that gives way moves; where it would leave the doubles
+        // (Max the lowest, Min the highest finite value) the other one does.
         if (minEdited) {
-            minValue->SetValue(maxValue->GetValue() - 1.0);
-            minEdited = false;  // after the change, which marks it edited again
+            if (std::isfinite(Below(max))) {
+                minValue->SetValue(Below(max));
+            } else {
+                minValue->SetValue(max);
+                maxValue->SetValue(Above(max));
+            }
+        } else if (std::isfinite(Above(min))) {
+            maxValue->SetValue(Above(min));
         } else {
-            maxValue->SetValue(minValue->GetValue() + 1.0);
+            maxValue->SetValue(min);
+            minValue->SetValue(Below(min));
         }
+        minEdited = false;  // after the change, which marks it edited again
     }
     minValue->SetReadOnly(automatic || locked);
     maxValue->SetReadOnly(automatic || locked);
@@ -52,4 +99,21 @@ bool NumericValueRange::OnChanged(CProperty* property, const void* oldValue) {
     if (!(minValue->GetValue() == *static_cast<const double*>(oldValue)))
         minEdited = true;
     return true;
+}
+
+void NumericValueRange::Save(DM::XmlString& writer) const {
+    writer.WriteDoubleElement("Min", minValue->GetValue());
+    writer.WriteDoubleElement("Max", maxValue->GetValue());
+    writer.WriteInt64Element("AutoRange", autoRange->GetValue() ? 1 : 0);
+}
+
+void NumericValueRange::Load(DM::XmlString& reader) {
+    double value = 0.0;
+    if (reader.FindElement("Min", false, true) && reader.ReadDouble(value))
+        minValue->SetValue(value);
+    if (reader.FindElement("Max", false, true) && reader.ReadDouble(value))
+        maxValue->SetValue(value);
+    bool automatic = false;
+    if (reader.FindElement("AutoRange", false, true) && reader.ReadBool(automatic))
+        autoRange->SetValue(automatic);
 }

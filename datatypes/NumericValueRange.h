@@ -8,6 +8,10 @@
 
 #include <memory>
 
+namespace DM {
+class XmlString;
+}
+
 class CBooleanProperty;
 class CFloatProperty;
 class CProperty;
@@ -28,13 +32,22 @@ public:
     // the properties must follow it.
     bool SetAutoRange(double min, double max);
     // While scaling is automatic, "Min" and "Max" take the automatic range;
-    // then "Min" is kept below "Max": the end the user did not edit gives
-    // way. Both are read-only while scaling is automatic or locked (by a
-    // selected enumeration). Listeners are told of every value set.
+    // a "Min" or "Max" that is not finite (a settings file may hold "nan" or
+    // "inf") takes its end of the automatic range. Then "Min" is kept below
+    // "Max": the end the user did not edit gives way by one, or by the
+    // smallest step a double takes where one is lost in its magnitude. Both
+    // are read-only while scaling is automatic or locked (by a selected
+    // enumeration). Listeners are told of every value set.
     void Update(bool locked);
     // The change handler's part: remembers that "Min" changed; false when
     // property is not "Min".
     bool OnChanged(CProperty* property, const void* oldValue);
+
+    // "Min", "Max" and "AutoRange" as child elements of the writer's current
+    // element, and back; a missing element leaves its property as it is and
+    // counts an error on the reader.
+    void Save(DM::XmlString& writer) const;
+    void Load(DM::XmlString& reader);
 
     CBooleanProperty* autoRange = nullptr;
     CFloatProperty* maxValue = nullptr;

@@ -55,12 +55,7 @@ COrvalenDoc::COrvalenDoc() : m_deviceManager(GetTraceHandle(), m_deviceParams, t
 }
 
 COrvalenDoc::~COrvalenDoc() {
-    for (doc::Signal* signal : GetSignals())
-        DeleteGuiSignal(signal);
-    GetSignals().clear();
-    for (doc::Signal* signal : m_removedSignals)
-        DeleteGuiSignal(signal);
-    m_removedSignals.clear();
+    DeleteAllGuiSignals();
     if (auto* box = dynamic_cast<CSignalToolBox*>(GetToolBox(kSignalsToolBox)); box && box->GetDocument() == this)
         box->UpdateList(true, true, false);
 }
@@ -70,6 +65,15 @@ void COrvalenDoc::DeleteGuiSignal(doc::Signal* signal) {
     if (gui->GetStorageSignal()->GetUserData() == signal)
         gui->GetStorageSignal()->SetUserData(nullptr);
     delete gui;
+}
+
+void COrvalenDoc::DeleteAllGuiSignals() {
+    for (doc::Signal* signal : GetSignals())
+        DeleteGuiSignal(signal);
+    GetSignals().clear();
+    for (doc::Signal* signal : m_removedSignals)
+        DeleteGuiSignal(signal);
+    m_removedSignals.clear();
 }
 
 BOOL COrvalenDoc::OnNewDocument() { return FALSE; }
@@ -127,12 +131,7 @@ void COrvalenDoc::OnCloseDocument() {
                 break;
         if (m_deleteOnClose || m_renameOnClose) {
             // The removed ones too: their storage signals go with the trace.
-            for (doc::Signal* signal : GetSignals())
-                DeleteGuiSignal(signal);
-            GetSignals().clear();
-            for (doc::Signal* signal : m_removedSignals)
-                DeleteGuiSignal(signal);
-            m_removedSignals.clear();
+            DeleteAllGuiSignals();
             SetCurrentIndex(-1);
             SetAnchorIndex(-1);
             trace.Close();

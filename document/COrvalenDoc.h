@@ -260,6 +260,8 @@ private:
     // Deletes the signal's CGuiSignal; its storage signal, which another
     // handle on the trace may still show, forgets it first.
     static void DeleteGuiSignal(doc::Signal* signal);
+    // Of the signal vector and the removed signals, both left empty.
+    void DeleteAllGuiSignals();
     static void SetTimeDisplay(bool relative);
 
     std::int64_t m_externalUse = 0;  // not 0 while held from outside; nothing here sets it

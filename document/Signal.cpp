@@ -94,6 +94,8 @@ const EnumTypeDefinition* Signal::GetEnumType() const {
 
 int Signal::GetHeight() const { return m_owner->GetHeight(); }
 void Signal::SetHeight(int height) const { m_owner->SetHeight(height); }
+int Signal::GetMinHeight() const { return m_owner->GetMinHeight(); }
+int Signal::GetMaxHeight() const { return m_owner->GetMaxHeight(); }
 
 bool Signal::PixelToValue(common::renderer::RectI area, int pixel, double* value) const {
     return m_owner->PixelToValue(area, pixel, value);

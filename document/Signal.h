@@ -78,7 +78,11 @@ public:
     // Null when the data type has no enumeration or selects none.
     const EnumTypeDefinition* GetEnumType() const;
     int GetHeight() const;
+    // Clamped to the data type's limits, GetMinHeight .. GetMaxHeight;
+    // nothing without a "Height" property.
     void SetHeight(int height) const;
+    int GetMinHeight() const;
+    int GetMaxHeight() const;
     bool PixelToValue(common::renderer::RectI area, int pixel, double* value) const;
     bool ValueToPixel(common::renderer::RectI area, double value, float* pixel) const;
     // A new reader over the signal's meta-data document 1, or null; the caller

@@ -77,7 +77,8 @@ void CVisTable::CTable::SetTickSource(TickSource source) { g_ticks = source ? so
 
 CVisTable::CTable::CTable(ITableDocument* document, std::int64_t startTime, int rows, bool withFlags,
                           bool blankUnselected)
-    : m_cursor(m_rows.end()), m_startTime(startTime) {
+    : m_startTime(startTime) {
+    m_cursor = m_rows.end();  // m_rows is declared after m_cursor: constructed only now
     if (!document || rows < 1)
         return;
     // The lower limit starts at the smallest time, not at 0: signals with a
@@ -169,7 +170,8 @@ std::int64_t CVisTable::CTable::InsertPrecedingCells(ITableSignal& signal, int c
                                                      std::int64_t limit, int count, bool blank) {
     if (start <= kSmallestTime)
         return limit;
-    const std::int64_t position = std::min(start - 1, signal.GetEndTime());
+    // The end time lies just past the last sample, where no block is found.
+    const std::int64_t position = std::min(start, std::max(signal.GetEndTime(), kSmallestTime + 1)) - 1;
     DWORD last = g_ticks();
     WalkBlocks(signal, position, false, [&](std::int64_t stamp, std::uint32_t i) {
         Watchdog(last, "CVisTable::CTable::InsertPrecedingCells", std::source_location::current());

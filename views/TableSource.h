@@ -17,6 +17,7 @@ class ITableSignal {
 public:
     virtual bool IsVisible() const = 0;
     virtual bool IsSelected() const = 0;
+    // The signal's end time: just past its last sample.
     virtual std::int64_t GetEndTime() const = 0;
     // Locks the block that holds time and returns its sample count, 0 when
     // nothing was locked. time becomes the block's first time, endTime the

@@ -5,6 +5,7 @@
 #include "platform/media/internal/video_decoder.h"
 #include "platform/media/mfreadwrite.h"
 
+#include <memory>
 #include <mutex>
 
 namespace platform::media {
@@ -78,7 +79,8 @@ private:
 
 class MediaSource final : public ComObject<FileMediaSource> {
 public:
-    MediaSource(std::wstring url, int64_t duration) : m_url(std::move(url)), m_duration(duration) {}
+    MediaSource(std::wstring url, int64_t duration, std::shared_ptr<DecodeInterrupt> interrupt)
+        : m_url(std::move(url)), m_duration(duration), m_interrupt(std::move(interrupt)) {}
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         return Answer(riid, ppv, IID_IMFMediaEventGenerator, IID_IMFMediaSource, IID_FileMediaSource);
@@ -102,7 +104,11 @@ public:
         *descriptor = made;
         return S_OK;
     }
+    // Also stops the reading of a source reader over this source, from any
+    // thread and in the middle of a read.
     HRESULT Shutdown() override {
+        if (m_interrupt)
+            m_interrupt->Raise();
         std::lock_guard lock(m_mutex);
         m_url.clear();
         return S_OK;
@@ -116,6 +122,7 @@ private:
     std::mutex m_mutex;
     std::wstring m_url;
     const int64_t m_duration;  // 100-ns, -1 unknown
+    const std::shared_ptr<DecodeInterrupt> m_interrupt;  // null: nothing reads through this source
 };
 
 class SourceResolver final : public ComObject<IMFSourceResolver> {
@@ -132,13 +139,19 @@ public:
         const HRESULT hr = decoder.Open(url);
         if (FAILED(hr))
             return hr;
-        *object = static_cast<IMFMediaSource*>(new MediaSource(url, decoder.Format().duration));
+        *object = static_cast<IMFMediaSource*>(new MediaSource(url, decoder.Format().duration, nullptr));
         *type = MF_OBJECT_MEDIASOURCE;
         return S_OK;
     }
 };
 
 }  // namespace
+
+IMFMediaSource* CreateFileMediaSource(const std::wstring& url, int64_t duration,
+                                      std::shared_ptr<DecodeInterrupt> interrupt) {
+    return new MediaSource(url, duration, std::move(interrupt));
+}
+
 }  // namespace platform::media
 
 HRESULT MFCreateSourceResolver(IMFSourceResolver** ppISourceResolver) {

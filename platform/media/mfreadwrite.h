@@ -31,6 +31,9 @@ inline constexpr IID IID_IMFSourceReader = {0x70AE66F2, 0xC809, 0x4E4F, {0x89, 0
 
 // The reader has one stream, the first video stream of the file (index 0);
 // the other streams of the file are not offered. Calls are synchronous.
+// GetServiceForStream(MF_SOURCE_READER_MEDIASOURCE, GUID_NULL, ...) gives the
+// media source; its Shutdown, from any thread, stops a ReadSample in progress
+// and fails it and every later read and positioning with MF_E_SHUTDOWN.
 struct IMFSourceReader : IUnknown {
     virtual HRESULT GetStreamSelection(DWORD dwStreamIndex, BOOL* pfSelected) = 0;
     virtual HRESULT SetStreamSelection(DWORD dwStreamIndex, BOOL fSelected) = 0;

@@ -2,9 +2,11 @@
 // samples, decoded and converted by the shared VideoDecoder.
 #include <mutex>
 
+#include "platform/media/internal/source_reader.h"
+
 #include "platform/media/internal/attribute_store.h"
 #include "platform/media/internal/sample_factory.h"
-#include "platform/media/internal/video_decoder.h"
+#include "platform/media/internal/session_objects.h"
 #include "platform/media/mfapi.h"
 #include "platform/media/mfreadwrite.h"
 
@@ -17,8 +19,9 @@ bool IsVideoStream(DWORD index) { return index == kVideoStream || index == MF_SO
 
 class SourceReader final : public ComObject<IMFSourceReader> {
 public:
-    explicit SourceReader(std::unique_ptr<VideoDecoder> decoder)
+    SourceReader(std::unique_ptr<VideoDecoder> decoder, const std::wstring& url)
         : m_decoder(std::move(decoder)),
+          m_source(CreateFileMediaSource(url, m_decoder->Format().duration, m_decoder->Interrupt())),
           m_reportedWidth(m_decoder->Format().width),
           m_reportedHeight(m_decoder->Format().height) {}
 
@@ -82,10 +85,15 @@ public:
     HRESULT ReadSample(DWORD index, DWORD flags, DWORD* actualIndex, DWORD* streamFlags, LONGLONG* timestamp,
                        IMFSample** sample) override;
     HRESULT Flush(DWORD index) override { return IsVideoStream(index) || index == MF_SOURCE_READER_ALL_STREAMS ? S_OK : MF_E_INVALIDSTREAMNUMBER; }
-    HRESULT GetServiceForStream(DWORD, REFGUID, REFIID, LPVOID* ppv) override {
-        if (ppv)
-            *ppv = nullptr;
-        return MF_E_UNSUPPORTED_SERVICE;
+    // The media source itself (GUID_NULL: its interfaces). It takes no lock
+    // of the reader, so another thread can shut it down while a read runs.
+    HRESULT GetServiceForStream(DWORD index, REFGUID service, REFIID riid, LPVOID* ppv) override {
+        if (!ppv)
+            return E_POINTER;
+        *ppv = nullptr;
+        if (index == MF_SOURCE_READER_MEDIASOURCE)
+            return service == GUID_NULL ? m_source->QueryInterface(riid, ppv) : MF_E_UNSUPPORTED_SERVICE;
+        return IsVideoStream(index) ? MF_E_UNSUPPORTED_SERVICE : MF_E_INVALIDSTREAMNUMBER;
     }
     // MF_PD_DURATION of the media source, when the file gives one.
     HRESULT GetPresentationAttribute(DWORD index, REFGUID attribute, PROPVARIANT* value) override {
@@ -107,6 +115,7 @@ private:
 
     std::mutex m_mutex;  // guards the decoder and the fields below
     std::unique_ptr<VideoDecoder> m_decoder;
+    const ComPtr<IMFMediaSource> m_source;  // set once; shutting it down raises the decoder's interrupt
     int m_reportedWidth;  // the frame size the caller was last told, pixels
     int m_reportedHeight;
     VideoFrame m_frame;
@@ -144,6 +153,10 @@ HRESULT SourceReader::ReadSample(DWORD index, DWORD, DWORD* actualIndex, DWORD* 
     std::lock_guard lock(m_mutex);
     if (!m_selected)
         return MF_E_INVALIDREQUEST;
+    if (m_decoder->Interrupt()->IsRaised()) {
+        *streamFlags = MF_SOURCE_READERF_ERROR;
+        return MF_E_SHUTDOWN;
+    }
     if (m_ended) {
         *streamFlags = MF_SOURCE_READERF_ENDOFSTREAM;
         return S_OK;
@@ -173,6 +186,11 @@ HRESULT SourceReader::ReadSample(DWORD index, DWORD, DWORD* actualIndex, DWORD* 
 }
 
 }  // namespace
+
+IMFSourceReader* CreateSourceReader(std::unique_ptr<VideoDecoder> decoder, const std::wstring& url) {
+    return new SourceReader(std::move(decoder), url);
+}
+
 }  // namespace platform::media
 
 HRESULT MFCreateSourceReaderFromURL(LPCWSTR pwszURL, IMFAttributes*, IMFSourceReader** ppSourceReader) {
@@ -183,6 +201,6 @@ HRESULT MFCreateSourceReaderFromURL(LPCWSTR pwszURL, IMFAttributes*, IMFSourceRe
     const HRESULT hr = decoder->Open(pwszURL);
     if (FAILED(hr))
         return hr;
-    *ppSourceReader = new platform::media::SourceReader(std::move(decoder));
+    *ppSourceReader = platform::media::CreateSourceReader(std::move(decoder), pwszURL);
     return S_OK;
 }

@@ -79,23 +79,33 @@ bool FrameSizeAllowed(int width, int height) {
            int64_t{width} * height <= kMaxFramePixels;
 }
 
-// Opens the file through the file protocol with the whitelisted demuxers;
-// FFmpeg's result.
-int OpenWhitelisted(const std::string& path, std::unique_ptr<AVFormatContext, FormatCloser>& format) {
+// Opens the file through the file protocol with the whitelisted demuxers,
+// asking interrupt before each read; FFmpeg's result.
+int OpenWhitelisted(const std::string& path, DecodeInterrupt& interrupt,
+                    std::unique_ptr<AVFormatContext, FormatCloser>& format) {
+    format.reset();
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context)
+        return AVERROR(ENOMEM);
+    // Set before the open, so that the probing reads ask it too.
+    context->interrupt_callback.callback = &DecodeInterrupt::Callback;
+    context->interrupt_callback.opaque = &interrupt;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", kContainerWhitelist, 0);
-    AVFormatContext* context = nullptr;
     // The "file:" prefix keeps a ':' in the name from naming a protocol.
     const int result = avformat_open_input(&context, ("file:" + path).c_str(), nullptr, &options);
     av_dict_free(&options);
-    format.reset(context);
+    format.reset(context);  // null after a failure: FFmpeg freed it
     return result;
 }
 
 }  // namespace
 
 struct VideoDecoder::Impl {
+    explicit Impl(DecodeInterrupt& stop) : interrupt(stop) {}
+
+    DecodeInterrupt& interrupt;
     std::unique_ptr<AVFormatContext, FormatCloser> format;
     std::unique_ptr<AVCodecContext, CodecCloser> codec;
     std::unique_ptr<AVPacket, PacketFreer> packet{av_packet_alloc()};
@@ -116,7 +126,7 @@ struct VideoDecoder::Impl {
 };
 
 HRESULT VideoDecoder::Impl::OpenContainer(const std::string& path) {
-    if (OpenWhitelisted(path, format) < 0)
+    if (OpenWhitelisted(path, interrupt, format) < 0)
         return MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
     AVFormatContext* context = format.get();
     if (avformat_find_stream_info(context, nullptr) < 0)
@@ -183,7 +193,7 @@ void VideoDecoder::Impl::ReadFormat(const std::string& path) {
 // -1 when no packet tells.
 int64_t VideoDecoder::Impl::ReadEndTime(const std::string& path) {
     std::unique_ptr<AVFormatContext, FormatCloser> probe;
-    if (OpenWhitelisted(path, probe) < 0 || static_cast<unsigned>(stream->index) >= probe->nb_streams)
+    if (OpenWhitelisted(path, interrupt, probe) < 0 || static_cast<unsigned>(stream->index) >= probe->nb_streams)
         return -1;
     AVFormatContext* context = probe.get();
     const int index = stream->index;
@@ -216,7 +226,11 @@ HRESULT VideoDecoder::Impl::Decode(AVFrame& frame) {
             return MF_E_INVALID_STREAM_DATA;
         if (draining)
             return MF_E_END_OF_STREAM;
+        if (interrupt.IsRaised())
+            return MF_E_SHUTDOWN;
         const int read = av_read_frame(format.get(), packet.get());
+        if (read == AVERROR_EXIT || (read < 0 && interrupt.IsRaised()))
+            return MF_E_SHUTDOWN;  // stopped, not the end: nothing is drained
         if (read < 0) {
             // The end, or a file cut short: what was decoded so far still comes out.
             draining = true;
@@ -254,7 +268,8 @@ HRESULT VideoDecoder::Impl::Convert(const AVFrame& source, VideoFrame& frame) {
     return S_OK;
 }
 
-VideoDecoder::VideoDecoder() : m_impl(std::make_unique<Impl>()) {}
+VideoDecoder::VideoDecoder(std::shared_ptr<DecodeInterrupt> interrupt)
+    : m_interrupt(std::move(interrupt)), m_impl(std::make_unique<Impl>(*m_interrupt)) {}
 
 VideoDecoder::~VideoDecoder() = default;
 
@@ -272,20 +287,23 @@ HRESULT VideoDecoder::Open(const std::wstring& url) {
         return HRESULT_FROM_WIN32(Win32ErrorFromErrnoForPath(errno, localPath.c_str()));
     if (!S_ISREG(info.st_mode))
         return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
-    HRESULT hr = m_impl->OpenContainer(localPath);
+    HRESULT hr = m_interrupt->IsRaised() ? MF_E_SHUTDOWN : m_impl->OpenContainer(localPath);
     if (SUCCEEDED(hr))
         hr = m_impl->OpenDecoder();
-    if (FAILED(hr)) {
-        m_impl = std::make_unique<Impl>();
-        return hr;
-    }
-    m_impl->ReadFormat(localPath);
-    return S_OK;
+    if (SUCCEEDED(hr))
+        m_impl->ReadFormat(localPath);
+    if (m_interrupt->IsRaised())
+        hr = MF_E_SHUTDOWN;  // whatever FFmpeg made of its stopped reads
+    if (FAILED(hr))
+        m_impl = std::make_unique<Impl>(*m_interrupt);
+    return hr;
 }
 
 const VideoFormat& VideoDecoder::Format() const { return m_impl->videoFormat; }
 
 HRESULT VideoDecoder::ReadFrame(VideoFrame& frame) {
+    if (m_interrupt->IsRaised())
+        return MF_E_SHUTDOWN;
     if (!m_impl->codec)
         return MF_E_NOT_INITIALIZED;
     const HRESULT hr = m_impl->Decode(*m_impl->decoded);
@@ -297,9 +315,12 @@ HRESULT VideoDecoder::ReadFrame(VideoFrame& frame) {
 }
 
 HRESULT VideoDecoder::Seek(int64_t position) {
+    if (m_interrupt->IsRaised())
+        return MF_E_SHUTDOWN;
     if (!m_impl->codec)
         return MF_E_NOT_INITIALIZED;
-    return m_impl->SeekTo(position);
+    const HRESULT hr = m_impl->SeekTo(position);
+    return FAILED(hr) && m_interrupt->IsRaised() ? MF_E_SHUTDOWN : hr;
 }
 
 HRESULT VideoDecoder::Impl::SeekTo(int64_t position) {

@@ -3,6 +3,7 @@
 // or makes read-only.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <set>
@@ -318,3 +319,59 @@ TEST(NumericPluginChanges, MaxGivesWayWhenMinWasNotEdited) {
 }
 
 }  // namespace
+
+// A settings file or an entry may hold "nan" or "inf", and beyond 2^53 one
+// more or less is the same double: Min and Max still end finite and apart.
+TEST(NumericPluginChanges, MinAndMaxEndFiniteAndApartWhateverTheyHeld) {
+    struct Case {
+        const char* what;
+        double autoMin, autoMax;  // the automatic range, scaling off
+        double max, min;          // set in this order; Min counts as edited
+        double expectedMin, expectedMax;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double big = std::ldexp(1.0, 60);
+    const double top = std::numeric_limits<double>::max();
+    const Case cases[] = {
+        {"Min not a number", -3, 7, 5, nan, -3, 5},
+        {"Max infinite", -3, 7, inf, 0, 0, 7},
+        {"both not finite", -3, 7, nan, -inf, -3, 7},
+        {"not finite, and the automatic range neither", nan, inf, nan, nan, -1, 0},
+        {"Min typed onto a huge Max", 0, 1, big, big, std::nextafter(big, -inf), big},
+        {"Min typed onto the lowest double", 0, 1, -top, -top, -top, std::nextafter(-top, inf)},
+        {"Min typed onto the highest double", 0, 1, top, top, std::nextafter(top, -inf), top},
+    };
+    PluginDocument document;
+    for (const char* type : {"DOUBLE", "QWORD"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << type << ": " << c.what);
+            const Instance* instance = nullptr;
+            for (const Instance& row : AllInstances())
+                if (std::string(row.name) == type)
+                    instance = &row;
+            auto plugin = document.Make(*instance);
+            plugin->GetAutoRangeProperty()->SetValue(false);
+            plugin->SetAutoRange(c.autoMin, c.autoMax);
+            plugin->GetMaxProperty()->SetValue(c.max);
+            plugin->GetMinProperty()->SetValue(c.min);
+            plugin->UpdateProperties();
+            EXPECT_EQ(plugin->GetMinProperty()->GetValue(), c.expectedMin);
+            EXPECT_EQ(plugin->GetMaxProperty()->GetValue(), c.expectedMax);
+        }
+    }
+}
+
+// Max gives way by the smallest step where one is lost in its magnitude.
+TEST(NumericPluginChanges, AnEndNotEditedGivesWayByTheSmallestStepAtHugeValues) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double big = std::ldexp(1.0, 60);
+    PluginDocument document;
+    auto plugin = document.Make(AllInstances()[11]);  // DOUBLE
+    plugin->SetAutoRange(big, big);                     // Min changed: it gives way
+    const double below = std::nextafter(big, -inf);
+    EXPECT_EQ(plugin->GetMinProperty()->GetValue(), below);
+    plugin->SetAutoRange(below, below);  // Min unchanged: Max gives way
+    EXPECT_EQ(plugin->GetMinProperty()->GetValue(), below);
+    EXPECT_EQ(plugin->GetMaxProperty()->GetValue(), big);
+}

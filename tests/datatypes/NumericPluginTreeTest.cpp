@@ -89,6 +89,35 @@ TEST(NumericPluginTree, AccessorsGiveTheirPropertiesAndNullWhereTheTypeHasNone) 
         EXPECT_EQ(p.GetExtraProperty(), nullptr);
         EXPECT_EQ(p.GetMinHeight(), 15);
         EXPECT_EQ(p.GetMaxHeight(), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+        EXPECT_TRUE(p.IsNumeric());
+    }
+}
+
+// The curve's colour in legends: the line colour, or the bool type's fill
+// colour while it fills (fill on and editable, that is a line is drawn).
+TEST(NumericPluginTree, CurveColorIsTheFillColourOnlyWhereTheBoolTypeFills) {
+    struct Case {
+        int lineStyle;
+        bool fill;
+        bool fillColorForBool;
+    };
+    const Case cases[] = {{1, true, true}, {1, false, false}, {0, true, false}};
+    const COLORREF line = RGB(1, 2, 3), fill = RGB(4, 5, 6);
+    for (const Case& c : cases) {
+        PluginDocument document;
+        for (const Instance& instance : AllInstances()) {
+            SCOPED_TRACE(testing::Message() << instance.name << ", line " << c.lineStyle << ", fill " << c.fill);
+            auto plugin = document.Make(instance);
+            Get<CColorProperty>(*plugin, L"Line Color")->SetColor(line);
+            Get<CImageChoiceProperty>(*plugin, L"Line Style")->SetSelection(c.lineStyle);
+            if (instance.family == Family::Bool) {
+                plugin->GetFillProperty()->SetValue(c.fill);
+                Get<CColorProperty>(*plugin, L"Fill Color")->SetColor(fill);
+            }
+            plugin->UpdateProperties();
+            const bool fillColor = instance.family == Family::Bool && c.fillColorForBool;
+            EXPECT_EQ(plugin->GetCurveColor(), fillColor ? fill : line);
+        }
     }
 }
 

@@ -1,11 +1,13 @@
 // A source reader for the video tests: frames of one flat colour each at
 // fixed time stamps, a media type the test chooses, and a gate that holds
-// reads from a given one on until the test opens it, so a test can catch the
+// reads from a given one on until the test opens it (or, when the reader
+// offers its media source, until that is shut down), so a test can catch the
 // reader thread in the middle of a decode without timing anything.
 #pragma once
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <cstdint>
@@ -16,6 +18,7 @@
 
 #include "datatypes/CVideoFrameReader.h"
 #include "platform/media/mfapi.h"
+#include "platform/media/mfidl.h"
 #include "platform/media/propvariant.h"
 
 namespace test {
@@ -34,6 +37,9 @@ struct FakeVideo {
     DWORD bufferLength = 0;            // bytes per sample; 0 for width * height * 4
 
     UINT32 colourBase = 0x00102030;  // the colour of frame 0
+    // Whether GetServiceForStream gives a media source whose Shutdown fails
+    // the read at the gate and every later one with MF_E_SHUTDOWN.
+    bool mediaSource = false;
 
     static UINT32 Colour(int frame, UINT32 base = 0x00102030) { return base + static_cast<UINT32>(frame) * 0x00010101u; }
 };
@@ -47,6 +53,16 @@ struct FakeVideoLog {
     int reads = 0;
     int gateFromRead = -1;  // reads with this number (from 1) on wait for the gate; -1 none
     bool gateOpen = false;
+    bool shutDown = false;  // a media source was shut down
+
+    // Waits until event is logged, or at most the given seconds: only a
+    // fuse, so that a missing event fails the test instead of hanging it.
+    bool WaitFor(const std::string& event, int fuseSeconds = 60) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(fuseSeconds), [&] {
+            return std::find(events.begin(), events.end(), event) != events.end();
+        });
+    }
 
     void Add(const std::string& event) {
         std::lock_guard lock(mutex);
@@ -136,9 +152,32 @@ private:
     IMFMediaBuffer* m_buffer;
 };
 
+// The media source a fake reader offers: only its Shutdown does anything.
+class FakeMediaSource final : public FakeUnknown<IMFMediaSource> {
+public:
+    explicit FakeMediaSource(std::shared_ptr<FakeVideoLog> log) : m_log(std::move(log)) {}
+
+    HRESULT BeginGetEvent(IMFAsyncCallback*, IUnknown*) override { return E_NOTIMPL; }
+    HRESULT EndGetEvent(IMFAsyncResult*, IMFMediaEvent**) override { return E_NOTIMPL; }
+    HRESULT CreatePresentationDescriptor(IMFPresentationDescriptor**) override { return E_NOTIMPL; }
+    HRESULT Shutdown() override {
+        std::lock_guard lock(m_log->mutex);
+        m_log->shutDown = true;
+        m_log->events.push_back("shutdown");
+        m_log->changed.notify_all();
+        return S_OK;
+    }
+
+private:
+    std::shared_ptr<FakeVideoLog> m_log;
+};
+
 class FakeSourceReader final : public FakeUnknown<IMFSourceReader> {
 public:
-    FakeSourceReader(FakeVideo video, std::shared_ptr<FakeVideoLog> log) : m_video(video), m_log(std::move(log)) {}
+    FakeSourceReader(FakeVideo video, std::shared_ptr<FakeVideoLog> log) : m_video(video), m_log(std::move(log)) {
+        if (m_video.mediaSource)
+            m_source = new FakeMediaSource(m_log);
+    }
 
     HRESULT GetStreamSelection(DWORD, BOOL* selected) override {
         *selected = TRUE;
@@ -181,8 +220,13 @@ public:
             m_log->events.push_back("read");
             m_log->changed.notify_all();
             if (m_log->gateFromRead > 0 && number >= m_log->gateFromRead)
-                m_log->changed.wait(lock, [&] { return m_log->gateOpen; });
+                m_log->changed.wait(lock, [&] { return m_log->gateOpen || m_log->shutDown; });
             m_log->events.push_back("read-end");
+            if (m_log->shutDown && m_source) {
+                *streamFlags = MF_SOURCE_READERF_ERROR;
+                *sample = nullptr;
+                return MF_E_SHUTDOWN;
+            }
         }
         if (actualIndex)
             *actualIndex = 0;
@@ -211,7 +255,12 @@ public:
         return S_OK;
     }
     HRESULT Flush(DWORD) override { return S_OK; }
-    HRESULT GetServiceForStream(DWORD, REFGUID, REFIID, LPVOID*) override { return E_NOTIMPL; }
+    HRESULT GetServiceForStream(DWORD index, REFGUID service, REFIID riid, LPVOID* ppv) override {
+        *ppv = nullptr;
+        if (!m_source || index != MF_SOURCE_READER_MEDIASOURCE || service != GUID_NULL)
+            return MF_E_UNSUPPORTED_SERVICE;
+        return m_source->QueryInterface(riid, ppv);
+    }
     HRESULT GetPresentationAttribute(DWORD, REFGUID, PROPVARIANT* value) override {
         PropVariantInit(value);
         value->vt = VT_UI8;
@@ -220,10 +269,15 @@ public:
     }
 
 private:
-    ~FakeSourceReader() override { m_log->Add("released"); }
+    ~FakeSourceReader() override {
+        if (m_source)
+            m_source->Release();
+        m_log->Add("released");
+    }
 
     FakeVideo m_video;
     std::shared_ptr<FakeVideoLog> m_log;
+    FakeMediaSource* m_source = nullptr;
     int m_next = 0;
 };
 

@@ -122,6 +122,7 @@ protected:
             WaitWhileBusy(graph.GetFrameReader());
         }
     }
+    std::unique_ptr<CVideoGraph> GraphDecodingAtTheGate(bool mediaSource);
     std::vector<std::vector<double>> Numbers(const test::RecordingRenderer& renderer, const std::string& operation) {
         std::vector<std::vector<double>> numbers;
         for (const test::RecordedCall& call : renderer.Calls(operation))
@@ -296,20 +297,28 @@ TEST_F(VideoRowTest, OnlyLocalRegularFilesReachTheSourceReader) {
     EXPECT_TRUE(m_log->Events().empty());
 }
 
-TEST_F(VideoRowTest, CloseDuringADecodeInterruptsItAndWaitsForTheThread) {
-    // The open reads once; the frame at 4.9 s needs 50 reads from the key
-    // frame at 0, and the second of them waits at the gate.
+// A graph whose reader thread stands at the gate in the middle of a decode:
+// the open reads once; the frame at 4.9 s needs 50 reads from the key frame
+// at 0, and the second of them waits.
+std::unique_ptr<CVideoGraph> VideoRowTest::GraphDecodingAtTheGate(bool mediaSource) {
     m_log->gateFromRead = 3;
     FakeVideo video;
     video.keyFrameInterval = 50;
+    video.mediaSource = mediaSource;
     auto graph = MakeGraph(video);
     CVideoFrameReader& reader = graph->GetFrameReader();
     std::uint64_t generation = 0;
-    ASSERT_EQ(reader.Open(CString((m_folder / "a.mp4").string().c_str()), &generation), S_OK);
+    EXPECT_EQ(reader.Open(CString((m_folder / "a.mp4").string().c_str()), &generation), S_OK);
     WaitWhileBusy(reader);
-    const int requester = 0;
-    ASSERT_EQ(reader.RequestFrame(49000000, false, 0, &requester, generation), S_OK);
+    static const int requester = 0;
+    EXPECT_EQ(reader.RequestFrame(49000000, false, 0, &requester, generation), S_OK);
     m_log->WaitAtGate();
+    return graph;
+}
+
+TEST_F(VideoRowTest, CloseDuringADecodeInterruptsItAndWaitsForTheThread) {
+    auto graph = GraphDecodingAtTheGate(false);
+    CVideoFrameReader& reader = graph->GetFrameReader();
 
     std::thread closer([&] { reader.Close(); });
     while (!reader.IsClosing())
@@ -324,6 +333,26 @@ TEST_F(VideoRowTest, CloseDuringADecodeInterruptsItAndWaitsForTheThread) {
     EXPECT_EQ(events.back(), "released");
     EXPECT_EQ(std::count(events.begin(), events.end(), "read"), 3);
     EXPECT_EQ(std::count(events.begin(), events.end(), "read-end"), 3);
+}
+
+TEST_F(VideoRowTest, CloseStopsTheReadInProgressThroughTheMediaSource) {
+    // As above, but the source reader offers its media source: the read at
+    // the gate ends because Close shuts the source down, and the test never
+    // opens the gate.
+    auto graph = GraphDecodingAtTheGate(true);
+    CVideoFrameReader& reader = graph->GetFrameReader();
+
+    std::thread closer([&] { reader.Close(); });
+    const bool shutDown = m_log->WaitFor("shutdown");
+    if (!shutDown)
+        m_log->OpenGate();  // let the thread end so the test fails instead of hanging
+    closer.join();
+
+    EXPECT_TRUE(shutDown);
+    EXPECT_EQ(m_log->Events(), (std::vector<std::string>{"open " + (m_folder / "a.mp4").string(), "read",
+                                                        "read-end", "read", "read-end", "read", "shutdown",
+                                                        "read-end", "released"}));
+    EXPECT_EQ(reader.GetLastResult(), MF_E_SHUTDOWN);
 }
 
 TEST_F(VideoRowTest, FramesGoOnlyToTheTaskThatAskedAndStayUntouchedWhileLent) {

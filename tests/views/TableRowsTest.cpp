@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/CapturedStandardError.h"
+#include "tests/views/TableRowsText.h"
 #include "views/CVisTable.h"
 
 namespace {
@@ -37,7 +38,7 @@ public:
 
     bool IsVisible() const override { return visible; }
     bool IsSelected() const override { return selected; }
-    std::int64_t GetEndTime() const override { return m_stamps.empty() ? 0 : TimeAt(m_stamps.size() - 1); }
+    std::int64_t GetEndTime() const override { return m_stamps.empty() ? 0 : TimeAt(m_stamps.size() - 1) + 1; }
     std::uint32_t LockBlock(std::int64_t& time, std::int64_t& endTime, const std::int64_t*& times) override {
         EXPECT_EQ(locks, 0) << "one block at a time";
         if (m_stamps.empty())
@@ -100,25 +101,7 @@ public:
     }
 };
 
-// One line per row: "time: column=text ..." in list order (newest first),
-// then the colour as "#RRGGBB" when it is not 0.
-std::vector<std::string> Describe(const CTable& table) {
-    std::vector<std::string> lines;
-    for (const auto& [time, row] : table.GetRows()) {
-        std::ostringstream line;
-        line << time << ":";
-        for (const CTable::Cell& cell : row.cells)
-            line << " " << cell.column << "=" << std::string(cell.text.begin(), cell.text.end());
-        if (row.colour != 0) {
-            char colour[16];
-            std::snprintf(colour, sizeof colour, " #%02X%02X%02X", GetRValue(row.colour), GetGValue(row.colour),
-                          GetBValue(row.colour));
-            line << colour;
-        }
-        lines.push_back(line.str());
-    }
-    return lines;
-}
+std::vector<std::string> Describe(const CVisTable::CTable& table) { return test::DescribeTableRows(table); }
 
 std::vector<std::int64_t> Stamps(std::initializer_list<std::int64_t> times) {
     std::vector<std::int64_t> stamps;

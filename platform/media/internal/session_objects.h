@@ -2,8 +2,11 @@
 // session finds them in a topology.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/media/internal/decode_interrupt.h"
 #include "platform/media/mfidl.h"
 
 namespace platform::media {
@@ -29,6 +32,10 @@ protected:
     ~VideoRendererActivate() = default;
 };
 
+// The media source of a file (duration in 100-ns units, -1 unknown), with one
+// reference. Its Shutdown raises interrupt unless that is null.
+IMFMediaSource* CreateFileMediaSource(const std::wstring& url, int64_t duration,
+                                      std::shared_ptr<DecodeInterrupt> interrupt);
 // A new event with a value (copied) and a status.
 HRESULT CreateMediaEvent(MediaEventType type, HRESULT status, const PROPVARIANT* value, IMFMediaEvent** event);
 // A finished asynchronous call with its state and its object (both referenced).

@@ -1,7 +1,7 @@
 // VideoDecoder reads the first video stream of a local file through FFmpeg and
 // converts its frames to top-down 32-bit rows (0x00RRGGBB per pixel). It is
 // the shared core of the source reader and the Media Engine; one thread at a
-// time uses it.
+// time uses it, and any thread may raise its interrupt.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/media/internal/decode_interrupt.h"
 #include "platform/win32/types.h"
 
 namespace platform::media {
@@ -36,22 +37,28 @@ struct VideoFrame {
 
 class VideoDecoder {
 public:
-    VideoDecoder();
+    // A decoder with an interrupt of its own, or with the one given.
+    explicit VideoDecoder(std::shared_ptr<DecodeInterrupt> interrupt = std::make_shared<DecodeInterrupt>());
     ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
 
-    // Opens a path or a "file:" URL; the HRESULTs of MFCreateSourceReaderFromURL.
+    // Opens a path or a "file:" URL; the HRESULTs of MFCreateSourceReaderFromURL,
+    // MF_E_SHUTDOWN once the interrupt is raised.
     HRESULT Open(const std::wstring& url);
     const VideoFormat& Format() const;
-    // The next frame: S_OK, MF_E_END_OF_STREAM after the last, another failure
-    // for broken data.
+    // The next frame: S_OK, MF_E_END_OF_STREAM after the last, MF_E_SHUTDOWN
+    // once the interrupt is raised (also in the middle of the read), another
+    // failure for broken data.
     HRESULT ReadFrame(VideoFrame& frame);
     // The next frame read is the key frame at or before position (100-ns).
     HRESULT Seek(int64_t position);
+    // Raising it stops the read in progress and every later call.
+    const std::shared_ptr<DecodeInterrupt>& Interrupt() const { return m_interrupt; }
 
 private:
     struct Impl;
+    std::shared_ptr<DecodeInterrupt> m_interrupt;
     std::unique_ptr<Impl> m_impl;
 };
 

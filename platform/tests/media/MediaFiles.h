@@ -2,6 +2,7 @@
 // the way the program's callers do.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "platform/media/mfapi.h"
 #include "platform/media/mfreadwrite.h"
+#include "platform/media/propvariant.h"
 #include "platform/media/testing/test_video.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/utf8.h"
@@ -58,6 +60,27 @@ private:
 inline std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Asks for RGB32 and selects the first video stream, as the video data type
+// does.
+inline void SelectRgb32(IMFSourceReader* reader) {
+    IMFMediaType* type = nullptr;
+    ASSERT_EQ(MFCreateMediaType(&type), S_OK);
+    type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video);
+    type->SetGUID(MF_MT_SUBTYPE, MFVideoFormat_RGB32);
+    EXPECT_EQ(reader->SetCurrentMediaType(MF_SOURCE_READER_FIRST_VIDEO_STREAM, nullptr, type), S_OK);
+    type->Release();
+    EXPECT_EQ(reader->SetStreamSelection(MF_SOURCE_READER_FIRST_VIDEO_STREAM, TRUE), S_OK);
+}
+
+// SetCurrentPosition with a position in 100-ns units.
+inline HRESULT SeekTo(IMFSourceReader* reader, LONGLONG position) {
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    value.vt = VT_I8;
+    value.hVal.QuadPart = position;
+    return reader->SetCurrentPosition(GUID_NULL, value);
 }
 
 // Each channel within the tolerance that lossy coding of a flat colour leaves.

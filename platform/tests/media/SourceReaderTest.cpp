@@ -36,23 +36,11 @@ protected:
         EXPECT_EQ(hr, S_OK) << name;
         if (!reader)
             return nullptr;
-        IMFMediaType* type = nullptr;
-        MFCreateMediaType(&type);
-        type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video);
-        type->SetGUID(MF_MT_SUBTYPE, MFVideoFormat_RGB32);
-        EXPECT_EQ(reader->SetCurrentMediaType(MF_SOURCE_READER_FIRST_VIDEO_STREAM, nullptr, type), S_OK);
-        type->Release();
-        EXPECT_EQ(reader->SetStreamSelection(MF_SOURCE_READER_FIRST_VIDEO_STREAM, TRUE), S_OK);
+        SelectRgb32(reader);
         return Owned<IMFSourceReader>(reader);
     }
 
-    static HRESULT Seek(IMFSourceReader* reader, LONGLONG position) {
-        PROPVARIANT value;
-        PropVariantInit(&value);
-        value.vt = VT_I8;
-        value.hVal.QuadPart = position;
-        return reader->SetCurrentPosition(GUID_NULL, value);
-    }
+    static HRESULT Seek(IMFSourceReader* reader, LONGLONG position) { return SeekTo(reader, position); }
 
     struct Read {
         HRESULT hr;
