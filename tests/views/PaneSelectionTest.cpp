@@ -273,12 +273,10 @@ TEST_F(PaneTest, SelectSameSourceSelectsTheSignalsOfThatSource) {
 }
 
 TEST_F(PaneTest, CursorShiftsNeedBothCursorsAndMovableOffsets) {
-    doc::FlagList& flags = document->GetFlagList();
-    const std::int64_t start = document->GetStartTime();
-    flags.Add(new doc::Flag(L"R", start + 10'000'000, 0x0000FF, doc::FlagKind::Flag, true, L""));
+    AddFlag(L"R", 10'000'000, 0x0000FF);
     SetSelection(".s...");
     EXPECT_FALSE(Enabled(*pane, COrvalenVisWnd::kCmdShiftRToB));
-    flags.Add(new doc::Flag(L"B", start + 30'000'000, 0xFF0000, doc::FlagKind::Flag, true, L""));
+    AddFlag(L"B", 30'000'000, 0xFF0000);
     // The generated sources' offsets are read-only.
     EXPECT_FALSE(Enabled(*pane, COrvalenVisWnd::kCmdShiftRToB));
     EXPECT_FALSE(Enabled(*pane, COrvalenVisWnd::kCmdShiftBToR));
@@ -314,8 +312,7 @@ TEST_F(PaneTest, GoToCommandsReachThePane) {
 
 TEST_F(PaneTest, DeletingAPlainFlagUpdatesFlagsAndTheEndOfAChainEverything) {
     doc::FlagList& flags = document->GetFlagList();
-    auto* plain = new doc::Flag(L"plain", document->GetStartTime(), 0x00FF00, doc::FlagKind::Flag, true, L"");
-    flags.Add(plain);
+    doc::Flag* plain = AddFlag(L"plain");
     pane->SetContextFlag(plain);
     pane->SendMessage(WM_COMMAND, COrvalenVisWnd::kCmdFlagDelete);
     EXPECT_EQ(view.hints, (std::vector<LPARAM>{kHintFlags}));
@@ -324,12 +321,8 @@ TEST_F(PaneTest, DeletingAPlainFlagUpdatesFlagsAndTheEndOfAChainEverything) {
     EXPECT_TRUE(flags.empty());
 
     // A chain of two dimensions: the first deletion keeps the chain.
-    for (std::int64_t t : {1, 2}) {
-        auto* flag = new doc::Flag(L"m", document->GetStartTime() + t * 1'000'000, 0x00FF00, doc::FlagKind::Flag,
-                                   true, L"");
-        flag->SetSelected(true);
-        flags.Add(flag);
-    }
+    for (std::int64_t t : {1, 2})
+        AddFlag(L"m", t * 1'000'000)->SetSelected(true);
     doc::FlagGroup* chain = flags.CreateChainDimensioning();
     ASSERT_NE(chain, nullptr);
     ASSERT_EQ(flags.GetChainCount(), 1);
@@ -348,13 +341,11 @@ TEST_F(PaneTest, DeletingAPlainFlagUpdatesFlagsAndTheEndOfAChainEverything) {
 
 TEST_F(PaneTest, AFlagDeletedElsewhereIsForgottenAndItsCommandsDoNothing) {
     doc::FlagList& flags = document->GetFlagList();
-    auto* flag = new doc::Flag(L"gone", document->GetStartTime(), 0x00FF00, doc::FlagKind::Flag, true, L"");
-    flags.Add(flag);
+    doc::Flag* flag = AddFlag(L"gone");
     pane->SetContextFlag(flag);
     // The Flags box deletes it; a second flag may take its address.
     flags.DeleteFlag(flag);
-    auto* other = new doc::Flag(L"other", document->GetStartTime(), 0x00FF00, doc::FlagKind::Flag, true, L"");
-    flags.Add(other);
+    doc::Flag* other = AddFlag(L"other");
     if (other == flag)  // same address: the pane cannot tell; keep the test about a stale pointer
         GTEST_SKIP() << "the allocator reused the address";
     for (UINT id : {COrvalenVisWnd::kCmdFlagDelete, COrvalenVisWnd::kCmdFlagHide, COrvalenVisWnd::kCmdFlagColor,
@@ -371,8 +362,7 @@ TEST_F(PaneTest, AFlagDeletedElsewhereIsForgottenAndItsCommandsDoNothing) {
 
 TEST_F(PaneTest, AnUpdateForgetsAFlagThatLeftTheList) {
     doc::FlagList& flags = document->GetFlagList();
-    auto* flag = new doc::Flag(L"f", document->GetStartTime(), 0x00FF00, doc::FlagKind::Flag, true, L"");
-    flags.Add(flag);
+    doc::Flag* flag = AddFlag(L"f");
     pane->SetContextFlag(flag);
     pane->OnDocUpdate(nullptr, kHintFlags, nullptr);
     EXPECT_EQ(pane->GetContextFlag(), flag);
@@ -383,9 +373,7 @@ TEST_F(PaneTest, AnUpdateForgetsAFlagThatLeftTheList) {
 }
 
 TEST_F(PaneTest, ChangeColourTakesTheDialogsColourOrKeepsItsOwn) {
-    doc::FlagList& flags = document->GetFlagList();
-    auto* flag = new doc::Flag(L"f", document->GetStartTime(), 0x00FF00, doc::FlagKind::Flag, true, L"");
-    flags.Add(flag);
+    doc::Flag* flag = AddFlag(L"f");
     pane->SetContextFlag(flag);
     COLORREF offered = 0;
     bool answer = true;
@@ -407,9 +395,7 @@ TEST_F(PaneTest, ChangeColourTakesTheDialogsColourOrKeepsItsOwn) {
 }
 
 TEST_F(PaneTest, FlagCommandsShowAndHideTheContextFlag) {
-    doc::FlagList& flags = document->GetFlagList();
-    auto* flag = new doc::Flag(L"f", document->GetStartTime(), 0x00FF00, doc::FlagKind::Flag, true, L"");
-    flags.Add(flag);
+    doc::Flag* flag = AddFlag(L"f");
     pane->SetContextFlag(flag);
     pane->SendMessage(WM_COMMAND, COrvalenVisWnd::kCmdFlagShowInList);
     pane->SendMessage(WM_COMMAND, COrvalenVisWnd::kCmdFlagMeasure);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/COrvalenDoc.h"
+#include "document/Flag.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/afxwin/afxwin.h"
 #include "platform/user/simulate.h"
@@ -35,6 +36,7 @@ public:
 
 class RowPane : public COrvalenVisWnd {
 public:
+    // view: null for a pane that only draws.
     explicit RowPane(CView* view) : COrvalenVisWnd(view, false, false) {}
 
     CString GetCaption() override { return L"Row"; }
@@ -244,6 +246,12 @@ protected:
         return order;
     }
     void RememberOrder() { original = document->GetSignals(); }
+    // A visible green flag at the document's start plus after ns, listed.
+    doc::Flag* AddFlag(const wchar_t* name, std::int64_t after = 0, COLORREF colour = 0x00FF00) {
+        auto* flag = new doc::Flag(name, document->GetStartTime() + after, colour, doc::FlagKind::Flag, true, L"");
+        document->GetFlagList().Add(flag);
+        return flag;
+    }
 
     static constexpr int kLeft = 100;
     static constexpr int kTop = 100;

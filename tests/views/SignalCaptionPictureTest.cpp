@@ -8,7 +8,7 @@
 #include "foundation/renderer/GraphEx.h"
 #include "tests/views/PictureFile.h"
 #include "views/COrvalenVisWnd.h"
-#include "views/IPaneView.h"
+#include "tests/views/PaneTestSupport.h"
 
 namespace {
 
@@ -39,25 +39,11 @@ const State kStates[] = {
 };
 constexpr int kCount = static_cast<int>(std::size(kStates));
 
-// A pane that draws nothing; it makes the class-wide images.
-class ImagePane : public COrvalenVisWnd {
-public:
-    ImagePane() : COrvalenVisWnd(nullptr, false, false) {}
-    CString GetCaption() override { return L""; }
-    std::int64_t GetTimePosition() override { return 0; }
-    void ScrollToTime(std::int64_t) override {}
-    void OnNewData(bool, std::int64_t) override {}
-    CString GetViewState() override { return L""; }
-    void SetViewState(const std::vector<CString>&) override {}
-    void GoToBeginOfDocument() override {}
-    void GoToEndOfDocument() override {}
-};
-
 class SignalCaptions : public ::testing::Test {
 protected:
     void SetUp() override {
         GraphEx_Init();
-        pane = std::make_unique<ImagePane>();
+        pane = std::make_unique<pane_test::RowPane>(nullptr);  // makes the class-wide images
         CClientDC screen(nullptr);
         ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
         ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, kWidth * kCount, kHeight));
@@ -90,7 +76,7 @@ protected:
         return {first, last};
     }
 
-    std::unique_ptr<ImagePane> pane;
+    std::unique_ptr<pane_test::RowPane> pane;
     CDC dc;
     CBitmap bitmap;
     COrvalenVisWnd::CaptionTips tips;
