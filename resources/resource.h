@@ -316,3 +316,14 @@
 #define ID_VIEW_TEST_REPORT_TOOLBAR 32947
 #define ID_FILE_CREATE_IMAGE 32958
 #define ID_TEMPLATE_NONE_FOUND 32913
+
+// The panes' signal captions: drag cursors (plain, with shadow), the images
+// of time offsets and linked files, the table's pop-up menus and the text of
+// the copy pop-up in a caption's menu.
+#define IDC_DRAG_SIGNALS 205
+#define IDC_DRAG_SIGNALS_SHADOW 439
+#define IDR_SIGNAL_COLUMN 213
+#define IDB_SIGNAL_LINKED 465
+#define IDB_OFFSET_POSITIVE 475
+#define IDB_OFFSET_NEGATIVE 476
+#define IDS_SIGNAL_COLUMN_COPY 662

@@ -1,9 +1,25 @@
 #include "app/services/ToolBoxAccess.h"
 
-CToolBox* GetToolBox(int) { return nullptr; }
+#include <utility>
 
-CWnd* ShowToolBox(CFrameWnd*, int, bool) { return nullptr; }
+namespace {
+IToolBoxHub* g_hub = nullptr;
+}  // namespace
 
-void ShowFlagInToolBox(CFrameWnd*, doc::FlagListEntry*) {}
+IToolBoxHub* SetToolBoxHub(IToolBoxHub* hub) { return std::exchange(g_hub, hub); }
 
-void NotifyToolBoxes(int, const void*, bool) {}
+CToolBox* GetToolBox(int id) { return g_hub ? g_hub->GetToolBox(id) : nullptr; }
+
+CWnd* ShowToolBox(CFrameWnd* frame, int id, bool flash) {
+    return g_hub ? g_hub->ShowToolBox(frame, id, flash) : nullptr;
+}
+
+void ShowFlagInToolBox(CFrameWnd* frame, doc::FlagListEntry* flag) {
+    if (g_hub)
+        g_hub->ShowFlagInToolBox(frame, flag);
+}
+
+void NotifyToolBoxes(int kind, const void* sender, bool clear) {
+    if (g_hub)
+        g_hub->NotifyToolBoxes(kind, sender, clear);
+}

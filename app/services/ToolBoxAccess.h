@@ -25,6 +25,21 @@ enum ToolBoxId : int {
     kSignalsToolBox = 3005,          // signal list
 };
 
+// What answers the calls below.
+class IToolBoxHub {
+public:
+    virtual CToolBox* GetToolBox(int id) = 0;
+    virtual CWnd* ShowToolBox(CFrameWnd* frame, int id, bool flash) = 0;
+    virtual void ShowFlagInToolBox(CFrameWnd* frame, doc::FlagListEntry* flag) = 0;
+    virtual void NotifyToolBoxes(int kind, const void* sender, bool clear) = 0;
+
+protected:
+    ~IToolBoxHub() = default;
+};
+
+// Installs the hub (null: none) and returns the previous one.
+IToolBoxHub* SetToolBoxHub(IToolBoxHub* hub);
+
 // The box of an id from 3000 to 3005; null for any other id, or while the box
 // does not exist.
 CToolBox* GetToolBox(int id);

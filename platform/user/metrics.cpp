@@ -337,6 +337,9 @@ BOOL SystemParametersInfoW(UINT uiAction, UINT, PVOID pvParam, UINT) {
     case SPI_GETKEYBOARDCUES:
         *static_cast<BOOL*>(pvParam) = FALSE;
         return TRUE;
+    case SPI_GETCURSORSHADOW:  // the desktops' cursor themes draw shadows
+        *static_cast<BOOL*>(pvParam) = TRUE;
+        return TRUE;
     case SPI_GETICONTITLELOGFONT:
         *static_cast<LOGFONTW*>(pvParam) = InterfaceFont();
         return TRUE;
