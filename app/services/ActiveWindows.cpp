@@ -1,14 +1,6 @@
 #include "app/services/ActiveWindows.h"
 
-#include "app/CChildFrame.h"
 #include "platform/afxwin/afxwin.h"
-
-CChildFrame* GetActiveChildFrame() {
-    // Every document window of the program is a CChildFrame (the one document
-    // template makes them); the cast needs none of its code, which lives above.
-    auto* frame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
-    return frame ? static_cast<CChildFrame*>(frame->MDIGetActive()) : nullptr;
-}
 
 namespace {
 COrvalenDoc* (*g_traceDocumentCast)(CDocument*) = nullptr;
@@ -17,8 +9,11 @@ COrvalenDoc* (*g_traceDocumentCast)(CDocument*) = nullptr;
 void SetTraceDocumentCast(COrvalenDoc* (*cast)(CDocument* document)) { g_traceDocumentCast = cast; }
 
 COrvalenDoc* GetActiveOrvalenDoc() {
-    CChildFrame* frame = GetActiveChildFrame();
-    return frame && g_traceDocumentCast ? g_traceDocumentCast(frame->GetActiveDocument()) : nullptr;
+    // The document and the views call this without the application's frame
+    // classes, so it asks the active document window through its base.
+    auto* mainFrame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    CMDIChildWnd* child = mainFrame ? mainFrame->MDIGetActive() : nullptr;
+    return child && g_traceDocumentCast ? g_traceDocumentCast(child->GetActiveDocument()) : nullptr;
 }
 
 // The view comes with the graph view.
