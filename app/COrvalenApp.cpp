@@ -474,10 +474,3 @@ CString GetRecentFileName(int index) {
         return CString();
     return (*app->m_pRecentFileList)[index];
 }
-
-CString GetModulePath() {
-    CString folder = GetPathFolder(platform::ProgramFilePath().c_str());
-    while (folder.GetLength() > 1 && (folder.Right(1) == L"/" || folder.Right(1) == L"\\"))
-        folder = folder.Left(folder.GetLength() - 1);
-    return folder;
-}

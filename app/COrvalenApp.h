@@ -79,8 +79,6 @@ COrvalenApp* GetOrvalenApp();
 
 // The full path of recent file index, or an empty text.
 CString GetRecentFileName(int index);
-// The folder of the program file without a trailing separator.
-CString GetModulePath();
 
 // The process-wide flags that the application raises around its own opens.
 extern bool g_repairOpen;

@@ -5,7 +5,6 @@
 #include "foundation/XmlString.h"
 #include "platform/mfc/registry_profile.h"
 #include "platform/shell/shlobj.h"
-#include "platform/win32/utf8.h"
 #include "resources/resource.h"
 
 namespace {
@@ -24,13 +23,6 @@ constexpr FolderEntry kEntries[kFolderKinds] = {
     {"MiscPath", L"MiscPath", L"Misc"},
 };
 
-CString ProgramFolder() {
-    CString folder = CanonicalizePath(GetPathFolder(platform::ProgramFilePath().c_str()));
-    while (folder.GetLength() > 1 && folder.Right(1) == L"/")
-        folder = folder.Left(folder.GetLength() - 1);
-    return folder;
-}
-
 }  // namespace
 
 FolderSettings::FolderSettings() { Reset(); }
@@ -44,7 +36,7 @@ CString FolderSettings::GetDefaultFolder(FolderKind kind) {
         AppendPathSeparator(folder);
         return folder;
     }
-    return JoinPath({ProgramFolder(), L"Samples", kEntries[kind].fixedName});
+    return JoinPath({GetModuleFolder(nullptr), L"Samples", kEntries[kind].fixedName});
 }
 
 void FolderSettings::Reset() {
