@@ -3,21 +3,16 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/TextHelpers.h"
 #include "platform/win32/utf16.h"
 
 namespace {
 
+// Every field of text split at separator, white space trimmed from both ends.
 std::vector<CString> SplitTrimmed(const CString& text, wchar_t separator) {
-    std::vector<CString> parts;
-    int start = 0;
-    while (true) {
-        const int end = text.Find(separator, start);
-        CString part = end < 0 ? text.Mid(start) : text.Mid(start, end - start);
-        parts.push_back(part.Trim());
-        if (end < 0)
-            return parts;
-        start = end + 1;
-    }
+    std::vector<CString> fields;
+    SplitString(text, -1, &fields, separator, true);
+    return fields;
 }
 
 bool IsKnownCode(ULONG_PTR code) {
