@@ -55,21 +55,6 @@ CString StripQuotes(CString path) {
 
 CString Normalized(LPCTSTR path) { return CString(io::NormalizePath(path).c_str()); }
 
-// The document of any template whose path is exactly the path.
-CDocument* FindOpenDocument(CWinApp* app, const CString& path) {
-    POSITION templates = app->GetFirstDocTemplatePosition();
-    while (templates) {
-        CDocTemplate* docTemplate = app->GetNextDocTemplate(templates);
-        POSITION documents = docTemplate->GetFirstDocPosition();
-        while (documents) {
-            CDocument* document = docTemplate->GetNextDoc(documents);
-            if (document->GetPathName() == path)
-                return document;
-        }
-    }
-    return nullptr;
-}
-
 std::vector<CDocument*> OpenDocuments(CWinApp* app) {
     std::vector<CDocument*> all;
     POSITION templates = app->GetFirstDocTemplatePosition();
@@ -80,6 +65,14 @@ std::vector<CDocument*> OpenDocuments(CWinApp* app) {
             all.push_back(docTemplate->GetNextDoc(documents));
     }
     return all;
+}
+
+// The document of any template whose path is exactly the path.
+CDocument* FindOpenDocument(CWinApp* app, const CString& path) {
+    for (CDocument* document : OpenDocuments(app))
+        if (document->GetPathName() == path)
+            return document;
+    return nullptr;
 }
 
 CDocTemplate* FirstTemplate(CWinApp* app) {
