@@ -121,14 +121,6 @@ void COrvalenVisWnd::OnSignalsChanged(CView* sender) {
     NotifyToolBoxes(kMeasureToolBox, sender, false);
 }
 
-int COrvalenVisWnd::NextVisibleSignal(int start, int step) {
-    const auto& signals = GetDocument()->GetSignals();
-    for (int i = start + step; i >= 0 && i < static_cast<int>(signals.size()); i += step)
-        if (signals[static_cast<std::size_t>(i)]->IsVisible())
-            return i;
-    return -1;
-}
-
 void COrvalenVisWnd::SelectVisibleRange(int from, int to) {
     const auto& signals = GetDocument()->GetSignals();
     if (from > to)
@@ -150,14 +142,14 @@ void COrvalenVisWnd::OnKeyDown(UINT key) {
     if (key == VK_UP || key == VK_DOWN) {
         const int current = document->GetCurrentIndex();
         if (current < 0) {
-            const int first = NextVisibleSignal(-1, 1);
+            const int first = document->FindVisibleIndex(-1, 1);
             if (first < 0)
                 return;
             document->SetCurrentIndex(first);
             document->SetAnchorIndex(first);
             signals[static_cast<std::size_t>(first)]->SetSelected(true);
         } else {
-            const int next = NextVisibleSignal(current, key == VK_UP ? -1 : 1);
+            const int next = document->FindVisibleIndex(current, key == VK_UP ? -1 : 1);
             if (next < 0)
                 return;
             document->SetCurrentIndex(next);

@@ -100,8 +100,6 @@ public:
     void UpdatePropertyToolBox(int mode);
     // Tells the other views and the tool boxes that the selection changed.
     void OnSignalsChanged(CView* sender);
-    // From start + step on, the first visible signal's index; -1 past the end.
-    int NextVisibleSignal(int start, int step);
 
     // The flag the flag commands act on (null: none).
     void SetContextFlag(doc::FlagListEntry* flag) { m_contextFlag = flag; }

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "foundation/renderer/GraphEx.h"
 #include "platform/afxwin/afxwin.h"
 #include "platform/gdiplus/gdiplus.h"
@@ -17,8 +19,11 @@ namespace views_test {
 
 inline void SavePicture(CDC& dc, const std::string& fileName) {
     const char* keepIn = std::getenv("ORV_PICTURE_DIR");
+    // In the temporary folder the name carries the process id: test processes
+    // running side by side save the same picture.
     const std::filesystem::path picture =
-        (keepIn ? std::filesystem::path(keepIn) : std::filesystem::temp_directory_path()) / fileName;
+        keepIn ? std::filesystem::path(keepIn) / fileName
+               : std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + fileName);
     Gdiplus::GpBitmap* image = nullptr;
     CLSID png{};
     ASSERT_TRUE(GraphEx_GetEncoderClsid(L"image/png", &png));
