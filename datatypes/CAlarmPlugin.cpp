@@ -10,10 +10,6 @@ bool IsSet(const void* samples, int index) { return static_cast<const BoolSample
 
 }  // namespace
 
-CSignalTypePlugin* CAlarmPlugin::Create(void* context) {
-    return new CAlarmPlugin(static_cast<PluginContext*>(context));
-}
-
 int CAlarmPlugin::DrawSamples(common::renderer::Renderer*, common::renderer::Renderer* markerRenderer,
                               void* state, int, const void* samples, const std::int64_t* times, int count) {
     auto* drawing = static_cast<MarkerRowState*>(state);

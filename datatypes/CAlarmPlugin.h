@@ -14,8 +14,6 @@ namespace plugins {
 class CAlarmPlugin : public CMarkerRowPlugin, public BoolCompareFuncs {
 public:
     explicit CAlarmPlugin(PluginContext* context) : CMarkerRowPlugin(context) {}
-    // The built-in container's factory: a new plug-in owned by the caller.
-    static CSignalTypePlugin* Create(void* context);
 
     int DrawSamples(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer, void* state,
                     int pass, const void* samples, const std::int64_t* times, int count) override;

@@ -4,8 +4,6 @@
 
 namespace plugins {
 
-CSignalTypePlugin* CBlobPlugin::Create(void* context) { return new CBlobPlugin(static_cast<PluginContext*>(context)); }
-
 int CBlobPlugin::DrawSamples(common::renderer::Renderer*, common::renderer::Renderer* markerRenderer, void* state,
                              int, const void*, const std::int64_t* times, int count) {
     auto* drawing = static_cast<MarkerRowState*>(state);

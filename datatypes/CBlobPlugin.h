@@ -13,8 +13,6 @@ namespace plugins {
 class CBlobPlugin : public CMarkerRowPlugin {
 public:
     explicit CBlobPlugin(PluginContext* context) : CMarkerRowPlugin(context) {}
-    // The built-in container's factory: a new plug-in owned by the caller.
-    static CSignalTypePlugin* Create(void* context);
 
     int DrawSamples(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer, void* state,
                     int pass, const void* samples, const std::int64_t* times, int count) override;

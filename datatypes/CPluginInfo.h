@@ -8,10 +8,18 @@
 
 class CPluginDllInfo;
 class CSignalTypePlugin;
+struct PluginContext;
 
 // Makes a new plug-in for a plug-in context (a PluginContext*, passed untyped
 // as plug-in containers hand it on); the caller owns the result.
 using SignalTypePluginFactory = CSignalTypePlugin* (*)(void* context);
+
+// The built-in containers' factory for a plug-in class constructed from the
+// context. An exception from the constructor passes on; the memory is freed.
+template <class Plugin>
+CSignalTypePlugin* CreateSignalTypePlugin(void* context) {
+    return new Plugin(static_cast<PluginContext*>(context));
+}
 
 class CPluginInfo {
 public:

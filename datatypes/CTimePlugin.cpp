@@ -39,8 +39,6 @@ CTimePlugin::CTimePlugin(PluginContext* context) : CDintPlugin(context) {
 
 CTimePlugin::~CTimePlugin() = default;
 
-CSignalTypePlugin* CTimePlugin::Create(void* context) { return new CTimePlugin(static_cast<PluginContext*>(context)); }
-
 void CTimePlugin::ReplaceNumberFormat() {
     CPropertyGroup* format = GetPropertyTree()->FindGroup(LoadPluginText(IDS_GROUP_FORMAT));
     if (format == nullptr)

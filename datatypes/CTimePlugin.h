@@ -24,8 +24,6 @@ class CTimePlugin : public CDintPlugin {
 public:
     explicit CTimePlugin(PluginContext* context);
     ~CTimePlugin() override;
-    // The built-in container's factory: a new plug-in owned by the caller.
-    static CSignalTypePlugin* Create(void* context);
 
     CString FormatValue(const void* samples, int index, bool showControlCharacters, bool escapeCharacters,
                         const SampleLayout* sizes, const SampleLayout* offsets) override;

@@ -290,7 +290,3 @@ bool CVideoGraph::GetEventTime(double, std::int64_t, double, std::int64_t, doubl
 }
 
 void CVideoGraph::ApplyAutoFormat(int*, IOrvalenDocument*) {}
-
-CSignalTypePlugin* CreateVideoGraphPlugin(void* context) {
-    return new CVideoGraph(static_cast<PluginContext*>(context));
-}

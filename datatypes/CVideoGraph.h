@@ -73,6 +73,3 @@ private:
     CIntProperty m_height;
     CPropertyGroup m_displayGroup;
 };
-
-// The video container's factory: a CVideoGraph for the plug-in context.
-CSignalTypePlugin* CreateVideoGraphPlugin(void* context);

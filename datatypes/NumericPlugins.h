@@ -37,11 +37,3 @@ using CQintPlugin = CPlainIntegerPlugin<std::int64_t>;                          
 using CSignedBytePlugin = CPlainIntegerPlugin<std::int8_t>;                               // 16 SIGNED BYTE
 
 }  // namespace plugins
-
-// The built-in container's factories: a new plug-in of the instance for the
-// context (a PluginContext*), owned by the caller. An exception from the
-// constructor passes on; the memory is freed.
-template <class Plugin>
-CSignalTypePlugin* CreateNumericPlugin(void* context) {
-    return new Plugin(static_cast<PluginContext*>(context));
-}

@@ -78,10 +78,3 @@ protected:
 };
 
 }  // namespace plugins
-
-// The built-in container's factories: a new plug-in for the context (a
-// PluginContext*), owned by the caller.
-template <class Plugin>
-CSignalTypePlugin* CreateStringPlugin(void* context) {
-    return new Plugin(static_cast<PluginContext*>(context));
-}

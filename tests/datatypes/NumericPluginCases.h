@@ -63,7 +63,7 @@ int MarginOf(CSignalTypePlugin& plugin) {
 
 template <class Plugin>
 Instance Row(const char* name, SignalDataType id, Family family, double min = 0.0, double max = 0.0) {
-    return Instance{name, id, family, CreateNumericPlugin<Plugin>, CreateHearing<Plugin>, MarginOf<Plugin>, min, max};
+    return Instance{name, id, family, CreateSignalTypePlugin<Plugin>, CreateHearing<Plugin>, MarginOf<Plugin>, min, max};
 }
 
 inline const std::vector<Instance>& AllInstances() {

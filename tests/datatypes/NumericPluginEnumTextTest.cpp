@@ -50,7 +50,7 @@ TEST(NumericPluginEnumText, TheSelectedEnumerationNamesAndScalesTheSample) {
         PluginContext context;
         context.UseViewSettings(settings);
         context.enumTypeProviders.push_back(&states);
-        std::unique_ptr<CSignalTypePlugin> plugin(CreateNumericPlugin<plugins::CSignedBytePlugin>(&context));
+        std::unique_ptr<CSignalTypePlugin> plugin(CreateSignalTypePlugin<plugins::CSignedBytePlugin>(&context));
         plugin->GetEnumerationProperty()->SetSelection(1);
         EXPECT_EQ(std::wstring(plugin->FormatValue(&c.raw, 0, false, false, nullptr, nullptr).GetString()), c.text);
         EXPECT_EQ(plugin->GetDisplayValue(&c.raw, 0), c.displayValue);

@@ -23,7 +23,7 @@ class DintInGrid : public GridFixture {
 protected:
     void SetUp() override {
         GridFixture::SetUp();
-        plugin.reset(CreateNumericPlugin<plugins::CDintPlugin>(&document.context));
+        plugin.reset(CreateSignalTypePlugin<plugins::CDintPlugin>(&document.context));
         parent.onNotify = [this](UINT code) {
             if (code == OCN_VALUECHANGED) {
                 plugin->UpdateProperties();

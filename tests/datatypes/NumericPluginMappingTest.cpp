@@ -70,7 +70,7 @@ TEST(NumericPluginMapping, ASelectedEnumerationGivesTheAxisItsRange) {
         PluginContext context;
         context.UseViewSettings(settings);
         context.enumTypeProviders.push_back(&enumTypes);
-        std::unique_ptr<CSignalTypePlugin> plugin(CreateNumericPlugin<plugins::CBytePlugin>(&context));
+        std::unique_ptr<CSignalTypePlugin> plugin(CreateSignalTypePlugin<plugins::CBytePlugin>(&context));
         plugin->GetEnumerationProperty()->SetSelection(1);
         plugin->UpdateProperties();
         int y = -7;
