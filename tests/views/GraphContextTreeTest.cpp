@@ -180,9 +180,7 @@ TEST_F(GraphContextTest, TopRowHoldsOneLanePerOpenChainAndShrinksOnTheFlagsHint)
 
     // Deleting the chains' flags and telling the tree.
     doc::FlagList& flags = document.GetFlagList();
-    while (!flags.empty())
-        flags.DeleteFlag(const_cast<doc::Flag*>(*flags.begin()));
-    flags.NumberChains();
+    ClearFlags();
     context->OnDocumentChange(9, nullptr);
     EXPECT_EQ(context->graphTopFiller->GetSize(kVertical), 0);
 
