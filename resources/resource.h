@@ -330,7 +330,7 @@
 
 // The graph window: its caption, the warning on renaming a flag to a cursor's
 // name, its cursor kinds 4 to 11 (plain, with shadow; kind 3 is the signal
-// drag above) and the commands that name no menu entry of their own here.
+// drag above) and the "Adjust Time Format..." command.
 #define IDS_GRAPH_CAPTION 212
 #define IDS_RESERVED_CURSOR_NAME 233
 #define IDC_GRAPH_FLAG_MOVE 149
@@ -349,5 +349,4 @@
 #define IDC_GRAPH_CURVE_DRAG_SHADOW 452
 #define IDC_GRAPH_CURVE_SHIFT_DRAG 459
 #define IDC_GRAPH_CURVE_SHIFT_DRAG_SHADOW 460
-#define ID_FLAG_RENAME 32788
 #define ID_ADJUST_TIME_FORMAT 32899
