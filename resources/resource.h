@@ -323,6 +323,19 @@
 #define IDC_DRAG_SIGNALS 205
 #define IDC_DRAG_SIGNALS_SHADOW 439
 #define IDR_SIGNAL_COLUMN 213
+
+// The table pane: the glyphs of its page-range buttons and its texts.
+#define IDB_TABLE_BACK_7 132
+#define IDB_TABLE_BACK_24 133
+#define IDB_TABLE_FORWARD_7 137
+#define IDB_TABLE_FORWARD_1 138
+#define IDB_TABLE_BACK_1 139
+#define IDB_TABLE_FORWARD_24 203
+#define IDB_TABLE_BACK_10 204
+#define IDB_TABLE_FORWARD_10 205
+#define IDS_TABLE 213
+#define IDS_TABLE_TIME 214
+#define IDS_TABLE_FLAGS 215
 #define IDB_SIGNAL_LINKED 465
 #define IDB_OFFSET_POSITIVE 475
 #define IDB_OFFSET_NEGATIVE 476
