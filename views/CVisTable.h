@@ -207,6 +207,7 @@ protected:
     afx_msg void OnScrollRange(UINT id);
     afx_msg void OnUpdateScrollRange(CCmdUI* ui);
     afx_msg void OnUpdateDisabled(CCmdUI* ui);
+    afx_msg void OnGraphView();
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     DECLARE_MESSAGE_MAP()
 

@@ -9,7 +9,9 @@
 #include "document/COrvalenDoc.h"
 #include "foundation/Log.h"
 #include "resources/resource.h"
+#include "views/COrvalenView.h"
 #include "views/CVisTable.h"
+#include "views/graph/ScrollRangeMenu.h"
 
 namespace {
 
@@ -81,26 +83,12 @@ std::pair<std::int64_t, std::int64_t> CVisTable::PageSteps() const {
 }
 
 CString CVisTable::RangeName() const {
+    // Kinds above 4 have no entry in the scroll-range pop-up.
     if (m_spanKind < 0 || m_spanKind >= static_cast<int>(std::size(kRangeCommands)))
         return CString();
-    CMenu menu;
-    if (!menu.LoadMenu(IDR_ORVALENTYPE))
-        return CString();
-    // The scroll-range pop-up is the one that starts with the whole-document
-    // command.
-    for (UINT top = 0; top < menu.GetMenuItemCount(); ++top) {
-        CMenu* popup = menu.GetSubMenu(static_cast<int>(top));
-        for (UINT item = 0; popup != nullptr && item < popup->GetMenuItemCount(); ++item) {
-            CMenu* ranges = popup->GetSubMenu(static_cast<int>(item));
-            if (ranges == nullptr || ranges->GetMenuItemID(0) != kCmdRangeWhole)
-                continue;
-            CString name;
-            ranges->GetMenuString(static_cast<UINT>(m_spanKind), name, MF_BYPOSITION);
-            name.Remove(L'&');
-            return name;
-        }
-    }
-    return CString();
+    CString name(vis::graph::ScrollRangeMenuText(m_spanKind).c_str());
+    name.Remove(L'&');
+    return name;
 }
 
 // --- Scroller
@@ -477,6 +465,16 @@ void CVisTable::OnUpdateScrollRange(CCmdUI* ui) {
     CMenu* menu = ui->m_pMenu;
     if (menu != nullptr && m_spanKind >= 0 && m_spanKind < static_cast<int>(std::size(kRangeCommands)))
         menu->CheckMenuRadioItem(0, 4, static_cast<UINT>(m_spanKind), MF_BYPOSITION);
+}
+
+void CVisTable::OnGraphView() {
+    auto* view = dynamic_cast<COrvalenView*>(m_view);
+    if (view == nullptr)
+        return;
+    const std::optional<std::int64_t> current = m_currentTime;  // this pane is hidden next
+    view->SelectPane(0);
+    if (COrvalenVisWnd* graph = view->GetActivePane(); graph != nullptr && current)
+        graph->ScrollToTime(*current);
 }
 
 void CVisTable::OnUpdateDisabled(CCmdUI* ui) {

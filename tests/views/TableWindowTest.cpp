@@ -288,8 +288,9 @@ TEST_F(TableTest, PictureOfSixSignalsWithFlagsAShadingACurrentRowAndTwoSelectedC
     // The selected columns are tinted in the current row only.
     const COLORREF tint = GraphEx_BlendColor(highlight, ::GetSysColor(COLOR_WINDOW), 2);
     const COLORREF window = ::GetSysColor(COLOR_WINDOW);
-    const COLORREF tinted = RGB((GetRValue(window) + GetRValue(tint)) / 2, (GetGValue(window) + GetGValue(tint)) / 2,
-                                (GetBValue(window) + GetBValue(tint)) / 2);
+    // Half of each, each half truncated.
+    const COLORREF tinted = RGB(GetRValue(window) / 2 + GetRValue(tint) / 2, GetGValue(window) / 2 + GetGValue(tint) / 2,
+                                GetBValue(window) / 2 + GetBValue(tint) / 2);
     const int selectedX = table->GetColumnX(1) + 1;
     const int otherX = table->GetColumnX(2) + 1;
     EXPECT_EQ(Pixel(selectedX, RowTop(3) + 3), tinted);
