@@ -25,6 +25,11 @@ BEGIN_MESSAGE_MAP(CVisTable, COrvalenVisWnd)
     ON_COMMAND_RANGE(kCmdRangeWhole, kCmdRangeSecond, OnScrollRange)
     ON_UPDATE_COMMAND_UI(kCmdRangeWhole, OnUpdateScrollRange)
     ON_COMMAND(kCmdGraphView, OnGraphView)
+    ON_COMMAND(kCmdCopySelectedColumns, OnCopySelectedColumns)
+    ON_COMMAND(kCmdCopyCursorRange, OnCopyCursorRange)
+    ON_UPDATE_COMMAND_UI(kCmdCopyCursorRange, OnUpdateCopyCursorRange)
+    ON_COMMAND_RANGE(kCmdCopyWithHeader, kCmdCopyWithTime, OnCopyOption)
+    ON_UPDATE_COMMAND_UI_RANGE(kCmdCopyWithHeader, kCmdCopyWithTime, OnUpdateCopyOption)
     ON_UPDATE_COMMAND_UI(kCmdZoomIn, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI_RANGE(kCmdMeasureTimeSpans, kCmdAlignSamples, OnUpdateDisabled)
 END_MESSAGE_MAP()
@@ -35,7 +40,7 @@ constexpr int kHorzLine = 20;  // px, one line of the horizontal scroll bar
 
 }  // namespace
 
-CVisTable::CVisTable(CView* view) : COrvalenVisWnd(view, false, false) {}
+CVisTable::CVisTable(CView* view) : COrvalenVisWnd(view, false, false) { ReadCopyOptions(); }
 
 CVisTable::~CVisTable() = default;
 

@@ -118,7 +118,14 @@ public:
         kCmdAlignFlags = 32880,
         kCmdAlignFeatures = 32881,
         kCmdAlignSamples = 32882,
+        kCmdCopySelectedColumns = 32943,
+        kCmdCopyCursorRange = 32944,
+        kCmdCopyWithHeader = 32945,
+        kCmdCopyWithTime = 32946,
     };
+    // A copy longer than this many characters is cut after the line that
+    // crossed it.
+    static constexpr int kCopyLimit = 10'485'760;
 
     explicit CVisTable(CView* view);
     ~CVisTable() override;
@@ -195,6 +202,22 @@ public:
     // characters.
     static CString JoinToolTipTexts(std::vector<std::wstring> texts);
 
+    // --- Copies to the clipboard
+    // The program-wide copy options, read from the registry section
+    // "Settings" by every constructor (default on).
+    static bool IsCopyWithHeader() { return s_copyWithHeader; }
+    static bool IsCopyWithTime() { return s_copyWithTime; }
+    // The text of the signal column's cell at exactly time (empty without one).
+    void CopyCell(std::int64_t time, int column);
+    // The rounded time and every visible signal's text at time, tab-separated.
+    void CopyRow(std::int64_t time);
+    // The visible selected signals' rows from from to to (ns, both included),
+    // with the header and time column as the options say; empty without
+    // such a signal.
+    CString BuildCopyText(std::int64_t from, std::int64_t to);
+    // Ctrl+C: the current signal's cell of the current row; nothing without both.
+    void CopyCurrentCell();
+
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT create);
     afx_msg void OnSize(UINT type, int cx, int cy);
@@ -208,6 +231,11 @@ protected:
     afx_msg void OnUpdateScrollRange(CCmdUI* ui);
     afx_msg void OnUpdateDisabled(CCmdUI* ui);
     afx_msg void OnGraphView();
+    afx_msg void OnCopySelectedColumns();
+    afx_msg void OnCopyCursorRange();
+    afx_msg void OnUpdateCopyCursorRange(CCmdUI* ui);
+    afx_msg void OnCopyOption(UINT id);
+    afx_msg void OnUpdateCopyOption(CCmdUI* ui);
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     DECLARE_MESSAGE_MAP()
 
@@ -239,6 +267,13 @@ private:
     void OnCaptionDragTimer();
     std::int64_t LastRowTime() const;
     std::pair<std::int64_t, std::int64_t> PageSteps() const;
+    static void ReadCopyOptions();
+    CTable BuildCopyTable(std::int64_t start, int rows, bool blankUnselected) const;
+    std::vector<int> CopyColumns() const;
+    CString BuildCopyHeader(const std::vector<int>& columns) const;
+
+    static bool s_copyWithHeader;
+    static bool s_copyWithTime;
 
     int m_hitZone = 0;
     int m_edgeColumn = -1;

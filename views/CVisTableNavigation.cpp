@@ -284,6 +284,8 @@ void CVisTable::OnKeyDown(UINT key, UINT repeat, UINT flags) {
         GoToBeginOfDocument();
     } else if (key == VK_END) {
         GoToEndOfDocument();
+    } else if (key == 'C' && (::GetKeyState(VK_CONTROL) & 0x8000) != 0) {
+        CopyCurrentCell();
     } else if (key == VK_LEFT || key == VK_RIGHT) {
         // They move the current signal column, as Up and Down move a caption.
         COrvalenVisWnd::OnKeyDown(key == VK_LEFT ? VK_UP : VK_DOWN);
