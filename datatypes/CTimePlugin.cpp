@@ -4,6 +4,7 @@
 
 #include "controls/CBooleanProperty.h"
 #include "datatypes/PluginPropertyText.h"
+#include "datatypes/SampleConversions.h"
 #include "foundation/XmlString.h"
 #include "resources/resource.h"
 
@@ -57,7 +58,8 @@ void CTimePlugin::ReplaceNumberFormat() {
 
 CString CTimePlugin::FormatValue(const void* samples, int index, bool, bool, const SampleLayout*,
                                  const SampleLayout*) {
-    return FormatDuration(static_cast<const std::int32_t*>(samples)[index], m_clockFormat->GetValue());
+    return FormatDuration(plotting::LoadStoredSample(static_cast<const std::int32_t*>(samples), index),
+                          m_clockFormat->GetValue());
 }
 
 void CTimePlugin::SaveSettings(DM::XmlString& writer) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -47,7 +48,11 @@ TEST(TimePlugin, DurationTexts) {
         SCOPED_TRACE(c.ms);
         EXPECT_EQ(FormatDuration(c.ms, false).GetString(), c.plain);
         EXPECT_EQ(FormatDuration(c.ms, true).GetString(), c.clock);
-        const std::int32_t block[2] = {7, c.ms};
+        // The block one byte past an aligned address, as a block's samples may lie.
+        alignas(4) unsigned char bytes[1 + 2 * sizeof(std::int32_t)] = {};
+        const std::int32_t values[2] = {7, c.ms};
+        std::memcpy(bytes + 1, values, sizeof values);
+        const void* block = bytes + 1;
         plugin.GetClockFormatProperty()->SetValue(false);
         EXPECT_EQ(plugin.FormatValue(block, 1, true, true, nullptr, nullptr).GetString(), c.plain);
         plugin.GetClockFormatProperty()->SetValue(true);
