@@ -328,7 +328,5 @@
 #define IDB_OFFSET_NEGATIVE 476
 #define IDS_SIGNAL_COLUMN_COPY 662
 
-// The graph's caption cells and the sample bar's hint
-#define IDS_TIME_MEASUREMENT 210
-#define IDS_TIMELINE 211
+// The sample bar's hint
 #define IDS_SAMPLE_BAR_HINT 418
