@@ -16,6 +16,7 @@
 
 // Flags: default names, the cursors' descriptions and the limit of flags
 #define IDS_FLAG_LIMIT 235
+#define IDS_FLAG_NEW_FLAG 461
 #define IDS_FLAG_RED_CURSOR 462
 #define IDS_FLAG_BLUE_CURSOR 463
 #define IDS_FLAG_CHAIN_DIMENSIONING 471
@@ -327,3 +328,6 @@
 #define IDB_OFFSET_POSITIVE 475
 #define IDB_OFFSET_NEGATIVE 476
 #define IDS_SIGNAL_COLUMN_COPY 662
+
+// The graph's flag strip: the pop-up of a flag's tag
+#define IDR_FLAG_POPUP 188
