@@ -329,5 +329,16 @@
 #define IDB_OFFSET_NEGATIVE 476
 #define IDS_SIGNAL_COLUMN_COPY 662
 
-// The graph's flag strip: the pop-up of a flag's tag
+// The graph's flag strip: the pop-up of a flag's tag; the graph's pop-ups
+// (curves, timeline, timeline header, value axis)
 #define IDR_FLAG_POPUP 188
+#define IDR_GRAPH_POPUP 216
+
+// Graph pop-up commands
+#define ID_FLAG_RENAME 32788
+#define ID_TABLE_VIEW_AT_TIME 32833
+#define ID_PLACE_CURSOR_B 32834
+#define ID_PLACE_NEW_FLAG 32835
+#define ID_PLACE_CURSOR_R 32860
+#define ID_RANGE_FROM_VISIBLE_TIME 32901
+#define ID_RANGE_FROM_DOCUMENT 32902
