@@ -131,13 +131,15 @@ public:
     double GetDisplayValue(const void* samples, int index) override {
         if constexpr (std::is_integral_v<T>) {
             if (const EnumTypeDefinition* definition = Base::SelectedEnumeration())
-                return definition->GetValue(static_cast<std::int64_t>(static_cast<const T*>(samples)[index]));
+                return definition->GetValue(
+                    static_cast<std::int64_t>(plotting::LoadStoredSample(static_cast<const T*>(samples), index)));
         }
         return GetValue(samples, index);
     }
     CString FormatValue(const void* samples, int index, bool, bool, const typename Base::SampleLayout*,
                         const typename Base::SampleLayout*) override {
-        return Base::FormatSample(static_cast<const T*>(samples)[index]);
+        // Stored samples need not be aligned for T: copied out, never dereferenced.
+        return Base::FormatSample(plotting::LoadStoredSample(static_cast<const T*>(samples), index));
     }
 
     // The predicate of the type's own family; bool shares the alarm type's
