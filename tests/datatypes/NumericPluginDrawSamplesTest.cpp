@@ -238,6 +238,27 @@ TEST(NumericPluginDrawSamples, EveryInstanceDrawsBothPassesOverItsOwnSamples) {
     }
 }
 
+// A sample block need not be aligned for its type (the render tasks hand
+// out blocks as the file holds them): samples one byte off any alignment draw
+// as the aligned ones do.
+TEST(NumericPluginDrawSamples, EveryInstanceReadsSamplesAtAnyByteOffset) {
+    const std::vector<unsigned char> bytes(1 + 3 * 8, 0);  // three zero samples of any width, after one byte
+    const std::vector<std::int64_t> times = {10, 20, 30, 40};
+    for (const Instance& instance : AllInstances()) {
+        SCOPED_TRACE(instance.name);
+        PluginDocument document;
+        auto plugin = MakePlugin(document, instance, {1, 3, false, false});
+        RecordingRenderer renderer;
+        void* state = plugin->BeginDrawing(&renderer, &renderer, kRow, 0.0, 0, 1.0, false, nullptr, nullptr);
+        for (const int pass : {0, 1}) {
+            EXPECT_EQ(plugin->DrawSamples(&renderer, &renderer, state, pass, bytes.data() + 1, times.data(), 3), 1);
+            EXPECT_EQ(plugin->DrawSamples(&renderer, &renderer, state, pass, nullptr, &times.back(), 0), 2 + pass);
+        }
+        EXPECT_EQ(LineText(renderer), "(10,104)(20,104)(30,104)(40.001,104)");
+        plugin->EndDrawing(state);
+    }
+}
+
 TEST(NumericPluginDrawSamples, EndingATaskMidPassFreesEverythingAndDrawsNothing) {
     for (const int pass : {0, 1}) {
         SCOPED_TRACE(pass);
