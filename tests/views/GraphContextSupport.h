@@ -10,6 +10,7 @@
 #include <string>
 
 #include "document/Document.h"
+#include "document/Flag.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/views/FakePanelOwner.h"
 #include "views/graph/GraphContext.h"
@@ -40,7 +41,7 @@ struct GraphSetup {
 };
 
 class GraphContextTest : public testing::Test {
-protected:
+public:
     void Build(GraphSetup setup = {}) {
         document.SetStartTime(kDocumentStart);
         document.SetEndTime(kDocumentStart + setup.length);
@@ -49,6 +50,13 @@ protected:
         context->BuildPanels(setup.withFlagPanel, setup.showSampleBar);
         context->SetRect(RectI{0, 0, setup.width, setup.height});
         context->OnDocumentChange(1, nullptr);  // opened
+    }
+
+    void ClearFlags() {
+        doc::FlagList& flags = document.GetFlagList();
+        while (!flags.empty())
+            flags.DeleteFlag(const_cast<doc::Flag*>(*flags.begin()));
+        flags.NumberChains();
     }
 
     doc::Document document;
