@@ -17,12 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "controls/CFloatProperty.h"
 #include "controls/CIntProperty.h"
 #include "datatypes/CPluginDllInfo.h"
 #include "datatypes/CPluginInfo.h"
 #include "datatypes/CPluginManager.h"
 #include "datatypes/CSignalTypePlugin.h"
 #include "datatypes/PluginContext.h"
+#include "datatypes/ValueMapping.h"
 #include "document/CGuiSignal.h"
 #include "document/Document.h"
 #include "storage/trace/Signal.h"
@@ -58,14 +60,23 @@ std::counting_semaphore<1000>* g_entered = nullptr;
 
 // A data type that draws nothing: it counts its steps and the drawings begun
 // (with their start times) and ended, moves on block by block and is done
-// when no block comes.
+// when no block comes. Its value range, 0 to 100 at first, fills its row.
 class StepPlugin : public CSignalTypePlugin {
 public:
-    explicit StepPlugin(PluginContext* context) : CSignalTypePlugin(context), height(L"Height", L"", 40, false) {}
+    explicit StepPlugin(PluginContext* context)
+        : CSignalTypePlugin(context),
+          height(L"Height", L"", 40, false),
+          minimum(L"Min", L"", 0, false),
+          maximum(L"Max", L"", 100, false) {}
 
     CIntProperty* GetHeightProperty() override { return &height; }
     int GetMinHeight() override { return 10; }
     int GetMaxHeight() override { return 400; }
+    CFloatProperty* GetMinProperty() override { return &minimum; }
+    CFloatProperty* GetMaxProperty() override { return &maximum; }
+    bool PixelToValue(const common::renderer::RectI& area, int y, double* value) override {
+        return MapPixelToValue(area, 0, minimum.GetValue(), maximum.GetValue(), y, value);
+    }
 
     void* BeginDrawing(common::renderer::Renderer*, common::renderer::Renderer*, const common::renderer::RectI&,
                        double, std::int64_t startTime, double, bool, const wchar_t*, DM::XmlString*) override {
@@ -93,6 +104,8 @@ public:
     }
 
     CIntProperty height;
+    CFloatProperty minimum;
+    CFloatProperty maximum;
     std::atomic<int> steps{0};
     std::atomic<int> ended{0};
     std::mutex mutex;
@@ -520,6 +533,35 @@ TEST_F(CurvePanel, AMiddleDragOverARowPansTheTimeAndStopsWhereTheTimeBarClamps) 
     }
     EXPECT_EQ(bar.GetPosition(), bar.GetRange().first);
     EXPECT_EQ(bar.GetRange().first, 0);
+    // Without Shift at the press no value range moved.
+    for (int s : {0, 1})
+        EXPECT_EQ(SignalAt(s)->GetAxis().GetRange(), (std::vector<double>{0, 100}));
+}
+
+TEST_F(CurvePanel, AShiftMiddleDragAlsoMovesTheValueRangesOfTheRowWhateverTheKeysDoLater) {
+    using namespace vis::layout;
+    Build(3);
+    // Signals 0 and 1 share a row (a stack); signal 2 has its own.
+    SignalAt(0)->SetBackground(true);
+    const RectI row = Graph().FindSignalRow(SignalAt(0)).second;
+    ASSERT_EQ(Graph().FindSignalRow(SignalAt(1)).second.top, row.top);
+    const double perPixel = 100.0 / (row.bottom - row.top - 1);  // 0 at the last row, 100 at the first
+    const PointI start{row.left + 200, row.top + 10};
+
+    EXPECT_TRUE(Graph().HandleMouse(kMButtonDown, start, kShiftKey, 0));
+    EXPECT_EQ(m_owner.cursor, GraphPanel::kShiftDragCursor);
+    // Down by 12 pixels, Shift let go: the curves follow the mouse down.
+    EXPECT_TRUE(Graph().HandleMouse(kMouseMove, {start.x, start.y + 12}, 0, 0));
+    for (int s : {0, 1}) {
+        const std::vector<double> range = SignalAt(s)->GetAxis().GetRange();
+        ASSERT_EQ(range.size(), 2u);
+        EXPECT_NEAR(range[0], 12 * perPixel, 1e-9) << s;
+        EXPECT_NEAR(range[1], 100 + 12 * perPixel, 1e-9) << s;
+    }
+    EXPECT_EQ(SignalAt(2)->GetAxis().GetRange(), (std::vector<double>{0, 100}));
+    EXPECT_TRUE(Graph().HandleMouse(kMButtonUp, {start.x, start.y + 12}, 0, 0));
+    EXPECT_TRUE(Graph().HandleMouse(kMouseMove, {start.x, start.y + 40}, kShiftKey, 0));
+    EXPECT_NEAR(SignalAt(0)->GetAxis().GetRange()[0], 12 * perPixel, 1e-9);
 }
 }  // namespace
 }  // namespace views_test
