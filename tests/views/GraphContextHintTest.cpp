@@ -169,17 +169,6 @@ TEST_F(GraphHints, EachHintReachesThePanelsItConcerns) {
     }
 }
 
-// Restores the process-wide view settings that a test changes.
-class SettingsGuard {
-public:
-    SettingsGuard() : m_saved(Settings()) {}
-    ~SettingsGuard() { Settings() = m_saved; }
-    static vis::Settings& Settings() { return app::ProgramSettings::Instance()->GetVisSettings(); }
-
-private:
-    vis::Settings m_saved;
-};
-
 TEST_F(GraphHints, SettingsHintTakesTheCompactMarginAndTheScaleLimitOfTheTimeFormat) {
     SettingsGuard guard;
     Build();

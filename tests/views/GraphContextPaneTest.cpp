@@ -90,6 +90,25 @@ TEST_F(GraphPaneTest, NotificationsUpdateTheViewsAndTellTheToolBoxesByHint) {
     }
 }
 
+TEST_F(GraphPaneTest, CommandsFocusAndTheContextFlagGoThroughThePane) {
+    EXPECT_TRUE(context->IsGraphFocused());
+    parent.SetFocus();
+    Pump();
+    EXPECT_FALSE(context->IsGraphFocused());
+
+    context->SendCommand(COrvalenVisWnd::kCmdSelectAll);
+    EXPECT_EQ(Selection(), "sssss");
+
+    doc::Flag* flag = AddFlag(L"context");
+    context->SetContextFlag(flag);
+    EXPECT_EQ(pane->GetContextFlag(), flag);
+
+    // Without a window a command goes nowhere.
+    GraphContext alone(nullptr, nullptr, renderer, document);
+    EXPECT_EQ(alone.SendCommand(COrvalenVisWnd::kCmdSelectAll), 0);
+    EXPECT_FALSE(alone.IsGraphFocused());
+}
+
 TEST_F(GraphPaneTest, RowBarMeasuresTheRowsAndShowsItselfOnlyWhenTheyDoNotFit) {
     ScrollBarPanel& bar = *context->vertScrollBar;
     const int row = At(0).GetHeight();
