@@ -196,7 +196,8 @@ public:
                          int count, const EnumTypeDefinition& definition, bool direct) {
         return CollectMarkers(renderer, times, count, direct, [](int) { return true; },
                               [samples, &definition](int i) {
-                                  return definition.GetValue(plotting::EnumKeyOf(samples[i]));
+                                  return definition.GetValue(
+                                      plotting::EnumKeyOf(plotting::LoadStoredSample(samples, i)));
                               });
     }
 
@@ -204,7 +205,8 @@ public:
     bool PlotAlarmMarkers(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times,
                           int count, bool direct) {
         static_assert(sizeof(T) == 1, "alarm samples are one byte");
-        return CollectMarkers(renderer, times, count, direct, [samples](int i) { return samples[i] != 0; },
+        return CollectMarkers(renderer, times, count, direct,
+                              [samples](int i) { return plotting::LoadStoredSample(samples, i) != 0; },
                               [](int) { return 1.0; });
     }
 
@@ -375,7 +377,7 @@ private:
         const float left = static_cast<float>(rect.left);
         const float right = static_cast<float>(rect.right);
         for (int i = 0; i < count; ++i) {
-            const T raw = samples[i];
+            const T raw = plotting::LoadStoredSample(samples, i);
             float x = XOf(times[i]);
             bool gap = (times[i] & plotting::kGapBit) != 0;
             float y = 0.0f;

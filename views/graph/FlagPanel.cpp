@@ -1,7 +1,5 @@
 #include "views/graph/FlagPanel.h"
 
-#include "views/graph/PanelBackground.h"
-
 namespace vis::graph {
 
 FlagPanel::FlagPanel(GraphContext* context, int priority)
@@ -9,6 +7,7 @@ FlagPanel::FlagPanel(GraphContext* context, int priority)
 
 FlagPanel::~FlagPanel() = default;
 
-void FlagPanel::Paint(common::renderer::Renderer& renderer, const RectI&) { FillBackground(renderer, *m_context, m_rect); }
+// An overlay over the curves: it leaves them visible.
+void FlagPanel::Paint(common::renderer::Renderer&, const RectI&) {}
 
 }  // namespace vis::graph

@@ -1,7 +1,5 @@
 #include "views/graph/MouseZoomPanel.h"
 
-#include "views/graph/PanelBackground.h"
-
 namespace vis::graph {
 
 MouseZoomPanel::MouseZoomPanel(GraphContext* context, int priority)
@@ -9,6 +7,7 @@ MouseZoomPanel::MouseZoomPanel(GraphContext* context, int priority)
 
 MouseZoomPanel::~MouseZoomPanel() = default;
 
-void MouseZoomPanel::Paint(common::renderer::Renderer& renderer, const RectI&) { FillBackground(renderer, *m_context, m_rect); }
+// An overlay over the curves: it leaves them visible.
+void MouseZoomPanel::Paint(common::renderer::Renderer&, const RectI&) {}
 
 }  // namespace vis::graph
