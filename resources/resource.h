@@ -339,20 +339,6 @@
 #define IDB_LINKED_FILE 466
 #define IDB_LINKED_FILE_HOT 467
 
-// The graph's flag strip: the pop-up of a flag's tag; the graph's pop-ups
-// (curves, timeline, timeline header, value axis)
-#define IDR_FLAG_POPUP 188
-#define IDR_GRAPH_POPUP 216
-
-// Graph pop-up commands
-#define ID_FLAG_RENAME 32788
-#define ID_TABLE_VIEW_AT_TIME 32833
-#define ID_PLACE_CURSOR_B 32834
-#define ID_PLACE_NEW_FLAG 32835
-#define ID_PLACE_CURSOR_R 32860
-#define ID_RANGE_FROM_VISIBLE_TIME 32901
-#define ID_RANGE_FROM_DOCUMENT 32902
-
 // The graph window: its caption, the warning on renaming a flag to a cursor's
 // name, its cursor kinds 4 to 11 (plain, with shadow; kind 3 is the signal
 // drag above) and the "Adjust Time Format..." command.
@@ -375,3 +361,20 @@
 #define IDC_GRAPH_CURVE_SHIFT_DRAG 459
 #define IDC_GRAPH_CURVE_SHIFT_DRAG_SHADOW 460
 #define ID_ADJUST_TIME_FORMAT 32899
+
+// The sample bar's hint
+#define IDS_SAMPLE_BAR_HINT 418
+
+// The graph's flag strip: the pop-up of a flag's tag; the graph's pop-ups
+// (curves, timeline, timeline header, value axis)
+#define IDR_FLAG_POPUP 188
+#define IDR_GRAPH_POPUP 216
+
+// Graph pop-up commands
+#define ID_FLAG_RENAME 32788
+#define ID_TABLE_VIEW_AT_TIME 32833
+#define ID_PLACE_CURSOR_B 32834
+#define ID_PLACE_NEW_FLAG 32835
+#define ID_PLACE_CURSOR_R 32860
+#define ID_RANGE_FROM_VISIBLE_TIME 32901
+#define ID_RANGE_FROM_DOCUMENT 32902
