@@ -10,13 +10,12 @@
 #include "document/COrvalenDoc.h"
 #include "document/CSignalAxis.h"
 #include "document/Document.h"
-#include "foundation/MenuHelpers.h"
 #include "foundation/renderer/Renderer.h"
-#include "platform/afxwin/afxwin.h"
-#include "resources/resource.h"
-#include "views/COrvalenVisWnd.h"
+#include "platform/win32/systemtime.h"
 #include "views/graph/GraphContext.h"
 #include "views/graph/GraphDrawing.h"
+#include "views/graph/MeasuringPaint.h"
+#include "views/graph/GraphMenus.h"
 #include "views/graph/GraphPanel.h"
 #include "views/graph/HorzScrollBarPanel.h"
 #include "views/graph/PanelBackground.h"
@@ -34,9 +33,6 @@ using common::renderer::Color;
 constexpr int kNoRounding = 0;
 constexpr int kRoundOutward = 1;
 constexpr int kRoundInward = 2;
-
-// Pop-up 4 of the graph's pop-up menu: the value axis's.
-constexpr int kAxisPopup = 3;
 
 // How far an axis colour must keep from the background's luminance.
 constexpr int kLuminanceDistance = 96;
@@ -301,14 +297,7 @@ int SignalAxisPanel::PaintRow(common::renderer::Renderer& renderer, const RectI&
 
 void SignalAxisPanel::FitWidth(PointI, int) {
     m_measure = true;
-    if (m_rect.Width() > 0) {
-        Invalidate();
-        return;
-    }
-    if (common::renderer::Renderer* renderer = CreateRenderer()) {
-        Paint(*renderer, RectI{});
-        ReleaseRenderer(renderer);
-    }
+    PaintToMeasure(*this);
 }
 
 // --- Mouse
@@ -331,18 +320,7 @@ bool SignalAxisPanel::OnRButtonDown(PointI point, int) {
 }
 
 void SignalAxisPanel::ShowMenu(PointI point) {
-    COrvalenVisWnd* window = m_context->GetPane();
-    CMenu menus;
-    if (window == nullptr || !menus.LoadMenu(IDR_GRAPH_POPUP))
-        return;
-    CMenu* axisMenu = menus.GetSubMenu(kAxisPopup);
-    if (axisMenu == nullptr)
-        return;
-    std::unique_ptr<CMenu> menu = CopyMenu(*axisMenu);
-    RemoveRedundantSeparators(menu->GetSafeHmenu());
-    CPoint screen(point.x, point.y);
-    window->ClientToScreen(&screen);
-    menu->TrackPopupMenu(TPM_LEFTBUTTON, screen.x, screen.y, window);
+    ShowGraphPopup(*m_context, kAxisPopup, point, PopupOwner::kGraphWindow);
 }
 
 bool SignalAxisPanel::OnMButtonDown(PointI point, int flags) {

@@ -16,6 +16,7 @@
 #include "views/Settings.h"
 #include "views/graph/GraphContext.h"
 #include "views/graph/GraphDrawing.h"
+#include "views/graph/MeasuringPaint.h"
 #include "views/graph/PanelBackground.h"
 #include "views/graph/SignalRows.h"
 #include "views/graph/VertScrollBarPanel.h"
@@ -230,14 +231,7 @@ void SignalHeaderPanel::DrawDropMark(common::renderer::Renderer& renderer, const
 
 void SignalHeaderPanel::FitWidth(PointI, int) {
     m_measure = true;
-    if (m_rect.Width() > 0) {
-        Invalidate();
-        return;
-    }
-    if (common::renderer::Renderer* renderer = CreateRenderer()) {
-        Paint(*renderer, RectI{});
-        ReleaseRenderer(renderer);
-    }
+    PaintToMeasure(*this);
 }
 
 void SignalHeaderPanel::RevealCurrent() {
