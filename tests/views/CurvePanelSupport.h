@@ -18,12 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "controls/CFloatProperty.h"
 #include "controls/CIntProperty.h"
 #include "datatypes/CPluginDllInfo.h"
 #include "datatypes/CPluginInfo.h"
 #include "datatypes/CPluginManager.h"
 #include "datatypes/CSignalTypePlugin.h"
 #include "datatypes/PluginContext.h"
+#include "datatypes/ValueMapping.h"
 #include "document/CGuiSignal.h"
 #include "document/Document.h"
 #include "storage/trace/Signal.h"
@@ -59,11 +61,21 @@ inline std::counting_semaphore<1000>* g_entered = nullptr;
 // when no block comes.
 class StepPlugin : public CSignalTypePlugin {
 public:
-    explicit StepPlugin(PluginContext* context) : CSignalTypePlugin(context), height(L"Height", L"", 40, false) {}
+    explicit StepPlugin(PluginContext* context)
+        : CSignalTypePlugin(context),
+          height(L"Height", L"", 40, false),
+          minimum(L"Min", L"", 0, false),
+          maximum(L"Max", L"", 100, false) {}
 
     CIntProperty* GetHeightProperty() override { return &height; }
     int GetMinHeight() override { return 10; }
     int GetMaxHeight() override { return 400; }
+    // The value range, 0 to 100 at first, fills the row.
+    CFloatProperty* GetMinProperty() override { return &minimum; }
+    CFloatProperty* GetMaxProperty() override { return &maximum; }
+    bool PixelToValue(const common::renderer::RectI& area, int y, double* value) override {
+        return MapPixelToValue(area, 0, minimum.GetValue(), maximum.GetValue(), y, value);
+    }
 
     void* BeginDrawing(common::renderer::Renderer*, common::renderer::Renderer*, const common::renderer::RectI&,
                        double, std::int64_t startTime, double, bool, const wchar_t*, DM::XmlString*) override {
@@ -91,6 +103,8 @@ public:
     }
 
     CIntProperty height;
+    CFloatProperty minimum;
+    CFloatProperty maximum;
     std::atomic<int> steps{0};
     std::atomic<int> ended{0};
     std::mutex mutex;

@@ -20,6 +20,7 @@
 #include "foundation/XmlString.h"
 #include "tests/views/CurvePanelSupport.h"
 #include "tests/views/GraphContextSupport.h"
+#include "tests/views/SignalPanelsSupport.h"
 #include "views/Settings.h"
 #include "views/graph/EmptyPanel.h"
 #include "views/graph/FlagPanel.h"
@@ -324,6 +325,42 @@ TEST_F(GraphHints, VisGraphMissingOrIncompleteKeepsTheSizesBuiltAndCountsTheMiss
         EXPECT_EQ(context->axisColumn->GetSize(kHorizontal), c.axis);
         EXPECT_EQ(context->sampleBar->GetSize(kHorizontal), c.sampleBar);
         EXPECT_EQ(context->horzScrollBar->GetPosition(), kDocumentStart);
+    }
+}
+
+// --- The signal header's block: hints 7 and 8 with an object scroll the
+// current signal's cell into view at the header's next paint; without one
+// they only repaint it.
+class HeaderHints : public SignalPanelsTest {};
+
+TEST_F(HeaderHints, HintsWithAnObjectRevealTheCurrentSignalAtTheNextPaint) {
+    struct Row {
+        LPARAM hint;
+        std::uintptr_t data;
+        bool reveals;
+    };
+    const Row rows[] = {{7, 0, false}, {7, 1, true}, {8, 0, false}, {8, 1, true}, {8, 2, true}};
+    for (doc::Signal* signal : document->GetSignals())
+        signal->SetHeight(150);
+    context->OnDocumentChange(kHintRowLayout, nullptr);
+    vis::graph::VertScrollBarPanel& bar = *context->vertScrollBar;
+    const RectI header = context->signalHeader->GetRect();
+    // The last row ends 5 + 6 x 150 + 5 x 5 pixels below the header's top.
+    const int lastBottom = header.top + 5 + 6 * 150 + 5 * 5;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "hint " << row.hint << " data " << row.data);
+        ASSERT_TRUE(bar.SetPosition(0) || bar.GetPosition() == 0);
+        document->SetCurrentIndex(kPanelSignals - 1);
+        owner.invalidated.clear();
+        context->OnDocumentChange(row.hint, reinterpret_cast<CObject*>(row.data));
+        EXPECT_NE(std::find(owner.invalidated.begin(), owner.invalidated.end(), context->signalHeader.get()),
+                  owner.invalidated.end());
+        test::RecordingRenderer renderer(800, 600);
+        context->signalHeader->Paint(renderer, header);
+        if (row.reveals)
+            EXPECT_EQ(lastBottom - bar.GetPosition(), header.bottom - 5);  // just in view
+        else
+            EXPECT_EQ(bar.GetPosition(), 0);
     }
 }
 

@@ -293,6 +293,35 @@ TEST_F(CurvePanel, AMiddleDragOverARowPansTheTimeAndStopsWhereTheTimeBarClamps) 
     }
     EXPECT_EQ(bar.GetPosition(), bar.GetRange().first);
     EXPECT_EQ(bar.GetRange().first, 0);
+    // Without Shift at the press no value range moved.
+    for (int s : {0, 1})
+        EXPECT_EQ(SignalAt(s)->GetAxis().GetRange(), (std::vector<double>{0, 100}));
+}
+
+TEST_F(CurvePanel, AShiftMiddleDragAlsoMovesTheValueRangesOfTheRowWhateverTheKeysDoLater) {
+    using namespace vis::layout;
+    Build(3);
+    // Signals 0 and 1 share a row (a stack); signal 2 has its own.
+    SignalAt(0)->SetBackground(true);
+    const RectI row = Graph().FindSignalRow(SignalAt(0)).second;
+    ASSERT_EQ(Graph().FindSignalRow(SignalAt(1)).second.top, row.top);
+    const double perPixel = 100.0 / (row.bottom - row.top - 1);  // 0 at the last row, 100 at the first
+    const PointI start{row.left + 200, row.top + 10};
+
+    EXPECT_TRUE(Graph().HandleMouse(kMButtonDown, start, kShiftKey, 0));
+    EXPECT_EQ(m_owner.cursor, GraphPanel::kShiftDragCursor);
+    // Down by 12 pixels, Shift let go: the curves follow the mouse down.
+    EXPECT_TRUE(Graph().HandleMouse(kMouseMove, {start.x, start.y + 12}, 0, 0));
+    for (int s : {0, 1}) {
+        const std::vector<double> range = SignalAt(s)->GetAxis().GetRange();
+        ASSERT_EQ(range.size(), 2u);
+        EXPECT_NEAR(range[0], 12 * perPixel, 1e-9) << s;
+        EXPECT_NEAR(range[1], 100 + 12 * perPixel, 1e-9) << s;
+    }
+    EXPECT_EQ(SignalAt(2)->GetAxis().GetRange(), (std::vector<double>{0, 100}));
+    EXPECT_TRUE(Graph().HandleMouse(kMButtonUp, {start.x, start.y + 12}, 0, 0));
+    EXPECT_TRUE(Graph().HandleMouse(kMouseMove, {start.x, start.y + 40}, kShiftKey, 0));
+    EXPECT_NEAR(SignalAt(0)->GetAxis().GetRange()[0], 12 * perPixel, 1e-9);
 }
 }  // namespace
 }  // namespace views_test
