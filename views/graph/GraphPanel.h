@@ -3,6 +3,9 @@
 // and tells the scroll bars when its width or height changes.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "views/layout/Panel.h"
 
 namespace doc {
@@ -26,6 +29,11 @@ public:
     // Drops every curve bitmap (or the one of signal) and repaints.
     void DiscardCurves();
     void DiscardCurve(doc::Signal* signal);
+
+    // The row look-ups of the flag strip and the middle-button drag: none yet.
+    std::pair<int, layout::RectI> FindSignalRow(const doc::Signal*) const { return {-1, {}}; }
+    std::pair<std::vector<doc::Signal*>, layout::RectI> GetRowSignalsAt(layout::PointI) const { return {}; }
+    bool IsDragging() const { return false; }
 
 private:
     // Implementation details follow.
