@@ -336,3 +336,13 @@
 #define IDB_OFFSET_POSITIVE 475
 #define IDB_OFFSET_NEGATIVE 476
 #define IDS_SIGNAL_COLUMN_COPY 662
+
+// The graph's panel tree: the texts of its two static header cells.
+#define IDS_TIME_MEASUREMENT 210
+#define IDS_TIMELINE 211
+// Its images: the day and night marks of the time axis's date row, and a
+// linked trace file's button in a signal's caption (plain and hot).
+#define IDB_TIME_DAY 141
+#define IDB_TIME_NIGHT 142
+#define IDB_LINKED_FILE 466
+#define IDB_LINKED_FILE_HOT 467

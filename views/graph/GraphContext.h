@@ -1,0 +1,241 @@
+// GraphContext is the root of the graph window's panel tree and the one object
+// every graph panel reaches for shared state: the document it shows, the pixel
+// metrics, the colours, the caption and time-axis icons, the main panels, the
+// two small records the graph commands and the time snapping run on, and the
+// window that owns the tree. It builds the tree once (BuildPanels), keeps the
+// column widths and row heights, fans document changes out to the panels and
+// keeps its widths and scroll position in the document's "VisGraph" element.
+//
+// Panels keep a plain pointer to their context; the context lives as long as
+// its window, and the panels go with it. User-interface thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "foundation/renderer/Bitmap.h"
+#include "foundation/renderer/Color.h"
+#include "platform/win32/types.h"
+#include "views/graph/GraphCommands.h"
+#include "views/graph/RowMetrics.h"
+#include "views/graph/TimeAligner.h"
+#include "views/layout/ContainerPanel.h"
+#include "views/layout/GripPanel.h"
+
+class CObject;
+class COrvalenVisWnd;
+class CVisGraphNg;
+
+namespace common::renderer {
+class Renderer;
+}
+namespace DM {
+class XmlString;
+}
+namespace doc {
+class Document;
+class FlagListEntry;
+}  // namespace doc
+
+namespace vis::graph {
+
+class EmptyPanel;
+class FlagPanel;
+class GraphPanel;
+class HorzScrollBarPanel;
+class MouseZoomPanel;
+class SampleBarPanel;
+class SignalAxisPanel;
+class SignalHeaderPanel;
+class StaticHeaderPanel;
+class TimeAxisHeaderPanel;
+class TimeAxisPanel;
+class VertScrollBarPanel;
+
+using common::renderer::Color;
+using layout::PointI;
+using layout::RectI;
+using layout::SizeI;
+
+// The graph's pixel metrics. The window replaces the scroll-bar sizes and the
+// wheel lines with the system's values after construction.
+struct GraphMetrics {
+    std::int32_t leftMargin = 5;            // rows of header, axis and curves start this far in
+    std::int32_t vertScrollBarWidth = 16;   // preferred width of the row scroll bar
+    std::int32_t horzScrollBarHeight = 16;  // preferred height of the time scroll bar
+    std::int32_t gripWidth = 7;             // thickness of the three grips
+    std::int32_t gripHeight = 7;            // second component of the grips' size pair
+    std::int32_t signalHeaderMinWidth = 50;
+    std::int32_t headerWidth = 150;  // initial width of the header column ("HeaderMargin")
+    std::int32_t graphMinWidth = 200;
+    std::int32_t rowMinHeight = 20;     // the bold stock font's height + 5 after construction
+    std::int32_t stackLineHeight = 15;  // the bold stock font's height after construction
+    std::int32_t axisMinWidth = 6;      // smallest width of one axis of a stacked group
+    std::int32_t axisWidth = 46;        // initial width of the axis column ("InfoMargin")
+    std::int32_t axisGap = 5;           // between the axes of one group
+    std::int32_t sampleBarWidth = 143;  // initial width of the sample bar ("ValueMargin")
+    std::int32_t rowMargin = 5;         // 2 in the compact view
+    std::int32_t stackIndent = 12;      // header indent per further signal of a stack
+    std::int32_t rangeBarHeight = 7;    // extra band of the time axis while a scroll range is set
+    std::int32_t snapTolerance = 7;     // snapping to flags and signal features
+    std::int32_t dragThreshold = 4;     // header drag start (horizontal plus vertical distance)
+    std::int32_t dragScrollInterval = 100;  // ms, the header's drag auto-scroll
+    std::int32_t vertScrollLine = 20;       // line of the row scroll bar
+    std::int32_t wheelLines = 3;            // lines per wheel notch of the row scroll bar
+    std::int32_t zoomEdgeMargin = 10;       // edge band of the mouse zoom
+    std::int32_t zoomMinDrag = 8;           // smallest mouse-zoom rectangle
+    std::int32_t flagHoverTolerance = 5;    // grabbing a flag or a cursor
+    std::int32_t chainLaneHeight = 32;      // one chain-dimensioning lane above the curves
+    std::int32_t textInset = 5;             // caption cells' left margin
+    std::int32_t textInsetRight = 10;       // caption cells' right margin
+    std::int32_t flagLimit = 10000;         // shown when a flag cannot be added
+};
+
+// The six colours of a caption cell (top and bottom of the gradient, border,
+// three further colours).
+using CellStyle = RowStyle;
+
+// Indexes of GraphContext::rowStyles.
+enum CellStyleIndex : int {
+    kStaticHeaderStyle = 0,
+    kRowStyle = 1,
+    kStackBackgroundStyle = 2,
+    kSelectedFocusedStyle = 3,
+    kSelectedUnfocusedStyle = 4,
+};
+
+// Indexes of GraphContext::captionIcons and timeAxisIcons, with their images.
+enum CaptionIcon : int {
+    kNegativeOffsetIcon = 0,  // PNG 476
+    kPositiveOffsetIcon = 1,  // PNG 475
+    kLinkedCornerIcon = 2,    // PNG 465
+    kFileStateIcon = 3,       // PNG 466
+    kFileStateHotIcon = 4,    // PNG 467
+};
+enum TimeAxisIcon : int {
+    kDayIcon = 0,    // PNG 141
+    kNightIcon = 1,  // PNG 142
+};
+
+class GraphContext : public layout::ContainerPanel {
+public:
+    // The initial scale: 2^-27 x (1 + 2^-52) pixels per ns.
+    static const double kInitialScale;
+    // Bounds of TimeToX.
+    static constexpr int kCoordinateLimit = 30000;
+
+    // window and pane are the same graph window, seen as itself and as its
+    // pane base (CVisGraphNg passes this twice); both may be null in tests.
+    // renderer: a temporary one on the screen, used here only to load the
+    // icons and to measure the bold stock font. document may be null.
+    GraphContext(CVisGraphNg* window, COrvalenVisWnd* pane, common::renderer::Renderer& renderer,
+                 doc::Document* document);
+    ~GraphContext() override;
+
+    // Builds the tree once. showSampleBar: the sample bar's state; without
+    // one, the program-wide switch.
+    void BuildPanels(bool withFlagPanel, std::optional<bool> showSampleBar = std::nullopt);
+
+    // The time at x (clamped into the curve area), in ns.
+    std::int64_t XToTime(int x) const;
+    // The x of a time, clamped into [-30000, 30000].
+    int TimeToX(std::int64_t time) const;
+    // The owning window has the keyboard focus.
+    bool IsGraphFocused() const;
+    // The program-wide sample-bar switch.
+    static bool IsSampleBarShown();
+
+    // The window forwards its document updates here (hints of UpdateHint).
+    void OnDocumentChange(LPARAM hint, CObject* data);
+    // Announces a change that a panel or command made: updates every view of
+    // the document (this window too), then as RefreshToolBoxes.
+    void NotifyPanels(const void* sender, LPARAM hint, CObject* argument);
+    // The tool-box part of NotifyPanels alone.
+    void RefreshToolBoxes(const void* sender, LPARAM hint, CObject* argument);
+
+    // The element "VisGraph" inside the writer's current element; the result
+    // of closing it.
+    bool WriteMetaData(DM::XmlString& writer) const;
+    // Reads "VisGraph" when the reader's current element has one; a missing
+    // child is counted as the reader's error, and what came before stays.
+    bool ReadMetaData(DM::XmlString& reader);
+
+    // The flag list entry that the window's flag commands act on.
+    void SetContextFlag(doc::FlagListEntry* flag);
+
+    void SetHeaderWidth(int width);
+    void SetAxisWidth(int width);
+    void SetSampleBarWidth(int width);
+    // Fixed height of the bottom row (time-axis header, axis filler, time axis).
+    void SetTimeAxisHeight(int height);
+    void ShowSampleBar(bool show);
+    // Height of the top row: the chain-dimensioning lanes, or 0 when hide.
+    void UpdateChainRows(bool hide);
+    // Lays the context out, repaints it and lets hover follow.
+    void Relayout();
+    // Sends WM_COMMAND with id to the window; 0 without one.
+    LRESULT SendCommand(int id);
+
+    // The row metrics of the row iteration, refreshed from metrics and
+    // rowStyles on every call.
+    const RowMetrics& GetRowMetrics() const;
+    // The graph window's pane base; null without a window.
+    COrvalenVisWnd* GetPane() const { return m_pane; }
+
+    // --- Main panels (shared with the containers that hold them)
+    std::shared_ptr<StaticHeaderPanel> staticHeader;
+    std::shared_ptr<SignalHeaderPanel> signalHeader;
+    std::shared_ptr<TimeAxisHeaderPanel> timeAxisHeader;
+    std::shared_ptr<EmptyPanel> axisTopFiller;
+    std::shared_ptr<SignalAxisPanel> signalAxis;
+    std::shared_ptr<EmptyPanel> axisBottomFiller;
+    std::shared_ptr<EmptyPanel> graphTopFiller;
+    std::shared_ptr<GraphPanel> graph;
+    std::shared_ptr<SampleBarPanel> sampleBar;
+    std::shared_ptr<TimeAxisPanel> timeAxis;
+    std::shared_ptr<VertScrollBarPanel> vertScrollBar;
+    std::shared_ptr<HorzScrollBarPanel> horzScrollBar;  // time offset and scale of the view
+    std::shared_ptr<MouseZoomPanel> mouseZoom;
+    std::shared_ptr<FlagPanel> flagPanel;  // null when built without one
+    std::shared_ptr<layout::GripPanel> sampleBarGrip;
+    std::shared_ptr<layout::ContainerPanel> headerColumn;
+    std::shared_ptr<layout::ContainerPanel> axisColumn;
+
+    GraphMetrics metrics;
+
+    // --- Colours (0x00RRGGBB)
+    Color cursorRColor{0xFF0000};
+    Color cursorBColor{0x0000FF};
+    Color highlightColor;   // the system highlight colour
+    Color backgroundColor;  // the system window colour; every panel's background
+    Color dropMarkColor{0};
+    Color flagHighlightColor;  // the system highlight colour
+    Color flagOutlineColor{0};
+    layout::GripPanel::Colors gripColors;           // beside the header and axis columns
+    layout::GripPanel::Colors sampleBarGripColors;  // before the sample bar
+    std::array<Color, 6> timeAxisColors;
+    std::array<CellStyle, 5> rowStyles;  // by CellStyleIndex
+
+    // --- Auxiliary records and references
+    GraphCommands commands;
+    TimeAligner aligner;
+    std::array<std::unique_ptr<common::renderer::Bitmap>, 5> captionIcons;  // by CaptionIcon
+    std::array<std::unique_ptr<common::renderer::Bitmap>, 2> timeAxisIcons;  // by TimeAxisIcon
+    CVisGraphNg* window;  // not owned
+    CVisGraphNg* sender;  // the same window, as the sender of notifications
+    doc::Document* document;  // not owned; null without a document
+
+private:
+    // Implementation details follow.
+    void ReadSystemColors();
+    void LoadIcons(common::renderer::Renderer& renderer);
+    void SetColumnWidth(layout::Panel& column, int width);
+    void SetRowHeight(layout::Panel& first, layout::Panel& second, layout::Panel& third, int height);
+
+    COrvalenVisWnd* m_pane;  // the window as its pane base; not owned
+    mutable RowMetrics m_rowMetrics;
+};
+
+}  // namespace vis::graph

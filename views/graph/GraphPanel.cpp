@@ -1,0 +1,328 @@
+#include "views/graph/GraphPanel.h"
+
+#include <exception>
+
+#include "document/Document.h"
+#include "document/Signal.h"
+#include "foundation/renderer/Renderer.h"
+#include "platform/afxwin/afxwin.h"
+#include "platform/win32/systemtime.h"
+#include "platform/win32/thread.h"
+#include "views/COrvalenVisWnd.h"
+#include "views/graph/GraphContext.h"
+#include "views/graph/HorzScrollBarPanel.h"
+#include "views/graph/PanelBackground.h"
+#include "views/graph/SignalRows.h"
+#include "views/graph/VertScrollBarPanel.h"
+#include "views/util/ThreadPool.h"
+
+namespace vis::graph {
+
+namespace {
+
+using layout::PointI;
+using layout::RectI;
+using util::ThreadPool;
+
+bool Holds(const RectI& rect, PointI point) {
+    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
+}
+
+bool Meets(const RectI& a, const RectI& b) {
+    return a.right > b.left && a.left < b.right && a.bottom > b.top && a.top < b.bottom;
+}
+
+// Pauses the render pool for its lifetime, resuming it on the way out
+// (also when drawing throws); the paint lets the workers run in between.
+class PoolPause {
+public:
+    explicit PoolPause(ThreadPool& pool) : m_pool(pool) { m_pool.Pause(); }
+    ~PoolPause() {
+        if (m_paused)
+            m_pool.Resume();
+    }
+    PoolPause(const PoolPause&) = delete;
+    PoolPause& operator=(const PoolPause&) = delete;
+
+    void Resume() {
+        m_pool.Resume();
+        m_paused = false;
+    }
+    void Pause() {
+        m_pool.Pause();
+        m_paused = true;
+    }
+
+private:
+    ThreadPool& m_pool;
+    bool m_paused = true;
+};
+
+std::int64_t PerformanceCounterNanoseconds() {
+    LARGE_INTEGER count{};
+    LARGE_INTEGER frequency{};
+    ::QueryPerformanceCounter(&count);
+    ::QueryPerformanceFrequency(&frequency);
+    const std::int64_t perSecond = frequency.QuadPart > 0 ? frequency.QuadPart : 1;
+    return count.QuadPart / perSecond * 1'000'000'000 + count.QuadPart % perSecond * 1'000'000'000 / perSecond;
+}
+
+// Rows of area as the context lays them out, scrolled by the row scroll bar.
+vis::RowLayout LayoutOf(const GraphContext& context, const RectI& area) {
+    const int scroll = context.vertScrollBar ? static_cast<int>(context.vertScrollBar->GetPosition()) : 0;
+    return vis::RowLayout(area, context.GetRowMetrics(), scroll);
+}
+
+}  // namespace
+
+GraphPanel::WaitClock GraphPanel::PerformanceCounterClock() {
+    return WaitClock{&PerformanceCounterNanoseconds, [](unsigned milliseconds) { ::Sleep(milliseconds); }};
+}
+
+GraphPanel::GraphPanel(GraphContext* context, int priority)
+    : Panel("GraphPanel", priority, {100, 100}, {0, 0}, {30000, 30000}),
+      m_context(context),
+      m_waitClock(PerformanceCounterClock()) {
+    ThreadPool& pool = ThreadPool::Global();
+    if (!pool.IsStarted())
+        pool.Start(kRenderWorkers);
+}
+
+GraphPanel::~GraphPanel() {
+    // A task still queued would draw into a bitmap the cache frees below.
+    RemoveTasks();
+}
+
+void GraphPanel::SetRect(const RectI& rect) {
+    Panel::SetRect(rect);
+    const RectI old = m_rememberedRect;
+    // Remembered first: the scroll bars may lay the tree out again, which
+    // comes back here with the newer rectangle.
+    m_rememberedRect = rect;
+    if (rect.Width() != old.Width() && m_context->horzScrollBar)
+        m_context->horzScrollBar->OnGraphWidthChanged();
+    if (rect.Height() != old.Height() && m_context->vertScrollBar)
+        m_context->vertScrollBar->UpdateRange();
+}
+
+void GraphPanel::Paint(common::renderer::Renderer& renderer, const RectI& update) {
+    FillBackground(renderer, *m_context, m_rect);
+    const int rowMargin = m_context->metrics.rowMargin;
+    const RectI curves{m_rect.left, m_rect.top + rowMargin, m_rect.right, m_rect.bottom - rowMargin};
+    renderer.IntersectClip(curves.left, curves.top, curves.right, curves.bottom);
+    if (m_context->document == nullptr || !m_context->horzScrollBar)
+        return;
+
+    ThreadPool& pool = ThreadPool::Global();
+    PoolPause pause(pool);
+    const std::int64_t offset = m_context->horzScrollBar->GetPosition();
+    const double scale = m_context->horzScrollBar->GetScale();
+    TakePathText();
+    if (offset != m_lastOffset || scale != m_lastScale) {
+        RemoveTasks();
+        m_cache.ReleaseAll();
+        m_lastOffset = offset;
+        m_lastScale = scale;
+    }
+
+    const vis::RowLayout layout = LayoutOf(*m_context, curves);
+    const vis::RowRange rows = vis::MakeRowRange(layout, *m_context->document);
+    // Calls visit(iterator, row rectangle) for the rows that reach into the curves.
+    const auto forVisibleRows = [&](auto&& visit) {
+        for (vis::RowIterator it = rows.begin(), end = rows.end(); it != end; ++it) {
+            const RectI row = it.GetRowRect();
+            if (row.bottom <= curves.top)
+                continue;
+            if (row.top >= curves.bottom)
+                break;
+            visit(it, row);
+        }
+    };
+
+    // Pass 0: a task for every row without a bitmap of its size. A stack's
+    // members each get their own, all at the stack's row.
+    if (HWND window = m_context->GetPane() ? m_context->GetPane()->GetSafeHwnd() : nullptr)
+        m_progress.SetWindow(window);
+    std::uint32_t submitted = 0;
+    forVisibleRows([&](const vis::RowIterator& it, const RectI& row) {
+        doc::Signal* signal = it.Current();
+        if (m_cache.Find(signal, row.Width(), row.Height()) != nullptr)
+            return;
+        RemoveTask(signal);
+        BitmapCache::Bitmap* bitmap =
+            m_cache.Acquire(renderer, m_context->backgroundColor, signal, row.Width(), row.Height());
+        if (bitmap == nullptr)
+            return;
+        try {
+            pool.Submit(new RenderTask(this, bitmap, signal, it.GetIndex(), offset, scale, m_pathText.c_str()));
+        } catch (...) {
+            m_cache.Release(signal);  // a bitmap without a task would stay blank
+            throw;
+        }
+        m_progress.ResetSteps();
+        ++submitted;
+    });
+
+    // A short wait for the workers: at most 50 ms, or until as many steps
+    // were done as tasks were queued. Only the step counter is read meanwhile.
+    if (submitted > 0) {
+        pause.Resume();
+        const std::int64_t start = m_waitClock.now();
+        while (m_progress.GetSteps() < submitted && m_waitClock.now() - start < kPaintWaitNs)
+            m_waitClock.sleep(kPaintCheckMs);
+        pause.Pause();
+    }
+
+    // Pass 1: every bitmap as far as it is drawn.
+    forVisibleRows([&](const vis::RowIterator& it, const RectI& row) {
+        BitmapCache::Bitmap* bitmap = m_cache.Find(it.Current(), row.Width(), row.Height());
+        if (bitmap != nullptr && Meets(row, update))
+            renderer.DrawBitmap(row.left, row.top, bitmap);
+    });
+    m_cache.FreeUnused();
+}
+
+void GraphPanel::UpdateCursor(PointI, int) {
+    if (m_dragging)
+        SetCursor(m_shiftValues ? kShiftDragCursor : kDragCursor);
+}
+
+bool GraphPanel::OnMButtonDown(PointI point, int flags) {
+    m_dragSignals.clear();
+    auto [signals, row] = RowAt(point);
+    if (signals.empty())
+        return false;
+    m_dragSignals = std::move(signals);
+    m_dragging = true;
+    m_shiftValues = (flags & layout::kShiftKey) != 0;
+    m_dragRowRect = row;
+    m_lastPoint = point;
+    SetCapture();
+    return true;
+}
+
+bool GraphPanel::OnMButtonUp(PointI, int) {
+    if (m_dragging) {
+        m_dragging = false;
+        m_shiftValues = false;
+        ReleaseCapture();
+    }
+    return true;
+}
+
+bool GraphPanel::OnMouseMove(PointI point, int) {
+    if (!m_dragging)
+        return true;
+    const std::int64_t now = m_context->XToTime(point.x);
+    const std::int64_t before = m_context->XToTime(m_lastPoint.x);
+    if (now != before && m_context->horzScrollBar) {
+        HorzScrollBarPanel& bar = *m_context->horzScrollBar;
+        bar.SetPosition(bar.GetPosition() + before - now);  // the curves follow the mouse
+    }
+    if (m_shiftValues)
+        ShiftDragValues(point.y - m_lastPoint.y);
+    m_lastPoint = point;
+    return true;
+}
+
+void GraphPanel::ShiftDragValues(int dy) {
+    // The signal axis moves the value ranges of m_dragSignals within
+    // m_dragRowRect by dy pixels (its ShiftValueRanges) once it offers that;
+    // until then the drag moves the time only.
+    (void)dy;
+}
+
+void GraphPanel::DiscardCurves() {
+    RemoveTasks();
+    m_cache.ReleaseAll();
+    Invalidate();
+}
+
+void GraphPanel::DiscardCurve(doc::Signal* signal) {
+    RemoveTask(signal);
+    m_cache.Release(signal);
+    Invalidate();
+}
+
+std::pair<int, RectI> GraphPanel::FindSignalRow(const doc::Signal* signal) const {
+    if (m_context->document == nullptr)
+        return {-1, RectI{}};
+    const vis::RowLayout layout = LayoutOf(*m_context, RowArea());
+    const vis::RowRange rows = vis::MakeRowRange(layout, *m_context->document);
+    int entry = 0;
+    for (vis::RowIterator it = rows.begin(), end = rows.end(); it != end; ++it, ++entry) {
+        if (it.Current() == signal)
+            return {entry, it.GetRowRect()};
+    }
+    return {-1, RectI{}};
+}
+
+std::pair<std::vector<doc::Signal*>, RectI> GraphPanel::GetRowSignalsAt(PointI point) const { return RowAt(point); }
+
+std::pair<std::vector<doc::Signal*>, RectI> GraphPanel::RowAt(PointI point) const {
+    if (m_context->document == nullptr)
+        return {};
+    const vis::RowLayout layout = LayoutOf(*m_context, RowArea());
+    const vis::RowRange rows = vis::MakeRowRange(layout, *m_context->document);
+    for (vis::RowIterator it = rows.begin(), end = rows.end(); it != end; ++it) {
+        const RectI row = it.GetRowRect();
+        if (row.top > point.y)
+            break;
+        if (!Holds(row, point))
+            continue;
+        // The first member of the row is the first visited; the rest follow.
+        std::vector<doc::Signal*> members{it.Current()};
+        while (it.GetRemaining() > 0 && ++it != end)
+            members.push_back(it.Current());
+        return {std::move(members), row};
+    }
+    return {};
+}
+
+RectI GraphPanel::RowArea() const {
+    const GraphMetrics& metrics = m_context->metrics;
+    return RectI{m_rect.left + metrics.leftMargin, m_rect.top + metrics.rowMargin, m_rect.right,
+                 m_rect.bottom - metrics.rowMargin};
+}
+
+bool GraphPanel::OnChunkRendered() { return m_progress.OnChunkRendered(); }
+
+void GraphPanel::RequestRepaint() { m_progress.RequestRepaint(); }
+
+void GraphPanel::OnRepaintCurves() {
+    m_progress.OnRepaintMessage();
+    Invalidate();
+}
+
+void GraphPanel::RemoveTasks() {
+    const RenderTaskOwner* self = this;
+    ThreadPool::Global().RemoveIf([self](ThreadPool::Task* task, bool& remove, bool&) {
+        const auto* render = dynamic_cast<const RenderTask*>(task);
+        remove = render != nullptr && render->GetPanel() == self;
+    });
+}
+
+void GraphPanel::RemoveTask(const doc::Signal* signal) {
+    const RenderTaskOwner* self = this;
+    ThreadPool::Global().RemoveIf([self, signal](ThreadPool::Task* task, bool& remove, bool& goOn) {
+        const auto* render = dynamic_cast<const RenderTask*>(task);
+        remove = render != nullptr && render->GetPanel() == self && render->GetSignal() == signal;
+        goOn = !remove;
+    });
+}
+
+void GraphPanel::TakePathText() {
+    std::wstring path;
+    if (COrvalenVisWnd* pane = m_context->GetPane(); pane != nullptr && pane->GetView() != nullptr) {
+        if (CDocument* document = pane->GetView()->GetDocument(); document != nullptr)
+            path = document->GetPathName().GetString();
+    }
+    if (path == m_pathText)
+        return;
+    // The queued tasks point at the old text: they go, and their curves with them.
+    RemoveTasks();
+    m_cache.ReleaseAll();
+    m_pathText = std::move(path);
+}
+
+}  // namespace vis::graph

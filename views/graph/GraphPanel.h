@@ -1,0 +1,136 @@
+// GraphPanel is the curve area of the graph: for every visible signal row it
+// shows the signal's curve over the visible time span. It never draws a curve
+// itself: a render task on the render pool draws each curve into a bitmap of
+// the panel's cache, and the paint only decides which bitmaps are still good,
+// queues tasks for the missing ones, waits a short while for the workers and
+// copies the bitmaps, finished or not. The tasks' repaint requests bring in
+// the rest of each curve.
+//
+// The panel also offers the middle-button drag over the curves (the curves
+// follow the mouse in time; with Shift the row's value ranges follow it up and
+// down), the row look-ups of the flag strip and the mouse zoom, and the
+// discarding of cached curves when the document changes.
+//
+// Threads: everything here runs on the user-interface thread except
+// OnChunkRendered and RequestRepaint, which the render tasks call from the
+// workers and which touch only atomics. The cache is touched only while the
+// pool is paused, or after this panel's tasks were removed from it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "views/graph/BitmapCache.h"
+#include "views/graph/RenderProgress.h"
+#include "views/graph/RenderTask.h"
+#include "views/layout/Panel.h"
+
+namespace doc {
+class Signal;
+}
+
+namespace vis::graph {
+
+class GraphContext;
+
+class GraphPanel : public layout::Panel, public RenderTaskOwner {
+public:
+    // The longest wait of a paint for the workers, and how often it checks.
+    static constexpr std::int64_t kPaintWaitNs = 50'000'000;
+    static constexpr unsigned kPaintCheckMs = 10;
+    // The workers the panel starts the render pool with.
+    static constexpr int kRenderWorkers = 8;
+    // The window's cursor kinds of a drag: time only, and time with values.
+    static constexpr int kDragCursor = 10;
+    static constexpr int kShiftDragCursor = 11;
+
+    // How the paint's wait reads the time (ns) and sleeps (ms): the
+    // performance counter and Sleep, unless a test gives its own.
+    struct WaitClock {
+        std::function<std::int64_t()> now;
+        std::function<void(unsigned milliseconds)> sleep;
+    };
+    static WaitClock PerformanceCounterClock();
+
+    // Starts the render pool when it has no workers yet.
+    GraphPanel(GraphContext* context, int priority);
+    // Removes this panel's queued tasks (a running one after its step), then
+    // frees the bitmaps.
+    ~GraphPanel() override;
+
+    // A new width lays the time bar out again; a new height recomputes the
+    // row bar's range.
+    void SetRect(const layout::RectI& rect) override;
+    // update: in the window's client coordinates.
+    void Paint(common::renderer::Renderer& renderer, const layout::RectI& update) override;
+    // Cursor 10 while dragging, 11 when Shift was held at the press.
+    void UpdateCursor(layout::PointI point, int flags) override;
+    // The middle drag: a press over a row starts it (false elsewhere).
+    bool OnMButtonDown(layout::PointI point, int flags) override;
+    bool OnMButtonUp(layout::PointI point, int flags) override;
+    bool OnMouseMove(layout::PointI point, int flags) override;
+
+    // Drops every cached curve (or the one of signal), removing the tasks
+    // that draw them, and repaints.
+    void DiscardCurves();
+    void DiscardCurve(doc::Signal* signal);
+
+    // Where signal's row lies: how many visible signals come before it in
+    // display order (each stack member counts), and its row's rectangle;
+    // {-1, empty} when it has no row.
+    std::pair<int, layout::RectI> FindSignalRow(const doc::Signal* signal) const;
+    // The visible signals of the row that holds point (a stack's members in
+    // display order) and the row's rectangle; {empty, empty} when none does.
+    std::pair<std::vector<doc::Signal*>, layout::RectI> GetRowSignalsAt(layout::PointI point) const;
+
+    // Render workers: one step done; true on every 100th since tasks were
+    // last queued.
+    bool OnChunkRendered() override;
+    // Render workers: posts RenderProgress::RepaintCurvesMessage() to the
+    // graph window, at most one at a time.
+    void RequestRepaint() override;
+    // The graph window calls it when that message arrives: the next request
+    // may post again, and the curves are repainted.
+    void OnRepaintCurves();
+
+    // For tests.
+    void SetWaitClock(WaitClock clock) { m_waitClock = std::move(clock); }
+    const BitmapCache& GetBitmapCache() const { return m_cache; }
+    bool IsDragging() const { return m_dragging; }
+
+private:
+    // Implementation details follow.
+    // The rectangle rows are hit in: the panel without the left margin and
+    // the row margins.
+    layout::RectI RowArea() const;
+    // The row of the row area that holds point (left and top inclusive):
+    // its members and rectangle.
+    std::pair<std::vector<doc::Signal*>, layout::RectI> RowAt(layout::PointI point) const;
+    // Removes this panel's queued tasks, or the first one for signal.
+    void RemoveTasks();
+    void RemoveTask(const doc::Signal* signal);
+    // The document's path for the data types; a new path drops the curves,
+    // whose tasks point at the old one.
+    void TakePathText();
+    // With Shift held at the press, the value ranges of the dragged row follow dy.
+    void ShiftDragValues(int dy);
+
+    GraphContext* m_context;  // not owned
+    bool m_dragging = false;
+    layout::PointI m_lastPoint;
+    bool m_shiftValues = false;
+    std::vector<doc::Signal*> m_dragSignals;
+    layout::RectI m_rememberedRect;
+    layout::RectI m_dragRowRect;
+    BitmapCache m_cache;  // keyed by the signal
+    std::int64_t m_lastOffset = -1;
+    double m_lastScale = 0;
+    RenderProgress m_progress;  // the chunk counter and the repaint requests
+    std::wstring m_pathText;    // what the queued tasks hand to the data types
+    WaitClock m_waitClock;
+};
+
+}  // namespace vis::graph

@@ -1,0 +1,358 @@
+#include "views/graph/HorzScrollBarPanel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "app/services/ProgramSettings.h"
+#include "document/Document.h"
+#include "foundation/renderer/FitTextToWidth.h"
+#include "foundation/renderer/Renderer.h"
+#include "platform/afxwin/afxwin.h"
+#include "resources/resource.h"
+#include "views/COrvalenVisWnd.h"
+#include "views/Settings.h"
+#include "views/graph/GraphContext.h"
+#include "views/graph/GraphPanel.h"
+#include "views/graph/ScrollRangeMenu.h"
+#include "views/graph/SignalAxisPanel.h"
+#include "views/graph/SignalHeaderPanel.h"
+#include "views/graph/TimeAxisPanel.h"
+
+namespace vis::graph {
+
+const double HorzScrollBarPanel::kSmallestScale = std::ldexp(1.0 + 0x1p-52, -40);
+
+namespace {
+
+using common::renderer::BlendColorTowards;
+using common::renderer::LerpColor;
+using common::renderer::StockFont;
+
+constexpr std::int64_t kMillisecond = 1'000'000;
+constexpr std::int64_t kSecond = 1'000 * kMillisecond;
+constexpr std::int64_t kMinute = 60 * kSecond;
+constexpr std::int64_t kHour = 60 * kMinute;
+constexpr std::int64_t kDay = 24 * kHour;
+
+// Per scroll-range mode: the range's length and the steps of the buttons
+// 7 to 10 with their labels.
+struct RangeButtons {
+    std::int64_t length;
+    std::int64_t steps[4];
+    const wchar_t* labels[4];
+};
+constexpr RangeButtons kRanges[] = {
+    {0, {0, 0, 0, 0}, {L"", L"", L"", L""}},
+    {kDay, {-7 * kDay, -kDay, 7 * kDay, kDay}, {L"-7", L"-1", L"+7", L"+1"}},
+    {kHour, {-24 * kHour, -kHour, 24 * kHour, kHour}, {L"-24", L"-1", L"+24", L"+1"}},
+    {kMinute, {-10 * kMinute, -kMinute, 10 * kMinute, kMinute}, {L"-10", L"-1", L"+10", L"+1"}},
+    {kSecond, {-10 * kSecond, -kSecond, 10 * kSecond, kSecond}, {L"-10", L"-1", L"+10", L"+1"}},
+    {kMillisecond, {-10 * kMillisecond, -kMillisecond, 10 * kMillisecond, kMillisecond},
+     {L"-10", L"-1", L"+10", L"+1"}},
+};
+constexpr int kModeCount = 6;
+
+constexpr unsigned kKeyEnd = 35;
+constexpr unsigned kKeyHome = 36;
+constexpr unsigned kKeyLeft = 37;
+constexpr unsigned kKeyRight = 39;
+
+constexpr common::renderer::Color kModeArrowColor{0x404040};
+
+void FillWith(common::renderer::Renderer& renderer, const layout::RectI& rect, common::renderer::Color color) {
+    std::unique_ptr<common::renderer::Brush> brush(renderer.CreateBrush(color));
+    renderer.FillRect(rect, brush.get());
+}
+
+}  // namespace
+
+HorzScrollBarPanel::HorzScrollBarPanel(GraphContext* context, int priority, layout::SizeI preferred)
+    : ScrollBarPanel(false, priority, preferred),
+      m_context(context),
+      m_scale(GraphContext::kInitialScale),
+      m_nsPerPixel(std::llround(1 / GraphContext::kInitialScale)) {
+    LayoutButtons();
+}
+
+HorzScrollBarPanel::~HorzScrollBarPanel() = default;
+
+int HorzScrollBarPanel::GraphWidth() const { return m_context->graph ? m_context->graph->GetRect().Width() : 0; }
+
+std::int64_t HorzScrollBarPanel::DocumentStart() const {
+    return m_context->document ? m_context->document->GetStartTime() : 0;
+}
+
+std::int64_t HorzScrollBarPanel::DocumentEnd() const {
+    return m_context->document ? m_context->document->GetEndTime() : 0;
+}
+
+bool HorzScrollBarPanel::SetPosition(std::int64_t position) {
+    const bool changed = ScrollBarPanel::SetPosition(position);
+    if (changed)
+        m_context->Invalidate();
+    return changed;
+}
+
+double HorzScrollBarPanel::GetLargestScale() {
+    return app::ProgramSettings::Instance()->GetVisSettings().GetTimeResolution();
+}
+
+bool HorzScrollBarPanel::CanZoomIn() const { return m_scale < GetLargestScale(); }
+
+bool HorzScrollBarPanel::CanZoomOut() const { return m_scale > kSmallestScale; }
+
+void HorzScrollBarPanel::SetScale(double scale) {
+    scale = std::max(std::min(scale, GetLargestScale()), kSmallestScale);
+    if (scale == m_scale)
+        return;
+    m_scale = scale;
+    UpdateRange();
+}
+
+void HorzScrollBarPanel::ZoomIn() {
+    m_scale = std::min(GetLargestScale(), m_scale * std::sqrt(2.0));
+    UpdateRange();
+}
+
+void HorzScrollBarPanel::ZoomOut() {
+    m_scale = std::max(kSmallestScale, m_scale / std::sqrt(2.0));
+    UpdateRange();
+}
+
+void HorzScrollBarPanel::UpdateRange() {
+    bool changed = false;
+    const std::int64_t nsPerPixel = std::llround(1 / m_scale);
+    changed = nsPerPixel != m_nsPerPixel;
+    m_nsPerPixel = nsPerPixel;
+    const std::int64_t page = std::llround(GraphWidth() / m_scale);
+    if (page != GetPage()) {
+        SetPageSize(page);
+        changed = true;
+    }
+    if (m_mode == kWholeDocument) {
+        const std::pair<std::int64_t, std::int64_t> range{DocumentStart(), DocumentEnd() + m_nsPerPixel};
+        if (GetRange() != range) {
+            SetRange(range.first, range.second);
+            changed = true;
+        }
+    }
+    if (changed)
+        m_context->Invalidate();
+}
+
+bool HorzScrollBarPanel::SetMode(int mode) {
+    // Only these modes have a segment length.
+    if (mode < kWholeDocument || mode >= kModeCount)
+        return false;
+    if (mode == m_mode)
+        return true;
+    m_mode = mode;
+    SetRangeStart(GetPosition());
+    SetPosition(GetPosition());
+    LayoutButtons();
+    if (m_context->timeAxis)
+        m_context->timeAxis->Invalidate();
+    return true;
+}
+
+std::int64_t HorzScrollBarPanel::GetSegmentLength() const {
+    if (m_mode == kWholeDocument)
+        return DocumentEnd() - DocumentStart() + m_nsPerPixel;
+    return kRanges[m_mode].length;
+}
+
+void HorzScrollBarPanel::SetRangeStart(std::int64_t time) {
+    const std::int64_t length = GetSegmentLength();
+    const std::int64_t start = DocumentStart();
+    time = std::min(time, std::max(start, DocumentEnd() + m_nsPerPixel - length));
+    time = std::max(time, start);
+    SetRange(time, time + length);
+}
+
+void HorzScrollBarPanel::SetPositionFollowing(std::int64_t time) {
+    SetPosition(time);
+    if (m_mode == kWholeDocument || GetPosition() == time)
+        return;
+    if (time < GetPosition())
+        SetRangeStart(time);
+    else
+        SetRangeStart(time + GetPage() - GetSegmentLength());
+    SetPosition(time);
+}
+
+void HorzScrollBarPanel::SetVisibleRange(std::int64_t a, std::int64_t b, double smallestScale) {
+    const int width = GraphWidth();
+    if (!(a < b) || width < 1)
+        return;
+    SetMode(kWholeDocument);
+    SetScale(std::max((width - 1) / static_cast<double>(b - a), smallestScale));
+    SetPosition(a);
+}
+
+void HorzScrollBarPanel::ScrollToBegin() {
+    SetRangeStart(DocumentStart());
+    SetPosition(DocumentStart());
+}
+
+void HorzScrollBarPanel::ScrollToEnd() {
+    const std::int64_t time = DocumentEnd() - std::llround((GraphWidth() - 1) / m_scale);
+    SetRangeStart(time);
+    SetPosition(time);
+}
+
+void HorzScrollBarPanel::CenterOnTime(std::int64_t time, bool atLeftEdge) {
+    if (!atLeftEdge)
+        time -= static_cast<std::int64_t>(GraphWidth() / (2 * m_scale));
+    time = std::max(std::min(time, DocumentEnd()), DocumentStart());
+    const auto [minimum, maximum] = GetRange();
+    if (m_mode != kWholeDocument && (time < minimum || time > maximum - GetPage()))
+        SetRangeStart(time);
+    SetPosition(time);
+}
+
+void HorzScrollBarPanel::OnGraphWidthChanged() {
+    LayoutButtons();
+    UpdateRange();
+}
+
+std::wstring HorzScrollBarPanel::GetModeText() const {
+    std::wstring text = ScrollRangeMenuText(m_mode);
+    text.erase(std::remove(text.begin(), text.end(), L'&'), text.end());
+    return text;
+}
+
+void HorzScrollBarPanel::LayoutButtons() {
+    ResetParts();
+    const int header = m_context->signalHeader ? m_context->signalHeader->GetRect().Width() : 0;
+    const int axis = m_context->signalAxis ? m_context->signalAxis->GetRect().Width() : 0;
+    AddPart(-(header + axis + 2 * m_context->metrics.gripWidth), true);
+    if (m_mode != kWholeDocument) {
+        const int width = static_cast<int>(1.5 * GetSize(layout::kVertical));
+        AddPart(-width, true);
+        AddPart(-width, true);
+        AddPart(width, true);
+        AddPart(width, true);
+    }
+    Invalidate();
+}
+
+std::int64_t HorzScrollBarPanel::RangeStep(int part) const {
+    if (part < kBackFar || part > kForwardNear)
+        return 0;
+    return kRanges[m_mode].steps[part - kBackFar];
+}
+
+void HorzScrollBarPanel::Scroll(int part, bool repeat) {
+    if (m_context->timeAxis)
+        SetLineSize(m_context->timeAxis->GetMinorStep());
+    if (part < kModeButton) {
+        ScrollBarPanel::Scroll(part, repeat);
+        return;
+    }
+    if (repeat)
+        return;
+    if (part == kModeButton) {
+        ShowModeMenu();
+        return;
+    }
+    const std::int64_t step = RangeStep(part);
+    if (step == 0)
+        return;
+    const std::int64_t oldMinimum = GetRange().first;
+    SetRangeStart(oldMinimum + step);
+    SetPosition(GetPosition() + GetRange().first - oldMinimum);
+}
+
+void HorzScrollBarPanel::ShowModeMenu() {
+    ReleaseCapture();
+    COrvalenVisWnd* pane = m_context->GetPane();
+    HWND owner = pane != nullptr ? pane->GetSafeHwnd() : nullptr;
+    POINT corner{m_rect.left, m_rect.bottom};
+    if (owner != nullptr)
+        ::ClientToScreen(owner, &corner);
+    ShowScrollRangeMenu(owner, corner, m_mode);
+    // The pop-up took the button-up: end the press here, or the button would
+    // stay pressed, hover would stop and the timer would run on.
+    ReleaseParts();
+    OnMouseLeave();
+}
+
+void HorzScrollBarPanel::OnOvershoot(int pixels) {
+    SetPositionFollowing(GetPosition() + std::llround(pixels / m_scale));
+}
+
+common::renderer::Color HorzScrollBarPanel::GetArrowBaseColor() const {
+    return m_mode != kWholeDocument ? GetColors().thumb : GetColors().track;
+}
+
+bool HorzScrollBarPanel::OnKeyDown(unsigned key, int flags) {
+    if ((flags & layout::kCtrlKey) != 0)
+        return false;
+    const bool shift = (flags & layout::kShiftKey) != 0;
+    const std::int64_t step = !m_context->timeAxis ? 0
+                              : shift               ? m_context->timeAxis->GetMajorStep()
+                                                    : m_context->timeAxis->GetMinorStep();
+    switch (key) {
+    case kKeyHome:
+        SetPositionFollowing(DocumentStart());
+        return true;
+    case kKeyEnd:
+        SetPositionFollowing(DocumentEnd());
+        return true;
+    case kKeyLeft:
+        SetPositionFollowing(GetPosition() - step);
+        return true;
+    case kKeyRight:
+        SetPositionFollowing(GetPosition() + step);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void HorzScrollBarPanel::DrawExtraPart(common::renderer::Renderer& renderer, int index) {
+    const Part& part = GetPart(index);
+    const Colors& colors = GetColors();
+    if (index == kModeButton) {
+        layout::RectI rect = part.rect;
+        rect.right -= m_context->metrics.gripWidth;
+        if (rect.Width() <= 0 || rect.Height() <= 0)
+            return;
+        FillWith(renderer, rect, BlendColorTowards(colors.thumb, colors.track, 2));
+        const layout::RectI inside{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
+        FillWith(renderer, inside, BlendColorTowards(colors.track, common::renderer::Color(0xFFFFFF), 2));
+        const int height = rect.Height();
+        common::renderer::Font* font = renderer.GetStockFont(StockFont::Small);
+        std::wstring text = GetModeText();
+        common::renderer::FitTextToWidth(text, &renderer, font, rect.Width() - height - 2, false, false);
+        renderer.DrawText(layout::RectI{rect.left + 4, rect.top, rect.right - height, rect.bottom}, text.c_str(),
+                          common::renderer::TextAlign::Left, font, common::renderer::Color(0));
+        // The down arrow in the square at the right end.
+        const layout::RectI square{rect.right - height, rect.top, rect.right, rect.bottom};
+        const int inAlong = height * 5 / 16;
+        const int inAcross = height / 4;
+        const int l = square.left + inAcross, r = square.right - inAcross;
+        const int t = square.top + inAlong, b = square.bottom - inAlong;
+        const int m = (l + r) / 2;
+        std::unique_ptr<common::renderer::Brush> brush(renderer.CreateBrush(kModeArrowColor));
+        renderer.FillPolygon(
+            std::vector<layout::PointI>{{m - 1, b - 1}, {l, t + 1}, {l, t}, {r - 1, t}, {r - 1, t + 1}, {m, b - 1}},
+            brush.get());
+        return;
+    }
+    if (index < kBackFar || index > kForwardNear || m_mode == kWholeDocument)
+        return;
+    const StockFont fontKind = part.pressFade > 66   ? StockFont::Smaller
+                               : part.pressFade > 33 ? StockFont::Small
+                                                     : StockFont::Normal;
+    const common::renderer::Color color =
+        IsScrollable() || part.alwaysEnabled
+            ? LerpColor(GetArrowBaseColor(), colors.hot, part.hoverFade / 100.0f)
+            : GetDisabledColor();
+    renderer.DrawText(part.rect, kRanges[m_mode].labels[index - kBackFar], common::renderer::TextAlign::Center,
+                      renderer.GetStockFont(fontKind), color);
+}
+
+}  // namespace vis::graph
