@@ -3,7 +3,13 @@
 // tree, which paints the background only.
 #pragma once
 
+#include <vector>
+
 #include "views/layout/Panel.h"
+
+namespace doc {
+class Signal;
+}
 
 namespace vis::graph {
 
@@ -20,6 +26,11 @@ public:
     // Bound to the double click on the column's grip: fits the column to the
     // widest axis.
     void FitWidth(PointI point, int flags) {}
+    // Zooms the members' value ranges around the value at the point.
+    void ZoomValueRanges(const std::vector<doc::Signal*>& members, const RectI& row, PointI point, bool zoomIn) {}
+    // The value range commands of the axis pop-up.
+    void RangeFromDocument() {}
+    void RangeFromVisibleTime() {}
     void Paint(common::renderer::Renderer& renderer, const RectI& update) override;
 
 private:
