@@ -346,3 +346,26 @@
 #define IDB_TIME_NIGHT 142
 #define IDB_LINKED_FILE 466
 #define IDB_LINKED_FILE_HOT 467
+
+// The graph window: its caption, the warning on renaming a flag to a cursor's
+// name, its cursor kinds 4 to 11 (plain, with shadow; kind 3 is the signal
+// drag above) and the "Adjust Time Format..." command.
+#define IDS_GRAPH_CAPTION 212
+#define IDS_RESERVED_CURSOR_NAME 233
+#define IDC_GRAPH_FLAG_MOVE 149
+#define IDC_GRAPH_FLAG_MOVE_SHADOW 440
+#define IDC_GRAPH_MOUSE_ZOOM 179
+#define IDC_GRAPH_MOUSE_ZOOM_SHADOW 441
+#define IDC_GRAPH_BINARY_MODE 104
+#define IDC_GRAPH_BINARY_MODE_SHADOW 442
+#define IDC_GRAPH_TIME_SPAN_MODE 449
+#define IDC_GRAPH_TIME_SPAN_MODE_SHADOW 450
+#define IDC_GRAPH_FLAG_MODE 447
+#define IDC_GRAPH_FLAG_MODE_SHADOW 448
+#define IDC_GRAPH_AXIS_DRAG 461
+#define IDC_GRAPH_AXIS_DRAG_SHADOW 462
+#define IDC_GRAPH_CURVE_DRAG 451
+#define IDC_GRAPH_CURVE_DRAG_SHADOW 452
+#define IDC_GRAPH_CURVE_SHIFT_DRAG 459
+#define IDC_GRAPH_CURVE_SHIFT_DRAG_SHADOW 460
+#define ID_ADJUST_TIME_FORMAT 32899

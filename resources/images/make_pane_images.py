@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the signal-caption images and the signal drag cursors of the panes.
+"""Draws the signal-caption images and the cursors of the panes.
 
 Writes offset_positive.png, offset_negative.png, signal_linked.png,
-drag_signals.cur and drag_signals_shadow.cur next to this script. Run it
+drag_signals.cur, drag_signals_shadow.cur and the graph's cursors
+(graph_*.cur, each also as *_shadow.cur) next to this script. Run it
 again after changing a drawing; the outputs are committed.
 """
 import os
@@ -57,8 +58,13 @@ def linked():
     return width, height, rows
 
 
-def cursor(path, shadow):
-    """32 x 32 arrow with a signal caption under it; hot spot at the tip."""
+BLACK = (0, 0, 0, 255)
+WHITE = (255, 255, 255, 255)
+GREY = (0xC0, 0xC0, 0xC0, 255)
+
+
+def write_cursor(path, shapes, shadow, hot=(0, 0)):
+    """A 32 x 32 cursor of (x, y, colour) pixels; a shadow 2 pixels down and right."""
     size = 32
     px = [[(0, 0, 0, 0)] * size for _ in range(size)]
 
@@ -66,15 +72,6 @@ def cursor(path, shadow):
         if 0 <= x < size and 0 <= y < size:
             px[y][x] = colour
 
-    shapes = []
-    for y in range(17):  # the arrow: outline black, inside white
-        for x in range(0, min(y, 11) + 1):
-            edge = x == 0 or x == min(y, 11) or y == 16
-            shapes.append((x, y, (0, 0, 0, 255) if edge else (255, 255, 255, 255)))
-    for y in range(20, 28):  # the dragged caption
-        for x in range(10, 28):
-            edge = y in (20, 27) or x in (10, 27)
-            shapes.append((x, y, (0, 0, 0, 255) if edge else (0xC0, 0xC0, 0xC0, 255)))
     if shadow:
         for x, y, _ in shapes:
             put(x + 2, y + 2, (0, 0, 0, 80))
@@ -94,14 +91,110 @@ def cursor(path, shadow):
     header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
     image = header + xor + mask
     data = struct.pack("<HHH", 0, 2, 1)
-    data += struct.pack("<BBBBHHII", size, size, 0, 0, 0, 0, len(image), 6 + 16)
+    data += struct.pack("<BBBBHHII", size, size, 0, 0, hot[0], hot[1], len(image), 6 + 16)
     data += image
     with open(os.path.join(HERE, path), "wb") as f:
         f.write(data)
 
 
+def pointer():
+    """The arrow: outline black, inside white; its tip at (0, 0)."""
+    shapes = []
+    for y in range(17):
+        for x in range(0, min(y, 11) + 1):
+            edge = x == 0 or x == min(y, 11) or y == 16
+            shapes.append((x, y, BLACK if edge else WHITE))
+    return shapes
+
+
+def box(left, top, right, bottom, fill=GREY):
+    """A filled rectangle with a black edge, both ends included."""
+    return [(x, y, BLACK if y in (top, bottom) or x in (left, right) else fill)
+            for y in range(top, bottom + 1) for x in range(left, right + 1)]
+
+
+def drag_signals():
+    """The arrow with a signal caption under it."""
+    return pointer() + box(10, 20, 27, 27)
+
+
+def double_arrow(cx, cy, length, vertical):
+    """A black double-headed arrow with a white halo, centred at (cx, cy)."""
+    core = set()
+    for d in range(-length, length + 1):
+        core.add((cx + d, cy) if not vertical else (cx, cy + d))
+    for end in (-1, 1):
+        for k in range(1, 5):
+            tip = end * (length - k)
+            for w in range(-k, k + 1):
+                core.add((cx + tip, cy + w) if not vertical else (cx + w, cy + tip))
+    halo = {(x + dx, y + dy) for x, y in core for dx in (-1, 0, 1) for dy in (-1, 0, 1)} - core
+    return [(x, y, WHITE) for x, y in halo] + [(x, y, BLACK) for x, y in core]
+
+
+def small_flag(left, top):
+    """A pole with a pennant to its right."""
+    shapes = [(left, y, BLACK) for y in range(top, top + 12)]
+    for y in range(5):
+        for x in range(1, 7 - abs(y - 2)):
+            shapes.append((left + x, top + y, (0xD0, 0x20, 0x20, 255)))
+    return shapes
+
+
+def magnifier():
+    """A lens (hot spot at its centre) with a handle."""
+    shapes = []
+    for y in range(0, 15):
+        for x in range(0, 15):
+            r2 = (x - 7) ** 2 + (y - 7) ** 2
+            if r2 <= 49:
+                shapes.append((x, y, BLACK if r2 >= 30 else WHITE))
+    for d in range(5):
+        for w in (0, 1, 2):
+            shapes.append((12 + d + w // 2, 12 + d + (w + 1) // 2, BLACK))
+    return shapes
+
+
+def time_span():
+    """The arrow with |<->| under it."""
+    shapes = pointer() + [(10, y, BLACK) for y in range(19, 28)] + [(27, y, BLACK) for y in range(19, 28)]
+    return shapes + double_arrow(18, 23, 7, False)
+
+
+def binary_signal():
+    """The arrow with a square wave under it."""
+    shapes = pointer()
+    wave = [(x, 27) for x in range(10, 14)] + [(13, y) for y in range(20, 28)] + [(x, 20) for x in range(13, 20)]
+    wave += [(19, y) for y in range(20, 28)] + [(x, 27) for x in range(19, 24)] + [(23, y) for y in range(20, 28)]
+    wave += [(x, 20) for x in range(23, 28)]
+    halo = {(x + dx, y + dy) for x, y in wave for dx in (-1, 0, 1) for dy in (-1, 0, 1)} - set(wave)
+    return shapes + [(x, y, WHITE) for x, y in halo] + [(x, y, BLACK) for x, y in wave]
+
+
+def four_way():
+    """Arrows in all four directions, centred at (15, 15)."""
+    return double_arrow(15, 15, 12, False) + double_arrow(15, 15, 12, True)
+
+
+# The graph's cursor kinds 4 to 11 besides the signal drag (kind 3): file
+# names, drawing and hot spot.
+GRAPH_CURSORS = [
+    ("graph_flag_move", lambda: double_arrow(15, 15, 12, False) + small_flag(15, 2), (15, 15)),
+    ("graph_mouse_zoom", magnifier, (7, 7)),
+    ("graph_binary_mode", binary_signal, (0, 0)),
+    ("graph_time_span_mode", time_span, (0, 0)),
+    ("graph_flag_mode", lambda: pointer() + small_flag(12, 17), (0, 0)),
+    ("graph_axis_drag", lambda: double_arrow(15, 15, 12, True), (15, 15)),
+    ("graph_curve_drag", four_way, (15, 15)),
+    ("graph_curve_shift_drag", lambda: double_arrow(15, 15, 12, True) + box(20, 4, 29, 9), (15, 15)),
+]
+
+
 png("offset_positive.png", *arrow(True))
 png("offset_negative.png", *arrow(False))
 png("signal_linked.png", *linked())
-cursor("drag_signals.cur", False)
-cursor("drag_signals_shadow.cur", True)
+write_cursor("drag_signals.cur", drag_signals(), False)
+write_cursor("drag_signals_shadow.cur", drag_signals(), True)
+for name, draw, hot in GRAPH_CURSORS:
+    write_cursor(name + ".cur", draw(), False, hot)
+    write_cursor(name + "_shadow.cur", draw(), True, hot)

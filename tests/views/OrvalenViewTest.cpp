@@ -1,0 +1,248 @@
+// The document view in a test frame: its panes and tab strip, the layout of
+// the bottom line, the divider's width shared with later views, the document
+// hints reaching the panes, its commands, and a picture of the whole view.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/services/ProgramOptions.h"
+#include "app/services/ViewValues.h"
+#include "controls/CPropertyCtrl.h"
+#include "resources/resource.h"
+#include "tests/views/OrvalenViewSupport.h"
+#include "tests/views/PictureFile.h"
+
+namespace view_test {
+namespace {
+
+// A second pane that records the document updates it receives, with the
+// document's end time at that moment.
+class RecordingPane : public COrvalenVisWnd {
+public:
+    explicit RecordingPane(CView* view) : COrvalenVisWnd(view, false, false) {}
+
+    CString GetCaption() override { return L"Recorder"; }
+    std::int64_t GetTimePosition() override { return 0; }
+    void ScrollToTime(std::int64_t time) override { scrolledTo.push_back(time); }
+    void OnNewData(bool, std::int64_t) override {}
+    CString GetViewState() override { return L""; }
+    void SetViewState(const std::vector<CString>&) override {}
+    void GoToBeginOfDocument() override {}
+    void GoToEndOfDocument() override {}
+    void OnDocUpdate(CView*, LPARAM hint, CObject*) override {
+        hints.push_back(hint);
+        endTimes.push_back(GetDocument()->GetEndTime());
+    }
+    void OnActivatePane(bool active) override { activations.push_back(active); }
+
+    std::vector<LPARAM> hints;
+    std::vector<std::int64_t> endTimes;
+    std::vector<std::int64_t> scrolledTo;
+    std::vector<bool> activations;
+};
+
+class OrvalenView : public ViewFrameTest {
+protected:
+    void SetUp() override {
+        ViewFrameTest::SetUp();
+        savedTabBarWidth = ViewValues::Instance().initialTabBarWidth;
+        OpenInFrame();
+    }
+    void TearDown() override {
+        ViewValues::Instance().initialTabBarWidth = savedTabBarWidth;
+        SetProgramOptionsHandler(nullptr);
+        ViewFrameTest::TearDown();
+    }
+    // The view's client size.
+    void Resize(int cx, int cy) {
+        CRect frameRect, client;
+        frame->GetWindowRect(&frameRect);
+        frame->GetClientRect(&client);
+        frame->SetWindowPos(nullptr, 0, 0, cx + frameRect.Width() - client.Width(),
+                            cy + frameRect.Height() - client.Height(), SWP_NOMOVE | SWP_NOZORDER);
+        Pump();
+    }
+    CRect ChildRect(CWnd& child) {
+        CRect rect;
+        child.GetWindowRect(&rect);
+        view->ScreenToClient(&rect);
+        return rect;
+    }
+    RecordingPane* AddRecorder() {
+        auto pane = std::make_unique<RecordingPane>(view);
+        RecordingPane* recorder = pane.get();
+        EXPECT_TRUE(view->AddPane(std::move(pane)));
+        CRect client;
+        view->GetClientRect(&client);
+        view->LayoutPanes(client.Width(), client.Height());
+        return recorder;
+    }
+    void MoveDivider(int position) {
+        CDivider::Notification notification{
+            {view->GetDivider().m_hWnd, COrvalenView::kDividerId, OCN_VALUECHANGED}, position};
+        view->SendMessage(WM_NOTIFY, COrvalenView::kDividerId, reinterpret_cast<LPARAM>(&notification));
+        Pump();
+    }
+
+    std::int32_t savedTabBarWidth = 0;
+};
+
+TEST_F(OrvalenView, ADocumentInAFrameShowsItsGraphOnTheFirstTab) {
+    EXPECT_EQ(view->GetPaneCount(), 1);
+    EXPECT_EQ(view->GetActivePane(), graph);
+    EXPECT_EQ(view->GetTabStrip().GetCurSel(), 0);
+    EXPECT_TRUE(graph->IsWindowVisible());
+    EXPECT_EQ(graph->GetDlgCtrlID(), 0);
+    EXPECT_EQ(view->GetTabStrip().GetDlgCtrlID(), static_cast<int>(COrvalenView::kTabStripId));
+    EXPECT_EQ(view->GetDivider().GetDlgCtrlID(), static_cast<int>(COrvalenView::kDividerId));
+    EXPECT_NE(view->GetStyle() & WS_CLIPCHILDREN, 0u);
+    // The document finds the view and its panes.
+    EXPECT_EQ(dynamic_cast<IOrvalenView*>(view), static_cast<IOrvalenView*>(view));
+    EXPECT_EQ(view->SelectPane(5), nullptr);
+    EXPECT_EQ(view->SelectPane(0), graph);
+}
+
+TEST_F(OrvalenView, PanesStripDividerAndBandShareTheClientArea) {
+    Resize(1000, 600);
+    const int h = view->GetTabStrip().GetHeight();
+    const int width = view->GetTabBarWidth();
+    EXPECT_EQ(ChildRect(view->GetTabStrip()), CRect(0, 600 - h, width, 600));
+    EXPECT_EQ(ChildRect(view->GetDivider()), CRect(width, 600 - h, width + 6, 600));
+    EXPECT_EQ(ChildRect(*graph), CRect(0, 0, 1000, 600 - h - 4));
+}
+
+TEST_F(OrvalenView, ANarrowViewNarrowsTheStripButKeepsTheWidthForWhenItGrows) {
+    MoveDivider(300);
+    Resize(250, 400);
+    const int h = view->GetTabStrip().GetHeight();
+    EXPECT_EQ(ChildRect(view->GetTabStrip()), CRect(0, 400 - h, 244, 400));
+    EXPECT_EQ(ChildRect(view->GetDivider()).left, 244);
+    EXPECT_EQ(view->GetTabBarWidth(), 300);
+    Resize(800, 400);
+    EXPECT_EQ(ChildRect(view->GetTabStrip()).Width(), 300);
+}
+
+TEST_F(OrvalenView, TheDividersWidthIsKeptForViewsOpenedLater) {
+    MoveDivider(321);
+    EXPECT_EQ(view->GetTabBarWidth(), 321);
+    EXPECT_EQ(ViewValues::Instance().initialTabBarWidth, 321);
+    EXPECT_EQ(ChildRect(view->GetTabStrip()).Width(), 321);
+    COrvalenView later;
+    EXPECT_EQ(later.GetTabBarWidth(), 321);
+}
+
+TEST_F(OrvalenView, HintZeroReachesThePanesAsElevenOnly) {
+    RecordingPane* recorder = AddRecorder();
+    document->UpdateAllViews(nullptr, kHintAll, nullptr);
+    document->UpdateAllViews(nullptr, kHintFlags, nullptr);
+    EXPECT_EQ(recorder->hints, (std::vector<LPARAM>{kHintMarkerStyle, kHintFlags}));
+}
+
+TEST_F(OrvalenView, HintSevenResynchronisesTheDocumentBeforeThePanesSeeIt) {
+    RecordingPane* recorder = AddRecorder();
+    const std::int64_t end = document->GetEndTime();
+    document->SetEndTime(end - 1'000'000);
+    document->UpdateAllViews(nullptr, kHintExternal, nullptr);
+    ASSERT_EQ(recorder->hints, std::vector<LPARAM>{kHintExternal});
+    EXPECT_EQ(recorder->endTimes, std::vector<std::int64_t>{end});
+}
+
+TEST_F(OrvalenView, TheTabsSwitchPanesAndTheGraphAndTableCommandsSelectAndMarkThem) {
+    RecordingPane* recorder = AddRecorder();
+    view->SendMessage(WM_COMMAND, ID_VIEW_TABLE, 0);
+    Pump();
+    EXPECT_EQ(view->GetActivePane(), recorder);
+    EXPECT_TRUE(recorder->IsWindowVisible());
+    EXPECT_FALSE(graph->IsWindowVisible());
+    EXPECT_EQ(recorder->activations, std::vector<bool>{true});
+
+    struct RadioProbe : CCmdUI {
+        int radio = -1;
+        void SetRadio(BOOL on) override { radio = on ? 1 : 0; }
+    };
+    RadioProbe graphEntry, tableEntry;
+    graphEntry.m_nID = ID_VIEW_GRAPH;
+    tableEntry.m_nID = ID_VIEW_TABLE;
+    view->OnCmdMsg(ID_VIEW_GRAPH, CN_UPDATE_COMMAND_UI, &graphEntry, nullptr);
+    view->OnCmdMsg(ID_VIEW_TABLE, CN_UPDATE_COMMAND_UI, &tableEntry, nullptr);
+    EXPECT_EQ(graphEntry.radio, 0);
+    EXPECT_EQ(tableEntry.radio, 1);
+
+    view->SendMessage(WM_COMMAND, ID_VIEW_GRAPH, 0);
+    Pump();
+    EXPECT_TRUE(graph->IsWindowVisible());
+    EXPECT_FALSE(recorder->IsWindowVisible());
+    EXPECT_EQ(recorder->activations, (std::vector<bool>{true, false}));
+}
+
+TEST_F(OrvalenView, ScrollingGoesToEveryPaneOrTheActiveOne) {
+    RecordingPane* recorder = AddRecorder();
+    view->ScrollToTime(5, false);
+    EXPECT_TRUE(recorder->scrolledTo.empty());
+    view->ScrollToTime(7, true);
+    EXPECT_EQ(recorder->scrolledTo, std::vector<std::int64_t>{7});
+}
+
+TEST_F(OrvalenView, RefreshRedrawsThePanesAndAdjustTimeFormatOpensTheOptionsAtPageOne) {
+    RecordingPane* recorder = AddRecorder();
+    view->SendMessage(WM_COMMAND, ID_VIEW_REFRESH, 0);
+    EXPECT_EQ(recorder->hints, std::vector<LPARAM>{kHintMarkerStyle});
+
+    static int page = -1;
+    SetProgramOptionsHandler([](int p) { page = p; });
+    view->SendMessage(WM_COMMAND, ID_ADJUST_TIME_FORMAT, 0);
+    EXPECT_EQ(page, 1);
+}
+
+TEST_F(OrvalenView, PictureOfANarrowedViewShowsTheSelectedTabButtonsDividerAndBottomBand) {
+    AddRecorder();
+    view->GetTabStrip().SelectTab(0);
+    Resize(1280, 800);
+    // So narrow that "Graph" and "Recorder" no longer fit.
+    MoveDivider(60);
+    CRect client;
+    view->GetClientRect(&client);
+    const int h = view->GetTabStrip().GetHeight();
+    ::RedrawWindow(view->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump();
+    ASSERT_TRUE(view->GetTabStrip().IsOverflowing());
+
+    // The scroll buttons at the strip's right end, the divider right of it,
+    // the button-face bottom line and the band above it.
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    const CRect strip = ChildRect(view->GetTabStrip());
+    EXPECT_EQ(strip, CRect(0, client.bottom - h, 60, client.bottom));
+    const CRect right = view->GetTabStrip().RightButtonRect();
+    EXPECT_EQ(platform::GetWindowPixel(view->GetTabStrip().m_hWnd, right.left + 3, right.top + 3), face);
+    EXPECT_EQ(platform::GetWindowPixel(view->m_hWnd, 400, client.bottom - h / 2), face);
+    EXPECT_EQ(platform::GetWindowPixel(view->m_hWnd, 400, client.bottom - h - 2), face);
+    EXPECT_EQ(ChildRect(view->GetDivider()).left, 60);
+
+    // The whole view, as the surfaces of the view and its children hold it.
+    CClientDC source(view);
+    CDC memory;
+    memory.CreateCompatibleDC(&source);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&source, client.Width(), client.Height());
+    CBitmap* old = memory.SelectObject(&bitmap);
+    memory.BitBlt(0, 0, client.Width(), client.Height(), &source, 0, 0, SRCCOPY);
+    for (CWnd* child : {static_cast<CWnd*>(graph), static_cast<CWnd*>(&view->GetTabStrip()),
+                        static_cast<CWnd*>(&view->GetDivider())}) {
+        const CRect rect = ChildRect(*child);
+        CClientDC childDc(child);
+        memory.BitBlt(rect.left, rect.top, rect.Width(), rect.Height(), &childDc, 0, 0, SRCCOPY);
+    }
+    // What the screen shows, pixel for pixel, at a few points.
+    for (const CPoint point : {CPoint(right.left + 3, client.bottom - h + right.top + 3), CPoint(400, client.bottom - 2),
+                               CPoint(400, client.bottom - h - 2), CPoint(200, 200)}) {
+        POINT screen = point;
+        ::ClientToScreen(view->m_hWnd, &screen);
+        EXPECT_EQ(memory.GetPixel(point.x, point.y), platform::GetScreenPixel(screen)) << point.x << "," << point.y;
+    }
+    views_test::SavePicture(memory, "orvalen-view.png");
+    memory.SelectObject(old);
+}
+
+}  // namespace
+}  // namespace view_test
