@@ -16,6 +16,7 @@
 
 // Flags: default names, the cursors' descriptions and the limit of flags
 #define IDS_FLAG_LIMIT 235
+#define IDS_FLAG_NEW_FLAG 461
 #define IDS_FLAG_RED_CURSOR 462
 #define IDS_FLAG_BLUE_CURSOR 463
 #define IDS_FLAG_CHAIN_DIMENSIONING 471
@@ -317,15 +318,6 @@
 #define ID_FILE_CREATE_IMAGE 32958
 #define ID_TEMPLATE_NONE_FOUND 32913
 
-// Graph pop-up commands
-#define ID_FLAG_RENAME 32788
-#define ID_TABLE_VIEW_AT_TIME 32833
-#define ID_PLACE_CURSOR_B 32834
-#define ID_PLACE_NEW_FLAG 32835
-#define ID_PLACE_CURSOR_R 32860
-#define ID_RANGE_FROM_VISIBLE_TIME 32901
-#define ID_RANGE_FROM_DOCUMENT 32902
-
 // The panes' signal captions: drag cursors (plain, with shadow), the images
 // of time offsets and linked files, the table's pop-up menus and the text of
 // the copy pop-up in a caption's menu.
@@ -369,3 +361,17 @@
 #define IDC_GRAPH_CURVE_SHIFT_DRAG 459
 #define IDC_GRAPH_CURVE_SHIFT_DRAG_SHADOW 460
 #define ID_ADJUST_TIME_FORMAT 32899
+
+// The graph's flag strip: the pop-up of a flag's tag; the graph's pop-ups
+// (curves, timeline, timeline header, value axis)
+#define IDR_FLAG_POPUP 188
+#define IDR_GRAPH_POPUP 216
+
+// Graph pop-up commands
+#define ID_FLAG_RENAME 32788
+#define ID_TABLE_VIEW_AT_TIME 32833
+#define ID_PLACE_CURSOR_B 32834
+#define ID_PLACE_NEW_FLAG 32835
+#define ID_PLACE_CURSOR_R 32860
+#define ID_RANGE_FROM_VISIBLE_TIME 32901
+#define ID_RANGE_FROM_DOCUMENT 32902

@@ -67,19 +67,27 @@ public:
     void SelectCurrentSignal(COrvalenDoc* document) {}
 };
 
-// Measure (3001): time, record and value measurements between the cursors.
-class CMeasureToolBox : public CToolBox {
-public:
-    // Moves the floating box next to a screen point and shows it.
-    void ShowNear(int x, int y) {}
-};
-
 // The Measure box's value section.
 class CValueMeasureSection {
 public:
     // "DrawMeasureValues": the graph draws the current signal's value lines
     // at the cursors.
-    bool GetDrawMeasureValues() const { return false; }
+    bool GetDrawMeasureValues() const { return m_drawMeasureValues; }
+    void SetDrawMeasureValues(bool draw) { m_drawMeasureValues = draw; }
+
+private:
+    bool m_drawMeasureValues = false;
+};
+
+// Measure (3001): time, record and value measurements between the cursors.
+class CMeasureToolBox : public CToolBox {
+public:
+    // Moves the floating box next to a screen point and shows it.
+    void ShowNear(int x, int y) {}
+    CValueMeasureSection& GetValueSection() { return m_values; }
+
+private:
+    CValueMeasureSection m_values;
 };
 
 // Flag Description (3003): the description of one flag or group.
