@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/Flag.h"
@@ -22,6 +23,7 @@
 #include "views/graph/CVisGraphNg.h"
 #include "views/graph/GraphPanel.h"
 #include "views/graph/HorzScrollBarPanel.h"
+#include "views/graph/RenderProgress.h"
 #include "views/graph/VertScrollBarPanel.h"
 
 namespace graph_test {
@@ -531,6 +533,39 @@ TEST_F(GraphWindow, NewDataInViewRedrawsTheCurves) {
     CRect curveRect(curves.left, curves.top, curves.right, curves.bottom);
     CRect both;
     EXPECT_TRUE(both.IntersectRect(&invalid, &curveRect));
+}
+
+TEST_F(GraphWindow, NewDataBeyondTheViewLeavesTheCurves) {
+    const std::int64_t start = document->GetStartTime();
+    graph->SetVisibleRange(start, start + 20'000'000);
+    Pump();
+    ::ValidateRect(graph->m_hWnd, nullptr);
+    graph->OnNewData(false, document->GetEndTime());
+    CRect invalid;
+    const vis::layout::RectI curves = Context().graph->GetRect();
+    const CRect curveRect(curves.left, curves.top, curves.right, curves.bottom);
+    CRect both;
+    EXPECT_FALSE(::GetUpdateRect(graph->m_hWnd, &invalid, FALSE) && both.IntersectRect(&invalid, &curveRect));
+}
+
+// A render worker posts its request; the window resolves it on its own
+// thread by repainting the curve panel.
+TEST_F(GraphWindow, ARepaintRequestFromAWorkerRepaintsTheCurvesOnTheWindowsThread) {
+    Pump();
+    ::ValidateRect(graph->m_hWnd, nullptr);
+    std::thread worker([hwnd = graph->m_hWnd] {
+        ::PostMessageW(hwnd, vis::graph::RenderProgress::RepaintCurvesMessage(), 0, 0);
+    });
+    worker.join();
+    CRect invalid;
+    EXPECT_FALSE(::GetUpdateRect(graph->m_hWnd, &invalid, FALSE));
+    MSG msg;
+    while (::PeekMessageW(&msg, graph->m_hWnd, vis::graph::RenderProgress::RepaintCurvesMessage(),
+                          vis::graph::RenderProgress::RepaintCurvesMessage(), PM_REMOVE))
+        ::DispatchMessageW(&msg);
+    ASSERT_TRUE(::GetUpdateRect(graph->m_hWnd, &invalid, FALSE));
+    const vis::layout::RectI curves = Context().graph->GetRect();
+    EXPECT_EQ(invalid, CRect(curves.left, curves.top, curves.right, curves.bottom));
 }
 
 TEST_F(GraphWindow, TheMinimumTrackingSizeLeavesTheTreeItsMinimum) {
