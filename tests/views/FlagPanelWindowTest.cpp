@@ -26,6 +26,7 @@
 #include "tests/support/TraceFileWriter.h"
 #include "tests/views/OrvalenViewSupport.h"
 #include "tests/views/PictureFile.h"
+#include "views/graph/EmptyPanel.h"
 #include "views/graph/FlagPanel.h"
 #include "views/graph/GraphPanel.h"
 #include "views/graph/TimeAxisPanel.h"
@@ -49,9 +50,10 @@ struct SavedSwitches {
     MiscSettings misc;
 };
 
-// A document of two signals, 200 ms long: "Level" (DOUBLE, a slow sine,
-// every ms) and "Switch" (BOOL, every 10 ms: 1 from 50 ms to 120 ms, else 0),
-// shown in a graph window with every "Align at" switch off.
+// A document of two signals, 200 ms long: "Level" (DINT, a slow sine,
+// every ms) and "Switch" (BOOL, every 10 ms: 1 from 50 ms to 120 ms and from
+// 160 ms on, else 0), shown in a graph window with every "Align at" switch
+// off.
 class FlagWindow : public view_test::ViewFrameTest {
 protected:
     void SetUp() override {
@@ -67,12 +69,12 @@ protected:
             test::TraceFileWriter writer;
             ASSERT_EQ(writer.Create(path), DM::StorageResult::Ok);
             writer.AddSource(0, L"Logger", L"MDF4");
-            const std::size_t level = writer.AddSignal(0, 0, L"Level", 13, 8);
+            const std::size_t level = writer.AddSignal(0, 0, L"Level", 9, 4);
             std::vector<std::int64_t> stamps;
-            std::vector<double> values;
+            std::vector<std::int32_t> values;
             for (int i = 0; i <= 200; ++i) {
                 stamps.push_back(kStart + i * kMs);
-                values.push_back(std::sin(i / 20.0));
+                values.push_back(static_cast<std::int32_t>(std::lround(1000 * std::sin(i / 20.0))));
             }
             ASSERT_EQ(writer.AppendBlock(level, stamps, test::EncodeFixedSamples(values)), DM::StorageResult::Ok);
             const std::size_t toggle = writer.AddSignal(0, 1, L"Switch", 0, 1);
@@ -80,7 +82,7 @@ protected:
             std::vector<std::uint8_t> states;
             for (int i = 0; i <= 20; ++i) {
                 stamps.push_back(kStart + i * 10 * kMs);
-                states.push_back(i >= 5 && i < 12 ? 1 : 0);
+                states.push_back((i >= 5 && i < 12) || i >= 16 ? 1 : 0);
             }
             ASSERT_EQ(writer.AppendBlock(toggle, stamps, states), DM::StorageResult::Ok);
             ASSERT_EQ(writer.Close(), DM::StorageResult::Ok);
@@ -94,12 +96,14 @@ protected:
         ViewValues::Instance().SetFlagAlignmentBits(0);
         app::ProgramSettings::Instance()->GetMiscSettings().rightClickBehaviour = 0;
         app::ProgramSettings::Instance()->GetMiscSettings().shadeBetweenCursors = false;
-        document->UpdateAllViews(nullptr, COrvalenDoc::kHintAll, nullptr);
+        document->UpdateAllViews(nullptr, kHintAll, nullptr);
         graph->SetVisibleRange(kStart, kStart + 200 * kMs);
         Pump();
         curve = Context().graph->GetRect();
         ASSERT_GT(curve.Width(), 400);
         panel = Context().flagPanel.get();
+        graph->SetFocus();
+        Pump();
         popups.clear();
         platform::SetPopupMenuAnswerer([this](const platform::PopupMenuRequest& request) {
             popups.push_back(ItemIds(request.menu));
@@ -124,7 +128,7 @@ protected:
     int X(std::int64_t time) { return Context().TimeToX(time); }
     std::int64_t T(int x) { return Context().XToTime(x); }
     int CurveY() { return curve.top + 10; }
-    int AxisY() { return Context().timeAxis->GetRect().top + Context().timeAxis->GetRect().Height() / 2 + 4; }
+    int AxisY() { return Context().timeAxis->GetRect().top + Context().timeAxis->GetRect().Height() / 2; }
 
     POINT Screen(int x, int y) {
         POINT p{x, y};
@@ -168,7 +172,7 @@ protected:
     doc::Flag* AddFlag(const std::wstring& name, std::int64_t time, doc::FlagKind kind = doc::FlagKind::Flag) {
         auto* flag = new doc::Flag(name, time, RGB(0, 128, 0), kind, true, L"");
         EXPECT_TRUE(Flags().Add(flag));
-        document->UpdateAllViews(nullptr, COrvalenDoc::kHintFlags, nullptr);
+        document->UpdateAllViews(nullptr, kHintFlags, nullptr);
         Pump();
         return flag;
     }
@@ -176,7 +180,7 @@ protected:
     // list, the views told, then freed.
     void DeleteElsewhere(doc::Flag* flag) {
         Flags().Remove(flag);
-        document->UpdateAllViews(nullptr, COrvalenDoc::kHintFlags, nullptr);
+        document->UpdateAllViews(nullptr, kHintFlags, nullptr);
         delete flag;
         Pump();
     }
@@ -372,13 +376,14 @@ TEST_F(FlagWindow, BinaryMeasurementToggles) {
     EXPECT_TRUE(OfKind(doc::FlagKind::BinaryMeasurement).empty());
 
     // A measurement in the 0 state, hidden, comes back on the next click.
-    Click(platform::MouseButton::Left, X(kStart + 150 * kMs), y);
+    Click(platform::MouseButton::Left, X(kStart + 140 * kMs), y);
     measured = OfKind(doc::FlagKind::BinaryMeasurement);
     ASSERT_EQ(measured.size(), 1u);
     EXPECT_FALSE(measured[0]->IsBkColored());
-    EXPECT_EQ(measured[0]->GetDiff(), 80 * kMs);
+    EXPECT_EQ(measured[0]->GetTime(), kStart + 120 * kMs);
+    EXPECT_EQ(measured[0]->GetDiff(), 40 * kMs);
     const_cast<doc::Flag*>(measured[0])->SetVisible(false);
-    Click(platform::MouseButton::Left, X(kStart + 150 * kMs), y);
+    Click(platform::MouseButton::Left, X(kStart + 140 * kMs), y);
     ASSERT_EQ(OfKind(doc::FlagKind::BinaryMeasurement).size(), 1u);
     EXPECT_TRUE(measured[0]->IsVisible());
     // The curve of a numeric signal measures nothing.
@@ -436,8 +441,10 @@ TEST_F(FlagWindow, Picture) {
     app::ProgramSettings::Instance()->GetMiscSettings().shadeBetweenCursors = true;
     AddFlag(L"Start", kStart + 20 * kMs);
     AddFlag(L"Peak", kStart + 32 * kMs);
-    AddFlag(L"R", kStart + 90 * kMs);
-    AddFlag(L"B", kStart + 140 * kMs);
+    panel->SetMenuTime(kStart + 90 * kMs);
+    ASSERT_NE(panel->PlaceCursor(L"R"), nullptr);
+    panel->SetMenuTime(kStart + 140 * kMs);
+    ASSERT_NE(panel->PlaceCursor(L"B"), nullptr);
     doc::Flag* shading = AddFlag(L"Shade", kStart + 150 * kMs, doc::FlagKind::Shading);
     shading->SetColor(RGB(255, 0, 0));
     shading->SetAlpha(128);
@@ -451,12 +458,10 @@ TEST_F(FlagWindow, Picture) {
     Click(platform::MouseButton::Left, X(kStart + 80 * kMs), (row.top + row.bottom) / 2);
     panel->EndModes();
     Move(curve.right - 2, curve.bottom - 2);
-    document->UpdateAllViews(nullptr, COrvalenDoc::kHintAll, nullptr);
+    document->UpdateAllViews(nullptr, kHintAll, nullptr);
     graph->Invalidate();
     CRect client;
     graph->GetClientRect(&client);
-    COLORREF unused = Pixel(*graph, 0, 0);
-    (void)unused;
     // Let the curves finish, then paint once more.
     for (int i = 0; i < 20; ++i) {
         ::Sleep(20);
