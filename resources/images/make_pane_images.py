@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the signal-caption images, the time-axis marks and the cursors of
-the panes.
+"""Draws the signal-caption images, the cursors of the panes and the graph's
+time-axis marks.
 
 Writes offset_positive.png, offset_negative.png, signal_linked.png,
 linked_file.png, linked_file_hot.png, time_day.png, time_night.png,
