@@ -18,6 +18,7 @@
 #include "app/services/ProgramSettings.h"
 #include "document/Flag.h"
 #include "foundation/XmlString.h"
+#include "tests/views/CurvePanelSupport.h"
 #include "tests/views/GraphContextSupport.h"
 #include "views/Settings.h"
 #include "views/graph/EmptyPanel.h"
@@ -184,6 +185,59 @@ TEST_F(GraphHints, SettingsHintTakesTheCompactMarginAndTheScaleLimitOfTheTimeFor
     EXPECT_EQ(bar.GetScale(), HorzScrollBarPanel::GetLargestScale());
     EXPECT_EQ(context->metrics.rowMargin, 2);
     EXPECT_EQ(context->vertScrollBar->GetPage(), context->signalHeader->GetRect().Height() - 4);
+}
+
+// --- The curve panel's rows: which curves a hint throws away (their queued
+// render tasks removed, their bitmaps freed) and which the next paint queues
+// again. Three signals, their tasks held in the queue.
+
+TEST_F(CurvePanel, HintsDropTheCurvesTheyConcern) {
+    struct CurveHintCase {
+        LPARAM hint;
+        int signal;                  // the signal passed as data; -1 for none
+        std::vector<int> kept;       // signals whose task and bitmap stay
+        std::vector<int> requeued;   // queued behind them by the next paint
+    };
+    const CurveHintCase cases[] = {
+        {2, 1, {0, 2}, {1}},  // a linked file checked again: that signal's curve
+        {3, 1, {0, 2}, {1}},  // that signal's display changed
+        {3, -1, {0, 1, 2}, {}},
+        {4, -1, {0, 1, 2}, {}},
+        {6, -1, {0, 1, 2}, {}},
+        {0, -1, {}, {0, 1, 2}},  // the default: every curve
+        {11, -1, {}, {0, 1, 2}},
+        {1000, -1, {}, {0, 1, 2}},
+    };
+    for (const CurveHintCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "hint " << c.hint << " signal " << c.signal);
+        TearDown();
+        SetUp();
+        Build(3);
+        HoldWorkers();
+        Paint();
+        ASSERT_EQ(QueuedSignals(Graph()).size(), 3u);
+        m_owner.invalidated.clear();
+
+        m_context->OnDocumentChange(c.hint, c.signal < 0 ? nullptr : reinterpret_cast<CObject*>(SignalAt(c.signal)));
+        std::vector<const doc::Signal*> kept;
+        for (int i : c.kept)
+            kept.push_back(SignalAt(i));
+        EXPECT_EQ(QueuedSignals(Graph()), kept);
+        EXPECT_EQ(Graph().GetBitmapCache().GetInUseCount(), c.kept.size());
+        for (int i = 0; i < 3; ++i) {
+            const bool dropped = std::find(c.kept.begin(), c.kept.end(), i) == c.kept.end();
+            EXPECT_EQ(PluginOf(SignalAt(i)).ended.load(), dropped ? 1 : 0) << "signal " << i;
+        }
+        if (c.kept.size() < 3)
+            EXPECT_NE(std::find(m_owner.invalidated.begin(), m_owner.invalidated.end(), &Graph()),
+                      m_owner.invalidated.end());
+
+        Paint();
+        for (int i : c.requeued)
+            kept.push_back(SignalAt(i));
+        EXPECT_EQ(QueuedSignals(Graph()), kept);
+        ReleaseWorkers();
+    }
 }
 
 // --- The "VisGraph" record
