@@ -151,6 +151,23 @@ TEST_F(GraphHints, EachHintReachesThePanelsItConcerns) {
         {12, 0, true, false, false, {"context"}},
         {13, 0, true, true, true, kEverything},
         {1000, 0, true, true, true, kEverything},
+
+        // --- The time axis row: a document opened anew ends the scroll range,
+        // and the next paint of the axis drops the range bar and its height.
+        {1, 0, true, false, false, {"horzScrollBar", "timeAxis"},
+         [](GraphContextTest& t) {
+             test::RecordingRenderer canvas(1280, 800);
+             t.context->timeAxis->Paint(canvas, t.context->timeAxis->GetRect());
+             EXPECT_EQ(t.context->timeAxis->GetRect().Height(), 2 * test::RecordingRenderer::kNormalFontHeight + 8);
+             EXPECT_GT(t.context->timeAxis->GetMinorStep(), 0);
+         },
+         [](GraphContextTest& t) {
+             ASSERT_TRUE(t.context->horzScrollBar->SetMode(HorzScrollBarPanel::kOneHour));
+             test::RecordingRenderer canvas(1280, 800);
+             t.context->timeAxis->Paint(canvas, t.context->timeAxis->GetRect());
+             EXPECT_EQ(t.context->timeAxis->GetRect().Height(),
+                       2 * test::RecordingRenderer::kNormalFontHeight + 8 + t.context->metrics.rangeBarHeight);
+         }},
     };
     for (const HintCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "hint " << c.hint << " data " << c.data);
