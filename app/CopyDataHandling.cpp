@@ -7,9 +7,9 @@
 #include "app/COrvalenApp.h"
 #include "app/CopyDataRequest.h"
 #include "app/services/ActiveWindows.h"
+#include "platform/win32/utf8.h"
 #include "views/COrvalenView.h"
 #include "views/COrvalenVisWnd.h"
-#include "platform/win32/utf8.h"
 
 namespace {
 
