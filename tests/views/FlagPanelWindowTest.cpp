@@ -152,12 +152,21 @@ protected:
         platform::SimulateMouseButton(button, down, Screen(x, y), clock);
         Pump();
     }
-    // Moves there, presses with the modifiers held, then moves to the release point and lets go.
+    // Moves there, presses with the modifiers held, then moves to the release
+    // point and lets go. A pop-up that the press opened takes the release, as
+    // a menu's loop does on the desktop: then it happens off the window.
     void Drag(platform::MouseButton button, int x, int y, int toX, const std::string& mods = "") {
         Move(x, y);
         Mods(mods, true);
+        const std::size_t shown = popups.size();
         Button(button, true, x, y);
         Mods(mods, false);
+        if (popups.size() != shown) {
+            clock += 10;
+            platform::SimulateMouseButton(button, false, POINT{-500, -500}, clock);
+            Pump();
+            return;
+        }
         Move(toX, y);
         Button(button, false, toX, y);
     }
@@ -312,6 +321,10 @@ TEST_F(FlagWindow, DraggingAndPlacingWithTheLeftButton) {
 // One point and Escape leaves nothing; two points make a chain in lane 1;
 // a continued chain keeps its points and its group when its mode ends.
 TEST_F(FlagWindow, ChainDimensioning) {
+    // A chain without points is freed when its mode ends (LSan).
+    panel->SetTimeSpanMode(true);
+    panel->SetBinaryMode(true);
+    EXPECT_FALSE(panel->IsTimeSpanMode());
     panel->SetTimeSpanMode(true);
     Click(platform::MouseButton::Left, curve.left + 50, CurveY());
     ASSERT_EQ(OfKind(doc::FlagKind::TimeMeasurement).size(), 1u);
