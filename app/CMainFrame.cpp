@@ -84,7 +84,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_COMMAND(ID_VIEW_SIBLING_TOOLBAR, OnNothing)
     ON_COMMAND(ID_VIEW_TEST_REPORT_TOOLBAR, OnNothing)
     // View commands show no check mark here; without a view they are disabled.
-    ON_UPDATE_COMMAND_UI(ID_ZOOM_7, OnUpdateNoCheck)
+    ON_UPDATE_COMMAND_UI(ID_MOUSE_ZOOM, OnUpdateNoCheck)
     ON_UPDATE_COMMAND_UI_RANGE(ID_SET_FLAGS, ID_ALIGN_SAMPLES, OnUpdateNoCheck)
     ON_UPDATE_COMMAND_UI(ID_FIND_NEXT, OnUpdateNoCheck)
     ON_UPDATE_COMMAND_UI(ID_FIND_PREVIOUS, OnUpdateNoCheck)

@@ -17,12 +17,12 @@ ViewValues& ViewValues::Instance() {
 }
 
 std::int32_t ViewValues::FlagAlignmentBits() const {
-    return (alignAtFlags ? 1 : 0) + (alignAtFeatures ? 2 : 0) + (alignAtSamples ? 4 : 0);
+    return (alignAtFeatures ? 1 : 0) + (alignAtFlags ? 2 : 0) + (alignAtSamples ? 4 : 0);
 }
 
 void ViewValues::SetFlagAlignmentBits(std::int32_t bits) {
-    alignAtFlags = (bits & 1) != 0;
-    alignAtFeatures = (bits & 2) != 0;
+    alignAtFeatures = (bits & 1) != 0;
+    alignAtFlags = (bits & 2) != 0;
     alignAtSamples = (bits & 4) != 0;
 }
 

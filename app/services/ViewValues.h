@@ -10,10 +10,10 @@ class CRegistryProfile;
 
 struct ViewValues {
     std::int32_t initialTabBarWidth = 200;  // pixels
-    bool alignAtFlags = true;               // "FlagAlignment" bit 0
-    bool alignAtFeatures = true;            // bit 1
-    bool alignAtSamples = true;             // bit 2
-    bool valueColumn = true;
+    bool alignAtFeatures = true;            // "FlagAlignment" bit 0: signal features
+    bool alignAtFlags = true;               // bit 1: flags
+    bool alignAtSamples = true;             // bit 2: samples
+    bool valueColumn = true;                // the graph's sample bar is shown
 
     // The program's one set.
     static ViewValues& Instance();

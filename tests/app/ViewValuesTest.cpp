@@ -14,7 +14,7 @@ namespace {
 TEST(ViewValues, FlagAlignmentBitsSwitchTheThreeAlignments) {
     struct Case {
         int stored;
-        bool flags, features, samples;
+        bool features, flags, samples;
         int written;
     };
     const Case cases[] = {{255, true, true, true, 7}, {5, true, false, true, 5}, {0, false, false, false, 0},
@@ -24,8 +24,8 @@ TEST(ViewValues, FlagAlignmentBitsSwitchTheThreeAlignments) {
         ASSERT_TRUE(profile.WriteProfileInt(L"Settings", L"FlagAlignment", c.stored));
         ViewValues values;
         values.Load(profile);
-        EXPECT_EQ(values.alignAtFlags, c.flags) << c.stored;
         EXPECT_EQ(values.alignAtFeatures, c.features) << c.stored;
+        EXPECT_EQ(values.alignAtFlags, c.flags) << c.stored;
         EXPECT_EQ(values.alignAtSamples, c.samples) << c.stored;
         values.Save(profile);
         EXPECT_EQ(static_cast<int>(profile.GetProfileInt(L"Settings", L"FlagAlignment", -1)), c.written);

@@ -192,6 +192,9 @@ bool GraphContext::IsGraphFocused() const { return m_pane != nullptr && ::GetFoc
 bool GraphContext::IsSampleBarShown() { return ViewValues::Instance().valueColumn; }
 
 void GraphContext::OnDocumentChange(LPARAM hint, CObject* data) {
+    // Other windows may have deleted the flag panel's hot flag or chain.
+    if (flagPanel && (hint == kHintAll || hint == kHintFlags))
+        flagPanel->OnFlagsChanged();
     switch (hint) {
     case kHintOpened:
         horzScrollBar->SetPosition(document != nullptr ? document->GetStartTime() : 0);

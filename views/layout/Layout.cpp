@@ -22,12 +22,12 @@ int& EndEdge(RectI& rect, int dim) { return dim == kHorizontal ? rect.right : re
 constexpr int kMaxDistributionRounds = 64;
 
 struct Entry {
-    Panel* child;
+    LayoutEntity* entity;
     int size;
 };
 
 // Step 5 of the redistribution: proportional shares with the rounding carried
-// from one child to the next; returns what the limits did not take.
+// from one entity to the next; returns what the limits did not take.
 int ShareOut(std::vector<Entry*>& adjustable, double sumAdjustable, int delta, int dim, std::int64_t level) {
     double carry = 0.0;
     int leftover = 0;
@@ -36,7 +36,7 @@ int ShareOut(std::vector<Entry*>& adjustable, double sumAdjustable, int delta, i
         const int g = static_cast<int>(x >= 0 ? x + 0.000001 : x - 0.000001);  // truncated toward zero
         carry = x - g;
         const int size =
-            ClampMaximumFirst(g, entry->child->GetMinSize(dim, level), entry->child->GetMaxSize(dim, level));
+            ClampMaximumFirst(g, entry->entity->GetMinSize(dim, level), entry->entity->GetMaxSize(dim, level));
         leftover += g - size;
         entry->size = size;
     }
@@ -45,18 +45,18 @@ int ShareOut(std::vector<Entry*>& adjustable, double sumAdjustable, int delta, i
 
 }  // namespace
 
-int AxisLayout::DistributeSpace(const PanelList& children, int dim, int delta, std::int64_t level) {
+int DistributeSizes(std::span<LayoutEntity* const> entities, int dim, int delta, std::int64_t level) {
     std::vector<Entry> entries;
-    entries.reserve(children.size());
-    for (const std::shared_ptr<Panel>& child : children)
-        entries.push_back(Entry{child.get(), child->GetSize(dim)});
+    entries.reserve(entities.size());
+    for (LayoutEntity* entity : entities)
+        entries.push_back(Entry{entity, entity->GetSize(dim)});
 
     for (int round = 0; delta != 0 && round < kMaxDistributionRounds; ++round) {
         std::vector<Entry*> adjustable;
         long long sumAdjustable = 0;
         for (Entry& entry : entries) {
-            const bool canChange = delta > 0 ? entry.size < entry.child->GetMaxSize(dim, level)
-                                             : entry.size > entry.child->GetMinSize(dim, level);
+            const bool canChange = delta > 0 ? entry.size < entry.entity->GetMaxSize(dim, level)
+                                             : entry.size > entry.entity->GetMinSize(dim, level);
             if (canChange) {
                 adjustable.push_back(&entry);
                 sumAdjustable += entry.size;
@@ -65,19 +65,27 @@ int AxisLayout::DistributeSpace(const PanelList& children, int dim, int delta, s
         if (adjustable.empty())
             break;
         if (sumAdjustable == 0) {
-            // All adjustable children are empty: each starts from a seed, and
+            // All adjustable entities are empty: each starts from a seed, and
             // the shares come on top of the seeds.
             for (Entry* entry : adjustable) {
-                const int maximum = entry->child->GetMaxSize(dim, level);
-                entry->size = maximum < 1 ? maximum : std::max(entry->child->GetMinSize(dim, level), 1);
+                const int maximum = entry->entity->GetMaxSize(dim, level);
+                entry->size = maximum < 1 ? maximum : std::max(entry->entity->GetMinSize(dim, level), 1);
             }
             sumAdjustable = static_cast<long long>(adjustable.size());
         }
         delta = ShareOut(adjustable, static_cast<double>(sumAdjustable), delta, dim, level);
     }
     for (const Entry& entry : entries)
-        entry.child->SetSize(entry.size, dim);
+        entry.entity->SetSize(entry.size, dim);
     return delta;
+}
+
+int AxisLayout::DistributeSpace(const PanelList& children, int dim, int delta, std::int64_t level) {
+    std::vector<LayoutEntity*> entities;
+    entities.reserve(children.size());
+    for (const std::shared_ptr<Panel>& child : children)
+        entities.push_back(child.get());
+    return DistributeSizes(entities, dim, delta, level);
 }
 
 void AxisLayout::Arrange(const PanelList& children, RectI& rect) {

@@ -5,13 +5,21 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "foundation/renderer/RendererTypes.h"
 
 namespace vis::layout {
 
+class LayoutEntity;
 class Panel;
+
+// Gives delta pixels to (or takes them from) the entities that can still
+// change along dim within their limits at the priority level, in proportion
+// to their sizes, round after round until nothing is left or no entity can
+// move; sets the sizes and returns the part of delta that could not be placed.
+int DistributeSizes(std::span<LayoutEntity* const> entities, int dim, int delta, std::int64_t level);
 
 using PanelList = std::vector<std::shared_ptr<Panel>>;
 
@@ -38,9 +46,7 @@ public:
     int GetMaxSize(const PanelList& children, int dim, std::int64_t priority) override;
     bool RunsAlong(int dim) const override { return dim == m_dim; }
 
-    // Gives delta pixels to (or takes them from) the children that can still
-    // change along dim with the limits of the priority level, in proportion
-    // to their sizes; returns the part of delta that could not be placed.
+    // DistributeSizes over the children.
     static int DistributeSpace(const PanelList& children, int dim, int delta, std::int64_t level);
 
 private:
