@@ -102,7 +102,7 @@ bool COrvalenVisWnd::IsActivePane() {
     return view != nullptr && view->GetActivePane() == this;
 }
 
-CFrameWnd* COrvalenVisWnd::MainFrame() const { return dynamic_cast<CFrameWnd*>(AfxGetMainWnd()); }
+CFrameWnd* COrvalenVisWnd::MainFrame() { return dynamic_cast<CFrameWnd*>(AfxGetMainWnd()); }
 
 void COrvalenVisWnd::UpdatePropertyToolBox(int mode) {
     // The Properties box shows a pane's selection; without the box there is
@@ -346,17 +346,9 @@ void COrvalenVisWnd::ShowContextMenu(UINT flags, CPoint point, bool onHeader) {
         OnSignalMouseDown(flags & ~MK_CONTROL, point, true);
         OnSignalMouseUp();
     }
-    CFrameWnd* frame = MainFrame();
-    CMenu* bar = frame ? frame->GetMenu() : nullptr;
-    if (bar == nullptr)
+    std::unique_ptr<CMenu> menu = CopySignalMenu();
+    if (menu == nullptr)
         return;
-    BOOL maximised = FALSE;
-    if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(frame))
-        mdi->MDIGetActive(&maximised);
-    CMenu* signalMenu = bar->GetSubMenu(maximised ? 3 : 2);
-    if (signalMenu == nullptr)
-        return;
-    std::unique_ptr<CMenu> menu = CopyMenu(*signalMenu);
     if (onHeader) {
         for (UINT id : {kCmdStackFirst, kCmdStackSecond, kCmdStackThird})
             menu->DeleteMenu(id, MF_BYCOMMAND);
@@ -375,7 +367,19 @@ void COrvalenVisWnd::ShowContextMenu(UINT flags, CPoint point, bool onHeader) {
     menu->DeleteMenu(kCmdShowSignals, MF_BYCOMMAND);
     RemoveRedundantSeparators(menu->GetSafeHmenu());
     ClientToScreen(&point);
-    menu->TrackPopupMenu(TPM_LEFTBUTTON, point.x, point.y, frame);
+    menu->TrackPopupMenu(TPM_LEFTBUTTON, point.x, point.y, MainFrame());
+}
+
+std::unique_ptr<CMenu> COrvalenVisWnd::CopySignalMenu() {
+    CFrameWnd* frame = MainFrame();
+    CMenu* bar = frame ? frame->GetMenu() : nullptr;
+    if (bar == nullptr)
+        return nullptr;
+    BOOL maximised = FALSE;
+    if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(frame))
+        mdi->MDIGetActive(&maximised);
+    CMenu* signalMenu = bar->GetSubMenu(maximised ? 3 : 2);
+    return signalMenu != nullptr ? CopyMenu(*signalMenu) : nullptr;
 }
 
 // --- Flag commands

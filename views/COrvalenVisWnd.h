@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,10 @@ public:
     void OnSignalMouseUp();
     void CancelDrag();
     void ShowContextMenu(UINT flags, CPoint point, bool onHeader);
+    // A copy of the Signal menu of the main frame's menu bar (the document's
+    // menu; one further to the right while the document window is maximised),
+    // or null without one.
+    static std::unique_ptr<CMenu> CopySignalMenu();
 
     static void DrawCaptionBar(CDC* dc, CRect rect, const CString& text);
     static void DrawSignalCaption(CWnd* window, CDC* dc, CRect rect, const CString& primary,
@@ -177,7 +182,7 @@ private:
     // Selects every visible signal from one index to another, both included.
     void SelectVisibleRange(int from, int to);
     void DropSelected();
-    CFrameWnd* MainFrame() const;
+    static CFrameWnd* MainFrame();
     static void LoadClassResources();
     static void FreeClassResources();
 

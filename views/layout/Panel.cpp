@@ -206,6 +206,11 @@ void Panel::ReleaseCapture() {
     }
 }
 
+bool Panel::HasCapture() const {
+    const PanelOwner* owner = GetOwner();
+    return owner != nullptr && owner->GetCapturedPanel() == this;
+}
+
 void Panel::SetCursor(int kind) {
     if (PanelOwner* owner = GetOwner())
         owner->SetCursor(kind);

@@ -128,6 +128,8 @@ public:
     Panel* SetCapture();
     // Clears the owner's captured panel and releases the window's capture.
     void ReleaseCapture();
+    // This panel is the owner's captured panel.
+    bool HasCapture() const;
     void SetCursor(int kind);
     unsigned SetTimer(unsigned milliseconds);
     void KillTimer(unsigned id);
