@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <type_traits>
@@ -196,7 +197,7 @@ public:
                          int count, const EnumTypeDefinition& definition, bool direct) {
         return CollectMarkers(renderer, times, count, direct, [](int) { return true; },
                               [samples, &definition](int i) {
-                                  return definition.GetValue(plotting::EnumKeyOf(samples[i]));
+                                  return definition.GetValue(plotting::EnumKeyOf(LoadSample(samples, i)));
                               });
     }
 
@@ -364,6 +365,13 @@ private:
         return true;
     }
 
+    // A sample block's values need not be aligned for their type.
+    static T LoadSample(const T* samples, int i) {
+        T value;
+        std::memcpy(&value, samples + i, sizeof(T));
+        return value;
+    }
+
     // The column reduction that every line routine shares.
     template <LineKind kKind, class ValueOf>
     bool PlotLine(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times, int count,
@@ -375,7 +383,7 @@ private:
         const float left = static_cast<float>(rect.left);
         const float right = static_cast<float>(rect.right);
         for (int i = 0; i < count; ++i) {
-            const T raw = samples[i];
+            const T raw = LoadSample(samples, i);
             float x = XOf(times[i]);
             bool gap = (times[i] & plotting::kGapBit) != 0;
             float y = 0.0f;

@@ -143,11 +143,10 @@ void CVisGraphNg::OnUpdateCommandRange(CCmdUI* ui) {
         {ID_ARRANGE_IN_STACK_ALIGNED, [&] { ui->Enable(commands.CanArrangeInStackAligned()); }},
         {ID_OPTIMIZE_SIGNAL_HEIGHTS, [&] { ui->Enable(commands.HasVisibleSignals()); }},
     };
+    // Commands without a rule of their own are always enabled; so is one
+    // whose rule only sets its check mark.
+    ui->Enable(c.document != nullptr);
     const auto entry = table.find(ui->m_nID);
-    if (entry == table.end())
-        return;
-    if (c.document != nullptr)
+    if (entry != table.end() && c.document != nullptr)
         entry->second();
-    else
-        ui->Enable(FALSE);
 }
