@@ -4,6 +4,7 @@
 
 #include "app/TraceDocuments.h"
 #include "app/services/ToolBoxAccess.h"
+#include "views/COrvalenView.h"
 
 namespace {
 constexpr const wchar_t* kSettingsSection = L"Settings";
@@ -49,6 +50,9 @@ void CChildFrame::ActivateFrame(int nCmdShow) {
 void CChildFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
     lpMMI->ptMinTrackSize.x = kMinimumSize;
     lpMMI->ptMinTrackSize.y = kMinimumSize;
+    // The panes keep room for their content.
+    if (auto* view = dynamic_cast<COrvalenView*>(GetActiveView()))
+        view->GetMinMaxInfo(lpMMI);
     Default();
     lpMMI->ptMaxTrackSize.x = std::max(lpMMI->ptMaxTrackSize.x, lpMMI->ptMaxSize.x);
     lpMMI->ptMaxTrackSize.y = std::max(lpMMI->ptMaxTrackSize.y, lpMMI->ptMaxSize.y);

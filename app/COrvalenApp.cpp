@@ -11,6 +11,7 @@
 #include "app/CrashHandlers.h"
 #include "app/MenuTrimming.h"
 #include "app/TraceDocuments.h"
+#include "app/services/ProgramOptions.h"
 #include "app/services/ProgramSettings.h"
 #include "app/services/ViewValues.h"
 #include "datatypes/BuiltinPluginContainers.h"
@@ -156,6 +157,10 @@ BOOL COrvalenApp::InitInstance() {
     GetVideoPluginContainerDllInfo(&container);
     GetPluginManager()->RegisterPlugins(container);
 
+    SetProgramOptionsHandler([](int page) {
+        if (COrvalenApp* app = GetOrvalenApp())
+            app->ShowProgramSettings(page);
+    });
     CMultiDocTemplate* traceTemplate = CreateDocTemplate();
     if (traceTemplate)
         AddDocTemplate(traceTemplate);

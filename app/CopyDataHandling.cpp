@@ -6,7 +6,10 @@
 #include "app/CMainFrame.h"
 #include "app/COrvalenApp.h"
 #include "app/CopyDataRequest.h"
+#include "app/services/ActiveWindows.h"
 #include "platform/win32/utf8.h"
+#include "views/COrvalenView.h"
+#include "views/COrvalenVisWnd.h"
 
 namespace {
 
@@ -25,6 +28,17 @@ bool IsRegularFile(const CString& path) {
     std::error_code error;
     return !path.IsEmpty() &&
            std::filesystem::is_regular_file(platform::WideToUtf8(path.GetString()), error);
+}
+
+// The view state goes to the pane of its kind in the active view; the pane
+// checks the fields.
+void HandViewState(const CString& state) {
+    COrvalenView* view = GetActiveOrvalenView();
+    if (state.IsEmpty() || view == nullptr)
+        return;
+    const std::vector<CString> parts = SplitViewState(state);
+    if (COrvalenVisWnd* pane = view->SelectPane(parts[0] == L"Graph" ? 0 : 1))
+        pane->SetViewState(parts);
 }
 
 }  // namespace
@@ -46,8 +60,7 @@ void HandleCopyDataRequest(CMainFrame* frame, const COPYDATASTRUCT* data) {
         for (std::size_t i = 2; i < request->fields.size(); ++i)
             extras.push_back(request->fields[i]);
         app->OpenFromCommandLine(file, false, extras);
-        // The view state goes to the active view's pane; the views' panes
-        // come with the graph view.
+        HandViewState(request->Field(1));
         break;
     }
     case CopyDataCode::kNewDocument:

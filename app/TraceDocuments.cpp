@@ -1,10 +1,10 @@
 #include "app/TraceDocuments.h"
 
-#include "app/CBlankView.h"
 #include "app/CChildFrame.h"
 #include "app/services/ActiveWindows.h"
 #include "document/COrvalenDoc.h"
 #include "resources/resource.h"
+#include "views/COrvalenView.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ COrvalenDoc* AsTrace(CDocument* document) { return dynamic_cast<COrvalenDoc*>(do
 CMultiDocTemplate* CreateTraceDocTemplate() {
     SetTraceDocumentCast(&AsTrace);
     return new CMultiDocTemplate(IDR_ORVALENTYPE, RUNTIME_CLASS(COrvalenDoc), RUNTIME_CLASS(CChildFrame),
-                                 RUNTIME_CLASS(CBlankView));
+                                 RUNTIME_CLASS(COrvalenView));
 }
 
 void SetSilentDocumentOpen(bool silent) { COrvalenDoc::SetSilentOpen(silent); }

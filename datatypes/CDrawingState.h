@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <type_traits>
@@ -197,7 +196,8 @@ public:
                          int count, const EnumTypeDefinition& definition, bool direct) {
         return CollectMarkers(renderer, times, count, direct, [](int) { return true; },
                               [samples, &definition](int i) {
-                                  return definition.GetValue(plotting::EnumKeyOf(LoadSample(samples, i)));
+                                  return definition.GetValue(
+                                      plotting::EnumKeyOf(plotting::LoadStoredSample(samples, i)));
                               });
     }
 
@@ -205,7 +205,8 @@ public:
     bool PlotAlarmMarkers(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times,
                           int count, bool direct) {
         static_assert(sizeof(T) == 1, "alarm samples are one byte");
-        return CollectMarkers(renderer, times, count, direct, [samples](int i) { return samples[i] != 0; },
+        return CollectMarkers(renderer, times, count, direct,
+                              [samples](int i) { return plotting::LoadStoredSample(samples, i) != 0; },
                               [](int) { return 1.0; });
     }
 
@@ -365,13 +366,6 @@ private:
         return true;
     }
 
-    // A sample block's values need not be aligned for their type.
-    static T LoadSample(const T* samples, int i) {
-        T value;
-        std::memcpy(&value, samples + i, sizeof(T));
-        return value;
-    }
-
     // The column reduction that every line routine shares.
     template <LineKind kKind, class ValueOf>
     bool PlotLine(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times, int count,
@@ -383,7 +377,7 @@ private:
         const float left = static_cast<float>(rect.left);
         const float right = static_cast<float>(rect.right);
         for (int i = 0; i < count; ++i) {
-            const T raw = LoadSample(samples, i);
+            const T raw = plotting::LoadStoredSample(samples, i);
             float x = XOf(times[i]);
             bool gap = (times[i] & plotting::kGapBit) != 0;
             float y = 0.0f;

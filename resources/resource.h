@@ -362,6 +362,9 @@
 #define IDC_GRAPH_CURVE_SHIFT_DRAG_SHADOW 460
 #define ID_ADJUST_TIME_FORMAT 32899
 
+// The sample bar's hint
+#define IDS_SAMPLE_BAR_HINT 418
+
 // The graph's flag strip: the pop-up of a flag's tag; the graph's pop-ups
 // (curves, timeline, timeline header, value axis)
 #define IDR_FLAG_POPUP 188

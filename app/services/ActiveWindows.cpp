@@ -1,21 +1,29 @@
 #include "app/services/ActiveWindows.h"
 
 #include "platform/afxwin/afxwin.h"
+#include "views/COrvalenView.h"
 
 namespace {
+
 COrvalenDoc* (*g_traceDocumentCast)(CDocument*) = nullptr;
+
+// The document and the views call these without the application's frame
+// classes, so they ask the active document window through its base.
+CMDIChildWnd* ActiveDocumentWindow() {
+    auto* mainFrame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    return mainFrame ? mainFrame->MDIGetActive() : nullptr;
+}
+
 }  // namespace
 
 void SetTraceDocumentCast(COrvalenDoc* (*cast)(CDocument* document)) { g_traceDocumentCast = cast; }
 
 COrvalenDoc* GetActiveOrvalenDoc() {
-    // The document and the views call this without the application's frame
-    // classes, so it asks the active document window through its base.
-    auto* mainFrame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
-    CMDIChildWnd* child = mainFrame ? mainFrame->MDIGetActive() : nullptr;
+    CMDIChildWnd* child = ActiveDocumentWindow();
     return child && g_traceDocumentCast ? g_traceDocumentCast(child->GetActiveDocument()) : nullptr;
 }
 
-// The view comes with the graph view.
-
-COrvalenView* GetActiveOrvalenView() { return nullptr; }
+COrvalenView* GetActiveOrvalenView() {
+    CMDIChildWnd* child = ActiveDocumentWindow();
+    return child ? dynamic_cast<COrvalenView*>(child->GetActiveView()) : nullptr;
+}

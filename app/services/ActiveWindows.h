@@ -1,5 +1,4 @@
 // The active document frame of the main window, its document and its view.
-// The graph view is not part of the program yet, so there is no view.
 #pragma once
 
 class CChildFrame;

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Draws the signal-caption images and the cursors of the panes.
+"""Draws the signal-caption images, the cursors of the panes and the graph's
+time-axis marks.
 
 Writes offset_positive.png, offset_negative.png, signal_linked.png,
+linked_file.png, linked_file_hot.png, time_day.png, time_night.png,
 drag_signals.cur, drag_signals_shadow.cur and the graph's cursors
 (graph_*.cur, each also as *_shadow.cur) next to this script. Run it
 again after changing a drawing; the outputs are committed.
 """
+import math
 import os
 import struct
 import zlib
@@ -56,6 +59,114 @@ def linked():
             rows[y][left] = ring
             rows[y][left + 4] = ring
     return width, height, rows
+
+
+def coverage(inside, width, height, samples=4):
+    """Pixels of a shape given as inside(x, y) over the pixel plane, each
+    pixel's share of the shape from samples x samples points (0..1)."""
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            hits = 0
+            for sy in range(samples):
+                for sx in range(samples):
+                    if inside(x + (sx + 0.5) / samples, y + (sy + 0.5) / samples):
+                        hits += 1
+            row.append(hits / (samples * samples))
+        rows.append(row)
+    return rows
+
+
+def paint(width, height, layers):
+    """layers: (coverage rows, (r, g, b)) from the bottom up, composed over
+    transparency."""
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            r = g = b = a = 0.0
+            for cover, colour in layers:
+                c = cover[y][x]
+                if c <= 0:
+                    continue
+                out = c + a * (1 - c)
+                r = (colour[0] * c + r * a * (1 - c)) / out
+                g = (colour[1] * c + g * a * (1 - c)) / out
+                b = (colour[2] * c + b * a * (1 - c)) / out
+                a = out
+            row.append((round(r), round(g), round(b), round(a * 255)))
+        rows.append(row)
+    return rows
+
+
+def day():
+    """A sun, 13 x 13: a yellow disc with eight short rays."""
+    size, centre = 13, 6.5
+
+    def disc(x, y):
+        return (x - centre) ** 2 + (y - centre) ** 2 <= 3.2 ** 2
+
+    def rays(x, y):
+        dx, dy = x - centre, y - centre
+        distance = (dx * dx + dy * dy) ** 0.5
+        if not 4.3 <= distance <= 6.4:
+            return False
+        # Near one of the eight directions.
+        for k in range(8):
+            angle = k * math.pi / 4
+            across = abs(-math.sin(angle) * dx + math.cos(angle) * dy)
+            along = math.cos(angle) * dx + math.sin(angle) * dy
+            if along > 0 and across <= 0.7:
+                return True
+        return False
+
+    return size, size, paint(size, size, [
+        (coverage(rays, size, size), (0xE0, 0x90, 0x10)),
+        (coverage(disc, size, size), (0xF5, 0xC0, 0x20)),
+    ])
+
+
+def night():
+    """A crescent moon, 13 x 13, in a pale blue-grey."""
+    size = 13
+
+    def crescent(x, y):
+        inner = (x - 6.5) ** 2 + (y - 6.5) ** 2 <= 5.6 ** 2
+        cut = (x - 9.3) ** 2 + (y - 4.6) ** 2 <= 4.6 ** 2
+        return inner and not cut
+
+    return size, size, paint(size, size, [(coverage(crescent, size, size), (0x50, 0x60, 0x90))])
+
+
+def linked_file(hot):
+    """A linked trace file's button, 11 x 13: a sheet with a folded corner
+    and two lines; the hot form is drawn in the highlight blue."""
+    width, height = 11, 13
+    outline = (0x1F, 0x5F, 0xBF) if hot else (0x70, 0x70, 0x70)
+    fill = (0xD8, 0xE8, 0xFF) if hot else (0xFF, 0xFF, 0xFF)
+    lines = (0x1F, 0x5F, 0xBF) if hot else (0x90, 0x90, 0x90)
+
+    def sheet(x, y):
+        # The sheet without the corner folded over at the top right.
+        return 0 <= x < width and 0 <= y < height and not (x > 7 and y < 3 and x - 7 > y)
+
+    def edge(x, y):
+        if not sheet(x, y):
+            return False
+        ix, iy = int(x), int(y)
+        return ix in (0, 10) or iy in (0, 12) or (ix >= 7 and iy <= 3 and ix - 7 == iy) or (ix == 7 and iy <= 3) \
+            or (iy == 3 and ix >= 7)
+
+    def text(x, y):
+        ix, iy = int(x), int(y)
+        return 2 <= ix <= 8 and iy in (6, 9)
+
+    return width, height, paint(width, height, [
+        (coverage(sheet, width, height, 1), fill),
+        (coverage(edge, width, height, 1), outline),
+        (coverage(text, width, height, 1), lines),
+    ])
 
 
 BLACK = (0, 0, 0, 255)
@@ -193,6 +304,10 @@ GRAPH_CURSORS = [
 png("offset_positive.png", *arrow(True))
 png("offset_negative.png", *arrow(False))
 png("signal_linked.png", *linked())
+png("linked_file.png", *linked_file(False))
+png("linked_file_hot.png", *linked_file(True))
+png("time_day.png", *day())
+png("time_night.png", *night())
 write_cursor("drag_signals.cur", drag_signals(), False)
 write_cursor("drag_signals_shadow.cur", drag_signals(), True)
 for name, draw, hot in GRAPH_CURSORS:

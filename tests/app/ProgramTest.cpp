@@ -104,8 +104,8 @@ TEST(ViewerUnderXvfb, ShowsTheTraceInItsMainWindow) {
     ASSERT_TRUE(fs::exists(shot));
     if (const char* keep = std::getenv("ORV_PICTURE_DIR"))
         fs::copy_file(shot, fs::path(keep) / "viewer.png", fs::copy_options::overwrite_existing);
-    // The maximised document window shows its (blank) view in white in the
-    // middle of the screen, inside the frame placed at the top left.
+    // The maximised document window shows its graph, whose background is
+    // white, in the middle of the screen, inside the frame placed at the top left.
     const std::string probe = "convert '" + shot.string() + "' -format '%[pixel:p{400,300}]' info:";
     FILE* pipe = ::popen(probe.c_str(), "r");
     ASSERT_NE(pipe, nullptr);

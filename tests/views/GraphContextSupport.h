@@ -9,9 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "app/services/ProgramSettings.h"
 #include "document/Document.h"
+#include "document/Flag.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/views/FakePanelOwner.h"
+#include "views/Settings.h"
 #include "views/graph/GraphContext.h"
 
 namespace views_test {
@@ -31,24 +34,44 @@ inline std::string ToText(const RectI& rect) {
            ", " + std::to_string(rect.bottom) + "}";
 }
 
+// Restores the process-wide view settings that a test changes.
+class SettingsGuard {
+public:
+    SettingsGuard() : m_saved(Settings()) {}
+    ~SettingsGuard() { Settings() = m_saved; }
+    static vis::Settings& Settings() { return app::ProgramSettings::Instance()->GetVisSettings(); }
+
+private:
+    vis::Settings m_saved;
+};
+
 struct GraphSetup {
     int width = 1280;
     int height = 800;
     bool withFlagPanel = true;
     bool showSampleBar = true;
     std::int64_t length = 2 * kDay;  // of the document
+    int horzScrollBarHeight = 16;    // as the system's
 };
 
 class GraphContextTest : public testing::Test {
-protected:
+public:
     void Build(GraphSetup setup = {}) {
         document.SetStartTime(kDocumentStart);
         document.SetEndTime(kDocumentStart + setup.length);
         context = std::make_unique<GraphContext>(nullptr, nullptr, renderer, &document);
         context->SetOwner(&owner);
+        context->metrics.horzScrollBarHeight = setup.horzScrollBarHeight;
         context->BuildPanels(setup.withFlagPanel, setup.showSampleBar);
         context->SetRect(RectI{0, 0, setup.width, setup.height});
         context->OnDocumentChange(1, nullptr);  // opened
+    }
+
+    void ClearFlags() {
+        doc::FlagList& flags = document.GetFlagList();
+        while (!flags.empty())
+            flags.DeleteFlag(const_cast<doc::Flag*>(*flags.begin()));
+        flags.NumberChains();
     }
 
     doc::Document document;

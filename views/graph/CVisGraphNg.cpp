@@ -30,6 +30,7 @@
 #include "views/graph/SignalHeaderPanel.h"
 #include "views/graph/TimeAxisPanel.h"
 #include "views/graph/VertScrollBarPanel.h"
+#include "views/util/ThreadPool.h"
 
 using vis::graph::GraphContext;
 using vis::layout::Panel;
@@ -237,6 +238,9 @@ int CVisGraphNg::OnCreate(LPCREATESTRUCT createStruct) {
     if (CWnd::OnCreate(createStruct) == -1)
         return -1;
     m_context.BuildPanels(true);
+    // The curve panel starts the render pool; without a worker no curve appears.
+    if (!vis::util::ThreadPool::Global().IsStarted())
+        return -1;
     return 0;
 }
 
@@ -312,7 +316,7 @@ LRESULT CVisGraphNg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CVisGraphNg::OnRepaintCurves() {
     if (m_context.graph)
-        m_context.graph->Invalidate();
+        m_context.graph->OnRepaintCurves();
 }
 
 void CVisGraphNg::OnTimer(UINT_PTR id) {

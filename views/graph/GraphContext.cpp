@@ -292,21 +292,23 @@ bool GraphContext::WriteMetaData(DM::XmlString& writer) const {
 bool GraphContext::ReadMetaData(DM::XmlString& reader) {
     if (!reader.FindElement("VisGraph", false, false))
         return true;
+    // Each child is required: a missing one counts as the reader's error, and
+    // what was read before it stays applied.
     DM::XmlString element = reader.GetElement(true);
     std::int32_t width = 0;
-    if (!element.FindElement("HeaderMargin", false, true) || !element.GetElement(true).ReadInt32(width))
+    if (!element.FindElement("HeaderMargin", false, true) || !element.ReadInt32(width))
         return false;
     SetHeaderWidth(width);
-    if (!element.FindElement("InfoMargin", false, true) || !element.GetElement(true).ReadInt32(width))
+    if (!element.FindElement("InfoMargin", false, true) || !element.ReadInt32(width))
         return false;
     SetAxisWidth(width);
-    if (!element.FindElement("ValueMargin", false, true) || !element.GetElement(true).ReadInt32(width))
+    if (!element.FindElement("ValueMargin", false, true) || !element.ReadInt32(width))
         return false;
     SetSampleBarWidth(width);
     ShowSampleBar(IsSampleBarShown());
     Relayout();
     std::int64_t position = 0;
-    if (!element.FindElement("ScrollPos", false, true) || !element.GetElement(true).ReadInt64(position))
+    if (!element.FindElement("ScrollPos", false, true) || !element.ReadInt64(position))
         return false;
     horzScrollBar->CenterOnTime(position, false);
     return true;

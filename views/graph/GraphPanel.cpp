@@ -12,6 +12,7 @@
 #include "views/graph/GraphContext.h"
 #include "views/graph/HorzScrollBarPanel.h"
 #include "views/graph/PanelBackground.h"
+#include "views/graph/SignalAxisPanel.h"
 #include "views/graph/SignalRows.h"
 #include "views/graph/VertScrollBarPanel.h"
 #include "views/util/ThreadPool.h"
@@ -226,10 +227,9 @@ bool GraphPanel::OnMouseMove(PointI point, int) {
 }
 
 void GraphPanel::ShiftDragValues(int dy) {
-    // The signal axis moves the value ranges of m_dragSignals within
-    // m_dragRowRect by dy pixels (its ShiftValueRanges) once it offers that;
-    // until then the drag moves the time only.
-    (void)dy;
+    // The value ranges of the row's signals follow the mouse as the axis's
+    // own Shift drag moves them.
+    m_context->signalAxis->ShiftValueRanges(m_dragSignals, m_dragRowRect, dy);
 }
 
 void GraphPanel::DiscardCurves() {

@@ -260,9 +260,12 @@ void HorzScrollBarPanel::Scroll(int part, bool repeat) {
     const std::int64_t step = RangeStep(part);
     if (step == 0)
         return;
+    // The offset keeps its place within the range (taken before the new
+    // range re-clamps it).
     const std::int64_t oldMinimum = GetRange().first;
+    const std::int64_t oldPosition = GetPosition();
     SetRangeStart(oldMinimum + step);
-    SetPosition(GetPosition() + GetRange().first - oldMinimum);
+    SetPosition(oldPosition + GetRange().first - oldMinimum);
 }
 
 void HorzScrollBarPanel::ShowModeMenu() {

@@ -1,7 +1,7 @@
 // StaticHeaderPanel is a header cell with a fixed text: the top-left cell of
 // the graph ("Time Measurement"), and the base of the time axis's caption.
-// This is its first form: the panel with its place, priority, sizes and text,
-// which paints the background only.
+// It paints the background and, inset by the left margin, one header cell in
+// the static header's style.
 #pragma once
 
 #include <string>
@@ -21,6 +21,8 @@ public:
     void Paint(common::renderer::Renderer& renderer, const layout::RectI& update) override;
 
     const std::wstring& GetText() const { return m_text; }
+    // Where the cell lies in the panel.
+    layout::RectI GetCellRect() const;
 
 protected:
     GraphContext* m_context;  // not owned

@@ -1,7 +1,8 @@
 #include "views/graph/TimeAxisHeaderPanel.h"
 
-#include "platform/mfc/afx.h"
+#include "platform/afxwin/afxwin.h"
 #include "resources/resource.h"
+#include "views/graph/GraphMenus.h"
 
 namespace vis::graph {
 namespace {
@@ -15,8 +16,13 @@ std::wstring LoadText(UINT id) {
 }  // namespace
 
 TimeAxisHeaderPanel::TimeAxisHeaderPanel(GraphContext* context, int priority)
-    : StaticHeaderPanel(context, priority, LoadText(IDS_TIMELINE), false, true) {}
+    : StaticHeaderPanel(context, priority, LoadText(IDS_TIMELINE), false, true), m_menuContext(context) {}
 
 TimeAxisHeaderPanel::~TimeAxisHeaderPanel() = default;
+
+bool TimeAxisHeaderPanel::OnRButtonUp(layout::PointI point, int) {
+    ShowGraphPopup(*m_menuContext, kTimelineHeaderPopup, point, PopupOwner::kActiveFrame);
+    return true;
+}
 
 }  // namespace vis::graph

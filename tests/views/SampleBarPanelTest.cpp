@@ -1,0 +1,208 @@
+// The sample bar over real signals: its columns as the view settings switch
+// them, values at the cursors (marked when a cursor lies on a sample, never at
+// the document's end, absent while a cursor is missing), the hint without
+// columns, and fitting the bar to its widest text.
+#include <gtest/gtest.h>
+
+#include <cwctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/services/ProgramSettings.h"
+#include "document/Document.h"
+#include "document/FlagList.h"
+#include "tests/document/SignalTestSupport.h"
+#include "tests/support/RecordingRenderer.h"
+#include "tests/views/FakePanelOwner.h"
+#include "views/graph/GraphContext.h"
+#include "views/graph/SampleBarPanel.h"
+
+namespace views_test {
+namespace {
+
+using common::renderer::Color;
+using test::Int32Samples;
+using test::RecordedCall;
+using test::RecordingRenderer;
+using vis::graph::GraphContext;
+
+constexpr std::int64_t kDocumentEnd = 1021;  // "Volts" ends here, just past its last sample
+
+struct Columns {
+    int label = 0;
+    bool red = false;
+    bool blue = false;
+    bool last = false;
+    bool unit = false;
+};
+
+// Source 0: "Volts" [V] 1, 2, 3 at 1000, 1010, 1020; "Count" 7, 8 at 1005,
+// 1015; "Early" 5, 6 at 0 and 50.
+class SampleBar : public test::SignalTraceTest {
+protected:
+    void SetUp() override {
+        SignalTraceTest::SetUp();
+        WriteAndOpen([](test::TraceFileWriter& writer) {
+            writer.AddSource(0, L"Logger", L"Bus");
+            const std::size_t volts = writer.AddSignal(0, 0, L"Volts", test::kInt32Type, 4);
+            EXPECT_EQ(writer.AppendBlock(volts, {1000, 1010, 1020}, Int32Samples({1, 2, 3})), DM::StorageResult::Ok);
+            const std::size_t count = writer.AddSignal(0, 1, L"Count", test::kInt32Type, 4);
+            EXPECT_EQ(writer.AppendBlock(count, {1005, 1015}, Int32Samples({7, 8})), DM::StorageResult::Ok);
+            const std::size_t early = writer.AddSignal(0, 2, L"Early", test::kInt32Type, 4);
+            EXPECT_EQ(writer.AppendBlock(early, {0, 50}, Int32Samples({5, 6})), DM::StorageResult::Ok);
+        });
+        StorageSignal(0, 0)->SetUnit(L"V");
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            doc::Signal* signal = &Make(0, i);
+            signal->SetVisible(true);
+            m_document.GetSignals().push_back(signal);
+        }
+        m_document.SetStartTime(0);
+        m_document.SetEndTime(kDocumentEnd);
+        context = std::make_unique<GraphContext>(nullptr, nullptr, m_measuring, &m_document);
+        context->SetOwner(&owner);
+        context->BuildPanels(true, true);
+        context->SetRect(RectI{0, 0, 1280, 800});
+        context->OnDocumentChange(1, nullptr);
+    }
+    void TearDown() override {
+        context.reset();
+        m_document.GetSignals().clear();
+        SignalTraceTest::TearDown();
+    }
+
+    void Show(Columns columns) {
+        vis::Settings& settings = app::ProgramSettings::Instance()->GetVisSettings();
+        settings.SetLabelBar(columns.label);
+        settings.SetRedCurSampleBar(columns.red);
+        settings.SetBlueCurSampleBar(columns.blue);
+        settings.SetLastSampleBar(columns.last);
+        settings.SetUnitBar(columns.unit);
+        settings.SetCurveColorValues(false);
+    }
+    void PlaceCursor(const wchar_t* name, std::int64_t time) {
+        ASSERT_TRUE(m_document.GetFlagList().Add(
+            new doc::Flag(name, time, RGB(255, 0, 0), doc::FlagKind::Flag, true, L"")));
+    }
+
+    // What one paint wrote: per text its column, whether it stood on a
+    // marking box, and the text.
+    struct Written {
+        int column;
+        bool marked;
+        std::wstring text;
+        bool operator==(const Written&) const = default;
+    };
+    std::vector<Written> Paint(int columns) {
+        m_canvas = std::make_unique<RecordingRenderer>(1280, 800);
+        const RectI bar = context->sampleBar->GetRect();
+        context->sampleBar->Paint(*m_canvas, bar);
+        const double width = static_cast<double>(bar.Width()) / columns;
+        std::vector<Written> written;
+        for (const RecordedCall& call : m_canvas->OuterCalls()) {
+            if (call.operation != "DrawText" && call.operation != "DrawTextAt")
+                continue;
+            const int column = static_cast<int>((call.numbers[0] - bar.left) / width);
+            written.push_back({column, call.operation == "DrawTextAt", call.text});
+            if (call.operation == "DrawTextAt")
+                EXPECT_EQ(call.colors.at(0), Color(0xF8F8F8)) << "marked text";
+            else if (call.text.front() != L'[' && !std::iswalpha(call.text.front()))
+                EXPECT_EQ(call.numbers.at(4), 2) << "values are right-aligned";
+        }
+        return written;
+    }
+
+    test::RecordingRenderer m_measuring{16, 16};
+    std::unique_ptr<RecordingRenderer> m_canvas;
+    doc::Document m_document;
+    FakePanelOwner owner;
+    std::unique_ptr<GraphContext> context;
+};
+
+TEST_F(SampleBar, TheUnitColumnAloneShowsBracketedUnitsOnlyWhereASignalHasOne) {
+    Show({.unit = true});
+    EXPECT_EQ(Paint(1), (std::vector<Written>{{0, false, L"[V]"}}));
+    const RectI bar = context->sampleBar->GetRect();
+    EXPECT_EQ(m_canvas->PixelAt(bar.left + 3, bar.top + 3), Color(0xF4F4F4));
+    EXPECT_EQ(m_canvas->PixelAt(bar.right - 1, bar.top + 3), context->backgroundColor);  // the right edge stays
+}
+
+TEST_F(SampleBar, ValuesAtTheCursorsAreMarkedWhereACursorLiesOnASample) {
+    struct Case {
+        const char* what;
+        std::int64_t red;
+        std::int64_t blue;
+        std::vector<Written> written;
+    };
+    const Case cases[] = {
+        // "R" on the sample of "Volts" at 1010, "B" between samples; "Early" has none after 51.
+        {"on and between samples", 1010, 1012,
+         {{0, true, L"2"}, {0, false, L"7"}, {1, false, L"2"}, {1, false, L"7"}}},
+        // At the document's end the sample before it counts, never marked.
+        {"at the document end", 1005, kDocumentEnd, {{0, false, L"1"}, {0, true, L"7"}, {1, false, L"3"}}},
+    };
+    Show({.red = true, .blue = true});
+    for (const Case& c : cases) {
+        m_document.GetFlagList().DeleteFlag(m_document.GetFlagList().m_redCursor);
+        m_document.GetFlagList().DeleteFlag(m_document.GetFlagList().m_blueCursor);
+        PlaceCursor(L"R", c.red);
+        PlaceCursor(L"B", c.blue);
+        EXPECT_EQ(Paint(2), c.written) << c.what;
+    }
+    // The columns in their cursors' light colours, a line of background between them.
+    const RectI bar = context->sampleBar->GetRect();
+    const int middle = bar.left + bar.Width() / 2;
+    EXPECT_EQ(m_canvas->PixelAt(bar.left + 3, bar.bottom - 3),
+              common::renderer::BlendColorTowards(context->cursorRColor, context->backgroundColor, 4));
+    EXPECT_EQ(m_canvas->PixelAt(middle + 3, bar.bottom - 3),
+              common::renderer::BlendColorTowards(context->cursorBColor, context->backgroundColor, 4));
+    EXPECT_EQ(m_canvas->PixelAt(middle, bar.bottom - 3), context->backgroundColor);
+}
+
+TEST_F(SampleBar, AMissingCursorLeavesItsColumnEmpty) {
+    // No sample is asked for a cursor that does not exist (stored times are
+    // never negative, so -1 would find none either; the column stays empty
+    // by the cursor's absence, not by that search).
+    Show({.red = true, .blue = true});
+    PlaceCursor(L"R", 1010);
+    EXPECT_EQ(Paint(2), (std::vector<Written>{{0, true, L"2"}, {0, false, L"7"}}));
+    m_document.GetFlagList().DeleteFlag(m_document.GetFlagList().m_redCursor);
+    EXPECT_TRUE(Paint(2).empty());
+}
+
+TEST_F(SampleBar, TheLastValueColumnShowsEachSignalsLastSample) {
+    Show({.last = true});
+    EXPECT_EQ(Paint(1), (std::vector<Written>{{0, false, L"3"}, {0, false, L"8"}, {0, false, L"6"}}));
+}
+
+TEST_F(SampleBar, WithoutAnyColumnOnlyTheHintIsShown) {
+    Show({});
+    Paint(1);
+    const std::vector<RecordedCall> texts = m_canvas->Calls("DrawText");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text.substr(0, 28), L"Choose \"File | Program Optio");
+    EXPECT_NE(texts[0].text.find(L"\n\nChoose \"View | Sample Bar\" to hide this bar."), std::wstring::npos);
+    EXPECT_EQ(texts[0].colors.at(0), Color(0x808080));
+    const RectI bar = context->sampleBar->GetRect();
+    EXPECT_EQ(texts[0].numbers[0], bar.left + 5);
+    EXPECT_EQ(texts[0].numbers[1], bar.top + 5);
+    EXPECT_EQ(m_canvas->PixelAt(bar.right - 2, bar.bottom - 2), Color(0xF4F4F4));
+}
+
+TEST_F(SampleBar, FittingMakesEveryColumnAsWideAsTheWidestTextPlusEight) {
+    Show({.label = 2, .red = true, .unit = true});
+    PlaceCursor(L"R", 1010);
+    context->sampleBar->FitWidth({}, 0);
+    EXPECT_FALSE(owner.invalidated.empty());
+    Paint(3);  // measures
+    // The widest text is a name of 5 bold characters of 8 pixels.
+    EXPECT_EQ(context->sampleBar->GetRect().Width(), 3 * (5 * 8 + 8));
+    // The next paint paints, and the widest name fits its column whole.
+    const std::vector<Written> written = Paint(3);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.front(), (Written{0, false, L"Volts"}));
+}
+
+}  // namespace
+}  // namespace views_test
