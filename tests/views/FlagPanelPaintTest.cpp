@@ -14,6 +14,7 @@
 #include "document/FlagGroup.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/views/FakePanelOwner.h"
+#include "views/graph/EmptyPanel.h"
 #include "views/graph/FlagPanel.h"
 #include "views/graph/GraphContext.h"
 #include "views/graph/GraphPanel.h"
@@ -122,6 +123,76 @@ TEST_F(FlagPanelPaint, OneTagPerPixelTheWidestName) {
     // The tag's outline hangs from the curve area's bottom.
     EXPECT_EQ(tags[0].points.front().x, curve.left + 100);
     EXPECT_EQ(tags[0].points.front().y, curve.bottom - 5);
+}
+
+// Two overlapping chains take lanes 1 and 2 above the curves, one label per
+// segment; lane n lies n lanes above the curve area.
+TEST_F(FlagPanelPaint, ChainSegmentsLieInTheirLanes) {
+    const auto chain = [&](std::vector<std::int64_t> pixels) {
+        auto* group = new doc::FlagGroup;
+        for (std::int64_t p : pixels)
+            Add(L"Dimension", p, doc::FlagKind::TimeMeasurement, 0)->SetGroup(group);
+        return group;
+    };
+    doc::FlagGroup* outer = chain({100, 300, 500});
+    doc::FlagGroup* inner = chain({200, 250});
+    document.GetFlagList().NumberChains();
+    ASSERT_EQ(outer->GetChainNumber(), 1);
+    ASSERT_EQ(inner->GetChainNumber(), 2);
+    context->UpdateChainRows(false);
+    curve = context->graph->GetRect();
+    const int lane = context->metrics.chainLaneHeight;
+    ASSERT_EQ(context->graphTopFiller->GetRect().Height(), 2 * lane);
+    Paint();
+    // 200 pixels of 16384 ns and 50 pixels
+    const std::wstring outerLabel = L"3.28 ms";
+    const std::wstring innerLabel = L"0.82 ms";
+    int outerTexts = 0;
+    int innerTexts = 0;
+    for (const auto& [text, y] : Texts()) {
+        if (text == outerLabel) {
+            ++outerTexts;
+            EXPECT_GE(y, curve.top - lane - 2);
+            EXPECT_LT(y, curve.top);
+        } else if (text == innerLabel) {
+            ++innerTexts;
+            EXPECT_GE(y, curve.top - 2 * lane - 2);
+            EXPECT_LT(y, curve.top - lane);
+        }
+    }
+    // each label with its halo: 21 texts
+    EXPECT_EQ(outerTexts, 2 * 21);
+    EXPECT_EQ(innerTexts, 21);
+    // a press in the inner lane finds the inner chain's first segment
+    EXPECT_EQ(context->flagPanel->ChainSegmentAt({curve.left + 220, curve.top - lane - lane / 2}),
+              inner->GetFirstMember());
+}
+
+// With "ShadeBetweenCursors" the columns from R + 2 up to B are tinted a
+// quarter towards the colour halfway between background and highlight; the
+// cursors' own lines are half tints of their colours.
+TEST_F(FlagPanelPaint, BandBetweenTheCursorsAndTheirLines) {
+    MiscSettings& misc = app::ProgramSettings::Instance()->GetMiscSettings();
+    const bool saved = misc.shadeBetweenCursors;
+    misc.shadeBetweenCursors = true;
+    context->backgroundColor = Color(0xFFFFFF);
+    context->flagHighlightColor = Color(0x0000FF);
+    Add(L"R", 100, doc::FlagKind::Flag, RGB(255, 0, 0));
+    Add(L"B", 200, doc::FlagKind::Flag, RGB(0, 0, 255));
+    Paint();
+    misc.shadeBetweenCursors = saved;
+    const int y = curve.top + 10;
+    // halfway colour 0x7F7FFE; white / 2 + white / 4 + that / 4
+    EXPECT_EQ(At(150, y), Color(0xDDDDFD));
+    EXPECT_EQ(At(102, y), Color(0xDDDDFD));
+    EXPECT_EQ(At(199, y), Color(0xDDDDFD));
+    EXPECT_EQ(At(200, y), Color(0x7F7FFE));  // B's line
+    EXPECT_EQ(At(101, y), Color(0xFE7F7F));  // R's line
+    EXPECT_EQ(At(99, y), kWhite);
+    EXPECT_EQ(At(202, y), kWhite);
+    // the band stops one row above the curve area's bottom; the lines reach into the tag row
+    EXPECT_EQ(At(150, curve.bottom - 1), kWhite);
+    EXPECT_EQ(At(100, curve.bottom + 3), Color(0xFE7F7F));
 }
 
 }  // namespace

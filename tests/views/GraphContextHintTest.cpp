@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -115,7 +116,37 @@ public:
 
 const Names kEverything = {"context", "graph"};
 
+// A point flag "hot" ten seconds in, under the mouse: the flag strip's hot flag.
+doc::Flag* HoverFlag(GraphContextTest& t) {
+    auto* flag = new doc::Flag(L"hot", kDocumentStart + 10 * kSecond, 0, doc::FlagKind::Flag, true, L"");
+    EXPECT_TRUE(t.document.GetFlagList().Add(flag));
+    const RectI curve = t.context->graph->GetRect();
+    t.context->flagPanel->HandleMouse(vis::layout::kMouseMove, {t.context->TimeToX(flag->GetTime()), curve.top + 5},
+                                      0, 0);
+    EXPECT_EQ(t.context->flagPanel->GetHotFlag(), flag);
+    return flag;
+}
+
+// The hot flag taken out of the list, as another window would; the caller frees it.
+doc::Flag* TakeOutHotFlag(GraphContextTest& t) { return t.document.GetFlagList().Remove(HoverFlag(t)); }
+
+// Time-span mode with one point, which is then taken out of the list (its
+// chain goes with it); the caller frees the point.
+doc::Flag* TakeOutChainPoint(GraphContextTest& t) {
+    vis::graph::FlagPanel& panel = *t.context->flagPanel;
+    panel.SetTimeSpanMode(true);
+    const RectI curve = t.context->graph->GetRect();
+    const vis::layout::PointI at{curve.left + 100, curve.top + 5};
+    panel.HandleMouse(vis::layout::kLButtonDown, at, 0, 0);
+    panel.HandleMouse(vis::layout::kLButtonUp, at, 0, 0);
+    doc::Flag* point = panel.GetHotFlag();
+    EXPECT_NE(point, nullptr);
+    return t.document.GetFlagList().Remove(point);
+}
+
 TEST_F(GraphHints, EachHintReachesThePanelsItConcerns) {
+    // A flag the flag strip's rows take out of the list, freed by their checks.
+    auto taken = std::make_shared<doc::Flag*>(nullptr);
     const std::vector<HintCase> cases = {
         // --- The tree and its scroll bars
         {0, 0, true, true, true, kEverything},
@@ -169,6 +200,34 @@ TEST_F(GraphHints, EachHintReachesThePanelsItConcerns) {
              EXPECT_EQ(t.context->timeAxis->GetRect().Height(),
                        2 * test::RecordingRenderer::kNormalFontHeight + 8 + t.context->metrics.rangeBarHeight);
          }},
+
+        // --- The flag strip: on the hints 0 and 9 it forgets a hot flag or a
+        // chain that someone else took out of the flag list, and keeps one
+        // that is still listed.
+        {9, 0, false, true, true, {"context", "flagPanel"},
+         [taken](GraphContextTest& t) {
+             EXPECT_EQ(t.context->flagPanel->GetHotFlag(), nullptr);
+             delete *taken;
+         },
+         [taken](GraphContextTest& t) { *taken = TakeOutHotFlag(t); }},
+        {0, 0, true, true, true, kEverything,
+         [taken](GraphContextTest& t) {
+             EXPECT_EQ(t.context->flagPanel->GetHotFlag(), nullptr);
+             delete *taken;
+         },
+         [taken](GraphContextTest& t) { *taken = TakeOutHotFlag(t); }},
+        {9, 0, false, true, true, {"context", "flagPanel"},
+         [](GraphContextTest& t) {
+             EXPECT_EQ(t.context->flagPanel->GetHotFlag(), t.document.GetFlagList().FindByName(L"hot"));
+         },
+         [](GraphContextTest& t) { HoverFlag(t); }},
+        {0, 0, true, true, true, kEverything,
+         [taken](GraphContextTest& t) {
+             EXPECT_FALSE(t.context->flagPanel->IsTimeSpanMode());
+             EXPECT_EQ(t.context->flagPanel->GetHotFlag(), nullptr);
+             delete *taken;
+         },
+         [taken](GraphContextTest& t) { *taken = TakeOutChainPoint(t); }},
     };
     for (const HintCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "hint " << c.hint << " data " << c.data);

@@ -174,7 +174,7 @@ TEST_F(GraphPaneTest, ModeButtonShowsTheScrollRangePopupAndReleasesTheBarWhenItR
             items.push_back(text);
             checked.push_back((GetMenuState(request.menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0);
         }
-        return ID_VIEW_SCROLL_RANGE_2;  // "One &Hour"
+        return ID_SCROLL_RANGE_HOUR;  // "One &Hour"
     });
     owner.timers.clear();  // the layout's hover updates
     bar.HandleMouse(vis::layout::kMouseMove, on, 0, 0);
@@ -197,7 +197,7 @@ TEST_F(GraphPaneTest, ModeButtonShowsTheScrollRangePopupAndReleasesTheBarWhenItR
     // The choice goes to the pane as a command.
     MSG message{};
     ASSERT_TRUE(::PeekMessageW(&message, pane->m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE));
-    EXPECT_EQ(LOWORD(message.wParam), ID_VIEW_SCROLL_RANGE_2);
+    EXPECT_EQ(LOWORD(message.wParam), ID_SCROLL_RANGE_HOUR);
 
     // The pop-up took the button-up: the button is released all the same,
     // hover works again, and the timer ends once the fades are over.

@@ -41,7 +41,7 @@ std::int64_t Utc(int year, unsigned month, unsigned day, int hour) {
 
 Color At(const renderer_test::DibCanvas& canvas, int x, int y) { return Color::FromColorRef(canvas.Pixel(x, y)); }
 
-class GraphPicture : public test::SignalTraceTest {
+class TimeAxisPicture : public test::SignalTraceTest {
 protected:
     // 22:00 on 28 March 2026 to 07:00 on 29 March (Berlin): the clocks go
     // from 02:00 to 03:00 that night.
@@ -100,7 +100,7 @@ protected:
     std::unique_ptr<GraphContext> m_context;
 };
 
-TEST_F(GraphPicture, TheNightOfTheClockChangeShowsItsMidnightBandTheCursorValuesAndTheSampleBar) {
+TEST_F(TimeAxisPicture, TheNightOfTheClockChangeShowsItsMidnightBandTheCursorValuesAndTheSampleBar) {
     renderer_test::DibCanvas canvas(1280, 800, RGB(255, 0, 255));
     renderer_test::DibCanvas screen(8, 8);
     common::renderer::GdiHybridRenderer measuring(&screen.dc);

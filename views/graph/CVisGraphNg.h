@@ -74,7 +74,14 @@ public:
     // Opens the in-place editor on the context flag's name (command 32788).
     void OnRename();
 
-    // --- Chain dimensioning (63)
+    // --- Chain dimensioning (63; CVisGraphNgChains.cpp)
+    // Mouse zoom off; the flag panel goes on building the chain dimensioning
+    // of entry (a chain or one of its points), the Flags tool box's command
+    // 32885. False, with every mode ended, when entry is no chain.
+    bool ContinueChainDimensioning(doc::FlagListEntry* entry);
+    // Whether entry is the chain (or a point of the chain) the flag panel is
+    // building.
+    bool IsChainInProgress(const doc::FlagListEntry* entry);
 
     // --- vis::layout::PanelOwner
     void Invalidate(vis::layout::Panel* panel) override;

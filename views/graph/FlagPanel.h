@@ -90,6 +90,8 @@ public:
     // The visible flag whose tag lies under point, or null; a cursor's tag
     // wins over the flags drawn after it.
     doc::Flag* FlagTagAt(PointI point);
+    // The first member of the chain segment under point, or null.
+    doc::Flag* ChainSegmentAt(PointI point);
     doc::Flag* GetHotFlag() const { return m_hotFlag; }
     bool IsDragging() const { return m_dragging; }
     // The document's flags changed (hints 0 and 9): forgets what left the list.
@@ -127,8 +129,6 @@ private:
     void WarnListFull();
     void AddChainPoint(std::int64_t time);
     void MeasureBinarySignal(PointI point, std::int64_t time);
-    // The first member of the chain segment under point, or null.
-    doc::Flag* ChainSegmentAt(PointI point);
     void FindHotFlag(PointI point);
     void DragHotFlag(PointI point);
     void ShowFlagMenu(doc::Flag* flag, PointI point);
