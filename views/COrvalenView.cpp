@@ -11,6 +11,7 @@
 #include "platform/gdi/uxtheme.h"
 #include "resources/resource.h"
 #include "views/COrvalenVisWnd.h"
+#include "views/CVisTable.h"
 #include "views/graph/CVisGraphNg.h"
 
 namespace {
@@ -59,7 +60,8 @@ int COrvalenView::OnCreate(LPCREATESTRUCT createStruct) {
         return -1;
     if (!AddPane(std::make_unique<CVisGraphNg>(this)))
         return -1;
-    // The table pane is added here once it exists.
+    if (!AddPane(std::make_unique<CVisTable>(this)))
+        return -1;
     if (COrvalenVisWnd* pane = GetActivePane())
         pane->ShowPane();
     return 0;

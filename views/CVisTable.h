@@ -1,20 +1,34 @@
 // CVisTable is the table pane: one row per distinct sample time of the
-// visible signals, one column per signal, a flag column at the right.
-// CVisTable::CTable is its throw-away row model, built around a start time
-// for only as many rows as a caller needs (a page, a neighbour row, a chunk
-// to copy); every move by rows goes through it. User-interface thread only.
+// visible signals, one column per signal, a time column at the left and a
+// flag column at the right, with a vertical scroll tool, four page-range
+// buttons and a range strip in a strip at the right edge.
+//
+// The pane never lists the whole document: its vertical position is the time
+// of the first shown row inside a scroll range (the whole document or one
+// day, hour, minute, second or millisecond from a page start), and every move
+// by rows builds a small row model, CVisTable::CTable, around a start time
+// for only as many rows as it needs (a page, a neighbour row, a chunk to
+// copy). User-interface thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
+#include <optional>
 #include <source_location>
 #include <string>
+#include <vector>
 
+#include "controls/CGlyphButton.h"
 #include "platform/win32/types.h"
+#include "views/COrvalenVisWnd.h"
+#include "views/CScrollTool.h"
+#include "views/IMutableScroller.h"
 #include "views/TableSource.h"
 
-class CVisTable {
+class CVisTable : public COrvalenVisWnd, public IMutableScroller {
 public:
     class CTable {
     public:
@@ -70,4 +84,226 @@ public:
         Rows m_rows;
         std::int64_t m_startTime;
     };
+
+    // Child ids: the page-range buttons (+large, +small, -large, -small step)
+    // and the two scrollers (the vertical tool and the horizontal bar share it).
+    static constexpr UINT kIdLargeForward = 3800;
+    static constexpr UINT kIdSmallForward = 3801;
+    static constexpr UINT kIdLargeBack = 3802;
+    static constexpr UINT kIdSmallBack = 3803;
+    static constexpr UINT kIdScroller = 3805;
+    // Timers: the thumb drag's auto-scroll, and the pane's caption drag.
+    static constexpr UINT_PTR kThumbTimer = 1;
+    static constexpr UINT kThumbTimerPeriod = 50;  // ms
+    static constexpr int kThumbPixelsPerRow = 10;  // overshoot per row and tick
+    static constexpr int kButtonHeight = 18;       // px, the page-range buttons
+    static constexpr int kRangeStripWidth = 10;    // px, right of the scroll tool
+    static constexpr int kMinColumnWidth = 50;     // px, a signal column while its edge is dragged
+    static constexpr int kTipMaxTexts = 10;         // texts listed in one tool tip
+    static constexpr int kTipMaxLength = 2048;      // characters of one tool-tip text
+    // Scroll ranges (spanKind).
+    enum SpanKind : int { kWholeDocument = 0, kDay = 1, kHour = 2, kMinute = 3, kSecond = 4, kMillisecond = 5 };
+    // Commands of the View menu's scroll-range pop-up (in its order: whole,
+    // day, hour, minute, second) and those the table leaves disabled.
+    enum TableCommand : UINT {
+        kCmdRangeWhole = 32771,
+        kCmdRangeHour = 32772,
+        kCmdRangeMinute = 32773,
+        kCmdRangeDay = 32774,
+        kCmdRangeSecond = 32775,
+        kCmdZoomIn = 32779,
+        kCmdGraphView = 32832,
+        kCmdMeasureTimeSpans = 32878,
+        kCmdMeasureBinary = 32879,
+        kCmdAlignFlags = 32880,
+        kCmdAlignFeatures = 32881,
+        kCmdAlignSamples = 32882,
+        kCmdCopySelectedColumns = 32943,
+        kCmdCopyCursorRange = 32944,
+        kCmdCopyWithHeader = 32945,
+        kCmdCopyWithTime = 32946,
+    };
+    // A copy longer than this many characters is cut after the line that
+    // crossed it.
+    static constexpr int kCopyLimit = 10'485'760;
+
+    explicit CVisTable(CView* view);
+    ~CVisTable() override;
+    CVisTable(const CVisTable&) = delete;
+    CVisTable& operator=(const CVisTable&) = delete;
+
+    // --- Pane interface
+    void OnActivatePane(bool active) override;
+    void OnDocUpdate(CView* sender, LPARAM hint, CObject* data) override;
+    void DiscardCache() override;
+    bool SaveSettings(DM::XmlString& writer) override;
+    void LoadSettings(DM::XmlString& reader) override;
+    void Draw(CDC* dc, const CRect& client) override;
+    void DrawOverlay(CDC* dc, const CRect& client) override;
+    CString GetCaption() override;
+    std::int64_t GetTimePosition() override;
+    void ScrollToTime(std::int64_t time) override;
+    void OnNewData(bool follow, std::int64_t dataEnd) override;
+    CString GetViewState() override;
+    // Applies "Table,kind,page start,position,horizontal position" (kind 0
+    // to 5, the rest decimal); anything else is logged and changes nothing.
+    void SetViewState(const std::vector<CString>& fields) override;
+    int HitTestSignal(CPoint point) override;
+    void RefreshHeader(bool makeCurrentVisible, bool notify) override;
+    void GoToBeginOfDocument() override;
+    void GoToEndOfDocument() override;
+    // The document index of the signal column at a client x; -1 outside the
+    // signal area and in the gaps between columns.
+    virtual int ColumnFromX(int x);
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* info) const override;
+
+    // IMutableScroller: line and page steps go by rows.
+    void Scroll(CScrollTool* tool, int type) override;
+
+    // --- Layout and scroll range
+    void RecalcLayout();
+    void UpdateHorzScrollBar();
+    void UpdateScroller();
+    // Moves the scroll range to start at time (clamped into the document),
+    // keeping the position's offset in it; false when the start stayed.
+    bool SetPageStart(std::int64_t time);
+    void ResetToDocumentStart();
+    void EnsureCurrentRowVisible();
+    // The span of the scroll range, ns (0 for an unknown kind).
+    std::int64_t GetPageSpan() const;
+
+    // --- State read by the tests and the menus
+    int GetSpanKind() const { return m_spanKind; }
+    std::int64_t GetPageStart() const { return m_pageStart; }
+    std::optional<std::int64_t> GetCurrentTime() const { return m_currentTime; }
+    std::optional<std::int64_t> GetFirstShownTime() const { return m_firstShownTime; }
+    int GetSelectedRow() const { return m_selectedRow; }
+    int GetRowsPerPage() const { return m_rowsPerPage; }
+    int GetRowsDrawn() const { return m_rowsDrawn; }
+    int GetRowHeight() const { return m_rowHeight; }
+    int GetHeaderHeight() const { return m_headerHeight; }
+    int GetTimeColumnShown() const { return m_timeColumnShown; }
+    int GetFlagColumnShown() const { return m_flagColumnShown; }
+    int GetSignalAreaWidth() const { return m_signalAreaWidth; }
+    int GetRightStripWidth() const { return m_rightStripWidth; }
+    int GetHScrollHeight() const { return m_hScrollHeight; }
+    int GetColumnX(int index) const;
+    bool IsLayoutPending() const { return m_layoutPending; }
+    const CTable* GetPageTable() const { return m_pageTable.get(); }
+    const CaptionTips& GetToolTips() const { return m_toolTips; }
+    CScrollTool& GetScrollTool() { return m_scrollTool; }
+    CScrollBar& GetHorzScrollBar() { return m_hScrollBar; }
+    CGlyphButton& GetPageButton(UINT id) { return m_pageButtons[id - kIdLargeForward]; }
+    void SetColumnWidths(int timeColumn, int flagColumn);
+    // A row table over this pane's document with flags.
+    CTable BuildTable(std::int64_t start, int rows) const;
+    // The tool-tip text of a cell's or a caption's texts: sorted regardless
+    // of case, one per line, at most ten and then "...", each cut to 2048
+    // characters.
+    static CString JoinToolTipTexts(std::vector<std::wstring> texts);
+
+    // --- Copies to the clipboard
+    // The program-wide copy options, read from the registry section
+    // "Settings" by every constructor (default on).
+    static bool IsCopyWithHeader() { return s_copyWithHeader; }
+    static bool IsCopyWithTime() { return s_copyWithTime; }
+    // The text of the signal column's cell at exactly time (empty without one).
+    void CopyCell(std::int64_t time, int column);
+    // The rounded time and every visible signal's text at time, tab-separated.
+    void CopyRow(std::int64_t time);
+    // The visible selected signals' rows from from to to (ns, both included),
+    // with the header and time column as the options say; empty without
+    // such a signal.
+    CString BuildCopyText(std::int64_t from, std::int64_t to);
+    // Ctrl+C: the current signal's cell of the current row; nothing without both.
+    void CopyCurrentCell();
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT create);
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnSettingChange(UINT flags, LPCTSTR section);
+    afx_msg void OnSetFocus(CWnd* old);
+    afx_msg void OnKillFocus(CWnd* next);
+    afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnHScroll(UINT code, UINT position, CScrollBar* bar);
+    afx_msg void OnScrollRange(UINT id);
+    afx_msg void OnUpdateScrollRange(CCmdUI* ui);
+    afx_msg void OnUpdateDisabled(CCmdUI* ui);
+    afx_msg void OnGraphView();
+    afx_msg void OnCopySelectedColumns();
+    afx_msg void OnCopyCursorRange();
+    afx_msg void OnUpdateCopyCursorRange(CCmdUI* ui);
+    afx_msg void OnCopyOption(UINT id);
+    afx_msg void OnUpdateCopyOption(CCmdUI* ui);
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    DECLARE_MESSAGE_MAP()
+
+    // Set while "Set Flags" mode places flags with left clicks.
+    bool m_setFlagsMode = false;
+    bool m_rowTracking = false;
+
+private:
+    // Implementation details follow.
+    struct Colours {
+        COLORREF grid;
+        COLORREF side;
+    };
+    void PlaceScroller(int width, int height);
+    void DrawCell(CDC* dc, const CRect& cellArea, int row, int column, const std::wstring& text);
+    void DrawHeader(CDC* dc, bool makeCurrentVisible);
+    int DrawRangeStrip(CDC* dc, const CRect& client);
+    void DrawRows(CDC* dc, const CRect& cellArea, int contentRight, int right, COLORREF grid);
+    CString RangeName() const;
+    int HorzPosition() const;
+    // Adds delta to the horizontal position; true when it moved.
+    bool ScrollHorizontally(int delta);
+    void Repaint();
+    // Sets the scroll tool's position; true when it reached time.
+    bool SetPosition(std::int64_t time);
+    void StepCurrentRow(int rows, int tableRows, int selectedRow);
+    void OnScrollerNotify(const CScrollTool::Notification& notice);
+    void OnThumbTimer();
+    void OnCaptionDragTimer();
+    std::int64_t LastRowTime() const;
+    std::pair<std::int64_t, std::int64_t> PageSteps() const;
+    static void ReadCopyOptions();
+    CTable BuildCopyTable(std::int64_t start, int rows, bool blankUnselected) const;
+    std::vector<int> CopyColumns() const;
+    CString BuildCopyHeader(const std::vector<int>& columns) const;
+
+    static bool s_copyWithHeader;
+    static bool s_copyWithTime;
+
+    int m_hitZone = 0;
+    int m_edgeColumn = -1;
+    std::unique_ptr<CTable> m_pageTable;
+    std::vector<int> m_columnX;
+    CaptionTips m_toolTips;
+    int m_timeColumnWidth = 150;
+    int m_flagColumnWidth = 150;
+    int m_timeColumnShown = 0;
+    int m_flagColumnShown = 0;
+    int m_signalAreaWidth = 0;
+    int m_minSignalArea = 0;
+    int m_hScrollHeight = 0;
+    int m_rightStripWidth = 0;
+    int m_headerHeight = 0;
+    int m_rowHeight = 1;
+    int m_rowsDrawn = 0;
+    int m_rowsPerPage = 0;
+    int m_selectedRow = -1;
+    CScrollTool m_scrollTool;
+    CScrollBar m_hScrollBar;
+    std::array<CGlyphButton, 4> m_pageButtons;  // by id from kIdLargeForward
+    std::int64_t m_pageStart = 0;
+    int m_spanKind = kWholeDocument;
+    // The current row's time and the first painted row's time; empty for
+    // none, so that a row at time 0 can be current.
+    std::optional<std::int64_t> m_currentTime;
+    std::optional<std::int64_t> m_firstShownTime;
+    int m_autoScrollSpeed = 0;
+    bool m_thumbDragging = false;
+    bool m_redrawPending = false;
+    bool m_layoutPending = false;
 };

@@ -12,6 +12,7 @@
 #include "resources/resource.h"
 #include "tests/views/OrvalenViewSupport.h"
 #include "tests/views/PictureFile.h"
+#include "views/CVisTable.h"
 
 namespace view_test {
 namespace {
@@ -89,7 +90,11 @@ protected:
 };
 
 TEST_F(OrvalenView, ADocumentInAFrameShowsItsGraphOnTheFirstTab) {
-    EXPECT_EQ(view->GetPaneCount(), 1);
+    // The graph and the table.
+    EXPECT_EQ(view->GetPaneCount(), 2);
+    ASSERT_NE(dynamic_cast<CVisTable*>(view->GetPane(1)), nullptr);
+    EXPECT_EQ(view->GetPane(1)->GetDlgCtrlID(), 1);
+    EXPECT_FALSE(view->GetPane(1)->IsWindowVisible());
     EXPECT_EQ(view->GetActivePane(), graph);
     EXPECT_EQ(view->GetTabStrip().GetCurSel(), 0);
     EXPECT_TRUE(graph->IsWindowVisible());
@@ -149,13 +154,13 @@ TEST_F(OrvalenView, HintSevenResynchronisesTheDocumentBeforeThePanesSeeIt) {
 }
 
 TEST_F(OrvalenView, TheTabsSwitchPanesAndTheGraphAndTableCommandsSelectAndMarkThem) {
-    RecordingPane* recorder = AddRecorder();
+    CVisTable* table = dynamic_cast<CVisTable*>(view->GetPane(1));
+    ASSERT_NE(table, nullptr);
     view->SendMessage(WM_COMMAND, ID_VIEW_TABLE, 0);
     Pump();
-    EXPECT_EQ(view->GetActivePane(), recorder);
-    EXPECT_TRUE(recorder->IsWindowVisible());
+    EXPECT_EQ(view->GetActivePane(), table);
+    EXPECT_TRUE(table->IsWindowVisible());
     EXPECT_FALSE(graph->IsWindowVisible());
-    EXPECT_EQ(recorder->activations, std::vector<bool>{true});
 
     struct RadioProbe : CCmdUI {
         int radio = -1;
@@ -172,8 +177,58 @@ TEST_F(OrvalenView, TheTabsSwitchPanesAndTheGraphAndTableCommandsSelectAndMarkTh
     view->SendMessage(WM_COMMAND, ID_VIEW_GRAPH, 0);
     Pump();
     EXPECT_TRUE(graph->IsWindowVisible());
-    EXPECT_FALSE(recorder->IsWindowVisible());
+    EXPECT_FALSE(table->IsWindowVisible());
+
+    // A recorder added later hears of its activation and deactivation.
+    RecordingPane* recorder = AddRecorder();
+    view->SelectPane(2);
+    Pump();
+    view->SelectPane(0);
+    Pump();
     EXPECT_EQ(recorder->activations, (std::vector<bool>{true, false}));
+}
+
+TEST_F(OrvalenView, CtrlTShowsTheTableAndCtrlGTheGraph) {
+    HACCEL keys = ::LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_ORVALENTYPE));
+    ASSERT_NE(keys, nullptr);
+    auto press = [&](int key) {
+        view->SetFocus();
+        platform::SimulateKey(VK_CONTROL, true);
+        platform::SimulateKey(key, true);
+        platform::SimulateKey(key, false);
+        platform::SimulateKey(VK_CONTROL, false);
+        // The frame's accelerators, as the application's message loop uses them.
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (::TranslateAcceleratorW(frame->m_hWnd, keys, &msg))
+                continue;
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    };
+    press('T');
+    CVisTable* table = dynamic_cast<CVisTable*>(view->GetActivePane());
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->IsWindowVisible());
+    // The table shows the document's first rows.
+    ::UpdateWindow(table->m_hWnd);
+    Pump();
+    EXPECT_GT(table->GetRowsDrawn(), 0);
+    EXPECT_EQ(table->GetFirstShownTime(), table->BuildTable(document->GetStartTime(), 1).StepRows(0));
+    press('G');
+    EXPECT_EQ(view->GetActivePane(), graph);
+    EXPECT_FALSE(table->IsWindowVisible());
+
+    // "Graph View" of the table shows the graph at the table's current row.
+    press('T');
+    table->SetFocus();
+    platform::SimulateKey(VK_END, true);
+    platform::SimulateKey(VK_END, false);
+    Pump();
+    ASSERT_TRUE(table->GetCurrentTime());
+    table->SendMessage(WM_COMMAND, CVisTable::kCmdGraphView);
+    Pump();
+    EXPECT_EQ(view->GetActivePane(), graph);
 }
 
 TEST_F(OrvalenView, ScrollingGoesToEveryPaneOrTheActiveOne) {
