@@ -137,7 +137,7 @@ public:
     }
     CString FormatValue(const void* samples, int index, bool, bool, const typename Base::SampleLayout*,
                         const typename Base::SampleLayout*) override {
-        return Base::FormatSample(static_cast<const T*>(samples)[index]);
+        return Base::FormatSample(plotting::LoadStoredSample(static_cast<const T*>(samples), index));
     }
 
     // The predicate of the type's own family; bool shares the alarm type's
