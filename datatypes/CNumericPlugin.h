@@ -138,7 +138,6 @@ public:
     }
     CString FormatValue(const void* samples, int index, bool, bool, const typename Base::SampleLayout*,
                         const typename Base::SampleLayout*) override {
-        // Stored samples need not be aligned for T: copied out, never dereferenced.
         return Base::FormatSample(plotting::LoadStoredSample(static_cast<const T*>(samples), index));
     }
 

@@ -105,6 +105,10 @@ public:
     HCURSOR GetOwnCursor(int kind) const;
 
     // --- Graph commands (CVisGraphNgCommands.cpp)
+    // Runs a graph command; false for an id that is not one.
+    afx_msg BOOL OnCommandRange(UINT id);
+    // The enable and check state of a graph command's menu entry.
+    afx_msg void OnUpdateCommandRange(CCmdUI* ui);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -240,7 +240,8 @@ bool MouseZoomPanel::OnLButtonUp(PointI point, int flags) {
         m_bandShown = false;
         Invalidate();
     } else {
-        ZoomClick(point, flags, true);
+        // A drag too small for a band is a click at the press point.
+        ZoomClick(m_pressPoint, flags, true);
     }
     return true;
 }
