@@ -168,13 +168,15 @@ TEST_F(GraphCurves, EachCurveAppearsOnlyInItsOwnRowAndTheStackSharesOne) {
 
     // Every pixel of the curve area that shows a curve colour lies in the
     // row of that colour's signal; every row holds its curve.
+    // The flag strip's dotted document-end line crosses every row: left out.
     const RectI area = Curves().GetRect();
+    const int documentEndX = Context().TimeToX(document->GetEndTime());
     std::vector<int> inside(visible.size(), 0);
     std::vector<int> outside(visible.size(), 0);
     for (int y = area.top; y < area.bottom; ++y) {
         for (int x = area.left; x < area.right; ++x) {
             const COLORREF pixel = memory.GetPixel(x, y);
-            if (pixel == background)
+            if (pixel == background || x == documentEndX)
                 continue;
             for (std::size_t k = 0; k < visible.size(); ++k) {
                 if (!IsMixOf(pixel, colours[k], background, 0.5))
