@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/CMainFrame.h"
+#include "datatypes/AutoFormatFlags.h"
 #include "foundation/ModuleVersion.h"
 #include "platform/shell/window_socket.h"
 #include "platform/win32/utf8.h"
@@ -114,6 +116,30 @@ TEST(ViewerUnderXvfb, ShowsTheTraceInItsMainWindow) {
     ::pclose(pipe);
     ASSERT_TRUE(read);
     EXPECT_TRUE(std::string(pixel) == "white" || std::string(pixel) == "srgb(255,255,255)") << pixel;
+
+    // The first signal's curve in the first automatic colour: the render
+    // workers draw it after the window appeared, so look again until it shows.
+    const COLORREF first = AutoFormatFlags::GetColor(0).ToColorRef();
+    char hex[16];
+    std::snprintf(hex, sizeof hex, " #%02X%02X%02X ", static_cast<unsigned>(first & 0xFF),
+                  static_cast<unsigned>(first >> 8 & 0xFF), static_cast<unsigned>(first >> 16 & 0xFF));
+    const std::string count = "import -window root '" + shot.string() + "' && convert '" + shot.string() +
+                              "' -depth 8 txt:- | grep -c '" + hex + "'";
+    long shown = 0;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         shown < 20 && std::chrono::steady_clock::now() < until;) {
+        if (FILE* counting = ::popen(count.c_str(), "r")) {
+            char line[32] = {};
+            if (std::fgets(line, sizeof line, counting))
+                shown = std::strtol(line, nullptr, 10);
+            ::pclose(counting);
+        }
+        if (shown < 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    EXPECT_GE(shown, 20) << "pixels of" << hex;
+    if (const char* keep = std::getenv("ORV_PICTURE_DIR"))
+        fs::copy_file(shot, fs::path(keep) / "viewer-curves.png", fs::copy_options::overwrite_existing);
     Stop(viewer);
     fs::remove_all(folder);
 }

@@ -473,8 +473,6 @@ TEST_F(FlagWindow, Picture) {
     Move(curve.right - 2, curve.bottom - 2);
     document->UpdateAllViews(nullptr, kHintAll, nullptr);
     graph->Invalidate();
-    CRect client;
-    graph->GetClientRect(&client);
     // Let the curves finish, then paint once more.
     for (int i = 0; i < 20; ++i) {
         ::Sleep(20);
@@ -505,15 +503,7 @@ TEST_F(FlagWindow, Picture) {
     // The chain lane above the curves holds the labels.
     EXPECT_EQ(Context().graphTopFiller->GetRect().Height(), Context().metrics.chainLaneHeight);
 
-    CClientDC source(graph);
-    CDC memory;
-    memory.CreateCompatibleDC(&source);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&source, client.Width(), client.Height());
-    CBitmap* old = memory.SelectObject(&bitmap);
-    memory.BitBlt(0, 0, client.Width(), client.Height(), &source, 0, 0, SRCCOPY);
-    views_test::SavePicture(memory, "flag-strip.png");
-    memory.SelectObject(old);
+    views_test::SaveWindowPicture(*graph, "flag-strip.png");
 }
 
 // The binary measurement's label: in the signal's curve colour when it is

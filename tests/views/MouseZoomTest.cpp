@@ -161,21 +161,6 @@ COLORREF Tinted(COLORREF p) {
     return ((p >> 1) & 0x7F7F7F) + ((p >> 2) & 0x3F3F3F) + ((p >> 3) & 0x1F1F1F) + ((0x808080 >> 3) & 0x1F1F1F);
 }
 
-// The graph window as its surface holds it, saved as a PNG.
-void SaveWindow(CWnd& window, const std::string& name) {
-    CRect client;
-    window.GetClientRect(&client);
-    CClientDC source(&window);
-    CDC memory;
-    memory.CreateCompatibleDC(&source);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&source, client.Width(), client.Height());
-    CBitmap* old = memory.SelectObject(&bitmap);
-    memory.BitBlt(0, 0, client.Width(), client.Height(), &source, 0, 0, SRCCOPY);
-    views_test::SavePicture(memory, name);
-    memory.SelectObject(old);
-}
-
 TEST_F(MouseZoomTest, TheBandIsFramedAndTintedAndItsSpanFillsTheCurves) {
     if (!vis::graph::GraphContext::IsSampleBarShown())
         Run(ID_VIEW_SAMPLE_BAR);
@@ -203,11 +188,11 @@ TEST_F(MouseZoomTest, TheBandIsFramedAndTintedAndItsSpanFillsTheCurves) {
     EXPECT_EQ(Pixel(*graph, inside, band.top - 1), RGB(255, 255, 255));
     EXPECT_EQ(Pixel(*graph, inside, band.bottom - 1), RGB(0, 0, 0));
     EXPECT_EQ(Pixel(*graph, inside, midY), Tinted(before));
-    SaveWindow(*graph, "mouse-zoom-band.png");
+    views_test::SaveWindowPicture(*graph, "mouse-zoom-band.png");
 
     Button(platform::MouseButton::Left, false, x1, y1);
     Pump();
-    SaveWindow(*graph, "mouse-zoom-after.png");
+    views_test::SaveWindowPicture(*graph, "mouse-zoom-after.png");
     EXPECT_EQ(TimeAt(Curves().left), a);
     // The band's end is at the curve panel's last column, not behind the
     // sample bar right of it.

@@ -36,4 +36,19 @@ inline void SavePicture(CDC& dc, const std::string& fileName) {
         std::filesystem::remove(picture);
 }
 
+// A window's client area, as its surface holds it, saved as a PNG.
+inline void SaveWindowPicture(CWnd& window, const std::string& fileName) {
+    CRect client;
+    window.GetClientRect(&client);
+    CClientDC source(&window);
+    CDC memory;
+    memory.CreateCompatibleDC(&source);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&source, client.Width(), client.Height());
+    CBitmap* old = memory.SelectObject(&bitmap);
+    memory.BitBlt(0, 0, client.Width(), client.Height(), &source, 0, 0, SRCCOPY);
+    SavePicture(memory, fileName);
+    memory.SelectObject(old);
+}
+
 }  // namespace views_test
