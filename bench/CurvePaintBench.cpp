@@ -15,6 +15,14 @@
 //
 // The signals draw through the program's numeric data types (their line
 // pass; no markers, as the document's default marker style is none).
+//
+// The graph window itself: the same trace opened as a document, shown by a
+// COrvalenView in a frame whose graph window is 1920 pixels wide with every
+// panel, each signal a 28-pixel row. Measured: a warm redraw (every curve
+// bitmap cached: invalidate, UpdateWindow) against a plain blit of the
+// finished window surface and against the cache-only paint above; and the
+// window's paint after a scroll until every render task is done, against the
+// cache-only paint's time to complete curves at the same offsets.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -41,14 +49,20 @@
 #include "datatypes/CSignalTypePlugin.h"
 #include "datatypes/PluginContext.h"
 #include "document/CGuiSignal.h"
+#include "document/COrvalenDoc.h"
 #include "foundation/renderer/GdiHybridRenderer.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/afxwin/afxwin.h"
+#include "platform/user/messagebox.h"
 #include "tests/foundation/renderer/DibCanvas.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
 #include "storage/trace/Trace.h"
 #include "tools/TraceGenerator.h"
+#include "views/COrvalenView.h"
+#include "views/graph/CVisGraphNg.h"
+#include "views/graph/GraphContext.h"
+#include "views/graph/GraphPanel.h"
 #include "views/graph/BitmapCache.h"
 #include "views/graph/RenderTask.h"
 #include "views/util/ThreadPool.h"
@@ -207,7 +221,12 @@ struct Frame {
 // The curve panel's paint, without the panel tree around it.
 class CurvePanel : public vis::graph::RenderTaskOwner {
 public:
-    CurvePanel(vis::util::ThreadPool& pool, Scene& scene) : m_pool(pool), m_scene(scene) {}
+    CurvePanel(vis::util::ThreadPool& pool, Scene& scene) : m_pool(pool) {
+        for (auto& signal : scene.signals)
+            m_rows.push_back(signal.get());
+    }
+    // Over signals shown elsewhere (a document's), one row each.
+    CurvePanel(vis::util::ThreadPool& pool, std::vector<doc::Signal*> rows) : m_pool(pool), m_rows(std::move(rows)) {}
     ~CurvePanel() override {
         m_pool.RemoveIf([this](vis::util::ThreadPool::Task* task, bool& remove, bool&) {
             remove = static_cast<vis::graph::RenderTask*>(task)->GetPanel() == this;
@@ -238,8 +257,8 @@ public:
             m_offset = offset;
             m_scale = scale;
         }
-        for (std::size_t row = 0; row < m_scene.signals.size(); ++row) {
-            doc::Signal* signal = m_scene.signals[row].get();
+        for (std::size_t row = 0; row < m_rows.size(); ++row) {
+            doc::Signal* signal = m_rows[row];
             if (m_cache.Find(signal, kWidth, kRowHeight) != nullptr)
                 continue;
             m_pool.RemoveIf([this, signal](vis::util::ThreadPool::Task* task, bool& remove, bool& goOn) {
@@ -263,8 +282,8 @@ public:
             PauseTimed(times);
         }
         const auto copyBegin = Clock::now();
-        for (std::size_t row = 0; row < m_scene.signals.size(); ++row) {
-            if (auto* bitmap = m_cache.Find(m_scene.signals[row].get(), kWidth, kRowHeight))
+        for (std::size_t row = 0; row < m_rows.size(); ++row) {
+            if (auto* bitmap = m_cache.Find(m_rows[row], kWidth, kRowHeight))
                 renderer.DrawBitmap(0, static_cast<int>(row) * kRowHeight, bitmap);
         }
         times.copy = std::chrono::duration<double>(Clock::now() - copyBegin).count();
@@ -282,7 +301,7 @@ private:
     }
 
     vis::util::ThreadPool& m_pool;
-    Scene& m_scene;
+    std::vector<doc::Signal*> m_rows;
     vis::graph::BitmapCache m_cache;
     std::int64_t m_offset = -1;
     double m_scale = 0;
@@ -427,11 +446,269 @@ void BM_ScrollRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// --- The graph window itself, over the same trace opened as a document.
+
+void Pump() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+// Paints the window until no render task is left (each finished piece asks
+// for a repaint, which the pumped messages bring in), then once more for the
+// last pieces; the seconds it took. firstPaint gets the first paint's time.
+double PaintUntilDrawn(HWND window, double* firstPaint = nullptr) {
+    vis::util::ThreadPool& pool = vis::util::ThreadPool::Global();
+    const auto begin = Clock::now();
+    for (bool first = true;; first = false) {
+        ::UpdateWindow(window);
+        if (first && firstPaint != nullptr)
+            *firstPaint = std::chrono::duration<double>(Clock::now() - begin).count();
+        Pump();
+        pool.Pause();  // no step running: a task is either queued or gone
+        const bool done = pool.GetQueuedCount() == 0;
+        pool.Resume();
+        if (done)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Pump();
+    ::UpdateWindow(window);
+    return std::chrono::duration<double>(Clock::now() - begin).count();
+}
+
+// A document of the generated trace in a frame, as the document template
+// makes it; its graph window 1920 pixels wide.
+class WindowScene {
+public:
+    ~WindowScene() {
+        if (m_document != nullptr)
+            m_document->OnCloseDocument();  // closes the frame, its view and panes
+        Pump();
+    }
+
+    bool Open(benchmark::State& state) {
+        RegisterNumericPlugins();
+        platform::SetMessageBoxAnswerer([](const platform::MessageBoxRequest&) { return IDOK; });
+        if (TracePath().empty())
+            return Fail(state, "the generated trace is missing");
+        m_document = static_cast<COrvalenDoc*>(RUNTIME_CLASS(COrvalenDoc)->CreateObject());
+        if (!m_document->OnOpenDocument(TracePath().c_str())) {
+            delete m_document;
+            m_document = nullptr;
+            return Fail(state, "the document does not open");
+        }
+        for (doc::Signal* signal : m_document->GetSignals()) {
+            const bool numeric = signal->GetGuiSignal()->GetTypeId() != tools::kStringTypeId;
+            signal->SetVisible(numeric);
+            signal->SetStackIndex(-1);
+            if (numeric) {
+                signal->SetHeight(kRowHeight);
+                rows.push_back(signal);
+            }
+        }
+        if (rows.size() != kSignals)
+            return Fail(state, "the document shows an unexpected number of signals");
+        m_document->UpdateBackgroundFlags(nullptr);
+        CCreateContext context;
+        context.m_pNewViewClass = RUNTIME_CLASS(COrvalenView);
+        context.m_pCurrentDoc = m_document;
+        m_frame = new CFrameWnd;  // deletes itself when its window goes
+        if (!m_frame->Create(nullptr, L"Curve paint", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, kWidth, 1080),
+                             nullptr, nullptr, 0, &context))
+            return Fail(state, "the frame is not created");
+        m_frame->InitialUpdateFrame(m_document, TRUE);
+        auto* view = dynamic_cast<COrvalenView*>(m_frame->GetActiveView());
+        m_graph = view != nullptr ? view->GetGraph() : nullptr;
+        if (m_graph == nullptr)
+            return Fail(state, "the view has no graph window");
+        Pump();
+        // Grow the frame until the graph window's client area is 1920 wide.
+        CRect client, outer;
+        m_graph->GetClientRect(&client);
+        m_frame->GetWindowRect(&outer);
+        m_frame->MoveWindow(0, 0, outer.Width() + kWidth - client.Width(), outer.Height());
+        Pump();
+        m_graph->GetClientRect(&client);
+        if (client.Width() != kWidth)
+            return Fail(state, "the graph window is not 1920 pixels wide");
+        start = m_document->GetStartTime();
+        return true;
+    }
+
+    HWND Window() const { return m_graph->m_hWnd; }
+    // The signals whose rows the curve area shows (wholly or in part), the
+    // rows the window paints; and the curve area's width.
+    std::vector<doc::Signal*> ShownRows() const {
+        std::vector<doc::Signal*> shown;
+        const vis::graph::GraphPanel& curves = *m_graph->GetContext().graph;
+        for (doc::Signal* signal : rows) {
+            const auto [index, row] = curves.FindSignalRow(signal);
+            if (index >= 0 && row.bottom > curves.GetRect().top && row.top < curves.GetRect().bottom)
+                shown.push_back(signal);
+        }
+        return shown;
+    }
+    int CurveWidth() const { return m_graph->GetContext().graph->GetRect().Width(); }
+    CVisGraphNg& Graph() { return *m_graph; }
+    void Show(std::int64_t from) { m_graph->SetVisibleRange(from, from + kSpan); }
+
+    std::int64_t start = 0;
+    std::vector<doc::Signal*> rows;  // the shown signals
+
+private:
+    bool Fail(benchmark::State& state, const char* why) {
+        state.SkipWithError(why);
+        return false;
+    }
+
+    COrvalenDoc* m_document = nullptr;
+    CFrameWnd* m_frame = nullptr;  // owned by its window
+    CVisGraphNg* m_graph = nullptr;
+};
+
+// The finished window surface copied into a bitmap of its size: the plain
+// blit a redraw cannot beat.
+struct SurfaceCopy {
+    explicit SurfaceCopy(CWnd& window) : m_window(window) {
+        window.GetClientRect(&m_client);
+        CClientDC source(&window);
+        m_memory.CreateCompatibleDC(&source);
+        m_bitmap.CreateCompatibleBitmap(&source, m_client.Width(), m_client.Height());
+        m_old = m_memory.SelectObject(&m_bitmap);
+    }
+    ~SurfaceCopy() { m_memory.SelectObject(m_old); }
+    double Copy() {
+        const auto begin = Clock::now();
+        CClientDC source(&m_window);
+        m_memory.BitBlt(0, 0, m_client.Width(), m_client.Height(), &source, 0, 0, SRCCOPY);
+        return std::chrono::duration<double>(Clock::now() - begin).count();
+    }
+    CRect m_client;
+
+private:
+    CWnd& m_window;
+    CDC m_memory;
+    CBitmap m_bitmap;
+    CBitmap* m_old = nullptr;
+};
+
+// Warm redraw of the graph window: every curve bitmap cached; invalidate the
+// whole window and UpdateWindow. Against, in the same iteration and
+// alternating which goes first, a blit of the finished surface and the
+// cache-only paint of the rows the window shows (their cached 1920 x 28
+// bitmaps copied into a back buffer).
+void BM_WindowWarmRedraw(benchmark::State& state) {
+    WindowScene window;
+    if (!window.Open(state))
+        return;
+    window.Show(window.start);
+    PaintUntilDrawn(window.Window());
+    SurfaceCopy blit(window.Graph());
+    Frame frame;
+    CurvePanel panel(Pool(), window.ShownRows());
+    RenderComplete(panel, frame.renderer, window.start);
+    double redraw = 0, copy = 0, cached = 0;
+    int iterations = 0;
+    for (auto _ : state) {
+        const bool redrawFirst = iterations % 2 == 0;
+        auto other = [&] {
+            copy += blit.Copy();
+            cached += panel.Paint(frame.renderer, window.start, kScale).paint;
+        };
+        if (!redrawFirst)
+            other();
+        const auto begin = Clock::now();
+        ::InvalidateRect(window.Window(), nullptr, FALSE);
+        ::UpdateWindow(window.Window());
+        const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        if (redrawFirst)
+            other();
+        state.SetIterationTime(seconds);
+        redraw += seconds;
+        ++iterations;
+        Pump();
+    }
+    if (iterations == 0)
+        return;
+    vis::util::ThreadPool& pool = vis::util::ThreadPool::Global();
+    pool.Pause();
+    state.counters["tasks_left"] = static_cast<double>(pool.GetQueuedCount());
+    pool.Resume();
+    state.counters["redraw_ms"] = 1e3 * redraw / iterations;
+    state.counters["blit_ms"] = 1e3 * copy / iterations;
+    state.counters["cached_paint_ms"] = 1e3 * cached / iterations;
+    state.counters["ratio_blit"] = redraw / copy;
+    state.counters["ratio_cached"] = redraw / cached;
+    state.counters["width"] = blit.m_client.Width();
+    state.counters["height"] = blit.m_client.Height();
+    state.counters["rows_shown"] = static_cast<double>(window.ShownRows().size());
+    state.counters["curve_width"] = window.CurveWidth();
+}
+BENCHMARK(BM_WindowWarmRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The graph window after a scroll by a tenth of the span (which drops every
+// cached curve; the blocks warm): its first paint and the time until every
+// render task is done and painted. Against the cache-only paint's time to
+// complete the curves of the rows the window shows (1920 x 28 each) at the
+// same offset, in the same iteration, alternating which goes first.
+void BM_WindowScrollPaint(benchmark::State& state) {
+    WindowScene window;
+    if (!window.Open(state))
+        return;
+    Frame frame;
+    const std::int64_t step = kSpan / 10;
+    window.Show(window.start);
+    PaintUntilDrawn(window.Window());
+    // Every block of both places in the document's block cache as well.
+    window.Show(window.start + step);
+    PaintUntilDrawn(window.Window());
+    CurvePanel panel(Pool(), window.ShownRows());
+    RenderComplete(panel, frame.renderer, window.start);
+    double complete = 0, first = 0, cached = 0;
+    int iterations = 0;
+    bool back = true;
+    for (auto _ : state) {
+        back = !back;
+        const std::int64_t from = back ? window.start + step : window.start;
+        const bool windowFirst = iterations % 2 == 0;
+        if (!windowFirst)
+            cached += RenderComplete(panel, frame.renderer, from);
+        const auto begin = Clock::now();
+        window.Show(from);
+        double firstPaint = 0;
+        PaintUntilDrawn(window.Window(), &firstPaint);
+        const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        if (windowFirst)
+            cached += RenderComplete(panel, frame.renderer, from);
+        state.SetIterationTime(seconds);
+        complete += seconds;
+        first += firstPaint;
+        ++iterations;
+    }
+    if (iterations == 0)
+        return;
+    state.counters["complete_ms"] = 1e3 * complete / iterations;
+    state.counters["first_paint_ms"] = 1e3 * first / iterations;
+    state.counters["cached_complete_ms"] = 1e3 * cached / iterations;
+    state.counters["ratio_cached"] = complete / cached;
+    state.counters["rows_shown"] = static_cast<double>(window.ShownRows().size());
+}
+BENCHMARK(BM_WindowScrollPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // No display is needed: the platform layer draws off screen.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The document's settings go to a folder of the benchmark's own, never
+    // to the registry or configuration of the person running it.
+    const std::filesystem::path user = bench::DataFolder() / "user";
+    setenv("ORVALEN_REGISTRY_DIR", (user / "registry").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (user / "config").c_str(), 1);
+    setenv("LC_ALL", "C.UTF-8", 0);
     GraphEx_Init();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
