@@ -16,7 +16,8 @@
 // The signals draw through the program's numeric data types (their line
 // pass; no markers, as the document's default marker style is none).
 //
-// The graph window itself: the same trace opened as a document, shown by a
+// The graph window itself: the same trace opened as a document (which keeps
+// its display settings in the trace when it closes), shown by a
 // COrvalenView in a frame whose graph window is 1920 pixels wide with every
 // panel, each signal a 28-pixel row. Measured: a warm redraw (every curve
 // bitmap cached: invalidate, UpdateWindow) against a plain blit of the
@@ -494,6 +495,9 @@ public:
         platform::SetMessageBoxAnswerer([](const platform::MessageBoxRequest&) { return IDOK; });
         if (TracePath().empty())
             return Fail(state, "the generated trace is missing");
+        // The document keeps its display settings in the trace when it
+        // closes (the samples stay as generated; the settings it shows are
+        // set again below at every opening).
         m_document = static_cast<COrvalenDoc*>(RUNTIME_CLASS(COrvalenDoc)->CreateObject());
         if (!m_document->OnOpenDocument(TracePath().c_str())) {
             delete m_document;
