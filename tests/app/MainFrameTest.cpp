@@ -27,6 +27,7 @@
 #include "platform/win32/utf16.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
+#include "tests/support/PumpMessages.h"
 
 namespace {
 
@@ -90,14 +91,6 @@ int RunProgram(CScriptedApp& app) {
     return code;
 }
 
-void PumpPending() {
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-    }
-}
-
 std::wstring WindowText(HWND hwnd) {
     wchar_t text[256] = {};
     ::GetWindowTextW(hwnd, text, 255);
@@ -134,7 +127,7 @@ TEST(MainFrame, StartsWithItsMenusBarsAndBackgroundAndEndsWhenClosed) {
 
         // The client between the bars shows the development build's colour.
         ::RedrawWindow(frame->m_hWndMDIClient, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
-        PumpPending();
+        test::PumpMessages();
         CRect client;
         ::GetClientRect(frame->m_hWndMDIClient, &client);
         ASSERT_GT(client.Width(), 20);
@@ -194,7 +187,7 @@ TEST(MainFrame, ADroppedFileOfAnyLengthOpensInAMaximisedDocumentWindow) {
         platform::SimulateFileDrop(frame->m_hWnd, inside,
                                    {platform::Utf8ToWide("file://" + file.string()),
                                     platform::Utf8ToWide("file://" + other.string())});
-        PumpPending();
+        test::PumpMessages();
         ASSERT_EQ(g_opened.size(), 1u);  // only the first file
         EXPECT_EQ(g_opened[0], CString(platform::Utf8ToWide(file.string()).c_str()));
         CChildFrame* child = GetActiveChildFrame();
@@ -204,7 +197,7 @@ TEST(MainFrame, ADroppedFileOfAnyLengthOpensInAMaximisedDocumentWindow) {
 
         // Dropping it again opens no second document.
         platform::SimulateFileDrop(frame->m_hWnd, inside, {platform::Utf8ToWide("file://" + file.string())});
-        PumpPending();
+        test::PumpMessages();
         EXPECT_EQ(app.GetOpenDocumentCount(), 1);
     };
     EXPECT_EQ(RunProgram(app), 0);
@@ -235,7 +228,7 @@ TEST(MainFrame, AThreadCommandThatThrowsIsDeletedAndTheNextOneStillRuns) {
     app.script = [&](CMainFrame* frame) {
         ASSERT_TRUE(PostThreadCommand(frame->m_hWnd, new CTestCommand(true)));
         ASSERT_TRUE(PostThreadCommand(frame->m_hWnd, new CTestCommand(false)));
-        PumpPending();
+        test::PumpMessages();
         EXPECT_EQ(g_commandsRun, (std::vector<std::string>{"throws", "runs"}));
         EXPECT_EQ(g_commandsAlive, 0);
         // Commands still queued when the frame goes are deleted without running.
@@ -324,7 +317,7 @@ TEST(MainFrame, RequestsFromAnotherProgramOpenOnlyWellFormedRegularFiles) {
         // The viewer answers while the other program waits for each answer.
         int status = 0;
         while (::waitpid(child, &status, WNOHANG) == 0) {
-            PumpPending();
+            test::PumpMessages();
             ::usleep(2000);
         }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

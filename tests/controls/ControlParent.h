@@ -12,6 +12,7 @@
 #include "foundation/renderer/GraphEx.h"
 #include "platform/afxwin/afxwin.h"
 #include "platform/user/simulate.h"
+#include "tests/support/PumpMessages.h"
 
 namespace control_test {
 
@@ -71,13 +72,7 @@ public:
         GraphEx_Exit();
     }
 
-    static void Pump() {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
+    static void Pump() { test::PumpMessages(); }
     static POINT ToScreen(HWND window, CPoint client) {
         POINT p = client;
         ::ClientToScreen(window, &p);

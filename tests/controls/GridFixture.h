@@ -14,6 +14,7 @@
 #include "controls/CPropertyCtrl.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/user/simulate.h"
+#include "tests/support/PumpMessages.h"
 
 namespace grid_test {
 
@@ -73,13 +74,7 @@ public:  // table cases drive the fixture from lambdas
         parent.notices.clear();
     }
 
-    void Pump() {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
+    void Pump() { test::PumpMessages(); }
     POINT ToScreen(CPoint client) {
         POINT p = client;
         ::ClientToScreen(grid.m_hWnd, &p);

@@ -9,6 +9,7 @@
 #include "platform/tests/gdi/ResourceModule.h"
 #include "platform/user/messagebox.h"
 #include "platform/win32/dialog_template.h"
+#include "tests/support/PumpMessages.h"
 
 #include <functional>
 #include <string>
@@ -62,14 +63,6 @@ BEGIN
 END
 )";
 
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 // The face of the font a window shows its text in.
 std::wstring FaceOf(HWND window) {
     auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
@@ -97,7 +90,7 @@ protected:
     void TearDown() override {
         platform::SetMessageBoxAnswerer(nullptr);
         AfxSetResourceHandle(previousResources_);
-        Pump();
+        test::PumpMessages();
         GraphEx_Exit();
     }
     void Answer(std::function<int(HWND)> answer) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/user/winuser.h"
+#include "tests/support/PumpMessages.h"
 
 namespace control_test {
 
@@ -15,12 +16,8 @@ inline void LookAtIt(const char* variable) {
     if (!ms)
         return;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(ms));
-    MSG msg;
     while (std::chrono::steady_clock::now() < until) {
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
+        test::PumpMessages();
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
 }

@@ -10,6 +10,7 @@
 #include "foundation/renderer/GraphEx.h"
 #include "platform/gdiplus/flat.h"
 #include "platform/user/simulate.h"
+#include "tests/support/PumpMessages.h"
 
 namespace {
 
@@ -87,13 +88,7 @@ protected:
         ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 150, 200), &parent, kComboId));
         Pump();
     }
-    void Pump() {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
+    void Pump() { test::PumpMessages(); }
     COMBOBOXINFO Info() {
         COMBOBOXINFO info{};
         info.cbSize = sizeof(info);

@@ -5,6 +5,7 @@
 #include "controls/CResizer.h"
 #include "controls/CSizeGrip.h"
 #include "platform/user/simulate.h"
+#include "tests/support/PumpMessages.h"
 
 #include <vector>
 
@@ -13,11 +14,8 @@ namespace {
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 
-void Pump() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageW(&message);
-}
+// Dispatches the queue without translating keys.
+void Pump() { test::PumpMessages(test::KeyMessages::DispatchOnly); }
 
 RECT PlaceIn(HWND parent, HWND child) {
     RECT r{};

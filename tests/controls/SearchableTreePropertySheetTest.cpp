@@ -10,6 +10,7 @@
 #include "platform/tests/gdi/ResourceModule.h"
 #include "platform/user/simulate.h"
 #include "tests/support/PrintStrings.h"
+#include "tests/support/PumpMessages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -211,13 +212,7 @@ protected:
         GraphEx_Exit();
     }
     void Pump() {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (sheet.m_hWnd && sheet.PreTranslateMessage(&msg))
-                continue;
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
+        test::PumpMessages([this](MSG& msg) { return sheet.m_hWnd && sheet.PreTranslateMessage(&msg); });
     }
     CTreeCtrl& Tree() {
         return *static_cast<CTreeCtrl*>(CWnd::FromHandle(::GetDlgItem(sheet.m_hWnd, CTreePropertySheet::kPageTreeId)));

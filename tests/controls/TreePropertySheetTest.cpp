@@ -8,6 +8,7 @@
 #include "platform/tests/gdi/ResourceModule.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/simulate.h"
+#include "tests/support/PumpMessages.h"
 
 #include <functional>
 #include <string>
@@ -83,13 +84,7 @@ protected:
 
     // As the program's message loop does: keys go to the sheet first.
     static void Pump(CWnd* sheet) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (sheet && sheet->m_hWnd && sheet->PreTranslateMessage(&msg))
-                continue;
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
+        test::PumpMessages([sheet](MSG& msg) { return sheet && sheet->m_hWnd && sheet->PreTranslateMessage(&msg); });
     }
     static void Press(CWnd* sheet, const std::vector<int>& held, int vk) {
         for (int key : held)

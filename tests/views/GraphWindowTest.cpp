@@ -18,6 +18,7 @@
 #include "platform/user/simulate.h"
 #include "resources/resource.h"
 #include "tests/document/OrvalenDocSupport.h"
+#include "tests/support/PumpMessages.h"
 #include "tests/views/FakePanelOwner.h"
 #include "views/IPaneView.h"
 #include "views/graph/CVisGraphNg.h"
@@ -116,13 +117,7 @@ protected:
         DocumentTest::TearDown();
     }
 
-    static void Pump() {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
+    static void Pump() { test::PumpMessages(); }
     POINT Screen(int x, int y) const {
         POINT p{x, y};
         ::ClientToScreen(graph->m_hWnd, &p);

@@ -12,6 +12,7 @@
 #include "platform/afxwin/afxwin.h"
 #include "platform/user/simulate.h"
 #include "tests/document/OrvalenDocSupport.h"
+#include "tests/support/PumpMessages.h"
 #include "views/COrvalenView.h"
 #include "views/graph/CVisGraphNg.h"
 #include "views/graph/GraphContext.h"
@@ -64,13 +65,7 @@ protected:
 
     vis::graph::GraphContext& Context() { return graph->GetContext(); }
 
-    static void Pump() {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
+    static void Pump() { test::PumpMessages(); }
     // Paints what is invalid and reads a pixel of a window's surface.
     static COLORREF Pixel(CWnd& window, int x, int y) {
         ::UpdateWindow(window.m_hWnd);

@@ -10,6 +10,7 @@
 #include "app/services/ViewValues.h"
 #include "controls/CPropertyCtrl.h"
 #include "resources/resource.h"
+#include "tests/support/PumpMessages.h"
 #include "tests/views/OrvalenViewSupport.h"
 #include "tests/views/PictureFile.h"
 #include "views/CVisTable.h"
@@ -198,13 +199,7 @@ TEST_F(OrvalenView, CtrlTShowsTheTableAndCtrlGTheGraph) {
         platform::SimulateKey(key, false);
         platform::SimulateKey(VK_CONTROL, false);
         // The frame's accelerators, as the application's message loop uses them.
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (::TranslateAcceleratorW(frame->m_hWnd, keys, &msg))
-                continue;
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
+        test::PumpMessages([&](MSG& msg) { return ::TranslateAcceleratorW(frame->m_hWnd, keys, &msg) != 0; });
     };
     press('T');
     CVisTable* table = dynamic_cast<CVisTable*>(view->GetActivePane());

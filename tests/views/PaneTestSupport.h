@@ -16,6 +16,7 @@
 #include "platform/afxwin/afxwin.h"
 #include "platform/user/simulate.h"
 #include "tests/document/OrvalenDocSupport.h"
+#include "tests/support/PumpMessages.h"
 #include "tests/support/RecordingToolBoxHub.h"
 #include "views/COrvalenVisWnd.h"
 #include "views/IPaneView.h"
@@ -150,13 +151,7 @@ protected:
         DocumentTest::TearDown();
     }
 
-    static void Pump() {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
+    static void Pump() { test::PumpMessages(); }
     POINT Screen(int column, int x = kCaptionWidth / 2, int y = kCaptionHeight / 2) {
         POINT p{column * kCaptionWidth + x, y};
         ::ClientToScreen(pane->m_hWnd, &p);

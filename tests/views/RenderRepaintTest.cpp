@@ -13,6 +13,7 @@
 
 #include "document/Signal.h"
 #include "platform/afxwin/afxwin.h"
+#include "tests/support/PumpMessages.h"
 #include "tests/views/CurveSignals.h"
 #include "views/graph/RenderProgress.h"
 #include "views/graph/RenderTask.h"
@@ -41,14 +42,6 @@ protected:
     }
 };
 
-void Pump() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
 class RenderRepaint : public CurveSignalTest {
 protected:
     void SetUp() override {
@@ -64,7 +57,7 @@ protected:
     }
     void TearDown() override {
         m_window.DestroyWindow();
-        Pump();
+        test::PumpMessages();
         CurveSignalTest::TearDown();
     }
 
@@ -95,7 +88,7 @@ TEST_F(RenderRepaint, AFinishingTaskPostsItsRepaintWhileTheWindowsThreadWaitsInP
         EXPECT_TRUE(m_window.repaints.empty());
         pool.Resume();
     }
-    Pump();
+    test::PumpMessages();
     ASSERT_EQ(m_window.repaints.size(), 1u);
     EXPECT_EQ(m_window.repaints[0], std::this_thread::get_id());
     EXPECT_EQ(plugin.ended, std::vector<bool>{true});
@@ -107,11 +100,11 @@ TEST_F(RenderRepaint, RequestsWhileOneIsOnItsWayPostNoMoreAndEveryHundredthStepA
             m_progress.RequestRepaint();
     }
     EXPECT_EQ(m_progress.GetSteps(), 250u);
-    Pump();
+    test::PumpMessages();
     EXPECT_EQ(m_window.repaints.size(), 1u);  // the 100th and 200th steps shared one message
     m_progress.RequestRepaint();
     m_progress.RequestRepaint();
-    Pump();
+    test::PumpMessages();
     EXPECT_EQ(m_window.repaints.size(), 2u);
     m_progress.ResetSteps();
     EXPECT_EQ(m_progress.OnChunkRendered(), false);
@@ -121,7 +114,7 @@ TEST_F(RenderRepaint, RequestsWhileOneIsOnItsWayPostNoMoreAndEveryHundredthStepA
     orphan.SetWindow(m_window.m_hWnd);
     orphan.RequestRepaint();
     m_window.progress = &orphan;
-    Pump();
+    test::PumpMessages();
     EXPECT_EQ(m_window.repaints.size(), 3u);
 }
 

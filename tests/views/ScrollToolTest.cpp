@@ -13,6 +13,7 @@
 #include "tests/controls/ControlParent.h"
 #include "tests/controls/LookAtIt.h"
 #include "tests/foundation/renderer/DibCanvas.h"
+#include "tests/support/PumpMessages.h"
 #include "tests/views/PictureFile.h"
 #include "views/CScrollTool.h"
 #include "views/IMutableScroller.h"
@@ -74,7 +75,7 @@ protected:
         GraphEx_Exit();
     }
 
-    static void Pump() { control_test::ControlFixture::Pump(); }
+    static void Pump() { test::PumpMessages(); }
     POINT Screen(CPoint client) const { return control_test::ControlFixture::ToScreen(tool.m_hWnd, client); }
     // The range, cleared of the notices that setting it gave.
     void Range(std::int64_t minimum, std::int64_t maximum, std::int64_t line, std::int64_t page,

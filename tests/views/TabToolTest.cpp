@@ -11,6 +11,7 @@
 #include "platform/afxwin/afxwin.h"
 #include "platform/user/simulate.h"
 #include "tests/controls/ControlParent.h"
+#include "tests/support/PumpMessages.h"
 #include "views/CTabTool.h"
 
 namespace {
@@ -52,7 +53,7 @@ protected:
         GraphEx_Exit();
     }
 
-    static void Pump() { control_test::ControlFixture::Pump(); }
+    static void Pump() { test::PumpMessages(); }
     POINT Screen(CPoint client) const { return control_test::ControlFixture::ToScreen(strip.m_hWnd, client); }
     void Width(int width) {
         strip.MoveWindow(0, 100, width, strip.GetHeight());

@@ -110,13 +110,7 @@ protected:
         DocumentTest::TearDown();
     }
 
-    static void Pump() {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
+    static void Pump() { test::PumpMessages(); }
     void Paint() {
         Pump();
         table->UpdateWindow();

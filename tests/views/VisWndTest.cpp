@@ -8,6 +8,7 @@
 #include "foundation/renderer/GraphEx.h"
 #include "platform/afxwin/afxwin.h"
 #include "platform/user/simulate.h"
+#include "tests/support/PumpMessages.h"
 #include "views/CVisWnd.h"
 
 namespace views_test {
@@ -51,14 +52,6 @@ public:
     std::vector<std::pair<bool, bool>> activations;  // (active, visible at the call)
 };
 
-void Pump() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
 class VisWnd : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
@@ -68,7 +61,7 @@ protected:
     void TearDown() override {
         if (pane.m_hWnd)
             pane.DestroyWindow();
-        Pump();
+        test::PumpMessages();
         GraphEx_Exit();
     }
     void Paint() {

@@ -8,6 +8,7 @@
 
 #include "platform/user/simulate.h"
 #include "tests/foundation/renderer/RenderTargets.h"
+#include "tests/support/PumpMessages.h"
 
 namespace renderer_test {
 namespace {
@@ -141,11 +142,7 @@ protected:
         DestroyWindow(m_window);
         WithGraphEx::TearDown();
     }
-    static void Pump() {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&message);
-    }
+    static void Pump() { test::PumpMessages(test::KeyMessages::DispatchOnly); }
     Color WindowPixel(int x, int y) const { return Color::FromColorRef(platform::GetWindowPixel(m_window, x, y)); }
 
     HWND m_window = nullptr;
