@@ -13,6 +13,7 @@
 #include "foundation/ModuleVersion.h"
 #include "foundation/OrvalenCommand.h"
 #include "foundation/ScreenGeometry.h"
+#include "foundation/StringTable.h"
 #include "foundation/Thread.h"
 #include "platform/shell/shellapi.h"
 #include "resources/resource.h"
@@ -46,12 +47,6 @@ bool RestorePlacement(CREATESTRUCT& cs) {
     cs.cy = rect.Height();
     app->m_nCmdShow = placement.showCmd == SW_SHOWMINIMIZED ? SW_SHOWNORMAL : static_cast<int>(placement.showCmd);
     return true;
-}
-
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "foundation/PathHelpers.h"
 #include "foundation/RegistryCopy.h"
 #include "foundation/renderer/GraphEx.h"
+#include "foundation/StringTable.h"
 #include "platform/shell/shellapi.h"
 #include "platform/shell/shlobj.h"
 #include "platform/user/controls/commoncontrols.h"
@@ -79,12 +80,6 @@ CDocument* FindOpenDocument(CWinApp* app, const CString& path) {
 CDocTemplate* FirstTemplate(CWinApp* app) {
     POSITION position = app->GetFirstDocTemplatePosition();
     return position ? app->GetNextDocTemplate(position) : nullptr;
-}
-
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
 }
 
 bool FileExists(const CString& path) {

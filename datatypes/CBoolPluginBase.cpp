@@ -19,7 +19,7 @@ void CBoolPluginBase::CreateProperties(CPropertyTree* tree, PluginContext*) {
     auto fill = MakePluginProperty<CBooleanProperty>(IDS_PROP_FILL, IDS_PROP_FILL_DESC, true, false);
     auto fillColor =
         MakePluginProperty<CColorProperty>(IDS_PROP_FILL_COLOR, IDS_PROP_FILL_COLOR_DESC, kFillColor, false);
-    CPropertyGroup* display = tree->FindGroup(LoadPluginText(IDS_GROUP_DISPLAY));
+    CPropertyGroup* display = tree->FindGroup(LoadText(IDS_GROUP_DISPLAY));
     m_fill = AddOwnedProperty(*display, std::move(fill));
     m_fillColor = AddOwnedProperty(*display, std::move(fillColor));
 }

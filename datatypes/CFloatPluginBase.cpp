@@ -8,7 +8,7 @@ namespace float_format {
 
 CIntProperty* CreateRangeAndFormat(CPropertyTree& tree, NumericValueRange& range, IPropertyChangeListener* listener) {
     constexpr LONGLONG kDefaultAccuracy = 6;  // digits
-    auto format = std::make_unique<CPropertyGroup>(LoadPluginText(IDS_GROUP_FORMAT));
+    auto format = std::make_unique<CPropertyGroup>(LoadText(IDS_GROUP_FORMAT));
     CIntProperty* accuracy = AddOwnedProperty(
         *format, MakePluginProperty<CIntProperty>(IDS_PROP_ACCURACY, IDS_PROP_ACCURACY_DESC, kDefaultAccuracy, false));
     range.Create(tree, nullptr, kDefaultAutoMin, kDefaultAutoMax, listener);

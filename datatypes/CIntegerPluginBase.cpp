@@ -25,7 +25,7 @@ int GroupSizeOf(int numberSystem) {
 FormatProperties CreateFormatGroup(CPropertyTree& tree, CTextChoiceProperty::Texts numberSystems,
                                    CTextChoiceProperty::Texts separators, IPropertyChangeListener* listener) {
     FormatProperties format;
-    auto group = std::make_unique<CPropertyGroup>(LoadPluginText(IDS_GROUP_FORMAT));
+    auto group = std::make_unique<CPropertyGroup>(LoadText(IDS_GROUP_FORMAT));
     auto system = MakePluginProperty<CTextChoiceProperty>(IDS_PROP_NUMBER_SYSTEM, IDS_PROP_NUMBER_SYSTEM_DESC,
                                                           kDecimal, false);
     system->SetItems(std::move(numberSystems));

@@ -147,7 +147,7 @@ protected:
         if (TakesBcdBranch()) {
             const double value = static_cast<double>(Conv::Load(&raw, 0));
             if (std::isnan(value))
-                return LoadPluginText(IDS_VALUE_NAN);
+                return LoadText(IDS_VALUE_NAN);
             return numeric_text::FormatInteger(static_cast<std::uint64_t>(static_cast<std::int64_t>(value)), 8, true,
                                                1, 0, CString(), false);
         }

@@ -36,7 +36,7 @@ int InterfaceFontRowHeight() {
 CMarkerRowPlugin::CMarkerRowPlugin(PluginContext* context) : CSignalTypePlugin(context) {
     const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
     const COLORREF window = GetSysColor(COLOR_WINDOW);
-    auto group = std::make_unique<CPropertyGroup>(LoadPluginText(IDS_GROUP_DISPLAY));
+    auto group = std::make_unique<CPropertyGroup>(LoadText(IDS_GROUP_DISPLAY));
     auto style = MakePluginProperty<CImageChoiceProperty>(IDS_PROP_MARKER_STYLE, IDS_PROP_MARKER_STYLE_DESC,
                                                           kInitialMarkerStyle, false);
     style->SetImages(GetMarkerStyleImages(InterfaceFontRowHeight(), text, window));

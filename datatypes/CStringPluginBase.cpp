@@ -44,7 +44,7 @@ struct TextRowState {
 
 CTextRowPlugin::CTextRowPlugin(PluginContext* context, bool varying, const Option& option)
     : CSignalTypePlugin(context), m_varying(varying), m_optionElement(option.element) {
-    auto group = std::make_unique<CPropertyGroup>(LoadPluginText(IDS_GROUP_DISPLAY));
+    auto group = std::make_unique<CPropertyGroup>(LoadText(IDS_GROUP_DISPLAY));
     m_autoFormat = AddOwnedProperty(*group, MakePluginProperty<CBooleanProperty>(
                                                 IDS_PROP_AUTOFORMAT, IDS_PROP_AUTOFORMAT_DESC,
                                                 AutoFormatOf(context).IsEnabled(), false));

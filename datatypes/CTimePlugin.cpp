@@ -41,7 +41,7 @@ CTimePlugin::CTimePlugin(PluginContext* context) : CDintPlugin(context) {
 CTimePlugin::~CTimePlugin() = default;
 
 void CTimePlugin::ReplaceNumberFormat() {
-    CPropertyGroup* format = GetPropertyTree()->FindGroup(LoadPluginText(IDS_GROUP_FORMAT));
+    CPropertyGroup* format = GetPropertyTree()->FindGroup(LoadText(IDS_GROUP_FORMAT));
     if (format == nullptr)
         return;
     CProperty* numberFormat[] = {m_numberSystem, m_showPrefix, m_groupDigits, m_separator, GetExtraProperty()};

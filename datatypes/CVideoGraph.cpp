@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "foundation/renderer/Renderer.h"
+#include "foundation/StringTable.h"
 #include "resources/resource.h"
 
 namespace {
@@ -24,12 +25,6 @@ constexpr int kFlagHeight = 6;   // below the thumbnails
 constexpr int kFlagWidth = 7;
 constexpr int kFrameInset = 4;   // the black frame around a thumbnail
 constexpr int kGap = 4;          // least room between two thumbnails
-
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 
 Color FailureTextColor() {
     static const Color color = common::renderer::BlendColorTowards(Color(0x000000), Color(0xFFFFFF), 1);

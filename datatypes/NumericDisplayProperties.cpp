@@ -62,7 +62,7 @@ void NumericDisplayProperties::Create(CPropertyTree& tree, const PluginContext& 
     if (kind == Kind::Bool)
         initialHeight = compact ? kCompactBoolHeight : kBoolHeight;
 
-    auto group = std::make_unique<CPropertyGroup>(LoadPluginText(IDS_GROUP_DISPLAY));
+    auto group = std::make_unique<CPropertyGroup>(LoadText(IDS_GROUP_DISPLAY));
     autoFormat = AddOwnedProperty(*group, MakePluginProperty<CBooleanProperty>(
                                               IDS_PROP_AUTOFORMAT, IDS_PROP_AUTOFORMAT_DESC,
                                               context.autoFormatFlags->IsEnabled(), false));

@@ -36,7 +36,7 @@ double FiniteEnd(double value, double automatic) {
 
 void NumericValueRange::Create(CPropertyTree& tree, std::unique_ptr<CProperty> leading, double min, double max,
                                IPropertyChangeListener* listener) {
-    auto rangeGroup = std::make_unique<CPropertyGroup>(LoadPluginText(IDS_GROUP_VALUE_RANGE));
+    auto rangeGroup = std::make_unique<CPropertyGroup>(LoadText(IDS_GROUP_VALUE_RANGE));
     if (leading)
         AddOwnedProperty(*rangeGroup, std::move(leading));
     autoRange = AddOwnedProperty(*rangeGroup, MakePluginProperty<CBooleanProperty>(

@@ -83,9 +83,9 @@ CString ScaledValueText(double value) {
 
 CString FloatText(double value, int accuracy) {
     if (std::isnan(value))
-        return LoadPluginText(IDS_VALUE_NAN);
+        return LoadText(IDS_VALUE_NAN);
     if (std::isinf(value))
-        return value < 0 ? CString(L"-") + LoadPluginText(IDS_VALUE_INF) : LoadPluginText(IDS_VALUE_INF);
+        return value < 0 ? CString(L"-") + LoadText(IDS_VALUE_INF) : LoadText(IDS_VALUE_INF);
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*g", accuracy, value);
     return CString(platform::Utf8ToWide(buffer).c_str());

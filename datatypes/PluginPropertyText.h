@@ -8,20 +8,14 @@
 
 #include "controls/CPropertyGroup.h"
 #include "controls/CPropertyTree.h"
+#include "foundation/StringTable.h"
 #include "platform/mfc/afx.h"
-
-// The string-table text of id; empty when there is none.
-inline CString LoadPluginText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 
 // A new property of kind P named by the two texts; the further arguments
 // follow them in P's constructor (value, read-only flag and the like).
 template <class P, class... Args>
 std::unique_ptr<P> MakePluginProperty(UINT nameId, UINT descriptionId, Args&&... args) {
-    return std::make_unique<P>(LoadPluginText(nameId), LoadPluginText(descriptionId), std::forward<Args>(args)...);
+    return std::make_unique<P>(LoadText(nameId), LoadText(descriptionId), std::forward<Args>(args)...);
 }
 
 // Links the property into the group, which then owns it (auto-delete is set

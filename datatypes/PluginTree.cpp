@@ -9,6 +9,7 @@
 #include "datatypes/CPluginInfoMap.h"
 #include "datatypes/CPluginManager.h"
 #include "foundation/ModuleVersion.h"
+#include "foundation/StringTable.h"
 #include "platform/afxwin/afxwin.h"
 #include "platform/afxwin/treectrl.h"
 #include "platform/win32/module.h"
@@ -26,12 +27,6 @@ CString ModulePath(HMODULE module) {
 CString FileNameOf(const CString& path) {
     const int slash = std::max(path.ReverseFind(L'/'), path.ReverseFind(L'\\'));
     return path.Mid(slash + 1);
-}
-
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
 }
 
 int CALLBACK CompareItemData(LPARAM a, LPARAM b, LPARAM) { return a < b ? -1 : (a > b ? 1 : 0); }

@@ -15,6 +15,7 @@
 #include "datatypes/CSignalTypePlugin.h"
 #include "datatypes/SignalDataType.h"
 #include "document/COrvalenDoc.h"
+#include "foundation/StringTable.h"
 #include "foundation/XmlString.h"
 #include "resources/resource.h"
 #include "storage/trace/Signal.h"
@@ -30,12 +31,6 @@ constexpr std::int32_t kTypeVideo = 18;
 constexpr std::int32_t kTypeUrl = 24;
 // Sources whose signals may be moved along the time line.
 constexpr wchar_t kMovableSourcePrefix[] = L"MDF4";
-
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 
 void Name(CProperty& property, UINT name, UINT description) {
     property.SetName(LoadText(name));

@@ -8,15 +8,8 @@
 #include "datatypes/CSignalTypePlugin.h"
 #include "document/CGuiSignal.h"
 #include "enumtypes/EnumTypeDefinition.h"
+#include "foundation/StringTable.h"
 #include "resources/resource.h"
-
-namespace {
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-}  // namespace
 
 CSignalAxis::CSignalAxis(CGuiSignal* owner)
     : m_owner(owner), m_unit(L"", L"", L"", true), m_axis(L"", L"", true, false) {

@@ -5,6 +5,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/NameHelpers.h"
+#include "foundation/StringTable.h"
 #include "foundation/TaskbarProgress.h"
 #include "resources/resource.h"
 #include "storage/repairdialog/RepairEngine.h"
@@ -18,12 +19,6 @@ constexpr DWORD kIdleSliceMs = 100;
 // The result that stands for a failure outside the engine's own codes: an
 // I/O failure (storage result 1), reported as a failure of writing.
 constexpr std::uint32_t kWriteFailed = 1;
-
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 
 // Runs call; an exception from it is logged and gives failed instead.
 template <class Call, class Result>

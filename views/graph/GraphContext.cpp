@@ -7,6 +7,7 @@
 #include "app/services/ToolBoxAccess.h"
 #include "app/services/ViewValues.h"
 #include "document/COrvalenDoc.h"
+#include "foundation/StringTable.h"
 #include "foundation/XmlString.h"
 #include "foundation/renderer/Renderer.h"
 #include "resources/resource.h"
@@ -54,12 +55,6 @@ std::shared_ptr<ContainerPanel> MakeContainer(std::shared_ptr<layout::Layout> la
 Color BlendedFace(Color face, int times) { return common::renderer::BlendColorTowards(Color(0), face, times); }
 
 Color SystemColor(int index) { return Color::FromColorRef(GetSysColor(index)); }
-
-std::wstring LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return std::wstring(text.GetString());
-}
 
 }  // namespace
 
@@ -113,7 +108,7 @@ void GraphContext::LoadIcons(common::renderer::Renderer& renderer) {
 }
 
 void GraphContext::BuildPanels(bool withFlagPanel, std::optional<bool> showSampleBar) {
-    staticHeader = std::make_shared<StaticHeaderPanel>(this, kKeep, LoadText(IDS_TIME_MEASUREMENT), false, false);
+    staticHeader = std::make_shared<StaticHeaderPanel>(this, kKeep, LoadWString(IDS_TIME_MEASUREMENT), false, false);
     signalHeader = std::make_shared<SignalHeaderPanel>(this, kStretch);
     timeAxisHeader = std::make_shared<TimeAxisHeaderPanel>(this, kKeep);
     axisTopFiller = std::make_shared<EmptyPanel>(this, kKeep);
