@@ -3,9 +3,8 @@
 #include "platform/afxwin/commandline.h"
 
 #include "platform/win32/codepage.h"
+#include "platform/win32/process.h"
 
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,22 +23,6 @@ struct ProgramArguments {
 ProgramArguments& Arguments() {
     static ProgramArguments arguments;
     return arguments;
-}
-
-// The process's own arguments: /proc/self/cmdline holds them NUL-separated.
-std::vector<std::string> OwnArguments() {
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < all.size()) {
-        std::size_t end = all.find('\0', start);
-        if (end == std::string::npos)
-            end = all.size();
-        out.push_back(all.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
 }
 
 bool g_userControl = true;
@@ -62,7 +45,7 @@ bool ProgramArgumentsAsText(std::vector<std::wstring>* out) {
     std::vector<std::string> args;
     {
         std::lock_guard<std::mutex> guard(Arguments().lock);
-        args = Arguments().given ? *Arguments().given : OwnArguments();
+        args = Arguments().given ? *Arguments().given : platform::OwnProcessArguments();
     }
     out->clear();
     for (std::size_t i = 1; i < args.size(); ++i) {

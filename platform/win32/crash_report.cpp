@@ -17,6 +17,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/file.h"
 #include "platform/win32/module.h"
+#include "platform/win32/process.h"
 
 extern char** environ;
 
@@ -133,28 +134,6 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
 
 // --- preparation (outside the handler) --------------------------------------
 
-std::vector<std::string> OwnArguments() {
-    std::vector<std::string> arguments;
-    const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return arguments;
-    std::string text;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<std::size_t>(got));
-    ::close(fd);
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\0', start);
-        arguments.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return arguments;
-}
-
 bool Prepare() {
     if (g_prepared)
         return true;
@@ -170,7 +149,8 @@ bool Prepare() {
         return false;
     }
     prepared->program.assign(program, static_cast<std::size_t>(length));
-    prepared->arguments = OwnArguments();
+    // Read here, before any crash: the handler only uses what is prepared.
+    prepared->arguments = platform::OwnProcessArguments();
     if (prepared->arguments.empty())
         prepared->arguments.push_back(prepared->program);
     for (std::string& argument : prepared->arguments)

@@ -91,6 +91,29 @@ HANDLE StartProcess(const std::string& program, const std::vector<std::string>& 
     return InsertHandle(process);
 }
 
+std::vector<std::string> OwnProcessArguments() {
+    std::vector<std::string> arguments;
+    const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return arguments;
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(got));
+    ::close(fd);
+    // The arguments end with a NUL each; a last one without is kept as well.
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\0', start);
+        if (end == std::string::npos)
+            end = text.size();
+        arguments.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return arguments;
+}
+
 }  // namespace platform
 
 BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {

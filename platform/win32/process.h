@@ -1,5 +1,6 @@
 // Child processes: started from an argument vector (never through a shell),
-// waited for through their handle.
+// waited for through their handle; and the arguments this process was
+// started with.
 #pragma once
 
 #include "platform/win32/errors.h"
@@ -23,5 +24,10 @@ namespace platform {
 // set (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ...) when it cannot start.
 HANDLE StartProcess(const std::string& program, const std::vector<std::string>& argv,
                     const std::string& directory);
+
+// The arguments this process was started with, argv[0] included, as the
+// kernel keeps them (/proc/self/cmdline); empty when they cannot be read.
+// It allocates: not for a signal handler.
+std::vector<std::string> OwnProcessArguments();
 
 }  // namespace platform
