@@ -84,7 +84,8 @@ protected:
 
     // As the program's message loop does: keys go to the sheet first.
     static void Pump(CWnd* sheet) {
-        test::PumpMessages([sheet](MSG& msg) { return sheet && sheet->m_hWnd && sheet->PreTranslateMessage(&msg); });
+        test::PumpMessages(
+            [sheet](MSG& msg) { return sheet && sheet->m_hWnd && sheet->PreTranslateMessage(&msg); });
     }
     static void Press(CWnd* sheet, const std::vector<int>& held, int vk) {
         for (int key : held)

@@ -19,6 +19,8 @@ void Pump(KeyMessages keys, const std::function<bool(MSG&)>* handledFirst) {
 
 void PumpMessages(KeyMessages keys) { Pump(keys, nullptr); }
 
-void PumpMessages(const std::function<bool(MSG&)>& handledFirst) { Pump(KeyMessages::Translate, &handledFirst); }
+void PumpMessages(const std::function<bool(MSG&)>& handledFirst) {
+    Pump(KeyMessages::Translate, &handledFirst);
+}
 
 }  // namespace test

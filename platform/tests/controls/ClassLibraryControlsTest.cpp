@@ -5,6 +5,7 @@
 
 #include "platform/afxwin/afxwin.h"
 #include "platform/controls/internal/tooltiptimers.h"
+#include "tests/support/PumpMessages.h"
 
 #include <cstdlib>
 #include <cwchar>
@@ -64,13 +65,8 @@ protected:
     }
     // Pumps as the class library's loop does: PreTranslateMessage first.
     void PumpThroughPreTranslate() {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (CWnd::WalkPreTranslateTree(frame_.m_hWnd, &msg))
-                continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        test::PumpMessages(
+            [this](MSG& msg) { return CWnd::WalkPreTranslateTree(frame_.m_hWnd, &msg) != FALSE; });
     }
     TipWindow frame_;
 };

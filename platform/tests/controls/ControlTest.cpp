@@ -1,5 +1,7 @@
 #include "ControlTest.h"
 
+#include "tests/support/PumpMessages.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -123,13 +125,7 @@ void ControlTest::Type(std::wstring_view text) {
     }
 }
 
-void ControlTest::Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
+void ControlTest::Pump() { test::PumpMessages(); }
 
 std::vector<UINT> ControlTest::Codes(UINT id) const {
     std::vector<UINT> codes;

@@ -2,6 +2,7 @@
 
 #include "platform/user/simulate.h"
 #include "platform/win32/dialog_template.h"
+#include "tests/support/PumpMessages.h"
 
 namespace dialogs_test {
 namespace {
@@ -190,13 +191,7 @@ protected:
             platform::SimulateKey(vk, true);
         for (auto it = keys.rbegin(); it != keys.rend(); ++it)
             platform::SimulateKey(*it, false);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!IsDialogMessageW(pane_, &msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
+        test::PumpMessages([this](MSG& msg) { return IsDialogMessageW(pane_, &msg) != FALSE; });
     }
     HWND pane_ = nullptr;
 };

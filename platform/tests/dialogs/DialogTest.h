@@ -6,6 +6,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/tests/gdi/ResourceModule.h"
 #include "platform/user/messagebox.h"
+#include "tests/support/PumpMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -50,13 +51,7 @@ protected:
         });
     }
 
-    static void Pump() {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
+    static void Pump() { test::PumpMessages(); }
 
     static std::wstring Text(HWND dialog, int id) {
         wchar_t text[256] = {};

@@ -1,5 +1,7 @@
 #include "MenuWindow.h"
 
+#include "tests/support/PumpMessages.h"
+
 namespace menus_test {
 
 MenuWindowTest* MenuWindowTest::current_ = nullptr;
@@ -68,13 +70,8 @@ void MenuWindowTest::Press(std::initializer_list<int> keys) {
 }
 
 void MenuWindowTest::Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (accelerators_ && TranslateAcceleratorW(window_, accelerators_, &msg))
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    test::PumpMessages(
+        [this](MSG& msg) { return accelerators_ && TranslateAcceleratorW(window_, accelerators_, &msg); });
 }
 
 std::vector<Seen> MenuWindowTest::Received(std::initializer_list<UINT> kinds) const {

@@ -4,6 +4,7 @@
 #include "platform/mfc/resource_handle.h"
 #include "platform/tests/gdi/ResourceModule.h"
 #include "platform/user/simulate.h"
+#include "tests/support/PumpMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -75,13 +76,7 @@ END
         owner_.DestroyWindow();
         AfxSetResourceHandle(previous_);
     }
-    void Pump() {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
+    void Pump() { test::PumpMessages(); }
     POINT ScreenCentre(int index) {
         CRect r;
         bar_.GetItemRect(index, &r);

@@ -4,6 +4,7 @@
 
 #include "platform/user/winuser.h"
 #include "platform/win32/systemtime.h"
+#include "tests/support/PumpMessages.h"
 
 #include <functional>
 #include <optional>
@@ -35,13 +36,7 @@ inline HWND CreateTestWindow(LPCWSTR className, DWORD style = WS_OVERLAPPEDWINDO
                            parent, nullptr, nullptr, nullptr);
 }
 
-inline void Pump() {
-    MSG msg{};
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
+inline void Pump() { test::PumpMessages(); }
 
 // Pumps the calling thread's queue until done() holds (bounded: false after
 // the time-out).

@@ -1,5 +1,7 @@
 #include "RecordingWindows.h"
 
+#include "tests/support/PumpMessages.h"
+
 #include <map>
 #include <mutex>
 #include <string>
@@ -74,13 +76,7 @@ HWND Create(DWORD exStyle, DWORD style, RECT r, HWND parent, int id, UINT classS
     return hwnd;
 }
 
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
+void Pump() { test::PumpMessages(); }
 
 void Test::SetUp() {
     Log().clear();
