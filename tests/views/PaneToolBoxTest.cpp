@@ -173,7 +173,8 @@ TEST_F(PaneToolBoxTest, ASelectionChangeReachesThePropertiesSignalsAndVideoBoxes
     EXPECT_EQ(boxes.video.selected, boxes.signals.mirrored);
     ASSERT_FALSE(boxes.properties.calls.empty());
     EXPECT_EQ(boxes.properties.calls.back(), (RecordingPropertyToolBox::Call{pane, Selected()}));
-    EXPECT_EQ(hub.notifications.back(), (test::RecordingToolBoxHub::Notification{kMeasureToolBox, static_cast<CView*>(&view), false}));
+    const test::RecordingToolBoxHub::Notification measure{kMeasureToolBox, static_cast<CView*>(&view), false};
+    EXPECT_EQ(hub.notifications.back(), measure);
 
     // A key moves the current signal: the boxes follow once more.
     boxes.signals.mirrored.clear();
