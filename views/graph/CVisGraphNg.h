@@ -1,9 +1,10 @@
 // CVisGraphNg is the graph pane of a document view and the window that hosts
 // the graph's panel tree: it owns the one GraphContext, paints the tree
-// through one renderer per paint into an off-screen bitmap it keeps, turns window messages into panel input,
-// keeps the panels' timers and the window's cursors, runs the graph's keys,
-// and implements the pane operations (caption, time position, scrolling, new
-// data, view state, minimum size) for the view.
+// through one renderer per paint into an off-screen bitmap that it keeps
+// between paints, turns window messages into panel input, keeps the panels'
+// timers and the window's cursors, runs the graph's keys, and implements the
+// pane operations (caption, time position, scrolling, new data, view state,
+// minimum size) for the view.
 //
 // The render workers' repaint requests arrive as the posted message
 // RenderProgress::RepaintCurvesMessage() and are resolved here, on the
