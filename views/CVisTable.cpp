@@ -32,6 +32,18 @@ BEGIN_MESSAGE_MAP(CVisTable, COrvalenVisWnd)
     ON_UPDATE_COMMAND_UI_RANGE(kCmdCopyWithHeader, kCmdCopyWithTime, OnUpdateCopyOption)
     ON_UPDATE_COMMAND_UI(kCmdZoomIn, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI_RANGE(kCmdMeasureTimeSpans, kCmdAlignSamples, OnUpdateDisabled)
+    // menus and copies
+    ON_WM_RBUTTONDOWN()
+    ON_COMMAND(kCmdCopyHitCell, OnCopyHitCell)
+    ON_UPDATE_COMMAND_UI(kCmdCopyHitCell, OnUpdateCopyHitCell)
+    ON_COMMAND(kCmdCopyHitRow, OnCopyHitRow)
+    ON_UPDATE_COMMAND_UI(kCmdCopySelectedColumns, OnUpdateCopySelectedColumns)
+    ON_COMMAND(kCmdOpenUrl, OnOpenUrl)
+    ON_UPDATE_COMMAND_UI(kCmdOpenUrl, OnUpdateOpenUrl)
+    // Colour and description follow the rule of renaming: not for a cursor.
+    ON_UPDATE_COMMAND_UI(kCmdFlagColor, OnUpdateRename)
+    ON_UPDATE_COMMAND_UI(kCmdFlagDescription, OnUpdateRename)
+    ON_UPDATE_COMMAND_UI(kCmdFlagMeasure, OnUpdateFlagMeasure)
 END_MESSAGE_MAP()
 
 namespace {

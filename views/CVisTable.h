@@ -218,6 +218,22 @@ public:
     // Ctrl+C: the current signal's cell of the current row; nothing without both.
     void CopyCurrentCell();
 
+    // menus and copies
+    // Commands of the cell pop-ups.
+    static constexpr UINT kCmdCopyHitCell = 32910;
+    static constexpr UINT kCmdCopyHitRow = 32911;
+    static constexpr UINT kCmdOpenUrl = 32930;
+    // The address of the URL sample under the last right click: the text
+    // before the first '|' of the sample at exactly the hit time in the hit
+    // column, and only an http or https address; empty otherwise.
+    CString GetCellUrl();
+    // Whether text is an http or https address (scheme in any case, then
+    // "//" and a host), the only kind the table hands to the shell.
+    static bool IsWebAddress(const CString& text);
+    // The copy limit in characters (kCopyLimit unless a test lowers it);
+    // returns the previous one.
+    static int SetCopyLimit(int limit);
+
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT create);
     afx_msg void OnSize(UINT type, int cx, int cy);
@@ -236,6 +252,15 @@ protected:
     afx_msg void OnUpdateCopyCursorRange(CCmdUI* ui);
     afx_msg void OnCopyOption(UINT id);
     afx_msg void OnUpdateCopyOption(CCmdUI* ui);
+    // menus and copies
+    afx_msg void OnRButtonDown(UINT flags, CPoint point);
+    afx_msg void OnCopyHitCell();
+    afx_msg void OnUpdateCopyHitCell(CCmdUI* ui);
+    afx_msg void OnCopyHitRow();
+    afx_msg void OnUpdateCopySelectedColumns(CCmdUI* ui);
+    afx_msg void OnOpenUrl();
+    afx_msg void OnUpdateOpenUrl(CCmdUI* ui);
+    afx_msg void OnUpdateFlagMeasure(CCmdUI* ui);
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     DECLARE_MESSAGE_MAP()
 
@@ -271,9 +296,16 @@ private:
     CTable BuildCopyTable(std::int64_t start, int rows, bool blankUnselected) const;
     std::vector<int> CopyColumns() const;
     CString BuildCopyHeader(const std::vector<int>& columns) const;
+    // menus and copies
+    void ShowCellMenu(UINT flags, CPoint point);
+    void ShowFlagMenu(CPoint point);
+    void TrackTableMenu(CMenu& popup, CPoint point);
+    // Makes the signal of document index the only selected one, current and anchor.
+    void SelectHitSignal(int index);
 
     static bool s_copyWithHeader;
     static bool s_copyWithTime;
+    static int s_copyLimit;
 
     int m_hitZone = 0;
     int m_edgeColumn = -1;
@@ -306,4 +338,6 @@ private:
     bool m_thumbDragging = false;
     bool m_redrawPending = false;
     bool m_layoutPending = false;
+    // menus and copies
+    int m_menuZone = 0;  // the hit zone of the last right click, which its pop-up's commands act on
 };

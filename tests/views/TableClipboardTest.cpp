@@ -7,23 +7,11 @@
 #include <vector>
 
 #include "foundation/ClipboardText.h"
-#include "tests/views/TableWindowSupport.h"
+#include "resources/resource.h"
+#include "tests/views/TableMenuSupport.h"
 
 namespace table_test {
 namespace {
-
-std::wstring ClipboardText() {
-    std::wstring text = L"<none>";
-    if (!::OpenClipboard(nullptr))
-        return L"<not opened>";
-    if (HANDLE block = ::GetClipboardData(CF_UNICODETEXT)) {
-        auto* data = static_cast<const wchar_t*>(::GlobalLock(block));
-        text = data ? data : L"<unlocked>";
-        ::GlobalUnlock(block);
-    }
-    ::CloseClipboard();
-    return text;
-}
 
 std::vector<std::wstring> Split(const std::wstring& text, wchar_t at) {
     std::vector<std::wstring> parts;
@@ -181,6 +169,45 @@ TEST_F(TableClipboard, TheCursorRangeCopiesBetweenTheCursorsAndNoColumnEmptiesTh
     document->GetSignals()[1]->SetSelected(false);
     table->SendMessage(WM_COMMAND, CVisTable::kCmdCopySelectedColumns);
     EXPECT_EQ(ClipboardText(), L"<none>");
+}
+
+// The limit is lowered so that a few hundred rows cross it.
+TEST_F(TableClipboard, ACopyBeyondTheLimitIsCutAfterTheLineThatCrossedItWithAWarning) {
+    struct LimitGuard {
+        explicit LimitGuard(int limit) : previous(CVisTable::SetCopyLimit(limit)) {}
+        ~LimitGuard() { CVisTable::SetCopyLimit(previous); }
+        int previous;
+    };
+    document->GetSignals()[1]->SetSelected(true);
+    const std::wstring whole(table->BuildCopyText(document->GetStartTime(), document->GetEndTime()).GetString());
+    ASSERT_GT(whole.size(), 2000u);
+    const std::wstring warning = doc_test::Text(IDS_TABLE_COPY_TOO_LARGE);
+
+    // Exactly at the limit the copy is whole and nobody is warned.
+    {
+        LimitGuard limit(static_cast<int>(whole.size()));
+        table->SendMessage(WM_COMMAND, CVisTable::kCmdCopySelectedColumns);
+    }
+    std::wstring copied = ClipboardText();
+    std::erase(copied, L'\r');
+    EXPECT_EQ(copied, whole);
+    EXPECT_TRUE(boxes.empty());
+
+    constexpr int kLimit = 1000;
+    {
+        LimitGuard limit(kLimit);
+        table->SendMessage(WM_COMMAND, CVisTable::kCmdCopySelectedColumns);
+    }
+    copied = ClipboardText();
+    std::erase(copied, L'\r');
+    ASSERT_GT(copied.size(), static_cast<std::size_t>(kLimit));
+    ASSERT_EQ(copied.back(), L'\n');
+    EXPECT_EQ(whole.compare(0, copied.size(), copied), 0) << "the copy is the start of the whole";
+    const std::size_t lastLine = copied.rfind(L'\n', copied.size() - 2) + 1;
+    EXPECT_LE(lastLine, static_cast<std::size_t>(kLimit)) << "the line before the last stayed within the limit";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, warning);
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
 }
 
 }  // namespace

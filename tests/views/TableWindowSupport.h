@@ -57,6 +57,12 @@ public:
         if (table != nullptr)
             table->OnDocUpdate(sender, hint, object);
     }
+    // Commands reach the pane first, then the view and its document.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override {
+        if (table != nullptr && table->OnCmdMsg(id, code, extra, handlerInfo))
+            return TRUE;
+        return TestView::OnCmdMsg(id, code, extra, handlerInfo);
+    }
     CVisTable* table = nullptr;
 };
 
@@ -78,6 +84,10 @@ protected:
         ASSERT_NE(document, nullptr);
         while (document->GetSignals().size() > static_cast<std::size_t>(signals))
             document->RemoveSignal(signals);  // kept alive until the document closes
+        ShowDocument(width, height);
+    }
+    // Shows the open document's table, every signal visible and none selected.
+    void ShowDocument(int width = kWidth, int height = kHeight) {
         for (doc::Signal* signal : document->GetSignals()) {
             signal->SetVisible(true);
             signal->SetSelected(false);
