@@ -41,6 +41,17 @@ protected:
         }
         TableTest::TearDown();
     }
+    // "Selected Columns" acts for a column right-clicked on; the pop-up
+    // closes unanswered. The click makes column the only selected signal.
+    void RightClickOn(int column) {
+        POINT at{table->GetColumnX(column) + 10, RowTop(0) + 2};
+        ::ClientToScreen(table->m_hWnd, &at);
+        platform::SimulateMouseMove(at);
+        platform::SimulateMouseButton(platform::MouseButton::Right, true, at);
+        platform::SimulateMouseButton(platform::MouseButton::Right, false, at);
+        Paint();
+        ASSERT_EQ(table->GetHitColumn(), column);
+    }
     void CtrlC() {
         platform::SimulateKey(VK_CONTROL, true);
         platform::SimulateKey('C', true);
@@ -152,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Options, TableCopyOptions,
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(TableClipboard, TheCursorRangeCopiesBetweenTheCursorsAndNoColumnEmptiesTheClipboard) {
-    document->GetSignals()[1]->SetSelected(true);
+    RightClickOn(1);
     const std::int64_t start = document->GetStartTime();
     // The blue cursor first in time.
     AddFlag(L"R", Step(start, 6), RGB(255, 0, 0));
@@ -178,7 +189,7 @@ TEST_F(TableClipboard, ACopyBeyondTheLimitIsCutAfterTheLineThatCrossedItWithAWar
         ~LimitGuard() { CVisTable::SetCopyLimit(previous); }
         int previous;
     };
-    document->GetSignals()[1]->SetSelected(true);
+    RightClickOn(1);
     const std::wstring whole(table->BuildCopyText(document->GetStartTime(), document->GetEndTime()).GetString());
     ASSERT_GT(whole.size(), 2000u);
     const std::wstring warning = doc_test::Text(IDS_TABLE_COPY_TOO_LARGE);

@@ -50,7 +50,9 @@ TEST_F(TableMenus, ARightClickMakesTheRowAndTheSignalCurrentBeforeThePopupOpens)
     EXPECT_EQ(currentInMenu, 1);
     EXPECT_EQ(selectionInMenu, ".s.");
     EXPECT_EQ(document->GetAnchorIndex(), 1);
-    EXPECT_NE(std::find(view.hints.begin(), view.hints.end(), kHintCurrentSignal), view.hints.end());
+    // The other views hear of it through the document, the tool boxes directly.
+    const std::vector<int> kinds = hub.Kinds();
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), kMeasureToolBox), kinds.end());
 
     // With Shift no pop-up opens: cursor "B" goes to the clicked row.
     RightClick(CellPoint(2, 6), true);
@@ -58,6 +60,14 @@ TEST_F(TableMenus, ARightClickMakesTheRowAndTheSignalCurrentBeforeThePopupOpens)
     ASSERT_NE(document->GetFlagList().m_blueCursor, nullptr);
     EXPECT_EQ(document->GetFlagList().m_blueCursor->GetTime(), RowTime(6));
     EXPECT_EQ(table->GetSelectedRow(), 4) << "the current row stays";
+
+    // In "Set Flags" mode a right click only ends the mode.
+    Command(CVisTable::kCmdSetFlags);
+    ASSERT_TRUE(table->IsSetFlagsMode());
+    RightClick(CellPoint(1, 7));
+    EXPECT_FALSE(table->IsSetFlagsMode());
+    EXPECT_EQ(popups.size(), 1u);
+    EXPECT_EQ(table->GetSelectedRow(), 4);
 }
 
 TEST_F(TableMenus, EachPlaceOpensItsPopup) {
@@ -113,8 +123,9 @@ TEST_F(TableMenus, EachPlaceOpensItsPopup) {
         for (const auto& [id, enabled] : c.enabled)
             EXPECT_EQ(popups[0].enabled[id], enabled) << c.place << " " << id;
         EXPECT_EQ(popups[0].defaultItem, c.defaultItem) << c.place;
-        if (c.contextFlag != nullptr)
+        if (c.contextFlag != nullptr) {
             EXPECT_EQ(table->GetContextFlag(), c.contextFlag) << c.place;
+        }
     }
 
     // The flag column on a row without a flag has nothing to offer.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/tests/shell/PrivateDesktop.h"
+#include "storage/trace/Signal.h"
 #include "tests/support/TraceFileWriter.h"
 #include "tests/views/TableMenuSupport.h"
 
@@ -39,6 +40,12 @@ const UrlCase kUrls[] = {
     {"https://example.org/last", "https://example.org/last"},
 };
 constexpr int kRows = static_cast<int>(std::size(kUrls));
+
+std::optional<std::vector<std::string>> Expected(const UrlCase& c) {
+    if (!c.opened)
+        return std::nullopt;
+    return std::vector<std::string>{*c.opened};
+}
 
 class TableUrl : public TableMenuTest {
 protected:
@@ -79,6 +86,7 @@ protected:
         const auto entry = enabled.find(CVisTable::kCmdOpenUrl);
         return entry != enabled.end() ? std::optional<bool>(entry->second) : std::nullopt;
     }
+    // The arguments xdg-open got since the last look (none: it did not run).
     std::optional<std::vector<std::string>> Opened() {
         auto opened = desktop.RecordedArguments("xdg-open");
         std::filesystem::remove(desktop.Path("xdg-open.args"));
@@ -96,11 +104,7 @@ TEST_F(TableUrl, OnlyAnHttpOrHttpsAddressIsOfferedAndOpenedWithoutItsLabel) {
         RightClick(CellPoint(0, row));
         ASSERT_FALSE(popups.empty()) << c.sample;
         EXPECT_EQ(UrlEntry(), std::optional<bool>(c.opened.has_value())) << c.sample;
-        const auto opened = Opened();
-        if (c.opened)
-            EXPECT_EQ(opened, std::vector<std::string>{*c.opened}) << c.sample;
-        else
-            EXPECT_EQ(opened, std::nullopt) << c.sample;
+        EXPECT_EQ(Opened(), Expected(c)) << c.sample;
     }
     EXPECT_TRUE(boxes.empty());
 }
@@ -123,11 +127,7 @@ TEST_F(TableUrl, TheCommandRefusesAnyOtherAddressWhenItComesAnyway) {
     for (int row = 0; row < kRows; ++row) {
         RightClick(CellPoint(0, row));
         table->SendMessage(WM_COMMAND, CVisTable::kCmdOpenUrl);
-        const auto opened = Opened();
-        if (kUrls[row].opened)
-            EXPECT_EQ(opened, std::vector<std::string>{*kUrls[row].opened}) << kUrls[row].sample;
-        else
-            EXPECT_EQ(opened, std::nullopt) << kUrls[row].sample;
+        EXPECT_EQ(Opened(), Expected(kUrls[row])) << kUrls[row].sample;
     }
     // Without a row clicked on there is nothing to open.
     RightClick(TimePoint(0));
