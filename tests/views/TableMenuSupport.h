@@ -90,8 +90,6 @@ protected:
             owners.push_back(request.owner);
             return answer ? answer(request) : 0;
         });
-        header = CVisTable::IsCopyWithHeader();
-        time = CVisTable::IsCopyWithTime();
         CopyToClipboard(L"before");
     }
     void TearDown() override {
@@ -103,12 +101,6 @@ protected:
         if (frame != nullptr) {
             frame->SetActiveView(nullptr, FALSE);
             frame->DestroyWindow();
-        }
-        if (table != nullptr) {
-            if (CVisTable::IsCopyWithHeader() != header)
-                table->SendMessage(WM_COMMAND, CVisTable::kCmdCopyWithHeader);
-            if (CVisTable::IsCopyWithTime() != time)
-                table->SendMessage(WM_COMMAND, CVisTable::kCmdCopyWithTime);
         }
         TableTest::TearDown();
     }
@@ -161,8 +153,6 @@ protected:
     std::vector<Popup> popups;
     std::vector<HWND> owners;
     DWORD clock = 10'000;
-    bool header = true;
-    bool time = true;
 };
 
 }  // namespace table_test

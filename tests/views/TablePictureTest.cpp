@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <vector>
 
 #include "tests/views/PictureFile.h"
 #include "tests/views/TableWindowSupport.h"
@@ -130,37 +129,12 @@ TEST_F(TablePicture, CursorsAndANewFlagPlacedByMouseWithTheRenameEditorOpen) {
     ::GetWindowTextW(editor, text, 64);
     EXPECT_STREQ(text, L"New Flag");
     const POINT inside{(box.left + box.right) / 2, box.bottom - 2};
-    EXPECT_NE(platform::GetScreenPixel(inside), flagColour) << "the editor is shown on top";
+    EXPECT_EQ(platform::GetScreenPixel(inside),
+              platform::GetWindowPixel(editor, inside.x - box.left, inside.y - box.top, true))
+        << "the editor is shown on top";
+    EXPECT_NE(platform::GetScreenPixel(inside), flagColour);
 
-    // The table with its children (the editor among them), as they are shown.
-    CRect client;
-    table->GetClientRect(&client);
-    CClientDC source(table);
-    CDC memory;
-    memory.CreateCompatibleDC(&source);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&source, client.Width(), client.Height());
-    CBitmap* old = memory.SelectObject(&bitmap);
-    memory.BitBlt(0, 0, client.Width(), client.Height(), &source, 0, 0, SRCCOPY);
-    std::vector<HWND> children;
-    for (HWND child = ::GetWindow(table->m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
-        if (::IsWindowVisible(child))
-            children.insert(children.begin(), child);  // bottom first
-    for (HWND child : children) {
-        // Borders included: the editor has one.
-        RECT rect{};
-        ::GetWindowRect(child, &rect);
-        POINT at{rect.left, rect.top};
-        ::ScreenToClient(table->m_hWnd, &at);
-        for (int y = 0; y < rect.bottom - rect.top; ++y)
-            for (int x = 0; x < rect.right - rect.left; ++x)
-                memory.SetPixel(at.x + x, at.y + y, platform::GetWindowPixel(child, x, y, true));
-    }
-    POINT screenInside = inside;
-    ::ScreenToClient(table->m_hWnd, &screenInside);
-    EXPECT_EQ(memory.GetPixel(screenInside.x, screenInside.y), platform::GetScreenPixel(inside));
-    views_test::SavePicture(memory, "table-cursors-and-rename.png");
-    memory.SelectObject(old);
+    views_test::SaveWindowPicture(*table, "table-cursors-and-rename.png", true);
 }
 
 }  // namespace
