@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/services/ProgramSettings.h"
+#include "platform/user/popupmenu.h"
 #include "resources/resource.h"
 #include "tests/views/TableMouseSupport.h"
 
@@ -183,6 +184,30 @@ TEST_F(TableMouse, ALostCaptureEndsTheDragWithWhatWasDragged) {
     EXPECT_EQ(::GetCapture(), nullptr);
     Button(false, TimeSplitterX() + 25, RowY(1));
     EXPECT_EQ(table->GetTimeColumnShown(), timeShown + 25);
+
+    // Row tracking ends with a lost capture too.
+    Move(CellsX(), RowY(2));
+    Button(true, CellsX(), RowY(2));
+    ::SetCapture(parent.m_hWnd);
+    ::ReleaseCapture();
+    Move(CellsX(), RowY(6));
+    EXPECT_EQ(table->GetCurrentTime(), RowTime(2));
+    Button(false, CellsX(), RowY(6));
+}
+
+TEST_F(TableMouse, AWindowClosedUnderTheDragTakesTheBarAndTheCaptureWithIt) {
+    const int y = RowY(3);
+    Move(TimeSplitterX(), y);
+    Button(true, TimeSplitterX(), y);
+    Move(TimeSplitterX() + 60, y);
+    const POINT bar = Screen(table->GetTimeColumnShown() + 62, y);
+    ASSERT_TRUE(table->IsTrackingSplitter());
+    table->DestroyWindow();
+    parent.DestroyWindow();
+    Pump();
+    EXPECT_FALSE(table->IsTrackingSplitter());
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_EQ(platform::GetScreenPixel(bar), CLR_INVALID) << "no bar and no window left there";
 }
 
 TEST_F(TableMouse, ASynchronisationUnderTheDragKeepsTheDraggedSignal) {
@@ -264,6 +289,30 @@ TEST_F(TableMouse, DoubleClicksSizeTheColumnsToTheirCaptionsAndTheTimeColumnToIt
     // On a caption away from an edge: its signal becomes the current one.
     DoubleClick(EdgeX(2) - 20, HeaderY());
     EXPECT_EQ(document->GetCurrentIndex(), 2);
+}
+
+TEST_F(TableMouse, APressInTheCornerOpensTheScrollRangesAboveItsRightEdge) {
+    Command(CVisTable::kCmdRangeMinute);
+    ASSERT_EQ(table->GetSpanKind(), CVisTable::kMinute);
+    platform::PopupMenuRequest asked{};
+    UINT marked = 0;
+    auto previous = platform::SetPopupMenuAnswerer([&](const platform::PopupMenuRequest& request) -> UINT {
+        asked = request;
+        for (int i = 0; i < GetMenuItemCount(request.menu); ++i)
+            if ((GetMenuState(request.menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0)
+                marked = static_cast<UINT>(i);
+        return CVisTable::kCmdRangeHour;
+    });
+    Click(FlagsX(), kHeight - 2);
+    platform::SetPopupMenuAnswerer(previous);
+    ASSERT_EQ(asked.owner, table->m_hWnd);
+    EXPECT_EQ(marked, static_cast<UINT>(CVisTable::kMinute)) << "the radio mark on the range";
+    CRect window;
+    table->GetWindowRect(&window);
+    EXPECT_EQ(asked.at.x, window.right - table->GetRightStripWidth());
+    EXPECT_EQ(asked.at.y, window.bottom);
+    EXPECT_NE(asked.flags & TPM_RIGHTALIGN, 0u);
+    EXPECT_EQ(table->GetSpanKind(), CVisTable::kHour);
 }
 
 TEST_F(TableMouse, EachTurnOfTheWheelMovesOneRow) {
