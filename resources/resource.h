@@ -353,9 +353,10 @@
 #define IDB_LINKED_FILE 466
 #define IDB_LINKED_FILE_HOT 467
 
-// The graph window: its caption, the warnings on renaming a flag to a cursor's
-// name and on renaming a cursor, its cursor kinds 4 to 11 (plain, with shadow; kind 3 is the signal
-// drag above) and the "Adjust Time Format..." command.
+// The graph window: its caption, the warnings on renaming a flag to a
+// cursor's name and on renaming a cursor, its cursor kinds 4 to 11 (plain,
+// with shadow; kind 3 is the signal drag above) and the "Adjust Time
+// Format..." command.
 #define IDS_GRAPH_CAPTION 212
 #define IDS_RESERVED_CURSOR_NAME 233
 #define IDS_CURSOR_NAME_FIXED 234

@@ -264,6 +264,9 @@ public:
     // there with the colour and the description of the string descriptionId.
     void PlaceCursor(const wchar_t* name, UINT descriptionId, COLORREF colour);
 
+    // The cursor of "Set Flags" mode: an arrow with a small flag (with a
+    // shadow where the system draws cursor shadows); loaded once.
+    static HCURSOR GetFlagCursor();
     int GetHitZone() const { return m_hitZone; }
     int GetHitRow() const { return m_hitRow; }
     int GetHitColumn() const { return m_hitColumn; }

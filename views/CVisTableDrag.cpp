@@ -41,6 +41,10 @@ void CVisTable::TrackSplitter(TrackKind kind, int x) {
 LRESULT CVisTable::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_tracking && TrackMessage(message, wParam, lParam))
         return 0;
+    // Row tracking ends with the capture too (a box or another window took
+    // it): later moves without the button must not choose rows.
+    if (message == WM_CAPTURECHANGED)
+        m_rowTracking = false;
     return COrvalenVisWnd::WindowProc(message, wParam, lParam);
 }
 

@@ -19,18 +19,6 @@ namespace {
 constexpr int kCaptionPadding = 15;  // px beside a caption's text
 constexpr int kTimePadding = 10;     // px beside a time text
 
-// The arrow with a small flag of "Set Flags" mode, with a shadow where the
-// system draws cursor shadows; loaded once.
-HCURSOR FlagCursor() {
-    static const HCURSOR cursor = [] {
-        BOOL shadows = FALSE;
-        ::SystemParametersInfoW(SPI_GETCURSORSHADOW, 0, &shadows, 0);
-        return ::LoadCursorW(AfxGetResourceHandle(),
-                             MAKEINTRESOURCEW(shadows ? IDC_GRAPH_FLAG_MODE_SHADOW : IDC_GRAPH_FLAG_MODE));
-    }();
-    return cursor;
-}
-
 int TextWidth(CDC& dc, CFont* font, const CString& text) {
     CFont* old = dc.SelectObject(font);
     const int width = dc.GetTextExtent(text).cx;
@@ -39,6 +27,16 @@ int TextWidth(CDC& dc, CFont* font, const CString& text) {
 }
 
 }  // namespace
+
+HCURSOR CVisTable::GetFlagCursor() {
+    static const HCURSOR cursor = [] {
+        BOOL shadows = FALSE;
+        ::SystemParametersInfoW(SPI_GETCURSORSHADOW, 0, &shadows, 0);
+        return ::LoadCursorW(AfxGetResourceHandle(),
+                             MAKEINTRESOURCEW(shadows ? IDC_GRAPH_FLAG_MODE_SHADOW : IDC_GRAPH_FLAG_MODE));
+    }();
+    return cursor;
+}
 
 void CVisTable::UpdateHitZone() {
     CPoint point;
@@ -126,11 +124,20 @@ void CVisTable::OnMouseMove(UINT flags, CPoint point) {
 }
 
 BOOL CVisTable::OnSetCursor(CWnd* window, UINT hitTest, UINT message) {
-    if (window == this && hitTest == HTCLIENT) {
+    if (window == this && hitTest == HTCLIENT && !m_tracking) {
+        // The query comes before the move it belongs to: the edge is found
+        // here too, so that the cursor shows it at once.
         UpdateHitZone();
+        m_edgeColumn = -1;
+        if (m_hitZone == kZoneHeader) {
+            CPoint point;
+            ::GetCursorPos(&point);
+            ScreenToClient(&point);
+            FindColumnEdge(point.x);
+        }
         const int zone = m_hitZone;
         if (m_setFlagsMode && (zone == kZoneTime || zone == kZoneCells || zone == kZoneFlags)) {
-            ::SetCursor(FlagCursor());
+            ::SetCursor(GetFlagCursor());
             return TRUE;
         }
         if (zone == kZoneTimeSplitter || zone == kZoneFlagSplitter || m_edgeColumn != -1) {
