@@ -59,14 +59,6 @@ protected:
         platform::SimulateKey(VK_CONTROL, false);
         Paint();
     }
-    // The text of signal column at time as the row model gives it.
-    std::wstring Cell(std::int64_t at, int column) {
-        const CVisTable::CTable rows = table->BuildTable(at, 1);
-        for (const auto& cell : rows.GetRows().at(at).cells)
-            if (cell.column == column)
-                return cell.text;
-        return L"";
-    }
     std::wstring TimeText(std::int64_t at) { return document->Format(at, doc::Document::kRound, false); }
 
     bool header = true;

@@ -132,13 +132,6 @@ protected:
     }
     // The time of painted row n.
     std::int64_t RowTime(int row) const { return Step(*table->GetFirstShownTime(), row); }
-    std::wstring Cell(std::int64_t at, int column) {
-        const CVisTable::CTable rows = table->BuildTable(at, 1);
-        for (const auto& cell : rows.GetRows().at(at).cells)
-            if (cell.column == column)
-                return cell.text;
-        return L"";
-    }
     std::string Selection() const {
         std::string marks;
         for (const doc::Signal* signal : document->GetSignals())

@@ -143,6 +143,14 @@ protected:
     std::int64_t Step(std::int64_t time, int n) const {
         return table->BuildTable(time, std::abs(n) + 1).StepRows(n);
     }
+    // The text of signal column at time as the row model gives it.
+    std::wstring Cell(std::int64_t at, int column) const {
+        const CVisTable::CTable rows = table->BuildTable(at, 1);
+        for (const auto& cell : rows.GetRows().at(at).cells)
+            if (cell.column == column)
+                return cell.text;
+        return L"";
+    }
     std::int64_t LastRow() const { return table->BuildTable(document->GetEndTime(), 1).StepRows(0); }
     doc::Flag* AddFlag(const std::wstring& name, std::int64_t time, COLORREF colour,
                        doc::FlagKind kind = doc::FlagKind::Flag) {
