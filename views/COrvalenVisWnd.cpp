@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "app/services/ActiveWindows.h"
 #include "app/services/ProgramSettings.h"
 #include "app/services/ToolBoxAccess.h"
 #include "controls/CColorChooser.h"
@@ -14,6 +15,7 @@
 #include "document/FlagGroup.h"
 #include "foundation/MenuHelpers.h"
 #include "resources/resource.h"
+#include "toolboxes/services/ToolBoxInterfaces.h"
 #include "views/IPaneView.h"
 
 BEGIN_MESSAGE_MAP(COrvalenVisWnd, CVisWnd)
@@ -105,11 +107,24 @@ bool COrvalenVisWnd::IsActivePane() {
 CFrameWnd* COrvalenVisWnd::MainFrame() { return dynamic_cast<CFrameWnd*>(AfxGetMainWnd()); }
 
 void COrvalenVisWnd::UpdatePropertyToolBox(int mode) {
-    // The Properties box shows a pane's selection; without the box there is
-    // nothing to keep up to date.
-    if (GetToolBox(kPropertiesToolBox) == nullptr)
+    auto* box = dynamic_cast<CPropertyToolBox*>(GetToolBoxWindow(kPropertiesToolBox));
+    if (box == nullptr)
         return;
-    (void)mode;
+    if (mode == 0) {
+        if (box->GetSelectionOwner() == this) {
+            CPropertyToolBox::Selection none;
+            box->SetSelection(nullptr, none);
+        }
+        return;
+    }
+    // Only the panes of the document window the user works in feed the box.
+    COrvalenDoc* document = GetDocument();
+    if (document == nullptr || m_view == nullptr || GetActiveDocumentView() != m_view)
+        return;
+    if ((mode == 1 && box->GetSelectionOwner() == this) || (m_hWnd != nullptr && ::GetFocus() == m_hWnd)) {
+        CPropertyToolBox::Selection selection = document->GetSelectedSignals();
+        box->SetSelection(this, selection);
+    }
 }
 
 void COrvalenVisWnd::OnSignalsChanged(CView* sender) {
@@ -119,6 +134,14 @@ void COrvalenVisWnd::OnSignalsChanged(CView* sender) {
     document->UpdateAllViews(sender, kHintCurrentSignal, nullptr);
     UpdatePropertyToolBox(1);
     NotifyToolBoxes(kMeasureToolBox, sender, false);
+    MirrorSelectionInToolBoxes(document);
+}
+
+void COrvalenVisWnd::MirrorSelectionInToolBoxes(COrvalenDoc* document) {
+    if (auto* box = dynamic_cast<CSignalToolBox*>(GetToolBoxWindow(kSignalsToolBox)))
+        box->UpdateSelection(document);
+    if (auto* box = dynamic_cast<CVideoToolBox*>(GetToolBoxWindow(kVideoToolBox)))
+        box->SelectCurrentSignal(document);
 }
 
 void COrvalenVisWnd::SelectVisibleRange(int from, int to) {
@@ -416,6 +439,7 @@ void COrvalenVisWnd::OnFlagDelete() {
     else if (doc::FlagGroup* group = entry->AsGroup())
         flags.assign(group->GetMembers().begin(), group->GetMembers().end());
     m_contextFlag = nullptr;
+    ForgetDescribedFlags(flags);
     std::vector<doc::Flag*> removed;
     for (doc::Flag* flag : flags)
         if (list.Remove(flag) != nullptr)
@@ -424,6 +448,25 @@ void COrvalenVisWnd::OnFlagDelete() {
     NotifyToolBoxes(kFlagsToolBox, nullptr, false);
     for (doc::Flag* flag : removed)
         delete flag;
+}
+
+void COrvalenVisWnd::ForgetDescribedFlags(const std::vector<doc::Flag*>& flags) {
+    auto* box = dynamic_cast<CDescriptionToolBox*>(GetToolBox(kFlagDescriptionToolBox));
+    const doc::FlagListEntry* shown = box ? box->GetFlag() : nullptr;
+    if (shown == nullptr)
+        return;
+    // Compares addresses only: what the box shows may be gone already.
+    for (doc::Flag* flag : flags) {
+        const doc::FlagGroup* group = flag->GetGroup();
+        const bool groupGoes =
+            group != nullptr && std::all_of(group->GetMembers().begin(), group->GetMembers().end(), [&](doc::Flag* m) {
+                return std::find(flags.begin(), flags.end(), m) != flags.end();
+            });
+        if (shown == flag || (groupGoes && shown == group)) {
+            box->SetFlag(nullptr);
+            return;
+        }
+    }
 }
 
 void COrvalenVisWnd::OnFlagHide() {
@@ -436,13 +479,24 @@ void COrvalenVisWnd::OnFlagHide() {
 }
 
 void COrvalenVisWnd::OnFlagMeasure() {
-    if (ListedContextFlag() != nullptr)
-        ShowToolBox(MainFrame(), kMeasureToolBox, false);
+    if (ListedContextFlag() == nullptr)
+        return;
+    CPoint mouse;
+    GetCursorPos(&mouse);
+    if (auto* box = dynamic_cast<CMeasureToolBox*>(GetToolBox(kMeasureToolBox)))
+        box->ShowNear(mouse.x, mouse.y);
 }
 
 void COrvalenVisWnd::OnFlagDescription() {
-    if (ListedContextFlag() != nullptr)
-        ShowToolBox(MainFrame(), kFlagDescriptionToolBox, false);
+    doc::FlagListEntry* flag = ListedContextFlag();
+    if (flag == nullptr)
+        return;
+    CPoint mouse;
+    GetCursorPos(&mouse);
+    if (auto* box = dynamic_cast<CDescriptionToolBox*>(GetToolBox(kFlagDescriptionToolBox))) {
+        box->SetFlag(flag);
+        box->ShowNear(mouse.x, mouse.y);
+    }
 }
 
 void COrvalenVisWnd::OnProperties() { ShowToolBox(MainFrame(), kPropertiesToolBox, false); }

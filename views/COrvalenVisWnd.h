@@ -26,6 +26,7 @@ class CGdiPlusBitmap;
 class CView;
 
 namespace doc {
+class Flag;
 class FlagListEntry;
 class Signal;
 }  // namespace doc
@@ -96,11 +97,16 @@ public:
     void OnDocUpdate(CView* sender, LPARAM hint, CObject* data) override;
 
     bool IsActivePane();
-    // 0: the pane goes away; 1 or 2: show the selection when this pane owns
-    // the box (1) or has the focus.
+    // Keeps the Properties box in step with this pane. 0: the pane goes away,
+    // the box lets go of it; 1 or 2: while the pane's view is the active view
+    // of the active document window, the box shows the document's selection
+    // when it showed this pane already (1 only) or the pane has the focus.
     void UpdatePropertyToolBox(int mode);
     // Tells the other views and the tool boxes that the selection changed.
     void OnSignalsChanged(CView* sender);
+    // The Signals box mirrors the document's selection and the Video box
+    // selects its current signal, each when it is a window.
+    static void MirrorSelectionInToolBoxes(COrvalenDoc* document);
 
     // The flag the flag commands act on (null: none).
     void SetContextFlag(doc::FlagListEntry* flag) { m_contextFlag = flag; }
@@ -182,6 +188,9 @@ private:
     // Selects every visible signal from one index to another, both included.
     void SelectVisibleRange(int from, int to);
     void DropSelected();
+    // Clears the Flag Description box when it shows an entry that a delete
+    // of these flags frees: one of them, or a group they all leave.
+    void ForgetDescribedFlags(const std::vector<doc::Flag*>& flags);
     static CFrameWnd* MainFrame();
     static void LoadClassResources();
     static void FreeClassResources();

@@ -74,14 +74,16 @@ void CVisWnd::ShowPane() {
 
 BOOL CVisWnd::OnEraseBkgnd(CDC*) { return TRUE; }
 
+bool CVisWnd::HasSize(CBitmap& bitmap, int width, int height) {
+    BITMAP info{};
+    return bitmap.GetSafeHandle() != nullptr && bitmap.GetBitmap(&info) != 0 && info.bmWidth == width &&
+           info.bmHeight == height;
+}
+
 bool CVisWnd::MakeBuffers(CDC& dc, int width, int height) {
-    if (m_backBitmap.GetSafeHandle() != nullptr) {
-        BITMAP info{};
-        m_backBitmap.GetBitmap(&info);
-        if (info.bmWidth == width && info.bmHeight == height)
-            return true;
-        m_backBitmap.DeleteObject();
-    }
+    if (HasSize(m_backBitmap, width, height))
+        return true;
+    m_backBitmap.DeleteObject();
     if (width < 1 || height < 1 || !m_backBitmap.CreateCompatibleBitmap(&dc, width, height))
         return false;
     if (m_secondBuffer) {

@@ -90,6 +90,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     bool IsBufferValid() const { return m_bufferValid; }
+    // Whether bitmap exists with exactly width x height pixels.
+    static bool HasSize(CBitmap& bitmap, int width, int height);
     // The back buffer; null before the first paint.
     CBitmap* GetBackBitmap() { return m_backBitmap.GetSafeHandle() ? &m_backBitmap : nullptr; }
 

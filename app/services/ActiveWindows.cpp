@@ -23,7 +23,9 @@ COrvalenDoc* GetActiveOrvalenDoc() {
     return child && g_traceDocumentCast ? g_traceDocumentCast(child->GetActiveDocument()) : nullptr;
 }
 
-COrvalenView* GetActiveOrvalenView() {
+COrvalenView* GetActiveOrvalenView() { return dynamic_cast<COrvalenView*>(GetActiveDocumentView()); }
+
+CView* GetActiveDocumentView() {
     CMDIChildWnd* child = ActiveDocumentWindow();
-    return child ? dynamic_cast<COrvalenView*>(child->GetActiveView()) : nullptr;
+    return child ? child->GetActiveView() : nullptr;
 }

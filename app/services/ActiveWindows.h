@@ -4,6 +4,7 @@
 class CChildFrame;
 class COrvalenDoc;
 class COrvalenView;
+class CView;
 
 // The active document frame, or null.
 CChildFrame* GetActiveChildFrame();
@@ -11,6 +12,8 @@ CChildFrame* GetActiveChildFrame();
 COrvalenDoc* GetActiveOrvalenDoc();
 // The active view of the active document frame when it is a COrvalenView, or null.
 COrvalenView* GetActiveOrvalenView();
+// The active view of the active document frame, or null.
+CView* GetActiveDocumentView();
 
 class CDocument;
 // The application tells which documents are trace documents (this library

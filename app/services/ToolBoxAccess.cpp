@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "toolboxes/services/ToolBoxInterfaces.h"
+
 namespace {
 IToolBoxHub* g_hub = nullptr;
 }  // namespace
@@ -9,6 +11,11 @@ IToolBoxHub* g_hub = nullptr;
 IToolBoxHub* SetToolBoxHub(IToolBoxHub* hub) { return std::exchange(g_hub, hub); }
 
 CToolBox* GetToolBox(int id) { return g_hub ? g_hub->GetToolBox(id) : nullptr; }
+
+CToolBox* GetToolBoxWindow(int id) {
+    CToolBox* box = GetToolBox(id);
+    return box != nullptr && ::IsWindow(box->GetSafeHwnd()) ? box : nullptr;
+}
 
 CWnd* ShowToolBox(CFrameWnd* frame, int id, bool flash) {
     return g_hub ? g_hub->ShowToolBox(frame, id, flash) : nullptr;

@@ -43,6 +43,8 @@ IToolBoxHub* SetToolBoxHub(IToolBoxHub* hub);
 // The box of an id from 3000 to 3005; null for any other id, or while the box
 // does not exist.
 CToolBox* GetToolBox(int id);
+// The box of an id when it exists and is a window, else null.
+CToolBox* GetToolBoxWindow(int id);
 // Shows, restores or points out the box and gives it the focus; the window
 // that had the focus before, or null.
 CWnd* ShowToolBox(CFrameWnd* frame, int id, bool flash);

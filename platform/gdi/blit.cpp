@@ -4,11 +4,17 @@
 #include "platform/gdi/internal/dib.h"
 #include "platform/gdi/internal/raster.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::gdi {
 
 namespace {
+
+bool Is32Bit(const QImage& image) {
+    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32 ||
+           image.format() == QImage::Format_ARGB32_Premultiplied;
+}
 
 // The pixels of a rectangle of a context, in its coordinates, as stored
 // (with their top byte); pixels outside the surface are 0.
@@ -17,8 +23,7 @@ QImage ReadPixels(Dc& source, const QRect& logical) {
     QImage copy = image.copy(source.ToImage(logical));
     if (source.Flipped())
         copy = copy.mirrored(false, true);
-    if (copy.format() != QImage::Format_RGB32 && copy.format() != QImage::Format_ARGB32 &&
-        copy.format() != QImage::Format_ARGB32_Premultiplied)
+    if (!Is32Bit(copy))
         copy = copy.convertToFormat(QImage::Format_ARGB32);
     return copy;
 }
@@ -81,6 +86,48 @@ void Transfer(Dc& destination, const QRect& area, const QImage& pixels, DWORD ro
     });
 }
 
+// SRCCOPY from another surface of 32-bit pixels of the same colour depth:
+// row by row straight from the source's image, with what ReadPixels and
+// Transfer give (pixels outside the source are 0), but without a copy of
+// the source rectangle: a window-sized copy would allocate, fault in and free
+// a window-sized image at every paint. False, with nothing done, where it
+// does not apply (the same surface may overlap itself).
+bool CopyFromOtherSurface(Dc& destination, const QRect& area, Dc& source, QPoint from) {
+    if (source.Monochrome() != destination.Monochrome() ||
+        source.Context().GetSurface() == destination.Context().GetSurface() || !Is32Bit(source.Image()))
+        return false;
+    const QImage& pixels = source.Image();
+    QImage& image = destination.Image();
+    QRegion region = destination.ClipInImage() & destination.ToImage(area);
+    region &= image.rect();
+    const QRgb top = destination.TopByte();
+    const QPoint origin = destination.Context().Origin();
+    const bool flipped = destination.Flipped();
+    // The source image's column of a destination image column ix is ix + shift.
+    const int shift = from.x() - area.left() - origin.x() + source.ToImage(0, 0).x();
+    for (const QRect& r : region) {
+        // The columns [inside, outside) of r have a source pixel.
+        const int inside = std::clamp(-shift, r.left(), r.right() + 1);
+        const int outside = std::clamp(pixels.width() - shift, inside, r.right() + 1);
+        for (int iy = r.top(); iy <= r.bottom(); ++iy) {
+            const int ly = (flipped ? image.height() - 1 - iy : iy) - origin.y();
+            const int sy = source.ToImage(0, ly - area.top() + from.y()).y();
+            auto* to = reinterpret_cast<QRgb*>(image.scanLine(iy));
+            if (sy < 0 || sy >= pixels.height()) {
+                std::fill(to + r.left(), to + r.right() + 1, top);
+                continue;
+            }
+            const QRgb* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(sy));
+            std::fill(to + r.left(), to + inside, top);
+            for (int ix = inside; ix < outside; ++ix)
+                to[ix] = (row[ix + shift] & 0x00FFFFFF) | top;
+            std::fill(to + outside, to + r.right() + 1, top);
+        }
+    }
+    destination.Drawn(area);
+    return true;
+}
+
 QImage Scaled(const QImage& pixels, int width, int height, bool smooth) {
     if (pixels.width() == width && pixels.height() == height)
         return pixels;
@@ -105,6 +152,8 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     if (!destination || !source || cx < 0 || cy < 0)
         return FALSE;
     if (cx == 0 || cy == 0)
+        return TRUE;
+    if (rop == SRCCOPY && CopyFromOtherSurface(destination, QRect(x, y, cx, cy), source, QPoint(x1, y1)))
         return TRUE;
     QImage pixels = ReadPixels(source, QRect(x1, y1, cx, cy));
     AdaptSource(pixels, source, destination);

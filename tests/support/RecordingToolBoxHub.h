@@ -1,11 +1,16 @@
-// A tool-box hub without tool boxes that records what the program asks of it:
-// installed for its lifetime, so the calls of views and documents that would
-// reach the boxes can be checked.
+// A tool-box hub that records what the program asks of it: installed for its
+// lifetime, so the calls of views and documents that would reach the boxes
+// can be checked. It has no boxes until a test gives it some; RecordingToolBoxes
+// gives it five that record their calls and can be made windows, for the
+// callers that use a box only while it is one.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "app/services/ToolBoxAccess.h"
+#include "platform/afxwin/afxwin.h"
+#include "toolboxes/services/ToolBoxInterfaces.h"
 
 namespace test {
 
@@ -23,7 +28,10 @@ public:
     RecordingToolBoxHub(const RecordingToolBoxHub&) = delete;
     RecordingToolBoxHub& operator=(const RecordingToolBoxHub&) = delete;
 
-    CToolBox* GetToolBox(int) override { return nullptr; }
+    CToolBox* GetToolBox(int id) override {
+        const auto found = boxes.find(id);
+        return found != boxes.end() ? found->second : nullptr;
+    }
     CWnd* ShowToolBox(CFrameWnd*, int id, bool) override {
         shown.push_back(id);
         return nullptr;
@@ -46,12 +54,95 @@ public:
         flagsShown.clear();
     }
 
+    std::map<int, CToolBox*> boxes;  // by id; not owned
     std::vector<Notification> notifications;
     std::vector<int> shown;                         // tool-box ids
     std::vector<doc::FlagListEntry*> flagsShown;
 
 private:
     IToolBoxHub* m_previous;
+};
+
+class RecordingPropertyToolBox : public CPropertyToolBox {
+public:
+    struct Call {
+        CWnd* owner;
+        Selection selection;
+        bool operator==(const Call&) const = default;
+    };
+    bool SetSelection(CWnd* owner, Selection& selection) override {
+        calls.push_back({owner, selection});
+        return CPropertyToolBox::SetSelection(owner, selection);
+    }
+    std::vector<Call> calls;
+};
+
+class RecordingSignalToolBox : public CSignalToolBox {
+public:
+    void UpdateSelection(COrvalenDoc* document) override { mirrored.push_back(document); }
+    std::vector<COrvalenDoc*> mirrored;
+};
+
+class RecordingVideoToolBox : public CVideoToolBox {
+public:
+    void SelectCurrentSignal(COrvalenDoc* document) override { selected.push_back(document); }
+    std::vector<COrvalenDoc*> selected;
+};
+
+class RecordingMeasureToolBox : public CMeasureToolBox {
+public:
+    void ShowNear(int x, int y) override { shownAt.push_back(CPoint(x, y)); }
+    std::vector<CPoint> shownAt;  // screen points
+};
+
+class RecordingDescriptionToolBox : public CDescriptionToolBox {
+public:
+    void ShowNear(int x, int y) override { shownAt.push_back(CPoint(x, y)); }
+    std::vector<CPoint> shownAt;  // screen points
+};
+
+// The Properties, Signals, Video, Measure and Flag Description boxes, given to
+// a hub for this object's lifetime; hidden windows after MakeWindows.
+class RecordingToolBoxes {
+public:
+    explicit RecordingToolBoxes(RecordingToolBoxHub& hub) : m_hub(hub) {
+        for (const auto& [id, box] : All())
+            m_hub.boxes[id] = box;
+    }
+    ~RecordingToolBoxes() {
+        for (const auto& [id, box] : All()) {
+            m_hub.boxes.erase(id);
+            if (box->GetSafeHwnd() != nullptr)
+                box->DestroyWindow();
+        }
+    }
+    RecordingToolBoxes(const RecordingToolBoxes&) = delete;
+    RecordingToolBoxes& operator=(const RecordingToolBoxes&) = delete;
+
+    bool MakeWindows() {
+        for (const auto& [id, box] : All())
+            if (box->GetSafeHwnd() == nullptr &&
+                !box->CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0))
+                return false;
+        return true;
+    }
+
+    RecordingPropertyToolBox properties;
+    RecordingSignalToolBox signals;
+    RecordingVideoToolBox video;
+    RecordingMeasureToolBox measure;
+    RecordingDescriptionToolBox description;
+
+private:
+    std::vector<std::pair<int, CToolBox*>> All() {
+        return {{kPropertiesToolBox, &properties},
+                {kSignalsToolBox, &signals},
+                {kVideoToolBox, &video},
+                {kMeasureToolBox, &measure},
+                {kFlagDescriptionToolBox, &description}};
+    }
+
+    RecordingToolBoxHub& m_hub;
 };
 
 }  // namespace test

@@ -90,6 +90,19 @@ TEST_F(GraphPaneTest, NotificationsUpdateTheViewsAndTellTheToolBoxesByHint) {
     }
 }
 
+TEST_F(GraphPaneTest, TheCurrentSignalReachesTheSignalsAndVideoBoxesThatAreWindows) {
+    test::RecordingToolBoxes boxes(hub);
+    context->RefreshToolBoxes(nullptr, kHintCurrentSignal, nullptr);
+    EXPECT_TRUE(boxes.signals.mirrored.empty());
+    EXPECT_TRUE(boxes.video.selected.empty());
+
+    ASSERT_TRUE(boxes.MakeWindows());
+    for (LPARAM hint : {3, 5, 8, 9})
+        context->RefreshToolBoxes(nullptr, hint, nullptr);
+    EXPECT_EQ(boxes.signals.mirrored, (std::vector<COrvalenDoc*>{document}));
+    EXPECT_EQ(boxes.video.selected, (std::vector<COrvalenDoc*>{document}));
+}
+
 TEST_F(GraphPaneTest, CommandsFocusAndTheContextFlagGoThroughThePane) {
     EXPECT_TRUE(context->IsGraphFocused());
     parent.SetFocus();

@@ -1,12 +1,14 @@
 // The graph window on an open document, driven by simulated mouse and keys:
 // mouse messages reaching its panel tree, the panels' timers, cursors and
 // capture, the key table with its command routing, view states, renaming a
-// flag in place, new data and the minimum tracking size. A recording probe
+// flag in place, new data, the minimum tracking size and the paint's kept
+// off-screen bitmap. A recording probe
 // panel takes the mouse by holding the window's capture, as a dragging panel
 // does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -585,6 +587,60 @@ TEST_F(GraphWindow, TheMinimumTrackingSizeLeavesTheTreeItsMinimum) {
 }
 
 TEST_F(GraphWindow, CaptionIsTextGraph) { EXPECT_EQ(graph->GetCaption(), L"Graph"); }
+
+// --- Painting -------------------------------------------------------------------------------
+
+// A strip across the bottom of the tree that paints itself red only while
+// asked to; otherwise no panel paints there.
+class BottomStrip : public ProbePanel {
+public:
+    static constexpr int kHeight = 12;
+    BottomStrip() : ProbePanel("strip", nullptr, {1, {100, kHeight}, {0, kHeight}, {30000, kHeight}}, kRed) {}
+    void Paint(common::renderer::Renderer& renderer, const vis::layout::RectI& update) override {
+        if (paints)
+            ProbePanel::Paint(renderer, update);
+    }
+    static constexpr std::uint32_t kRed = 0xFF0000;
+    bool paints = true;
+};
+
+// The paint keeps its off-screen bitmap from one paint to the next: what no
+// panel paints must still show black, as in a new bitmap, and never the last
+// paint's pixels, also after the window shrank and grew again.
+TEST_F(GraphWindow, AnAreaNoPanelPaintsShowsBlackAfterEveryRepaintAndResize) {
+    auto strip = std::make_shared<BottomStrip>();
+    Context().AddPanels({strip});
+    auto paint = [&](bool stripPaints, int width, int height) {
+        strip->paints = stripPaints;
+        graph->MoveWindow(0, 0, width, height, FALSE);
+        graph->Invalidate(FALSE);
+        graph->UpdateWindow();
+        const vis::layout::RectI r = strip->GetRect();
+        EXPECT_EQ(r.Height(), BottomStrip::kHeight);
+        EXPECT_EQ(r.bottom, height);
+        EXPECT_EQ(r.right, width);
+        return std::vector<COLORREF>{platform::GetWindowPixel(graph->m_hWnd, r.left, r.top),
+                                     platform::GetWindowPixel(graph->m_hWnd, r.right - 1, r.bottom - 1)};
+    };
+    const std::vector<COLORREF> red(2, RGB(255, 0, 0)), black(2, RGB(0, 0, 0));
+    EXPECT_EQ(paint(true, kWidth, kHeight), red);
+    EXPECT_EQ(paint(false, kWidth, kHeight), black);
+    EXPECT_EQ(paint(true, kWidth - 200, kHeight - 100), red);
+    // Grown beyond the first size: the strip's whole new width.
+    EXPECT_EQ(paint(true, kWidth + 100, kHeight + 60), red);
+    EXPECT_EQ(paint(false, kWidth - 200, kHeight - 100), black);
+    EXPECT_EQ(paint(false, kWidth + 100, kHeight + 60), black);
+    // A part of the window alone: black where the strip no longer paints,
+    // the rest as the last paint left it.
+    paint(true, kWidth, kHeight);
+    strip->paints = false;
+    const vis::layout::RectI r = strip->GetRect();
+    const CRect part(r.left, r.top, r.left + 10, r.bottom);
+    graph->InvalidateRect(&part, FALSE);
+    graph->UpdateWindow();
+    EXPECT_EQ(platform::GetWindowPixel(graph->m_hWnd, r.left, r.top), RGB(0, 0, 0));
+    EXPECT_EQ(platform::GetWindowPixel(graph->m_hWnd, r.left + 10, r.top), RGB(255, 0, 0));
+}
 
 }  // namespace
 }  // namespace graph_test

@@ -402,7 +402,8 @@ TEST_F(PaneTest, FlagCommandsShowAndHideTheContextFlag) {
     pane->SendMessage(WM_COMMAND, COrvalenVisWnd::kCmdFlagDescription);
     pane->SendMessage(WM_COMMAND, COrvalenVisWnd::kCmdFlagHide);
     EXPECT_EQ(hub.flagsShown, (std::vector<doc::FlagListEntry*>{flag}));
-    EXPECT_EQ(hub.shown, (std::vector<int>{kMeasureToolBox, kFlagDescriptionToolBox}));
+    // Without Measure and Flag Description boxes there is nothing to show.
+    EXPECT_TRUE(hub.shown.empty());
     EXPECT_EQ(flag->GetVisibility(), doc::FlagListEntry::kHidden);
     EXPECT_EQ(view.hints, (std::vector<LPARAM>{kHintAll}));
 }

@@ -31,7 +31,7 @@ public:
     // Rebuilds the list from the active document.
     void UpdateList(bool clear, bool setFilterText, bool keepSelection) {}
     // Mirrors the document's selected and current signals into the list.
-    void UpdateSelection(COrvalenDoc* document) {}
+    virtual void UpdateSelection(COrvalenDoc* document) {}
     // The document the list shows, or null.
     COrvalenDoc* GetDocument() const { return nullptr; }
 };
@@ -44,13 +44,13 @@ public:
 
     // Shows the properties of the selection for an owner window; no owner and
     // an empty set show nothing.
-    bool SetSelection(CWnd* owner, Selection& selection) {
+    virtual bool SetSelection(CWnd* owner, Selection& selection) {
         selection.clear();
         m_owner = owner;
         return true;
     }
     // The window whose selection the box shows.
-    CWnd* GetSelectionOwner() const { return m_owner; }
+    virtual CWnd* GetSelectionOwner() const { return m_owner; }
     // The style of the default-marker choice when "DefaultMarkerEnabled" is
     // checked, else 11 (no marker).
     int GetDefaultMarkerStyle() const { return kNoMarkerStyle; }
@@ -64,7 +64,7 @@ private:
 class CVideoToolBox : public CToolBox {
 public:
     // With synchronisation on, selects the document's current signal.
-    void SelectCurrentSignal(COrvalenDoc* document) {}
+    virtual void SelectCurrentSignal(COrvalenDoc* document) {}
 };
 
 // The Measure box's value section.
@@ -83,7 +83,7 @@ private:
 class CMeasureToolBox : public CToolBox {
 public:
     // Moves the floating box next to a screen point and shows it.
-    void ShowNear(int x, int y) {}
+    virtual void ShowNear(int x, int y) {}
     CValueMeasureSection& GetValueSection() { return m_values; }
 
 private:
@@ -94,10 +94,10 @@ private:
 class CDescriptionToolBox : public CToolBox {
 public:
     // Shows the entry's description; null clears it.
-    void SetFlag(doc::FlagListEntry* entry) { m_entry = entry; }
-    doc::FlagListEntry* GetFlag() const { return m_entry; }
+    virtual void SetFlag(doc::FlagListEntry* entry) { m_entry = entry; }
+    virtual doc::FlagListEntry* GetFlag() const { return m_entry; }
     // Shows the box, a hidden floating one next to a screen point.
-    void ShowNear(int x, int y) {}
+    virtual void ShowNear(int x, int y) {}
 
 private:
     doc::FlagListEntry* m_entry = nullptr;

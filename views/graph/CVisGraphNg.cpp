@@ -248,6 +248,7 @@ int CVisGraphNg::OnCreate(LPCREATESTRUCT createStruct) {
 void CVisGraphNg::OnDestroy() {
     DropCapturedPanel();
     UpdatePropertyToolBox(0);
+    m_paintBitmap.DeleteObject();
     COrvalenVisWnd::OnDestroy();
 }
 
@@ -292,12 +293,20 @@ void CVisGraphNg::OnPaint() {
         return;
     CRect client;
     GetClientRect(&client);
-    // Everything is drawn off screen and copied in one go.
+    // Everything is drawn off screen and copied in one go. The off-screen
+    // bitmap is kept from one paint to the next (a window-sized one made and
+    // freed at every paint costs more than the paint), made anew when the
+    // client size changes.
+    if (!HasSize(m_paintBitmap, client.Width(), client.Height())) {
+        m_paintBitmap.DeleteObject();
+        if (!m_paintBitmap.CreateCompatibleBitmap(&paintDc, client.Width(), client.Height()))
+            return;
+    }
     CDC memoryDc;
     memoryDc.CreateCompatibleDC(&paintDc);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&paintDc, client.Width(), client.Height());
-    CBitmap* oldBitmap = memoryDc.SelectObject(&bitmap);
+    CBitmap* oldBitmap = memoryDc.SelectObject(&m_paintBitmap);
+    // What no panel paints shows black, as in a new bitmap, never the last paint.
+    memoryDc.FillSolidRect(&update, RGB(0, 0, 0));
     {
         common::renderer::GdiHybridRenderer renderer(&memoryDc);
         m_context.Paint(renderer, ToRect(update));

@@ -1,9 +1,10 @@
 // CVisGraphNg is the graph pane of a document view and the window that hosts
 // the graph's panel tree: it owns the one GraphContext, paints the tree
-// through one renderer per paint, turns window messages into panel input,
-// keeps the panels' timers and the window's cursors, runs the graph's keys,
-// and implements the pane operations (caption, time position, scrolling, new
-// data, view state, minimum size) for the view.
+// through one renderer per paint into an off-screen bitmap that it keeps
+// between paints, turns window messages into panel input, keeps the panels'
+// timers and the window's cursors, runs the graph's keys, and implements the
+// pane operations (caption, time position, scrolling, new data, view state,
+// minimum size) for the view.
 //
 // The render workers' repaint requests arrive as the posted message
 // RenderProgress::RepaintCurvesMessage() and are resolved here, on the
@@ -151,6 +152,7 @@ private:
     void LoadCursors();
 
     CDC* m_windowDc = nullptr;  // the DC of the renderer CreateRenderer handed out, or null
+    CBitmap m_paintBitmap;      // the paint's off-screen image, of the client size it was last painted at
     vis::graph::GraphContext m_context;
     std::map<UINT_PTR, vis::layout::Panel*> m_timers;  // panels not owned
     std::array<HCURSOR, kOwnCursors> m_cursors{};       // kinds 3 to 11; shared resources

@@ -10,7 +10,6 @@
 #include "foundation/XmlString.h"
 #include "foundation/renderer/Renderer.h"
 #include "resources/resource.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
 #include "views/COrvalenVisWnd.h"
 #include "views/Settings.h"
 #include "views/graph/EmptyPanel.h"
@@ -265,10 +264,7 @@ void GraphContext::RefreshToolBoxes(const void* notifier, LPARAM hint, CObject* 
         if (m_pane)
             m_pane->UpdatePropertyToolBox(1);
         NotifyToolBoxes(kMeasureToolBox, m_pane, false);
-        if (auto* box = dynamic_cast<CSignalToolBox*>(GetToolBox(kSignalsToolBox)))
-            box->UpdateSelection(orvalenDoc);
-        if (auto* box = dynamic_cast<CVideoToolBox*>(GetToolBox(kVideoToolBox)))
-            box->SelectCurrentSignal(orvalenDoc);
+        COrvalenVisWnd::MirrorSelectionInToolBoxes(orvalenDoc);
         if (reinterpret_cast<std::intptr_t>(argument) == 2 && orvalenDoc != nullptr)
             orvalenDoc->SetCurrentSignal(orvalenDoc->GetCurrentSignal(), m_pane);
         break;

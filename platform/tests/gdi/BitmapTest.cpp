@@ -4,6 +4,8 @@
 #include "Canvas.h"
 #include "ResourceModule.h"
 
+#include <algorithm>
+
 using namespace gdi_test;
 
 namespace {
@@ -147,6 +149,124 @@ TEST(GdiBitmaps, BitBltCopiesWithinTheClipAndConvertsMonochrome) {
     SelectObject(monoDc, old);
     DeleteDC(monoDc);
     DeleteObject(mono);
+}
+
+namespace {
+
+// A 32-bit DIB section in a memory context of its own; its pixels count
+// from the top whether it is stored top-down or bottom-up.
+class Section {
+public:
+    Section(int width, int height, bool bottomUp) : width(width), height(height) {
+        BITMAPINFO info = Info32(width, bottomUp ? height : -height);
+        bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory_, nullptr, 0);
+        dc = CreateCompatibleDC(nullptr);
+        old_ = SelectObject(dc, bitmap_);
+    }
+    ~Section() {
+        SelectObject(dc, old_);
+        DeleteDC(dc);
+        DeleteObject(bitmap_);
+    }
+    Section(const Section&) = delete;
+    Section& operator=(const Section&) = delete;
+
+    // A colour of its own for every pixel.
+    void Pattern() {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                SetPixelV(dc, x, y, RGB(10 + 40 * x, 10 + 50 * y, 99));
+    }
+    std::vector<COLORREF> Pixels() const {
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.push_back(GetPixel(dc, x, y));
+        return pixels;
+    }
+    // GDI leaves the top byte of a section's pixels 0.
+    bool TopBytesZero() const {
+        const auto* bits = static_cast<const DWORD*>(memory_);
+        return std::all_of(bits, bits + width * height, [](DWORD pixel) { return (pixel >> 24) == 0; });
+    }
+
+    HDC dc = nullptr;
+    const int width;
+    const int height;
+
+private:
+    HBITMAP bitmap_ = nullptr;
+    void* memory_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+};
+
+}  // namespace
+
+// Every copied pixel comes from its place in the source, black where that
+// lies outside the source; only the destination's clip changes; either may
+// be stored bottom-up.
+TEST(GdiBitmaps, BitBltCopyTakesEachPixelFromItsSourcePlaceAndBlackFromOutside) {
+    struct Case {
+        const char* what;
+        bool sourceUp, targetUp;
+        RECT clip;
+        int x, y, cx, cy, x1, y1;
+    };
+    const RECT all{0, 0, 6, 5};
+    const Case cases[] = {
+        {"inside", false, false, all, 1, 1, 4, 3, 0, 0},
+        {"from bottom-up", true, false, all, 1, 1, 4, 3, 1, 0},
+        {"into bottom-up", false, true, all, 2, 0, 4, 4, 0, 0},
+        {"both bottom-up", true, true, all, 0, 1, 5, 3, 0, 1},
+        {"left and top outside the source", false, false, all, 0, 0, 6, 5, -2, -1},
+        {"right and bottom outside the source", true, true, all, 0, 0, 6, 5, 2, 1},
+        {"wholly outside the source", false, true, all, 0, 0, 6, 5, 9, 0},
+        {"clipped", true, false, RECT{2, 1, 4, 4}, 0, 0, 6, 5, 0, 0},
+        {"beyond the destination", false, false, all, 3, 2, 6, 5, 0, 0},
+    };
+    const COLORREF before = RGB(1, 2, 3);
+    for (const Case& c : cases) {
+        Section source(5, 4, c.sourceUp), target(6, 5, c.targetUp);
+        source.Pattern();
+        const std::vector<COLORREF> from = source.Pixels();
+        Fill(target.dc, all, before);
+        IntersectClipRect(target.dc, c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+        ASSERT_TRUE(BitBlt(target.dc, c.x, c.y, c.cx, c.cy, source.dc, c.x1, c.y1, SRCCOPY)) << c.what;
+        SelectClipRgn(target.dc, nullptr);
+        auto in = [](const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
+        for (int y = 0; y < target.height; ++y) {
+            for (int x = 0; x < target.width; ++x) {
+                const RECT copied{c.x, c.y, c.x + c.cx, c.y + c.cy};
+                const int sx = x - c.x + c.x1, sy = y - c.y + c.y1;
+                COLORREF expected = before;
+                if (in(copied, x, y) && in(c.clip, x, y))
+                    expected = sx >= 0 && sx < source.width && sy >= 0 && sy < source.height
+                                   ? from[static_cast<std::size_t>(sy * source.width + sx)]
+                                   : kBlack;
+                EXPECT_EQ(GetPixel(target.dc, x, y), expected) << c.what << " at " << x << "," << y;
+            }
+        }
+        EXPECT_TRUE(target.TopBytesZero()) << c.what;
+    }
+}
+
+// A bitmap copied onto itself, moved: every pixel as it was before the copy.
+TEST(GdiBitmaps, BitBltWithinOneBitmapReadsThePixelsBeforeTheCopy) {
+    for (const POINT move : {POINT{1, 1}, POINT{-1, 0}, POINT{0, -2}}) {
+        Section section(5, 4, false);
+        section.Pattern();
+        const std::vector<COLORREF> from = section.Pixels();
+        ASSERT_TRUE(BitBlt(section.dc, move.x, move.y, 5, 4, section.dc, 0, 0, SRCCOPY));
+        for (int y = 0; y < section.height; ++y) {
+            for (int x = 0; x < section.width; ++x) {
+                const int sx = x - move.x, sy = y - move.y;
+                const bool moved = sx >= 0 && sx < section.width && sy >= 0 && sy < section.height;
+                EXPECT_EQ(GetPixel(section.dc, x, y),
+                          from[static_cast<std::size_t>((moved ? sy : y) * section.width + (moved ? sx : x))])
+                    << move.x << "," << move.y << " at " << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST(GdiBitmaps, AlphaBlendMixesPremultipliedPixelsAndConstantAlpha) {

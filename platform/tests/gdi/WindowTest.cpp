@@ -139,6 +139,35 @@ TEST_F(GdiWindows, DoubleBufferedPaintCopiesItsBackBufferToTheWindow) {
     EXPECT_EQ(platform::GetWindowPixel(hwnd, 7, 8), kBlue);
 }
 
+// A window with a frame: its client area lies inside the window's surface,
+// and copies to and from the client's context count from the client's corner.
+TEST_F(GdiWindows, CopiesToAndFromAFramedWindowsClientAreaCountFromItsCorner) {
+    HWND hwnd = CreateWindowExW(0, L"GdiTestWindow", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, 120, 90, nullptr,
+                                nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    Pump();
+    HDC client = GetDC(hwnd);
+    HBRUSH blue = CreateSolidBrush(kBlue);
+    RECT all{0, 0, 120, 90};
+    FillRect(client, &all, blue);
+    DeleteObject(blue);
+    SetPixelV(client, 0, 0, kRed);
+
+    Canvas copy(10, 10);
+    ASSERT_TRUE(BitBlt(copy.dc, 0, 0, 10, 10, client, 0, 0, SRCCOPY));
+    EXPECT_EQ(copy.Pixel(0, 0), kRed);
+    EXPECT_EQ(copy.Count(kBlue), 99);
+
+    Canvas red(3, 3, kRed);
+    ASSERT_TRUE(BitBlt(client, 4, 5, 3, 3, red.dc, 0, 0, SRCCOPY));
+    ReleaseDC(hwnd, client);
+    EXPECT_EQ(platform::GetWindowPixel(hwnd, 4, 5), kRed);
+    EXPECT_EQ(platform::GetWindowPixel(hwnd, 6, 7), kRed);
+    EXPECT_EQ(platform::GetWindowPixel(hwnd, 7, 7), kBlue);
+    EXPECT_EQ(platform::GetWindowPixel(hwnd, 3, 5), kBlue);
+    DestroyWindow(hwnd);
+}
+
 TEST_F(GdiWindows, ButtonThemeDrawsInsideItsRectangleAndUnknownClassesHaveNone) {
     EXPECT_TRUE(IsThemeActive());
     HWND hwnd = Window();
