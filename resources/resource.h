@@ -353,11 +353,13 @@
 #define IDB_LINKED_FILE 466
 #define IDB_LINKED_FILE_HOT 467
 
-// The graph window: its caption, the warning on renaming a flag to a cursor's
-// name, its cursor kinds 4 to 11 (plain, with shadow; kind 3 is the signal
-// drag above) and the "Adjust Time Format..." command.
+// The graph window: its caption, the warnings on renaming a flag to a
+// cursor's name and on renaming a cursor, its cursor kinds 4 to 11 (plain,
+// with shadow; kind 3 is the signal drag above) and the "Adjust Time
+// Format..." command.
 #define IDS_GRAPH_CAPTION 212
 #define IDS_RESERVED_CURSOR_NAME 233
+#define IDS_CURSOR_NAME_FIXED 234
 #define IDC_GRAPH_FLAG_MOVE 149
 #define IDC_GRAPH_FLAG_MOVE_SHADOW 440
 #define IDC_GRAPH_MOUSE_ZOOM 179

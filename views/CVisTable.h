@@ -28,6 +28,11 @@
 #include "views/IMutableScroller.h"
 #include "views/TableSource.h"
 
+namespace doc {
+class Flag;
+class Signal;
+}  // namespace doc
+
 class CVisTable : public COrvalenVisWnd, public IMutableScroller {
 public:
     class CTable {
@@ -218,6 +223,75 @@ public:
     // Ctrl+C: the current signal's cell of the current row; nothing without both.
     void CopyCurrentCell();
 
+    // --- mouse and flags
+    // Where a client point lies, from the left: the time column, its
+    // splitter, the signal captions, the signal cells, the flag column's
+    // splitter, the flag column and the strip at the right; along the bottom
+    // the horizontal scroll bar under the cells and the corner under the flag
+    // column.
+    enum HitZone : int {
+        kZoneTime = 1,
+        kZoneTimeSplitter = 2,
+        kZoneHeader = 3,
+        kZoneCells = 4,
+        kZoneFlagSplitter = 5,
+        kZoneFlags = 6,
+        kZoneHorzBar = 7,
+        kZoneRightStrip = 8,
+        kZoneCorner = 9,
+    };
+    // What a splitter drag moves.
+    enum TrackKind : int { kTrackNone = -1, kTrackTimeSplitter = 0, kTrackFlagSplitter = 1, kTrackColumnEdge = 2 };
+    enum FlagCommand : UINT {
+        kCmdRename = 32788,
+        kCmdPlaceCursorR = 32836,
+        kCmdPlaceCursorB = 32837,
+        kCmdPlaceNewFlag = 32838,
+        kCmdSetFlags = 32877,
+    };
+    static constexpr UINT kIdRenameEditor = 3806;
+    static constexpr int kSplitterWidth = 5;          // px, a splitter and a column edge's grip
+    static constexpr int kCaptionDragThreshold = 10;  // px a caption press moves before it drags
+
+    // Sets the hit zone from the cursor position.
+    void UpdateHitZone();
+    // The page row under a client point: sets the hit row, and on a row also
+    // the hit time and the first visible point flag at exactly that time.
+    // False above the rows, below the last drawn row and without a page; the
+    // hit time is then forgotten.
+    bool HitTestCell(CPoint point);
+    // Moves the named cursor to the hit time (shown again), or places it
+    // there with the colour and the description of the string descriptionId.
+    void PlaceCursor(const wchar_t* name, UINT descriptionId, COLORREF colour);
+
+    // The cursor of "Set Flags" mode: an arrow with a small flag (with a
+    // shadow where the system draws cursor shadows); loaded once.
+    static HCURSOR GetFlagCursor();
+    int GetHitZone() const { return m_hitZone; }
+    int GetHitRow() const { return m_hitRow; }
+    int GetHitColumn() const { return m_hitColumn; }
+    std::optional<std::int64_t> GetHitTime() const { return m_hitTime; }
+    doc::Flag* GetHitFlag() const { return m_hitFlag; }
+    int GetEdgeColumn() const { return m_edgeColumn; }
+    bool IsSetFlagsMode() const { return m_setFlagsMode; }
+    bool IsTrackingSplitter() const { return m_tracking; }
+
+    // --- menus and copies
+    // Commands of the cell pop-ups.
+    static constexpr UINT kCmdCopyHitCell = 32910;
+    static constexpr UINT kCmdCopyHitRow = 32911;
+    static constexpr UINT kCmdOpenUrl = 32930;
+    // The address of the URL sample under the last right click: the text
+    // before the first '|' of the sample at exactly the hit time in the hit
+    // column, and only an http or https address; empty otherwise.
+    CString GetCellUrl();
+    // Whether text is an http or https address (scheme in any case, then
+    // "//" and a host), the only kind the table hands to the shell.
+    static bool IsWebAddress(const CString& text);
+    // The copy limit in characters (kCopyLimit unless a test lowers it);
+    // returns the previous one.
+    static int SetCopyLimit(int limit);
+
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT create);
     afx_msg void OnSize(UINT type, int cx, int cy);
@@ -236,7 +310,31 @@ protected:
     afx_msg void OnUpdateCopyCursorRange(CCmdUI* ui);
     afx_msg void OnCopyOption(UINT id);
     afx_msg void OnUpdateCopyOption(CCmdUI* ui);
+    // menus and copies
+    afx_msg void OnRButtonDown(UINT flags, CPoint point);
+    afx_msg void OnCopyHitCell();
+    afx_msg void OnUpdateCopyHitCell(CCmdUI* ui);
+    afx_msg void OnCopyHitRow();
+    afx_msg void OnUpdateCopySelectedColumns(CCmdUI* ui);
+    afx_msg void OnOpenUrl();
+    afx_msg void OnUpdateOpenUrl(CCmdUI* ui);
+    afx_msg void OnUpdateFlagMeasure(CCmdUI* ui);
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    // mouse and flags
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+    afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    afx_msg void OnPlaceCursor(UINT id);
+    afx_msg void OnPlaceNewFlag();
+    afx_msg void OnSetFlags();
+    afx_msg void OnUpdateSetFlags(CCmdUI* ui);
+    afx_msg void OnRename();
+    afx_msg void OnUpdateRename(CCmdUI* ui);
+    // A splitter drag takes the window's own mouse and key messages first.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     DECLARE_MESSAGE_MAP()
 
     // Set while "Set Flags" mode places flags with left clicks.
@@ -271,9 +369,35 @@ private:
     CTable BuildCopyTable(std::int64_t start, int rows, bool blankUnselected) const;
     std::vector<int> CopyColumns() const;
     CString BuildCopyHeader(const std::vector<int>& columns) const;
+    // menus and copies
+    void ShowCellMenu(UINT flags, CPoint point);
+    void ShowFlagMenu(CPoint point);
+    void TrackTableMenu(CMenu& popup, CPoint point);
+    // Makes the signal of document index the only selected one, current and anchor.
+    void SelectHitSignal(int index);
 
     static bool s_copyWithHeader;
     static bool s_copyWithTime;
+    static int s_copyLimit;
+
+    // mouse and flags
+    // The right edge of a visible signal column within the grip at client x
+    // in the caption strip: sets the edge column and its bounds.
+    void FindColumnEdge(int x);
+    void TrackSplitter(TrackKind kind, int x);
+    // A message of the drag; true when the drag consumed it.
+    bool TrackMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void DrawTrackBar();
+    // apply: lay the new widths out (not while the window goes away).
+    void EndTrackSplitter(bool apply);
+    bool SizeColumnsToCaption();
+    bool SizeTimeColumn();
+    void OnRenameEnded(UINT code);
+    // Adds a flag the list takes over and tells every view; warns when the
+    // list is full.
+    bool AddFlag(doc::Flag* flag);
+    // Selects the hit row as the current row.
+    void SelectHitRow();
 
     int m_hitZone = 0;
     int m_edgeColumn = -1;
@@ -306,4 +430,25 @@ private:
     bool m_thumbDragging = false;
     bool m_redrawPending = false;
     bool m_layoutPending = false;
+
+    // mouse and flags
+    int m_hitRow = -1;
+    int m_hitColumn = -1;  // a signal's index in the document's list, or -1
+    doc::Flag* m_hitFlag = nullptr;  // in the document's flag list, not owned
+    std::optional<std::int64_t> m_hitTime;
+    TrackKind m_trackKind = kTrackNone;
+    bool m_tracking = false;
+    bool m_trackMoved = false;
+    int m_trackStartX = 0;
+    int m_trackX = 0;
+    // A column edge: the column's left + the least width, its right edge, and
+    // the dragged right edge.
+    int m_edgeMinRight = 0;
+    int m_edgeRight = 0;
+    int m_edgeNewRight = 0;
+    // The signal whose edge is dragged: the list may be synchronised under
+    // the drag, so its index would not do.
+    doc::Signal* m_trackSignal = nullptr;
+    // menus and copies
+    int m_menuZone = 0;  // the hit zone of the last right click, which its pop-up's commands act on
 };

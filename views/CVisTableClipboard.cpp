@@ -11,6 +11,7 @@
 
 bool CVisTable::s_copyWithHeader = true;
 bool CVisTable::s_copyWithTime = true;
+int CVisTable::s_copyLimit = CVisTable::kCopyLimit;
 
 namespace {
 
@@ -39,6 +40,12 @@ std::vector<std::wstring> RowTexts(const CVisTable::CTable::Row& row, std::size_
 }
 
 }  // namespace
+
+int CVisTable::SetCopyLimit(int limit) {
+    const int previous = s_copyLimit;
+    s_copyLimit = limit;
+    return previous;
+}
 
 void CVisTable::ReadCopyOptions() {
     s_copyWithHeader = ReadOption(kHeaderOption);
@@ -142,7 +149,7 @@ CString CVisTable::BuildCopyText(std::int64_t from, std::int64_t to) {
                 text += texts[static_cast<std::size_t>(columns[i])].c_str();
             }
             text += L"\n";
-            if (text.GetLength() > kCopyLimit) {
+            if (text.GetLength() > s_copyLimit) {
                 CString message;
                 message.LoadString(IDS_TABLE_COPY_TOO_LARGE);
                 AfxMessageBox(message, MB_ICONWARNING);

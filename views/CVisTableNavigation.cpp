@@ -347,6 +347,11 @@ BOOL CVisTable::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (header == nullptr)
         return COrvalenVisWnd::OnNotify(wParam, lParam, result);
     const UINT id = static_cast<UINT>(header->idFrom);
+    if (id == kIdRenameEditor && header->hwndFrom == m_editor.m_hWnd) {
+        OnRenameEnded(header->code);
+        *result = 0;
+        return TRUE;
+    }
     if (id == kIdScroller && header->hwndFrom == m_scrollTool.m_hWnd) {
         OnScrollerNotify(*reinterpret_cast<const CScrollTool::Notification*>(lParam));
         *result = 0;

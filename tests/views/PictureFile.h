@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "foundation/renderer/GraphEx.h"
 #include "platform/afxwin/afxwin.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/user/simulate.h"
 
 namespace views_test {
 
@@ -36,8 +38,9 @@ inline void SavePicture(CDC& dc, const std::string& fileName) {
         std::filesystem::remove(picture);
 }
 
-// A window's client area, as its surface holds it, saved as a PNG.
-inline void SaveWindowPicture(CWnd& window, const std::string& fileName) {
+// A window's client area, as its surface holds it, saved as a PNG; with
+// children, its visible child windows (borders included) over it.
+inline void SaveWindowPicture(CWnd& window, const std::string& fileName, bool withChildren = false) {
     CRect client;
     window.GetClientRect(&client);
     CClientDC source(&window);
@@ -47,6 +50,20 @@ inline void SaveWindowPicture(CWnd& window, const std::string& fileName) {
     bitmap.CreateCompatibleBitmap(&source, client.Width(), client.Height());
     CBitmap* old = memory.SelectObject(&bitmap);
     memory.BitBlt(0, 0, client.Width(), client.Height(), &source, 0, 0, SRCCOPY);
+    std::vector<HWND> children;
+    if (withChildren)
+        for (HWND child = ::GetWindow(window.m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            if (::IsWindowVisible(child))
+                children.insert(children.begin(), child);  // the bottom one first
+    for (HWND child : children) {
+        RECT rect{};
+        ::GetWindowRect(child, &rect);
+        POINT at{rect.left, rect.top};
+        ::ScreenToClient(window.m_hWnd, &at);
+        for (int y = 0; y < rect.bottom - rect.top; ++y)
+            for (int x = 0; x < rect.right - rect.left; ++x)
+                memory.SetPixel(at.x + x, at.y + y, platform::GetWindowPixel(child, x, y, true));
+    }
     SavePicture(memory, fileName);
     memory.SelectObject(old);
 }

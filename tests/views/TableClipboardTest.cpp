@@ -7,23 +7,11 @@
 #include <vector>
 
 #include "foundation/ClipboardText.h"
-#include "tests/views/TableWindowSupport.h"
+#include "resources/resource.h"
+#include "tests/views/TableMenuSupport.h"
 
 namespace table_test {
 namespace {
-
-std::wstring ClipboardText() {
-    std::wstring text = L"<none>";
-    if (!::OpenClipboard(nullptr))
-        return L"<not opened>";
-    if (HANDLE block = ::GetClipboardData(CF_UNICODETEXT)) {
-        auto* data = static_cast<const wchar_t*>(::GlobalLock(block));
-        text = data ? data : L"<unlocked>";
-        ::GlobalUnlock(block);
-    }
-    ::CloseClipboard();
-    return text;
-}
 
 std::vector<std::wstring> Split(const std::wstring& text, wchar_t at) {
     std::vector<std::wstring> parts;
@@ -53,20 +41,23 @@ protected:
         }
         TableTest::TearDown();
     }
+    // "Selected Columns" acts for a column right-clicked on; the pop-up
+    // closes unanswered. The click makes column the only selected signal.
+    void RightClickOn(int column) {
+        POINT at{table->GetColumnX(column) + 10, RowTop(0) + 2};
+        ::ClientToScreen(table->m_hWnd, &at);
+        platform::SimulateMouseMove(at);
+        platform::SimulateMouseButton(platform::MouseButton::Right, true, at);
+        platform::SimulateMouseButton(platform::MouseButton::Right, false, at);
+        Paint();
+        ASSERT_EQ(table->GetHitColumn(), column);
+    }
     void CtrlC() {
         platform::SimulateKey(VK_CONTROL, true);
         platform::SimulateKey('C', true);
         platform::SimulateKey('C', false);
         platform::SimulateKey(VK_CONTROL, false);
         Paint();
-    }
-    // The text of signal column at time as the row model gives it.
-    std::wstring Cell(std::int64_t at, int column) {
-        const CVisTable::CTable rows = table->BuildTable(at, 1);
-        for (const auto& cell : rows.GetRows().at(at).cells)
-            if (cell.column == column)
-                return cell.text;
-        return L"";
     }
     std::wstring TimeText(std::int64_t at) { return document->Format(at, doc::Document::kRound, false); }
 
@@ -164,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Options, TableCopyOptions,
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(TableClipboard, TheCursorRangeCopiesBetweenTheCursorsAndNoColumnEmptiesTheClipboard) {
-    document->GetSignals()[1]->SetSelected(true);
+    RightClickOn(1);
     const std::int64_t start = document->GetStartTime();
     // The blue cursor first in time.
     AddFlag(L"R", Step(start, 6), RGB(255, 0, 0));
@@ -181,6 +172,45 @@ TEST_F(TableClipboard, TheCursorRangeCopiesBetweenTheCursorsAndNoColumnEmptiesTh
     document->GetSignals()[1]->SetSelected(false);
     table->SendMessage(WM_COMMAND, CVisTable::kCmdCopySelectedColumns);
     EXPECT_EQ(ClipboardText(), L"<none>");
+}
+
+// The limit is lowered so that a few hundred rows cross it.
+TEST_F(TableClipboard, ACopyBeyondTheLimitIsCutAfterTheLineThatCrossedItWithAWarning) {
+    struct LimitGuard {
+        explicit LimitGuard(int limit) : previous(CVisTable::SetCopyLimit(limit)) {}
+        ~LimitGuard() { CVisTable::SetCopyLimit(previous); }
+        int previous;
+    };
+    RightClickOn(1);
+    const std::wstring whole(table->BuildCopyText(document->GetStartTime(), document->GetEndTime()).GetString());
+    ASSERT_GT(whole.size(), 2000u);
+    const std::wstring warning = doc_test::Text(IDS_TABLE_COPY_TOO_LARGE);
+
+    // Exactly at the limit the copy is whole and nobody is warned.
+    {
+        LimitGuard limit(static_cast<int>(whole.size()));
+        table->SendMessage(WM_COMMAND, CVisTable::kCmdCopySelectedColumns);
+    }
+    std::wstring copied = ClipboardText();
+    std::erase(copied, L'\r');
+    EXPECT_EQ(copied, whole);
+    EXPECT_TRUE(boxes.empty());
+
+    constexpr int kLimit = 1000;
+    {
+        LimitGuard limit(kLimit);
+        table->SendMessage(WM_COMMAND, CVisTable::kCmdCopySelectedColumns);
+    }
+    copied = ClipboardText();
+    std::erase(copied, L'\r');
+    ASSERT_GT(copied.size(), static_cast<std::size_t>(kLimit));
+    ASSERT_EQ(copied.back(), L'\n');
+    EXPECT_EQ(whole.compare(0, copied.size(), copied), 0) << "the copy is the start of the whole";
+    const std::size_t lastLine = copied.rfind(L'\n', copied.size() - 2) + 1;
+    EXPECT_LE(lastLine, static_cast<std::size_t>(kLimit)) << "the line before the last stayed within the limit";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, warning);
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
 }
 
 }  // namespace

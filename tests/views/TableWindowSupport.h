@@ -57,6 +57,12 @@ public:
         if (table != nullptr)
             table->OnDocUpdate(sender, hint, object);
     }
+    // Commands reach the pane first, then the view and its document.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override {
+        if (table != nullptr && table->OnCmdMsg(id, code, extra, handlerInfo))
+            return TRUE;
+        return TestView::OnCmdMsg(id, code, extra, handlerInfo);
+    }
     CVisTable* table = nullptr;
 };
 
@@ -78,6 +84,10 @@ protected:
         ASSERT_NE(document, nullptr);
         while (document->GetSignals().size() > static_cast<std::size_t>(signals))
             document->RemoveSignal(signals);  // kept alive until the document closes
+        ShowDocument(width, height);
+    }
+    // Shows the open document's table, every signal visible and none selected.
+    void ShowDocument(int width = kWidth, int height = kHeight) {
         for (doc::Signal* signal : document->GetSignals()) {
             signal->SetVisible(true);
             signal->SetSelected(false);
@@ -126,6 +136,14 @@ protected:
     // The time of the row n rows from time (clamped to the document's rows).
     std::int64_t Step(std::int64_t time, int n) const {
         return table->BuildTable(time, std::abs(n) + 1).StepRows(n);
+    }
+    // The text of signal column at time as the row model gives it.
+    std::wstring Cell(std::int64_t at, int column) const {
+        const CVisTable::CTable rows = table->BuildTable(at, 1);
+        for (const auto& cell : rows.GetRows().at(at).cells)
+            if (cell.column == column)
+                return cell.text;
+        return L"";
     }
     std::int64_t LastRow() const { return table->BuildTable(document->GetEndTime(), 1).StepRows(0); }
     doc::Flag* AddFlag(const std::wstring& name, std::int64_t time, COLORREF colour,

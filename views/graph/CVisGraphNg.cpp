@@ -21,6 +21,7 @@
 #include "foundation/renderer/GdiHybridRenderer.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
+#include "views/FlagNames.h"
 #include "views/graph/FlagPanel.h"
 #include "views/graph/GraphPanel.h"
 #include "views/graph/HorzScrollBarPanel.h"
@@ -638,15 +639,8 @@ BOOL CVisGraphNg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 void CVisGraphNg::OnRenameEnded(UINT code) {
     if (code != OCN_VALUECHANGED)
         return;
-    std::wstring name = m_editor.GetText().GetString();
-    // The name setter drops trailing blanks: "R " would become a second "R".
-    WStringTrimRight(name);
-    if (name == L"R" || name == L"B") {
-        CString warning;
-        warning.LoadString(IDS_RESERVED_CURSOR_NAME);
-        AfxMessageBox(warning, MB_ICONWARNING);
+    if (vis::RefuseCursorName(m_editor.GetText().GetString()))
         return;
-    }
     doc::FlagListEntry* flag = GetContextFlag();
     if (flag == nullptr)
         return;

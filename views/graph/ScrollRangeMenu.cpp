@@ -58,13 +58,13 @@ std::wstring ScrollRangeMenuText(int position) {
     return text.data();
 }
 
-void ShowScrollRangeMenu(HWND owner, POINT at, int mode) {
+void ShowScrollRangeMenu(HWND owner, POINT at, int mode, UINT align) {
     const DocumentMenu menu;
     HMENU popup = menu.FindScrollRange();
     if (popup == nullptr)
         return;
     CheckMenuRadioItem(popup, 0, kRadioLast, static_cast<UINT>(mode), MF_BYPOSITION);
-    TrackPopupMenu(popup, TPM_LEFTBUTTON, at.x, at.y, 0, owner, nullptr);
+    TrackPopupMenu(popup, TPM_LEFTBUTTON | align, at.x, at.y, 0, owner, nullptr);
 }
 
 }  // namespace vis::graph

@@ -14,7 +14,8 @@ std::wstring ScrollRangeMenuText(int position);
 
 // Shows the pop-up at a screen point for owner, with the entry at position
 // mode marked as the chosen one of its radio group; the chosen command goes
-// to owner as WM_COMMAND. Returns when the pop-up has closed.
-void ShowScrollRangeMenu(HWND owner, POINT at, int mode);
+// to owner as WM_COMMAND. Returns when the pop-up has closed. align: the
+// TPM_* flags that place the pop-up at the point (its left edge by default).
+void ShowScrollRangeMenu(HWND owner, POINT at, int mode, UINT align = 0);
 
 }  // namespace vis::graph
