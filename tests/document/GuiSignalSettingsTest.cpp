@@ -15,6 +15,7 @@
 #include "document/FlagGroup.h"
 #include "foundation/XmlString.h"
 #include "tests/document/SignalTestSupport.h"
+#include "tests/support/TestPlugins.h"
 
 namespace {
 
@@ -44,8 +45,7 @@ protected:
     void SetUp() override {
         SignalTraceTest::SetUp();
         static CPluginDllInfo container(nullptr, nullptr, 1, EightBytePluginInfo);
-        static const int registered = GetPluginManager()->RegisterPlugins(&container);
-        ASSERT_EQ(registered, 1);
+        ASSERT_EQ(test::UsePlugins(container), 1);
         WriteAndOpen([](test::TraceFileWriter& writer) {
             writer.AddSource(0, L"Logger", L"MDF4");
             std::size_t ints = writer.AddSignal(0, 0, L"Ints", test::kInt32Type, 4);

@@ -18,6 +18,7 @@
 #include "datatypes/CPluginInfo.h"
 #include "datatypes/CPluginManager.h"
 #include "datatypes/CSignalTypePlugin.h"
+#include "datatypes/DataTypeViewSettings.h"
 #include "datatypes/PluginContext.h"
 #include "foundation/XmlString.h"
 #include "document/CGuiSignal.h"
@@ -25,6 +26,7 @@
 #include "storage/trace/Source.h"
 #include "storage/trace/Trace.h"
 #include "tests/storage/TraceFileSupport.h"
+#include "tests/support/TestPlugins.h"
 #include "tests/support/TraceFileWriter.h"
 
 namespace test {
@@ -137,11 +139,10 @@ inline CPluginInfo* TestPluginInfo(int index, CPluginDllInfo* container) {
     return info;
 }
 
-// Registers the two plug-ins with the program's registry once.
+// Registers the two plug-ins with the program's registry (before each test).
 inline void RegisterTestPlugins() {
     static CPluginDllInfo container(nullptr, nullptr, 2, TestPluginInfo);
-    static const int registered = GetPluginManager()->RegisterPlugins(&container);
-    EXPECT_EQ(registered, 2);
+    EXPECT_EQ(test::UsePlugins(container), 2);
 }
 
 inline std::vector<std::uint8_t> Int32Samples(const std::vector<std::int32_t>& values) {
@@ -170,6 +171,9 @@ class SignalTraceTest : public TraceFolder {
 protected:
     void SetUp() override {
         TraceFolder::SetUp();
+        // As every document's context does, so that a plug-in that reads the
+        // view settings finds them.
+        m_context.UseViewSettings(m_viewSettings);
         RegisterTestPlugins();
     }
     void TearDown() override {
@@ -208,6 +212,7 @@ protected:
     }
 
     DM::Trace m_trace;
+    DataTypeViewSettings m_viewSettings;
     PluginContext m_context;
     std::vector<std::unique_ptr<CGuiSignal>> m_signals;
 };

@@ -33,6 +33,7 @@
 #include "storage/trace/Trace.h"
 #include "tests/storage/TraceFileSupport.h"
 #include "tests/support/RecordingRenderer.h"
+#include "tests/support/TestPlugins.h"
 #include "tests/support/TraceFileWriter.h"
 #include "tests/views/FakePanelOwner.h"
 #include "views/graph/GraphContext.h"
@@ -124,8 +125,7 @@ inline CPluginInfo* StepPluginInfo(int, CPluginDllInfo* container) {
 
 inline void RegisterStepPlugin() {
     static CPluginDllInfo container(nullptr, nullptr, 1, StepPluginInfo);
-    static const int registered = GetPluginManager()->RegisterPlugins(&container);
-    EXPECT_EQ(registered, 1);
+    EXPECT_EQ(test::UsePlugins(container), 1);
 }
 
 // The paint's wait on a clock that only the sleeps move.

@@ -22,6 +22,7 @@
 #include "datatypes/CPluginInfo.h"
 #include "datatypes/CPluginManager.h"
 #include "datatypes/CSignalTypePlugin.h"
+#include "datatypes/DataTypeViewSettings.h"
 #include "datatypes/PluginContext.h"
 #include "document/CGuiSignal.h"
 #include "foundation/renderer/GdiHybridRenderer.h"
@@ -32,6 +33,7 @@
 #include "storage/trace/Trace.h"
 #include "tests/foundation/renderer/DibCanvas.h"
 #include "tests/storage/TraceFileSupport.h"
+#include "tests/support/TestPlugins.h"
 #include "tests/support/TraceFileWriter.h"
 
 namespace views_test {
@@ -162,8 +164,7 @@ inline CPluginInfo* CurvePluginInfo(int, CPluginDllInfo* container) {
 
 inline void RegisterCurvePlugin() {
     static CPluginDllInfo container(nullptr, nullptr, 1, CurvePluginInfo);
-    static const int registered = GetPluginManager()->RegisterPlugins(&container);
-    EXPECT_EQ(registered, 1);
+    EXPECT_EQ(test::UsePlugins(container), 1);
 }
 
 inline std::vector<std::int64_t> Stamps(std::int64_t first, std::int64_t step, int count) {
@@ -191,6 +192,9 @@ protected:
     void SetUp() override {
         test::TraceFolder::SetUp();
         GraphEx_Init();
+        // As every document's context does, so that a plug-in that reads the
+        // view settings finds them.
+        m_context.UseViewSettings(m_viewSettings);
         RegisterCurvePlugin();
     }
     void TearDown() override {
@@ -232,6 +236,7 @@ protected:
     }
 
     DM::Trace m_trace;
+    DataTypeViewSettings m_viewSettings;
     PluginContext m_context;
     std::vector<std::unique_ptr<CGuiSignal>> m_signals;
     std::unique_ptr<CurveBitmap> m_curve;

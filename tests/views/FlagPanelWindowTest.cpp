@@ -11,8 +11,6 @@
 
 #include "app/services/ProgramSettings.h"
 #include "app/services/ViewValues.h"
-#include "datatypes/BuiltinPluginContainers.h"
-#include "datatypes/CPluginManager.h"
 #include "datatypes/CSignalTypePlugin.h"
 #include "controls/CBooleanProperty.h"
 #include "document/CGuiSignal.h"
@@ -23,6 +21,7 @@
 #include "platform/user/popupmenu.h"
 #include "resources/resource.h"
 #include "tests/support/RecordingRenderer.h"
+#include "tests/support/TestPlugins.h"
 #include "tests/support/TraceFileWriter.h"
 #include "tests/views/OrvalenViewSupport.h"
 #include "tests/views/PictureFile.h"
@@ -58,12 +57,7 @@ class FlagWindow : public view_test::ViewFrameTest {
 protected:
     void SetUp() override {
         ViewFrameTest::SetUp();
-        static const int registered = [] {
-            CPluginDllInfo* container = nullptr;
-            GetNumericPluginContainerDllInfo(&container);
-            return GetPluginManager()->RegisterPlugins(container);
-        }();
-        ASSERT_GT(registered, 0);
+        ASSERT_GT(test::UseNumericPlugins(), 0);
         const std::wstring path = PathOf("flags.ovtrace");
         {
             test::TraceFileWriter writer;

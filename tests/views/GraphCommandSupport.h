@@ -15,12 +15,11 @@
 
 #include "controls/CBooleanProperty.h"
 #include "controls/CFloatProperty.h"
-#include "datatypes/BuiltinPluginContainers.h"
-#include "datatypes/CPluginManager.h"
 #include "document/CGuiSignal.h"
 #include "document/Flag.h"
 #include "platform/user/simulate.h"
 #include "resources/resource.h"
+#include "tests/support/TestPlugins.h"
 #include "tests/views/OrvalenViewSupport.h"
 #include "views/graph/FlagPanel.h"
 #include "views/graph/GraphPanel.h"
@@ -56,12 +55,7 @@ protected:
     void SetUp() override {
         ViewFrameTest::SetUp();
         // The numeric data types, as the program registers them at start.
-        static const int registered = [] {
-            CPluginDllInfo* container = nullptr;
-            GetNumericPluginContainerDllInfo(&container);
-            return GetPluginManager()->RegisterPlugins(container);
-        }();
-        ASSERT_GT(registered, 0);
+        ASSERT_GT(test::UseNumericPlugins(), 0);
         tools::TraceGeneratorOptions options = doc_test::SmallTrace();
         options.numericSignals = kSignals;
         options.samplePeriod = kSecond;

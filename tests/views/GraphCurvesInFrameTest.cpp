@@ -17,6 +17,7 @@
 #include "datatypes/CPluginInfo.h"
 #include "datatypes/CPluginManager.h"
 #include "document/CGuiSignal.h"
+#include "tests/support/TestPlugins.h"
 #include "tests/views/OrvalenViewSupport.h"
 #include "tests/views/PictureFile.h"
 #include "views/graph/GraphPanel.h"
@@ -50,13 +51,9 @@ CPluginInfo* ProgramTypeInfo(int index, CPluginDllInfo* container) {
 
 void RegisterProgramTypes() {
     static CPluginDllInfo container(nullptr, nullptr, 32, ProgramTypeInfo);
-    static const bool registered = [] {
-        CPluginDllInfo* numeric = nullptr;
-        GetNumericPluginContainerDllInfo(&numeric);  // sets up the marker images the types draw with
-        GetPluginManager()->RegisterPlugins(&container);
-        return true;
-    }();
-    (void)registered;
+    CPluginDllInfo* numeric = nullptr;
+    GetNumericPluginContainerDllInfo(&numeric);  // sets up the marker images the types draw with
+    test::UsePlugins(container);
 }
 
 // Whether pixel (COLORREF) is background mixed with colour (0x00RRGGBB) by a

@@ -7,9 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "datatypes/CPluginDllInfo.h"
+#include "datatypes/CPluginInfo.h"
+#include "datatypes/CPluginManager.h"
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "foundation/renderer/GraphEx.h"
@@ -18,6 +23,8 @@
 #include "tests/document/OrvalenDocSupport.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/support/RecordingToolBoxHub.h"
+#include "tests/support/TestPlugins.h"
+#include "tools/TraceGenerator.h"
 #include "views/COrvalenVisWnd.h"
 #include "views/IPaneView.h"
 
@@ -26,6 +33,29 @@ namespace pane_test {
 constexpr int kCaptionWidth = 60;
 constexpr int kCaptionHeight = 40;
 constexpr int kSignals = 5;
+
+// The bare plug-in (the one the registry makes for a type nobody registered)
+// for each type of a generated trace, its numeric ones and then its string
+// signal's: the pane tests' rows are bare rows, whatever other tests of the
+// process registered for those types.
+inline CPluginInfo* BareGeneratedTypeInfo(int index, CPluginDllInfo* container) {
+    const auto numeric = tools::GeneratedNumericTypes();
+    const auto at = static_cast<std::size_t>(index);
+    if (index < 0 || at > numeric.size())
+        return nullptr;
+    auto* info = new CPluginInfo;
+    info->m_container = container;
+    info->m_pluginId = 1;
+    info->m_dataTypeId = static_cast<std::int32_t>(at < numeric.size() ? numeric[at].id : tools::kStringTypeId);
+    info->m_factory = CreateDefaultSignalTypePlugin;
+    return info;
+}
+
+inline void UseBarePlugins() {
+    static CPluginDllInfo container(nullptr, nullptr, static_cast<int>(tools::GeneratedNumericTypes().size()) + 1,
+                                    BareGeneratedTypeInfo);
+    test::UsePlugins(container);
+}
 
 // Records the document's updates (hints).
 class TestView : public doc_test::RecordingView, public IPaneView {
@@ -109,6 +139,7 @@ protected:
     void SetUp() override {
         DocumentTest::SetUp();
         GraphEx_Init();
+        UseBarePlugins();
         tools::TraceGeneratorOptions options = doc_test::SmallTrace();
         options.numericSignals = kSignals;
         options.sources = 2;

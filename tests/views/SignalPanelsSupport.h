@@ -13,12 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "datatypes/BuiltinPluginContainers.h"
-#include "datatypes/CPluginManager.h"
 #include "document/COrvalenDoc.h"
 #include "foundation/renderer/GraphEx.h"
 #include "tests/document/OrvalenDocSupport.h"
 #include "tests/support/RecordingRenderer.h"
+#include "tests/support/TestPlugins.h"
 #include "tests/views/FakePanelOwner.h"
 #include "views/graph/GraphContext.h"
 #include "views/graph/SignalAxisPanel.h"
@@ -44,15 +43,8 @@ public:
     std::vector<std::pair<LPARAM, std::intptr_t>> updates;
 };
 
-// The program's numeric data types, registered once per process.
-inline void RegisterNumericTypes() {
-    static const int registered = [] {
-        CPluginDllInfo* container = nullptr;
-        GetNumericPluginContainerDllInfo(&container);
-        return GetPluginManager()->RegisterPlugins(container);
-    }();
-    (void)registered;
-}
+// The program's numeric data types, registered before each test.
+inline void RegisterNumericTypes() { test::UseNumericPlugins(); }
 
 class SignalPanelsTest : public doc_test::DocumentTest {
 protected:

@@ -20,6 +20,7 @@
 #include "platform/user/simulate.h"
 #include "tests/document/OrvalenDocSupport.h"
 #include "tests/support/RecordingToolBoxHub.h"
+#include "tests/support/TestPlugins.h"
 #include "tests/views/PaneTestSupport.h"
 #include "views/CVisTable.h"
 
@@ -28,8 +29,8 @@ namespace table_test {
 constexpr int kWidth = 640;
 constexpr int kHeight = 400;
 
-// The built-in plug-ins of the generated numeric types, registered once, so
-// that cells show values; the types that other tests of this program give
+// The built-in plug-ins of the generated numeric types, registered before
+// each test, so that cells show values; the types that other tests of this program give
 // plug-ins of their own (5, 9 and 13) are left to them.
 inline CPluginInfo* TableTypeInfo(int index, CPluginDllInfo* container) {
     CPluginInfo* info = CreateBuiltinTypePluginInfo(index, container);
@@ -44,8 +45,7 @@ inline void RegisterTablePlugins() {
     CPluginDllInfo* builtIn = nullptr;
     GetNumericPluginContainerDllInfo(&builtIn);  // also makes the marker images
     static CPluginDllInfo container(nullptr, nullptr, 24, TableTypeInfo);
-    static const int registered = GetPluginManager()->RegisterPlugins(&container);
-    (void)registered;
+    test::UsePlugins(container);
 }
 
 // Records the document's updates and hands them to the active pane, as the
