@@ -8,6 +8,7 @@
 #include "platform/commdlg/dialog_answers.h"
 #include "platform/user/popupmenu.h"
 #include "tests/views/PaneTestSupport.h"
+#include "tests/views/SignalMenuFrame.h"
 
 namespace pane_test {
 namespace {
@@ -412,29 +413,16 @@ TEST_F(PaneTest, FlagCommandsShowAndHideTheContextFlag) {
 
 TEST_F(PaneTest, ARightClickSelectsAndOpensTheSignalMenuWithTheCopyPopup) {
     CWinApp application(L"Pane Test");
-    auto* frameWindow = new CFrameWnd;  // deletes itself when destroyed
+    CFrameWnd* frameWindow = MakeSignalMenuFrame({{COrvalenVisWnd::kCmdSelectAll, L"Select &All\tCtrl+A"},
+                                                  {0, nullptr},
+                                                  {COrvalenVisWnd::kCmdShowSignals, L"Sho&w"},
+                                                  {COrvalenVisWnd::kCmdHideSignals, L"&Hide"},
+                                                  {0, nullptr},
+                                                  {COrvalenVisWnd::kCmdStackFirst, L"Stack"},
+                                                  {COrvalenVisWnd::kCmdStackSecond, L"Unstack"},
+                                                  {COrvalenVisWnd::kCmdStackThird, L"Stack all"}});
+    ASSERT_NE(frameWindow, nullptr);
     CFrameWnd& frame = *frameWindow;
-    ASSERT_TRUE(frame.Create(nullptr, L"Main", WS_OVERLAPPEDWINDOW));
-    CMenu bar;
-    bar.CreateMenu();
-    CMenu file, view, signal;
-    file.CreatePopupMenu();
-    file.AppendMenu(MF_STRING, 1, L"&Open");
-    view.CreatePopupMenu();
-    view.AppendMenu(MF_STRING, 2, L"&Zoom");
-    signal.CreatePopupMenu();
-    signal.AppendMenu(MF_STRING, COrvalenVisWnd::kCmdSelectAll, L"Select &All\tCtrl+A");
-    signal.AppendMenu(MF_SEPARATOR);
-    signal.AppendMenu(MF_STRING, COrvalenVisWnd::kCmdShowSignals, L"Sho&w");
-    signal.AppendMenu(MF_STRING, COrvalenVisWnd::kCmdHideSignals, L"&Hide");
-    signal.AppendMenu(MF_SEPARATOR);
-    signal.AppendMenu(MF_STRING, COrvalenVisWnd::kCmdStackFirst, L"Stack");
-    signal.AppendMenu(MF_STRING, COrvalenVisWnd::kCmdStackSecond, L"Unstack");
-    signal.AppendMenu(MF_STRING, COrvalenVisWnd::kCmdStackThird, L"Stack all");
-    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(file.Detach()), L"&File");
-    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(view.Detach()), L"&View");
-    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(signal.Detach()), L"&Signal");
-    frame.SetMenu(&bar);
     application.m_pMainWnd = &frame;
 
     std::vector<std::wstring> items;

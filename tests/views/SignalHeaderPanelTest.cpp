@@ -11,6 +11,7 @@
 #include "app/services/ProgramSettings.h"
 #include "platform/user/popupmenu.h"
 #include "tests/views/PaneTestSupport.h"
+#include "tests/views/SignalMenuFrame.h"
 #include "tests/views/SignalPanelsSupport.h"
 #include "views/Settings.h"
 #include "views/graph/SignalHeaderPanel.h"
@@ -247,28 +248,14 @@ class SignalMenuTest : public SignalHeaderTest {
 protected:
     void SetUp() override {
         SignalHeaderTest::SetUp();
-        frame = new CFrameWnd;  // deletes itself when destroyed
-        ASSERT_TRUE(frame->Create(nullptr, L"Main", WS_OVERLAPPEDWINDOW));
-        CMenu bar;
-        bar.CreateMenu();
-        CMenu file, viewMenu, signal;
-        file.CreatePopupMenu();
-        file.AppendMenu(MF_STRING, 1, L"&Open");
-        viewMenu.CreatePopupMenu();
-        viewMenu.AppendMenu(MF_STRING, 2, L"&Zoom");
-        signal.CreatePopupMenu();
-        signal.AppendMenu(MF_SEPARATOR);
-        signal.AppendMenu(MF_STRING, COrvalenVisWnd::kCmdSelectAll, L"Select &All");
-        signal.AppendMenu(MF_SEPARATOR);
-        signal.AppendMenu(MF_STRING, COrvalenVisWnd::kCmdShowSignals, L"Sho&w");
-        signal.AppendMenu(MF_SEPARATOR);
-        signal.AppendMenu(MF_STRING, COrvalenVisWnd::kCmdHideSignals, L"&Hide");
-        signal.AppendMenu(MF_STRING, COrvalenVisWnd::kCmdStackFirst, L"Stack");
-        bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(file.Detach()), L"&File");
-        bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(viewMenu.Detach()), L"&View");
-        bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(signal.Detach()), L"&Signal");
-        frame->SetMenu(&bar);
-        bar.Detach();
+        frame = pane_test::MakeSignalMenuFrame({{0, nullptr},
+                                                {COrvalenVisWnd::kCmdSelectAll, L"Select &All"},
+                                                {0, nullptr},
+                                                {COrvalenVisWnd::kCmdShowSignals, L"Sho&w"},
+                                                {0, nullptr},
+                                                {COrvalenVisWnd::kCmdHideSignals, L"&Hide"},
+                                                {COrvalenVisWnd::kCmdStackFirst, L"Stack"}});
+        ASSERT_NE(frame, nullptr);
         application.m_pMainWnd = frame;
         pane = new pane_test::RowPane(nullptr);
         ASSERT_TRUE(pane->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), frame, 1));

@@ -13,6 +13,7 @@
 
 #include "foundation/ClipboardText.h"
 #include "platform/user/popupmenu.h"
+#include "tests/views/SignalMenuFrame.h"
 #include "tests/views/TableWindowSupport.h"
 
 namespace table_test {
@@ -64,25 +65,11 @@ class TableMenuTest : public TableTest {
 protected:
     // After the table is shown.
     void OpenFrame() {
-        frame = new CFrameWnd;  // deletes itself when destroyed
-        ASSERT_TRUE(frame->Create(nullptr, L"Main", WS_OVERLAPPEDWINDOW));
-        CMenu bar;
-        bar.CreateMenu();
-        CMenu file, viewMenu, signal;
-        file.CreatePopupMenu();
-        file.AppendMenu(MF_STRING, 1, L"&Open");
-        viewMenu.CreatePopupMenu();
-        viewMenu.AppendMenu(MF_STRING, 2, L"&Zoom");
-        signal.CreatePopupMenu();
-        signal.AppendMenu(MF_STRING, COrvalenVisWnd::kCmdSelectAll, L"Select &All");
-        signal.AppendMenu(MF_SEPARATOR);
-        signal.AppendMenu(MF_STRING, COrvalenVisWnd::kCmdShowSignals, L"Sho&w");
-        signal.AppendMenu(MF_STRING, COrvalenVisWnd::kCmdHideSignals, L"&Hide");
-        bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(file.Detach()), L"&File");
-        bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(viewMenu.Detach()), L"&View");
-        bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(signal.Detach()), L"&Signal");
-        frame->SetMenu(&bar);
-        bar.Detach();
+        frame = pane_test::MakeSignalMenuFrame({{COrvalenVisWnd::kCmdSelectAll, L"Select &All"},
+                                                {0, nullptr},
+                                                {COrvalenVisWnd::kCmdShowSignals, L"Sho&w"},
+                                                {COrvalenVisWnd::kCmdHideSignals, L"&Hide"}});
+        ASSERT_NE(frame, nullptr);
         frame->SetActiveView(&view, FALSE);
         application.m_pMainWnd = frame;
         previous = platform::SetPopupMenuAnswerer([this](const platform::PopupMenuRequest& request) -> UINT {
