@@ -12,6 +12,7 @@
 #include "resources/resource.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/views/OrvalenViewSupport.h"
+#include "tests/views/PaneTestSupport.h"
 #include "tests/views/PictureFile.h"
 #include "views/CVisTable.h"
 
@@ -49,6 +50,10 @@ protected:
     void SetUp() override {
         ViewFrameTest::SetUp();
         savedTabBarWidth = ViewValues::Instance().initialTabBarWidth;
+        // Bare rows, whatever plug-ins earlier tests of the process registered:
+        // another plug-in's value ranges can change when the document
+        // resynchronises, which adds an update of its own.
+        pane_test::UseBarePlugins();
         OpenInFrame();
     }
     void TearDown() override {
