@@ -139,13 +139,8 @@ TEST_F(GraphCurves, EachCurveAppearsOnlyInItsOwnRowAndTheStackSharesOne) {
     PaintUntilDrawn();
     CRect client;
     graph->GetClientRect(&client);
-    CClientDC source(graph);
-    CDC memory;
-    memory.CreateCompatibleDC(&source);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&source, client.Width(), client.Height());
-    CBitmap* old = memory.SelectObject(&bitmap);
-    memory.BitBlt(0, 0, client.Width(), client.Height(), &source, 0, 0, SRCCOPY);
+    views_test::WindowPicture picture(*graph);
+    CDC& memory = picture.memory;
     SavePicture(memory, "graph-curves.png");
 
     const COLORREF background = Context().backgroundColor.ToColorRef();
@@ -184,7 +179,6 @@ TEST_F(GraphCurves, EachCurveAppearsOnlyInItsOwnRowAndTheStackSharesOne) {
             }
         }
     }
-    memory.SelectObject(old);
     for (std::size_t k = 0; k < visible.size(); ++k) {
         EXPECT_EQ(outside[k], 0) << "signal " << k;
         EXPECT_GT(inside[k], area.Width() / 2) << "signal " << k;

@@ -24,6 +24,7 @@
 #include "tests/support/PumpMessages.h"
 #include "tests/support/RecordingToolBoxHub.h"
 #include "tests/support/TestPlugins.h"
+#include "tests/views/SelectionPattern.h"
 #include "tools/TraceGenerator.h"
 #include "views/COrvalenVisWnd.h"
 #include "views/IPaneView.h"
@@ -230,18 +231,8 @@ protected:
 
     doc::Signal& At(int i) { return *document->GetSignals()[static_cast<std::size_t>(i)]; }
     // One character per signal: 's' selected, '.' not, 'h' hidden.
-    std::string Selection() {
-        std::string pattern;
-        for (doc::Signal* signal : document->GetSignals())
-            pattern += !signal->IsVisible() ? 'h' : signal->IsSelected() ? 's' : '.';
-        return pattern;
-    }
-    void SetSelection(const std::string& pattern) {
-        for (std::size_t i = 0; i < pattern.size(); ++i) {
-            At(static_cast<int>(i)).SetVisible(pattern[i] != 'h');
-            At(static_cast<int>(i)).SetSelected(pattern[i] == 's');
-        }
-    }
+    std::string Selection() { return views_test::SelectionPattern(document->GetSignals()); }
+    void SetSelection(const std::string& pattern) { views_test::ApplySelectionPattern(document->GetSignals(), pattern); }
     // 's' for every signal on the source of signal i.
     std::string SameSource(int i) {
         auto source = [&](int k) {

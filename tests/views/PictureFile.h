@@ -38,34 +38,49 @@ inline void SavePicture(CDC& dc, const std::string& fileName) {
         std::filesystem::remove(picture);
 }
 
-// A window's client area, as its surface holds it, saved as a PNG; with
-// children, its visible child windows (borders included) over it.
-inline void SaveWindowPicture(CWnd& window, const std::string& fileName, bool withChildren = false) {
-    CRect client;
-    window.GetClientRect(&client);
-    CClientDC source(&window);
-    CDC memory;
-    memory.CreateCompatibleDC(&source);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&source, client.Width(), client.Height());
-    CBitmap* old = memory.SelectObject(&bitmap);
-    memory.BitBlt(0, 0, client.Width(), client.Height(), &source, 0, 0, SRCCOPY);
-    std::vector<HWND> children;
-    if (withChildren)
-        for (HWND child = ::GetWindow(window.m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-            if (::IsWindowVisible(child))
-                children.insert(children.begin(), child);  // the bottom one first
-    for (HWND child : children) {
-        RECT rect{};
-        ::GetWindowRect(child, &rect);
-        POINT at{rect.left, rect.top};
-        ::ScreenToClient(window.m_hWnd, &at);
-        for (int y = 0; y < rect.bottom - rect.top; ++y)
-            for (int x = 0; x < rect.right - rect.left; ++x)
-                memory.SetPixel(at.x + x, at.y + y, platform::GetWindowPixel(child, x, y, true));
+// A window's client area, as its surface holds it, copied into a memory
+// device context; with children, its visible child windows (borders
+// included) over it.
+class WindowPicture {
+public:
+    explicit WindowPicture(CWnd& window, bool withChildren = false) {
+        CRect client;
+        window.GetClientRect(&client);
+        CClientDC source(&window);
+        memory.CreateCompatibleDC(&source);
+        m_bitmap.CreateCompatibleBitmap(&source, client.Width(), client.Height());
+        m_old = memory.SelectObject(&m_bitmap);
+        memory.BitBlt(0, 0, client.Width(), client.Height(), &source, 0, 0, SRCCOPY);
+        std::vector<HWND> children;
+        if (withChildren)
+            for (HWND child = ::GetWindow(window.m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+                if (::IsWindowVisible(child))
+                    children.insert(children.begin(), child);  // the bottom one first
+        for (HWND child : children) {
+            RECT rect{};
+            ::GetWindowRect(child, &rect);
+            POINT at{rect.left, rect.top};
+            ::ScreenToClient(window.m_hWnd, &at);
+            for (int y = 0; y < rect.bottom - rect.top; ++y)
+                for (int x = 0; x < rect.right - rect.left; ++x)
+                    memory.SetPixel(at.x + x, at.y + y, platform::GetWindowPixel(child, x, y, true));
+        }
     }
-    SavePicture(memory, fileName);
-    memory.SelectObject(old);
+    ~WindowPicture() { memory.SelectObject(m_old); }
+    WindowPicture(const WindowPicture&) = delete;
+    WindowPicture& operator=(const WindowPicture&) = delete;
+
+    CDC memory;
+
+private:
+    CBitmap m_bitmap;
+    CBitmap* m_old = nullptr;
+};
+
+// The picture above saved as a PNG.
+inline void SaveWindowPicture(CWnd& window, const std::string& fileName, bool withChildren = false) {
+    WindowPicture picture(window, withChildren);
+    SavePicture(picture.memory, fileName);
 }
 
 }  // namespace views_test

@@ -19,6 +19,7 @@
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/TestPlugins.h"
 #include "tests/views/FakePanelOwner.h"
+#include "tests/views/SelectionPattern.h"
 #include "views/graph/GraphContext.h"
 #include "views/graph/SignalAxisPanel.h"
 #include "views/graph/SignalHeaderPanel.h"
@@ -121,18 +122,8 @@ protected:
     }
 
     // One character per signal in list order: 's' selected, '.' not, 'h' hidden.
-    std::string Selection() {
-        std::string pattern;
-        for (doc::Signal* signal : document->GetSignals())
-            pattern += !signal->IsVisible() ? 'h' : signal->IsSelected() ? 's' : '.';
-        return pattern;
-    }
-    void SetSelection(const std::string& pattern) {
-        for (std::size_t i = 0; i < pattern.size(); ++i) {
-            At(static_cast<int>(i)).SetVisible(pattern[i] != 'h');
-            At(static_cast<int>(i)).SetSelected(pattern[i] == 's');
-        }
-    }
+    std::string Selection() { return views_test::SelectionPattern(document->GetSignals()); }
+    void SetSelection(const std::string& pattern) { views_test::ApplySelectionPattern(document->GetSignals(), pattern); }
     // The signals' original numbers (their places at the start) in list order.
     std::string Order() {
         std::string order;
