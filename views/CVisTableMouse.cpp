@@ -205,8 +205,7 @@ void CVisTable::OnLButtonDblClk(UINT flags, CPoint point) {
         // Nothing to act on.
     } else if (m_hitZone == kZoneFlags) {
         if (HitTestCell(point) && m_hitFlag != nullptr) {
-            const std::wstring& name = m_hitFlag->GetName();
-            if (name == L"R" || name == L"B") {
+            if (m_hitFlag->IsCursor()) {
                 CString warning;
                 warning.LoadString(IDS_CURSOR_NAME_FIXED);
                 AfxMessageBox(warning, MB_ICONWARNING);
