@@ -157,3 +157,10 @@ void LogMessage(LogCategory category, LPCWSTR format, ...) {
     }
     va_end(args);
 }
+
+void ResetLogForTests() {
+    LogFile& log = TheLogFile();
+    CSingleLock hold(&log.lock, TRUE);
+    log.path.Empty();
+    g_enabled.store(1u << CAT_GENERAL);
+}

@@ -46,3 +46,7 @@ void LoadLogSettings(CRegistryProfile& profile);
 // GetString(). Never fails toward the caller: a line the log file cannot take
 // (locked, no space) is lost for the file only.
 void LogMessage(LogCategory category, LPCWSTR format, ...);
+
+// For tests that run one after another in one process: forgets the log
+// file's path and the enabled categories, as a new process starts.
+void ResetLogForTests();

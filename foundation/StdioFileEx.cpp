@@ -198,16 +198,23 @@ void CStdioFileEx::WriteWChars(UINT n) {
 bool CStdioFileEx::ReadLine(std::wstring& line) {
     if (std::feof(m_pStream))
         return false;
+    // The line is read before its buffer is taken: reading may grow the buffer.
     switch (FamilyOf(m_encoding)) {
-    case Family::ansi:
-        line = FromCodePage(CP_ACP, m_bytes.data(), ReadRawLine());
+    case Family::ansi: {
+        const UINT length = ReadRawLine();
+        line = FromCodePage(CP_ACP, m_bytes.data(), length);
         return true;
-    case Family::utf8:
-        line = FromCodePage(CP_UTF8, m_bytes.data(), ReadRawLine());
+    }
+    case Family::utf8: {
+        const UINT length = ReadRawLine();
+        line = FromCodePage(CP_UTF8, m_bytes.data(), length);
         return true;
-    case Family::utf16:
-        line = platform::Utf16ToWide(std::u16string_view(m_wide.data(), ReadRawWLine()));
+    }
+    case Family::utf16: {
+        const UINT length = ReadRawWLine();
+        line = platform::Utf16ToWide(std::u16string_view(m_wide.data(), length));
         return true;
+    }
     default:
         ThrowNotImplemented("Reading");
     }
@@ -217,7 +224,8 @@ bool CStdioFileEx::ReadLine(std::string& line) {
     if (std::feof(m_pStream))
         return false;
     if (FamilyOf(m_encoding) == Family::ansi) {
-        line.assign(m_bytes.data(), ReadRawLine());
+        const UINT length = ReadRawLine();
+        line.assign(m_bytes.data(), length);
         return true;
     }
     std::wstring wide;

@@ -17,7 +17,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -83,7 +82,7 @@ public:
         void InsertPointFlags(ITableDocument& document, int flagColumn, int wanted, std::int64_t lower,
                               std::int64_t upper);
         void InsertShadings(ITableDocument& document, int flagColumn);
-        static void Watchdog(DWORD& last, const char* function, std::source_location where);
+        static void Watchdog(DWORD& last, const char* function, const char* file, int line);
 
         Rows::iterator m_cursor;  // the row touched last: insertion hint and trimming point
         Rows m_rows;

@@ -148,7 +148,7 @@ std::int64_t CVisTable::CTable::InsertFollowingCells(ITableSignal& signal, int c
     const std::int64_t position = start < end ? start : std::max(end, kSmallestTime + 1) - 1;
     DWORD last = g_ticks();
     WalkBlocks(signal, position, true, [&](std::int64_t stamp, std::uint32_t i) {
-        Watchdog(last, "CVisTable::CTable::InsertFollowingCells", std::source_location::current());
+        Watchdog(last, "CVisTable::CTable::InsertFollowingCells", __FILE__, __LINE__);
         const std::int64_t t = TimeOf(stamp);
         if (t < start)
             return true;
@@ -174,7 +174,7 @@ std::int64_t CVisTable::CTable::InsertPrecedingCells(ITableSignal& signal, int c
     const std::int64_t position = std::min(start, std::max(signal.GetEndTime(), kSmallestTime + 1)) - 1;
     DWORD last = g_ticks();
     WalkBlocks(signal, position, false, [&](std::int64_t stamp, std::uint32_t i) {
-        Watchdog(last, "CVisTable::CTable::InsertPrecedingCells", std::source_location::current());
+        Watchdog(last, "CVisTable::CTable::InsertPrecedingCells", __FILE__, __LINE__);
         const std::int64_t t = TimeOf(stamp);
         if (t >= start)
             return true;
@@ -222,13 +222,12 @@ std::int64_t CVisTable::CTable::StepRows(int n) const {
 }
 
 // Slow walks go on, but say so in the log once a second.
-void CVisTable::CTable::Watchdog(DWORD& last, const char* function, std::source_location where) {
+void CVisTable::CTable::Watchdog(DWORD& last, const char* function, const char* file, int line) {
     const DWORD now = g_ticks();
     if (now - last <= kWatchdogMs)
         return;
     char text[512];
-    std::snprintf(text, sizeof text, "LOOP_WATCHDOG triggered in %s() in %s(%i)", function, where.file_name(),
-                  static_cast<int>(where.line()));
+    std::snprintf(text, sizeof text, "LOOP_WATCHDOG triggered in %s() in %s(%i)", function, file, line);
     LogMessage(CAT_GENERAL, L"%hs", text);
     last = now;
 }

@@ -39,7 +39,8 @@ HMODULE OwnModule() {
 
 }  // namespace
 
-ORV_EXPORT int GetOrvalenPluginContainerDllInfo(CPluginDllInfo** info) {
+// The export has the loader's signature; the container is a CDllInfo.
+ORV_EXPORT int GetOrvalenPluginContainerDllInfo(CDllInfo** info) {
     static CPluginDllInfo container(OwnModule(), OwnModule(), 1, CreateTestPluginInfo);
     *info = &container;
     return static_cast<int>(0xA5A5F008u);

@@ -3,7 +3,8 @@
 //
 // The log file's path is built by the first line of the process and then kept,
 // so the whole suite shares one temporary folder and application name; each
-// test starts without a log file (a deleted log is created by the next line).
+// test starts with the log's state of a new process and without a log file (a
+// deleted log is created by the next line).
 #include "foundation/Log.h"
 
 #include <gtest/gtest.h>
@@ -60,10 +61,14 @@ protected:
     void SetUp() override {
         if (!m_zone.Available())
             GTEST_SKIP() << "time zone data for Europe/Berlin is not installed (scripts/install-deps adds tzdata)";
+        ResetLogForTests();
         std::filesystem::remove(LogPath());
         platform::SetProgramClockSource(&FixedClock);
     }
-    void TearDown() override { platform::SetProgramClockSource(nullptr); }
+    void TearDown() override {
+        platform::SetProgramClockSource(nullptr);
+        ResetLogForTests();
+    }
 
     // The application's name "A b.c" names the file A_bc.log.
     static std::filesystem::path LogPath() { return s_folder->Path() / "A_bc.log"; }
@@ -260,8 +265,10 @@ TEST_F(Log, ATemporaryFolderOfAnyLengthHoldsTheLogAndTheCurrentFolderNothing) {
     ASSERT_GT(deep.string().size(), static_cast<std::size_t>(MAX_PATH));
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(current.Path());
-    ::setenv("TMPDIR", deep.c_str(), 1);  // the suite's folder comes back with the suite's end
+    const std::string suiteFolder = std::getenv("TMPDIR");
+    ::setenv("TMPDIR", deep.c_str(), 1);
     LogMessage(CAT_GENERAL, L"deep");
+    ::setenv("TMPDIR", suiteFolder.c_str(), 1);
     std::filesystem::current_path(previous);
     EXPECT_TRUE(std::filesystem::exists(deep / "A_bc.log"));
     EXPECT_FALSE(std::filesystem::exists(current.Path() / "A_bc.log"));

@@ -1,5 +1,6 @@
-// The one main of every test program. Each test runs in its own process
-// (CTest starts one per test), so each gets a registry and a home of its own.
+// The one main of every test program. CTest runs a program in a few shards,
+// each a process that runs many tests, so each test gets a registry and a
+// home of its own, as if it ran alone.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -7,40 +8,73 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/win32/registry_folder.h"
+
 namespace {
 
-// A fresh folder for the registry hives and the user's configuration,
-// removed again when the test ends.
-class FreshUserFolders : public ::testing::Environment {
+// Points the registry hives and the user's folders into a folder. Nothing a
+// test does reaches the desktop of the person running it: the user's data,
+// the folders written for all users, the runtime folder of the window sockets
+// and the session bus are all private (the bus address names a socket that
+// does not exist).
+void UseUserFoldersIn(const std::filesystem::path& root) {
+    platform::registry::CloseHives();
+    ::setenv("ORVALEN_REGISTRY_DIR", (root / "registry").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+    ::setenv("XDG_DATA_DIRS", ((root / "system-data").string() + ":/usr/share").c_str(), 1);
+    ::setenv("XDG_CONFIG_DIRS", (root / "system-config").c_str(), 1);
+    std::error_code ignored;
+    std::filesystem::create_directory(root / "runtime", ignored);
+    std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all, ignored);
+    ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root / "no-session-bus").string()).c_str(), 1);
+}
+
+std::filesystem::path MakeFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvalen-test-XXXXXX").string();
+    return ::mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
+}
+
+void RemoveFolder(const std::filesystem::path& root) {
+    std::error_code ignored;
+    if (!root.empty())
+        std::filesystem::remove_all(root, ignored);
+}
+
+// The process's folders, for what runs outside a test (a suite's set-up),
+// and each test's own, removed again when the test ends.
+class FreshUserFolders : public ::testing::EmptyTestEventListener {
 public:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvalen-test-XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data())) {
-            m_root = made;
-            ::setenv("ORVALEN_REGISTRY_DIR", (m_root / "registry").c_str(), 1);
-            ::setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
-            // Nothing a test does reaches the desktop of the person running it:
-            // the user's data, the folders written for all users, the runtime
-            // folder of the window sockets and the session bus are all private
-            // (the bus address names a socket that does not exist).
-            ::setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
-            ::setenv("XDG_CACHE_HOME", (m_root / "cache").c_str(), 1);
-            ::setenv("XDG_DATA_DIRS", ((m_root / "system-data").string() + ":/usr/share").c_str(), 1);
-            ::setenv("XDG_CONFIG_DIRS", (m_root / "system-config").c_str(), 1);
-            std::filesystem::create_directory(m_root / "runtime");
-            std::filesystem::permissions(m_root / "runtime", std::filesystem::perms::owner_all);
-            ::setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
-            ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (m_root / "no-session-bus").string()).c_str(), 1);
-        }
+    void OnTestProgramStart(const ::testing::UnitTest&) override {
+        // The shard's tests are chosen by now; the programs a test starts run
+        // the tests it names, not a shard of them.
+        ::unsetenv("GTEST_TOTAL_SHARDS");
+        ::unsetenv("GTEST_SHARD_INDEX");
+        m_process = MakeFolder();
+        if (!m_process.empty())
+            UseUserFoldersIn(m_process);
     }
-    void TearDown() override {
-        std::error_code ignored;
-        if (!m_root.empty())
-            std::filesystem::remove_all(m_root, ignored);
+    void OnTestStart(const ::testing::TestInfo&) override {
+        m_test = MakeFolder();
+        if (!m_test.empty())
+            UseUserFoldersIn(m_test);
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (!m_process.empty())
+            UseUserFoldersIn(m_process);
+        RemoveFolder(m_test);
+        m_test.clear();
+    }
+    void OnTestProgramEnd(const ::testing::UnitTest&) override {
+        platform::registry::CloseHives();
+        RemoveFolder(m_process);
     }
 
 private:
-    std::filesystem::path m_root;
+    std::filesystem::path m_process;
+    std::filesystem::path m_test;
 };
 
 }  // namespace
@@ -62,6 +96,6 @@ int main(int argc, char** argv) {
     ::setenv("LC_ALL", "C.UTF-8", 0);
     std::setlocale(LC_ALL, "");
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new FreshUserFolders);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshUserFolders);
     return RUN_ALL_TESTS();
 }
