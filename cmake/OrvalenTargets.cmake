@@ -8,7 +8,7 @@ set(ORV_PCH_STD
     <utility> <vector>)
 set(ORV_PCH_QT <QtCore/QObject> <QtCore/QString> <QtGui/QColor> <QtGui/QFont> <QtGui/QImage> <QtGui/QPainter>
     <QtWidgets/QWidget>)
-set(ORV_PCH_WINDOWS "${PROJECT_SOURCE_DIR}/platform/afxwin/afxwin.h")
+set(ORV_PCH_WINDOWS <platform/afxwin/afxwin.h>)
 set(ORV_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h> <filesystem>)
 
 #   orv_precompile(<target> <headers>...)
