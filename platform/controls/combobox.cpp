@@ -79,8 +79,10 @@ LRESULT Create(HWND hwnd, Combo& c, const CREATESTRUCTW& cs) {
         listStyle |= LBS_SORT;
     if (style & CBS_DISABLENOSCROLL)
         listStyle |= LBS_DISABLENOSCROLL;
-    c.list = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kComboListClass, L"", listStyle, 0, 0, 10, 10, hwnd,
-                             nullptr, cs.hInstance, hwnd);
+    // The list never takes the activation: a click in it leaves the focus in
+    // the combo box, whose loss of the focus would close the list unpicked.
+    c.list = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kComboListClass, L"", listStyle, 0,
+                             0, 10, 10, hwnd, nullptr, cs.hInstance, hwnd);
     if (!c.list)
         return -1;
     const int itemHeight = static_cast<int>(SendMessageW(c.list, LB_GETITEMHEIGHT, 0, 0));
