@@ -302,6 +302,12 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         return r;
     }
     switch (message) {
+    case WM_NCCREATE:
+        // Templates give combo boxes WS_VSCROLL for their lists (which always
+        // have their bar); the field beside its button shows none.
+        if (const DWORD style = StyleOf(hwnd); style & (WS_VSCROLL | WS_HSCROLL))
+            SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(style & ~(WS_VSCROLL | WS_HSCROLL)));
+        break;
     case WM_CREATE:
         return Create(hwnd, *c, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
     case WM_DESTROY:

@@ -131,7 +131,8 @@ TEST_F(ComboBoxOnX11, ComboBoxWithVerticalScrollStyleShowsNoScrollBarBesideItsFi
     HWND plain = GetDlgItem(dialog, kPlain), scrolled = GetDlgItem(dialog, kScrolled);
     Fill(plain, 3);
     Fill(scrolled, 3);
-    PumpFor(100);
+    SetFocus(GetDlgItem(dialog, IDOK));  // neither shows the focus
+    PumpFor(150);
 
     RECT plainClient{}, scrolledClient{};
     GetClientRect(plain, &plainClient);
