@@ -358,6 +358,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             ReleaseCapture();
         b->tracking = false;
         SetPushed(hwnd, *b, false);
+        InvalidateRect(hwnd, nullptr, FALSE);  // without its focus rectangle
         NotifyParentIf(hwnd, BS_NOTIFY, BN_KILLFOCUS);
         return 0;
     case WM_LBUTTONDOWN:
