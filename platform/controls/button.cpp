@@ -445,7 +445,11 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 namespace platform::controls {
 
-void RegisterButtonClass() { RegisterControlClass(WC_BUTTONW, ButtonProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW); }
+// A button is drawn whole when its size changes: a group box's edges and a
+// push button's face follow its size.
+void RegisterButtonClass() {
+    RegisterControlClass(WC_BUTTONW, ButtonProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
+}
 
 }  // namespace platform::controls
 

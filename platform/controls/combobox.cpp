@@ -484,7 +484,10 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 namespace platform::controls {
 
-void RegisterComboBoxClass() { RegisterControlClass(WC_COMBOBOXW, ComboProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW); }
+// Drawn whole when its size changes: the button keeps to the right edge.
+void RegisterComboBoxClass() {
+    RegisterControlClass(WC_COMBOBOXW, ComboProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
+}
 
 }  // namespace platform::controls
 
