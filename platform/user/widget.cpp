@@ -431,7 +431,7 @@ QWidget* ClientWidgetOf(HWND hwnd) {
     return w && w->widget ? w->widget->ClientArea() : nullptr;
 }
 
-// The layer lays windows out in device pixels at the one desktop resolution.
-UINT DpiOf(HWND) { return 96; }
+// The layer lays windows out in the screen's pixels at the one desktop resolution.
+UINT DpiOf(HWND) { return SystemDpi(); }
 
 }  // namespace platform::user
