@@ -132,14 +132,14 @@ TEST_F(ComboBoxOnX11, ComboBoxWithVerticalScrollStyleShowsNoScrollBarBesideItsFi
     Fill(plain, 3);
     Fill(scrolled, 3);
     SetFocus(GetDlgItem(dialog, IDOK));  // neither shows the focus
-    PumpFor(150);
 
     RECT plainClient{}, scrolledClient{};
     GetClientRect(plain, &plainClient);
     GetClientRect(scrolled, &scrolledClient);
     EXPECT_EQ(scrolledClient.right, plainClient.right);
-    EXPECT_EQ(x11_test::DifferentPixels(Shot(scrolled), Shot(plain)), 0)
-        << "the two combo boxes look alike on the screen";
+    EXPECT_TRUE(PumpUntilShown(scrolled, SettledShot(plain)))
+        << "the two combo boxes look alike on the screen; "
+        << x11_test::DifferentPixels(Shot(scrolled), Shot(plain)) << " pixels differ";
 }
 
 TEST_F(ComboBoxOnX11, OpenListOfNineEntriesShowingSixHasItsScrollBar) {

@@ -80,18 +80,20 @@ TEST_F(DialogKeysOnX11, TabMovesTheFocusRectangleFromControlToControl) {
     const int order[] = {kOne, kTwo, kThree};
     Picture before[3];
     for (int i = 0; i < 3; ++i)
-        before[i] = Shot(GetDlgItem(dialog, order[i]));
+        before[i] = SettledShot(GetDlgItem(dialog, order[i]));
 
     for (int i = 0; i < 3; ++i) {
         HWND control = GetDlgItem(dialog, order[i]);
         Screen().Tap(Key::Tab);
         ASSERT_TRUE(PumpUntil([&] { return GetFocus() == control; })) << "Tab reaches control " << order[i];
-        PumpFor(150);  // painted and on the screen
-        EXPECT_GT(x11_test::DifferentPixels(Shot(control), before[i]), 0)
+        EXPECT_TRUE(PumpUntil([&] { return Shot(control) != before[i]; }, 2000))
             << "control " << order[i] << " shows that it has the focus";
-        if (i > 0)
-            EXPECT_EQ(x11_test::DifferentPixels(Shot(GetDlgItem(dialog, order[i - 1])), before[i - 1]), 0)
-                << "control " << order[i - 1] << " shows no focus once the focus left it";
+        if (i > 0) {
+            HWND left = GetDlgItem(dialog, order[i - 1]);
+            EXPECT_TRUE(PumpUntilShown(left, before[i - 1]))
+                << "control " << order[i - 1] << " shows no focus once the focus left it; "
+                << x11_test::DifferentPixels(Shot(left), before[i - 1]) << " pixels differ";
+        }
     }
 }
 
@@ -151,11 +153,11 @@ protected:
 
     // The dialog as it is on the screen against the same dialog drawn anew.
     void ExpectNoStalePixels(HWND dialog, const char* after) {
-        const Picture shown = Shot(dialog);
+        const Picture shown = SettledShot(dialog);
         RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-        PumpFor(300);
-        EXPECT_EQ(x11_test::DifferentPixels(shown, Shot(dialog)), 0)
-            << "after " << after << " the screen shows what the dialog draws";
+        EXPECT_TRUE(PumpUntilShown(dialog, shown)) << "after " << after << " the screen shows what the dialog draws; "
+                                                   << x11_test::DifferentPixels(shown, Shot(dialog))
+                                                   << " pixels differ";
     }
 };
 

@@ -179,6 +179,22 @@ HWND OnX11::Keep(HWND hwnd) {
     return hwnd;
 }
 
+Picture OnX11::SettledShot(HWND hwnd) {
+    Picture last = Shot(hwnd);
+    for (int round = 0; round < 40; ++round) {
+        PumpFor(50);
+        Picture now = Shot(hwnd);
+        if (now == last)
+            return now;
+        last = std::move(now);
+    }
+    return last;
+}
+
+bool OnX11::PumpUntilShown(HWND hwnd, const Picture& expected, int ms) {
+    return PumpUntil([&] { return Shot(hwnd) == expected; }, ms);
+}
+
 POINT OnX11::CentreOf(HWND hwnd) {
     const RECT r = ScreenRectOf(hwnd);
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};

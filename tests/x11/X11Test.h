@@ -65,8 +65,13 @@ protected:
     static RECT ScreenRectOf(HWND hwnd);
     static RECT ClientOnScreen(HWND hwnd);
 
-    // The window's pixels as the screen shows them now.
+    // The window's pixels as the screen shows them now, and once they no
+    // longer change (what was painted has reached the server).
     Picture Shot(HWND hwnd) { return Screen().Capture(ScreenRectOf(hwnd)); }
+    Picture SettledShot(HWND hwnd);
+    // Waits until the screen shows the window as `expected`; false when it
+    // still differs at the deadline.
+    bool PumpUntilShown(HWND hwnd, const Picture& expected, int ms = 2000);
 
 private:
     class Watchdog;
