@@ -227,8 +227,8 @@ public:
     }
 
     void StartWindowManager() {
-        char pattern[] = "/tmp/orvalen-x11-XXXXXX";
-        if (!::mkdtemp(pattern))
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvalen-x11-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
             Fail("no temporary folder");
         folder_ = pattern;
         const std::filesystem::path config = folder_ / "rc.xml";
