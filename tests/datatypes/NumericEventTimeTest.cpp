@@ -6,6 +6,8 @@
 #include "NumericPluginCases.h"
 #include "controls/CBooleanProperty.h"
 
+namespace numeric_event_time_test {
+
 namespace {
 
 using namespace numeric_test;
@@ -87,3 +89,5 @@ TEST(NumericEventTime, BoolHasOnlyExtrema) {
 }
 
 }  // namespace
+
+}  // namespace numeric_event_time_test

@@ -21,6 +21,8 @@
 #include "resources/resource.h"
 #include "tests/datatypes/TreeItems.h"
 
+namespace plugin_library_test {
+
 namespace {
 
 using tree_test::ItemText;
@@ -136,3 +138,5 @@ TEST_F(PluginLibrary, ALibraryWhosePluginsFailIsLoadedWithoutThem) {
 }
 
 }  // namespace
+
+}  // namespace plugin_library_test

@@ -19,6 +19,8 @@
 #include "foundation/MarkerImageFactory.h"
 #include "tests/support/CapturedStandardError.h"
 
+namespace plugin_registry_test {
+
 namespace {
 
 struct Row {
@@ -203,3 +205,5 @@ TEST(PluginRegistry, TheProgramHasOneRegistry) {
 }
 
 }  // namespace
+
+}  // namespace plugin_registry_test

@@ -7,6 +7,8 @@
 
 #include "datatypes/CDrawingState.h"
 
+namespace value_mapping_test {
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -143,3 +145,5 @@ TEST(ValueMapping, AxisAndCurveAgreeOnEveryRow) {
         }
     }
 }
+
+}  // namespace value_mapping_test

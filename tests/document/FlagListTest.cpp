@@ -10,6 +10,8 @@
 #include "document/FlagGroup.h"
 #include "document/FlagList.h"
 
+namespace flag_list_test {
+
 namespace {
 
 using doc::Flag;
@@ -371,3 +373,5 @@ TEST(FlagList, RemovingHandsOutTheGroupOnRequest) {
 }
 
 }  // namespace
+
+}  // namespace flag_list_test

@@ -16,6 +16,8 @@
 #include "platform/user/simulate.h"
 #include "tests/document/SignalTestSupport.h"
 
+namespace flag_list_xml_test {
+
 namespace {
 
 using doc::Flag;
@@ -360,3 +362,5 @@ TEST(FlagListXml, MergedRecordWithAGroupedCursor) {
 }
 
 }  // namespace
+
+}  // namespace flag_list_xml_test
