@@ -109,17 +109,22 @@ void SingleSampleArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"offset_s", "cold"});
 }
 
+// A cold pass opens the trace afresh, outside the timing.
+void ReopenWhenCold(benchmark::State& state, std::unique_ptr<OpenSignal>& open) {
+    if (state.range(1) == 0)
+        return;
+    state.PauseTiming();
+    open.reset();
+    open = std::make_unique<OpenSignal>(state.range(0) * 1'000'000'000);
+    state.ResumeTiming();
+}
+
 void BM_SingleSamplesStorage(benchmark::State& state) {
     auto open = std::make_unique<OpenSignal>(state.range(0) * 1'000'000'000);
     double sum = 0;
     std::int64_t pass = 0;
     for (auto _ : state) {
-        if (state.range(1) != 0) {
-            state.PauseTiming();
-            open.reset();
-            open = std::make_unique<OpenSignal>(state.range(0) * 1'000'000'000);
-            state.ResumeTiming();
-        }
+        ReopenWhenCold(state, open);
         const std::int64_t start = PassStart(pass++);
         for (std::int64_t index = start; index < start + kPass; ++index) {
             std::int64_t first = index;
@@ -144,12 +149,7 @@ void BM_SingleSamplesSignal(benchmark::State& state) {
     double sum = 0;
     std::int64_t pass = 0;
     for (auto _ : state) {
-        if (state.range(1) != 0) {
-            state.PauseTiming();
-            open.reset();
-            open = std::make_unique<OpenSignal>(state.range(0) * 1'000'000'000);
-            state.ResumeTiming();
-        }
+        ReopenWhenCold(state, open);
         const std::int64_t start = PassStart(pass++);
         for (std::int64_t index = start; index < start + kPass; ++index) {
             std::int64_t time = 0;

@@ -26,7 +26,6 @@ namespace hostile_values_test {
 namespace {
 
 using doc_test::DocumentMap;
-using doc_test::DocumentTest;
 using doc_test::FirstSignalOfType;
 using doc_test::InsertBefore;
 using doc_test::MapOf;
@@ -39,31 +38,7 @@ const common::renderer::RectI kRow{0, 0, 100, 100};
 
 DM::MetaDataMap& DoubleSignalMap(DM::Trace& trace) { return FirstSignalOfType(trace, kDoubleType)->GetMetaData(); }
 
-CGuiSignal* SignalOfType(COrvalenDoc& document, std::uint32_t type) {
-    for (doc::Signal* signal : document.GetSignals())
-        if (signal->GetGuiSignal()->GetStorageSignal()->GetType() == type)
-            return signal->GetGuiSignal();
-    return nullptr;
-}
-
-class HostileValues : public DocumentTest {
-protected:
-    void SetUp() override {
-        DocumentTest::SetUp();
-        ASSERT_GT(test::UseNumericPlugins(), 0);
-    }
-
-    // A generated trace that the program opened and closed once, so that it
-    // holds the program's own records.
-    std::wstring Saved(const std::string& name) {
-        const std::wstring path = Generate(name);
-        COrvalenDoc* document = Open(path);
-        EXPECT_NE(document, nullptr);
-        if (document != nullptr)
-            Close(document);
-        return path;
-    }
-};
+using HostileValues = doc_test::RealPluginsTest;
 
 TEST_F(HostileValues, AnAutoFormatIndexBeyondItsBoundsReadsAsNone) {
     for (const char* stored : {"2147483647", "-5", "1073741824"}) {

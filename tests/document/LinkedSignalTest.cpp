@@ -10,14 +10,11 @@
 #include <vector>
 
 #include "storage/trace/SignalKey.h"
-#include "tests/document/OrvalenDocSupport.h"
-#include "tests/support/TestPlugins.h"
+#include "tests/document/StoredRecords.h"
 #include "tools/TraceFileWriter.h"
 
 namespace linked_signal_test {
 namespace {
-
-using doc_test::DocumentTest;
 
 constexpr std::uint32_t kDoubleType = 13;
 constexpr std::uint32_t kDintType = 9;
@@ -30,13 +27,8 @@ std::vector<std::uint8_t> Doubles(const std::vector<double>& values) {
     return tools::EncodeFixedSamples(bits);
 }
 
-class LinkedSignal : public DocumentTest {
+class LinkedSignal : public doc_test::RealPluginsTest {
 protected:
-    void SetUp() override {
-        DocumentTest::SetUp();
-        ASSERT_GT(test::UseNumericPlugins(), 0);
-    }
-
     // The signals' values at every index, as the document shows them.
     static std::vector<double> Values(CGuiSignal& signal) {
         std::vector<double> values;

@@ -28,7 +28,6 @@ namespace {
 
 using doc_test::Between;
 using doc_test::DocumentMap;
-using doc_test::DocumentTest;
 using doc_test::FirstSignalOfType;
 using doc_test::InsertBefore;
 using doc_test::MapOf;
@@ -59,41 +58,25 @@ const std::string kEnumStore =
 
 // Generated traces whose records the program wrote itself: a point flag and
 // a binary measurement on the DOUBLE signal, then closed.
-class RecordSurvival : public DocumentTest {
+class RecordSurvival : public doc_test::RealPluginsTest {
 protected:
-    void SetUp() override {
-        DocumentTest::SetUp();
-        ASSERT_GT(test::UseNumericPlugins(), 0);
-    }
-
     std::wstring Saved(const std::string& name) {
-        const std::wstring path = Generate(name);
-        COrvalenDoc* document = Open(path);
-        EXPECT_NE(document, nullptr);
-        if (document == nullptr)
-            return path;
-        const std::int64_t start = document->GetStartTime();
-        document->AddFlag(L"Start", start + 1000, 0x112233, 255, true, L"first", 1, -1, L"", L"", false, true);
-        auto* measurement = new doc::Flag(L"", start + 2000, 0x445566, doc::FlagKind::BinaryMeasurement, true, L"");
-        measurement->SetDiff(500);
-        measurement->SetSignal(DoubleSignal(*document));
-        document->GetFlagList().Add(measurement);
-        // Every value range scanned whole, so that the signals' settings stay
-        // as they are from now on.
-        for (doc::Signal* shown : document->GetSignals()) {
-            CGuiSignal* signal = shown->GetGuiSignal();
-            for (int pass = 0; pass < 1000; ++pass)
-                signal->UpdateMinMax();  // a block or more each
-        }
-        Close(document);
-        return path;
-    }
-
-    static doc::Signal* DoubleSignal(COrvalenDoc& document) {
-        for (doc::Signal* signal : document.GetSignals())
-            if (signal->GetGuiSignal()->GetStorageSignal()->GetType() == kDoubleType)
-                return signal;
-        return nullptr;
+        return RealPluginsTest::Saved(name, [](COrvalenDoc& document) {
+            const std::int64_t start = document.GetStartTime();
+            document.AddFlag(L"Start", start + 1000, 0x112233, 255, true, L"first", 1, -1, L"", L"", false, true);
+            auto* measurement =
+                new doc::Flag(L"", start + 2000, 0x445566, doc::FlagKind::BinaryMeasurement, true, L"");
+            measurement->SetDiff(500);
+            measurement->SetSignal(SignalOfType(document, kDoubleType));
+            document.GetFlagList().Add(measurement);
+            // Every value range scanned whole, so that the signals' settings
+            // stay as they are from now on.
+            for (doc::Signal* shown : document.GetSignals()) {
+                CGuiSignal* signal = shown->GetGuiSignal();
+                for (int pass = 0; pass < 1000; ++pass)
+                    signal->UpdateMinMax();  // a block or more each
+            }
+        });
     }
 
     // Opens and closes the file as a user who changes nothing.

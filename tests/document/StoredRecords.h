@@ -1,6 +1,7 @@
 // Helpers of the document tests that read and write stored records as
 // another program would: meta-data document 0 of a closed trace (the
-// "Document" record, or a signal's settings), and edits of their text.
+// "Document" record, or a signal's settings), edits of their text, and a
+// fixture whose documents show the program's own data types.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include "storage/trace/Source.h"
 #include "storage/trace/Trace.h"
 #include "storage/trace/TraceHandle.h"
+#include "tests/document/OrvalenDocSupport.h"
+#include "tests/support/TestPlugins.h"
 
 namespace doc_test {
 
@@ -75,5 +78,42 @@ inline std::string Between(const std::string& text, const std::string& start, co
     const std::size_t to = from == std::string::npos ? from : text.find(end, from + start.size());
     return to == std::string::npos ? std::string() : text.substr(from + start.size(), to - from - start.size());
 }
+
+// Documents with the program's own numeric data types. The bare ones are
+// registered again afterwards: the tests of the process that follow, some
+// of them not documents' (a signal alone), expect no real data type.
+class RealPluginsTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        ASSERT_GT(test::UseNumericPlugins(), 0);
+    }
+    void TearDown() override {
+        test::UseBarePlugins();
+        DocumentTest::TearDown();
+    }
+
+    // A generated trace that the program opened, edited (when asked) and
+    // closed, so that it holds the program's own records.
+    std::wstring Saved(const std::string& name, const std::function<void(COrvalenDoc&)>& edit = {}) {
+        const std::wstring path = Generate(name);
+        COrvalenDoc* document = Open(path);
+        EXPECT_NE(document, nullptr);
+        if (document == nullptr)
+            return path;
+        if (edit)
+            edit(*document);
+        Close(document);
+        return path;
+    }
+
+    // The first signal shown whose stored type is type; null without one.
+    static CGuiSignal* SignalOfType(COrvalenDoc& document, std::uint32_t type) {
+        for (doc::Signal* signal : document.GetSignals())
+            if (signal->GetGuiSignal()->GetStorageSignal()->GetType() == type)
+                return signal->GetGuiSignal();
+        return nullptr;
+    }
+};
 
 }  // namespace doc_test
