@@ -151,6 +151,8 @@ TEST_F(SignalTree, LevelsFollowTheSettings) {
         EXPECT_EQ(tree->GetRoot()->GetLevel(), -1);
         EXPECT_TRUE(tree->GetRoot()->IsExpanded());
     }
+    const std::unique_ptr<CSignalListCtrlContext> none(CSignalListCtrlContext::Build(nullptr, Grouping(true, true)));
+    EXPECT_TRUE(none->GetRoot()->GetChildren().empty());
 }
 
 TEST_F(SignalTree, PathsNameTheirGroupsAndSources) {

@@ -228,6 +228,8 @@ CSignalListCtrlContext::CSignalListCtrlContext(const SignalListCtrlSettings& set
 CSignalListCtrlContext* CSignalListCtrlContext::Build(COrvalenDoc* document, const SignalListCtrlSettings& settings) {
     auto context = std::make_unique<CSignalListCtrlContext>(settings);
     CSignalGroupItem* root = context->GetRoot();
+    if (document == nullptr)
+        return context.release();
     for (doc::Signal* signal : document->GetSignals()) {
         CSignalGroupItem* parent = root;
         CString key;

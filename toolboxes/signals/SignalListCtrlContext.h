@@ -208,7 +208,8 @@ public:
     CSignalListCtrlContext(const CSignalListCtrlContext&) = delete;
     CSignalListCtrlContext& operator=(const CSignalListCtrlContext&) = delete;
 
-    // The tree of the document's signals in display order; the caller owns it.
+    // The tree of the document's signals in display order (a bare root for no
+    // document); the caller owns it.
     static CSignalListCtrlContext* Build(COrvalenDoc* document, const SignalListCtrlSettings& settings);
 
     // The group with exactly that path, or null.
