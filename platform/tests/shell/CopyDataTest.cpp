@@ -49,7 +49,7 @@ RawOutcome RawRequest(const std::filesystem::path& socketPath, RequestHeader hea
     }
     std::string wire(reinterpret_cast<const char*>(&header), sizeof header);
     wire += payload;
-    WriteExactly(fd, wire.data(), std::min(sendBytes, wire.size()));
+    WriteExactly(fd, wire.data(), std::min(sendBytes, wire.size()), std::nullopt);
     outcome.replied = ReadExactly(fd, &outcome.reply, sizeof outcome.reply,
                                   std::chrono::steady_clock::now() + std::chrono::seconds(10));
     close(fd);
