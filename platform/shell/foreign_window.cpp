@@ -5,6 +5,7 @@
 #include "platform/user/window.h"
 #include "platform/win32/utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <dirent.h>
@@ -90,39 +91,58 @@ bool Step(Exchange& exchange, const std::string& request) {
     return exchange.received < sizeof exchange.reply;
 }
 
+// Connects the exchanges of the sockets; those whose listen queue is full
+// stay in waiting for the next try.
+void Connect(std::vector<std::filesystem::path>& waiting, std::vector<Exchange>& open) {
+    for (std::size_t i = waiting.size(); i-- > 0;) {
+        bool busy = false;
+        if (int fd = ConnectToWindowSocket(waiting[i], &busy); fd >= 0)
+            open.push_back(Exchange{waiting[i], fd});
+        else if (busy)
+            continue;
+        waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
 // Sends the request to every socket at once and waits for their answers until
 // accept takes one, each answered or refused, or the deadline passed.
-Answer AskAll(const std::vector<std::filesystem::path>& sockets, const RequestHeader& header, const void* payload,
+Answer AskAll(std::vector<std::filesystem::path> sockets, const RequestHeader& header, const void* payload,
               Clock::time_point deadline, const std::function<bool(const Reply&)>& accept) {
+    // A full listen queue is tried again this often.
+    constexpr int kConnectRetryMs = 20;
     std::string request(reinterpret_cast<const char*>(&header), sizeof header);
     if (header.size != 0)
         request.append(static_cast<const char*>(payload), header.size);
     std::vector<Exchange> open;
-    for (const std::filesystem::path& socket : sockets)
-        if (int fd = ConnectToWindowSocket(socket, deadline); fd >= 0)
-            open.push_back(Exchange{socket, fd});
     Answer answer;
-    while (!open.empty() && answer.outcome == Outcome::kRefused) {
-        std::vector<pollfd> waiting;
-        for (const Exchange& exchange : open)
-            waiting.push_back({exchange.fd, static_cast<short>(exchange.sent < request.size() ? POLLOUT : POLLIN), 0});
-        const int wait = MillisecondsUntil(deadline);
+    for (;;) {
+        Connect(sockets, open);
+        if (open.empty() && sockets.empty())
+            break;
+        int wait = MillisecondsUntil(deadline);
         if (wait == 0) {
             answer.outcome = Outcome::kTimedOut;
             break;
         }
-        if (poll(waiting.data(), waiting.size(), wait) < 0 && errno != EINTR)
+        if (!sockets.empty())
+            wait = std::min(wait, kConnectRetryMs);
+        std::vector<pollfd> ready;
+        for (const Exchange& exchange : open)
+            ready.push_back({exchange.fd, static_cast<short>(exchange.sent < request.size() ? POLLOUT : POLLIN), 0});
+        if (poll(ready.data(), ready.size(), wait) < 0 && errno != EINTR)
             break;
         for (std::size_t i = open.size(); i-- > 0;) {
-            if (waiting[i].revents == 0 || Step(open[i], request))
+            if (ready[i].revents == 0 || Step(open[i], request))
                 continue;
             const Exchange& done = open[i];
             if (done.received == sizeof done.reply && done.reply.magic == kReplyMagic && accept(done.reply) &&
-                answer.outcome == Outcome::kRefused)
+                answer.outcome != Outcome::kAnswered)
                 answer = Answer{Outcome::kAnswered, done.socket, done.reply};
             close(done.fd);
             open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
         }
+        if (answer.outcome == Outcome::kAnswered)
+            break;
     }
     for (const Exchange& exchange : open)
         close(exchange.fd);

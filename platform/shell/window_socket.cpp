@@ -14,7 +14,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <thread>
 #include <unistd.h>
 
 namespace platform::shell {
@@ -28,8 +27,6 @@ constexpr std::chrono::milliseconds kDefaultFindTimeout{2000};
 // WM_COPYDATA waits for the receiver's window thread, which may be opening a
 // large file for the request.
 constexpr std::chrono::milliseconds kDefaultCopyDataTimeout{30000};
-// How often a connection to a full listen queue is tried again.
-constexpr std::chrono::milliseconds kConnectRetry{20};
 
 std::atomic<std::optional<uid_t> (*)(int)> g_peerUidReader{nullptr};
 std::atomic<long long> g_requestTimeoutMs{kDefaultRequestTimeout.count()};
@@ -159,7 +156,8 @@ bool WriteExactly(int fd, const void* buffer, std::size_t size,
     return true;
 }
 
-int ConnectToWindowSocket(const std::filesystem::path& path, std::chrono::steady_clock::time_point deadline) {
+int ConnectToWindowSocket(const std::filesystem::path& path, bool* busy) {
+    *busy = false;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.string().size() >= sizeof address.sun_path)
@@ -171,21 +169,18 @@ int ConnectToWindowSocket(const std::filesystem::path& path, std::chrono::steady
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
-    for (;;) {
-        // A Unix-domain connection is made or refused at once; a full queue
-        // answers EAGAIN.
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-            break;
-        const int error = errno;
-        if (error == EINTR)
-            continue;
-        if (error == ECONNREFUSED && SameFile(path, found))
+    // A Unix-domain connection is made or refused at once; a full queue
+    // answers EAGAIN.
+    int connected = 0;
+    do
+        connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    while (connected != 0 && errno == EINTR);
+    if (connected != 0) {
+        *busy = errno == EAGAIN;
+        if (errno == ECONNREFUSED && SameFile(path, found))
             unlink(path.c_str());  // nobody listens: left over from a process that ended
-        if (error != EAGAIN || std::chrono::steady_clock::now() + kConnectRetry > deadline) {
-            close(fd);
-            return -1;
-        }
-        std::this_thread::sleep_for(kConnectRetry);
+        close(fd);
+        return -1;
     }
     if (!PeerIsSameUser(fd)) {
         close(fd);

@@ -89,12 +89,12 @@ bool ReadExactly(int fd, void* buffer, std::size_t size,
 bool WriteExactly(int fd, const void* buffer, std::size_t size,
                   std::optional<std::chrono::steady_clock::time_point> deadline);
 
-// Connects to a socket within the deadline (a full listen queue is tried
-// again until then) and checks that the same user listens there: the
-// connected descriptor, non-blocking, or -1. A socket that nobody listens on
-// is left over from a process that ended without closing it (killed, or
-// crashed): it is removed. A receiver makes its socket under another name and
-// renames it once it listens, so that no socket is found before it listens.
-int ConnectToWindowSocket(const std::filesystem::path& path, std::chrono::steady_clock::time_point deadline);
+// Connects to a socket and checks that the same user listens there: the
+// connected descriptor, non-blocking, or -1; busy tells whether the listen
+// queue was full (worth another try). A socket that nobody listens on is left
+// over from a process that ended without closing it (killed, or crashed): it
+// is removed. A receiver makes its socket under another name and renames it
+// once it listens, so that no socket is found before it listens.
+int ConnectToWindowSocket(const std::filesystem::path& path, bool* busy);
 
 }  // namespace platform::shell

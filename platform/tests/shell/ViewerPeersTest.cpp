@@ -265,6 +265,10 @@ TEST(ViewerPeers, StoppedAndEndedViewersHoldUpNoCaller) {
     });
     ASSERT_TRUE(afterSearches);
     EXPECT_EQ(*afterSearches, 100);
+    // The stopped viewer's listen queue is full by now: the live one is still found.
+    std::optional<Timed<HWND>> again = Find(peers, L"live");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again->value, nullptr);
 
     // Going on again, the stopped viewer answers.
     ASSERT_EQ(::kill(stopped, SIGCONT), 0);
