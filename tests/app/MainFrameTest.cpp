@@ -33,6 +33,8 @@
 #include "tests/support/PumpMessages.h"
 #include "tests/support/TestProcess.h"
 
+namespace main_frame_test {
+
 namespace {
 
 std::vector<CString> g_opened;  // the files the test documents opened
@@ -393,3 +395,5 @@ TEST(MainFrame, AnOpenRequestWhoseFileDoesNotOpenStillSetsTheActiveViewsState) {
     EXPECT_EQ(RunProgram(app), 0);
     std::filesystem::remove_all(folder);
 }
+
+}  // namespace main_frame_test

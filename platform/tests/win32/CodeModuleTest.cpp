@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace platform_code_module_test {
+
 namespace {
 
 using OwnModule = HMODULE (*)(DWORD flags);
@@ -178,3 +180,5 @@ TEST_F(CodeModule, ACheckedFileLoadsAsItWasCheckedWhateverItsPathNamesByThen) {
 }
 
 }  // namespace
+
+}  // namespace platform_code_module_test
