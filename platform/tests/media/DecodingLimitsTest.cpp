@@ -17,7 +17,7 @@
 #include "platform/media/internal/video_decoder.h"
 #include "tests/support/TestProcess.h"
 
-namespace decoding_limits_test {
+namespace platform_decoding_limits_test {
 namespace {
 
 using namespace media_test;
@@ -161,4 +161,4 @@ TEST(DecodingLimits, OnlyTheCodecsOfRecordedVideosAreDecoded) {
     }
 }
 
-}  // namespace decoding_limits_test
+}  // namespace platform_decoding_limits_test

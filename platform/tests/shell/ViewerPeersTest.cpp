@@ -24,7 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace viewer_peers_test {
+namespace platform_viewer_peers_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -277,4 +277,4 @@ TEST(ViewerPeers, StoppedAndEndedViewersHoldUpNoCaller) {
     EXPECT_EQ(resumed->value, stopped);
 }
 
-}  // namespace viewer_peers_test
+}  // namespace platform_viewer_peers_test
