@@ -114,18 +114,22 @@ void SetSendTimeoutsForTesting(std::optional<std::chrono::milliseconds> find,
     g_copyDataTimeoutMs = copyData.value_or(kDefaultCopyDataTimeout).count();
 }
 
-bool ReadExactly(int fd, void* buffer, std::size_t size,
-                 std::optional<std::chrono::steady_clock::time_point> deadline) {
-    auto* bytes = static_cast<char*>(buffer);
+namespace {
+
+// Moves exactly size bytes in one direction, waiting for the socket until the
+// deadline (none: without end).
+bool TransferExactly(int fd, char* bytes, std::size_t size,
+                     std::optional<std::chrono::steady_clock::time_point> deadline, bool sending) {
     std::size_t done = 0;
     while (done < size) {
-        pollfd waiting{fd, POLLIN, 0};
+        pollfd waiting{fd, static_cast<short>(sending ? POLLOUT : POLLIN), 0};
         int ready = poll(&waiting, 1, MillisecondsUntil(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
             return false;  // failed or timed out
-        ssize_t n = recv(fd, bytes + done, size - done, 0);
+        ssize_t n = sending ? send(fd, bytes + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT)
+                            : recv(fd, bytes + done, size - done, MSG_DONTWAIT);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0)
@@ -135,25 +139,17 @@ bool ReadExactly(int fd, void* buffer, std::size_t size,
     return true;
 }
 
+}  // namespace
+
+bool ReadExactly(int fd, void* buffer, std::size_t size,
+                 std::optional<std::chrono::steady_clock::time_point> deadline) {
+    return TransferExactly(fd, static_cast<char*>(buffer), size, deadline, false);
+}
+
 bool WriteExactly(int fd, const void* buffer, std::size_t size,
                   std::optional<std::chrono::steady_clock::time_point> deadline) {
-    const auto* bytes = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        pollfd waiting{fd, POLLOUT, 0};
-        int ready = poll(&waiting, 1, MillisecondsUntil(deadline));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return false;  // failed or timed out
-        ssize_t n = send(fd, bytes + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    // send only reads the bytes.
+    return TransferExactly(fd, const_cast<char*>(static_cast<const char*>(buffer)), size, deadline, true);
 }
 
 int ConnectToWindowSocket(const std::filesystem::path& path, bool* busy) {
