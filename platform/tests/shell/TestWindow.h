@@ -26,13 +26,13 @@ inline LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, L
 }
 
 inline HWND CreateTestWindow(LPCWSTR className, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, HWND parent = nullptr,
-                             RECT r = RECT{40, 40, 440, 340}) {
+                             RECT r = RECT{40, 40, 440, 340}, LPCWSTR title = L"test window") {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = &TestWindowProc;
     wc.lpszClassName = className;
     RegisterClassExW(&wc);
-    return CreateWindowExW(0, className, L"test window", style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+    return CreateWindowExW(0, className, title, style, r.left, r.top, r.right - r.left, r.bottom - r.top,
                            parent, nullptr, nullptr, nullptr);
 }
 

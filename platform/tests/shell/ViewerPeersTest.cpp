@@ -170,9 +170,11 @@ TEST(ViewerPeer, Serve) {
         auto* copy = reinterpret_cast<COPYDATASTRUCT*>(lParam);
         return copy->dwData == kAskPid ? static_cast<LRESULT>(getpid()) : static_cast<LRESULT>(copy->cbData);
     };
-    HWND window = shelltest::CreateTestWindow(kPeerClass);
+    // Titled as it is made: its socket, which tells the test that it
+    // listens, appears with the window, and a search may come at once.
+    HWND window = shelltest::CreateTestWindow(kPeerClass, WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr,
+                                              RECT{40, 40, 440, 340}, platform::Utf8ToWide(title).c_str());
     ASSERT_NE(window, nullptr);
-    SetWindowTextW(window, platform::Utf8ToWide(title).c_str());
     SetTimer(window, 1, 120000, nullptr);
     MSG msg{};
     while (GetMessageW(&msg, nullptr, 0, 0) > 0)
