@@ -38,6 +38,21 @@ inline HWND CreateTestWindow(LPCWSTR className, DWORD style = WS_OVERLAPPEDWINDO
 
 inline void Pump() { test::PumpMessages(); }
 
+// The message loop of a peer process's window: runs until WM_QUIT or until
+// the time limit passes (a peer never outlives its test), then destroys the
+// window.
+inline void RunUntilQuit(HWND window, UINT limitMs) {
+    constexpr UINT_PTR kLimitTimer = 0x7E57;
+    SetTimer(window, kLimitTimer, limitMs, nullptr);
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_TIMER && msg.hwnd == window && msg.wParam == kLimitTimer)
+            break;
+        DispatchMessageW(&msg);
+    }
+    DestroyWindow(window);
+}
+
 // Pumps the calling thread's queue until done() holds (bounded: false after
 // the time-out).
 inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {

@@ -163,8 +163,6 @@ TEST(ViewerPeer, Serve) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // also when stopped
     setenv("XDG_RUNTIME_DIR", runtime, 1);
     shelltest::CurrentHandler() = [](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
-        if (message == WM_TIMER)
-            PostQuitMessage(2);
         if (message != WM_COPYDATA)
             return std::nullopt;
         auto* copy = reinterpret_cast<COPYDATASTRUCT*>(lParam);
@@ -175,11 +173,7 @@ TEST(ViewerPeer, Serve) {
     HWND window = shelltest::CreateTestWindow(kPeerClass, WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr,
                                               RECT{40, 40, 440, 340}, platform::Utf8ToWide(title).c_str());
     ASSERT_NE(window, nullptr);
-    SetTimer(window, 1, 120000, nullptr);
-    MSG msg{};
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0)
-        DispatchMessageW(&msg);
-    DestroyWindow(window);
+    shelltest::RunUntilQuit(window, 120000);
     shelltest::CurrentHandler() = nullptr;
 }
 
