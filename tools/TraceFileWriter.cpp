@@ -24,6 +24,8 @@ struct TraceFileWriter::SignalRecord {
     std::wstring name;
     std::uint32_t type = 0;
     std::int64_t sampleSize = 0;
+    std::wstring linkFile;  // empty: the signal holds its own samples
+    std::string linkId;
     std::uint32_t dirBlockId = 0;
     std::vector<DM::SignalDirectoryEntry> entries;
     std::vector<BlockPairIds> pairs;
@@ -76,6 +78,11 @@ std::size_t TraceFileWriter::AddSignal(std::uint32_t sourceSlot, std::uint16_t s
     signal.dirBlockId = directory.GetId();
     m_signals.push_back(std::move(signal));
     return m_signals.size() - 1;
+}
+
+void TraceFileWriter::SetSignalLink(std::size_t signal, const std::wstring& linkFile, const std::string& linkId) {
+    m_signals[signal].linkFile = linkFile;
+    m_signals[signal].linkId = linkId;
 }
 
 DM::StorageResult TraceFileWriter::AppendBlock(std::size_t index, const std::vector<std::int64_t>& stamps,
@@ -232,6 +239,10 @@ DM::StorageResult TraceFileWriter::WriteSource(const SourceRecord& source) {
         writer.WriteInt64Element("DirBlockId", signal.dirBlockId);
         writer.WriteInt64Element("DataBlockId", signal.pairs.empty() ? 0 : signal.pairs.back().dataBlockId);
         writer.WriteInt64Element("TimeBlockId", signal.pairs.empty() ? 0 : signal.pairs.back().timeBlockId);
+        if (!signal.linkFile.empty())
+            writer.WriteWTextElement("LinkFile", signal.linkFile.c_str());
+        if (!signal.linkId.empty())
+            writer.WriteTextElement("LinkId", signal.linkId.c_str());
         writer.CloseElement(true);
     }
     writer.CloseElement(true);

@@ -60,6 +60,10 @@ public:
     // sample, or DM::Signal::kVaryingSize. Gives the number AppendBlock takes.
     std::size_t AddSignal(std::uint32_t sourceSlot, std::uint16_t signalIndex, const std::wstring& name,
                           std::uint32_t type, std::int64_t sampleSize);
+    // Links a signal to a signal of another trace file: its "LinkFile" (a
+    // path, relative to the trace's folder or absolute) and "LinkId" (the key
+    // text of the signal there).
+    void SetSignalLink(std::size_t signal, const std::wstring& linkFile, const std::string& linkId);
     // Appends a block pair: one stamp per sample (bit 62 flags a gap), and
     // the samples as the data block holds them behind its head. 11 for a
     // block without stamps.
