@@ -259,8 +259,8 @@ void CControlBar::EraseNonClient() {
     DrawGripper(&dc, rect);
 }
 
-void CControlBar::CalcNonClient(NCCALCSIZE_PARAMS* params) {
-    RECT& r = params->rgrc[0];
+void CControlBar::CalcNonClient(WPARAM wParam, LPARAM lParam) {
+    RECT& r = wParam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : *reinterpret_cast<RECT*>(lParam);
     CRect inside(0, 0, r.right - r.left, r.bottom - r.top);
     CalcInsideRect(inside, (m_dwStyle & CBRS_ORIENT_HORZ) != 0);
     const LONG left = r.left, top = r.top;

@@ -145,8 +145,9 @@ protected:
     void DrawGripper(CDC* pDC, const CRect& rect);
     // The non-client area in the library's look: the button face, borders, gripper.
     void EraseNonClient();
-    // WM_NCCALCSIZE through CalcInsideRect.
-    void CalcNonClient(NCCALCSIZE_PARAMS* params);
+    // WM_NCCALCSIZE through CalcInsideRect: the window rectangle (wParam TRUE:
+    // the first of NCCALCSIZE_PARAMS' rectangles) becomes the client's.
+    void CalcNonClient(WPARAM wParam, LPARAM lParam);
     // Forgets the dock bar and the frame holding the bar.
     void Detach();
 

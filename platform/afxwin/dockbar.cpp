@@ -344,8 +344,7 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
 LRESULT CDockBar::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_NCCALCSIZE:
-        if (wParam)
-            CalcNonClient(reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam));
+        CalcNonClient(wParam, lParam);
         return 0;
     case WM_NCPAINT:
         EraseNonClient();

@@ -190,3 +190,41 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 };
+
+// CControlBarInfo: one bar's record in a saved docking layout.
+class CControlBarInfo {
+public:
+    UINT m_nBarID = 0;          // the bar's control id (a dock bar's: AFX_IDW_DOCKBAR_*)
+    BOOL m_bVisible = FALSE;
+    BOOL m_bFloating = FALSE;   // a floating frame's dock bar, or a bar floating in one
+    BOOL m_bHorz = FALSE;
+    BOOL m_bDockBar = FALSE;
+    CPoint m_pointPos;          // a floating frame's top-left (screen); a docked bar's place in its dock bar
+    UINT m_nMRUWidth = 32767;
+    BOOL m_bDocking = FALSE;    // it has a dock context, whose most recent places follow
+    UINT m_uMRUDockID = 0;
+    CRect m_rectMRUDockPos;
+    DWORD m_dwMRUFloatStyle = 0;
+    CPoint m_ptMRUFloatPos;
+    // A dock bar's entries: bar ids, 0 for a row end, id + 0x10000 for the place of a bar that is away.
+    CPtrArray m_arrBarID;
+};
+
+// CDockState: a frame's docking layout as records, saved in and loaded
+// from the application's profile. A saved layout is outside input: one
+// whose counts, ids or values do not fit is not taken at all.
+class CDockState : public CObject {
+public:
+    CDockState() = default;
+    ~CDockState() override;
+    CDockState(const CDockState&) = delete;
+    CDockState& operator=(const CDockState&) = delete;
+
+    // Reads the sections "<prefix>-Summary" and "<prefix>-Bar<n>"; a damaged
+    // or missing layout leaves the state empty (FALSE).
+    BOOL LoadState(LPCTSTR lpszProfileName);
+    void SaveState(LPCTSTR lpszProfileName) const;
+    void Clear();
+
+    CArray<CControlBarInfo*, CControlBarInfo*> m_arrBarInfo;  // owned
+};

@@ -15,6 +15,7 @@ constexpr DWORD FWS_PREFIXTITLE = 0x00004000;  // "document - program" instead o
 constexpr DWORD FWS_SNAPTOBARS = 0x00002000;
 
 class CDockBar;
+class CDockState;
 class CMiniDockFrameWnd;
 
 class CFrameWnd : public CWnd {
@@ -72,6 +73,16 @@ public:
     CRuntimeClass* m_pFloatingFrameClass = nullptr;
     void AddControlBar(CControlBar* pBar);
     void RemoveControlBar(CControlBar* pBar);
+    // The docking layout in the application's profile, sections
+    // "<prefix>-Summary" and "<prefix>-Bar<n>". A saved layout that does not fit
+    // this frame (damaged, or naming bars it does not have) is not applied.
+    void LoadBarState(LPCTSTR lpszProfileName);
+    void SaveBarState(LPCTSTR lpszProfileName) const;
+    // The layout as records, one per control bar (dock bars and floating ones included).
+    void GetDockState(CDockState& state) const;
+    // Applies the records; FALSE, with nothing changed, when they name bars the
+    // frame does not have or do not make whole rows.
+    BOOL SetDockState(const CDockState& state);
 
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
     void UpdateFrameTitleForDocument(LPCTSTR lpszDocName);

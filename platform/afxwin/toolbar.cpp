@@ -465,8 +465,7 @@ LRESULT CToolBar::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_NCCALCSIZE:
-        if (wParam)
-            CalcNonClient(reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam));
+        CalcNonClient(wParam, lParam);
         return 0;
     case WM_NCPAINT:
         EraseNonClient();

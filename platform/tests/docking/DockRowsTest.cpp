@@ -171,6 +171,9 @@ TEST_F(DockRows, SidesTakeTheFrameInTheirOrderAndTheViewGetsWhatIsLeft) {
     EXPECT_EQ(inFrame(AFX_IDW_DOCKBAR_BOTTOM), CRect(0, client.bottom - 28, client.right, client.bottom));
     EXPECT_EQ(inFrame(AFX_IDW_DOCKBAR_LEFT), CRect(0, 28, 28, client.bottom - 28));
     EXPECT_EQ(inFrame(AFX_IDW_DOCKBAR_RIGHT).Width(), 0);
+    // Each was laid out in what the sides before it left of the client area.
+    EXPECT_EQ(Side(AFX_IDW_DOCKBAR_TOP)->m_rectLayout, client);
+    EXPECT_EQ(Side(AFX_IDW_DOCKBAR_LEFT)->m_rectLayout, CRect(0, 28, client.right, client.bottom - 28));
     // What the dock bars leave, as a query of the layout sees it.
     CRect left;
     frame->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, CWnd::reposQuery, &left);

@@ -108,6 +108,20 @@ TEST_F(DockedToolBar, TheGripperDragsTheBarAndAButtonSendsItsCommand) {
     CRect window;
     bar.GetWindowRect(&window);
     EXPECT_EQ(window.Size(), CSize(161, 32));
+    // Its non-client area: the raised gripper strip 2 pixels in, 3 wide, inside
+    // the top and bottom margins, and the etched bottom border.
+    auto nonClient = [&](int x, int y) { return platform::GetWindowPixel(bar, x, y, true); };
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE), light = ::GetSysColor(COLOR_BTNHIGHLIGHT),
+                   shadow = ::GetSysColor(COLOR_BTNSHADOW);
+    EXPECT_EQ(nonClient(1, 15), face);
+    EXPECT_EQ(nonClient(2, 15), light);
+    EXPECT_EQ(nonClient(4, 15), shadow);
+    EXPECT_EQ(nonClient(3, 4), light);
+    EXPECT_EQ(nonClient(3, 25), shadow);
+    EXPECT_EQ(nonClient(3, 3), face);
+    EXPECT_EQ(nonClient(80, 30), shadow);
+    EXPECT_EQ(nonClient(80, 31), light);
+    EXPECT_EQ(nonClient(80, 29), face);
     // The gripper lies in the non-client area left of the buttons; the dock bar hides the bar's first 2 pixels.
     const POINT gripper{window.left + 5, window.CenterPoint().y};
     Click(gripper);

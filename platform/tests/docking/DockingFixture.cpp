@@ -3,6 +3,7 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "tests/support/PumpMessages.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -160,7 +161,7 @@ COLORREF ScreenPicture::Pixel(POINT screen) const {
     return ::GetPixel(memory.m_hDC, screen.x - m_area.left, screen.y - m_area.top);
 }
 
-void ScreenPicture::Save(const std::string& fileName) const {
+void SavePicture(CDC& memory, const std::string& fileName) {
     const char* keepIn = std::getenv("ORV_PICTURE_DIR");
     const std::filesystem::path picture =
         keepIn ? std::filesystem::path(keepIn) / fileName
@@ -180,9 +181,29 @@ void ScreenPicture::Save(const std::string& fileName) const {
     ASSERT_EQ(Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &image), Gdiplus::Ok);
     EXPECT_EQ(Gdiplus::DllExports::GdipSaveImageToFile(image, picture.wstring().c_str(), png, nullptr), Gdiplus::Ok);
     Gdiplus::DllExports::GdipDisposeImage(image);
+    ASSERT_TRUE(std::filesystem::exists(picture));
     EXPECT_GT(std::filesystem::file_size(picture), 0u);
     if (!keepIn)
         std::filesystem::remove(picture);
+}
+
+std::vector<COLORREF> PictureColours(const std::filesystem::path& picture, const std::vector<POINT>& points) {
+    // One ImageMagick run: the hex colour of each point, one per line.
+    std::string format;
+    for (POINT p : points)
+        format += "%[hex:p{" + std::to_string(p.x) + "," + std::to_string(p.y) + "}]\\n";
+    const std::string probe = "convert '" + picture.string() + "' -format '" + format + "' info:";
+    std::vector<COLORREF> colours;
+    FILE* pipe = ::popen(probe.c_str(), "r");
+    if (!pipe)
+        return colours;
+    char line[64] = {};
+    while (std::fgets(line, sizeof line, pipe)) {
+        const unsigned long rgb = std::strtoul(line, nullptr, 16);
+        colours.push_back(RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    }
+    ::pclose(pipe);
+    return colours;
 }
 
 }  // namespace docking_test

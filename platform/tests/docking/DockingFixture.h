@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,12 @@ protected:
     CFrameWnd* frame = nullptr;  // deletes itself with its window
 };
 
+// What a memory context holds, saved as PNG in ORV_PICTURE_DIR when set, else
+// in the temporary folder and removed again (so the saving itself is tested).
+void SavePicture(CDC& memory, const std::string& fileName);
+// The colours ImageMagick reads at points of a picture file.
+std::vector<COLORREF> PictureColours(const std::filesystem::path& picture, const std::vector<POINT>& points);
+
 // Every window of the frame as the screen shows it, floating frames
 // included, in a memory context of the frame's size (screen coordinates
 // from the frame's top-left).
@@ -87,8 +94,7 @@ public:
     ScreenPicture& operator=(const ScreenPicture&) = delete;
 
     COLORREF Pixel(POINT screen) const;
-    // Saved as PNG in ORV_PICTURE_DIR when set, else in the temporary folder and removed again.
-    void Save(const std::string& fileName) const;
+    void Save(const std::string& fileName) { SavePicture(memory, fileName); }
 
     CDC memory;
 

@@ -6,7 +6,6 @@
 #include "tests/support/PumpMessages.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -131,22 +130,6 @@ TEST_F(DockedPicture, BarsOnAllSidesTwoInOneRowAndOneFloatingShowAtTheirPlaces) 
         EXPECT_EQ(picture.Pixel(at), colour) << name << " at " << at.x << ", " << at.y;
 }
 
-// The hex colour ImageMagick reads at a point of a picture, as a COLORREF.
-COLORREF PictureColour(const std::filesystem::path& picture, POINT at) {
-    const std::string probe = "convert '" + picture.string() + "' -format '%[hex:p{" + std::to_string(at.x) + "," +
-                              std::to_string(at.y) + "}]' info:";
-    FILE* pipe = ::popen(probe.c_str(), "r");
-    if (!pipe)
-        return CLR_INVALID;
-    char hex[32] = {};
-    const bool read = std::fgets(hex, sizeof hex, pipe) != nullptr;
-    ::pclose(pipe);
-    if (!read)
-        return CLR_INVALID;
-    const unsigned long rgb = std::strtoul(hex, nullptr, 16);
-    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
-
 using DockingUnderXvfb = DockedPicture;
 
 TEST_F(DockingUnderXvfb, TheSameFrameOnAnXServer) {
@@ -158,8 +141,16 @@ TEST_F(DockingUnderXvfb, TheSameFrameOnAnXServer) {
     if (const char* keep = std::getenv("ORV_PICTURE_DIR"))
         std::filesystem::copy_file(shot, std::filesystem::path(keep) / "docking-screen.png",
                                    std::filesystem::copy_options::overwrite_existing);
-    for (const auto& [name, at, colour] : NamedPixels())
-        EXPECT_EQ(PictureColour(shot, at), colour) << name << " at " << at.x << ", " << at.y;
+    const auto named = NamedPixels();
+    std::vector<POINT> points;
+    for (const auto& [name, at, colour] : named)
+        points.push_back(at);
+    const std::vector<COLORREF> seen = docking_test::PictureColours(shot, points);
+    ASSERT_EQ(seen.size(), named.size());
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        const auto& [name, at, colour] = named[i];
+        EXPECT_EQ(seen[i], colour) << name << " at " << at.x << ", " << at.y;
+    }
     std::filesystem::remove(shot);
 }
 
