@@ -270,6 +270,16 @@ void CControlBar::CalcNonClient(WPARAM wParam, LPARAM lParam) {
     r.bottom = std::max(r.top, top + inside.bottom);
 }
 
+BOOL CControlBar::DefNonClient(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCALCSIZE)
+        CalcNonClient(wParam, lParam);
+    else if (message == WM_NCPAINT)
+        EraseNonClient();
+    else
+        return FALSE;
+    return TRUE;
+}
+
 // --- Docking --------------------------------------------------------------------
 
 void CControlBar::EnableDocking(DWORD dwDockStyle) {

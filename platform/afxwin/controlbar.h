@@ -148,6 +148,9 @@ protected:
     // WM_NCCALCSIZE through CalcInsideRect: the window rectangle (wParam TRUE:
     // the first of NCCALCSIZE_PARAMS' rectangles) becomes the client's.
     void CalcNonClient(WPARAM wParam, LPARAM lParam);
+    // A bar's own non-client messages in the library's look (WM_NCCALCSIZE
+    // and WM_NCPAINT above); FALSE for any other message.
+    BOOL DefNonClient(UINT message, WPARAM wParam, LPARAM lParam);
     // Forgets the dock bar and the frame holding the bar.
     void Detach();
 

@@ -342,14 +342,7 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
 }
 
 LRESULT CDockBar::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_NCCALCSIZE:
-        CalcNonClient(wParam, lParam);
+    if (DefNonClient(message, wParam, lParam))
         return 0;
-    case WM_NCPAINT:
-        EraseNonClient();
-        return 0;
-    default:
-        return CControlBar::DefWindowProc(message, wParam, lParam);
-    }
+    return CControlBar::DefWindowProc(message, wParam, lParam);
 }

@@ -448,11 +448,15 @@ LRESULT CToolBar::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         SetButtonStyle(index, MAKELONG(b.fsStyle, state) ^ TBBS_DISABLED);
         return TRUE;
     };
-    auto swapList = [](HIMAGELIST& slot, LPARAM lParam) {
+    // The lists are the caller's: the one replaced goes back to it.
+    auto swapList = [&](HIMAGELIST& slot) {
         HIMAGELIST previous = slot;
         slot = reinterpret_cast<HIMAGELIST>(lParam);
+        Invalidate();
         return reinterpret_cast<LRESULT>(previous);
     };
+    if (DefNonClient(message, wParam, lParam))
+        return 0;
     switch (message) {
     case WM_PAINT:
         if (wParam) {
@@ -463,12 +467,6 @@ LRESULT CToolBar::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             Paint(dc);
             ::EndPaint(m_hWnd, &ps);
         }
-        return 0;
-    case WM_NCCALCSIZE:
-        CalcNonClient(wParam, lParam);
-        return 0;
-    case WM_NCPAINT:
-        EraseNonClient();
         return 0;
     case WM_NCHITTEST:
         return HTCLIENT;  // the borders and the gripper too: a press there drags the bar
@@ -535,18 +533,12 @@ LRESULT CToolBar::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case TB_SETBITMAPSIZE:
         SetSizes(button_, SIZE{LOWORD(lParam), HIWORD(lParam)});
         return TRUE;
-    case TB_SETIMAGELIST: {
-        LRESULT previous = swapList(images_, lParam);
-        Invalidate();
-        return previous;
-    }
+    case TB_SETIMAGELIST:
+        return swapList(images_);
     case TB_GETIMAGELIST:
         return reinterpret_cast<LRESULT>(images_);
-    case TB_SETDISABLEDIMAGELIST: {
-        LRESULT previous = swapList(disabledImages_, lParam);
-        Invalidate();
-        return previous;
-    }
+    case TB_SETDISABLEDIMAGELIST:
+        return swapList(disabledImages_);
     case TB_GETDISABLEDIMAGELIST:
         return reinterpret_cast<LRESULT>(disabledImages_);
     default:

@@ -9,7 +9,6 @@ namespace docked_tool_bar_test {
 namespace {
 
 using docking_test::DockingFrame;
-using platform::MouseButton;
 
 constexpr UINT kBarId = 401;
 // Six 23 x 22 buttons with a separator (8 pixels) after the second: 146 pixels in one row.
@@ -47,12 +46,7 @@ protected:
         platform::SimulateMouseMove(POINT{-1000, -1000}, time += 1000);
         DockingFrame::TearDown();
     }
-    void Click(POINT at) {
-        platform::SimulateMouseMove(at, time += 1000);
-        platform::SimulateMouseButton(MouseButton::Left, true, at, time);
-        platform::SimulateMouseButton(MouseButton::Left, false, at, time);
-        test::PumpMessages();
-    }
+    void Click(POINT at) { docking_test::Click(at, time += 1000); }
     std::vector<int> Wrapped() const {
         std::vector<int> wrapped;
         for (int i = 0; i < bar.GetCount(); ++i)

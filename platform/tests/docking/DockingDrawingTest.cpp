@@ -7,12 +7,7 @@
 #include "platform/user/simulate.h"
 #include "tests/support/PumpMessages.h"
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <thread>
-
-#include <unistd.h>
 
 namespace docking_drawing_test {
 namespace {
@@ -332,23 +327,15 @@ BEGIN_MESSAGE_MAP(CStripWindow, CWnd)
 END_MESSAGE_MAP()
 
 TEST(DockingDrawingUnderXvfb, TheStripInAWindowOnAnXServer) {
-    if (!std::getenv("ORV_TEST_UNDER_XVFB") || !std::getenv("DISPLAY"))
+    if (!docking_test::UnderX())
         GTEST_SKIP() << "runs under xvfb-run (CTest's platform_docking_tests.UnderXvfb)";
     Strip strip(nullptr);
     CStripWindow window(strip);
     ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0), L"Strip", WS_POPUP | WS_VISIBLE, 100, 100, Strip::kWidth,
                                 Strip::kHeight, nullptr, nullptr));
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-         std::chrono::steady_clock::now() < until;) {
-        test::PumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    const std::filesystem::path shot =
-        std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-strip-screen.png");
-    ASSERT_EQ(std::system(("import -window root '" + shot.string() + "'").c_str()), 0);
-    if (const char* keep = std::getenv("ORV_PICTURE_DIR"))
-        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "docking-drawing-screen.png",
-                                   std::filesystem::copy_options::overwrite_existing);
+    docking_test::LetItShow();
+    const std::filesystem::path shot = docking_test::Screenshot("docking-drawing-screen.png");
+    ASSERT_FALSE(shot.empty());
     std::vector<POINT> named;
     for (int column = 0; column < 9; ++column)
         named.push_back(Strip::Button(column).CenterPoint());

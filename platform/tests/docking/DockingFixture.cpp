@@ -1,11 +1,14 @@
 #include "platform/tests/docking/DockingFixture.h"
 
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/user/simulate.h"
 #include "tests/support/PumpMessages.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include <unistd.h>
 
@@ -159,6 +162,35 @@ void ScreenPicture::Compose(HWND hwnd, const CRect& clip) {
 
 COLORREF ScreenPicture::Pixel(POINT screen) const {
     return ::GetPixel(memory.m_hDC, screen.x - m_area.left, screen.y - m_area.top);
+}
+
+void Click(POINT at, DWORD time) {
+    platform::SimulateMouseMove(at, time);
+    platform::SimulateMouseButton(platform::MouseButton::Left, true, at, time);
+    platform::SimulateMouseButton(platform::MouseButton::Left, false, at, time);
+    test::PumpMessages();
+}
+
+bool UnderX() { return std::getenv("ORV_TEST_UNDER_XVFB") && std::getenv("DISPLAY"); }
+
+void LetItShow() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(UnderX() ? 1500 : 0);
+    do {
+        test::PumpMessages();
+        if (UnderX())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < until);
+}
+
+std::filesystem::path Screenshot(const std::string& keepAs) {
+    const std::filesystem::path shot =
+        std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + keepAs);
+    if (std::system(("import -window root '" + shot.string() + "'").c_str()) != 0)
+        return {};
+    if (const char* keep = std::getenv("ORV_PICTURE_DIR"))
+        std::filesystem::copy_file(shot, std::filesystem::path(keep) / keepAs,
+                                   std::filesystem::copy_options::overwrite_existing);
+    return shot;
 }
 
 void SavePicture(CDC& memory, const std::string& fileName) {

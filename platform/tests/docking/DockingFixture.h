@@ -77,6 +77,16 @@ protected:
     CFrameWnd* frame = nullptr;  // deletes itself with its window
 };
 
+// A left click at a point of the screen at a time (ms), its messages handled.
+void Click(POINT at, DWORD time);
+// Whether the test runs on an X server (CTest's UnderXvfb tests).
+bool UnderX();
+// Lets the windows be painted and, on an X server, shown for a while.
+void LetItShow();
+// The X server's screen as a PNG in the temporary folder (the caller removes
+// it), kept as keepAs in ORV_PICTURE_DIR when set; empty when import fails.
+std::filesystem::path Screenshot(const std::string& keepAs);
+
 // What a memory context holds, saved as PNG in ORV_PICTURE_DIR when set, else
 // in the temporary folder and removed again (so the saving itself is tested).
 void SavePicture(CDC& memory, const std::string& fileName);

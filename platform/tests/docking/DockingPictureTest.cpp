@@ -3,15 +3,8 @@
 // and the same frame on an X server, looked at in a screenshot.
 #include "platform/tests/docking/DockingFixture.h"
 
-#include "tests/support/PumpMessages.h"
-
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
-
-#include <unistd.h>
 
 namespace docking_picture_test {
 namespace {
@@ -56,19 +49,10 @@ protected:
         frame->DockControlBar(&b, AFX_IDW_DOCKBAR_TOP, &beside);
         frame->FloatControlBar(&f, CPoint(800, 450));
         frame->RecalcLayout();
-        Settle();
+        docking_test::LetItShow();
         mini = dynamic_cast<CMiniDockFrameWnd*>(f.GetDockingFrame());
         ASSERT_NE(mini, nullptr);
         ASSERT_EQ(Entries(*Side(AFX_IDW_DOCKBAR_TOP)), "| A B |");
-    }
-    // Everything painted, on an X server shown too.
-    void Settle() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(underX ? 1500 : 0);
-        do {
-            test::PumpMessages();
-            if (underX)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        } while (std::chrono::steady_clock::now() < until);
     }
     static POINT Centre(const CWnd& w) {
         CRect r;
@@ -120,7 +104,6 @@ protected:
     CTestBar e{250, 30, kMagenta};
     CDynamicBar f{200, 30, kCyan};
     CMiniDockFrameWnd* mini = nullptr;
-    const bool underX = std::getenv("ORV_TEST_UNDER_XVFB") && std::getenv("DISPLAY");
 };
 
 TEST_F(DockedPicture, BarsOnAllSidesTwoInOneRowAndOneFloatingShowAtTheirPlaces) {
@@ -133,14 +116,10 @@ TEST_F(DockedPicture, BarsOnAllSidesTwoInOneRowAndOneFloatingShowAtTheirPlaces) 
 using DockingUnderXvfb = DockedPicture;
 
 TEST_F(DockingUnderXvfb, TheSameFrameOnAnXServer) {
-    if (!underX)
+    if (!docking_test::UnderX())
         GTEST_SKIP() << "runs under xvfb-run (CTest's platform_docking_tests.UnderXvfb)";
-    const std::filesystem::path shot =
-        std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-docking-screen.png");
-    ASSERT_EQ(std::system(("import -window root '" + shot.string() + "'").c_str()), 0);
-    if (const char* keep = std::getenv("ORV_PICTURE_DIR"))
-        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "docking-screen.png",
-                                   std::filesystem::copy_options::overwrite_existing);
+    const std::filesystem::path shot = docking_test::Screenshot("docking-screen.png");
+    ASSERT_FALSE(shot.empty());
     const auto named = NamedPixels();
     std::vector<POINT> points;
     for (const auto& [name, at, colour] : named)

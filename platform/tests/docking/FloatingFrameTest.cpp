@@ -43,11 +43,14 @@ protected:
     }
     // Each press a second after the last: no double clicks unless asked for.
     DWORD Next(DWORD after = 1000) { return time += after; }
-    void Click(POINT at, DWORD after = 1000) {
-        platform::SimulateMouseMove(at, Next(after));
-        platform::SimulateMouseButton(MouseButton::Left, true, at, time);
-        platform::SimulateMouseButton(MouseButton::Left, false, at, time);
-        test::PumpMessages();
+    void Click(POINT at, DWORD after = 1000) { docking_test::Click(at, Next(after)); }
+    // The dynamic bar floating, and where its frame stands.
+    CMiniDockFrameWnd* Floated(CRect* window) {
+        frame->FloatControlBar(&dynamicBar, CPoint(600, 400));
+        CMiniDockFrameWnd* mini = FrameOf(dynamicBar);
+        if (mini)
+            mini->GetWindowRect(window);
+        return mini;
     }
     POINT Caption(CWnd& mini) {
         CRect r;
@@ -136,11 +139,9 @@ TEST_F(FloatingBars, ADoubleClickDocksItBackAtItsPlaceAndTheFloatingFrameGoes) {
 }
 
 TEST_F(FloatingBars, TheCaptionDragsTheBarAndTheBorderResizesItWithItsHitCode) {
-    frame->FloatControlBar(&dynamicBar, CPoint(600, 400));
-    CMiniDockFrameWnd* mini = FrameOf(dynamicBar);
-    ASSERT_NE(mini, nullptr);
     CRect r;
-    mini->GetWindowRect(&r);
+    CMiniDockFrameWnd* mini = Floated(&r);
+    ASSERT_NE(mini, nullptr);
     const POINT caption = Caption(*mini);
     Click(caption);
     ASSERT_EQ(context->drags.size(), 1u);
@@ -185,11 +186,9 @@ TEST_F(FloatingBars, TheCaptionDragsTheBarAndTheBorderResizesItWithItsHitCode) {
 }
 
 TEST_F(FloatingBars, TheCloseButtonHidesTheBarAndShowingItBringsTheFrameBack) {
-    frame->FloatControlBar(&dynamicBar, CPoint(600, 400));
-    CMiniDockFrameWnd* mini = FrameOf(dynamicBar);
-    ASSERT_NE(mini, nullptr);
     CRect r;
-    mini->GetWindowRect(&r);
+    CMiniDockFrameWnd* mini = Floated(&r);
+    ASSERT_NE(mini, nullptr);
     const POINT close{r.right - 8 - 8, r.top + 8 + 8};  // the small caption's close button
     ASSERT_EQ(mini->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(close.x, close.y)), HTCLOSE);
     Click(close);
