@@ -54,7 +54,9 @@ public:
         *value = v;
         return true;
     }
-    bool Has(LPCTSTR entry) const { return static_cast<int>(m_app->GetProfileInt(m_section, entry, kMissing)) != kMissing; }
+    bool Has(LPCTSTR entry) const {
+        return static_cast<int>(m_app->GetProfileInt(m_section, entry, kMissing)) != kMissing;
+    }
 
     void Write(LPCTSTR entry, int value) const { m_app->WriteProfileInt(m_section, entry, value); }
 
@@ -172,10 +174,9 @@ void CDockState::SaveState(LPCTSTR lpszProfileName) const {
     CWinApp* app = AfxGetApp();
     if (!app || !lpszProfileName)
         return;
-    // Each section is written afresh: no value of an earlier layout stays in it.
-    const CString summary = SummarySection(lpszProfileName);
-    app->WriteProfileString(summary, nullptr, nullptr);
-    Record(app, summary).Write(L"Bars", static_cast<int>(m_arrBarInfo.GetSize()));
+    // The summary keeps what others wrote there (the program's screen size);
+    // each bar's section is written afresh: no value of an earlier layout stays in it.
+    Record(app, SummarySection(lpszProfileName)).Write(L"Bars", static_cast<int>(m_arrBarInfo.GetSize()));
     for (INT_PTR i = 0; i < m_arrBarInfo.GetSize(); ++i) {
         const CString section = BarSection(lpszProfileName, static_cast<int>(i));
         app->WriteProfileString(section, nullptr, nullptr);
@@ -264,13 +265,15 @@ BOOL CFrameWnd::SetDockState(const CDockState& state) {
     // Everything is checked before anything changes: every bar a record
     // names exists (a plain bar as a plain bar, a side as this frame's dock
     // bar), and no bar stands in two places.
-    std::set<UINT> placed;
+    std::set<UINT> placed, sides;
     for (INT_PTR i = 0; i < state.m_arrBarInfo.GetSize(); ++i) {
         const CControlBarInfo& info = *state.m_arrBarInfo[i];
         CControlBar* bar = GetControlBar(info.m_nBarID);
         if (!info.m_bDockBar && (!bar || bar->IsDockBar()))
             return FALSE;
-        if (info.m_bDockBar && !info.m_bFloating && !dynamic_cast<CDockBar*>(bar))
+        // A side named twice would leave the bars of its first record out of its rows.
+        if (info.m_bDockBar && !info.m_bFloating &&
+            (!dynamic_cast<CDockBar*>(bar) || !sides.insert(info.m_nBarID).second))
             return FALSE;
         for (INT_PTR j = 0; j < info.m_arrBarID.GetSize(); ++j) {
             const UINT id = EntryId(info.m_arrBarID[j]);

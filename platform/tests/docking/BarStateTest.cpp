@@ -162,7 +162,10 @@ TEST_F(BarState, TheSavedRecordsAreThoseTheFrameWalks) {
     DockAt('B', AFX_IDW_DOCKBAR_TOP, CPoint(300, 0));
     frame->FloatControlBar(&Bar('C'), CPoint(420, 300));
     frame->RecalcLayout();
+    // The program's own values in the summary (its screen size) stay.
+    app->WriteProfileInt(L"ControlBarState-Summary", L"ScreenCX", 1280);
     frame->SaveBarState(kPrefix);
+    EXPECT_EQ(app->GetProfileInt(L"ControlBarState-Summary", L"ScreenCX", 0), 1280u);
     CDockState state;
     ASSERT_TRUE(state.LoadState(kPrefix));
     // Four sides, six bars and one floating dock bar.
@@ -246,6 +249,9 @@ TEST_F(BarState, DamagedLayoutsAreRefusedAndTheFrameStaysAsItWas) {
          [this] {
              app->WriteProfileInt(Section(RecordOf(AFX_IDW_DOCKBAR_TOP)), L"Bar#1", kFirstId + 2);
          },
+         false},
+        {"one side in two records",
+         [this] { app->WriteProfileInt(Section(RecordOf(AFX_IDW_DOCKBAR_LEFT)), L"BarID", AFX_IDW_DOCKBAR_TOP); },
          false},
     };
     for (const Damage& damage : damages) {

@@ -287,6 +287,16 @@ TEST(DockingDrawing, ALockedWindowPaintsNothingUntilUnlockedAndTheDesktopIsNever
     EXPECT_GT(child.paints, childPaints);
     EXPECT_EQ(platform::GetWindowPixel(top, 100, 100), RGB(0, 90, 0));
     EXPECT_FALSE(::LockWindowUpdate(nullptr));
+    // The desktop's window context, as a drag loop takes it: what is drawn there shows in no window.
+    const COLORREF before = platform::GetWindowPixel(other, 1, 50);
+    HDC desktop = ::GetDCEx(::GetDesktopWindow(), nullptr, DCX_WINDOW | DCX_CACHE);
+    ASSERT_NE(desktop, nullptr);
+    const CRect over(300, 50, 400, 150);  // the other window, screen coordinates
+    CDC::FromHandle(desktop)->DrawDragRect(&over, SIZE{4, 4}, nullptr, SIZE{0, 0},
+                                           CBrush::FromHandle(static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH))));
+    ::ReleaseDC(::GetDesktopWindow(), desktop);
+    test::PumpMessages();
+    EXPECT_EQ(platform::GetWindowPixel(other, 1, 50), before);
     // A locked window that goes takes its lock with it.
     ASSERT_TRUE(::LockWindowUpdate(other.m_hWnd));
     other.DestroyWindow();
