@@ -1,186 +1,16 @@
 // The dock context's loops driven by simulated input: tool bars and test
 // boxes dragged to other sides, floated, cancelled, resized, and the
 // previews of a tool-box drag.
-#include "app/docking/COrvalenDockContext.h"
-#include "foundation/renderer/GraphEx.h"
-#include "platform/tests/docking/DockingFixture.h"
-#include "platform/user/simulate.h"
-#include "tests/support/PumpMessages.h"
+#include "tests/app/docking/DragScript.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace dock_context_loop_test {
 namespace {
 
-using docking_test::CTestBar;
-using docking_test::DockingFrame;
-using platform::MouseButton;
-
-// A tool box as the dock context sees it, painted in one colour.
-class CTestBox : public CTestBar, public IDockedToolBox {
-public:
-    CTestBox() : CTestBar(300, 60, RGB(40, 120, 200)) {}
-    CSize CalcFixedLayout(BOOL, BOOL bHorz) override { return bHorz ? horz : vert; }
-    CSize CalcDynamicLayout(int nLength, DWORD dwMode) override {
-        if (dwMode & (LM_HORZDOCK | LM_VERTDOCK))
-            return CalcFixedLayout(FALSE, (dwMode & LM_HORZDOCK) != 0);
-        if (nLength >= 0 && !(dwMode & (LM_MRUWIDTH | LM_COMMIT)))
-            ((dwMode & LM_LENGTHY) ? floating.cy : floating.cx) = std::max(nLength, 40);
-        if (dwMode & LM_COMMIT)
-            committed = nLength;
-        return floating;
-    }
-
-    CSize GetHorzSize() const override { return horz; }
-    void SetHorzSize(CSize size) override { horz = size; }
-    CSize GetVertSize() const override { return vert; }
-    void SetVertSize(CSize size) override { vert = size; }
-    CSize GetFloatSize() const override { return floating; }
-    void SetFloatSize(CSize size) override { floating = size; }
-    CSize GetPreferredHorzSize() const override { return CSize(250, 80); }
-    CSize GetPreferredVertSize() const override { return CSize(90, 220); }
-    bool GetKeepSize() const override { return keepSize; }
-    void SetKeepSize(bool keep) override { keepSize = keep; }
-    bool IsMinimized() const override { return minimized; }
-    void Restore() override {
-        minimized = false;
-        ++restored;
-    }
-
-    CSize horz{300, 60}, vert{70, 200}, floating{200, 120};
-    bool keepSize = false, minimized = false;
-    int restored = 0, committed = -1;
-};
-
-// Records what each loop answered; the feedback path is chosen per test.
-class CTestDockContext : public COrvalenDockContext {
-public:
-    using COrvalenDockContext::COrvalenDockContext;
-    BOOL StartDrag(CPoint pt) override {
-        results.push_back(COrvalenDockContext::StartDrag(pt));
-        return results.back();
-    }
-    BOOL StartResize(int nHitTest, CPoint pt) override {
-        results.push_back(COrvalenDockContext::StartResize(nHitTest, pt));
-        return results.back();
-    }
-    bool UseDragWindow() const override { return dragWindow && COrvalenDockContext::UseDragWindow(); }
-    void Observe() { lockedDuringLoop = lockedDuringLoop || DesktopLocked(); }
-
-    std::vector<BOOL> results;
-    bool dragWindow = true;
-    bool lockedDuringLoop = false;
-};
-
-// What the user does after pressing the left button on a bar.
-struct Step {
-    enum Kind { MoveTo, KeyDown, KeyUp, LeftUp, RightDown, Quit } kind;
-    CPoint at{0, 0};
-    int key = 0;
-};
-Step MoveTo(CPoint at) { return {Step::MoveTo, at}; }
-Step KeyDown(int key) { return {Step::KeyDown, {}, key}; }
-Step KeyUp(int key) { return {Step::KeyUp, {}, key}; }
-Step LeftUp(CPoint at) { return {Step::LeftUp, at}; }
-Step RightDown(CPoint at) { return {Step::RightDown, at}; }
-Step Quit() { return {Step::Quit}; }
-
-class DockContextLoop : public DockingFrame {
-protected:
-    void SetUp() override {
-        GraphEx_Init();
-        DockingFrame::SetUp();
-        frame->GetClientRect(&client);
-        frame->ClientToScreen(&client);
-    }
-    void TearDown() override {
-        DockingFrame::TearDown();
-        GraphEx_Exit();
-    }
-
-    // Creates a bar on a side with the program's dock context.
-    CTestDockContext* Add(CTestBar& bar, UINT id, LPCTSTR title, UINT side, bool toolBoxMode) {
-        EXPECT_TRUE(bar.Create(frame, id, title, WS_VISIBLE | CBRS_TOP));
-        auto* context = new CTestDockContext(&bar, toolBoxMode);
-        delete bar.m_pDockContext;
-        bar.m_pDockContext = context;
-        bar.EnableDocking(CBRS_ALIGN_ANY);
-        context->m_pDockSite = frame;
-        frame->DockControlBar(&bar, side);
-        frame->RecalcLayout();
-        test::PumpMessages();
-        return context;
-    }
-
-    // Presses the left button at a point and does the steps; every message
-    // is handled as the main loop would. Answers the quit code the queue
-    // held afterwards, if any; buttons and keys are let go again.
-    std::optional<int> Drag(CPoint from, const std::vector<Step>& steps, CTestDockContext* observed = nullptr) {
-        // Presses seconds apart: no two make a double click.
-        DWORD time = (clock += 10000);
-        platform::SimulateMouseMove(from, ++time);
-        platform::SimulateMouseButton(MouseButton::Left, true, from, ++time);
-        for (const Step& s : steps) {
-            switch (s.kind) {
-            case Step::MoveTo: platform::SimulateMouseMove(s.at, ++time); break;
-            case Step::KeyDown: platform::SimulateKey(s.key, true, {}, ++time); break;
-            case Step::KeyUp: platform::SimulateKey(s.key, false, {}, ++time); break;
-            case Step::LeftUp: platform::SimulateMouseButton(MouseButton::Left, false, s.at, ++time); break;
-            case Step::RightDown:
-                platform::SimulateMouseButton(MouseButton::Right, true, s.at, ++time);
-                platform::SimulateMouseButton(MouseButton::Right, false, s.at, ++time);
-                break;
-            case Step::Quit: ::PostQuitMessage(7); break;
-            }
-        }
-        std::optional<int> quit;
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                quit = static_cast<int>(msg.wParam);
-                continue;
-            }
-            if (observed)
-                observed->Observe();
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        for (int key : {VK_CONTROL, VK_SHIFT})
-            if (::GetAsyncKeyState(key) < 0)
-                platform::SimulateKey(key, false, {}, ++time);
-        if (::GetAsyncKeyState(VK_LBUTTON) < 0)
-            platform::SimulateMouseButton(MouseButton::Left, false, from, ++time);
-        test::PumpMessages();
-        return quit;
-    }
-
-    static CPoint Inside(const CWnd& bar, int dx = 20) {
-        CRect r;
-        bar.GetWindowRect(&r);
-        return CPoint(r.left + dx, r.CenterPoint().y);
-    }
-    CRect Window(const CWnd& w) const {
-        CRect r;
-        w.GetWindowRect(&r);
-        return r;
-    }
-    // Sets a side's rows (each bar in the row order given, a null ends a row) and lays the frame out.
-    void Rows(UINT side, const std::vector<CControlBar*>& entries) {
-        CDockBar& dockBar = *Side(side);
-        dockBar.m_arrBars.RemoveAll();
-        dockBar.m_arrBars.Add(nullptr);
-        for (CControlBar* bar : entries)
-            dockBar.m_arrBars.Add(bar);
-        frame->RecalcLayout();
-        test::PumpMessages();
-    }
-
-    CRect client;
-    DWORD clock = 0;
-};
+using namespace dock_drag_script;
 
 TEST_F(DockContextLoop, ToolBarDragsDockFloatAndCancel) {
     struct Case {
@@ -257,7 +87,7 @@ TEST_F(DockContextLoop, AQuitDuringALoopIsPostedAgainAndEndsIt) {
     CTestDockContext* context = Add(bar, 700, L"Tools", AFX_IDW_DOCKBAR_TOP, false);
     const CPoint bottom(client.CenterPoint().x, client.bottom - 5);
     // In the loop: after a move over the bottom.
-    EXPECT_EQ(Drag(Inside(bar), {MoveTo(bottom), Quit(), LeftUp(bottom)}), 7);
+    EXPECT_EQ(Drag(Inside(bar), {MoveTo(bottom), Quit(), Pause(), LeftUp(bottom)}), 7);
     ASSERT_EQ(context->results.size(), 1u);
     EXPECT_FALSE(context->results[0]);
     EXPECT_EQ(static_cast<UINT>(bar.m_pDockBar->GetDlgCtrlID()), AFX_IDW_DOCKBAR_TOP);
@@ -409,6 +239,181 @@ TEST_F(DockContextLoop, ToolBoxPreviewsANewRowOrAPlaceInARow) {
         }
         EXPECT_EQ(::GetCapture(), nullptr);
     }
+}
+
+TEST_F(DockContextLoop, AToolBoxDroppedOutsideItsRowTakesItsPreferredSizesAndIsRestored) {
+    CTestBar tools(200, 30, RGB(200, 60, 60));
+    CTestBox box, other;
+    Add(tools, 700, L"T", AFX_IDW_DOCKBAR_TOP, false);
+    Add(other, 701, L"B", AFX_IDW_DOCKBAR_LEFT, true);
+    CTestDockContext* context = Add(box, 702, L"D", AFX_IDW_DOCKBAR_LEFT, true);
+    ASSERT_TRUE(context->IsToolBoxMode());
+    box.minimized = true;
+    // From its own row on the left to the bottom: a new row there.
+    // The drag rectangle ends at the point: past the client area's edge it is over the empty side.
+    const CPoint bottom(client.CenterPoint().x, client.bottom + 10);
+    EXPECT_FALSE(Drag(Inside(box, 10), {MoveTo(bottom), LeftUp(bottom)}).has_value());
+    ASSERT_EQ(context->results.size(), 1u);
+    EXPECT_TRUE(context->results[0]);
+    EXPECT_TRUE(box.keepSize);
+    EXPECT_EQ(box.restored, 1);
+    EXPECT_FALSE(box.minimized);
+    EXPECT_EQ(box.horz, box.GetPreferredHorzSize());
+    EXPECT_EQ(box.vert, box.GetPreferredVertSize());
+    ASSERT_NE(box.m_pDockBar, nullptr);
+    EXPECT_EQ(static_cast<UINT>(box.m_pDockBar->GetDlgCtrlID()), AFX_IDW_DOCKBAR_BOTTOM);
+    EXPECT_EQ(context->m_uMRUDockID, AFX_IDW_DOCKBAR_BOTTOM);
+    CRect place = Window(box);
+    box.m_pDockBar->ScreenToClient(&place);
+    EXPECT_TRUE(CRect().IntersectRect(&place, &context->m_rectMRUDockPos));
+    // Within its own row it keeps the sizes it has.
+    box.horz = CSize(320, 64);
+    const CPoint same = Inside(box, 10);
+    EXPECT_FALSE(Drag(same, {MoveTo(same + CSize(8, 0)), LeftUp(same + CSize(8, 0))}).has_value());
+    ASSERT_EQ(context->results.size(), 2u);
+    EXPECT_TRUE(context->results[1]);
+    EXPECT_TRUE(context->PreviewInOwnRow());
+    EXPECT_EQ(box.horz, CSize(320, 64));
+    EXPECT_EQ(box.restored, 1);
+    // Floated with Ctrl: the most recent float style and place, the frame standing there.
+    EXPECT_FALSE(Drag(Inside(box, 10), {KeyDown(VK_CONTROL), MoveTo(client.CenterPoint()), LeftUp(client.CenterPoint())}).has_value());
+    ASSERT_EQ(context->results.size(), 3u);
+    EXPECT_TRUE(context->results[2]);
+    ASSERT_TRUE(box.IsFloating());
+    EXPECT_EQ(context->m_dwMRUFloatStyle & CBRS_ALIGN_ANY, static_cast<DWORD>(CBRS_ALIGN_TOP));
+    EXPECT_EQ(Window(*box.GetDockingFrame()).TopLeft(), context->m_ptMRUFloatPos);
+}
+
+TEST_F(DockContextLoop, ADroppedBoxStaysOnTheInnerSideOfTheFixedBars) {
+    CTestBar tools(200, 30, RGB(200, 60, 60));
+    CTestBox box, other, minimised;
+    minimised.minimized = true;
+    Add(tools, 700, L"T", AFX_IDW_DOCKBAR_TOP, false);
+    Add(other, 701, L"B", AFX_IDW_DOCKBAR_TOP, true);
+    Add(minimised, 702, L"M", AFX_IDW_DOCKBAR_TOP, true);
+    CTestDockContext* context = Add(box, 703, L"D", AFX_IDW_DOCKBAR_TOP, true);
+    struct Case {
+        UINT side;
+        std::vector<CControlBar*> rows;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {AFX_IDW_DOCKBAR_TOP, {&box, nullptr, &tools, nullptr, &other, nullptr}, "| T | D | B |"},
+        {AFX_IDW_DOCKBAR_TOP, {&tools, &box, nullptr, &minimised, nullptr}, "| T | M | D |"},
+        {AFX_IDW_DOCKBAR_TOP, {&tools, nullptr, &box, &other, nullptr}, "| T | D B |"},
+        {AFX_IDW_DOCKBAR_LEFT, {&box, &tools, nullptr, &other, nullptr}, "| T | D | B |"},
+        {AFX_IDW_DOCKBAR_BOTTOM, {&other, nullptr, &tools, nullptr, &box, nullptr}, "| B | D | T |"},
+        {AFX_IDW_DOCKBAR_RIGHT, {&minimised, &box, nullptr, &tools, nullptr}, "| D | M | T |"},
+        {AFX_IDW_DOCKBAR_RIGHT, {&box, nullptr, &other, nullptr}, "| D | B |"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        for (CControlBar* bar : {static_cast<CControlBar*>(&tools), static_cast<CControlBar*>(&other),
+                                 static_cast<CControlBar*>(&minimised), static_cast<CControlBar*>(&box)})
+            frame->DockControlBar(bar, c.side);
+        std::vector<CControlBar*> entries = c.rows;
+        for (CControlBar* bar : {static_cast<CControlBar*>(&tools), static_cast<CControlBar*>(&other),
+                                 static_cast<CControlBar*>(&minimised)})
+            if (std::find(c.rows.begin(), c.rows.end(), bar) == c.rows.end())
+                bar->ShowWindow(SW_HIDE);
+            else
+                bar->ShowWindow(SW_SHOW);
+        Rows(c.side, entries);
+        context->KeepInsideFixedBars(*Side(c.side));
+        // Bars not named are hidden and left out of the comparison.
+        std::string seen = Entries(*Side(c.side));
+        EXPECT_EQ(seen, c.expected);
+    }
+    // Through a drop: into the tool bars' row at the top, it lands in a new row after it.
+    for (CControlBar* bar : {static_cast<CControlBar*>(&tools), static_cast<CControlBar*>(&other),
+                             static_cast<CControlBar*>(&minimised)})
+        frame->DockControlBar(bar, AFX_IDW_DOCKBAR_TOP);
+    frame->DockControlBar(&box, AFX_IDW_DOCKBAR_LEFT);
+    tools.ShowWindow(SW_SHOW);
+    other.ShowWindow(SW_HIDE);
+    minimised.ShowWindow(SW_HIDE);
+    Rows(AFX_IDW_DOCKBAR_TOP, {&tools, nullptr});
+    Rows(AFX_IDW_DOCKBAR_LEFT, {&box, nullptr});
+    CRect t = Window(tools);
+    const CPoint beside(t.right + 200, t.CenterPoint().y);
+    Drag(Inside(box, 10), {MoveTo(beside), LeftUp(beside)});
+    ASSERT_FALSE(context->results.empty());
+    EXPECT_TRUE(context->results.back());
+    EXPECT_EQ(Entries(*Side(AFX_IDW_DOCKBAR_TOP)), "| T | D |");
+}
+
+TEST_F(DockContextLoop, AFloatingFrameResizesByEachBorder) {
+    struct Case {
+        const char* name;
+        int hit;
+        CSize move;
+        Step::Kind end;
+        CSize grown;  // the frame's change of size
+    };
+    const Case cases[] = {
+        {"right", HTRIGHT, {40, 0}, Step::LeftUp, {40, 0}},
+        {"left", HTLEFT, {-30, 0}, Step::LeftUp, {30, 0}},
+        {"top", HTTOP, {0, 20}, Step::LeftUp, {0, -20}},
+        {"bottom", HTBOTTOM, {0, 25}, Step::LeftUp, {0, 25}},
+        {"Escape keeps the size reached", HTRIGHT, {-50, 0}, Step::KeyDown, {-50, 0}},
+        {"the right button keeps the size reached", HTBOTTOM, {0, 30}, Step::RightDown, {0, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestBox box;
+        CTestDockContext* context = Add(box, 710, L"Box", AFX_IDW_DOCKBAR_TOP, true);
+        box.m_dwStyle |= CBRS_SIZE_DYNAMIC;
+        frame->FloatControlBar(&box, CPoint(200, 200));
+        test::PumpMessages();
+        CFrameWnd* floating = box.GetDockingFrame();
+        ASSERT_NE(floating, frame);
+        const CRect before = Window(*floating);
+        CPoint at = before.CenterPoint();
+        switch (c.hit) {
+        case HTLEFT: at.x = before.left + 1; break;
+        case HTRIGHT: at.x = before.right - 2; break;
+        case HTTOP: at.y = before.top + 1; break;
+        default: at.y = before.bottom - 2; break;
+        }
+        const CPoint to = at + c.move;
+        Step end = c.end == Step::KeyDown ? KeyDown(VK_ESCAPE) : Step{c.end, to};
+        Drag(at, {MoveTo(to), end});
+        ASSERT_EQ(context->results.size(), 1u);
+        EXPECT_TRUE(context->results[0]);
+        EXPECT_EQ(context->m_nHitTest, c.hit);
+        EXPECT_EQ(box.committed, box.floating.cx);
+        floating = box.GetDockingFrame();
+        const CRect after = Window(*floating);
+        EXPECT_EQ(after.Size() - before.Size(), c.grown);
+        if (c.hit == HTLEFT || c.hit == HTTOP)
+            EXPECT_EQ(after.BottomRight(), before.BottomRight());
+        else
+            EXPECT_EQ(after.TopLeft(), before.TopLeft());
+        box.DestroyWindow();
+        test::PumpMessages();
+    }
+}
+
+TEST_F(DockContextLoop, AFrameResizedOffTheScreenStopsAtTheLastSizeThatTouchedIt) {
+    CTestBox box;
+    CTestDockContext* context = Add(box, 710, L"Box", AFX_IDW_DOCKBAR_TOP, true);
+    box.m_dwStyle |= CBRS_SIZE_DYNAMIC;
+    const int screenLeft = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
+    frame->FloatControlBar(&box, CPoint(screenLeft - 150, 300));
+    test::PumpMessages();
+    const CRect before = Window(*box.GetDockingFrame());
+    ASSERT_GT(before.right, screenLeft + 20);
+    const int reach = before.right - screenLeft;  // how far the right edge may come before it leaves
+    const CPoint at(before.right - 2, before.CenterPoint().y);
+    // Still touching, then past the screen's left edge, then further: the first size stays.
+    const CPoint touching = at - CSize(reach - 10, 0), off = at - CSize(reach + 20, 0);
+    // Pauses keep the moves apart (the queue merges moves that wait together).
+    Drag(at, {MoveTo(touching), Pause(), MoveTo(off), Pause(), MoveTo(off - CSize(30, 0)), LeftUp(off - CSize(30, 0))});
+    ASSERT_EQ(context->results.size(), 1u);
+    EXPECT_TRUE(context->results[0]);
+    const CRect after = Window(*box.GetDockingFrame());
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.right, before.right - (reach - 10));
 }
 
 }  // namespace
