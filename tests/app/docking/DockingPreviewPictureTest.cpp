@@ -33,21 +33,23 @@ HWND ShownDragWindow(HWND anyTopLevel) {
 class DockingPreviewPicture : public DockContextLoop {
 protected:
     // Tool bar "T" alone in the first row, boxes "B1" and "B2" in the second,
-    // the dragged box "D" on the left side.
+    // the dragged box "D" alone in the third.
     void SetUp() override {
         DockContextLoop::SetUp();
         Add(tools, 700, L"T", AFX_IDW_DOCKBAR_TOP, false);
         Add(box1, 701, L"B1", AFX_IDW_DOCKBAR_TOP, true);
         Add(box2, 702, L"B2", AFX_IDW_DOCKBAR_TOP, true);
-        context = Add(dragged, 703, L"D", AFX_IDW_DOCKBAR_LEFT, true);
+        context = Add(dragged, 703, L"D", AFX_IDW_DOCKBAR_TOP, true);
         box2.m_colour = RGB(60, 170, 90);
         box2.horz = CSize(200, 60);
-        Rows(AFX_IDW_DOCKBAR_TOP, {&tools, nullptr, &box1, &box2, nullptr});
+        dragged.m_colour = RGB(230, 180, 40);
+        dragged.Invalidate();
+        Rows(AFX_IDW_DOCKBAR_TOP, {&tools, nullptr, &box1, &box2, nullptr, &dragged, nullptr});
         const CRect t = Window(tools), b = Window(box1);
         inRow = CPoint(b.right + 60, b.CenterPoint().y);
         newRow = CPoint(t.right + 120, t.CenterPoint().y);
     }
-    // The point pressed lies this far above the box's centre.
+    // The box's centre from the point pressed (the drag rectangle is the box's window).
     CSize PressOffset() const { return Window(dragged).CenterPoint() - Inside(dragged, 10); }
 
     CTestBar tools{200, 30, RGB(200, 60, 60)};
@@ -95,14 +97,15 @@ TEST_F(DockingPreviewPicture, TheDragWindowShowsAPlaceInARowAndANewRow) {
          nullptr, look);
     ASSERT_EQ(seen.size(), 2u);
     const CRect d = Window(*Side(AFX_IDW_DOCKBAR_TOP));
-    const CRect row2 = Window(box1);
+    // The second row's band starts one tool-bar row (its thickness less 2) into the dock bar.
+    const int row2 = d.top + Window(tools).Height() - 2;
     // In the row: the box's preferred length from the drag rectangle, the row's band.
     EXPECT_EQ(seen[0].preview.Width(), dragged.GetPreferredHorzSize().cx);
-    EXPECT_EQ(seen[0].preview.top, row2.top);
+    EXPECT_EQ(seen[0].preview.top, row2);
     // A new row: the whole dock bar's width, right after the tool bars' row.
     EXPECT_EQ(seen[1].preview.left, d.left);
     EXPECT_EQ(seen[1].preview.right, d.right);
-    EXPECT_EQ(seen[1].preview.top, row2.top);
+    EXPECT_EQ(seen[1].preview.top, row2);
     for (const Seen& s : seen) {
         EXPECT_EQ(s.window, s.preview);
         EXPECT_EQ(s.pixels[0], RGB(0, 0, 0));
