@@ -69,9 +69,10 @@ int HitTest(HWND hwnd, ListView& l, POINT p, int* column, UINT* flags);
 // WM_NOTIFY to the parent; `alive` false when the list is gone afterwards.
 LRESULT Notify(HWND hwnd, NMHDR& header, UINT code, bool& alive);
 
-// A row's state with the callback bits asked of the parent. Returns 0 for a
+// A row's state with the callback bits asked of the parent; only those in
+// wanted are asked (the parent hears nothing when none is). Returns 0 for a
 // row that is gone.
-UINT StateOf(HWND hwnd, int index);
+UINT StateOf(HWND hwnd, int index, UINT wanted = ~0u);
 // Changes state bits of a row with LVN_ITEMCHANGING (which may refuse) and
 // LVN_ITEMCHANGED. Giving a row the focus first takes it from the row that
 // has it. False when refused, when the row went away, or the list did.
