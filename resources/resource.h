@@ -127,6 +127,25 @@
 #define IDB_GROUP_COLLAPSED 12000
 #define IDB_GROUP_EXPANDED 12001
 
+// The Flags box's list: its thirteen 20 x 32 icons, the rainbow strip of a
+// group of mixed colours and its column headings.
+#define IDB_FLAG_LIST_ICONS 445
+#define IDB_FLAG_COLOR_STRIP 446
+#define IDS_FLAG_LIST_COLUMNS 460
+// The flag list's commands (the graph's flag pop-up shares some of them).
+#define ID_FLAG_DELETE 32789
+#define ID_FLAG_CHANGE_COLOR 32790
+#define ID_FLAG_SCROLL_TO 32791
+#define ID_FLAG_SHOW 32792
+#define ID_FLAG_CHANGE_POSITION 32793
+#define ID_FLAG_HIDE 32794
+#define ID_FLAG_MEASURE 32795
+#define ID_FLAG_CHANGE_DESCRIPTION 32797
+#define ID_FLAG_UNGROUP 32883
+#define ID_FLAG_GROUP 32884
+#define ID_FLAG_CONTINUE_CHAIN 32885
+#define ID_FLAG_CREATE_CHAIN 32917
+
 // Data type names
 #define IDS_DATA_TYPE_WITH_BITS 10500
 #define IDS_DATA_TYPE_UNKNOWN 10501

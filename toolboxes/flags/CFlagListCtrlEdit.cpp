@@ -1,0 +1,4 @@
+// The flag list's in-place edits.
+#include "toolboxes/flags/CFlagListCtrl.h"
+
+void CFlagListCtrl::BeginEdit(int) {}
