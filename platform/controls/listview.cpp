@@ -511,7 +511,7 @@ LRESULT InsertItem(HWND hwnd, ListView& l, const LVITEMW* in) {
         for (Row& other : l.rows)
             other.state &= ~LVIS_FOCUSED;
     const int index = std::min(in->iItem, Count(l));
-    l.rows.insert(l.rows.begin() + index, std::move(row));
+    l.rows.insert(static_cast<std::size_t>(index), std::move(row));
     ++l.generation;
     if (l.mark >= index)
         ++l.mark;
@@ -546,7 +546,7 @@ LRESULT DeleteItem(HWND hwnd, ListView& l, int index) {
     ListView* now = Data(hwnd);
     if (!alive || !now || (index = Find(*now, id, index)) < 0)
         return alive ? TRUE : FALSE;
-    now->rows.erase(now->rows.begin() + index);
+    now->rows.erase(static_cast<std::size_t>(index));
     Removed(hwnd, *now, index);
     return TRUE;
 }
@@ -724,7 +724,7 @@ LRESULT Sort(HWND hwnd, WPARAM value, PFNLVCOMPARE compare, bool byIndex) {
     sorted.reserve(static_cast<std::size_t>(n));
     for (int from : order)
         sorted.push_back(std::move(l->rows[static_cast<std::size_t>(from)]));
-    l->rows.swap(sorted);
+    l->rows.assign(std::move(sorted));
     if (markId)
         l->mark = Find(*l, markId, -1);
     Invalidate(hwnd, *l);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/controls/internal/control.h"
+#include "platform/controls/internal/gapvector.h"
 #include "platform/user/controls/imagelist.h"
 #include "platform/user/controls/listview.h"
 
@@ -24,7 +25,7 @@ struct Row {
 };
 
 struct ListView {
-    std::vector<Row> rows;
+    GapVector<Row> rows;
     std::uint64_t nextId = 1;
     std::uint64_t generation = 0;  // counts insertions and deletions
     HWND header = nullptr;
