@@ -92,9 +92,13 @@ void CFlagListCtrl::OnDestroy() {
 // --- Rows ---------------------------------------------------------------------------
 
 doc::FlagListEntry* CFlagListCtrl::GetEntry(int row) const {
-    if (row < 0 || row >= GetItemCount())
+    if (row < 0 || IsKeptRow(row) || row >= GetItemCount())
         return nullptr;
     return reinterpret_cast<doc::FlagListEntry*>(GetItemData(row));
+}
+
+doc::FlagListEntry* CFlagListCtrl::EntryOf(int row, LPARAM itemData) const {
+    return IsKeptRow(row) ? nullptr : reinterpret_cast<doc::FlagListEntry*>(itemData);
 }
 
 int CFlagListCtrl::FindEntry(const doc::FlagListEntry* entry) const {
@@ -111,6 +115,8 @@ void CFlagListCtrl::InsertRow(int at, doc::FlagListEntry* entry, doc::FlagListEn
     // The selected state is a callback bit: only the focus is the list's own.
     const UINT state = entry == focus ? LVIS_FOCUSED : 0;
     InsertItem(LVIF_PARAM | LVIF_STATE, at, nullptr, state, LVIS_FOCUSED, 0, reinterpret_cast<LPARAM>(entry));
+    if (m_keptRows > 0)
+        ++m_firstKeptRow;  // a refill inserts in front of the rows it keeps
 }
 
 int CFlagListCtrl::InsertGroupMembers(doc::FlagGroup* group, int at, doc::FlagListEntry* focus) {
@@ -121,21 +127,24 @@ int CFlagListCtrl::InsertGroupMembers(doc::FlagGroup* group, int at, doc::FlagLi
 }
 
 // A refill of the same flag list keeps the old rows behind the new ones
-// until the new ones are in, so the list never shows empty; the old rows
-// lose their entries first, which may have been deleted meanwhile.
+// until the new ones are in, so the list never shows empty. The old rows
+// lose their entries first, which may have been deleted meanwhile: from then
+// on nothing finds an entry in them (kept off by the list's own bookkeeping;
+// changing each row's item data would cost two notifications per row).
 void CFlagListCtrl::Refill(COrvalenDoc* document, doc::FlagListEntry* focus) {
     doc::FlagList* list = document ? &document->GetFlagList() : nullptr;
+    const int focused = FocusedRow();
     if (!focus)
-        focus = GetEntry(FocusedRow());  // compared by address only: it may be gone
+        focus = GetEntry(focused);  // compared by address only: it may be gone
     m_document = document;
     SetRedraw(FALSE);
     int kept = 0;
     if (list && list == m_flagList) {
         kept = GetItemCount();
-        for (int row = 0; row < kept; ++row) {
-            SetItemData(row, 0);
-            SetItemState(row, 0, LVIS_FOCUSED);
-        }
+        m_firstKeptRow = 0;
+        m_keptRows = kept;
+        if (focused >= 0)
+            SetItemState(focused, 0, LVIS_FOCUSED);
     } else {
         DeleteAllItems();
     }
@@ -166,6 +175,7 @@ void CFlagListCtrl::Refill(COrvalenDoc* document, doc::FlagListEntry* focus) {
     }
     for (int row = next + kept - 1; row >= next; --row)
         DeleteItem(row);
+    m_keptRows = 0;
     if (m_sortMode != kDefaultSortMode)
         SortRows(0, GetItemCount() - 1);
     if (FocusedRow() < 0) {

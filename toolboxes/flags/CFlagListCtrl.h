@@ -151,6 +151,9 @@ protected:
 private:
     // Implementation details follow.
     // Refill.
+    bool IsKeptRow(int row) const { return m_keptRows > 0 && row >= m_firstKeptRow; }
+    // The entry of a row whose item data a notification carries.
+    doc::FlagListEntry* EntryOf(int row, LPARAM itemData) const;
     void InsertRow(int at, doc::FlagListEntry* entry, doc::FlagListEntry* focus);
     // One row per member of group, in time order, from row at; the count.
     int InsertGroupMembers(doc::FlagGroup* group, int at, doc::FlagListEntry* focus);
@@ -217,4 +220,7 @@ private:
     int m_sortLast = std::numeric_limits<int>::max();
     // The rows' entries while a sort runs, so that comparing reads no message.
     std::vector<doc::FlagListEntry*> m_sortEntries;
+    // While a refill runs: the old rows it keeps, from m_firstKeptRow on.
+    int m_firstKeptRow = 0;
+    int m_keptRows = 0;
 };

@@ -228,7 +228,7 @@ void CFlagListCtrl::OnGetDispInfo(NMHDR* header, LRESULT* result) {
     *result = 0;
     if (!(info->item.mask & LVIF_STATE) || !(info->item.stateMask & LVIS_SELECTED))
         return;
-    const auto* entry = reinterpret_cast<const doc::FlagListEntry*>(info->item.lParam);
+    const doc::FlagListEntry* entry = EntryOf(info->item.iItem, info->item.lParam);
     if (entry && entry->IsSelected())
         info->item.state |= LVIS_SELECTED;
     else
@@ -238,7 +238,7 @@ void CFlagListCtrl::OnGetDispInfo(NMHDR* header, LRESULT* result) {
 void CFlagListCtrl::OnItemChanging(NMHDR* header, LRESULT* result) {
     const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
     *result = 0;
-    auto* entry = reinterpret_cast<doc::FlagListEntry*>(change->lParam);
+    doc::FlagListEntry* entry = EntryOf(change->iItem, change->lParam);
     if (entry && (change->uChanged & LVIF_STATE) && ((change->uNewState ^ change->uOldState) & LVIS_SELECTED))
         entry->SetSelected((change->uNewState & LVIS_SELECTED) != 0);
 }
