@@ -145,6 +145,14 @@
 #define ID_FLAG_GROUP 32884
 #define ID_FLAG_CONTINUE_CHAIN 32885
 #define ID_FLAG_CREATE_CHAIN 32917
+// The flag list's pop-up menu: the commands above, and the Flags box's
+// kinds (cursors, flags, chain and signal dimensionings, shades).
+#define IDR_FLAG_LIST_POPUP 167
+#define ID_FLAG_KIND_CURSORS 32934
+#define ID_FLAG_KIND_FLAGS 32935
+#define ID_FLAG_KIND_CHAINS 32936
+#define ID_FLAG_KIND_SIGNAL_DIMENSIONINGS 32937
+#define ID_FLAG_KIND_SHADES 32938
 
 // Data type names
 #define IDS_DATA_TYPE_WITH_BITS 10500

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "controls/CPropertyCtrl.h"
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "document/FlagGroup.h"
@@ -54,6 +55,22 @@ BEGIN_MESSAGE_MAP(CFlagListCtrl, CListCtrl)
     ON_NOTIFY_REFLECT(LVN_GETDISPINFOW, OnGetDispInfo)
     ON_NOTIFY_REFLECT(LVN_ITEMCHANGING, OnItemChanging)
     ON_NOTIFY_REFLECT_EX(LVN_ITEMCHANGED, OnItemChanged)
+    ON_WM_CONTEXTMENU()
+    ON_NOTIFY(OCN_VALUECHANGED, kNameEditorId, OnNameEdited)
+    ON_NOTIFY(OCN_VALUECHANGED, kPositionEditorId, OnPositionEdited)
+    ON_COMMAND(ID_FLAG_SCROLL_TO, OnScrollToFlag)
+    ON_COMMAND(ID_FLAG_MEASURE, OnMeasureWithCursors)
+    ON_COMMAND(ID_FLAG_CREATE_CHAIN, OnCreateChain)
+    ON_COMMAND(ID_FLAG_CONTINUE_CHAIN, OnContinueChain)
+    ON_COMMAND(ID_FLAG_SHOW, OnShow)
+    ON_COMMAND(ID_FLAG_HIDE, OnHide)
+    ON_COMMAND(ID_FLAG_RENAME, OnRename)
+    ON_COMMAND(ID_FLAG_CHANGE_COLOR, OnChangeColor)
+    ON_COMMAND(ID_FLAG_CHANGE_POSITION, OnChangePosition)
+    ON_COMMAND(ID_FLAG_CHANGE_DESCRIPTION, OnChangeDescription)
+    ON_COMMAND(ID_FLAG_GROUP, OnGroup)
+    ON_COMMAND(ID_FLAG_UNGROUP, OnUngroup)
+    ON_COMMAND(ID_FLAG_DELETE, OnDelete)
 END_MESSAGE_MAP()
 
 // --- Creation ---------------------------------------------------------------------

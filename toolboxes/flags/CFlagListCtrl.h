@@ -85,6 +85,8 @@ public:
     static constexpr int kIconWidth = 20;                     // pixels; the three icon columns
     static constexpr int kIconHeight = 32;
     static constexpr UINT_PTR kRenameTimer = 1;
+    static constexpr UINT kNameEditorId = 3150;
+    static constexpr UINT kPositionEditorId = 3151;
 
     CFlagListCtrl() = default;
     ~CFlagListCtrl() override = default;
@@ -122,8 +124,33 @@ public:
     bool CanGroup() const;
     // ns; -1 for an entry without a length.
     std::int64_t GetEntryLength(const doc::FlagListEntry* entry) const;
-    // Edits the clicked row's cell in that column.
+    // Edits the clicked row's cell in that column: the name or the position
+    // in place, the colour in the colour dialog, the description in the Flag
+    // Description box.
     void BeginEdit(int column);
+    // Exactly one group selected (seen at its first member in time order),
+    // and it no chain or signal dimensioning, and no ungrouped flag selected.
+    bool CanUngroup() const;
+    // Selected rows all of time measurements of one group, and the active
+    // view's active pane a graph.
+    bool CanContinueChain() const;
+    // The context menu (the first pop-up of menu 167) on the row at a client point.
+    void ShowContextMenu(CPoint client);
+
+    // Commands of the context menu; the Flags box's buttons call Group and Ungroup.
+    afx_msg void OnScrollToFlag();
+    afx_msg void OnMeasureWithCursors();
+    afx_msg void OnCreateChain();
+    afx_msg void OnContinueChain();
+    afx_msg void OnShow();
+    afx_msg void OnHide();
+    afx_msg void OnRename();
+    afx_msg void OnChangeColor();
+    afx_msg void OnChangePosition();
+    afx_msg void OnChangeDescription();
+    afx_msg void OnGroup();
+    afx_msg void OnUngroup();
+    afx_msg void OnDelete();
 
     void DrawItem(LPDRAWITEMSTRUCT drawItem) override;
     void MeasureItem(LPMEASUREITEMSTRUCT measureItem);
@@ -146,6 +173,9 @@ protected:
     afx_msg void OnGetDispInfo(NMHDR* header, LRESULT* result);
     afx_msg void OnItemChanging(NMHDR* header, LRESULT* result);
     afx_msg BOOL OnItemChanged(NMHDR* header, LRESULT* result);
+    afx_msg void OnContextMenu(CWnd* window, CPoint screen);
+    afx_msg void OnNameEdited(NMHDR* header, LRESULT* result);
+    afx_msg void OnPositionEdited(NMHDR* header, LRESULT* result);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -180,6 +210,25 @@ private:
     // FLN_CHAINSCHANGED when the chain count differs from chainsBefore, else FLN_FLAGSCHANGED.
     void NotifyByChainCount(std::int32_t chainsBefore);
     std::int32_t ChainCount() const;
+
+    // Commands and edits.
+    std::vector<doc::FlagListEntry*> SelectedEntries() const;
+    void ShowSelected(bool visible);
+    // Where the editor of the clicked row's cell in that column goes.
+    CRect EditCell(int column) const;
+    void OpenEditor(const CRect& cell, UINT id, const CString& text, DWORD extraStyle);
+    void ChangeColor(doc::FlagListEntry& edited);
+    // The edited entry, forgotten; null when it left the list or the
+    // document's flags meanwhile.
+    doc::FlagListEntry* TakeEditedEntry();
+    // Whether the document's flag list holds entry (a flag or the group of
+    // one); compares addresses only, so entry may be gone.
+    bool IsListed(const doc::FlagListEntry* entry) const;
+    // Deletes the row of a group a deletion emptied, and the group unless
+    // the active graph goes on building it; the row deleted, or -1.
+    int DeleteEmptiedGroup(doc::FlagGroup* group);
+    // Lets go of an entry about to be deleted: the edit and the description box.
+    void ForgetEntry(const doc::FlagListEntry* entry);
 
     // Header.
     BOOL OnHeaderNotify(const NMHEADERW& header, LRESULT* result);
