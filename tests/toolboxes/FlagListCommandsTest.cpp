@@ -18,9 +18,6 @@ namespace {
 
 using namespace flag_list_test;
 using doc::FlagKind;
-using Names = std::vector<std::wstring>;
-
-constexpr int kNameX = 80;  // content x inside the name column
 
 // One, Two (10, 20 ms), the cursors R and B (30, 40 ms), Hidden (45 ms), the
 // collapsed group "Pair" (50, 60 ms) and the expanded chain "Chain" (70, 80 ms).
@@ -310,7 +307,7 @@ TEST_F(FlagListCommands, ColoursChangeOnOkOnlyAndNeverOnMeasurements) {
 TEST_F(FlagListCommands, ShowAndHideWorkOnTheSelectionAndWholeGroups) {
     // The visibility zone of a selected row shows or hides every selected row.
     SelectOnly({L"Hidden", L"One"});
-    Click(At(Row(L"Hidden"), 30));
+    Click(At(Row(L"Hidden"), kVisibilityX));
     EXPECT_EQ(hidden->GetVisibility(), doc::FlagListEntry::kVisible);
     EXPECT_EQ(Selected(), (Names{L"One", L"Hidden"}));
     EXPECT_EQ(parent.Codes(), std::vector<UINT>{FLN_FLAGSCHANGED});

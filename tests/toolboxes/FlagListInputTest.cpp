@@ -10,11 +10,6 @@ namespace {
 
 using namespace flag_list_test;
 using doc::FlagKind;
-using Names = std::vector<std::wstring>;
-
-constexpr int kNameX = 80;        // content x inside the name column
-constexpr int kExpanderX = 10;
-constexpr int kVisibilityX = 30;
 
 // One, Two, Three, Four (10 to 40 ms), the collapsed group "Pair" (50, 60
 // ms) and the collapsed chain "Chain" (70, 80 ms).

@@ -10,7 +10,6 @@ namespace {
 
 using namespace flag_list_test;
 using doc::FlagKind;
-using Names = std::vector<std::wstring>;
 
 // Beta (10 ms, red), " Blank" (20, green), Alpha (30, blue, hidden), the
 // cursor R (30, red), the expanded chain "Chain" of c1 (15) and c2 (25), and

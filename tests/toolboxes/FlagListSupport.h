@@ -27,6 +27,12 @@ namespace flag_list_test {
 constexpr std::int64_t kStart = 1'704'067'200'000'000'000;  // 2024-01-01 00:00:00 UTC
 constexpr std::int64_t kMs = 1'000'000;
 constexpr UINT kListId = 3100;
+// Content x inside the expander, the visibility zone and the name column.
+constexpr int kExpanderX = 10;
+constexpr int kVisibilityX = 30;
+constexpr int kNameX = 80;
+
+using Names = std::vector<std::wstring>;
 
 // One WM_NOTIFY from the list, with the list's row count at that moment.
 struct Notice {
