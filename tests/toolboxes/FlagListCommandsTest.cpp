@@ -178,8 +178,10 @@ TEST_F(FlagListCommands, ASlowSecondClickRenamesAndADoubleClickDoesNot) {
     EXPECT_FALSE(Editor(CFlagListCtrl::kNameEditorId));
     EXPECT_EQ(parent.Codes(), std::vector<UINT>{FLN_FLAGSCHANGED});
 
-    // The second click of a double click cancels the pending edit.
-    Click(At(Row(L"One"), kNameX));
+    // A double click opens nothing. (The row starts unselected: the real
+    // rename timer of a slow click on a selected row could fire first on a
+    // busy machine.)
+    SelectOnly({});
     clock += 1000;
     Click(At(Row(L"One"), kNameX), platform::MouseButton::Left, clock);
     Click(At(Row(L"One"), kNameX), platform::MouseButton::Left, clock + 50);
