@@ -4,6 +4,7 @@
 #include "tests/app/docking/DragScript.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,24 @@ TEST_F(DockContextLoop, WithoutTheDragWindowTheLoopDrawsOnTheDesktopAndGivesItBa
     // Nothing else stays locked: a window of the program can still be locked.
     EXPECT_TRUE(::LockWindowUpdate(frame->m_hWnd));
     ::LockWindowUpdate(nullptr);
+}
+
+TEST_F(DockContextLoop, AnExceptionInsideTheLoopEndsItAndGivesEverythingBack) {
+    CTestBar bar(200, 30, RGB(200, 60, 60));
+    CTestDockContext* context = Add(bar, 700, L"Tools", AFX_IDW_DOCKBAR_TOP, false);
+    context->dragWindow = false;
+    const CPoint bottom(client.CenterPoint().x, client.bottom - 5);
+    EXPECT_THROW(Drag(Inside(bar), {MoveTo(bottom), Pause(), LeftUp(bottom)}, nullptr,
+                      [] { throw std::runtime_error("thrown by a handler the loop dispatched"); }),
+                 std::runtime_error);
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_EQ(context->m_pDC, nullptr);
+    EXPECT_EQ(static_cast<UINT>(bar.m_pDockBar->GetDlgCtrlID()), AFX_IDW_DOCKBAR_TOP);
+    // The next drag runs as ever.
+    Drag(Inside(bar), {MoveTo(bottom), LeftUp(bottom)});
+    ASSERT_FALSE(context->results.empty());
+    EXPECT_TRUE(context->results.back());
+    EXPECT_EQ(static_cast<UINT>(bar.m_pDockBar->GetDlgCtrlID()), AFX_IDW_DOCKBAR_BOTTOM);
 }
 
 // Tool-box previews over rows of boxes (B), tool bars (T) and minimised boxes (M).

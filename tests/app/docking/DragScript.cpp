@@ -14,14 +14,19 @@ void CALLBACK ResumeScript(HWND, UINT, UINT_PTR id, DWORD) {
         return;
     if (running->paused && running->atPause) {
         running->paused = false;
-        running->atPause();
+        try {
+            running->atPause();
+        } catch (...) {
+            QueueUntilPause(*running);  // the script goes on after a callback that throws
+            throw;
+        }
     }
     QueueUntilPause(*running);
 }
 
 void CALLBACK EndStuckLoop(HWND, UINT, UINT_PTR id, DWORD) {
     ::KillTimer(nullptr, id);
-    ADD_FAILURE() << "the loop still ran after 20 s";
+    ADD_FAILURE() << "the drag still ran after 20 s";
     ::ReleaseCapture();
 }
 

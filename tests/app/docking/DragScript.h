@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -158,6 +159,7 @@ protected:
         // A loop that waits for input that never comes loses the mouse and ends.
         const UINT_PTR watchdog = ::SetTimer(nullptr, 0, 20000, EndStuckLoop);
         std::optional<int> quit;
+        std::exception_ptr thrown;
         MSG msg;
         // Until the script is done and the queue empty.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -174,7 +176,11 @@ protected:
             if (observed)
                 observed->Observe();
             ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
+            try {
+                ::DispatchMessageW(&msg);
+            } catch (...) {
+                thrown = std::current_exception();  // the script goes on; the test sees it at the end
+            }
         }
         ::KillTimer(nullptr, watchdog);
         RunningScript() = nullptr;
@@ -185,6 +191,8 @@ protected:
         if (::GetAsyncKeyState(VK_LBUTTON) < 0)
             platform::SimulateMouseButton(MouseButton::Left, false, from, ++script.time);
         test::PumpMessages();
+        if (thrown)
+            std::rethrow_exception(thrown);
         return quit;
     }
 
