@@ -60,6 +60,10 @@ public:
     // sample, or DM::Signal::kVaryingSize. Gives the number AppendBlock takes.
     std::size_t AddSignal(std::uint32_t sourceSlot, std::uint16_t signalIndex, const std::wstring& name,
                           std::uint32_t type, std::int64_t sampleSize);
+    // The signal's symbol, unit and comment, as a recording program names
+    // them; empty texts are left out of the file.
+    void SetSignalTexts(std::size_t signal, const std::wstring& symbol, const std::wstring& unit,
+                        const std::wstring& comment);
     // Appends a block pair: one stamp per sample (bit 62 flags a gap), and
     // the samples as the data block holds them behind its head. 11 for a
     // block without stamps.

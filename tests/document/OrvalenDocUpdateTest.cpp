@@ -1,12 +1,13 @@
 // The synchronisation of an open document with its trace: how the time range
 // follows the data, that each call tells the views one thing, what a
-// detached source does to the list, a storage error reported once, and the
-// trace's share of the memory budget.
+// detached source does to the list, a storage error and damaged blocks
+// reported once, and the trace's share of the memory budget.
 #include <signal.h>
 #include <sys/resource.h>
 
 #include "storage/cache/BlockManagerStatistics.h"
 #include "tests/document/OrvalenDocSupport.h"
+#include "tools/TraceFileWriter.h"
 
 namespace {
 
@@ -152,6 +153,54 @@ TEST_F(Synchronisation, AStorageErrorIsShownOnceAndTheTraceGoesOnTolerantly) {
     expected += doc_test::Text(IDS_ERROR_CODE) + std::to_wstring(static_cast<int>(statistics.lastResult));
     EXPECT_EQ(boxes[0].text, expected);
     EXPECT_TRUE(m_document->IsStorageErrorReported());
+}
+
+// A trace of one DINT signal in three blocks of ten samples whose middle data
+// block is damaged (its block type is not a data block's).
+std::wstring WriteTraceWithADamagedMiddleBlock(const std::wstring& path) {
+    constexpr std::int64_t kStart = 1'704'067'200'000'000'000;
+    tools::TraceFileWriter writer;
+    EXPECT_EQ(writer.Create(path), DM::StorageResult::Ok);
+    writer.AddSource(0, L"CAN 1");
+    const std::size_t signal = writer.AddSignal(0, 0, L"Counter", 9, 4);
+    for (int block = 0; block < 3; ++block) {
+        std::vector<std::int64_t> stamps;
+        std::vector<std::int32_t> values;
+        for (int i = 0; i < 10; ++i) {
+            stamps.push_back(kStart + (block * 10 + i) * 1'000'000);
+            values.push_back(block * 10 + i);
+        }
+        EXPECT_EQ(writer.AppendBlock(signal, stamps, tools::EncodeFixedSamples(values)), DM::StorageResult::Ok);
+    }
+    const std::uint32_t middle = writer.GetBlockPairs(signal)[1].dataBlockId;
+    EXPECT_EQ(writer.Close(), DM::StorageResult::Ok);
+    EXPECT_EQ(tools::RewriteBlock(path, middle, [](tools::BlockContents& block) { block.type = 99; }),
+              DM::StorageResult::Ok);
+    return path;
+}
+
+TEST_F(DocumentTest, DamagedBlocksAreToldOnceWithTheOfferOfARepair) {
+    RecordingView view;
+    COrvalenDoc* document = Open(WriteTraceWithADamagedMiddleBlock(PathOf("damaged.ovtrace")), &view);
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->GetSignals().size(), 1u);
+    doc::Signal& signal = *document->GetSignals()[0];
+    std::int64_t time = 0;
+    EXPECT_TRUE(signal.GetSampleAtIndex(5, &time, nullptr, nullptr, nullptr));
+    document->UpdateData(false);
+    EXPECT_TRUE(boxes.empty());  // nothing damaged was read yet
+
+    // A reader (a curve, the table) reaches the damaged block; the blocks
+    // after it read on.
+    EXPECT_FALSE(signal.GetSampleAtIndex(15, &time, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(signal.GetSampleAtIndex(25, &time, nullptr, nullptr, nullptr));
+    document->UpdateData(false);
+    document->UpdateData(false);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, doc_test::Text(IDS_TRACE_DAMAGED));
+    EXPECT_EQ(boxes[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+    EXPECT_FALSE(document->IsStorageErrorReported());
+    Close(document);
 }
 
 TEST_F(Synchronisation, TheTraceGetsItsShareOfTheMemoryBudget) {

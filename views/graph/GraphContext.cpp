@@ -147,6 +147,9 @@ void GraphContext::BuildPanels(bool withFlagPanel, std::optional<bool> showSampl
     headerGrip->SetDoubleClickHandler([header](PointI point, int flags) { header->FitWidth(point, flags); });
     axisGrip->SetDoubleClickHandler([axis](PointI point, int flags) { axis->FitWidth(point, flags); });
     sampleBarGrip->SetDoubleClickHandler([bar](PointI point, int flags) { bar->FitWidth(point, flags); });
+    // A width the user drags is kept from then on.
+    axisGrip->SetMovedHandler([this] { m_axisFollowsLabels = false; });
+    sampleBarGrip->SetMovedHandler([this] { m_sampleBarFollowsTexts = false; });
 
     headerColumn->AddPanels({staticHeader, signalHeader, timeAxisHeader});
     axisColumn->AddPanels({axisTopFiller, signalAxis, axisBottomFiller});
@@ -194,16 +197,20 @@ void GraphContext::OnDocumentChange(LPARAM hint, CObject* data) {
         horzScrollBar->SetPosition(document != nullptr ? document->GetStartTime() : 0);
         horzScrollBar->SetMode(HorzScrollBarPanel::kWholeDocument);
         horzScrollBar->SetScale(kInitialScale);
+        FitColumnsWhenOpened();
         return;
     case kHintLinkedFile:
         horzScrollBar->UpdateRange();
         [[fallthrough]];
     case kHintSignalDisplay:
         graph->DiscardCurve(reinterpret_cast<doc::Signal*>(data));
+        FitColumnsToTexts(false);
         [[fallthrough]];
     case kHintVisibility:
     case kHintRowLayout:
         vertScrollBar->UpdateRange();
+        if (hint != kHintSignalDisplay)
+            FitColumnsToTexts(true);
         [[fallthrough]];
     case kHintSignalsMoved:
         Invalidate();
@@ -235,6 +242,7 @@ void GraphContext::OnDocumentChange(LPARAM hint, CObject* data) {
         Relayout();
         vertScrollBar->UpdateRange();
         graph->DiscardCurves();
+        FitColumnsToTexts(hint != kHintAll);
         Invalidate();
         horzScrollBar->UpdateRange();
         return;
@@ -303,6 +311,24 @@ bool GraphContext::ReadMetaData(DM::XmlString& reader) {
         return false;
     horzScrollBar->CenterOnTime(position, false);
     return true;
+}
+
+void GraphContext::FitColumnsWhenOpened() {
+    // The built-in widths suit another interface font than this platform's.
+    // A column whose width nobody chose (the built-in one, also as a trace
+    // stored it when it was opened before, or the one that fitted its texts
+    // then) follows its texts; a width the user dragged stays.
+    const int axisWidth = axisColumn->GetPreferredSize(kHorizontal);
+    m_axisFollowsLabels = axisWidth == metrics.axisWidth || axisWidth == signalAxis->NeededWidth();
+    m_sampleBarFollowsTexts = sampleBar->GetPreferredSize(kHorizontal) == metrics.sampleBarWidth;
+    FitColumnsToTexts(true);
+}
+
+void GraphContext::FitColumnsToTexts(bool withSampleBar) {
+    if (m_axisFollowsLabels)
+        signalAxis->FitNeededWidth();
+    if (withSampleBar && m_sampleBarFollowsTexts)
+        sampleBar->FitDefaultWidth();
 }
 
 void GraphContext::SetContextFlag(doc::FlagListEntry* flag) {

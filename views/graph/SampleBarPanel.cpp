@@ -16,6 +16,8 @@
 #include "views/graph/SignalHeaderPanel.h"
 #include "views/graph/SignalRows.h"
 #include "views/graph/VertScrollBarPanel.h"
+#include "views/graph/MeasuringPaint.h"
+#include "views/ValueTexts.h"
 
 namespace vis::graph {
 
@@ -62,6 +64,12 @@ void SampleBarPanel::FitWidth(PointI, int) {
     ReleaseRenderer(renderer);
 }
 
+void SampleBarPanel::FitDefaultWidth() {
+    m_measure = true;
+    m_measureDefault = true;
+    MeasureNow(*this);
+}
+
 void SampleBarPanel::Paint(common::renderer::Renderer& renderer, const RectI&) {
     FillBackground(renderer, *m_context, m_rect);
     if (m_context->document == nullptr)
@@ -102,6 +110,7 @@ void SampleBarPanel::Paint(common::renderer::Renderer& renderer, const RectI&) {
     if (!m_measure)
         return;
     m_measure = false;
+    m_measureDefault = false;
     if (m_widest > 0)
         m_context->SetSampleBarWidth(m_widest * static_cast<int>(columns.size()));
 }
@@ -150,12 +159,25 @@ void SampleBarPanel::PaintColumn(common::renderer::Renderer& renderer, const Col
         }
         const doc::Signal& signal = **row;
         Text text = TextOf(column, signal, renderer, font, strip.Width());
-        if (text.text.empty())
-            continue;
         if (m_measure) {
-            m_widest = std::max(m_widest, renderer.GetTextExtentI(text.text.c_str(), font).width + kTextPadding);
+            // Before the user chose a width, the values of numbers count (the
+            // signal's first and last ones too); texts of any length are
+            // shortened to the columns the numbers need.
+            std::vector<std::wstring> texts;
+            if (m_measureDefault && column.kind == ColumnKind::kValue) {
+                if (!ShowsNumbers(signal))
+                    continue;
+                texts = RepresentativeValueTexts(signal);
+            }
+            texts.push_back(std::move(text.text));
+            for (const std::wstring& measured : texts)
+                if (!measured.empty())
+                    m_widest =
+                        std::max(m_widest, renderer.GetTextExtentI(measured.c_str(), font).width + kTextPadding);
             continue;
         }
+        if (text.text.empty())
+            continue;
         common::renderer::FitTextToWidth(text.text, &renderer, font, strip.Width(), false, false);
         const int textWidth = renderer.GetTextExtentI(text.text.c_str(), font).width;
         const int top = strip.top + (strip.Height() - fontHeight) / 2;

@@ -300,6 +300,50 @@ void SignalAxisPanel::FitWidth(PointI, int) {
     PaintToMeasure(*this);
 }
 
+int SignalAxisPanel::NeededWidth() {
+    doc::Document* document = m_context->document;
+    common::renderer::Renderer* renderer = CreateRenderer();
+    if (document == nullptr || renderer == nullptr) {
+        if (renderer != nullptr)
+            ReleaseRenderer(renderer);
+        return 0;
+    }
+    const GraphMetrics& metrics = m_context->metrics;
+    const RectI area = AxisArea();
+    const RowLayout layout = MakeRowLayout(area, m_context->GetRowMetrics(),
+                                           static_cast<int>(m_context->vertScrollBar->GetPosition()), false, *document);
+    const RowRange rows = MakeRowRange(layout, *document);
+    int widest = 0;
+    for (auto it = rows.begin(), end = rows.end(); it != end; ++it) {
+        if (it.GetRemaining() != 0)
+            continue;  // the row is handled at its last member
+        const RectI row = it.GetRowRect();
+        const std::vector<AxisGroup> groups = BuildAxisGroups(it.GetFirstIndex(), it.GetLastIndex());
+        if (groups.empty())
+            continue;
+        const int n = static_cast<int>(groups.size());
+        int needed = 0;
+        for (const AxisGroup& group : groups) {
+            const doc::Signal& first = *group.members.front();
+            const std::vector<double> range = group.axis->GetRange();
+            const int kind = group.anyFloatingPoint ? kAxisDecimal : kAxisInteger;
+            needed = std::max(needed, ValueAxisWidth(renderer, row, ValueRange{range[0], range[1]}, kind,
+                                                     first.GetEnumType()));
+        }
+        widest = std::max(widest, (n - 1) * metrics.axisGap + n * needed);
+    }
+    ReleaseRenderer(renderer);
+    return widest;
+}
+
+void SignalAxisPanel::FitNeededWidth() {
+    const int needed = NeededWidth();
+    if (needed <= 0 || needed == GetPreferredSize(layout::kHorizontal))
+        return;
+    SetPreferredSize(needed, layout::kHorizontal);
+    m_context->SetAxisWidth(needed);
+}
+
 // --- Mouse
 
 void SignalAxisPanel::UpdateCursor(PointI, int) {

@@ -70,6 +70,12 @@ public:
     // Bound to the double click on the column's grip: makes the column as wide
     // as its widest row of axes needs.
     void FitWidth(PointI point, int flags);
+    // The width the axes of all rows need for their labels whole, measured
+    // without drawing ((n - 1) gaps and n widest labels + 9 pixels in a row
+    // of n axes); 0 when no row shows an axis.
+    int NeededWidth();
+    // Makes the column as wide as NeededWidth, when some row shows an axis.
+    void FitNeededWidth();
 
     // The axis groups of the document's signals first to last (positions,
     // both included), in the order of their first members.
