@@ -92,6 +92,9 @@ function(orv_test_executable target)
     orv_shared_test_pch()
     target_precompile_headers(${target} REUSE_FROM orv_test_pch)
   endif()
+  # Several test sources compile as one: their headers are read and their
+  # shared templates generated once per batch. Each test source keeps its own
+  # names in a namespace named after the file.
   if(ORV_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()

@@ -34,6 +34,8 @@
 #include "tests/support/CapturedStandardError.h"
 #include "tests/support/PumpMessages.h"
 
+namespace main_frame_test {
+
 namespace {
 
 std::vector<CString> g_opened;  // the files the test documents opened
@@ -389,3 +391,5 @@ TEST(MainFrame, RequestsFromAnotherProgramOpenOnlyWellFormedRegularFiles) {
     EXPECT_EQ(boxes, std::vector<std::wstring>{L"The specified template was not found."});
     std::filesystem::remove_all(folder);
 }
+
+}  // namespace main_frame_test

@@ -9,6 +9,8 @@
 #include "tests/document/OrvalenDocSupport.h"
 #include "tools/TraceFileWriter.h"
 
+namespace orvalen_doc_update_test {
+
 namespace {
 
 using doc_test::DocumentTest;
@@ -227,3 +229,5 @@ TEST_F(Synchronisation, TheTraceGetsItsShareOfTheMemoryBudget) {
 }
 
 }  // namespace
+
+}  // namespace orvalen_doc_update_test

@@ -16,6 +16,8 @@
 #include "views/Settings.h"
 #include "views/graph/GraphDrawing.h"
 
+namespace time_axis_painting_test {
+
 namespace {
 
 using common::renderer::Color;
@@ -315,3 +317,5 @@ TEST_F(TimeAxisPainting, DatesAndDayIconsWhenTheAxisCrossesMidnight) {
 }
 
 }  // namespace
+
+}  // namespace time_axis_painting_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_mdi_frames_test {
+
 using namespace frames_test;
 
 namespace {
@@ -312,3 +314,5 @@ TEST_F(Framework, TheClientPaintsItsWorkspaceAroundTheViewsItHolds) {
     EXPECT_EQ(::GetPixel(viewDC, inside.Width() / 2, inside.Height() / 2), RGB(20, 120, 200));
     ::ReleaseDC(view->m_hWnd, viewDC);
 }
+
+}  // namespace platform_mdi_frames_test

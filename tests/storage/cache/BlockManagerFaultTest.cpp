@@ -8,6 +8,8 @@
 
 #include "tests/storage/CacheOnMemoryDisk.h"
 
+namespace block_manager_fault_test {
+
 namespace {
 
 using DM::StorageResult;
@@ -260,3 +262,5 @@ TEST(BlockCacheFailures, AReopenWhoseCloseFailedReportsTheFailure) {
 }
 
 }  // namespace
+
+}  // namespace block_manager_fault_test

@@ -7,6 +7,8 @@
 #include "tests/storage/AllCodecs.h"
 #include "tests/storage/TraceFileImage.h"
 
+namespace block_file_test {
+
 namespace {
 
 using DM::StorageResult;
@@ -374,3 +376,5 @@ TEST(BlockFile, ClosingAnOlderGenerationWritesTheCurrentMagic) {
 }
 
 }  // namespace
+
+}  // namespace block_file_test
