@@ -23,14 +23,15 @@
 #include "resources/resource.h"
 #include "storage/cache/BlockManagerStatistics.h"
 #include "storage/trace/Trace.h"
+#include "tests/document/OrvalenDocSupport.h"
 #include "tests/support/PumpMessages.h"
-#include "tools/TraceFileWriter.h"
 #include "tools/TraceGenerator.h"
 #include "views/COrvalenView.h"
 #include "views/CVisTable.h"
 #include "views/ValueTexts.h"
 #include "views/graph/CVisGraphNg.h"
 #include "views/graph/GraphContext.h"
+#include "views/graph/GraphPanel.h"
 #include "views/graph/SampleBarPanel.h"
 #include "views/graph/SignalAxisPanel.h"
 #include "views/layout/GripPanel.h"
@@ -238,32 +239,9 @@ TEST_F(TraceWindows, DocumentWindowsMaximisedRestoredAndOpenedOnceMore) {
               0);
 }
 
-// One DINT signal in three blocks of ten samples, the middle data block damaged.
-std::wstring DamagedTrace(const fs::path& folder) {
-    constexpr std::int64_t kStart = 1'704'067'200'000'000'000;
-    const std::wstring path = platform::Utf8ToWide((folder / "damaged.ovtrace").string());
-    tools::TraceFileWriter writer;
-    EXPECT_EQ(writer.Create(path), DM::StorageResult::Ok);
-    writer.AddSource(0, L"CAN 1");
-    const std::size_t signal = writer.AddSignal(0, 0, L"Counter", 9, 4);
-    for (int block = 0; block < 3; ++block) {
-        std::vector<std::int64_t> stamps;
-        std::vector<std::int32_t> values;
-        for (int i = 0; i < 10; ++i) {
-            stamps.push_back(kStart + (block * 10 + i) * 1'000'000);
-            values.push_back(block * 10 + i);
-        }
-        EXPECT_EQ(writer.AppendBlock(signal, stamps, tools::EncodeFixedSamples(values)), DM::StorageResult::Ok);
-    }
-    const std::uint32_t middle = writer.GetBlockPairs(signal)[1].dataBlockId;
-    EXPECT_EQ(writer.Close(), DM::StorageResult::Ok);
-    EXPECT_EQ(tools::RewriteBlock(path, middle, [](tools::BlockContents& block) { block.type = 99; }),
-              DM::StorageResult::Ok);
-    return path;
-}
-
 TEST_F(TraceWindows, ADamagedBlockIsToldOnceAndTheRepairOpensTheTraceAgain) {
-    const std::wstring path = DamagedTrace(m_folder);
+    const std::wstring path =
+        doc_test::WriteTraceWithADamagedMiddleBlock(platform::Utf8ToWide((m_folder / "damaged.ovtrace").string()));
     CString damaged;
     damaged.LoadString(IDS_TRACE_DAMAGED);
     onBox = [&](const platform::MessageBoxRequest& request) {
@@ -272,8 +250,7 @@ TEST_F(TraceWindows, ADamagedBlockIsToldOnceAndTheRepairOpensTheTraceAgain) {
     int repairs = 0;
     onDialog = [&](HWND dialog) {
         ++repairs;
-        ::SendMessageW(::GetDlgItem(dialog, IDC_REPAIR_START), BM_CLICK, 0, 0);
-        return 0;
+        return doc_test::PressRepair(dialog);
     };
     EXPECT_EQ(Run([&](CMainFrame*) {
                   auto* document = dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(path.c_str()));

@@ -7,7 +7,6 @@
 
 #include "storage/cache/BlockManagerStatistics.h"
 #include "tests/document/OrvalenDocSupport.h"
-#include "tools/TraceFileWriter.h"
 
 namespace orvalen_doc_update_test {
 
@@ -157,33 +156,9 @@ TEST_F(Synchronisation, AStorageErrorIsShownOnceAndTheTraceGoesOnTolerantly) {
     EXPECT_TRUE(m_document->IsStorageErrorReported());
 }
 
-// A trace of one DINT signal in three blocks of ten samples whose middle data
-// block is damaged (its block type is not a data block's).
-std::wstring WriteTraceWithADamagedMiddleBlock(const std::wstring& path) {
-    constexpr std::int64_t kStart = 1'704'067'200'000'000'000;
-    tools::TraceFileWriter writer;
-    EXPECT_EQ(writer.Create(path), DM::StorageResult::Ok);
-    writer.AddSource(0, L"CAN 1");
-    const std::size_t signal = writer.AddSignal(0, 0, L"Counter", 9, 4);
-    for (int block = 0; block < 3; ++block) {
-        std::vector<std::int64_t> stamps;
-        std::vector<std::int32_t> values;
-        for (int i = 0; i < 10; ++i) {
-            stamps.push_back(kStart + (block * 10 + i) * 1'000'000);
-            values.push_back(block * 10 + i);
-        }
-        EXPECT_EQ(writer.AppendBlock(signal, stamps, tools::EncodeFixedSamples(values)), DM::StorageResult::Ok);
-    }
-    const std::uint32_t middle = writer.GetBlockPairs(signal)[1].dataBlockId;
-    EXPECT_EQ(writer.Close(), DM::StorageResult::Ok);
-    EXPECT_EQ(tools::RewriteBlock(path, middle, [](tools::BlockContents& block) { block.type = 99; }),
-              DM::StorageResult::Ok);
-    return path;
-}
-
 TEST_F(DocumentTest, DamagedBlocksAreToldOnceWithTheOfferOfARepair) {
     RecordingView view;
-    COrvalenDoc* document = Open(WriteTraceWithADamagedMiddleBlock(PathOf("damaged.ovtrace")), &view);
+    COrvalenDoc* document = Open(doc_test::WriteTraceWithADamagedMiddleBlock(PathOf("damaged.ovtrace")), &view);
     ASSERT_NE(document, nullptr);
     ASSERT_EQ(document->GetSignals().size(), 1u);
     doc::Signal& signal = *document->GetSignals()[0];

@@ -15,6 +15,7 @@
 #include "tests/views/PaneTestSupport.h"
 #include "tests/views/PictureFile.h"
 #include "views/CVisTable.h"
+#include "views/graph/VertScrollBarPanel.h"
 
 namespace view_test {
 namespace {
@@ -259,6 +260,7 @@ TEST_F(OrvalenView, TheKeysFollowTheTabsAndAClickIntoTheTableTakesThem) {
     // The keys move the table, not the hidden graph's rows and current signal.
     const int currentSignal = document->GetCurrentIndex();
     const auto graphRows = Context().vertScrollBar->GetPosition();
+    key(VK_DOWN);  // the first row becomes the current one
     key(VK_DOWN);
     ASSERT_TRUE(table->GetCurrentTime().has_value());
     const std::int64_t second = *table->GetCurrentTime();
