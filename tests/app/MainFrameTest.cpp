@@ -31,6 +31,7 @@
 #include "platform/win32/utf16.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
+#include "tests/app/ScriptedProgram.h"
 #include "tests/support/CapturedStandardError.h"
 #include "tests/support/PumpMessages.h"
 
@@ -63,21 +64,11 @@ public:
 };
 IMPLEMENT_DYNCREATE(CPlainView, CView)
 
-// The program with test documents; its script runs once the frame is up and
-// then closes the frame, which ends the program.
-class CScriptedApp : public COrvalenApp {
+// The scripted program with test documents.
+class CScriptedApp : public app_test::CScriptedProgram {
 public:
-    std::function<void(CMainFrame*)> script;
     bool exited = false;
 
-    BOOL InitInstance() override {
-        if (!COrvalenApp::InitInstance())
-            return FALSE;
-        script(static_cast<CMainFrame*>(m_pMainWnd));
-        if (m_pMainWnd)
-            m_pMainWnd->PostMessage(WM_CLOSE);
-        return TRUE;
-    }
     int ExitInstance() override {
         exited = true;
         return COrvalenApp::ExitInstance();
@@ -90,13 +81,7 @@ protected:
     }
 };
 
-int RunProgram(CScriptedApp& app) {
-    const char* args[] = {"orvalen"};
-    AfxSetProgramArguments(1, args);
-    const int code = AfxWinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
-    AfxSetProgramArguments(0, nullptr);
-    return code;
-}
+int RunProgram(CScriptedApp&) { return app_test::RunProgram(); }
 
 std::wstring WindowText(HWND hwnd) {
     wchar_t text[256] = {};

@@ -23,6 +23,7 @@
 #include "resources/resource.h"
 #include "storage/cache/BlockManagerStatistics.h"
 #include "storage/trace/Trace.h"
+#include "tests/app/ScriptedProgram.h"
 #include "tests/document/OrvalenDocSupport.h"
 #include "tests/support/PumpMessages.h"
 #include "tools/TraceGenerator.h"
@@ -40,22 +41,6 @@ namespace trace_windows_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The program with its trace documents; its script runs once the main frame
-// is up, then the frame closes, which ends the program.
-class CScriptedProgram : public COrvalenApp {
-public:
-    std::function<void(CMainFrame*)> script;
-
-    BOOL InitInstance() override {
-        if (!COrvalenApp::InitInstance())
-            return FALSE;
-        script(static_cast<CMainFrame*>(m_pMainWnd));
-        if (m_pMainWnd)
-            m_pMainWnd->PostMessage(WM_CLOSE);
-        return TRUE;
-    }
-};
 
 class TraceWindows : public ::testing::Test {
 protected:
@@ -75,13 +60,9 @@ protected:
     }
 
     int Run(const std::function<void(CMainFrame*)>& script) {
-        CScriptedProgram app;
+        app_test::CScriptedProgram app;
         app.script = script;
-        const char* args[] = {"orvalen"};
-        AfxSetProgramArguments(1, args);
-        const int code = AfxWinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
-        AfxSetProgramArguments(0, nullptr);
-        return code;
+        return app_test::RunProgram();
     }
 
     // A demonstration trace: every numeric type (QWORD with 13 digits among
@@ -130,7 +111,7 @@ TEST_F(TraceWindows, ATraceOpensZoomedToItsDataWithItsNumbersWhole) {
                   // The data spans the curve area from edge to edge.
                   const vis::layout::RectI area = context.graph->GetRect();
                   EXPECT_LE(std::abs(context.TimeToX(document.GetStartTime()) - area.left), 1);
-                  EXPECT_GE(context.TimeToX(document.GetEndTime()), area.right - 2);
+                  EXPECT_LE(std::abs(context.TimeToX(document.GetEndTime()) - (area.right - 1)), 1);
 
                   // The value axes are as wide as their widest labels, more
                   // than the built-in 46 pixels for the QWORD's 13 digits.
@@ -149,10 +130,12 @@ TEST_F(TraceWindows, ATraceOpensZoomedToItsDataWithItsNumbersWhole) {
                   ASSERT_NE(signals[0]->GetStackIndex(), -1);
                   EXPECT_GE(context.signalAxis->GetRect().Width(), context.signalAxis->NeededWidth());
 
-                  // Each value column of the sample bar holds the numbers' last values whole.
+                  // Each value column of the sample bar holds the numbers' last
+                  // values whole, also of rows out of view, at the width it
+                  // wants (a screen too small squeezes it).
                   common::renderer::Renderer* renderer = context.sampleBar->CreateRenderer();
                   ASSERT_NE(renderer, nullptr);
-                  const int column = context.sampleBar->GetRect().Width() / 3;  // R, B and the last value
+                  const int column = context.sampleBar->GetPreferredSize(vis::layout::kHorizontal) / 3;  // R, B, last
                   for (doc::Signal* signal : signals) {
                       // Texts of any length (strings, bytes) are shortened.
                       if (!signal->IsVisible() || !vis::ShowsNumbers(*signal) || signal->GetSampleCount() == 0)

@@ -7,6 +7,7 @@
 #include "app/services/ToolBoxAccess.h"
 #include "app/services/ViewValues.h"
 #include "document/COrvalenDoc.h"
+#include "document/Signal.h"
 #include "foundation/StringTable.h"
 #include "foundation/XmlString.h"
 #include "foundation/renderer/Renderer.h"
@@ -242,7 +243,9 @@ void GraphContext::OnDocumentChange(LPARAM hint, CObject* data) {
         Relayout();
         vertScrollBar->UpdateRange();
         graph->DiscardCurves();
-        FitColumnsToTexts(hint != kHintAll);
+        // The first values of a trace opened before its data was read
+        // widen the sample bar once; later ones leave it as it is.
+        FitColumnsToTexts(hint != kHintAll || !m_sampleBarFittedToValues);
         Invalidate();
         horzScrollBar->UpdateRange();
         return;
@@ -325,10 +328,24 @@ void GraphContext::FitColumnsWhenOpened() {
 }
 
 void GraphContext::FitColumnsToTexts(bool withSampleBar) {
+    // The curves go on showing the same time span when a column that
+    // follows its texts takes room from them or gives it back: a trace
+    // zoomed to its data stays whole when its values arrive and widen the
+    // sample bar.
+    const int before = graph->GetRect().Width();
+    const double span = before > 1 ? (before - 1) / horzScrollBar->GetScale() : 0.0;  // ns
     if (m_axisFollowsLabels)
         signalAxis->FitNeededWidth();
-    if (withSampleBar && m_sampleBarFollowsTexts)
+    if (withSampleBar && m_sampleBarFollowsTexts) {
         sampleBar->FitDefaultWidth();
+        m_sampleBarFittedToValues =
+            document != nullptr && std::ranges::any_of(document->GetSignals(), [](const doc::Signal* signal) {
+                return signal->GetSampleCount() > 0;
+            });
+    }
+    const int after = graph->GetRect().Width();
+    if (after != before && after > 1 && span > 0.0)
+        horzScrollBar->SetScale((after - 1) / span);
 }
 
 void GraphContext::SetContextFlag(doc::FlagListEntry* flag) {

@@ -244,6 +244,7 @@ private:
     mutable RowMetrics m_rowMetrics;
     bool m_axisFollowsLabels = false;      // the axis column's width is its labels'
     bool m_sampleBarFollowsTexts = false;  // the sample bar's width is its texts'
+    bool m_sampleBarFittedToValues = false;  // ... measured when the trace had samples
 };
 
 }  // namespace vis::graph

@@ -68,6 +68,10 @@ void SampleBarPanel::FitDefaultWidth() {
     m_measure = true;
     m_measureDefault = true;
     MeasureNow(*this);
+    // Without a renderer (no window yet) nothing was measured: the next
+    // paint draws.
+    m_measure = false;
+    m_measureDefault = false;
 }
 
 void SampleBarPanel::Paint(common::renderer::Renderer& renderer, const RectI&) {
@@ -109,6 +113,16 @@ void SampleBarPanel::Paint(common::renderer::Renderer& renderer, const RectI&) {
 
     if (!m_measure)
         return;
+    // Before the user chose a width, the first and the last values of every
+    // shown signal count too, also of rows scrolled out of view: a value
+    // column holds the numbers the signals can show.
+    if (m_measureDefault && std::ranges::any_of(columns, [](const Column& c) { return c.kind == ColumnKind::kValue; })) {
+        Font* font = renderer.GetStockFont(StockFont::Bold);
+        for (const doc::Signal* signal : m_context->document->GetSignals())
+            if (signal->IsVisible())
+                for (const std::wstring& text : RepresentativeValueTexts(*signal))
+                    m_widest = std::max(m_widest, renderer.GetTextExtentI(text.c_str(), font).width + kTextPadding);
+    }
     m_measure = false;
     m_measureDefault = false;
     if (m_widest > 0)
@@ -160,20 +174,12 @@ void SampleBarPanel::PaintColumn(common::renderer::Renderer& renderer, const Col
         const doc::Signal& signal = **row;
         Text text = TextOf(column, signal, renderer, font, strip.Width());
         if (m_measure) {
-            // Before the user chose a width, the values of numbers count (the
-            // signal's first and last ones too); texts of any length are
-            // shortened to the columns the numbers need.
-            std::vector<std::wstring> texts;
-            if (m_measureDefault && column.kind == ColumnKind::kValue) {
-                if (!ShowsNumbers(signal))
-                    continue;
-                texts = RepresentativeValueTexts(signal);
-            }
-            texts.push_back(std::move(text.text));
-            for (const std::wstring& measured : texts)
-                if (!measured.empty())
-                    m_widest =
-                        std::max(m_widest, renderer.GetTextExtentI(measured.c_str(), font).width + kTextPadding);
+            // Before the user chose a width, only the values of numbers count;
+            // texts of any length are shortened to the columns the numbers need.
+            if (m_measureDefault && column.kind == ColumnKind::kValue && !ShowsNumbers(signal))
+                continue;
+            if (!text.text.empty())
+                m_widest = std::max(m_widest, renderer.GetTextExtentI(text.text.c_str(), font).width + kTextPadding);
             continue;
         }
         if (text.text.empty())

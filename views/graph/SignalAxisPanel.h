@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,6 +23,7 @@
 class CSignalAxis;
 
 namespace doc {
+class Document;
 class Signal;
 }
 
@@ -114,6 +116,10 @@ private:
     // The range change that every command ends with: automatic scaling off,
     // properties committed, hint 3 for the signal.
     void CommitRange(doc::Signal* signal, double minimum, double maximum, int rounding);
+    // Calls visit with each row of the axis area (its rect and its first and
+    // last signal's index), top to bottom, until visit returns false.
+    void ForEachRow(doc::Document& document,
+                    const std::function<bool(const RectI& row, int first, int last)>& visit);
     // Paints (or measures) the axes of one row; the width the row needs.
     int PaintRow(common::renderer::Renderer& renderer, const RectI& row, int first, int last);
     void ShowMenu(PointI point);
