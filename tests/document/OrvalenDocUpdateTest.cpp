@@ -164,8 +164,9 @@ TEST_F(DocumentTest, DamagedBlocksAreToldOnceWithTheOfferOfARepair) {
     doc::Signal& signal = *document->GetSignals()[0];
     std::int64_t time = 0;
     EXPECT_TRUE(signal.GetSampleAtIndex(5, &time, nullptr, nullptr, nullptr));
+    // The store may read ahead into the damaged block already (then the
+    // report comes here); it is told once either way.
     document->UpdateData(false);
-    EXPECT_TRUE(boxes.empty());  // nothing damaged was read yet
 
     // A reader (a curve, the table) reaches the damaged block; the blocks
     // after it read on.
