@@ -62,15 +62,16 @@ inline float TruncatedPixel(double d) {
 // The mapping of values to pixel rows of a curve rectangle that keeps margin
 // rows free above and below the range. Curves and reference lines share it,
 // and it takes the range as the plug-ins' ValueToPixel does
-// (MakeValueMappingRange: an empty range widened by half a unit each way),
-// so curve and value axis line up. A range that ValueToPixel refuses (a NaN
-// or infinite end, a span beyond double) has no axis; the curve is still
-// drawn, on the drawable form of that range, so no mapping divides by 0 or
-// meets a NaN or infinite end.
+// (MakeValueMappingRange: an empty range widened by half a unit each way; a
+// span beyond the doubles mapped on halves of the values), so curve and value
+// axis line up. A range that ValueToPixel refuses (a NaN or infinite end) has
+// no axis; the curve is still drawn, on the drawable form of that range, so
+// no mapping divides by 0 or meets a NaN or infinite end.
 struct RowMapping {
-    double minValue = 0.0;
-    double yScale = 1.0;  // pixels per value unit
-    float yBase = 0.0f;   // the row of minValue
+    double valueScale = 1.0;  // ValueMappingScale: values are multiplied by it first
+    double minValue = 0.0;    // the range's min, times valueScale
+    double yScale = 1.0;      // pixels per scaled value unit
+    float yBase = 0.0f;       // the row of the range's min
 
     static RowMapping Make(const common::renderer::RectI& rect, int margin, double min, double max) {
         ValueMappingRange range;
@@ -80,15 +81,18 @@ struct RowMapping {
         }
         const double rows = static_cast<double>(rect.bottom) - rect.top - 2.0 * margin - 1.0;
         RowMapping mapping;
-        mapping.minValue = range.min;
-        mapping.yScale = std::clamp(rows / (range.max - range.min), -std::numeric_limits<double>::max(),
-                                    std::numeric_limits<double>::max());
+        mapping.valueScale = ValueMappingScale(range);
+        mapping.minValue = range.min * mapping.valueScale;
+        mapping.yScale = std::clamp(rows / (range.max * mapping.valueScale - mapping.minValue),
+                                    -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
         mapping.yBase = static_cast<float>(static_cast<double>(rect.bottom) - margin - 1.0);
         return mapping;
     }
 
     // Larger values lie higher (smaller y); NaN stays NaN.
-    float YOf(double value) const { return yBase - TruncatedPixel((value - minValue) * yScale + 0.5); }
+    float YOf(double value) const {
+        return yBase - TruncatedPixel((value * valueScale - minValue) * yScale + 0.5);
+    }
 
     // The whole row of a finite value, kept within +-30000; false for NaN or
     // an infinite value.
@@ -147,6 +151,7 @@ public:
           fillBrush(std::move(setup.fillBrush)) {
         const plotting::RowMapping mapping =
             plotting::RowMapping::Make(rect, setup.margin, setup.minValue, setup.maxValue);
+        valueScale = mapping.valueScale;
         minValue = mapping.minValue;
         yScale = mapping.yScale;
         yBase = mapping.yBase;
@@ -179,7 +184,9 @@ public:
     }
 
     // Larger values lie higher (smaller y); NaN stays NaN.
-    float YOf(double value) const { return yBase - plotting::TruncatedPixel((value - minValue) * yScale + 0.5); }
+    float YOf(double value) const {
+        return yBase - plotting::TruncatedPixel((value * valueScale - minValue) * yScale + 0.5);
+    }
 
     // --- Marker routines: true while every sample was used and the right
     // edge lies ahead.
@@ -296,6 +303,7 @@ public:
     }
 
     common::renderer::RectI rect;
+    double valueScale = 1.0;  // as plotting::RowMapping's
     double minValue = 0.0;
     double yScale = 1.0;
     float yBase = 0.0f;

@@ -24,17 +24,26 @@ CPluginManager::~CPluginManager() {
     DeleteOwnedValues(m_dataTypes);
 }
 
+CPluginInfo* CPluginManager::InfoAt(CPluginDllInfo& container, int index) {
+    try {
+        if (CPluginInfo* info = container.GetPluginInfo(index))
+            return info;
+        LogMessage(CAT_GENERAL, L"CPluginManager - no plug-in at index %i of %i\n", index, container.GetCount());
+    } catch (...) {
+        LogMessage(CAT_GENERAL, L"CPluginManager - the plug-in at index %i of %i threw\n", index,
+                   container.GetCount());
+    }
+    return nullptr;
+}
+
 int CPluginManager::RegisterPlugins(CPluginDllInfo* container) {
     int registered = 0;
     for (int index = 0; index < container->GetCount(); ++index) {
-        CPluginInfo* info = container->GetPluginInfo(index);
         // A container that has nothing for an index below its count is broken;
         // its other plug-ins still serve.
-        if (info == nullptr) {
-            LogMessage(CAT_GENERAL, L"CPluginManager::RegisterPlugins() - no plug-in at index %i of %i\n",
-                       index, container->GetCount());
+        CPluginInfo* info = InfoAt(*container, index);
+        if (info == nullptr)
             continue;
-        }
         const auto dataTypeId = static_cast<std::uint32_t>(info->m_dataTypeId);
         CPluginInfoMap*& map = m_dataTypes[dataTypeId];
         if (map == nullptr)

@@ -30,7 +30,8 @@ public:
     // Registers every plug-in of a container in index order; a second
     // registration of a (data type id, plug-in id) pair replaces the first.
     // Returns the number registered. An index for which the container gives
-    // no info is skipped with a line in the log.
+    // no info, or whose callback throws, is skipped with a line in the log:
+    // its data type stays unknown.
     int RegisterPlugins(CPluginDllInfo* container);
 
     // The info of (data type id, plug-in id); never null: the default info
@@ -59,6 +60,10 @@ public:
     void FillTreeByDataType(CTreeCtrl& tree);
 
 private:
+    // A container's new info for index; null, logged, when its callback has
+    // none or throws (a library's callback is outside code).
+    static CPluginInfo* InfoAt(CPluginDllInfo& container, int index);
+
     CMap<std::uint32_t, std::uint32_t, CPluginInfoMap*, CPluginInfoMap*> m_dataTypes;  // owns the maps
     std::unique_ptr<CPluginInfo> m_defaultInfo;
 };

@@ -155,7 +155,9 @@ bool CTextRowPlugin::GetEventTime(double previousValue, std::int64_t, double val
 void CTextRowPlugin::ApplyAutoFormat(int* autoFormatIndex, IOrvalenDocument* document) {
     if (!m_autoFormat->GetValue())
         return;
-    if (*autoFormatIndex == -1)
+    // Without a document (none is active) the index stays -1, which formats
+    // as index 0.
+    if (*autoFormatIndex == -1 && document != nullptr)
         *autoFormatIndex = document->AllocateCscIndex();
     if (AutoFormatOf(GetPluginContext()).AppliesColor())
         m_fillColor->SetColor(GraphEx_BlendColor(AutoFormatFlags::GetColor(*autoFormatIndex).ToColorRef(), kWhite, 1));

@@ -70,7 +70,7 @@ void CTimePlugin::SaveSettings(DM::XmlString& writer) {
 void CTimePlugin::LoadSettings(DM::XmlString& reader) {
     CDintPlugin::LoadSettings(reader);
     std::int64_t number = 0;
-    if (reader.FindElement("Format", false, true) && reader.ReadInt64(number))
+    if (reader.FindElement("Format", false, false) && reader.ReadInt64(number))
         m_clockFormat->SetValue(number != 0);
 }
 

@@ -140,7 +140,9 @@ bool NumericDisplayProperties::OnChanged(CProperty* property, const void* oldVal
 bool NumericDisplayProperties::PrepareAutoFormat(std::int32_t* index, IOrvalenDocument* document) {
     if (!autoFormat->GetValue())
         return false;
-    if (*index == -1)
+    // Without a document (none is active) the index stays -1, which formats
+    // as index 0.
+    if (*index == -1 && document != nullptr)
         *index = document->AllocateCscIndex();
     return true;
 }

@@ -1,6 +1,39 @@
 #include "datatypes/NumericEventTime.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// time - previousTime; as a double, which holds any distance between two
+// 64-bit times, also where the difference exceeds 64 bits.
+double Distance(std::int64_t previousTime, std::int64_t time) {
+    std::int64_t distance = 0;
+    if (__builtin_sub_overflow(time, previousTime, &distance))
+        return static_cast<double>(time) - static_cast<double>(previousTime);
+    return static_cast<double>(distance);
+}
+
+// time - trunc(back), kept between the two samples' times: back lies between
+// 0 and their distance, but the times may be anything a file holds.
+std::int64_t StepBack(std::int64_t previousTime, std::int64_t time, double back) {
+    const std::int64_t low = std::min(previousTime, time);
+    const std::int64_t high = std::max(previousTime, time);
+    constexpr double kLimit = 9223372036854775808.0;  // 2^63
+    std::int64_t at = 0;
+    if (std::fabs(back) < kLimit && !__builtin_sub_overflow(time, static_cast<std::int64_t>(back), &at))
+        return std::clamp(at, low, high);
+    // A step beyond 64 bits: taken in doubles, which only such distant
+    // times need, and brought back within the two times.
+    const double far = static_cast<double>(time) - std::trunc(back);
+    if (!(far > static_cast<double>(low)))
+        return low;
+    if (!(far < static_cast<double>(high)))
+        return high;
+    return static_cast<std::int64_t>(far);
+}
+
+}  // namespace
 
 bool FindNumericEventTime(double previousValue, std::int64_t previousTime, double value, std::int64_t time,
                           double nextValue, bool interpolate, std::int64_t* eventTime) {
@@ -11,9 +44,9 @@ bool FindNumericEventTime(double previousValue, std::int64_t previousTime, doubl
         if (interpolate) {
             // v and p lie on both sides of zero, so the fraction is within [0, 1]
             // and the step back stays between the two samples.
-            const double back = static_cast<double>(time - previousTime) * v / (v - p);
+            const double back = Distance(previousTime, time) * v / (v - p);
             if (std::isfinite(back))
-                *eventTime = time - static_cast<std::int64_t>(back);
+                *eventTime = StepBack(previousTime, time, back);
         }
         return true;
     }

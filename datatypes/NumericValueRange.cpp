@@ -51,6 +51,9 @@ void NumericValueRange::Create(CPropertyTree& tree, std::unique_ptr<CProperty> l
 }
 
 bool NumericValueRange::SetAutoRange(double min, double max) {
+    // An infinite end (a stored range, say) would stay in "Min" and "Max".
+    if (!std::isfinite(min) || !std::isfinite(max) || min > max)
+        return false;
     autoMin = min;
     autoMax = max;
     return autoRange->GetValue();

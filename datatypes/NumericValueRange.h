@@ -29,7 +29,8 @@ public:
                 IPropertyChangeListener* listener);
 
     // Stores the automatic range; true when "Automatic Scaling" is on and so
-    // the properties must follow it.
+    // the properties must follow it. A range with an end that is not finite,
+    // or upside down, is refused (false).
     bool SetAutoRange(double min, double max);
     // While scaling is automatic, "Min" and "Max" take the automatic range;
     // a "Min" or "Max" that is not finite (a settings file may hold "nan" or

@@ -58,7 +58,7 @@ void CPluginManager::FillTreeByDll(CTreeCtrl& tree) {
         const HTREEITEM plugins = tree.InsertItem(LoadText(IDS_PLUGIN_PLUGINS), item);
         const CString format = LoadText(IDS_PLUGIN_FOR_DATA_TYPE);
         for (int index = 0; index < container->GetCount(); ++index) {
-            const std::unique_ptr<CPluginInfo> info(container->GetPluginInfo(index));
+            const std::unique_ptr<CPluginInfo> info(InfoAt(*container, index));
             if (!info)
                 continue;
             CString text;

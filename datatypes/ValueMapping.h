@@ -8,19 +8,28 @@
 
 #include "foundation/renderer/RendererTypes.h"
 
-// A value range that the mapping can divide by.
+// A value range that the mapping can divide by: both ends finite, min below
+// max. The span max - min may exceed the doubles (ends near +-DBL_MAX): the
+// mapping then works on halves of the values (ValueMappingScale).
 struct ValueMappingRange {
     double min = 0.0;
     double max = 1.0;
 };
 
 // The range the mapping uses for min and max: false (and range untouched) when
-// min, max or max - min is not finite (an infinite enumeration scale, NaN); an
-// empty range (min equal to max) is widened to min - 0.5 .. min + 0.5.
+// min or max is not finite (an infinite enumeration scale, NaN); an empty
+// range (min equal to max) is widened to min - 0.5 .. min + 0.5, or to its
+// neighbouring doubles, and refused at the largest ones.
 bool MakeValueMappingRange(double min, double max, ValueMappingRange* range);
 
-// The row of value inside area, limited to area.bottom -+ 30000. False for a
-// NaN value or a range that MakeValueMappingRange refuses; y is then untouched.
+// What the mapping multiplies values by before it takes differences: 1, or
+// 0.5 where the span exceeds the doubles. Halving is exact for all but the
+// subnormal doubles, so a pixel comes out as it would with unbounded doubles.
+double ValueMappingScale(const ValueMappingRange& range);
+
+// The row of value inside area, limited to area.bottom -+ 30000 (and to the
+// int range). False for a NaN value or a range that MakeValueMappingRange
+// refuses; y is then untouched.
 bool MapValueToPixel(const common::renderer::RectI& area, int margin, double min, double max,
                      double value, int* y);
 

@@ -10,16 +10,18 @@
 #include "controls/CPropertyTree.h"
 #include "app/services/ActiveWindows.h"
 #include "app/services/ToolBoxAccess.h"
-#include "document/COrvalenDoc.h"
 #include "datatypes/CPluginManager.h"
 #include "datatypes/CSignalTypePlugin.h"
 #include "datatypes/SignalDataType.h"
 #include "document/COrvalenDoc.h"
+#include "foundation/Log.h"
+#include "foundation/PathHelpers.h"
 #include "foundation/StringTable.h"
 #include "foundation/XmlString.h"
 #include "resources/resource.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
+#include "storage/trace/Trace.h"
 
 namespace {
 
@@ -104,11 +106,28 @@ CGuiSignal::~CGuiSignal() {
     m_linkedTrace.Close();
 }
 
+// A signal linked into another trace file shows that trace's samples. The
+// link is resolved against the document's path, so without a document the
+// signal shows its own samples; so does a signal whose linked trace does not
+// open, lacks the signal, or holds it with another sample layout (its bytes
+// would be decoded as this signal's type).
 void CGuiSignal::ResolveDataSignal() {
-    // A signal linked into another trace file shows that trace's samples; the
-    // link is resolved against the document's path, so without a document the
-    // signal shows its own samples.
     m_dataSignal = m_storageSignal;
+    const std::wstring linkFile = m_storageSignal->GetLinkFile();
+    if (linkFile.empty() || m_document == nullptr)
+        return;
+    const CString path = ::ResolveRelativePath(m_document->GetPathName(), linkFile.c_str());
+    if (m_linkedTrace.Open(path.GetString(), false, true) != DM::StorageResult::Ok)
+        return;
+    const DM::SignalKey key(m_storageSignal->GetLinkId().c_str());
+    DM::Signal* linked = m_linkedTrace->FindSignal(key);
+    if (linked != nullptr && linked != m_storageSignal && linked->GetType() == m_storageSignal->GetType() &&
+        linked->IsVaryingSize() == m_storageSignal->IsVaryingSize() &&
+        linked->GetSampleSize() == m_storageSignal->GetSampleSize()) {
+        m_dataSignal = linked;
+        return;
+    }
+    m_linkedTrace.Close();
 }
 
 void CGuiSignal::ReadTimeOffsetAccess() {
@@ -274,10 +293,12 @@ bool CGuiSignal::SelectTypePlugin(std::int32_t type, std::uint32_t pluginId) {
     bool created = false;
     auto found = m_plugins.find(key);
     if (found == m_plugins.end()) {
-        CPluginInfo* info = GetPluginManager()->FindPluginInfo(key.first, pluginId);
         m_lastPluginId = pluginId;
-        std::unique_ptr<CSignalTypePlugin> plugin(info->CreatePlugin(m_context));
+        bool standIn = false;
+        std::unique_ptr<CSignalTypePlugin> plugin = CreatePlugin(key.first, pluginId, standIn);
         found = m_plugins.emplace(key, std::move(plugin)).first;
+        if (standIn)
+            m_standIns.insert(key);
         created = true;
     }
     m_currentPlugin = found->second.get();
@@ -285,6 +306,28 @@ bool CGuiSignal::SelectTypePlugin(std::int32_t type, std::uint32_t pluginId) {
     if (range.min <= range.max)
         m_currentPlugin->SetAutoRange(range.min, range.max);
     return created;
+}
+
+std::unique_ptr<CSignalTypePlugin> CGuiSignal::CreatePlugin(std::uint32_t type, std::uint32_t pluginId,
+                                                            bool& standIn) {
+    CPluginManager* registry = GetPluginManager();
+    CPluginInfo* info = registry->FindPluginInfo(type, pluginId);
+    standIn = info == registry->GetDefaultPluginInfo();
+    if (!standIn) {
+        // A plug-in library's factory is outside code: one that makes nothing
+        // or throws leaves its type unknown, like a type without a plug-in.
+        try {
+            if (std::unique_ptr<CSignalTypePlugin> plugin{info->CreatePlugin(m_context)})
+                return plugin;
+            LogMessage(CAT_GENERAL, L"CGuiSignal - the plug-in %u of data type %u made no plug-in; the type is shown as unknown\n",
+                       pluginId, type);
+        } catch (...) {
+            LogMessage(CAT_GENERAL, L"CGuiSignal - the plug-in %u of data type %u threw; the type is shown as unknown\n",
+                       pluginId, type);
+        }
+        standIn = true;
+    }
+    return std::unique_ptr<CSignalTypePlugin>(registry->GetDefaultPluginInfo()->CreatePlugin(m_context));
 }
 
 void CGuiSignal::OnPropertyChanged(CProperty* property, const void* oldValue) {
@@ -343,7 +386,7 @@ void CGuiSignal::OnTimeOffsetChanged(double oldSeconds) {
     const std::int64_t before = SecondsToNs(oldSeconds);
     SetTimeOffset(SecondsToNs(now));
     // The linked flags of this signal's document move once, by the offset's
-    // net change after clamping.
+    // net change after clamping. Both offsets lie within +-2^62 ns.
     const std::int64_t difference = GetTimeOffset() - before;
     if (difference != 0 && m_document != nullptr)
         m_document->GetFlagList().ShiftSignalFlags(this, difference);

@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 #include <memory>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "document/CSignalAxis.h"
 #include "document/ISignal.h"
 #include "document/Signal.h"
+#include "foundation/XmlKeptContent.h"
 #include "foundation/renderer/RendererTypes.h"
 #include "storage/trace/StampArray.h"
 #include "storage/trace/TraceHandle.h"
@@ -65,6 +67,10 @@ public:
     // Height of a row whose data type has no "Height" property, within the
     // type's limits.
     static constexpr int kDefaultHeight = 50;
+    // Automatic-format indices are handed out 0, 1, 2 ... per document; a
+    // stored "CscIndex" beyond this (or below -1) is an error of the record,
+    // read as -1, so that no index counts past the 32 bits.
+    static constexpr std::int32_t kMaxCscIndex = 0x3FFFFFFF;
 
     // The range seen so far of one data type's values.
     struct MinMaxEntry {
@@ -173,7 +179,9 @@ public:
     bool FindNextEdge(std::int64_t& time, std::int64_t distance, int mode, ULONGLONG deadline);
 
     // Makes the plug-in of (type, plug-in id) current, creating it when
-    // missing; whether it was created.
+    // missing; whether it was created. A type the registry has no plug-in for,
+    // or whose factory makes none or throws, gets the registry's bare
+    // plug-in (logged).
     bool SelectTypePlugin(std::int32_t type, std::uint32_t pluginId);
     CSignalTypePlugin* GetCurrentPlugin() const { return m_currentPlugin; }
 
@@ -244,9 +252,13 @@ public:
     // The current plug-in's tree with "Common" first and the axis in its
     // value range group; owned by the plug-in.
     CPropertyTree* GetPropertyTree();
-    // The "GuiSignal" element of the display settings and of every plug-in.
+    // The "GuiSignal" element of the display settings and of every plug-in,
+    // with what LoadSettings kept.
     void SaveSettings(DM::XmlString& writer);
-    // Applies what it finds; false when the reader counted an error.
+    // Applies what it finds; false when the reader counted an error. The
+    // element's attributes and children it does not read, and the "Plugin"
+    // elements of types the signal cannot be shown as or the program has no
+    // plug-in for, are kept as they stood for SaveSettings.
     bool LoadSettings(DM::XmlString& reader);
     // Stores SaveSettings as the storage signal's meta-data document 0.
     void SaveToStorage();
@@ -275,17 +287,19 @@ public:
     COrvalenDoc* GetDocument() const { return m_document; }
 
 private:
-    // The block a thread holds, read from the data signal.
+    // The block a thread holds, read from the data signal. Its stamps are read
+    // where storage keeps them, pinned with the block: single samples and
+    // searches copy none. Only LockSamples, which hands out an array, builds
+    // one (with the time offset), once per hold.
     struct HeldBlock {
         const std::uint8_t* data = nullptr;
         std::uint32_t count = 0;
         std::int64_t firstIndex = -1;
-        std::vector<std::int64_t> stored;   // count + 1 stamps as stored
-        std::vector<std::int64_t> shifted;  // the same with the offset, when it is not 0
-        std::vector<std::uint32_t> sizes;   // decoded on demand
+        DM::StampArray stamps;                 // count + 1 stamps as stored
+        std::vector<std::int64_t> handedOut;   // LockSamples' array, when one was asked for
+        std::vector<std::uint32_t> sizes;      // decoded on demand
         std::vector<std::uint32_t> offsets;
         int holds = 0;  // outstanding holds of the holding thread
-        const std::int64_t* HandedOut() const { return shifted.empty() ? stored.data() : shifted.data(); }
         bool HoldsIndex(std::int64_t index) const {
             return index >= firstIndex && index - firstIndex < count;
         }
@@ -294,18 +308,43 @@ private:
     class SampleHold;
     class SampleLock;
     struct EdgeSearch;
+    // Reads samples one by one by index (display times and values), holding
+    // the block that has them and moving to another only when an index
+    // leaves it: the value-change search walks the samples with it.
+    class SampleWalker {
+    public:
+        explicit SampleWalker(CGuiSignal& signal) : m_signal(signal), m_offset(signal.GetTimeOffset()) {}
+        ~SampleWalker();
+        SampleWalker(const SampleWalker&) = delete;
+        SampleWalker& operator=(const SampleWalker&) = delete;
+
+        // Sample index's display time (gap flag cleared) and display value
+        // (NaN for a gap); false outside the data, or outside the block this
+        // thread held already before the walk.
+        bool Read(std::int64_t index, std::int64_t& time, double& value);
+        void Release();
+
+    private:
+        CGuiSignal& m_signal;
+        const std::int64_t m_offset;
+        bool m_held = false;  // a block and the signal lock are held for the walk
+    };
 
     // Each expects the signal lock. Holds the block of index or time: the
     // held one when this thread holds a block already, else one from storage.
     bool HoldBlockAtIndex(std::int64_t index);
     bool HoldBlockAtTime(std::int64_t& time);
     void TakeBlock(const std::uint8_t* data, const DM::StampArray& stamps, std::int64_t firstIndex,
-                   std::uint32_t count, std::int64_t offset);
+                   std::uint32_t count);
     void ReleaseHold();
     bool HoldsBlockOnThisThread() const;
     bool DecodeHeldLayout();
     void ReadHeldSample(std::uint32_t i, std::int64_t offset, std::int64_t* time, CString* text,
                         double* value, RawSample* raw);
+    // A stored stamp moved by offset, the gap flag kept; a time less offset,
+    // kept within 64 bits.
+    static std::int64_t ShiftStamp(std::int64_t stamp, std::int64_t offset);
+    static std::int64_t UnshiftTime(std::int64_t time, std::int64_t offset);
 
     // Seconds to ns, truncated, within plus or minus 2^62 (NaN gives 0).
     static std::int64_t SecondsToNs(double seconds);
@@ -317,6 +356,8 @@ private:
     void OnTimeOffsetChanged(double oldSeconds);
 
     void ResolveDataSignal();
+    std::unique_ptr<CSignalTypePlugin> CreatePlugin(std::uint32_t type, std::uint32_t pluginId, bool& standIn);
+    void SavePlugin(DM::XmlString& writer, std::pair<std::uint32_t, std::uint32_t> key, CSignalTypePlugin& plugin);
     void AddCommonProperties();
     void ReadTimeOffsetAccess();
 
@@ -353,6 +394,11 @@ private:
     std::int32_t m_stackIndex = -1;
     CPropertyGroup m_common;
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::unique_ptr<CSignalTypePlugin>> m_plugins;
+    // The plug-ins that stand in for a type the program cannot show.
+    std::set<std::pair<std::uint32_t, std::uint32_t>> m_standIns;
+    // "Plugin" elements of the settings kept as they stood, by (type, id).
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> m_keptPlugins;
+    DM::XmlKeptContent m_keptSettings;
     std::map<std::int32_t, MinMaxEntry> m_minMaxCache;
     CSignalTypePlugin* m_currentPlugin = nullptr;
     std::uint32_t m_checkState = 0xFFFFFFFFu;

@@ -12,8 +12,14 @@ namespace {
 constexpr std::int32_t kTypeBool = 0;
 constexpr std::int32_t kTypeAlarm = 12;
 
-// time - offset, kept within the 64 bits.
-std::int64_t Unshift(std::int64_t time, std::int64_t offset) {
+// Signals whose block this thread holds.
+thread_local int t_blocksHeld = 0;
+
+}  // namespace
+
+int CGuiSignal::BlocksHeldByThisThread() { return t_blocksHeld; }
+
+std::int64_t CGuiSignal::UnshiftTime(std::int64_t time, std::int64_t offset) {
     std::int64_t result = 0;
     if (__builtin_sub_overflow(time, offset, &result))
         return offset > 0 ? std::numeric_limits<std::int64_t>::min()
@@ -21,19 +27,13 @@ std::int64_t Unshift(std::int64_t time, std::int64_t offset) {
     return result;
 }
 
-// A stored stamp moved by offset; the gap flag stays.
-std::int64_t Shift(std::int64_t stamp, std::int64_t offset) {
+std::int64_t CGuiSignal::ShiftStamp(std::int64_t stamp, std::int64_t offset) {
+    if (offset == 0)
+        return stamp;
     const auto moved = static_cast<std::uint64_t>(DM::StampTime(stamp)) + static_cast<std::uint64_t>(offset);
     return (stamp & DM::kGapFlag) |
            static_cast<std::int64_t>(moved & ~static_cast<std::uint64_t>(DM::kGapFlag));
 }
-
-// Signals whose block this thread holds.
-thread_local int t_blocksHeld = 0;
-
-}  // namespace
-
-int CGuiSignal::BlocksHeldByThisThread() { return t_blocksHeld; }
 
 // The signal lock for one sample call, and the hold that call took.
 class CGuiSignal::SampleHold {
@@ -55,10 +55,40 @@ private:
     bool m_held = false;
 };
 
+CGuiSignal::SampleWalker::~SampleWalker() { Release(); }
+
+void CGuiSignal::SampleWalker::Release() {
+    if (!m_held)
+        return;
+    m_held = false;
+    m_signal.ReleaseHold();
+    m_signal.m_signalLock.Unlock();
+}
+
+bool CGuiSignal::SampleWalker::Read(std::int64_t index, std::int64_t& time, double& value) {
+    HeldBlock& block = m_signal.m_held;
+    if (!m_held || !block.HoldsIndex(index)) {
+        Release();
+        m_signal.m_signalLock.Lock();
+        m_held = m_signal.HoldBlockAtIndex(index);
+        if (!m_held) {
+            m_signal.m_signalLock.Unlock();
+            return false;
+        }
+    }
+    const auto i = static_cast<std::uint32_t>(index - block.firstIndex);
+    const std::int64_t stamp = block.stamps[i];
+    time = DM::StampTime(ShiftStamp(stamp, m_offset));
+    value = std::numeric_limits<double>::quiet_NaN();
+    if (!DM::IsGapStamp(stamp) && block.data != nullptr && m_signal.m_currentPlugin != nullptr)
+        value = m_signal.m_currentPlugin->GetDisplayValue(block.data, static_cast<int>(i));
+    return true;
+}
+
 bool CGuiSignal::HeldBlock::HoldsTime(std::int64_t time) const {
     // The first block also serves times before the first stamp, as storage
     // raises them to it.
-    return time < DM::StampTime(stored[count]) && (time >= DM::StampTime(stored[0]) || firstIndex == 0);
+    return time < DM::StampTime(stamps[count]) && (time >= DM::StampTime(stamps[0]) || firstIndex == 0);
 }
 
 bool CGuiSignal::HoldsBlockOnThisThread() const { return m_holder.load() == std::this_thread::get_id(); }
@@ -76,7 +106,7 @@ bool CGuiSignal::HoldBlockAtIndex(std::int64_t index) {
     std::uint32_t count = 0;
     if (m_dataSignal->AccessSamplesByIndex(first, data, stamps, count) != DM::StorageResult::Ok || count == 0)
         return false;
-    TakeBlock(data, stamps, first, count, GetTimeOffset());
+    TakeBlock(data, stamps, first, count);
     if (!m_held.HoldsIndex(index)) {
         ReleaseHold();
         return false;
@@ -98,29 +128,17 @@ bool CGuiSignal::HoldBlockAtTime(std::int64_t& time) {
     if (m_dataSignal->AccessSamplesByTime(time, data, stamps, first, count) != DM::StorageResult::Ok ||
         count == 0)
         return false;
-    TakeBlock(data, stamps, first, count, GetTimeOffset());
+    TakeBlock(data, stamps, first, count);
     return true;
 }
 
 void CGuiSignal::TakeBlock(const std::uint8_t* data, const DM::StampArray& stamps, std::int64_t firstIndex,
-                           std::uint32_t count, std::int64_t offset) {
-    try {
-        m_held.stored.resize(std::size_t{count} + 1);
-        for (std::size_t i = 0; i <= count; ++i)
-            m_held.stored[i] = stamps[i];
-        m_held.shifted.clear();
-        if (offset != 0) {
-            m_held.shifted.resize(std::size_t{count} + 1);
-            for (std::size_t i = 0; i <= count; ++i)
-                m_held.shifted[i] = Shift(m_held.stored[i], offset);
-        }
-    } catch (...) {
-        m_dataSignal->ReleaseSamples();
-        throw;
-    }
+                           std::uint32_t count) {
     m_held.data = data;
     m_held.count = count;
     m_held.firstIndex = firstIndex;
+    m_held.stamps = stamps;
+    m_held.handedOut.clear();
     m_held.sizes.clear();
     m_held.offsets.clear();
     m_held.holds = 1;
@@ -137,8 +155,8 @@ void CGuiSignal::ReleaseHold() {
     m_held.data = nullptr;
     m_held.count = 0;
     m_held.firstIndex = -1;
-    m_held.stored.clear();
-    m_held.shifted.clear();
+    m_held.stamps = DM::StampArray();
+    m_held.handedOut.clear();
     m_held.sizes.clear();
     m_held.offsets.clear();
 }
@@ -146,12 +164,21 @@ void CGuiSignal::ReleaseHold() {
 std::uint32_t CGuiSignal::LockSamples(std::int64_t& time, std::int64_t& endTime, const void*& data,
                                       const std::int64_t*& times, std::int64_t& firstIndex) {
     const std::int64_t offset = GetTimeOffset();
-    std::int64_t t = Unshift(time, offset);
+    std::int64_t t = UnshiftTime(time, offset);
     m_signalLock.Lock();
     bool held = false;
     try {
         held = HoldBlockAtTime(t);
+        // The array handed out, once per hold: storage's stamps are only
+        // 4-byte aligned and have no end slot in the block.
+        if (held && m_held.handedOut.empty()) {
+            m_held.handedOut.resize(std::size_t{m_held.count} + 1);
+            for (std::size_t i = 0; i <= m_held.count; ++i)
+                m_held.handedOut[i] = ShiftStamp(m_held.stamps[i], offset);
+        }
     } catch (...) {
+        if (held)
+            ReleaseHold();
         m_signalLock.Unlock();
         throw;
     }
@@ -163,7 +190,7 @@ std::uint32_t CGuiSignal::LockSamples(std::int64_t& time, std::int64_t& endTime,
     }
     // The signal lock stays entered until the matching UnlockSamples.
     data = m_held.data;
-    times = m_held.HandedOut();
+    times = m_held.handedOut.data();
     firstIndex = m_held.firstIndex;
     time = DM::StampTime(times[0]);
     endTime = DM::StampTime(times[m_held.count]);
@@ -228,9 +255,9 @@ CString CGuiSignal::FormatValue(int index, bool showControlCharacters, bool esca
 
 void CGuiSignal::ReadHeldSample(std::uint32_t i, std::int64_t offset, std::int64_t* time, CString* text,
                                 double* value, RawSample* raw) {
-    const std::int64_t stamp = m_held.stored[i];
+    const std::int64_t stamp = m_held.stamps[i];
     if (time != nullptr)
-        *time = Shift(stamp, offset);
+        *time = ShiftStamp(stamp, offset);
     if (DM::IsGapStamp(stamp))
         return;
     const int index = static_cast<int>(i);
@@ -278,11 +305,11 @@ bool CGuiSignal::GetSampleAtTime(std::int64_t time, std::int64_t* index, std::in
         *index = -1;
     SetDefaults(sampleTime, text, value, raw);
     const std::int64_t offset = GetTimeOffset();
-    const std::int64_t t = Unshift(time, offset);
+    const std::int64_t t = UnshiftTime(time, offset);
     SampleHold hold(*this);
     if (!hold.AtTime(t))
         return false;
-    const std::vector<std::int64_t>& stamps = m_held.stored;
+    const DM::StampArray& stamps = m_held.stamps;
     if (t < DM::StampTime(stamps[0]) || t >= DM::StampTime(stamps[m_held.count]))
         return false;
     std::int64_t lo = 0;
@@ -307,9 +334,11 @@ bool CGuiSignal::GetSampleAtTime(std::int64_t time, std::int64_t* index, std::in
 
 CGuiSignal::MinMaxEntry& CGuiSignal::GetMinMaxCache(std::int32_t type) { return m_minMaxCache[type]; }
 
+// A stored range must be finite: an infinite end would pass min <= max and
+// stay the signal's range for good.
 void CGuiSignal::ValidateMinMaxCache(MinMaxEntry& entry) {
-    if (entry.progress == 0 || entry.progress > m_storageSignal->GetSampleCount() ||
-        !(entry.min <= entry.max))
+    if (entry.progress <= 0 || entry.progress > m_dataSignal->GetSampleCount() || !std::isfinite(entry.min) ||
+        !std::isfinite(entry.max) || !(entry.min <= entry.max))
         entry = MinMaxEntry();
 }
 
@@ -342,7 +371,7 @@ bool CGuiSignal::UpdateMinMax() {
             continue;
         }
         for (auto i = static_cast<std::uint32_t>(entry.progress - m_held.firstIndex); i < m_held.count; ++i) {
-            if (DM::IsGapStamp(m_held.stored[i]))
+            if (DM::IsGapStamp(m_held.stamps[i]))
                 continue;
             const double value = m_currentPlugin->GetValue(m_held.data, static_cast<int>(i));
             if (!std::isfinite(value))

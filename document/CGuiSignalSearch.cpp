@@ -59,10 +59,14 @@ bool CGuiSignal::FindNextValueChange(std::int64_t& time, std::int64_t distance, 
     if (!GetSampleAtTime(time, &k, &stamp, nullptr, nullptr, nullptr) || DM::IsGapStamp(stamp) ||
         m_currentPlugin == nullptr)
         return false;
-    const auto read = [this](std::int64_t index, Point& point) {
-        const bool ok = GetSampleAtIndex(index, &point.time, nullptr, &point.value, nullptr);
-        point.time = DM::StampTime(point.time);
-        return ok;
+    // The samples are read through the block that holds them, one block at a
+    // time; a failed read leaves the point NaN at time 0.
+    SampleWalker walker(*this);
+    const auto read = [&walker](std::int64_t index, Point& point) {
+        if (walker.Read(index, point.time, point.value))
+            return true;
+        point = Point();
+        return false;
     };
     Point a;
     Point b;

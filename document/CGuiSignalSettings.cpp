@@ -2,9 +2,11 @@
 // signal's meta data with every save of the document, read at construction,
 // and rewritten with a view template's overrides.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <set>
+#include <string_view>
 
 #include "controls/CBooleanProperty.h"
 #include "datatypes/CSignalTypePlugin.h"
@@ -17,6 +19,12 @@ namespace {
 
 constexpr char kElement[] = "GuiSignal";
 constexpr std::uint32_t kSettingsKey = 0;  // meta-data document of the settings
+// What LoadSettings reads of the element; "Min" and "Max" beside the older
+// "MinMaxProgress".
+constexpr std::array<std::string_view, 13> kSettingsChildren = {
+    "ViewPos", "ColumnWidth", "CheckState", "Background", "MinMaxProgress", "Min", "Max",
+    "Offset", "OriginalOffset", "ShowAxis", "Plugin", "CscIndex", "SelectedType"};
+constexpr std::array<std::string_view, 1> kSettingsAttributes = {"DirBlockId"};
 
 bool ReadInt32(DM::XmlString& reader, const char* name, std::int32_t& value, bool required) {
     return reader.FindElement(name, false, required) && reader.ReadInt32(value);
@@ -58,6 +66,7 @@ bool CGuiSignal::IsOfferedType(std::int32_t type) const {
 void CGuiSignal::SaveSettings(DM::XmlString& writer) {
     writer.OpenElement(kElement, true);
     writer.WriteInt64Attribute("DirBlockId", GetDirBlockId());
+    m_keptSettings.WriteAttributes(writer);
     writer.WriteInt64Element("ViewPos", m_viewPos);
     writer.WriteInt64Element("ColumnWidth", m_columnWidth);
     writer.WriteInt64Element("CheckState", static_cast<std::int32_t>(m_checkState));
@@ -69,19 +78,36 @@ void CGuiSignal::SaveSettings(DM::XmlString& writer) {
         writer.WriteInt64Element("ShowAxis", m_axis.GetAxisProperty()->GetValue() ? 1 : 0);
     writer.WriteInt64Element("CscIndex", m_cscIndex);
     writer.WriteInt64Element("SelectedType", GetTypeId());
-    for (const auto& [key, plugin] : m_plugins) {
-        writer.OpenElement("Plugin", true);
-        writer.WriteInt64Attribute("type", key.first);
-        writer.WriteInt64Attribute("id", key.second);
-        const MinMaxEntry& range = GetMinMaxCache(static_cast<std::int32_t>(key.first));
-        writer.OpenElement("MinMax", true);
-        writer.WriteInt64Element("Progress", range.progress);
-        writer.WriteDoubleElement("Min", range.min);
-        writer.WriteDoubleElement("Max", range.max);
-        writer.CloseElement(true);
-        plugin->SaveSettings(writer);
-        writer.CloseElement(true);
+    // The plug-ins by (type, id), a kept element in place of its stand-in.
+    auto plugin = m_plugins.begin();
+    auto kept = m_keptPlugins.begin();
+    while (plugin != m_plugins.end() || kept != m_keptPlugins.end()) {
+        if (plugin == m_plugins.end() || (kept != m_keptPlugins.end() && kept->first <= plugin->first)) {
+            writer.AppendChildMarkup(kept->second, true);
+            if (plugin != m_plugins.end() && plugin->first == kept->first)
+                ++plugin;
+            ++kept;
+        } else {
+            SavePlugin(writer, plugin->first, *plugin->second);
+            ++plugin;
+        }
     }
+    m_keptSettings.WriteChildren(writer);
+    writer.CloseElement(true);
+}
+
+void CGuiSignal::SavePlugin(DM::XmlString& writer, std::pair<std::uint32_t, std::uint32_t> key,
+                            CSignalTypePlugin& plugin) {
+    writer.OpenElement("Plugin", true);
+    writer.WriteInt64Attribute("type", key.first);
+    writer.WriteInt64Attribute("id", key.second);
+    const MinMaxEntry& range = GetMinMaxCache(static_cast<std::int32_t>(key.first));
+    writer.OpenElement("MinMax", true);
+    writer.WriteInt64Element("Progress", range.progress);
+    writer.WriteDoubleElement("Min", range.min);
+    writer.WriteDoubleElement("Max", range.max);
+    writer.CloseElement(true);
+    plugin.SaveSettings(writer);
     writer.CloseElement(true);
 }
 
@@ -114,22 +140,30 @@ void CGuiSignal::LoadPlugin(DM::XmlString& settings) {
     settings.GetAttributeInt32("type", type, false);
     std::int64_t id = 0;
     settings.GetAttributeInt64("id", id, true);
+    const auto key = std::make_pair(static_cast<std::uint32_t>(type), static_cast<std::uint32_t>(id));
     // A plug-in of a type the samples cannot be read as (another size) is
-    // never made current.
-    if (!IsOfferedType(type))
+    // never made current; its settings go back as they stood.
+    if (!IsOfferedType(type)) {
+        m_keptPlugins[key] = settings.GetChildMarkup();
         return;
+    }
     DM::XmlString plugin = settings.GetElement(true);
     if (plugin.FindElement("MinMax", false, false)) {
         DM::XmlString range = plugin.GetElement(true);
         LoadMinMax(range, type, "Progress");
     }
-    SelectTypePlugin(type, static_cast<std::uint32_t>(id));
+    SelectTypePlugin(type, key.second);
+    // A stand-in reads none of a missing plug-in's settings: they are kept.
+    if (m_standIns.count(key) != 0)
+        m_keptPlugins[key] = settings.GetChildMarkup();
     m_currentPlugin->LoadSettings(plugin);
 }
 
 bool CGuiSignal::LoadSettings(DM::XmlString& reader) {
     if (!reader.FindElement(kElement, false, true))
         return reader.GetErrorCount() == 0;
+    m_keptSettings.Keep(reader, kSettingsChildren, kSettingsAttributes);
+    m_keptPlugins.clear();
     DM::XmlString settings = reader.GetElement(true);
     ReadInt32(settings, "ViewPos", m_viewPos, true);
     ReadInt32(settings, "ColumnWidth", m_columnWidth, true);
@@ -156,7 +190,13 @@ bool CGuiSignal::LoadSettings(DM::XmlString& reader) {
     for (bool found = settings.FindElement("Plugin", false, false); found;
          found = settings.FindElement("Plugin", true, false))
         LoadPlugin(settings);
-    ReadInt32(settings, "CscIndex", m_cscIndex, false);
+    std::int64_t cscIndex = -1;
+    if (ReadInt64(settings, "CscIndex", cscIndex, false)) {
+        const bool valid = cscIndex >= -1 && cscIndex <= kMaxCscIndex;
+        if (!valid)
+            settings.AddError();
+        m_cscIndex = valid ? static_cast<std::int32_t>(cscIndex) : -1;
+    }
     std::int32_t selected = 0;
     if (ReadInt32(settings, "SelectedType", selected, false)) {
         const auto at = std::find(m_typeIds.begin(), m_typeIds.end(), selected);

@@ -1,5 +1,8 @@
 #include "document/CScriptSettings.h"
 
+#include <array>
+#include <string_view>
+
 #include "foundation/XmlString.h"
 
 bool CScriptParamValue::SetKind(std::int32_t kind) {
@@ -13,6 +16,12 @@ bool CScriptParamValue::SetKind(std::int32_t kind) {
 
 namespace {
 
+constexpr std::array<std::string_view, 8> kSettingsChildren = {
+    "Script", "AnalyzeWholeDoc", "ResultsToFile", "ResultFile", "ResultsToFlags", "FlagColor", "ResultsToList",
+    "Parameter"};
+constexpr std::array<std::string_view, 5> kParameterChildren = {"Name", "DoubleValue", "StringValue", "SignalId",
+                                                                "ShowSymbol"};
+
 bool ReadWString(DM::XmlString& reader, const char* name, std::wstring& value) {
     return reader.FindElement(name, false, true) && reader.ReadWString(value);
 }
@@ -22,6 +31,7 @@ bool ReadBool(DM::XmlString& reader, const char* name, bool& value) {
 
 void SaveParameter(DM::XmlString& writer, const std::wstring& name, const CScriptParamValue& value) {
     writer.OpenElement("Parameter", true);
+    value.m_kept.WriteAttributes(writer);
     writer.WriteWTextElement("Name", name.c_str());
     switch (value.GetKind()) {
     case CScriptParamValue::kNumber:
@@ -37,13 +47,17 @@ void SaveParameter(DM::XmlString& writer, const std::wstring& name, const CScrip
     default:
         break;
     }
+    value.m_kept.WriteChildren(writer);
     writer.CloseElement(true);
 }
 
-// Reads one "Parameter" into scratch; false when it has no "Name".
-bool LoadParameter(DM::XmlString& parameter, std::wstring& name, CScriptParamValue& scratch) {
+// Reads the current "Parameter" of settings into scratch; false when it has
+// no "Name".
+bool LoadParameter(DM::XmlString& settings, std::wstring& name, CScriptParamValue& scratch) {
+    DM::XmlString parameter = settings.GetElement(true);
     if (!parameter.FindElement("Name", false, false))
         return false;
+    scratch.m_kept.Keep(settings, kParameterChildren);
     parameter.ReadWString(name);
     if (parameter.FindElement("DoubleValue", false, false)) {
         scratch.SetKind(CScriptParamValue::kNumber);
@@ -63,6 +77,7 @@ bool LoadParameter(DM::XmlString& parameter, std::wstring& name, CScriptParamVal
 
 bool CScriptSettings::Save(DM::XmlString& writer) const {
     writer.OpenElement(kElementName, true);
+    m_kept.WriteAttributes(writer);
     writer.WriteWTextElement("Script", m_script.c_str());
     writer.WriteInt64Element("AnalyzeWholeDoc", m_analyzeWholeDoc ? 1 : 0);
     writer.WriteInt64Element("ResultsToFile", m_resultsToFile ? 1 : 0);
@@ -72,12 +87,14 @@ bool CScriptSettings::Save(DM::XmlString& writer) const {
     writer.WriteInt64Element("ResultsToList", m_resultsToList ? 1 : 0);
     for (const auto& [name, value] : m_parameters)
         SaveParameter(writer, name, value);
+    m_kept.WriteChildren(writer);
     return writer.CloseElement(true);
 }
 
 bool CScriptSettings::Load(DM::XmlString& reader) {
     if (!reader.FindElement(kElementName, false, true))
         return false;
+    m_kept.Keep(reader, kSettingsChildren);
     DM::XmlString settings(false);
     if (!reader.EnterElement(settings, true))
         return false;
@@ -94,10 +111,11 @@ bool CScriptSettings::Load(DM::XmlString& reader) {
     CScriptParamValue scratch;
     for (bool found = settings.FindElement("Parameter", false, false); found;
          found = settings.FindElement("Parameter", true, false)) {
-        DM::XmlString parameter = settings.GetElement(true);
         std::wstring name;
-        if (LoadParameter(parameter, name, scratch))
+        if (LoadParameter(settings, name, scratch))
             m_parameters[name] = scratch;
+        else
+            m_kept.KeepChild(settings, "Parameter");
     }
     return reader.GetErrorCount() == 0;
 }

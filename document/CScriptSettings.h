@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "foundation/XmlKeptContent.h"
+
 namespace DM {
 class XmlString;
 }
@@ -33,6 +35,8 @@ public:
     std::wstring m_text;        // "StringValue"
     bool m_showSymbol = false;  // "ShowSymbol"
     std::wstring m_signalId;    // "SignalId": a signal key in text form
+    // The parameter's attributes and other children, written back after it.
+    DM::XmlKeptContent m_kept;
 
 private:
     std::int32_t m_kind = kSignal;
@@ -49,9 +53,11 @@ public:
 
     // Reads the mandatory "ScriptSettings" child of the reader's current
     // element; missing fields keep their values and count errors. True when
-    // the reader has no errors afterwards.
+    // the reader has no errors afterwards. Its attributes, its other children
+    // and the parameters without a name are kept as they stood.
     bool Load(DM::XmlString& reader);
-    // Writes the "ScriptSettings" element; the writer's result of closing it.
+    // Writes the "ScriptSettings" element, what Load kept last; the writer's
+    // result of closing it.
     bool Save(DM::XmlString& writer) const;
 
     std::wstring m_script;          // "Script"
@@ -63,4 +69,7 @@ public:
     bool m_resultsToFile = false;   // "ResultsToFile"
     // By name; saved in this order.
     std::map<std::wstring, CScriptParamValue> m_parameters;
+
+private:
+    DM::XmlKeptContent m_kept;
 };

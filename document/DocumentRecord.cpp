@@ -1,7 +1,9 @@
 #include "document/DocumentRecord.h"
 
-#include <algorithm>
 #include <array>
+#include <charconv>
+#include <optional>
+#include <string_view>
 
 #include "document/AttachmentList.h"
 #include "document/CScriptSettings.h"
@@ -17,26 +19,54 @@ constexpr const char* kStartTime = "StartTime";
 constexpr const char* kEndTime = "EndTime";
 constexpr const char* kRelZeroAbsTime = "RelZeroAbsTime";
 
-// The children that the record's readers take, whatever the document has.
+// The children that the record's readers take while the document has no
+// view, and with the first view's panes.
 constexpr std::array<std::string_view, 9> kKnownChildren = {
     kStartTime, kEndTime, kRelZeroAbsTime, "FlagList", CScriptSettings::kElementName,
     FileSplitSettings::kElementName, "EnumTypeDefinitionStore", AttachmentList::kElementName,
     "SignalListCtrlSettings"};
-// The children that the first view's panes read and write.
 constexpr std::array<std::string_view, 2> kPaneChildren = {"VisGraph", "VisTable"};
+constexpr std::array<std::string_view, 11> kKnownChildrenWithPanes = {
+    kStartTime, kEndTime, kRelZeroAbsTime, "FlagList", CScriptSettings::kElementName,
+    FileSplitSettings::kElementName, "EnumTypeDefinitionStore", AttachmentList::kElementName,
+    "SignalListCtrlSettings", "VisGraph", "VisTable"};
 
-template <std::size_t N>
-bool Contains(const std::array<std::string_view, N>& names, const std::string& name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
+// A time of the document's range: a decimal number within the storage's
+// times; none (and an error counted) for anything else.
+std::optional<std::int64_t> ReadRangeTime(DM::XmlString& element) {
+    constexpr const char* kBlanks = " \t\r\n";
+    std::string text;
+    element.ReadText(text);
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    std::int64_t time = -1;
+    if (first != std::string::npos) {
+        const char* end = text.data() + text.find_last_not_of(kBlanks) + 1;
+        const auto [stop, error] = std::from_chars(text.data() + first, end, time);
+        if (error != std::errc() || stop != end)
+            time = -1;
+    }
+    if (time < 0 || time > DocumentRecord::kMaxTime) {
+        element.AddError();
+        return std::nullopt;
+    }
+    return time;
 }
 
+// Both times, or neither: a range with an end out of bounds is the data's.
+// A start without an end keeps the start.
 void ReadTimes(DM::XmlString& element, Document& document) {
-    std::int64_t time = 0;
-    if (element.FindElement(kStartTime, false, false) && element.ReadInt64(time)) {
-        document.SetStartTime(time);
-        if (element.FindElement(kEndTime, false, true) && element.ReadInt64(time))
-            document.SetEndTime(time);
+    if (element.FindElement(kStartTime, false, false)) {
+        const std::optional<std::int64_t> start = ReadRangeTime(element);
+        if (start && element.FindElement(kEndTime, false, true)) {
+            if (const std::optional<std::int64_t> end = ReadRangeTime(element)) {
+                document.SetStartTime(*start);
+                document.SetEndTime(*end);
+            }
+        } else if (start) {
+            document.SetStartTime(*start);
+        }
     }
+    std::int64_t time = 0;
     if (element.FindElement(kRelZeroAbsTime, false, false) && element.ReadInt64(time)) {
         const bool valid = time >= DocumentRecord::kMinRelZeroTime && time <= DocumentRecord::kMaxRelZeroTime;
         document.SetRelZeroTime(valid ? time : Document::kNoRelZeroTime);
@@ -56,11 +86,15 @@ void WriteTimes(DM::XmlString& writer, const Document& document) {
 
 bool DocumentRecord::Read(DM::XmlString& reader, const DocumentRecordParts& parts,
                           DM::XmlString& documentElement) {
-    m_kept.clear();
+    m_kept.Clear();
+    m_held = false;
     if (!reader.FindElement(kElementName, false, true) || !reader.EnterElement(documentElement, true))
         return false;
     // First, so that a reader that throws loses none of them.
-    KeepUnreadChildren(documentElement, parts.panes != nullptr);
+    if (parts.panes != nullptr)
+        m_kept.Keep(reader, kKnownChildrenWithPanes);
+    else
+        m_kept.Keep(reader, kKnownChildren);
     ReadTimes(documentElement, *parts.document);
     if (parts.panes)
         parts.panes->LoadPaneSettings(documentElement);
@@ -72,21 +106,10 @@ bool DocumentRecord::Read(DM::XmlString& reader, const DocumentRecordParts& part
     return true;
 }
 
-void DocumentRecord::KeepUnreadChildren(DM::XmlString& documentElement, bool withPanes) {
-    // A cursor of its own: walking the children must not move the one the
-    // caller reads the flags with.
-    DM::XmlString walker = documentElement;
-    std::string name;
-    for (bool found = walker.NextElement(name, false); found; found = walker.NextElement(name, true)) {
-        if (Contains(kKnownChildren, name) || (withPanes && Contains(kPaneChildren, name)))
-            continue;
-        m_kept.push_back({name, walker.GetChildMarkup()});
-    }
-}
-
 DM::XmlString DocumentRecord::Write(const DocumentRecordParts& parts) const {
     DM::XmlString writer(true);
     writer.OpenElement(kElementName, true);
+    m_kept.WriteAttributes(writer);
     WriteTimes(writer, *parts.document);
     if (parts.panes)
         parts.panes->SavePaneSettings(writer);
@@ -96,21 +119,33 @@ DM::XmlString DocumentRecord::Write(const DocumentRecordParts& parts) const {
     parts.enumTypes->Save(writer);
     parts.attachments->Save(writer);
     parts.signalList->Save(writer);
-    for (const KeptElement& kept : m_kept) {
-        // Pane settings kept while there was no view give way to the view's.
-        if (parts.panes && Contains(kPaneChildren, kept.name))
-            continue;
-        writer.AppendChildMarkup(kept.markup, true);
-    }
+    // Pane settings kept while there was no view give way to the view's.
+    m_kept.WriteChildren(writer, parts.panes ? DM::XmlKeptContent::Names(kPaneChildren) : DM::XmlKeptContent::Names());
     writer.CloseElement(true);
     return writer;
 }
 
-std::vector<std::string> DocumentRecord::GetKeptElementNames() const {
-    std::vector<std::string> names;
-    for (const KeptElement& kept : m_kept)
-        names.push_back(kept.name);
-    return names;
+std::vector<std::string> DocumentRecord::GetKeptElementNames() const { return m_kept.GetChildNames(); }
+
+std::string DocumentRecord::WithoutPanes(const DocumentRecordParts& parts) const {
+    DocumentRecordParts withoutPanes = parts;
+    withoutPanes.panes = nullptr;
+    return Write(withoutPanes).GetText();
+}
+
+void DocumentRecord::Hold(const DocumentRecordParts& parts) {
+    m_held = true;
+    m_heldRecord = WithoutPanes(parts);
+}
+
+bool DocumentRecord::TakeWrite(const DocumentRecordParts& parts) {
+    if (!m_held)
+        return true;
+    if (WithoutPanes(parts) == m_heldRecord)
+        return false;
+    m_held = false;
+    m_heldRecord.clear();
+    return true;
 }
 
 }  // namespace doc

@@ -6,14 +6,20 @@
 //
 // The record is rewritten whole at every save, so the children of "Document"
 // that no reader takes (those of a newer program, or the pane settings while
-// the document has no view) are kept from the last Read and written back
-// unchanged after the known ones.
+// the document has no view) and its attributes are kept from the last Read and
+// written back unchanged after the known ones.
+//
+// A stored record that cannot be read at all (cut short, nested deeper than
+// the reader takes, another root, its block unreadable) is held: the document
+// keeps its defaults and leaves the stored record in the file until the user
+// changes a setting or a flag.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "foundation/XmlKeptContent.h"
 #include "foundation/XmlString.h"
 
 class AttachmentList;
@@ -57,6 +63,10 @@ public:
     // up to 2^62 - 1 ns; others read as -1 (none).
     static constexpr std::int64_t kMinRelZeroTime = 631148400000000000;
     static constexpr std::int64_t kMaxRelZeroTime = 4611686018427387903;
+    // The document's time range taken from a record lies within the times the
+    // storage keeps: 0 .. 2^62 - 1 ns. A range outside, or a time that is no
+    // decimal number, counts an error and leaves the range to the data.
+    static constexpr std::int64_t kMaxTime = 4611686018427387903;
 
     // Reads the "Document" child of reader's current element (mandatory) into
     // the parts: the times, the relative-zero time, the pane settings, then
@@ -77,15 +87,22 @@ public:
     // Names of the children kept from the last Read, in file order.
     std::vector<std::string> GetKeptElementNames() const;
 
+    // Holds the stored record, which could not be read: remembers the record
+    // that the parts make now. The panes' settings take no part: they follow
+    // the view (its zoom and scrolling), not a setting the user chose.
+    void Hold(const DocumentRecordParts& parts);
+    bool IsHeld() const { return m_held; }
+    // Whether a save writes the record: always, unless it is held and the
+    // parts still make the record that Hold saw. A change ends the hold.
+    bool TakeWrite(const DocumentRecordParts& parts);
+
 private:
     // Implementation details follow.
-    struct KeptElement {
-        std::string name;
-        std::string markup;  // as it stood in the record
-    };
-    void KeepUnreadChildren(DM::XmlString& documentElement, bool withPanes);
+    std::string WithoutPanes(const DocumentRecordParts& parts) const;
 
-    std::vector<KeptElement> m_kept;
+    DM::XmlKeptContent m_kept;
+    bool m_held = false;
+    std::string m_heldRecord;  // WithoutPanes when the hold began
 };
 
 }  // namespace doc

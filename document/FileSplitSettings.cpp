@@ -1,6 +1,8 @@
 #include "document/FileSplitSettings.h"
 
+#include <array>
 #include <ctime>
+#include <string_view>
 
 #include "foundation/XmlString.h"
 
@@ -33,6 +35,9 @@ constexpr Field kFieldsAfterAlignTime[] = {
     {"RingBufDays", &FileSplitSettings::m_ringBufDays},
 };
 constexpr const char* kAlignTime = "AlignTime";
+constexpr std::array<std::string_view, 8> kChildren = {"SplitMode", "SplitFileSize", "SplitTimeValue",
+                                                       "SplitTimeUnit", "Align", kAlignTime, "RingBuffer",
+                                                       "RingBufDays"};
 constexpr std::int64_t kNsPerSecond = 1000000000;
 
 }  // namespace
@@ -41,17 +46,20 @@ FileSplitSettings::FileSplitSettings() : m_alignTime(TodayMidnight()) {}
 
 bool FileSplitSettings::Save(DM::XmlString& writer) const {
     writer.OpenElement(kElementName, true);
+    m_kept.WriteAttributes(writer);
     for (const Field& field : kFieldsBeforeAlignTime)
         writer.WriteInt64Element(field.name, this->*field.value);
     writer.WriteInt64Element(kAlignTime, m_alignTime.ToNanoseconds());
     for (const Field& field : kFieldsAfterAlignTime)
         writer.WriteInt64Element(field.name, this->*field.value);
+    m_kept.WriteChildren(writer);
     return writer.CloseElement(true);
 }
 
 bool FileSplitSettings::Load(DM::XmlString& reader) {
     DM::XmlString element(false);
     if (reader.FindElement(kElementName, false, false) && reader.EnterElement(element, true)) {
+        m_kept.Keep(reader, kChildren);
         auto readFields = [&](const auto& fields) {
             for (const Field& field : fields) {
                 if (element.FindElement(field.name, false, true))

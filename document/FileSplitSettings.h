@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/TimeStamp.h"
+#include "foundation/XmlKeptContent.h"
 
 namespace DM {
 class XmlString;
@@ -21,9 +22,11 @@ public:
 
     // Reads the optional "FileSplitSettings" child of the reader's current
     // element (each of its fields mandatory within it). AlignTime keeps whole
-    // seconds. True when the reader has no errors afterwards.
+    // seconds. True when the reader has no errors afterwards. The element's
+    // attributes and other children are kept as they stood.
     bool Load(DM::XmlString& reader);
-    // Writes the element; the writer's result of closing it.
+    // Writes the element, what Load kept last; the writer's result of closing
+    // it.
     bool Save(DM::XmlString& writer) const;
 
     std::int32_t m_splitMode = 0;       // "SplitMode"
@@ -34,4 +37,7 @@ public:
     CTimeStamp m_alignTime;             // "AlignTime", ns since 1970 in the file
     std::int32_t m_ringBuffer = 0;      // "RingBuffer"
     std::int32_t m_ringBufDays = 7;     // "RingBufDays"
+
+private:
+    DM::XmlKeptContent m_kept;
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "document/FlagListEntry.h"
+#include "foundation/XmlKeptContent.h"
 
 namespace DM {
 class XmlString;
@@ -25,6 +26,12 @@ public:
         std::int64_t groupId = 0;     // "GroupId": the flag made its group
         std::int64_t membership = 0;  // "GroupMembership": join that group
     };
+
+    // Flag times lie within +-(2^62 - 1) ns, lengths within 0 .. 2^62 - 1:
+    // the storage's times moved by a signal's time offset, and a time plus a
+    // length stays within 64 bits. A record's value outside is clamped and
+    // counts an error.
+    static constexpr std::int64_t kMaxTime = 0x3FFFFFFFFFFFFFFF;
 
     // A loader's flag, or a search key: a hidden point flag at time 0.
     Flag();
@@ -73,7 +80,10 @@ public:
     bool IsLastInGroup() const;
     // The signal of a binary measurement; not owned.
     Signal* GetSignal() const { return m_signal; }
-    void SetSignal(Signal* signal) { m_signal = signal; }
+    void SetSignal(Signal* signal) {
+        m_signal = signal;
+        m_signalKey.clear();
+    }
 
     // Joins group unless the flag is in a group already.
     void SetGroup(FlagGroup* group);
@@ -83,12 +93,14 @@ public:
     // Only a flag in a group of mixed kinds can be shown or hidden alone.
     void SetVisibleInGroup(bool visible, bool onlyThis);
 
-    // Reads the flag from the element reader stands on; elementName gives the
-    // kind. Signals are found through signals (may be null). A flag with a
-    // "GroupId" joins a new group of its own.
-    void Load(const std::string& elementName, ISignalContainer* signals, DM::XmlString& reader, GroupLink& link);
-    // Writes the flag's element. groupId names the group (0 when ungrouped);
-    // the group's texts go with the first member written.
+    // Reads the flag from list's current child, its element; elementName
+    // gives the kind. Signals are found through signals (may be null); a
+    // "SignalId" that names none is kept for the next save. A flag with a
+    // "GroupId" joins a new group of its own. The element's attributes and the
+    // children the kind does not read are kept too.
+    void Load(const std::string& elementName, ISignalContainer* signals, DM::XmlString& list, GroupLink& link);
+    // Writes the flag's element, then what Load kept. groupId names the group
+    // (0 when ungrouped); the group's texts go with the first member written.
     void Save(DM::XmlString& writer, std::int64_t groupId, bool firstOfGroup) const;
 
 private:
@@ -108,6 +120,8 @@ private:
     bool m_hiddenFromSave = false;
     bool m_rightOpen = true;
     FlagGroup* m_group = nullptr;
+    std::string m_signalKey;  // a "SignalId" read that named no signal
+    DM::XmlKeptContent m_kept;
 };
 
 // The XML element name of a kind of flag, and the kind of an element name

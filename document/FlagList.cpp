@@ -140,6 +140,16 @@ void FlagList::Merge(FlagList& other) {
 
 // Each moved flag leaves its group while its time changes, since the group's
 // members are ordered by time too, and all are inserted again after the walk.
+namespace {
+// time + difference within the flags' times, whatever the two hold.
+std::int64_t ShiftedTime(std::int64_t time, std::int64_t difference) {
+    std::int64_t shifted = 0;
+    if (__builtin_add_overflow(time, difference, &shifted))
+        return difference > 0 ? Flag::kMaxTime : -Flag::kMaxTime;
+    return std::clamp(shifted, -Flag::kMaxTime, Flag::kMaxTime);
+}
+}  // namespace
+
 void FlagList::ShiftSignalFlags(const Signal* signal, std::int64_t difference) {
     struct Shifted {
         Flag* flag;
@@ -155,7 +165,7 @@ void FlagList::ShiftSignalFlags(const Signal* signal, std::int64_t difference) {
         it = erase(it);
         FlagGroup* group = flag->GetGroup();
         flag->LeaveGroup(false);
-        flag->SetTime(flag->GetTime() + difference);
+        flag->SetTime(ShiftedTime(flag->GetTime(), difference));
         shifted.push_back({flag, group});
     }
     bool regrouped = false;

@@ -17,6 +17,7 @@
 
 #include "document/Flag.h"
 #include "document/FlagsByTime.h"
+#include "foundation/XmlKeptContent.h"
 
 namespace DM {
 class XmlString;
@@ -83,10 +84,11 @@ public:
     std::int32_t GetChainCount() const { return m_chainCount; }
 
     // Reads the "FlagList" child of reader's current element; false when it
-    // is missing or incomplete (the flags read so far stay).
+    // is missing or incomplete (the flags read so far stay). Its attributes
+    // and the children that are no flag element are kept for Save.
     bool Load(ISignalContainer* signals, DM::XmlString& reader);
-    // Writes the "FlagList" element. Flags hidden from save are left out
-    // unless Ctrl, Shift, Alt and F are all held down.
+    // Writes the "FlagList" element, what Load kept last. Flags hidden from
+    // save are left out unless Ctrl, Shift, Alt and F are all held down.
     void Save(DM::XmlString& writer) const;
 
     // Read directly by the views and tool boxes; both are listed too.
@@ -103,6 +105,7 @@ private:
     static void DeleteRefused(Flag* flag);
 
     std::int32_t m_chainCount = 0;  // the highest lane in use
+    DM::XmlKeptContent m_kept;
 };
 
 }  // namespace doc

@@ -1,6 +1,9 @@
 // The "FlagList" element of a document's meta data: one element per flag in
 // time order; a group's texts and id go with the first of its members
 // written, the other members name that id.
+#include <algorithm>
+#include <array>
+#include <string_view>
 #include <unordered_map>
 
 #include "document/FlagGroup.h"
@@ -12,6 +15,9 @@
 namespace doc {
 
 namespace {
+constexpr std::array<std::string_view, 4> kFlagElements = {"Flag", "TimeMeasurement", "BinaryMeasurement",
+                                                           "Shading"};
+
 bool IsDown(int key) { return GetAsyncKeyState(key) < 0; }
 
 // Ctrl+Shift+Alt+F held while saving writes the flags hidden from save too.
@@ -22,14 +28,17 @@ bool FlagList::Load(ISignalContainer* signals, DM::XmlString& reader) {
     DM::XmlString cursor(false);
     if (!reader.FindElement("FlagList", false, false) || !reader.EnterElement(cursor, true))
         return false;
+    // Elements of another name (a kind of a newer program) are no flags: they
+    // are kept as they stood, and so are the list's attributes.
+    m_kept.Keep(reader, kFlagElements);
     std::unordered_map<std::int64_t, FlagGroup*> groups;
     std::string name;
     for (bool found = cursor.NextElement(name, false); found; found = cursor.NextElement(name, true)) {
-        DM::XmlString element(false);
-        cursor.EnterElement(element, true);
+        if (std::find(kFlagElements.begin(), kFlagElements.end(), name) == kFlagElements.end())
+            continue;
         auto* flag = new Flag;
         Flag::GroupLink link;
-        flag->Load(name, signals, element, link);
+        flag->Load(name, signals, cursor, link);
         if (!Add(flag))
             continue;
         if (link.groupId != 0) {
@@ -52,6 +61,7 @@ void FlagList::Save(DM::XmlString& writer) const {
     const bool withHidden = SaveChordHeld();
     std::unordered_map<const FlagGroup*, std::int64_t> groupIds;
     writer.OpenElement("FlagList", true);
+    m_kept.WriteAttributes(writer);
     for (const Flag* flag : *this) {
         if (flag->IsHiddenFromSave() && !withHidden)
             continue;
@@ -64,6 +74,7 @@ void FlagList::Save(DM::XmlString& writer) const {
         }
         flag->Save(writer, groupId, first);
     }
+    m_kept.WriteChildren(writer);
     writer.CloseElement(true);
 }
 

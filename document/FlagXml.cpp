@@ -1,5 +1,8 @@
 // A flag's XML element: one child element per field, colours as 0xRRGGBB.
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "document/Flag.h"
 #include "document/FlagGroup.h"
@@ -17,6 +20,40 @@ std::uint32_t SwapRedBlue(std::uint32_t color) {
 }
 
 void WriteBool(DM::XmlString& writer, const char* name, bool value) { writer.WriteInt64Element(name, value ? 1 : 0); }
+
+// The children each kind reads; the group's are written afresh at every save.
+constexpr std::array<std::string_view, 10> kPointChildren = {
+    "Name", "Description", "Color", "Alpha", "Time", "Visible", "GroupName", "GroupDescription", "GroupId",
+    "GroupMembership"};
+constexpr std::array<std::string_view, 13> kBinaryChildren = {
+    "Name", "Description", "Color", "Alpha", "Time", "Visible", "GroupName", "GroupDescription", "GroupId",
+    "GroupMembership", "Diff", "SignalId", "BkColored"};
+constexpr std::array<std::string_view, 12> kShadingChildren = {
+    "Name", "Description", "Color", "Alpha", "Time", "Visible", "GroupName", "GroupDescription", "GroupId",
+    "GroupMembership", "Diff", "RightOpen"};
+
+DM::XmlKeptContent::Names ChildrenOf(FlagKind kind) {
+    switch (kind) {
+    case FlagKind::BinaryMeasurement:
+        return kBinaryChildren;
+    case FlagKind::Shading:
+        return kShadingChildren;
+    default:
+        return kPointChildren;
+    }
+}
+
+// Reads the current child as a time within [low, Flag::kMaxTime]; a value
+// outside is clamped and counts an error.
+bool ReadBoundedTime(DM::XmlString& reader, std::int64_t low, std::int64_t& value) {
+    if (!reader.ReadInt64(value))
+        return false;
+    if (value < low || value > Flag::kMaxTime) {
+        value = std::clamp(value, low, Flag::kMaxTime);
+        reader.AddError();
+    }
+    return true;
+}
 }  // namespace
 
 const char* FlagElementName(FlagKind kind) {
@@ -42,9 +79,12 @@ FlagKind FlagKindOfElement(const std::string& name) {
     return FlagKind::Flag;
 }
 
-void Flag::Load(const std::string& elementName, ISignalContainer* signals, DM::XmlString& reader, GroupLink& link) {
+void Flag::Load(const std::string& elementName, ISignalContainer* signals, DM::XmlString& list, GroupLink& link) {
     link = GroupLink{};
     m_kind = FlagKindOfElement(elementName);
+    m_kept.Keep(list, ChildrenOf(m_kind));
+    DM::XmlString reader(false);
+    list.EnterElement(reader, true);
     reader.FindElement("Name", false, true) && reader.ReadWString(m_name);
     reader.FindElement("Description", false, true) && reader.ReadWString(m_description);
     std::int64_t color = 0;
@@ -52,14 +92,16 @@ void Flag::Load(const std::string& elementName, ISignalContainer* signals, DM::X
         m_color = SwapRedBlue(static_cast<std::uint32_t>(color));
     if (reader.FindElement("Alpha", false, false))
         reader.ReadUInt8(m_alpha);
-    reader.FindElement("Time", false, true) && reader.ReadInt64(m_time);
+    reader.FindElement("Time", false, true) && ReadBoundedTime(reader, -kMaxTime, m_time);
     reader.FindElement("Visible", false, true) && reader.ReadBool(m_visible);
     if (m_kind == FlagKind::BinaryMeasurement || m_kind == FlagKind::Shading)
-        reader.FindElement("Diff", false, true) && reader.ReadInt64(m_diff);
+        reader.FindElement("Diff", false, true) && ReadBoundedTime(reader, -1, m_diff);
     if (m_kind == FlagKind::BinaryMeasurement) {
         std::string key;
-        if (reader.FindElement("SignalId", false, true) && reader.ReadText(key) && signals)
-            m_signal = signals->FindSignalByKey(key);
+        if (reader.FindElement("SignalId", false, true) && reader.ReadText(key)) {
+            m_signal = signals != nullptr ? signals->FindSignalByKey(key) : nullptr;
+            m_signalKey = m_signal != nullptr ? std::string() : key;
+        }
         reader.FindElement("BkColored", false, true) && reader.ReadBool(m_bkColored);
     }
     if (m_kind == FlagKind::Shading && reader.FindElement("RightOpen", false, false))
@@ -83,6 +125,7 @@ void Flag::Load(const std::string& elementName, ISignalContainer* signals, DM::X
 
 void Flag::Save(DM::XmlString& writer, std::int64_t groupId, bool firstOfGroup) const {
     writer.OpenElement(FlagElementName(m_kind), true);
+    m_kept.WriteAttributes(writer);
     writer.WriteWTextElement("Name", m_name.c_str());
     writer.WriteWTextElement("Description", m_description.c_str());
     writer.WriteInt64Element("Color", SwapRedBlue(m_color));
@@ -95,6 +138,8 @@ void Flag::Save(DM::XmlString& writer, std::int64_t groupId, bool firstOfGroup) 
     if (m_kind == FlagKind::BinaryMeasurement) {
         if (m_signal)
             writer.WriteWTextElement("SignalId", m_signal->GetKey().c_str());
+        else if (!m_signalKey.empty())
+            writer.WriteTextElement("SignalId", m_signalKey.c_str());
         WriteBool(writer, "BkColored", m_bkColored);
     }
     if (m_kind == FlagKind::Shading)
@@ -109,6 +154,7 @@ void Flag::Save(DM::XmlString& writer, std::int64_t groupId, bool firstOfGroup) 
             writer.WriteInt64Element("GroupMembership", groupId);
         }
     }
+    m_kept.WriteChildren(writer);
     writer.CloseElement(true);
 }
 

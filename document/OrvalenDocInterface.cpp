@@ -42,10 +42,11 @@ void COrvalenDoc::AddFlag(const std::wstring& name, std::int64_t time, std::uint
                           bool visible, const std::wstring& description, int kind, std::int64_t length,
                           const std::wstring& groupName, const std::wstring& groupDescription, bool hiddenFromSave,
                           bool rightOpen) {
-    auto* flag = new doc::Flag(name, time, SwapRedAndBlue(color), static_cast<doc::FlagKind>(kind), visible,
-                               description);
+    // An import filter's times are held to the flags' range, as a record's are.
+    auto* flag = new doc::Flag(name, std::clamp(time, -doc::Flag::kMaxTime, doc::Flag::kMaxTime),
+                               SwapRedAndBlue(color), static_cast<doc::FlagKind>(kind), visible, description);
     flag->SetAlpha(alpha);
-    flag->SetDiff(length);
+    flag->SetDiff(std::clamp(length, std::int64_t{-1}, doc::Flag::kMaxTime));
     flag->SetHiddenFromSave(hiddenFromSave);
     flag->SetRightOpen(rightOpen);
     doc::FlagList& flags = GetFlagList();

@@ -26,8 +26,12 @@ void COrvalenDoc::SaveDocumentMetaData() {
     DM::TraceHandle& trace = GetTraceHandle();
     if (!trace.IsOpen() || trace.IsReadOnly())
         return;
-    DM::XmlString record = m_record.Write(RecordParts());
-    trace->GetMetaData().WriteDocument(doc::DocumentRecord::kMetaDataKey, record);
+    // A held record that the user has not changed stays as the file has it.
+    const doc::DocumentRecordParts parts = RecordParts();
+    if (m_record.TakeWrite(parts)) {
+        DM::XmlString record = m_record.Write(parts);
+        trace->GetMetaData().WriteDocument(doc::DocumentRecord::kMetaDataKey, record);
+    }
     // Display positions are renumbered 0, 1, 2 ... at every save.
     std::int32_t position = 0;
     for (doc::Signal* signal : GetSignals())

@@ -8,6 +8,7 @@
 #include "platform/afxwin/winthread.h"
 #include "resources/resource.h"
 #include "storage/repairdialog/CRepairDlg.h"
+#include "storage/trace/MetaDataMap.h"
 #include "storage/trace/Trace.h"
 
 namespace {
@@ -114,8 +115,11 @@ BOOL COrvalenDoc::FinishOpening(LPCTSTR path, bool repaired) {
     SetPathName(path, TRUE);
     m_deviceManager.RestoreDevices();
     // A trace without the record leaves the reader empty; the defaults stay.
+    DM::MetaDataMap& metaData = GetTraceHandle()->GetMetaData();
+    const bool stored = metaData.Has(doc::DocumentRecord::kMetaDataKey);
     DM::XmlString reader = DM::XmlString::XmlStringFromText("", true);
-    GetTraceHandle()->GetMetaData().ReadDocument(doc::DocumentRecord::kMetaDataKey, reader);
+    if (stored && metaData.ReadDocument(doc::DocumentRecord::kMetaDataKey, reader) != DM::StorageResult::Ok)
+        reader.AddError();
     DM::XmlString documentElement = DM::XmlString::XmlStringFromText("", true);
     const bool found = m_record.Read(reader, RecordParts(), documentElement);
     UpdateData(true);
@@ -125,6 +129,14 @@ BOOL COrvalenDoc::FinishOpening(LPCTSTR path, bool repaired) {
     if (reader.GetErrorCount() > 0 || repaired)
         m_deviceManager.NotifyOpenDocument();
     UpdateData(true);
+    // A stored record that does not read (cut short, nested too deep, another
+    // root, its block unreadable) stays in the file as it is: saving the
+    // defaults over it would lose every flag and setting it holds.
+    if (stored && !found) {
+        m_record.Hold(RecordParts());
+        if (!s_silentOpen)
+            ShowMessage(IDS_OPEN_RECORD_UNREADABLE, MB_ICONWARNING);
+    }
     UpdateAllViews(nullptr, kHintOpened);
     SaveDocumentMetaData();
     return TRUE;

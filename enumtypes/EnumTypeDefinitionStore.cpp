@@ -6,8 +6,10 @@
 
 bool EnumTypeDefinitionStore::Load(DM::XmlString& reader) {
     m_definitions.clear();
+    m_markup.clear();
     DM::XmlString store(false);
     if (reader.FindElement("EnumTypeDefinitionStore", false, true) && reader.EnterElement(store, true)) {
+        m_markup = reader.GetChildMarkup();
         std::string name;
         EnumTypeDefinition working;
         for (bool next = false; store.NextElement(name, next); next = true) {
@@ -24,6 +26,8 @@ bool EnumTypeDefinitionStore::Load(DM::XmlString& reader) {
 }
 
 bool EnumTypeDefinitionStore::Save(DM::XmlString& writer) const {
+    if (!m_markup.empty())
+        return writer.AppendChildMarkup(m_markup, true);
     writer.OpenElement("EnumTypeDefinitionStore", true);
     for (const EnumTypeDefinition& definition : m_definitions)
         definition.Save(writer);

@@ -27,6 +27,8 @@ struct TraceFileWriter::SignalRecord {
     std::wstring comment;
     std::uint32_t type = 0;
     std::int64_t sampleSize = 0;
+    std::wstring linkFile;  // empty: the signal holds its own samples
+    std::string linkId;
     std::uint32_t dirBlockId = 0;
     std::vector<DM::SignalDirectoryEntry> entries;
     std::vector<BlockPairIds> pairs;
@@ -87,6 +89,11 @@ void TraceFileWriter::SetSignalTexts(std::size_t index, const std::wstring& symb
     signal.symbol = symbol;
     signal.unit = unit;
     signal.comment = comment;
+}
+
+void TraceFileWriter::SetSignalLink(std::size_t signal, const std::wstring& linkFile, const std::string& linkId) {
+    m_signals[signal].linkFile = linkFile;
+    m_signals[signal].linkId = linkId;
 }
 
 DM::StorageResult TraceFileWriter::AppendBlock(std::size_t index, const std::vector<std::int64_t>& stamps,
@@ -248,6 +255,10 @@ DM::StorageResult TraceFileWriter::WriteSource(const SourceRecord& source) {
         for (const auto& [element, text] : texts)
             if (!text->empty())
                 writer.WriteWTextElement(element, text->c_str());
+        if (!signal.linkFile.empty())
+            writer.WriteWTextElement("LinkFile", signal.linkFile.c_str());
+        if (!signal.linkId.empty())
+            writer.WriteTextElement("LinkId", signal.linkId.c_str());
         writer.CloseElement(true);
     }
     writer.CloseElement(true);

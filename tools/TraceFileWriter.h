@@ -64,6 +64,10 @@ public:
     // them; empty texts are left out of the file.
     void SetSignalTexts(std::size_t signal, const std::wstring& symbol, const std::wstring& unit,
                         const std::wstring& comment);
+    // Links a signal to a signal of another trace file: its "LinkFile" (a
+    // path, relative to the trace's folder or absolute) and "LinkId" (the key
+    // text of the signal there).
+    void SetSignalLink(std::size_t signal, const std::wstring& linkFile, const std::string& linkId);
     // Appends a block pair: one stamp per sample (bit 62 flags a gap), and
     // the samples as the data block holds them behind its head. 11 for a
     // block without stamps.

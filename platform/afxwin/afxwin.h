@@ -12,6 +12,7 @@
 #include "platform/afxwin/controlbar.h"
 #include "platform/afxwin/controls.h"
 #include "platform/afxwin/dialog.h"
+#include "platform/afxwin/docking.h"
 #include "platform/afxwin/propertysheet.h"
 #include "platform/afxwin/dc.h"
 #include "platform/afxwin/docview.h"

@@ -124,6 +124,13 @@ public:
 
     // --- Block transfers.
     BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop) { return ::PatBlt(m_hDC, x, y, nWidth, nHeight, dwRop); }
+    // Inverts the frame of width size inside lpRect with the brush (null: the
+    // halftone brush, in black and white), first inverting the last frame
+    // drawn (lpRectLast, sizeLast, pBrushLast, null: halftone) where it
+    // differs, so that a frame dragged over the screen leaves no trace; a
+    // null lpRect or a size of 0 only erases.
+    void DrawDragRect(LPCRECT lpRect, SIZE size, LPCRECT lpRectLast, SIZE sizeLast, CBrush* pBrush = nullptr,
+                      CBrush* pBrushLast = nullptr);
     BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop) {
         return ::BitBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC ? pSrcDC->m_hDC : nullptr, xSrc, ySrc, dwRop);
     }

@@ -1,6 +1,8 @@
 // The drawing members of CDC, on the painting layer.
 #include "platform/afxwin/dc.h"
 
+#include <algorithm>
+
 CPen* CDC::SelectObject(CPen* pPen) {
     return CPen::FromHandle(static_cast<HPEN>(::SelectObject(m_hDC, pPen ? pPen->m_hObject : nullptr)));
 }
@@ -47,6 +49,60 @@ CBrush* CDC::GetHalftoneBrush() {
         return halftone;
     }();
     return brush;
+}
+
+namespace {
+
+// The frame of width size (x and y) inside a rectangle; empty without one.
+HRGN FrameRegion(LPCRECT rect, SIZE size) {
+    HRGN frame = ::CreateRectRgn(0, 0, 0, 0);
+    if (!rect || (size.cx <= 0 && size.cy <= 0) || ::IsRectEmpty(rect))
+        return frame;
+    RECT inside = *rect;
+    ::InflateRect(&inside, -std::max<LONG>(size.cx, 0), -std::max<LONG>(size.cy, 0));
+    HRGN outer = ::CreateRectRgnIndirect(rect);
+    HRGN inner = ::CreateRectRgn(0, 0, 0, 0);
+    if (inside.right > inside.left && inside.bottom > inside.top)
+        ::SetRectRgn(inner, inside.left, inside.top, inside.right, inside.bottom);
+    ::CombineRgn(frame, outer, inner, RGN_DIFF);
+    ::DeleteObject(outer);
+    ::DeleteObject(inner);
+    return frame;
+}
+
+// Inverts a region with a brush's pattern (PATINVERT), within the context's clip.
+void InvertRegion(HDC dc, HRGN region, HBRUSH brush) {
+    RECT box{};
+    if (::GetRgnBox(region, &box) == NULLREGION)
+        return;
+    const int saved = ::SaveDC(dc);
+    ::ExtSelectClipRgn(dc, region, RGN_AND);
+    ::SelectObject(dc, brush);
+    // A two-colour pattern inverts with black and white, whatever colours the context has.
+    ::SetTextColor(dc, RGB(0, 0, 0));
+    ::SetBkColor(dc, RGB(255, 255, 255));
+    ::PatBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, PATINVERT);
+    ::RestoreDC(dc, saved);
+}
+
+}  // namespace
+
+void CDC::DrawDragRect(LPCRECT lpRect, SIZE size, LPCRECT lpRectLast, SIZE sizeLast, CBrush* pBrush,
+                       CBrush* pBrushLast) {
+    HBRUSH brush = static_cast<HBRUSH>((pBrush ? pBrush : GetHalftoneBrush())->m_hObject);
+    HBRUSH last = static_cast<HBRUSH>((pBrushLast ? pBrushLast : GetHalftoneBrush())->m_hObject);
+    HRGN now = FrameRegion(lpRect, size);
+    HRGN before = FrameRegion(lpRectLast, sizeLast);
+    if (brush == last) {
+        // Inverting twice gives back what was there: what both frames share stays.
+        ::CombineRgn(now, now, before, RGN_XOR);
+        InvertRegion(m_hDC, now, brush);
+    } else {
+        InvertRegion(m_hDC, before, last);
+        InvertRegion(m_hDC, now, brush);
+    }
+    ::DeleteObject(now);
+    ::DeleteObject(before);
 }
 
 CPoint CDC::SetBrushOrg(int x, int y) {

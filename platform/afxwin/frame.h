@@ -4,13 +4,19 @@
 // document window inside it).
 #pragma once
 
+#include "platform/afxwin/controlbar.h"
 #include "platform/afxwin/docview.h"
+#include "platform/mfc/list.h"
 #include "platform/user/mdi.h"
 
 // Frame styles beside the window styles.
 constexpr DWORD FWS_ADDTOTITLE = 0x00008000;   // the active document's title goes into the frame's
 constexpr DWORD FWS_PREFIXTITLE = 0x00004000;  // "document - program" instead of "program - document"
 constexpr DWORD FWS_SNAPTOBARS = 0x00002000;
+
+class CDockBar;
+class CDockState;
+class CMiniDockFrameWnd;
 
 class CFrameWnd : public CWnd {
     DECLARE_DYNCREATE(CFrameWnd)
@@ -39,6 +45,44 @@ public:
     void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
     // Lays the control bars out and the view (AFX_IDW_PANE_FIRST) over what they leave.
     virtual void RecalcLayout(BOOL bNotify = TRUE);
+
+    // --- Docking ------------------------------------------------------------
+    // Makes a dock bar for each side in dwDockStyle (CBRS_ALIGN_*) that has
+    // none yet, top, bottom, left, right; a failure raises the resource exception.
+    void EnableDocking(DWORD dwDockStyle);
+    // Docks a bar into a dock bar (0 or null: the first side the bar may dock
+    // on), at a rectangle in screen coordinates when given; the layout follows
+    // at idle time (DelayRecalcLayout) or at the next RecalcLayout.
+    void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+    void DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
+    // Floats a bar in a frame of m_pFloatingFrameClass whose top-left is at
+    // point (screen); dwStyle: CBRS_ALIGN_TOP (horizontal) or CBRS_ALIGN_LEFT,
+    // with CBRS_FLOAT_MULTI. A docked bar leaves its placeholder behind.
+    void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = CBRS_ALIGN_TOP);
+    // Shows or hides a bar: at once with the layout of the frame that places
+    // it, or with bDelay at that frame's next idle layout.
+    void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+    // The side (CBRS_ALIGN_*) whose dock bar a rectangle (screen) touches,
+    // among those in dwDockStyle; 0 for none. *ppDockBar gets the dock bar.
+    DWORD CanDock(CRect rect, DWORD dwDockStyle, CDockBar** ppDockBar = nullptr);
+    // The control bar of the frame with that id, dock bars included, or null.
+    CControlBar* GetControlBar(UINT nID);
+    // Every control bar whose frame this is (dock bars included), in creation order.
+    CPtrList m_listControlBars;
+    // What FloatControlBar makes: CMiniDockFrameWnd or a class derived from it.
+    CRuntimeClass* m_pFloatingFrameClass = nullptr;
+    void AddControlBar(CControlBar* pBar);
+    void RemoveControlBar(CControlBar* pBar);
+    // The docking layout in the application's profile, sections
+    // "<prefix>-Summary" and "<prefix>-Bar<n>". A saved layout that does not fit
+    // this frame (damaged, or naming bars it does not have) is not applied.
+    void LoadBarState(LPCTSTR lpszProfileName);
+    void SaveBarState(LPCTSTR lpszProfileName) const;
+    // The layout as records, one per control bar (dock bars and floating ones included).
+    void GetDockState(CDockState& state) const;
+    // Applies the records; FALSE, with nothing changed, when they name bars the
+    // frame does not have or do not make whole rows.
+    BOOL SetDockState(const CDockState& state);
 
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
     void UpdateFrameTitleForDocument(LPCTSTR lpszDocName);
@@ -100,6 +144,12 @@ protected:
     UINT m_nIDTracking = 0;      // the command whose prompt the status bar shows
     UINT m_nIDLastMessage = 0;
     BOOL m_bInRecalcLayout = FALSE;
+
+    // A new floating frame of m_pFloatingFrameClass, hidden; raises the
+    // resource exception when it cannot be made.
+    CMiniDockFrameWnd* CreateFloatingFrame(DWORD dwStyle);
+    // The bars forget this frame (it goes before they do).
+    void ReleaseControlBars();
 
     DECLARE_MESSAGE_MAP()
 

@@ -2,10 +2,12 @@
 // routing and menu updates through it, its title, status prompts,
 // accelerators, layout and closing.
 #include "platform/afxwin/frame.h"
+#include "platform/afxwin/docking.h"
 #include "platform/afxwin/winthread.h"
 #include "platform/gdi/sysicons.h"
 
 #include <string>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
@@ -37,7 +39,10 @@ CString FirstPart(const CString& text) {
 
 }  // namespace
 
-CFrameWnd::~CFrameWnd() = default;
+CFrameWnd::~CFrameWnd() {
+    // Bars that outlive the frame (or go after it) no longer reach it.
+    ReleaseControlBars();
+}
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
     if (!cs.lpszClass) {
@@ -149,6 +154,7 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID) {
 void CFrameWnd::PostNcDestroy() { delete this; }
 
 void CFrameWnd::OnDestroy() {
+    ReleaseControlBars();
     // The default menu goes with the window; a shared menu stays with its template.
     if (m_hMenuDefault && ::GetMenu(m_hWnd) != m_hMenuDefault)
         ::SetMenu(m_hWnd, m_hMenuDefault);
@@ -218,7 +224,8 @@ void CFrameWnd::RecalcLayout(BOOL) {
     if (m_bInRecalcLayout)
         return;
     m_bInRecalcLayout = TRUE;
-    // The control bars take their sides; the view (or MDI client) what they leave.
+    m_nIdleFlags &= ~(idleLayout | idleNotify);
+    // The control bars and dock bars take their sides; the view (or MDI client) what they leave.
     RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST);
     m_bInRecalcLayout = FALSE;
 }
@@ -378,7 +385,7 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pMenu, UINT, BOOL bSysMenu) {
     }
 }
 
-LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
+LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
     const UINT flags = m_nIdleFlags;
     m_nIdleFlags = 0;
     if (flags & idleMenu)
@@ -387,6 +394,22 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
         OnUpdateFrameTitle(TRUE);
     if (flags & idleLayout)
         RecalcLayout((flags & idleNotify) != 0);
+    // Floating frames are no descendants of this frame: their layout and
+    // their bars' updates come from here.
+    std::vector<HWND> floating;
+    for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;) {
+        auto* dockBar = dynamic_cast<CDockBar*>(static_cast<CControlBar*>(m_listControlBars.GetNext(pos)));
+        if (dockBar && dockBar->m_bFloating && dockBar->m_hWnd)
+            floating.push_back(::GetParent(dockBar->m_hWnd));
+    }
+    for (HWND frame : floating) {
+        CWnd* wnd = CWnd::FromHandlePermanent(frame);
+        if (!wnd || !::IsWindow(frame))
+            continue;
+        wnd->SendMessage(WM_IDLEUPDATECMDUI, wParam, 0);
+        if (::IsWindow(frame) && ::IsWindowVisible(frame))
+            wnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, wParam, 0, TRUE, TRUE);
+    }
     return 0;
 }
 

@@ -86,7 +86,10 @@ public:
     // --- The window tree ------------------------------------------------------
     CWnd* GetParent() const;
     CWnd* SetParent(CWnd* pWndNewParent);
+    // The window set with SetOwner, else the window's owner, else its parent.
     CWnd* GetOwner() const;
+    // A top-level window's owner; for a child, where its commands and
+    // notifications go (a control bar that moves between parents keeps its frame).
     void SetOwner(CWnd* pOwnerWnd);
     CWnd* GetTopLevelParent() const;
     CWnd* GetWindow(UINT nCmd) const;
@@ -209,6 +212,7 @@ public:
     static CWnd* GetSafeOwner(CWnd* pParent = nullptr, HWND* pWndTop = nullptr);
 
     UINT m_nFlags = 0;  // WF_*
+    HWND m_hWndOwner = nullptr;  // SetOwner's window, or none
 
 protected:
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);

@@ -400,6 +400,7 @@ void CWnd::OnNcDestroy() {
         reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(m_hWnd, GWLP_WNDPROC)) == &AfxWndProc)
         ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
     m_pfnSuper = nullptr;
+    m_hWndOwner = nullptr;
     Detach();
     PostNcDestroy();
 }

@@ -3,6 +3,8 @@
 #include "platform/gdi/internal/textdraw.h"
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QTransform>
 
 namespace platform::gdi {
 
@@ -16,8 +18,38 @@ QString ToQString(LPCWSTR text, int count) {
     return QString::fromWCharArray(text, count);
 }
 
+namespace {
+
+// The cell's text in the text colour (and its background when opaque), its
+// top-left at `at` of the painter.
+void PaintLine(QPainter& painter, const Dc& dc, const ResolvedFont& font, QPoint at, const QString& drawn, bool opaque,
+               const std::vector<int>& underlined) {
+    const int width = font.Width(drawn);
+    if (opaque)
+        painter.fillRect(QRect(at, QSize(width, font.metrics.tmHeight)), QtColour(dc.Values().background));
+    QFont qfont = font.MakeFont();
+    painter.setFont(qfont);
+    painter.setPen(QtColour(dc.Values().text));
+    painter.setRenderHint(QPainter::TextAntialiasing, font.antialias);
+    painter.drawText(QPoint(at.x(), at.y() + font.metrics.tmAscent), drawn);
+    if (underlined.empty())
+        return;
+    QFontMetrics fm(qfont);
+    const int thickness = std::max(1, fm.lineWidth());
+    const int below = at.y() + font.metrics.tmAscent + std::max(1, fm.underlinePos());
+    for (int index : underlined) {
+        if (index < 0 || index >= drawn.size())
+            continue;
+        const int from = fm.horizontalAdvance(drawn.left(index));
+        const int w = fm.horizontalAdvance(drawn.mid(index, 1));
+        painter.fillRect(QRect(at.x() + from, below, w, thickness), QtColour(dc.Values().text));
+    }
+}
+
+}  // namespace
+
 void DrawTextLine(Dc& dc, const ResolvedFont& font, int x, int y, const QString& drawn, bool opaque,
-                  const QRect* clip, const std::vector<int>& underlined) {
+                  const QRect* clip, const std::vector<int>& underlined, const Turn& turn) {
     const int width = font.Width(drawn);
     const QRect cell(x, y, width, font.metrics.tmHeight);
     if (drawn.isEmpty())
@@ -26,27 +58,37 @@ void DrawTextLine(Dc& dc, const ResolvedFont& font, int x, int y, const QString&
     painter.save();
     if (clip)
         painter.setClipRect(*clip, Qt::IntersectClip);
-    if (opaque)
-        painter.fillRect(cell, QtColour(dc.Values().background));
-    QFont qfont = font.MakeFont();
-    painter.setFont(qfont);
-    painter.setPen(QtColour(dc.Values().text));
-    painter.setRenderHint(QPainter::TextAntialiasing, font.antialias);
-    painter.drawText(QPoint(x, y + font.metrics.tmAscent), drawn);
-    if (!underlined.empty()) {
-        QFontMetrics fm(qfont);
-        const int thickness = std::max(1, fm.lineWidth());
-        const int below = y + font.metrics.tmAscent + std::max(1, fm.underlinePos());
-        for (int index : underlined) {
-            if (index < 0 || index >= drawn.size())
-                continue;
-            const int from = fm.horizontalAdvance(drawn.left(index));
-            const int w = fm.horizontalAdvance(drawn.mid(index, 1));
-            painter.fillRect(QRect(x + from, below, w, thickness), QtColour(dc.Values().text));
-        }
+    const int escapement = turn.escapement % 3600;
+    if (escapement == 0) {
+        PaintLine(painter, dc, font, cell.topLeft(), drawn, opaque, underlined);
+        painter.restore();
+        dc.Drawn(cell.adjusted(-font.metrics.tmHeight, 0, font.metrics.tmHeight, 1));
+        return;
     }
+    // Turned text is the level line turned about the pivot (counterclockwise
+    // on the screen); by quarter turns pixel for pixel, the level line's image turned.
+    QTransform around;
+    around.translate(turn.pivot.x(), turn.pivot.y());
+    around.rotate(-escapement / 10.0);
+    around.translate(-turn.pivot.x(), -turn.pivot.y());
+    const QRect room = cell.adjusted(0, 0, font.metrics.tmHeight, 1);
+    if (escapement % 900 == 0) {
+        QImage level(room.size(), QImage::Format_ARGB32_Premultiplied);
+        level.fill(Qt::transparent);
+        {
+            QPainter onLevel(&level);
+            PaintLine(onLevel, dc, font, QPoint(0, 0), drawn, opaque, underlined);
+        }
+        const QRect turned = around.mapRect(room);
+        painter.drawImage(turned.topLeft(), level.transformed(QTransform().rotate(-escapement / 10.0)));
+        painter.restore();
+        dc.Drawn(turned);
+        return;
+    }
+    painter.setTransform(around, true);
+    PaintLine(painter, dc, font, cell.topLeft(), drawn, opaque, underlined);
     painter.restore();
-    dc.Drawn(cell.adjusted(-font.metrics.tmHeight, 0, font.metrics.tmHeight, 1));
+    dc.Drawn(around.mapRect(room.adjusted(-font.metrics.tmHeight, 0, 0, 0)));
 }
 
 std::vector<QString> BreakAtSpaces(const QString& paragraph, qreal width,
@@ -128,14 +170,17 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
     QPoint origin = CellOrigin(*font, align, x, y, width);
     const QRect* clip = (options & ETO_CLIPPED) && lprect ? &box : nullptr;
     const bool opaque = dc.Values().bkMode == OPAQUE && !(options & ETO_OPAQUE);
+    // A font with an escapement turns the line about the reference point.
+    const Turn turn{static_cast<int>(dc.Values().font->logFont.lfEscapement), QPoint(x, y)};
     if (lpDx) {
         int at = origin.x();
         for (UINT i = 0; i < c; ++i) {
-            DrawTextLine(dc, *font, at, origin.y(), font->Translate(text.mid(static_cast<int>(i), 1)), opaque, clip);
+            DrawTextLine(dc, *font, at, origin.y(), font->Translate(text.mid(static_cast<int>(i), 1)), opaque, clip,
+                         {}, turn);
             at += lpDx[i];
         }
     } else {
-        DrawTextLine(dc, *font, origin.x(), origin.y(), font->Translate(text), opaque, clip);
+        DrawTextLine(dc, *font, origin.x(), origin.y(), font->Translate(text), opaque, clip, {}, turn);
     }
     if (updateCp && (align & TA_CENTER) != TA_CENTER)
         dc.Values().position.x += (align & TA_RIGHT) ? -width : width;

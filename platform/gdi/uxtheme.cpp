@@ -2,6 +2,7 @@
 #include "platform/gdi/internal/textdraw.h"
 #include "platform/gdi/uxtheme.h"
 #include "platform/user/platformwindow.h"
+#include "platform/user/metrics.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
 
@@ -11,6 +12,9 @@
 #include <QStyleOptionProgressBar>
 #include <QStyleOptionTab>
 #include <QStyleOptionTabWidgetFrame>
+#include <QStyleOptionToolButton>
+#include <QIcon>
+#include <QPixmap>
 
 #include <cwctype>
 #include <string>
@@ -72,6 +76,8 @@ QStyle::PrimitiveElement Primitive(int part) {
 bool IsProgress(HTHEME theme) { return ThemeOf(theme)->className == L"progress"; }
 bool IsTreeView(HTHEME theme) { return ThemeOf(theme)->className == L"treeview"; }
 bool IsTab(HTHEME theme) { return ThemeOf(theme)->className == L"tab"; }
+bool IsCaptionButtons(HTHEME theme) { return ThemeOf(theme)->className == L"window"; }
+bool IsRebar(HTHEME theme) { return ThemeOf(theme)->className == L"rebar"; }
 
 bool KnownPart(HTHEME theme, int part) {
     if (IsProgress(theme))
@@ -80,6 +86,10 @@ bool KnownPart(HTHEME theme, int part) {
         return part == TVP_GLYPH;
     if (IsTab(theme))
         return part == TABP_TABITEM || part == TABP_PANE;
+    if (IsCaptionButtons(theme))
+        return part == WP_CLOSEBUTTON || part == WP_MINBUTTON || part == WP_MAXBUTTON;
+    if (IsRebar(theme))
+        return part == RP_GRIPPER;
     return part == BP_PUSHBUTTON || part == BP_RADIOBUTTON || part == BP_CHECKBOX;
 }
 
@@ -138,6 +148,44 @@ void DrawTabPart(QStyle* style, QPainter& painter, int part, int state, const QR
     style->drawControl(QStyle::CE_TabBarTabShape, &option, &painter, nullptr);
 }
 
+// A caption button as the style draws a title bar's: hot raised, pushed
+// sunken, and the style's glyph for it in the middle.
+void DrawCaptionButton(QStyle* style, QPainter& painter, int part, int state, const QRect& rect) {
+    QStyleOptionToolButton option;
+    option.rect = rect;
+    option.state = QStyle::State_Enabled | QStyle::State_AutoRaise;
+    switch (state) {
+    case CBS_HOT: option.state |= QStyle::State_MouseOver | QStyle::State_Raised; break;
+    case CBS_PUSHED: option.state |= QStyle::State_Sunken | QStyle::State_On; break;
+    case CBS_DISABLED: option.state &= ~QStyle::State_Enabled; break;
+    default: break;
+    }
+    if (state == CBS_HOT || state == CBS_PUSHED)
+        style->drawPrimitive(QStyle::PE_PanelButtonTool, &option, &painter, nullptr);
+    const QStyle::StandardPixmap glyph = part == WP_CLOSEBUTTON ? QStyle::SP_TitleBarCloseButton
+                                         : part == WP_MINBUTTON ? QStyle::SP_TitleBarMinButton
+                                                                : QStyle::SP_TitleBarMaxButton;
+    const int side = std::max(1, std::min(rect.width(), rect.height()) - 4);
+    const QPixmap pixmap = style->standardIcon(glyph, &option, nullptr)
+                               .pixmap(QSize(side, side), state == CBS_DISABLED ? QIcon::Disabled : QIcon::Normal);
+    const QSize shown = pixmap.deviceIndependentSize().toSize();
+    const QPoint at(rect.left() + (rect.width() - shown.width()) / 2 + (state == CBS_PUSHED ? 1 : 0),
+                    rect.top() + (rect.height() - shown.height()) / 2 + (state == CBS_PUSHED ? 1 : 0));
+    painter.drawPixmap(at, pixmap);
+}
+
+// The handle a tool bar is dragged by: upright in a rectangle taller than
+// wide, and nothing of it outside the rectangle.
+void DrawGripper(QStyle* style, QPainter& painter, const QRect& rect) {
+    painter.setClipRect(rect, Qt::IntersectClip);
+    QStyleOption option;
+    option.rect = rect;
+    option.state = QStyle::State_Enabled;
+    if (rect.height() >= rect.width())
+        option.state |= QStyle::State_Horizontal;
+    style->drawPrimitive(QStyle::PE_IndicatorToolBarHandle, &option, &painter, nullptr);
+}
+
 }  // namespace
 
 BOOL IsThemeActive() { return TRUE; }
@@ -150,7 +198,8 @@ HTHEME OpenThemeData(HWND, LPCWSTR pszClassList) {
     while (start <= list.size()) {
         std::size_t end = list.find(L';', start);
         std::wstring name = Lower(list.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-        if (name == L"button" || name == L"progress" || name == L"treeview" || name == L"tab")
+        if (name == L"button" || name == L"progress" || name == L"treeview" || name == L"tab" ||
+            name == L"window" || name == L"rebar")
             return reinterpret_cast<HTHEME>(new Theme{name});
         if (end == std::wstring::npos)
             break;
@@ -184,6 +233,10 @@ HRESULT DrawThemeBackground(HTHEME hTheme, HDC hdc, int iPartId, int iStateId, c
         DrawTreeGlyph(style, painter, iStateId, rect);
     } else if (IsTab(hTheme)) {
         DrawTabPart(style, painter, iPartId, iStateId, rect);
+    } else if (IsCaptionButtons(hTheme)) {
+        DrawCaptionButton(style, painter, iPartId, iStateId, rect);
+    } else if (IsRebar(hTheme)) {
+        DrawGripper(style, painter, rect);
     } else {
         QStyleOptionButton option;
         Describe(option, iPartId, iStateId, rect);
@@ -219,6 +272,18 @@ HRESULT GetThemePartSize(HTHEME hTheme, HDC, int iPartId, int, const RECT* prc, 
     if (IsTreeView(hTheme)) {
         const int size = style->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 1;
         *psz = SIZE{size, size};
+        return S_OK;
+    }
+    if (IsCaptionButtons(hTheme)) {
+        // The small caption's buttons: as high as the caption less its margins.
+        const int side = GetSystemMetrics(SM_CYSMCAPTION) - 3;
+        *psz = eSize == TS_DRAW && prc ? SIZE{prc->right - prc->left, prc->bottom - prc->top} : SIZE{side, side};
+        return S_OK;
+    }
+    if (IsRebar(hTheme)) {
+        // The handle's thickness across a horizontal bar, and as long as thick.
+        const int extent = style->pixelMetric(QStyle::PM_ToolBarHandleExtent);
+        *psz = SIZE{extent, extent};
         return S_OK;
     }
     if ((iPartId == BP_PUSHBUTTON && !IsTreeView(hTheme)) || IsProgress(hTheme) || IsTab(hTheme)) {

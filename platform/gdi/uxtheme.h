@@ -1,8 +1,9 @@
 // Visual styles: theme parts drawn through the desktop's widget style (Qt's
 // QStyle), so that owner-drawn controls look like the rest of the desktop.
 // The classes "Button" (push buttons, check boxes, radio buttons),
-// "PROGRESS" (bar and fill), "TREEVIEW" (expand glyphs) and "TAB" (tabs and
-// their pane) are known; OpenThemeData of any other class
+// "PROGRESS" (bar and fill), "TREEVIEW" (expand glyphs), "TAB" (tabs and
+// their pane), "WINDOW" (caption buttons) and "REBAR" (the gripper) are
+// known; OpenThemeData of any other class
 // returns null and callers draw the classic
 // look. Themes are drawn on the user-interface thread only.
 #pragma once
@@ -50,6 +51,25 @@ constexpr int TIS_HOT = 2;
 constexpr int TIS_SELECTED = 3;
 constexpr int TIS_DISABLED = 4;
 constexpr int TIS_FOCUSED = 5;
+
+// "WINDOW": the caption buttons of a small caption, drawn as the style's
+// title-bar buttons. Each has the states normal, hot, pushed, disabled.
+constexpr int WP_MINBUTTON = 15;
+constexpr int WP_MAXBUTTON = 17;
+constexpr int WP_CLOSEBUTTON = 18;
+constexpr int CBS_NORMAL = 1;
+constexpr int CBS_HOT = 2;
+constexpr int CBS_PUSHED = 3;
+constexpr int CBS_DISABLED = 4;
+constexpr int MINBS_NORMAL = 1;
+constexpr int MINBS_HOT = 2;
+constexpr int MINBS_PUSHED = 3;
+constexpr int MAXBS_NORMAL = 1;
+constexpr int MAXBS_HOT = 2;
+constexpr int MAXBS_PUSHED = 3;
+
+// "REBAR": the gripper of a tool bar that stands in a row.
+constexpr int RP_GRIPPER = 1;
 
 enum THEMESIZE { TS_MIN = 0, TS_TRUE = 1, TS_DRAW = 2 };
 

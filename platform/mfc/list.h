@@ -1,5 +1,5 @@
 // CList: the class library's doubly linked list, walked by POSITION; and
-// CStringList, the list of CStrings.
+// CStringList, the list of CStrings, and CPtrList, the list of pointers.
 //
 // A POSITION stays valid until its own element is removed, so the usual walk
 //     POSITION pos = list.GetHeadPosition();
@@ -172,4 +172,10 @@ private:
 class CStringList : public CList<CString, const CString&> {
 public:
     explicit CStringList(INT_PTR blockSize = 10) : CList(blockSize) {}
+};
+
+// The list of untyped pointers (a frame's control bars).
+class CPtrList : public CList<void*, void*> {
+public:
+    explicit CPtrList(INT_PTR blockSize = 10) : CList(blockSize) {}
 };

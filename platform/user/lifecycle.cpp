@@ -81,6 +81,8 @@ void Forget(HWND hwnd) {
     if (it == reg.windows.end())
         return;
     WindowPtr w = it->second;
+    if (reg.updateLocked == hwnd)
+        reg.updateLocked = nullptr;
     Unlink(*w);
     w->destroyed = true;
     if (w->cls)

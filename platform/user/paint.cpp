@@ -254,7 +254,8 @@ BOOL UpdateWindow(HWND hWnd) {
     bool needed = false;
     {
         Guard guard(Reg().lock);
-        needed = IsVisibleOnScreen(*w) && (!w->update.isEmpty() || w->ncPaint || w->internalPaint);
+        needed = IsVisibleOnScreen(*w) && !IsUpdateLocked(*w) &&
+                 (!w->update.isEmpty() || w->ncPaint || w->internalPaint);
     }
     if (needed)
         SendMessageW(hWnd, WM_PAINT, 0, 0);
@@ -341,8 +342,15 @@ HDC GetDCEx(HWND hWnd, HRGN, DWORD flags) {
         return (new DeviceContext(DeviceContext::Kind::Screen, nullptr, screen, QPoint(0, 0), QRegion(0, 0, 1, 1)))
             ->Handle();
     }
-    if (!FindOrFail(hWnd))
+    WindowPtr found = FindOrFail(hWnd);
+    if (!found)
         return nullptr;
+    // A locked window's contexts draw nothing, unless asked for the lock's sake.
+    bool locked = false;
+    {
+        Guard guard(Reg().lock);
+        locked = !(flags & DCX_LOCKWINDOWUPDATE) && IsUpdateLocked(*found);
+    }
     if (flags & DCX_WINDOW) {
         std::shared_ptr<Surface> surface = SurfaceOf(hWnd);
         if (!surface)
@@ -352,11 +360,13 @@ HDC GetDCEx(HWND hWnd, HRGN, DWORD flags) {
         QRegion all(0, 0, w->Width(), w->Height());
         if (w->shaped)
             all &= w->shape;
+        if (locked)
+            all = QRegion();
         return (new DeviceContext(DeviceContext::Kind::Window, hWnd, surface, QPoint(0, 0), all))->Handle();
     }
     QRegion update;
-    bool restrict = (flags & (DCX_INTERSECTUPDATE | DCX_EXCLUDEUPDATE)) != 0;
-    if (restrict) {
+    bool restrict = locked || (flags & (DCX_INTERSECTUPDATE | DCX_EXCLUDEUPDATE)) != 0;
+    if (restrict && !locked) {
         Guard guard(Reg().lock);
         WindowPtr w = Find(hWnd);
         update = w->update;
@@ -368,6 +378,47 @@ HDC GetDCEx(HWND hWnd, HRGN, DWORD flags) {
 }
 
 HDC GetDC(HWND hWnd) { return GetDCEx(hWnd, nullptr, DCX_CACHE); }
+
+namespace platform::user {
+
+bool IsUpdateLocked(const Window& w) {
+    HWND locked = Reg().updateLocked;
+    if (!locked)
+        return false;
+    for (const Window* at = &w; at;) {
+        if (at->handle == locked)
+            return true;
+        if (!at->IsChild())
+            return false;
+        WindowPtr parent = Find(at->parent);
+        at = parent.get();
+    }
+    return false;
+}
+
+}  // namespace platform::user
+
+BOOL LockWindowUpdate(HWND hWndLock) {
+    HWND unlocked = nullptr;
+    {
+        Registry& reg = Reg();
+        Guard guard(reg.lock);
+        if (hWndLock) {
+            // The desktop is never locked here: its window draws nothing of the program's anyway.
+            if (reg.updateLocked || hWndLock == reg.desktop || !Find(hWndLock))
+                return FALSE;
+            reg.updateLocked = hWndLock;
+            return TRUE;
+        }
+        unlocked = reg.updateLocked;
+        reg.updateLocked = nullptr;
+    }
+    if (!unlocked)
+        return FALSE;
+    // What was drawn or invalidated meanwhile shows now.
+    RedrawWindow(unlocked, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    return TRUE;
+}
 
 HDC GetWindowDC(HWND hWnd) { return GetDCEx(hWnd, nullptr, DCX_WINDOW | DCX_CACHE); }
 

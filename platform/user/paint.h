@@ -67,6 +67,12 @@ HDC GetWindowDC(HWND hWnd);
 HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags);
 int ReleaseDC(HWND hWnd, HDC hDC);
 HWND WindowFromDC(HDC hDC);
+// Stops a window of the program from repainting (its contexts from
+// GetDCEx with DCX_LOCKWINDOWUPDATE excepted) until it is unlocked with a
+// null window; invalidations wait and are painted then. One window at a
+// time: a second lock, a lock of the desktop or of an unknown window answers
+// FALSE, and so does unlocking when nothing is locked.
+BOOL LockWindowUpdate(HWND hWndLock);
 // Frees a memory or information context of the painting layer; FALSE for a
 // window's context (ReleaseDC and EndPaint free those).
 BOOL DeleteDC(HDC hdc);

@@ -261,7 +261,7 @@ HWND WindowToPaint(const Filter& filter) {
     HWND best = nullptr;
     Guard guard(Reg().lock);
     for (const auto& [handle, w] : Reg().windows) {
-        if (w->destroyed || w->threadId != thread || !IsVisibleOnScreen(*w))
+        if (w->destroyed || w->threadId != thread || !IsVisibleOnScreen(*w) || IsUpdateLocked(*w))
             continue;
         if (w->update.isEmpty() && !w->ncPaint && !w->internalPaint)
             continue;

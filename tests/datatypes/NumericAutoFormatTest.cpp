@@ -94,6 +94,26 @@ TEST(NumericAutoFormat, FlagsAndIndexPickColourAndStyles) {
     }
 }
 
+// Without a document (none is active) no index is taken: the signal keeps
+// none and is formatted as the first index.
+TEST(NumericAutoFormat, WithoutADocumentTheIndexStaysNone) {
+    PluginDocument document;
+    document.settings.autoFormat.SetBits(7);
+    for (const Instance& instance : AllInstances()) {
+        SCOPED_TRACE(instance.name);
+        auto plugin = document.Make(instance);
+        SetUserFormat(*plugin);
+        plugin->GetAutoFormatProperty()->SetValue(true);
+        std::int32_t index = -1;
+        plugin->ApplyAutoFormat(&index, nullptr);
+        EXPECT_EQ(index, -1);
+        Format expected{0x007AFE, 1, kUserMarker, 6, 0xBEDDFE};
+        if (instance.family != Family::Bool)
+            expected.fill = 0;
+        EXPECT_EQ(ReadFormat(*plugin), expected);
+    }
+}
+
 TEST(NumericAutoFormat, TheSameIndexGivesTheSameFormatAgain) {
     PluginDocument document;
     document.settings.autoFormat.SetBits(15);

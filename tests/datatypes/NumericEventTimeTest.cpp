@@ -47,6 +47,36 @@ TEST(NumericEventTime, CrossingsAndExtremaAreEventsOfEveryValueType) {
     }
 }
 
+// Times at the ends of the 64 bits (a hostile file's stamps) give an event
+// between the two samples; the test build stops at an overflowing
+// difference or conversion.
+TEST(NumericEventTime, CrossingsBetweenTimesAtTheEndsOfThe64BitsStayBetweenThem) {
+    constexpr std::int64_t kMax = INT64_MAX;
+    constexpr std::int64_t kMin = INT64_MIN;
+    struct TimeCase {
+        std::int64_t previousTime, time;
+        double previous, value;
+        std::int64_t low, high;  // where the event may lie
+    };
+    const TimeCase cases[] = {
+        {-kMax, kMax, -1, 1, -1024, 1024},       // halfway
+        {kMin, kMax, -1, 1e-300, kMax - 1, kMax}, // at the sample
+        {kMin, kMax, -1e-300, 1, kMin, kMin + 2048},  // at the previous sample
+        {kMax, kMin, -1, 1, -1024, 1024},        // times in the wrong order
+        {kMax - 10, kMax, -1, 3, kMax - 8, kMax - 7},
+    };
+    PluginDocument document;
+    auto plugin = document.Make(AllInstances()[1]);
+    Get<CBooleanProperty>(*plugin, L"Interpolate")->SetValue(true);
+    for (const TimeCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.previousTime) + " .. " + std::to_string(c.time));
+        std::int64_t time = -7;
+        EXPECT_TRUE(plugin->GetEventTime(c.previous, c.previousTime, c.value, c.time, 0, 0, &time));
+        EXPECT_GE(time, c.low);
+        EXPECT_LE(time, c.high);
+    }
+}
+
 TEST(NumericEventTime, BoolHasOnlyExtrema) {
     PluginDocument document;
     auto plugin = document.Make(AllInstances().front());

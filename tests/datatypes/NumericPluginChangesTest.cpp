@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NumericPluginCases.h"
@@ -339,7 +340,6 @@ TEST(NumericPluginChanges, MinAndMaxEndFiniteAndApartWhateverTheyHeld) {
         {"Min not a number", -3, 7, 5, nan, -3, 5},
         {"Max infinite", -3, 7, inf, 0, 0, 7},
         {"both not finite", -3, 7, nan, -inf, -3, 7},
-        {"not finite, and the automatic range neither", nan, inf, nan, nan, -1, 0},
         {"Min typed onto a huge Max", 0, 1, big, big, std::nextafter(big, -inf), big},
         {"Min typed onto the lowest double", 0, 1, -top, -top, -top, std::nextafter(-top, inf)},
         {"Min typed onto the highest double", 0, 1, top, top, std::nextafter(top, -inf), top},
@@ -361,6 +361,20 @@ TEST(NumericPluginChanges, MinAndMaxEndFiniteAndApartWhateverTheyHeld) {
             EXPECT_EQ(plugin->GetMinProperty()->GetValue(), c.expectedMin);
             EXPECT_EQ(plugin->GetMaxProperty()->GetValue(), c.expectedMax);
         }
+        // An automatic range that is not finite (a stored -inf .. inf) is
+        // refused: it would leave Min and Max at -1 .. 0 for good. The range
+        // before it stays.
+        SCOPED_TRACE(type);
+        const Instance* instance = nullptr;
+        for (const Instance& row : AllInstances())
+            if (std::string(row.name) == type)
+                instance = &row;
+        auto plugin = document.Make(*instance);
+        plugin->SetAutoRange(-3, 7);
+        for (const auto& [min, max] : {std::pair{nan, inf}, std::pair{-inf, inf}, std::pair{5.0, 1.0}})
+            plugin->SetAutoRange(min, max);
+        EXPECT_EQ(plugin->GetMinProperty()->GetValue(), -3);
+        EXPECT_EQ(plugin->GetMaxProperty()->GetValue(), 7);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -102,6 +103,38 @@ TEST_F(PluginLibrary, TheDialogListsALibraryByFile) {
                            L"data type TESTTYPE (0x00000100)",
                            L"  Test representation (0x00000007) in testplugins.orvx",
                        }));
+}
+
+// A library whose plug-ins fail: one factory makes nothing, one index's
+// callback throws. Loading registers what it can and throws nothing; the
+// type whose info threw stays unknown, and the dialog lists the rest.
+TEST_F(PluginLibrary, ALibraryWhosePluginsFailIsLoadedWithoutThem) {
+    const fs::path target = m_folder / "faultyplugins.orvx";
+    fs::copy_file(fs::path(ORV_TEST_DLL_MODULE_DIR) / "plugin_container_faulty.orvx", target);
+    fs::permissions(target, fs::perms::owner_all);
+    CPluginManager manager;
+    EXPECT_EQ(manager.LoadPlugins(Folder().c_str(), L"faulty*.orvx"), 1);
+    EXPECT_NE(manager.FindPluginInfo(0x100, 7), manager.GetDefaultPluginInfo());
+    CPluginInfo* empty = manager.FindPluginInfo(0x101, 7);
+    ASSERT_NE(empty, manager.GetDefaultPluginInfo());
+    PluginContext context;
+    EXPECT_EQ(empty->CreatePlugin(&context), nullptr);
+    EXPECT_EQ(manager.FindPluginInfo(0x102, 7), manager.GetDefaultPluginInfo());
+
+    std::vector<std::wstring> byFiles;
+    platform::SetMessageBoxAnswerer([&](const platform::MessageBoxRequest& request) {
+        if (request.dialog) {
+            HWND tree = ::GetDlgItem(request.dialog, IDC_PLUGIN_TREE);
+            Collect(tree, Next(tree, nullptr, TVGN_ROOT), L"", byFiles);
+        }
+        return IDOK;
+    });
+    CPluginDialog dialog(nullptr, &manager);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    platform::SetMessageBoxAnswerer(nullptr);
+    EXPECT_EQ(std::count_if(byFiles.begin(), byFiles.end(),
+                            [](const std::wstring& item) { return item.find(L"for data type") != std::wstring::npos; }),
+              2);
 }
 
 }  // namespace

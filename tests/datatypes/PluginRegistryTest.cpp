@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "datatypes/BuiltinPluginContainers.h"
 #include "datatypes/CPluginDllInfo.h"
@@ -163,23 +165,38 @@ CPluginInfo* GappedInfo(int index, CPluginDllInfo* container) {
     return info;
 }
 
-TEST(PluginRegistry, SkipsAndLogsAnIndexWithoutInfo) {
-    CPluginDllInfo container(nullptr, nullptr, 3, GappedInfo);
-    CPluginManager manager;
-    ::setenv("ORVALEN_DEBUG_OUTPUT", "1", 1);
-    std::string log;
-    int registered = 0;
-    {
-        CapturedStandardError debugger;
-        registered = manager.RegisterPlugins(&container);
-        log = debugger.Text();
+// A plug-in library's callback that throws at index 1 of 3: outside code,
+// whose exception must not leave the registry.
+CPluginInfo* ThrowingInfo(int index, CPluginDllInfo* container) {
+    if (index == 1)
+        throw std::runtime_error("broken container");
+    return GappedInfo(index, container);
+}
+
+TEST(PluginRegistry, SkipsAndLogsAnIndexWithoutInfoOrWhoseCallbackThrows) {
+    const std::pair<CPluginDllInfo::InfoCallback, const char*> cases[] = {
+        {GappedInfo, "no plug-in at index 1 of 3"},
+        {ThrowingInfo, "the plug-in at index 1 of 3 threw"},
+    };
+    for (const auto& [callback, logged] : cases) {
+        SCOPED_TRACE(logged);
+        CPluginDllInfo container(nullptr, nullptr, 3, callback);
+        CPluginManager manager;
+        ::setenv("ORVALEN_DEBUG_OUTPUT", "1", 1);
+        std::string log;
+        int registered = 0;
+        {
+            CapturedStandardError debugger;
+            registered = manager.RegisterPlugins(&container);
+            log = debugger.Text();
+        }
+        ::unsetenv("ORVALEN_DEBUG_OUTPUT");
+        EXPECT_EQ(registered, 2);
+        EXPECT_NE(log.find(logged), std::string::npos) << log;
+        EXPECT_EQ(manager.FindPluginInfo(100, 7)->m_dataTypeId, 100);
+        EXPECT_EQ(manager.FindPluginInfo(101, 7), manager.GetDefaultPluginInfo());
+        EXPECT_EQ(manager.FindPluginInfo(102, 7)->m_dataTypeId, 102);
     }
-    ::unsetenv("ORVALEN_DEBUG_OUTPUT");
-    EXPECT_EQ(registered, 2);
-    EXPECT_NE(log.find("no plug-in at index 1 of 3"), std::string::npos) << log;
-    EXPECT_EQ(manager.FindPluginInfo(100, 7)->m_dataTypeId, 100);
-    EXPECT_EQ(manager.FindPluginInfo(101, 7), manager.GetDefaultPluginInfo());
-    EXPECT_EQ(manager.FindPluginInfo(102, 7)->m_dataTypeId, 102);
 }
 
 TEST(PluginRegistry, TheProgramHasOneRegistry) {

@@ -252,6 +252,14 @@ TEST(StringPlugins, AutomaticFormatLightensThePaletteColourForTheBoxes) {
     EXPECT_EQ(GetGValue(fill), 127 + GetGValue(palette) / 2);
     EXPECT_EQ(GetBValue(fill), 127 + GetBValue(palette) / 2);
 
+    // Without a document (none active) the index stays none: the first
+    // colour of the palette.
+    index = -1;
+    plugin.ApplyAutoFormat(&index, nullptr);
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(GetRValue(plugin.GetFillColorProperty()->GetColor()),
+              127 + GetRValue(AutoFormatFlags::GetColor(0).ToColorRef()) / 2);
+
     plugin.GetFillColorProperty()->SetColor(RGB(1, 2, 3));
     plugin.GetAutoFormatProperty()->SetValue(false);
     index = -1;

@@ -123,6 +123,20 @@ TEST(TimePlugin, SettingsCarryTheClockChoiceAndNoNumberFormat) {
         loaded.LoadSettings(reader);
         EXPECT_EQ(loaded.GetClockFormatProperty()->GetValue(), clock);
     }
+
+    // "Format" is read only when it is there: a DINT plug-in's complete
+    // settings, without it, count no error.
+    plugins::CDintPlugin dint(&context);
+    DM::XmlString dintWriter(false);
+    dintWriter.OpenElement("Plugin", true);
+    dint.SaveSettings(dintWriter);
+    dintWriter.CloseElement(true);
+    DM::XmlString reader = DM::XmlString::XmlStringFromText(dintWriter.GetText().c_str(), true);
+    reader.FindElement("Plugin", false, true);
+    DM::XmlString plugin = reader.GetElement(true);
+    CTimePlugin loaded(&context);
+    loaded.LoadSettings(plugin);
+    EXPECT_EQ(reader.GetErrorCount(), 0u);
 }
 
 }  // namespace

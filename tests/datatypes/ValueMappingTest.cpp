@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "datatypes/CDrawingState.h"
@@ -13,6 +14,7 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr common::renderer::RectI kArea{0, 0, 10, 100};
+constexpr double kHuge = std::numeric_limits<double>::max();
 
 struct ToPixelCase {
     double min, max, value;
@@ -36,10 +38,15 @@ TEST(ValueMapping, ValueToPixelRows) {
         {1e17, 1e17, 1e17, true, 49},
         {-1e300, -1e300, -1e300, true, 49},
         {1.7976931348623157e308, 1.7976931348623157e308, 1.7976931348623157e308, false, -7},
-        // No finite range: an infinite enumeration scale, NaN ends, a span overflowing.
+        // No finite range: an infinite enumeration scale, NaN ends.
         {-kInf, kInf, 0, false, -7},
         {0, kNan, 0, false, -7},
-        {-1.7e308, 1.7e308, 0, false, -7},
+        // Finite ends whose span exceeds the doubles still map, min to the
+        // bottom row and max to the top.
+        {-1.7e308, 1.7e308, -1.7e308, true, 95},
+        {-1.7e308, 1.7e308, 1.7e308, true, 4},
+        {-kHuge, kHuge, kHuge, true, 4},
+        {-kHuge, kHuge, -kInf, true, 100 + 30000},
     };
     for (const ToPixelCase& c : cases) {
         int y = -7;
@@ -75,6 +82,35 @@ TEST(ValueMapping, PixelToValueRows) {
     }
 }
 
+// Rows and areas at the ends of int stay defined (the test build stops at an
+// overflowing int): the row is limited to the int range, a row far outside
+// gives a far value.
+TEST(ValueMapping, RowsAndAreasAtTheEndsOfIntStayDefined) {
+    constexpr int kMinInt = std::numeric_limits<int>::min();
+    constexpr int kMaxInt = std::numeric_limits<int>::max();
+    int y = 0;
+    ASSERT_TRUE(MapValueToPixel({0, kMinInt, 10, kMinInt + 100}, 4, 0, 255, -1e9, &y));
+    EXPECT_EQ(y, kMinInt + 100 + 30000);
+    ASSERT_TRUE(MapValueToPixel({0, kMinInt, 10, kMinInt + 100}, 4, 0, 255, 1e9, &y));
+    EXPECT_EQ(y, kMinInt);
+    ASSERT_TRUE(MapValueToPixel({0, kMinInt, 10, kMaxInt}, 4, 0, 255, 255, &y));
+    EXPECT_EQ(y, kMaxInt - 30000);
+    double value = 0;
+    for (const int row : {kMinInt, kMaxInt}) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(MapPixelToValue(kArea, 4, 0, 255, row, &value));
+        EXPECT_TRUE(std::isfinite(value));
+        EXPECT_EQ(value > 255, row == kMinInt);
+    }
+    ASSERT_TRUE(MapPixelToValue({0, kMinInt, 10, kMaxInt}, 4, 0, 255, 0, &value));
+    EXPECT_NEAR(value, 127.5, 1e-6);
+    // A span beyond the doubles maps back as well.
+    ASSERT_TRUE(MapPixelToValue(kArea, 4, -kHuge, kHuge, 4, &value));
+    EXPECT_EQ(value, kHuge);
+    ASSERT_TRUE(MapPixelToValue(kArea, 4, -1.7e308, 1.7e308, 95, &value));
+    EXPECT_DOUBLE_EQ(value, -1.7e308);
+}
+
 }  // namespace
 
 // The value axis (ValueToPixel) and the curve (the drawing state's row
@@ -98,6 +134,14 @@ TEST(ValueMapping, AxisAndCurveAgreeOnEveryRow) {
                 ASSERT_TRUE(curve.RowOf(value, &curveRow));
                 EXPECT_EQ(axisRow, curveRow) << value;
             }
+        }
+        // A span beyond the doubles: the two agree on halves of the values.
+        const plotting::RowMapping curve = plotting::RowMapping::Make(area, margin, -kHuge, kHuge);
+        for (const double value : {-kHuge, -1e307, 0.0, 3e307, kHuge}) {
+            int axisRow = 0, curveRow = 0;
+            ASSERT_TRUE(MapValueToPixel(area, margin, -kHuge, kHuge, value, &axisRow));
+            ASSERT_TRUE(curve.RowOf(value, &curveRow));
+            EXPECT_EQ(axisRow, curveRow) << value;
         }
     }
 }

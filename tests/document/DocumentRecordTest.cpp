@@ -287,6 +287,18 @@ TEST(DocumentRecord, TimesAndTheRelativeZeroAreTakenWithinTheirBounds) {
         {"both times", "<StartTime>10</StartTime><EndTime>20</EndTime>", 10, 20, kKept, 0},
         {"start without end", "<StartTime>10</StartTime>", 10, kKept, kKept, 1},
         {"end without start is not read", "<EndTime>20</EndTime>", kKept, kKept, kKept, 0},
+        // The range lies within the storage's times, 0 .. 2^62 - 1, or is
+        // left to the data.
+        {"the storage's bounds", "<StartTime>0</StartTime><EndTime>4611686018427387903</EndTime>", 0,
+         4611686018427387903, kKept, 0},
+        {"blanks around the numbers", "<StartTime> 10 </StartTime><EndTime>\n20\n</EndTime>", 10, 20, kKept, 0},
+        {"a start that is no number", "<StartTime>abc</StartTime><EndTime>20</EndTime>", kKept, kKept, kKept, 1},
+        {"letters after the digits", "<StartTime>10s</StartTime><EndTime>20</EndTime>", kKept, kKept, kKept, 1},
+        {"an end beyond 2^62 - 1", "<StartTime>10</StartTime><EndTime>4611686018427387904</EndTime>", kKept,
+         kKept, kKept, 1},
+        {"the whole 64 bits",
+         "<StartTime>-9223372036854775808</StartTime><EndTime>9223372036854775807</EndTime>", kKept, kKept, kKept,
+         1},
         {"zero just before 1990", "<RelZeroAbsTime>631148399999999999</RelZeroAbsTime>", kKept, kKept, -1, 0},
         {"zero at 1990", "<RelZeroAbsTime>631148400000000000</RelZeroAbsTime>", kKept, kKept,
          631148400000000000, 0},
@@ -435,6 +447,27 @@ TEST(DocumentRecord, APaneThatThrowsWhileReadingLosesNoKeptChild) {
     ThrowingPanes panes;
     EXPECT_THROW(record.Read(text, &panes), std::runtime_error);
     EXPECT_NE(record.Write().find("\n\t" + kUnknownChild + "\n"), std::string::npos);
+}
+
+// A stored record that did not read is held: saves leave it until the parts
+// make another record than when the hold began; the panes' settings follow
+// the view, so they do not count.
+TEST(DocumentRecord, AHeldRecordIsWrittenOnlyOnceTheSettingsOrFlagsChange) {
+    Record record;
+    FakePanes panes;
+    EXPECT_TRUE(record.record.TakeWrite(record.Parts(&panes)));
+    record.record.Hold(record.Parts(&panes));
+    EXPECT_TRUE(record.record.IsHeld());
+    panes.zoom = 99;
+    EXPECT_FALSE(record.record.TakeWrite(record.Parts(&panes)));
+    record.document.GetFlagList().Add(new doc::Flag(L"F", 7, 0, doc::FlagKind::Flag, true, L""));
+    EXPECT_TRUE(record.record.TakeWrite(record.Parts(&panes)));
+    EXPECT_FALSE(record.record.IsHeld());
+    EXPECT_TRUE(record.record.TakeWrite(record.Parts(&panes)));
+    // Reading a record ends a hold too.
+    record.record.Hold(record.Parts());
+    EXPECT_EQ(record.Read(record.Write()), 0);
+    EXPECT_FALSE(record.record.IsHeld());
 }
 
 }  // namespace

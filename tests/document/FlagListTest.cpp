@@ -2,6 +2,7 @@
 // box's commands, and flags that move while grouped.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,35 @@ TEST(FlagList, ShiftedMeasurementStaysFindableInItsGroup) {
     EXPECT_EQ(group->GetMembers().size(), 1u);
     EXPECT_TRUE(list.DeleteFlag(point));  // the group goes with it
     EXPECT_TRUE(list.empty());
+}
+
+// The test build stops at an overflowing sum: a shift by any difference
+// keeps the measurements within the flags' times.
+TEST(FlagList, AShiftStaysWithinTheFlagsTimes) {
+    struct Case {
+        std::int64_t time;
+        std::int64_t difference;
+        std::int64_t shifted;
+    };
+    constexpr std::int64_t kMax = Flag::kMaxTime;
+    constexpr std::int64_t kLargest = INT64_MAX;
+    const Case cases[] = {
+        {kMax - 5, 3, kMax - 2},
+        {kMax - 5, 10, kMax},
+        {kMax, kLargest, kMax},
+        {-kMax, INT64_MIN, -kMax},
+        {kMax, INT64_MIN, -kMax},
+        {-kMax, kLargest, kMax},
+    };
+    auto* signal = reinterpret_cast<doc::Signal*>(0x10);  // compared only
+    for (const Case& c : cases) {
+        FlagList list;
+        Flag* measurement = NewFlag(L"m", c.time, FlagKind::BinaryMeasurement);
+        measurement->SetSignal(signal);
+        list.Add(measurement);
+        list.ShiftSignalFlags(signal, c.difference);
+        EXPECT_EQ(measurement->GetTime(), c.shifted) << c.time << " + " << c.difference;
+    }
 }
 
 TEST(FlagList, OnlyTheCursorItselfEmptiesItsSlot) {

@@ -219,9 +219,6 @@ TEST(FlagListXml, MissingAndOptionalElements) {
         {"a shading without a right-open flag",
          "<Shading><Name/><Description/><Color>0</Color><Time>1</Time><Visible>1</Visible><Diff>5</Diff></Shading>",
          true, 1},
-        {"an unknown element name is a point flag",
-         "<Marker><Name>x</Name><Description/><Color>0</Color><Time>1</Time><Visible>1</Visible></Marker>", true,
-         1},
         {"a membership of an unknown group",
          "<Flag><Name>x</Name><Description/><Color>0</Color><Time>1</Time><Visible>1</Visible>"
          "<GroupMembership>9</GroupMembership></Flag>",
@@ -244,6 +241,38 @@ TEST(FlagListXml, MissingAndOptionalElements) {
     }
     FlagList list;
     EXPECT_FALSE(LoadInto(list, "<Other/>"));
+}
+
+// A newer program's kind of flag is no point flag at 1970: it goes back as it
+// stood, after the flags.
+TEST(FlagListXml, AnElementOfAnotherNameIsKeptAndNoFlag) {
+    const std::string marker =
+        "<Marker at=\"2\"><Name>x</Name><Description/><Color>0</Color><Time>1</Time><Visible>1</Visible></Marker>";
+    FlagList list;
+    EXPECT_TRUE(LoadInto(list, "<FlagList>" + marker +
+                                   "<Flag><Name>f</Name><Description/><Color>0</Color><Time>5</Time>"
+                                   "<Visible>1</Visible></Flag></FlagList>"));
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(Saved(list), "\n<FlagList>\n\t<Flag>\n\t\t<Name>f</Name>\n\t\t<Description />\n\t\t<Color>0</Color>"
+                           "\n\t\t<Time>5</Time>\n\t\t<Visible>1</Visible>\n\t</Flag>\n\t" +
+                               marker + "\n</FlagList>");
+}
+
+// Times a record holds beyond the flags' range are clamped into it, and each
+// counts an error.
+TEST(FlagListXml, TimesBeyondTheFlagsRangeAreClampedAndCounted) {
+    FlagList list;
+    EXPECT_FALSE(LoadInto(list, "<FlagList><Shading><Name/><Description/><Color>0</Color>"
+                                "<Time>-9223372036854775808</Time><Visible>1</Visible>"
+                                "<Diff>9223372036854775807</Diff></Shading></FlagList>"));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ((*list.begin())->GetTime(), -Flag::kMaxTime);
+    EXPECT_EQ((*list.begin())->GetDiff(), Flag::kMaxTime);
+    FlagList lengths;
+    EXPECT_FALSE(LoadInto(lengths, "<FlagList><Shading><Name/><Description/><Color>0</Color><Time>3</Time>"
+                                   "<Visible>1</Visible><Diff>-7</Diff></Shading></FlagList>"));
+    ASSERT_EQ(lengths.size(), 1u);
+    EXPECT_EQ((*lengths.begin())->GetDiff(), -1) << "no length";
 }
 
 TEST(FlagListXml, SignalsAreFoundByTheirKeyText) {

@@ -210,11 +210,12 @@ TEST_F(GuiSignalSettings, MissingOrBadEntriesAreReportedAndRefused) {
 }
 
 // A plug-in of an 8-byte type on a 2-byte signal would read past every block.
+// Its settings go back as they stood.
 TEST_F(GuiSignalSettings, APluginOfATypeNotOfferedIsNeverMadeCurrent) {
     CGuiSignal& signal = Make(0, 1);
-    EXPECT_TRUE(Load(signal, std::string(kHead) +
-                                 "<Plugin type=\"15\" id=\"1\"><MinMax><Progress>1</Progress><Min>0</Min>"
-                                 "<Max>1</Max></MinMax></Plugin></GuiSignal>"));
+    const std::string plugin =
+        "<Plugin type=\"15\" id=\"1\"><MinMax><Progress>1</Progress><Min>0</Min><Max>1</Max></MinMax></Plugin>";
+    EXPECT_TRUE(Load(signal, std::string(kHead) + plugin + "</GuiSignal>"));
     EXPECT_EQ(dynamic_cast<test::DecodingPlugin<double>*>(signal.GetCurrentPlugin()), nullptr);
     EXPECT_EQ(signal.GetTypeId(), static_cast<std::int32_t>(kWordType));
     for (std::int64_t i = 0; i < signal.GetSampleCount(); ++i) {
@@ -222,7 +223,7 @@ TEST_F(GuiSignalSettings, APluginOfATypeNotOfferedIsNeverMadeCurrent) {
         double value = 0;
         EXPECT_TRUE(signal.GetSampleAtIndex(i, nullptr, &text, &value, nullptr));
     }
-    EXPECT_EQ(Saved(signal).find("type=\"15\""), std::string::npos);
+    EXPECT_NE(Saved(signal).find("\n\t" + plugin + "\n</GuiSignal>"), std::string::npos) << Saved(signal);
 }
 
 TEST_F(GuiSignalSettings, OverridesReplaceTextsAndKeepNestedValues) {

@@ -25,6 +25,7 @@
 #include "storage/container/FileHeader.h"
 #include "storage/trace/Trace.h"
 #include "tests/storage/TraceFileSupport.h"
+#include "tests/support/TestPlugins.h"
 #include "tools/TraceFileWriter.h"
 #include "tools/TraceGenerator.h"
 
@@ -78,12 +79,15 @@ public:
     std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
 };
 
-// A scratch folder; every message box is recorded and answered with OK, the
-// repair dialog by onRepairDialog (default: Cancel).
+// A scratch folder and bare data types; every message box is recorded and
+// answered with OK, the repair dialog by onRepairDialog (default: Cancel).
 class DocumentTest : public test::TraceFolder {
 protected:
     void SetUp() override {
         TraceFolder::SetUp();
+        // Bare data types, whatever an earlier test of the process registered;
+        // a fixture that needs the real ones registers them after this.
+        test::UseBarePlugins();
         platform::SetMessageBoxAnswerer([this](const platform::MessageBoxRequest& request) {
             if (request.dialog != nullptr) {
                 dialogs.push_back(request);

@@ -265,6 +265,16 @@ TEST(EnumTypeDefinitionStoreTest, LoadingStopsAtTheFirstForeignOrFaultyChildKeep
         ASSERT_EQ(store.GetEnumTypeDefinitions().size(), c.loaded) << c.what;
         for (const EnumTypeDefinition& definition : store.GetEnumTypeDefinitions())
             EXPECT_EQ(definition.Name, L"Good") << c.what;
+        // Nothing changes a store between loading and saving: what the file
+        // held goes back as it stood, the definitions that did not load too.
+        DM::XmlString writer(false);
+        store.Save(writer);
+        const std::size_t at = c.text.find("<EnumTypeDefinitionStore");
+        if (at == std::string::npos)
+            EXPECT_EQ(writer.GetText(), "\n<EnumTypeDefinitionStore />") << c.what;
+        else
+            EXPECT_EQ(writer.GetText(), "\n" + c.text.substr(at, c.text.find("</EnumTypeDefinitionStore>") + 26 - at))
+                << c.what;
     }
 }
 

@@ -8,12 +8,29 @@
 
 #include "datatypes/BuiltinPluginContainers.h"
 #include "datatypes/CPluginDllInfo.h"
+#include "datatypes/CPluginInfo.h"
 #include "datatypes/CPluginManager.h"
 
 namespace test {
 
 // Registers every plug-in of container; returns how many.
 inline int UsePlugins(CPluginDllInfo& container) { return GetPluginManager()->RegisterPlugins(&container); }
+
+// The bare plug-in (what the registry gives a data type it has no plug-in
+// for) under every data type id of the program, 0 to 24, plug-in id 1: a
+// fixture whose documents need no real data type starts from it, whatever an
+// earlier test of the process registered.
+inline int UseBarePlugins() {
+    static CPluginDllInfo container(nullptr, nullptr, 25, [](int index, CPluginDllInfo* owner) {
+        auto* info = new CPluginInfo;
+        info->m_container = owner;
+        info->m_pluginId = 1;
+        info->m_dataTypeId = index;
+        info->m_factory = CreateDefaultSignalTypePlugin;
+        return info;
+    });
+    return UsePlugins(container);
+}
 
 // The program's built-in numeric plug-ins, as the application registers them.
 inline int UseNumericPlugins() {

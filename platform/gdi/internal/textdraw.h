@@ -14,11 +14,18 @@ namespace platform::gdi {
 std::shared_ptr<const ResolvedFont> FontOf(const Dc& dc);
 QString ToQString(LPCWSTR text, int count);
 
+// A line's turn: its escapement (tenths of a degree counterclockwise) about
+// the reference point its text was given at.
+struct Turn {
+    int escapement = 0;
+    QPoint pivot;
+};
+
 // Draws a line (translated already) with its cell's top-left at (x, y) in
 // the text colour; with opaque, the cell's background in the background
 // colour; the characters at the indices underlined (prefixes); only inside
-// clip when given.
+// clip when given; turned about the pivot when the turn has an escapement.
 void DrawTextLine(Dc& dc, const ResolvedFont& font, int x, int y, const QString& drawn, bool opaque,
-                  const QRect* clip = nullptr, const std::vector<int>& underlined = {});
+                  const QRect* clip = nullptr, const std::vector<int>& underlined = {}, const Turn& turn = {});
 
 }  // namespace platform::gdi

@@ -234,6 +234,7 @@ struct Registry {
     std::map<DWORD, std::weak_ptr<MessageQueue>> queues;
     HWND desktop = nullptr;
     HWND capture = nullptr;
+    HWND updateLocked = nullptr;  // LockWindowUpdate's window: it and its children paint nothing
 };
 
 Registry& Reg();
@@ -264,6 +265,8 @@ HWND TopLevelOf(HWND hwnd);
 POINT ClientOriginOnScreen(const Window& w);
 RECT WindowRectOnScreen(const Window& w);
 bool IsVisibleOnScreen(const Window& w);
+// Whether the window or a parent of it is LockWindowUpdate's window (caller holds the lock).
+bool IsUpdateLocked(const Window& w);
 bool IsEnabledForInput(const Window& w);
 
 }  // namespace platform::user
