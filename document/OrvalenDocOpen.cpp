@@ -33,9 +33,11 @@ BOOL COrvalenDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     StorageResult result = StorageResult::Corrupt;
     if (!s_repairRequest) {
         result = GetTraceHandle().Open(lpszPathName, false, previousFormat);
-        if (result == StorageResult::NewerVersion) {
+        if (result == StorageResult::NewerVersion || result == StorageResult::InUse) {
+            // Another program that holds the file is no damage to repair.
             if (!s_silentOpen)
-                ShowMessage(IDS_OPEN_NEWER_VERSION, MB_ICONWARNING);
+                ShowMessage(result == StorageResult::InUse ? IDS_OPEN_IN_USE : IDS_OPEN_NEWER_VERSION,
+                            MB_ICONWARNING);
             return FALSE;
         }
         if (result == StorageResult::Ok) {

@@ -186,24 +186,43 @@ void COrvalenDoc::UpdateData(bool force) {
 
 // Recording cannot go on after a storage error: the data-source menu is
 // greyed, the trace reads and saves on despite the error, and the user learns
-// why, once per document.
+// why, once per document. Without a data source recording, what failed is
+// saving the document's settings and flags, which stay in memory for a later
+// save.
 void COrvalenDoc::ReportStorageError(const DM::BlockManagerStatistics& statistics) {
     m_storageErrorReported = true;
     EnableDataSourceMenu(false);
     GetTraceHandle()->SetErrorTolerant();
+    CString recording;
+    bool canDisconnect = false;
+    m_deviceManager.GetStatusText(recording, canDisconnect);
+    ShowStorageFailure(recording.IsEmpty() ? IDS_STORAGE_SAVE_FAILED : IDS_STORAGE_ERROR, statistics.errorText,
+                       statistics.lastResult);
+}
+
+void COrvalenDoc::ShowStorageFailure(UINT textId, const std::wstring& errorText, DM::StorageResult code) {
     CString text, codeLabel;
-    text.LoadString(IDS_STORAGE_ERROR);
+    text.LoadString(textId);
     codeLabel.LoadString(IDS_ERROR_CODE);
     text += L"\n\n";
-    if (!statistics.errorText.empty()) {
-        text += statistics.errorText.c_str();
+    if (!errorText.empty()) {
+        text += errorText.c_str();
         text += L"\n\n";
     }
-    CString code;
-    code.Format(L"%d", static_cast<int>(statistics.lastResult));
-    text += codeLabel + code;
+    CString number;
+    number.Format(L"%d", static_cast<int>(code));
+    text += codeLabel + number;
     CWnd* main = AfxGetMainWnd();
     MessageBoxW(main ? main->GetSafeHwnd() : nullptr, text, nullptr, MB_ICONERROR);
+}
+
+std::wstring COrvalenDoc::StorageFailureText() {
+    DM::Trace* trace = GetTraceHandle().GetTrace();
+    if (trace == nullptr)
+        return {};
+    DM::BlockManagerStatistics statistics;
+    trace->GetStatistics(statistics);
+    return statistics.errorText;
 }
 
 void COrvalenDoc::RemoveSignal(int index) {

@@ -1,0 +1,368 @@
+// A document saving its flags and its signals' order, several saves deep,
+// killed before any one write of its saves (in a child process), or meeting
+// an I/O error or a full disk there: the trace then holds every sample and
+// the records of one whole save, the last one or the one before, and a save
+// lost at close is told at close, with its cause. A full disk while viewing
+// is told once, as what it is, and the edits are saved once there is space.
+// A second program opening a trace that another holds for writing is told
+// that the file is in use.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "platform/win32/errors.h"
+#include "storage/container/File.h"
+#include "storage/container/Win32FileException.h"
+#include "storage/trace/Signal.h"
+#include "storage/trace/Source.h"
+#include "storage/trace/TraceHandle.h"
+#include "tests/document/OrvalenDocSupport.h"
+#include "tests/storage/SampleTraceSupport.h"
+
+namespace document_save_fault_test {
+namespace {
+
+using DM::StorageResult;
+
+// A signal's directory block id (a copy: the key is packed).
+std::uint32_t DirBlockIdOf(DM::Signal& signal) {
+    std::uint32_t id = signal.GetKey()->DirBlockId;
+    return id;
+}
+using doc_test::Text;
+
+enum class Fault { None, Kill, IoError, DiskFull };
+
+// What the file layer under the document's trace does: counts the writes
+// (data, length and flushes) that the thread that made it makes, and at the
+// chosen one kills the process before it, fails it once with an I/O error,
+// or fills the disk: that write stores half its bytes and fails, and so does
+// every write of any thread after it, until the disk is freed.
+struct Disk {
+    Fault fault = Fault::None;
+    std::uint64_t failAt = 0;  // 0: never
+    std::uint64_t writes = 0;
+    bool full = false;
+    bool flushFailed = false;  // the write that failed was a flush
+};
+
+class FaultyTraceFile : public io::File {
+public:
+    explicit FaultyTraceFile(std::shared_ptr<Disk> disk) : m_disk(std::move(disk)) {}
+
+    void Write(const void* buffer, std::uint32_t count) override {
+        if (Fails(true)) {
+            if (m_disk->fault == Fault::DiskFull && count > 1)
+                io::File::Write(buffer, count / 2);
+            Throw();
+        }
+        io::File::Write(buffer, count);
+    }
+    void SetLength(std::uint64_t length) override {
+        if (Fails(false))
+            Throw();
+        io::File::SetLength(length);
+    }
+    void Flush() override {
+        if (Fails(true)) {
+            m_disk->flushFailed = true;
+            Throw();
+        }
+        io::File::Flush();
+    }
+
+private:
+    bool Fails(bool needsSpace) {
+        bool counted = std::this_thread::get_id() == m_thread;
+        if (counted && ++m_disk->writes == m_disk->failAt) {
+            if (m_disk->fault == Fault::Kill)
+                ::raise(SIGKILL);
+            if (m_disk->fault == Fault::DiskFull)
+                m_disk->full = true;
+            return m_disk->fault != Fault::None;
+        }
+        return m_disk->full && needsSpace;
+    }
+    void Throw() {
+        ::SetLastError(m_disk->full ? ERROR_DISK_FULL : ERROR_GEN_FAILURE);
+        io::ThrowLastError();
+    }
+
+    std::shared_ptr<Disk> m_disk;
+    std::thread::id m_thread = std::this_thread::get_id();
+};
+
+// The system's text for an error, as the storage reports it.
+std::wstring SystemText(DWORD error) {
+    ::SetLastError(error);
+    return io::Win32FileException().message;
+}
+
+// The records a save writes: the "Document" record and each signal's
+// settings, by its directory block.
+struct Records {
+    std::string document;
+    std::map<std::uint32_t, std::string> signals;
+    bool operator==(const Records&) const = default;
+};
+
+std::string TextOf(DM::MetaDataMap& map) {
+    DM::XmlString reader(false);
+    return map.ReadDocument(0, reader) == StorageResult::Ok ? reader.GetText() : std::string();
+}
+
+Records RecordsOf(DM::Trace& trace) {
+    Records records;
+    records.document = TextOf(trace.GetMetaData());
+    for (std::uint32_t slot = 0; slot < trace.GetSourceCount(); ++slot) {
+        DM::Source* source = trace.GetSource(slot);
+        for (std::uint32_t k = 0; source != nullptr && k < source->GetSignalCount(); ++k)
+            if (DM::Signal* signal = source->GetSignal(k))
+                records.signals[DirBlockIdOf(*signal)] = TextOf(signal->GetMetaData());
+    }
+    return records;
+}
+
+// Every sample of every signal, by its directory block.
+using Samples = std::map<std::uint32_t, std::vector<test::ReadSample>>;
+
+Samples SamplesOf(DM::Trace& trace) {
+    Samples samples;
+    for (std::uint32_t slot = 0; slot < trace.GetSourceCount(); ++slot) {
+        DM::Source* source = trace.GetSource(slot);
+        for (std::uint32_t k = 0; source != nullptr && k < source->GetSignalCount(); ++k)
+            if (DM::Signal* signal = source->GetSignal(k))
+                samples[DirBlockIdOf(*signal)] = test::ReadByIndex(*signal);
+    }
+    return samples;
+}
+
+struct Stored {
+    StorageResult opened;
+    Records records;
+    Samples samples;
+};
+
+Stored ReadStored(const std::wstring& path) {
+    Stored stored;
+    DM::Trace trace;
+    stored.opened = trace.Open(path.c_str(), false, true);
+    if (stored.opened == StorageResult::Ok) {
+        stored.records = RecordsOf(trace);
+        stored.samples = SamplesOf(trace);
+    }
+    return stored;
+}
+
+// The saves of a session: each one a new flag and the signals' order turned
+// by one, so that every save differs from the one before in both records.
+void Change(COrvalenDoc& document, int save) {
+    document.AddFlag(L"Save " + std::to_wstring(save), document.GetStartTime() + save * 1'000'000, 0x0000FF, 255,
+                     true, L"", 0, 0, L"", L"", false, false);
+    std::vector<doc::Signal*>& signals = document.GetSignals();
+    std::rotate(signals.begin(), signals.begin() + 1, signals.end());
+}
+
+constexpr int kSaves = 5;  // at the open, three more, and at the close
+
+class DocumentSaveFaults : public doc_test::DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        m_disk = std::make_shared<Disk>();
+        DM::TraceHandle::SetFileFactory([disk = m_disk] { return std::make_unique<FaultyTraceFile>(disk); });
+    }
+    void TearDown() override {
+        DM::TraceHandle::SetFileFactory(nullptr);
+        DocumentTest::TearDown();
+    }
+
+    // Opens the document (its first save), saves it three times and closes
+    // it (the last save). When records is given, it gets the records of each
+    // save and ends the writes of each save.
+    void RunSession(const std::wstring& path, std::vector<Records>* records = nullptr,
+                    std::vector<std::uint64_t>* ends = nullptr) {
+        COrvalenDoc* document = Open(path);
+        ASSERT_NE(document, nullptr);
+        auto saved = [&] {
+            if (records != nullptr) {
+                records->push_back(RecordsOf(*document->GetTraceHandle().GetTrace()));
+                ends->push_back(m_disk->writes);
+            }
+        };
+        saved();
+        for (int save = 1; save < kSaves - 1; ++save) {
+            Change(*document, save);
+            document->SaveDocumentMetaData();
+            saved();
+        }
+        Change(*document, kSaves - 1);
+        Close(document);
+        if (ends != nullptr)
+            ends->push_back(m_disk->writes);
+    }
+
+    // The save that write k belongs to.
+    static int SaveOf(std::uint64_t k, const std::vector<std::uint64_t>& ends) {
+        int save = 0;
+        while (save + 1 < static_cast<int>(ends.size()) && k > ends[static_cast<std::size_t>(save)])
+            ++save;
+        return save;
+    }
+
+    std::shared_ptr<Disk> m_disk;
+};
+
+TEST_F(DocumentSaveFaults, EveryFaultInAnySaveLeavesEverySampleAndTheRecordsOfOneWholeSave) {
+    const std::wstring original = Generate("original.ovtrace");
+    const std::wstring path = PathOf("work.ovtrace");
+    const Stored before = ReadStored(original);
+    ASSERT_EQ(before.opened, StorageResult::Ok);
+    ASSERT_FALSE(before.samples.empty());
+
+    // The undisturbed session: what each save leaves, and which writes it makes.
+    std::filesystem::copy_file(original, path, std::filesystem::copy_options::overwrite_existing);
+    std::vector<Records> saves;
+    std::vector<std::uint64_t> ends;
+    RunSession(path, &saves, &ends);
+    ASSERT_EQ(ends.size(), static_cast<std::size_t>(kSaves));
+    Stored clean = ReadStored(path);
+    saves.push_back(clean.records);
+    ASSERT_EQ(saves.size(), static_cast<std::size_t>(kSaves));
+    EXPECT_EQ(clean.samples, before.samples);
+    for (int save = 1; save < kSaves; ++save)
+        ASSERT_NE(saves[save], saves[save - 1]) << "save " << save << " wrote nothing new";
+    EXPECT_TRUE(boxes.empty());
+    const std::uint64_t writes = ends.back();
+    ASSERT_GT(writes, 20u);
+
+    const std::wstring diskFull = SystemText(ERROR_DISK_FULL);
+    const std::wstring ioError = SystemText(ERROR_GEN_FAILURE);
+    for (Fault fault : {Fault::Kill, Fault::IoError, Fault::DiskFull}) {
+        for (std::uint64_t k = 1; k <= writes; ++k) {
+            SCOPED_TRACE("fault " + std::to_string(static_cast<int>(fault)) + " at write " + std::to_string(k));
+            std::filesystem::copy_file(original, path, std::filesystem::copy_options::overwrite_existing);
+            boxes.clear();
+            *m_disk = Disk{fault, k};
+            if (fault == Fault::Kill) {
+                const pid_t child = ::fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    RunSession(path);
+                    ::_exit(0);
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+            } else {
+                RunSession(path);
+            }
+
+            const int save = SaveOf(k, ends);
+            Stored after = ReadStored(path);
+            ASSERT_EQ(after.opened, StorageResult::Ok);
+            EXPECT_EQ(after.samples, before.samples);
+            const Records& last = saves.back();
+            const Records& failed = saves[static_cast<std::size_t>(save)];
+            const Records& previous = save > 0 ? saves[static_cast<std::size_t>(save) - 1] : before.records;
+            if (fault == Fault::IoError && save + 1 < kSaves && !m_disk->flushFailed) {
+                // One failed write: the saves after it put everything in. A
+                // failed flush may have lost bytes unseen: nothing is
+                // committed after it until the file is opened again.
+                EXPECT_EQ(after.records, last);
+            } else {
+                EXPECT_TRUE(after.records == failed || after.records == previous);
+            }
+            if (fault == Fault::Kill)
+                continue;
+            // Whatever the close could not save is told then, with its cause.
+            const std::wstring cause = fault == Fault::DiskFull ? diskFull : ioError;
+            const bool lost = !(after.records == last);
+            ASSERT_EQ(boxes.size(), lost ? 1u : 0u);
+            if (lost) {
+                EXPECT_EQ(boxes[0].text.rfind(Text(IDS_CLOSE_SAVE_FAILED), 0), 0u) << boxes[0].text;
+                EXPECT_NE(boxes[0].text.find(cause), std::wstring::npos) << boxes[0].text;
+                EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+            }
+        }
+    }
+}
+
+TEST_F(DocumentSaveFaults, AFullDiskWhileViewingIsToldOnceAndTheEditsAreSavedOnceThereIsSpace) {
+    const std::wstring path = Generate("full.ovtrace");
+    COrvalenDoc* document = Open(path);
+    ASSERT_NE(document, nullptr);
+    m_disk->full = true;
+    for (int edit = 1; edit <= 2; ++edit) {
+        Change(*document, edit);
+        EXPECT_NE(document->SaveDocumentMetaData(), StorageResult::Ok);
+        document->UpdateData(false);
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(Text(IDS_STORAGE_SAVE_FAILED), 0), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(SystemText(ERROR_DISK_FULL)), std::wstring::npos);
+    EXPECT_EQ(boxes[0].text.find(Text(IDS_STORAGE_ERROR)), std::wstring::npos) << "nothing records";
+
+    // Space again: the next save puts in every edit kept meanwhile.
+    m_disk->full = false;
+    Change(*document, 3);
+    EXPECT_EQ(document->SaveDocumentMetaData(), StorageResult::Ok);
+    const Records saved = RecordsOf(*document->GetTraceHandle().GetTrace());
+    Close(document);
+    EXPECT_EQ(boxes.size(), 1u) << "nothing lost at close";
+    Stored after = ReadStored(path);
+    EXPECT_EQ(after.records, saved);
+    for (int edit = 1; edit <= 3; ++edit)
+        EXPECT_NE(after.records.document.find("Save " + std::to_string(edit)), std::string::npos) << edit;
+}
+
+// A second program that opens a trace while another holds it for writing is
+// told that it is in use, is offered no repair, and changes nothing.
+TEST_F(DocumentSaveFaults, ASecondProgramIsToldTheTraceIsInUse) {
+    const std::wstring path = Generate("shared.ovtrace");
+    const std::string bytes = doc_test::ReadBytes(path);
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DM::Trace trace;
+        char answer = trace.Open(path.c_str(), false, false) == StorageResult::Ok ? 1 : 0;
+        (void)!::write(ready[1], &answer, 1);
+        (void)!::read(release[0], &answer, 1);  // until the parent lets go
+        trace.Close();
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ASSERT_EQ(held, 1);
+
+    COrvalenDoc* document = Open(path);
+    EXPECT_EQ(document, nullptr);
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(IDS_OPEN_IN_USE)});
+    EXPECT_TRUE(dialogs.empty()) << "no repair for a file in use";
+
+    (void)!::write(release[1], &held, 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        ::close(fd);
+    EXPECT_EQ(doc_test::ReadBytes(path), bytes);
+
+    // Free again, it opens as before.
+    boxes.clear();
+    document = Open(path);
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(boxes.empty());
+    Close(document);
+}
+
+}  // namespace
+}  // namespace document_save_fault_test
