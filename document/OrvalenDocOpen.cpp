@@ -7,6 +7,7 @@
 #include "import/services/ImportManager.h"
 #include "platform/afxwin/winthread.h"
 #include "resources/resource.h"
+#include "storage/cache/BlockManagerStatistics.h"
 #include "storage/repairdialog/CRepairDlg.h"
 #include "storage/trace/Trace.h"
 
@@ -42,7 +43,7 @@ BOOL COrvalenDoc::OnOpenDocument(LPCTSTR lpszPathName) {
         }
         if (result == StorageResult::Ok) {
             if (GetTraceHandle().IsReadOnly() && !s_silentOpen)
-                ShowMessage(previousFormat ? IDS_OPEN_PREVIOUS_FORMAT : IDS_OPEN_READ_ONLY, MB_ICONWARNING);
+                ShowMessage(ViewingModeText(previousFormat), MB_ICONWARNING);
             return FinishOpening(lpszPathName, false);
         }
         if (result != StorageResult::Corrupt && !s_silentOpen) {
@@ -65,6 +66,16 @@ BOOL COrvalenDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     if (RepairOrRefuse(lpszPathName, result, repaired) != OpenStep::Opened)
         return FALSE;
     return FinishOpening(lpszPathName, repaired);
+}
+
+// Why the file opened in viewing mode: its format, another program that
+// holds it open, or its read-only attribute.
+UINT COrvalenDoc::ViewingModeText(bool previousFormat) {
+    if (previousFormat)
+        return IDS_OPEN_PREVIOUS_FORMAT;
+    DM::BlockManagerStatistics statistics;
+    GetTraceHandle()->GetStatistics(statistics);
+    return statistics.readOnlyForSharing ? IDS_OPEN_IN_USE_READ_ONLY : IDS_OPEN_READ_ONLY;
 }
 
 // The remembered converters of older trace formats, in their order: the first

@@ -528,6 +528,7 @@ void BlockManager::GetStatistics(BlockManagerStatistics& statistics) {
     Hold fileIo(*this, StoreLock::FileIo);
     statistics.open = m_file.IsOpen();
     statistics.readOnly = m_file.IsReadOnly();
+    statistics.readOnlyForSharing = m_file.IsReadOnlyForSharing();
     m_file.GetSpaceCounters(statistics.freeBytes, statistics.abandonedBytes);
     statistics.errorText = m_file.GetLastErrorText();
     if (statistics.errorText.empty())

@@ -67,6 +67,7 @@ StorageResult BlockFile::Open(const wchar_t* path, bool create, bool readOnly) {
 
 StorageResult BlockFile::OpenFile(const wchar_t* path, bool create, bool readOnly) {
     m_readOnly = readOnly;
+    m_readOnlyForSharing = false;
     io::FileException failure;
     bool opened = m_file->Open(path, create, readOnly, &failure);
     // A file that may not be written is still worth reading. Not so a new
@@ -74,6 +75,7 @@ StorageResult BlockFile::OpenFile(const wchar_t* path, bool create, bool readOnl
     if (!opened && !readOnly && !create &&
         (failure.code == io::FileResult::AccessDenied || failure.code == io::FileResult::SharingViolation)) {
         m_readOnly = true;
+        m_readOnlyForSharing = failure.code == io::FileResult::SharingViolation;
         opened = m_file->Open(path, create, true, &failure);
     }
     if (opened)

@@ -101,6 +101,9 @@ public:
     void GetSpaceCounters(std::uint64_t& freeBytes, std::uint64_t& abandonedBytes) const;
     bool IsOpen() const { return m_file->IsOpen(); }
     bool IsReadOnly() const { return IsOpen() && m_readOnly; }
+    // Read-only because a writable open was refused for sharing: another
+    // program holds the file open.
+    bool IsReadOnlyForSharing() const { return IsReadOnly() && m_readOnlyForSharing; }
 
     // Implementation details follow.
 private:
@@ -152,6 +155,7 @@ private:
     std::unique_ptr<io::IFile> m_file;
     std::wstring m_path;
     bool m_readOnly = false;
+    bool m_readOnlyForSharing = false;
     std::optional<std::uint64_t> m_knownLength;
     std::optional<std::uint64_t> m_blocksEnd;  // a read-only file's directory offset
     std::wstring m_lastErrorText;

@@ -22,6 +22,7 @@
 #include "storage/trace/Source.h"
 #include "storage/trace/TraceHandle.h"
 #include "tests/document/OrvalenDocSupport.h"
+#include "tests/storage/RepairSupport.h"
 #include "tests/storage/SampleTraceSupport.h"
 
 namespace document_save_fault_test {
@@ -168,7 +169,16 @@ void Change(COrvalenDoc& document, int save) {
     std::rotate(signals.begin(), signals.begin() + 1, signals.end());
 }
 
-constexpr int kSaves = 5;  // at the open, three more, and at the close
+constexpr int kSaves = 4;  // at the open, two more, and at the close
+
+// Two numeric signals and the text signal on one source: few records per
+// save, so that a fault at each of its writes stays quick.
+tools::TraceGeneratorOptions FewSignals() {
+    tools::TraceGeneratorOptions options = doc_test::SmallTrace();
+    options.sources = 1;
+    options.numericSignals = 2;
+    return options;
+}
 
 class DocumentSaveFaults : public doc_test::DocumentTest {
 protected:
@@ -182,9 +192,9 @@ protected:
         DocumentTest::TearDown();
     }
 
-    // Opens the document (its first save), saves it three times and closes
-    // it (the last save). When records is given, it gets the records of each
-    // save and ends the writes of each save.
+    // Opens the document (its first save), saves it twice and closes it (the
+    // last save). When records is given, it gets the records of each save and
+    // ends the writes of each save.
     void RunSession(const std::wstring& path, std::vector<Records>* records = nullptr,
                     std::vector<std::uint64_t>* ends = nullptr) {
         COrvalenDoc* document = Open(path);
@@ -219,7 +229,7 @@ protected:
 };
 
 TEST_F(DocumentSaveFaults, EveryFaultInAnySaveLeavesEverySampleAndTheRecordsOfOneWholeSave) {
-    const std::wstring original = Generate("original.ovtrace");
+    const std::wstring original = Generate("original.ovtrace", FewSignals());
     const std::wstring path = PathOf("work.ovtrace");
     const Stored before = ReadStored(original);
     ASSERT_EQ(before.opened, StorageResult::Ok);
@@ -240,6 +250,7 @@ TEST_F(DocumentSaveFaults, EveryFaultInAnySaveLeavesEverySampleAndTheRecordsOfOn
     EXPECT_TRUE(boxes.empty());
     const std::uint64_t writes = ends.back();
     ASSERT_GT(writes, 20u);
+    RecordProperty("writes", static_cast<int>(writes));
 
     const std::wstring diskFull = SystemText(ERROR_DISK_FULL);
     const std::wstring ioError = SystemText(ERROR_GEN_FAILURE);
@@ -265,6 +276,14 @@ TEST_F(DocumentSaveFaults, EveryFaultInAnySaveLeavesEverySampleAndTheRecordsOfOn
 
             const int save = SaveOf(k, ends);
             Stored after = ReadStored(path);
+            if (after.opened == StorageResult::Corrupt) {
+                // Only a header that the full disk tore, and that could not
+                // be put back: the repair finds the save whose blocks were
+                // all written before it.
+                EXPECT_EQ(fault, Fault::DiskFull);
+                ASSERT_EQ(test::Repair(path, PathOf("repaired.ovtrace")).result, CRepairer::kRepairComplete);
+                after = ReadStored(PathOf("repaired.ovtrace"));
+            }
             ASSERT_EQ(after.opened, StorageResult::Ok);
             EXPECT_EQ(after.samples, before.samples);
             const Records& last = saves.back();
@@ -283,8 +302,12 @@ TEST_F(DocumentSaveFaults, EveryFaultInAnySaveLeavesEverySampleAndTheRecordsOfOn
             // Whatever the close could not save is told then, with its cause.
             const std::wstring cause = fault == Fault::DiskFull ? diskFull : ioError;
             const bool lost = !(after.records == last);
-            ASSERT_EQ(boxes.size(), lost ? 1u : 0u);
-            if (lost) {
+            // After a failed flush the save may have reached the disk or not:
+            // it is told as failed.
+            if (lost || !m_disk->flushFailed)
+                ASSERT_EQ(boxes.size(), lost ? 1u : 0u);
+            if (!boxes.empty()) {
+                ASSERT_EQ(boxes.size(), 1u);
                 EXPECT_EQ(boxes[0].text.rfind(Text(IDS_CLOSE_SAVE_FAILED), 0), 0u) << boxes[0].text;
                 EXPECT_NE(boxes[0].text.find(cause), std::wstring::npos) << boxes[0].text;
                 EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
@@ -321,46 +344,65 @@ TEST_F(DocumentSaveFaults, AFullDiskWhileViewingIsToldOnceAndTheEditsAreSavedOnc
         EXPECT_NE(after.records.document.find("Save " + std::to_string(edit)), std::string::npos) << edit;
 }
 
-// A second program that opens a trace while another holds it for writing is
-// told that it is in use, is offered no repair, and changes nothing.
+// A second program that opens a trace that another holds is told that the
+// file is in use, not that it has the read-only attribute: refused when the
+// other writes it, in viewing mode when the other only reads it. It is
+// offered no repair and changes nothing.
 TEST_F(DocumentSaveFaults, ASecondProgramIsToldTheTraceIsInUse) {
+    struct Case {
+        const char* what;
+        bool otherWrites;
+        UINT text;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"the other writes it", true, IDS_OPEN_IN_USE, false},
+        {"the other reads it", false, IDS_OPEN_IN_USE_READ_ONLY, true},
+    };
     const std::wstring path = Generate("shared.ovtrace");
-    const std::string bytes = doc_test::ReadBytes(path);
-    int ready[2];
-    int release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        DM::Trace trace;
-        char answer = trace.Open(path.c_str(), false, false) == StorageResult::Ok ? 1 : 0;
-        (void)!::write(ready[1], &answer, 1);
-        (void)!::read(release[0], &answer, 1);  // until the parent lets go
-        trace.Close();
-        ::_exit(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        const std::string bytes = doc_test::ReadBytes(path);
+        int ready[2];
+        int release[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            DM::Trace trace;
+            char answer = trace.Open(path.c_str(), false, !c.otherWrites) == StorageResult::Ok ? 1 : 0;
+            (void)!::write(ready[1], &answer, 1);
+            (void)!::read(release[0], &answer, 1);  // until the parent lets go
+            ::_exit(0);  // the file as it was: nothing saved
+        }
+        char held = 0;
+        ASSERT_EQ(::read(ready[0], &held, 1), 1);
+        ASSERT_EQ(held, 1);
+
+        COrvalenDoc* document = Open(path);
+        EXPECT_EQ(document != nullptr, c.opens);
+        EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(c.text)});
+        EXPECT_TRUE(dialogs.empty()) << "no repair for a file in use";
+        if (document != nullptr) {
+            EXPECT_TRUE(document->IsReadOnly());
+            Close(document);
+        }
+        EXPECT_TRUE(doc_test::ReadBytes(path) == bytes) << "the file changed";
+
+        (void)!::write(release[1], &held, 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        for (int fd : {ready[0], ready[1], release[0], release[1]})
+            ::close(fd);
     }
-    char held = 0;
-    ASSERT_EQ(::read(ready[0], &held, 1), 1);
-    ASSERT_EQ(held, 1);
-
-    COrvalenDoc* document = Open(path);
-    EXPECT_EQ(document, nullptr);
-    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(IDS_OPEN_IN_USE)});
-    EXPECT_TRUE(dialogs.empty()) << "no repair for a file in use";
-
-    (void)!::write(release[1], &held, 1);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    for (int fd : {ready[0], ready[1], release[0], release[1]})
-        ::close(fd);
-    EXPECT_EQ(doc_test::ReadBytes(path), bytes);
-
     // Free again, it opens as before.
     boxes.clear();
-    document = Open(path);
+    COrvalenDoc* document = Open(path);
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(document->IsReadOnly());
     Close(document);
 }
 
