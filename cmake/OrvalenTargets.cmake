@@ -63,14 +63,16 @@ endfunction()
 
 # One test executable per folder of tests. Sub-folders with a CMakeLists.txt
 # of their own build their own executable.
-#   orv_test_executable(<target> DIR <folder> DEPS <targets>... [SHARDS <n>])
+#   orv_test_executable(<target> DIR <folder> DEPS <targets>... [SHARDS <n>]
+#                       [LAUNCHER <command>...] [LABELS <labels>...] [TIMEOUT <s>])
 # CTest runs the program as <n> processes (tests <target>.0 to <target>.<n-1>),
 # each running every n-th test through Google Test's sharding, so that a
 # process start is paid per shard rather than per test. A failing shard's
 # output names the failing tests; one test alone runs with
-# <program> --gtest_filter=<Suite>.<Test>.
+# <program> --gtest_filter=<Suite>.<Test>. A launcher runs each shard (the
+# program and its arguments follow it); labels come beside the target's name.
 function(orv_test_executable target)
-  cmake_parse_arguments(ARG "" "DIR;SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;SHARDS;TIMEOUT" "DEPS;LAUNCHER;LABELS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   file(GLOB_RECURSE nested CONFIGURE_DEPENDS ${ARG_DIR}/*/CMakeLists.txt)
   foreach(list_file IN LISTS nested)
@@ -92,19 +94,26 @@ function(orv_test_executable target)
     orv_shared_test_pch()
     target_precompile_headers(${target} REUSE_FROM orv_test_pch)
   endif()
+  # Several test sources compile as one: their headers are read and their
+  # shared templates generated once per batch. Each test source keeps its own
+  # names in a namespace named after the file.
   if(ORV_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 900)
+  endif()
+  set(labels ${target} ${ARG_LABELS})
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(index RANGE ${last})
-    add_test(NAME ${target}.${index} COMMAND ${target} --gtest_brief=1)
+    add_test(NAME ${target}.${index} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${target}> --gtest_brief=1)
     # The test main sets the locale and the sanitizers' options itself.
     set_tests_properties(${target}.${index} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
-      LABELS "${target}"
-      TIMEOUT 900)
+      LABELS "${labels}"
+      TIMEOUT ${ARG_TIMEOUT})
   endforeach()
 endfunction()

@@ -358,6 +358,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             ReleaseCapture();
         b->tracking = false;
         SetPushed(hwnd, *b, false);
+        InvalidateRect(hwnd, nullptr, FALSE);  // without its focus rectangle
         NotifyParentIf(hwnd, BS_NOTIFY, BN_KILLFOCUS);
         return 0;
     case WM_LBUTTONDOWN:
@@ -444,7 +445,11 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 namespace platform::controls {
 
-void RegisterButtonClass() { RegisterControlClass(WC_BUTTONW, ButtonProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW); }
+// A button is drawn whole when its size changes: a group box's edges and a
+// push button's face follow its size.
+void RegisterButtonClass() {
+    RegisterControlClass(WC_BUTTONW, ButtonProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
+}
 
 }  // namespace platform::controls
 

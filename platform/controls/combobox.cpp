@@ -79,8 +79,10 @@ LRESULT Create(HWND hwnd, Combo& c, const CREATESTRUCTW& cs) {
         listStyle |= LBS_SORT;
     if (style & CBS_DISABLENOSCROLL)
         listStyle |= LBS_DISABLENOSCROLL;
-    c.list = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kComboListClass, L"", listStyle, 0, 0, 10, 10, hwnd,
-                             nullptr, cs.hInstance, hwnd);
+    // The list never takes the activation: a click in it leaves the focus in
+    // the combo box, whose loss of the focus would close the list unpicked.
+    c.list = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kComboListClass, L"", listStyle, 0,
+                             0, 10, 10, hwnd, nullptr, cs.hInstance, hwnd);
     if (!c.list)
         return -1;
     const int itemHeight = static_cast<int>(SendMessageW(c.list, LB_GETITEMHEIGHT, 0, 0));
@@ -300,6 +302,12 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         return r;
     }
     switch (message) {
+    case WM_NCCREATE:
+        // Templates give combo boxes WS_VSCROLL for their lists (which always
+        // have their bar); the field beside its button shows none.
+        if (const DWORD style = StyleOf(hwnd); style & (WS_VSCROLL | WS_HSCROLL))
+            SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(style & ~(WS_VSCROLL | WS_HSCROLL)));
+        break;
     case WM_CREATE:
         return Create(hwnd, *c, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
     case WM_DESTROY:
@@ -476,7 +484,10 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 namespace platform::controls {
 
-void RegisterComboBoxClass() { RegisterControlClass(WC_COMBOBOXW, ComboProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW); }
+// Drawn whole when its size changes: the button keeps to the right edge.
+void RegisterComboBoxClass() {
+    RegisterControlClass(WC_COMBOBOXW, ComboProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
+}
 
 }  // namespace platform::controls
 

@@ -38,6 +38,9 @@ struct ListBox {
     bool openPress = false;  // a combo's list: the press that opened it is still down
     HWND combo = nullptr;    // a combo's list: the combo box it belongs to
     HWND creator = nullptr;  // a popup list: the window named as parent when it was made
+    // Made with WS_VSCROLL: the list shows its bar while it has more entries
+    // than rows. The style bit says only whether the bar shows now.
+    bool verticalBar = false;
 };
 
 DWORD Style(HWND hwnd) { return StyleOf(hwnd); }
@@ -136,9 +139,9 @@ int ItemAt(HWND hwnd, const ListBox& l, POINT p, int* nearest = nullptr) {
 }
 
 void UpdateScrollBar(HWND hwnd, const ListBox& l) {
-    const DWORD style = Style(hwnd);
-    if (!(style & WS_VSCROLL))
+    if (!l.verticalBar)
         return;
+    const DWORD style = Style(hwnd);
     SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(Count(l) - 1, 0),
                   static_cast<UINT>(VisibleRows(hwnd, l)), l.top, 0};
     if (style & LBS_DISABLENOSCROLL)
@@ -676,6 +679,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CREATE: {
         // A combo box hands itself over when it makes its list.
         const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        l->verticalBar = (Style(hwnd) & WS_VSCROLL) != 0;
         if (InCombo(Style(hwnd)) && cs)
             l->combo = static_cast<HWND>(cs->lpCreateParams);
         else if ((Style(hwnd) & (WS_POPUP | WS_CHILD)) == WS_POPUP && cs)

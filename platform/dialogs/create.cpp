@@ -7,6 +7,7 @@
 #include "platform/user/winuser.h"
 #include "platform/win32/dialog_template.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
@@ -71,6 +72,19 @@ bool MakeControl(HWND dialog, HINSTANCE instance, const DialogItemTemplate& item
     return true;
 }
 
+// A dialog's window moved onto the work area of the monitor it is nearest to,
+// its caption and top left corner first where it is larger.
+RECT KeptOnWorkArea(RECT r) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    if (!GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi))
+        return r;
+    const RECT& work = mi.rcWork;
+    OffsetRect(&r, std::min<LONG>(0, work.right - r.right), std::min<LONG>(0, work.bottom - r.bottom));
+    OffsetRect(&r, std::max<LONG>(0, work.left - r.left), std::max<LONG>(0, work.top - r.top));
+    return r;
+}
+
 // Where the dialog's window goes, in its parent's client coordinates (for a
 // child) or the screen's (for a pop-up, placed from its owner's client area).
 RECT WindowRectOf(const DialogTemplate& t, DWORD style, DWORD exStyle, HWND parent, SIZE units) {
@@ -87,10 +101,10 @@ RECT WindowRectOf(const DialogTemplate& t, DWORD style, DWORD exStyle, HWND pare
         if (parent)
             GetWindowRect(GetAncestor(parent, GA_ROOT), &area);
         origin = {area.left + (area.right - area.left - width) / 2, area.top + (area.bottom - area.top - height) / 2};
-        return RECT{origin.x, origin.y, origin.x + width, origin.y + height};
+        return KeptOnWorkArea(RECT{origin.x, origin.y, origin.x + width, origin.y + height});
     }
     OffsetRect(&r, origin.x, origin.y);
-    return r;
+    return KeptOnWorkArea(r);
 }
 
 bool SameName(const std::wstring& a, const wchar_t* b) {

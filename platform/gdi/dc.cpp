@@ -5,6 +5,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/internal/dcstate.h"
 #include "platform/user/metrics.h"
+#include "platform/user/platformwindow.h"
 
 #include <cwctype>
 #include <string>
@@ -88,17 +89,18 @@ int GetDeviceCaps(HDC hdc, int index) {
     if (!dc)
         return 0;
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    const int dpi = static_cast<int>(platform::user::DpiOf(nullptr));
     switch (index) {
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
+    case LOGPIXELSY: return dpi;
     case BITSPIXEL: return dc.Monochrome() ? 1 : 32;
     case PLANES: return 1;
     case HORZRES:
     case DESKTOPHORZRES: return width;
     case VERTRES:
     case DESKTOPVERTRES: return height;
-    case HORZSIZE: return width * 254 / 960;  // millimetres at 96 pixels per inch
-    case VERTSIZE: return height * 254 / 960;
+    case HORZSIZE: return width * 254 / (dpi * 10);  // millimetres
+    case VERTSIZE: return height * 254 / (dpi * 10);
     case NUMCOLORS: return dc.Monochrome() ? 2 : -1;
     case RASTERCAPS: return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB;
     case SIZEPALETTE: return 0;

@@ -42,8 +42,9 @@ constexpr int RC_STRETCHBLT = 0x0800;
 constexpr int RC_STRETCHDIB = 0x2000;
 constexpr int SB_CONST_ALPHA = 0x00000001;
 constexpr int SB_PIXEL_ALPHA = 0x00000002;
-// 96 logical pixels per inch; 32 bits per pixel, except a memory context
-// that holds a monochrome bitmap (1); the screen's sizes.
+// The desktop's logical pixels per inch (96 unless its screen says more); 32
+// bits per pixel, except a memory context that holds a monochrome bitmap (1);
+// the screen's sizes.
 int GetDeviceCaps(HDC hdc, int index);
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt);

@@ -17,9 +17,6 @@ using namespace platform::user;
 
 namespace {
 
-// The key (VK_MENU or VK_F10) that went down with no other key after it.
-thread_local int t_menuKeyAlone = 0;
-
 constexpr LRESULT kNotifyFormatUnicode = 2;  // NFR_UNICODE
 
 HWND ParentOf(HWND hwnd) {
@@ -283,14 +280,15 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SYSKEYUP:
         // Alt or F10 pressed and released alone enters the menu bar.
-        if ((wParam == VK_MENU || wParam == VK_F10) && static_cast<WPARAM>(t_menuKeyAlone) == wParam) {
-            t_menuKeyAlone = 0;
+        if ((wParam == VK_MENU || wParam == VK_F10) && static_cast<WPARAM>(CurrentThread().menuKeyAlone) == wParam) {
+            CurrentThread().menuKeyAlone = 0;
             SendMessageW(TopLevelOf(hWnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
         }
         return 0;
     case WM_SYSKEYDOWN:
         if (!(lParam & (1 << 30)))  // a repeat keeps what the first press said
-            t_menuKeyAlone = (wParam == VK_MENU || (wParam == VK_F10 && GetKeyState(VK_SHIFT) >= 0)) ? static_cast<int>(wParam) : 0;
+            CurrentThread().menuKeyAlone =
+                (wParam == VK_MENU || (wParam == VK_F10 && GetKeyState(VK_SHIFT) >= 0)) ? static_cast<int>(wParam) : 0;
         if (wParam == VK_F4 && (lParam & (1 << 29))) {
             HWND top = TopLevelOf(hWnd);
             PostMessageW(top, WM_SYSCOMMAND, SC_CLOSE, 0);

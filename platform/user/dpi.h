@@ -1,6 +1,6 @@
-// Per-thread DPI awareness. The layer's coordinates are Qt's device-independent
-// pixels whatever a thread's awareness (see metrics.h), so the context changes
-// no coordinate; it is kept per thread so that code can enter a scope of
+// Per-thread DPI awareness. The layer's coordinates are the screen's pixels
+// whatever a thread's awareness (see metrics.h), so the context changes no
+// coordinate; it is kept per thread so that code can enter a scope of
 // awareness and restore the previous one, as on Windows.
 #pragma once
 

@@ -405,7 +405,6 @@ void DeliverKey(UINT vk, bool down, bool repeat, const std::wstring& chars, DWOR
         generic(VK_CONTROL, VK_LCONTROL, VK_RCONTROL);
         generic(VK_MENU, VK_LMENU, VK_RMENU);
     }
-    (void)repeat;
     QueuedMessage input;
     input.msg.time = time ? time : TickCount();
     input.msg.pt = s.cursor;
@@ -417,8 +416,8 @@ void DeliverKey(UINT vk, bool down, bool repeat, const std::wstring& chars, DWOR
     data |= static_cast<LPARAM>(ScanCodeOfKey(vk)) << 16;
     if (extended)
         data |= 1 << 24;
-    if (wasDown || !down)
-        data |= 1 << 30;
+    if (wasDown || repeat || !down)
+        data |= 1 << 30;  // the key was down before
     if (!down)
         data |= static_cast<LPARAM>(1u << 31);
     input.raw.keyData = data;

@@ -1,6 +1,7 @@
 // Monitors, system metrics and system parameters, from the desktop's screens.
-// Coordinates are Qt's device-independent pixels: one pixel here is one
-// pixel at 96 dots per inch.
+// Coordinates are the screen's pixels; the desktop's resolution is reported
+// (GetDeviceCaps LOGPIXELSX/Y) for the program to lay out for it, and the
+// interface font grows with it.
 #pragma once
 
 #include "platform/user/gditypes.h"

@@ -166,7 +166,8 @@ QWidget* ClientWidgetOf(HWND hwnd);
 
 // The desktop's interface font as a logical font.
 LOGFONTW InterfaceFont();
-// The dots per inch the layer draws a window with (the same on every screen).
+// The dots per inch the layer draws a window with: the primary screen's
+// logical resolution when the application was made, the same on every screen.
 UINT DpiOf(HWND hwnd);
 
 // The calling thread is the user-interface thread.

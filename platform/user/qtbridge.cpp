@@ -2,8 +2,11 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 #include <unistd.h>
 
@@ -15,6 +18,30 @@ bool IsGuiThread() {
     return IsMainThread() && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+namespace {
+
+std::atomic<UINT> g_systemDpi{96};
+
+// The layer draws in the screen's own pixels and tells the program the
+// screen's resolution, as Windows does for a program aware of it; Qt's
+// scaling of every window to the resolution would blur what the layer drew.
+// Only this application is told so: programs it starts scale as they like.
+QApplication* MakeApplicationInScreenPixels(int& argc, char** argv) {
+    const QByteArray wasSet = qgetenv("QT_ENABLE_HIGHDPI_SCALING");
+    const bool had = qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    auto* application = new QApplication(argc, argv);
+    if (had)
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", wasSet);
+    else
+        qunsetenv("QT_ENABLE_HIGHDPI_SCALING");
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        g_systemDpi = static_cast<UINT>(qRound(screen->logicalDotsPerInchY()));
+    return application;
+}
+
+}  // namespace
+
 bool EnsureGui() {
     if (!IsMainThread())
         return false;
@@ -23,10 +50,15 @@ bool EnsureGui() {
         static int argc = 1;
         static char name[] = "orvalen";
         static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);  // lives as long as the process
+        MakeApplicationInScreenPixels(argc, argv);  // lives as long as the process
         QApplication::setQuitOnLastWindowClosed(false);
     }
     return IsGuiThread();
+}
+
+UINT SystemDpi() {
+    EnsureGui();
+    return g_systemDpi;
 }
 
 bool IsOffscreen() {

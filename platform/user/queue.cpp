@@ -216,6 +216,15 @@ UINT KindOfInput(UINT message) {
     return QS_MOUSEBUTTON;
 }
 
+// A key that went down and is no repeat: the menu key alone so far, or any
+// other key, after which the menu key's release enters no menu.
+void NoteKeyDown(const MSG& key) {
+    if (key.lParam & (1 << 30))
+        return;  // a repeat keeps what the first press said
+    const auto vk = static_cast<int>(key.wParam);
+    CurrentThread().menuKeyAlone = (vk == VK_MENU || (vk == VK_F10 && GetKeyState(VK_SHIFT) >= 0)) ? vk : 0;
+}
+
 // Remembers what the thread retrieved: time, position, and for input the key
 // state of that moment.
 void NoteRetrieved(const QueuedMessage& queued) {
@@ -302,6 +311,7 @@ bool TakeInput(MessageQueue& queue, const Filter& filter, bool remove, MSG* out)
         if (out->message == WM_KEYDOWN || out->message == WM_SYSKEYDOWN) {
             CurrentThread().lastKeyMessage = *out;
             CurrentThread().lastKeyChars = input.chars;
+            NoteKeyDown(*out);
         }
         return true;
     }

@@ -16,9 +16,11 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace platform::user {
@@ -30,6 +32,57 @@ std::vector<WindowWidget*> g_destroyedWidgets;
 // The widget the layer last asked the desktop to activate: activation
 // events for other widgets that arrive before it are stale.
 WindowWidget* g_expectedActivation = nullptr;
+
+// A key release held back for a moment. X reports each repeat of a held key
+// as a release and a press with one time stamp, and Qt marks the two as a
+// repeat only when it has read both by the time it reports the release: a
+// press of the same key with the release's stamp makes the held release part
+// of a repeat. Other input lets it go first, so that the order stays.
+struct HeldRelease {
+    UINT vk = 0;
+    DWORD time = 0;  // ms, the desktop's stamp
+    bool extended = false;
+};
+constexpr int kReleaseHoldMs = 50;
+std::optional<HeldRelease> g_heldRelease;
+unsigned g_heldReleases = 0;  // counts holds, so that an old hold's timer lets go of nothing
+
+void LetGoOfHeldRelease() {
+    if (!g_heldRelease)
+        return;
+    const HeldRelease release = *g_heldRelease;
+    g_heldRelease.reset();
+    DeliverKey(release.vk, false, false, {}, release.time, release.extended);
+}
+
+void HoldRelease(UINT vk, DWORD time, bool extended) {
+    LetGoOfHeldRelease();
+    g_heldRelease = HeldRelease{vk, time, extended};
+    const unsigned hold = ++g_heldReleases;
+    QTimer::singleShot(kReleaseHoldMs, [hold] {
+        if (hold == g_heldReleases)
+            LetGoOfHeldRelease();
+    });
+}
+
+// A key from the desktop to the layer: a held key as one press, its repeats
+// as presses alone, and one release.
+void DeliverDesktopKey(const QKeyEvent* key, UINT vk) {
+    const bool press = key->type() == QEvent::KeyPress;
+    const auto time = static_cast<DWORD>(key->timestamp());
+    if (!press && key->isAutoRepeat())
+        return;  // the press that follows is the repeat
+    bool repeat = key->isAutoRepeat();
+    if (press && g_heldRelease && g_heldRelease->vk == vk && g_heldRelease->time == time) {
+        g_heldRelease.reset();
+        repeat = true;
+    }
+    LetGoOfHeldRelease();
+    if (!press && !IsOffscreen())
+        HoldRelease(vk, time, IsExtendedKey(vk));
+    else
+        DeliverKey(vk, press, repeat, key->text().toStdWString(), time, IsExtendedKey(vk));
+}
 
 MouseEvent FromQtMouse(const QMouseEvent* e, MouseAction action) {
     MouseEvent m;
@@ -72,6 +125,8 @@ bool WindowWidget::event(QEvent* e) {
     ++busy_;
     bool handled = false;
     if (hwnd_) {
+        if (e->isPointerEvent())
+            LetGoOfHeldRelease();
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:  // double clicks are judged by the layer
@@ -113,10 +168,8 @@ bool WindowWidget::event(QEvent* e) {
         case QEvent::KeyRelease: {
             // Tab and Backtab too: the layer's dialogs move the focus themselves.
             auto* key = static_cast<QKeyEvent*>(e);
-            UINT vk = VirtualKeyFromQt(key->key(), key->modifiers());
-            if (vk)
-                DeliverKey(vk, e->type() == QEvent::KeyPress, key->isAutoRepeat(), key->text().toStdWString(),
-                           static_cast<DWORD>(key->timestamp()), IsExtendedKey(vk));
+            if (UINT vk = VirtualKeyFromQt(key->key(), key->modifiers()))
+                DeliverDesktopKey(key, vk);
             handled = true;
             break;
         }
@@ -378,7 +431,7 @@ QWidget* ClientWidgetOf(HWND hwnd) {
     return w && w->widget ? w->widget->ClientArea() : nullptr;
 }
 
-// The layer lays windows out in device pixels at the one desktop resolution.
-UINT DpiOf(HWND) { return 96; }
+// The layer lays windows out in the screen's pixels at the one desktop resolution.
+UINT DpiOf(HWND) { return SystemDpi(); }
 
 }  // namespace platform::user

@@ -322,6 +322,8 @@ bool CRepairer::CheckBlockHeader(std::uint64_t position) {
 void CRepairer::ReadSourceBytes(std::uint64_t position, std::uint8_t* out, std::uint32_t count,
                                 std::uint32_t& got) {
     got = 0;
+    if (count == 0)
+        return;  // out may be null then
     std::uint64_t chunkEnd = m_chunkStart + m_chunk.size();
     if (position >= m_chunkStart && position < chunkEnd) {
         got = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, chunkEnd - position));

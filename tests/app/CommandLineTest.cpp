@@ -8,6 +8,8 @@
 
 #include "app/COrvalenCommandLineInfo.h"
 
+namespace command_line_test {
+
 namespace {
 
 struct Parsed {
@@ -76,3 +78,5 @@ TEST(CommandLine, PortPrefixesCompareWithoutCaseAndAShortTextWhole) {
 }
 
 }  // namespace
+
+}  // namespace command_line_test

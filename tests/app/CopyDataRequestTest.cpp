@@ -9,6 +9,8 @@
 
 #include "app/CopyDataRequest.h"
 
+namespace copy_data_request_test {
+
 using namespace std::string_literals;
 
 namespace {
@@ -72,3 +74,5 @@ TEST(CopyDataRequest, MissingFieldsReadEmptyAndViewStatesSplitTrimmed) {
 }
 
 }  // namespace
+
+}  // namespace copy_data_request_test

@@ -7,6 +7,8 @@
 
 #include "app/CrashHandlers.h"
 
+namespace crash_handlers_test {
+
 namespace {
 
 TEST(CrashHandlers, TheDumpIsNamedAfterProgramBuildAndTime) {
@@ -32,3 +34,5 @@ TEST(CrashHandlers, AParameterErrorInARunTimeCallBecomesAnException) {
 }
 
 }  // namespace
+
+}  // namespace crash_handlers_test

@@ -16,6 +16,8 @@
 #include "platform/win32/module.h"
 #include "platform/win32/utf8.h"
 
+namespace folder_settings_test {
+
 namespace {
 
 // Points the desktop's documents folder at a new folder, or at none.
@@ -89,3 +91,5 @@ TEST(FolderSettings, ASettingsFileHoldsTheFoldersFirstAndReadsThemBack) {
 }
 
 }  // namespace
+
+}  // namespace folder_settings_test

@@ -29,6 +29,8 @@
 #include "resources/resource.h"
 #include "tests/support/PumpMessages.h"
 
+namespace main_frame_test {
+
 namespace {
 
 std::vector<CString> g_opened;  // the files the test documents opened
@@ -331,3 +333,5 @@ TEST(MainFrame, RequestsFromAnotherProgramOpenOnlyWellFormedRegularFiles) {
     EXPECT_EQ(boxes, std::vector<std::wstring>{L"The specified template was not found."});
     std::filesystem::remove_all(folder);
 }
+
+}  // namespace main_frame_test

@@ -7,6 +7,8 @@
 #include "app/MenuTrimming.h"
 #include "resources/resource.h"
 
+namespace menu_trimming_test {
+
 namespace {
 
 // The menu as text: a command's id, "-" for a separator, a pop-up's text
@@ -112,3 +114,5 @@ TEST_F(MenuTrimming, TheTemplateSubmenuIsFoundByItsFirstCommand) {
 }
 
 }  // namespace
+
+}  // namespace menu_trimming_test

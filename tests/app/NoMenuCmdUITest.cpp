@@ -5,6 +5,8 @@
 
 #include "app/services/CNoMenuCmdUI.h"
 
+namespace no_menu_cmd_ui_test {
+
 namespace {
 
 constexpr UINT kEnabled = 41001;
@@ -48,3 +50,5 @@ TEST(NoMenuCmdUI, RunsACommandOnlyWhenItsUpdateHandlerEnablesIt) {
 }
 
 }  // namespace
+
+}  // namespace no_menu_cmd_ui_test

@@ -14,6 +14,8 @@
 #include "tests/app/ProgramProfile.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
 
+namespace program_settings_test {
+
 namespace {
 
 TEST(MiscSettings, RegistryValuesAreClampedToTheirRange) {
@@ -140,3 +142,5 @@ TEST(ShellAnswers, NoFramesAndNoToolBoxesYet) {
 }
 
 }  // namespace
+
+}  // namespace program_settings_test

@@ -19,6 +19,8 @@
 #include "platform/shell/window_socket.h"
 #include "platform/win32/utf8.h"
 
+namespace program_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -168,3 +170,5 @@ TEST(Program, TwoViewersStartedAtOnceBothComeUpOnTheirOwnTraces) {
     Stop(b);
     fs::remove_all(folder);
 }
+
+}  // namespace program_test

@@ -7,6 +7,8 @@
 
 #include "app/COrvalenApp.h"
 
+namespace recent_files_test {
+
 namespace {
 
 // An application with a recent-file list of four entries.
@@ -70,3 +72,5 @@ TEST_F(RecentFiles, RemovingTakesOutTheNormalisedPathAndOutOfRangeIndexesAreEmpt
 }
 
 }  // namespace
+
+}  // namespace recent_files_test

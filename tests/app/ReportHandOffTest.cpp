@@ -9,6 +9,8 @@
 
 #include "app/ReportHandOff.h"
 
+namespace report_hand_off_test {
+
 namespace {
 
 // One import as the filter was set up for it.
@@ -90,3 +92,5 @@ TEST(ReportHandOff, AReportTheFilterDoesNotKnowRunsNothing) {
 }
 
 }  // namespace
+
+}  // namespace report_hand_off_test

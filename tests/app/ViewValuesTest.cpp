@@ -9,6 +9,8 @@
 #include "platform/mfc/registry_profile.h"
 #include "tests/app/ProgramProfile.h"
 
+namespace view_values_test {
+
 namespace {
 
 TEST(ViewValues, FlagAlignmentBitsSwitchTheThreeAlignments) {
@@ -65,3 +67,5 @@ TEST(ViewValues, MissingValuesKeepTheDefaults) {
 }
 
 }  // namespace
+
+}  // namespace view_values_test

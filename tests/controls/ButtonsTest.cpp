@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string>
 
+namespace buttons_test {
+
 using namespace control_test;
 
 namespace {
@@ -413,3 +415,5 @@ TEST_F(GlyphButtons, EveryKindDrawsOnOneSurface) {
 }
 
 }  // namespace
+
+}  // namespace buttons_test

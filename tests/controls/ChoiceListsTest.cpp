@@ -22,6 +22,8 @@
 #include "foundation/ScreenGeometry.h"
 #include "platform/gdiplus/gdiplus.h"
 
+namespace choice_lists_test {
+
 using namespace grid_test;
 
 namespace {
@@ -624,3 +626,5 @@ TEST_F(ChoiceLists, AListAttachedToAnotherControlsWindowSendsNothingAndNeverClos
 }
 
 }  // namespace
+
+}  // namespace choice_lists_test

@@ -10,6 +10,8 @@
 #include "controls/CImageChoiceProperty.h"
 #include "controls/CTextChoiceProperty.h"
 
+namespace choice_properties_test {
+
 namespace {
 
 // Records every change as (old index, new index).
@@ -164,3 +166,5 @@ TEST(EnumTypePropertyTest, SelectByTextPrefersTheExactNameThenIgnoresCaseThenFal
 }
 
 }  // namespace
+
+}  // namespace choice_properties_test

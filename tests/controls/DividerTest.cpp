@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+namespace divider_test {
+
 using namespace control_test;
 
 namespace {
@@ -155,3 +157,5 @@ TEST_F(Dividers, MovedByCodeTheDividerKnowsItsPlaceWithoutNotifying) {
 }
 
 }  // namespace
+
+}  // namespace divider_test

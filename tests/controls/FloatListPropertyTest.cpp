@@ -13,6 +13,8 @@
 #include "resources/resource.h"
 #include "tests/support/TimeZoneAndLocale.h"
 
+namespace float_list_property_test {
+
 using namespace grid_test;
 
 namespace {
@@ -431,3 +433,5 @@ TEST_F(FloatListDialog, UndefinedListDrawsNothing) {
 }
 
 }  // namespace
+
+}  // namespace float_list_property_test

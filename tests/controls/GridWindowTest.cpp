@@ -12,6 +12,8 @@
 #include "controls/CStringProperty.h"
 #include "platform/commdlg/dialog_answers.h"
 
+namespace grid_window_test {
+
 using namespace grid_test;
 
 namespace {
@@ -84,3 +86,5 @@ TEST_F(GridWindow, EveryKindIsEditedByMouseAndKeys) {
 }
 
 }  // namespace
+
+}  // namespace grid_window_test

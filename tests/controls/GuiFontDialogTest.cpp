@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace gui_font_dialog_test {
+
 namespace {
 
 constexpr UINT IDD_PLAIN = 100;
@@ -364,3 +366,5 @@ TEST_F(GuiFont, ResizableDialogStopsAtItsTemplateSizeAndReLaysOutItsControls) {
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(asked_, 1);
 }
+
+}  // namespace gui_font_dialog_test

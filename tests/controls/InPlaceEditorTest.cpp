@@ -9,6 +9,8 @@
 #include "controls/CInPlaceEditor.h"
 #include "controls/CIntProperty.h"
 
+namespace in_place_editor_test {
+
 using namespace grid_test;
 
 namespace {
@@ -161,3 +163,5 @@ TEST_F(EditorOverGrid, AnIntegerTakesAtMostThirtyEightCharacters) {
 }
 
 }  // namespace
+
+}  // namespace in_place_editor_test

@@ -4,6 +4,8 @@
 #include "platform/win32/localeinfo.h"
 #include "tests/support/TimeZoneAndLocale.h"
 
+namespace list_separator_test {
+
 namespace {
 
 // Lists of numbers are typed with the list separator, so it must never be
@@ -36,3 +38,5 @@ TEST(ListSeparatorTest, ShortBufferAndUnknownTypeFailWithoutWriting) {
 }
 
 }  // namespace
+
+}  // namespace list_separator_test

@@ -12,6 +12,8 @@
 #include "platform/user/simulate.h"
 #include "tests/support/PumpMessages.h"
 
+namespace marker_style_combo_box_test {
+
 namespace {
 
 constexpr UINT kComboId = 3354;
@@ -285,3 +287,5 @@ TEST_F(MarkerCombo, WithoutAFactoryTheEntriesComeWithoutImages) {
 }
 
 }  // namespace
+
+}  // namespace marker_style_combo_box_test

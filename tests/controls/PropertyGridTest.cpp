@@ -9,6 +9,8 @@
 #include "ProbeProperty.h"
 #include "controls/CIntProperty.h"
 
+namespace property_grid_test {
+
 using namespace grid_test;
 
 namespace {
@@ -393,3 +395,5 @@ TEST_F(ShortGrid, SelectionByKeysScrollsTheRowIntoView) {
 }
 
 }  // namespace
+
+}  // namespace property_grid_test

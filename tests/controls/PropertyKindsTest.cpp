@@ -18,6 +18,8 @@
 #include "platform/commdlg/dialog_answers.h"
 #include "tests/support/TimeZoneAndLocale.h"
 
+namespace property_kinds_test {
+
 using namespace grid_test;
 
 namespace {
@@ -416,3 +418,5 @@ TEST_F(Kinds, AnUndefinedColourShowsAnEmptySwatchAndNoText) {
 }
 
 }  // namespace
+
+}  // namespace property_kinds_test

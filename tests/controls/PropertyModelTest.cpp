@@ -10,6 +10,8 @@
 #include "controls/CPropertyTree.h"
 #include "tests/controls/TestProperties.h"
 
+namespace property_model_test {
+
 namespace {
 
 using namespace testing_properties;
@@ -459,3 +461,5 @@ TEST(PropertyTest, EditControlCharactersAndTheNoTextMarker) {
 }
 
 }  // namespace
+
+}  // namespace property_model_test

@@ -15,6 +15,8 @@
 #include "controls/CStringProperty.h"
 #include "platform/commdlg/dialog_answers.h"
 
+namespace rebuild_on_value_change_test {
+
 using namespace grid_test;
 
 namespace {
@@ -151,3 +153,5 @@ TEST_F(Rebuild, EveryKindSurvivesItsTreeBeingReplacedWhileItCommits) {
 }
 
 }  // namespace
+
+}  // namespace rebuild_on_value_change_test

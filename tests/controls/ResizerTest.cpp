@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace resizer_test {
+
 namespace {
 
 constexpr int kWidth = 400;
@@ -172,3 +174,5 @@ TEST_F(Resizer, SizeGripSitsInTheCornerAsATriangleAndHidesWhileMaximised) {
     EXPECT_EQ(place.right - place.left, side);
     grip.DestroyWindow();
 }
+
+}  // namespace resizer_test

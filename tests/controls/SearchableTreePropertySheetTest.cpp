@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace searchable_tree_property_sheet_test {
+
 namespace {
 
 const char kScript[] = R"(
@@ -377,3 +379,5 @@ TEST_F(SearchableSheet, AUserFindsASettingByItsLabelAndMovesBetweenPagesByKeys) 
 }
 
 }  // namespace
+
+}  // namespace searchable_tree_property_sheet_test

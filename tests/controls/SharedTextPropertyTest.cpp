@@ -9,6 +9,8 @@
 #include "GridFixture.h"
 #include "controls/CStringProperty.h"
 
+namespace shared_text_property_test {
+
 using namespace grid_test;
 
 namespace {
@@ -53,3 +55,5 @@ TEST_F(SharedText, AnotherThreadWritesTheTextWhileTheGridPaintsIt) {
 }
 
 }  // namespace
+
+}  // namespace shared_text_property_test

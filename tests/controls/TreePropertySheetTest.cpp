@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace tree_property_sheet_test {
+
 namespace {
 
 const char kScript[] = R"(
@@ -331,3 +333,5 @@ TEST_F(TreeSheets, TreeSwitchesTurnKeysAndTheRightButtonAround) {
 }
 
 }  // namespace
+
+}  // namespace tree_property_sheet_test

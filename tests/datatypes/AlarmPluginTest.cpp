@@ -21,6 +21,8 @@
 #include "foundation/XmlString.h"
 #include "tests/support/RecordingRenderer.h"
 
+namespace alarm_plugin_test {
+
 namespace {
 
 using plugins::CAlarmPlugin;
@@ -232,3 +234,5 @@ TEST(AlarmPluginTest, WorkersDrawWhileTheInterfaceThreadChangesTheMarkers) {
 }
 
 }  // namespace
+
+}  // namespace alarm_plugin_test

@@ -4,6 +4,8 @@
 
 #include "datatypes/DataTypeViewSettings.h"
 
+namespace auto_format_flags_test {
+
 namespace {
 
 TEST(AutoFormatFlagsTest, AppliesAStyleOnlyWhileItsBitAndTheOnBitAreSet) {
@@ -68,3 +70,5 @@ TEST(AutoFormatFlagsTest, ViewSettingsStartAndResetToTheDefaults) {
 }
 
 }  // namespace
+
+}  // namespace auto_format_flags_test

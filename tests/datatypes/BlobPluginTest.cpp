@@ -14,6 +14,8 @@
 #include "tests/datatypes/StringBlock.h"
 #include "tests/support/RecordingRenderer.h"
 
+namespace blob_plugin_test {
+
 namespace {
 
 using plugins::CBlobPlugin;
@@ -126,3 +128,5 @@ TEST(BlobPlugin, DefaultMarkerStyleOfTheDocumentAndSizeClamps) {
 }
 
 }  // namespace
+
+}  // namespace blob_plugin_test

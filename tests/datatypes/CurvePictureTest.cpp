@@ -16,6 +16,8 @@
 #include "datatypes/CDrawingState.h"
 #include "foundation/renderer/GdiPlusRenderer.h"
 
+namespace curve_picture_test {
+
 namespace {
 
 using namespace common::renderer;
@@ -132,3 +134,5 @@ TEST(CurvePictureTest, StepsLinesMarkersGapsAndFillLookAsDrawn) {
 }
 
 }  // namespace
+
+}  // namespace curve_picture_test

@@ -16,6 +16,8 @@
 #include "platform/win32/module.h"
 #include "platform/win32/utf8.h"
 
+namespace dll_list_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -243,3 +245,5 @@ TEST_F(DllListTest, UnloadingLeavesRecordsThatDoNotOwnTheirModule) {
 }
 
 }  // namespace
+
+}  // namespace dll_list_test

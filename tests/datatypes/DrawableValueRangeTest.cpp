@@ -8,6 +8,8 @@
 
 #include "enumtypes/EnumTypeDefinition.h"
 
+namespace drawable_value_range_test {
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -90,3 +92,5 @@ TEST(DrawableValueRangeTest, EveryEnumerationRangeIsDrawable) {
 }
 
 }  // namespace
+
+}  // namespace drawable_value_range_test

@@ -17,6 +17,8 @@
 
 #include "tests/support/RecordingRenderer.h"
 
+namespace drawing_state_test {
+
 namespace {
 
 using common::renderer::PointF;
@@ -361,3 +363,5 @@ TEST(DrawingStateTest, ANonFiniteMarkerSizeTakesTheSmallestMarker) {
 }
 
 }  // namespace
+
+}  // namespace drawing_state_test

@@ -13,6 +13,8 @@
 
 #include "tests/support/RecordingRenderer.h"
 
+namespace marker_painter_test {
+
 namespace {
 
 using common::renderer::Color;
@@ -182,3 +184,5 @@ TEST(MarkerPainter, MarkerDrawnOnceIntoAKeyedBitmapStampsWithoutItsBackground) {
 }
 
 }  // namespace
+
+}  // namespace marker_painter_test

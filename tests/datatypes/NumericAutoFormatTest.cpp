@@ -11,6 +11,8 @@
 #include "datatypes/IOrvalenDocument.h"
 #include "tests/datatypes/IndexDocument.h"
 
+namespace numeric_auto_format_test {
+
 using namespace numeric_test;
 
 namespace {
@@ -129,3 +131,5 @@ TEST(NumericAutoFormat, MarkerColourDoesNotFollowTheAutomaticLineColour) {
 }
 
 }  // namespace
+
+}  // namespace numeric_auto_format_test

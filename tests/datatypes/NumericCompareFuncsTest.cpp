@@ -9,6 +9,8 @@
 #include <string>
 #include <variant>
 
+namespace numeric_compare_funcs_test {
+
 namespace {
 
 using plotting::BcdConversion;
@@ -250,3 +252,5 @@ TEST(NumericCompareFuncsTest, UnknownOperatorsAndOperandKindsSelectNothing) {
 }
 
 }  // namespace
+
+}  // namespace numeric_compare_funcs_test

@@ -25,6 +25,8 @@
 #include "tests/datatypes/NumericPluginCases.h"
 #include "tests/support/RecordingRenderer.h"
 
+namespace numeric_drawing_test {
+
 namespace {
 
 using numeric_test::PluginDocument;
@@ -231,3 +233,5 @@ TEST(NumericDrawingTest, WorkersDrawWhileTheInterfaceThreadChangesReferenceLines
 }
 
 }  // namespace
+
+}  // namespace numeric_drawing_test

@@ -6,6 +6,8 @@
 #include "NumericPluginCases.h"
 #include "controls/CBooleanProperty.h"
 
+namespace numeric_event_time_test {
+
 namespace {
 
 using namespace numeric_test;
@@ -57,3 +59,5 @@ TEST(NumericEventTime, BoolHasOnlyExtrema) {
 }
 
 }  // namespace
+
+}  // namespace numeric_event_time_test

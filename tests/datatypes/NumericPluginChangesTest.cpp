@@ -19,6 +19,8 @@
 #include "controls/CIntProperty.h"
 #include "controls/CTextChoiceProperty.h"
 
+namespace numeric_plugin_changes_test {
+
 using namespace numeric_test;
 
 namespace {
@@ -375,3 +377,5 @@ TEST(NumericPluginChanges, AnEndNotEditedGivesWayByTheSmallestStepAtHugeValues) 
     EXPECT_EQ(plugin->GetMinProperty()->GetValue(), below);
     EXPECT_EQ(plugin->GetMaxProperty()->GetValue(), big);
 }
+
+}  // namespace numeric_plugin_changes_test

@@ -6,6 +6,8 @@
 
 #include "NumericPluginCases.h"
 
+namespace numeric_plugin_compare_test {
+
 namespace {
 
 using namespace numeric_test;
@@ -72,3 +74,5 @@ TEST(NumericPluginCompare, PredicatesCompareTheConvertedSample) {
 }
 
 }  // namespace
+
+}  // namespace numeric_plugin_compare_test

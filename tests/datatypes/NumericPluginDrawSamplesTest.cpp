@@ -20,6 +20,8 @@
 #include "foundation/renderer/GdiPlusRenderer.h"
 #include "tests/support/RecordingRenderer.h"
 
+namespace numeric_plugin_draw_samples_test {
+
 using namespace numeric_test;
 
 namespace {
@@ -345,3 +347,5 @@ TEST(NumericPluginDrawSamples, CurvesOnABitmap) {
 }
 
 }  // namespace
+
+}  // namespace numeric_plugin_draw_samples_test

@@ -8,6 +8,8 @@
 #include "controls/CImageChoiceProperty.h"
 #include "tests/support/RecordingRenderer.h"
 
+namespace numeric_plugin_drawing_test {
+
 using namespace numeric_test;
 
 namespace {
@@ -67,3 +69,5 @@ TEST(NumericPluginDrawing, MarkersAddASecondPassUnlessNoneIsDrawn) {
 }
 
 }  // namespace
+
+}  // namespace numeric_plugin_drawing_test

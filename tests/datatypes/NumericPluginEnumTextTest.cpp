@@ -5,6 +5,8 @@
 #include "NumericPluginCases.h"
 #include "controls/CEnumTypeProperty.h"
 
+namespace numeric_plugin_enum_text_test {
+
 namespace {
 
 using namespace numeric_test;
@@ -59,3 +61,5 @@ TEST(NumericPluginEnumText, TheSelectedEnumerationNamesAndScalesTheSample) {
 }
 
 }  // namespace
+
+}  // namespace numeric_plugin_enum_text_test

@@ -14,6 +14,8 @@
 #include "tests/controls/LookAtIt.h"
 #include "tests/support/PrintStrings.h"
 
+namespace numeric_plugin_grid_test {
+
 using namespace grid_test;
 using namespace numeric_test;
 
@@ -96,3 +98,5 @@ TEST_F(DintInGrid, TheTreeIsEditedInTheGridAndTheOwnerKeepsItConsistent) {
 }
 
 }  // namespace
+
+}  // namespace numeric_plugin_grid_test

@@ -19,6 +19,8 @@
 #include "controls/CTextChoiceProperty.h"
 #include "controls/IPropertyChangeListener.h"
 
+namespace numeric_plugin_journal_test {
+
 using namespace numeric_test;
 
 namespace {
@@ -150,3 +152,5 @@ TEST(NumericPluginJournal, ListenersHearEachChangeWithItsOldValue) {
 }
 
 }  // namespace
+
+}  // namespace numeric_plugin_journal_test

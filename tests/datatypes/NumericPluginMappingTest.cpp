@@ -5,6 +5,8 @@
 #include "NumericPluginCases.h"
 #include "controls/CEnumTypeProperty.h"
 
+namespace numeric_plugin_mapping_test {
+
 namespace {
 
 using namespace numeric_test;
@@ -80,3 +82,5 @@ TEST(NumericPluginMapping, ASelectedEnumerationGivesTheAxisItsRange) {
 }
 
 }  // namespace
+
+}  // namespace numeric_plugin_mapping_test

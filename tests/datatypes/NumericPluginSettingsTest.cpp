@@ -18,6 +18,8 @@
 #include "controls/CTextChoiceProperty.h"
 #include "foundation/XmlString.h"
 
+namespace numeric_plugin_settings_test {
+
 using namespace numeric_test;
 
 namespace {
@@ -285,3 +287,5 @@ TEST(NumericPluginSettings, LoadingSetsColoursWithoutTellingTheListeners) {
 }
 
 }  // namespace
+
+}  // namespace numeric_plugin_settings_test

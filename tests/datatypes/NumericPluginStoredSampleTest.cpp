@@ -9,6 +9,8 @@
 
 #include "NumericPluginCases.h"
 
+namespace numeric_plugin_stored_sample_test {
+
 namespace {
 
 using namespace numeric_test;
@@ -29,3 +31,5 @@ TEST(NumericPluginStoredSample, TextAndValuesOfASampleAtAnUnalignedAddress) {
 }
 
 }  // namespace
+
+}  // namespace numeric_plugin_stored_sample_test

@@ -21,6 +21,8 @@
 #include "platform/user/paint.h"
 #include "tests/support/PrintStrings.h"
 
+namespace numeric_plugin_tree_test {
+
 using namespace numeric_test;
 
 namespace {
@@ -293,3 +295,5 @@ TEST(NumericPluginTree, DestroyingAPluginFreesItsWholeTree) {
 }
 
 }  // namespace
+
+}  // namespace numeric_plugin_tree_test

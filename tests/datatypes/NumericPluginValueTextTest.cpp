@@ -10,6 +10,8 @@
 #include "controls/CIntProperty.h"
 #include "controls/CTextChoiceProperty.h"
 
+namespace numeric_plugin_value_text_test {
+
 namespace {
 
 using namespace numeric_test;
@@ -128,3 +130,5 @@ TEST(NumericPluginValueText, ValuesOfTheStoredSamples) {
 }
 
 }  // namespace
+
+}  // namespace numeric_plugin_value_text_test

@@ -28,6 +28,8 @@
 #include "tests/datatypes/TreeItems.h"
 #include "tests/controls/LookAtIt.h"
 
+namespace plugin_dialog_test {
+
 namespace {
 
 using tree_test::ItemText;
@@ -131,3 +133,5 @@ TEST(PluginDialog, ShowsTheRegistryByFilesAndByDataTypes) {
 }
 
 }  // namespace
+
+}  // namespace plugin_dialog_test

@@ -20,6 +20,8 @@
 #include "resources/resource.h"
 #include "tests/datatypes/TreeItems.h"
 
+namespace plugin_library_test {
+
 namespace {
 
 using tree_test::ItemText;
@@ -103,3 +105,5 @@ TEST_F(PluginLibrary, TheDialogListsALibraryByFile) {
 }
 
 }  // namespace
+
+}  // namespace plugin_library_test

@@ -17,6 +17,8 @@
 #include "foundation/MarkerImageFactory.h"
 #include "tests/support/CapturedStandardError.h"
 
+namespace plugin_registry_test {
+
 namespace {
 
 struct Row {
@@ -186,3 +188,5 @@ TEST(PluginRegistry, TheProgramHasOneRegistry) {
 }
 
 }  // namespace
+
+}  // namespace plugin_registry_test

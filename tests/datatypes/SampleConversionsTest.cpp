@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace sample_conversions_test {
+
 namespace {
 
 using plotting::BcdConversion;
@@ -45,3 +47,5 @@ TEST(BcdConversionTest, DecodesTwoDigitsPerByteWithTheSignInTheTopBitOfSignedFor
 }
 
 }  // namespace
+
+}  // namespace sample_conversions_test

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace signal_data_type_test {
+
 namespace {
 
 TEST(SignalDataTypeTest, SampleSizesPerIdAndZeroOutsideTheTable) {
@@ -39,3 +41,5 @@ TEST(SignalDataTypeTest, NamesTheFamilyWithItsBitWidthWhereItHasOne) {
 }
 
 }  // namespace
+
+}  // namespace signal_data_type_test

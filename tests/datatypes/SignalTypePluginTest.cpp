@@ -11,6 +11,8 @@
 #include "tests/controls/TestProperties.h"
 #include "tests/support/RecordingRenderer.h"
 
+namespace signal_type_plugin_test {
+
 namespace {
 
 using testing_properties::g_liveProperties;
@@ -171,3 +173,5 @@ TEST(DrawValueLine, ShadesTheValueRowAcrossTheAreaOrNothingWithoutAnAxis) {
 }
 
 }  // namespace
+
+}  // namespace signal_type_plugin_test

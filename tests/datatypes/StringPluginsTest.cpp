@@ -19,6 +19,8 @@
 #include "tests/datatypes/IndexDocument.h"
 #include "tests/datatypes/StringBlock.h"
 
+namespace string_plugins_test {
+
 namespace {
 
 using namespace plugins;
@@ -352,3 +354,5 @@ TEST(StringPlugins, EachTypeHasItsOwnDisplayGroup) {
 }
 
 }  // namespace
+
+}  // namespace string_plugins_test

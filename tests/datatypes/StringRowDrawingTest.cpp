@@ -12,6 +12,8 @@
 #include "tests/datatypes/StringBlock.h"
 #include "tests/support/RecordingRenderer.h"
 
+namespace string_row_drawing_test {
+
 namespace {
 
 using plugins::CStr8Plugin;
@@ -140,3 +142,5 @@ TEST(StringRowDrawing, SamplesFarLeftAreClampedToTheArea) {
 }
 
 }  // namespace
+
+}  // namespace string_row_drawing_test

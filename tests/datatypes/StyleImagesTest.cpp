@@ -14,6 +14,8 @@
 #include "foundation/renderer/Color.h"
 #include "foundation/renderer/GraphEx.h"
 
+namespace style_images_test {
+
 namespace {
 
 using common::renderer::Color;
@@ -206,3 +208,5 @@ TEST_F(StyleImages, TheFirstRequestDrawsTheListForEveryLaterOneUntilFreed) {
 }
 
 }  // namespace
+
+}  // namespace style_images_test

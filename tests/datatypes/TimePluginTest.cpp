@@ -14,6 +14,8 @@
 #include "datatypes/PluginContext.h"
 #include "foundation/XmlString.h"
 
+namespace time_plugin_test {
+
 namespace {
 
 using plugins::CTimePlugin;
@@ -124,3 +126,5 @@ TEST(TimePlugin, SettingsCarryTheClockChoiceAndNoNumberFormat) {
 }
 
 }  // namespace
+
+}  // namespace time_plugin_test

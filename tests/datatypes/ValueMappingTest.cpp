@@ -6,6 +6,8 @@
 
 #include "datatypes/CDrawingState.h"
 
+namespace value_mapping_test {
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -99,3 +101,5 @@ TEST(ValueMapping, AxisAndCurveAgreeOnEveryRow) {
         }
     }
 }
+
+}  // namespace value_mapping_test

@@ -14,6 +14,8 @@
 #include "datatypes/CPluginInfo.h"
 #include "foundation/XmlString.h"
 
+namespace video_graph_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -162,3 +164,5 @@ TEST(VideoGraph, TheVideoContainerRowMakesTheVideoPlugin) {
 }
 
 }  // namespace
+
+}  // namespace video_graph_test

@@ -19,6 +19,8 @@
 #include "tests/datatypes/VideoFakeSourceReader.h"
 #include "tests/support/RecordingRenderer.h"
 
+namespace video_thumbnails_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -481,3 +483,5 @@ TEST_F(VideoRowTest, ARealVideoDrawsItsFramesAsThumbnails) {
 }
 
 }  // namespace
+
+}  // namespace video_thumbnails_test

@@ -16,6 +16,8 @@
 #include "foundation/XmlString.h"
 #include "toolboxes/services/SignalListCtrlSettings.h"
 
+namespace document_record_test {
+
 namespace {
 
 constexpr std::int64_t kSecond = 1'000'000'000;
@@ -436,3 +438,5 @@ TEST(DocumentRecord, APaneThatThrowsWhileReadingLosesNoKeptChild) {
 }
 
 }  // namespace
+
+}  // namespace document_record_test

@@ -13,6 +13,8 @@
 #include "document/MetaDataMappings.h"
 #include "foundation/XmlString.h"
 
+namespace document_side_records_test {
+
 namespace {
 
 DM::XmlString Reader(const std::string& text) { return DM::XmlString::XmlStringFromText(text.c_str(), true); }
@@ -234,3 +236,5 @@ TEST(MetaDataMappings, EpisodesAndSignalsAreReadUpToTheFirstBadChild) {
 }
 
 }  // namespace
+
+}  // namespace document_side_records_test

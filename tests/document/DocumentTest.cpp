@@ -9,6 +9,8 @@
 #include "document/MetaDataMappings.h"
 #include "tests/document/SignalTestSupport.h"
 
+namespace document_test {
+
 namespace {
 
 using test::Int32Samples;
@@ -317,3 +319,5 @@ TEST_F(TraceMappings, AreReadFromTheirKeysAndEmptyWithout) {
 }
 
 }  // namespace
+
+}  // namespace document_test

@@ -7,6 +7,8 @@
 #include "document/Document.h"
 #include "tests/support/TimeZoneAndLocale.h"
 
+namespace document_time_text_test {
+
 namespace {
 
 constexpr std::int64_t kSecond = 1'000'000'000;
@@ -125,3 +127,5 @@ TEST(DocumentTimeText, SpansUseDaysFromOneDayOn) {
 }
 
 }  // namespace
+
+}  // namespace document_time_text_test

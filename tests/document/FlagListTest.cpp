@@ -9,6 +9,8 @@
 #include "document/FlagGroup.h"
 #include "document/FlagList.h"
 
+namespace flag_list_test {
+
 namespace {
 
 using doc::Flag;
@@ -341,3 +343,5 @@ TEST(FlagList, RemovingHandsOutTheGroupOnRequest) {
 }
 
 }  // namespace
+
+}  // namespace flag_list_test

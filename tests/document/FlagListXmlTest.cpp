@@ -16,6 +16,8 @@
 #include "platform/user/simulate.h"
 #include "tests/document/SignalTestSupport.h"
 
+namespace flag_list_xml_test {
+
 namespace {
 
 using doc::Flag;
@@ -331,3 +333,5 @@ TEST(FlagListXml, MergedRecordWithAGroupedCursor) {
 }
 
 }  // namespace
+
+}  // namespace flag_list_xml_test

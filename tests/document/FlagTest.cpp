@@ -9,6 +9,8 @@
 #include "document/Flag.h"
 #include "document/FlagGroup.h"
 
+namespace flag_test {
+
 namespace {
 
 using doc::Flag;
@@ -204,3 +206,5 @@ TEST_F(Grouped, JoiningAndLeaving) {
 }
 
 }  // namespace
+
+}  // namespace flag_test

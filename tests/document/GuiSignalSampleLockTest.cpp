@@ -12,6 +12,8 @@
 #include "tests/document/SignalTestSupport.h"
 #include "tools/TraceGenerator.h"
 
+namespace gui_signal_sample_lock_test {
+
 namespace {
 
 using test::Int32Samples;
@@ -340,3 +342,5 @@ TEST_F(GeneratedTraceLock, WorkerThreadsAndTheUserInterfaceThreadBorrowBlocksInT
 }
 
 }  // namespace
+
+}  // namespace gui_signal_sample_lock_test

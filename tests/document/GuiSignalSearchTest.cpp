@@ -8,6 +8,8 @@
 
 #include "tests/document/SignalTestSupport.h"
 
+namespace gui_signal_search_test {
+
 namespace {
 
 using test::DoubleSamples;
@@ -133,3 +135,5 @@ TEST_F(SignalSearch, ValueChangesOfANumericSignal) {
 }
 
 }  // namespace
+
+}  // namespace gui_signal_search_test

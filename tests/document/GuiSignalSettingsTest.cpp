@@ -17,6 +17,8 @@
 #include "tests/document/SignalTestSupport.h"
 #include "tests/support/TestPlugins.h"
 
+namespace gui_signal_settings_test {
+
 namespace {
 
 using test::Int32Samples;
@@ -302,3 +304,5 @@ TEST_F(GuiSignalSettings, AClampedOffsetMovesTheLinkedMeasurementOnce) {
 }
 
 }  // namespace
+
+}  // namespace gui_signal_settings_test

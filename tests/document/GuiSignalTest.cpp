@@ -14,6 +14,8 @@
 #include "tests/document/SignalTestSupport.h"
 #include "views/graph/RowSignal.h"
 
+namespace gui_signal_test {
+
 namespace {
 
 using test::Int32Samples;
@@ -320,3 +322,5 @@ TEST_F(GuiSignal, TheFacadeSwapsColoursAndChangesOnlyItsOwnBits) {
 }
 
 }  // namespace
+
+}  // namespace gui_signal_test

@@ -7,6 +7,8 @@
 
 #include "tests/document/SignalTestSupport.h"
 
+namespace gui_signal_value_range_test {
+
 namespace {
 
 using test::DoubleSamples;
@@ -149,3 +151,5 @@ TEST_F(ValueRange, AVisibleSpanInsideALongSignalGivesTheRangeOfThatSpanOnly) {
 }
 
 }  // namespace
+
+}  // namespace gui_signal_value_range_test

@@ -9,6 +9,8 @@
 #include "storage/trace/SignalKey.h"
 #include "tests/document/OrvalenDocSupport.h"
 
+namespace orvalen_doc_services_test {
+
 namespace {
 
 using doc_test::DocumentTest;
@@ -308,3 +310,5 @@ TEST(TimeStampedPath, ReplacesAnOldSuffixAndKeepsTheExtension) {
 }
 
 }  // namespace
+
+}  // namespace orvalen_doc_services_test

@@ -8,6 +8,8 @@
 #include "document/CGuiSignal.h"
 #include "tests/document/OrvalenDocSupport.h"
 
+namespace orvalen_doc_signal_settings_test {
+
 namespace {
 
 using doc_test::DocumentTest;
@@ -64,3 +66,5 @@ TEST_F(DocumentSignalSettings, AKillAfterASaveKeepsTheSavedSettings) {
 }
 
 }  // namespace
+
+}  // namespace orvalen_doc_signal_settings_test

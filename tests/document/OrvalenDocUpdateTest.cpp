@@ -8,6 +8,8 @@
 #include "storage/cache/BlockManagerStatistics.h"
 #include "tests/document/OrvalenDocSupport.h"
 
+namespace orvalen_doc_update_test {
+
 namespace {
 
 using doc_test::DocumentTest;
@@ -178,3 +180,5 @@ TEST_F(Synchronisation, TheTraceGetsItsShareOfTheMemoryBudget) {
 }
 
 }  // namespace
+
+}  // namespace orvalen_doc_update_test

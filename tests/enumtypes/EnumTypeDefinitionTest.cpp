@@ -7,6 +7,8 @@
 #include "enumtypes/EnumTypeDefinitionStore.h"
 #include "foundation/XmlString.h"
 
+namespace enum_type_definition_test {
+
 namespace {
 
 EnumTypeMappingEntry Entry(std::int64_t min, std::int64_t max, const wchar_t* text, double a = 1.0, double b = 0.0) {
@@ -288,3 +290,5 @@ TEST(EnumTypeDefinitionTest, FaultyEntryIsSkippedAndFaultyDefaultResetButTheDefi
 }
 
 }  // namespace
+
+}  // namespace enum_type_definition_test

@@ -7,6 +7,8 @@
 #include "platform/win32/globalmemory.h"
 #include "tests/support/PrintStrings.h"
 
+namespace clipboard_text_test {
+
 namespace {
 
 // The clipboard's Unicode text, or nullopt-like "<none>" when it holds none.
@@ -68,3 +70,5 @@ TEST(ClipboardText, ClipboardIsClosedAgainSoOthersCanOpenIt) {
     ASSERT_TRUE(OpenClipboard(nullptr));
     CloseClipboard();
 }
+
+}  // namespace clipboard_text_test

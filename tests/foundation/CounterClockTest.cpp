@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 
+namespace counter_clock_test {
+
 namespace {
 
 constexpr INT64 kSecond = 1000000000;
@@ -184,3 +186,5 @@ TEST(CounterClock, TimerTicksAdaptSlowDownAndResetOnChangesOfTheSystemClock) {
         EXPECT_EQ(clock.GetState().adapting, step.expectedPeriod == CCounterClock::kAdaptingPeriodMs) << step.what;
     }
 }
+
+}  // namespace counter_clock_test

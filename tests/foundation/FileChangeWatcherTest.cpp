@@ -10,6 +10,8 @@
 #include <set>
 #include <thread>
 
+namespace file_change_watcher_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -188,3 +190,5 @@ TEST_F(FileChangeWatcherTest, FolderNotificationSignalsRenames) {
 }
 
 }  // namespace
+
+}  // namespace file_change_watcher_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace file_dialogs_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -188,3 +190,5 @@ TEST_F(FileDialogsTest, FolderPickerStartsAtTheFolderAndReturnsTheChosenOne) {
 }
 
 }  // namespace
+
+}  // namespace file_dialogs_test

@@ -8,6 +8,8 @@
 #include "tests/foundation/renderer/DibCanvas.h"
 #include "tests/support/PrintStrings.h"
 
+namespace fit_text_to_dc_width_test {
+
 namespace {
 
 struct SelectedObjects {
@@ -81,3 +83,5 @@ TEST(FitTextToDCWidth, ShortensLikeTheRendererInTheContextsFontAndPutsItsObjects
     canvas.dc.SelectObject(oldPen);
     canvas.dc.SelectObject(oldBrush);
 }
+
+}  // namespace fit_text_to_dc_width_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace folders_test {
+
 namespace {
 
 // Each test uses kinds of its own: the tables live as long as the program.
@@ -83,3 +85,5 @@ TEST(Folders, DocTemplateFilterListsEveryTemplateAndTakesTheFirstExtension) {
 }
 
 }  // namespace
+
+}  // namespace folders_test

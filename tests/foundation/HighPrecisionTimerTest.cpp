@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+namespace high_precision_timer_test {
+
 namespace {
 
 constexpr INT64 kToleranceNs = 2000;
@@ -140,3 +142,5 @@ TEST_F(ProgramClock, OnThisSystemThePreciseTimeIsAlwaysThere) {
     ASSERT_TRUE(CHighPrecisionTimer::Init());
     ExpectSystemTimeIsRead();
 }
+
+}  // namespace high_precision_timer_test

@@ -27,6 +27,8 @@
 #include "tests/support/CapturedStandardError.h"
 #include "tests/support/TimeZoneAndLocale.h"
 
+namespace log_test {
+
 namespace {
 
 // 2026-12-13 07:12:34.123456789 in Berlin (CET).
@@ -273,3 +275,5 @@ TEST_F(Log, ATemporaryFolderOfAnyLengthHoldsTheLogAndTheCurrentFolderNothing) {
     EXPECT_TRUE(std::filesystem::exists(deep / "A_bc.log"));
     EXPECT_FALSE(std::filesystem::exists(current.Path() / "A_bc.log"));
 }
+
+}  // namespace log_test

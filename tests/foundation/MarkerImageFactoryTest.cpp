@@ -2,6 +2,8 @@
 
 #include "foundation/MarkerImageFactory.h"
 
+namespace marker_image_factory_test {
+
 namespace {
 
 const std::vector<Gdiplus::GpBitmap*>* FirstFactory(int, COLORREF, COLORREF) {
@@ -23,3 +25,5 @@ TEST(MarkerImageFactory, NullUntilRegisteredThenTheLastOneRegistered) {
     SetMarkerImageFactory(nullptr);
     EXPECT_EQ(GetMarkerImageFactory(), nullptr);
 }
+
+}  // namespace marker_image_factory_test

@@ -11,12 +11,14 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "tests/foundation/renderer/DibCanvas.h"
 
+namespace menu_bitmap_test {
+
 using namespace Gdiplus::DllExports;
 
 namespace {
 
-constexpr std::uint32_t kRed = 0x00FF0000;   // 0x00RRGGBB
-constexpr std::uint32_t kBlue = 0x000000FF;
+constexpr std::uint32_t kRedRef = 0x00FF0000;   // 0x00RRGGBB
+constexpr std::uint32_t kBlueRef = 0x000000FF;
 constexpr std::uint32_t kHole = 0x00FF00FF;  // the image list's mask colour
 constexpr std::uint32_t kOpaque = 0xFF000000;
 
@@ -27,7 +29,7 @@ std::uint32_t IconPixel(int size, int x, int y) {
     if ((x == 0 && y == 0) || x == size - 1)
         return kHole;
     bool frame = x < 2 || y < 2 || x >= size - 3 || y >= size - 2;
-    return frame ? kRed : kBlue;
+    return frame ? kRedRef : kBlueRef;
 }
 
 class IconList {
@@ -59,13 +61,13 @@ std::vector<std::uint32_t> SectionPixels(CBitmap& bitmap, int* width, int* heigh
 
 // Where the system draws its menu check mark black, in a cx x cy square.
 std::vector<bool> CheckMarkInk(int cx, int cy) {
-    renderer_test::DibCanvas canvas(cx, cy, renderer_test::kWhite);
+    renderer_test::DibCanvas canvas(cx, cy, renderer_test::kWhiteRef);
     RECT rect{0, 0, cx, cy};
     canvas.dc.DrawFrameControl(&rect, DFC_MENU, DFCS_MENUCHECK);
     std::vector<bool> ink(static_cast<std::size_t>(cx) * cy);
     for (int y = 0; y < cy; ++y)
         for (int x = 0; x < cx; ++x)
-            ink[static_cast<std::size_t>(y) * cx + x] = canvas.Pixel(x, y) == renderer_test::kBlack;
+            ink[static_cast<std::size_t>(y) * cx + x] = canvas.Pixel(x, y) == renderer_test::kBlackRef;
     return ink;
 }
 
@@ -181,3 +183,5 @@ TEST(MenuBitmap, ReadBitmapPixelsGivesRowsTopFirst) {
     DeleteObject(bitmap);
     EXPECT_EQ(ReadBitmapPixels(nullptr), nullptr);
 }
+
+}  // namespace menu_bitmap_test

@@ -5,6 +5,8 @@
 
 #include "foundation/MenuHelpers.h"
 
+namespace menu_helpers_test {
+
 namespace {
 
 // A menu written as text: a word is a command item (its id is its position
@@ -251,3 +253,5 @@ TEST(MenuHelpers, SetMenuRadioMarksMenuItemsAndLeavesControlsAlone) {
     SetMenuRadio(nullptr, 31, true);
     EXPECT_EQ(menu.GetMenuState(31, MF_BYCOMMAND) & MF_CHECKED, 0u);
 }
+
+}  // namespace menu_helpers_test

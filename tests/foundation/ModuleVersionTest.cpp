@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+namespace module_version_test {
+
 namespace {
 
 using ProbeLines = std::map<std::string, std::string>;
@@ -95,3 +97,5 @@ TEST(ModuleVersion, TwoProgramsStartingAtOnceBothLoadTheirLanguageModule) {
 }
 
 }  // namespace
+
+}  // namespace module_version_test

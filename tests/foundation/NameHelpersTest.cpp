@@ -9,6 +9,8 @@
 #include "resources/resource.h"
 #include "tests/support/PrintStrings.h"
 
+namespace name_helpers_test {
+
 namespace fs = std::filesystem;
 
 TEST(NameHelpers, SetNumberSuffixReplacesOnlyABracketedNumberAtTheEnd) {
@@ -89,3 +91,5 @@ TEST(NameHelpers, IsFileReadOnlyOnlyForExistingReadOnlyFiles) {
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }
+
+}  // namespace name_helpers_test

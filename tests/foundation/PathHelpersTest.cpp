@@ -8,6 +8,8 @@
 #include "platform/win32/utf8.h"
 #include "tests/support/PrintStrings.h"
 
+namespace path_helpers_test {
+
 TEST(PathHelpers, FileNameAndExtensionAreFoundAfterTheLastSeparator) {
     struct Case {
         const wchar_t* path;
@@ -182,3 +184,5 @@ TEST(PathHelpers, GetModuleFolderIsTheFolderOfTheRunningProgram) {
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
     EXPECT_STREQ(GetModuleFolder(nullptr), platform::Utf8ToWide(program.parent_path().string()).c_str());
 }
+
+}  // namespace path_helpers_test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace registry_copy_test {
+
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -120,3 +122,5 @@ TEST(RegistryCopy, UnreadableSourceGivesItsError) {
 }
 
 }  // namespace
+
+}  // namespace registry_copy_test

@@ -2,6 +2,8 @@
 
 #include "foundation/ScreenGeometry.h"
 
+namespace screen_geometry_test {
+
 TEST(ScreenGeometry, MoveRectInsideShiftsFirstAndCutsWhatStillSticksOut) {
     const CRect bounds(0, 0, 100, 50);
     struct Case {
@@ -47,3 +49,5 @@ TEST(ScreenGeometry, MonitorAndVirtualScreenRectanglesHoldEachOther) {
         EXPECT_EQ(joined, monitor) << "work area within the monitor";
     }
 }
+
+}  // namespace screen_geometry_test

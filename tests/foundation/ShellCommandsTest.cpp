@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace shell_commands_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -137,3 +139,5 @@ TEST(ShellCommand, ShowInExplorerOfNothingIsFalse) {
 }
 
 }  // namespace
+
+}  // namespace shell_commands_test

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+namespace signatures_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -135,3 +137,5 @@ TEST(FileSignature, NoFileVerifies) {
 }
 
 }  // namespace
+
+}  // namespace signatures_test

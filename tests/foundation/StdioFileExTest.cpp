@@ -10,6 +10,8 @@
 #include "platform/tests/win32/ScratchFolder.h"
 #include "tests/support/PrintStrings.h"
 
+namespace stdio_file_ex_test {
+
 using namespace std::string_literals;
 
 namespace {
@@ -369,3 +371,5 @@ TEST(CStdioFileEx, FailuresRaiseOrReportFileExceptions) {
     ASSERT_TRUE(readOnly.Open(path.c_str(), CFile::modeRead));
     EXPECT_EQ(FileErrorCauseOf([&] { readOnly.WriteString(L"x"); }), CFileException::genericException);
 }
+
+}  // namespace stdio_file_ex_test

@@ -10,6 +10,8 @@
 #include "platform/tests/mfc/CaughtException.h"
 #include "tests/support/PrintStrings.h"
 
+namespace string_helpers_test {
+
 TEST(WStringHelpers, TrimRemovesCWhiteSpaceAtEitherEnd) {
     const std::wstring padded = L" \t\n\v\f\r a b \r\n\t ";
     struct Case {
@@ -162,3 +164,5 @@ TEST(TextHelpers, ShowControlCharactersMakesTabsAndLineFeedsVisible) {
     ShowControlCharacters(text);
     EXPECT_STREQ(text, L"a\u2192b\u21B2c\r");
 }
+
+}  // namespace string_helpers_test

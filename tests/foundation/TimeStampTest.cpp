@@ -10,6 +10,8 @@
 #include "platform/tests/mfc/CaughtException.h"
 #include "tests/foundation/TimeTestSupport.h"
 
+namespace time_stamp_test {
+
 namespace {
 
 TEST(TimeStamp, FromNanosecondsTruncatesTowardZeroAndGivesTheTotalBack) {
@@ -322,3 +324,5 @@ TEST_F(TimeStampParse, DistancesBeyondSixtyFourBitsLeaveTheValueUnchanged) {
 }
 
 }  // namespace
+
+}  // namespace time_stamp_test

@@ -8,6 +8,8 @@
 
 #include "tests/foundation/TimeTestSupport.h"
 
+namespace time_text_test {
+
 namespace {
 
 using TimeText = BerlinTime;
@@ -119,3 +121,5 @@ TEST_F(TimeText, LocalDaysStartAtLocalMidnightAndCountTheirDaylightSavingShift) 
 }
 
 }  // namespace
+
+}  // namespace time_text_test

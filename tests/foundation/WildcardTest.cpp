@@ -7,6 +7,8 @@
 
 #include "platform/win32/utf8.h"
 
+namespace wildcard_test {
+
 namespace {
 
 // The plain recursive definition of a match, which tries every split and takes
@@ -148,3 +150,5 @@ TEST(Wildcard, ManyStarsOnALongTextFinishWithoutBacktrackingEverySplit) {
     EXPECT_FALSE(FindWildcard((pattern + L"b").c_str(), text.c_str(), false, nullptr, nullptr));
     EXPECT_TRUE(MatchWildcard((pattern + L"*").c_str(), text.c_str(), false, nullptr, nullptr));
 }
+
+}  // namespace wildcard_test

@@ -4,6 +4,8 @@
 
 #include "foundation/WindowHelpers.h"
 
+namespace window_helpers_test {
+
 namespace {
 
 // The shield requests a probe window received (lParam of each BCM_SETSHIELD).
@@ -84,3 +86,5 @@ TEST(WindowHelpers, ClassNamesAndEnablingDialogItems) {
     parentWnd.Detach();
     DestroyWindow(parent);
 }
+
+}  // namespace window_helpers_test

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+namespace worker_thread_test {
+
 namespace {
 
 // What the commands of a test did: the order they ran in, on which threads,
@@ -291,3 +293,5 @@ TEST(WorkerThread, ACommandThatDeletesItsOwnThreadEndsItWithoutWaiting) {
     WNDCLASSW info{};
     EXPECT_FALSE(GetClassInfoW(AfxGetInstanceHandle(), L"OrvalenThreadMsgWndClass", &info));
 }
+
+}  // namespace worker_thread_test

@@ -13,6 +13,8 @@
 #include "foundation/XmlString.h"
 #include "tests/support/TimeZoneAndLocale.h"
 
+namespace xml_number_test {
+
 using DM::XmlString;
 
 namespace {
@@ -92,3 +94,5 @@ TEST_P(XmlNumbers, DoublesUseTheLocalesSeparatorAndIntegersNoGrouping) {
 }
 
 }  // namespace
+
+}  // namespace xml_number_test

@@ -5,6 +5,8 @@
 #include "foundation/XmlString.h"
 #include "tests/foundation/XmlTestSupport.h"
 
+namespace xml_string_encoding_test {
+
 using DM::XmlString;
 
 namespace {
@@ -92,3 +94,5 @@ TEST(XmlStringEncoding, WideTextRoundTrips) {
 }
 
 }  // namespace
+
+}  // namespace xml_string_encoding_test

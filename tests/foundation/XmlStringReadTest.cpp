@@ -8,6 +8,8 @@
 #include "foundation/XmlString.h"
 #include "tests/foundation/XmlTestSupport.h"
 
+namespace xml_string_read_test {
+
 using DM::XmlString;
 
 namespace {
@@ -465,3 +467,5 @@ TEST(XmlStringRead, ReaderOverTheCallersBufferParsesItInPlace) {
 }
 
 }  // namespace
+
+}  // namespace xml_string_read_test

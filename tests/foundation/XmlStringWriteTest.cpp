@@ -11,6 +11,8 @@
 #include "foundation/XmlString.h"
 #include "tests/foundation/XmlTestSupport.h"
 
+namespace xml_string_write_test {
+
 using DM::XmlString;
 
 namespace {
@@ -382,3 +384,5 @@ TEST(XmlStringWrite, AppendingMarkupTakesOnlyOneWholeElement) {
 }
 
 }  // namespace
+
+}  // namespace xml_string_write_test

@@ -15,6 +15,8 @@
 #include "tests/storage/SourceXmlSupport.h"
 #include "tests/storage/TraceFileSupport.h"
 
+namespace device_manager_test {
+
 namespace {
 
 using DM::StorageResult;
@@ -108,3 +110,5 @@ TEST(ImportServices, AFilterKeepsItsPathWithoutQuotes) {
 }
 
 }  // namespace
+
+}  // namespace device_manager_test

@@ -7,6 +7,8 @@
 #include "foundation/XmlString.h"
 #include "toolboxes/services/SignalListCtrlSettings.h"
 
+namespace signal_list_ctrl_settings_test {
+
 namespace {
 
 // A record holding settings as the document writes them.
@@ -114,3 +116,5 @@ TEST(SignalListCtrlSettings, GroupPathsOfSignals) {
 }
 
 }  // namespace
+
+}  // namespace signal_list_ctrl_settings_test

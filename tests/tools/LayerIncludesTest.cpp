@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 
+namespace layer_includes_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -74,3 +76,5 @@ TEST(StorageLayering, NoLayerIncludesAHigherOneAndOnlyTheDialogHasWindows) {
 }
 
 }  // namespace
+
+}  // namespace layer_includes_test

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 
+namespace platform_index_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -81,3 +83,5 @@ TEST(PlatformLayering, NoAreaIncludesAnothersInternalHeaders) {
 }
 
 }  // namespace
+
+}  // namespace platform_index_test

@@ -8,6 +8,8 @@
 #include "views/graph/GraphCommands.h"
 #include "views/layout/LayoutEntity.h"
 
+namespace distribute_heights_test {
+
 namespace {
 
 class Row : public vis::layout::LayoutEntity {
@@ -65,3 +67,5 @@ TEST(DistributeHeights, SharesTheChangeInProportionWithinTheLimits) {
 }
 
 }  // namespace
+
+}  // namespace distribute_heights_test

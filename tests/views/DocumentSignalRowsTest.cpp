@@ -15,6 +15,8 @@
 #include "views/TableSignals.h"
 #include "views/graph/SignalRows.h"
 
+namespace document_signal_rows_test {
+
 namespace {
 
 using test::DoubleSamples;
@@ -205,3 +207,5 @@ TEST_F(DocumentSignals, GraphRowsStackAndFitTheDocumentsSignals) {
 }
 
 }  // namespace
+
+}  // namespace document_signal_rows_test

@@ -10,6 +10,8 @@
 #include "views/graph/PosBarPixelFilter.h"
 #include "views/util/BorderPixelFilter.h"
 
+namespace drawing_filters_test {
+
 namespace {
 
 using common::renderer::Color;
@@ -89,3 +91,5 @@ TEST(PosBarPixelFilter, DrawsDiagonalStripesEverySixPixelsShiftedByThePhase) {
 }
 
 }  // namespace
+
+}  // namespace drawing_filters_test

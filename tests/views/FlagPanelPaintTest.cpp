@@ -20,6 +20,8 @@
 #include "views/graph/GraphPanel.h"
 #include "views/graph/HorzScrollBarPanel.h"
 
+namespace flag_panel_paint_test {
+
 namespace {
 
 using common::renderer::Color;
@@ -196,3 +198,5 @@ TEST_F(FlagPanelPaint, BandBetweenTheCursorsAndTheirLines) {
 }
 
 }  // namespace
+
+}  // namespace flag_panel_paint_test

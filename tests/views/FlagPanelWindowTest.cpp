@@ -30,6 +30,8 @@
 #include "views/graph/GraphPanel.h"
 #include "views/graph/TimeAxisPanel.h"
 
+namespace flag_panel_window_test {
+
 namespace {
 
 using common::renderer::Color;
@@ -527,3 +529,5 @@ TEST_F(FlagWindow, BinaryMeasurementFillColour) {
 }
 
 }  // namespace
+
+}  // namespace flag_panel_window_test

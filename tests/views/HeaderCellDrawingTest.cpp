@@ -10,6 +10,8 @@
 #include "tests/support/RecordingRenderer.h"
 #include "views/graph/GraphDrawing.h"
 
+namespace header_cell_drawing_test {
+
 namespace {
 
 using common::renderer::Bitmap;
@@ -201,3 +203,5 @@ TEST_F(HeaderCellDrawing, TheBorderRingIsLightenedAndTheCornersStay) {
 }
 
 }  // namespace
+
+}  // namespace header_cell_drawing_test

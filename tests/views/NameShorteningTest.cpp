@@ -6,6 +6,8 @@
 
 #include "tests/support/RecordingRenderer.h"
 
+namespace name_shortening_test {
+
 namespace {
 
 using vis::NameShortening;
@@ -86,3 +88,5 @@ TEST(NameShortening, FitsTheCutNameToTheWidthAtTheRuleEnd) {
 }
 
 }  // namespace
+
+}  // namespace name_shortening_test

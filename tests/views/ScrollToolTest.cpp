@@ -18,6 +18,8 @@
 #include "views/CScrollTool.h"
 #include "views/IMutableScroller.h"
 
+namespace scroll_tool_test {
+
 namespace {
 
 constexpr UINT kToolId = 3805;
@@ -367,3 +369,5 @@ TEST_F(ScrollTool, PictureShowsTheGripDotsAndTheHeldTrackInverted) {
 }
 
 }  // namespace
+
+}  // namespace scroll_tool_test

@@ -12,6 +12,8 @@
 #include "platform/mfc/registry_profile.h"
 #include "platform/win32/registry.h"
 
+namespace settings_test {
+
 namespace {
 
 using vis::NameShortening;
@@ -311,3 +313,5 @@ TEST(ViewSettingsLabels, HeaderKindsPickTextAndRule) {
 }
 
 }  // namespace
+
+}  // namespace settings_test

@@ -10,6 +10,8 @@
 #include "views/COrvalenVisWnd.h"
 #include "tests/views/PaneTestSupport.h"
 
+namespace signal_caption_picture_test {
+
 namespace {
 
 constexpr int kWidth = 120;
@@ -151,3 +153,5 @@ TEST_F(SignalCaptions, ShortenedCaptionsLeaveATipWithBothFullTexts) {
 }
 
 }  // namespace
+
+}  // namespace signal_caption_picture_test

@@ -8,6 +8,8 @@
 #include "tests/support/RecordingRenderer.h"
 #include "views/graph/GraphDrawing.h"
 
+namespace span_and_bar_drawing_test {
+
 namespace {
 
 using common::renderer::Color;
@@ -115,3 +117,5 @@ TEST(PositionBar, TheOuterBlockAndTheStripedInnerBlockStandWhereTheirRangesLie) 
 }
 
 }  // namespace
+
+}  // namespace span_and_bar_drawing_test

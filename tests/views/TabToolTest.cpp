@@ -14,6 +14,8 @@
 #include "tests/support/PumpMessages.h"
 #include "views/CTabTool.h"
 
+namespace tab_tool_test {
+
 namespace {
 
 constexpr UINT kStripId = 3700;
@@ -53,7 +55,14 @@ protected:
         GraphEx_Exit();
     }
 
-    static void Pump() { test::PumpMessages(); }
+    // The strip's own repeat timers never tick here: a slow machine would let
+    // them fire between the test's steps. Only the ticks the test sends count.
+    static void Pump() {
+        test::PumpMessages([](MSG& msg) {
+            return msg.message == WM_TIMER &&
+                   (msg.wParam == CTabTool::kLeftTimer || msg.wParam == CTabTool::kRightTimer);
+        });
+    }
     POINT Screen(CPoint client) const { return control_test::ControlFixture::ToScreen(strip.m_hWnd, client); }
     void Width(int width) {
         strip.MoveWindow(0, 100, width, strip.GetHeight());
@@ -68,8 +77,7 @@ protected:
         platform::SimulateMouseMove(Screen(client), clock);
         Pump();
     }
-    // Moves there and presses; the repeat timers are stopped, so only ticks
-    // the test sends count.
+    // Moves there and presses; the repeat timers are stopped as well.
     void Press(CPoint client) {
         clock += 1000;
         Move(client);
@@ -223,3 +231,5 @@ TEST_F(TabTool, PictureShowsTheSelectedTabInTheWindowColourAndTheButtonsOnlyWhen
 }
 
 }  // namespace
+
+}  // namespace tab_tool_test

@@ -14,6 +14,8 @@
 #include "tests/views/TableRowsText.h"
 #include "views/CVisTable.h"
 
+namespace table_rows_test {
+
 namespace {
 
 using CTable = CVisTable::CTable;
@@ -318,3 +320,5 @@ TEST(TableRows, SlowWalksLogTheWatchdogAndGoOn) {
 }
 
 }  // namespace
+
+}  // namespace table_rows_test

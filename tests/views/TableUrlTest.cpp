@@ -17,7 +17,7 @@ namespace table_test {
 namespace {
 
 constexpr std::int64_t kStart = 1'704'067'200'000'000'000;  // 2024-01-01 00:00:00 UTC
-constexpr std::int64_t kMs = 1'000'000;
+constexpr std::int64_t kMillisecond = 1'000'000;
 constexpr std::uint32_t kUrlType = 24;
 constexpr std::uint32_t kStringType = 21;  // STR8
 
@@ -61,7 +61,7 @@ protected:
             std::vector<std::int64_t> stamps;
             std::vector<std::string> urls;
             for (int i = 0; i < kRows; ++i) {
-                stamps.push_back(kStart + i * kMs);
+                stamps.push_back(kStart + i * kMillisecond);
                 urls.push_back(kUrls[i].sample);
             }
             ASSERT_EQ(writer.AppendBlock(links, stamps, test::EncodeVaryingSamples(urls)), DM::StorageResult::Ok);

@@ -17,6 +17,8 @@
 #include "views/graph/HorzScrollBarPanel.h"
 #include "views/graph/TimeAligner.h"
 
+namespace time_aligner_test {
+
 namespace {
 
 using vis::graph::TimeAligner;
@@ -172,3 +174,5 @@ TEST_F(TimeAlignerTest, StateChangeSearch) {
 }
 
 }  // namespace
+
+}  // namespace time_aligner_test

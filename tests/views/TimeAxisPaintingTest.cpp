@@ -15,6 +15,8 @@
 #include "tests/support/TimeZoneAndLocale.h"
 #include "views/graph/GraphDrawing.h"
 
+namespace time_axis_painting_test {
+
 namespace {
 
 using common::renderer::Color;
@@ -261,3 +263,5 @@ TEST_F(TimeAxisPainting, DatesAndDayIconsWhenTheAxisCrossesMidnight) {
 }
 
 }  // namespace
+
+}  // namespace time_axis_painting_test

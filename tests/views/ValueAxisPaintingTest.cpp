@@ -13,6 +13,8 @@
 #include "tests/support/RecordingRenderer.h"
 #include "views/graph/GraphDrawing.h"
 
+namespace value_axis_painting_test {
+
 namespace {
 
 using common::renderer::Bitmap;
@@ -252,3 +254,5 @@ TEST_F(ValueAxisScale, TheHaloPassIsBlurredTwiceBeforeTheTextPass) {
 }
 
 }  // namespace
+
+}  // namespace value_axis_painting_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_command_routing_test {
+
 namespace {
 
 std::vector<std::string> g_log;
@@ -181,3 +183,5 @@ TEST(CommandRouting, CommandsRouteToTheDocumentAndDisabledOnesAreRefused) {
     }
     view.DestroyWindow();
 }
+
+}  // namespace platform_command_routing_test

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+namespace platform_doc_template_test {
+
 namespace {
 
 constexpr UINT kTraceDocStrings = 200;
@@ -95,3 +97,5 @@ TEST(DocTemplate, ApplicationListsItsTemplatesInOrder) {
 }
 
 }  // namespace
+
+}  // namespace platform_doc_template_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_message_map_test {
+
 namespace {
 
 constexpr UINT kCustom = WM_USER + 5;
@@ -359,3 +361,5 @@ TEST(MessageMapPainting, PaintHandlerDrawsThroughItsPaintDc) {
     EXPECT_EQ(platform::GetWindowPixel(window.m_hWnd, 20, 15), GetSysColor(COLOR_HIGHLIGHT));
     window.DestroyWindow();
 }
+
+}  // namespace platform_message_map_test

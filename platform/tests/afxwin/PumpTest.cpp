@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_pump_test {
+
 namespace {
 
 std::vector<std::string> g_log;
@@ -328,3 +330,5 @@ TEST(Pumps, WaitCursorShowsWhileItLives) {
     }
     EXPECT_EQ(::GetCursor(), arrow);
 }
+
+}  // namespace platform_pump_test

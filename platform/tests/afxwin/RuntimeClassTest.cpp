@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace platform_runtime_class_test {
+
 namespace {
 
 class CBox : public CWnd {
@@ -56,3 +58,5 @@ TEST(RuntimeClasses, DynamicCreationMakesObjectsOfTheClass) {
     CObject* none = nullptr;
     EXPECT_EQ(DYNAMIC_DOWNCAST(CWnd, none), nullptr);
 }
+
+}  // namespace platform_runtime_class_test

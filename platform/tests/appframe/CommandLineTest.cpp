@@ -2,6 +2,8 @@
 // not valid UTF-8, and what the program does with it.
 #include "platform/tests/appframe/FrameworkFixture.h"
 
+namespace appframe_platform_command_line_test {
+
 using namespace frames_test;
 
 namespace {
@@ -95,3 +97,5 @@ TEST_F(Framework, TheShellCommandOpensTheFileOrLeavesTheProgramToItsClient) {
     EXPECT_EQ(m_app->GetOpenDocumentCount(), 1);
     AfxOleSetUserCtrl(TRUE);
 }
+
+}  // namespace appframe_platform_command_line_test

@@ -3,6 +3,8 @@
 // and documents closed by their own command.
 #include "platform/tests/appframe/FrameworkFixture.h"
 
+namespace platform_documents_test {
+
 using namespace frames_test;
 
 TEST_F(Framework, OpeningShowsTheDocumentInItsOwnActiveFrame) {
@@ -162,3 +164,5 @@ TEST_F(Framework, ADocumentOrFrameClosedByItsOwnCommandIsNotTouchedAgain) {
         EXPECT_EQ(m_main->MDIGetActive(), nullptr);
     }
 }
+
+}  // namespace platform_documents_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_mdi_client_test {
+
 namespace {
 
 constexpr UINT kFirstChild = 0xFF00;
@@ -209,3 +211,5 @@ TEST_F(MdiClient, TileAndCascadeArrangeTheVisibleWindows) {
     EXPECT_LT(r1.top, r2.top);
     EXPECT_FALSE(IsWindowVisible(hidden));
 }
+
+}  // namespace platform_mdi_client_test

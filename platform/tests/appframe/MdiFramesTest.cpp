@@ -5,6 +5,8 @@
 
 #include "platform/user/simulate.h"
 
+namespace platform_mdi_frames_test {
+
 using namespace frames_test;
 
 namespace {
@@ -262,3 +264,5 @@ TEST_F(Framework, TheClientPaintsItsWorkspaceAroundTheViewsItHolds) {
     EXPECT_EQ(::GetPixel(viewDC, inside.Width() / 2, inside.Height() / 2), RGB(20, 120, 200));
     ::ReleaseDC(view->m_hWnd, viewDC);
 }
+
+}  // namespace platform_mdi_frames_test

@@ -7,6 +7,8 @@
 
 #include <fstream>
 
+namespace platform_mdi_program_test {
+
 using namespace frames_test;
 
 namespace {
@@ -182,3 +184,5 @@ TEST(MdiProgram, OpensRoutesUpdatesItsMenusAndClosesCleanly) {
     FreeLibrary(module);
     std::filesystem::remove_all(folder);
 }
+
+}  // namespace platform_mdi_program_test

@@ -2,6 +2,8 @@
 // their commands.
 #include "platform/tests/appframe/FrameworkFixture.h"
 
+namespace platform_recent_files_test {
+
 using namespace frames_test;
 
 namespace {
@@ -102,3 +104,5 @@ TEST_F(Framework, TheMenuListsTheRecentFilesAndTheirCommandsOpenThem) {
     m_main->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1);
     EXPECT_EQ(m_app->GetOpenDocumentCount(), 1);
 }
+
+}  // namespace platform_recent_files_test

@@ -4,6 +4,8 @@
 // active document.
 #include "platform/tests/appframe/FrameworkFixture.h"
 
+namespace platform_routing_test {
+
 using namespace frames_test;
 
 TEST_F(Framework, CommandsRouteThroughViewDocumentFramesAndApplication) {
@@ -96,3 +98,5 @@ TEST_F(Framework, KeysRunCommandsThatNoMenuHoldsWhileTheyAreEnabled) {
         EXPECT_EQ(g_log, c.ran) << c.vk << " " << c.enabled;
     }
 }
+
+}  // namespace platform_routing_test

@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace platform_color_dialog_test {
+
 namespace {
 
 using platform::ColorDialogRequest;
@@ -85,3 +87,5 @@ TEST_F(ColorDialogTest, MalformedRequestsFailWithTheirError) {
 }
 
 }  // namespace
+
+}  // namespace platform_color_dialog_test

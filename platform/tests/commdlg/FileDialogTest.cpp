@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_file_dialog_test {
+
 namespace {
 
 using namespace std::string_literals;
@@ -258,3 +260,5 @@ TEST_F(FileDialogTest, MalformedRequestsFailWithTheirError) {
 }
 
 }  // namespace
+
+}  // namespace platform_file_dialog_test

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace platform_file_filter_test {
+
 namespace {
 
 // Whether Qt's dialog lists the name under the glob it was given: Qt's own
@@ -75,3 +77,5 @@ TEST(FileFilterTest, FilterListsEndAtTheirDoubleZeroOrAtANameWithoutPatterns) {
 }
 
 }  // namespace
+
+}  // namespace platform_file_filter_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_folder_picker_test {
+
 namespace {
 
 using platform::FolderDialogRequest;
@@ -123,3 +125,5 @@ TEST_F(FolderPickerTest, CancelOrNoFolderChosenReturnsNothingAndKeepsTheName) {
 }
 
 }  // namespace
+
+}  // namespace platform_folder_picker_test

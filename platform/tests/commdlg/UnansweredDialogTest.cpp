@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace platform_unanswered_dialog_test {
+
 namespace {
 
 class UnansweredDialogTest : public AnsweredDialogTest {};
@@ -49,3 +51,5 @@ TEST_F(UnansweredDialogTest, OffscreenEveryDialogIsCancelledAndSaysSo) {
 }
 
 }  // namespace
+
+}  // namespace platform_unanswered_dialog_test

@@ -1,5 +1,7 @@
 #include "ControlTest.h"
 
+namespace platform_button_test {
+
 using namespace controls_test;
 
 namespace {
@@ -154,3 +156,5 @@ TEST_F(Buttons, GroupBoxLetsClicksThrough) {
 }
 
 }  // namespace
+
+}  // namespace platform_button_test

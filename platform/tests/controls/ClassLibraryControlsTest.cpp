@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cwchar>
 
+namespace platform_class_library_controls_test {
+
 using namespace controls_test;
 
 namespace {
@@ -269,3 +271,5 @@ TEST_F(ClassLibraryControls, StaticShowsASystemIcon) {
 }
 
 }  // namespace
+
+}  // namespace platform_class_library_controls_test

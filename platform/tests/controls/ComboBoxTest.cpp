@@ -1,5 +1,7 @@
 #include "ControlTest.h"
 
+namespace platform_combo_box_test {
+
 using namespace controls_test;
 
 namespace {
@@ -164,3 +166,5 @@ TEST_F(ComboBoxes, ComboDestroyedOnSelectionChangeIsLeftAlone) {
 }
 
 }  // namespace
+
+}  // namespace platform_combo_box_test

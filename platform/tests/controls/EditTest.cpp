@@ -1,5 +1,7 @@
 #include "ControlTest.h"
 
+namespace platform_edit_test {
+
 using namespace controls_test;
 
 namespace {
@@ -205,3 +207,5 @@ TEST_F(Edits, MultiLineEditWrapsAndScrollsByLines) {
 }
 
 }  // namespace
+
+}  // namespace platform_edit_test

@@ -1,5 +1,7 @@
 #include "ControlTest.h"
 
+namespace platform_header_test {
+
 using namespace controls_test;
 
 namespace {
@@ -126,3 +128,5 @@ TEST_F(Headers, SortArrowsAreDrawnAtTheTopOfTheirHeading) {
 }
 
 }  // namespace
+
+}  // namespace platform_header_test

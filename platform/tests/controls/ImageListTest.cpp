@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace platform_image_list_test {
+
 using namespace controls_test;
 
 namespace {
@@ -136,3 +138,5 @@ TEST_F(ImageLists, SystemIconsAreSharedAndDrawSomething) {
 }
 
 }  // namespace
+
+}  // namespace platform_image_list_test

@@ -1,5 +1,7 @@
 #include "ControlTest.h"
 
+namespace platform_list_box_test {
+
 using namespace controls_test;
 
 namespace {
@@ -260,3 +262,5 @@ TEST_F(ListBoxes, ListDestroyedBySelectionHandlerIsLeftAlone) {
 }
 
 }  // namespace
+
+}  // namespace platform_list_box_test

@@ -6,6 +6,8 @@
 #include "platform/afxwin/afxwin.h"
 #include "platform/controls/internal/listview.h"
 
+namespace platform_list_ctrl_test {
+
 using namespace controls_test;
 
 namespace {
@@ -115,3 +117,5 @@ TEST_F(ListCtrls, ADerivedListMeasuresDrawsAndGuardsItsColumns) {
 }
 
 }  // namespace
+
+}  // namespace platform_list_ctrl_test

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+namespace platform_list_tree_tab_window_test {
+
 using namespace controls_test;
 
 namespace {
@@ -281,3 +283,5 @@ TEST_F(ListTreeTabWindow, SimulatedUseScrollsSelectsAndSortsListTreeAndTabs) {
 }
 
 }  // namespace
+
+}  // namespace platform_list_tree_tab_window_test

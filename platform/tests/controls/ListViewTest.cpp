@@ -4,6 +4,8 @@
 
 #include <set>
 
+namespace platform_list_view_test {
+
 using namespace controls_test;
 
 namespace {
@@ -486,3 +488,5 @@ TEST_F(ListViews, ColumnHeadingClicksAndDividerDoubleClicksReachTheList) {
 }
 
 }  // namespace
+
+}  // namespace platform_list_view_test

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace platform_tab_control_test {
+
 using namespace controls_test;
 
 namespace {
@@ -209,3 +211,5 @@ TEST_F(TabControls, ClassLibraryTabControlOfASheet) {
 }
 
 }  // namespace
+
+}  // namespace platform_tab_control_test

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace platform_test_window_test {
+
 using namespace controls_test;
 
 namespace {
@@ -155,3 +157,5 @@ TEST_F(TestWindow, CheckBoxesDrawTheDesktopStylesIndicator) {
 }
 
 }  // namespace
+
+}  // namespace platform_test_window_test

@@ -2,6 +2,8 @@
 
 #include "platform/controls/internal/tooltiptimers.h"
 
+namespace platform_tool_tip_test {
+
 using namespace controls_test;
 using platform::controls::kAutoPopTimer;
 using platform::controls::kInitialTimer;
@@ -148,3 +150,5 @@ TEST_F(ToolTips, ToolTextReadBackNeverPassesTheCount) {
 }
 
 }  // namespace
+
+}  // namespace platform_tool_tip_test

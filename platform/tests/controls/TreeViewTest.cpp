@@ -6,6 +6,8 @@
 #include <cstring>
 #include <random>
 
+namespace platform_tree_view_test {
+
 using namespace controls_test;
 
 namespace {
@@ -427,3 +429,5 @@ TEST_F(TreeViews, ClassLibraryTreeReadsLongTextsAndItemData) {
 }
 
 }  // namespace
+
+}  // namespace platform_tree_view_test

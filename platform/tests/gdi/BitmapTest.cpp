@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace platform_bitmap_test {
+
 using namespace gdi_test;
 
 namespace {
@@ -381,3 +383,5 @@ TEST(GdiBitmaps, BitmapResourcesLoadAndMapTheirButtonColours) {
     for (HBITMAP b : {colour, mono, mapped})
         DeleteObject(b);
 }
+
+}  // namespace platform_bitmap_test

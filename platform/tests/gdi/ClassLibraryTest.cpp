@@ -7,6 +7,8 @@
 #include "platform/user/simulate.h"
 #include "platform/user/winuser.h"
 
+namespace platform_class_library_test {
+
 using namespace gdi_test;
 
 namespace {
@@ -176,3 +178,5 @@ TEST(ClassLibraryDc, CImageSavesTheColourChannelsOnly) {
     EXPECT_EQ(colour, 0xFF123456u);
     GdipDisposeImage(loaded);
 }
+
+}  // namespace platform_class_library_test

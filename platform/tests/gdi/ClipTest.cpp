@@ -2,6 +2,8 @@
 // SaveDC/RestoreDC and of saved regions, and the clip box.
 #include "Canvas.h"
 
+namespace platform_clip_test {
+
 using namespace gdi_test;
 
 namespace {
@@ -155,3 +157,5 @@ TEST(GdiClip, RegionsCombineAndSelectAsClips) {
     for (HRGN r : {a, b, out})
         DeleteObject(r);
 }
+
+}  // namespace platform_clip_test

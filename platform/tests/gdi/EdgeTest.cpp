@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace platform_edge_test {
+
 using namespace gdi_test;
 
 namespace {
@@ -154,3 +156,5 @@ TEST(GdiEdges, IconsDrawThroughTheirMaskAndDisabledImagesEmboss) {
     EXPECT_TRUE(DestroyIcon(icon));
     EXPECT_FALSE(DestroyIcon(icon));
 }
+
+}  // namespace platform_edge_test

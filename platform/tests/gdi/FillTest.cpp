@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace platform_fill_test {
+
 using namespace gdi_test;
 
 namespace {
@@ -115,3 +117,5 @@ TEST(GdiFill, MonochromePatternTakesTextAndBackgroundColours) {
     EXPECT_EQ(canvas.Picture(kRed), (Picture{".#.#", "#.#."}));
     DeleteObject(brush);
 }
+
+}  // namespace platform_fill_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace platform_hls_test {
+
 TEST(GdiHls, RgbToHlsAndBackFollowTheIntegerArithmetic) {
     struct Case {
         COLORREF rgb;
@@ -50,3 +52,5 @@ TEST(GdiHls, AdjustLumaAddsOrSetsTenthsOfAPercentWithinTheRange) {
     for (const Case& c : cases)
         EXPECT_EQ(ColorAdjustLuma(c.rgb, c.n, c.scale), c.expected) << std::hex << c.rgb << std::dec << " " << c.n;
 }
+
+}  // namespace platform_hls_test

@@ -9,6 +9,8 @@
 #include "platform/user/metrics.h"
 #include "platform/win32/errors.h"
 
+namespace platform_icon_resource_test {
+
 using namespace gdi_test;
 
 namespace {
@@ -176,3 +178,5 @@ TEST(ModuleCursors, CursorResourcesLoadSharedWithTheirHotSpot) {
 }
 
 }  // namespace
+
+}  // namespace platform_icon_resource_test

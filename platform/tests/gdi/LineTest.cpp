@@ -1,6 +1,8 @@
 // Lines and polylines with GDI's pixel rule: a line leaves out its end pixel.
 #include "Canvas.h"
 
+namespace platform_line_test {
+
 using namespace gdi_test;
 
 namespace {
@@ -100,3 +102,5 @@ TEST(GdiLines, WidePensCoverTheirWidthAndTheNullPenNothing) {
     LineTo(canvas.dc, 19, 10);
     EXPECT_EQ(canvas.Count(kWhite), 20 * 11);
 }
+
+}  // namespace platform_line_test

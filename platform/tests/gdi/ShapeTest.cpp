@@ -2,6 +2,8 @@
 // rectangle, the brush filling the rest.
 #include "Canvas.h"
 
+namespace platform_shape_test {
+
 using namespace gdi_test;
 
 namespace {
@@ -127,3 +129,5 @@ TEST(GdiShapes, PolygonFillsAlternateOrWindingAndOutlinesThroughItsVertices) {
     EXPECT_EQ(canvas.Picture(kRed), (Picture{"......", ".####.", ".#..#.", ".#..#.", ".####.", "......"}));
     EXPECT_EQ(canvas.Picture(kBlue), (Picture{"......", "......", "..##..", "..##..", "......", "......"}));
 }
+
+}  // namespace platform_shape_test

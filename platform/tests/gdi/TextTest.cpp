@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace gdi_platform_text_test {
+
 using namespace gdi_test;
 
 namespace {
@@ -218,3 +220,5 @@ TEST(GdiText, MarlettLettersDrawTheirSymbols) {
     TextOutW(canvas.dc, 4, 4, L"f", 1);
     EXPECT_EQ(canvas.Count(kWhite), 40 * 40);
 }
+
+}  // namespace gdi_platform_text_test

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace gdi_platform_window_test {
+
 using namespace gdi_test;
 
 namespace {
@@ -237,3 +239,5 @@ TEST_F(GdiWindows, LayeredWindowsTakeTheirAlpha) {
     EXPECT_EQ(alpha, 128);
     EXPECT_EQ(flags, LWA_ALPHA);
 }
+
+}  // namespace gdi_platform_window_test

@@ -4,6 +4,8 @@
 
 #include "platform/gdi/wingdi.h"
 
+namespace platform_drawing_test {
+
 using namespace gdiplus_test;
 
 namespace {
@@ -294,3 +296,5 @@ TEST(GdiplusDrawing, TextThroughTheLentContextFollowsTheGraphicsClipAndLeavesNoC
     DeleteObject(bitmap);
     DeleteDC(memory);
 }
+
+}  // namespace platform_drawing_test

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace platform_image_test {
+
 using namespace gdiplus_test;
 
 namespace {
@@ -270,3 +272,5 @@ TEST(GdiplusImages, ImagesDrawPixelForPixelWithOpacityAndCached) {
     GdipDeleteCachedBitmap(copy);
     GdipDisposeImage(pattern);
 }
+
+}  // namespace platform_image_test

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace gdiplus_platform_text_test {
+
 using namespace gdiplus_test;
 
 namespace {
@@ -133,3 +135,5 @@ TEST(GdiplusText, StringsAlignInTheirRectangleAndAreClippedByIt) {
     GdipDeleteBrush(black);
     GdipDeleteFont(font);
 }
+
+}  // namespace gdiplus_platform_text_test

@@ -19,6 +19,8 @@
 #include "platform/media/mfmediaengine.h"
 #include "platform/user/winuser.h"
 
+namespace platform_media_engine_test {
+
 namespace {
 
 using namespace media_test;
@@ -341,3 +343,5 @@ TEST(MediaEngineFactory, CreationNeedsTheNotifyObject) {
 }
 
 }  // namespace
+
+}  // namespace platform_media_engine_test

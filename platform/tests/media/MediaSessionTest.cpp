@@ -14,6 +14,8 @@
 #include "ManualClock.h"
 #include "platform/media/mfidl.h"
 
+namespace platform_media_session_test {
+
 namespace {
 
 using namespace media_test;
@@ -289,3 +291,5 @@ TEST_F(MediaSessionTest, NothingIsDeliveredAfterShutdownAndTheCallbackIsReleased
 }
 
 }  // namespace
+
+}  // namespace platform_media_session_test

@@ -12,6 +12,8 @@
 #include "platform/media/internal/source_reader.h"
 #include "platform/media/mfidl.h"
 
+namespace platform_source_reader_shutdown_test {
+
 namespace {
 
 using namespace media_test;
@@ -225,3 +227,5 @@ TEST_F(SourceReaderShutdownTest, AShutdownFromAnotherThreadStopsAReadThatWaitsIn
 }
 
 }  // namespace
+
+}  // namespace platform_source_reader_shutdown_test

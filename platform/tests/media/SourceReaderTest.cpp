@@ -7,6 +7,8 @@
 
 #include "MediaFiles.h"
 
+namespace platform_source_reader_test {
+
 namespace {
 
 using namespace media_test;
@@ -257,3 +259,5 @@ TEST_F(SourceReaderTest, AFileCutInItsFramesGivesTheFramesBeforeTheCutThenEndOfS
 }
 
 }  // namespace
+
+}  // namespace platform_source_reader_test

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace platform_accelerator_test {
+
 namespace {
 
 using menus_test::MenuWindowTest;
@@ -128,3 +130,5 @@ TEST_F(Accelerators, ADestroyedTableTranslatesNothing) {
 }
 
 }  // namespace
+
+}  // namespace platform_accelerator_test

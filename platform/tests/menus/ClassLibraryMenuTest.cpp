@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace platform_class_library_menu_test {
+
 namespace {
 
 TEST(ClassLibraryMenus, AMenuLoadedFromTheResourceModuleShowsOnAWindowAndAnswersItsPopup) {
@@ -50,3 +52,5 @@ END
 }
 
 }  // namespace
+
+}  // namespace platform_class_library_menu_test

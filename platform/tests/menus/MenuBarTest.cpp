@@ -1,6 +1,8 @@
 // A top-level window's menu bar: its place in the frame and its drawing.
 #include "MenuWindow.h"
 
+namespace platform_menu_bar_test {
+
 namespace {
 
 using menus_test::MenuWindowTest;
@@ -143,3 +145,5 @@ TEST_F(MenuBars, BitmapItemsShowTheirPicturesAndAMaximisedChildItsIconAndButtons
     DeleteObject(green);
     DeleteObject(red);
 }
+
+}  // namespace platform_menu_bar_test

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace platform_menu_resource_test {
+
 namespace {
 
 constexpr char kScript[] = R"(
@@ -66,3 +68,5 @@ TEST(MenuResources, AMissingMenuIsNull) {
 }
 
 }  // namespace
+
+}  // namespace platform_menu_resource_test

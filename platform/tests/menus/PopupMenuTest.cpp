@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_popup_menu_test {
+
 namespace {
 
 using menus_test::MenuWindowTest;
@@ -267,3 +269,5 @@ TEST_F(PopupMenus, ItemInformationRoundTrips) {
 }
 
 }  // namespace
+
+}  // namespace platform_popup_menu_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_shown_popup_menu_test {
+
 namespace {
 
 using menus_test::MenuWindowTest;
@@ -260,3 +262,5 @@ TEST_F(ShownPopupMenus, AnAnswererThatThrowsLeavesNoPopupBehind) {
 }
 
 }  // namespace
+
+}  // namespace platform_shown_popup_menu_test

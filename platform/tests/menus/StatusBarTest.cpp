@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace platform_status_bar_test {
+
 namespace {
 
 // A frame-like owner: it handles the Caps indicator's update and records the
@@ -123,3 +125,5 @@ TEST_F(StatusBars, CommandsReachingTheBarGoToItsOwner) {
 }
 
 }  // namespace
+
+}  // namespace platform_status_bar_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_tool_bar_test {
+
 namespace {
 
 constexpr UINT kOpen = 100, kSave = 101;
@@ -153,3 +155,5 @@ TEST_F(ToolBars, TheMouseOnAButtonAsksForItsPromptAndItsTip) {
 }
 
 }  // namespace
+
+}  // namespace platform_tool_bar_test

@@ -8,6 +8,8 @@
 
 #include "platform/mfc/resource_handle.h"
 
+namespace platform_app_name_test {
+
 TEST(AppName, TitleFromTheStringTableUntilSetAndTheProgramFileWithoutOne) {
     EXPECT_EQ(std::wstring(AfxGetAppName()), L"Orvalen");
     platform::SetAppName(L"Orvalen viewer");
@@ -21,3 +23,5 @@ TEST(AppName, TitleFromTheStringTableUntilSetAndTheProgramFileWithoutOne) {
     platform::SetAppName(nullptr);
     EXPECT_EQ(std::wstring(AfxGetAppName()), L"Orvalen");
 }
+
+}  // namespace platform_app_name_test

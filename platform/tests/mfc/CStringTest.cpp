@@ -11,6 +11,8 @@
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
 
+namespace platform_c_string_test {
+
 void PrintTo(const CString& s, std::ostream* os) { *os << '"' << platform::WideToUtf8(s.GetString()) << '"'; }
 
 TEST(CString, MidLeftAndRightClampToTheString) {
@@ -176,3 +178,5 @@ TEST(CString, LoadStringReadsTheStringTableOfTheResourceModule) {
     EXPECT_TRUE(narrow.LoadString(IDS_TIME_LAYOUT_LETTERS));
     EXPECT_STREQ(narrow, "YMDHhmsm\xB5n");  // through the ANSI code page
 }
+
+}  // namespace platform_c_string_test

@@ -9,6 +9,8 @@
 #include "platform/mfc/map.h"
 #include "platform/tests/mfc/CaughtException.h"
 
+namespace platform_collections_test {
+
 namespace {
 
 template <class List>
@@ -201,3 +203,5 @@ TEST(Collections, MapKeepsItsEntriesWhenTheTableChanges) {
     EXPECT_TRUE(map.IsEmpty());
     EXPECT_FALSE(map.Lookup(0, value));
 }
+
+}  // namespace platform_collections_test

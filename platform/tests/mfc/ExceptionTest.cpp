@@ -7,6 +7,8 @@
 #include "platform/tests/mfc/CaughtException.h"
 #include "platform/win32/errors.h"
 
+namespace platform_exception_test {
+
 namespace {
 
 std::wstring MessageOf(const CException& e, UINT size = 256) {
@@ -92,3 +94,5 @@ TEST(Exceptions, ErrorMessagesDescribeTheFailure) {
     EXPECT_EQ(MessageOf(COleException(static_cast<SCODE>(0x80AB0001u))), L"Error 0x80AB0001");
     EXPECT_EQ(MessageOf(CException()), L"<none>");
 }
+
+}  // namespace platform_exception_test

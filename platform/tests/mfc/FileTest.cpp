@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace mfc_platform_file_test {
+
 TEST(CFile, ShareFlagsDecideWhetherASecondOpenSucceeds) {
     ScratchFolder folder;
     std::wstring path = folder.MakeFile("log.txt", "x");
@@ -130,3 +132,5 @@ TEST(CSingleLock, HoldsTheSectionUntilUnlockedOrDestroyed) {
     EXPECT_FALSE(later.IsLocked());
     EXPECT_FALSE(platform::IsCriticalSectionOwnedByCurrentThread(section));
 }
+
+}  // namespace mfc_platform_file_test

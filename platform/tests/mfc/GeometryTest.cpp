@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+namespace platform_geometry_test {
+
 void PrintTo(const CRect& r, std::ostream* os) {
     *os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
 }
@@ -73,3 +75,5 @@ TEST(Geometry, RectanglesMoveGrowAndNormalise) {
     EXPECT_EQ(CPoint(7, 9) + CSize(1, 1), CPoint(8, 10));
     EXPECT_EQ(CPoint(MAKELPARAM(static_cast<WORD>(-3), 4)), CPoint(-3, 4));
 }
+
+}  // namespace platform_geometry_test

@@ -9,6 +9,8 @@
 
 #include "resources/resource.h"
 
+namespace platform_registry_profile_test {
+
 namespace {
 
 class RegistryProfile : public ::testing::Test {
@@ -151,3 +153,5 @@ TEST(RegistryProfileWithoutKey, ReadsGiveDefaultsAndWritesFail) {
 }
 
 }  // namespace
+
+}  // namespace platform_registry_profile_test

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace platform_stdio_file_test {
+
 namespace {
 
 std::vector<CString> ReadLines(CStdioFile& file) {
@@ -79,3 +81,5 @@ TEST(CStdioFile, BufferFormReadsALineWithItsLineFeedCutToTheBuffer) {
     EXPECT_STREQ(file.ReadString(buffer, 6), L"e\n");
     EXPECT_EQ(file.ReadString(buffer, 6), nullptr);
 }
+
+}  // namespace platform_stdio_file_test

@@ -5,6 +5,8 @@
 
 #include "tests/support/TimeZoneAndLocale.h"
 
+namespace platform_time_test {
+
 TEST(Time, CalendarFieldsInLocalTimeAndUtcOrNullOutsideTheRange) {
     ScopedTimeZone zone("Europe/Berlin");
     if (!zone.Available())
@@ -28,3 +30,5 @@ TEST(Time, CalendarFieldsInLocalTimeAndUtcOrNullOutsideTheRange) {
         EXPECT_EQ(CTime(refused).GetGmtTm(&fields), nullptr);
     }
 }
+
+}  // namespace platform_time_test

@@ -10,6 +10,8 @@
 #include "platform/win32/version.h"
 #include "resources/resource.h"
 
+namespace platform_program_resources_test {
+
 namespace {
 
 std::wstring LoadText(HMODULE module, UINT id) {
@@ -104,3 +106,5 @@ TEST(ProgramResources, FilesWithoutVersionsReportWhy) {
 }
 
 }  // namespace
+
+}  // namespace platform_program_resources_test

@@ -13,6 +13,8 @@
 #include "platform/win32/dialog_template.h"
 #include "platform/win32/resource.h"
 
+namespace platform_resource_compiler_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -359,3 +361,5 @@ TEST_F(ResourceCompiler, ErrorsNameTheLineTheyAreOn) {
 }
 
 }  // namespace
+
+}  // namespace platform_resource_compiler_test

@@ -13,6 +13,8 @@
 #include "platform/win32/resource.h"
 #include "platform/win32/version.h"
 
+namespace platform_resource_module_test {
+
 namespace {
 
 const wchar_t* const kFixture = L"" ORV_TEST_FIXTURE_MODULE;
@@ -281,3 +283,5 @@ TEST(ResourceModules, LoadingCountsReferencesAndRefusesWhatIsNoModule) {
 }
 
 }  // namespace
+
+}  // namespace platform_resource_module_test

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+namespace platform_association_mirror_test {
+
 namespace {
 
 LONG SetString(HKEY root, const std::wstring& key, LPCWSTR name, const std::wstring& data) {
@@ -126,3 +128,5 @@ TEST(AssociationMirrorTest, MirrorThatCannotBeWrittenFailsTheRegistryCall) {
 }
 
 }  // namespace
+
+}  // namespace platform_association_mirror_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_certificate_test {
+
 namespace {
 
 using test_support::CertificateBytes;
@@ -117,3 +119,5 @@ TEST(Certificate, BadBytesMakeNoContext) {
 }
 
 }  // namespace
+
+}  // namespace platform_certificate_test

@@ -8,6 +8,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace platform_com_test {
+
 namespace {
 
 // {6A0D5E4B-1C0F-4E1A-9B44-5D7A2C1E0F01}: a class of the test's own.
@@ -132,3 +134,5 @@ TEST(SecurityTest, EveryFileIsReportedNotSigned) {
 }
 
 }  // namespace
+
+}  // namespace platform_com_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace shell_platform_command_line_test {
+
 using platform::shell::SplitCommandLine;
 
 namespace {
@@ -33,3 +35,5 @@ TEST(CommandLineTest, ParametersSplitByTheWindowsRules) {
 }
 
 }  // namespace
+
+}  // namespace shell_platform_command_line_test

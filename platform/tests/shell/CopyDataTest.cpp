@@ -16,6 +16,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace platform_copy_data_test {
+
 using namespace platform::shell;
 
 namespace {
@@ -307,3 +309,5 @@ TEST(CopyDataAcrossProcesses, TwoInstancesStartedTogetherEachAnswerOnTheirOwnSoc
 }
 
 }  // namespace
+
+}  // namespace platform_copy_data_test

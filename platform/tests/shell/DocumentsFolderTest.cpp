@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace platform_documents_folder_test {
+
 namespace {
 
 TEST(SpecialFolderTest, DocumentsFolderComesFromTheUserDirs) {
@@ -50,3 +52,5 @@ TEST(SpecialFolderTest, MissingDocumentsFolderIsMadeOnlyWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace platform_documents_folder_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_drop_test {
+
 namespace {
 
 // What a WM_DROPFILES handler read through the drop's handle.
@@ -87,3 +89,5 @@ TEST(DropTest, LocalFilesOfADropReachTheWindowThatAcceptsThem) {
 }
 
 }  // namespace
+
+}  // namespace platform_drop_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace platform_find_executable_test {
+
 namespace {
 
 INT_PTR Find(const std::wstring& file, std::wstring* program) {
@@ -53,3 +55,5 @@ TEST(FindExecutableTest, MissingFileAndTypeWithoutProgram) {
 }
 
 }  // namespace
+
+}  // namespace platform_find_executable_test

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <csignal>
 
+namespace platform_shell_execute_test {
+
 namespace {
 
 SHELLEXECUTEINFOW Request(LPCWSTR verb, LPCWSTR file, LPCWSTR parameters = nullptr, LPCWSTR directory = nullptr) {
@@ -146,3 +148,5 @@ TEST(ShellExecuteTest, HandlerThatKeepsRunningDoesNotHoldTheCaller) {
 }
 
 }  // namespace
+
+}  // namespace platform_shell_execute_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace platform_show_items_test {
+
 namespace {
 
 TEST(ShowItemsTest, WithoutAFileManagerOnTheBusTheFolderIsOpened) {
@@ -66,3 +68,5 @@ TEST(RecentDocsTest, FilesJoinTheDesktopsRecentlyUsedList) {
 }
 
 }  // namespace
+
+}  // namespace platform_show_items_test

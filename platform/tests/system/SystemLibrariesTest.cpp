@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace platform_system_libraries_test {
+
 namespace {
 
 TEST(SystemLibraries, WindowSideLibrariesOfferTheirFunctions) {
@@ -49,3 +51,5 @@ TEST(SystemLibraries, TestsCanHideALibraryOrOneOfItsFunctions) {
 }
 
 }  // namespace
+
+}  // namespace platform_system_libraries_test

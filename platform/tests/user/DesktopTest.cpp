@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <string>
 
+namespace platform_desktop_test {
+
 using recording::Messages;
 
 namespace {
@@ -178,3 +180,5 @@ TEST_F(Desktop, DesktopSizingStopsAtTheWindowsTrackingLimits) {
         EXPECT_EQ(widget->geometry(), platform::user::ToQRect(r)) << c.what;
     }
 }
+
+}  // namespace platform_desktop_test

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <thread>
 
+namespace platform_dispatching_wait_test {
+
 using recording::Messages;
 
 namespace {
@@ -68,3 +70,5 @@ TEST_F(DispatchingWait, RefusesBadArguments) {
     HANDLE bad = reinterpret_cast<HANDLE>(0x4000);
     EXPECT_EQ(CoWaitForMultipleHandles(COWAIT_DEFAULT, 0, 1, &bad, &index), HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE));
 }
+
+}  // namespace platform_dispatching_wait_test

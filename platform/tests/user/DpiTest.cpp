@@ -4,6 +4,8 @@
 
 #include <thread>
 
+namespace platform_dpi_test {
+
 namespace {
 
 TEST(Dpi, ThreadAwarenessIsSetAndRestoredPerThread) {
@@ -20,3 +22,5 @@ TEST(Dpi, ThreadAwarenessIsSetAndRestoredPerThread) {
 }
 
 }  // namespace
+
+}  // namespace platform_dpi_test

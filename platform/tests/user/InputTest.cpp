@@ -4,6 +4,8 @@
 
 #include "platform/user/simulate.h"
 
+namespace platform_input_test {
+
 using platform::MouseButton;
 using recording::Messages;
 
@@ -380,3 +382,5 @@ TEST_F(Input, SetCursorTakesTheClassCursorOrTheOneTheWindowSets) {
     DestroyWindow(hwnd);
     UnregisterClassW(L"WithCursor", nullptr);
 }
+
+}  // namespace platform_input_test

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <thread>
 
+namespace platform_message_queue_test {
+
 using recording::Messages;
 
 namespace {
@@ -267,3 +269,5 @@ TEST_F(MessageQueue, MsgWaitReturnsForTheObjectOrForAMessage) {
     EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 0, 0), WAIT_TIMEOUT);
     CloseHandle(event);
 }
+
+}  // namespace platform_message_queue_test

@@ -7,6 +7,8 @@
 
 #include <thread>
 
+namespace platform_paint_test {
+
 using recording::Messages;
 
 namespace {
@@ -192,3 +194,5 @@ TEST_F(Painting, OtherThreadsInvalidateAndMoveWindowsOnTheirOwnersThread) {
     EXPECT_EQ(r.right, 55);
     EXPECT_EQ(Messages(hwnd, {WM_PAINT}), (std::vector<UINT>{WM_PAINT}));
 }
+
+}  // namespace platform_paint_test

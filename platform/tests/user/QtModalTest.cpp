@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace platform_qt_modal_test {
+
 namespace {
 
 // What the owner does with the message the test posts to it.
@@ -63,3 +65,5 @@ TEST(QtModalTest, TheOwnerIsDisabledWhileAPersonsDialogRunsAndEnabledAfter) {
 }
 
 }  // namespace
+
+}  // namespace platform_qt_modal_test

@@ -4,6 +4,8 @@
 
 #include "platform/user/simulate.h"
 
+namespace platform_scroll_bar_test {
+
 using platform::MouseButton;
 
 namespace {
@@ -142,3 +144,5 @@ TEST_F(ScrollBars, TrackPositionIsReportedWhileTheThumbIsDragged) {
     Press(POINT{290, 130}, POINT{290, 197}, 1000);
     EXPECT_EQ(trackDuringDrag, 40);
 }
+
+}  // namespace platform_scroll_bar_test

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 
+namespace platform_system_test {
+
 namespace {
 
 bool Inside(const RECT& inner, const RECT& outer) {
@@ -169,3 +171,5 @@ TEST(MessageBoxes, WithoutAnAnswererNobodyWaitsAndTheDefaultButtonAnswers) {
     for (const Case& c : cases)
         EXPECT_EQ(MessageBoxW(nullptr, L"offscreen", L"test", c.type), c.answer) << c.type;
 }
+
+}  // namespace platform_system_test

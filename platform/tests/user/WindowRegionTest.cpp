@@ -7,6 +7,8 @@
 #include "platform/user/windowregion.h"
 #include "platform/user/simulate.h"
 
+namespace platform_window_region_test {
+
 using recording::Messages;
 
 namespace {
@@ -119,3 +121,5 @@ TEST_F(WindowRegion, UnknownWindowOrRegionIsRefusedAndTheRegionKept) {
     EXPECT_EQ(WindowFromPoint(POINT{30, 30}), popup);
     DeleteObject(region);
 }
+
+}  // namespace platform_window_region_test

@@ -6,6 +6,8 @@
 
 #include <thread>
 
+namespace user_platform_window_test {
+
 using recording::Messages;
 
 namespace {
@@ -404,3 +406,5 @@ TEST_F(Windows, ShowHideMaximiseAndRestore) {
     EXPECT_EQ(Messages(hwnd, {WM_SHOWWINDOW}), (std::vector<UINT>{WM_SHOWWINDOW}));
     EXPECT_FALSE(IsWindowVisible(hwnd));
 }
+
+}  // namespace user_platform_window_test

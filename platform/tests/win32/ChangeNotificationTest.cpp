@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+namespace platform_change_notification_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -116,3 +118,5 @@ TEST(ChangeNotification, ClosedHandleIsGone) {
 }
 
 }  // namespace
+
+}  // namespace platform_change_notification_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace platform_code_module_test {
+
 namespace {
 
 using OwnModule = HMODULE (*)(DWORD flags);
@@ -133,3 +135,5 @@ TEST_F(CodeModule, OnlyAPathToASharedObjectLoadsAsCode) {
 }
 
 }  // namespace
+
+}  // namespace platform_code_module_test

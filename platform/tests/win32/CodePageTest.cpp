@@ -7,6 +7,8 @@
 
 #include "platform/win32/errors.h"
 
+namespace platform_code_page_test {
+
 namespace {
 
 struct Narrow {
@@ -190,3 +192,5 @@ TEST(CodePage, TheThreadsAnsiCodePageConvertsAs1252) {
     EXPECT_EQ(WideCharToMultiByte(CP_THREAD_ACP, 0, wide, 2, back, 4, nullptr, nullptr), 2);
     EXPECT_EQ(std::string(back, 2), std::string(text, 2));
 }
+
+}  // namespace platform_code_page_test

@@ -18,6 +18,8 @@
 
 #include "platform/tests/win32/ScratchFolder.h"
 
+namespace platform_crash_report_test {
+
 namespace {
 
 constexpr const char* kChildFolder = "ORVALEN_TEST_CRASH_FOLDER";
@@ -120,3 +122,5 @@ TEST(InvalidParameterHandler, TheInstalledHandlerTurnsARefusedArgumentIntoAnExce
     EXPECT_THROW(_invalid_parameter(nullptr, nullptr, nullptr, 0, 0), std::invalid_argument);
     EXPECT_EQ(_set_invalid_parameter_handler(previous), thrower);
 }
+
+}  // namespace platform_crash_report_test

@@ -8,6 +8,8 @@
 
 #include "tests/support/TimeZoneAndLocale.h"
 
+namespace platform_crt_time_test {
+
 namespace {
 
 struct Fields {
@@ -105,3 +107,5 @@ TEST_F(CrtTime, MakingATimeRefusesResultsOutsideTheRangeAndNormalisesFields) {
 }
 
 }  // namespace
+
+}  // namespace platform_crt_time_test

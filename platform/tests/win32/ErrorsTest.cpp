@@ -9,6 +9,8 @@
 #include <cstring>
 #include <thread>
 
+namespace platform_errors_test {
+
 TEST(Errors, ErrnoMapsToTheWin32CodesTheFileLayerExpects) {
     struct Case {
         int posixError;
@@ -83,3 +85,5 @@ TEST(DebugOutput, ReachesStandardErrorOnlyWhenSwitchedOn) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "\t00001A2C> gr\xc3\xbc\xc3\x9f" "e\n" "gr\xc3\xbc\xc3\x9f" "e\n");
 }
+
+}  // namespace platform_errors_test

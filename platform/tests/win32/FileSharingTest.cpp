@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace platform_file_sharing_test {
+
 namespace {
 
 struct Open {
@@ -128,3 +130,5 @@ TEST(FileSharing, DeletingOrRenamingNeedsTheOpenFilesToShareDeletion) {
     EXPECT_TRUE(DeleteFileW(moved.c_str()));
     CloseHandle(holder);
 }
+
+}  // namespace platform_file_sharing_test

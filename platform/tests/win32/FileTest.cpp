@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+namespace win32_platform_file_test {
+
 namespace {
 
 HANDLE Create(const std::wstring& path, DWORD disposition, DWORD access = GENERIC_READ | GENERIC_WRITE) {
@@ -233,3 +235,5 @@ TEST(File, MoveReplacesATargetOnlyWhenAsked) {
     EXPECT_TRUE(MoveFileW(target.c_str(), backup.c_str()));
     EXPECT_EQ(folder.ReadFile("run - Backup.bin"), "repaired");
 }
+
+}  // namespace win32_platform_file_test

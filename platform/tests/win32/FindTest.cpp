@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_find_test {
+
 namespace {
 
 // The names a search finds, in the order it finds them; empty when it fails.
@@ -77,3 +79,5 @@ TEST(Find, FailedSearchesTellAMissingFolderFromNoMatch) {
     EXPECT_EQ(FindFirstFileW((folder / "missing/*.dll").c_str(), &data), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
+
+}  // namespace platform_find_test

@@ -10,6 +10,8 @@
 
 #include "platform/win32/types.h"
 
+namespace platform_format_test {
+
 namespace {
 
 std::wstring Wide(const wchar_t* format, ...) {
@@ -129,3 +131,5 @@ TEST(Format, CountingAndBoundedFormatting) {
     EXPECT_EQ(errno, ERANGE);
     EXPECT_EQ(narrow[0], '\0');
 }
+
+}  // namespace platform_format_test

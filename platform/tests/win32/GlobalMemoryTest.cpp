@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace platform_global_memory_test {
+
 TEST(GlobalMemory, MovableBlocksAreReachedThroughLocks) {
     HGLOBAL block = GlobalAlloc(GHND, 16);
     ASSERT_TRUE(block);
@@ -46,3 +48,5 @@ TEST(GlobalMemory, FixedBlockHandleIsItsAddress) {
     int local = 0;
     EXPECT_EQ(GlobalFree(&local), &local);  // not a block
 }
+
+}  // namespace platform_global_memory_test

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+namespace platform_numbers_test {
+
 namespace {
 
 std::wstring Widened(const char* text) { return std::wstring(text, text + std::char_traits<char>::length(text)); }
@@ -104,3 +106,5 @@ TEST(Numbers, WtofReadsTheLongestPrefix) {
     EXPECT_DOUBLE_EQ(_wtof(L"-0.25"), -0.25);
     EXPECT_EQ(_wtof(L"x"), 0.0);
 }
+
+}  // namespace platform_numbers_test

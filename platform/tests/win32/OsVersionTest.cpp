@@ -5,6 +5,8 @@
 
 #include "platform/win32/versionhelpers.h"
 
+namespace platform_os_version_test {
+
 namespace {
 
 struct VersionCase {
@@ -89,3 +91,5 @@ TEST(OsVersion, GetVersionExReportsWindows10OnTheNtPlatformAndRefusesOtherRecord
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     EXPECT_FALSE(GetVersionExW(nullptr));
 }
+
+}  // namespace platform_os_version_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_path_test {
+
 namespace {
 
 std::wstring FullPath(const wchar_t* path) {
@@ -128,3 +130,5 @@ TEST(Path, ModuleFileNameIsTheRunningExecutable) {
     EXPECT_EQ(GetModuleHandleW(L"kernel32.dll"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
 }
+
+}  // namespace platform_path_test

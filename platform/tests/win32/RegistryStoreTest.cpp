@@ -15,6 +15,8 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/internal/registry_hive.h"
 
+namespace platform_registry_store_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -246,3 +248,5 @@ TEST(RegistryStore, ADamagedHiveFailsWithItsErrorAndIsLeftAlone) {
 }
 
 }  // namespace
+
+}  // namespace platform_registry_store_test

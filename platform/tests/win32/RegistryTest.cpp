@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_registry_test {
+
 namespace {
 
 std::vector<BYTE> Bytes(const void* data, std::size_t size) {
@@ -345,3 +347,5 @@ TEST_F(Registry, ClassesRootShowsTheUsersClassesBeforeTheMachines) {
 }
 
 }  // namespace
+
+}  // namespace platform_registry_test

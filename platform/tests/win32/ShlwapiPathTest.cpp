@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace platform_shlwapi_path_test {
+
 TEST(ShlwapiPath, PathRemoveFileSpecCutsTheLastComponentButKeepsTheRoot) {
     struct Case {
         const wchar_t* path;
@@ -58,3 +60,5 @@ TEST(ShlwapiPath, PathCanonicalizeRefusesNullAndOverlongPaths) {
     EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
     EXPECT_STREQ(buffer, L"untouched");
 }
+
+}  // namespace platform_shlwapi_path_test

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace platform_stream_test {
+
 TEST(GlobalStream, ReadsWritesGrowsAndSeeks) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 4);
     std::memcpy(GlobalLock(block), "abcd", 4);
@@ -60,3 +62,5 @@ TEST(GlobalStream, DeleteOnReleaseFreesTheBlockWithTheLastReference) {
     stream->Release();
     EXPECT_EQ(GlobalSize(block), 0u);  // no such block any more
 }
+
+}  // namespace platform_stream_test

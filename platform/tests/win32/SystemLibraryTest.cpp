@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace platform_system_library_test {
+
 TEST(SystemLibrary, Kernel32IsFoundByAnySpellingOfItsName) {
     HMODULE kernel32 = LoadLibraryW(L"kernel32.dll");
     ASSERT_NE(kernel32, nullptr);
@@ -47,3 +49,5 @@ TEST(SystemLibrary, MissingLibrariesAndFunctionsFailWithTheirErrors) {
     EXPECT_EQ(LoadLibraryW(nullptr), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
+
+}  // namespace platform_system_library_test

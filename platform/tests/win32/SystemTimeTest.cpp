@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
+namespace platform_system_time_test {
+
 namespace {
 
 SYSTEMTIME Fields(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second, WORD ms, WORD weekday) {
@@ -138,3 +140,5 @@ TEST(MemoryStatus, ReportsPhysicalMemoryAndNeedsTheStructureSize) {
     EXPECT_LE(status.dwMemoryLoad, 100u);
     EXPECT_GE(status.ullTotalPageFile, status.ullTotalPhys);
 }
+
+}  // namespace platform_system_time_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_thread_test {
+
 namespace {
 
 DWORD ReturnParameter(LPVOID parameter) { return static_cast<DWORD>(reinterpret_cast<UINT_PTR>(parameter)); }
@@ -268,3 +270,5 @@ TEST(Interlocked, OperationsReturnTheDocumentedValues) {
     EXPECT_EQ(InterlockedCompareExchange64(&wide, 0, (LONG64{1} << 40) + 1), (LONG64{1} << 40) + 1);
     EXPECT_EQ(wide, 0);
 }
+
+}  // namespace platform_thread_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace platform_utf16_test {
+
 using platform::Utf16ToWide;
 using platform::WideToUtf16;
 
@@ -37,3 +39,5 @@ TEST(Utf16, LoneSurrogatesPassThroughAndRoundTrip) {
 TEST(Utf16, ValuesBeyondUnicodeBecomeReplacementCharacters) {
     EXPECT_EQ(WideToUtf16(std::wstring(1, static_cast<wchar_t>(0x110000))), u"\uFFFD");
 }
+
+}  // namespace platform_utf16_test

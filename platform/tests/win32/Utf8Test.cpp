@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace platform_utf8_test {
+
 using platform::Utf8ToWide;
 using platform::WideToUtf8;
 
@@ -39,3 +41,5 @@ TEST(Utf8, UnencodableWideValuesBecomeReplacementCharacters) {
     std::wstring lone(1, static_cast<wchar_t>(0xD800));
     EXPECT_EQ(WideToUtf8(lone), "\xEF\xBF\xBD");
 }
+
+}  // namespace platform_utf8_test

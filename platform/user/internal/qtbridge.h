@@ -14,6 +14,9 @@
 namespace platform::user {
 
 bool IsMainThread();
+// The dots per inch of the primary screen when the application was made
+// (96 before that, and on other threads until then).
+UINT SystemDpi();
 // The platform plug-in is the offscreen one: no person sees or answers.
 bool IsOffscreen();
 

@@ -209,6 +209,10 @@ struct ThreadState {
     std::array<BYTE, 256> keys{};  // synchronous key state
     MSG lastKeyMessage{};           // the last key message retrieved, and
     std::wstring lastKeyChars;      // the characters it types
+    // VK_MENU or VK_F10 while it is the last key that went down (its release
+    // then enters the menu bar), else 0; key input taken from the queue sets
+    // it, whichever window handles the key.
+    int menuKeyAlone = 0;
     std::vector<Hook> hooks;
     int sendDepth = 0;
     platform::MessageBoxAnswerer messageBoxAnswerer;

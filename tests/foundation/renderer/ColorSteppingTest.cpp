@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace color_stepping_test {
+
 namespace {
 
 TEST(ColorSteppingTest, StepsUntilTheConditionFailsOrAStepChangesNothing) {
@@ -27,3 +29,5 @@ TEST(ColorSteppingTest, StepsUntilTheConditionFailsOrAStepChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace color_stepping_test

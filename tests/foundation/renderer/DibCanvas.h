@@ -50,11 +50,11 @@ private:
     HGDIOBJ m_previous = nullptr;
 };
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kWhiteRef = RGB(255, 255, 255);
+constexpr COLORREF kBlackRef = RGB(0, 0, 0);
+constexpr COLORREF kRedRef = RGB(255, 0, 0);
+constexpr COLORREF kBlueRef = RGB(0, 0, 255);
 
-inline COLORREF Grey(int v) { return RGB(v, v, v); }
+inline COLORREF GreyRef(int v) { return RGB(v, v, v); }
 
 }  // namespace renderer_test

@@ -2,6 +2,8 @@
 
 #include "foundation/renderer/GraphEx.h"
 
+namespace graph_ex_color_test {
+
 namespace {
 
 TEST(GraphExColorTest, LuminanceTruncatesWithoutRounding) {
@@ -110,3 +112,5 @@ TEST_F(GraphExSystemColors, PanelAndShadowColoursMixTheSystemColours) {
 }
 
 }  // namespace
+
+}  // namespace graph_ex_color_test

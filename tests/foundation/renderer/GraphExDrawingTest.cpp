@@ -7,6 +7,8 @@
 #include "platform/tests/gdi/ResourceModule.h"
 #include "tests/foundation/renderer/DibCanvas.h"
 
+namespace graph_ex_drawing_test {
+
 namespace {
 
 using namespace renderer_test;
@@ -32,12 +34,12 @@ TEST_F(GraphExDrawing, ThemedSelectionOfAColourThatCannotBrightenEnds) {
     EXPECT_EQ(rect.top, 1);
     EXPECT_EQ(rect.right, 14);
     EXPECT_EQ(rect.bottom, 11);
-    EXPECT_EQ(canvas.Pixel(0, 0), kWhite);
+    EXPECT_EQ(canvas.Pixel(0, 0), kWhiteRef);
     EXPECT_EQ(canvas.Pixel(1, 1), RGB(6, 6, 6)) << "frame: luminance 85 %";
     EXPECT_EQ(canvas.Pixel(13, 10), RGB(6, 6, 6));
     EXPECT_EQ(canvas.Pixel(2, 2), RGB(9, 9, 9));
     EXPECT_EQ(canvas.Pixel(12, 9), RGB(9, 9, 9));
-    EXPECT_EQ(canvas.Pixel(14, 11), kWhite);
+    EXPECT_EQ(canvas.Pixel(14, 11), kWhiteRef);
 }
 
 TEST_F(GraphExDrawing, ThemedSelectionBrightensAColourUntilItStandsOutFromDarkText) {
@@ -56,9 +58,9 @@ TEST(GraphExDrawingWithoutThemes, ThemedSelectionDrawsNothingWithoutTheThemedLoo
     GraphEx_Init();
     DibCanvas canvas(10, 10);
     RECT rect{2, 2, 8, 8};
-    EXPECT_FALSE(GraphEx_DrawThemedSelection(&canvas.dc, &rect, 1, 1, 1, 1, kRed, 2));
+    EXPECT_FALSE(GraphEx_DrawThemedSelection(&canvas.dc, &rect, 1, 1, 1, 1, kRedRef, 2));
     EXPECT_EQ(rect.left, 2) << "the rectangle stays";
-    EXPECT_EQ(canvas.Pixel(4, 4), kWhite);
+    EXPECT_EQ(canvas.Pixel(4, 4), kWhiteRef);
     GraphEx_Exit();
 }
 
@@ -83,17 +85,17 @@ TEST_F(GraphExDrawing, SunkenBorderIsFlatInTheThemedLook) {
 TEST_F(GraphExDrawing, GradientFillRectRunsFromTheFirstColourAcrossTheRectangle) {
     DibCanvas canvas(8, 3);
     const RECT rect{0, 0, 8, 2};
-    EXPECT_TRUE(GraphEx_GradientFillRect(&canvas.dc, &rect, kBlack, kBlue, true));
-    EXPECT_EQ(canvas.Pixel(0, 0), kBlack);
+    EXPECT_TRUE(GraphEx_GradientFillRect(&canvas.dc, &rect, kBlackRef, kBlueRef, true));
+    EXPECT_EQ(canvas.Pixel(0, 0), kBlackRef);
     for (int x = 1; x < 8; ++x) {
         EXPECT_GT(Blue(canvas.Pixel(x, 0)), Blue(canvas.Pixel(x - 1, 0))) << x;
         EXPECT_EQ(canvas.Pixel(x, 1), canvas.Pixel(x, 0)) << "horizontal: columns alike";
     }
-    EXPECT_EQ(canvas.Pixel(3, 2), kWhite) << "the bottom edge is exclusive";
+    EXPECT_EQ(canvas.Pixel(3, 2), kWhiteRef) << "the bottom edge is exclusive";
     DibCanvas vertical(3, 8);
     const RECT tall{0, 0, 3, 8};
-    EXPECT_TRUE(GraphEx_GradientFillRect(&vertical.dc, &tall, kBlack, kBlue, false));
-    EXPECT_EQ(vertical.Pixel(0, 0), kBlack);
+    EXPECT_TRUE(GraphEx_GradientFillRect(&vertical.dc, &tall, kBlackRef, kBlueRef, false));
+    EXPECT_EQ(vertical.Pixel(0, 0), kBlackRef);
     EXPECT_GT(Blue(vertical.Pixel(0, 7)), Blue(vertical.Pixel(0, 3)));
     EXPECT_EQ(vertical.Pixel(2, 5), vertical.Pixel(0, 5)) << "vertical: rows alike";
 }
@@ -103,21 +105,21 @@ TEST(GraphExDrawingWithoutThemes, GradientFillRectNeedsMsimg32sFunction) {
     GraphEx_Init();
     DibCanvas canvas(4, 4);
     const RECT rect{0, 0, 4, 4};
-    EXPECT_FALSE(GraphEx_GradientFillRect(&canvas.dc, &rect, kBlack, kBlue, true));
-    EXPECT_EQ(canvas.Pixel(0, 0), kWhite);
+    EXPECT_FALSE(GraphEx_GradientFillRect(&canvas.dc, &rect, kBlackRef, kBlueRef, true));
+    EXPECT_EQ(canvas.Pixel(0, 0), kWhiteRef);
     GraphEx_Exit();
 }
 
 TEST_F(GraphExDrawing, RoundRectGradientRunsFromTheBlendedWindowColourDownToTheColour) {
     DibCanvas canvas(20, 20);
     const RECT rect{0, 0, 20, 20};
-    GraphEx_FillRoundRectGradient(&canvas.dc, &rect, kBlue, 4, 1, true);
-    EXPECT_EQ(canvas.Pixel(0, 0), kWhite) << "the corners are round";
-    EXPECT_EQ(canvas.Pixel(19, 0), kWhite);
-    EXPECT_EQ(canvas.Pixel(0, 19), kWhite);
+    GraphEx_FillRoundRectGradient(&canvas.dc, &rect, kBlueRef, 4, 1, true);
+    EXPECT_EQ(canvas.Pixel(0, 0), kWhiteRef) << "the corners are round";
+    EXPECT_EQ(canvas.Pixel(19, 0), kWhiteRef);
+    EXPECT_EQ(canvas.Pixel(0, 19), kWhiteRef);
     // The top starts at the window colour blended once towards blue.
     const COLORREF top = canvas.Pixel(10, 1), middle = canvas.Pixel(10, 10), bottom = canvas.Pixel(10, 18);
-    EXPECT_NEAR(Red(top), Red(GraphEx_BlendColor(GetSysColor(COLOR_WINDOW), kBlue, 1)), 16);
+    EXPECT_NEAR(Red(top), Red(GraphEx_BlendColor(GetSysColor(COLOR_WINDOW), kBlueRef, 1)), 16);
     EXPECT_GT(Red(top), Red(middle));
     EXPECT_GT(Red(middle), Red(bottom));
     EXPECT_GE(Blue(bottom), 250);
@@ -138,9 +140,9 @@ TEST_F(GraphExDrawing, RoundRectPathIsOneClosedFigureWithRoundCorners) {
         GdipDeleteGraphics(graphics);
         GdipDeletePath(path);
         for (POINT inside : {POINT{20, 20}, POINT{20, 1}, POINT{1, 20}, POINT{39, 20}, POINT{20, 39}})
-            EXPECT_EQ(canvas.Pixel(inside.x, inside.y), kBlack) << inside.x << ", " << inside.y;
+            EXPECT_EQ(canvas.Pixel(inside.x, inside.y), kBlackRef) << inside.x << ", " << inside.y;
         for (POINT corner : {POINT{0, 0}, POINT{40, 0}, POINT{0, 40}, POINT{40, 40}, POINT{1, 1}})
-            EXPECT_EQ(canvas.Pixel(corner.x, corner.y), kWhite) << corner.x << ", " << corner.y;
+            EXPECT_EQ(canvas.Pixel(corner.x, corner.y), kWhiteRef) << corner.x << ", " << corner.y;
     }
 }
 
@@ -149,9 +151,9 @@ TEST_F(GraphExDrawing, RoundRectOutlineIsSolidOrDashed) {
     for (bool dashed : {false, true}) {
         DibCanvas canvas(30, 20);
         const RECT rect{0, 0, 29, 19};
-        GraphEx_DrawRoundRect(&canvas.dc, &rect, kRed, 3, 1.0f, dashed, true);
-        EXPECT_EQ(canvas.Pixel(15, 10), kWhite) << "only the outline";
-        EXPECT_EQ(canvas.Pixel(0, 0), kWhite) << "a round corner";
+        GraphEx_DrawRoundRect(&canvas.dc, &rect, kRedRef, 3, 1.0f, dashed, true);
+        EXPECT_EQ(canvas.Pixel(15, 10), kWhiteRef) << "only the outline";
+        EXPECT_EQ(canvas.Pixel(0, 0), kWhiteRef) << "a round corner";
         // Gaps show as pixels that are less than half covered.
         for (int x = 6; x < 23; ++x)
             lightOnTopEdge[dashed] += GetGValue(canvas.Pixel(x, 0)) > 0x80;
@@ -169,21 +171,21 @@ TEST_F(GraphExDrawing, GradientPolygonFillsAndOutlinesTheOpenPath) {
         bool filled, outlined;
     };
     const Case cases[] = {
-        {"fill and outline", 3, kRed, kBlue, kBlack, true, true},
-        {"fill only", 3, kRed, kBlue, 0xFFFFFFFF, true, false},
-        {"outline only", 3, 0xFFFFFFFF, kBlue, kBlack, false, true},
-        {"two points: nothing", 2, kRed, kBlue, kBlack, false, false},
+        {"fill and outline", 3, kRedRef, kBlueRef, kBlackRef, true, true},
+        {"fill only", 3, kRedRef, kBlueRef, 0xFFFFFFFF, true, false},
+        {"outline only", 3, 0xFFFFFFFF, kBlueRef, kBlackRef, false, true},
+        {"two points: nothing", 2, kRedRef, kBlueRef, kBlackRef, false, false},
     };
     for (const Case& c : cases) {
         DibCanvas canvas(20, 20);
         GraphEx_DrawGradientPolygon(&canvas.dc, triangle, c.count, c.from, c.to, {0, 0}, {19, 0}, c.outline);
         const COLORREF inside = canvas.Pixel(3, 3);
-        EXPECT_EQ(inside != kWhite, c.filled) << c.what;
+        EXPECT_EQ(inside != kWhiteRef, c.filled) << c.what;
         if (c.filled) {
             EXPECT_GT(Red(inside), Blue(inside)) << c.what << ": red at the start";
         }
-        EXPECT_EQ(canvas.Pixel(10, 0) == kBlack, c.outlined) << c.what;
-        EXPECT_EQ(canvas.Pixel(18, 18), kWhite) << c.what;
+        EXPECT_EQ(canvas.Pixel(10, 0) == kBlackRef, c.outlined) << c.what;
+        EXPECT_EQ(canvas.Pixel(18, 18), kWhiteRef) << c.what;
     }
 }
 
@@ -192,7 +194,7 @@ TEST_F(GraphExDrawing, HalftoneRectIsTheMeanOfTrackAndHighlightOrTheirPattern) {
     const COLORREF highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
     if (track == GetSysColor(COLOR_ACTIVEBORDER) || (track == highlight && track == GetSysColor(COLOR_WINDOW)))
         track = GetSysColor(COLOR_BTNFACE);
-    DibCanvas solid(4, 4, kRed);
+    DibCanvas solid(4, 4, kRedRef);
     const RECT rect{0, 0, 4, 4};
     GraphEx_FillHalftoneRect(&solid.dc, &rect, false);
     const COLORREF mean = RGB(GetRValue(track) / 2 + GetRValue(highlight) / 2, GetGValue(track) / 2 + GetGValue(highlight) / 2,
@@ -200,8 +202,8 @@ TEST_F(GraphExDrawing, HalftoneRectIsTheMeanOfTrackAndHighlightOrTheirPattern) {
     EXPECT_EQ(solid.Pixel(0, 0), mean);
     EXPECT_EQ(solid.Pixel(3, 3), mean);
 
-    DibCanvas dithered(4, 4, kRed);
-    const COLORREF background = dithered.dc.SetBkColor(kBlue);
+    DibCanvas dithered(4, 4, kRedRef);
+    const COLORREF background = dithered.dc.SetBkColor(kBlueRef);
     GraphEx_FillHalftoneRect(&dithered.dc, &rect, true);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) {
@@ -211,7 +213,7 @@ TEST_F(GraphExDrawing, HalftoneRectIsTheMeanOfTrackAndHighlightOrTheirPattern) {
     if (track != highlight) {
         EXPECT_NE(dithered.Pixel(0, 0), dithered.Pixel(1, 0)) << "every other pixel";
     }
-    EXPECT_EQ(dithered.dc.SetBkColor(background), kBlue) << "the colours are put back";
+    EXPECT_EQ(dithered.dc.SetBkColor(background), kBlueRef) << "the colours are put back";
 }
 
 TEST_F(GraphExDrawing, BitmapResourceIsCopiedAtItsOwnSize) {
@@ -223,10 +225,12 @@ TEST_F(GraphExDrawing, BitmapResourceIsCopiedAtItsOwnSize) {
     EXPECT_TRUE(GraphEx_DrawBitmapResource(&canvas.dc, 40, 3, 1, SRCCOPY));
     EXPECT_FALSE(GraphEx_DrawBitmapResource(&canvas.dc, 41, 0, 0, SRCCOPY));
     AfxSetResourceHandle(nullptr);
-    EXPECT_EQ(canvas.Pixel(3, 1), kRed);
-    EXPECT_EQ(canvas.Pixel(4, 1), kBlue);
-    EXPECT_EQ(canvas.Pixel(5, 1), kWhite);
-    EXPECT_EQ(canvas.Pixel(3, 0), kWhite);
+    EXPECT_EQ(canvas.Pixel(3, 1), kRedRef);
+    EXPECT_EQ(canvas.Pixel(4, 1), kBlueRef);
+    EXPECT_EQ(canvas.Pixel(5, 1), kWhiteRef);
+    EXPECT_EQ(canvas.Pixel(3, 0), kWhiteRef);
 }
 
 }  // namespace
+
+}  // namespace graph_ex_drawing_test

@@ -12,6 +12,8 @@
 #include "foundation/Log.h"
 #include "tests/support/CapturedStandardError.h"
 
+namespace graph_ex_test {
+
 namespace {
 
 // Starts GraphEx for one test and stops it again.
@@ -288,3 +290,5 @@ TEST(GraphExLog, InitLogsEachLibraryAndMediaFoundation) {
 }
 
 }  // namespace
+
+}  // namespace graph_ex_test

@@ -7,6 +7,8 @@
 #include "foundation/renderer/GraphEx.h"
 #include "platform/user/simulate.h"
 
+namespace layered_drag_rect_test {
+
 namespace {
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
@@ -112,3 +114,5 @@ TEST(LayeredDragRectGlobal, FlashFocusesTheWindowAndRestoresTheDpiAwareness) {
 }
 
 }  // namespace
+
+}  // namespace layered_drag_rect_test

@@ -8,6 +8,8 @@
 #include "foundation/renderer/ShadeFilters.h"
 #include "tests/foundation/renderer/DibCanvas.h"
 
+namespace pixel_filter_dc_test {
+
 namespace {
 
 using namespace renderer_test;
@@ -19,11 +21,11 @@ TEST(PixelFilterDcTest, FilterWithoutMarginChangesOnlyThePartInsideTheClip) {
     canvas.dc.IntersectClipRect(0, 0, 5, 2);
     common::renderer::Shade100Filter red(Color(0xFF0000));
     RECT rect{0, 0, 10, 1};
-    GraphEx_ApplyPixelFilter(&canvas.dc, &rect, &red, kBlack);
+    GraphEx_ApplyPixelFilter(&canvas.dc, &rect, &red, kBlackRef);
     EXPECT_EQ(rect.right, 10) << "no margin: the rectangle stays";
     for (int x = 0; x < 10; ++x) {
-        EXPECT_EQ(canvas.Pixel(x, 0), x < 5 ? kRed : kWhite) << x;
-        EXPECT_EQ(canvas.Pixel(x, 1), kWhite) << x;
+        EXPECT_EQ(canvas.Pixel(x, 0), x < 5 ? kRedRef : kWhiteRef) << x;
+        EXPECT_EQ(canvas.Pixel(x, 1), kWhiteRef) << x;
     }
 }
 
@@ -35,7 +37,7 @@ TEST(PixelFilterDcTest, MarginGrowsTheRectangleAndReadsTheOutsideColourBeyondThe
         COLORREF outside;
         COLORREF edge, middle;
     };
-    for (const Case& c : {Case{kBlack, Grey(96), Grey(128)}, Case{kBlue, RGB(96, 96, 255), RGB(128, 128, 255)}}) {
+    for (const Case& c : {Case{kBlackRef, GreyRef(96), GreyRef(128)}, Case{kBlueRef, RGB(96, 96, 255), RGB(128, 128, 255)}}) {
         DibCanvas canvas(3, 1);
         common::renderer::GaussianBlurFilter blur(3);
         RECT rect{0, 0, 3, 1};
@@ -52,16 +54,16 @@ TEST(PixelFilterDcTest, MarginGrowsTheRectangleAndReadsTheOutsideColourBeyondThe
 
 TEST(PixelFilterDcTest, NeighboursOutsideTheClipAreReadFromTheContext) {
     DibCanvas canvas(4, 3);
-    canvas.SetPixel(0, 1, kBlack);
+    canvas.SetPixel(0, 1, kBlackRef);
     canvas.dc.IntersectClipRect(1, 0, 4, 3);
     common::renderer::GaussianBlurFilter blur(3);
     RECT rect{0, 1, 4, 2};
-    GraphEx_ApplyPixelFilter(&canvas.dc, &rect, &blur, kWhite);
-    EXPECT_EQ(canvas.Pixel(0, 1), kBlack) << "outside the clip";
+    GraphEx_ApplyPixelFilter(&canvas.dc, &rect, &blur, kWhiteRef);
+    EXPECT_EQ(canvas.Pixel(0, 1), kBlackRef) << "outside the clip";
     // Horizontally a quarter of black: 191; vertically between white rows: 223.
-    EXPECT_EQ(canvas.Pixel(1, 1), Grey(223));
-    EXPECT_EQ(canvas.Pixel(2, 1), kWhite);
-    EXPECT_EQ(canvas.Pixel(1, 0), kWhite) << "the margin is read, not written";
+    EXPECT_EQ(canvas.Pixel(1, 1), GreyRef(223));
+    EXPECT_EQ(canvas.Pixel(2, 1), kWhiteRef);
+    EXPECT_EQ(canvas.Pixel(1, 0), kWhiteRef) << "the margin is read, not written";
 }
 
 TEST(PixelFilterDcTest, NothingHappensOutsideTheClip) {
@@ -69,8 +71,8 @@ TEST(PixelFilterDcTest, NothingHappensOutsideTheClip) {
     canvas.dc.IntersectClipRect(0, 0, 2, 2);
     common::renderer::Shade100Filter red(Color(0xFF0000));
     RECT rect{2, 2, 4, 4};
-    GraphEx_ApplyPixelFilter(&canvas.dc, &rect, &red, kBlack);
-    EXPECT_EQ(canvas.Pixel(3, 3), kWhite);
+    GraphEx_ApplyPixelFilter(&canvas.dc, &rect, &red, kBlackRef);
+    EXPECT_EQ(canvas.Pixel(3, 3), kWhiteRef);
 }
 
 TEST(PixelFilterDcTest, ImageRowsFilterAGdiPlusImageWithoutClip) {
@@ -97,3 +99,5 @@ TEST(PixelFilterDcTest, ImageRowsFilterAGdiPlusImageWithoutClip) {
 }
 
 }  // namespace
+
+}  // namespace pixel_filter_dc_test

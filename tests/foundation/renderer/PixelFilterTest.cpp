@@ -10,7 +10,8 @@
 #include "foundation/renderer/RoundCornerFilter.h"
 #include "foundation/renderer/ShadeFilters.h"
 
-namespace common::renderer {
+namespace pixel_filter_test {
+using namespace common::renderer;
 namespace {
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
@@ -222,4 +223,4 @@ TEST(PixelFilterTest, PassesRunInPlaceWithoutMarginAndOnlyWithinTheArea) {
 }
 
 }  // namespace
-}  // namespace common::renderer
+}  // namespace pixel_filter_test

@@ -10,7 +10,8 @@
 #include "foundation/renderer/ShadeFilters.h"
 #include "tests/support/RecordingRenderer.h"
 
-namespace common::renderer {
+namespace renderer_test_cases {
+using namespace common::renderer;
 namespace {
 
 using test::RecordedCall;
@@ -208,4 +209,4 @@ TEST(RendererTest, IntegerTextSizesTruncateTowardZero) {
 }
 
 }  // namespace
-}  // namespace common::renderer
+}  // namespace renderer_test_cases

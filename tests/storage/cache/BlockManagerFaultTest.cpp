@@ -9,6 +9,8 @@
 
 #include "tests/storage/CacheOnMemoryDisk.h"
 
+namespace block_manager_fault_test {
+
 namespace {
 
 using DM::StorageResult;
@@ -271,3 +273,5 @@ TEST(BlockCacheFailures, AReopenWhoseCloseFailedReportsTheFailure) {
 }
 
 }  // namespace
+
+}  // namespace block_manager_fault_test

@@ -15,6 +15,8 @@
 #include "storage/container/LittleEndian.h"
 #include "tests/storage/CacheOnMemoryDisk.h"
 
+namespace block_manager_stress_test {
+
 namespace {
 
 using DM::StorageResult;
@@ -235,3 +237,5 @@ TEST(BlockCacheStress, ReadersWritersAndSavePassesAtOnceLoseNothing) {
 }
 
 }  // namespace
+
+}  // namespace block_manager_stress_test

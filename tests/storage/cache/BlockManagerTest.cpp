@@ -11,6 +11,8 @@
 
 #include "tests/storage/CacheOnMemoryDisk.h"
 
+namespace block_manager_test {
+
 namespace {
 
 using DM::StorageResult;
@@ -605,3 +607,5 @@ TEST(BlockCache, ABlockHeldAtCloseIsReleasedWithoutTouchingTheStore) {
 }
 
 }  // namespace
+
+}  // namespace block_manager_test

@@ -5,6 +5,8 @@
 #include "platform/mfc/afx.h"
 #include "storage/container/BlockBuffer.h"
 
+namespace block_buffer_test {
+
 namespace {
 
 TEST(BlockBuffer, CapacityGrowsInWholeKibibytesAndNeverShrinks) {
@@ -60,3 +62,5 @@ TEST(BlockBuffer, ContentsReachingFourGibibytesRaiseTheOutOfMemoryException) {
 }
 
 }  // namespace
+
+}  // namespace block_buffer_test

@@ -11,6 +11,8 @@
 #include "tests/storage/TraceFileImage.h"
 #include "tests/support/FaultInjectingFile.h"
 
+namespace block_file_fault_test {
+
 namespace {
 
 using DM::StorageResult;
@@ -183,3 +185,5 @@ TEST(BlockFileFaults, AFailedRewriteKeepsTheOldCopy) {
 }
 
 }  // namespace
+
+}  // namespace block_file_fault_test

@@ -11,6 +11,8 @@
 #include "tests/storage/TraceFileImage.h"
 #include "tests/storage/TraceFileSupport.h"
 
+namespace block_file_read_test {
+
 namespace {
 
 using DM::StorageResult;
@@ -129,3 +131,5 @@ TEST_F(BlockFileRead, AFileThatShrankUnderTheReaderReportsTheLostBlocksCorrupt) 
 }
 
 }  // namespace
+
+}  // namespace block_file_read_test

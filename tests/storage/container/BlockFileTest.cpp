@@ -8,6 +8,8 @@
 #include "tests/storage/AllCodecs.h"
 #include "tests/storage/TraceFileImage.h"
 
+namespace block_file_test {
+
 namespace {
 
 using DM::StorageResult;
@@ -406,3 +408,5 @@ TEST(BlockFile, CommittingAnOlderGenerationWritesTheCurrentMagic) {
 }
 
 }  // namespace
+
+}  // namespace block_file_test

@@ -4,6 +4,8 @@
 
 #include "tests/storage/TraceFileImage.h"
 
+namespace block_format_test {
+
 namespace {
 
 using test::Bytes;
@@ -119,3 +121,5 @@ TEST(BlockFormat, ClosedFileHoldsHeaderBlocksAndDirectoryInThatOrder) {
 }
 
 }  // namespace
+
+}  // namespace block_format_test

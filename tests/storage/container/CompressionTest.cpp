@@ -8,6 +8,8 @@
 #include "storage/container/ContainerChecksum.h"
 #include "tests/storage/AllCodecs.h"
 
+namespace compression_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -251,3 +253,5 @@ TEST(TimeCompression, AnInvalidInnerTypeFailsEveryOperation) {
 }
 
 }  // namespace
+
+}  // namespace compression_test

@@ -4,6 +4,8 @@
 
 #include "storage/container/CriticalSection.h"
 
+namespace critical_section_test {
+
 namespace {
 
 TEST(CriticalSection, IsRecursiveAndKnowsItsOwner) {
@@ -27,3 +29,5 @@ TEST(CriticalSection, IsRecursiveAndKnowsItsOwner) {
 }
 
 }  // namespace
+
+}  // namespace critical_section_test

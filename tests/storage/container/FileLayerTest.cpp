@@ -12,6 +12,8 @@
 #include "tests/storage/TraceFileSupport.h"
 #include "tests/support/MemoryFile.h"
 
+namespace file_layer_test {
+
 namespace {
 
 using io::FileResult;
@@ -286,3 +288,5 @@ TEST_F(FileLayer, ABlockFileOpenElsewhereOpensReadOnly) {
 }
 
 }  // namespace
+
+}  // namespace file_layer_test

@@ -22,6 +22,8 @@
 #include "tests/storage/RepairSupport.h"
 #include "tests/storage/TraceFileImage.h"
 
+namespace forged_directory_test {
+
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
                                                          void (*freeHook)(const volatile void*));
@@ -152,3 +154,5 @@ TEST_F(ForgedDirectory, IsCorruptWithoutAllocatingWhatItClaims) {
 #endif
 
 }  // namespace
+
+}  // namespace forged_directory_test

@@ -17,6 +17,8 @@
 #include "storage/container/File.h"
 #include "tests/storage/RepairSupport.h"
 
+namespace killed_work_test {
+
 namespace {
 
 using DM::StorageResult;
@@ -180,3 +182,5 @@ TEST_F(KilledWork, RepairAfterAKillAnywhereKeepsEverySample) {
 }
 
 }  // namespace
+
+}  // namespace killed_work_test

@@ -8,6 +8,8 @@
 
 #include "tests/storage/RepairSupport.h"
 
+namespace repairer_test {
+
 namespace {
 
 using DM::StorageResult;
@@ -527,3 +529,5 @@ TEST_F(Repair, ASourceDeclaredWindows1252KeepsItsNameAndSignals) {
     ASSERT_NE(trace.GetSource(0), nullptr);
     EXPECT_EQ(trace.GetSource(0)->GetName().rfind(L"Dr\u00FCck ", 0), 0u);
 }
+
+}  // namespace repairer_test

@@ -13,6 +13,8 @@
 #include "resources/resource.h"
 #include "tests/storage/repairdialog/RepairDialogSupport.h"
 
+namespace killed_commit_test {
+
 namespace {
 
 class KilledCommit : public repair_test::RepairDialogTest {
@@ -78,3 +80,5 @@ TEST_F(KilledCommit, LosesNeitherTheDamagedNorTheRepairedTrace) {
 }
 
 }  // namespace
+
+}  // namespace killed_commit_test

@@ -18,6 +18,8 @@
 #include "tests/storage/repairdialog/RepairDialogSupport.h"
 #include "tests/support/FaultInjectingFile.h"
 
+namespace repair_dialog_test {
+
 namespace {
 
 using repair_test::Controls;
@@ -422,3 +424,5 @@ TEST_F(RepairDialog, FailingFileOperationsLeaveATraceUnderTheSourcesName) {
 }
 
 }  // namespace
+
+}  // namespace repair_dialog_test

@@ -8,6 +8,8 @@
 #include "storage/repairdialog/RepairFileNames.h"
 #include "tests/storage/RepairSupport.h"
 
+namespace repair_file_names_test {
+
 namespace {
 
 class RepairFileNames : public test::TraceFolder {
@@ -79,3 +81,5 @@ TEST(RepairEngine, PlaceholderIsTheLargestSampleOfTheDataTypes) {
 }
 
 }  // namespace
+
+}  // namespace repair_file_names_test

@@ -7,6 +7,8 @@
 #include "storage/trace/MetaDataMap.h"
 #include "storage/trace/Trace.h"
 
+namespace meta_data_map_test {
+
 namespace {
 
 // Loads the map from an owner element with the given children and writes it
@@ -100,3 +102,5 @@ TEST(MetaDataMap, ReadingAnAbsentKeyIsAnInvalidCall) {
 }
 
 }  // namespace
+
+}  // namespace meta_data_map_test

@@ -10,6 +10,8 @@
 #include "tests/storage/SampleTraceSupport.h"
 #include "tests/storage/TraceFileImage.h"
 
+namespace sample_access_test {
+
 namespace {
 
 using DM::StorageResult;
@@ -481,3 +483,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace
+
+}  // namespace sample_access_test

@@ -9,6 +9,8 @@
 #include "storage/trace/Signal.h"
 #include "storage/trace/Trace.h"
 
+namespace sample_layout_test {
+
 namespace {
 
 using DM::StorageResult;
@@ -92,3 +94,5 @@ TEST(SampleLayout, FollowsTheSignalsSampleSize) {
 }
 
 }  // namespace
+
+}  // namespace sample_layout_test

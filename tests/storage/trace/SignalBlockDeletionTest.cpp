@@ -6,6 +6,8 @@
 
 #include "tests/storage/SampleTraceSupport.h"
 
+namespace signal_block_deletion_test {
+
 namespace {
 
 using DM::StorageResult;
@@ -144,3 +146,5 @@ TEST_F(SignalBlockDeletion, APinnedBlockIsDeletedWhenItsReaderLetsGo) {
 }
 
 }  // namespace
+
+}  // namespace signal_block_deletion_test

@@ -5,6 +5,8 @@
 
 #include "storage/trace/SignalKey.h"
 
+namespace signal_key_test {
+
 namespace {
 
 using DM::SignalKey;
@@ -74,3 +76,5 @@ TEST(SignalKey, IsAPackedSevenByteValueThatStartsAtZero) {
 }
 
 }  // namespace
+
+}  // namespace signal_key_test

@@ -8,6 +8,8 @@
 #include "storage/trace/Trace.h"
 #include "tests/storage/SourceXmlSupport.h"
 
+namespace signal_xml_test {
+
 namespace {
 
 using test::SignalElement;
@@ -197,3 +199,5 @@ TEST(SignalXml, UserDataIsKeptForTheDocument) {
 }
 
 }  // namespace
+
+}  // namespace signal_xml_test

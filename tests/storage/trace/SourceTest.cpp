@@ -11,6 +11,8 @@
 #include "storage/trace/Trace.h"
 #include "tests/storage/SourceXmlSupport.h"
 
+namespace source_test {
+
 namespace {
 
 using test::SignalElement;
@@ -192,3 +194,5 @@ TEST(DeviceSource, HasOneEmptySlotPerSignalSlotAndForwardsToItsSource) {
 }
 
 }  // namespace
+
+}  // namespace source_test

@@ -14,6 +14,8 @@
 #include "tests/storage/LiveBlockScan.h"
 #include "tests/storage/SampleTraceSupport.h"
 
+namespace time_merge_test {
+
 namespace {
 
 using DM::StorageResult;
@@ -402,3 +404,5 @@ TEST_F(TimeMerge, ReadersSeeTheSameSamplesWhileSignalsMerge) {
 }
 
 }  // namespace
+
+}  // namespace time_merge_test

@@ -13,6 +13,8 @@
 #include "tests/storage/SourceXmlSupport.h"
 #include "tests/storage/TraceFileSupport.h"
 
+namespace trace_handle_test {
+
 namespace {
 
 using DM::StorageResult;
@@ -234,3 +236,5 @@ TEST_F(TraceHandleTest, ATraceReadsBackTheSameXmlReadOnlyAndWritable) {
 }
 
 }  // namespace
+
+}  // namespace trace_handle_test

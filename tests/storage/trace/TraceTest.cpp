@@ -20,6 +20,8 @@
 #include "tests/storage/TraceFileSupport.h"
 #include "tests/support/FaultInjectingFile.h"
 
+namespace trace_test {
+
 namespace {
 
 using DM::StorageResult;
@@ -516,3 +518,5 @@ TEST_F(TraceTest, ADamagedBlockFailsItsReaderAndTheTraceGoesOn) {
 }
 
 }  // namespace
+
+}  // namespace trace_test

@@ -6,6 +6,8 @@
 #include "platform/win32/windows.h"
 #include "storage/trace/Win32Thread.h"
 
+namespace win32_thread_test {
+
 namespace {
 
 // What a started thread saw. It waits for go before it looks at its priority,
@@ -59,3 +61,5 @@ TEST(Win32Thread, ALevelOutsideTheTableIsClamped) {
 }
 
 }  // namespace
+
+}  // namespace win32_thread_test

@@ -1,0 +1,180 @@
+#include "X11Test.h"
+
+#include <string>
+
+namespace dialog_on_x11_test {
+namespace {
+
+using x11_test::Key;
+using x11_test::Picture;
+
+constexpr int kDialog = 100;
+
+// --- Placement -------------------------------------------------------------------
+
+struct PlacementCase {
+    const char* name;
+    int x, y;  // the template's position, dialog units
+};
+
+class DialogPlacementOnX11 : public x11_test::OnX11, public ::testing::WithParamInterface<PlacementCase> {};
+
+// Without an owner the template's position is the screen's; the dialog
+// manager moves a dialog that would stick out so that the whole window,
+// caption first, is on the work area.
+TEST_P(DialogPlacementOnX11, DialogWithoutOwnerOpensWholeOnTheWorkArea) {
+    const std::string script = "100 DIALOGEX " + std::to_string(GetParam().x) + ", " + std::to_string(GetParam().y) +
+                               R"(, 160, 60
+STYLE DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Placed"
+FONT 8, "MS Shell Dlg", 400, 0, 0x1
+BEGIN
+    DEFPUSHBUTTON   "OK", IDOK, 100, 40, 50, 14
+END
+)";
+    HWND dialog = OpenDialog(script, kDialog);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const RECT r = ScreenRectOf(dialog);
+    EXPECT_GE(r.left, work.left);
+    EXPECT_GE(r.top, work.top);
+    EXPECT_LE(r.right, work.right);
+    EXPECT_LE(r.bottom, work.bottom);
+    std::optional<RECT> shown;
+    PumpUntil([&] { return (shown = Screen().ScreenRectOf(L"Placed")).has_value(); });
+    ASSERT_TRUE(shown.has_value()) << "the window manager lists the dialog";
+    EXPECT_EQ(shown->left, r.left);
+    EXPECT_EQ(shown->top, r.top) << "the server shows the dialog where the layer placed it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, DialogPlacementOnX11,
+                         ::testing::Values(PlacementCase{"AtTheOrigin", 0, 0},
+                                           PlacementCase{"PastTheBottomRightCorner", 900, 600}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Keyboard ---------------------------------------------------------------------
+
+constexpr int kName = 1001, kOne = 1002, kTwo = 1003, kThree = 1004;
+
+const char kTabDialog[] = R"(
+100 DIALOGEX 30, 30, 200, 80
+STYLE DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Tabbing"
+FONT 8, "MS Shell Dlg", 400, 0, 0x1
+BEGIN
+    EDITTEXT        1001, 10, 10, 100, 14, ES_AUTOHSCROLL
+    AUTOCHECKBOX    "&One", 1002, 10, 32, 50, 10
+    PUSHBUTTON      "&Two", 1003, 70, 30, 50, 14
+    AUTOCHECKBOX    "T&hree", 1004, 130, 32, 50, 10
+    DEFPUSHBUTTON   "OK", IDOK, 140, 60, 50, 14
+END
+)";
+
+using DialogKeysOnX11 = x11_test::OnX11;
+
+// Tab moves the focus from control to control; the focus rectangle goes with
+// it: each control looks, once the focus has left it, as it did before.
+TEST_F(DialogKeysOnX11, TabMovesTheFocusRectangleFromControlToControl) {
+    HWND dialog = OpenDialog(kTabDialog, kDialog);
+    ASSERT_EQ(GetFocus(), GetDlgItem(dialog, kName));
+    const int order[] = {kOne, kTwo, kThree};
+    Picture before[3];
+    for (int i = 0; i < 3; ++i)
+        before[i] = SettledShot(GetDlgItem(dialog, order[i]));
+
+    for (int i = 0; i < 3; ++i) {
+        HWND control = GetDlgItem(dialog, order[i]);
+        Screen().Tap(Key::Tab);
+        ASSERT_TRUE(PumpUntil([&] { return GetFocus() == control; })) << "Tab reaches control " << order[i];
+        EXPECT_TRUE(PumpUntil([&] { return Shot(control) != before[i]; }, 2000))
+            << "control " << order[i] << " shows that it has the focus";
+        if (i > 0) {
+            HWND left = GetDlgItem(dialog, order[i - 1]);
+            EXPECT_TRUE(PumpUntilShown(left, before[i - 1]))
+                << "control " << order[i - 1] << " shows no focus once the focus left it; "
+                << x11_test::DifferentPixels(Shot(left), before[i - 1]) << " pixels differ";
+        }
+    }
+}
+
+// --- Sizing -----------------------------------------------------------------------
+
+constexpr int kGroup = 1001, kChoice = 1002;
+
+const char kSizableDialog[] = R"(
+100 DIALOGEX 30, 30, 180, 100
+STYLE DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME
+CAPTION "Sizable"
+FONT 8, "MS Shell Dlg", 400, 0, 0x1
+BEGIN
+    GROUPBOX        "Range", 1001, 7, 7, 166, 60
+    COMBOBOX        1002, 14, 22, 150, 80, CBS_DROPDOWNLIST | WS_TABSTOP
+    DEFPUSHBUTTON   "OK", IDOK, 123, 79, 50, 14
+END
+)";
+
+// The dialog's layout follows its size: the group box fills it, the combo
+// box spans the group box, the button keeps to the bottom right corner.
+void FollowSize(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+    if (message != WM_SIZE || !GetDlgItem(dialog, IDOK))
+        return;
+    const int cx = LOWORD(lParam), cy = HIWORD(lParam);
+    MoveWindow(GetDlgItem(dialog, kGroup), 10, 10, cx - 20, cy - 56, TRUE);
+    RECT choice{};
+    GetWindowRect(GetDlgItem(dialog, kChoice), &choice);
+    MoveWindow(GetDlgItem(dialog, kChoice), 20, 34, cx - 40, choice.bottom - choice.top, TRUE);
+    MoveWindow(GetDlgItem(dialog, IDOK), cx - 90, cy - 36, 80, 24, TRUE);
+}
+
+class DialogSizingOnX11 : public x11_test::OnX11 {
+protected:
+    // Drags the bottom right corner of the window's frame by (dx, dy).
+    void DragCorner(HWND dialog, int dx, int dy) {
+        const RECT r = ScreenRectOf(dialog);
+        const POINT corner{r.right - 2, r.bottom - 2};
+        ASSERT_EQ(SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)), HTBOTTOMRIGHT);
+        Screen().MoveMouse(corner);
+        PumpFor(50);
+        Screen().Button(true);
+        PumpFor(200);  // the window manager takes over the sizing
+        constexpr int kSteps = 6;
+        for (int step = 1; step <= kSteps; ++step) {
+            Screen().MoveMouse(POINT{corner.x + dx * step / kSteps, corner.y + dy * step / kSteps});
+            PumpFor(40);
+        }
+        Screen().Button(false);
+        const LONG width = r.right - r.left + dx, height = r.bottom - r.top + dy;
+        EXPECT_TRUE(PumpUntil([&] {
+            const RECT now = ScreenRectOf(dialog);
+            return std::abs(now.right - now.left - width) <= 2 && std::abs(now.bottom - now.top - height) <= 2;
+        })) << "the drag sizes the dialog";
+        PumpFor(300);
+    }
+
+    // The dialog as it is on the screen against the same dialog drawn anew.
+    void ExpectNoStalePixels(HWND dialog, const char* after) {
+        const Picture shown = SettledShot(dialog);
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        EXPECT_TRUE(PumpUntilShown(dialog, shown)) << "after " << after << " the screen shows what the dialog draws; "
+                                                   << x11_test::DifferentPixels(shown, Shot(dialog))
+                                                   << " pixels differ";
+    }
+};
+
+TEST_F(DialogSizingOnX11, DialogDrawnWholeAfterItGrowsAndAfterItShrinks) {
+    HWND dialog = OpenDialog(kSizableDialog, kDialog, nullptr, FollowSize);
+    HWND choice = GetDlgItem(dialog, kChoice);
+    for (const wchar_t* entry : {L"Seconds", L"Samples", L"Flags"})
+        SendMessageW(choice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+    SendMessageW(choice, CB_SETCURSEL, 0, 0);
+    SetFocus(GetDlgItem(dialog, IDOK));
+    PumpFor(200);
+
+    DragCorner(dialog, 120, 80);
+    ExpectNoStalePixels(dialog, "growing");
+    DragCorner(dialog, -160, -50);
+    ExpectNoStalePixels(dialog, "shrinking");
+}
+
+}  // namespace
+}  // namespace dialog_on_x11_test

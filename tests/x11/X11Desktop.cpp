@@ -1,0 +1,215 @@
+// Built apart from the unity batches (see tests/CMakeLists.txt): Xlib's
+// macros must not reach the other test files.
+#include "X11Desktop.h"
+
+#include <gtest/gtest.h>  // before Xlib, whose None would meet its own
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string_view>
+
+namespace x11_test {
+
+namespace {
+
+KeySym SymOf(Key key) {
+    switch (key) {
+    case Key::Alt: return XK_Alt_L;
+    case Key::Shift: return XK_Shift_L;
+    case Key::Tab: return XK_Tab;
+    case Key::Space: return XK_space;
+    case Key::Return: return XK_Return;
+    case Key::Escape: return XK_Escape;
+    case Key::Up: return XK_Up;
+    case Key::Down: return XK_Down;
+    }
+    return NoSymbol;
+}
+
+std::vector<unsigned char> Property(Display* display, ::Window window, Atom name, Atom type,
+                                    unsigned long* items = nullptr) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned char> bytes;
+    if (XGetWindowProperty(display, window, name, 0, 1 << 16, False, type, &actual, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        const std::size_t unit = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+        bytes.assign(data, data + count * unit);
+        if (items)
+            *items = count;
+    }
+    if (data)
+        XFree(data);
+    return bytes;
+}
+
+std::wstring FromUtf8(const std::vector<unsigned char>& bytes) {
+    std::wstring text;
+    for (std::size_t i = 0; i < bytes.size();) {
+        unsigned c = bytes[i];
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        c &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : extra == 1 ? 0x1F : 0x7F;
+        for (++i; extra-- > 0 && i < bytes.size(); ++i)
+            c = (c << 6) | (bytes[i] & 0x3F);
+        text.push_back(static_cast<wchar_t>(c));
+    }
+    return text;
+}
+
+}  // namespace
+
+struct Desktop::Connection {
+    Display* display = nullptr;
+    std::set<KeyCode> heldKeys;
+    std::set<unsigned> heldButtons;
+
+    void Flush() const { XSync(display, False); }
+};
+
+bool Desktop::Available() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return std::getenv("DISPLAY") && platform && std::string_view(platform) == "xcb";
+}
+
+Desktop::Desktop() : x_(std::make_unique<Connection>()) {
+    x_->display = XOpenDisplay(nullptr);
+    int event = 0, error = 0, major = 0, minor = 0;
+    EXPECT_TRUE(x_->display && XTestQueryExtension(x_->display, &event, &error, &major, &minor))
+        << "no X server with the XTEST extension";
+}
+
+Desktop::~Desktop() {
+    if (!x_->display)
+        return;
+    for (KeyCode code : x_->heldKeys)
+        XTestFakeKeyEvent(x_->display, code, False, CurrentTime);
+    for (unsigned button : x_->heldButtons)
+        XTestFakeButtonEvent(x_->display, button, False, CurrentTime);
+    x_->Flush();
+    XCloseDisplay(x_->display);
+}
+
+void Desktop::MoveMouse(POINT screen) {
+    if (!x_->display)
+        return;
+    XTestFakeMotionEvent(x_->display, -1, screen.x, screen.y, CurrentTime);
+    x_->Flush();
+}
+
+void Desktop::Button(bool down, int button) {
+    if (!x_->display)
+        return;
+    XTestFakeButtonEvent(x_->display, static_cast<unsigned>(button), down ? True : False, CurrentTime);
+    if (down)
+        x_->heldButtons.insert(static_cast<unsigned>(button));
+    else
+        x_->heldButtons.erase(static_cast<unsigned>(button));
+    x_->Flush();
+}
+
+void Desktop::Click(POINT screen) {
+    MoveMouse(screen);
+    Button(true);
+    Button(false);
+}
+
+void Desktop::KeyDown(Key key) {
+    if (!x_->display)
+        return;
+    const KeyCode code = XKeysymToKeycode(x_->display, SymOf(key));
+    XTestFakeKeyEvent(x_->display, code, True, CurrentTime);
+    x_->heldKeys.insert(code);
+    x_->Flush();
+}
+
+void Desktop::KeyUp(Key key) {
+    if (!x_->display)
+        return;
+    const KeyCode code = XKeysymToKeycode(x_->display, SymOf(key));
+    XTestFakeKeyEvent(x_->display, code, False, CurrentTime);
+    x_->heldKeys.erase(code);
+    x_->Flush();
+}
+
+void Desktop::Tap(Key key) {
+    KeyDown(key);
+    KeyUp(key);
+}
+
+Picture Desktop::Capture(const RECT& screen) {
+    Picture picture;
+    if (!x_->display)
+        return picture;
+    picture.width = static_cast<int>(screen.right - screen.left);
+    picture.height = static_cast<int>(screen.bottom - screen.top);
+    XImage* image = XGetImage(x_->display, DefaultRootWindow(x_->display), screen.left, screen.top,
+                              static_cast<unsigned>(picture.width), static_cast<unsigned>(picture.height), AllPlanes,
+                              ZPixmap);
+    if (!image) {
+        ADD_FAILURE() << "the screen cannot be read there";
+        return Picture{};
+    }
+    picture.pixels.reserve(static_cast<std::size_t>(picture.width * picture.height));
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            picture.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+    XDestroyImage(image);
+    return picture;
+}
+
+std::optional<RECT> Desktop::ScreenRectOf(const std::wstring& title) {
+    if (!x_->display)
+        return std::nullopt;
+    Display* d = x_->display;
+    const ::Window root = DefaultRootWindow(d);
+    unsigned long count = 0;
+    const std::vector<unsigned char> list =
+        Property(d, root, XInternAtom(d, "_NET_CLIENT_LIST", False), XA_WINDOW, &count);
+    const Atom name = XInternAtom(d, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    for (unsigned long i = 0; i < count; ++i) {
+        ::Window client = 0;
+        std::memcpy(&client, list.data() + i * sizeof(long), sizeof client);
+        if (FromUtf8(Property(d, client, name, utf8)) != title)
+            continue;
+        XWindowAttributes attributes{};
+        ::Window child = 0;
+        int x = 0, y = 0;
+        if (!XGetWindowAttributes(d, client, &attributes) ||
+            !XTranslateCoordinates(d, client, root, 0, 0, &x, &y, &child))
+            return std::nullopt;
+        return RECT{x, y, x + attributes.width, y + attributes.height};
+    }
+    return std::nullopt;
+}
+
+int Desktop::LogicalDpi() {
+    if (!x_->display)
+        return 0;
+    const std::vector<unsigned char> bytes =
+        Property(x_->display, DefaultRootWindow(x_->display), XA_RESOURCE_MANAGER, XA_STRING);
+    const std::string resources(bytes.begin(), bytes.end());
+    const std::size_t at = resources.find("Xft.dpi:");
+    return at == std::string::npos ? 0 : std::atoi(resources.c_str() + at + 8);
+}
+
+int DifferentPixels(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height)
+        return a.width * a.height + b.width * b.height;
+    int different = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        different += a.pixels[i] != b.pixels[i] ? 1 : 0;
+    return different;
+}
+
+}  // namespace x11_test
