@@ -186,9 +186,9 @@ void COrvalenDoc::UpdateData(bool force) {
 
 // Recording cannot go on after a storage error: the data-source menu is
 // greyed, the trace reads and saves on despite the error, and the user learns
-// why, once per document. Without a data source recording, what failed is
-// saving the document's settings and flags, which stay in memory for a later
-// save.
+// what failed, once per document: recording when a data source records, else
+// reading the file, or saving the document's settings and flags, which stay
+// in memory for a later save.
 void COrvalenDoc::ReportStorageError(const DM::BlockManagerStatistics& statistics) {
     m_storageErrorReported = true;
     EnableDataSourceMenu(false);
@@ -196,8 +196,10 @@ void COrvalenDoc::ReportStorageError(const DM::BlockManagerStatistics& statistic
     CString recording;
     bool canDisconnect = false;
     m_deviceManager.GetStatusText(recording, canDisconnect);
-    ShowStorageFailure(recording.IsEmpty() ? IDS_STORAGE_SAVE_FAILED : IDS_STORAGE_ERROR, statistics.errorText,
-                       statistics.lastResult);
+    UINT textId = IDS_STORAGE_ERROR;
+    if (recording.IsEmpty())
+        textId = statistics.failedReading ? IDS_STORAGE_READ_FAILED : IDS_STORAGE_SAVE_FAILED;
+    ShowStorageFailure(textId, statistics.errorText, statistics.lastResult);
 }
 
 void COrvalenDoc::ShowStorageFailure(UINT textId, const std::wstring& errorText, DM::StorageResult code) {

@@ -533,6 +533,7 @@ void BlockManager::GetStatistics(BlockManagerStatistics& statistics) {
     statistics.errorText = m_file.GetLastErrorText();
     if (statistics.errorText.empty())
         statistics.errorText = m_failureText;
+    statistics.failedReading = m_failedReading;
     statistics.fileLength = m_file.GetFileLength();
 }
 
@@ -581,6 +582,7 @@ void BlockManager::SetResult(const wchar_t* operation, StorageResult result) {
     m_result = result;
     if (result != StorageResult::Ok)
         m_failureText = std::wstring(operation) + L" failed.";
+    m_failedReading = result != StorageResult::Ok && operation == kAccessBlock;
 }
 
 // An error-tolerant store works on after a failure; its work neither clears

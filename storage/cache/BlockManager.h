@@ -161,6 +161,7 @@ private:
     std::uint32_t m_blockCount = 0;  // in the file at open, plus created since
     std::uint32_t m_maxBlockCount = kMaxBlockCount;
     std::wstring m_failureText;       // "<operation> failed."
+    bool m_failedReading = false;     // the sticky result is a block's failed load
     // Blocks still locked when the store closed, until their last release.
     std::vector<std::unique_ptr<Block>> m_orphans;
     // Deletions waiting until other blocks are saved.

@@ -18,6 +18,7 @@ struct BlockManagerStatistics {
     // open was refused for sharing, not for the file's attribute.
     bool readOnlyForSharing = false;
     StorageResult lastResult = StorageResult::Ok;  // the sticky result
+    bool failedReading = false;  // the sticky result is a failed read, not a failed write
     // The block file's last error text, or when that is empty the name of the
     // last failing operation followed by " failed.".
     std::wstring errorText;

@@ -29,12 +29,6 @@ namespace document_save_fault_test {
 namespace {
 
 using DM::StorageResult;
-
-// A signal's directory block id (a copy: the key is packed).
-std::uint32_t DirBlockIdOf(DM::Signal& signal) {
-    std::uint32_t id = signal.GetKey()->DirBlockId;
-    return id;
-}
 using doc_test::Text;
 
 enum class Fault { None, Kill, IoError, DiskFull };
@@ -50,6 +44,7 @@ struct Disk {
     std::uint64_t writes = 0;
     bool full = false;
     bool flushFailed = false;  // the write that failed was a flush
+    bool failReads = false;    // every read fails with an I/O error
 };
 
 class FaultyTraceFile : public io::File {
@@ -63,6 +58,13 @@ public:
             Throw();
         }
         io::File::Write(buffer, count);
+    }
+    std::uint32_t ReadAt(std::uint64_t position, void* buffer, std::uint32_t count) override {
+        if (m_disk->failReads) {
+            ::SetLastError(ERROR_GEN_FAILURE);
+            io::ThrowLastError();
+        }
+        return io::File::ReadAt(position, buffer, count);
     }
     void SetLength(std::uint64_t length) override {
         if (Fails(false))
@@ -120,28 +122,14 @@ std::string TextOf(DM::MetaDataMap& map) {
 Records RecordsOf(DM::Trace& trace) {
     Records records;
     records.document = TextOf(trace.GetMetaData());
-    for (std::uint32_t slot = 0; slot < trace.GetSourceCount(); ++slot) {
-        DM::Source* source = trace.GetSource(slot);
-        for (std::uint32_t k = 0; source != nullptr && k < source->GetSignalCount(); ++k)
-            if (DM::Signal* signal = source->GetSignal(k))
-                records.signals[DirBlockIdOf(*signal)] = TextOf(signal->GetMetaData());
-    }
+    test::ForEachSignal(trace, [&](DM::Signal& signal) {
+        records.signals[test::DirBlockIdOf(signal)] = TextOf(signal.GetMetaData());
+    });
     return records;
 }
 
 // Every sample of every signal, by its directory block.
 using Samples = std::map<std::uint32_t, std::vector<test::ReadSample>>;
-
-Samples SamplesOf(DM::Trace& trace) {
-    Samples samples;
-    for (std::uint32_t slot = 0; slot < trace.GetSourceCount(); ++slot) {
-        DM::Source* source = trace.GetSource(slot);
-        for (std::uint32_t k = 0; source != nullptr && k < source->GetSignalCount(); ++k)
-            if (DM::Signal* signal = source->GetSignal(k))
-                samples[DirBlockIdOf(*signal)] = test::ReadByIndex(*signal);
-    }
-    return samples;
-}
 
 struct Stored {
     StorageResult opened;
@@ -155,7 +143,7 @@ Stored ReadStored(const std::wstring& path) {
     stored.opened = trace.Open(path.c_str(), false, true);
     if (stored.opened == StorageResult::Ok) {
         stored.records = RecordsOf(trace);
-        stored.samples = SamplesOf(trace);
+        stored.samples = test::SamplesByDirectory(trace);
     }
     return stored;
 }
@@ -342,6 +330,24 @@ TEST_F(DocumentSaveFaults, AFullDiskWhileViewingIsToldOnceAndTheEditsAreSavedOnc
     EXPECT_EQ(after.records, saved);
     for (int edit = 1; edit <= 3; ++edit)
         EXPECT_NE(after.records.document.find("Save " + std::to_string(edit)), std::string::npos) << edit;
+}
+
+// A file that cannot be read any more is told as that, not as a failed
+// save, nor as a stopped recording.
+TEST_F(DocumentSaveFaults, AFailedReadIsToldAsOne) {
+    const std::wstring path = Generate("unreadable.ovtrace");
+    COrvalenDoc* document = Open(path);
+    ASSERT_NE(document, nullptr);
+    m_disk->failReads = true;
+    DM::Trace& trace = *document->GetTraceHandle().GetTrace();
+    trace.SetMemoryLimit(0);  // nothing stays cached: every access reads
+    test::SamplesByDirectory(trace);
+    m_disk->failReads = false;
+    document->UpdateData(false);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(Text(IDS_STORAGE_READ_FAILED), 0), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(SystemText(ERROR_GEN_FAILURE)), std::wstring::npos) << boxes[0].text;
+    Close(document);
 }
 
 // A second program that opens a trace that another holds is told that the

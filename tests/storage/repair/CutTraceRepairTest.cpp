@@ -23,12 +23,6 @@ namespace cut_trace_repair_test {
 namespace {
 
 using DM::StorageResult;
-
-// A signal's directory block id (a copy: the key is packed).
-std::uint32_t DirBlockIdOf(DM::Signal& signal) {
-    std::uint32_t id = signal.GetKey()->DirBlockId;
-    return id;
-}
 using test::Bytes;
 using test::ReadSample;
 
@@ -81,7 +75,7 @@ Written PairsOf(const std::wstring& path) {
             continue;
         std::vector<DM::SignalDirectoryEntry> directory = test::DirectoryOf(trace, *signal);
         std::vector<ReadSample> samples = test::ReadByIndex(*signal);
-        std::vector<Pair>& pairs = written.pairs[DirBlockIdOf(*signal)];
+        std::vector<Pair>& pairs = written.pairs[test::DirBlockIdOf(*signal)];
         for (std::size_t e = 0; e < directory.size(); ++e) {
             Pair pair{directory[e].dataBlockId, directory[e].timeBlockId, {}};
             std::int64_t end = e + 1 < directory.size() ? directory[e + 1].firstIndex
@@ -143,15 +137,9 @@ std::uint32_t RecordBlockOf(const std::wstring& path) {
 
 // Every signal of every source of the repaired file, by directory block id.
 std::map<std::uint32_t, std::vector<ReadSample>> RepairedSamples(const std::wstring& path, std::string& record) {
-    std::map<std::uint32_t, std::vector<ReadSample>> samples;
     DM::Trace trace;
     EXPECT_EQ(trace.Open(path.c_str(), false, true), StorageResult::Ok);
-    for (std::uint32_t slot = 0; slot < trace.GetSourceCount(); ++slot) {
-        DM::Source* source = trace.GetSource(slot);
-        for (std::uint32_t k = 0; source != nullptr && k < source->GetSignalCount(); ++k)
-            if (DM::Signal* signal = source->GetSignal(k))
-                samples[DirBlockIdOf(*signal)] = test::ReadByIndex(*signal);
-    }
+    std::map<std::uint32_t, std::vector<ReadSample>> samples = test::SamplesByDirectory(trace);
     DM::XmlString reader(false);
     record = trace.GetMetaData().ReadDocument(7, reader) == StorageResult::Ok ? reader.GetText() : "";
     return samples;
