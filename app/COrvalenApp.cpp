@@ -8,6 +8,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/COrvalenCommandLineInfo.h"
+#include "app/CopyDataRequest.h"
 #include "app/CrashHandlers.h"
 #include "app/MenuTrimming.h"
 #include "app/TraceDocuments.h"
@@ -366,6 +367,10 @@ CDocument* COrvalenApp::CreateDocumentFromTemplate(const CString& templateName, 
     if (path.IsEmpty() || IsRelativePath(path))
         path = GetDefaultFolder(FOLDER_TEMPLATES) + path;
     path = WithExtension(path, L".ovtemplate");
+    // A template named by another program's request may be anything: only a
+    // regular file is opened, since reading a FIFO would hold the window thread.
+    if (!IsRegularFilePath(path))
+        return nullptr;
     const std::vector<CDocument*> before = OpenDocuments(this);
     CDocTemplate* docTemplate = FirstTemplate(this);
     if (!docTemplate)

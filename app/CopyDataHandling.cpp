@@ -1,13 +1,11 @@
 // Other programs' requests to the main window. They come from any program of
 // the same user (the platform checks the peer), so each field is read as
-// untrusted text: a file must be an existing regular file.
-#include <filesystem>
-
+// untrusted text: a file must be an existing regular file (the template of a
+// new document too, which COrvalenApp::CreateDocumentFromTemplate checks).
 #include "app/CMainFrame.h"
 #include "app/COrvalenApp.h"
 #include "app/CopyDataRequest.h"
 #include "app/services/ActiveWindows.h"
-#include "platform/win32/utf8.h"
 #include "views/COrvalenView.h"
 #include "views/COrvalenVisWnd.h"
 
@@ -22,12 +20,6 @@ void BringToFront(CMainFrame* frame) {
         frame->ShowWindow(SW_RESTORE);
     }
     frame->SetForegroundWindow();
-}
-
-bool IsRegularFile(const CString& path) {
-    std::error_code error;
-    return !path.IsEmpty() &&
-           std::filesystem::is_regular_file(platform::WideToUtf8(path.GetString()), error);
 }
 
 // The view state goes to the pane of its kind in the active view; the pane
@@ -53,13 +45,16 @@ void HandleCopyDataRequest(CMainFrame* frame, const COPYDATASTRUCT* data) {
         return;
     switch (request->code) {
     case CopyDataCode::kOpen: {
+        // Only a regular file is opened: reading a FIFO would hold the window
+        // thread. The view state goes to the active view whether or not the
+        // file opened.
         const CString file = request->Field(0);
-        if (!IsRegularFile(file))
-            return;
-        std::vector<CString> extras;
-        for (std::size_t i = 2; i < request->fields.size(); ++i)
-            extras.push_back(request->fields[i]);
-        app->OpenFromCommandLine(file, false, extras);
+        if (IsRegularFilePath(file)) {
+            std::vector<CString> extras;
+            for (std::size_t i = 2; i < request->fields.size(); ++i)
+                extras.push_back(request->fields[i]);
+            app->OpenFromCommandLine(file, false, extras);
+        }
         HandViewState(request->Field(1));
         break;
     }

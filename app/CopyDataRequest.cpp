@@ -1,10 +1,12 @@
 #include "app/CopyDataRequest.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "foundation/TextHelpers.h"
 #include "platform/win32/utf16.h"
+#include "platform/win32/utf8.h"
 
 namespace {
 
@@ -48,3 +50,8 @@ std::optional<CopyDataRequest> ParseCopyDataRequest(const COPYDATASTRUCT* data) 
 }
 
 std::vector<CString> SplitViewState(const CString& viewState) { return SplitTrimmed(viewState, L','); }
+
+bool IsRegularFilePath(const CString& path) {
+    std::error_code error;
+    return !path.IsEmpty() && std::filesystem::is_regular_file(platform::WideToUtf8(path.GetString()), error);
+}

@@ -30,3 +30,8 @@ std::optional<CopyDataRequest> ParseCopyDataRequest(const COPYDATASTRUCT* data);
 
 // A view state "Graph,Zoom" split at ',' with each part trimmed.
 std::vector<CString> SplitViewState(const CString& viewState);
+
+// Whether a file that a request names may be opened: a regular file (a link
+// is followed). The file system is asked without opening anything, so that a
+// FIFO cannot hold the window thread up.
+bool IsRegularFilePath(const CString& path);

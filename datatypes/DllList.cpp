@@ -3,8 +3,8 @@
 #include "datatypes/DeviceDllInfo.h"
 #include "foundation/Log.h"
 #include "foundation/Signatures.h"
+#include "platform/win32/codefile.h"
 #include "platform/win32/find.h"
-#include "platform/win32/module.h"
 
 namespace {
 
@@ -24,10 +24,9 @@ LPCWSTR CheckText(platform::CodeFileCheck check) {
     return L"";
 }
 
-// Whether code may be loaded from the file (or folder); logs why not. A folder
-// or file that another user can change could hand us their code.
-bool MayLoadFrom(const std::wstring& path, bool folder) {
-    platform::CodeFileCheck check = platform::CheckCodeFile(path, folder);
+// Whether code may be loaded from the folder or file by its check; logs why
+// not. A folder or file that another user can change could hand us their code.
+bool MayLoadFrom(const std::wstring& path, platform::CodeFileCheck check) {
     if (check == platform::CodeFileCheck::Trusted)
         return true;
     LogMessage(CAT_INIT, L"CDllList::LoadDlls() - %s skipped: %s\n", path.c_str(), CheckText(check));
@@ -52,16 +51,19 @@ int CDllList::LoadDlls(LPCWSTR folder, LPCWSTR pattern, bool checkSigner, LPCSTR
     if (search == INVALID_HANDLE_VALUE)
         return 0;
     int total = 0;
-    if (MayLoadFrom(base, true)) {
+    if (MayLoadFrom(base, platform::CheckCodeFile(base, true))) {
         do {
+            // Opened once: the signature is checked on, and the code loaded
+            // from, the very file whose kind, mode and owner were checked.
             const std::wstring path = base + found.cFileName;
-            if (!MayLoadFrom(path, false))
+            const platform::CodeFile file(path);
+            if (!MayLoadFrom(path, file.Check()))
                 continue;
-            if (checkSigner && !VerifyMakerSignature(path.c_str())) {
+            if (checkSigner && !VerifyMakerSignature(file.DescriptorPath().c_str())) {
                 LogMessage(CAT_INIT, L"CDllList::LoadDlls() - %s skipped: no maker signature\n", path.c_str());
                 continue;
             }
-            HMODULE module = LoadLibraryW(path.c_str());
+            HMODULE module = platform::LoadCheckedCodeFile(file);
             if (module == nullptr)
                 continue;
             // A library whose export throws is dropped with the records it gave

@@ -1,5 +1,6 @@
 // FFmpeg behind the media interfaces: demuxing with libavformat (the file
-// protocol and plain containers only), decoding with libavcodec and the
+// protocol and plain containers only), decoding with libavcodec (the codecs of
+// recorded videos only, frames within the layer's size limit) and the
 // conversion to 32-bit rows with libswscale.
 #include "platform/media/internal/video_decoder.h"
 
@@ -7,9 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <mutex>
 #include <cstring>
 #include <cwctype>
+#include <iterator>
+#include <mutex>
+#include <vector>
 
 #include "platform/media/mfobjects.h"
 #include "platform/win32/errors.h"
@@ -18,6 +21,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
@@ -29,6 +33,13 @@ namespace {
 // open further names found inside a file, so they are not on the list.
 constexpr const char* kContainerWhitelist =
     "matroska,webm,mov,mp4,m4a,3gp,3g2,mj2,avi,asf,mpeg,mpegts,flv,ogg,m4v,h264,hevc,mjpeg";
+// The codecs recorded videos use (cameras, screen and phone recordings) and
+// their decoders as Debian's FFmpeg has them. No other decoder ever sees a
+// file's bytes, also not while the file is analysed on opening: each one is
+// code that a damaged or forged file could reach.
+constexpr AVCodecID kAllowedCodecs[] = {AV_CODEC_ID_H264, AV_CODEC_ID_HEVC, AV_CODEC_ID_MPEG4, AV_CODEC_ID_MJPEG,
+                                        AV_CODEC_ID_VP8,  AV_CODEC_ID_VP9,  AV_CODEC_ID_AV1};
+constexpr const char* kDecoderWhitelist = "h264,hevc,mpeg4,mjpeg,vp8,vp9,libdav1d,libaom-av1";
 constexpr AVRational kHundredNanoseconds{1, 10000000};
 
 struct FormatCloser {
@@ -72,6 +83,22 @@ bool LocalPath(const std::wstring& url, std::wstring& path) {
         return false;
     path = url;
     return true;
+}
+
+// The decoder of an allowed codec, or null.
+const AVCodec* AllowedDecoder(AVCodecID codec) {
+    if (std::find(std::begin(kAllowedCodecs), std::end(kAllowedCodecs), codec) == std::end(kAllowedCodecs))
+        return nullptr;
+    const AVCodec* decoder = avcodec_find_decoder(codec);
+    return decoder && av_match_list(decoder->name, kDecoderWhitelist, ',') > 0 ? decoder : nullptr;
+}
+
+// The options every decoder opens with: the allowed decoders only, and no
+// frame above the layer's pixel limit. FFmpeg checks the size a frame's
+// headers claim before it allocates the frame.
+void SetDecoderLimits(AVDictionary** options) {
+    av_dict_set(options, "codec_whitelist", kDecoderWhitelist, 0);
+    av_dict_set_int(options, "max_pixels", kMaxFramePixels, 0);
 }
 
 bool FrameSizeAllowed(int width, int height) {
@@ -129,7 +156,15 @@ HRESULT VideoDecoder::Impl::OpenContainer(const std::string& path) {
     if (OpenWhitelisted(path, interrupt, format) < 0)
         return MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
     AVFormatContext* context = format.get();
-    if (avformat_find_stream_info(context, nullptr) < 0)
+    // Analysing the streams decodes their first frames: under the same limits.
+    context->codec_whitelist = av_strdup(kDecoderWhitelist);
+    std::vector<AVDictionary*> options(context->nb_streams, nullptr);
+    for (AVDictionary*& streamOptions : options)
+        SetDecoderLimits(&streamOptions);
+    const int analysed = context->codec_whitelist ? avformat_find_stream_info(context, options.data()) : AVERROR(ENOMEM);
+    for (AVDictionary*& streamOptions : options)
+        av_dict_free(&streamOptions);
+    if (analysed < 0)
         return MF_E_INVALID_FILE_FORMAT;
     for (unsigned i = 0; i < context->nb_streams && !stream; ++i) {
         AVStream* candidate = context->streams[i];
@@ -147,7 +182,7 @@ HRESULT VideoDecoder::Impl::OpenDecoder() {
     const AVCodecParameters& parameters = *stream->codecpar;
     if (!FrameSizeAllowed(parameters.width, parameters.height))
         return MF_E_TOPO_CODEC_NOT_FOUND;
-    const AVCodec* decoder = avcodec_find_decoder(parameters.codec_id);
+    const AVCodec* decoder = AllowedDecoder(parameters.codec_id);
     if (!decoder)
         return MF_E_TOPO_CODEC_NOT_FOUND;
     codec.reset(avcodec_alloc_context3(decoder));
@@ -156,7 +191,11 @@ HRESULT VideoDecoder::Impl::OpenDecoder() {
     if (avcodec_parameters_to_context(codec.get(), &parameters) < 0)
         return MF_E_TOPO_CODEC_NOT_FOUND;
     codec->pkt_timebase = stream->time_base;
-    if (avcodec_open2(codec.get(), decoder, nullptr) < 0)
+    AVDictionary* options = nullptr;
+    SetDecoderLimits(&options);
+    const int opened = avcodec_open2(codec.get(), decoder, &options);
+    av_dict_free(&options);
+    if (opened < 0)
         return MF_E_TOPO_CODEC_NOT_FOUND;
     return S_OK;
 }

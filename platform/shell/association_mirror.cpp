@@ -156,8 +156,10 @@ public:
     void SetValues(const std::string& group, const std::string& key, const std::vector<std::string>& ids) {
         std::optional<std::size_t> at = Find(group, key);
         if (ids.empty()) {
-            if (at)
+            if (at) {
                 m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(*at));
+                RemoveIfEmpty(group);
+            }
             return;
         }
         std::string line = key + "=";
@@ -205,6 +207,21 @@ public:
     }
 
 private:
+    // Removes a group left with nothing but blank lines (a comment keeps it),
+    // and a blank line before it when nothing follows it.
+    void RemoveIfEmpty(const std::string& group) {
+        auto header = std::find(m_lines.begin(), m_lines.end(), "[" + group + "]");
+        if (header == m_lines.end())
+            return;
+        auto next = std::find_if(header + 1, m_lines.end(), [](const std::string& line) { return !line.empty(); });
+        if (next != m_lines.end() && next->rfind('[', 0) != 0)
+            return;
+        const bool last = next == m_lines.end();
+        auto after = m_lines.erase(header, next);
+        if (last && after != m_lines.begin() && (after - 1)->empty())
+            m_lines.erase(after - 1);
+    }
+
     std::optional<std::size_t> Find(const std::string& group, const std::string& key) const {
         bool inGroup = false;
         for (std::size_t i = 0; i < m_lines.size(); ++i) {

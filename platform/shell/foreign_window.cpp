@@ -5,11 +5,15 @@
 #include "platform/user/window.h"
 #include "platform/win32/utf8.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <dirent.h>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -52,19 +56,97 @@ std::optional<ForeignWindow> Lookup(HWND hwnd) {
     return found->second;
 }
 
-// Sends one request and reads its reply (the sender waits as SendMessage does;
-// a receiver that goes away ends the wait).
-std::optional<Reply> Request(const std::filesystem::path& socket, const RequestHeader& header, const void* payload) {
-    int fd = ConnectToWindowSocket(socket);
-    if (fd < 0)
-        return std::nullopt;
+using Clock = std::chrono::steady_clock;
+
+// One request to one process, sent and answered step by step, so that a
+// caller waits for several processes at once.
+struct Exchange {
+    std::filesystem::path socket;
+    int fd = -1;
+    std::size_t sent = 0;      // bytes of the request
     Reply reply;
-    bool ok = WriteExactly(fd, &header, sizeof header) && (header.size == 0 || WriteExactly(fd, payload, header.size)) &&
-              ReadExactly(fd, &reply, sizeof reply, std::nullopt) && reply.magic == kReplyMagic;
-    close(fd);
-    if (!ok)
-        return std::nullopt;
-    return reply;
+    std::size_t received = 0;  // bytes of reply
+};
+
+enum class Outcome { kAnswered, kRefused, kTimedOut };
+
+struct Answer {
+    Outcome outcome = Outcome::kRefused;
+    std::filesystem::path socket;
+    Reply reply;
+};
+
+// Moves the exchange on when its descriptor is ready: true while it goes on.
+bool Step(Exchange& exchange, const std::string& request) {
+    const bool sending = exchange.sent < request.size();
+    const ssize_t n = sending ? send(exchange.fd, request.data() + exchange.sent, request.size() - exchange.sent,
+                                     MSG_NOSIGNAL | MSG_DONTWAIT)
+                              : recv(exchange.fd, reinterpret_cast<char*>(&exchange.reply) + exchange.received,
+                                     sizeof exchange.reply - exchange.received, MSG_DONTWAIT);
+    if (n < 0)
+        return errno == EAGAIN || errno == EINTR;
+    if (n == 0)
+        return false;  // the receiver closed: refused
+    (sending ? exchange.sent : exchange.received) += static_cast<std::size_t>(n);
+    return exchange.received < sizeof exchange.reply;
+}
+
+// Connects the exchanges of the sockets; those whose listen queue is full
+// stay in waiting for the next try.
+void Connect(std::vector<std::filesystem::path>& waiting, std::vector<Exchange>& open) {
+    for (std::size_t i = waiting.size(); i-- > 0;) {
+        bool busy = false;
+        if (int fd = ConnectToWindowSocket(waiting[i], &busy); fd >= 0)
+            open.push_back(Exchange{waiting[i], fd});
+        else if (busy)
+            continue;
+        waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+// Sends the request to every socket at once and waits for their answers until
+// accept takes one, each answered or refused, or the deadline passed.
+Answer AskAll(std::vector<std::filesystem::path> sockets, const RequestHeader& header, const void* payload,
+              Clock::time_point deadline, const std::function<bool(const Reply&)>& accept) {
+    // A full listen queue is tried again this often.
+    constexpr int kConnectRetryMs = 20;
+    std::string request(reinterpret_cast<const char*>(&header), sizeof header);
+    if (header.size != 0)
+        request.append(static_cast<const char*>(payload), header.size);
+    std::vector<Exchange> open;
+    Answer answer;
+    for (;;) {
+        Connect(sockets, open);
+        if (open.empty() && sockets.empty())
+            break;
+        int wait = MillisecondsUntil(deadline);
+        if (wait == 0) {
+            answer.outcome = Outcome::kTimedOut;
+            break;
+        }
+        if (!sockets.empty())
+            wait = std::min(wait, kConnectRetryMs);
+        std::vector<pollfd> ready;
+        for (const Exchange& exchange : open)
+            ready.push_back({exchange.fd, static_cast<short>(exchange.sent < request.size() ? POLLOUT : POLLIN), 0});
+        if (poll(ready.data(), ready.size(), wait) < 0 && errno != EINTR)
+            break;
+        for (std::size_t i = open.size(); i-- > 0;) {
+            if (ready[i].revents == 0 || Step(open[i], request))
+                continue;
+            const Exchange& done = open[i];
+            if (done.received == sizeof done.reply && done.reply.magic == kReplyMagic && accept(done.reply) &&
+                answer.outcome != Outcome::kAnswered)
+                answer = Answer{Outcome::kAnswered, done.socket, done.reply};
+            close(done.fd);
+            open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        if (answer.outcome == Outcome::kAnswered)
+            break;
+    }
+    for (const Exchange& exchange : open)
+        close(exchange.fd);
+    return answer;
 }
 
 // The process id in a socket's name, after the class's prefix.
@@ -101,19 +183,13 @@ HWND FindForeignWindow(LPCWSTR className, LPCWSTR windowName) {
     header.kind = static_cast<std::uint32_t>(RequestKind::kFind);
     header.size = static_cast<std::uint32_t>(title.size());
     header.flags = windowName ? kHasTitle : 0;
-    for (const std::filesystem::path& socket : sockets) {
-        std::optional<Reply> reply = Request(socket, header, title.data());
-        if (!reply) {
-            // A socket nobody listens on whose process is gone is left over from a crash.
-            std::optional<pid_t> pid = PidOf(socket.filename().string(), prefix);
-            if (pid && kill(*pid, 0) != 0 && errno == ESRCH)
-                unlink(socket.c_str());
-            continue;
-        }
-        if (reply->status == 0 && reply->value != 0)
-            return HandleFor(ForeignWindow{socket, static_cast<std::uint64_t>(reply->value)});
-    }
-    return nullptr;
+    // Each process answers from its own windows; the first that has one
+    // gives the handle, which reaches that process.
+    Answer answer = AskAll(sockets, header, title.data(), Clock::now() + FindTimeout(),
+                           [](const Reply& reply) { return reply.status == 0 && reply.value != 0; });
+    if (answer.outcome != Outcome::kAnswered)
+        return nullptr;
+    return HandleFor(ForeignWindow{answer.socket, static_cast<std::uint64_t>(answer.reply.value)});
 }
 
 bool SendToForeignWindow(HWND hwnd, UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
@@ -135,12 +211,17 @@ bool SendToForeignWindow(HWND hwnd, UINT message, WPARAM, LPARAM lParam, LRESULT
     header.target = window->remote;
     header.dwData = copy->dwData;
     header.size = copy->cbData;
-    std::optional<Reply> reply = Request(window->socket, header, copy->lpData);
-    if (!reply || reply->status != 0) {
+    Answer answer = AskAll({window->socket}, header, copy->lpData, Clock::now() + CopyDataTimeout(),
+                           [](const Reply&) { return true; });
+    if (answer.outcome == Outcome::kTimedOut) {
+        SetLastError(ERROR_TIMEOUT);
+        return true;
+    }
+    if (answer.outcome != Outcome::kAnswered || answer.reply.status != 0) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return true;
     }
-    *result = static_cast<LRESULT>(reply->value);
+    *result = static_cast<LRESULT>(answer.reply.value);
     return true;
 }
 

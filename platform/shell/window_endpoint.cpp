@@ -28,8 +28,13 @@ bool SendToForeignWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, 
 
 namespace {
 
-// Requests answered at once; more connections wait in the listen queue.
+// Requests answered at once; more connections wait in the listen queue
+// until a request ends (their senders give up at their deadlines).
 constexpr int kMaxConcurrentRequests = 8;
+// The byte that tells the listening thread to stop; any other tells it that
+// a request ended.
+constexpr char kStopListening = 1;
+constexpr char kRequestEnded = 0;
 
 std::wstring Lower(std::wstring text) {
     for (wchar_t& c : text)
@@ -37,14 +42,22 @@ std::wstring Lower(std::wstring text) {
     return text;
 }
 
-// One class's socket. The listening thread owns the descriptors once started;
-// Stop() asks it to close them.
+// One class's socket. The listening thread and the request threads share it;
+// the last of them closes the descriptors. Close() asks the listening thread
+// to stop.
 struct Endpoint {
+    ~Endpoint() {
+        for (int fd : {listener, wake[0], wake[1]})
+            if (fd >= 0)
+                close(fd);
+    }
+
     std::wstring className;
     std::filesystem::path path;
     int listener = -1;
-    int wake[2] = {-1, -1};
-    std::set<HWND> windows;
+    int wake[2] = {-1, -1};  // the listening thread reads; Close and the request threads write
+    std::atomic<int> activeRequests{0};
+    std::set<HWND> windows;  // guarded by g_mutex
 };
 
 std::mutex g_mutex;  // guards g_endpoints
@@ -52,8 +65,6 @@ std::map<std::wstring, std::shared_ptr<Endpoint>>& Endpoints() {
     static auto* endpoints = new std::map<std::wstring, std::shared_ptr<Endpoint>>();  // lives to the end
     return *endpoints;
 }
-std::atomic<int> g_activeRequests{0};
-
 bool IsLiveWindowOfClass(HWND hwnd, const std::wstring& className) {
     wchar_t name[256] = {};
     return IsWindow(hwnd) && GetClassNameW(hwnd, name, 256) > 0 && Lower(name) == Lower(className) &&
@@ -64,7 +75,8 @@ Reply Answer(const Endpoint& endpoint, const RequestHeader& header, std::vector<
     Reply reply;
     if (header.kind == static_cast<std::uint32_t>(RequestKind::kFind)) {
         std::wstring title = Utf8ToWide(std::string(payload.begin(), payload.end()));
-        HWND found = FindWindowW(endpoint.className.c_str(), (header.flags & kHasTitle) ? title.c_str() : nullptr);
+        HWND found =
+            FindOwnTopLevelWindow(endpoint.className.c_str(), (header.flags & kHasTitle) ? title.c_str() : nullptr);
         reply.value = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(found));
         return reply;
     }
@@ -95,38 +107,40 @@ void Serve(std::shared_ptr<Endpoint> endpoint, int fd) {
     }
     if (valid) {
         Reply reply = Answer(*endpoint, header, payload);
-        WriteExactly(fd, &reply, sizeof reply);
+        WriteExactly(fd, &reply, sizeof reply, std::chrono::steady_clock::now() + RequestTimeout());
     }
     close(fd);
-    --g_activeRequests;
+    --endpoint->activeRequests;
+    (void)!write(endpoint->wake[1], &kRequestEnded, 1);
 }
 
+// Accepts connections while fewer than kMaxConcurrentRequests are answered;
+// each request on a thread of its own.
 void Listen(std::shared_ptr<Endpoint> endpoint) {
     for (;;) {
-        pollfd fds[2] = {{endpoint->listener, POLLIN, 0}, {endpoint->wake[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0)
+        const bool full = endpoint->activeRequests >= kMaxConcurrentRequests;
+        pollfd fds[2] = {{endpoint->wake[0], POLLIN, 0}, {endpoint->listener, POLLIN, 0}};
+        if (poll(fds, full ? 1 : 2, -1) < 0)
             continue;
-        if (fds[1].revents != 0) {
-            // Read Close's byte, so that closing its end below comes after its write.
-            char stop = 0;
-            (void)!read(endpoint->wake[0], &stop, 1);
-            break;
+        if (fds[0].revents != 0) {
+            char signal = kRequestEnded;
+            if (read(endpoint->wake[0], &signal, 1) == 1 && signal == kStopListening)
+                break;
+            continue;
         }
+        if (full || fds[1].revents == 0)
+            continue;
         int fd = accept4(endpoint->listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        if (++g_activeRequests > kMaxConcurrentRequests) {
-            --g_activeRequests;
-            close(fd);
-            continue;
-        }
+        ++endpoint->activeRequests;
         std::thread(Serve, endpoint, fd).detach();
     }
-    close(endpoint->listener);
-    close(endpoint->wake[0]);
-    close(endpoint->wake[1]);
 }
 
+// Binds a name of this process (when it ended without closing the socket,
+// one with its id may be left), listens, and only then gives the socket its
+// name: a sender takes a socket that refuses connections for one left over.
 std::shared_ptr<Endpoint> Open(const std::wstring& className) {
     std::optional<std::filesystem::path> folder = SocketFolder();
     if (!folder)
@@ -134,19 +148,19 @@ std::shared_ptr<Endpoint> Open(const std::wstring& className) {
     auto endpoint = std::make_shared<Endpoint>();
     endpoint->className = className;
     endpoint->path = *folder / SocketName(className, getpid());
+    const std::filesystem::path unready = *folder / UnreadySocketName(className, getpid());
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (endpoint->path.string().size() >= sizeof address.sun_path)
+    if (unready.string().size() >= sizeof address.sun_path)
         return nullptr;
-    std::strcpy(address.sun_path, endpoint->path.c_str());
+    std::strcpy(address.sun_path, unready.c_str());
     endpoint->listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (endpoint->listener < 0)
+    if (endpoint->listener < 0 || pipe2(endpoint->wake, O_CLOEXEC | O_NONBLOCK) != 0)
         return nullptr;
-    unlink(endpoint->path.c_str());  // left by an earlier process with our id
+    unlink(unready.c_str());
     if (bind(endpoint->listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(endpoint->listener, 16) != 0 || pipe2(endpoint->wake, O_CLOEXEC) != 0) {
-        close(endpoint->listener);
-        unlink(endpoint->path.c_str());
+        listen(endpoint->listener, 16) != 0 || rename(unready.c_str(), endpoint->path.c_str()) != 0) {
+        unlink(unready.c_str());
         return nullptr;
     }
     std::thread(Listen, endpoint).detach();
@@ -155,8 +169,7 @@ std::shared_ptr<Endpoint> Open(const std::wstring& className) {
 
 void Close(Endpoint& endpoint) {
     unlink(endpoint.path.c_str());
-    char stop = 1;
-    (void)!write(endpoint.wake[1], &stop, 1);
+    (void)!write(endpoint.wake[1], &kStopListening, 1);
 }
 
 void TopLevelChanged(HWND hwnd, bool created) {

@@ -3,8 +3,10 @@
 #include "platform/shell/xdg_dirs.h"
 #include "platform/win32/utf8.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <cwctype>
 #include <fcntl.h>
@@ -19,9 +21,17 @@ namespace platform::shell {
 namespace {
 
 constexpr std::chrono::milliseconds kDefaultRequestTimeout{2000};
+// A search's answers come from the other processes' request threads at once;
+// a process that has not answered within this is stopped or hanging.
+constexpr std::chrono::milliseconds kDefaultFindTimeout{2000};
+// WM_COPYDATA waits for the receiver's window thread, which may be opening a
+// large file for the request.
+constexpr std::chrono::milliseconds kDefaultCopyDataTimeout{30000};
 
 std::atomic<std::optional<uid_t> (*)(int)> g_peerUidReader{nullptr};
 std::atomic<long long> g_requestTimeoutMs{kDefaultRequestTimeout.count()};
+std::atomic<long long> g_findTimeoutMs{kDefaultFindTimeout.count()};
+std::atomic<long long> g_copyDataTimeoutMs{kDefaultCopyDataTimeout.count()};
 
 // FNV-1a, 64 bits: a short, stable file name for any class name.
 std::uint64_t HashOf(const std::string& text) {
@@ -33,14 +43,21 @@ std::uint64_t HashOf(const std::string& text) {
     return hash;
 }
 
-int MillisecondsUntil(std::optional<std::chrono::steady_clock::time_point> deadline) {
-    if (!deadline)
-        return -1;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+// Whether the socket file is still the one found before (not one that a new
+// process of the same id made since).
+bool SameFile(const std::filesystem::path& path, const struct stat& before) {
+    struct stat now {};
+    return lstat(path.c_str(), &now) == 0 && now.st_dev == before.st_dev && now.st_ino == before.st_ino;
 }
 
 }  // namespace
+
+int MillisecondsUntil(std::optional<std::chrono::steady_clock::time_point> deadline) {
+    if (!deadline)
+        return -1;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(std::min<long long>(left.count(), INT_MAX)) : 0;
+}
 
 std::optional<std::filesystem::path> SocketFolder() {
     std::filesystem::path folder = RuntimeFolder() / ("orvalen-windows-" + std::to_string(geteuid()));
@@ -65,6 +82,8 @@ std::string SocketPrefix(const std::wstring& className) {
 
 std::string SocketName(const std::wstring& className, pid_t pid) { return SocketPrefix(className) + std::to_string(pid); }
 
+std::string UnreadySocketName(const std::wstring& className, pid_t pid) { return SocketName(className, pid) + ".new"; }
+
 std::optional<uid_t> PeerUid(int fd) {
     ucred credentials{};
     socklen_t length = sizeof credentials;
@@ -85,18 +104,32 @@ std::chrono::milliseconds RequestTimeout() { return std::chrono::milliseconds(g_
 
 void SetRequestTimeoutForTesting(std::chrono::milliseconds timeout) { g_requestTimeoutMs = timeout.count(); }
 
-bool ReadExactly(int fd, void* buffer, std::size_t size,
-                 std::optional<std::chrono::steady_clock::time_point> deadline) {
-    auto* bytes = static_cast<char*>(buffer);
+std::chrono::milliseconds FindTimeout() { return std::chrono::milliseconds(g_findTimeoutMs.load()); }
+
+std::chrono::milliseconds CopyDataTimeout() { return std::chrono::milliseconds(g_copyDataTimeoutMs.load()); }
+
+void SetSendTimeoutsForTesting(std::optional<std::chrono::milliseconds> find,
+                               std::optional<std::chrono::milliseconds> copyData) {
+    g_findTimeoutMs = find.value_or(kDefaultFindTimeout).count();
+    g_copyDataTimeoutMs = copyData.value_or(kDefaultCopyDataTimeout).count();
+}
+
+namespace {
+
+// Moves exactly size bytes in one direction, waiting for the socket until the
+// deadline (none: without end).
+bool TransferExactly(int fd, char* bytes, std::size_t size,
+                     std::optional<std::chrono::steady_clock::time_point> deadline, bool sending) {
     std::size_t done = 0;
     while (done < size) {
-        pollfd waiting{fd, POLLIN, 0};
+        pollfd waiting{fd, static_cast<short>(sending ? POLLOUT : POLLIN), 0};
         int ready = poll(&waiting, 1, MillisecondsUntil(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
             return false;  // failed or timed out
-        ssize_t n = recv(fd, bytes + done, size - done, 0);
+        ssize_t n = sending ? send(fd, bytes + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT)
+                            : recv(fd, bytes + done, size - done, MSG_DONTWAIT);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0)
@@ -106,30 +139,46 @@ bool ReadExactly(int fd, void* buffer, std::size_t size,
     return true;
 }
 
-bool WriteExactly(int fd, const void* buffer, std::size_t size) {
-    const auto* bytes = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = send(fd, bytes + done, size - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+}  // namespace
+
+bool ReadExactly(int fd, void* buffer, std::size_t size,
+                 std::optional<std::chrono::steady_clock::time_point> deadline) {
+    return TransferExactly(fd, static_cast<char*>(buffer), size, deadline, false);
 }
 
-int ConnectToWindowSocket(const std::filesystem::path& path) {
+bool WriteExactly(int fd, const void* buffer, std::size_t size,
+                  std::optional<std::chrono::steady_clock::time_point> deadline) {
+    // send only reads the bytes.
+    return TransferExactly(fd, const_cast<char*>(static_cast<const char*>(buffer)), size, deadline, true);
+}
+
+int ConnectToWindowSocket(const std::filesystem::path& path, bool* busy) {
+    *busy = false;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.string().size() >= sizeof address.sun_path)
         return -1;
     std::strcpy(address.sun_path, path.c_str());
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct stat found {};
+    if (lstat(path.c_str(), &found) != 0 || !S_ISSOCK(found.st_mode))
+        return -1;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || !PeerIsSameUser(fd)) {
+    // A Unix-domain connection is made or refused at once; a full queue
+    // answers EAGAIN.
+    int connected = 0;
+    do
+        connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    while (connected != 0 && errno == EINTR);
+    if (connected != 0) {
+        *busy = errno == EAGAIN;
+        if (errno == ECONNREFUSED && SameFile(path, found))
+            unlink(path.c_str());  // nobody listens: left over from a process that ended
+        close(fd);
+        return -1;
+    }
+    if (!PeerIsSameUser(fd)) {
         close(fd);
         return -1;
     }

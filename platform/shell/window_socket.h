@@ -51,6 +51,9 @@ std::optional<std::filesystem::path> SocketFolder();
 // The file name of a class's socket in a process: a hash of the lower-cased
 // class name, a dot and the process id.
 std::string SocketName(const std::wstring& className, pid_t pid);
+// The name under which a receiver makes its socket before it listens: never
+// taken for a socket of a process.
+std::string UnreadySocketName(const std::wstring& className, pid_t pid);
 // The name's prefix shared by every process's socket of a class.
 std::string SocketPrefix(const std::wstring& className);
 
@@ -65,13 +68,33 @@ bool PeerIsSameUser(int fd);
 std::chrono::milliseconds RequestTimeout();
 void SetRequestTimeoutForTesting(std::chrono::milliseconds timeout);
 
+// How long a sender waits for the other processes, as SendMessageTimeout
+// does, so that a stopped or hanging process holds no caller up:
+// FindWindowW asks all of them at once and waits up to FindTimeout (2 s) for
+// their answers; SendMessageW waits up to CopyDataTimeout (30 s) for a
+// WM_COPYDATA to be handled, then fails with ERROR_TIMEOUT.
+std::chrono::milliseconds FindTimeout();
+std::chrono::milliseconds CopyDataTimeout();
+// Tests shorten them; nothing (std::nullopt) restores the default.
+void SetSendTimeoutsForTesting(std::optional<std::chrono::milliseconds> find,
+                               std::optional<std::chrono::milliseconds> copyData);
+
+// The milliseconds left until the deadline for poll: 0 once it passed, -1
+// without deadline.
+int MillisecondsUntil(std::optional<std::chrono::steady_clock::time_point> deadline);
+
 // Reads or writes exactly size bytes, giving up at the deadline (none: waits).
 bool ReadExactly(int fd, void* buffer, std::size_t size,
                  std::optional<std::chrono::steady_clock::time_point> deadline);
-bool WriteExactly(int fd, const void* buffer, std::size_t size);
+bool WriteExactly(int fd, const void* buffer, std::size_t size,
+                  std::optional<std::chrono::steady_clock::time_point> deadline);
 
 // Connects to a socket and checks that the same user listens there: the
-// connected descriptor, or -1.
-int ConnectToWindowSocket(const std::filesystem::path& path);
+// connected descriptor, non-blocking, or -1; busy tells whether the listen
+// queue was full (worth another try). A socket that nobody listens on is left
+// over from a process that ended without closing it (killed, or crashed): it
+// is removed. A receiver makes its socket under another name and renames it
+// once it listens, so that no socket is found before it listens.
+int ConnectToWindowSocket(const std::filesystem::path& path, bool* busy);
 
 }  // namespace platform::shell

@@ -1,9 +1,11 @@
 #include "platform/shell/xdg_dirs.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,25 +82,44 @@ std::optional<std::filesystem::path> FindInPath(const std::string& name) {
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& contents) {
-    std::string temporary = path.string() + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
+    // A new file gets what the user's umask leaves of 0666, as any file the
+    // user makes; one that replaces a file keeps that file's mode.
+    struct stat replaced {};
+    const bool replaces = stat(path.c_str(), &replaced) == 0;
+    std::string temporary;
+    int fd = -1;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+        temporary = path.string() + suffix;
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
     if (fd < 0)
         return false;
-    fchmod(fd, 0644);
+    auto fail = [&] {
+        int error = errno;
+        close(fd);
+        unlink(temporary.c_str());
+        errno = error;
+        return false;
+    };
+    if (replaces && fchmod(fd, replaced.st_mode & 07777) != 0)
+        return fail();
     std::size_t written = 0;
     while (written < contents.size()) {
         ssize_t n = write(fd, contents.data() + written, contents.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            int error = errno;
-            close(fd);
-            unlink(temporary.c_str());
-            errno = error;
-            return false;
-        }
+        if (n <= 0)
+            return fail();
         written += static_cast<std::size_t>(n);
     }
+    // On the disk before it takes the old file's place: a crash leaves the old or the new.
+    if (fsync(fd) != 0)
+        return fail();
     if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
         int error = errno;
         unlink(temporary.c_str());

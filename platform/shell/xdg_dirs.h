@@ -22,7 +22,8 @@ std::filesystem::path RuntimeFolder();
 std::optional<std::filesystem::path> FindInPath(const std::string& name);
 
 // Writes a file whole through a temporary beside it and a rename, so readers
-// never see half of it. False on failure (errno set).
+// never see half of it. The file keeps the mode of the one it replaces; a new
+// one is made through the umask. False on failure (errno set).
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& contents);
 // The file's bytes, or nothing when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);

@@ -43,6 +43,15 @@ namespace platform {
 
 void SetForeignWindowHooks(const ForeignWindowHooks& hooks) { user::g_hooks = hooks; }
 
+HWND FindOwnTopLevelWindow(LPCWSTR className, LPCWSTR windowName) {
+    user::Guard guard(user::Reg().lock);
+    for (HWND top : user::Reg().topLevels)
+        if (user::WindowPtr w = user::Find(top);
+            w && !w->IsChild() && w->owner == nullptr && user::MatchesFindWindow(*w, className, windowName))
+            return top;
+    return nullptr;
+}
+
 LRESULT DeliverForeignCopyData(HWND hwnd, ULONG_PTR dwData, const void* data, DWORD size) {
     return user::RunOnWindowThread(hwnd, [&]() -> LRESULT {
         COPYDATASTRUCT copy{dwData, size, const_cast<void*>(data)};

@@ -21,6 +21,13 @@ struct ForeignWindowHooks {
 
 void SetForeignWindowHooks(const ForeignWindowHooks& hooks);
 
+// The top-level window without owner of this process that FindWindowW would
+// find by class (case ignored) and, unless windowName is null, title; null
+// when there is none. Never asks other processes: an answer to another
+// process's search must not start a search of its own, or the processes
+// would ask each other in circles.
+HWND FindOwnTopLevelWindow(LPCWSTR className, LPCWSTR windowName);
+
 // Hands WM_COPYDATA from another process to a window of this one: its
 // procedure runs on the window's own thread with a COPYDATASTRUCT of exactly
 // these bytes and wParam 0 (the sender's handle means nothing here). Waits for

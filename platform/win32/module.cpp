@@ -1,5 +1,7 @@
 #include "platform/win32/module.h"
 
+#include "platform/win32/codefile.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
@@ -43,6 +45,7 @@ struct HINSTANCE__ {
     std::size_t mappingSize = 0;
     void* library = nullptr;            // extension libraries: the dlopen handle
     const struct link_map* linkMap = nullptr;  // and its place among the loaded objects
+    int descriptor = -1;  // and the file it was loaded from, open while it is loaded
     bool pinned = false;
     int references = 0;
 };
@@ -124,24 +127,56 @@ HMODULE MapModule(const fs::path& file) {
     return module;
 }
 
-// Loads a shared object as code; null with the last error set on failure.
-// The library's constructors run outside g_modulesMutex, so that they may call
-// the module functions themselves.
-HMODULE LoadCodeModule(const fs::path& file) {
+// Opens a file that may hold code: never blocking (a FIFO could hold the
+// open up), and only a regular file. The descriptor and its status, or -1.
+int OpenCodeFile(const fs::path& file, struct stat& info) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0 && ::fstat(fd, &info) != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+// The name through which the loader opens exactly the file of a descriptor,
+// whatever its path names by now.
+std::string DescriptorName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// After the library of a descriptor was closed: the loader keeps a library
+// by the name it was opened through, and would hand it out again for that
+// name, so the descriptor (and with it the name) stays taken while the
+// library is still loaded (another library of the process needs it).
+void ReleaseCodeDescriptor(int fd) {
+    if (fd < 0)
+        return;
+    if (void* still = ::dlopen(DescriptorName(fd).c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+        ::dlclose(still);
+        return;  // the descriptor stays open for the rest of the process
+    }
+    ::close(fd);
+}
+
+// Loads a shared object as code from an open file; file is its path, the
+// module's name. Takes the descriptor. Null with the last error set on
+// failure. The library's constructors run outside g_modulesMutex, so that
+// they may call the module functions themselves.
+HMODULE LoadCodeModule(const fs::path& file, int fd) {
     {
         std::lock_guard lock(g_modulesMutex);
         if (auto found = g_libraries.find(file); found != g_libraries.end()) {
             ++found->second->references;
+            ::close(fd);
             return found->second;
         }
     }
-    void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* library = ::dlopen(DescriptorName(fd).c_str(), RTLD_NOW | RTLD_LOCAL);
     struct link_map* linkMap = nullptr;
     if (library && ::dlinfo(library, RTLD_DI_LINKMAP, &linkMap) != 0)
         linkMap = nullptr;
     if (!library || !linkMap) {
         if (library)
             ::dlclose(library);
+        ReleaseCodeDescriptor(fd);
         SetLastError(ERROR_BAD_EXE_FORMAT);
         return nullptr;
     }
@@ -151,12 +186,14 @@ HMODULE LoadCodeModule(const fs::path& file) {
         ++found->second->references;
         lock.unlock();
         ::dlclose(library);
+        ReleaseCodeDescriptor(fd);
         return found->second;
     }
     auto* module = new HINSTANCE__;
     module->path = file;
     module->library = library;
     module->linkMap = linkMap;
+    module->descriptor = fd;
     module->references = 1;
     g_libraries[file] = module;
     g_handles.insert(module);
@@ -286,7 +323,15 @@ HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
             SetLastError(ERROR_BAD_EXE_FORMAT);
             return nullptr;
         }
-        return LoadCodeModule(file);
+        struct stat info {};
+        int fd = OpenCodeFile(file, info);
+        if (fd < 0 || !S_ISREG(info.st_mode)) {
+            if (fd >= 0)
+                ::close(fd);
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        }
+        return LoadCodeModule(file, fd);
     }
     std::lock_guard lock(g_modulesMutex);
     if (auto found = g_loaded.find(file); found != g_loaded.end()) {
@@ -400,6 +445,7 @@ BOOL FreeLibrary(HMODULE hLibModule) {
     if (hLibModule == &Program() || IsSystemLibrary(hLibModule))
         return TRUE;
     void* library = nullptr;
+    int descriptor = -1;
     {
         std::lock_guard lock(g_modulesMutex);
         if (hLibModule == nullptr || g_handles.count(hLibModule) == 0) {
@@ -412,6 +458,7 @@ BOOL FreeLibrary(HMODULE hLibModule) {
         if (hLibModule->library) {
             g_libraries.erase(hLibModule->path);
             library = hLibModule->library;
+            descriptor = hLibModule->descriptor;
         } else {
             g_loaded.erase(hLibModule->path);
             ::munmap(hLibModule->mapping, hLibModule->mappingSize);
@@ -419,8 +466,10 @@ BOOL FreeLibrary(HMODULE hLibModule) {
         delete hLibModule;
     }
     // The library's destructors run outside the lock, as its constructors do.
-    if (library)
+    if (library) {
         ::dlclose(library);
+        ReleaseCodeDescriptor(descriptor);
+    }
     return TRUE;
 }
 
@@ -439,10 +488,9 @@ const std::wstring& ProgramFilePath() {
     return path;
 }
 
-CodeFileCheck CheckCodeFile(const std::wstring& path, bool folder) {
-    struct stat info {};
-    if (::stat(WideToUtf8(path).c_str(), &info) != 0)
-        return CodeFileCheck::Missing;
+namespace {
+
+CodeFileCheck Judge(const struct stat& info, bool folder) {
     if (folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode))
         return CodeFileCheck::WrongKind;
     if (info.st_mode & (S_IWGRP | S_IWOTH))
@@ -450,6 +498,43 @@ CodeFileCheck CheckCodeFile(const std::wstring& path, bool folder) {
     if (info.st_uid != ::geteuid() && info.st_uid != 0)
         return CodeFileCheck::ForeignOwner;
     return CodeFileCheck::Trusted;
+}
+
+}  // namespace
+
+CodeFileCheck CheckCodeFile(const std::wstring& path, bool folder) {
+    struct stat info {};
+    if (::stat(WideToUtf8(path).c_str(), &info) != 0)
+        return CodeFileCheck::Missing;
+    return Judge(info, folder);
+}
+
+CodeFile::CodeFile(const std::wstring& path) : m_path(path) {
+    struct stat info {};
+    m_descriptor = OpenCodeFile(WideToUtf8(path), info);
+    m_check = m_descriptor < 0 ? CodeFileCheck::Missing : Judge(info, false);
+}
+
+CodeFile::~CodeFile() {
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+std::wstring CodeFile::DescriptorPath() const {
+    return m_descriptor < 0 ? std::wstring() : Utf8ToWide(DescriptorName(m_descriptor));
+}
+
+HMODULE LoadCheckedCodeFile(const CodeFile& file) {
+    if (file.Check() != CodeFileCheck::Trusted) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    int fd = ::fcntl(file.m_descriptor, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        SetLastErrorFromErrno();
+        return nullptr;
+    }
+    return LoadCodeModule(Canonical(WideToUtf8(file.Path())), fd);
 }
 
 void RegisterSystemLibrary(const char* name, std::initializer_list<SystemExport> exports) {

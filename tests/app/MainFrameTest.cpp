@@ -6,6 +6,7 @@
 #include "tests/support/PrintStrings.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +28,10 @@
 #include "platform/win32/utf16.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
+#include "tools/TraceGenerator.h"
+#include "views/COrvalenView.h"
 #include "tests/support/PumpMessages.h"
+#include "tests/support/TestProcess.h"
 
 namespace main_frame_test {
 
@@ -289,8 +293,10 @@ TEST(RequestSender, SendsTheRequests) {
     SendRequest(viewer, 0x0BE2F11E, Payload(platform::Utf8ToWide(folder.string())));
     // The one request that opens a file, with white space around its fields.
     SendRequest(viewer, 0x0BE2F11E, Payload(L"  " + good + L" * Graph,Zoom * r.zrp"));
-    // A template that does not exist: the viewer says so.
+    // A template that does not exist, and one that is a FIFO: the viewer
+    // says it found none, and opens neither.
     SendRequest(viewer, 0x2E37E3B1, Payload(L"no such template*target"));
+    SendRequest(viewer, 0x2E37E3B1, Payload(platform::Utf8ToWide((folder / "plan").string()) + L"*target"));
     SendRequest(viewer, 0x54031257, {});
     std::ofstream(folder / "sent") << "yes";
 }
@@ -299,6 +305,7 @@ TEST(MainFrame, RequestsFromAnotherProgramOpenOnlyWellFormedRegularFiles) {
     const std::filesystem::path folder = ScratchFolder();
     std::ofstream(folder / "good.ovtrace") << "trace";
     ASSERT_EQ(::mkfifo((folder / "fifo.ovtrace").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder / "plan.ovtemplate").c_str(), 0600), 0);
     g_opened.clear();
     std::vector<std::wstring> boxes;
     platform::SetProcessMessageBoxAnswerer([&](const platform::MessageBoxRequest& request) {
@@ -318,7 +325,12 @@ TEST(MainFrame, RequestsFromAnotherProgramOpenOnlyWellFormedRegularFiles) {
         }
         // The viewer answers while the other program waits for each answer.
         int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                test::KillAndReap(child);
+                FAIL() << "the other program did not end";
+            }
             test::PumpMessages();
             ::usleep(2000);
         }
@@ -330,7 +342,57 @@ TEST(MainFrame, RequestsFromAnotherProgramOpenOnlyWellFormedRegularFiles) {
     EXPECT_TRUE(std::filesystem::exists(folder / "sent"));
     ASSERT_EQ(g_opened.size(), 1u);
     EXPECT_EQ(g_opened[0], CString(platform::Utf8ToWide((folder / "good.ovtrace").string()).c_str()));
-    EXPECT_EQ(boxes, std::vector<std::wstring>{L"The specified template was not found."});
+    EXPECT_EQ(boxes, std::vector<std::wstring>(2, L"The specified template was not found."));
+    std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+// The program with its own trace documents and views.
+class CTraceApp : public CScriptedApp {
+protected:
+    CMultiDocTemplate* CreateDocTemplate() override { return COrvalenApp::CreateDocTemplate(); }
+};
+
+}  // namespace
+
+TEST(MainFrame, AnOpenRequestWhoseFileDoesNotOpenStillSetsTheActiveViewsState) {
+    const std::filesystem::path folder = ScratchFolder();
+    tools::TraceGeneratorOptions small;
+    small.sources = 1;
+    small.numericSignals = 2;
+    small.samplesPerSignal = 200;
+    small.samplesPerBlock = 100;
+    const std::wstring trace = platform::Utf8ToWide((folder / "shown.ovtrace").string());
+    ASSERT_EQ(tools::GenerateTrace(trace, small), DM::StorageResult::Ok);
+    ASSERT_EQ(::mkfifo((folder / "fifo.ovtrace").c_str(), 0600), 0);
+
+    CTraceApp app;
+    app.script = [&](CMainFrame* frame) {
+        ASSERT_NE(app.OpenDocumentFile(trace.c_str()), nullptr);
+        test::PumpMessages();
+        COrvalenView* view = GetActiveOrvalenView();
+        ASSERT_NE(view, nullptr);
+        // Files that do not open (missing, a FIFO), each with a view state for
+        // the other pane than the one shown.
+        const struct {
+            std::wstring file;
+            const wchar_t* state;
+            int pane;
+        } requests[] = {
+            {platform::Utf8ToWide((folder / "missing.ovtrace").string()), L"Table", 1},
+            {platform::Utf8ToWide((folder / "fifo.ovtrace").string()), L"Graph", 0},
+        };
+        for (const auto& request : requests) {
+            SendRequest(frame->m_hWnd, 0x0BE2F11E, Payload(request.file + L"*" + request.state));
+            test::PumpMessages();
+            EXPECT_EQ(view->GetActivePane(), view->GetPane(request.pane)) << request.state;
+        }
+        EXPECT_EQ(app.GetOpenDocumentCount(), 1);
+        app.CloseAllDocuments(FALSE);
+        test::PumpMessages();
+    };
+    EXPECT_EQ(RunProgram(app), 0);
     std::filesystem::remove_all(folder);
 }
 

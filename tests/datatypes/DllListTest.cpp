@@ -170,9 +170,10 @@ TEST_F(DllListTest, LoadsEveryMatchInNameOrderAndSkipsWhatIsNoLibrary) {
 }
 
 // Entries that are no regular file, or that another user could have written,
-// are not opened at all: a FIFO would block the load, and a foreign file could
-// run anyone's code in the viewer.
-TEST_F(DllListTest, SkipsWhatIsNotASafeRegularFileWithoutOpeningIt) {
+// are never loaded: a FIFO must not block the load (it is opened without
+// waiting and found to be none), and a foreign file could run anyone's code
+// in the viewer.
+TEST_F(DllListTest, SkipsWhatIsNotASafeRegularFileWithoutWaitingOnIt) {
     Copy("single_entry", "a.orvx");
     ASSERT_EQ(::mkfifo((m_folder / "b.orvx").c_str(), 0600), 0);
     fs::create_directory(m_folder / "c.orvx");

@@ -14,7 +14,9 @@
 
 namespace platform::media {
 
-// The largest frame accepted, checked before any frame buffer is sized.
+// The largest frame accepted: the decoders refuse a frame of more pixels
+// before they allocate it, and each side is checked before the frame's rows
+// are sized.
 constexpr int kMaxFrameSide = 8192;
 constexpr int64_t kMaxFramePixels = int64_t{4096} * 4096;
 

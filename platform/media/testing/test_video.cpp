@@ -1,5 +1,7 @@
 #include "platform/media/testing/test_video.h"
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
 
 extern "C" {
@@ -41,8 +43,27 @@ bool Fail(std::string* error, const char* what) {
     return false;
 }
 
-bool Drain(Writer& w, AVStream* stream) {
+// Replaces the packet's bytes by what the options' rewrite made of them.
+bool RewritePacket(AVPacket* packet, const TestVideoOptions& o, int frame) {
+    std::vector<uint8_t> bytes(packet->data, packet->data + packet->size);
+    o.rewriteFrame(frame, bytes);
+    AVPacket* rewritten = av_packet_alloc();
+    bool ok = rewritten && av_new_packet(rewritten, static_cast<int>(bytes.size())) == 0 &&
+              av_packet_copy_props(rewritten, packet) == 0;
+    if (ok) {
+        std::copy(bytes.begin(), bytes.end(), rewritten->data);
+        av_packet_unref(packet);
+        av_packet_move_ref(packet, rewritten);
+    }
+    av_packet_free(&rewritten);
+    return ok;
+}
+
+bool Drain(Writer& w, AVStream* stream, const TestVideoOptions& o, int& packets) {
     while (avcodec_receive_packet(w.codec, w.packet) == 0) {
+        if (o.rewriteFrame && !RewritePacket(w.packet, o, packets))
+            return false;
+        ++packets;
         av_packet_rescale_ts(w.packet, w.codec->time_base, stream->time_base);
         w.packet->stream_index = stream->index;
         if (av_interleaved_write_frame(w.format, w.packet) < 0)
@@ -66,7 +87,155 @@ void FillPicture(std::vector<uint8_t>& rgb, const TestVideoOptions& o, int index
         }
 }
 
+// Writes the bits of an H.264 RBSP, most significant first.
+class BitWriter {
+public:
+    void Bits(uint64_t value, int count) {
+        for (int i = count - 1; i >= 0; --i)
+            Bit(static_cast<int>((value >> i) & 1));
+    }
+    void Bit(int bit) {
+        m_current = static_cast<uint8_t>((m_current << 1) | bit);
+        if (++m_used == 8) {
+            bytes.push_back(m_current);
+            m_current = 0;
+            m_used = 0;
+        }
+    }
+    // Exp-Golomb codes.
+    void Ue(uint32_t value) {
+        const uint64_t coded = uint64_t{value} + 1;
+        int length = 0;
+        while ((coded >> (length + 1)) != 0)
+            ++length;
+        Bits(0, length);
+        Bits(coded, length + 1);
+    }
+    void Se(int32_t value) { Ue(value <= 0 ? static_cast<uint32_t>(-2 * int64_t{value}) : static_cast<uint32_t>(2 * value - 1)); }
+    void AlignWithZeros() {
+        while (m_used != 0)
+            Bit(0);
+    }
+    void Trailing() {
+        Bit(1);
+        AlignWithZeros();
+    }
+
+    std::vector<uint8_t> bytes;
+
+private:
+    uint8_t m_current = 0;
+    int m_used = 0;
+};
+
+// One NAL unit with its start code; zero runs in the payload are escaped.
+void AppendNal(std::string& out, uint8_t header, const std::vector<uint8_t>& payload) {
+    out.append("\0\0\0\1", 4);
+    out += static_cast<char>(header);
+    int zeros = 0;
+    for (uint8_t byte : payload) {
+        if (zeros >= 2 && byte <= 3) {
+            out += '\3';
+            zeros = 0;
+        }
+        out += static_cast<char>(byte);
+        zeros = byte == 0 ? zeros + 1 : 0;
+    }
+}
+
+// Baseline profile, 4:2:0, frame numbers of 4 bits, picture order by
+// decoding order (type 2), one reference frame.
+void AppendParameterSets(std::string& out, int width, int height) {
+    BitWriter sps;
+    sps.Bits(66, 8);  // profile_idc: Baseline
+    sps.Bits(0, 8);   // constraint flags
+    sps.Bits(52, 8);  // level_idc
+    sps.Ue(0);        // seq_parameter_set_id
+    sps.Ue(0);        // log2_max_frame_num_minus4
+    sps.Ue(2);        // pic_order_cnt_type
+    sps.Ue(1);        // max_num_ref_frames
+    sps.Bit(0);       // gaps_in_frame_num_value_allowed_flag
+    sps.Ue(static_cast<uint32_t>(width / 16 - 1));
+    sps.Ue(static_cast<uint32_t>(height / 16 - 1));
+    sps.Bit(1);  // frame_mbs_only_flag
+    sps.Bit(1);  // direct_8x8_inference_flag
+    sps.Bit(0);  // frame_cropping_flag
+    sps.Bit(0);  // vui_parameters_present_flag
+    sps.Trailing();
+    AppendNal(out, 0x67, sps.bytes);
+
+    BitWriter pps;
+    pps.Ue(0);      // pic_parameter_set_id
+    pps.Ue(0);      // seq_parameter_set_id
+    pps.Bit(0);     // entropy_coding_mode_flag: CAVLC
+    pps.Bit(0);     // bottom_field_pic_order_in_frame_present_flag
+    pps.Ue(0);      // num_slice_groups_minus1
+    pps.Ue(0);      // num_ref_idx_l0_default_active_minus1
+    pps.Ue(0);      // num_ref_idx_l1_default_active_minus1
+    pps.Bit(0);     // weighted_pred_flag
+    pps.Bits(0, 2); // weighted_bipred_idc
+    pps.Se(0);      // pic_init_qp_minus26
+    pps.Se(0);      // pic_init_qs_minus26
+    pps.Se(0);      // chroma_qp_index_offset
+    pps.Bit(0);     // deblocking_filter_control_present_flag
+    pps.Bit(0);     // constrained_intra_pred_flag
+    pps.Bit(0);     // redundant_pic_cnt_present_flag
+    pps.Trailing();
+    AppendNal(out, 0x68, pps.bytes);
+}
+
+// A key frame of macroblocks stored uncompressed (I_PCM), mid grey.
+void AppendKeyFrame(std::string& out, int macroblocks, uint32_t idrPicId) {
+    BitWriter slice;
+    slice.Ue(0);           // first_mb_in_slice
+    slice.Ue(7);           // slice_type: I, as all slices of the picture
+    slice.Ue(0);           // pic_parameter_set_id
+    slice.Bits(0, 4);      // frame_num
+    slice.Ue(idrPicId);    // idr_pic_id
+    slice.Bit(0);          // no_output_of_prior_pics_flag
+    slice.Bit(0);          // long_term_reference_flag
+    slice.Se(0);           // slice_qp_delta
+    constexpr int kPcmBytes = 256 + 2 * 64;  // luma and both chroma blocks, 8 bits each
+    for (int i = 0; i < macroblocks; ++i) {
+        slice.Ue(25);  // mb_type: I_PCM
+        slice.AlignWithZeros();
+        slice.bytes.insert(slice.bytes.end(), kPcmBytes, 0x80);
+    }
+    slice.Trailing();
+    AppendNal(out, 0x65, slice.bytes);
+}
+
 }  // namespace
+
+bool ForgeJpegFrameSize(std::vector<uint8_t>& jpeg, int width, int height, size_t paddedSize) {
+    // Start of frame (baseline): marker, length (2), precision (1), height (2), width (2).
+    for (size_t at = 0; at + 9 <= jpeg.size(); ++at) {
+        if (jpeg[at] != 0xFF || jpeg[at + 1] != 0xC0)
+            continue;
+        jpeg[at + 5] = static_cast<uint8_t>(height >> 8);
+        jpeg[at + 6] = static_cast<uint8_t>(height & 0xFF);
+        jpeg[at + 7] = static_cast<uint8_t>(width >> 8);
+        jpeg[at + 8] = static_cast<uint8_t>(width & 0xFF);
+        if (jpeg.size() < paddedSize)
+            jpeg.resize(paddedSize, 0);
+        return true;
+    }
+    return false;
+}
+
+bool WriteH264SizeSwitch(const std::string& path, int width, int height, int frames, int switchWidth,
+                         int switchHeight) {
+    std::string stream;
+    if (frames > 0)
+        AppendParameterSets(stream, width, height);
+    for (int i = 0; i < frames; ++i)
+        AppendKeyFrame(stream, (width / 16) * (height / 16), static_cast<uint32_t>(i % 2));
+    AppendParameterSets(stream, switchWidth, switchHeight);
+    AppendKeyFrame(stream, 1, static_cast<uint32_t>(frames % 2));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << stream;
+    return static_cast<bool>(out);
+}
 
 uint32_t TestFrameColour(int frame) { return kColours[frame % (sizeof kColours / sizeof kColours[0])]; }
 
@@ -119,6 +288,7 @@ bool WriteTestVideo(const std::string& path, const TestVideoOptions& o, std::str
     if (!w.scaler)
         return Fail(error, "no conversion");
     std::vector<uint8_t> rgb(static_cast<size_t>(o.width) * o.height * 4);
+    int packets = 0;
     for (int i = 0; i < o.frames; ++i) {
         FillPicture(rgb, o, i);
         const uint8_t* planes[1] = {rgb.data()};
@@ -126,11 +296,11 @@ bool WriteTestVideo(const std::string& path, const TestVideoOptions& o, std::str
         av_frame_make_writable(w.frame);
         sws_scale(w.scaler, planes, strides, 0, o.height, w.frame->data, w.frame->linesize);
         w.frame->pts = o.firstFrameTenths * o.framesPerSecond / 10 + i;
-        if (avcodec_send_frame(w.codec, w.frame) < 0 || !Drain(w, stream))
+        if (avcodec_send_frame(w.codec, w.frame) < 0 || !Drain(w, stream, o, packets))
             return Fail(error, "encoding failed");
     }
     avcodec_send_frame(w.codec, nullptr);
-    if (!Drain(w, stream) || av_write_trailer(w.format) < 0)
+    if (!Drain(w, stream, o, packets) || av_write_trailer(w.format) < 0)
         return Fail(error, "finishing failed");
     return true;
 }

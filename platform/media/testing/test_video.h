@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct TestVideoOptions {
     const char* encoder = "mpeg4";
     const char* container = "matroska";
     bool flat = true;           // false: a moving pattern, as camera pictures are to an encoder
+    // Changes the coded bytes of a frame (by its index) before they are
+    // written, as a damaged or forged file has them; null: none.
+    std::function<void(int frame, std::vector<uint8_t>& bytes)> rewriteFrame;
 };
 
 // The colour of frame i, 0x00RRGGBB.
@@ -27,6 +31,21 @@ uint32_t TestFrameColour(int frame);
 
 // Writes the video; false with a reason in error when FFmpeg refuses.
 bool WriteTestVideo(const std::string& path, const TestVideoOptions& options, std::string* error = nullptr);
+
+// Damaged and forged videos, made as a broken camera or an attacker would:
+// frames that claim far more pixels than the stream's header announced.
+
+// Rewrites the size in the start-of-frame header of a JPEG frame's bytes and
+// pads them with zeros after its end to paddedSize bytes: FFmpeg believes a
+// size only from a frame large enough to hold it. False without a header.
+bool ForgeJpegFrameSize(std::vector<uint8_t>& jpeg, int width, int height, size_t paddedSize);
+
+// Writes a raw H.264 stream (Annex B), made here bit by bit: frames key
+// frames of width x height pixels (uncompressed macroblocks, mid grey), then
+// new parameter sets of switchWidth x switchHeight and a key frame whose data
+// ends after its first macroblock. Sizes in multiples of 16; frames may be 0.
+bool WriteH264SizeSwitch(const std::string& path, int width, int height, int frames, int switchWidth,
+                         int switchHeight);
 
 // FFmpeg's own decode and sws_scale loop to 32-bit rows over the file's first
 // video stream: the number of frames converted, -1 on failure.

@@ -83,8 +83,28 @@ TEST(AssociationMirrorTest, RegistrationAppearsInTheDesktopsFormAndRemovalTakesO
     EXPECT_FALSE(std::filesystem::exists(desktop.Path("data/applications/orvalen.trace.desktop")));
     EXPECT_FALSE(std::filesystem::exists(desktop.Path("data/mime/packages/orvalen.trace.xml")));
     EXPECT_TRUE(std::filesystem::exists(desktop.Path("data/applications/firefox.desktop")));
-    EXPECT_EQ(desktop.Read("config/mimeapps.list"),
-              "# the user's own\n[Default Applications]\ntext/html=firefox.desktop;\n\n[Added Associations]\n");
+    EXPECT_EQ(desktop.Read("config/mimeapps.list"), "# the user's own\n[Default Applications]\ntext/html=firefox.desktop;\n")
+        << "no empty group left behind";
+}
+
+TEST(AssociationMirrorTest, FilesAreMadeThroughTheUmaskAndKeepTheModeTheyHad) {
+    PrivateDesktop desktop;
+    ScopedUmask privateFiles(077);
+    desktop.Write("config/mimeapps.list", "[Added Associations]\n# the user's own note\n");
+    ::chmod(desktop.Path("config/mimeapps.list").c_str(), 0640);
+    ASSERT_EQ(Register(HKEY_CURRENT_USER, L"/opt/orvalen/orvalen.exe"), ERROR_SUCCESS);
+    EXPECT_EQ(desktop.Mode("data/applications/orvalen.trace.desktop"), 0600);
+    EXPECT_EQ(desktop.Mode("data/mime/packages/orvalen.trace.xml"), 0600);
+    EXPECT_EQ(desktop.Mode("config/mimeapps.list"), 0640);
+
+    ASSERT_EQ(Unregister(HKEY_CURRENT_USER), ERROR_SUCCESS);
+    EXPECT_EQ(desktop.Mode("config/mimeapps.list"), 0640);
+    EXPECT_EQ(desktop.Read("config/mimeapps.list"), "[Added Associations]\n# the user's own note\n")
+        << "a group with the user's comment stays";
+    std::filesystem::remove(desktop.Path("config/mimeapps.list"));
+    ASSERT_EQ(Register(HKEY_CURRENT_USER, L"/opt/orvalen/orvalen.exe"), ERROR_SUCCESS);
+    EXPECT_EQ(desktop.Mode("config/mimeapps.list"), 0600);
+    ASSERT_EQ(Unregister(HKEY_CURRENT_USER), ERROR_SUCCESS);
 }
 
 TEST(AssociationMirrorTest, DefaultTheUserChoseForTheTypeIsKept) {

@@ -51,7 +51,7 @@ RawOutcome RawRequest(const std::filesystem::path& socketPath, RequestHeader hea
     }
     std::string wire(reinterpret_cast<const char*>(&header), sizeof header);
     wire += payload;
-    WriteExactly(fd, wire.data(), std::min(sendBytes, wire.size()));
+    WriteExactly(fd, wire.data(), std::min(sendBytes, wire.size()), std::nullopt);
     outcome.replied = ReadExactly(fd, &outcome.reply, sizeof outcome.reply,
                                   std::chrono::steady_clock::now() + std::chrono::seconds(10));
     close(fd);
@@ -223,8 +223,6 @@ TEST(CopyDataPeer, Serve) {
         GTEST_SKIP() << "run by CopyDataAcrossProcesses only";
     setenv("XDG_RUNTIME_DIR", runtime, 1);
     shelltest::CurrentHandler() = [](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
-        if (message == WM_TIMER)
-            PostQuitMessage(2);  // never outlive the test
         if (message != WM_COPYDATA)
             return std::nullopt;
         auto* copy = reinterpret_cast<COPYDATASTRUCT*>(lParam);
@@ -241,11 +239,7 @@ TEST(CopyDataPeer, Serve) {
     };
     HWND window = shelltest::CreateTestWindow(kPeerClass);
     ASSERT_NE(window, nullptr);
-    SetTimer(window, 1, 30000, nullptr);
-    MSG msg{};
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0)
-        DispatchMessageW(&msg);
-    DestroyWindow(window);
+    shelltest::RunUntilQuit(window, 30000);
 }
 
 std::size_t SocketsOfPeers() {

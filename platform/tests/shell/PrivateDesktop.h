@@ -67,6 +67,12 @@ public:
         return path;
     }
 
+    // The permission bits of a file, -1 when it does not exist.
+    int Mode(const std::string& relative) const {
+        struct stat info {};
+        return ::stat((m_root / relative).c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+    }
+
     std::string Read(const std::string& relative) const {
         std::ifstream file(m_root / relative, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), {});
@@ -96,4 +102,16 @@ public:
 private:
     std::filesystem::path m_root;
     std::map<std::string, std::optional<std::string>> m_saved;
+};
+
+// The process's umask while the object lives.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : m_old(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(m_old); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t m_old;
 };

@@ -66,6 +66,25 @@ TEST(ShellExecuteTest, DocumentsFoldersAndAddressesReachXdgOpenAsOneArgument) {
     EXPECT_FALSE(std::filesystem::exists(desktop.Path("pwned")));
 }
 
+TEST(ShellExecuteTest, AnAddressReachesTheBrowserThroughTheSystemsXdgOpen) {
+    PrivateDesktop desktop;
+    // The system's xdg-open (from xdg-utils, which scripts/install-deps
+    // installs) on a desktop it knows nothing of: it hands addresses to $BROWSER.
+    desktop.Set("PATH", desktop.Path("bin").string() + ":/usr/bin:/bin");
+    desktop.Set("XDG_CURRENT_DESKTOP", "X-Generic");
+    desktop.FakeProgram("browser");
+    desktop.Set("BROWSER", desktop.Path("bin/browser").string());
+    const std::string address = "https://example.org/a b?c=d&e=$(id)";
+    const std::wstring wide = platform::Utf8ToWide(address);
+    SHELLEXECUTEINFOW info = Request(L"open", wide.c_str());
+    ASSERT_TRUE(ShellExecuteExW(&info)) << "no xdg-open: " << GetLastError();
+    EXPECT_GT(InstApp(info), 32);
+    // xdg-open may take longer than the verdict's wait on a busy machine.
+    for (int i = 0; i < 2000 && !desktop.RecordedArguments("browser"); ++i)
+        Sleep(10);
+    EXPECT_EQ(desktop.RecordedArguments("browser"), std::vector<std::string>{address});
+}
+
 TEST(ShellExecuteTest, ProgramStartsWithItsParametersAndReportsItsExitCode) {
     PrivateDesktop desktop;
     desktop.FakeProgram("xdg-open");

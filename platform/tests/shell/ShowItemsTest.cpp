@@ -59,6 +59,18 @@ TEST(RecentDocsTest, FilesJoinTheDesktopsRecentlyUsedList) {
     SHAddToRecentDocs(SHARD_PATHW, second.c_str());
     EXPECT_EQ(desktop.Read("data/recently-used.xbel"), "<xbel><bookmark href=\"broken\">");
 
+    // Made through the umask, and a list that exists keeps its mode: others
+    // must not read the user's recent files where the user does not let them.
+    std::filesystem::remove(desktop.Path("data/recently-used.xbel"));
+    {
+        ScopedUmask privateFiles(077);
+        SHAddToRecentDocs(SHARD_PATHW, first.c_str());
+        EXPECT_EQ(desktop.Mode("data/recently-used.xbel"), 0600);
+        ::chmod(desktop.Path("data/recently-used.xbel").c_str(), 0640);
+        SHAddToRecentDocs(SHARD_PATHW, second.c_str());
+        EXPECT_EQ(desktop.Mode("data/recently-used.xbel"), 0640);
+    }
+
     // Missing files and null paths add nothing.
     std::filesystem::remove(desktop.Path("data/recently-used.xbel"));
     std::wstring missing = desktop.Wide("work/missing.ovtrace");

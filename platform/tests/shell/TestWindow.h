@@ -26,17 +26,32 @@ inline LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, L
 }
 
 inline HWND CreateTestWindow(LPCWSTR className, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, HWND parent = nullptr,
-                             RECT r = RECT{40, 40, 440, 340}) {
+                             RECT r = RECT{40, 40, 440, 340}, LPCWSTR title = L"test window") {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = &TestWindowProc;
     wc.lpszClassName = className;
     RegisterClassExW(&wc);
-    return CreateWindowExW(0, className, L"test window", style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+    return CreateWindowExW(0, className, title, style, r.left, r.top, r.right - r.left, r.bottom - r.top,
                            parent, nullptr, nullptr, nullptr);
 }
 
 inline void Pump() { test::PumpMessages(); }
+
+// The message loop of a peer process's window: runs until WM_QUIT or until
+// the time limit passes (a peer never outlives its test), then destroys the
+// window.
+inline void RunUntilQuit(HWND window, UINT limitMs) {
+    constexpr UINT_PTR kLimitTimer = 0x7E57;
+    SetTimer(window, kLimitTimer, limitMs, nullptr);
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_TIMER && msg.hwnd == window && msg.wParam == kLimitTimer)
+            break;
+        DispatchMessageW(&msg);
+    }
+    DestroyWindow(window);
+}
 
 // Pumps the calling thread's queue until done() holds (bounded: false after
 // the time-out).

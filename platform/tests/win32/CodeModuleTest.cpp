@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/tests/win32/ScratchFolder.h"
+#include "platform/win32/codefile.h"
+#include "platform/win32/utf8.h"
 #include "platform/win32/windows.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +134,49 @@ TEST_F(CodeModule, OnlyAPathToASharedObjectLoadsAsCode) {
     }
     std::filesystem::current_path(start);
     EXPECT_EQ(Events(), "");
+}
+
+// A library is checked and loaded through one opening of its file: what
+// loads is the file whose kind, mode and owner were checked, though its path
+// names another file by then.
+TEST_F(CodeModule, ACheckedFileLoadsAsItWasCheckedWhateverItsPathNamesByThen) {
+    std::filesystem::permissions(folder.Path() / "code.so", std::filesystem::perms::owner_all);
+    {
+        platform::CodeFile file(path);
+        ASSERT_EQ(file.Check(), platform::CodeFileCheck::Trusted);
+        folder.MakeFile("swapped.so", "not a library\n");
+        std::filesystem::rename(folder.Path() / "swapped.so", folder.Path() / "code.so");
+        HMODULE module = platform::LoadCheckedCodeFile(file);
+        ASSERT_NE(module, nullptr);
+        EXPECT_NE(GetProcAddress(module, "OrvTestValue"), nullptr);
+        wchar_t name[4096] = {};
+        EXPECT_EQ(std::wstring(name, GetModuleFileNameW(module, name, 4096)), path);
+        EXPECT_TRUE(FreeLibrary(module));
+    }
+    EXPECT_EQ(Events(), "load\nunload\n");
+
+    // Files that fail the check load nothing, and a FIFO does not hold the check up.
+    std::filesystem::copy_file(ORV_TEST_CODE_MODULE, folder.Path() / "open.so");
+    std::filesystem::permissions(folder.Path() / "open.so", std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::add);
+    ASSERT_EQ(::mkfifo((folder.Path() / "fifo.so").c_str(), 0600), 0);
+    const struct {
+        std::wstring path;
+        platform::CodeFileCheck check;
+    } cases[] = {
+        {folder / "open.so", platform::CodeFileCheck::WritableByOthers},
+        {folder / "fifo.so", platform::CodeFileCheck::WrongKind},
+        {folder / "missing.so", platform::CodeFileCheck::Missing},
+        {folder / "", platform::CodeFileCheck::WrongKind},  // the folder
+    };
+    for (const auto& c : cases) {
+        platform::CodeFile file(c.path);
+        EXPECT_EQ(file.Check(), c.check) << platform::WideToUtf8(c.path);
+        SetLastError(0);
+        EXPECT_EQ(platform::LoadCheckedCodeFile(file), nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+    EXPECT_EQ(Events(), "load\nunload\n");
 }
 
 }  // namespace

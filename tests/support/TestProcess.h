@@ -1,0 +1,26 @@
+// This test program started again as a process of its own to run one test
+// (the other program of a test of several processes), and bounded waits for
+// its end, so that a process that hangs fails the test instead of holding it.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace test {
+
+// Starts this program with --gtest_filter=filter and the extra environment
+// variables (NAME=VALUE) before its own: the process id, 0 when it cannot
+// start. The caller waits for it (AwaitExit) or kills and reaps it.
+pid_t StartTestProcess(const std::string& filter, const std::vector<std::string>& environment);
+
+// Waits for the process to end: its wait status, or nothing when it runs
+// beyond the limit (it is killed and reaped then).
+std::optional<int> AwaitExit(pid_t pid, std::chrono::milliseconds limit);
+
+// Kills (also a stopped process) and reaps.
+void KillAndReap(pid_t pid);
+
+}  // namespace test

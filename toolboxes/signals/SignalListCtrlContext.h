@@ -1,0 +1,254 @@
+// The tree that the Signals tool box lists: one CSignalListCtrlContext per
+// build, made from a document's signals under one SignalListCtrlSettings and
+// owning its items. Above a signal stand up to three kinds of levels, in this
+// order: one group per data source (keyed "%02u" by the source's index), the
+// levels of the signal's group text, and automatic levels cut from its name
+// (SignalListCtrlSettings::GetGroupPath). A group's path is its levels from
+// the top joined by TAB, automatic levels marked with BEL.
+//
+// The depth of a tree comes from the trace (one level per TAB of a signal's
+// "Group" attribute), so nothing here goes down the tree by recursion: the
+// build, the lookups, the filter, the check states and the deletion walk with
+// their own stacks. A group keeps only its own level; its path is put
+// together on demand, and each group indexes its child groups by level, so a
+// deep path costs memory in proportion to its length, not to its square.
+//
+// Items point at the document's doc::Signal objects without owning them: a
+// context must not outlive the signals of its document. User-interface thread
+// only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/mfc/afx.h"
+#include "toolboxes/services/SignalListCtrlSettings.h"
+
+class COrvalenDoc;
+class CSignalGroupItem;
+class CSignalListCtrlContext;
+
+namespace DM {
+class Source;
+}
+
+namespace doc {
+class Signal;
+}
+
+// An entry of the tree: a group or a signal.
+class CSignalListCtrlItem {
+public:
+    // Check states; the list control shows them as image numbers.
+    static constexpr int kUnchecked = 7;
+    static constexpr int kChecked = 8;
+    static constexpr int kMixed = 9;
+    // Columns of a search match.
+    static constexpr int kNoMatch = -1;
+    static constexpr int kNameColumn = 0;
+    static constexpr int kSymbolColumn = 1;
+
+    virtual ~CSignalListCtrlItem() = default;
+    CSignalListCtrlItem(const CSignalListCtrlItem&) = delete;
+    CSignalListCtrlItem& operator=(const CSignalListCtrlItem&) = delete;
+
+    virtual bool IsSignal() const = 0;
+    // kUnchecked, kChecked or kMixed.
+    virtual int GetCheckState() const = 0;
+    // A group passes the state to every signal below it; a signal is checked
+    // when the state is kChecked.
+    virtual void SetCheckState(int state) = 0;
+    // (start, end) of the search match in that column, in characters of the
+    // shown text; (0, 0) without one.
+    virtual std::pair<int, int> GetMatchRange(int column) const = 0;
+    // Null or empty shows everything. A signal matches the pattern anywhere
+    // in its name text, else in its symbol text (FindWildcard, ignoring
+    // case); a group counts the visible signals below it.
+    virtual void ApplyFilter(const wchar_t* pattern) = 0;
+
+    // Null for the root.
+    CSignalGroupItem* GetParent() const { return m_parent; }
+    // The root is -1, its children 0, each further level one more.
+    int GetLevel() const { return m_level; }
+    // -1 for a null item.
+    static int LevelOf(const CSignalListCtrlItem* item) { return item ? item->m_level : -1; }
+    // A signal: 1 when it passed the last filter, else 0. A group: the
+    // visible signals below it.
+    int GetVisibleCount() const { return m_visibleCount; }
+
+protected:
+    CSignalListCtrlItem(CSignalGroupItem* parent, int level) : m_parent(parent), m_level(level) {}
+
+    CSignalGroupItem* m_parent;
+    std::int32_t m_level;
+    std::int32_t m_visibleCount = 1;
+
+    friend class CSignalGroupItem;
+};
+
+// One signal of the document.
+class CSignalItem final : public CSignalListCtrlItem {
+public:
+    // The texts are shortened by the program's view settings now.
+    CSignalItem(doc::Signal* signal, CSignalGroupItem* parent);
+
+    bool IsSignal() const override { return true; }
+    int GetCheckState() const override { return m_checked ? kChecked : kUnchecked; }
+    void SetCheckState(int state) override { m_checked = state == kChecked; }
+    std::pair<int, int> GetMatchRange(int column) const override;
+    void ApplyFilter(const wchar_t* pattern) override;
+
+    doc::Signal* GetSignal() const { return m_signal; }
+    // The technical and the symbolic name as the list shows them.
+    const CString& GetNameText() const { return m_nameText; }
+    const CString& GetSymbolText() const { return m_symbolText; }
+    bool IsChecked() const { return m_checked; }
+    // kNoMatch, kNameColumn or kSymbolColumn.
+    int GetMatchColumn() const { return m_matchColumn; }
+
+private:
+    doc::Signal* m_signal;  // the document's, not owned
+    CString m_nameText;
+    CString m_symbolText;
+    bool m_checked = false;
+    std::int32_t m_matchColumn = kNoMatch;
+    std::size_t m_matchStart = 0;   // characters
+    std::size_t m_matchLength = 0;  // characters
+};
+
+// A source group, an explicit group or an automatic group.
+class CSignalGroupItem final : public CSignalListCtrlItem {
+public:
+    using Children = std::vector<std::unique_ptr<CSignalListCtrlItem>>;
+
+    // Deletes the subtree without recursion.
+    ~CSignalGroupItem() override;
+
+    bool IsSignal() const override { return false; }
+    // From the children: any kMixed, or both kChecked and kUnchecked, give
+    // kMixed; else kChecked when one is checked, else kUnchecked (also for a
+    // group without children).
+    int GetCheckState() const override;
+    void SetCheckState(int state) override;
+    std::pair<int, int> GetMatchRange(int) const override { return {0, 0}; }
+    void ApplyFilter(const wchar_t* pattern) override;
+
+    bool IsExpanded() const { return m_expanded; }
+    void SetExpanded(bool expanded) { m_expanded = expanded; }
+    // Cut from a name (its level begins with the BEL marker).
+    bool IsAutomatic() const { return m_automatic; }
+    // The last level of the path without the marker.
+    const CString& GetName() const { return m_name; }
+    // The levels from the top joined by TAB, with the source key and the
+    // markers; empty for the root.
+    CString GetPath() const;
+    // The data source of a source group; null for every other group.
+    DM::Source* GetSource() const { return m_source; }
+    // The source's name for a source group, else the name.
+    CString GetDisplayName() const;
+    const Children& GetChildren() const { return m_children; }
+    // Groups before signals; groups by name, signals by name text (bySymbol
+    // false) or symbol text, ignoring case. Not stable.
+    void SortChildren(bool bySymbol);
+
+    // Calls visit (CSignalListCtrlItem*) for every item below the group,
+    // depth first, a group before its children, children in their order; the
+    // group itself is not visited.
+    template <class Visit>
+    void ForEachBelow(Visit&& visit) const {
+        std::vector<std::pair<const CSignalGroupItem*, std::size_t>> stack{{this, 0}};
+        while (!stack.empty()) {
+            auto& [group, next] = stack.back();
+            if (next == group->m_children.size()) {
+                stack.pop_back();
+                continue;
+            }
+            CSignalListCtrlItem* item = group->m_children[next++].get();
+            visit(item);
+            if (!item->IsSignal())
+                stack.emplace_back(static_cast<const CSignalGroupItem*>(item), 0);
+        }
+    }
+
+private:
+    friend class CSignalListCtrlContext;
+
+    CSignalGroupItem(CSignalGroupItem* parent, int level, CString key, std::uint64_t registration);
+    // The child group at that level (marker included), or null.
+    CSignalGroupItem* FindChildGroup(const std::wstring& key) const;
+    void Append(std::unique_ptr<CSignalListCtrlItem> item);
+    void SetKey(CString key);
+
+    bool m_expanded = false;
+    bool m_automatic = false;
+    CString m_key;   // the group's own level of the path, marker included
+    CString m_name;  // m_key without the marker
+    DM::Source* m_source = nullptr;
+    Children m_children;
+    // The child groups by their key; the owners are in m_children.
+    std::map<std::wstring, CSignalGroupItem*> m_groupsByKey;
+    // When the group was last entered into the tree's keys: of several
+    // groups below different sources with the same source-less path, the
+    // latest one stands for that path.
+    std::uint64_t m_registration;
+};
+
+// One tree for one document under one set of grouping settings. Shared by the
+// list control and the document through a std::shared_ptr, made where this
+// class is complete.
+class CSignalListCtrlContext {
+public:
+    explicit CSignalListCtrlContext(const SignalListCtrlSettings& settings);
+    ~CSignalListCtrlContext() = default;
+    CSignalListCtrlContext(const CSignalListCtrlContext&) = delete;
+    CSignalListCtrlContext& operator=(const CSignalListCtrlContext&) = delete;
+
+    // The tree of the document's signals in display order (a bare root for no
+    // document); the caller owns it.
+    static CSignalListCtrlContext* Build(COrvalenDoc* document, const SignalListCtrlSettings& settings);
+
+    // The group with exactly that path, or null.
+    CSignalGroupItem* FindGroup(const CString& path) const;
+    // The group with that path, made with its missing parents when absent. A
+    // new top-level group starts expanded; the new group itself starts
+    // expanded when expandUpTo is at least its level; every other new group
+    // starts collapsed. An existing group is returned unchanged.
+    CSignalGroupItem* FindOrCreateGroup(const CString& path, int expandUpTo);
+    // With sources: the part after the first TAB (empty without one); without
+    // sources the path itself.
+    CString StripSource(const CString& path) const;
+    // The group text that the signals directly in an explicit group carry.
+    CString GetGroupText(const CSignalGroupItem* group) const { return StripSource(group->GetPath()); }
+    // Renames the group and everything below it, rewriting the group text of
+    // every signal below. True for equal paths; false, with nothing changed,
+    // when the new path exists, the old one does not, or the new path names
+    // another parent.
+    bool RenameGroup(const CString& oldPath, const CString& newPath);
+    // Every signal item becomes checked when its signal's check-state word
+    // has any of the bits set.
+    void RefreshChecks(int bits);
+    // Every signal item sets or clears the bits in its signal's check-state
+    // word as it is checked.
+    void ApplyChecks(int bits);
+    // Takes over the expanded flags of the other tree's groups with the same
+    // key: the full path when both trees have sources, else the source-less
+    // path (the last registered of several such groups of the other tree).
+    void CopyExpansion(const CSignalListCtrlContext* other);
+
+    CSignalGroupItem* GetRoot() const { return m_root.get(); }
+    const SignalListCtrlSettings& GetSettings() const { return m_settings; }
+
+private:
+    // The other tree's groups that a group of this one takes its expanded
+    // flag from, and under which its children are looked up.
+    struct Counterparts;
+
+    std::unique_ptr<CSignalGroupItem> m_root;
+    SignalListCtrlSettings m_settings;
+    std::uint64_t m_registrations = 0;
+};
