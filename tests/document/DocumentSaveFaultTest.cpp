@@ -7,12 +7,15 @@
 // A second program opening a trace that another holds for writing is told
 // that the file is in use.
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "platform/win32/errors.h"
@@ -24,6 +27,7 @@
 #include "tests/document/OrvalenDocSupport.h"
 #include "tests/storage/RepairSupport.h"
 #include "tests/storage/SampleTraceSupport.h"
+#include "tests/support/TestProcess.h"
 
 namespace document_save_fault_test {
 namespace {
@@ -37,7 +41,10 @@ enum class Fault { None, Kill, IoError, DiskFull };
 // (data, length and flushes) that the thread that made it makes, and at the
 // chosen one kills the process before it, fails it once with an I/O error,
 // or fills the disk: that write stores half its bytes and fails, and so does
-// every write of any thread after it, until the disk is freed.
+// every write of any thread after it, until the disk is freed. How many of
+// a save's writes the flush thread's save passes take from the thread that
+// saves varies from run to run, so the disk notes in which save the fault
+// came.
 struct Disk {
     Fault fault = Fault::None;
     std::uint64_t failAt = 0;  // 0: never
@@ -45,7 +52,21 @@ struct Disk {
     bool full = false;
     bool flushFailed = false;  // the write that failed was a flush
     bool failReads = false;    // every read fails with an I/O error
+    int save = 0;              // the save in progress
+    int faultSave = -1;        // the save in which the fault came; -1: none came
 };
+
+// In memory shared with the children the test forks: a killed child's disk
+// still tells in which save it was killed.
+std::shared_ptr<Disk> SharedDisk() {
+    void* memory = ::mmap(nullptr, sizeof(Disk), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        throw std::bad_alloc();
+    return std::shared_ptr<Disk>(new (memory) Disk, [](Disk* disk) {
+        disk->~Disk();
+        ::munmap(disk, sizeof(Disk));
+    });
+}
 
 class FaultyTraceFile : public io::File {
 public:
@@ -83,6 +104,7 @@ private:
     bool Fails(bool needsSpace) {
         bool counted = std::this_thread::get_id() == m_thread;
         if (counted && ++m_disk->writes == m_disk->failAt) {
+            m_disk->faultSave = m_disk->save;
             if (m_disk->fault == Fault::Kill)
                 ::raise(SIGKILL);
             if (m_disk->fault == Fault::DiskFull)
@@ -172,7 +194,7 @@ class DocumentSaveFaults : public doc_test::DocumentTest {
 protected:
     void SetUp() override {
         DocumentTest::SetUp();
-        m_disk = std::make_shared<Disk>();
+        m_disk = SharedDisk();
         DM::TraceHandle::SetFileFactory([disk = m_disk] { return std::make_unique<FaultyTraceFile>(disk); });
     }
     void TearDown() override {
@@ -181,17 +203,16 @@ protected:
     }
 
     // Opens the document (its first save), saves it twice and closes it (the
-    // last save). When records is given, it gets the records of each save and
-    // ends the writes of each save.
-    void RunSession(const std::wstring& path, std::vector<Records>* records = nullptr,
-                    std::vector<std::uint64_t>* ends = nullptr) {
+    // last save). When records is given, it gets the records of each save
+    // before the last.
+    void RunSession(const std::wstring& path, std::vector<Records>* records = nullptr) {
+        m_disk->save = 0;
         COrvalenDoc* document = Open(path);
         ASSERT_NE(document, nullptr);
         auto saved = [&] {
-            if (records != nullptr) {
+            if (records != nullptr)
                 records->push_back(RecordsOf(*document->GetTraceHandle().GetTrace()));
-                ends->push_back(m_disk->writes);
-            }
+            ++m_disk->save;
         };
         saved();
         for (int save = 1; save < kSaves - 1; ++save) {
@@ -201,16 +222,6 @@ protected:
         }
         Change(*document, kSaves - 1);
         Close(document);
-        if (ends != nullptr)
-            ends->push_back(m_disk->writes);
-    }
-
-    // The save that write k belongs to.
-    static int SaveOf(std::uint64_t k, const std::vector<std::uint64_t>& ends) {
-        int save = 0;
-        while (save + 1 < static_cast<int>(ends.size()) && k > ends[static_cast<std::size_t>(save)])
-            ++save;
-        return save;
     }
 
     std::shared_ptr<Disk> m_disk;
@@ -226,9 +237,8 @@ TEST_F(DocumentSaveFaults, EveryFaultInAnySaveLeavesEverySampleAndTheRecordsOfOn
     // The undisturbed session: what each save leaves, and which writes it makes.
     std::filesystem::copy_file(original, path, std::filesystem::copy_options::overwrite_existing);
     std::vector<Records> saves;
-    std::vector<std::uint64_t> ends;
-    RunSession(path, &saves, &ends);
-    ASSERT_EQ(ends.size(), static_cast<std::size_t>(kSaves));
+    RunSession(path, &saves);
+    ASSERT_EQ(saves.size(), static_cast<std::size_t>(kSaves - 1));
     Stored clean = ReadStored(path);
     saves.push_back(clean.records);
     ASSERT_EQ(saves.size(), static_cast<std::size_t>(kSaves));
@@ -236,33 +246,45 @@ TEST_F(DocumentSaveFaults, EveryFaultInAnySaveLeavesEverySampleAndTheRecordsOfOn
     for (int save = 1; save < kSaves; ++save)
         ASSERT_NE(saves[save], saves[save - 1]) << "save " << save << " wrote nothing new";
     EXPECT_TRUE(boxes.empty());
-    const std::uint64_t writes = ends.back();
+    const std::uint64_t writes = m_disk->writes;
     ASSERT_GT(writes, 20u);
     RecordProperty("writes", static_cast<int>(writes));
 
     const std::wstring diskFull = SystemText(ERROR_DISK_FULL);
     const std::wstring ioError = SystemText(ERROR_GEN_FAILURE);
     for (Fault fault : {Fault::Kill, Fault::IoError, Fault::DiskFull}) {
-        for (std::uint64_t k = 1; k <= writes; ++k) {
+        // Up to the first run that ends before its k-th write: the flush
+        // thread may leave this run more writes than the undisturbed one.
+        bool faulted = true;
+        for (std::uint64_t k = 1; faulted; ++k) {
+            ASSERT_LE(k, 2 * writes) << "a fault that never ends the runs";
             SCOPED_TRACE("fault " + std::to_string(static_cast<int>(fault)) + " at write " + std::to_string(k));
             std::filesystem::copy_file(original, path, std::filesystem::copy_options::overwrite_existing);
             boxes.clear();
             *m_disk = Disk{fault, k};
             if (fault == Fault::Kill) {
-                const pid_t child = ::fork();
+                const pid_t child = test::ForkAlone();
                 ASSERT_GE(child, 0);
                 if (child == 0) {
                     RunSession(path);
                     ::_exit(0);
                 }
-                int status = 0;
-                ASSERT_EQ(::waitpid(child, &status, 0), child);
-                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+                const std::optional<int> ended = test::AwaitExit(child, std::chrono::minutes(1));
+                ASSERT_TRUE(ended.has_value()) << "the child hangs";
+                const int status = *ended;
+                // A run whose saves made fewer writes than k ends normally.
+                if (m_disk->faultSave >= 0)  // written by the child before it was killed
+                    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+                else
+                    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
             } else {
                 RunSession(path);
             }
 
-            const int save = SaveOf(k, ends);
+            // Without a fault, the whole session is saved.
+            faulted = m_disk->faultSave >= 0;
+            const int save = faulted ? m_disk->faultSave : kSaves - 1;
+            SCOPED_TRACE("in save " + std::to_string(save));
             Stored after = ReadStored(path);
             if (after.opened == StorageResult::Corrupt) {
                 // Only a header that the full disk tore, and that could not
@@ -374,7 +396,7 @@ TEST_F(DocumentSaveFaults, ASecondProgramIsToldTheTraceIsInUse) {
         int release[2];
         ASSERT_EQ(::pipe(ready), 0);
         ASSERT_EQ(::pipe(release), 0);
-        const pid_t child = ::fork();
+        const pid_t child = test::ForkAlone();
         ASSERT_GE(child, 0);
         if (child == 0) {
             DM::Trace trace;
