@@ -190,22 +190,34 @@ void COrvalenDoc::UpdateData(bool force) {
 
 // Recording cannot go on after a storage error: the data-source menu is
 // greyed, the trace reads and saves on despite the error, and the user learns
-// why, once per document.
+// what failed, once per document: recording when a data source records, else
+// reading the file, or saving the document's settings and flags, which stay
+// in memory for a later save.
 void COrvalenDoc::ReportStorageError(const DM::BlockManagerStatistics& statistics) {
     m_storageErrorReported = true;
     EnableDataSourceMenu(false);
     GetTraceHandle()->SetErrorTolerant();
+    CString recording;
+    bool canDisconnect = false;
+    m_deviceManager.GetStatusText(recording, canDisconnect);
+    UINT textId = IDS_STORAGE_ERROR;
+    if (recording.IsEmpty())
+        textId = statistics.failedReading ? IDS_STORAGE_READ_FAILED : IDS_STORAGE_SAVE_FAILED;
+    ShowStorageFailure(textId, statistics.errorText, statistics.lastResult);
+}
+
+void COrvalenDoc::ShowStorageFailure(UINT textId, const std::wstring& errorText, DM::StorageResult code) {
     CString text, codeLabel;
-    text.LoadString(IDS_STORAGE_ERROR);
+    text.LoadString(textId);
     codeLabel.LoadString(IDS_ERROR_CODE);
     text += L"\n\n";
-    if (!statistics.errorText.empty()) {
-        text += statistics.errorText.c_str();
+    if (!errorText.empty()) {
+        text += errorText.c_str();
         text += L"\n\n";
     }
-    CString code;
-    code.Format(L"%d", static_cast<int>(statistics.lastResult));
-    text += codeLabel + code;
+    CString number;
+    number.Format(L"%d", static_cast<int>(code));
+    text += codeLabel + number;
     CWnd* main = AfxGetMainWnd();
     MessageBoxW(main ? main->GetSafeHwnd() : nullptr, text, nullptr, MB_ICONERROR);
 }
@@ -254,6 +266,15 @@ void COrvalenDoc::ReportDamagedBlocks() {
     auto* repair = new CRepairOpenDocument(GetPathName());
     if (main == nullptr || !PostThreadCommand(main->GetSafeHwnd(), repair))
         delete repair;
+}
+
+std::wstring COrvalenDoc::StorageFailureText() {
+    DM::Trace* trace = GetTraceHandle().GetTrace();
+    if (trace == nullptr)
+        return {};
+    DM::BlockManagerStatistics statistics;
+    trace->GetStatistics(statistics);
+    return statistics.errorText;
 }
 
 void COrvalenDoc::RemoveSignal(int index) {

@@ -14,7 +14,11 @@ struct BlockManagerStatistics {
     std::uint64_t freeBytes = 0;       // from the file header
     std::uint64_t abandonedBytes = 0;  // from the file header
     bool readOnly = false;
+    // Read-only because another program holds the file open: a writable
+    // open was refused for sharing, not for the file's attribute.
+    bool readOnlyForSharing = false;
     StorageResult lastResult = StorageResult::Ok;  // the sticky result
+    bool failedReading = false;  // the sticky result is a failed read, not a failed write
     // The block file's last error text, or when that is empty the name of the
     // last failing operation followed by " failed.".
     std::wstring errorText;

@@ -148,7 +148,8 @@ TEST_F(Synchronisation, AStorageErrorIsShownOnceAndTheTraceGoesOnTolerantly) {
     m_document->UpdateData(false);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
-    std::wstring expected = doc_test::Text(IDS_STORAGE_ERROR) + L"\n\n";
+    // Nothing records: what failed is saving the settings and flags.
+    std::wstring expected = doc_test::Text(IDS_STORAGE_SAVE_FAILED) + L"\n\n";
     if (!statistics.errorText.empty())
         expected += statistics.errorText + L"\n\n";
     expected += doc_test::Text(IDS_ERROR_CODE) + std::to_wstring(static_cast<int>(statistics.lastResult));
