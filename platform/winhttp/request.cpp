@@ -28,8 +28,9 @@ constexpr int kPollSliceMs = 200;
 // libcurl's receive buffer (bytes): the most body data a request holds for
 // its reader, since a full buffer pauses the transfer.
 constexpr long kReceiveBufferBytes = 16 * 1024;
-// "No limit" for libcurl's connect time-out, whose 0 means its own 300 s (ms).
-constexpr long kNoLimitMs = LONG_MAX;
+// "No limit" for libcurl's connect time-out, whose 0 means its own 300 s:
+// about 24 days, in ms.
+constexpr long kNoLimitMs = INT_MAX;
 
 void InitialiseCurlOnce() {
     static std::once_flag once;
@@ -102,29 +103,32 @@ public:
                std::to_string(connection.port) + object;
         // No header the caller did not ask for: libcurl's own "Accept: */*",
         // the Content-Type of a POST and "Expect: 100-continue" go.
-        headers_ = curl_slist_append(headers_, accept.empty() ? "Accept:" : ("Accept: " + accept).c_str());
-        headers_ = curl_slist_append(headers_, "Content-Type:");
-        headers_ = curl_slist_append(headers_, "Expect:");
+        bool set = true;
+        for (const std::string& header : {accept.empty() ? "Accept:" : "Accept: " + accept,
+                                          std::string("Content-Type:"), std::string("Expect:")}) {
+            curl_slist* longer = curl_slist_append(headers_, header.c_str());
+            set = set && longer != nullptr;
+            headers_ = longer ? longer : headers_;
+        }
         const std::string& agent = connection.session->userAgent;
-        bool set = headers_ != nullptr && curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str()) == CURLE_OK &&
-                   curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK &&
-                   curl_easy_setopt(easy_, CURLOPT_PROXY, "") == CURLE_OK &&
-                   curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
-                   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-                   curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_) == CURLE_OK &&
-                   curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION,
-                                    http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1) == CURLE_OK &&
-                   curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBufferBytes) == CURLE_OK &&
-                   (agent.empty() || curl_easy_setopt(easy_, CURLOPT_USERAGENT, agent.c_str()) == CURLE_OK) &&
-                   curl_easy_setopt(easy_, CURLOPT_PRIVATE, this) == CURLE_OK &&
-                   curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &RequestNode::OnConnected) == CURLE_OK &&
-                   curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this) == CURLE_OK &&
-                   curl_easy_setopt(easy_, CURLOPT_READFUNCTION, &RequestNode::OnRead) == CURLE_OK &&
-                   curl_easy_setopt(easy_, CURLOPT_READDATA, this) == CURLE_OK &&
-                   curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &RequestNode::OnHeader) == CURLE_OK &&
-                   curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this) == CURLE_OK &&
-                   curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &RequestNode::OnWrite) == CURLE_OK &&
-                   curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this) == CURLE_OK;
+        set = set && curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str()) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_PROXY, "") == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION,
+                               http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBufferBytes) == CURLE_OK &&
+              (agent.empty() || curl_easy_setopt(easy_, CURLOPT_USERAGENT, agent.c_str()) == CURLE_OK) &&
+              curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &RequestNode::OnConnected) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_READFUNCTION, &RequestNode::OnRead) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_READDATA, this) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &RequestNode::OnHeader) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &RequestNode::OnWrite) == CURLE_OK &&
+              curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this) == CURLE_OK;
         if (!set) {
             SetLastError(ERROR_WINHTTP_INTERNAL_ERROR);
             return false;
@@ -151,10 +155,7 @@ public:
     }
 
     BOOL Receive() {
-        if (state_ != State::Sent)
-            return WrongState();
-        lastActivity_ = Clock::now();
-        if (!Drive([this] { return headersDone_; }, [this] { return timeouts.receiveMs; }))
+        if (!Await(State::Sent, [this] { return headersDone_; }))
             return FALSE;
         state_ = State::Received;
         return TRUE;
@@ -163,14 +164,7 @@ public:
     // Waits until body bytes are held or the body has ended; false with the
     // last error set.
     bool WaitForData() {
-        if (state_ != State::Received)
-            return WrongState();
-        if (Held() > 0)
-            return true;
-        if (finished_)
-            return result_ == CURLE_OK || Fail(ErrorFromCurl(result_));
-        lastActivity_ = Clock::now();
-        return Drive([this] { return Held() > 0; }, [this] { return timeouts.receiveMs; });
+        return Await(State::Received, [this] { return Held() > 0; });
     }
 
     std::size_t Held() const { return received_.size() - receivedTaken_; }
@@ -227,6 +221,18 @@ private:
         if (isPost || verb_ == "GET" || verb_ == "HEAD")
             return true;
         return curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, verb_.c_str()) == CURLE_OK;
+    }
+
+    // In the state a call needs, moves the transfer until done() holds or
+    // it ends, with the receive time-out.
+    template <class Done>
+    bool Await(State required, Done done) {
+        if (state_ != required)
+            return WrongState();
+        if (done())
+            return true;
+        lastActivity_ = Clock::now();
+        return Drive(done, [this] { return timeouts.receiveMs; });
     }
 
     // Moves the transfer until done() holds; false with the last error set

@@ -37,6 +37,17 @@ std::size_t ContentLength(std::string_view headers) {
     return length;
 }
 
+// How long one poll may wait before the deadline, in ms (at most 1 s); -1
+// once the deadline has passed.
+int PollSliceMs(std::chrono::steady_clock::time_point deadline) {
+    constexpr long long kSliceMs = 1000;
+    if (deadline == std::chrono::steady_clock::time_point::max())
+        return kSliceMs;
+    using std::chrono::milliseconds;
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() <= 0 ? -1 : static_cast<int>(std::min<long long>(left.count(), kSliceMs));
+}
+
 }  // namespace
 
 LoopbackHttpServer::Answer LoopbackHttpServer::Reply(std::string bytes) {
@@ -98,12 +109,9 @@ bool LoopbackHttpServer::WaitForRequests(std::size_t count, std::chrono::millise
 }
 
 bool LoopbackHttpServer::WaitFor(int socket, short events, std::chrono::steady_clock::time_point deadline) const {
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
+    for (int slice; (slice = PollSliceMs(deadline)) >= 0;) {
         pollfd fds[2] = {{socket, events, 0}, {stopPipe_[0], POLLIN, 0}};
-        const int ready = ::poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        const int ready = ::poll(fds, 2, slice);
         if (ready < 0 && errno != EINTR)
             return false;
         if (fds[1].revents != 0)
@@ -111,6 +119,7 @@ bool LoopbackHttpServer::WaitFor(int socket, short events, std::chrono::steady_c
         if (fds[0].revents != 0)
             return true;
     }
+    return false;
 }
 
 void LoopbackHttpServer::Serve() {
@@ -130,6 +139,7 @@ void LoopbackHttpServer::Serve() {
 bool LoopbackHttpServer::ReadRequest(int connection, std::string& request) {
     const auto deadline = std::chrono::steady_clock::now() + kRequestTimeLimit;
     std::size_t needed = kMaxRequestBytes;
+    bool headersRead = false;
     char buffer[16 * 1024];
     while (request.size() < needed) {
         if (!WaitFor(connection, POLLIN, deadline))
@@ -139,8 +149,12 @@ bool LoopbackHttpServer::ReadRequest(int connection, std::string& request) {
         if (got <= 0)
             return false;
         request.append(buffer, static_cast<std::size_t>(got));
-        if (const auto end = request.find("\r\n\r\n"); needed == kMaxRequestBytes && end != std::string::npos)
-            needed = std::min(kMaxRequestBytes, end + 4 + ContentLength(std::string_view(request).substr(0, end + 2)));
+        if (!headersRead) {
+            const auto end = request.find("\r\n\r\n");
+            headersRead = end != std::string::npos;
+            if (headersRead)
+                needed = std::min(kMaxRequestBytes, end + 4 + ContentLength(std::string_view(request).substr(0, end)));
+        }
     }
     return true;
 }
@@ -160,19 +174,17 @@ void LoopbackHttpServer::Handle(int connection, const Answer* answer) {
 }
 
 bool LoopbackHttpServer::Stopped(std::chrono::milliseconds limit) const {
-    const bool forever = limit == std::chrono::milliseconds::max();
-    const auto deadline = std::chrono::steady_clock::now() + (forever ? std::chrono::milliseconds(0) : limit);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (!forever && left.count() <= 0)
-            return false;
+    const auto deadline = limit == std::chrono::milliseconds::max() ? std::chrono::steady_clock::time_point::max()
+                                                                    : std::chrono::steady_clock::now() + limit;
+    for (int slice; (slice = PollSliceMs(deadline)) >= 0;) {
         pollfd stop{stopPipe_[0], POLLIN, 0};
-        const int ready = ::poll(&stop, 1, forever ? 1000 : static_cast<int>(std::min<long long>(left.count(), 1000)));
+        const int ready = ::poll(&stop, 1, slice);
         if (ready > 0)
             return true;
         if (ready < 0 && errno != EINTR)
             return false;
     }
+    return false;
 }
 
 bool LoopbackHttpServer::Send(int connection, const Answer& answer) {

@@ -3,6 +3,7 @@
 // the documented errors, and the tree of handles.
 #include "platform/winhttp/winhttp.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 
 #include <chrono>
 #include <memory>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -98,29 +98,6 @@ std::uint16_t PortWithoutListener() {
     ::close(fd);
     return ntohs(address.sin_port);
 }
-
-// Sets environment variables for one test and puts back what was there.
-class ScopedEnvironment {
-public:
-    explicit ScopedEnvironment(std::vector<std::pair<std::string, std::string>> variables) {
-        for (auto& [name, value] : variables) {
-            const char* old = std::getenv(name.c_str());
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            ::setenv(name.c_str(), value.c_str(), 1);
-        }
-    }
-    ~ScopedEnvironment() {
-        for (auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 TEST(WinHttpPost, SendsExactlyTheRequestBytesAndReturnsTheAnswerByteForByte) {
     const std::string answer = "<?xml version=\"1.0\"?>\n<methodResponse><params/></methodResponse>\n";
@@ -262,8 +239,10 @@ TEST(WinHttpFailures, ATimeOutCountsFromTheLastByteThatMoved) {
 TEST(WinHttpRequests, GoOnlyToTheNamedServer) {
     LoopbackHttpServer elsewhere({LoopbackHttpServer::Reply(LoopbackHttpServer::Response(200, "<elsewhere/>"))});
     const std::string proxy = "http://127.0.0.1:" + std::to_string(elsewhere.Port());
-    ScopedEnvironment environment({{"http_proxy", proxy}, {"HTTP_PROXY", proxy}, {"all_proxy", proxy},
-                                   {"ALL_PROXY", proxy}, {"no_proxy", ""}});
+    test::ScopedEnvironment environment;
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+        environment.Set(name, proxy);
+    environment.Set("no_proxy", "");
     const std::string redirect = "HTTP/1.1 302 Found\r\nLocation: " + proxy +
                                  "/\r\nContent-Length: 11\r\n\r\n<moved-on/>";
     LoopbackHttpServer server({LoopbackHttpServer::Reply(redirect)});
