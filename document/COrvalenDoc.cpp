@@ -118,7 +118,8 @@ bool COrvalenDoc::ConfirmReleaseDataSources() {
 }
 
 void COrvalenDoc::OnCloseDocument() {
-    SaveDocumentMetaData();
+    // The record takes the views' settings: it is saved before they close.
+    DM::StorageResult saved = SaveDocumentMetaData();
     const BOOL autoDelete = m_bAutoDelete;
     m_bAutoDelete = FALSE;
     CDocument::OnCloseDocument();
@@ -129,13 +130,22 @@ void COrvalenDoc::OnCloseDocument() {
         for (std::uint32_t remaining = 1; remaining > 0;)
             if (trace->PurgeDetachedSignals(remaining) != DM::StorageResult::Ok)
                 break;
-        if (m_deleteOnClose || m_renameOnClose) {
-            // The removed ones too: their storage signals go with the trace.
-            DeleteAllGuiSignals();
-            SetCurrentIndex(-1);
-            SetAnchorIndex(-1);
-            trace.Close();
-        }
+        // The purge goes into the file with the last save.
+        if (saved == DM::StorageResult::Ok && !trace.IsReadOnly())
+            saved = trace->Save();
+        const std::wstring cause = saved != DM::StorageResult::Ok ? StorageFailureText() : std::wstring();
+        // The removed ones too: their storage signals go with the trace.
+        DeleteAllGuiSignals();
+        SetCurrentIndex(-1);
+        SetAnchorIndex(-1);
+        const DM::StorageResult closed = trace.Close();
+        if (saved == DM::StorageResult::Ok && closed != DM::StorageResult::BlockLocked)
+            saved = closed;
+        // What the last save could not put into the file is lost with the
+        // document: the user learns it now, with the cause, not at the next
+        // open. The file keeps the last save that succeeded.
+        if (saved != DM::StorageResult::Ok && !m_deleteOnClose)
+            ShowStorageFailure(IDS_CLOSE_SAVE_FAILED, cause, saved);
         if (m_deleteOnClose) {
             DeleteFileW(m_strPathName);  // a failure is not reported
         } else if (m_renameOnClose) {

@@ -106,9 +106,12 @@ public:
     // deleted on close.
     void SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU = TRUE) override;
 
-    // Writes the "Document" record and renumbers the signals' display
-    // positions; nothing while the trace is closed or in viewing mode.
-    void SaveDocumentMetaData();
+    // Writes the "Document" record, renumbers the signals' display positions,
+    // writes each signal's settings and commits them all with the trace's
+    // records as one save; nothing while the trace is closed or in viewing
+    // mode (0). On failure the file keeps the last whole save, and everything
+    // stays in memory for a later save.
+    DM::StorageResult SaveDocumentMetaData();
     // Synchronises the signal list with the trace and notifies the views.
     void UpdateData(bool force);
     // Takes the signal at index out of the display; it stays alive.
@@ -234,6 +237,7 @@ private:
     enum class OpenStep { Fail, Repair, Opened, Imported };
 
     OpenStep ImportOlderFormat(LPCTSTR path);
+    UINT ViewingModeText(bool previousFormat);
     OpenStep RepairOrRefuse(LPCTSTR path, DM::StorageResult result, bool& repaired);
     // Opening once the trace is open: path and title, devices, the record,
     // the signals and flags, and the first save.
@@ -243,6 +247,14 @@ private:
     // Text 225 with the busy data sources; true when closing may go on.
     bool ConfirmReleaseDataSources();
     void ReportStorageError(const DM::BlockManagerStatistics& statistics);
+    // Tells once that blocks of the trace are damaged and offers the repair:
+    // the document closes and its file opens again through the repair.
+    void ReportDamagedBlocks();
+    // Text textId, then the cause (statistics' text and code) as the storage
+    // reported it, in an error box owned by the main window.
+    void ShowStorageFailure(UINT textId, const std::wstring& errorText, DM::StorageResult code);
+    // The trace's failure text and result, as its statistics give them.
+    std::wstring StorageFailureText();
     void ApplyTimeDisplayMode(bool relative);
     // The views of the document that take the document's calls.
     std::vector<IOrvalenView*> DocumentViews();
@@ -276,6 +288,7 @@ private:
     DeviceParams m_deviceParams;  // before the device manager, which keeps a reference
     CDeviceManager m_deviceManager;
     bool m_storageErrorReported = false;
+    bool m_damageReported = false;
     FileSplitSettings m_fileSplit;
     CScriptSettings m_scripts;
     EnumTypeDefinitionStore m_enumTypes;

@@ -5,6 +5,7 @@
 #include "document/IOrvalenView.h"
 #include "document/MetaDataMappings.h"
 #include "foundation/XmlString.h"
+#include "storage/cache/BlockManagerStatistics.h"
 #include "storage/trace/Trace.h"
 
 doc::DocumentRecordParts COrvalenDoc::RecordParts() {
@@ -21,11 +22,20 @@ doc::DocumentRecordParts COrvalenDoc::RecordParts() {
     return parts;
 }
 
-// Nothing is written in viewing mode: the file stays as it was found.
-void COrvalenDoc::SaveDocumentMetaData() {
+// Nothing is written in viewing mode: the file stays as it was found. The
+// record, every signal's settings and the trace's own records make one save,
+// which reaches the file whole or not at all.
+DM::StorageResult COrvalenDoc::SaveDocumentMetaData() {
     DM::TraceHandle& trace = GetTraceHandle();
     if (!trace.IsOpen() || trace.IsReadOnly())
-        return;
+        return DM::StorageResult::Ok;
+    // After a failure the trace keeps everything in memory and works on, so
+    // that this save, or a later one, still puts it into the file.
+    DM::BlockManagerStatistics statistics;
+    trace->GetStatistics(statistics);
+    if (statistics.lastResult != DM::StorageResult::Ok)
+        trace->SetErrorTolerant();
+    trace->BeginSave();
     // A held record that the user has not changed stays as the file has it.
     const doc::DocumentRecordParts parts = RecordParts();
     if (m_record.TakeWrite(parts)) {
@@ -39,8 +49,9 @@ void COrvalenDoc::SaveDocumentMetaData() {
     // Each signal's own settings go with its storage signal.
     for (doc::Signal* signal : GetSignals())
         signal->GetGuiSignal()->SaveToStorage();
-    trace->Save();
+    const DM::StorageResult saved = trace->Save();
     m_deviceManager.NotifySaveDocument();
+    return saved;
 }
 
 std::map<std::string, std::int32_t> COrvalenDoc::GetEpisodeToSourceMapping() {

@@ -7,6 +7,7 @@
 #include "import/services/ImportManager.h"
 #include "platform/afxwin/winthread.h"
 #include "resources/resource.h"
+#include "storage/cache/BlockManagerStatistics.h"
 #include "storage/repairdialog/CRepairDlg.h"
 #include "storage/trace/MetaDataMap.h"
 #include "storage/trace/Trace.h"
@@ -34,14 +35,16 @@ BOOL COrvalenDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     StorageResult result = StorageResult::Corrupt;
     if (!s_repairRequest) {
         result = GetTraceHandle().Open(lpszPathName, false, previousFormat);
-        if (result == StorageResult::NewerVersion) {
+        if (result == StorageResult::NewerVersion || result == StorageResult::InUse) {
+            // Another program that holds the file is no damage to repair.
             if (!s_silentOpen)
-                ShowMessage(IDS_OPEN_NEWER_VERSION, MB_ICONWARNING);
+                ShowMessage(result == StorageResult::InUse ? IDS_OPEN_IN_USE : IDS_OPEN_NEWER_VERSION,
+                            MB_ICONWARNING);
             return FALSE;
         }
         if (result == StorageResult::Ok) {
             if (GetTraceHandle().IsReadOnly() && !s_silentOpen)
-                ShowMessage(previousFormat ? IDS_OPEN_PREVIOUS_FORMAT : IDS_OPEN_READ_ONLY, MB_ICONWARNING);
+                ShowMessage(ViewingModeText(previousFormat), MB_ICONWARNING);
             return FinishOpening(lpszPathName, false);
         }
         if (result != StorageResult::Corrupt && !s_silentOpen) {
@@ -64,6 +67,16 @@ BOOL COrvalenDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     if (RepairOrRefuse(lpszPathName, result, repaired) != OpenStep::Opened)
         return FALSE;
     return FinishOpening(lpszPathName, repaired);
+}
+
+// Why the file opened in viewing mode: its format, another program that
+// holds it open, or its read-only attribute.
+UINT COrvalenDoc::ViewingModeText(bool previousFormat) {
+    if (previousFormat)
+        return IDS_OPEN_PREVIOUS_FORMAT;
+    DM::BlockManagerStatistics statistics;
+    GetTraceHandle()->GetStatistics(statistics);
+    return statistics.readOnlyForSharing ? IDS_OPEN_IN_USE_READ_ONLY : IDS_OPEN_READ_ONLY;
 }
 
 // The remembered converters of older trace formats, in their order: the first

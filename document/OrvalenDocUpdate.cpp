@@ -10,6 +10,8 @@
 #include "document/COrvalenDoc.h"
 #include "document/IOrvalenView.h"
 #include "foundation/Log.h"
+#include "foundation/OrvalenCommand.h"
+#include "foundation/Thread.h"
 #include "platform/afxwin/winthread.h"
 #include "platform/user/menu.h"
 #include "platform/user/menubar.h"
@@ -178,6 +180,8 @@ void COrvalenDoc::UpdateData(bool force) {
     trace->GetStatistics(statistics);
     if (statistics.lastResult != DM::StorageResult::Ok && !m_storageErrorReported)
         ReportStorageError(statistics);
+    if (statistics.damagedReads > 0 && !m_damageReported)
+        ReportDamagedBlocks();
     int openDocuments = 0;
     if (CWinApp* app = AfxGetApp())
         openDocuments = app->GetOpenDocumentCount();
@@ -186,24 +190,91 @@ void COrvalenDoc::UpdateData(bool force) {
 
 // Recording cannot go on after a storage error: the data-source menu is
 // greyed, the trace reads and saves on despite the error, and the user learns
-// why, once per document.
+// what failed, once per document: recording when a data source records, else
+// reading the file, or saving the document's settings and flags, which stay
+// in memory for a later save.
 void COrvalenDoc::ReportStorageError(const DM::BlockManagerStatistics& statistics) {
     m_storageErrorReported = true;
     EnableDataSourceMenu(false);
     GetTraceHandle()->SetErrorTolerant();
+    CString recording;
+    bool canDisconnect = false;
+    m_deviceManager.GetStatusText(recording, canDisconnect);
+    UINT textId = IDS_STORAGE_ERROR;
+    if (recording.IsEmpty())
+        textId = statistics.failedReading ? IDS_STORAGE_READ_FAILED : IDS_STORAGE_SAVE_FAILED;
+    ShowStorageFailure(textId, statistics.errorText, statistics.lastResult);
+}
+
+void COrvalenDoc::ShowStorageFailure(UINT textId, const std::wstring& errorText, DM::StorageResult code) {
     CString text, codeLabel;
-    text.LoadString(IDS_STORAGE_ERROR);
+    text.LoadString(textId);
     codeLabel.LoadString(IDS_ERROR_CODE);
     text += L"\n\n";
-    if (!statistics.errorText.empty()) {
-        text += statistics.errorText.c_str();
+    if (!errorText.empty()) {
+        text += errorText.c_str();
         text += L"\n\n";
     }
-    CString code;
-    code.Format(L"%d", static_cast<int>(statistics.lastResult));
-    text += codeLabel + code;
+    CString number;
+    number.Format(L"%d", static_cast<int>(code));
+    text += codeLabel + number;
     CWnd* main = AfxGetMainWnd();
     MessageBoxW(main ? main->GetSafeHwnd() : nullptr, text, nullptr, MB_ICONERROR);
+}
+
+namespace {
+
+// Closes the document of the path, if it is still open, and opens the file
+// again through the repair. Runs from the main window's queue, after the
+// document's own calls have returned.
+class CRepairOpenDocument : public COrvalenCommand {
+public:
+    explicit CRepairOpenDocument(const CString& path) : m_path(path) {}
+
+    void Execute(UINT, WPARAM, LPARAM) override {
+        CWinApp* app = AfxGetApp();
+        if (app == nullptr)
+            return;
+        for (POSITION templates = app->GetFirstDocTemplatePosition(); templates;) {
+            CDocTemplate* docTemplate = app->GetNextDocTemplate(templates);
+            for (POSITION documents = docTemplate->GetFirstDocPosition(); documents;) {
+                CDocument* document = docTemplate->GetNextDoc(documents);
+                if (document->GetPathName() == m_path) {
+                    document->OnCloseDocument();
+                    break;
+                }
+            }
+        }
+        COrvalenDoc::SetRepairRequest(true);
+        app->OpenDocumentFile(m_path);
+        COrvalenDoc::SetRepairRequest(false);
+    }
+
+private:
+    CString m_path;
+};
+
+}  // namespace
+
+void COrvalenDoc::ReportDamagedBlocks() {
+    m_damageReported = true;
+    CString text;
+    text.LoadString(IDS_TRACE_DAMAGED);
+    CWnd* main = AfxGetMainWnd();
+    if (MessageBoxW(main ? main->GetSafeHwnd() : nullptr, text, nullptr, MB_YESNO | MB_ICONWARNING) != IDYES)
+        return;
+    auto* repair = new CRepairOpenDocument(GetPathName());
+    if (main == nullptr || !PostThreadCommand(main->GetSafeHwnd(), repair))
+        delete repair;
+}
+
+std::wstring COrvalenDoc::StorageFailureText() {
+    DM::Trace* trace = GetTraceHandle().GetTrace();
+    if (trace == nullptr)
+        return {};
+    DM::BlockManagerStatistics statistics;
+    trace->GetStatistics(statistics);
+    return statistics.errorText;
 }
 
 void COrvalenDoc::RemoveSignal(int index) {

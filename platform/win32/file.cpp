@@ -364,6 +364,22 @@ BOOL DeleteFileW(LPCWSTR fileName) {
     return TRUE;
 }
 
+namespace {
+
+// Puts a folder's entries on the disk; false when that fails.
+bool SyncFolderOf(const std::string& path) {
+    std::string::size_type slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    bool synced = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
+}
+
+}  // namespace
+
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     std::string from;
     std::string to;
@@ -398,6 +414,12 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     if (result != 0)
         return Fail(errno == EEXIST || errno == ENOTEMPTY ? ERROR_ALREADY_EXISTS
                                                           : platform::Win32ErrorFromErrnoForPath(errno, to.c_str()));
+    // The move is made; a folder that cannot be synced leaves it to the file
+    // system to write it later, as without the flag.
+    if (flags & MOVEFILE_WRITE_THROUGH) {
+        SyncFolderOf(to);
+        SyncFolderOf(from);
+    }
     return TRUE;
 }
 

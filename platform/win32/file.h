@@ -93,7 +93,8 @@ BOOL DeleteFileW(LPCWSTR fileName);
 // Renames a file or folder. An existing target is replaced only with
 // MOVEFILE_REPLACE_EXISTING (ERROR_ALREADY_EXISTS otherwise), and never when it
 // is a folder, read-only or open without FILE_SHARE_DELETE. Moves between file
-// systems fail with ERROR_NOT_SAME_DEVICE.
+// systems fail with ERROR_NOT_SAME_DEVICE. With MOVEFILE_WRITE_THROUGH the
+// folders of both names reach the disk before it returns.
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
 BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName);
 

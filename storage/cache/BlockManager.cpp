@@ -16,6 +16,7 @@ constexpr const wchar_t* kCreateBlock = L"DM::BlockManager::CreateBlock";
 constexpr const wchar_t* kDeleteBlock = L"DM::BlockManager::DeleteBlock";
 constexpr const wchar_t* kEvict = L"DM::BlockManager::ManageUnlockedMemory_cs1";
 constexpr const wchar_t* kSave = L"DM::BlockManager::SaveUnlockedModifiedBlocks";
+constexpr const wchar_t* kCommit = L"DM::BlockManager::Commit";
 
 }  // namespace
 
@@ -123,11 +124,9 @@ StorageResult BlockManager::CloseLocked(bool abandon) {
             m_orphans.push_back(std::move(owned));
             continue;
         }
-        if (block.IsModified()) {
-            StorageResult written = m_file.WriteBlock(block);
-            if (writeFailure == StorageResult::Ok)
-                writeFailure = written;
-        }
+        // Abandoned, the file keeps its last commit: nothing more is written.
+        if (block.IsModified() && !abandon && writeFailure == StorageResult::Ok)
+            writeFailure = m_file.WriteBlock(block);
         m_order.Remove(block);
         SetCounted(block, false);
     }
@@ -135,11 +134,11 @@ StorageResult BlockManager::CloseLocked(bool abandon) {
     m_order.Clear();
     // Every block is written now; a deletion still waits only on a block that
     // its holder keeps, or after a failed write, and the block then stays.
-    if (writeFailure == StorageResult::Ok && m_result == StorageResult::Ok)
+    if (!abandon && writeFailure == StorageResult::Ok && m_result == StorageResult::Ok)
         CarryOutDeferredDeletions();
     m_deferredDeletions.clear();
-    // A directory written after a lost block would list a missing or stale
-    // copy as good: abandoned, the file reads as not closed and goes to repair.
+    // Without a lost block the close commits; with one the file keeps its
+    // last commit, whose blocks are all there.
     StorageResult closed = m_file.Close(abandon || writeFailure != StorageResult::Ok);
     // The worst comes first: a lost block, then a file not closed properly,
     // then a block whose holder keeps it beyond the close.
@@ -150,6 +149,40 @@ StorageResult BlockManager::CloseLocked(bool abandon) {
         result = StorageResult::BlockLocked;
     SetResult(kClose, result);
     return result;
+}
+
+StorageResult BlockManager::Commit() {
+    HoldAll all(*this);
+    if (!m_file.IsOpen() || m_file.IsReadOnly())
+        return StorageResult::InvalidCall;
+    if (m_result != StorageResult::Ok && !m_errorTolerant)
+        return StorageResult::ErrorState;
+    StorageResult result = WriteModifiedBlocks();
+    if (result == StorageResult::Ok) {
+        if (m_result == StorageResult::Ok)
+            CarryOutDeferredDeletions();
+        result = m_file.Commit();
+    }
+    // The file holds all the store held: an earlier failure is mended. A
+    // failure is recorded unless an earlier one is, whose cause stays.
+    if (result == StorageResult::Ok || m_result == StorageResult::Ok)
+        SetResult(kCommit, result);
+    return result;
+}
+
+// Blocks that a writer holds are left out: their last saved copies go into
+// the commit instead. Readers change nothing, so their blocks are written.
+StorageResult BlockManager::WriteModifiedBlocks() {
+    for (auto& [id, owned] : m_cache) {
+        Block& block = *owned;
+        if (!block.IsModified() || block.m_writeLocked)
+            continue;
+        if (StorageResult written = m_file.WriteBlock(block); written != StorageResult::Ok)
+            return written;
+        block.m_modified = false;
+        SetCounted(block, block.m_lockCount == 0);
+    }
+    return StorageResult::Ok;
 }
 
 StorageResult BlockManager::Reopen(bool readOnly) {
@@ -235,7 +268,8 @@ StorageResult BlockManager::CreateBlock(Block** out, BlockAccessMode mode, std::
     if (!out || *out)
         return StorageResult::InvalidCall;
     Hold cache(*this, StoreLock::Cache);
-    if (StorageResult evicted = EvictDownTo(m_memoryLimit); evicted != StorageResult::Ok)
+    if (StorageResult evicted = EvictDownTo(m_memoryLimit);
+        evicted != StorageResult::Ok && !(evicted == StorageResult::ErrorState && m_errorTolerant))
         return evicted;
     // Running out of ids refuses this creation alone: the file and the
     // blocks already in it are as sound as before.
@@ -252,7 +286,7 @@ StorageResult BlockManager::CreateBlock(Block** out, BlockAccessMode mode, std::
         *out = InsertLocked(std::move(block));
         ++m_blockCount;
     }
-    SetResult(kCreateBlock, result);
+    RecordUnlessFailed(kCreateBlock, result);
     return result;
 }
 
@@ -293,7 +327,7 @@ StorageResult BlockManager::DeleteBlock(std::uint32_t id) {
     Hold openClose(*this, StoreLock::OpenClose);
     Hold load(*this, StoreLock::Load);
     Hold cache(*this, StoreLock::Cache);
-    if (m_result != StorageResult::Ok)
+    if (m_result != StorageResult::Ok && !m_errorTolerant)
         return StorageResult::ErrorState;
     bool wasCached = false;
     if (Block* cached = FindCached(id)) {
@@ -312,13 +346,13 @@ StorageResult BlockManager::DeleteBlock(std::uint32_t id) {
     }
     if (deleted == StorageResult::BlockNotFound && wasCached)
         deleted = StorageResult::Ok;  // created and never saved
-    SetResult(kDeleteBlock, deleted);
+    RecordUnlessFailed(kDeleteBlock, deleted);
     return deleted;
 }
 
 StorageResult BlockManager::DeleteBlockAfterSaving(std::uint32_t id, std::vector<std::uint32_t> savedFirst) {
     Hold cache(*this, StoreLock::Cache);
-    if (m_result != StorageResult::Ok)
+    if (m_result != StorageResult::Ok && !m_errorTolerant)
         return StorageResult::ErrorState;
     if (!m_file.IsOpen() || m_file.IsReadOnly())
         return StorageResult::InvalidCall;
@@ -485,19 +519,27 @@ bool BlockManager::IsReadOnly() {
     return m_file.IsReadOnly();
 }
 
+void BlockManager::NoteDamagedRead() {
+    Hold cache(*this, StoreLock::Cache);
+    ++m_damagedReads;
+}
+
 void BlockManager::GetStatistics(BlockManagerStatistics& statistics) {
     Hold cache(*this, StoreLock::Cache);
     statistics.lastResult = m_result;
+    statistics.damagedReads = m_damagedReads;
     statistics.memoryLimit = m_memoryLimit;
     statistics.cachedBytes = m_cachedBytes;
     statistics.modifiedBytes = m_modifiedBytes;
     Hold fileIo(*this, StoreLock::FileIo);
     statistics.open = m_file.IsOpen();
     statistics.readOnly = m_file.IsReadOnly();
+    statistics.readOnlyForSharing = m_file.IsReadOnlyForSharing();
     m_file.GetSpaceCounters(statistics.freeBytes, statistics.abandonedBytes);
     statistics.errorText = m_file.GetLastErrorText();
     if (statistics.errorText.empty())
         statistics.errorText = m_failureText;
+    statistics.failedReading = m_failedReading;
     statistics.fileLength = m_file.GetFileLength();
 }
 
@@ -546,6 +588,14 @@ void BlockManager::SetResult(const wchar_t* operation, StorageResult result) {
     m_result = result;
     if (result != StorageResult::Ok)
         m_failureText = std::wstring(operation) + L" failed.";
+    m_failedReading = result != StorageResult::Ok && operation == kAccessBlock;
+}
+
+// An error-tolerant store works on after a failure; its work neither clears
+// nor replaces the failure, whose first cause stays visible.
+void BlockManager::RecordUnlessFailed(const wchar_t* operation, StorageResult result) {
+    if (m_result == StorageResult::Ok)
+        SetResult(operation, result);
 }
 
 }  // namespace DM

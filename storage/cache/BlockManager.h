@@ -16,8 +16,9 @@
 //
 // The first failure of a write or of the file itself becomes a sticky result
 // that makes the store refuse further work until it is opened again
-// (fail-stop), unless the caller asked for error tolerance. A block that does
-// not load (damaged, missing) fails only its reader and is not cached.
+// (fail-stop), unless the caller asked for error tolerance: then work goes
+// on, and a commit that succeeds clears the result. A block that does not load (damaged, missing) fails only its reader and is
+// not cached.
 #pragma once
 
 #include <absl/container/btree_map.h>
@@ -60,10 +61,17 @@ public:
 
     StorageResult Open(const wchar_t* path, bool create, bool readOnly);
     // Writes every unlocked modified block, drops the cache and closes the
-    // file. A block still locked gives 12 and stays valid for its holder,
-    // whose release then frees it. If a block cannot be written the file is
-    // closed with abandon, so that it reads as not closed and goes to repair.
+    // file, committing it. A block still locked gives 12 and stays valid for
+    // its holder, whose release then frees it. If a block cannot be written,
+    // or abandon is set, the file is closed without a commit and keeps its
+    // last one.
     StorageResult Close(bool abandon);
+    // Writes every modified block that no writer holds and commits the file
+    // (BlockFile::Commit): what the store holds becomes, durably, the state
+    // that the file opens with. A success mends an earlier failure (the
+    // result is cleared); in an error state without error tolerance 8, and
+    // the file keeps its last commit.
+    StorageResult Commit();
     // Switches between writable and read-only by closing and opening the same
     // path, holding every lock throughout. While any block is locked the
     // switch is refused with 12 and nothing changes.
@@ -99,12 +107,17 @@ public:
     void SetMaxBlockCount(std::uint32_t count);
     void SetMemoryLimit(std::uint64_t bytes);
     std::uint64_t GetMemoryLimit();
-    // Lets reads and save passes go on after a failure. Cannot be undone.
+    // Lets reads, creations, deletions, save passes and commits go on after a
+    // failure: the file keeps its last commit whatever fails, so work kept in
+    // memory is saved by a later commit. Cannot be undone.
     void SetErrorTolerant();
 
     bool IsOpen();
     bool IsReadOnly();
     void GetStatistics(BlockManagerStatistics& statistics);
+    // A reader found blocks of the store damaged or missing (counted in the
+    // statistics).
+    void NoteDamagedRead();
     // Only while nothing else uses the store; the codec is not owned.
     void RegisterCompression(std::uint8_t id, ICompression* codec);
 
@@ -120,6 +133,7 @@ private:
     // Each of the following expects the locks its comment names.
     StorageResult OpenLocked(const wchar_t* path, bool create, bool readOnly);  // all four
     StorageResult CloseLocked(bool abandon);                                    // all four
+    StorageResult WriteModifiedBlocks();                                        // all four
     StorageResult EvictDownTo(std::uint64_t limit);                             // cache
     StorageResult LoadAndLock(std::uint32_t id, Block** out, BlockAccessMode mode);  // none
     StorageResult LockCached(Block& block, Block** out, BlockAccessMode mode);  // cache
@@ -132,6 +146,7 @@ private:
     void SetCounted(Block& block, bool counted);                                // cache
     std::unique_ptr<Block> TakeOrphan(Block& block);                            // cache
     void SetResult(const wchar_t* operation, StorageResult result);            // cache
+    void RecordUnlessFailed(const wchar_t* operation, StorageResult result);   // cache
 
     BlockFile m_file;
     CriticalSection m_openCloseLock;
@@ -143,12 +158,14 @@ private:
     std::uint64_t m_cachedBytes = 0;    // capacities of the unlocked cached blocks
     std::uint64_t m_modifiedBytes = 0;  // sizes of those modified or being saved
     StorageResult m_result = StorageResult::Ok;  // sticky
+    std::uint64_t m_damagedReads = 0;
     bool m_errorTolerant = false;
     absl::btree_map<std::uint32_t, std::unique_ptr<Block>> m_cache;
     EvictionOrder m_order;  // the unlocked cached blocks
     std::uint32_t m_blockCount = 0;  // in the file at open, plus created since
     std::uint32_t m_maxBlockCount = kMaxBlockCount;
     std::wstring m_failureText;       // "<operation> failed."
+    bool m_failedReading = false;     // the sticky result is a block's failed load
     // Blocks still locked when the store closed, until their last release.
     std::vector<std::unique_ptr<Block>> m_orphans;
     // Deletions waiting until other blocks are saved.

@@ -67,6 +67,7 @@ StorageResult BlockFile::Open(const wchar_t* path, bool create, bool readOnly) {
 
 StorageResult BlockFile::OpenFile(const wchar_t* path, bool create, bool readOnly) {
     m_readOnly = readOnly;
+    m_readOnlyForSharing = false;
     io::FileException failure;
     bool opened = m_file->Open(path, create, readOnly, &failure);
     // A file that may not be written is still worth reading. Not so a new
@@ -74,12 +75,15 @@ StorageResult BlockFile::OpenFile(const wchar_t* path, bool create, bool readOnl
     if (!opened && !readOnly && !create &&
         (failure.code == io::FileResult::AccessDenied || failure.code == io::FileResult::SharingViolation)) {
         m_readOnly = true;
+        m_readOnlyForSharing = failure.code == io::FileResult::SharingViolation;
         opened = m_file->Open(path, create, true, &failure);
     }
     if (opened)
         return StorageResult::Ok;
     m_lastErrorText = failure.message;
-    return StorageResult::IoException;
+    // Another program holds the file open for writing: nothing is wrong with
+    // the file, and only that program can give it free.
+    return failure.code == io::FileResult::SharingViolation ? StorageResult::InUse : StorageResult::IoException;
 }
 
 void BlockFile::InitializeNewFile() {
@@ -88,6 +92,7 @@ void BlockFile::InitializeNewFile() {
         m_header.Clear();
         m_header.SetMagicAndVersion(m_magics.front(), m_version);
         m_header.UpdateChecksum();
+        m_committedHeader = m_header;
     }
     m_file->Write(m_header.GetBytes(), FileHeader::kSize);
 }
@@ -96,14 +101,20 @@ StorageResult BlockFile::LoadExistingFile() {
     {
         CriticalSectionLock lock(m_idLock);
         m_header.Clear();
-        if (m_file->Read(m_header.GetBytes(), FileHeader::kSize) < FileHeader::kSize ||
-            !m_header.HasValidChecksum())
+        if (m_file->Read(m_header.GetBytes(), FileHeader::kSize) < FileHeader::kSize)
             return StorageResult::NotTraceFile;
+    }
+    if (!m_header.HasValidChecksum()) {
+        // A header of ours that an interrupted write left damaged: the blocks
+        // behind it are as sound as before, and a repair finds them.
+        return AcceptMagic() == StorageResult::Ok ? StorageResult::Corrupt : StorageResult::NotTraceFile;
     }
     if (StorageResult accepted = AcceptMagic(); accepted != StorageResult::Ok)
         return accepted;
-    // 0 means never closed: the directory went when the file was opened for
-    // writing. Any other offset inside the header is no directory either.
+    m_committedHeader = m_header;
+    // 0 means never committed: created and not closed, or left open by a
+    // writer that clears the offset while it writes. Any other offset inside
+    // the header is no directory either.
     std::uint64_t directoryOffset = m_header.GetDirectoryOffset();
     if (directoryOffset < FileHeader::kSize)
         return StorageResult::Corrupt;
@@ -118,14 +129,33 @@ StorageResult BlockFile::LoadExistingFile() {
     if (StorageResult parsed = ReadDirectory(directory, directoryOffset, directoryOffset + directoryExtent);
         parsed != StorageResult::Ok)
         return parsed;
-    // A recorder that preallocates leaves bytes behind the directory, which
-    // cutting the directory off would cut too: such a file is read as it is,
-    // as one that may not be written. Nothing listed lies there (checked above).
-    if (!m_readOnly && directoryOffset + directoryExtent != LearnLength())
-        m_readOnly = true;
-    if (m_readOnly)
+    // The directory stays where it is, as the last commit: opening changes
+    // nothing in the file, so a failed or interrupted open cannot harm it.
+    m_committedDirectory = FreeArea{directoryOffset, directoryExtent};
+    if (m_readOnly) {
         m_blocksEnd = directoryOffset;  // the directory stays in place behind the blocks
-    return m_readOnly ? StorageResult::Ok : PrepareForWriting(directoryOffset, directoryOffset + directoryExtent);
+        return StorageResult::Ok;
+    }
+    m_liveOffsets.insert(directoryOffset);
+    TakeSpaceBehindDirectory(directoryOffset + directoryExtent);
+    return StorageResult::Ok;
+}
+
+// Bytes behind the directory that nothing listed reaches into (what a writer
+// that did not commit them, or a recorder that preallocates, left there)
+// are free space: reused for blocks and cut off at the next commit, never
+// before, so that an open leaves the file as it found it.
+void BlockFile::TakeSpaceBehindDirectory(std::uint64_t directoryEnd) {
+    std::uint64_t length = LearnLength();
+    if (directoryEnd >= length)
+        return;
+    bool listedBehind = !m_liveOffsets.empty() && *m_liveOffsets.rbegin() >= directoryEnd;
+    if (std::optional<FreeArea> last = m_freeAreas.GetLast(); last && last->offset >= directoryEnd)
+        listedBehind = true;
+    if (listedBehind)
+        return;
+    m_freeAreas.Add({directoryEnd, length - directoryEnd});
+    m_header.SetFreeBytes(m_header.GetFreeBytes() + (length - directoryEnd));
 }
 
 // A directory that claims to list more than the file can hold is corrupt
@@ -172,10 +202,9 @@ StorageResult BlockFile::ReadDirectory(const BlockData& directory, std::uint64_t
 }
 
 StorageResult BlockFile::CheckLayout(std::uint64_t directoryOffset, std::uint64_t directoryEnd) {
-    // Blocks and free areas must lie behind the file header without sharing a
-    // byte, with each other or with the directory; a block takes at least its
-    // header. A file opened for writing is cut at its directory, so there they
-    // must lie before it; a reader takes them anywhere inside the file.
+    // Blocks and free areas must lie inside the file behind its header without
+    // sharing a byte, with each other or with the directory; a block takes at
+    // least its header.
     struct Span {
         std::uint64_t offset;
         std::uint64_t end;
@@ -194,68 +223,154 @@ StorageResult BlockFile::CheckLayout(std::uint64_t directoryOffset, std::uint64_
             return StorageResult::Corrupt;
         usedUpTo = span.end;
     }
-    std::uint64_t end = m_readOnly ? KnownLength() : directoryEnd;
-    return usedUpTo <= end ? StorageResult::Ok : StorageResult::Corrupt;
-}
-
-// Cuts the directory off and marks the file as open for writing, so that it
-// reads as not closed until Close writes a fresh directory.
-StorageResult BlockFile::PrepareForWriting(std::uint64_t directoryOffset, std::uint64_t directoryEnd) {
-    // Anything behind the directory would be cut off with it.
-    if (directoryEnd != LearnLength())
-        return StorageResult::Corrupt;
-    m_file->SetLength(directoryOffset);
-    m_knownLength = directoryOffset;
-    CriticalSectionLock lock(m_idLock);
-    m_header.SetDirectoryOffset(0);
-    m_header.UpdateChecksum();
-    m_file->Seek(0);
-    m_file->Write(m_header.GetBytes(), FileHeader::kSize);
-    return StorageResult::Ok;
+    return usedUpTo <= std::max(KnownLength(), directoryEnd) ? StorageResult::Ok : StorageResult::Corrupt;
 }
 
 StorageResult BlockFile::Close(bool abandon) {
     if (!IsOpen())
         return StorageResult::InvalidCall;
-    StorageResult result = StorageResult::Ok;
+    // Abandoned, the file keeps the state of its last commit.
+    StorageResult result = m_readOnly || abandon ? StorageResult::Ok : Commit();
     try {
-        result = WriteDirectoryAndHeader(abandon);
-        ClearIndex();
-        ForgetLength();
         m_file->Close();
     } catch (io::FileException* exception) {
         StorageResult failure = KeepError(exception);
-        ClearIndex();
         m_file->Abort();
-        return result != StorageResult::Ok ? result : failure;
+        if (result == StorageResult::Ok)
+            result = failure;
     }
+    ClearIndex();
+    ForgetLength();
     return result;
 }
 
-StorageResult BlockFile::WriteDirectoryAndHeader(bool abandon) {
-    if (m_readOnly)
+// ---- Committing --------------------------------------------------------------
+
+StorageResult BlockFile::Commit() {
+    if (!IsOpen() || m_readOnly)
+        return StorageResult::InvalidCall;
+    if (m_committedDirectory && !m_changedSinceCommit)
         return StorageResult::Ok;
+    // After a failed flush the system may have dropped written bytes that it
+    // no longer reports: no later commit may name them.
+    if (m_flushFailed)
+        return StorageResult::IoException;
+    try {
+        return CommitChanges();
+    } catch (io::FileException* exception) {
+        return KeepError(exception);
+    }
+}
+
+void BlockFile::FlushFile() {
+    try {
+        m_file->Flush();
+    } catch (io::FileException*) {
+        m_flushFailed = true;
+        throw;
+    }
+}
+
+// Every block is on the disk before the directory that lists it, and the
+// directory before the header that names it: the header, rewritten in place,
+// is the one point at which the file passes from one state to the next.
+StorageResult BlockFile::CommitChanges() {
+    // Free space at the end of the file is no part of the last commit.
+    CutFreeTail();
+    // The free space as the new directory lists it: what is free now, and
+    // what only the last commit still uses.
+    FreeAreaList freeAfter = m_freeAreas;
+    std::vector<FreeArea> released = m_retiredCopies;
+    if (m_committedDirectory)
+        released.push_back(*m_committedDirectory);
+    FileHeader header;
+    {
+        CriticalSectionLock lock(m_idLock);
+        header = m_header;
+    }
+    for (const FreeArea& area : released) {
+        freeAfter.AddJoined(area);
+        header.SetFreeBytes(header.GetFreeBytes() + area.size);
+    }
+    while (freeAfter.GetCount() > kMaxFreeAreas)
+        header.SetAbandonedBytes(header.GetAbandonedBytes() + freeAfter.RemoveSmallest().size);
+
     BlockDirectory contents;
     contents.blocks.reserve(m_blocks.size());
     for (const auto& [id, offset] : m_blocks)
         contents.blocks.push_back({id, offset});
-    contents.freeAreas.assign(m_freeAreas.InOffsetOrder().begin(), m_freeAreas.InOffsetOrder().end());
+    contents.freeAreas.assign(freeAfter.InOffsetOrder().begin(), freeAfter.InOffsetOrder().end());
     BlockData directory(kBlockTypeDirectory, kCompressionZstd);
     contents.EncodeInto(directory);
-    StorageResult encoded = EncodeBlock(directory);
-    if (abandon || encoded != StorageResult::Ok)
+    if (StorageResult encoded = EncodeBlock(directory); encoded != StorageResult::Ok)
         return encoded;
 
-    std::uint64_t directoryOffset = LearnLength();
-    m_file->Seek(directoryOffset);
-    m_file->Write(m_staging.GetData(), m_staging.GetSize());
-    CriticalSectionLock lock(m_idLock);
-    m_header.SetMagicAndVersion(m_magics.front(), m_version);
-    m_header.SetDirectoryOffset(directoryOffset);
-    m_header.UpdateChecksum();
-    m_file->Seek(0);
-    m_file->Write(m_header.GetBytes(), FileHeader::kSize);
+    // Behind every block, so that a writer that cuts the file at its
+    // directory when it opens it cuts off nothing listed.
+    FreeArea written{LearnLength(), m_staging.GetSize()};
+    try {
+        m_file->Seek(written.offset);
+        m_file->Write(m_staging.GetData(), m_staging.GetSize());
+        m_knownLength = written.End();
+        FlushFile();
+    } catch (io::FileException*) {
+        // Nothing names these bytes: they go again where the file can.
+        try {
+            m_file->SetLength(written.offset);
+        } catch (io::FileException* ignored) {
+            delete ignored;
+        }
+        throw;
+    }
+
+    header.SetMagicAndVersion(m_magics.front(), m_version);
+    header.SetDirectoryOffset(written.offset);
+    header.UpdateChecksum();
+    WriteHeader(header, written);
+
+    // Committed: what only the old state used is free now.
+    {
+        CriticalSectionLock lock(m_idLock);
+        std::uint32_t highestId = m_header.GetHighestBlockId();  // ids issued meanwhile stay issued
+        m_header = header;
+        m_header.SetHighestBlockId(std::max(highestId, header.GetHighestBlockId()));
+    }
+    m_committedHeader = header;
+    m_freeAreas = std::move(freeAfter);
+    m_committedDirectory = written;
+    m_liveOffsets.insert(written.offset);
+    m_retiredCopies.clear();
+    m_uncommittedCopies.clear();
+    m_changedSinceCommit = false;
+    for (const FreeArea& area : released) {
+        m_liveOffsets.erase(area.offset);
+        WriteDeletedMark(area.offset);
+    }
     return StorageResult::Ok;
+}
+
+// Writes the header that names the directory at written. When that fails,
+// the disk may hold the new header, the old one or a mix: the old one goes
+// back if it can, and until a later commit neither state loses a block.
+void BlockFile::WriteHeader(const FileHeader& header, const FreeArea& written) {
+    try {
+        m_file->Seek(0);
+        m_file->Write(header.GetBytes(), FileHeader::kSize);
+        FlushFile();
+    } catch (io::FileException*) {
+        try {
+            m_file->Seek(0);
+            m_file->Write(m_committedHeader.GetBytes(), FileHeader::kSize);
+            FlushFile();
+        } catch (io::FileException* ignored) {
+            delete ignored;
+        }
+        // Every copy listed now is one the new state may name.
+        m_uncommittedCopies.clear();
+        m_retiredCopies.push_back(written);
+        m_liveOffsets.insert(written.offset);
+        throw;
+    }
 }
 
 // ---- Blocks ----------------------------------------------------------------
@@ -291,20 +406,24 @@ StorageResult BlockFile::WriteBlock(BlockData& block) {
         }
         if (StorageResult encoded = EncodeBlock(block); encoded != StorageResult::Ok)
             return encoded;
-        std::uint64_t position = PlaceAndWriteStaging();
+        // Behind the copy it replaces: of two copies of a block, the later
+        // one in the file is the newer, which a repair that scans relies on.
+        std::uint64_t position = PlaceAndWriteStaging(oldCopy ? oldCopy->End() : 0);
         m_blocks[block.GetId()] = position;
         m_liveOffsets.insert(position);
+        m_uncommittedCopies.insert(position);
+        m_changedSinceCommit = true;
         if (oldCopy)
-            ReleaseBlockArea(*oldCopy);
+            RetireCopy(*oldCopy);
         return StorageResult::Ok;
     } catch (io::FileException* exception) {
         return KeepError(exception);
     }
 }
 
-std::uint64_t BlockFile::PlaceAndWriteStaging() {
+std::uint64_t BlockFile::PlaceAndWriteStaging(std::uint64_t notBefore) {
     std::uint64_t needed = m_staging.GetSize();
-    std::optional<FreeArea> area = m_freeAreas.FindBestFit(needed);
+    std::optional<FreeArea> area = m_freeAreas.FindBestFit(needed, notBefore);
     std::uint64_t position = area ? area->offset : LearnLength();
     m_file->Seek(position);
     m_file->Write(m_staging.GetData(), m_staging.GetSize());
@@ -339,7 +458,7 @@ StorageResult BlockFile::DeleteBlock(std::uint32_t id) {
         if (StorageResult found = ReadLiveArea(listed->second, id, area); found != StorageResult::Ok)
             return found;
         m_blocks.erase(listed);
-        ReleaseBlockArea(area);
+        RetireCopy(area);
         return StorageResult::Ok;
     } catch (io::FileException* exception) {
         return KeepError(exception);
@@ -500,11 +619,33 @@ std::optional<BlockHeader> BlockFile::DecodeListedHeader(const std::uint8_t* byt
     return header;
 }
 
-void BlockFile::ReleaseBlockArea(const FreeArea& area) {
+// A copy that the last commit lists stays as it is until the next commit no
+// longer lists it; one written since is freed at once.
+void BlockFile::RetireCopy(const FreeArea& area) {
+    m_changedSinceCommit = true;
+    if (m_uncommittedCopies.erase(area.offset) != 0)
+        ReleaseBlockArea(area);
+    else
+        m_retiredCopies.push_back(area);
+}
+
+// The deleted mark tells a repair that scans the file that a copy is old;
+// the index never relies on it, so a mark that cannot be written leaves an
+// old copy that only such a scan sees, and no failure.
+void BlockFile::WriteDeletedMark(std::uint64_t offset) {
     std::uint8_t mark[2];
     StoreLe16(mark, BlockHeader::kDeletedMark);
-    m_file->Seek(area.offset);
-    m_file->Write(mark, sizeof mark);
+    try {
+        m_file->Seek(offset);
+        m_file->Write(mark, sizeof mark);
+    } catch (io::FileException* exception) {
+        delete exception;
+        ForgetLength();
+    }
+}
+
+void BlockFile::ReleaseBlockArea(const FreeArea& area) {
+    WriteDeletedMark(area.offset);
     m_liveOffsets.erase(area.offset);
     m_freeAreas.Add(area);
     m_header.SetFreeBytes(m_header.GetFreeBytes() + area.size);
@@ -513,18 +654,28 @@ void BlockFile::ReleaseBlockArea(const FreeArea& area) {
 
 void BlockFile::MergeFreeAreas() {
     m_freeAreas.MergeFirstTouching();
-    // Free space at the end of the file is given back to the file system.
-    while (std::optional<FreeArea> last = m_freeAreas.GetLast()) {
-        if (last->End() < LearnLength())
-            break;
-        m_file->SetLength(last->offset);
-        m_knownLength = last->offset;
-        m_freeAreas.Remove(*last);
-        m_header.SetFreeBytes(LowerBy(m_header.GetFreeBytes(), last->size));
-    }
+    CutFreeTail();
     while (m_freeAreas.GetCount() > kMaxFreeAreas) {
         FreeArea smallest = m_freeAreas.RemoveSmallest();
         m_header.SetAbandonedBytes(m_header.GetAbandonedBytes() + smallest.size);
+    }
+}
+
+// Free space at the end of the file is given back to the file system; where
+// the file cannot be cut, the space stays free.
+void BlockFile::CutFreeTail() {
+    try {
+        while (std::optional<FreeArea> last = m_freeAreas.GetLast()) {
+            if (last->End() < LearnLength())
+                break;
+            m_file->SetLength(last->offset);
+            m_knownLength = last->offset;
+            m_freeAreas.Remove(*last);
+            m_header.SetFreeBytes(LowerBy(m_header.GetFreeBytes(), last->size));
+        }
+    } catch (io::FileException* exception) {
+        delete exception;
+        ForgetLength();
     }
 }
 
@@ -581,6 +732,11 @@ void BlockFile::ClearIndex() {
     m_blocks.clear();
     m_liveOffsets.clear();
     m_freeAreas.Clear();
+    m_committedDirectory.reset();
+    m_retiredCopies.clear();
+    m_uncommittedCopies.clear();
+    m_changedSinceCommit = false;
+    m_flushFailed = false;
 }
 
 StorageResult BlockFile::KeepError(io::FileException* exception) {

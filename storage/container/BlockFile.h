@@ -1,7 +1,15 @@
 // BlockFile reads and writes the trace container: a 40-byte file header,
 // numbered blocks (a 20-byte checksummed header and a compressed payload
-// each), a directory block written at the end of the file when it is closed,
-// and free space left by deleted or rewritten blocks, reused best-fit.
+// each), a directory block listing them, and free space left by deleted or
+// rewritten blocks, reused best-fit.
+//
+// The header names the directory of the last commit, and that state stays
+// whole on the disk until the next commit: a block written since goes to
+// space it does not use, and a block it lists that is rewritten or deleted
+// keeps its bytes and its live mark until a commit no longer lists it. A
+// commit puts the blocks on the disk, then a directory behind them, then
+// the header that names it; a kill, a full disk or an I/O error at any point
+// leaves the file with the state of one commit, the last or the one before.
 //
 // Everything above sees only block ids and contents. Every failure is a
 // StorageResult; no exception leaves it (file exceptions are caught, their
@@ -53,21 +61,28 @@ public:
     BlockFile(std::vector<std::string> magics, std::string version);
     // Reads and writes through file instead.
     BlockFile(std::vector<std::string> magics, std::string version, std::unique_ptr<io::IFile> file);
-    // Writes the directory and header of a file still open for writing.
+    // Commits a file still open for writing.
     ~BlockFile();
     BlockFile(const BlockFile&) = delete;
     BlockFile& operator=(const BlockFile&) = delete;
 
     // Opens an existing container or creates a new one. A writable open that
-    // is refused (access denied, sharing violation) falls back to read-only.
+    // is refused (access denied, sharing violation) falls back to read-only;
+    // a file that another program holds open for writing gives 13.
     StorageResult Open(const wchar_t* path, bool create, bool readOnly);
-    // Writes the directory and the header unless abandon is set or the file is
-    // read-only, then closes. An abandoned file reads as corrupt until repaired.
+    // Commits unless abandon is set or the file is read-only, then closes. An
+    // abandoned file keeps the state of its last commit.
     StorageResult Close(bool abandon);
+    // Makes what the file holds now the state its header names, durably.
+    // Nothing to do when nothing changed since the last commit; on failure
+    // the file keeps the last commit and a later commit may succeed, unless
+    // a flush failed: then none does until the file is opened again.
+    StorageResult Commit();
     // Issues the next id into a block that has none. Thread-safe.
     StorageResult NewBlockId(BlockData& block);
-    // Writes a block; a block without an id gets one. The new copy never
-    // overlaps the old one, which is deleted only once the new copy is written.
+    // Writes a block; a block without an id gets one. The new copy lies
+    // behind the old one, which is deleted only once the new copy is written
+    // (and once a commit no longer lists it).
     StorageResult WriteBlock(BlockData& block);
     // Reads id, type, compression id and contents of a block. A block whose
     // header carries another id than the one listed for it is corrupt.
@@ -86,6 +101,9 @@ public:
     void GetSpaceCounters(std::uint64_t& freeBytes, std::uint64_t& abandonedBytes) const;
     bool IsOpen() const { return m_file->IsOpen(); }
     bool IsReadOnly() const { return IsOpen() && m_readOnly; }
+    // Read-only because a writable open was refused for sharing: another
+    // program holds the file open.
+    bool IsReadOnlyForSharing() const { return IsReadOnly() && m_readOnlyForSharing; }
 
     // Implementation details follow.
 private:
@@ -96,8 +114,10 @@ private:
     StorageResult ReadDirectory(const BlockData& directory, std::uint64_t directoryOffset, std::uint64_t directoryEnd);
     StorageResult CheckLayout(std::uint64_t directoryOffset, std::uint64_t directoryEnd);
     StorageResult CheckDirectorySize(std::uint64_t directoryOffset);
-    StorageResult PrepareForWriting(std::uint64_t directoryOffset, std::uint64_t directoryEnd);
-    StorageResult WriteDirectoryAndHeader(bool abandon);
+    void TakeSpaceBehindDirectory(std::uint64_t directoryEnd);
+    StorageResult CommitChanges();
+    void WriteHeader(const FileHeader& header, const FreeArea& directory);
+    void FlushFile();
 
     StorageResult EncodeBlock(const BlockData& block);
     StorageResult ReadBlockAt(std::uint64_t offset, std::uint32_t id, BlockData& out,
@@ -108,9 +128,12 @@ private:
     StorageResult ReadLiveArea(std::uint64_t offset, std::uint32_t id, FreeArea& area);
     std::optional<BlockHeader> ReadListedHeader(std::uint64_t offset, std::uint32_t id);
     static std::optional<BlockHeader> DecodeListedHeader(const std::uint8_t* bytes, std::uint32_t id);
-    std::uint64_t PlaceAndWriteStaging();
+    std::uint64_t PlaceAndWriteStaging(std::uint64_t notBefore);
+    void RetireCopy(const FreeArea& area);
+    void WriteDeletedMark(std::uint64_t offset);
     void ReleaseBlockArea(const FreeArea& area);
     void MergeFreeAreas();
+    void CutFreeTail();
 
     StorageResult IssueId(BlockData& block);
     void RaiseHighestId(std::uint32_t id);
@@ -132,15 +155,26 @@ private:
     std::unique_ptr<io::IFile> m_file;
     std::wstring m_path;
     bool m_readOnly = false;
+    bool m_readOnlyForSharing = false;
     std::optional<std::uint64_t> m_knownLength;
     std::optional<std::uint64_t> m_blocksEnd;  // a read-only file's directory offset
     std::wstring m_lastErrorText;
     BlockBuffer m_staging;  // header and payload of the block being written or read
     absl::btree_map<std::uint32_t, std::uint64_t> m_blocks;  // block id -> offset of its header
     // The offsets of every live block header, listed or not yet marked
-    // deleted: a freed area must not reach into one.
+    // deleted, the directory of a writable file's last commit among them: a
+    // freed area must not reach into one.
     absl::btree_set<std::uint64_t> m_liveOffsets;
     FreeAreaList m_freeAreas;
+    // The last commit: its header as written, its directory's area, the
+    // copies it lists that were rewritten or deleted since (freed by the next
+    // commit) and the offsets of the copies written since (freed at once).
+    FileHeader m_committedHeader;
+    std::optional<FreeArea> m_committedDirectory;
+    std::vector<FreeArea> m_retiredCopies;
+    absl::btree_set<std::uint64_t> m_uncommittedCopies;
+    bool m_changedSinceCommit = false;
+    bool m_flushFailed = false;  // no commit until the file is opened again
     std::vector<ICompression*> m_codecs;  // indexed by compression id
 
     NoCompression m_noCompression;

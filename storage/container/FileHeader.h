@@ -2,7 +2,7 @@
 //
 //   0  6  magic, ASCII without terminator ("ovtrc_")
 //   6  2  version, two ASCII digits ("05")
-//   8  8  u64 file offset of the directory block; 0 while open for writing
+//   8  8  u64 file offset of the directory block of the last commit; 0 before the first
 //  16  4  u32 highest block id issued so far
 //  20  8  u64 free bytes
 //  28  8  u64 abandoned bytes

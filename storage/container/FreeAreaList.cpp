@@ -28,11 +28,11 @@ void FreeAreaList::Clear() {
     m_bySize.clear();
 }
 
-std::optional<FreeArea> FreeAreaList::FindBestFit(std::uint64_t size) const {
-    auto it = m_bySize.lower_bound(FreeArea{0, size});
-    if (it == m_bySize.end())
-        return std::nullopt;
-    return *it;
+std::optional<FreeArea> FreeAreaList::FindBestFit(std::uint64_t size, std::uint64_t notBefore) const {
+    for (auto it = m_bySize.lower_bound(FreeArea{0, size}); it != m_bySize.end(); ++it)
+        if (it->offset >= notBefore)
+            return *it;
+    return std::nullopt;
 }
 
 bool FreeAreaList::Overlaps(const FreeArea& area) const {
@@ -63,6 +63,25 @@ std::optional<FreeArea> FreeAreaList::MergeFirstTouching() {
         return merged;
     }
     return std::nullopt;
+}
+
+FreeArea FreeAreaList::AddJoined(FreeArea area) {
+    auto next = m_byOffset.lower_bound(area);
+    if (next != m_byOffset.begin()) {
+        FreeArea previous = *std::prev(next);
+        if (previous.End() == area.offset) {
+            Remove(previous);
+            area = {previous.offset, previous.size + area.size};
+        }
+    }
+    next = m_byOffset.lower_bound(area);
+    if (next != m_byOffset.end() && next->offset == area.End()) {
+        FreeArea following = *next;
+        Remove(following);
+        area.size += following.size;
+    }
+    Add(area);
+    return area;
 }
 
 std::optional<FreeArea> FreeAreaList::GetLast() const {

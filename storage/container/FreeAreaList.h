@@ -38,15 +38,18 @@ public:
     bool Remove(const FreeArea& area);
     void Clear();
 
-    // The smallest area of at least size bytes; among equal sizes the one
-    // listed longest.
-    std::optional<FreeArea> FindBestFit(std::uint64_t size) const;
+    // The smallest area of at least size bytes that begins at notBefore or
+    // later; among equal sizes the one listed longest.
+    std::optional<FreeArea> FindBestFit(std::uint64_t size, std::uint64_t notBefore = 0) const;
     // Whether any listed area shares a byte with area.
     bool Overlaps(const FreeArea& area) const;
     // Joins the first area that begins where its predecessor ends with that
     // predecessor (and with its successor when that touches too); the joined
     // area, or nothing when no two areas touch.
     std::optional<FreeArea> MergeFirstTouching();
+    // Adds an area that overlaps no listed one, joined with the areas that
+    // end where it begins and begin where it ends; the joined area.
+    FreeArea AddJoined(FreeArea area);
     // The area with the highest offset.
     std::optional<FreeArea> GetLast() const;
     // Removes and returns the smallest area (the first in size order).

@@ -21,6 +21,7 @@ enum class StorageResult : std::uint32_t {
     ThreadStartFailed = 10,
     InvalidCall = 11,  // the call does not fit the state
     BlockLocked = 12,  // the block is in use by another holder
+    InUse = 13,        // open: another program holds the file open for writing
 };
 
 // Shows a result as its number, so that test failures and logs read plainly.

@@ -49,6 +49,9 @@ CRepairer::CRepairer(std::uint32_t placeholderSampleSize, std::unique_ptr<io::IF
       m_target(DM::kTraceFileMagics, DM::kTraceFileVersion, std::move(target)) {
     m_target.RegisterCompression(DM::kCompressionZstd, &m_encodeZstd);
     m_target.RegisterCompression(DM::kCompressionTimeZstd, &m_encodeTimeZstd);
+    m_rebuiltTexts.sourceName = L"Source";
+    m_rebuiltTexts.signalName = [](std::uint32_t number) { return L"Signal " + std::to_wstring(number); };
+    m_rebuiltTexts.dataType = [](std::uint32_t, bool) { return 0u; };
     ResetState();
 }
 
@@ -56,6 +59,8 @@ CRepairer::~CRepairer() = default;
 
 void CRepairer::ResetState() {
     m_sourceLength = 0;
+    m_committedCopies.clear();
+    m_hasCommit = false;
     m_chunk.clear();
     m_chunkStart = 0;
     m_scanPosition = DM::FileHeader::kSize;  // no block starts inside the file header
@@ -76,6 +81,8 @@ void CRepairer::ResetState() {
     m_layouts.clear();
     m_rebuiltDirectories.clear();
     m_loadableSources.clear();
+    m_namedDirectories.clear();
+    m_rebuiltSources.clear();
 }
 
 std::uint32_t CRepairer::Start(const wchar_t* sourcePath, const wchar_t* targetPath) {
@@ -89,12 +96,43 @@ std::uint32_t CRepairer::Start(const wchar_t* sourcePath, const wchar_t* targetP
         return kSourceReadFailed;
     try {
         m_sourceLength = m_source->GetLength();
+        ReadCommittedDirectory();
     } catch (io::FileException* exception) {
         delete exception;
         m_source->Abort();
         return kSourceReadFailed;
     }
     return Code(m_target.Open(targetPath, true, false));
+}
+
+// The directory that the source's header names, when header and directory
+// are sound; anything less leaves the scan to find the blocks by itself.
+void CRepairer::ReadCommittedDirectory() {
+    DM::FileHeader header;
+    m_source->Seek(0);
+    if (m_source->Read(header.GetBytes(), DM::FileHeader::kSize) < DM::FileHeader::kSize ||
+        !header.HasValidChecksum())
+        return;
+    if (std::none_of(DM::kTraceFileMagics.begin(), DM::kTraceFileMagics.end(),
+                     [&](const std::string& magic) { return header.StartsWith(magic); }))
+        return;
+    std::uint64_t offset = header.GetDirectoryOffset();
+    if (offset < DM::FileHeader::kSize || offset >= m_sourceLength || !CheckBlockHeader(offset) ||
+        m_header.mark != DM::BlockHeader::kLiveMark || m_header.id != DM::BlockFile::kDirectoryId ||
+        m_header.type != DM::kBlockTypeDirectory)
+        return;
+    std::optional<DM::BlockDirectory> directory = DM::BlockDirectory::Decode(m_decoded->GetData(), m_decoded->GetSize());
+    if (!directory)
+        return;
+    std::map<std::uint32_t, std::uint64_t> copies;
+    for (const DM::DirectoryEntry& entry : directory->blocks) {
+        if (entry.id == 0 || entry.id > header.GetHighestBlockId() || entry.offset < DM::FileHeader::kSize ||
+            entry.offset >= m_sourceLength)
+            return;
+        copies[entry.id] = entry.offset;
+    }
+    m_committedCopies = std::move(copies);
+    m_hasCommit = true;
 }
 
 std::uint32_t CRepairer::Close() {
@@ -214,18 +252,32 @@ std::uint32_t CRepairer::ScanChunk() {
         if ((first != kLiveMarkFirstByte && first != kDeletedMarkFirstByte) || !CheckBlockHeader(at))
             continue;
         m_scanPosition = at + m_header.GetExtent();
-        if (m_header.mark == DM::BlockHeader::kDeletedMark) {
-            // The container's own directory never comes back: its id is no block's.
-            if (m_header.id != DM::BlockFile::kDirectoryId && m_header.type != DM::kBlockTypeDirectory)
-                m_queuedCopies.insert({m_header.id, at, m_header.rawSize});
-            return 0;
-        }
+        // The container's own directory never comes back: its id is no block's.
         if (m_header.id == DM::BlockFile::kDirectoryId || m_header.type == DM::kBlockTypeDirectory)
             return 0;
+        if (m_header.mark == DM::BlockHeader::kDeletedMark) {
+            QueueCopy(at);
+            return 0;
+        }
+        // With a commit, a copy it does not list is older or newer than the
+        // commit: a save cut short, or one replaced since.
+        if (m_hasCommit) {
+            auto listed = m_committedCopies.find(m_header.id);
+            if (listed == m_committedCopies.end() || listed->second != at) {
+                QueueCopy(at);
+                return 0;
+            }
+        }
         return WriteFoundBlock(false);
     }
     m_scanPosition = chunkEnd;
     return 0;
+}
+
+// Queues the block just tested as a copy to take where no better one is found.
+void CRepairer::QueueCopy(std::uint64_t offset) {
+    std::uint64_t preference = m_header.type == DM::kBlockTypeXml ? offset : m_header.rawSize;
+    m_queuedCopies.insert({m_header.id, offset, preference});
 }
 
 // Tests the block header at position of the source and decodes its payload

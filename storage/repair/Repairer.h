@@ -5,6 +5,16 @@
 // data and time blocks found, lost stretches of samples become flagged
 // placeholder samples, and the "Source" documents are rewritten to match.
 //
+// Where the header names a sound directory (the state of the file's last
+// commit), the copies it lists are the blocks; any other copy, written after
+// the commit or an older one, counts as a deleted copy, taken only where no
+// listed copy is sound. Without such a directory (a file cut short or never
+// committed), of two live copies the later one in the file is taken. Of the
+// deleted copies of an XML record the later one in the file comes back, of
+// any other block the largest. Signals whose "Source" record is lost come
+// back in a rebuilt "Source" record, with a sample layout read from their
+// blocks.
+//
 // The work is cut into steps of about one block, so that a dialog can run it
 // in the idle time of its modal loop:
 //
@@ -22,10 +32,12 @@
 // load, every signal names a directory that exists, and every directory entry
 // names blocks that exist and whose data block holds every sample its time
 // block stamps. Where that cannot be reached, the repair fails;
-// so does a file that holds neither a "Trace" record nor a source (2).
+// so does a file that holds no trace: neither a "Trace" record nor a source
+// nor a sample (2).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -69,6 +81,15 @@ public:
               std::unique_ptr<io::IFile> target);
     // Files left open are closed; the target writes its directory and header.
     virtual ~CRepairer();
+
+    // What a rebuilt "Source" record calls its source and signals, and the
+    // data type it gives a signal: by its sample size in bytes, or varying.
+    struct RebuiltRecordTexts {
+        std::wstring sourceName;
+        std::function<std::wstring(std::uint32_t number)> signalName;  // numbers from 1
+        std::function<std::uint32_t(std::uint32_t sampleSize, bool varying)> dataType;
+    };
+    void SetRebuiltRecordTexts(RebuiltRecordTexts texts) { m_rebuiltTexts = std::move(texts); }
     CRepairer(const CRepairer&) = delete;
     CRepairer& operator=(const CRepairer&) = delete;
 
@@ -83,6 +104,8 @@ public:
     // Closes the source and the target (writing its directory and header);
     // the target's result. The target is complete only after a Step gave 18.
     virtual std::uint32_t Close();
+    // The system's text for the target's last failed file operation.
+    std::wstring GetTargetErrorText() const { return m_target.GetLastErrorText(); }
 
     // Implementation details follow.
 private:
@@ -90,10 +113,12 @@ private:
     struct QueuedCopy {
         std::uint32_t id;
         std::uint64_t offset;  // of its header in the source
-        std::uint32_t rawSize;
-        // By id, then the larger raw size first; one entry per id and raw size.
+        // The copy's claim: its offset for an XML record (the later copy is
+        // the newer), its raw size for any other block.
+        std::uint64_t preference;
+        // By id, then the strongest claim first; one entry per id and claim.
         bool operator<(const QueuedCopy& other) const {
-            return id != other.id ? id < other.id : rawSize > other.rawSize;
+            return id != other.id ? id < other.id : preference > other.preference;
         }
     };
     using RecordsByIndex = std::map<std::int64_t, DM::RepairBlockRecord>;
@@ -102,6 +127,7 @@ private:
     static std::uint32_t Code(DM::StorageResult result) { return static_cast<std::uint32_t>(result); }
 
     void ResetState();
+    void ReadCommittedDirectory();
     std::uint32_t BeginPhase();
     // base + span x the share of the phase's walk done.
     int Percent(int base, int span) const;
@@ -112,6 +138,7 @@ private:
     // Phase 0 and 1: the source's bytes and its blocks.
     std::uint32_t ScanFile(int& percent);
     std::uint32_t ScanChunk();
+    void QueueCopy(std::uint64_t offset);
     std::uint32_t CopyQueuedBlocks(int& percent);
     bool CheckBlockHeader(std::uint64_t position);
     void ReadSourceBytes(std::uint64_t position, std::uint8_t* out, std::uint32_t count, std::uint32_t& got);
@@ -142,6 +169,7 @@ private:
     std::uint32_t RebuildDirectories(int& percent);
     std::uint32_t RebuildDirectory(std::uint32_t dirBlockId);
     void CollectSampleLayouts();
+    SampleLayout ReadSampleLayout(const RecordsByIndex& records);
     std::uint32_t HeldSamples(const DM::RepairBlockRecord& record, const SampleLayout& layout, std::uint32_t& held);
     std::uint32_t ShortenPair(DM::RepairBlockRecord& record, std::uint32_t held);
     std::uint32_t CreateGapBlocks(std::uint32_t dirBlockId, std::int64_t startTime, std::int64_t span,
@@ -160,6 +188,8 @@ private:
     bool CopyElement(DM::XmlString& parent, const std::string& name, DM::XmlString& writer);
     bool NamesLostMetaData(DM::XmlString& parent, const std::string& name);
     std::unique_ptr<DM::Source> LoadSource(const std::string& text, std::uint32_t id);
+    std::uint32_t RebuildLostSources();
+    std::uint32_t WriteRebuiltSource(const std::vector<std::uint32_t>& directories, std::uint32_t firstNumber);
     std::uint32_t RebuildTraceRecord();
     std::uint32_t WriteXmlText(std::uint32_t id, const std::string& text);
     bool IsWrittenAs(std::uint32_t id, std::uint32_t type) const;
@@ -167,6 +197,11 @@ private:
     std::uint32_t m_placeholderSampleSize;
     std::unique_ptr<io::IFile> m_source;
     std::uint64_t m_sourceLength = 0;
+    // The copies that the source's last commit lists (id -> offset), when
+    // its header names a sound directory.
+    std::map<std::uint32_t, std::uint64_t> m_committedCopies;
+    bool m_hasCommit = false;
+    RebuiltRecordTexts m_rebuiltTexts;
     DM::BlockFile m_target;
 
     // Decoding codecs of the source, by compression id 0 to 6.
@@ -205,6 +240,8 @@ private:
     std::vector<std::uint32_t> m_directoriesToWrite;
     std::int64_t m_fileTimeSpan = 0;  // ns from the first to the last sample of any pair found
     std::map<std::uint32_t, SampleLayout> m_layouts;  // by DirBlockId, of the signals the sources name
+    std::set<std::uint32_t> m_namedDirectories;       // by a "Source" record that loads
+    std::vector<std::uint32_t> m_rebuiltSources;      // ids of the "Source" records rebuilt
     std::set<std::uint32_t> m_rebuiltDirectories;
     std::set<std::uint32_t> m_loadableSources;  // ids of the "Source" blocks that load
 

@@ -1,12 +1,14 @@
 // Phase 6 of the repair: the "Source" documents rewritten so that their
-// signals match the rebuilt directories, and a "Trace" record in block 1 that
-// lists only sources that load.
+// signals match the rebuilt directories, a "Source" record rebuilt for the
+// signals whose record is lost, and a "Trace" record in block 1 that lists
+// only sources that load.
 #include <algorithm>
 #include <cstring>
 
 #include "foundation/XmlString.h"
 #include "platform/win32/utf8.h"
 #include "storage/repair/Repairer.h"
+#include "storage/trace/DecodeVaryingSampleSizes.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/SignalBlockFormat.h"
 #include "storage/trace/Source.h"
@@ -84,7 +86,9 @@ std::uint32_t CRepairer::RewriteMetaData(int& percent) {
     std::uint32_t type = 0;
     if (!NextWalkedBlock(percent, 95, 5, id, type)) {
         percent = 100;
-        std::uint32_t rebuilt = RebuildTraceRecord();
+        std::uint32_t rebuilt = RebuildLostSources();
+        if (rebuilt == 0)
+            rebuilt = RebuildTraceRecord();
         return rebuilt != 0 ? rebuilt : kRepairComplete;
     }
     if (type != DM::kBlockTypeXml)
@@ -114,8 +118,15 @@ std::uint32_t CRepairer::RewriteXmlBlock(std::uint32_t id) {
         if (std::uint32_t written = WriteXmlText(id, text); written != 0)
             return written;
     }
-    if (LoadSource(text, id))
+    if (std::unique_ptr<DM::Source> loaded = LoadSource(text, id)) {
         m_loadableSources.insert(id);
+        for (std::uint32_t k = 0; k < loaded->GetSignalCount(); ++k) {
+            if (DM::Signal* signal = loaded->GetSignal(k)) {
+                std::uint32_t dirBlockId = signal->GetKey()->DirBlockId;  // a copy: the key is packed
+                m_namedDirectories.insert(dirBlockId);
+            }
+        }
+    }
     return 0;
 }
 
@@ -250,6 +261,43 @@ void CRepairer::CollectSampleLayouts() {
                 m_layouts.try_emplace(dirBlockId, SampleLayout{signal->GetSampleSize(), signal->IsVaryingSize()});
         }
     }
+    // A signal whose record is lost: its layout from its own blocks, for its
+    // lost stretches and for the record that the repair rebuilds for it.
+    for (const auto& [dirBlockId, records] : m_directories)
+        if (!records.empty() && !m_layouts.contains(dirBlockId))
+            m_layouts[dirBlockId] = ReadSampleLayout(records);
+}
+
+// The size of which every pair's data block holds exactly its count of
+// samples; else samples of varying size, when every data block holds exactly
+// its count of them; else the size most pairs fit, the others being damaged.
+CRepairer::SampleLayout CRepairer::ReadSampleLayout(const RecordsByIndex& records) {
+    std::map<std::uint32_t, std::size_t> fits;  // sample size -> pairs whose data block it fits
+    bool varying = true;
+    std::vector<std::uint32_t> sizes;
+    std::vector<std::uint32_t> offsets;
+    for (const auto& [index, record] : records) {
+        DM::BlockData data(0, 0);
+        if (m_target.ReadBlock(record.dataBlockId, data) != DM::StorageResult::Ok ||
+            data.GetSize() < DM::kDataBlockHeadSize || record.count == 0) {
+            varying = false;
+            continue;
+        }
+        std::uint64_t bytes = data.GetSize() - DM::kDataBlockHeadSize;
+        const std::uint8_t* samples = data.GetData() + DM::kDataBlockHeadSize;
+        if (bytes % record.count == 0 && bytes / record.count <= 0xFFFFFFFFull)
+            ++fits[static_cast<std::uint32_t>(bytes / record.count)];
+        varying = varying &&
+                  DecodeVaryingSampleSizes(samples, bytes, record.count, sizes, offsets) == DM::StorageResult::Ok &&
+                  offsets.back() + std::uint64_t{sizes.back()} == bytes;
+    }
+    auto most = std::max_element(fits.begin(), fits.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most != fits.end() && most->second == records.size())
+        return {most->first, false};
+    if (varying)
+        return {0, true};
+    return {most != fits.end() ? most->first : m_placeholderSampleSize, false};
 }
 
 // Loads the source as a trace would, into a trace that is never opened;
@@ -259,6 +307,66 @@ std::unique_ptr<DM::Source> CRepairer::LoadSource(const std::string& text, std::
         m_loadCheck = std::make_unique<DM::Trace>();
     DM::XmlString reader = DM::XmlString::XmlStringFromText(text.c_str(), true);
     return DM::Source::LoadFromXml(reader, id, m_loadCheck.get(), 0);
+}
+
+// Every rebuilt directory with samples that no "Source" record which loads
+// names belongs to a signal whose record is lost: it comes back in a rebuilt
+// record, the least that lets its samples be read.
+std::uint32_t CRepairer::RebuildLostSources() {
+    std::vector<std::uint32_t> lost;
+    for (std::uint32_t dirBlockId : m_rebuiltDirectories)
+        if (!m_namedDirectories.contains(dirBlockId) && !m_directories[dirBlockId].empty())
+            lost.push_back(dirBlockId);
+    for (std::size_t first = 0; first < lost.size(); first += DM::Source::kMaxSignalSlots) {
+        std::size_t end = std::min<std::size_t>(lost.size(), first + DM::Source::kMaxSignalSlots);
+        std::vector<std::uint32_t> part(lost.begin() + static_cast<std::ptrdiff_t>(first),
+                                        lost.begin() + static_cast<std::ptrdiff_t>(end));
+        if (std::uint32_t written = WriteRebuiltSource(part, static_cast<std::uint32_t>(first) + 1); written != 0)
+            return written;
+    }
+    return 0;
+}
+
+// A "Source" record of one signal per directory, numbered from firstNumber,
+// with the values of the rebuilt directory and the layout read from it.
+std::uint32_t CRepairer::WriteRebuiltSource(const std::vector<std::uint32_t>& directories, std::uint32_t firstNumber) {
+    DM::XmlString writer(true);
+    writer.OpenElement("Source", true);
+    writer.WriteWTextElement("Name", m_rebuiltTexts.sourceName.c_str());
+    writer.WriteWTextElement("TypeName", m_rebuiltTexts.sourceName.c_str());
+    writer.WriteInt64Element("TypeIndex", 0);
+    for (std::size_t k = 0; k < directories.size(); ++k) {
+        std::uint32_t dirBlockId = directories[k];
+        const SampleLayout& layout = m_layouts[dirBlockId];
+        SignalExtent extent = ExtentOf(m_directories[dirBlockId]);
+        auto number = firstNumber + static_cast<std::uint32_t>(k);
+        writer.OpenElement("Signal", true);
+        writer.WriteInt64Attribute("index", static_cast<std::int64_t>(k));
+        writer.WriteWTextElement("Name", m_rebuiltTexts.signalName(number).c_str());
+        writer.WriteInt64Element("Type", m_rebuiltTexts.dataType(layout.size, layout.varying));
+        writer.WriteInt64Element("SampleSize", layout.size);
+        writer.WriteInt64Element("IsVaryingSize", layout.varying ? 1 : 0);
+        writer.WriteInt64Element("MinTime", extent.minTime);
+        writer.WriteInt64Element("MaxTime", extent.maxTime);
+        writer.WriteInt64Element("Samples", extent.samples);
+        writer.WriteInt64Element("DirBlockId", dirBlockId);
+        writer.WriteInt64Element("DataBlockId", extent.dataBlockId);
+        writer.WriteInt64Element("TimeBlockId", extent.timeBlockId);
+        writer.WriteInt64Element("TimeMergeProgress", extent.timeMergeProgress);
+        writer.CloseElement(true);
+    }
+    writer.CloseElement(true);
+    DM::BlockData block(DM::kBlockTypeXml, DM::kCompressionZstd);
+    if (DM::StorageResult issued = m_target.NewBlockId(block); issued != DM::StorageResult::Ok)
+        return Code(issued);
+    std::string text = writer.GetText();
+    if (std::uint32_t written = WriteXmlText(block.GetId(), text); written != 0)
+        return written;
+    if (LoadSource(text, block.GetId())) {
+        m_loadableSources.insert(block.GetId());
+        m_rebuiltSources.push_back(block.GetId());
+    }
+    return 0;
 }
 
 // Block 1 must hold a "Trace" record whose every source loads. A surviving
@@ -305,6 +413,20 @@ std::uint32_t CRepairer::RebuildTraceRecord() {
             continue;
         }
         CopyElement(record, name, writer);
+    }
+    // Rebuilt sources take the first free slots of a record that survived.
+    std::int64_t freeSlot = 0;
+    for (std::size_t k = 0; survived && k < m_rebuiltSources.size(); ++k) {
+        while (slots.contains(freeSlot))
+            ++freeSlot;
+        if (freeSlot >= DM::Trace::kMaxSourceSlots)
+            break;
+        slots.insert(freeSlot);
+        writer.OpenElement("SourceConfigBlockId", true);
+        writer.WriteInt64Attribute("index", freeSlot);
+        writer.WriteInt64Value(m_rebuiltSources[k], false);
+        writer.CloseElement(false);
+        changed = true;
     }
     if (!survived) {
         std::int64_t slot = 0;

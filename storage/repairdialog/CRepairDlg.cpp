@@ -234,10 +234,26 @@ void CRepairDlg::UpdateControls(bool running, int position) {
     GotoDlgCtrl(running ? &m_abortButton : &m_repairButton);
 }
 
+// Says what failed: reading the damaged file (17), finding anything to repair
+// in it (2), writing the repaired one or putting it in place (1, with the
+// system's reason where the engine has one), or else the engine's code.
 void CRepairDlg::ReportFailure(std::uint32_t result, const CString& detail) {
-    CString text = LoadText(result == CRepairer::kSourceReadFailed ? IDS_REPAIR_READ_FAILED : IDS_REPAIR_WRITE_FAILED);
-    if (!detail.IsEmpty())
-        text += L"\n\n" + detail;
+    UINT textId = IDS_REPAIR_FAILED;
+    CString reason = detail;
+    if (result == CRepairer::kSourceReadFailed) {
+        textId = IDS_REPAIR_READ_FAILED;
+    } else if (result == static_cast<std::uint32_t>(DM::StorageResult::NotTraceFile)) {
+        textId = IDS_REPAIR_NO_TRACE;
+    } else if (result == kWriteFailed) {
+        textId = IDS_REPAIR_WRITE_FAILED;
+        if (reason.IsEmpty())
+            reason = m_engine->GetTargetErrorText().c_str();
+    } else if (reason.IsEmpty()) {
+        reason.Format(L"%s%u", LoadText(IDS_ERROR_CODE).GetString(), result);
+    }
+    CString text = LoadText(textId);
+    if (!reason.IsEmpty())
+        text += L"\n\n" + reason;
     ShowMessage(text, MB_OK | MB_ICONERROR);
 }
 

@@ -88,7 +88,8 @@ private:
     // SetTaskbarProgress for this dialog; an exception from it is logged.
     void ShowTaskbarProgress(int percent);
     void UpdateControls(bool running, int position);
-    // Text 403 for result 17 (reading the source failed), else 404.
+    // The text for what failed, by the result, with detail (or the cause the
+    // engine knows) below it.
     void ReportFailure(std::uint32_t result, const CString& detail = CString());
     int ShowMessage(const CString& text, UINT type);
 

@@ -4,11 +4,13 @@
 
 namespace {
 
+// Written through: a name that a move gives or takes is on the disk before
+// the next step relies on it.
 class SystemFileOperations : public IRepairFileOperations {
 public:
-    bool Move(LPCWSTR from, LPCWSTR to) override { return ::MoveFileW(from, to) != FALSE; }
+    bool Move(LPCWSTR from, LPCWSTR to) override { return ::MoveFileExW(from, to, MOVEFILE_WRITE_THROUGH) != FALSE; }
     bool Replace(LPCWSTR from, LPCWSTR to) override {
-        return ::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING) != FALSE;
+        return ::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
     }
     bool Delete(LPCWSTR path) override { return ::DeleteFileW(path) != FALSE; }
 };

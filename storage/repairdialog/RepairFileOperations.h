@@ -9,10 +9,11 @@
 class IRepairFileOperations {
 public:
     virtual ~IRepairFileOperations() = default;
-    // Renames a file; fails when a file of the new name exists (MoveFileW).
+    // Renames a file; fails when a file of the new name exists (MoveFileExW,
+    // written through).
     virtual bool Move(LPCWSTR from, LPCWSTR to) = 0;
     // Renames a file, replacing one of the new name (MoveFileExW with
-    // MOVEFILE_REPLACE_EXISTING).
+    // MOVEFILE_REPLACE_EXISTING, written through).
     virtual bool Replace(LPCWSTR from, LPCWSTR to) = 0;
     virtual bool Delete(LPCWSTR path) = 0;
 };

@@ -124,24 +124,24 @@ StorageResult Trace::Close() {
     StopFlushThread();
     TraceLock lock(*this);
     bool open = m_store.IsOpen();
-    // What stopped the store, if anything: a save would report only that the
-    // store refuses work (8).
-    StorageResult cause = open ? StoreFailure() : StorageResult::Ok;
     StorageResult saved = StorageResult::Ok;
     if (open && !m_store.IsReadOnly() && !m_skipSaveOnClose)
         saved = Save();
+    // What stopped the store, if anything: a save would report only that the
+    // store refuses work (8). A save that committed mended it.
+    StorageResult cause = open ? StoreFailure() : StorageResult::Ok;
     DestroySourcesAndSignals();
     StorageResult closed = StorageResult::InvalidCall;
     if (open) {
-        // A store in an error state is abandoned: its file then reads as
-        // corrupt and goes to repair, rather than with a directory that may
-        // not match its blocks. A failed open wrote nothing and puts its
-        // directory back.
-        bool abandon = !m_skipSaveOnClose && StoreFailure() != StorageResult::Ok;
+        // Without a save the file keeps its last commit, whose records are
+        // those of one whole save: the records in memory may not be. A
+        // failed open wrote nothing, and its close writes nothing either.
+        bool abandon = !m_skipSaveOnClose && (saved != StorageResult::Ok || cause != StorageResult::Ok);
         closed = m_store.Close(abandon);
     }
     m_traceBlockId = 0;
     m_skipSaveOnClose = false;
+    m_recordFailure = StorageResult::Ok;
     m_metaData.Clear();
     if (cause != StorageResult::Ok)
         return cause;
@@ -184,7 +184,18 @@ StorageResult Trace::Save() {
     }
     writer.CloseElement(true);
     StorageResult stored = WriteXmlBlock(m_traceBlockId, writer);
-    return firstFailure != StorageResult::Ok ? firstFailure : stored;
+    if (firstFailure == StorageResult::Ok)
+        firstFailure = stored;
+    // A save whose records did not all reach the store is no whole save:
+    // the file keeps its last commit.
+    if (firstFailure == StorageResult::Ok)
+        firstFailure = m_recordFailure;
+    return firstFailure != StorageResult::Ok ? firstFailure : m_store.Commit();
+}
+
+void Trace::BeginSave() {
+    TraceLock lock(*this);
+    m_recordFailure = StorageResult::Ok;
 }
 
 StorageResult Trace::Reopen(bool readOnly) {
@@ -215,10 +226,18 @@ StorageResult Trace::ReadXmlBlock(std::uint32_t id, XmlString& doc) {
 }
 
 StorageResult Trace::WriteXmlBlock(std::uint32_t& id, XmlString& doc) {
+    TraceLock lock(*this);
     // A read-only store would take the block in memory and fail only when it
     // saves it, and that failure would stop all further reading.
     if (m_store.IsReadOnly())
         return StorageResult::InvalidCall;
+    StorageResult result = StoreXmlText(id, doc.GetText());
+    if (result != StorageResult::Ok && m_recordFailure == StorageResult::Ok)
+        m_recordFailure = result;
+    return result;
+}
+
+StorageResult Trace::StoreXmlText(std::uint32_t& id, const std::string& text) {
     Block* block = nullptr;
     StorageResult result;
     if (id != 0) {
@@ -231,11 +250,14 @@ StorageResult Trace::WriteXmlBlock(std::uint32_t& id, XmlString& doc) {
     }
     if (result != StorageResult::Ok)
         return result;
-    std::string text = doc.GetText();
     auto size = static_cast<std::uint32_t>(text.size() + 1);  // with the terminating zero
-    std::memcpy(block->Resize(size, 0), text.c_str(), size);
+    // The same text again changes nothing: saving and closing a trace that
+    // nobody changed leaves its file as it was.
+    bool same = block->GetSize() == size && std::memcmp(block->GetData(), text.c_str(), size) == 0;
+    if (!same)
+        std::memcpy(block->Resize(size, 0), text.c_str(), size);
     block->SetPriority(kBlockPriorityEvictFirst);
-    m_store.ReleaseBlock(&block, BlockAccessMode::Write, true);
+    m_store.ReleaseBlock(&block, BlockAccessMode::Write, !same);
     return StorageResult::Ok;
 }
 

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/XmlString.h"
@@ -65,10 +66,18 @@ public:
     // corrupt) and leaves the file as it was found; no thread gives 10.
     StorageResult Open(const wchar_t* path, bool create, bool readOnly);
     // Stops the flush thread, saves unless read-only, frees the sources and
-    // signals and closes the store (with abandon when the store is in an error
-    // state, whose first cause is then the result). 11 when not open.
+    // signals and closes the store. When the save fails, or the store is in an
+    // error state (whose first cause is then the result), the file keeps its
+    // last commit. 11 when not open.
     StorageResult Close();
-    // Saves every source, then the "Trace" document; 11 when read-only.
+    // Starts a save: the records written from now on (through WriteXmlBlock
+    // and the meta-data maps) and those Save writes make one save, which Save
+    // commits only when every one of them reached the store.
+    void BeginSave();
+    // Saves every source, then the "Trace" document, and commits the store,
+    // so that the file holds this save whole; 11 when read-only. When a
+    // record written since BeginSave failed, nothing is committed and that
+    // failure is the result: the file keeps the last whole save.
     StorageResult Save();
     // Switches the open store between writable and read-only. Before it becomes
     // read-only the trace saves what it holds in memory, and a failed save
@@ -84,6 +93,7 @@ public:
     StorageResult ReadXmlBlock(std::uint32_t id, XmlString& doc);
     // Stores doc's text with its terminating zero in block id, or in a new XML
     // block (compression 5) whose id it sets when id is 0. 11 when read-only.
+    // A failure makes the save in progress fail (BeginSave).
     StorageResult WriteXmlBlock(std::uint32_t& id, XmlString& doc);
 
     // Puts a new source into the first empty slot from the slot hint onwards
@@ -127,6 +137,7 @@ private:
     static DWORD WINAPI FlushThreadProc(LPVOID parameter);
 
     StorageResult LoadTraceDocument();
+    StorageResult StoreXmlText(std::uint32_t& id, const std::string& text);
     StorageResult StoreFailure();  // the store's sticky result
     StorageResult LoadSourceEntry(XmlString& reader);
     StorageResult StartFlushThread();
@@ -157,6 +168,7 @@ private:
     std::uint32_t m_nextSlot = 0;
     std::uint32_t m_traceBlockId = 0;  // 1 while open
     bool m_skipSaveOnClose = false;
+    StorageResult m_recordFailure = StorageResult::Ok;  // of the save in progress
     std::vector<std::unique_ptr<Signal>> m_detachedSignals;
     std::vector<std::unique_ptr<Signal>> m_purgedSignals;
     std::vector<std::unique_ptr<Source>> m_removedSources;

@@ -25,6 +25,11 @@ CriticalSection& RegistryLock() {
     return lock;
 }
 
+TraceHandle::FileFactory& Factory() {
+    static TraceHandle::FileFactory factory;
+    return factory;
+}
+
 std::wstring RegistryKey(const wchar_t* path) {
     std::wstring normalized = io::NormalizePath(path);
     return normalized.empty() ? std::wstring(path) : normalized;
@@ -34,6 +39,11 @@ std::wstring RegistryKey(const wchar_t* path) {
 
 TraceHandle::~TraceHandle() { Close(); }
 
+void TraceHandle::SetFileFactory(FileFactory factory) {
+    CriticalSectionLock lock(RegistryLock());
+    Factory() = std::move(factory);
+}
+
 StorageResult TraceHandle::Open(const wchar_t* path, bool create, bool readOnly) {
     if (m_trace != nullptr || path == nullptr)
         return StorageResult::InvalidCall;
@@ -41,7 +51,7 @@ StorageResult TraceHandle::Open(const wchar_t* path, bool create, bool readOnly)
     CriticalSectionLock lock(RegistryLock());
     auto entry = Registry().find(key);
     if (entry == Registry().end()) {
-        auto trace = std::make_unique<Trace>();
+        auto trace = Factory() ? std::make_unique<Trace>(Factory()()) : std::make_unique<Trace>();
         if (StorageResult opened = trace->Open(key.c_str(), create, readOnly); opened != StorageResult::Ok)
             return opened;
         trace->m_references = 1;

@@ -9,6 +9,10 @@
 // thread.
 #pragma once
 
+#include <functional>
+#include <memory>
+
+#include "storage/container/IFile.h"
 #include "storage/container/StorageResult.h"
 
 namespace DM {
@@ -36,6 +40,11 @@ public:
     // Open, and opened read-only or on a trace that is read-only (also when the
     // file itself could only be opened for reading).
     bool IsReadOnly() const;
+
+    // Makes the file layer under every trace that a handle opens from now on
+    // (null: io::File), for tests that put a failing or killing file between.
+    using FileFactory = std::function<std::unique_ptr<io::IFile>()>;
+    static void SetFileFactory(FileFactory factory);
 
     // The shared trace; null while the handle is not open.
     Trace* GetTrace() const { return m_trace; }

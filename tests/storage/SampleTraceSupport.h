@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -128,6 +129,30 @@ inline std::vector<ReadSample> ReadByTime(DM::Signal& signal) {
     }
     signal.ReleaseSamples();
     return read;
+}
+
+// A signal's directory block id (a copy: the key is packed).
+inline std::uint32_t DirBlockIdOf(DM::Signal& signal) {
+    std::uint32_t id = signal.GetKey()->DirBlockId;
+    return id;
+}
+
+// Calls visit(signal) for every signal of every source of an open trace.
+template <class Visit>
+void ForEachSignal(DM::Trace& trace, Visit visit) {
+    for (std::uint32_t slot = 0; slot < trace.GetSourceCount(); ++slot) {
+        DM::Source* source = trace.GetSource(slot);
+        for (std::uint32_t k = 0; source != nullptr && k < source->GetSignalCount(); ++k)
+            if (DM::Signal* signal = source->GetSignal(k))
+                visit(*signal);
+    }
+}
+
+// Every sample of every signal of every source, by directory block id.
+inline std::map<std::uint32_t, std::vector<ReadSample>> SamplesByDirectory(DM::Trace& trace) {
+    std::map<std::uint32_t, std::vector<ReadSample>> samples;
+    ForEachSignal(trace, [&](DM::Signal& signal) { samples[DirBlockIdOf(signal)] = ReadByIndex(signal); });
+    return samples;
 }
 
 // What a writer's blocks hold, as a reader should see it.

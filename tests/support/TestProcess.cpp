@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -41,6 +42,24 @@ std::optional<int> AwaitExit(pid_t pid, std::chrono::milliseconds limit) {
     }
     KillAndReap(pid);
     return std::nullopt;
+}
+
+pid_t ForkAlone(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto threads = [] {
+        std::error_code error;
+        std::ptrdiff_t count = 0;
+        for (std::filesystem::directory_iterator task("/proc/self/task", error), end; !error && task != end;
+             task.increment(error))
+            ++count;
+        return error ? std::ptrdiff_t{-1} : count;
+    };
+    while (threads() != 1) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return ::fork();
 }
 
 void KillAndReap(pid_t pid) {

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "platform/win32/utf8.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -36,12 +36,6 @@ public:
     }
 
     ~PrivateDesktop() {
-        for (auto& [name, value] : m_saved) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
         std::error_code ignored;
         std::filesystem::remove_all(m_root, ignored);
     }
@@ -50,13 +44,7 @@ public:
     std::filesystem::path Path(const std::string& relative) const { return m_root / relative; }
     std::wstring Wide(const std::string& relative) const { return platform::Utf8ToWide(Path(relative).string()); }
 
-    void Set(const std::string& name, const std::string& value) {
-        if (!m_saved.count(name)) {
-            const char* old = std::getenv(name.c_str());
-            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
+    void Set(const std::string& name, const std::string& value) { m_environment.Set(name, value); }
 
     // Writes a file (folders made as needed); executable when asked.
     std::filesystem::path Write(const std::string& relative, const std::string& text, bool executable = false) const {
@@ -101,7 +89,7 @@ public:
 
 private:
     std::filesystem::path m_root;
-    std::map<std::string, std::optional<std::string>> m_saved;
+    test::ScopedEnvironment m_environment;
 };
 
 // The process's umask while the object lives.

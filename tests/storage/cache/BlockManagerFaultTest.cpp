@@ -1,6 +1,7 @@
 // Failures in the block cache: which of them stick and stop the store until
-// it is opened again, what error tolerance still lets through, and what a
-// failed write at close leaves on the disk.
+// it is opened again, that error tolerance lets all work go on until a
+// commit mends the failure, and what a failed write at close leaves on the
+// disk.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -78,7 +79,6 @@ TEST(BlockCacheFailures, TheFirstFailureSticksUntilTheStoreIsOpenedAgain) {
     };
     const std::wstring injected = L"injected fault";
     const Outcomes stopped{kStopped, kStopped, kStopped, kStopped};
-    const Outcomes readsAndSaves{kOk, kStopped, kStopped, kOk};
     const Outcomes working{kOk, kOk, kOk, kOk};
     const Outcomes noCreation{kOk, StorageResult::LimitReached, kOk, kOk};
     auto access = [](Fixture& f, std::uint32_t id, Mode mode) {
@@ -97,7 +97,7 @@ TEST(BlockCacheFailures, TheFirstFailureSticksUntilTheStoreIsOpenedAgain) {
              f.store.FailNextFileCall();
              return access(f, f.onDisk, Mode::Read);
          },
-         StorageResult::IoException, StorageResult::IoException, injected, stopped, readsAndSaves},
+         StorageResult::IoException, StorageResult::IoException, injected, stopped, working},
         // A block that does not load fails its reader alone: the file is fine.
         {"a block the file does not hold", [&](Fixture& f) { return access(f, 99, Mode::Read); },
          StorageResult::BlockNotFound, kOk, L"", working, working},
@@ -108,20 +108,20 @@ TEST(BlockCacheFailures, TheFirstFailureSticksUntilTheStoreIsOpenedAgain) {
              f.store.FailNextFileCall();
              return access(f, f.cached, Mode::Read);
          },
-         StorageResult::IoException, StorageResult::IoException, injected, stopped, readsAndSaves, true},
+         StorageResult::IoException, StorageResult::IoException, injected, stopped, working, true},
         {"a save pass that cannot write",
          [&](Fixture& f) {
              f.store.Put(f.victim, f.victimContents);
              f.store.FailNextFileCall();
              return f.store.cache->SaveUnlockedModifiedBlocks(false);
          },
-         StorageResult::IoException, StorageResult::IoException, injected, stopped, readsAndSaves, true},
+         StorageResult::IoException, StorageResult::IoException, injected, stopped, working, true},
         {"a block that cannot be deleted",
          [&](Fixture& f) {
              f.store.FailNextFileCall();
              return f.store.cache->DeleteBlock(f.onDisk);
          },
-         StorageResult::IoException, StorageResult::IoException, injected, stopped, readsAndSaves},
+         StorageResult::IoException, StorageResult::IoException, injected, stopped, working},
         // Running out of ids refuses the creation alone: the file is sound.
         {"no block id left", create, StorageResult::LimitReached, kOk, L"", noCreation, noCreation, false, true},
         {"the block limit reached", create, StorageResult::LimitReached, kOk, L"", noCreation, noCreation, false,
@@ -166,6 +166,10 @@ TEST(BlockCacheFailures, TheFirstFailureSticksUntilTheStoreIsOpenedAgain) {
             EXPECT_EQ(outcomes.remove, expected.remove);
             EXPECT_EQ(outcomes.save, expected.save);
             EXPECT_EQ(f.store.Statistics().lastResult, c.sticky) << "the first cause stays";
+            // A commit of all that was kept mends the failure; a stopped store refuses it.
+            bool refused = !tolerant && c.sticky != kOk;
+            EXPECT_EQ(f.store.cache->Commit(), refused ? kStopped : kOk);
+            EXPECT_EQ(f.store.Statistics().lastResult, refused ? c.sticky : kOk);
 
             // Closing and opening again clears it, and nothing changed was lost.
             ASSERT_EQ(f.store.cache->Close(false), kOk);
@@ -179,12 +183,14 @@ TEST(BlockCacheFailures, TheFirstFailureSticksUntilTheStoreIsOpenedAgain) {
     }
 }
 
-// Whatever file call of a close fails, and however, the file either opens
-// with every block as last written, or does not open as valid at all and
-// goes to repair: it never opens with a block missing or stale.
+// Whatever file call of a close fails, and however, the file opens with
+// every block as last written, or with every block of its last commit (as
+// it was opened), or (a header torn by a crash) goes to repair: it never
+// opens with a block missing or stale.
 TEST(BlockCacheFailures, AFileWhoseCloseFailedNeverOpensWithABlockMissing) {
     struct Session {
         test::CacheOnMemoryDisk store;
+        std::map<std::uint32_t, Bytes> opened;
         std::map<std::uint32_t, Bytes> expected;
         std::uint64_t callsBeforeClose = 0;
 
@@ -192,6 +198,7 @@ TEST(BlockCacheFailures, AFileWhoseCloseFailedNeverOpensWithABlockMissing) {
             EXPECT_EQ(store.Create(), kOk);
             for (std::uint8_t i = 1; i <= 4; ++i)
                 expected[store.Add(Filler(100 * i, i))] = Filler(100 * i, i);
+            opened = expected;
             EXPECT_EQ(store.cache->Close(false), kOk);
             EXPECT_EQ(store.OpenExisting(), kOk);
             store.Read(1);
@@ -224,18 +231,22 @@ TEST(BlockCacheFailures, AFileWhoseCloseFailedNeverOpensWithABlockMissing) {
             EXPECT_EQ(session.store.Statistics().lastResult, closed);
             EXPECT_FALSE(session.store.cache->IsOpen());
             test::ClosedFile reopened = test::ReadClosedFile(session.store.disk);
-            if (reopened.opened == kOk) {
+            if (closed == kOk) {
+                EXPECT_EQ(reopened.opened, kOk);
                 EXPECT_EQ(reopened.blocks, session.expected);
+            } else if (reopened.opened == kOk) {
+                EXPECT_TRUE(reopened.blocks == session.expected || reopened.blocks == session.opened);
             } else {
-                EXPECT_NE(closed, kOk) << "a file left unreadable was reported closed";
+                EXPECT_EQ(fault, Fault::Crash);
+                EXPECT_EQ(reopened.opened, StorageResult::Corrupt);
             }
         }
     }
 }
 
 // Reopening closes first; a close that had to abandon the file leaves the
-// store closed and reports why, instead of opening a file that reads as
-// never closed. A block still held at a close does not hide the cause either
+// store closed and reports why, instead of opening a file that lost what
+// the store held (a new file, never committed, reads as never closed). A block still held at a close does not hide the cause either
 // (a reopen does not even start while one is held).
 TEST(BlockCacheFailures, AReopenWhoseCloseFailedReportsTheFailure) {
     for (bool blockHeld : {false, true}) {

@@ -138,7 +138,8 @@ TEST(BlockFileFaults, NoCommittedBlockIsLostWhereverAFileCallFails) {
                 DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion, std::move(faulty));
                 session = RunSession(file, fixture.expected);
             }
-            EXPECT_TRUE(session.anyFailed || session.closed != StorageResult::Ok) << "failure not reported";
+            // A fault may go unreported only where it loses nothing (the mark
+            // of a copy given up): the file then opens with every block.
             ExpectNothingLost(fixture.disk->bytes, fixture.expected, session.closed);
         }
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -162,10 +163,11 @@ TEST(BlockFile, AFileThatMayNotBeWrittenOpensReadOnly) {
     struct Case {
         const char* what;
         std::function<void(test::MemoryDisk&)> protect;
+        StorageResult created;  // what creating it gives
     };
     const Case cases[] = {
-        {"write-protected", [](test::MemoryDisk& d) { d.writeProtected = true; }},
-        {"open for reading elsewhere", [](test::MemoryDisk& d) { d.readers = 1; }},
+        {"write-protected", [](test::MemoryDisk& d) { d.writeProtected = true; }, StorageResult::IoException},
+        {"open for reading elsewhere", [](test::MemoryDisk& d) { d.readers = 1; }, StorageResult::InUse},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,25 +187,37 @@ TEST(BlockFile, AFileThatMayNotBeWrittenOpensReadOnly) {
         EXPECT_EQ(made.disk->bytes, before);
 
         // Creating truncates, which a file that may not be written refuses.
-        EXPECT_EQ(made.file->Open(L"t", true, false), StorageResult::IoException);
+        EXPECT_EQ(made.file->Open(L"t", true, false), c.created);
         EXPECT_FALSE(made.file->IsOpen());
         EXPECT_EQ(made.disk->bytes, before);
     }
 }
 
-TEST(BlockFile, AFileLeftOpenForWritingReadsAsCorrupt) {
+// What a crash leaves of a file open for writing reads as its last commit;
+// abandoning leaves the same on purpose. A new file never committed has no
+// directory and reads as corrupt.
+TEST(BlockFile, AFileLeftOpenForWritingReadsAsItsLastCommit) {
     NewFile made;
-    made.Write({1});
+    std::uint32_t kept = made.Write({1});
+    auto neverCommitted = test::MakeBlockFile(test::MakeDisk(made.disk->bytes));
+    EXPECT_EQ(neverCommitted->Open(L"t", false, true), StorageResult::Corrupt);
     ASSERT_EQ(made.file->Close(false), StorageResult::Ok);
     ASSERT_EQ(made.file->Open(L"t", false, false), StorageResult::Ok);
-    made.Write({2});
-    // What a crash would leave behind: the header says the file is open.
-    auto crashed = test::MakeBlockFile(test::MakeDisk(made.disk->bytes));
-    EXPECT_EQ(crashed->Open(L"t", false, true), StorageResult::Corrupt);
+    std::uint32_t lost = made.Write({2});
+    DM::BlockData changed = test::MakeBlock({3}, DM::kCompressionNone, DM::kBlockTypeXml, kept);
+    ASSERT_EQ(made.file->WriteBlock(changed), StorageResult::Ok);
 
-    // Abandoning leaves the same state on purpose.
+    auto crashed = test::MakeBlockFile(test::MakeDisk(made.disk->bytes));
+    ASSERT_EQ(crashed->Open(L"t", false, true), StorageResult::Ok);
+    DM::BlockData block(0, 0);
+    ASSERT_EQ(crashed->ReadBlock(kept, block), StorageResult::Ok);
+    EXPECT_EQ(test::ContentsOf(block), (Bytes{1}));
+    EXPECT_EQ(crashed->ReadBlock(lost, block), StorageResult::BlockNotFound);
+
     EXPECT_EQ(made.file->Close(true), StorageResult::Ok);
-    EXPECT_EQ(made.file->Open(L"t", false, true), StorageResult::Corrupt);
+    EXPECT_EQ(made.file->Open(L"t", false, true), StorageResult::Ok);
+    EXPECT_EQ(made.Read(kept), (Bytes{1}));
+    EXPECT_EQ(made.file->ReadBlock(lost, block), StorageResult::BlockNotFound);
 }
 
 TEST(BlockFile, ReadOnlyOpenAndCloseChangeNothing) {
@@ -251,10 +265,11 @@ TEST(BlockFile, DeletedNeighboursMergeIntoOneArea) {
     EXPECT_EQ(directory.freeAreas[0], (DM::FreeArea{40, 240}));
 }
 
+// Deleted blocks of the last commit become free space with the next commit.
 TEST(BlockFile, NewBlocksTakeTheSmallestFittingAreaOldestFirst) {
     NewFile made;
     std::map<char, std::uint32_t> ids;
-    for (auto [name, extent] : {std::pair{'A', 100}, {'B', 60}, {'C', 60}, {'D', 200}}) {
+    for (auto [name, extent] : {std::pair{'A', 1000}, {'B', 600}, {'C', 600}, {'D', 2000}}) {
         ids[name] = made.WriteTaking(extent);
         made.WriteTaking(21);  // keeps the areas apart
     }
@@ -262,19 +277,23 @@ TEST(BlockFile, NewBlocksTakeTheSmallestFittingAreaOldestFirst) {
     ASSERT_EQ(made.file->Open(L"t", false, false), StorageResult::Ok);
     for (char name : {'A', 'B', 'C', 'D'})
         ASSERT_EQ(made.file->DeleteBlock(ids[name]), StorageResult::Ok);
+    EXPECT_EQ(made.FreeBytes(), 0u) << "the last commit still lists them";
+    ASSERT_EQ(made.file->Commit(), StorageResult::Ok);
 
-    std::uint32_t fitsSixty = made.WriteTaking(50);
-    std::uint32_t fitsSixtyAgain = made.WriteTaking(60);
-    std::uint32_t fitsHundred = made.WriteTaking(61);
+    std::uint32_t fitsSixHundred = made.WriteTaking(500);
+    std::uint32_t fitsSixHundredAgain = made.WriteTaking(600);
+    std::uint32_t fitsThousand = made.WriteTaking(601);
     DM::BlockDirectory after = made.CloseAndList();
-    EXPECT_EQ(OffsetOf(after, fitsSixty), OffsetOf(before, ids['B']));
-    EXPECT_EQ(OffsetOf(after, fitsSixtyAgain), OffsetOf(before, ids['C']));
-    EXPECT_EQ(OffsetOf(after, fitsHundred), OffsetOf(before, ids['A']));
+    EXPECT_EQ(OffsetOf(after, fitsSixHundred), OffsetOf(before, ids['B']));
+    EXPECT_EQ(OffsetOf(after, fitsSixHundredAgain), OffsetOf(before, ids['C']));
+    EXPECT_EQ(OffsetOf(after, fitsThousand), OffsetOf(before, ids['A']));
     std::vector<DM::FreeArea> expected = {
-        {OffsetOf(before, ids['A']) + 61, 39},
-        {OffsetOf(before, ids['B']) + 50, 10},
-        {OffsetOf(before, ids['D']), 200},
+        {OffsetOf(before, ids['A']) + 601, 399},
+        {OffsetOf(before, ids['B']) + 500, 100},
+        {OffsetOf(before, ids['D']), 2000},
     };
+    // Behind them only the directories of earlier commits.
+    after.freeAreas.resize(std::min<std::size_t>(after.freeAreas.size(), expected.size()));
     EXPECT_EQ(after.freeAreas, expected);
 }
 
@@ -308,26 +327,32 @@ TEST(BlockFile, BeyondMaxFreeAreasTheSmallestIsAbandoned) {
     EXPECT_EQ(abandonedAgain, 21u);
 }
 
-// A rewrite never puts the new copy over the old one, not even where it
-// would fit into the old copy's own area; the old area is freed afterwards.
-TEST(BlockFile, ARewrittenBlockNeverOverlapsItsOldCopy) {
+// A rewrite puts the new copy behind the old one, never over it, not even
+// where it would fit into the old copy's own area; the old area stays as the
+// last commit lists it until the next commit, which frees it and marks the
+// old copy deleted.
+TEST(BlockFile, ARewrittenBlockGoesBehindItsOldCopy) {
     NewFile made;
     std::uint32_t id = made.WriteTaking(120, 1);
     std::uint32_t keeper = made.WriteTaking(30, 2);
     DM::BlockDirectory before = made.CloseAndList();
     ASSERT_EQ(made.file->Open(L"t", false, false), StorageResult::Ok);
+    DM::FreeArea oldCopy{OffsetOf(before, id), 120};
+    const Bytes oldBytes(made.disk->bytes.begin() + static_cast<std::ptrdiff_t>(oldCopy.offset),
+                         made.disk->bytes.begin() + static_cast<std::ptrdiff_t>(oldCopy.End()));
 
     DM::BlockData smaller = test::MakeBlock(test::Filler(50, 9), DM::kCompressionNone, DM::kBlockTypeXml, id);
     ASSERT_EQ(made.file->WriteBlock(smaller), StorageResult::Ok);
     EXPECT_EQ(made.Read(id), test::Filler(50, 9));
-    EXPECT_EQ(made.FreeBytes(), 120u);
+    EXPECT_EQ(made.FreeBytes(), 0u);
+    EXPECT_TRUE(std::equal(oldBytes.begin(), oldBytes.end(),
+                           made.disk->bytes.begin() + static_cast<std::ptrdiff_t>(oldCopy.offset)))
+        << "the old copy untouched until the commit";
     DM::BlockDirectory after = made.CloseAndList();
-    DM::FreeArea oldCopy{OffsetOf(before, id), 120};
-    std::uint64_t newOffset = OffsetOf(after, id);
-    EXPECT_TRUE(newOffset >= oldCopy.End() || newOffset + 70 <= oldCopy.offset) << newOffset;
-    EXPECT_EQ(after.freeAreas, std::vector<DM::FreeArea>{oldCopy});
+    EXPECT_GE(OffsetOf(after, id), oldCopy.End());
+    ASSERT_FALSE(after.freeAreas.empty());
+    EXPECT_EQ(after.freeAreas.front(), oldCopy);
     EXPECT_EQ(OffsetOf(after, keeper), OffsetOf(before, keeper));
-    // The old copy is marked deleted.
     EXPECT_EQ(DM::BlockHeader::Decode(made.disk->bytes.data() + oldCopy.offset)->mark,
               DM::BlockHeader::kDeletedMark);
 }
@@ -356,7 +381,7 @@ TEST(BlockFile, BlocksThatNoCodecCanStoreAreRefused) {
     EXPECT_EQ(made.file->GetBlockCount(), 0u);
 }
 
-TEST(BlockFile, ClosingAnOlderGenerationWritesTheCurrentMagic) {
+TEST(BlockFile, CommittingAnOlderGenerationWritesTheCurrentMagic) {
     test::TraceFileImage image;
     image.header.SetMagicAndVersion("ov3tra", "ce");
     image.header.SetHighestBlockId(1);
@@ -364,9 +389,16 @@ TEST(BlockFile, ClosingAnOlderGenerationWritesTheCurrentMagic) {
     DM::BlockDirectory directory;
     directory.blocks = {{1, offset}};
     image.AppendDirectory(directory);
-    auto disk = test::MakeDisk(image.Finish());
+    const Bytes original = image.Finish();
+    auto disk = test::MakeDisk(original);
     auto file = test::MakeBlockFile(disk);
+    // Opened and closed without a change, it stays as it was.
     ASSERT_EQ(file->Open(L"old.ov3trace", false, false), StorageResult::Ok);
+    ASSERT_EQ(file->Close(false), StorageResult::Ok);
+    EXPECT_EQ(disk->bytes, original);
+    ASSERT_EQ(file->Open(L"old.ov3trace", false, false), StorageResult::Ok);
+    DM::BlockData added = test::MakeBlock({8});
+    ASSERT_EQ(file->WriteBlock(added), StorageResult::Ok);
     ASSERT_EQ(file->Close(false), StorageResult::Ok);
     EXPECT_EQ(std::memcmp(disk->bytes.data(), "ovtrc_05", 8), 0);
     ASSERT_EQ(file->Open(L"old.ov3trace", false, true), StorageResult::Ok);

@@ -459,15 +459,30 @@ TEST_F(RepairOfWideSamples, ALostPairComesBackAsPlaceholdersOfTheSignalsSize) {
 }
 
 TEST_F(Repair, FileThatHoldsNoTraceFails) {
+    DM::BlockHeader other;
+    other.id = 9;
+    other.type = DM::kBlockTypeXml;
+    other.storedSize = other.rawSize = 5;
     const std::pair<const char*, Bytes> inputs[] = {
         {"empty", Bytes{}},
         {"a header alone", test::Unclosed({})},
-        {"only sample blocks", test::Unclosed(Blocks({m_pairsA[0].dataBlockId, m_pairsA[0].timeBlockId}))},
+        {"an XML block that is no record", test::Unclosed({test::EncodeBlock(other, Bytes{'<', 'a', '/', '>', 0})})},
     };
     for (const auto& [what, bytes] : inputs) {
         test::RepairRun run = test::Repair(Damaged(bytes), PathOf("repaired.ovtrace"));
         EXPECT_EQ(run.result, static_cast<std::uint32_t>(StorageResult::NotTraceFile)) << what;
     }
+}
+
+// Sample blocks whose records are all lost come back in a rebuilt "Source"
+// record: one signal per directory, its sample size read from its blocks.
+TEST_F(Repair, SampleBlocksWithoutTheirRecordsComeBackInARebuiltSource) {
+    Bytes bytes = test::Unclosed(Blocks({m_pairsA[0].dataBlockId, m_pairsA[0].timeBlockId}));
+    ASSERT_EQ(test::Repair(Damaged(bytes), PathOf("repaired.ovtrace")).result, CRepairer::kRepairComplete);
+    test::OpenedRepair opened = test::OpenRepaired(PathOf("repaired.ovtrace"));
+    ASSERT_EQ(opened.opened, StorageResult::Ok);
+    ASSERT_EQ(opened.samples.size(), 1u);
+    EXPECT_EQ(opened.samples[0], test::Expected({m_a[0]}));
 }
 
 TEST_F(Repair, SourceThatCannotBeReadFailsAndStepsBeforeAStartAreRefused) {

@@ -59,6 +59,8 @@ std::uint32_t ScriptedEngine::Step(int& percent) {
         return 0;
     if (++steps == throwAtStep)
         throw std::runtime_error("step refused");
+    if (steps == failAtStep)
+        return stepFailure;
     std::uint32_t result = CRepairer::Step(percent);
     if (onStep)
         onStep(steps);

@@ -44,6 +44,8 @@ public:
 
     std::function<void(int step)> onStep;  // after each step that did work, counted from 1
     int throwAtStep = 0;                   // the step that throws instead; 0: none
+    int failAtStep = 0;                    // the step that ends with stepFailure instead; 0: none
+    std::uint32_t stepFailure = 0;
     std::uint32_t startResult = 0;         // Start's result instead of the engine's; 0: the engine's
     bool throwAtStart = false;
     bool stalled = false;

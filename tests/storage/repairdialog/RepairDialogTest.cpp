@@ -292,8 +292,9 @@ TEST_F(RepairDialog, ReadOnlySourceIsRepairedOnceRetryFindsItWritable) {
 }
 
 // The engine fails or throws at its start, in a step, or when its target
-// writes its directory on closing: the failure is reported, the temporary
-// file deleted and the source left as it was; the dialog stays open.
+// writes its directory on closing: the failure is reported as what it is
+// (with the system's text where the target failed), the temporary file
+// deleted and the source left as it was; the dialog stays open.
 TEST_F(RepairDialog, EngineFailuresAreReportedAndLeaveTheSourceAsItWas) {
     // The calls the target's file takes until the repair is complete: the
     // next one is the first of its closing.
@@ -318,6 +319,9 @@ TEST_F(RepairDialog, EngineFailuresAreReportedAndLeaveTheSourceAsItWas) {
         std::function<void(repair_test::ScriptedEngine&)> arrange;
         std::uint64_t targetFaultAt;  // the target's call that fails; 0: none
         std::wstring text;
+        // From the faulty call on every call fails: the first calls of the
+        // close cut free space off where they can, which may fail alone.
+        test::FaultInjectingFile::Fault fault = test::FaultInjectingFile::Fault::Error;
     };
     const std::vector<Case> cases = {
         {"start cannot read the source", [](auto& e) { e.startResult = CRepairer::kSourceReadFailed; }, 0,
@@ -325,8 +329,22 @@ TEST_F(RepairDialog, EngineFailuresAreReportedAndLeaveTheSourceAsItWas) {
         {"start cannot create the target", [](auto& e) { e.startResult = 1; }, 0, kWriteFailed},
         {"start throws", [](auto& e) { e.throwAtStart = true; }, 0, kWriteFailed},
         {"a step throws", [](auto& e) { e.throwAtStep = 3; }, 0, kWriteFailed},
-        {"the target fails in a step", [](auto&) {}, 3, kWriteFailed},
-        {"the target fails on closing", [](auto&) {}, callsBeforeClose + 1, kWriteFailed},
+        {"the target fails in a step", [](auto&) {}, 3, kWriteFailed + L"\n\ninjected fault"},
+        {"the target fails on closing", [](auto&) {}, callsBeforeClose + 1, kWriteFailed + L"\n\ninjected fault",
+         test::FaultInjectingFile::Fault::Crash},
+        // Nothing to repair is no full disk, nor is a block the target refuses.
+        {"the file holds no trace",
+         [](auto& e) {
+             e.failAtStep = 2;
+             e.stepFailure = static_cast<std::uint32_t>(DM::StorageResult::NotTraceFile);
+         },
+         0, L"No trace data was found in this file. There is nothing to repair."},
+        {"the target refuses a block",
+         [](auto& e) {
+             e.failAtStep = 2;
+             e.stepFailure = static_cast<std::uint32_t>(DM::StorageResult::LimitReached);
+         },
+         0, L"The file could not be repaired.\n\nError code: 7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,7 +353,7 @@ TEST_F(RepairDialog, EngineFailuresAreReportedAndLeaveTheSourceAsItWas) {
         m_fileCalls.clear();
         auto target = std::make_unique<test::FaultInjectingFile>(std::make_unique<io::File>());
         if (c.targetFaultAt != 0)
-            target->InjectAt(c.targetFaultAt, test::FaultInjectingFile::Fault::Error);
+            target->InjectAt(c.targetFaultAt, c.fault);
         auto dialog = MakeDialog(CRepairDlg::kRepairBeforeOpening, std::make_unique<io::File>(), std::move(target));
         c.arrange(*m_engine);
         EXPECT_EQ(dialog->DoModal(), IDCANCEL);  // left open, with nothing more to do

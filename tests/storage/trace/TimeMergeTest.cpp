@@ -272,9 +272,9 @@ TEST_F(TimeMerge, UsersOfTheLargerListMoveOntoTheSmallerOne) {
 }
 
 // A time block given up by a merge stays in the file until the blocks that
-// take its place are saved, so that a crash in between still leaves every
-// stamp in the file: a shared block with its list, and the list a user moved
-// to, each before the block left behind goes.
+// take its place are saved and committed, so that a crash in between still
+// leaves every stamp in the file: a shared block with its list, and the list
+// a user moved to, each before the block left behind goes.
 TEST_F(TimeMerge, GivenUpBlocksLeaveTheFileOnlyAfterTheirReplacements) {
     Write({EqualTimes(2, 1), EqualTimes(2, 2), EqualTimes(2, 3), EqualTimes(2, 4)});
     OpenForSteps();
@@ -285,7 +285,11 @@ TEST_F(TimeMerge, GivenUpBlocksLeaveTheFileOnlyAfterTheirReplacements) {
             ids.insert(block.id);
         return ids;
     };
-    auto save = [&] { ASSERT_EQ(m_trace.GetStore().SaveUnlockedModifiedBlocks(false), StorageResult::Ok); };
+    auto save = [&] {
+        ASSERT_EQ(m_trace.GetStore().SaveUnlockedModifiedBlocks(false), StorageResult::Ok);
+        EXPECT_FALSE(live().empty());
+        ASSERT_EQ(m_trace.GetStore().Commit(), StorageResult::Ok);
+    };
     std::uint32_t givenUp = m_pairs[0][0].timeBlockId;
     SignalAt(0).MergeTimeBlocks(SignalAt(1));
     SignalAt(2).MergeTimeBlocks(SignalAt(3));

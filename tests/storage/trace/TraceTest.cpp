@@ -470,10 +470,10 @@ TEST_F(TraceTest, TheFlushThreadRunsWhileOpenAndIsJoinedOnClose) {
     EXPECT_NE(test::ReadXmlBlocks(Path())[1].find("<SourceConfigBlockId index=\"2\">"), std::string::npos);
 }
 
-// A store whose file failed is closed without its directory: the file then
-// reads as damaged and goes to repair, instead of with a directory that may
-// not match its blocks. Close reports the cause, not the refusal it led to.
-TEST_F(TraceTest, AStoreInAnErrorStateLeavesAFileForTheRepair) {
+// A store whose file failed is closed without a commit: the file keeps its
+// last commit, whose blocks are all there, and opens with it. Close reports
+// the cause, not the refusal it led to.
+TEST_F(TraceTest, AStoreInAnErrorStateLeavesItsLastCommit) {
     test::WriteXmlFile(Path(), {{1, TraceXml()}, {2, TraceXml()}});
     auto owned = std::make_unique<test::FaultInjectingFile>(std::make_unique<io::File>());
     test::FaultInjectingFile& file = *owned;
@@ -485,7 +485,9 @@ TEST_F(TraceTest, AStoreInAnErrorStateLeavesAFileForTheRepair) {
     EXPECT_EQ(trace.ReadXmlBlock(1, doc), StorageResult::ErrorState);
     EXPECT_EQ(trace.Close(), StorageResult::IoException);
     DM::Trace again;
-    EXPECT_EQ(again.Open(Path().c_str(), false, true), StorageResult::Corrupt);
+    EXPECT_EQ(again.Open(Path().c_str(), false, true), StorageResult::Ok);
+    EXPECT_EQ(again.ReadXmlBlock(2, doc), StorageResult::Ok);
+    EXPECT_EQ(doc.GetText(), TraceXml());
 }
 
 // A damaged block fails only its reader: the blocks around it still read, and
