@@ -79,6 +79,7 @@ BEGIN_MESSAGE_MAP(CProgramSettingsPropertySheet, CSearchableTreePropertySheet)
     ON_BN_CLICKED(CProgramSettingsPropertySheet::kResetAllId, OnResetAll)
     ON_BN_CLICKED(CProgramSettingsPropertySheet::kImportId, OnImport)
     ON_BN_CLICKED(CProgramSettingsPropertySheet::kExportId, OnExport)
+    ON_MESSAGE(PSM_ISDIALOGMESSAGE, OnIsDialogMessage)
 END_MESSAGE_MAP()
 
 CProgramSettingsPropertySheet::CProgramSettingsPropertySheet(CWnd* pParentWnd, int page)
@@ -88,10 +89,10 @@ CProgramSettingsPropertySheet::CProgramSettingsPropertySheet(CWnd* pParentWnd, i
 
 CProgramSettingsPropertySheet::~CProgramSettingsPropertySheet() = default;
 
-BOOL CProgramSettingsPropertySheet::PreTranslateMessage(MSG* pMsg) {
-    if (m_toolTips.m_hWnd)
-        m_toolTips.RelayEvent(pMsg);
-    return CSearchableTreePropertySheet::PreTranslateMessage(pMsg);
+LRESULT CProgramSettingsPropertySheet::OnIsDialogMessage(WPARAM wParam, LPARAM lParam) {
+    if (m_toolTips.m_hWnd && lParam)
+        m_toolTips.RelayEvent(reinterpret_cast<MSG*>(lParam));
+    return CSearchableTreePropertySheet::OnIsDialogMessage(wParam, lParam);
 }
 
 INT_PTR CProgramSettingsPropertySheet::DoModal() {

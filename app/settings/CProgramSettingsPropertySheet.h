@@ -21,7 +21,6 @@ public:
     CProgramSettingsPropertySheet(CWnd* pParentWnd, int page);
     ~CProgramSettingsPropertySheet() override;
 
-    BOOL PreTranslateMessage(MSG* pMsg) override;
     // Adds the pages (local to the run), runs the sheet and removes them.
     INT_PTR DoModal() override;
     BOOL OnInitDialog() override;
@@ -36,6 +35,9 @@ protected:
     afx_msg void OnResetAll();
     afx_msg void OnImport();
     afx_msg void OnExport();
+    // Every message the sheet's modal loop (or PreTranslateMessage) hands it
+    // reaches the tool tips first, then the tree sheet's handling.
+    afx_msg LRESULT OnIsDialogMessage(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:

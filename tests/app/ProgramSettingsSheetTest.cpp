@@ -177,8 +177,11 @@ TEST_F(ProgramSettingsSheet, ButtonsLeaveTheLiveGroupsAndMarkThePagesModified) {
     app::ProgramSettings defaults;
     defaults.ResetAll();
     const std::vector<bool> resetShows = {defaults.GetMiscSettings().largeIcons != 0, false, false};
-    const fs::path imported = m_scratch / "in.ovsettings";
-    WriteFile(imported, kImported);
+    // A file with every value of "misc" off.
+    std::string offFile = kImported;
+    for (std::size_t at = offFile.find(">1<"); at != std::string::npos; at = offFile.find(">1<"))
+        offFile[at + 1] = '0';
+    WriteFile(m_scratch / "in.ovsettings", offFile);
     const std::string before = Text(*app::ProgramSettings::Instance());
 
     struct Case {
@@ -194,7 +197,7 @@ TEST_F(ProgramSettingsSheet, ButtonsLeaveTheLiveGroupsAndMarkThePagesModified) {
         {"reset page", CProgramSettingsPropertySheet::kResetPageId, IDYES, "", resetShows, true, 0},
         {"reset all, no", CProgramSettingsPropertySheet::kResetAllId, IDNO, "", {true, true, true}, false, 1},
         {"reset all, yes", CProgramSettingsPropertySheet::kResetAllId, IDYES, "", resetShows, true, 1},
-        {"import", CProgramSettingsPropertySheet::kImportId, IDYES, "in.ovsettings", {true, true, true}, true, 0},
+        {"import", CProgramSettingsPropertySheet::kImportId, IDYES, "in.ovsettings", {false, false, false}, true, 0},
         {"export", CProgramSettingsPropertySheet::kExportId, IDYES, "out.ovsettings", {false, true, true}, false, 0},
         {"import cancelled", CProgramSettingsPropertySheet::kImportId, IDYES, "", {true, true, true}, false, 0},
     };
@@ -257,7 +260,9 @@ TEST_F(ProgramSettingsSheet, ExportRightAfterOpeningWritesThePageAndTheLiveValue
     EXPECT_NE(bytes.find("\t\t<UnitBar>1</UnitBar>\r\n\t</vis>\r\n</settings>"), std::string::npos);
     EXPECT_EQ(bytes.substr(bytes.size() - 11), "</settings>");
     EXPECT_FALSE(fs::exists(m_file.string() + ".partial"));
-    EXPECT_TRUE(boxes.empty());
+    // The one box: the save dialog's question before replacing the file, answered Yes.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(L"already exists"), std::wstring::npos);
 }
 
 TEST_F(ProgramSettingsSheet, ImportThenCancelAndFilesThatFail) {
@@ -299,9 +304,9 @@ TEST_F(ProgramSettingsSheet, ImportThenCancelAndFilesThatFail) {
     Run(0, [&] { Press(CProgramSettingsPropertySheet::kExportId); });
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, LoadText(IDS_SETTINGS_EXPORT_FAILED).GetString());
-    EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    ASSERT_EQ(boxes.size(), 2u);  // replace the file? yes; then the failure
+    EXPECT_EQ(boxes[1].text, LoadText(IDS_SETTINGS_EXPORT_FAILED).GetString());
+    EXPECT_EQ(boxes[1].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
     EXPECT_EQ(Bytes(m_file), old);
     EXPECT_FALSE(fs::exists(m_file.string() + ".partial"));
     EXPECT_EQ(Text(*app::ProgramSettings::Instance()), before);
@@ -314,6 +319,7 @@ TEST_F(ProgramSettingsSheet, UserInterfacePageAppliesAndTellsWhenARestartIsNeede
     m_app.AddDocTemplate(docTemplate);
     CPlainDoc first, second;
     CHintView views[3];
+    first.m_bAutoDelete = second.m_bAutoDelete = FALSE;  // on the stack
     docTemplate->AddDocument(&first);
     docTemplate->AddDocument(&second);
     first.AddView(&views[0]);
@@ -338,14 +344,15 @@ TEST_F(ProgramSettingsSheet, UserInterfacePageAppliesAndTellsWhenARestartIsNeede
         struct Step {
             const char* name;
             std::vector<int> clicks;
+            bool otherLanguage;  // the hidden radio buttons turned by hand
             bool notice;
         };
         const Step steps[] = {
-            {"shading only", {IDC_SHADE_BETWEEN_CURSORS, IDC_RIGHT_CLICK_MENU}, false},
-            {"large icons", {IDC_LARGE_ICONS}, true},
-            {"no change", {}, false},
-            {"language", {english ? IDC_LANGUAGE_GERMAN : IDC_LANGUAGE_ENGLISH}, true},
-            {"no change again", {}, false},
+            {"shading only", {IDC_SHADE_BETWEEN_CURSORS, IDC_RIGHT_CLICK_MENU}, false, false},
+            {"large icons", {IDC_LARGE_ICONS}, false, true},
+            {"no change", {}, false, false},
+            {"language", {}, true, true},
+            {"no change again", {}, false, false},
         };
         for (const Step& step : steps) {
             SCOPED_TRACE(step.name);
@@ -355,6 +362,11 @@ TEST_F(ProgramSettingsSheet, UserInterfacePageAppliesAndTellsWhenARestartIsNeede
             profile.WriteProfileString(L"Settings", L"Language", nullptr);
             for (int id : step.clicks)
                 Click(id);
+            if (step.otherLanguage) {
+                const bool german = Checked(IDC_LANGUAGE_GERMAN);
+                ::SendMessageW(Control(IDC_LANGUAGE_GERMAN), BM_SETCHECK, german ? BST_UNCHECKED : BST_CHECKED, 0);
+                ::SendMessageW(Control(IDC_LANGUAGE_ENGLISH), BM_SETCHECK, german ? BST_CHECKED : BST_UNCHECKED, 0);
+            }
             if (!step.clicks.empty()) {
                 EXPECT_TRUE(ApplyEnabled());
             }
