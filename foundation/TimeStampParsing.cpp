@@ -103,10 +103,11 @@ bool FitsLayout(wchar_t c, wchar_t layoutCharacter) {
 }
 
 // Reads the text field by field along the layout; false when a character that
-// ends a field is not found further on in the layout.
+// ends a field is not found further on in the layout, or when no field is read.
 bool ReadFields(const CString& text, const std::wstring& layout, TypedFields& typed, int& sign) {
     std::size_t p = 0;
     std::wstring field;
+    bool read = false;  // a text without a single field is no time either
     const int length = text.GetLength();
     for (int i = 0; i <= length; ++i) {
         const bool atEnd = i == length;
@@ -123,6 +124,7 @@ bool ReadFields(const CString& text, const std::wstring& layout, TypedFields& ty
         if (field.empty())
             continue;
         StoreField(layoutCharacter, field, typed);
+        read = true;
         field.clear();
         if (atEnd)
             break;
@@ -131,7 +133,7 @@ bool ReadFields(const CString& text, const std::wstring& layout, TypedFields& ty
             return false;
         p = q + 1;
     }
-    return true;
+    return read;
 }
 
 // A 12-hour clock: 12 AM is midnight, 12 PM noon.

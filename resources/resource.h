@@ -128,6 +128,33 @@
 #define IDB_GROUP_COLLAPSED 12000
 #define IDB_GROUP_EXPANDED 12001
 
+// The Flags box's list: its thirteen 20 x 32 icons, the rainbow strip of a
+// group of mixed colours and its column headings.
+#define IDB_FLAG_LIST_ICONS 445
+#define IDB_FLAG_COLOR_STRIP 446
+#define IDS_FLAG_LIST_COLUMNS 460
+// The flag list's commands (the graph's flag pop-up shares some of them).
+#define ID_FLAG_DELETE 32789
+#define ID_FLAG_CHANGE_COLOR 32790
+#define ID_FLAG_SCROLL_TO 32791
+#define ID_FLAG_SHOW 32792
+#define ID_FLAG_CHANGE_POSITION 32793
+#define ID_FLAG_HIDE 32794
+#define ID_FLAG_MEASURE 32795
+#define ID_FLAG_CHANGE_DESCRIPTION 32797
+#define ID_FLAG_UNGROUP 32883
+#define ID_FLAG_GROUP 32884
+#define ID_FLAG_CONTINUE_CHAIN 32885
+#define ID_FLAG_CREATE_CHAIN 32917
+// The flag list's pop-up menu: the commands above, and the Flags box's
+// kinds (cursors, flags, chain and signal dimensionings, shades).
+#define IDR_FLAG_LIST_POPUP 167
+#define ID_FLAG_KIND_CURSORS 32934
+#define ID_FLAG_KIND_FLAGS 32935
+#define ID_FLAG_KIND_CHAINS 32936
+#define ID_FLAG_KIND_SIGNAL_DIMENSIONINGS 32937
+#define ID_FLAG_KIND_SHADES 32938
+
 // Data type names
 #define IDS_DATA_TYPE_WITH_BITS 10500
 #define IDS_DATA_TYPE_UNKNOWN 10501

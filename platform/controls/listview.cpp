@@ -223,20 +223,20 @@ LRESULT Notify(HWND hwnd, NMHDR& header, UINT code, bool& alive) {
     return answer;
 }
 
-UINT StateOf(HWND hwnd, int index) {
+UINT StateOf(HWND hwnd, int index, UINT wanted) {
     ListView* l = Data(hwnd);
     if (!l || !Valid(*l, index))
         return 0;
     const Row& row = l->rows[static_cast<std::size_t>(index)];
     UINT state = row.state & ~l->callbackMask;
-    if (!l->callbackMask)
+    const UINT mask = l->callbackMask & wanted;
+    if (!mask)
         return state;
     NMLVDISPINFOW info{};
     info.item.mask = LVIF_STATE;
     info.item.iItem = index;
-    info.item.stateMask = l->callbackMask;
+    info.item.stateMask = mask;
     info.item.lParam = row.param;
-    const UINT mask = l->callbackMask;
     bool alive = true;
     Notify(hwnd, info.hdr, LVN_GETDISPINFOW, alive);
     if (!alive)
@@ -511,7 +511,7 @@ LRESULT InsertItem(HWND hwnd, ListView& l, const LVITEMW* in) {
         for (Row& other : l.rows)
             other.state &= ~LVIS_FOCUSED;
     const int index = std::min(in->iItem, Count(l));
-    l.rows.insert(l.rows.begin() + index, std::move(row));
+    l.rows.insert(static_cast<std::size_t>(index), std::move(row));
     ++l.generation;
     if (l.mark >= index)
         ++l.mark;
@@ -546,7 +546,7 @@ LRESULT DeleteItem(HWND hwnd, ListView& l, int index) {
     ListView* now = Data(hwnd);
     if (!alive || !now || (index = Find(*now, id, index)) < 0)
         return alive ? TRUE : FALSE;
-    now->rows.erase(now->rows.begin() + index);
+    now->rows.erase(static_cast<std::size_t>(index));
     Removed(hwnd, *now, index);
     return TRUE;
 }
@@ -676,7 +676,7 @@ LRESULT GetNextItem(HWND hwnd, int start, UINT flags) {
         return start >= -1 && start + 1 < Count(*l) ? start + 1 : -1;
     const UINT wanted = flags & (LVNI_SELECTED | LVNI_FOCUSED);
     for (int i = std::max(start + 1, 0); (l = Data(hwnd)) && i < Count(*l); ++i) {
-        if (!wanted || (StateOf(hwnd, i) & wanted) == wanted)
+        if (!wanted || (StateOf(hwnd, i, wanted) & wanted) == wanted)
             return i;
     }
     return -1;
@@ -724,7 +724,7 @@ LRESULT Sort(HWND hwnd, WPARAM value, PFNLVCOMPARE compare, bool byIndex) {
     sorted.reserve(static_cast<std::size_t>(n));
     for (int from : order)
         sorted.push_back(std::move(l->rows[static_cast<std::size_t>(from)]));
-    l->rows.swap(sorted);
+    l->rows.assign(std::move(sorted));
     if (markId)
         l->mark = Find(*l, markId, -1);
     Invalidate(hwnd, *l);
@@ -1108,7 +1108,9 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case LVM_SETITEMTEXTW:
         return ItemText(hwnd, *l, static_cast<int>(wParam), reinterpret_cast<LVITEMW*>(lParam), true);
     case LVM_GETITEMSTATE:
-        return Valid(*l, static_cast<int>(wParam)) ? StateOf(hwnd, static_cast<int>(wParam)) & static_cast<UINT>(lParam) : 0;
+        return Valid(*l, static_cast<int>(wParam))
+                   ? StateOf(hwnd, static_cast<int>(wParam), static_cast<UINT>(lParam)) & static_cast<UINT>(lParam)
+                   : 0;
     case LVM_SETITEMSTATE:
         return SetItemState(hwnd, *l, static_cast<int>(wParam), reinterpret_cast<const LVITEMW*>(lParam));
     case LVM_GETCALLBACKMASK:
@@ -1122,7 +1124,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case LVM_GETSELECTEDCOUNT: {
         int selected = 0;
         for (int i = 0; Data(hwnd) && i < Count(*l); ++i)
-            selected += (StateOf(hwnd, i) & LVIS_SELECTED) ? 1 : 0;
+            selected += (StateOf(hwnd, i, LVIS_SELECTED) & LVIS_SELECTED) ? 1 : 0;
         return selected;
     }
     case LVM_GETSELECTIONMARK:

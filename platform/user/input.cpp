@@ -14,6 +14,7 @@
 #include "platform/user/messages.h"
 #include "platform/user/messagestructs.h"
 #include "platform/user/metrics.h"
+#include "platform/user/simulate.h"
 #include "platform/user/window.h"
 #include "platform/win32/errors.h"
 
@@ -842,7 +843,20 @@ BOOL DestroyCursor(HCURSOR hCursor) {
     return CursorEntry(hCursor) || ResourceCursorShape(hCursor, nullptr) ? TRUE : FALSE;
 }
 
-BOOL MessageBeep(UINT) {
+namespace {
+
+thread_local platform::BeepObserver t_beepObserver;
+
+}  // namespace
+
+platform::BeepObserver platform::SetBeepObserver(BeepObserver observer) {
+    std::swap(observer, t_beepObserver);
+    return observer;
+}
+
+BOOL MessageBeep(UINT uType) {
+    if (t_beepObserver)
+        t_beepObserver(uType);
     if (IsGuiThread())
         QApplication::beep();
     return TRUE;

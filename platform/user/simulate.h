@@ -7,6 +7,7 @@
 
 #include "platform/user/handles.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,11 @@ void SimulateKey(int virtualKey, bool down, std::wstring_view text = {}, DWORD t
 // client area: urls as the desktop's drag carries them ("file:///...",
 // "https://...").
 void SimulateFileDrop(HWND hwnd, POINT client, const std::vector<std::wstring>& urls);
+
+// Every MessageBeep of the calling thread is also handed to observer (empty:
+// none), with its sound type (MB_ICONWARNING, ...); returns the previous one.
+using BeepObserver = std::function<void(UINT type)>;
+BeepObserver SetBeepObserver(BeepObserver observer);
 
 // A pixel of a window's retained surface as a COLORREF (0x00BBGGRR), in
 // client coordinates (window coordinates with nonClient); CLR_INVALID

@@ -279,6 +279,8 @@ TEST_F(TimeStampParse, TextsFillTheFieldsOfTheLayoutAndTheDateComesFromTheValueB
         {L"%H:%M:%S", L"25:61:61", LocalNs(2024, 5, 6, 23, 59, 59)},      // limited to the clock
         {L"%H:%M:%S", L"7:5", LocalNs(2024, 5, 6, 7, 5, 0)},              // short fields, the rest 0
         {L"%H:%M", L"05/06", before},                                      // no '/' in the layout: unchanged
+        {L"%H:%M", L"soon", before},                                       // no field at all: unchanged
+        {L"%H:%M", L"", before},
         {L"%h:%M:%S", L"-27:46:40", base - 100000 * kSecond},
         {L"%h:%M:%S", L"27:46:40", base + 100000 * kSecond},
         {L"%s.%ms", L"90.5", base + 90500000000},

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/controls/internal/control.h"
+#include "platform/controls/internal/gapvector.h"
 #include "platform/user/controls/imagelist.h"
 #include "platform/user/controls/listview.h"
 
@@ -24,7 +25,7 @@ struct Row {
 };
 
 struct ListView {
-    std::vector<Row> rows;
+    GapVector<Row> rows;
     std::uint64_t nextId = 1;
     std::uint64_t generation = 0;  // counts insertions and deletions
     HWND header = nullptr;
@@ -69,9 +70,10 @@ int HitTest(HWND hwnd, ListView& l, POINT p, int* column, UINT* flags);
 // WM_NOTIFY to the parent; `alive` false when the list is gone afterwards.
 LRESULT Notify(HWND hwnd, NMHDR& header, UINT code, bool& alive);
 
-// A row's state with the callback bits asked of the parent. Returns 0 for a
+// A row's state with the callback bits asked of the parent; only those in
+// wanted are asked (the parent hears nothing when none is). Returns 0 for a
 // row that is gone.
-UINT StateOf(HWND hwnd, int index);
+UINT StateOf(HWND hwnd, int index, UINT wanted = ~0u);
 // Changes state bits of a row with LVN_ITEMCHANGING (which may refuse) and
 // LVN_ITEMCHANGED. Giving a row the focus first takes it from the row that
 // has it. False when refused, when the row went away, or the list did.

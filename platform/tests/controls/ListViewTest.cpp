@@ -24,6 +24,7 @@ protected:
             auto* header = reinterpret_cast<NMHDR*>(lParam);
             if (header->code == LVN_GETDISPINFOW) {
                 auto* info = reinterpret_cast<NMLVDISPINFOW*>(lParam);
+                ++stateAsks_;
                 if ((info->item.mask & LVIF_STATE) && selected_.count(info->item.lParam))
                     info->item.state |= LVIS_SELECTED;
                 return 0;
@@ -136,6 +137,7 @@ protected:
     }
 
     std::set<LPARAM> selected_;
+    int stateAsks_ = 0;  // LVN_GETDISPINFO received
     std::vector<std::string> changes_;
     std::function<bool(const NMLISTVIEW&)> refuse_;
     std::function<void(const NMLISTVIEW&)> onChanged_;
@@ -179,6 +181,24 @@ TEST_F(ListViews, SelectionFollowsClicksAndKeysInWindowsOrderThroughTheParent) {
     }
     // End scrolled the last row into view.
     EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 40 - page);
+}
+
+// The focus is the list's own: finding it asks the parent nothing, so a
+// parent whose rows' data went stale can still ask for it.
+TEST_F(ListViews, TheParentIsAskedOnlyForTheCallbackBitsWanted) {
+    HWND list = List(0, 3);
+    LVITEMW focus{};
+    focus.state = focus.stateMask = LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&focus));
+    stateAsks_ = 0;
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 1);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 1, LVIS_FOCUSED), LVIS_FOCUSED);
+    EXPECT_EQ(stateAsks_, 0);
+    selected_.insert(1002);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 2, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED);
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+    EXPECT_GT(stateAsks_, 0);
 }
 
 TEST_F(ListViews, ARefusedChangeLeavesTheRowAsItWas) {

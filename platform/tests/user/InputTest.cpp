@@ -47,6 +47,16 @@ const std::set<UINT> kMouse{WM_MOUSEACTIVATE, WM_SETCURSOR,   WM_MOUSEMOVE,  WM_
 
 }  // namespace
 
+TEST_F(Input, BeepsReachTheObserverOfTheirThread) {
+    std::vector<UINT> beeps;
+    platform::SetBeepObserver([&](UINT type) { beeps.push_back(type); });
+    MessageBeep(MB_ICONWARNING);
+    MessageBeep(0);
+    EXPECT_TRUE(platform::SetBeepObserver(nullptr));
+    MessageBeep(MB_ICONWARNING);
+    EXPECT_EQ(beeps, (std::vector<UINT>{MB_ICONWARNING, 0}));
+}
+
 TEST_F(Input, ClickReachesTheChildUnderTheMouseInWindowsOrder) {
     MakeTree();
     Click(POINT{130, 140}, 1000);
