@@ -20,6 +20,7 @@
 #include "datatypes/CPluginManager.h"
 #include "datatypes/MarkerStyleImages.h"
 #include "foundation/FileDialogs.h"
+#include "foundation/FunctionTimings.h"
 #include "foundation/Folders.h"
 #include "foundation/HighPrecisionTimer.h"
 #include "foundation/Log.h"
@@ -224,12 +225,26 @@ void COrvalenApp::TrimMenus(HMENU documentMenu, HMENU mainMenu) {
 }
 
 int COrvalenApp::ExitInstance() {
+    DumpFunctionTimings();
+    // No device library is ever loaded in this program: nothing to free.
     if (CDllList* modules = GetPluginManager())
         modules->UnloadDlls();
     FreeMarkerBitmapCaches();
-    GraphEx_Exit();
+    if (HasGraphicsServices())
+        GraphEx_Exit();
     CHighPrecisionTimer::Shutdown();
     return CWinApp::ExitInstance();
+}
+
+bool COrvalenApp::HasGraphicsServices() {
+    // Windows 6.0 or later: the drawing services start-up brought up.
+    OSVERSIONINFOEXW wanted{};
+    wanted.dwOSVersionInfoSize = sizeof wanted;
+    wanted.dwMajorVersion = 6;
+    DWORDLONG conditions = VerSetConditionMask(0, VER_MAJORVERSION, VER_GREATER_EQUAL);
+    conditions = VerSetConditionMask(conditions, VER_MINORVERSION, VER_GREATER_EQUAL);
+    conditions = VerSetConditionMask(conditions, VER_SERVICEPACKMAJOR, VER_GREATER_EQUAL);
+    return VerifyVersionInfoW(&wanted, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR, conditions) != FALSE;
 }
 
 BOOL COrvalenApp::PreTranslateMessage(MSG* pMsg) {
@@ -302,9 +317,15 @@ CDocument* COrvalenApp::OpenDocumentFile(LPCTSTR lpszFileName, BOOL bAddToMRU) {
             return open;
         }
         CDocTemplate* docTemplate = FirstTemplate(this);
-        return docTemplate ? docTemplate->OpenDocumentFile(path, bAddToMRU, TRUE) : nullptr;
+        CDocument* document = docTemplate ? docTemplate->OpenDocumentFile(path, bAddToMRU, TRUE) : nullptr;
+        if (document)
+            ZoomActivePaneToSignalData();
+        return document;
     }
-    return CWinApp::OpenDocumentFile(path, bAddToMRU);
+    CDocument* document = CWinApp::OpenDocumentFile(path, bAddToMRU);
+    if (document)
+        ZoomActivePaneToSignalData();
+    return document;
 }
 
 void COrvalenApp::AddToRecentFileList(LPCTSTR lpszPathName) {

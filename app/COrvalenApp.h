@@ -52,6 +52,10 @@ public:
     // The path a new document from a template is to be saved as.
     CString m_pendingTargetPath;
 
+    // Whether the system is new enough for the drawing services that exit
+    // releases (Windows 6.0 or later).
+    static bool HasGraphicsServices();
+
 protected:
     // The trace documents' template (resource 128); tests put their own.
     virtual CMultiDocTemplate* CreateDocTemplate();

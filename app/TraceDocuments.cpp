@@ -5,6 +5,7 @@
 #include "document/COrvalenDoc.h"
 #include "resources/resource.h"
 #include "views/COrvalenView.h"
+#include "views/COrvalenVisWnd.h"
 
 namespace {
 
@@ -50,6 +51,12 @@ void UpdateDocumentViews(CDocument* document, LPARAM hint) {
         trace->UpdateAllViewsEx(hint);
     else if (document)
         document->UpdateAllViews(nullptr, hint, nullptr);
+}
+
+void ZoomActivePaneToSignalData() {
+    if (COrvalenView* view = GetActiveOrvalenView())
+        if (COrvalenVisWnd* pane = view->GetActivePane())
+            pane->ZoomToSignalData();
 }
 
 void SetDocumentAutoScroll(bool on) { COrvalenDoc::SetAutoScroll(on); }

@@ -24,6 +24,9 @@ void UpdateDocumentData(CDocument* document);
 void UpdateDocumentDataSourceMenu(CDocument* document);
 // Every view of the document updates with the hint.
 void UpdateDocumentViews(CDocument* document, LPARAM hint);
+// The active pane of the active trace view shows its signals' data (the
+// graph their time range with a margin; the table stays).
+void ZoomActivePaneToSignalData();
 // Views follow new data at the end of a trace ("AutoScroll").
 void SetDocumentAutoScroll(bool on);
 bool IsDocumentAutoScroll();

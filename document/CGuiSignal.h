@@ -188,6 +188,7 @@ public:
     // --- Display state
     std::int32_t GetViewPos() const { return m_viewPos; }
     void SetViewPos(std::int32_t pos) { m_viewPos = pos; }
+    static constexpr std::int32_t kDefaultColumnWidth = 100;  // pixels, until the user or the table sets one
     std::int32_t GetColumnWidth() const { return m_columnWidth; }
     void SetColumnWidth(std::int32_t width) { m_columnWidth = width; }
     std::int32_t GetCscIndex() const { return m_cscIndex; }
@@ -387,7 +388,7 @@ private:
     std::int64_t m_lastEndTime;
     std::int64_t m_lastTimeOffset = 0;
     std::int32_t m_viewPos = -1;
-    std::int32_t m_columnWidth = 100;
+    std::int32_t m_columnWidth = kDefaultColumnWidth;
     bool m_background = false;
     bool m_selected = false;
     std::int32_t m_stackIndex = -1;

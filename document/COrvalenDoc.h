@@ -243,6 +243,9 @@ private:
     // Text 225 with the busy data sources; true when closing may go on.
     bool ConfirmReleaseDataSources();
     void ReportStorageError(const DM::BlockManagerStatistics& statistics);
+    // Tells once that blocks of the trace are damaged and offers the repair:
+    // the document closes and its file opens again through the repair.
+    void ReportDamagedBlocks();
     void ApplyTimeDisplayMode(bool relative);
     // The views of the document that take the document's calls.
     std::vector<IOrvalenView*> DocumentViews();
@@ -276,6 +279,7 @@ private:
     DeviceParams m_deviceParams;  // before the device manager, which keeps a reference
     CDeviceManager m_deviceManager;
     bool m_storageErrorReported = false;
+    bool m_damageReported = false;
     FileSplitSettings m_fileSplit;
     CScriptSettings m_scripts;
     EnumTypeDefinitionStore m_enumTypes;

@@ -10,6 +10,8 @@
 #include "document/COrvalenDoc.h"
 #include "document/IOrvalenView.h"
 #include "foundation/Log.h"
+#include "foundation/OrvalenCommand.h"
+#include "foundation/Thread.h"
 #include "platform/afxwin/winthread.h"
 #include "platform/user/menu.h"
 #include "platform/user/menubar.h"
@@ -178,6 +180,8 @@ void COrvalenDoc::UpdateData(bool force) {
     trace->GetStatistics(statistics);
     if (statistics.lastResult != DM::StorageResult::Ok && !m_storageErrorReported)
         ReportStorageError(statistics);
+    if (statistics.damagedReads > 0 && !m_damageReported)
+        ReportDamagedBlocks();
     int openDocuments = 0;
     if (CWinApp* app = AfxGetApp())
         openDocuments = app->GetOpenDocumentCount();
@@ -204,6 +208,52 @@ void COrvalenDoc::ReportStorageError(const DM::BlockManagerStatistics& statistic
     text += codeLabel + code;
     CWnd* main = AfxGetMainWnd();
     MessageBoxW(main ? main->GetSafeHwnd() : nullptr, text, nullptr, MB_ICONERROR);
+}
+
+namespace {
+
+// Closes the document of the path, if it is still open, and opens the file
+// again through the repair. Runs from the main window's queue, after the
+// document's own calls have returned.
+class CRepairOpenDocument : public COrvalenCommand {
+public:
+    explicit CRepairOpenDocument(const CString& path) : m_path(path) {}
+
+    void Execute(UINT, WPARAM, LPARAM) override {
+        CWinApp* app = AfxGetApp();
+        if (app == nullptr)
+            return;
+        for (POSITION templates = app->GetFirstDocTemplatePosition(); templates;) {
+            CDocTemplate* docTemplate = app->GetNextDocTemplate(templates);
+            for (POSITION documents = docTemplate->GetFirstDocPosition(); documents;) {
+                CDocument* document = docTemplate->GetNextDoc(documents);
+                if (document->GetPathName() == m_path) {
+                    document->OnCloseDocument();
+                    break;
+                }
+            }
+        }
+        COrvalenDoc::SetRepairRequest(true);
+        app->OpenDocumentFile(m_path);
+        COrvalenDoc::SetRepairRequest(false);
+    }
+
+private:
+    CString m_path;
+};
+
+}  // namespace
+
+void COrvalenDoc::ReportDamagedBlocks() {
+    m_damageReported = true;
+    CString text;
+    text.LoadString(IDS_TRACE_DAMAGED);
+    CWnd* main = AfxGetMainWnd();
+    if (MessageBoxW(main ? main->GetSafeHwnd() : nullptr, text, nullptr, MB_YESNO | MB_ICONWARNING) != IDYES)
+        return;
+    auto* repair = new CRepairOpenDocument(GetPathName());
+    if (main == nullptr || !PostThreadCommand(main->GetSafeHwnd(), repair))
+        delete repair;
 }
 
 void COrvalenDoc::RemoveSignal(int index) {

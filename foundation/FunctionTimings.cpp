@@ -2,10 +2,13 @@
 
 #include "foundation/Log.h"
 
+#include <utility>
+
 namespace {
 
-// The program's timing table: no function is measured at present.
-constexpr std::span<const FunctionTiming> kProgramTimings{};
+// The program's timing table: no function is measured at present, so it is
+// empty unless a test put one in its place.
+std::span<const FunctionTiming> g_programTimings{};
 
 // ticks × 10^6 / divisor, in 128 bits so that long totals cannot overflow.
 INT64 Microseconds(INT64 ticks, __int128 divisor) {
@@ -17,7 +20,11 @@ INT64 Microseconds(INT64 ticks, __int128 divisor) {
 void DumpFunctionTimings() {
     LARGE_INTEGER frequency{};
     QueryPerformanceFrequency(&frequency);
-    DumpFunctionTimings(kProgramTimings, frequency.QuadPart);
+    DumpFunctionTimings(g_programTimings, frequency.QuadPart);
+}
+
+std::span<const FunctionTiming> SetProgramTimings(std::span<const FunctionTiming> entries) {
+    return std::exchange(g_programTimings, entries);
 }
 
 void DumpFunctionTimings(std::span<const FunctionTiming> entries, INT64 frequency) {

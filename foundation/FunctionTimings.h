@@ -20,5 +20,9 @@ struct FunctionTiming {
 // named entry. Called at the application's exit.
 void DumpFunctionTimings();
 
+// Puts entries (kept by the caller) in the place of the program's table, for
+// tests of the program's exit; returns the table it replaced.
+std::span<const FunctionTiming> SetProgramTimings(std::span<const FunctionTiming> entries);
+
 // The same for the given entries, with ticks counted at frequency per second.
 void DumpFunctionTimings(std::span<const FunctionTiming> entries, INT64 frequency);

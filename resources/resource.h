@@ -60,6 +60,7 @@
 #define IDS_REPAIR_WRITE_FAILED 404
 #define IDS_REPAIR_READ_ONLY 405
 #define IDS_REPAIR_FILES_KEPT 406
+#define IDS_TRACE_DAMAGED 407
 
 // The repair dialog and its controls
 #define IDD_REPAIR 1299

@@ -2,7 +2,7 @@
 // demonstrations. The same arguments give the same bytes.
 //
 //   generate_trace [--seed N] [--sources N] [--signals N] [--samples N]
-//                  [--period NS] [--block-samples N] [--codec zstd|zlib|snappy|none] FILE
+//                  [--period NS] [--block-samples N] [--codec zstd|zlib|snappy|none] [--demo] FILE
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -16,9 +16,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: generate_trace [--seed N] [--sources N] [--signals N] [--samples N] [--period NS]\n"
-    "                      [--block-samples N] [--codec zstd|zlib|snappy|none] FILE\n"
+    "                      [--block-samples N] [--codec zstd|zlib|snappy|none] [--demo] FILE\n"
     "  --signals: numeric signals (a string signal comes on top); --samples: per numeric signal;\n"
-    "  --period: ns between samples.\n";
+    "  --period: ns between samples; --demo: symbols and units, and signals of every other data type.\n";
 
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
@@ -38,6 +38,10 @@ bool ParseArguments(int argc, char** argv, tools::TraceGeneratorOptions& options
                 return false;
             }
             path = argument;
+            continue;
+        }
+        if (argument == "--demo") {
+            options.demo = true;
             continue;
         }
         if (i + 1 >= argc) {

@@ -22,6 +22,9 @@ struct TraceFileWriter::SignalRecord {
     std::uint32_t sourceSlot = 0;
     std::uint16_t index = 0;
     std::wstring name;
+    std::wstring symbol;
+    std::wstring unit;
+    std::wstring comment;
     std::uint32_t type = 0;
     std::int64_t sampleSize = 0;
     std::wstring linkFile;  // empty: the signal holds its own samples
@@ -78,6 +81,14 @@ std::size_t TraceFileWriter::AddSignal(std::uint32_t sourceSlot, std::uint16_t s
     signal.dirBlockId = directory.GetId();
     m_signals.push_back(std::move(signal));
     return m_signals.size() - 1;
+}
+
+void TraceFileWriter::SetSignalTexts(std::size_t index, const std::wstring& symbol, const std::wstring& unit,
+                                     const std::wstring& comment) {
+    SignalRecord& signal = m_signals.at(index);
+    signal.symbol = symbol;
+    signal.unit = unit;
+    signal.comment = comment;
 }
 
 void TraceFileWriter::SetSignalLink(std::size_t signal, const std::wstring& linkFile, const std::string& linkId) {
@@ -239,6 +250,11 @@ DM::StorageResult TraceFileWriter::WriteSource(const SourceRecord& source) {
         writer.WriteInt64Element("DirBlockId", signal.dirBlockId);
         writer.WriteInt64Element("DataBlockId", signal.pairs.empty() ? 0 : signal.pairs.back().dataBlockId);
         writer.WriteInt64Element("TimeBlockId", signal.pairs.empty() ? 0 : signal.pairs.back().timeBlockId);
+        const std::pair<const char*, const std::wstring*> texts[] = {
+            {"Symbol", &signal.symbol}, {"Comment", &signal.comment}, {"Unit", &signal.unit}};
+        for (const auto& [element, text] : texts)
+            if (!text->empty())
+                writer.WriteWTextElement(element, text->c_str());
         if (!signal.linkFile.empty())
             writer.WriteWTextElement("LinkFile", signal.linkFile.c_str());
         if (!signal.linkId.empty())

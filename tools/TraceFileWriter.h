@@ -60,6 +60,10 @@ public:
     // sample, or DM::Signal::kVaryingSize. Gives the number AppendBlock takes.
     std::size_t AddSignal(std::uint32_t sourceSlot, std::uint16_t signalIndex, const std::wstring& name,
                           std::uint32_t type, std::int64_t sampleSize);
+    // The signal's symbol, unit and comment, as a recording program names
+    // them; empty texts are left out of the file.
+    void SetSignalTexts(std::size_t signal, const std::wstring& symbol, const std::wstring& unit,
+                        const std::wstring& comment);
     // Links a signal to a signal of another trace file: its "LinkFile" (a
     // path, relative to the trace's folder or absolute) and "LinkId" (the key
     // text of the signal there).

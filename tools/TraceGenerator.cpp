@@ -21,6 +21,39 @@ constexpr NumericType kNumericTypes[] = {
     {0, 1, L"BOOL"},    {15, 8, L"QINT"},  {14, 8, L"QWORD"},       {11, 4, L"TIME"},
 };
 
+// A demonstration trace adds two signals of each of these fixed-size types
+// to the numeric ones of its sources...
+constexpr NumericType kDemoFixedTypes[] = {
+    {2, 2, L"WORD (BCD)"}, {4, 4, L"DWORD (BCD)"}, {6, 2, L"INT (BCD)"}, {8, 4, L"DINT (BCD)"},
+    {12, 1, L"ALARM"},     {17, 1, L"CHAR"},       {19, 2, L"WCHAR"},
+};
+// ... and two of each of these types of varying size beside the events.
+constexpr NumericType kDemoVaryingTypes[] = {
+    {22, 0, L"STR16"}, {23, 0, L"STR32"}, {24, 0, L"URL"}, {20, 0, L"BLOB"},
+};
+constexpr std::uint32_t kDemoSignalsPerType = 2;
+
+// What a demonstration trace calls the signals of each type: symbol and unit.
+struct SignalTexts {
+    std::uint32_t typeId;
+    const wchar_t* symbol;
+    const wchar_t* unit;
+};
+constexpr SignalTexts kDemoTexts[] = {
+    {13, L"Battery voltage", L"V"},   {10, L"Coolant temperature", L"\u00B0C"},
+    {9, L"Axis position", L"\u00B5m"},  {5, L"Parts produced", L"pcs"},
+    {7, L"Motor torque", L"Nm"},       {3, L"Spindle speed", L"rpm"},
+    {1, L"Throttle", L"%"},            {16, L"Belt offset", L"mm"},
+    {0, L"Valve open", L""},           {15, L"Energy balance", L"mJ"},
+    {14, L"Energy counter", L"mJ"},    {11, L"Cycle time", L""},
+    {2, L"Batch number", L""},         {4, L"Order number", L""},
+    {6, L"Tool offset", L"mm"},        {8, L"Feed rate", L"mm/min"},
+    {12, L"Overtemperature", L""},     {17, L"Gear", L""},
+    {19, L"Operating mode", L""},      {21, L"Events", L""},
+    {22, L"Operator message", L""},    {23, L"Recipe step", L""},
+    {24, L"Work instruction", L""},    {20, L"Raw frame", L""},
+};
+
 constexpr std::int64_t kFirstTime = 1'704'067'200'000'000'000;  // 2024-01-01 00:00:00 UTC, ns
 constexpr std::uint32_t kMaxSources = 16;
 constexpr std::uint32_t kMaxSignalsPerSource = 65'535;  // the string signal takes one slot of the first
@@ -122,6 +155,21 @@ std::uint64_t BitsOf(T value) {
     return bits;
 }
 
+// Two decimal digits a byte, the units in the low nibble of byte 0.
+std::uint64_t PackedBcd(std::uint64_t number, std::uint32_t bytes, bool negative) {
+    std::uint64_t bits = 0;
+    for (std::uint32_t byte = 0; byte < bytes; ++byte, number /= 100)
+        bits |= ((number % 10) | (number / 10 % 10) << 4) << (8 * byte);
+    if (negative)
+        bits |= std::uint64_t{0x80} << (8 * (bytes - 1));
+    return bits;
+}
+
+// The signed forms: bit 7 of the top byte is the sign.
+std::uint64_t SignedBcd(std::int64_t number, std::uint32_t bytes) {
+    return PackedBcd(static_cast<std::uint64_t>(number < 0 ? -number : number), bytes, number < 0);
+}
+
 // A waveform value v in [-kAmplitude, kAmplitude] as a sample of the type.
 std::uint64_t SampleBits(std::uint32_t typeId, std::int64_t v) {
     const std::int64_t up = v + kAmplitude;  // 0 to 2 * kAmplitude
@@ -138,6 +186,13 @@ std::uint64_t SampleBits(std::uint32_t typeId, std::int64_t v) {
     case 15: return static_cast<std::uint64_t>(v * 1'000'003);
     case 10: return BitsOf(static_cast<float>(v) / 1000.0f);
     case 13: return BitsOf(static_cast<double>(v) / 1000.0);
+    case 2: return PackedBcd(static_cast<std::uint64_t>(up * 9'999 / (2 * kAmplitude)), 2, false);
+    case 4: return PackedBcd(static_cast<std::uint64_t>(up * 99'999'999 / (2 * kAmplitude)), 4, false);
+    case 6: return SignedBcd(v * 999 / kAmplitude, 2);
+    case 8: return SignedBcd(v * 9'999'999 / kAmplitude, 4);
+    case 12: return v > kAmplitude * 85 / 100 ? 1 : 0;
+    case 17: return static_cast<std::uint64_t>('A' + up * 26 / (2 * kAmplitude + 1));
+    case 19: return static_cast<std::uint64_t>(0x391 + up * 24 / (2 * kAmplitude + 1));  // Greek capitals
     default: return 0;
     }
 }
@@ -152,6 +207,43 @@ std::string EventText(Random& random, std::int64_t index) {
     if (random.Below(8) == 0)
         text += " " + std::string(120 + random.Below(200), 'x');
     return text;
+}
+
+void AppendUnits(std::string& bytes, std::uint32_t unit, std::uint32_t size) {
+    for (std::uint32_t byte = 0; byte < size; ++byte)
+        bytes.push_back(static_cast<char>(unit >> (8 * byte)));
+}
+
+// An event text as a sample of a varying-size demonstration type: UTF-16 or
+// UTF-32 units, an address with its label, or a few raw bytes.
+std::string VaryingSample(std::uint32_t typeId, Random& random, std::int64_t index) {
+    std::string text = EventText(random, index);
+    if (text.size() > 40)
+        text.resize(40);  // the long texts are the events' own
+    switch (typeId) {
+    case 22:
+    case 23: {
+        std::string bytes;
+        for (unsigned char c : text)
+            AppendUnits(bytes, c < 0x80 ? c : 0x2022, typeId == 22 ? 2 : 4);  // a bullet for the rest
+        return bytes;
+    }
+    case 24: return "https://example.org/runs/" + std::to_string(index) + "|Run " + std::to_string(index);
+    case 20: {
+        std::string bytes;
+        for (std::uint64_t i = 0, count = 4 + random.Below(9); i < count; ++i)
+            bytes.push_back(static_cast<char>(random.Below(256)));
+        return bytes;
+    }
+    default: return text;
+    }
+}
+
+const SignalTexts* DemoTextsOf(std::uint32_t typeId) {
+    for (const SignalTexts& texts : kDemoTexts)
+        if (texts.typeId == typeId)
+            return &texts;
+    return nullptr;
 }
 
 struct Codecs {
@@ -197,15 +289,21 @@ public:
                     if (DM::StorageResult written = WriteNumericBlocks(source, block); written != DM::StorageResult::Ok)
                         return written;
             // The events come less often: one block of them per 16 blocks of values.
-            if (block % kStringPeriodFactor == 0 && block / kStringPeriodFactor < stringBlocks)
+            if (block % kStringPeriodFactor == 0 && block / kStringPeriodFactor < stringBlocks) {
                 if (DM::StorageResult written = WriteStringBlock(block / kStringPeriodFactor, stringSamples);
                     written != DM::StorageResult::Ok)
                     return written;
+                for (VaryingSignal& signal : m_varying)
+                    if (DM::StorageResult written = WriteVaryingBlock(signal, block / kStringPeriodFactor,
+                                                                      stringSamples);
+                        written != DM::StorageResult::Ok)
+                        return written;
+            }
         }
         if (DM::StorageResult closed = m_writer.Close(); closed != DM::StorageResult::Ok)
             return closed;
         summary = m_summary;
-        summary.signals = static_cast<std::uint32_t>(m_options.numericSignals + 1);
+        summary.signals = static_cast<std::uint32_t>(m_options.numericSignals + 1 + m_demoSignals);
         std::error_code error;
         summary.fileBytes = std::filesystem::file_size(std::filesystem::path(path), error);
         return DM::StorageResult::Ok;
@@ -236,10 +334,59 @@ private:
             std::wstring name = L"Signal " + std::to_wstring(n + 1) + L" (" + type.name + L")";
             std::size_t index = m_writer.AddSignal(s, nextSlot[s]++, name, type.id, type.size);
             m_sources[s].numeric.push_back({index, type, Waveform(StreamSeed(m_options.seed, 1000 + n), n)});
+            Describe(index, type.id, n / static_cast<std::uint32_t>(types.size()) + 1);
         }
-        m_stringSignal = m_writer.AddSignal(0, nextSlot[0], L"Events (STR8)", kStringTypeId, DM::Signal::kVaryingSize);
+        if (m_options.demo)
+            AddDemoFixedSignals(nextSlot);
+        m_stringSignal = m_writer.AddSignal(0, nextSlot[0]++, L"Events (STR8)", kStringTypeId, DM::Signal::kVaryingSize);
         m_stringClock.emplace(StreamSeed(m_options.seed, 999), kFirstTime, period * kStringPeriodFactor);
         m_stringRandom.emplace(StreamSeed(m_options.seed, 998));
+        if (m_options.demo) {
+            m_writer.SetSignalTexts(m_stringSignal, L"Events", L"", L"State changes of the machine");
+            AddDemoVaryingSignals(nextSlot);
+        }
+    }
+
+    // A demonstration trace names each signal as a recording program does.
+    void Describe(std::size_t index, std::uint32_t typeId, std::uint32_t number) {
+        if (!m_options.demo)
+            return;
+        if (const SignalTexts* texts = DemoTextsOf(typeId))
+            m_writer.SetSignalTexts(index, std::wstring(texts->symbol) + L" " + std::to_wstring(number), texts->unit,
+                                    L"");
+    }
+
+    // Two of each further fixed-size type, spread over the sources in turn
+    // after their numeric signals and sampled with them.
+    void AddDemoFixedSignals(std::vector<std::uint16_t>& nextSlot) {
+        std::uint32_t n = m_options.numericSignals;
+        for (std::uint32_t copy = 1; copy <= kDemoSignalsPerType; ++copy) {
+            for (const NumericType& type : kDemoFixedTypes) {
+                const std::uint32_t s = n % m_options.sources;
+                std::wstring name = L"Signal " + std::to_wstring(++n) + L" (" + type.name + L")";
+                std::size_t index = m_writer.AddSignal(s, nextSlot[s]++, name, type.id, type.size);
+                m_sources[s].numeric.push_back({index, type, Waveform(StreamSeed(m_options.seed, 2000 + n), n)});
+                Describe(index, type.id, copy);
+                ++m_demoSignals;
+            }
+        }
+    }
+
+    // Two of each further type of varying size on the first source, as
+    // often as the events.
+    void AddDemoVaryingSignals(std::vector<std::uint16_t>& nextSlot) {
+        const std::int64_t period = m_options.samplePeriod * kStringPeriodFactor;
+        std::uint32_t n = m_options.numericSignals + kDemoSignalsPerType * std::size(kDemoFixedTypes);
+        for (std::uint32_t copy = 1; copy <= kDemoSignalsPerType; ++copy) {
+            for (const NumericType& type : kDemoVaryingTypes) {
+                std::wstring name = L"Signal " + std::to_wstring(++n) + L" (" + type.name + L")";
+                std::size_t index = m_writer.AddSignal(0, nextSlot[0]++, name, type.id, DM::Signal::kVaryingSize);
+                m_varying.push_back({index, type.id, Clock(StreamSeed(m_options.seed, 3000 + n), kFirstTime, period),
+                                     Random(StreamSeed(m_options.seed, 4000 + n))});
+                Describe(index, type.id, copy);
+                ++m_demoSignals;
+            }
+        }
     }
 
     // The owner's block, then the others': sharing its time block on even
@@ -287,6 +434,25 @@ private:
         return m_writer.AppendBlock(m_stringSignal, stamps, samples, BlockForm{false, m_codecs.time, m_codecs.data});
     }
 
+    struct VaryingSignal {
+        std::size_t writerIndex;
+        std::uint32_t typeId;
+        Clock clock;
+        Random random;
+    };
+
+    DM::StorageResult WriteVaryingBlock(VaryingSignal& signal, std::int64_t block, std::int64_t samplesPerSignal) {
+        const std::uint32_t count = SamplesInBlock(samplesPerSignal, block);
+        std::vector<std::int64_t> stamps = signal.clock.NextBlock(count);
+        std::vector<std::string> samples;
+        for (std::uint32_t i = 0; i < count; ++i)
+            samples.push_back(VaryingSample(signal.typeId, signal.random, block * m_options.samplesPerBlock + i));
+        std::vector<std::uint8_t> bytes = EncodeVaryingSamples(samples);
+        m_summary.samples += count;
+        m_summary.rawBytes += bytes.size() + stamps.size() * DM::kStampSize;
+        return m_writer.AppendBlock(signal.writerIndex, stamps, bytes, BlockForm{false, m_codecs.time, m_codecs.data});
+    }
+
     const TraceGeneratorOptions& m_options;
     const Codecs m_codecs;
     TraceFileWriter m_writer;
@@ -294,6 +460,8 @@ private:
     std::size_t m_stringSignal = 0;
     std::optional<Clock> m_stringClock;
     std::optional<Random> m_stringRandom;
+    std::vector<VaryingSignal> m_varying;  // the demonstration's further types of varying size
+    std::uint32_t m_demoSignals = 0;
     TraceSummary m_summary;
 };
 

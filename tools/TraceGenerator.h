@@ -3,9 +3,10 @@
 //
 // A generated trace holds numeric signals of every fixed-size numeric type,
 // spread over its sources, and one string signal (STR8, varying size) on the
-// first source. The signals of a source are sampled at the same instants, a
-// period apart with a little jitter, now and then after a pause in the
-// recording; some blocks hold a short run of placeholder samples (gap flag).
+// first source; a demonstration trace adds signals of the other types. The
+// signals of a source are sampled at the same instants, a period apart with a
+// little jitter, now and then after a pause in the recording; some blocks
+// hold a short run of placeholder samples (gap flag).
 // The first numeric signal of a source owns its time blocks; the others share
 // them on even block numbers and hold equal own copies on odd ones, as a
 // recording does before the time merge has reached them.
@@ -34,6 +35,11 @@ struct TraceGeneratorOptions {
     std::int64_t samplePeriod = 1'000'000;    // ns
     std::uint32_t samplesPerBlock = 8192;
     TraceCodec codec = TraceCodec::Zstd;  // of data blocks; time blocks use its time form
+    // A demonstration: every signal has a symbol (and a unit where it has
+    // one), and two signals of each further data type join the numeric ones
+    // (the BCD numbers, ALARM, CHAR and WCHAR) and the events (STR16, STR32,
+    // URL and BLOB).
+    bool demo = false;
 };
 
 struct TraceSummary {

@@ -7,6 +7,7 @@
 #include "controls/CPropertyCtrl.h"
 #include "document/COrvalenDoc.h"
 #include "foundation/Log.h"
+#include "foundation/XmlString.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/gdi/uxtheme.h"
 #include "resources/resource.h"
@@ -157,6 +158,27 @@ void COrvalenView::NeedFullRepaint() {
         pane->OnDocUpdate(nullptr, kHintMarkerStyle, nullptr);
 }
 
+void COrvalenView::OnInitialUpdate() {
+    if (CDocument* document = GetDocument()) {
+        for (POSITION position = document->GetFirstViewPosition(); position;) {
+            auto* other = dynamic_cast<COrvalenView*>(document->GetNextView(position));
+            if (other == nullptr || other == this || other->m_hWnd == nullptr)
+                continue;
+            DM::XmlString writer(true);
+            writer.OpenElement("Panes", true);
+            other->SavePaneSettings(writer);
+            writer.CloseElement(true);
+            const std::string text = writer.GetText();
+            DM::XmlString reader = DM::XmlString::XmlStringFromText(text.c_str(), true);
+            DM::XmlString panes(false);
+            if (reader.FindElement("Panes", false, false) && reader.EnterElement(panes, false))
+                LoadPaneSettings(panes);
+            break;
+        }
+    }
+    CView::OnInitialUpdate();
+}
+
 void COrvalenView::OnUpdate(CView* sender, LPARAM hint, CObject* data) {
     if (hint == kHintAll) {
         NeedFullRepaint();
@@ -201,11 +223,17 @@ BOOL COrvalenView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 }
 
 void COrvalenView::OnTabChanged(const CTabTool::Notification& notification) {
+    // The keys follow the tab when they went to this view.
+    const HWND focus = ::GetFocus();
+    const bool focused = focus != nullptr && (focus == m_hWnd || ::IsChild(m_hWnd, focus));
     if (notification.previous != -1)
         if (COrvalenVisWnd* previous = GetPane(notification.previous))
             previous->HidePane();
-    if (COrvalenVisWnd* pane = GetPane(notification.index))
+    if (COrvalenVisWnd* pane = GetPane(notification.index)) {
         pane->ShowPane();
+        if (focused)
+            pane->SetFocus();
+    }
     Invalidate();
 }
 
@@ -225,6 +253,9 @@ BOOL COrvalenView::OnEraseBkgnd(CDC*) { return TRUE; }
 void COrvalenView::OnSize(UINT type, int cx, int cy) {
     CView::OnSize(type, cx, cy);
     LayoutPanes(cx, cy);
+    // The bottom line and the band move with the bottom edge: a window that
+    // shrank shows no new area, so nothing else would paint them.
+    Invalidate(FALSE);
 }
 
 void COrvalenView::OnSetFocus(CWnd* oldWnd) {

@@ -66,6 +66,9 @@ public:
     void NeedFullRepaint();
 
     void OnDraw(CDC* dc) override;
+    // A further window of an open document (New Window) starts with the
+    // column widths and positions its other window shows.
+    void OnInitialUpdate() override;
     void OnUpdate(CView* sender, LPARAM hint, CObject* data) override;
     void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;

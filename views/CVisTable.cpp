@@ -33,6 +33,7 @@ BEGIN_MESSAGE_MAP(CVisTable, COrvalenVisWnd)
     ON_UPDATE_COMMAND_UI(kCmdZoomIn, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI_RANGE(kCmdMeasureTimeSpans, kCmdAlignSamples, OnUpdateDisabled)
     // mouse and flags
+    ON_WM_MOUSEACTIVATE()
     ON_WM_MOUSEMOVE()
     ON_WM_SETCURSOR()
     ON_WM_LBUTTONDOWN()
@@ -138,13 +139,15 @@ void CVisTable::RecalcLayout() {
     const int width = client.Width();
     const int height = client.Height();
     // The side columns shrink in proportion to their wanted widths when the
-    // window cannot hold them beside the smallest signal area.
-    const int available = width - m_minSignalArea - m_rightStripWidth - 10;
+    // window cannot hold them beside the smallest signal area, down to
+    // nothing; a window smaller still leaves the signal area what is left.
+    const int available = std::max(width - m_minSignalArea - m_rightStripWidth - 10, 0);
     const int t = m_timeColumnWidth * available / std::max(m_timeColumnWidth + m_flagColumnWidth, 1);
     m_timeColumnShown = std::min(m_timeColumnWidth, t);
     m_flagColumnShown = std::min(m_flagColumnWidth, available - t);
-    m_signalAreaWidth = m_minSignalArea + available - m_timeColumnShown - m_flagColumnShown;
-    m_rowsPerPage = (height - m_hScrollHeight - m_headerHeight - 8) / m_rowHeight;
+    m_signalAreaWidth = std::clamp(m_minSignalArea + available - m_timeColumnShown - m_flagColumnShown, 0,
+                                   std::max(width - m_rightStripWidth - 10, 0));
+    m_rowsPerPage = std::max((height - m_hScrollHeight - m_headerHeight - 8) / m_rowHeight, 0);
     m_rowsDrawn = 0;
 
     const int stripX = width - m_rightStripWidth;
@@ -265,8 +268,9 @@ void CVisTable::LoadSettings(DM::XmlString& reader) {
     if (!reader.FindElement("VisTable", false, false) || !reader.EnterElement(element, false))
         return;
     std::int32_t width = 0;
+    // A width the trace holds is never negative, whatever wrote it.
     if (element.FindElement("TimeColumn", false, false) && element.ReadInt32(width))
-        m_timeColumnWidth = width;
+        m_timeColumnWidth = std::max(width, 0);
     if (element.FindElement("FlagColumn", false, false) && element.ReadInt32(width))
-        m_flagColumnWidth = width;
+        m_flagColumnWidth = std::max(width, 0);
 }

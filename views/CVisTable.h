@@ -320,6 +320,8 @@ protected:
     afx_msg void OnUpdateFlagMeasure(CCmdUI* ui);
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     // mouse and flags
+    // A click into the table gives it the keys, as it does the graph.
+    afx_msg int OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message);
     afx_msg void OnMouseMove(UINT flags, CPoint point);
     afx_msg BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
@@ -391,6 +393,12 @@ private:
     void EndTrackSplitter(bool apply);
     bool SizeColumnsToCaption();
     bool SizeTimeColumn();
+    // The time column and the numeric signals' columns that still have their
+    // built-in widths (also as a trace stored them when it was opened before)
+    // become as wide as the time texts and the signals' values; a signal
+    // column never gets narrower than the built-in width. Done when a trace
+    // opens.
+    void FitDefaultWidths();
     void OnRenameEnded(UINT code);
     // Adds a flag the list takes over and tells every view; warns when the
     // list is full.
@@ -403,8 +411,9 @@ private:
     std::unique_ptr<CTable> m_pageTable;
     std::vector<int> m_columnX;
     CaptionTips m_toolTips;
-    int m_timeColumnWidth = 150;
-    int m_flagColumnWidth = 150;
+    static constexpr int kDefaultSideWidth = 150;  // px, the time and the flag column's built-in width
+    int m_timeColumnWidth = kDefaultSideWidth;
+    int m_flagColumnWidth = kDefaultSideWidth;
     int m_timeColumnShown = 0;
     int m_flagColumnShown = 0;
     int m_signalAreaWidth = 0;

@@ -100,7 +100,8 @@ void CVisTable::DrawTrackBar() {
             m_flagColumnWidth = 0;
             left = width - rightStrip - kSplitterWidth;
         } else {
-            m_flagColumnWidth = std::min(wanted, width - rightStrip - m_minSignalArea - m_timeColumnShown - 10);
+            m_flagColumnWidth =
+                std::max(std::min(wanted, width - rightStrip - m_minSignalArea - m_timeColumnShown - 10), 0);
             left = width - rightStrip - m_flagColumnWidth - kSplitterWidth;
         }
         break;

@@ -12,12 +12,13 @@
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
 #include "views/CVisTable.h"
+#include "views/ValueTexts.h"
 #include "views/graph/ScrollRangeMenu.h"
 
 namespace {
 
 constexpr int kCaptionPadding = 15;  // px beside a caption's text
-constexpr int kTimePadding = 10;     // px beside a time text
+constexpr int kTimePadding = 10;     // px beside a time or value text
 
 int TextWidth(CDC& dc, CFont* font, const CString& text) {
     CFont* old = dc.SelectObject(font);
@@ -148,6 +149,12 @@ BOOL CVisTable::OnSetCursor(CWnd* window, UINT hitTest, UINT message) {
     return COrvalenVisWnd::OnSetCursor(window, hitTest, message);
 }
 
+int CVisTable::OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message) {
+    if (::GetFocus() != m_hWnd)
+        SetFocus();
+    return COrvalenVisWnd::OnMouseActivate(desktop, hitTest, message);
+}
+
 void CVisTable::OnLButtonDown(UINT flags, CPoint point) {
     // The zone and the edge of the press itself, whatever moves came before.
     UpdateHitZone();
@@ -274,6 +281,32 @@ bool CVisTable::SizeTimeColumn() {
     m_timeColumnWidth =
         std::max(TextWidth(dc, GraphEx_GetBoldFont(), caption) + kCaptionPadding, times + kTimePadding);
     return true;
+}
+
+void CVisTable::FitDefaultWidths() {
+    COrvalenDoc* document = GetDocument();
+    if (document == nullptr || m_hWnd == nullptr)
+        return;
+    // The built-in widths suit another interface font than this platform's.
+    if (m_timeColumnWidth == kDefaultSideWidth)
+        SizeTimeColumn();
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(GraphEx_GetUIFont());
+    for (doc::Signal* signal : document->GetSignals()) {
+        // Texts of any length are shortened to the column; numbers are not.
+        CGuiSignal* gui = signal->GetGuiSignal();
+        if (gui->GetColumnWidth() != CGuiSignal::kDefaultColumnWidth || !vis::ShowsNumbers(*signal))
+            continue;
+        int widest = 0;
+        for (const std::wstring& text : vis::RepresentativeValueTexts(*signal))
+            widest = std::max(widest, static_cast<int>(dc.GetTextExtent(text.c_str()).cx));
+        gui->SetColumnWidth(std::max(widest + kTimePadding, CGuiSignal::kDefaultColumnWidth));
+    }
+    dc.SelectObject(old);
+    if (IsActivePane())
+        RecalcLayout();
+    else
+        m_layoutPending = true;
 }
 
 BOOL CVisTable::OnMouseWheel(UINT flags, short delta, CPoint point) {

@@ -301,6 +301,7 @@ void CVisTable::OnDocUpdate(CView* sender, LPARAM hint, CObject* data) {
     COrvalenDoc* document = GetDocument();
     switch (hint) {
     case kHintOpened:
+        FitDefaultWidths();
         ResetToDocumentStart();
         break;
     case kHintVisibility:

@@ -3,6 +3,7 @@
 #include "platform/afxwin/winthread.h"
 #include "platform/win32/path.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -153,10 +154,26 @@ void CDocument::OnChangedViewList() {
         OnCloseDocument();
         return;
     }
-    // The frames' titles follow at the next idle time.
-    for (POSITION pos = GetFirstViewPosition(); pos;)
-        if (CFrameWnd* frame = GetNextView(pos)->GetParentFrame())
-            frame->DelayUpdateFrameTitle();
+    UpdateFrameCounts();
+}
+
+void CDocument::UpdateFrameCounts() {
+    // The frames of visible views, each once, in the order of their views.
+    std::vector<CFrameWnd*> frames;
+    for (POSITION pos = GetFirstViewPosition(); pos;) {
+        CView* view = GetNextView(pos);
+        if (!view->m_hWnd || !view->IsWindowVisible())
+            continue;
+        CFrameWnd* frame = view->GetParentFrame();
+        if (frame && std::find(frames.begin(), frames.end(), frame) == frames.end())
+            frames.push_back(frame);
+    }
+    const bool alone = frames.size() == 1;
+    int number = 0;
+    for (CFrameWnd* frame : frames) {
+        frame->m_nWindow = alone ? 0 : ++number;
+        frame->OnUpdateFrameTitle(TRUE);
+    }
 }
 
 BOOL CDocument::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {

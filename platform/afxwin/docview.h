@@ -66,6 +66,9 @@ public:
     virtual void DeleteContents();
     // Called when the views' number changed; the last view gone closes the document.
     virtual void OnChangedViewList();
+    // Numbers the frames that show the document (m_nWindow 1, 2, ... in the
+    // order of their views, 0 when only one shows it) and updates their titles.
+    virtual void UpdateFrameCounts();
 
     // The document's commands are offered after its views' (see CView).
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;

@@ -105,6 +105,9 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
     static const RECT rectDefault;
+    // The frame's number among the frames of its document (":n" in its
+    // title); 0 while it is the only one, -1 before it was counted.
+    int m_nWindow = -1;
     HMENU m_hMenuDefault = nullptr;
     HACCEL m_hAccelTable = nullptr;
     UINT m_nIDHelp = 0;

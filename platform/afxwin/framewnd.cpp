@@ -194,7 +194,7 @@ void CFrameWnd::ActivateFrame(int nCmdShow) {
         ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
-void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL bMakeVisible) {
+void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
     CView* view = nullptr;
     if (!GetActiveView()) {
         view = dynamic_cast<CView*>(GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE));
@@ -214,6 +214,8 @@ void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL bMakeVisible) {
         ActivateFrame(show);
         if (view)
             view->OnActivateView(TRUE, view, view);
+        if (pDoc)
+            pDoc->UpdateFrameCounts();
     }
     OnUpdateFrameTitle(TRUE);
 }

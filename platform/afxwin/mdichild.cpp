@@ -190,9 +190,16 @@ void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
     if (!(GetStyle() & FWS_ADDTOTITLE))
         return;
     if (CDocument* doc = GetActiveDocument(); bAddToTitle && doc) {
+        // Several windows of one document are told apart by their numbers.
+        CString text = doc->GetTitle();
+        if (m_nWindow > 0) {
+            CString number;
+            number.Format(L":%d", m_nWindow);
+            text += number;
+        }
         CString current;
         GetWindowText(current);
-        if (current != doc->GetTitle())
-            SetWindowText(doc->GetTitle());
+        if (current != text)
+            SetWindowText(text);
     }
 }

@@ -261,6 +261,9 @@ BOOL ShowOnOwnThread(HWND hwnd, int nCmdShow) {
         SendShowWindow(hwnd, false);
         PlaceWindow(hwnd, nullptr, 0, 0, 0, 0,
                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // Keys never go to a hidden child: the focus moves up to its parent.
+        if (HWND focus = GetFocus(); child && focus && (focus == hwnd || IsChild(hwnd, focus)))
+            SetFocus(GetParent(hwnd));
         return TRUE;
     case SW_SHOWMAXIMIZED:
         return Maximize(hwnd, wasVisible);

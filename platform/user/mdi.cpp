@@ -110,9 +110,50 @@ HMENU MakeSystemItem() {
     return menu;
 }
 
+// The caption buttons of a maximised document window at the bar's right
+// end: its commands as WM_SYSCOMMAND to the window (the window in the item
+// data), drawn as the caption buttons' glyphs.
+struct BarButton {
+    UINT command;
+    HBITMAP glyph;
+};
+const BarButton kBarButtons[] = {
+    {SC_MINIMIZE, HBMMENU_MBAR_MINIMIZE}, {SC_RESTORE, HBMMENU_MBAR_RESTORE}, {SC_CLOSE, HBMMENU_MBAR_CLOSE}};
+
+void AddBarButtons(HMENU bar, HWND owner) {
+    bool first = true;
+    for (const BarButton& button : kBarButtons) {
+        MENUITEMINFOW item{};
+        item.cbSize = sizeof(item);
+        item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_BITMAP | MIIM_DATA;
+        item.fType = first ? MFT_RIGHTJUSTIFY : MFT_STRING;  // the first one starts the right end
+        item.wID = button.command;
+        item.hbmpItem = button.glyph;
+        item.dwItemData = reinterpret_cast<ULONG_PTR>(owner);
+        InsertMenuItemW(bar, static_cast<UINT>(GetMenuItemCount(bar)), TRUE, &item);
+        first = false;
+    }
+}
+
+void RemoveBarButtons(HMENU bar, HWND owner) {
+    for (int i = GetMenuItemCount(bar) - 1; i >= 0; --i) {
+        MENUITEMINFOW item{};
+        item.cbSize = sizeof(item);
+        item.fMask = MIIM_ID | MIIM_BITMAP | MIIM_DATA | MIIM_SUBMENU;
+        if (!GetMenuItemInfoW(bar, static_cast<UINT>(i), TRUE, &item) || item.hSubMenu ||
+            item.dwItemData != reinterpret_cast<ULONG_PTR>(owner))
+            continue;
+        for (const BarButton& button : kBarButtons)
+            if (item.wID == button.command && item.hbmpItem == button.glyph)
+                RemoveMenu(bar, static_cast<UINT>(i), MF_BYPOSITION);
+    }
+}
+
 void RemoveSystemItem(ClientState& s) {
     if (!s.systemItem)
         return;
+    if (s.barWithSystemItem && IsMenu(s.barWithSystemItem))
+        RemoveBarButtons(s.barWithSystemItem, s.systemItemOwner);
     if (s.barWithSystemItem && IsMenu(s.barWithSystemItem) && GetSubMenu(s.barWithSystemItem, 0) == s.systemItem)
         RemoveMenu(s.barWithSystemItem, 0, MF_BYPOSITION);
     DestroyMenu(s.systemItem);
@@ -122,7 +163,8 @@ void RemoveSystemItem(ClientState& s) {
 }
 
 // While the active window is maximised, its system menu is the first item of
-// the frame's menu bar (so the bar's other items move one place on).
+// the frame's menu bar (so the bar's other items move one place on), and its
+// caption buttons are the last.
 void UpdateMaximisedBar(HWND client) {
     ClientState* s = StateOf(client);
     if (!s)
@@ -144,6 +186,7 @@ void UpdateMaximisedBar(HWND client) {
         item.hbmpItem = HBMMENU_SYSTEM;
         item.dwItemData = reinterpret_cast<ULONG_PTR>(owner);
         InsertMenuItemW(bar, 0, TRUE, &item);
+        AddBarButtons(bar, owner);
         s->barWithSystemItem = bar;
         s->systemItemOwner = owner;
     }

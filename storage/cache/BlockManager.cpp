@@ -485,9 +485,15 @@ bool BlockManager::IsReadOnly() {
     return m_file.IsReadOnly();
 }
 
+void BlockManager::NoteDamagedRead() {
+    Hold cache(*this, StoreLock::Cache);
+    ++m_damagedReads;
+}
+
 void BlockManager::GetStatistics(BlockManagerStatistics& statistics) {
     Hold cache(*this, StoreLock::Cache);
     statistics.lastResult = m_result;
+    statistics.damagedReads = m_damagedReads;
     statistics.memoryLimit = m_memoryLimit;
     statistics.cachedBytes = m_cachedBytes;
     statistics.modifiedBytes = m_modifiedBytes;

@@ -105,6 +105,9 @@ public:
     bool IsOpen();
     bool IsReadOnly();
     void GetStatistics(BlockManagerStatistics& statistics);
+    // A reader found blocks of the store damaged or missing (counted in the
+    // statistics).
+    void NoteDamagedRead();
     // Only while nothing else uses the store; the codec is not owned.
     void RegisterCompression(std::uint8_t id, ICompression* codec);
 
@@ -143,6 +146,7 @@ private:
     std::uint64_t m_cachedBytes = 0;    // capacities of the unlocked cached blocks
     std::uint64_t m_modifiedBytes = 0;  // sizes of those modified or being saved
     StorageResult m_result = StorageResult::Ok;  // sticky
+    std::uint64_t m_damagedReads = 0;
     bool m_errorTolerant = false;
     absl::btree_map<std::uint32_t, std::unique_ptr<Block>> m_cache;
     EvictionOrder m_order;  // the unlocked cached blocks

@@ -22,6 +22,9 @@ struct BlockManagerStatistics {
     std::uint64_t cachedBytes = 0;    // capacities of the unlocked cached blocks
     std::uint64_t modifiedBytes = 0;  // used sizes of those of them that are modified
     std::uint64_t fileLength = 0;     // 0 when closed
+    // Reads of samples that found their blocks damaged or missing since the
+    // store opened; they fail alone and leave the sticky result as it is.
+    std::uint64_t damagedReads = 0;
 };
 
 }  // namespace DM

@@ -82,6 +82,10 @@ StorageResult Signal::ReleaseSamples() {
 }
 
 StorageResult Signal::LeaveReadPin(StorageResult result) {
+    // Blocks that are damaged or missing fail this read alone; the store
+    // counts them so that the user can learn of them.
+    if (result == StorageResult::Corrupt || result == StorageResult::BlockNotFound)
+        GetStore().NoteDamagedRead();
     m_readPinLock.Leave();
     return result;
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,11 +19,14 @@
 #include <vector>
 
 #include "app/CChildFrame.h"
+#include "app/CMDIClientWnd.h"
 #include "app/CMainFrame.h"
 #include "app/COrvalenApp.h"
 #include "app/services/ActiveWindows.h"
 #include "app/services/ProgramOptions.h"
 #include "controls/CTreePropertySheet.h"
+#include "foundation/FunctionTimings.h"
+#include "foundation/Log.h"
 #include "foundation/OrvalenCommand.h"
 #include "foundation/Thread.h"
 #include "platform/user/messagebox.h"
@@ -30,6 +34,8 @@
 #include "platform/win32/utf16.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
+#include "tests/app/ScriptedProgram.h"
+#include "tests/support/CapturedStandardError.h"
 #include "tools/TraceGenerator.h"
 #include "views/COrvalenView.h"
 #include "tests/support/PumpMessages.h"
@@ -64,21 +70,11 @@ public:
 };
 IMPLEMENT_DYNCREATE(CPlainView, CView)
 
-// The program with test documents; its script runs once the frame is up and
-// then closes the frame, which ends the program.
-class CScriptedApp : public COrvalenApp {
+// The scripted program with test documents.
+class CScriptedApp : public app_test::CScriptedProgram {
 public:
-    std::function<void(CMainFrame*)> script;
     bool exited = false;
 
-    BOOL InitInstance() override {
-        if (!COrvalenApp::InitInstance())
-            return FALSE;
-        script(static_cast<CMainFrame*>(m_pMainWnd));
-        if (m_pMainWnd)
-            m_pMainWnd->PostMessage(WM_CLOSE);
-        return TRUE;
-    }
     int ExitInstance() override {
         exited = true;
         return COrvalenApp::ExitInstance();
@@ -91,13 +87,7 @@ protected:
     }
 };
 
-int RunProgram(CScriptedApp& app) {
-    const char* args[] = {"orvalen"};
-    AfxSetProgramArguments(1, args);
-    const int code = AfxWinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
-    AfxSetProgramArguments(0, nullptr);
-    return code;
-}
+int RunProgram(CScriptedApp&) { return app_test::RunProgram(); }
 
 std::wstring WindowText(HWND hwnd) {
     wchar_t text[256] = {};
@@ -133,14 +123,15 @@ TEST(MainFrame, StartsWithItsMenusBarsAndBackgroundAndEndsWhenClosed) {
         EXPECT_EQ(frame->m_zoomBar.GetCount(), 6);
         EXPECT_EQ(frame->m_markBar.GetCount(), 3);
 
-        // The client between the bars shows the development build's colour.
+        // The client between the bars shows the build's colour (the test
+        // build is a development build: reddish).
         ::RedrawWindow(frame->m_hWndMDIClient, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
         test::PumpMessages();
         CRect client;
         ::GetClientRect(frame->m_hWndMDIClient, &client);
         ASSERT_GT(client.Width(), 20);
         EXPECT_EQ(platform::GetWindowPixel(frame->m_hWndMDIClient, client.Width() / 2, client.Height() / 2),
-                  RGB(192, 128, 128));
+                  CMDIClientWnd::BackgroundColor());
 
         // Always on Top, twice: back to normal, no check mark.
         for (bool expected : {true, false}) {
@@ -210,6 +201,58 @@ TEST(MainFrame, ADroppedFileOfAnyLengthOpensInAMaximisedDocumentWindow) {
     };
     EXPECT_EQ(RunProgram(app), 0);
     std::filesystem::remove_all(folder);
+}
+
+TEST(MainFrame, OnlyABuildNumberOfZeroInTheVersionMakesADevelopmentBuild) {
+    CString text;
+    unsigned ms = 0, ls = 0;
+    QueryOwnFileVersion(text, ms, ls);
+    EXPECT_EQ(LOWORD(ls), ORV_BUILD_NUMBER);
+    EXPECT_EQ(IsDevelopmentBuild(), ORV_BUILD_NUMBER == 0);
+    EXPECT_EQ(CMDIClientWnd::BackgroundColor(),
+              ORV_BUILD_NUMBER == 0 ? RGB(192, 128, 128) : ::GetSysColor(COLOR_APPWORKSPACE));
+}
+
+TEST(MainFrame, FileQuitIsOfferedAndEndsTheProgram) {
+    CScriptedApp app;
+    bool offered = false;
+    bool closed = false;
+    app.script = [&](CMainFrame* frame) {
+        HMENU file = ::GetSubMenu(::GetMenu(frame->m_hWnd), 0);
+        frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), MAKELPARAM(0, FALSE));
+        offered = (::GetMenuState(file, ID_APP_EXIT, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0;
+        const HWND window = frame->m_hWnd;
+        frame->SendMessage(WM_COMMAND, ID_APP_EXIT);
+        closed = !::IsWindow(window);
+    };
+    EXPECT_EQ(RunProgram(app), 0);
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(app.exited);
+}
+
+TEST(MainFrame, TheExitWritesTheTimingTableToTheLog) {
+    // The profiler's lines are switched on, and the program's table has a line.
+    CWinApp probe(L"Orvalen viewer");
+    probe.SetRegistryKey(L"Vantreol");
+    ASSERT_TRUE(probe.WriteProfileInt(L"Settings", L"LogProfilerEvents", 1));
+    const FunctionTiming timings[] = {{"Render", 30000000, 1000, 25000000, 3}};
+    const std::span<const FunctionTiming> previous = SetProgramTimings(timings);
+    ::setenv("ORVALEN_DEBUG_OUTPUT", "1", 1);
+    std::string output;
+    {
+        CapturedStandardError debugger;
+        CScriptedApp app;
+        app.script = [](CMainFrame*) {};
+        EXPECT_EQ(RunProgram(app), 0);
+        output = debugger.Text();
+    }
+    ::unsetenv("ORVALEN_DEBUG_OUTPUT");
+    SetProgramTimings(previous);
+    ResetLogForTests();
+    EXPECT_NE(output.find("Render was called 3 times"), std::string::npos) << output;
+    // The drawing services were released: this system is newer than Windows 6.0.
+    EXPECT_TRUE(COrvalenApp::HasGraphicsServices());
 }
 
 // Counts the commands alive; the first one throws.

@@ -26,6 +26,7 @@
 #include "storage/trace/Trace.h"
 #include "tests/storage/TraceFileSupport.h"
 #include "tests/support/TestPlugins.h"
+#include "tools/TraceFileWriter.h"
 #include "tools/TraceGenerator.h"
 
 namespace doc_test {
@@ -141,6 +142,31 @@ protected:
     std::vector<platform::MessageBoxRequest> dialogs;
     std::function<int(HWND dialog)> onRepairDialog;
 };
+
+// A trace of one DINT signal in three blocks of ten samples (values 0 to 29,
+// 1 ms apart) whose middle data block is damaged: its block type is not a
+// data block's.
+inline std::wstring WriteTraceWithADamagedMiddleBlock(const std::wstring& path) {
+    constexpr std::int64_t kStart = 1'704'067'200'000'000'000;
+    tools::TraceFileWriter writer;
+    EXPECT_EQ(writer.Create(path), DM::StorageResult::Ok);
+    writer.AddSource(0, L"CAN 1");
+    const std::size_t signal = writer.AddSignal(0, 0, L"Counter", 9, 4);
+    for (int block = 0; block < 3; ++block) {
+        std::vector<std::int64_t> stamps;
+        std::vector<std::int32_t> values;
+        for (int i = 0; i < 10; ++i) {
+            stamps.push_back(kStart + (block * 10 + i) * 1'000'000);
+            values.push_back(block * 10 + i);
+        }
+        EXPECT_EQ(writer.AppendBlock(signal, stamps, tools::EncodeFixedSamples(values)), DM::StorageResult::Ok);
+    }
+    const std::uint32_t middle = writer.GetBlockPairs(signal)[1].dataBlockId;
+    EXPECT_EQ(writer.Close(), DM::StorageResult::Ok);
+    EXPECT_EQ(tools::RewriteBlock(path, middle, [](tools::BlockContents& block) { block.type = 99; }),
+              DM::StorageResult::Ok);
+    return path;
+}
 
 // Presses the repair dialog's Repair button; the dialog ends itself.
 inline int PressRepair(HWND dialog) {

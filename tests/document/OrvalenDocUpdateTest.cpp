@@ -1,7 +1,7 @@
 // The synchronisation of an open document with its trace: how the time range
 // follows the data, that each call tells the views one thing, what a
-// detached source does to the list, a storage error reported once, and the
-// trace's share of the memory budget.
+// detached source does to the list, a storage error and damaged blocks
+// reported once, and the trace's share of the memory budget.
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -154,6 +154,31 @@ TEST_F(Synchronisation, AStorageErrorIsShownOnceAndTheTraceGoesOnTolerantly) {
     expected += doc_test::Text(IDS_ERROR_CODE) + std::to_wstring(static_cast<int>(statistics.lastResult));
     EXPECT_EQ(boxes[0].text, expected);
     EXPECT_TRUE(m_document->IsStorageErrorReported());
+}
+
+TEST_F(DocumentTest, DamagedBlocksAreToldOnceWithTheOfferOfARepair) {
+    RecordingView view;
+    COrvalenDoc* document = Open(doc_test::WriteTraceWithADamagedMiddleBlock(PathOf("damaged.ovtrace")), &view);
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->GetSignals().size(), 1u);
+    doc::Signal& signal = *document->GetSignals()[0];
+    std::int64_t time = 0;
+    EXPECT_TRUE(signal.GetSampleAtIndex(5, &time, nullptr, nullptr, nullptr));
+    // The store may read ahead into the damaged block already (then the
+    // report comes here); it is told once either way.
+    document->UpdateData(false);
+
+    // A reader (a curve, the table) reaches the damaged block; the blocks
+    // after it read on.
+    EXPECT_FALSE(signal.GetSampleAtIndex(15, &time, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(signal.GetSampleAtIndex(25, &time, nullptr, nullptr, nullptr));
+    document->UpdateData(false);
+    document->UpdateData(false);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, doc_test::Text(IDS_TRACE_DAMAGED));
+    EXPECT_EQ(boxes[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+    EXPECT_FALSE(document->IsStorageErrorReported());
+    Close(document);
 }
 
 TEST_F(Synchronisation, TheTraceGetsItsShareOfTheMemoryBudget) {

@@ -142,6 +142,51 @@ TEST_F(TraceGeneratorSeedTest, SameSeedGivesTheSameBytesAndAnotherSeedOthers) {
     EXPECT_NE(a, FileBytes(PathOf("c.ovtrace")));
 }
 
+TEST_F(TraceGeneratorSeedTest, ADemonstrationNamesItsSignalsAndHoldsTwoOfEachFurtherDataType) {
+    tools::TraceGeneratorOptions options = SmallTrace();
+    options.numericSignals = 24;  // two of each numeric type
+    options.demo = true;
+    tools::TraceSummary summary;
+    ASSERT_EQ(tools::GenerateTrace(PathOf("demo.ovtrace"), options, &summary), DM::StorageResult::Ok);
+    EXPECT_EQ(summary.signals, 24u + 1u + 14u + 8u);
+
+    DM::TraceHandle handle;
+    ASSERT_EQ(handle.Open(PathOf("demo.ovtrace").c_str(), false, true), DM::StorageResult::Ok);
+    std::map<std::uint32_t, int> types;
+    std::map<std::wstring, std::wstring> units;  // by symbol
+    for (std::uint32_t slot = 0; slot < 2; ++slot) {
+        DM::Source* source = handle->GetSource(slot);
+        ASSERT_NE(source, nullptr);
+        for (std::uint32_t index = 0; index < source->GetSignalCount(); ++index) {
+            DM::Signal* signal = source->GetSignal(index);
+            if (signal == nullptr)
+                continue;
+            ++types[signal->GetType()];
+            EXPECT_FALSE(signal->GetSymbol().empty()) << signal->GetName();
+            units[signal->GetSymbol()] = signal->GetUnit();
+            // Every sample reads back, whatever its type.
+            DM::StorageResult failure = DM::StorageResult::Ok;
+            EXPECT_EQ(static_cast<std::int64_t>(ReadByIndex(*signal, &failure).size()), signal->GetSampleCount())
+                << signal->GetName();
+            EXPECT_EQ(failure, DM::StorageResult::Ok) << signal->GetName();
+        }
+    }
+    for (std::uint32_t type : {0u, 1u, 3u, 5u, 7u, 9u, 10u, 11u, 13u, 14u, 15u, 16u, 2u, 4u, 6u, 8u, 12u, 17u, 19u,
+                               20u, 22u, 23u, 24u})
+        EXPECT_EQ(types[type], 2) << "type " << type;
+    EXPECT_EQ(types[21], 1);  // the events
+    EXPECT_EQ(units[L"Battery voltage 1"], L"V");
+    EXPECT_EQ(units[L"Spindle speed 2"], L"rpm");
+    EXPECT_EQ(units[L"Valve open 1"], L"");
+    ASSERT_EQ(handle.Close(), DM::StorageResult::Ok);
+
+    // Without the demonstration nothing is named.
+    ASSERT_EQ(tools::GenerateTrace(PathOf("plain.ovtrace"), SmallTrace()), DM::StorageResult::Ok);
+    ASSERT_EQ(handle.Open(PathOf("plain.ovtrace").c_str(), false, true), DM::StorageResult::Ok);
+    EXPECT_TRUE(handle->GetSource(0)->GetSignal(0)->GetSymbol().empty());
+    ASSERT_EQ(handle.Close(), DM::StorageResult::Ok);
+}
+
 TEST_F(TraceGeneratorSeedTest, OptionsOutsideTheirRangesWriteNothing) {
     struct Case {
         const char* what;

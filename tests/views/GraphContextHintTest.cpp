@@ -114,7 +114,9 @@ public:
     }
 };
 
-const Names kEverything = {"context", "graph"};
+// The sample bar follows its texts until the user drags its grip: the hints
+// that fit the columns to their texts have it measure them again.
+const Names kEverything = {"context", "graph", "sampleBar"};
 
 // A point flag "hot" ten seconds in, under the mouse: the flag strip's hot flag.
 doc::Flag* HoverFlag(GraphContextTest& t) {
@@ -150,7 +152,7 @@ TEST_F(GraphHints, EachHintReachesThePanelsItConcerns) {
     const std::vector<HintCase> cases = {
         // --- The tree and its scroll bars
         {0, 0, true, true, true, kEverything},
-        {1, 0, true, false, false, {"context", "horzScrollBar", "timeAxis"},
+        {1, 0, true, false, false, {"context", "horzScrollBar", "sampleBar", "timeAxis"},
          [](GraphContextTest& t) {
              // The document's start, the whole document, the initial scale.
              const HorzScrollBarPanel& bar = *t.context->horzScrollBar;
@@ -165,10 +167,10 @@ TEST_F(GraphHints, EachHintReachesThePanelsItConcerns) {
              bar.ZoomIn();
              bar.SetPosition(kDocumentStart + kHour / 2);
          }},
-        {2, 0, true, true, false, {"context", "graph"}},
+        {2, 0, true, true, false, {"context", "graph", "sampleBar"}},
         {3, 0, false, true, false, {"context", "graph"}},
-        {4, 0, false, true, false, {"context"}},
-        {5, 0, false, true, false, {"context"}},
+        {4, 0, false, true, false, {"context", "sampleBar"}},
+        {5, 0, false, true, false, {"context", "sampleBar"}},
         {6, 0, false, false, false, {"context"}},
         {7, 0, false, false, false, {"signalHeader", "signalAxis", "flagPanel"}},
         {7, 1, false, false, false, {"signalHeader", "signalAxis", "flagPanel"}},
@@ -186,7 +188,7 @@ TEST_F(GraphHints, EachHintReachesThePanelsItConcerns) {
 
         // --- The time axis row: a document opened anew ends the scroll range,
         // and the next paint of the axis drops the range bar and its height.
-        {1, 0, true, false, false, {"horzScrollBar", "timeAxis"},
+        {1, 0, true, false, false, {"horzScrollBar", "sampleBar", "timeAxis"},
          [](GraphContextTest& t) {
              test::RecordingRenderer canvas(1280, 800);
              t.context->timeAxis->Paint(canvas, t.context->timeAxis->GetRect());

@@ -111,6 +111,39 @@ TEST(GripPanel, ADragStaysWithinTheLimitsOfBothNeighbours) {
     }
 }
 
+TEST(GripPanel, APressWithoutAMoveInASqueezedRowKeepsThePreferredSizes) {
+    // A column that keeps its width (priority 1) beside one that stretches
+    // down to its minimum, as the value axes beside the curves.
+    FakePanelOwner owner;
+    auto root = std::make_shared<ContainerPanel>(std::make_shared<HorzLayout>(), 0, SizeI{100, 100}, SizeI{0, 0},
+                                                 SizeI{30000, 30000});
+    PanelLimits axisLimits;
+    axisLimits.priority = 1;
+    axisLimits.preferred = {60, 100};
+    PanelLimits curveLimits;
+    curveLimits.minimum = {200, 0};
+    Log log;
+    auto axis = std::make_shared<ProbePanel>("axis", &log, axisLimits);
+    auto grip = std::make_shared<GripPanel>(0, SizeI{7, 7}, kGripColors);
+    auto curves = std::make_shared<ProbePanel>("curves", &log, curveLimits);
+    root->SetOwner(&owner);
+    root->AddPanels({axis, grip, curves});
+    root->SetRect(RectI{0, 0, 600, 100});
+    ASSERT_EQ(axis->GetSize(0), 60);
+
+    // Squeezed: the axis gives its room up first, the grip sits at the left.
+    root->SetRect(RectI{0, 0, 205, 100});
+    ASSERT_EQ(axis->GetSize(0), 0);
+    const int at = grip->GetRect().left + 3;
+    root->HandleMouse(kLButtonDown, {at, 50}, 0, 0);
+    root->HandleMouse(kLButtonUp, {at, 50}, 0, 0);
+    EXPECT_EQ(axis->GetPreferredSize(0), 60);
+
+    // Room again: the axis is back at its width.
+    root->SetRect(RectI{0, 0, 600, 100});
+    EXPECT_EQ(axis->GetSize(0), 60);
+}
+
 TEST(GripPanel, ACaptureLostInTheMiddleOfADragEndsItAndTheMouseRoutesNormallyAgain) {
     FakePanelOwner owner;
     GripTree tree(owner, 0, {50, 30000}, {100, 30000});

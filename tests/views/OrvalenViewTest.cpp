@@ -15,6 +15,7 @@
 #include "tests/views/PaneTestSupport.h"
 #include "tests/views/PictureFile.h"
 #include "views/CVisTable.h"
+#include "views/graph/VertScrollBarPanel.h"
 
 namespace view_test {
 namespace {
@@ -229,6 +230,63 @@ TEST_F(OrvalenView, CtrlTShowsTheTableAndCtrlGTheGraph) {
     table->SendMessage(WM_COMMAND, CVisTable::kCmdGraphView);
     Pump();
     EXPECT_EQ(view->GetActivePane(), graph);
+}
+
+TEST_F(OrvalenView, TheKeysFollowTheTabsAndAClickIntoTheTableTakesThem) {
+    CVisTable* table = dynamic_cast<CVisTable*>(view->GetPane(1));
+    ASSERT_NE(table, nullptr);
+    DWORD clock = 1000;
+    auto click = [&](CWnd& window, CPoint point) {
+        ::ClientToScreen(window.m_hWnd, &point);
+        clock += 1000;  // never a double click
+        platform::SimulateMouseButton(platform::MouseButton::Left, true, point, clock);
+        platform::SimulateMouseButton(platform::MouseButton::Left, false, point, clock + 10);
+        Pump();
+    };
+    auto key = [](int vk) {
+        platform::SimulateKey(vk, true);
+        platform::SimulateKey(vk, false);
+        Pump();
+    };
+    // A click on the table's tab while the graph has the keys.
+    graph->SetFocus();
+    ASSERT_EQ(::GetFocus(), graph->m_hWnd);
+    CTabTool& strip = view->GetTabStrip();
+    for (int x = 2; strip.GetCurSel() != 1 && x < ChildRect(strip).Width(); x += 4)
+        click(strip, CPoint(x, strip.GetHeight() / 2));
+    ASSERT_EQ(view->GetActivePane(), table);
+    EXPECT_EQ(::GetFocus(), table->m_hWnd);
+
+    // The keys move the table, not the hidden graph's rows and current signal.
+    const int currentSignal = document->GetCurrentIndex();
+    const auto graphRows = Context().vertScrollBar->GetPosition();
+    key(VK_DOWN);  // the first row becomes the current one
+    key(VK_DOWN);
+    ASSERT_TRUE(table->GetCurrentTime().has_value());
+    const std::int64_t second = *table->GetCurrentTime();
+    for (int vk : {VK_NEXT, VK_END})
+        key(vk);
+    EXPECT_GT(*table->GetCurrentTime(), second);
+    key(VK_HOME);
+    EXPECT_LT(*table->GetCurrentTime(), second);
+    EXPECT_EQ(document->GetCurrentIndex(), currentSignal);
+    EXPECT_EQ(Context().vertScrollBar->GetPosition(), graphRows);
+
+    // The graph's command takes them back to the graph, the table's to the table.
+    view->SendMessage(WM_COMMAND, ID_VIEW_GRAPH, 0);
+    Pump();
+    EXPECT_EQ(::GetFocus(), graph->m_hWnd);
+    view->SendMessage(WM_COMMAND, ID_VIEW_TABLE, 0);
+    Pump();
+    EXPECT_EQ(::GetFocus(), table->m_hWnd);
+
+    // A click into the table's rows gives it the keys, as one into the graph does.
+    strip.SetFocus();
+    ASSERT_EQ(::GetFocus(), strip.m_hWnd);
+    CRect rows;
+    table->GetClientRect(&rows);
+    click(*table, CPoint(rows.Width() / 2, rows.Height() / 2));
+    EXPECT_EQ(::GetFocus(), table->m_hWnd);
 }
 
 TEST_F(OrvalenView, ScrollingGoesToEveryPaneOrTheActiveOne) {

@@ -69,6 +69,21 @@ INSTANTIATE_TEST_SUITE_P(Widths, TableLayout,
                                            LayoutCase{"OneLineHeaderWithoutSecondaryLabel", 640, 150, 150, true}),
                          [](const auto& info) { return info.param.name; });
 
+TEST_F(TableTest, AWindowSmallerThanItsColumnsHasNoNegativeWidthsOrRows) {
+    Show(3, 300, 60, 30);
+    EXPECT_EQ(table->GetTimeColumnShown(), 0);
+    EXPECT_EQ(table->GetFlagColumnShown(), 0);
+    EXPECT_GE(table->GetSignalAreaWidth(), 0);
+    EXPECT_LE(table->GetSignalAreaWidth(), 60);
+    EXPECT_EQ(table->GetRowsPerPage(), 0);
+    EXPECT_EQ(table->GetRowsDrawn(), 0);
+    // Growing again brings the wanted widths back.
+    table->SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
+    Paint();
+    EXPECT_EQ(table->GetTimeColumnShown(), 150);
+    EXPECT_GT(table->GetRowsPerPage(), 0);
+}
+
 TEST_F(TableTest, TheScrollerTakesTheFullHeightOnlyInTheWholeDocumentRange) {
     Show();
     auto toolRect = [&] {

@@ -13,6 +13,7 @@
 #include "foundation/TimeText.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/TimeZoneAndLocale.h"
+#include "views/Settings.h"
 #include "views/graph/GraphDrawing.h"
 
 namespace time_axis_painting_test {
@@ -51,7 +52,8 @@ public:
     bool HasRelativeTimes() const override { return relativeStamps; }
     std::wstring Format(std::int64_t time, int flags, bool raw) const override {
         formatted.push_back({time, flags, raw});
-        return FormatTimeNs(time, pattern.c_str(), 0, false, false);
+        const bool date = (flags & vis::Settings::kDateOnly) != 0 && !datePattern.empty();
+        return FormatTimeNs(time, (date ? datePattern : pattern).c_str(), 0, false, false);
     }
 
     struct Call {
@@ -64,6 +66,7 @@ public:
     bool relative = false;
     bool relativeStamps = false;
     std::wstring pattern = L"%H:%M";
+    std::wstring datePattern;  // of dates alone; empty: the pattern
     mutable std::vector<Call> formatted;
 };
 
@@ -221,6 +224,44 @@ TEST_F(TimeAxisPainting, DayStepsAdvanceFromLocalMidnightToLocalMidnight) {
     EXPECT_EQ(labels, (std::vector<std::wstring>{L"27 00", L"30 00", L"02 00", L"05 00", L"08 00"}));
 }
 
+TEST_F(TimeAxisPainting, TicksADayOrMoreApartCarryTheirDatesAndTheFirstLabelStaysWhole) {
+    m_formatter.pattern = L"%H:%M:%S.000";  // times of day, as the documents show them
+    m_formatter.datePattern = L"%d.%m.";
+    auto labels = [&] {
+        std::vector<std::wstring> texts;
+        for (const RecordedCall& call : m_renderer.Calls("DrawTextAt"))
+            if (call.numbers[1] > 0)  // the tick row, below the date row
+                texts.push_back(call.text);
+        return texts;
+    };
+    // Ten days in 240 pixels: steps of days, labelled with their days.
+    TimeAxisResult result = Paint({0, 0, 240, 60}, Utc(2026, 3, 27, 22, 30), 1.0 / kHour);
+    ASSERT_GE(result.majorStep, kDay);
+    const std::vector<std::wstring> days = labels();
+    ASSERT_GE(days.size(), 2u);
+    EXPECT_EQ(days[0], L"27.03.");
+    for (const std::wstring& day : days)
+        EXPECT_TRUE(day.size() == 6 && day[2] == L'.' && day[5] == L'.') << day;
+
+    // Shorter steps keep the times of day.
+    m_renderer.ClearCalls();
+    result = Paint({0, 0, 1000, 60}, Utc(2026, 6, 1, 8), 1000.0 / (3 * kDay));
+    ASSERT_LT(result.majorStep, kDay);
+    const std::vector<std::wstring> times = labels();
+    ASSERT_FALSE(times.empty());
+    EXPECT_EQ(times[0].size(), std::wstring(L"00:00:00.000").size()) << times[0];
+
+    // An axis that starts on a tick shows that tick's label whole, inside it.
+    m_renderer.ClearCalls();
+    const RectI rect{40, 0, 1040, 60};
+    result = Paint(rect, Utc(2026, 6, 1, 8), 1000.0 / (10 * kSecond));
+    ASSERT_EQ(result.firstTick, Utc(2026, 6, 1, 8));
+    const std::vector<RecordedCall> drawn = m_renderer.Calls("DrawTextAt");
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn[0].numbers[0], rect.left);
+    EXPECT_EQ(drawn[0].text, L"10:00:00.000");
+}
+
 TEST_F(TimeAxisPainting, AnEmptyRectOrScaleDrawsNothingAndGivesTheHeight) {
     const RectI rects[] = {{10, 10, 10, 50}, {10, 10, 200, 10}};
     for (const RectI& rect : rects) {
@@ -260,6 +301,23 @@ TEST_F(TimeAxisPainting, DatesAndDayIconsWhenTheAxisCrossesMidnight) {
     ASSERT_EQ(dates.size(), 2u);
     EXPECT_EQ(dates[0], FormatTimeNs(start, L"%A, %x", 0, false, false));
     EXPECT_EQ(dates[1], FormatTimeNs(Utc(2026, 6, 1, 22), L"%A, %x", 0, false, false));
+
+    // A tag over the start of the date row (the cursor "R" at the left edge)
+    // and one after midnight: each date with its icon moves right past it.
+    r.ClearCalls();
+    const vis::graph::CoveredSpans tags{{0, 30}, {midnightX, midnightX + 40}};
+    PaintTimeAxis(&r, {0, 0, 600, 60}, kColors, icons, m_formatter, start, scale, tags);
+    const std::vector<RecordedCall> moved = r.Calls("DrawBitmap");
+    ASSERT_EQ(moved.size(), 2u);
+    EXPECT_EQ(moved[0].numbers, (std::vector<double>{30 + 2, 0}));
+    EXPECT_EQ(moved[1].numbers, (std::vector<double>{midnightX + 40 + 3, 0}));
+    std::vector<double> dateXs;
+    for (const RecordedCall& call : r.Calls("DrawTextAt"))
+        if (call.numbers[1] == 0)
+            dateXs.push_back(call.numbers[0]);
+    ASSERT_EQ(dateXs.size(), 2u);
+    EXPECT_GE(dateXs[0], 30);
+    EXPECT_GE(dateXs[1], midnightX + 40);
 }
 
 }  // namespace

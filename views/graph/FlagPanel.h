@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/renderer/Color.h"
 #include "views/layout/Panel.h"
@@ -90,6 +91,9 @@ public:
     // The visible flag whose tag lies under point, or null; a cursor's tag
     // wins over the flags drawn after it.
     doc::Flag* FlagTagAt(PointI point);
+    // The x ranges {left, right} that the visible tags take in the tag row
+    // under the curves (the time axis's date row), left to right.
+    std::vector<std::pair<int, int>> TagSpans();
     // The first member of the chain segment under point, or null.
     doc::Flag* ChainSegmentAt(PointI point);
     doc::Flag* GetHotFlag() const { return m_hotFlag; }

@@ -354,6 +354,17 @@ void FlagPanel::Painter::PaintMeasureValues(const RectI& update) {
 
 void FlagPanel::Paint(Renderer& renderer, const RectI& update) { Painter(*this, renderer).Paint(update); }
 
+namespace {
+
+// Whether the flag shows a tag under the curves when it is visible.
+bool IsTagged(const doc::Flag& flag) {
+    const doc::FlagKind kind = flag.GetKind();
+    return kind == doc::FlagKind::Flag ||
+           (kind == doc::FlagKind::TimeMeasurement && flag.GetName() != doc::DefaultMeasurementName());
+}
+
+}  // namespace
+
 // Only in the tag row under the curves; the last tag that reaches the point
 // wins, but a cursor's tag keeps it.
 doc::Flag* FlagPanel::FlagTagAt(PointI point) {
@@ -368,11 +379,7 @@ doc::Flag* FlagPanel::FlagTagAt(PointI point) {
     if (point.y >= top && point.y < top + height) {
         Painter painter(*this, *renderer);
         for (const doc::Flag* flag : m_context->document->GetFlagList()) {
-            const doc::FlagKind kind = flag->GetKind();
-            const bool tagged = kind == doc::FlagKind::Flag ||
-                                (kind == doc::FlagKind::TimeMeasurement &&
-                                 flag->GetName() != doc::DefaultMeasurementName());
-            if (!flag->IsVisible() || !tagged)
+            if (!flag->IsVisible() || !IsTagged(*flag))
                 continue;
             const int x = m_context->TimeToX(flag->GetTime());
             if (x > point.x)
@@ -383,6 +390,29 @@ doc::Flag* FlagPanel::FlagTagAt(PointI point) {
     }
     ReleaseRenderer(renderer);
     return match;
+}
+
+std::vector<std::pair<int, int>> FlagPanel::TagSpans() {
+    std::vector<std::pair<int, int>> spans;
+    if (m_context->document == nullptr)
+        return spans;
+    Renderer* renderer = CreateRenderer();
+    if (renderer == nullptr)
+        return spans;
+    Painter painter(*this, *renderer);
+    const RectI curve = CurveRect();
+    for (const doc::Flag* flag : m_context->document->GetFlagList()) {
+        if (!flag->IsVisible() || !IsTagged(*flag))
+            continue;
+        const int x = m_context->TimeToX(flag->GetTime());
+        if (x >= curve.right)
+            break;
+        const int right = x + painter.TagWidth(flag) + 8;
+        if (right > curve.left)
+            spans.emplace_back(x, right);
+    }
+    ReleaseRenderer(renderer);
+    return spans;
 }
 
 doc::Flag* FlagPanel::ChainSegmentAt(PointI point) {

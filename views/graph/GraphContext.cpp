@@ -7,6 +7,7 @@
 #include "app/services/ToolBoxAccess.h"
 #include "app/services/ViewValues.h"
 #include "document/COrvalenDoc.h"
+#include "document/Signal.h"
 #include "foundation/StringTable.h"
 #include "foundation/XmlString.h"
 #include "foundation/renderer/Renderer.h"
@@ -147,6 +148,9 @@ void GraphContext::BuildPanels(bool withFlagPanel, std::optional<bool> showSampl
     headerGrip->SetDoubleClickHandler([header](PointI point, int flags) { header->FitWidth(point, flags); });
     axisGrip->SetDoubleClickHandler([axis](PointI point, int flags) { axis->FitWidth(point, flags); });
     sampleBarGrip->SetDoubleClickHandler([bar](PointI point, int flags) { bar->FitWidth(point, flags); });
+    // A width the user drags is kept from then on.
+    axisGrip->SetMovedHandler([this] { m_axisFollowsLabels = false; });
+    sampleBarGrip->SetMovedHandler([this] { m_sampleBarFollowsTexts = false; });
 
     headerColumn->AddPanels({staticHeader, signalHeader, timeAxisHeader});
     axisColumn->AddPanels({axisTopFiller, signalAxis, axisBottomFiller});
@@ -194,16 +198,20 @@ void GraphContext::OnDocumentChange(LPARAM hint, CObject* data) {
         horzScrollBar->SetPosition(document != nullptr ? document->GetStartTime() : 0);
         horzScrollBar->SetMode(HorzScrollBarPanel::kWholeDocument);
         horzScrollBar->SetScale(kInitialScale);
+        FitColumnsWhenOpened();
         return;
     case kHintLinkedFile:
         horzScrollBar->UpdateRange();
         [[fallthrough]];
     case kHintSignalDisplay:
         graph->DiscardCurve(reinterpret_cast<doc::Signal*>(data));
+        FitColumnsToTexts(false);
         [[fallthrough]];
     case kHintVisibility:
     case kHintRowLayout:
         vertScrollBar->UpdateRange();
+        if (hint != kHintSignalDisplay)
+            FitColumnsToTexts(true);
         [[fallthrough]];
     case kHintSignalsMoved:
         Invalidate();
@@ -235,6 +243,9 @@ void GraphContext::OnDocumentChange(LPARAM hint, CObject* data) {
         Relayout();
         vertScrollBar->UpdateRange();
         graph->DiscardCurves();
+        // The first values of a trace opened before its data was read
+        // widen the sample bar once; later ones leave it as it is.
+        FitColumnsToTexts(hint != kHintAll || !m_sampleBarFittedToValues);
         Invalidate();
         horzScrollBar->UpdateRange();
         return;
@@ -303,6 +314,38 @@ bool GraphContext::ReadMetaData(DM::XmlString& reader) {
         return false;
     horzScrollBar->CenterOnTime(position, false);
     return true;
+}
+
+void GraphContext::FitColumnsWhenOpened() {
+    // The built-in widths suit another interface font than this platform's.
+    // A column whose width nobody chose (the built-in one, also as a trace
+    // stored it when it was opened before, or the one that fitted its texts
+    // then) follows its texts; a width the user dragged stays.
+    const int axisWidth = axisColumn->GetPreferredSize(kHorizontal);
+    m_axisFollowsLabels = axisWidth == metrics.axisWidth || axisWidth == signalAxis->NeededWidth();
+    m_sampleBarFollowsTexts = sampleBar->GetPreferredSize(kHorizontal) == metrics.sampleBarWidth;
+    FitColumnsToTexts(true);
+}
+
+void GraphContext::FitColumnsToTexts(bool withSampleBar) {
+    // The curves go on showing the same time span when a column that
+    // follows its texts takes room from them or gives it back: a trace
+    // zoomed to its data stays whole when its values arrive and widen the
+    // sample bar.
+    const int before = graph->GetRect().Width();
+    const double span = before > 1 ? (before - 1) / horzScrollBar->GetScale() : 0.0;  // ns
+    if (m_axisFollowsLabels)
+        signalAxis->FitNeededWidth();
+    if (withSampleBar && m_sampleBarFollowsTexts) {
+        sampleBar->FitDefaultWidth();
+        m_sampleBarFittedToValues =
+            document != nullptr && std::ranges::any_of(document->GetSignals(), [](const doc::Signal* signal) {
+                return signal->GetSampleCount() > 0;
+            });
+    }
+    const int after = graph->GetRect().Width();
+    if (after != before && after > 1 && span > 0.0)
+        horzScrollBar->SetScale((after - 1) / span);
 }
 
 void GraphContext::SetContextFlag(doc::FlagListEntry* flag) {

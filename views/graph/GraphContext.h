@@ -168,6 +168,12 @@ public:
     void SetHeaderWidth(int width);
     void SetAxisWidth(int width);
     void SetSampleBarWidth(int width);
+    // When a trace opens, the axis column and the sample bar take the widths
+    // of their texts unless the user chose theirs; the axis column follows
+    // its labels on, until the user drags its grip (the sample bar, whose
+    // values change with the cursors, follows only the rows shown).
+    void FitColumnsWhenOpened();
+    void FitColumnsToTexts(bool withSampleBar);
     // Fixed height of the bottom row (time-axis header, axis filler, time axis).
     void SetTimeAxisHeight(int height);
     void ShowSampleBar(bool show);
@@ -236,6 +242,9 @@ private:
 
     COrvalenVisWnd* m_pane;  // the window as its pane base; not owned
     mutable RowMetrics m_rowMetrics;
+    bool m_axisFollowsLabels = false;      // the axis column's width is its labels'
+    bool m_sampleBarFollowsTexts = false;  // the sample bar's width is its texts'
+    bool m_sampleBarFittedToValues = false;  // ... measured when the trace had samples
 };
 
 }  // namespace vis::graph

@@ -10,6 +10,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/renderer/Bitmap.h"
 #include "foundation/renderer/Color.h"
@@ -53,12 +55,17 @@ struct TimeAxisStep {
 };
 TimeAxisStep ChooseTimeAxisStep(double wantedNs);
 
+// x ranges {left, right} of a row that something drawn over it covers.
+using CoveredSpans = std::vector<std::pair<int, int>>;
+
 // Paints the time axis into rect: the date row (colours [0]), the tick row
 // ([1]) and lines and texts ([2]); icons [0] day and [1] night may be null.
 // startTime is the time at rect.left. An empty rect draws nothing and gives
-// only the height.
+// only the height. The dates (with their icons) move right past the covered
+// spans of the date row (the flags' tags) that would hide them.
 TimeAxisResult PaintTimeAxis(Renderer* renderer, const RectI& rect, const Color* colors, Bitmap* const* icons,
-                             const vis::TimeFormatter& formatter, std::int64_t startTime, double scale);
+                             const vis::TimeFormatter& formatter, std::int64_t startTime, double scale,
+                             const CoveredSpans& covered = {});
 
 // Value range of a value axis.
 struct ValueRange {
@@ -97,6 +104,10 @@ int ValueAxisScale(Renderer* renderer, const RectI& rect, const doc::Signal& sig
 int ValueAxisScale(Renderer* renderer, const RectI& rect, const ValueToPixelFunction& valueToPixel,
                    ValueRange range, int kind, const EnumTypeDefinition* enumType, bool halo, Color textColor,
                    Color haloColor, Color background);
+// What ValueAxisScale returns for these arguments, without drawing: the
+// widest label of the axis's ticks + 9 pixels, in the font it draws with.
+int ValueAxisWidth(Renderer* renderer, const RectI& rect, ValueRange range, int kind,
+                   const EnumTypeDefinition* enumType);
 
 // Flags of DrawHeaderCell.
 constexpr int kCellDottedBorder = 0x01;

@@ -7,10 +7,15 @@ void PaintToMeasure(layout::Panel& panel) {
         panel.Invalidate();
         return;
     }
+    MeasureNow(panel);
+}
+
+void MeasureNow(layout::Panel& panel) {
     if (common::renderer::Renderer* renderer = panel.CreateRenderer()) {
         panel.Paint(*renderer, layout::RectI{});
         panel.ReleaseRenderer(renderer);
     }
+    panel.Invalidate();
 }
 
 }  // namespace vis::graph

@@ -9,5 +9,7 @@ namespace vis::graph {
 // when it is wider than 0 pixels, else at once on a renderer of its owner
 // with an empty update rectangle (a column of width 0 is never painted).
 void PaintToMeasure(layout::Panel& panel);
+// The same at once, whatever the panel's width.
+void MeasureNow(layout::Panel& panel);
 
 }  // namespace vis::graph

@@ -16,6 +16,8 @@
 #include "views/graph/SignalHeaderPanel.h"
 #include "views/graph/SignalRows.h"
 #include "views/graph/VertScrollBarPanel.h"
+#include "views/graph/MeasuringPaint.h"
+#include "views/ValueTexts.h"
 
 namespace vis::graph {
 
@@ -62,6 +64,16 @@ void SampleBarPanel::FitWidth(PointI, int) {
     ReleaseRenderer(renderer);
 }
 
+void SampleBarPanel::FitDefaultWidth() {
+    m_measure = true;
+    m_measureDefault = true;
+    MeasureNow(*this);
+    // Without a renderer (no window yet) nothing was measured: the next
+    // paint draws.
+    m_measure = false;
+    m_measureDefault = false;
+}
+
 void SampleBarPanel::Paint(common::renderer::Renderer& renderer, const RectI&) {
     FillBackground(renderer, *m_context, m_rect);
     if (m_context->document == nullptr)
@@ -101,7 +113,18 @@ void SampleBarPanel::Paint(common::renderer::Renderer& renderer, const RectI&) {
 
     if (!m_measure)
         return;
+    // Before the user chose a width, the first and the last values of every
+    // shown signal count too, also of rows scrolled out of view: a value
+    // column holds the numbers the signals can show.
+    if (m_measureDefault && std::ranges::any_of(columns, [](const Column& c) { return c.kind == ColumnKind::kValue; })) {
+        Font* font = renderer.GetStockFont(StockFont::Bold);
+        for (const doc::Signal* signal : m_context->document->GetSignals())
+            if (signal->IsVisible())
+                for (const std::wstring& text : RepresentativeValueTexts(*signal))
+                    m_widest = std::max(m_widest, renderer.GetTextExtentI(text.c_str(), font).width + kTextPadding);
+    }
     m_measure = false;
+    m_measureDefault = false;
     if (m_widest > 0)
         m_context->SetSampleBarWidth(m_widest * static_cast<int>(columns.size()));
 }
@@ -150,12 +173,17 @@ void SampleBarPanel::PaintColumn(common::renderer::Renderer& renderer, const Col
         }
         const doc::Signal& signal = **row;
         Text text = TextOf(column, signal, renderer, font, strip.Width());
-        if (text.text.empty())
-            continue;
         if (m_measure) {
-            m_widest = std::max(m_widest, renderer.GetTextExtentI(text.text.c_str(), font).width + kTextPadding);
+            // Before the user chose a width, only the values of numbers count;
+            // texts of any length are shortened to the columns the numbers need.
+            if (m_measureDefault && column.kind == ColumnKind::kValue && !ShowsNumbers(signal))
+                continue;
+            if (!text.text.empty())
+                m_widest = std::max(m_widest, renderer.GetTextExtentI(text.text.c_str(), font).width + kTextPadding);
             continue;
         }
+        if (text.text.empty())
+            continue;
         common::renderer::FitTextToWidth(text.text, &renderer, font, strip.Width(), false, false);
         const int textWidth = renderer.GetTextExtentI(text.text.c_str(), font).width;
         const int top = strip.top + (strip.Height() - fontHeight) / 2;

@@ -31,6 +31,9 @@ public:
     // Bound to the double click on the grip before the bar: makes every
     // column as wide as the widest text plus 8 pixels.
     void FitWidth(PointI point, int flags);
+    // The width before the user chose one: as FitWidth, with the value
+    // columns also as wide as the signals' first and last values.
+    void FitDefaultWidth();
     void Paint(common::renderer::Renderer& renderer, const RectI& update) override;
 
 private:
@@ -58,6 +61,7 @@ private:
 
     GraphContext* m_context;  // not owned
     bool m_measure = false;   // the next paint measures the widest text
+    bool m_measureDefault = false;  // ... with the values of both ends of the data
     int m_widest = 0;         // of the measuring paint: text width + 8
 };
 

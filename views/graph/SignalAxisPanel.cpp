@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 #include "controls/CBooleanProperty.h"
@@ -237,6 +238,19 @@ void SignalAxisPanel::RangeFromVisibleTime(ULONGLONG deadline) {
 
 // --- Painting
 
+void SignalAxisPanel::ForEachRow(doc::Document& document,
+                                 const std::function<bool(const RectI& row, int first, int last)>& visit) {
+    const RowLayout layout = MakeRowLayout(AxisArea(), m_context->GetRowMetrics(),
+                                           static_cast<int>(m_context->vertScrollBar->GetPosition()), false, document);
+    const RowRange rows = MakeRowRange(layout, document);
+    for (auto it = rows.begin(), end = rows.end(); it != end; ++it) {
+        if (it.GetRemaining() != 0)
+            continue;  // the row is handled at its last member
+        if (!visit(it.GetRowRect(), it.GetFirstIndex(), it.GetLastIndex()))
+            break;
+    }
+}
+
 void SignalAxisPanel::Paint(common::renderer::Renderer& renderer, const RectI& update) {
     FillBackground(renderer, *m_context, m_rect);
     doc::Document* document = m_context->document;
@@ -245,24 +259,19 @@ void SignalAxisPanel::Paint(common::renderer::Renderer& renderer, const RectI& u
     if (document == nullptr)
         return;
     const RectI area = AxisArea();
-    const RowLayout layout = MakeRowLayout(area, m_context->GetRowMetrics(),
-                                           static_cast<int>(m_context->vertScrollBar->GetPosition()), false, *document);
-    const RowRange rows = MakeRowRange(layout, *document);
     int widest = 0;
-    for (auto it = rows.begin(), end = rows.end(); it != end; ++it) {
-        if (it.GetRemaining() != 0)
-            continue;  // the row is handled at its last member
-        const RectI row = it.GetRowRect();
+    ForEachRow(*document, [&](const RectI& row, int first, int last) {
         if (!measuring) {
             if (row.bottom <= area.top)
-                continue;
+                return true;
             if (row.top >= area.bottom)
-                break;
+                return false;
             if (row.bottom <= update.top || row.top >= update.bottom)
-                continue;
+                return true;
         }
-        widest = std::max(widest, PaintRow(renderer, row, it.GetFirstIndex(), it.GetLastIndex()));
-    }
+        widest = std::max(widest, PaintRow(renderer, row, first, last));
+        return true;
+    });
     if (measuring) {
         SetPreferredSize(widest, layout::kHorizontal);
         m_context->SetAxisWidth(widest);
@@ -298,6 +307,44 @@ int SignalAxisPanel::PaintRow(common::renderer::Renderer& renderer, const RectI&
 void SignalAxisPanel::FitWidth(PointI, int) {
     m_measure = true;
     PaintToMeasure(*this);
+}
+
+int SignalAxisPanel::NeededWidth() {
+    doc::Document* document = m_context->document;
+    common::renderer::Renderer* renderer = CreateRenderer();
+    if (document == nullptr || renderer == nullptr) {
+        if (renderer != nullptr)
+            ReleaseRenderer(renderer);
+        return 0;
+    }
+    const GraphMetrics& metrics = m_context->metrics;
+    int widest = 0;
+    ForEachRow(*document, [&](const RectI& row, int first, int last) {
+        const std::vector<AxisGroup> groups = BuildAxisGroups(first, last);
+        if (groups.empty())
+            return true;
+        const int n = static_cast<int>(groups.size());
+        int needed = 0;
+        for (const AxisGroup& group : groups) {
+            const doc::Signal& signal = *group.members.front();
+            const std::vector<double> range = group.axis->GetRange();
+            const int kind = group.anyFloatingPoint ? kAxisDecimal : kAxisInteger;
+            needed = std::max(needed, ValueAxisWidth(renderer, row, ValueRange{range[0], range[1]}, kind,
+                                                     signal.GetEnumType()));
+        }
+        widest = std::max(widest, (n - 1) * metrics.axisGap + n * needed);
+        return true;
+    });
+    ReleaseRenderer(renderer);
+    return widest;
+}
+
+void SignalAxisPanel::FitNeededWidth() {
+    const int needed = NeededWidth();
+    if (needed <= 0 || needed == GetPreferredSize(layout::kHorizontal))
+        return;
+    SetPreferredSize(needed, layout::kHorizontal);
+    m_context->SetAxisWidth(needed);
 }
 
 // --- Mouse

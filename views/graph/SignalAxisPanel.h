@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,6 +23,7 @@
 class CSignalAxis;
 
 namespace doc {
+class Document;
 class Signal;
 }
 
@@ -70,6 +72,12 @@ public:
     // Bound to the double click on the column's grip: makes the column as wide
     // as its widest row of axes needs.
     void FitWidth(PointI point, int flags);
+    // The width the axes of all rows need for their labels whole, measured
+    // without drawing ((n - 1) gaps and n widest labels + 9 pixels in a row
+    // of n axes); 0 when no row shows an axis.
+    int NeededWidth();
+    // Makes the column as wide as NeededWidth, when some row shows an axis.
+    void FitNeededWidth();
 
     // The axis groups of the document's signals first to last (positions,
     // both included), in the order of their first members.
@@ -108,6 +116,10 @@ private:
     // The range change that every command ends with: automatic scaling off,
     // properties committed, hint 3 for the signal.
     void CommitRange(doc::Signal* signal, double minimum, double maximum, int rounding);
+    // Calls visit with each row of the axis area (its rect and its first and
+    // last signal's index), top to bottom, until visit returns false.
+    void ForEachRow(doc::Document& document,
+                    const std::function<bool(const RectI& row, int first, int last)>& visit);
     // Paints (or measures) the axes of one row; the width the row needs.
     int PaintRow(common::renderer::Renderer& renderer, const RectI& row, int first, int last);
     void ShowMenu(PointI point);

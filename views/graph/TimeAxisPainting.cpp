@@ -71,7 +71,7 @@ int Round(double x) { return static_cast<int>(x + 0.5); }
 class TimeAxisPainter {
 public:
     TimeAxisPainter(Renderer* renderer, const RectI& rect, const Color* colors, Bitmap* const* icons,
-                    const vis::TimeFormatter& formatter, double scale)
+                    const vis::TimeFormatter& formatter, double scale, const CoveredSpans& covered)
         : m_renderer(renderer),
           m_rect(rect),
           m_colors(colors),
@@ -84,7 +84,8 @@ public:
           m_rowHeight(m_fontHeight + 1),
           m_axisHeight(2 * m_fontHeight + 8),
           m_absolute(!formatter.IsRelativeDisplay()),
-          m_rawStamps(!formatter.IsRelativeDisplay() && formatter.HasRelativeTimes()) {}
+          m_rawStamps(!formatter.IsRelativeDisplay() && formatter.HasRelativeTimes()),
+          m_covered(covered) {}
 
     int AxisHeight() const { return m_axisHeight; }
 
@@ -104,7 +105,13 @@ public:
         const int separatorY = m_rect.top + m_axisHeight - m_fontHeight - 7;
         m_renderer->DrawLine(m_rect.left, separatorY, m_rect.right, separatorY, m_pen.get());
 
-        const TimeAxisStep step = ChooseTimeAxisStep(WantedStep());
+        TimeAxisStep step = ChooseTimeAxisStep(WantedStep(Label(m_end, false)));
+        // Ticks a day or more apart name their days; their steps make room
+        // for dates wider than the times.
+        m_dates = m_absolute && step.major >= kDay;
+        if (m_dates)
+            step = std::max(step, ChooseTimeAxisStep(WantedStep(Label(m_end, true))),
+                            [](const TimeAxisStep& a, const TimeAxisStep& b) { return a.major < b.major; });
         const std::int64_t minor = step.major / step.divisions;
         const std::int64_t first = FirstTick(step.major);
         PaintTicks(first, step);
@@ -118,8 +125,8 @@ private:
     int TickRowTop() const { return m_rect.top + m_axisHeight - m_fontHeight - 6; }
     int LabelTop() const { return m_rect.top + m_axisHeight - m_fontHeight; }
 
-    std::wstring Label(std::int64_t time) const {
-        return m_formatter.Format(time, vis::Settings::kWithoutDate, m_rawStamps);
+    std::wstring Label(std::int64_t time, bool date) const {
+        return m_formatter.Format(time, date ? vis::Settings::kDateOnly : vis::Settings::kWithoutDate, m_rawStamps);
     }
 
     void FillRow(Color color, int x, int y, int width, int height) {
@@ -148,8 +155,8 @@ private:
         return lastX;
     }
 
-    double WantedStep() const {
-        const int labelWidth = m_renderer->GetTextExtentI(Label(m_end).c_str(), m_bold).width;
+    double WantedStep(const std::wstring& widestLabel) const {
+        const int labelWidth = m_renderer->GetTextExtentI(widestLabel.c_str(), m_bold).width;
         const double labels = kLabelFill * m_rect.Width() / std::max(labelWidth, kMinLabelWidth);
         return static_cast<double>(m_end - m_start) / labels;
     }
@@ -181,9 +188,13 @@ private:
         for (std::int64_t tick = first, count = 0; tick < m_end + step.major && count < kMaxTicks; ++count) {
             const double x = m_rect.left - static_cast<double>(m_start - tick) * m_scale;
             const int major = Round(x);
-            const std::wstring label = Label(tick);
+            const std::wstring label = Label(tick, m_dates);
             const int width = m_renderer->GetTextExtentI(label.c_str(), m_bold).width;
-            m_renderer->DrawTextAt(major - width / 2, LabelTop(), label.c_str(), m_bold, m_colors[2]);
+            // A tick at the very left keeps its whole label in view.
+            int left = major - width / 2;
+            if (major >= m_rect.left)
+                left = std::max(left, m_rect.left);
+            m_renderer->DrawTextAt(left, LabelTop(), label.c_str(), m_bold, m_colors[2]);
             m_renderer->DrawLine(major, bottom - 6, major, bottom, m_pen.get());
             m_renderer->DrawLine(major - 1, bottom - 6, major - 1, bottom - 1, m_pen.get());
             m_renderer->DrawLine(major + 1, bottom - 6, major + 1, bottom - 1, m_pen.get());
@@ -199,9 +210,22 @@ private:
         }
     }
 
-    void DrawDate(std::int64_t time, int x) {
+    // The icon at x + iconOffset and the date at x + textOffset, moved right
+    // past the covered spans that would hide any of them.
+    void DrawDate(std::int64_t time, Bitmap* icon, int x, int iconOffset, int textOffset) {
         const std::wstring date = FormatTimeNs(time, L"%A, %x", 0, false, false);
-        m_renderer->DrawTextAt(x, m_rect.top, date.c_str(), m_normal, m_colors[2]);
+        const int width = textOffset + m_renderer->GetTextExtentI(date.c_str(), m_normal).width;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const auto& [left, right] : m_covered) {
+                if (left < x + width && right > x) {
+                    x = right;
+                    moved = true;
+                }
+            }
+        }
+        m_renderer->DrawBitmap(x + iconOffset, m_rect.top + (m_rowHeight - icon->GetHeight()) / 2, icon);
+        m_renderer->DrawTextAt(x + textOffset, m_rect.top, date.c_str(), m_normal, m_colors[2]);
     }
 
     void PaintDates(int lastBandX) {
@@ -209,14 +233,12 @@ private:
             return;
         const std::int64_t timeOfDay = GetLocalTimeOfDay(m_start, true);
         Bitmap* icon = (timeOfDay >= 6 * kHour && timeOfDay < 20 * kHour) ? m_icons[0] : m_icons[1];
-        m_renderer->DrawBitmap(m_rect.left + 2, m_rect.top + (m_rowHeight - icon->GetHeight()) / 2, icon);
-        DrawDate(m_start, m_rect.left + icon->GetWidth() + 6);
+        DrawDate(m_start, icon, m_rect.left, 2, icon->GetWidth() + 6);
         if (GetLocalDayStart(m_end) == GetLocalDayStart(m_start))
             return;
         FillRow(m_colors[0], lastBandX + 1, m_rect.top, m_rect.right - lastBandX - 1, m_rowHeight);
         Bitmap* night = m_icons[1];
-        m_renderer->DrawBitmap(lastBandX + 3, m_rect.top + (m_rowHeight - night->GetHeight()) / 2, night);
-        DrawDate(m_end, lastBandX + night->GetWidth() + 7);
+        DrawDate(m_end, night, lastBandX, 3, night->GetWidth() + 7);
     }
 
     Renderer* m_renderer;
@@ -232,6 +254,8 @@ private:
     int m_axisHeight;
     bool m_absolute;   // dates and clock times, not distances
     bool m_rawStamps;  // relative stamps shown as absolute times
+    bool m_dates = false;  // the labels are dates (ticks a day or more apart)
+    const CoveredSpans& m_covered;  // of the date row
     std::int64_t m_start = 0;
     std::int64_t m_end = 0;
     std::unique_ptr<common::renderer::Pen> m_pen;
@@ -250,8 +274,9 @@ TimeAxisStep ChooseTimeAxisStep(double wantedNs) {
 }
 
 TimeAxisResult PaintTimeAxis(Renderer* renderer, const RectI& rect, const Color* colors, Bitmap* const* icons,
-                             const vis::TimeFormatter& formatter, std::int64_t startTime, double scale) {
-    TimeAxisPainter painter(renderer, rect, colors, icons, formatter, scale);
+                             const vis::TimeFormatter& formatter, std::int64_t startTime, double scale,
+                             const CoveredSpans& covered) {
+    TimeAxisPainter painter(renderer, rect, colors, icons, formatter, scale, covered);
     // A scale that is no positive number would make the span endless.
     if (rect.Width() <= 0 || rect.Height() <= 0 || !(scale > 0) || !std::isfinite(scale))
         return {0, 0, 0, painter.AxisHeight()};

@@ -1,6 +1,7 @@
 #include "views/graph/TimeAxisPanel.h"
 
 #include "document/Document.h"
+#include "views/graph/FlagPanel.h"
 #include "views/graph/GraphContext.h"
 #include "views/graph/GraphDrawing.h"
 #include "views/graph/GraphMenus.h"
@@ -29,8 +30,10 @@ void TimeAxisPanel::Paint(common::renderer::Renderer& renderer, const layout::Re
     if (m_context->document == nullptr || bar == nullptr)
         return;
     Bitmap* icons[2] = {m_context->timeAxisIcons[kDayIcon].get(), m_context->timeAxisIcons[kNightIcon].get()};
+    // The flags' tags lie over the date row; the dates keep clear of them.
+    const CoveredSpans tags = m_context->flagPanel ? m_context->flagPanel->TagSpans() : CoveredSpans{};
     const TimeAxisResult axis = PaintTimeAxis(&renderer, m_rect, m_context->timeAxisColors.data(), icons,
-                                              *m_context->document, bar->GetPosition(), bar->GetScale());
+                                              *m_context->document, bar->GetPosition(), bar->GetScale(), tags);
     m_minorStep = axis.minorStep;
     m_majorStep = axis.majorStep;
     int height = axis.height;

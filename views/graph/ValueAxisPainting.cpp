@@ -74,6 +74,19 @@ double ChooseStep(double span, int maxTicks, int kind) {
     return unit * multipliers.back();
 }
 
+constexpr int kLabelRoom = 9;  // pixels right of a label: its gap, the tick and the axis line
+
+TickMap AxisTicks(int fontHeight, const RectI& rect, ValueRange range, int kind, const EnumTypeDefinition* enumType) {
+    return enumType != nullptr ? EnumAxisTicks(*enumType) : NiceAxisTicks(fontHeight, rect, range, kind);
+}
+
+int WidestLabel(Renderer* renderer, Font* font, const TickMap& ticks) {
+    int widest = 0;
+    for (const auto& [value, label] : ticks)
+        widest = std::max(widest, renderer->GetTextExtentI(label.c_str(), font).width);
+    return widest;
+}
+
 }  // namespace
 
 TickMap NiceAxisTicks(int fontHeight, const RectI& rect, ValueRange range, int kind) {
@@ -148,10 +161,8 @@ int ValueAxisScale(Renderer* renderer, const RectI& rect, const ValueToPixelFunc
     const common::renderer::FontMetricsI metrics = target->GetFontMetricsI(font);
     const int fh = metrics.height;
 
-    const TickMap ticks = enumType != nullptr ? EnumAxisTicks(*enumType) : NiceAxisTicks(fh, rect, range, kind);
-    int widest = 0;
-    for (const auto& [value, label] : ticks)
-        widest = std::max(widest, target->GetTextExtentI(label.c_str(), font).width);
+    const TickMap ticks = AxisTicks(fh, rect, range, kind, enumType);
+    const int widest = WidestLabel(target, font, ticks);
 
     const int tickX = std::max(inner.left, inner.right - 5);
     const int labelRight = std::max(inner.left, tickX - 4);
@@ -189,7 +200,14 @@ int ValueAxisScale(Renderer* renderer, const RectI& rect, const ValueToPixelFunc
     }
     drawPass(textColor);
     renderer->DrawBitmap(rect.left - kBitmapBorder, rect.top - kBitmapBorder, bitmap.get());
-    return widest + 9;
+    return widest + kLabelRoom;
+}
+
+int ValueAxisWidth(Renderer* renderer, const RectI& rect, ValueRange range, int kind,
+                   const EnumTypeDefinition* enumType) {
+    Font* font = renderer->GetStockFont(StockFont::Normal);
+    const int fontHeight = renderer->GetFontMetricsI(font).height;
+    return WidestLabel(renderer, font, AxisTicks(fontHeight, rect, range, kind, enumType)) + kLabelRoom;
 }
 
 }  // namespace vis::graph

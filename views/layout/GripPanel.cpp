@@ -73,6 +73,7 @@ bool GripPanel::OnLButtonDown(PointI point, int flags) {
     const int previousStart = Start(previous->GetRect(), dim);
     const int nextEnd = End(next->GetRect(), dim);
     m_dragOffset = Along(point, dim) - Start(m_rect, dim);
+    m_dragStart = Start(m_rect, dim);
     // Neither neighbour may leave its own limits.
     m_dragMinimum = std::max(previousStart + previous->GetMinSize(dim, -1),
                              nextEnd - next->GetMaxSize(dim, -1) - thickness);
@@ -115,8 +116,11 @@ bool GripPanel::OnLButtonUp(PointI point, int flags) {
 }
 
 void GripPanel::EndDrag() {
-    // Later arrangements keep the dragged sizes.
-    if (ContainerPanel* parent = GetParent())
+    // Later arrangements keep the dragged sizes. A press that moved nothing
+    // keeps the preferred ones: in a squeezed window the current sizes are
+    // what the lack of room left, down to nothing.
+    ContainerPanel* parent = GetParent();
+    if (parent != nullptr && Start(m_rect, Dim()) != m_dragStart)
         for (const std::shared_ptr<Panel>& child : parent->GetChildren())
             child->SetPreferredSize(child->GetSize(Dim()), Dim());
     m_dragging = false;

@@ -49,7 +49,8 @@ private:
     // Implementation details follow.
     int Dim() const { return m_horizontal ? kHorizontal : kVertical; }
     int Thickness() const { return GetSize(Dim()); }
-    // Keeps the dragged sizes for later arrangements and lets the capture go.
+    // Keeps the dragged sizes for later arrangements, when the grip moved,
+    // and lets the capture go.
     void EndDrag();
 
     bool m_horizontal;
@@ -60,6 +61,7 @@ private:
     int m_dragMinimum = 0;  // range of the left (top) edge during a drag
     int m_dragMaximum = 0;
     int m_dragOffset = 0;  // mouse position minus the left (top) edge at the start
+    int m_dragStart = 0;   // the left (top) edge when the drag began
     Colors m_colors;
     Panel* m_previous = nullptr;  // not owned; looked up when a drag begins
     Panel* m_next = nullptr;

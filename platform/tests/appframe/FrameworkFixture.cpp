@@ -110,7 +110,6 @@ void CMainFrame::OnKeyOfFrame() { Log("main frame", ID_KEY_OF_FRAME); }
 BEGIN_MESSAGE_MAP(CFramesApp, CWinApp)
     ON_COMMAND(ID_IN_APPLICATION, OnInApplication)
     ON_COMMAND(ID_FILE_NEW, OnFileNew)
-    ON_COMMAND(ID_APP_EXIT, OnAppExit)
 END_MESSAGE_MAP()
 
 void CFramesApp::OnInApplication() { Log("application", ID_IN_APPLICATION); }

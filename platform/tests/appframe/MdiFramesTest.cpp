@@ -5,6 +5,9 @@
 
 #include "platform/user/simulate.h"
 
+#include <string>
+#include <vector>
+
 namespace platform_mdi_frames_test {
 
 using namespace frames_test;
@@ -157,6 +160,43 @@ TEST_F(Framework, TitlesNameTheActiveDocument) {
     EXPECT_EQ(TextOf(m_main), L"Frames");
 }
 
+TEST_F(Framework, SeveralWindowsOfOneDocumentAreNumberedInTheirTitlesAndTheWindowMenu) {
+    CTraceDoc* doc = Open("a.trace");
+    ASSERT_NE(doc, nullptr);
+    CChildFrame* first = FrameOf(doc);
+    m_main->SendMessage(WM_COMMAND, ID_WINDOW_NEW);
+    CChildFrame* second = dynamic_cast<CChildFrame*>(m_main->MDIGetActive());
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(TextOf(first), L"a.trace:1");
+    EXPECT_EQ(TextOf(second), L"a.trace:2");
+    EXPECT_EQ(TextOf(m_main), L"a.trace - Frames");
+
+    // The Window menu tells the two apart.
+    HMENU window = m_main->GetWindowMenuPopup(m_template->m_hMenuShared);
+    ASSERT_NE(window, nullptr);
+    const int count = ::GetMenuItemCount(window);
+    ASSERT_GE(count, 2);
+    wchar_t text[64] = {};
+    std::vector<std::wstring> listed;
+    for (int i = count - 2; i < count; ++i) {
+        ::GetMenuStringW(window, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+        listed.push_back(text);
+    }
+    EXPECT_EQ(listed, (std::vector<std::wstring>{L"&1 a.trace:1", L"&2 a.trace:2"}));
+
+    // The one left is the document's only window again.
+    first->SendMessage(WM_CLOSE);
+    EXPECT_EQ(TextOf(second), L"a.trace");
+}
+
+TEST_F(Framework, TheApplicationQuitsThroughItsOwnCommand) {
+    // The class library's application answers ID_APP_EXIT, so File > Exit is enabled.
+    EXPECT_TRUE(Enabled(UpdatePopup(0), ID_APP_EXIT));
+    ASSERT_NE(Open("a.trace"), nullptr);
+    EXPECT_TRUE(Enabled(UpdatePopup(0), ID_APP_EXIT));
+}
+
 TEST_F(Framework, MenuSelectionsShowTheCommandsPromptInTheStatusBar) {
     auto* pane = new CMessagePane;
     ASSERT_TRUE(pane->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), m_main, AFX_IDW_STATUS_BAR));
@@ -223,11 +263,21 @@ TEST_F(Framework, AMaximisedWindowsSystemMenuIsTheBarsFirstItem) {
 
     m_main->MDIMaximize(FrameOf(doc));
     ASSERT_EQ(::GetMenu(m_main->m_hWnd), bar);
-    EXPECT_EQ(::GetMenuItemCount(bar), items + 1);
+    // The system menu first, the window's minimise, restore and close buttons last.
+    EXPECT_EQ(::GetMenuItemCount(bar), items + 4);
     HMENU system = ::GetSubMenu(bar, 0);
     ASSERT_NE(system, nullptr);
     EXPECT_NE(::GetMenuState(system, SC_CLOSE, MF_BYCOMMAND), 0xFFFFFFFFu);
     EXPECT_EQ(textAt(2), L"&Commands");  // positions count from the system menu
+    std::vector<UINT> buttons;
+    for (int i = items + 1; i < items + 4; ++i)
+        buttons.push_back(::GetMenuItemID(bar, i));
+    EXPECT_EQ(buttons, (std::vector<UINT>{SC_MINIMIZE, SC_RESTORE, SC_CLOSE}));
+    MENUITEMINFOW first{};
+    first.cbSize = sizeof(first);
+    first.fMask = MIIM_FTYPE;
+    ASSERT_TRUE(::GetMenuItemInfoW(bar, static_cast<UINT>(items + 1), TRUE, &first));
+    EXPECT_TRUE(first.fType & MFT_RIGHTJUSTIFY);  // they stand at the bar's right end
 
     // Restored: the bar is as before.
     m_main->MDIRestore(FrameOf(doc));

@@ -132,13 +132,11 @@ public:
     bool exited = false;
 
 protected:
-    afx_msg void OnExit() { OnAppExit(); }
     afx_msg void OnInApplication() { g_log.push_back("application " + std::to_string(ID_IN_APPLICATION)); }
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CProgram, CWinApp)
-    ON_COMMAND(ID_APP_EXIT, OnExit)
     ON_COMMAND(ID_IN_APPLICATION, OnInApplication)
 END_MESSAGE_MAP()
 

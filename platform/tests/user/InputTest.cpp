@@ -331,6 +331,28 @@ TEST_F(Input, FocusMovesWithKillBeforeSetAndActivatesTheTopLevelWindow) {
     EXPECT_EQ(reinterpret_cast<HWND>(kill[0].wParam), second);
 }
 
+TEST_F(Input, HidingTheFocusOrItsParentHandsTheFocusToTheParent) {
+    MakeTree();
+    HWND grandChild = recording::Child(child, 2, RECT{0, 0, 20, 20});
+    for (HWND hidden : {child, grandChild}) {
+        ShowWindow(child, SW_SHOW);
+        ShowWindow(grandChild, SW_SHOW);
+        SetFocus(grandChild);
+        recording::Log().clear();
+        ShowWindow(hidden, SW_HIDE);
+        const HWND parent = GetParent(hidden);
+        EXPECT_EQ(GetFocus(), parent) << (hidden == child ? "child" : "grand child");
+        ASSERT_EQ(recording::Records(parent, {WM_SETFOCUS}).size(), 1u);
+        EXPECT_EQ(recording::Records(grandChild, {WM_KILLFOCUS}).size(), 1u);
+    }
+    // Hiding a window without the focus leaves the focus where it is.
+    ShowWindow(child, SW_SHOW);
+    HWND other = recording::Child(top, 3, RECT{120, 10, 150, 40});
+    SetFocus(other);
+    ShowWindow(child, SW_HIDE);
+    EXPECT_EQ(GetFocus(), other);
+}
+
 TEST_F(Input, ClickingAnInactiveWindowActivatesIt) {
     MakeTree();
     HWND second = recording::Popup(RECT{400, 100, 500, 200});

@@ -1,0 +1,36 @@
+// The program run in this process with a script: the script runs once the
+// main frame is up, then the frame closes, which ends the program.
+#pragma once
+
+#include <functional>
+
+#include "app/CMainFrame.h"
+#include "app/COrvalenApp.h"
+
+namespace app_test {
+
+class CScriptedProgram : public COrvalenApp {
+public:
+    std::function<void(CMainFrame*)> script;
+
+    BOOL InitInstance() override {
+        if (!COrvalenApp::InitInstance())
+            return FALSE;
+        script(static_cast<CMainFrame*>(m_pMainWnd));
+        if (m_pMainWnd)
+            m_pMainWnd->PostMessage(WM_CLOSE);
+        return TRUE;
+    }
+};
+
+// Runs the program object that was made last (the class library's one
+// application) from start to end; its exit code.
+inline int RunProgram() {
+    const char* args[] = {"orvalen"};
+    AfxSetProgramArguments(1, args);
+    const int code = AfxWinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+    AfxSetProgramArguments(0, nullptr);
+    return code;
+}
+
+}  // namespace app_test

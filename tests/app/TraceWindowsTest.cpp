@@ -1,0 +1,315 @@
+// The program with its own document template on generated traces, as a
+// person meets it: a trace opens zoomed to its data with its numbers whole in
+// the graph and the table, document windows maximised, restored and opened
+// once more, and a trace with a damaged block offered for repair.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/CChildFrame.h"
+#include "app/CMainFrame.h"
+#include "app/COrvalenApp.h"
+#include "app/services/ActiveWindows.h"
+#include "document/CGuiSignal.h"
+#include "document/COrvalenDoc.h"
+#include "document/Document.h"
+#include "foundation/renderer/Renderer.h"
+#include "platform/user/messagebox.h"
+#include "platform/user/simulate.h"
+#include "platform/win32/utf8.h"
+#include "resources/resource.h"
+#include "storage/cache/BlockManagerStatistics.h"
+#include "storage/trace/Trace.h"
+#include "tests/app/ScriptedProgram.h"
+#include "tests/document/OrvalenDocSupport.h"
+#include "tests/support/PumpMessages.h"
+#include "tools/TraceGenerator.h"
+#include "views/COrvalenView.h"
+#include "views/CVisTable.h"
+#include "views/ValueTexts.h"
+#include "views/graph/CVisGraphNg.h"
+#include "views/graph/GraphContext.h"
+#include "views/graph/GraphPanel.h"
+#include "views/graph/HorzScrollBarPanel.h"
+#include "views/graph/SampleBarPanel.h"
+#include "views/graph/SignalAxisPanel.h"
+#include "views/layout/GripPanel.h"
+
+namespace trace_windows_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TraceWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "orvalen-windows-XXXXXX").string();
+        m_folder = ::mkdtemp(pattern.data());
+        platform::SetProcessMessageBoxAnswerer([this](const platform::MessageBoxRequest& request) {
+            if (request.dialog != nullptr) return onDialog ? onDialog(request.dialog) : IDCANCEL;
+            boxes.push_back(request);
+            return onBox ? onBox(request) : IDOK;
+        });
+    }
+    void TearDown() override {
+        platform::SetProcessMessageBoxAnswerer({});
+        fs::remove_all(m_folder);
+    }
+
+    int Run(const std::function<void(CMainFrame*)>& script) {
+        app_test::CScriptedProgram app;
+        app.script = script;
+        return app_test::RunProgram();
+    }
+
+    // A demonstration trace: every numeric type (QWORD with 13 digits among
+    // them) and the further types, 3 seconds of samples 1 ms apart.
+    std::wstring Demo() {
+        tools::TraceGeneratorOptions options;
+        options.sources = 2;
+        options.numericSignals = 12;
+        options.samplesPerSignal = 3000;
+        options.samplePeriod = 1'000'000;
+        options.samplesPerBlock = 500;
+        options.demo = true;
+        return Generate(options);
+    }
+
+    std::wstring Generate(const tools::TraceGeneratorOptions& options) {
+        const std::wstring path = platform::Utf8ToWide((m_folder / "demo.ovtrace").string());
+        EXPECT_EQ(tools::GenerateTrace(path, options), DM::StorageResult::Ok);
+        return path;
+    }
+
+    static CVisGraphNg* ActiveGraph() {
+        COrvalenView* view = GetActiveOrvalenView();
+        return view != nullptr ? view->GetGraph() : nullptr;
+    }
+
+    // Opens the trace in the main frame shown as asked; the check gets the graph.
+    int RunOnOpened(const std::wstring& path, int show, const std::function<void(CVisGraphNg&)>& check) {
+        return Run([&](CMainFrame* frame) {
+            frame->ShowWindow(show);
+            test::PumpMessages();
+            ASSERT_NE(AfxGetApp()->OpenDocumentFile(path.c_str()), nullptr);
+            test::PumpMessages();
+            CVisGraphNg* graph = ActiveGraph();
+            ASSERT_NE(graph, nullptr);
+            check(*graph);
+        });
+    }
+
+    fs::path m_folder;
+    std::vector<platform::MessageBoxRequest> boxes;
+    std::function<int(const platform::MessageBoxRequest&)> onBox;
+    std::function<int(HWND dialog)> onDialog;
+};
+
+// The width of text in the font of the renderer's stock font.
+int TextWidth(common::renderer::Renderer& renderer, common::renderer::StockFont font,
+              const std::wstring& text) {
+    return renderer.GetTextExtentI(text.c_str(), renderer.GetStockFont(font)).width;
+}
+
+TEST_F(TraceWindows, ATraceOpensZoomedToItsDataWithItsNumbersWhole) {
+    const std::wstring path = Demo();
+    EXPECT_EQ(
+        RunOnOpened(
+            path, SW_SHOWMAXIMIZED,
+            [&](CVisGraphNg& opened) {
+                CVisGraphNg* graph = &opened;
+                vis::graph::GraphContext& context = graph->GetContext();
+                doc::Document& document = *context.document;
+
+                // The data spans the curve area from edge to edge.
+                const vis::layout::RectI area = context.graph->GetRect();
+                EXPECT_LE(std::abs(context.TimeToX(document.GetStartTime()) - area.left), 1);
+                EXPECT_LE(std::abs(context.TimeToX(document.GetEndTime()) - (area.right - 1)), 1);
+
+                // The value axes are as wide as their widest labels, more
+                // than the built-in 46 pixels for the QWORD's 13 digits.
+                const int needed = context.signalAxis->NeededWidth();
+                EXPECT_GT(needed, vis::graph::GraphMetrics{}.axisWidth);
+                EXPECT_GE(context.signalAxis->GetRect().Width(), needed);
+                // A stack of two signals of different ranges shows two axes side by side.
+                std::vector<doc::Signal*>& signals = document.GetSignals();
+                for (doc::Signal* signal : signals) signal->SetSelected(false);
+                signals[0]->SetSelected(true);
+                signals[1]->SetSelected(true);
+                graph->SendMessage(WM_COMMAND, ID_ARRANGE_IN_STACK);
+                test::PumpMessages();
+                ASSERT_EQ(signals[0]->GetStackIndex(), signals[1]->GetStackIndex());
+                ASSERT_NE(signals[0]->GetStackIndex(), -1);
+                EXPECT_GE(context.signalAxis->GetRect().Width(), context.signalAxis->NeededWidth());
+
+                // Each value column of the sample bar holds the numbers' last
+                // values whole, also of rows out of view, at the width it
+                // wants (a screen too small squeezes it).
+                common::renderer::Renderer* renderer = context.sampleBar->CreateRenderer();
+                ASSERT_NE(renderer, nullptr);
+                const int column =
+                    context.sampleBar->GetPreferredSize(vis::layout::kHorizontal) / 3;  // R, B, last
+                for (doc::Signal* signal : signals) {
+                    // Texts of any length (strings, bytes) are shortened.
+                    if (!signal->IsVisible() || !vis::ShowsNumbers(*signal) || signal->GetSampleCount() == 0)
+                        continue;
+                    std::wstring last;
+                    ASSERT_TRUE(signal->GetSampleAtIndex(signal->GetLastValueSample(), nullptr, &last,
+                                                         nullptr, nullptr));
+                    EXPECT_LE(TextWidth(*renderer, common::renderer::StockFont::Bold, last) + 6, column - 1)
+                        << platform::WideToUtf8(signal->GetName()) << " " << platform::WideToUtf8(last);
+                }
+                context.sampleBar->ReleaseRenderer(renderer);
+
+                // The table: no time and no QWORD value shortened in its first page.
+                COrvalenView* view = GetActiveOrvalenView();
+                view->SelectPane(1);
+                auto* table = dynamic_cast<CVisTable*>(view->GetActivePane());
+                ASSERT_NE(table, nullptr);
+                test::PumpMessages();
+                table->UpdateWindow();
+                ASSERT_GT(table->GetRowsDrawn(), 0);
+                std::vector<std::int64_t> checked{0};  // the time column (-1) and the QWORD columns
+                for (std::size_t i = 0; i < signals.size(); ++i)
+                    if (signals[i]->GetGuiSignal()->GetTypeId() == 14)
+                        checked.push_back(static_cast<std::int64_t>(i) + 1);
+                ASSERT_GT(checked.size(), 1u);
+                for (const auto& [key, tip] : table->GetToolTips()) {
+                    if (key < (std::int64_t{1} << 32)) continue;  // a caption's tip
+                    const std::int64_t columnKey = key & 0xFFFFFFFF;
+                    EXPECT_EQ(std::find(checked.begin(), checked.end(), columnKey), checked.end())
+                        << "row " << (key >> 32) - 1 << " column " << columnKey - 1 << " shortened";
+                }
+            }),
+        0);
+}
+
+// The opening zoom shows at most about 134 ms per pixel (2^-27 pixels per
+// ns): a trace longer than the curves hold at that scale opens at it from its
+// start, in a main window of its first size as maximised, and the time scroll
+// bar reaches its end.
+TEST_F(TraceWindows, ALongTraceOpensFromItsStartAtTheOpeningZoomsWidestScale) {
+    tools::TraceGeneratorOptions options;
+    options.sources = 1;
+    options.numericSignals = 1;
+    options.samplesPerSignal = 6000;
+    options.samplePeriod = 100'000'000;  // 10 minutes: more than 4000 pixels at 134 ms per pixel
+    options.samplesPerBlock = 500;
+    const std::wstring path = Generate(options);
+    for (const int show : {SW_SHOWNORMAL, SW_SHOWMAXIMIZED}) {
+        SCOPED_TRACE(show);
+        EXPECT_EQ(RunOnOpened(path, show,
+                              [&](CVisGraphNg& graph) {
+                                  vis::graph::GraphContext& context = graph.GetContext();
+                                  const doc::Document& document = *context.document;
+                                  const vis::layout::RectI area = context.graph->GetRect();
+                                  ASSERT_GT(area.Width(), 1);
+                                  EXPECT_EQ(context.horzScrollBar->GetScale(),
+                                            vis::graph::GraphContext::kInitialScale);
+                                  EXPECT_EQ(context.TimeToX(document.GetStartTime()), area.left);
+                                  EXPECT_GT(context.TimeToX(document.GetEndTime()), area.right);
+                                  graph.GoToEndOfDocument();
+                                  EXPECT_LE(
+                                      std::abs(context.TimeToX(document.GetEndTime()) - (area.right - 1)), 1);
+                              }),
+                  0);
+    }
+}
+
+TEST_F(TraceWindows, DocumentWindowsMaximisedRestoredAndOpenedOnceMore) {
+    const std::wstring path = Demo();
+    EXPECT_EQ(Run([&](CMainFrame* frame) {
+                  frame->ShowWindow(SW_SHOWMAXIMIZED);
+                  ASSERT_NE(AfxGetApp()->OpenDocumentFile(path.c_str()), nullptr);
+                  test::PumpMessages();
+                  CChildFrame* first = GetActiveChildFrame();
+                  ASSERT_NE(first, nullptr);
+
+                  // Maximised: the window's buttons stand at the right end of the menu bar.
+                  frame->MDIMaximize(first);
+                  test::PumpMessages();
+                  HMENU bar = ::GetMenu(frame->m_hWnd);
+                  const int items = ::GetMenuItemCount(bar);
+                  ASSERT_GE(items, 4);
+                  EXPECT_EQ(::GetMenuItemID(bar, items - 2), static_cast<UINT>(SC_RESTORE));
+                  EXPECT_EQ(::GetMenuItemID(bar, items - 1), static_cast<UINT>(SC_CLOSE));
+
+                  // Restored: the view paints its whole bottom line.
+                  frame->MDIRestore(first);
+                  test::PumpMessages();
+                  COrvalenView* view = GetActiveOrvalenView();
+                  ASSERT_NE(view, nullptr);
+                  view->UpdateWindow();
+                  test::PumpMessages();
+                  CRect client;
+                  view->GetClientRect(&client);
+                  const int h = view->GetTabStrip().GetHeight();
+                  const int x = view->GetDivider().GetPosition() + COrvalenView::kDividerWidth + 40;
+                  ASSERT_LT(x, client.right - h);
+                  EXPECT_EQ(platform::GetWindowPixel(view->m_hWnd, x, client.bottom - h / 2),
+                            ::GetSysColor(COLOR_BTNFACE));
+
+                  // New Window: a second window of the document, numbered, with
+                  // the first one's columns.
+                  const int axisWidth = ActiveGraph()->GetContext().axisColumn->GetPreferredSize(0);
+                  frame->SendMessage(WM_COMMAND, ID_WINDOW_NEW);
+                  test::PumpMessages();
+                  CChildFrame* second = GetActiveChildFrame();
+                  ASSERT_NE(second, first);
+                  CString title;
+                  first->GetWindowText(title);
+                  EXPECT_EQ(title, CString(L"demo.ovtrace:1"));
+                  second->GetWindowText(title);
+                  EXPECT_EQ(title, CString(L"demo.ovtrace:2"));
+                  EXPECT_EQ(ActiveGraph()->GetContext().axisColumn->GetPreferredSize(0), axisWidth);
+              }),
+              0);
+}
+
+TEST_F(TraceWindows, ADamagedBlockIsToldOnceAndTheRepairOpensTheTraceAgain) {
+    const std::wstring path = doc_test::WriteTraceWithADamagedMiddleBlock(
+        platform::Utf8ToWide((m_folder / "damaged.ovtrace").string()));
+    CString damaged;
+    damaged.LoadString(IDS_TRACE_DAMAGED);
+    onBox = [&](const platform::MessageBoxRequest& request) {
+        return request.text == damaged.GetString() ? IDYES : IDOK;
+    };
+    int repairs = 0;
+    onDialog = [&](HWND dialog) {
+        ++repairs;
+        return doc_test::PressRepair(dialog);
+    };
+    EXPECT_EQ(
+        Run([&](CMainFrame*) {
+            auto* document = dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(path.c_str()));
+            ASSERT_NE(document, nullptr);
+            // A reader (here the table's) reaches the damaged block.
+            std::wstring text;
+            EXPECT_FALSE(document->GetSignals()[0]->GetSampleAtIndex(15, nullptr, &text, nullptr, nullptr));
+            document->UpdateData(false);
+            document->UpdateData(false);
+            test::PumpMessages();
+            // The document closed, the file was repaired and opened again.
+            EXPECT_EQ(repairs, 1);
+            EXPECT_EQ(AfxGetApp()->GetOpenDocumentCount(), 1);
+            COrvalenDoc* repaired = GetActiveOrvalenDoc();
+            ASSERT_NE(repaired, nullptr);
+            EXPECT_EQ(repaired->GetPathName(), CString(path.c_str()));
+            doc::Signal& signal = *repaired->GetSignals()[0];
+            for (std::int64_t i = 0; i < signal.GetSampleCount(); ++i)
+                EXPECT_TRUE(signal.GetSampleAtIndex(i, nullptr, &text, nullptr, nullptr)) << i;
+            DM::BlockManagerStatistics statistics;
+            repaired->GetTraceHandle()->GetStatistics(statistics);
+            EXPECT_EQ(statistics.damagedReads, 0u);
+        }),
+        0);
+    int told = 0;
+    for (const platform::MessageBoxRequest& box : boxes) told += box.text == damaged.GetString() ? 1 : 0;
+    EXPECT_EQ(told, 1);
+}
+
+}  // namespace
+}  // namespace trace_windows_test
