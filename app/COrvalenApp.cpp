@@ -12,6 +12,7 @@
 #include "app/CrashHandlers.h"
 #include "app/MenuTrimming.h"
 #include "app/TraceDocuments.h"
+#include "app/settings/CProgramSettingsPropertySheet.h"
 #include "app/services/ProgramOptions.h"
 #include "app/services/ProgramSettings.h"
 #include "app/services/ViewValues.h"
@@ -109,6 +110,11 @@ BEGIN_MESSAGE_MAP(COrvalenApp, CWinApp)
 END_MESSAGE_MAP()
 
 COrvalenApp::COrvalenApp() { g_app = this; }
+
+COrvalenApp::~COrvalenApp() {
+    if (g_app == this)
+        g_app = nullptr;
+}
 
 COrvalenApp* GetOrvalenApp() { return g_app; }
 
@@ -442,7 +448,11 @@ void COrvalenApp::UpdateAllDocuments(LPARAM hint) {
         UpdateDocumentViews(document, hint);
 }
 
-void COrvalenApp::ShowProgramSettings(int) {}
+void COrvalenApp::ShowProgramSettings(int page) {
+    // Each page applies its own changes: the sheet's result says nothing more.
+    CProgramSettingsPropertySheet sheet(m_pMainWnd, page);
+    sheet.DoModal();
+}
 
 void COrvalenApp::OnAppAbout() {}
 

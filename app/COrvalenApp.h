@@ -15,6 +15,7 @@ class COrvalenCommandLineInfo;
 class COrvalenApp : public CWinApp {
 public:
     COrvalenApp();
+    ~COrvalenApp() override;
 
     BOOL InitInstance() override;
     int ExitInstance() override;
@@ -34,7 +35,7 @@ public:
 
     // Every open document updates its views with the hint.
     void UpdateAllDocuments(LPARAM hint);
-    // The program options; no sheet exists yet, so nothing is shown.
+    // Runs the program options sheet, owned by the main window, at the page.
     void ShowProgramSettings(int page);
 
     // The program's registry profile (section "Settings" and the others).

@@ -23,6 +23,8 @@
 #include "app/CMainFrame.h"
 #include "app/COrvalenApp.h"
 #include "app/services/ActiveWindows.h"
+#include "app/services/ProgramOptions.h"
+#include "controls/CTreePropertySheet.h"
 #include "foundation/FunctionTimings.h"
 #include "foundation/Log.h"
 #include "foundation/OrvalenCommand.h"
@@ -289,6 +291,48 @@ TEST(MainFrame, AThreadCommandThatThrowsIsDeletedAndTheNextOneStillRuns) {
     EXPECT_EQ(RunProgram(app), 0);
     EXPECT_EQ(g_commandsRun.size(), 2u);
     EXPECT_EQ(g_commandsAlive, 0);
+}
+
+// The File menu's "Program Options..." opens the options sheet on its first
+// page, owned by the main window; the views' hook (their "Adjust Time
+// Format..." command) at the second page, while the sheet has one.
+TEST(MainFrame, TheOptionsCommandAndTheViewsHookOpenTheOptionsSheet) {
+    struct Shown {
+        std::wstring caption;
+        bool ownedByFrame;
+        int page;
+        int pages;
+    };
+    std::vector<Shown> shown;
+    CScriptedApp app;
+    HWND frameWindow = nullptr;
+    platform::SetMessageBoxAnswerer([&](const platform::MessageBoxRequest& r) {
+        if (!r.dialog)
+            return IDOK;
+        test::PumpMessages();
+        auto* tree = static_cast<CTreeCtrl*>(CWnd::FromHandle(::GetDlgItem(r.dialog, CTreePropertySheet::kPageTreeId)));
+        const HTREEITEM selected = tree ? tree->GetSelectedItem() : nullptr;
+        shown.push_back({WindowText(r.dialog), ::GetWindow(r.dialog, GW_OWNER) == frameWindow,
+                         selected ? static_cast<int>(tree->GetItemData(selected)) : -1,
+                         tree ? static_cast<int>(tree->GetCount()) : 0});
+        return IDCANCEL;
+    });
+    app.script = [&](CMainFrame* frame) {
+        frameWindow = frame->m_hWnd;
+        frame->SendMessage(WM_COMMAND, ID_PROGRAM_OPTIONS);
+        ShowProgramOptions(1);
+        test::PumpMessages();
+    };
+    EXPECT_EQ(RunProgram(app), 0);
+    platform::SetMessageBoxAnswerer(nullptr);
+    ASSERT_EQ(shown.size(), 2u);
+    for (const Shown& s : shown) {
+        EXPECT_EQ(s.caption, L"Program Options");
+        EXPECT_TRUE(s.ownedByFrame);
+        EXPECT_GE(s.pages, 1);
+    }
+    EXPECT_EQ(shown[0].page, 0);
+    EXPECT_EQ(shown[1].page, shown[1].pages > 1 ? 1 : 0);
 }
 
 // --- Requests from another process -------------------------------------------

@@ -1,0 +1,452 @@
+// The program options sheet and its User Interface page, run modally and
+// driven through their messages while the sheet is up: the four image
+// buttons leave the live settings as they were, settings files are exported
+// and imported (a failed export keeps the old file), the page's apply, and a
+// picture of the sheet.
+#include <gtest/gtest.h>
+
+#include "tests/support/PrintStrings.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "app/COrvalenApp.h"
+#include "app/services/ProgramSettings.h"
+#include "app/settings/CMiscOptionPage.h"
+#include "app/settings/CProgramSettingsPropertySheet.h"
+#include "foundation/Folders.h"
+#include "foundation/ModuleVersion.h"
+#include "foundation/StringTable.h"
+#include "foundation/XmlString.h"
+#include "foundation/renderer/GraphEx.h"
+#include "platform/commdlg/commdlg.h"
+#include "platform/commdlg/dialog_answers.h"
+#include "platform/user/messagebox.h"
+#include "platform/user/simulate.h"
+#include "platform/win32/utf8.h"
+#include "resources/resource.h"
+#include "tests/app/ProgramProfile.h"
+#include "tests/support/PumpMessages.h"
+#include "tests/views/PictureFile.h"
+
+namespace program_settings_sheet_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A document's view that records the hints it was updated with.
+class CHintView : public CView {
+public:
+    std::vector<LPARAM> hints;
+    void OnDraw(CDC*) override {}
+    void OnUpdate(CView*, LPARAM hint, CObject*) override { hints.push_back(hint); }
+};
+
+class CPlainDoc : public CDocument {
+    DECLARE_DYNCREATE(CPlainDoc)
+};
+IMPLEMENT_DYNCREATE(CPlainDoc, CDocument)
+
+std::string Text(app::ProgramSettings& settings) {
+    DM::XmlString writer(false);
+    settings.WriteToFile(writer);
+    return writer.GetText();
+}
+
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Box {
+    std::wstring text;
+    UINT type;
+};
+
+class ProgramSettingsSheet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GraphEx_Init();
+        for (int kind = 0; kind < kFolderKinds; ++kind)
+            m_folders.push_back(GetDefaultFolder(static_cast<FolderKind>(kind)));
+        m_app.SetRegistryKey(L"Vantreol");
+        m_app.Profile().SetProfileName(L"Orvalen viewer");
+        m_scratch = fs::temp_directory_path() / ("orvalen-options-" + std::to_string(::getpid()));
+        fs::create_directories(m_scratch);
+        platform::SetMessageBoxAnswerer([this](const platform::MessageBoxRequest& r) {
+            if (r.dialog) {
+                m_sheetWindow = r.dialog;
+                test::PumpMessages();
+                if (m_drive)
+                    m_drive();
+                return m_close;
+            }
+            boxes.push_back({r.text, r.type});
+            return m_answer;
+        });
+        platform::SetFileDialogAnswerer([this](platform::FileDialogRequest& r) {
+            dialogs.push_back(r);
+            if (m_file.empty())
+                return false;
+            r.files = {m_file.wstring()};
+            return true;
+        });
+    }
+    void TearDown() override {
+        platform::SetMessageBoxAnswerer(nullptr);
+        platform::SetFileDialogAnswerer(nullptr);
+        *app::ProgramSettings::Instance() = m_saved;
+        for (int kind = 0; kind < kFolderKinds; ++kind)
+            SetDefaultFolder(static_cast<FolderKind>(kind), m_folders[static_cast<std::size_t>(kind)]);
+        std::error_code ignored;
+        fs::remove_all(m_scratch, ignored);
+        test::PumpMessages();
+        GraphEx_Exit();
+    }
+
+    // Runs the sheet at the page; drive runs while it is up, then the sheet
+    // ends with the button close names.
+    void Run(int page, std::function<void()> drive, int close = IDCANCEL) {
+        m_drive = std::move(drive);
+        m_close = close;
+        sheet = std::make_unique<CProgramSettingsPropertySheet>(nullptr, page);
+        sheet->DoModal();
+        sheet.reset();
+        m_drive = nullptr;
+    }
+    CMiscOptionPage& Page() { return *static_cast<CMiscOptionPage*>(sheet->GetPage(0)); }
+    HWND Control(int id) { return ::GetDlgItem(Page().m_hWnd, id); }
+    bool Checked(int id) { return ::SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+    void Click(int id) {
+        ::SendMessageW(Control(id), BM_CLICK, 0, 0);
+        test::PumpMessages();
+    }
+    void Press(UINT buttonId) {
+        ::SendMessageW(m_sheetWindow, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(m_sheetWindow, buttonId)));
+        test::PumpMessages();
+    }
+    void Apply() {
+        sheet->PressButton(PSBTN_APPLYNOW);
+        test::PumpMessages();
+    }
+    bool ApplyEnabled() { return ::IsWindowEnabled(::GetDlgItem(m_sheetWindow, ID_APPLY_NOW)) != FALSE; }
+    // What the page's three settings controls show.
+    std::vector<bool> Shown() {
+        return {Checked(IDC_LARGE_ICONS), Checked(IDC_RIGHT_CLICK_MENU), Checked(IDC_SHADE_BETWEEN_CURSORS)};
+    }
+    MiscSettings& Misc() { return app::ProgramSettings::Instance()->GetMiscSettings(); }
+    void WriteFile(const fs::path& file, const std::string& bytes) {
+        std::ofstream out(file, std::ios::binary);
+        out << bytes;
+    }
+
+    COrvalenApp m_app;
+    std::unique_ptr<CProgramSettingsPropertySheet> sheet;
+    std::vector<Box> boxes;
+    std::vector<platform::FileDialogRequest> dialogs;
+    int m_answer = IDYES;
+    fs::path m_file;  // the file dialogs' choice; empty: cancelled
+    fs::path m_scratch;
+    HWND m_sheetWindow = nullptr;
+
+private:
+    app::ProgramSettings m_saved{*app::ProgramSettings::Instance()};
+    std::vector<CString> m_folders;
+    std::function<void()> m_drive;
+    int m_close = IDCANCEL;
+};
+
+const char kImported[] =
+    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<settings>\r\n\t<misc>\r\n"
+    "\t\t<LargeIcons>1</LargeIcons>\r\n\t\t<RightClickBehaviour>1</RightClickBehaviour>\r\n"
+    "\t\t<ShadeBetweenCursors>1</ShadeBetweenCursors>\r\n\t</misc>\r\n"
+    "\t<folder>\r\n\t\t<MiscPath>/tmp/orvalen-imported-misc/</MiscPath>\r\n\t</folder>\r\n</settings>";
+
+TEST_F(ProgramSettingsSheet, ButtonsLeaveTheLiveGroupsAndMarkThePagesModified) {
+    Misc().largeIcons = 1;
+    Misc().rightClickBehaviour = 1;
+    Misc().shadeBetweenCursors = true;
+    app::ProgramSettings defaults;
+    defaults.ResetAll();
+    const std::vector<bool> resetShows = {defaults.GetMiscSettings().largeIcons != 0, false, false};
+    // A file with every value of "misc" off.
+    std::string offFile = kImported;
+    for (std::size_t at = offFile.find(">1<"); at != std::string::npos; at = offFile.find(">1<"))
+        offFile[at + 1] = '0';
+    WriteFile(m_scratch / "in.ovsettings", offFile);
+    const std::string before = Text(*app::ProgramSettings::Instance());
+
+    struct Case {
+        const char* name;
+        UINT button;
+        int answer;
+        const char* file;  // the file dialog's choice
+        std::vector<bool> shown;
+        bool modified;
+        std::size_t boxes;
+    };
+    const Case cases[] = {
+        {"reset page", CProgramSettingsPropertySheet::kResetPageId, IDYES, "", resetShows, true, 0},
+        {"reset all, no", CProgramSettingsPropertySheet::kResetAllId, IDNO, "", {true, true, true}, false, 1},
+        {"reset all, yes", CProgramSettingsPropertySheet::kResetAllId, IDYES, "", resetShows, true, 1},
+        {"import", CProgramSettingsPropertySheet::kImportId, IDYES, "in.ovsettings", {false, false, false}, true, 0},
+        {"export", CProgramSettingsPropertySheet::kExportId, IDYES, "out.ovsettings", {false, true, true}, false, 0},
+        {"import cancelled", CProgramSettingsPropertySheet::kImportId, IDYES, "", {true, true, true}, false, 0},
+    };
+    Run(0, [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            // The page shows the live values again, unmodified (export: small icons edited).
+            Page().LoadFromSettings();
+            if (c.button == CProgramSettingsPropertySheet::kExportId)
+                Click(IDC_SMALL_ICONS);
+            Page().SetModified(FALSE);
+            boxes.clear();
+            m_answer = c.answer;
+            m_file = *c.file ? m_scratch / c.file : fs::path();
+            Press(c.button);
+            EXPECT_EQ(Text(*app::ProgramSettings::Instance()), before);
+            EXPECT_EQ(Shown(), c.shown);
+            EXPECT_EQ(ApplyEnabled(), c.modified);
+            ASSERT_EQ(boxes.size(), c.boxes);
+            if (c.boxes) {
+                EXPECT_EQ(boxes[0].text, LoadText(IDS_RESET_ALL_QUESTION).GetString());
+                EXPECT_EQ(boxes[0].type & (MB_ICONMASK | MB_TYPEMASK), static_cast<UINT>(MB_ICONWARNING | MB_YESNO));
+            }
+        }
+    });
+    EXPECT_EQ(Text(*app::ProgramSettings::Instance()), before);
+    // The export wrote the page's small icons, not the live large ones.
+    EXPECT_NE(Bytes(m_scratch / "out.ovsettings").find("<LargeIcons>0</LargeIcons>"), std::string::npos);
+    // The file dialogs: the settings folder's filter and extension, the save
+    // dialog asking before overwriting.
+    ASSERT_EQ(dialogs.size(), 3u);
+    EXPECT_EQ(dialogs[0].defaultExtension, L"ovsettings");
+    ASSERT_FALSE(dialogs[0].filters.empty());
+    EXPECT_EQ(dialogs[0].filters[0].name, L"Orvalen Settings File (*.ovsettings)");
+    EXPECT_TRUE(dialogs[1].save);
+    EXPECT_TRUE(dialogs[1].flags & OFN_OVERWRITEPROMPT);
+}
+
+TEST_F(ProgramSettingsSheet, ExportRightAfterOpeningWritesThePageAndTheLiveValues) {
+    Misc().largeIcons = 0;
+    Misc().shadeBetweenCursors = true;
+    app::ProgramSettings::Instance()->GetVisSettings().SetLabelBar(2);
+    app::ProgramSettings::Instance()->GetVisSettings().SetUnitBar(true);
+    m_file = m_scratch / "settings.ovsettings";
+    WriteFile(m_file, "an older file");
+    Run(0, [&] { Press(CProgramSettingsPropertySheet::kExportId); });
+
+    DM::XmlString writer(true);
+    app::ProgramSettings::Instance()->WriteToFile(writer);
+    std::string expected = "\xEF\xBB\xBF";
+    for (char c : writer.GetText())
+        expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string bytes = Bytes(m_file);
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<settings>\r\n\t<folder>\r\n", 0), 0u);
+    EXPECT_NE(bytes.find("\t<misc>\r\n\t\t<LargeIcons>0</LargeIcons>\r\n\t\t<RightClickBehaviour>0</RightClickBehaviour>"
+                         "\r\n\t\t<ShadeBetweenCursors>1</ShadeBetweenCursors>\r\n\t</misc>\r\n"),
+              std::string::npos);
+    EXPECT_NE(bytes.find("\t\t<LabelBar>2</LabelBar>\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("\t\t<UnitBar>1</UnitBar>\r\n\t</vis>\r\n</settings>"), std::string::npos);
+    EXPECT_EQ(bytes.substr(bytes.size() - 11), "</settings>");
+    EXPECT_FALSE(fs::exists(m_file.string() + ".partial"));
+    // The one box: the save dialog's question before replacing the file, answered Yes.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(L"already exists"), std::wstring::npos);
+}
+
+TEST_F(ProgramSettingsSheet, ImportThenCancelAndFilesThatFail) {
+    const std::string before = Text(*app::ProgramSettings::Instance());
+    m_file = m_scratch / "in.ovsettings";
+    WriteFile(m_file, kImported);
+    Run(0, [&] {
+        Press(CProgramSettingsPropertySheet::kImportId);
+        EXPECT_EQ(Shown(), (std::vector<bool>{true, true, true}));
+    });
+    EXPECT_EQ(Text(*app::ProgramSettings::Instance()), before);
+    // The folder table keeps the file's folder until the program ends.
+    EXPECT_EQ(GetDefaultFolder(FOLDER_MISC), CString(L"/tmp/orvalen-imported-misc/"));
+    EXPECT_TRUE(boxes.empty());
+
+    // A file in an encoding the text file class cannot read: text 430.
+    WriteFile(m_file, std::string("\x00\x00\xFE\xFF\x00\x00\x00<", 8));
+    Run(0, [&] {
+        Press(CProgramSettingsPropertySheet::kImportId);
+        EXPECT_FALSE(ApplyEnabled());
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, LoadText(IDS_SETTINGS_IMPORT_FAILED).GetString());
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(Text(*app::ProgramSettings::Instance()), before);
+
+    // A write that fails part-way (the file size limit of the process stands
+    // in for a full disk): text 431, the old file as it was, no partial file.
+    boxes.clear();
+    m_file = m_scratch / "kept.ovsettings";
+    const std::string old = "an older settings file";
+    WriteFile(m_file, old);
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = previous;
+    limited.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    Run(0, [&] { Press(CProgramSettingsPropertySheet::kExportId); });
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_EQ(boxes.size(), 2u);  // replace the file? yes; then the failure
+    EXPECT_EQ(boxes[1].text, LoadText(IDS_SETTINGS_EXPORT_FAILED).GetString());
+    EXPECT_EQ(boxes[1].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(Bytes(m_file), old);
+    EXPECT_FALSE(fs::exists(m_file.string() + ".partial"));
+    EXPECT_EQ(Text(*app::ProgramSettings::Instance()), before);
+}
+
+TEST_F(ProgramSettingsSheet, UserInterfacePageAppliesAndTellsWhenARestartIsNeeded) {
+    // Two documents, one of them with two views.
+    auto* docTemplate =
+        new CMultiDocTemplate(IDR_ORVALENTYPE, RUNTIME_CLASS(CPlainDoc), RUNTIME_CLASS(CFrameWnd), nullptr);
+    m_app.AddDocTemplate(docTemplate);
+    CPlainDoc first, second;
+    CHintView views[3];
+    first.m_bAutoDelete = second.m_bAutoDelete = FALSE;  // on the stack
+    docTemplate->AddDocument(&first);
+    docTemplate->AddDocument(&second);
+    first.AddView(&views[0]);
+    first.AddView(&views[1]);
+    second.AddView(&views[2]);
+
+    Misc().largeIcons = 0;
+    Misc().rightClickBehaviour = 0;
+    Misc().shadeBetweenCursors = false;
+    const bool english = GetResourceLanguageCode().CompareNoCase(L"en") == 0;
+    CRegistryProfile profile = ProgramProfile();
+    Run(0, [&] {
+        // The language section is hidden and carries the program's language.
+        for (int id : {IDC_LANGUAGE_TEXT, IDC_LANGUAGE_SEPARATOR, IDC_LANGUAGE_GERMAN_FLAG, IDC_LANGUAGE_ENGLISH_FLAG,
+                       IDC_LANGUAGE_GERMAN, IDC_LANGUAGE_ENGLISH}) {
+            ASSERT_NE(Control(id), nullptr) << id;
+            EXPECT_FALSE(::IsWindowVisible(Control(id))) << id;
+        }
+        EXPECT_EQ(Checked(IDC_LANGUAGE_ENGLISH), english);
+        EXPECT_TRUE(::IsWindowVisible(Control(IDC_SHADE_BETWEEN_CURSORS)));
+
+        struct Step {
+            const char* name;
+            std::vector<int> clicks;
+            bool otherLanguage;  // the hidden radio buttons turned by hand
+            bool notice;
+        };
+        const Step steps[] = {
+            {"shading only", {IDC_SHADE_BETWEEN_CURSORS, IDC_RIGHT_CLICK_MENU}, false, false},
+            {"large icons", {IDC_LARGE_ICONS}, false, true},
+            {"no change", {}, false, false},
+            {"language", {}, true, true},
+            {"no change again", {}, false, false},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            boxes.clear();
+            for (CHintView& view : views)
+                view.hints.clear();
+            profile.WriteProfileString(L"Settings", L"Language", nullptr);
+            for (int id : step.clicks)
+                Click(id);
+            if (step.otherLanguage) {
+                const bool german = Checked(IDC_LANGUAGE_GERMAN);
+                ::SendMessageW(Control(IDC_LANGUAGE_GERMAN), BM_SETCHECK, german ? BST_UNCHECKED : BST_CHECKED, 0);
+                ::SendMessageW(Control(IDC_LANGUAGE_ENGLISH), BM_SETCHECK, german ? BST_CHECKED : BST_UNCHECKED, 0);
+            }
+            if (!step.clicks.empty()) {
+                EXPECT_TRUE(ApplyEnabled());
+            }
+            Page().SetModified(TRUE);
+            Apply();
+            ASSERT_EQ(boxes.size(), step.notice ? 1u : 0u);
+            if (step.notice) {
+                EXPECT_EQ(boxes[0].text, LoadText(IDS_RESTART_NOTICE).GetString());
+                EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
+            }
+            for (CHintView& view : views)
+                EXPECT_EQ(view.hints, std::vector<LPARAM>{10});
+            const bool german = Checked(IDC_LANGUAGE_GERMAN);
+            EXPECT_EQ(profile.GetProfileString(L"Settings", L"Language"), CString(german ? L"de" : L"en"));
+        }
+    });
+    // Applied: live and saved.
+    EXPECT_EQ(Misc().largeIcons, 1);
+    EXPECT_EQ(Misc().rightClickBehaviour, 1);
+    EXPECT_TRUE(Misc().shadeBetweenCursors);
+    EXPECT_EQ(profile.GetProfileInt(L"Settings", L"LargeIcons", 0), 1u);
+    EXPECT_EQ(profile.GetProfileInt(L"Settings", L"RightClickBehaviour", 0), 1u);
+    EXPECT_EQ(profile.GetProfileInt(L"Settings", L"ShadeBetweenCursors", 0), 1u);
+
+    first.RemoveView(&views[0]);
+    first.RemoveView(&views[1]);
+    second.RemoveView(&views[2]);
+    docTemplate->RemoveDocument(&first);
+    docTemplate->RemoveDocument(&second);
+}
+
+TEST_F(ProgramSettingsSheet, PictureOfTheFirstPageWithItsButtonsInTheOkRow) {
+    Run(0, [&] {
+        CWnd* window = CWnd::FromHandle(m_sheetWindow);
+        EXPECT_EQ(sheet->GetActiveIndex(), 0);
+        wchar_t caption[64] = {};
+        ::GetWindowTextW(m_sheetWindow, caption, 63);
+        EXPECT_EQ(std::wstring(caption), L"Program Options");
+        auto rectOf = [&](UINT id) {
+            CRect r;
+            ::GetWindowRect(::GetDlgItem(m_sheetWindow, id), &r);
+            window->ScreenToClient(&r);
+            return r;
+        };
+        const CRect tree = rectOf(CTreePropertySheet::kPageTreeId);
+        const CRect ok = rectOf(IDOK);
+        EXPECT_EQ(tree.Width(), GraphEx_ScaleByDpi(152));
+        const int gap = GraphEx_ScaleByDpi(4);
+        const int width = (tree.Width() - 3 * gap) / 4;
+        const UINT ids[] = {CProgramSettingsPropertySheet::kResetPageId, CProgramSettingsPropertySheet::kResetAllId,
+                            CProgramSettingsPropertySheet::kImportId, CProgramSettingsPropertySheet::kExportId};
+        for (int i = 0; i < 4; ++i) {
+            const CRect button = rectOf(ids[i]);
+            EXPECT_EQ(button, CRect(tree.left + i * (width + gap), ok.top, tree.left + i * (width + gap) + width,
+                                    ok.bottom))
+                << i;
+            EXPECT_TRUE(::GetWindowLongW(::GetDlgItem(m_sheetWindow, ids[i]), GWL_STYLE) & WS_TABSTOP);
+        }
+        EXPECT_LE(rectOf(ids[3]).right, tree.right);
+
+        ::RedrawWindow(m_sheetWindow, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        test::PumpMessages();
+        views_test::WindowPicture picture(*window, true);
+        views_test::SavePicture(picture.memory, "program-options.png");
+        // The import and export arrows stand in the middle of their buttons,
+        // blue; the magenta background never shows.
+        for (int i = 0; i < 4; ++i) {
+            const CRect button = rectOf(ids[i]);
+            const CPoint image(button.CenterPoint().x - 12, button.CenterPoint().y - 10);
+            if (i >= 2) {
+                const CPoint arrow = image + CPoint(i == 2 ? 11 : 16, 5);
+                EXPECT_EQ(picture.memory.GetPixel(arrow.x, arrow.y), RGB(0x1E, 0x5A, 0xC8)) << i;
+            }
+            for (int y = button.top; y < button.bottom; ++y)
+                for (int x = button.left; x < button.right; ++x)
+                    ASSERT_NE(picture.memory.GetPixel(x, y), RGB(255, 0, 255)) << i << " " << x << "," << y;
+        }
+    });
+}
+
+}  // namespace
+
+}  // namespace program_settings_sheet_test
