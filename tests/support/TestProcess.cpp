@@ -54,10 +54,24 @@ pid_t ForkAlone(std::chrono::milliseconds limit) {
             ++count;
         return error ? std::ptrdiff_t{-1} : count;
     };
-    while (threads() != 1) {
-        if (std::chrono::steady_clock::now() > deadline)
+    // Threads that other tests of this process left running for good (Qt's,
+    // a pool's) never end, so wait only until no thread has ended for a while:
+    // the ones that were ending are gone by then.
+    constexpr auto kSettled = std::chrono::milliseconds(100);
+    std::ptrdiff_t count = threads();
+    auto unchangedSince = std::chrono::steady_clock::now();
+    while (count != 1) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - unchangedSince >= kSettled)
+            break;
+        if (now > deadline)
             return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::ptrdiff_t current = threads();
+        if (current != count) {
+            count = current;
+            unchangedSince = std::chrono::steady_clock::now();
+        }
     }
     return ::fork();
 }
