@@ -122,7 +122,11 @@ TEST(BlockFileCommits, AWritableOpenChangesNothingAndAFailedOneLeavesTheFileAsFo
     }
 }
 
-TEST(BlockFileCommits, AFaultAnywhereInASessionLeavesOneWholeCommit) {
+// Runs session once undisturbed, then with each fault at each of its file
+// calls: the file opens with one whole commit, the last that reported
+// success or the one after it, and a session without a reported failure
+// (a deleted mark or a cut that failed is not one) leaves its last state.
+void ExpectOneWholeCommitAfterEveryFault(Session (*run)(DM::BlockFile&, Blocks)) {
     Blocks opened;
     const Bytes original = ClosedFile(opened)->bytes;
     std::uint64_t callsOfASession = 0;
@@ -131,7 +135,7 @@ TEST(BlockFileCommits, AFaultAnywhereInASessionLeavesOneWholeCommit) {
         auto counting = std::make_unique<test::FaultInjectingFile>(std::make_unique<test::MemoryFile>(disk));
         test::FaultInjectingFile* calls = counting.get();
         DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion, std::move(counting));
-        Session session = RunSession(file, opened);
+        Session session = run(file, opened);
         ASSERT_FALSE(session.anyFailed);
         ASSERT_EQ(session.committed, 3u);
         callsOfASession = calls->GetCallCount();
@@ -149,7 +153,7 @@ TEST(BlockFileCommits, AFaultAnywhereInASessionLeavesOneWholeCommit) {
             Session session;
             {
                 DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion, std::move(faulty));
-                session = RunSession(file, opened);
+                session = run(file, opened);
             }
             StorageResult reopened = StorageResult::Ok;
             Blocks blocks = Reopened(disk->bytes, reopened);
@@ -173,6 +177,59 @@ TEST(BlockFileCommits, AFaultAnywhereInASessionLeavesOneWholeCommit) {
     }
 }
 
+TEST(BlockFileCommits, AFaultAnywhereInASessionLeavesOneWholeCommit) {
+    ExpectOneWholeCommitAfterEveryFault(RunSession);
+}
+
+// Blocks written since the last commit and deleted or rewritten before the
+// next are freed at once: their deleted marks and the cuts of the file's
+// free end happen between commits, where a failure is not reported.
+Session RunTailSession(DM::BlockFile& file, Blocks opened) {
+    Session session;
+    session.states.push_back(opened);
+    if (file.Open(L"t", false, false) != StorageResult::Ok)
+        return session;
+    Blocks now = std::move(opened);
+    auto write = [&](std::uint32_t id, const Bytes& contents) {
+        DM::BlockData block = test::MakeBlock(contents, DM::kCompressionNone, DM::kBlockTypeXml, id);
+        if (file.WriteBlock(block) == StorageResult::Ok)
+            now[id] = contents;
+        else
+            session.anyFailed = true;
+    };
+    auto remove = [&](std::uint32_t id) {
+        if (file.DeleteBlock(id) == StorageResult::Ok)
+            now.erase(id);
+        else if (now.count(id) != 0)
+            session.anyFailed = true;
+    };
+    auto commit = [&](StorageResult result) {
+        session.states.push_back(now);
+        if (result == StorageResult::Ok)
+            session.committed = session.states.size() - 1;
+        else
+            session.anyFailed = true;
+    };
+    write(5, Filler(120, 21));
+    remove(5);  // the file's end is free again
+    write(1, Filler(90, 22));
+    write(1, Filler(95, 23));  // the copy before it is freed, not at the end
+    write(6, Filler(60, 24));
+    commit(file.Commit());
+    write(7, Filler(200, 25));
+    write(3, Filler(40, 26));
+    write(7, Filler(210, 27));
+    remove(7);
+    commit(file.Commit());
+    write(3, Filler(45, 28));
+    write(8, Filler(30, 29));
+    remove(8);
+    write(6, Filler(65, 30));
+    commit(file.Close(false));
+    return session;
+}
+
+
 // Records every call that changes the disk or flushes it, and where.
 class CallLog : public test::MemoryFile {
 public:
@@ -185,6 +242,10 @@ public:
     void Flush() override {
         calls.push_back("flush");
         MemoryFile::Flush();
+    }
+    void SetLength(std::uint64_t length) override {
+        calls.push_back("cut " + std::to_string(length));
+        MemoryFile::SetLength(length);
     }
 
     std::vector<std::string> calls;
@@ -220,6 +281,25 @@ TEST(BlockFileCommits, TheBlocksReachTheDiskBeforeTheHeaderAndTheHeaderBeforeThe
     EXPECT_EQ(file.Commit(), StorageResult::Ok);
     EXPECT_TRUE(log.calls.empty());
     EXPECT_EQ(file.Close(false), StorageResult::Ok);
+}
+
+TEST(BlockFileCommits, AFailedDeletedMarkOrCutBetweenCommitsLosesNoLaterCommit) {
+    // The session marks a freed copy and cuts the file's free end before
+    // its first commit writes the header.
+    Blocks opened;
+    auto disk = ClosedFile(opened);
+    auto logging = std::make_unique<CallLog>(disk);
+    CallLog& log = *logging;
+    DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion, std::move(logging));
+    RunTailSession(file, opened);
+    const std::string header = "write 0 " + std::to_string(DM::FileHeader::kSize);
+    auto committed = std::find(log.calls.begin(), log.calls.end(), header);
+    EXPECT_TRUE(std::any_of(log.calls.begin(), committed, [](const std::string& c) { return c.rfind("cut", 0) == 0; }));
+    EXPECT_TRUE(std::any_of(log.calls.begin(), committed, [](const std::string& c) {
+        return c.rfind("write", 0) == 0 && c.substr(c.size() - 2) == " 2";
+    }));
+
+    ExpectOneWholeCommitAfterEveryFault(RunTailSession);
 }
 
 }  // namespace
