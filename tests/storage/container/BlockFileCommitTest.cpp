@@ -44,47 +44,60 @@ struct Session {
     std::vector<Blocks> states;
     std::size_t committed = 0;
     bool anyFailed = false;
-};
+    Blocks now;  // the blocks as the changes so far made them
 
-Session RunSession(DM::BlockFile& file, Blocks opened) {
-    Session session;
-    session.states.push_back(opened);
-    if (file.Open(L"t", false, false) != StorageResult::Ok)
-        return session;
-    Blocks now = std::move(opened);
-    auto rewrite = [&](std::uint32_t id, const Bytes& contents) {
+    void Write(DM::BlockFile& file, std::uint32_t id, const Bytes& contents) {
         DM::BlockData block = test::MakeBlock(contents, DM::kCompressionNone, DM::kBlockTypeXml, id);
         if (file.WriteBlock(block) == StorageResult::Ok)
             now[id] = contents;
         else
-            session.anyFailed = true;
-    };
-    auto remove = [&](std::uint32_t id) {
+            anyFailed = true;
+    }
+    // A block whose write failed is not there to delete: no second failure.
+    void Remove(DM::BlockFile& file, std::uint32_t id) {
         if (file.DeleteBlock(id) == StorageResult::Ok)
             now.erase(id);
-        else
-            session.anyFailed = true;
-    };
-    auto commit = [&](StorageResult result) {
-        session.states.push_back(now);
+        else if (now.count(id) != 0)
+            anyFailed = true;
+    }
+    void Committed(StorageResult result) {
+        states.push_back(now);
         if (result == StorageResult::Ok)
-            session.committed = session.states.size() - 1;
+            committed = states.size() - 1;
         else
-            session.anyFailed = true;
-    };
-    rewrite(1, Filler(300, 11));
-    remove(2);
-    rewrite(5, Filler(80, 15));
-    commit(file.Commit());
-    rewrite(1, Filler(20, 12));  // smaller: would fit the space of an older copy
-    rewrite(3, Filler(150, 13));
-    remove(5);
-    rewrite(6, Filler(70, 16));
-    commit(file.Commit());
-    rewrite(4, Filler(10, 14));
-    rewrite(6, Filler(400, 17));
-    commit(file.Close(false));
+            anyFailed = true;
+    }
+};
+
+using Steps = void (*)(Session&, DM::BlockFile&);
+
+// Opens the file and takes the steps, each change and commit recorded.
+Session RunSession(DM::BlockFile& file, Blocks opened, Steps steps) {
+    Session session;
+    session.states.push_back(opened);
+    if (file.Open(L"t", false, false) != StorageResult::Ok)
+        return session;
+    session.now = std::move(opened);
+    steps(session, file);
     return session;
+}
+
+void SessionSteps(Session& session, DM::BlockFile& file) {
+    auto write = [&](std::uint32_t id, const Bytes& contents) { session.Write(file, id, contents); };
+    auto remove = [&](std::uint32_t id) { session.Remove(file, id); };
+    auto commit = [&](StorageResult result) { session.Committed(result); };
+    write(1, Filler(300, 11));
+    remove(2);
+    write(5, Filler(80, 15));
+    commit(file.Commit());
+    write(1, Filler(20, 12));  // smaller: would fit the space of an older copy
+    write(3, Filler(150, 13));
+    remove(5);
+    write(6, Filler(70, 16));
+    commit(file.Commit());
+    write(4, Filler(10, 14));
+    write(6, Filler(400, 17));
+    commit(file.Close(false));
 }
 
 // The blocks of the file on the disk, as a reader opens it.
@@ -126,7 +139,7 @@ TEST(BlockFileCommits, AWritableOpenChangesNothingAndAFailedOneLeavesTheFileAsFo
 // calls: the file opens with one whole commit, the last that reported
 // success or the one after it, and a session without a reported failure
 // (a deleted mark or a cut that failed is not one) leaves its last state.
-void ExpectOneWholeCommitAfterEveryFault(Session (*run)(DM::BlockFile&, Blocks)) {
+void ExpectOneWholeCommitAfterEveryFault(Steps steps) {
     Blocks opened;
     const Bytes original = ClosedFile(opened)->bytes;
     std::uint64_t callsOfASession = 0;
@@ -135,7 +148,7 @@ void ExpectOneWholeCommitAfterEveryFault(Session (*run)(DM::BlockFile&, Blocks))
         auto counting = std::make_unique<test::FaultInjectingFile>(std::make_unique<test::MemoryFile>(disk));
         test::FaultInjectingFile* calls = counting.get();
         DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion, std::move(counting));
-        Session session = run(file, opened);
+        Session session = RunSession(file, opened, steps);
         ASSERT_FALSE(session.anyFailed);
         ASSERT_EQ(session.committed, 3u);
         callsOfASession = calls->GetCallCount();
@@ -153,7 +166,7 @@ void ExpectOneWholeCommitAfterEveryFault(Session (*run)(DM::BlockFile&, Blocks))
             Session session;
             {
                 DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion, std::move(faulty));
-                session = run(file, opened);
+                session = RunSession(file, opened, steps);
             }
             StorageResult reopened = StorageResult::Ok;
             Blocks blocks = Reopened(disk->bytes, reopened);
@@ -178,38 +191,16 @@ void ExpectOneWholeCommitAfterEveryFault(Session (*run)(DM::BlockFile&, Blocks))
 }
 
 TEST(BlockFileCommits, AFaultAnywhereInASessionLeavesOneWholeCommit) {
-    ExpectOneWholeCommitAfterEveryFault(RunSession);
+    ExpectOneWholeCommitAfterEveryFault(SessionSteps);
 }
 
 // Blocks written since the last commit and deleted or rewritten before the
 // next are freed at once: their deleted marks and the cuts of the file's
 // free end happen between commits, where a failure is not reported.
-Session RunTailSession(DM::BlockFile& file, Blocks opened) {
-    Session session;
-    session.states.push_back(opened);
-    if (file.Open(L"t", false, false) != StorageResult::Ok)
-        return session;
-    Blocks now = std::move(opened);
-    auto write = [&](std::uint32_t id, const Bytes& contents) {
-        DM::BlockData block = test::MakeBlock(contents, DM::kCompressionNone, DM::kBlockTypeXml, id);
-        if (file.WriteBlock(block) == StorageResult::Ok)
-            now[id] = contents;
-        else
-            session.anyFailed = true;
-    };
-    auto remove = [&](std::uint32_t id) {
-        if (file.DeleteBlock(id) == StorageResult::Ok)
-            now.erase(id);
-        else if (now.count(id) != 0)
-            session.anyFailed = true;
-    };
-    auto commit = [&](StorageResult result) {
-        session.states.push_back(now);
-        if (result == StorageResult::Ok)
-            session.committed = session.states.size() - 1;
-        else
-            session.anyFailed = true;
-    };
+void TailSessionSteps(Session& session, DM::BlockFile& file) {
+    auto write = [&](std::uint32_t id, const Bytes& contents) { session.Write(file, id, contents); };
+    auto remove = [&](std::uint32_t id) { session.Remove(file, id); };
+    auto commit = [&](StorageResult result) { session.Committed(result); };
     write(5, Filler(120, 21));
     remove(5);  // the file's end is free again
     write(1, Filler(90, 22));
@@ -226,7 +217,6 @@ Session RunTailSession(DM::BlockFile& file, Blocks opened) {
     remove(8);
     write(6, Filler(65, 30));
     commit(file.Close(false));
-    return session;
 }
 
 
@@ -291,7 +281,7 @@ TEST(BlockFileCommits, AFailedDeletedMarkOrCutBetweenCommitsLosesNoLaterCommit) 
     auto logging = std::make_unique<CallLog>(disk);
     CallLog& log = *logging;
     DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion, std::move(logging));
-    RunTailSession(file, opened);
+    RunSession(file, opened, TailSessionSteps);
     const std::string header = "write 0 " + std::to_string(DM::FileHeader::kSize);
     auto committed = std::find(log.calls.begin(), log.calls.end(), header);
     EXPECT_TRUE(std::any_of(log.calls.begin(), committed, [](const std::string& c) { return c.rfind("cut", 0) == 0; }));
@@ -299,7 +289,7 @@ TEST(BlockFileCommits, AFailedDeletedMarkOrCutBetweenCommitsLosesNoLaterCommit) 
         return c.rfind("write", 0) == 0 && c.substr(c.size() - 2) == " 2";
     }));
 
-    ExpectOneWholeCommitAfterEveryFault(RunTailSession);
+    ExpectOneWholeCommitAfterEveryFault(TailSessionSteps);
 }
 
 }  // namespace
