@@ -44,47 +44,60 @@ struct Session {
     std::vector<Blocks> states;
     std::size_t committed = 0;
     bool anyFailed = false;
-};
+    Blocks now;  // the blocks as the changes so far made them
 
-Session RunSession(DM::BlockFile& file, Blocks opened) {
-    Session session;
-    session.states.push_back(opened);
-    if (file.Open(L"t", false, false) != StorageResult::Ok)
-        return session;
-    Blocks now = std::move(opened);
-    auto rewrite = [&](std::uint32_t id, const Bytes& contents) {
+    void Write(DM::BlockFile& file, std::uint32_t id, const Bytes& contents) {
         DM::BlockData block = test::MakeBlock(contents, DM::kCompressionNone, DM::kBlockTypeXml, id);
         if (file.WriteBlock(block) == StorageResult::Ok)
             now[id] = contents;
         else
-            session.anyFailed = true;
-    };
-    auto remove = [&](std::uint32_t id) {
+            anyFailed = true;
+    }
+    // A block whose write failed is not there to delete: no second failure.
+    void Remove(DM::BlockFile& file, std::uint32_t id) {
         if (file.DeleteBlock(id) == StorageResult::Ok)
             now.erase(id);
-        else
-            session.anyFailed = true;
-    };
-    auto commit = [&](StorageResult result) {
-        session.states.push_back(now);
+        else if (now.count(id) != 0)
+            anyFailed = true;
+    }
+    void Committed(StorageResult result) {
+        states.push_back(now);
         if (result == StorageResult::Ok)
-            session.committed = session.states.size() - 1;
+            committed = states.size() - 1;
         else
-            session.anyFailed = true;
-    };
-    rewrite(1, Filler(300, 11));
-    remove(2);
-    rewrite(5, Filler(80, 15));
-    commit(file.Commit());
-    rewrite(1, Filler(20, 12));  // smaller: would fit the space of an older copy
-    rewrite(3, Filler(150, 13));
-    remove(5);
-    rewrite(6, Filler(70, 16));
-    commit(file.Commit());
-    rewrite(4, Filler(10, 14));
-    rewrite(6, Filler(400, 17));
-    commit(file.Close(false));
+            anyFailed = true;
+    }
+};
+
+using Steps = void (*)(Session&, DM::BlockFile&);
+
+// Opens the file and takes the steps, each change and commit recorded.
+Session RunSession(DM::BlockFile& file, Blocks opened, Steps steps) {
+    Session session;
+    session.states.push_back(opened);
+    if (file.Open(L"t", false, false) != StorageResult::Ok)
+        return session;
+    session.now = std::move(opened);
+    steps(session, file);
     return session;
+}
+
+void SessionSteps(Session& session, DM::BlockFile& file) {
+    auto write = [&](std::uint32_t id, const Bytes& contents) { session.Write(file, id, contents); };
+    auto remove = [&](std::uint32_t id) { session.Remove(file, id); };
+    auto commit = [&](StorageResult result) { session.Committed(result); };
+    write(1, Filler(300, 11));
+    remove(2);
+    write(5, Filler(80, 15));
+    commit(file.Commit());
+    write(1, Filler(20, 12));  // smaller: would fit the space of an older copy
+    write(3, Filler(150, 13));
+    remove(5);
+    write(6, Filler(70, 16));
+    commit(file.Commit());
+    write(4, Filler(10, 14));
+    write(6, Filler(400, 17));
+    commit(file.Close(false));
 }
 
 // The blocks of the file on the disk, as a reader opens it.
@@ -122,7 +135,11 @@ TEST(BlockFileCommits, AWritableOpenChangesNothingAndAFailedOneLeavesTheFileAsFo
     }
 }
 
-TEST(BlockFileCommits, AFaultAnywhereInASessionLeavesOneWholeCommit) {
+// Runs session once undisturbed, then with each fault at each of its file
+// calls: the file opens with one whole commit, the last that reported
+// success or the one after it, and a session without a reported failure
+// (a deleted mark or a cut that failed is not one) leaves its last state.
+void ExpectOneWholeCommitAfterEveryFault(Steps steps) {
     Blocks opened;
     const Bytes original = ClosedFile(opened)->bytes;
     std::uint64_t callsOfASession = 0;
@@ -131,7 +148,7 @@ TEST(BlockFileCommits, AFaultAnywhereInASessionLeavesOneWholeCommit) {
         auto counting = std::make_unique<test::FaultInjectingFile>(std::make_unique<test::MemoryFile>(disk));
         test::FaultInjectingFile* calls = counting.get();
         DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion, std::move(counting));
-        Session session = RunSession(file, opened);
+        Session session = RunSession(file, opened, steps);
         ASSERT_FALSE(session.anyFailed);
         ASSERT_EQ(session.committed, 3u);
         callsOfASession = calls->GetCallCount();
@@ -149,7 +166,7 @@ TEST(BlockFileCommits, AFaultAnywhereInASessionLeavesOneWholeCommit) {
             Session session;
             {
                 DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion, std::move(faulty));
-                session = RunSession(file, opened);
+                session = RunSession(file, opened, steps);
             }
             StorageResult reopened = StorageResult::Ok;
             Blocks blocks = Reopened(disk->bytes, reopened);
@@ -173,6 +190,36 @@ TEST(BlockFileCommits, AFaultAnywhereInASessionLeavesOneWholeCommit) {
     }
 }
 
+TEST(BlockFileCommits, AFaultAnywhereInASessionLeavesOneWholeCommit) {
+    ExpectOneWholeCommitAfterEveryFault(SessionSteps);
+}
+
+// Blocks written since the last commit and deleted or rewritten before the
+// next are freed at once: their deleted marks and the cuts of the file's
+// free end happen between commits, where a failure is not reported.
+void TailSessionSteps(Session& session, DM::BlockFile& file) {
+    auto write = [&](std::uint32_t id, const Bytes& contents) { session.Write(file, id, contents); };
+    auto remove = [&](std::uint32_t id) { session.Remove(file, id); };
+    auto commit = [&](StorageResult result) { session.Committed(result); };
+    write(5, Filler(120, 21));
+    remove(5);  // the file's end is free again
+    write(1, Filler(90, 22));
+    write(1, Filler(95, 23));  // the copy before it is freed, not at the end
+    write(6, Filler(60, 24));
+    commit(file.Commit());
+    write(7, Filler(200, 25));
+    write(3, Filler(40, 26));
+    write(7, Filler(210, 27));
+    remove(7);
+    commit(file.Commit());
+    write(3, Filler(45, 28));
+    write(8, Filler(30, 29));
+    remove(8);
+    write(6, Filler(65, 30));
+    commit(file.Close(false));
+}
+
+
 // Records every call that changes the disk or flushes it, and where.
 class CallLog : public test::MemoryFile {
 public:
@@ -185,6 +232,10 @@ public:
     void Flush() override {
         calls.push_back("flush");
         MemoryFile::Flush();
+    }
+    void SetLength(std::uint64_t length) override {
+        calls.push_back("cut " + std::to_string(length));
+        MemoryFile::SetLength(length);
     }
 
     std::vector<std::string> calls;
@@ -220,6 +271,25 @@ TEST(BlockFileCommits, TheBlocksReachTheDiskBeforeTheHeaderAndTheHeaderBeforeThe
     EXPECT_EQ(file.Commit(), StorageResult::Ok);
     EXPECT_TRUE(log.calls.empty());
     EXPECT_EQ(file.Close(false), StorageResult::Ok);
+}
+
+TEST(BlockFileCommits, AFailedDeletedMarkOrCutBetweenCommitsLosesNoLaterCommit) {
+    // The session marks a freed copy and cuts the file's free end before
+    // its first commit writes the header.
+    Blocks opened;
+    auto disk = ClosedFile(opened);
+    auto logging = std::make_unique<CallLog>(disk);
+    CallLog& log = *logging;
+    DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion, std::move(logging));
+    RunSession(file, opened, TailSessionSteps);
+    const std::string header = "write 0 " + std::to_string(DM::FileHeader::kSize);
+    auto committed = std::find(log.calls.begin(), log.calls.end(), header);
+    EXPECT_TRUE(std::any_of(log.calls.begin(), committed, [](const std::string& c) { return c.rfind("cut", 0) == 0; }));
+    EXPECT_TRUE(std::any_of(log.calls.begin(), committed, [](const std::string& c) {
+        return c.rfind("write", 0) == 0 && c.substr(c.size() - 2) == " 2";
+    }));
+
+    ExpectOneWholeCommitAfterEveryFault(TailSessionSteps);
 }
 
 }  // namespace
