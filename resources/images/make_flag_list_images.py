@@ -17,10 +17,9 @@ Writes flag_list_icons.bmp and flag_color_strip.bmp next to this script:
 Run it again after changing a drawing; the outputs are committed.
 """
 import colorsys
-import os
-import struct
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+from bitmap_file import write_bmp
+
 
 WIDTH, HEIGHT = 20, 32
 MAGENTA = (0xFF, 0x00, 0xFF)
@@ -180,20 +179,6 @@ def cursor():
         icon.fill(x - 2, MID - 7, x + 2, MID - 5, colour)
         icon.hline(x - 1, x + 1, MID - 4, colour)
     return icon
-
-
-def write_bmp(path, rows):
-    """A 24-bit bottom-up bitmap of rows of (r, g, b)."""
-    height, width = len(rows), len(rows[0])
-    stride = (width * 3 + 3) & ~3
-    pixels = b""
-    for row in reversed(rows):
-        line = b"".join(bytes((b, g, r)) for r, g, b in row)
-        pixels += line + b"\0" * (stride - len(line))
-    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 0, 0, 0, 0)
-    data = b"BM" + struct.pack("<IHHI", 14 + len(header) + len(pixels), 0, 0, 14 + len(header)) + header + pixels
-    with open(os.path.join(HERE, path), "wb") as f:
-        f.write(data)
 
 
 def icons():

@@ -6,10 +6,9 @@ side by side (reset the page, reset all pages, import settings, export
 settings), 24-bit, on magenta (0xFF00FF), which the sheet's image list takes
 as transparent. Run it again after changing a drawing; the output is committed.
 """
-import os
-import struct
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+from bitmap_file import write_bmp
+
 W, H = 24, 20
 MAGENTA = (0xFF, 0x00, 0xFF)
 PAPER = (0xFF, 0xFF, 0xFF)
@@ -110,17 +109,7 @@ def export_settings():
 
 
 def write(path, images):
-    width = W * len(images)
-    rows = [sum((img[y] for img in images), []) for y in range(H)]
-    stride = (width * 3 + 3) & ~3
-    pixels = b""
-    for row in reversed(rows):
-        line = b"".join(bytes((b, g, r)) for r, g, b in row)
-        pixels += line + b"\0" * (stride - len(line))
-    header = struct.pack("<IiiHHIIiiII", 40, width, H, 1, 24, 0, len(pixels), 0, 0, 0, 0)
-    data = b"BM" + struct.pack("<IHHI", 14 + len(header) + len(pixels), 0, 0, 14 + len(header)) + header + pixels
-    with open(os.path.join(HERE, path), "wb") as f:
-        f.write(data)
+    write_bmp(path, [sum((img[y] for img in images), []) for y in range(H)])
 
 
 write("option_buttons.bmp", [reset_page(), reset_all(), import_settings(), export_settings()])
