@@ -16,7 +16,7 @@
 #include "platform/user/menu.h"
 #include "platform/user/menubar.h"
 #include "resources/resource.h"
-#include "storage/cache/BlockManagerStatistics.h"
+#include "storage/common/BlockManagerStatistics.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
 #include "storage/trace/Trace.h"

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "app/services/ProgramSettings.h"
+#include "app/services/Settings.h"
 #include "document/Document.h"
 #include "foundation/renderer/FitTextToWidth.h"
 #include "foundation/renderer/Renderer.h"
 #include "platform/afxwin/afxwin.h"
 #include "resources/resource.h"
 #include "views/COrvalenVisWnd.h"
-#include "views/Settings.h"
 #include "views/graph/GraphContext.h"
 #include "views/graph/GraphPanel.h"
 #include "views/graph/ScrollRangeMenu.h"

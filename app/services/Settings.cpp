@@ -1,4 +1,4 @@
-#include "views/Settings.h"
+#include "app/services/Settings.h"
 
 #include <algorithm>
 #include <cmath>
