@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr std::int64_t kNoTime = 0x3FFFFFFFFFFFFFFF;
+constexpr std::int64_t kNoTime = DM::Signal::kMaxTime;
 
 // The first popup of the main menu bar whose first item is the data source
 // manager: enabled, or disabled and greyed.
