@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "tests/storage/CacheOnMemoryDisk.h"
 
@@ -269,6 +273,120 @@ TEST(BlockCacheFailures, AReopenWhoseCloseFailedReportsTheFailure) {
         EXPECT_EQ(test::ReadClosedFile(store.disk).opened, StorageResult::Corrupt) << "goes to repair";
         EXPECT_EQ(store.OnDisk().count(lost), 0u);
         store.cache->ReleaseBlock(&holder, Mode::Read, false);
+    }
+}
+
+
+// One document save as the trace makes it: each record rewritten when its
+// text differs from the cached one, then a commit, left out when a record
+// did not reach the cache; error tolerance once a failure is known. Save
+// passes, as the flush thread runs them, come between the record writes and
+// before the commit. Which records change, their sizes and where the passes
+// fall come from the seed.
+struct SaveSession {
+    static constexpr int kRecords = 5;
+    static constexpr int kSaves = 5;
+
+    test::CacheOnMemoryDisk store;
+    std::vector<std::uint32_t> ids;
+    std::vector<Bytes> cached;              // what the cache holds of each record
+    std::vector<std::vector<Bytes>> saves;  // the records of each save
+    std::vector<bool> reported;             // each save's commit reported success
+    bool closedWell = false;                // the close saved and committed
+
+    // The first save is committed before any fault can come.
+    explicit SaveSession(unsigned seed) : m_random(seed) {
+        EXPECT_EQ(store.Create(), kOk);
+        saves.emplace_back();
+        for (int record = 0; record < kRecords; ++record) {
+            saves[0].push_back(Contents(0, record));
+            ids.push_back(store.Add(saves[0].back()));
+            cached.push_back(saves[0].back());
+        }
+        reported.push_back(store.cache->Commit() == kOk);
+    }
+
+    void Run() {
+        for (int save = 1; save < kSaves; ++save) {
+            if (store.Statistics().lastResult != kOk)
+                store.cache->SetErrorTolerant();
+            saves.push_back(saves.back());
+            bool recordFailed = false;
+            for (int record = 0; record < kRecords; ++record) {
+                MaybeSavePass();
+                if (m_random() % 4 != 0)
+                    saves[save][record] = Contents(save, record);
+                if (saves[save][record] != cached[record] && !Put(record, saves[save][record]))
+                    recordFailed = true;
+            }
+            MaybeSavePass();
+            reported.push_back(!recordFailed && store.cache->Commit() == kOk);
+        }
+        // As the trace closes: a last commit, then the close, abandoned when
+        // that commit failed or the store is in error.
+        const bool saved = store.cache->Commit() == kOk;
+        const bool abandon = !saved || store.Statistics().lastResult != kOk;
+        closedWell = store.cache->Close(abandon) == kOk && !abandon;
+    }
+
+private:
+    Bytes Contents(int save, int record) {
+        Bytes contents(50 + m_random() % 400, static_cast<std::uint8_t>(save * kRecords + record));
+        contents[0] = static_cast<std::uint8_t>(save);
+        return contents;
+    }
+    bool Put(int record, const Bytes& contents) {
+        DM::Block* block = nullptr;
+        if (store.cache->AccessBlock(ids[record], &block, Mode::Write) != kOk)
+            return false;
+        test::Fill(*block, contents);
+        store.cache->ReleaseBlock(&block, Mode::Write, true);
+        cached[record] = contents;
+        return true;
+    }
+    void MaybeSavePass() {
+        if (m_random() % 3 == 0)
+            store.cache->SaveUnlockedModifiedBlocks(m_random() % 2 == 0);
+    }
+
+    std::mt19937 m_random;
+};
+
+// A failure at any file call of a session, in a save pass or in a commit,
+// leaves the file with one whole save: the last one that reported success,
+// or a later one; and the last save of all when the close reported none.
+TEST(BlockCacheFailures, SavePassesBetweenTheWritesOfASaveLeaveOneWholeSaveAfterAnyFailure) {
+    for (unsigned seed = 0; seed < 12; ++seed) {
+        for (std::uint64_t k = 1;; ++k) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", fault at call " + std::to_string(k));
+            SaveSession session(seed);
+            ASSERT_TRUE(session.reported[0]);
+            const std::uint64_t faultAt = session.store.file->GetCallCount() + k;
+            session.store.file->InjectAt(faultAt, Fault::Error);
+            session.Run();
+            const test::ClosedFile file = test::ReadClosedFile(session.store.disk);
+            ASSERT_EQ(file.opened, kOk);
+            std::optional<int> found;
+            for (int save = 0; save < SaveSession::kSaves; ++save) {
+                std::map<std::uint32_t, Bytes> records;
+                for (int record = 0; record < SaveSession::kRecords; ++record)
+                    records[session.ids[record]] = session.saves[save][record];
+                if (file.blocks == records)
+                    found = save;
+            }
+            ASSERT_TRUE(found.has_value()) << "no whole save";
+            if (session.closedWell) {
+                EXPECT_EQ(*found, SaveSession::kSaves - 1);
+            } else {
+                int lastReported = 0;
+                for (int save = 0; save < SaveSession::kSaves; ++save)
+                    if (session.reported[save])
+                        lastReported = save;
+                EXPECT_GE(*found, lastReported);
+            }
+            if (session.store.file->GetCallCount() < faultAt)
+                break;  // the session ended before its fault
+        }
     }
 }
 
