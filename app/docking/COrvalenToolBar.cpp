@@ -237,6 +237,10 @@ void COrvalenToolBar::OnNcPaint() {
             gripper.left = client.left + m_cxLeftBorder;
             gripper.right = client.right - m_cxRightBorder;
         }
+        // Inside the two frames: the style may paint a background round its dots.
+        CRect inside = rect;
+        inside.DeflateRect(2, 2);
+        dc.IntersectClipRect(&inside);
         GraphEx_DrawThemeBackground(theme, dc.m_hDC, RP_GRIPPER, 0, &gripper, nullptr);
         GraphEx_CloseThemeData(theme);
     }
