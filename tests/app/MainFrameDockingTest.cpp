@@ -228,6 +228,31 @@ TEST(MainFrameDocking, OneBarDocksAfterAnotherInTheSameRowOnEverySide) {
               0);
 }
 
+TEST(MainFrameDocking, ActivationGivesTheFocusBackToTheChildThatHadIt) {
+    EXPECT_EQ(RunWith([&](CMainFrame* frame) {
+                  CWnd gone;
+                  ASSERT_TRUE(gone.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), frame, 0xE8F2));
+                  struct Case {
+                      CWnd* focused;
+                      bool destroyBeforeActivation;
+                      HWND expected;
+                  };
+                  const Case cases[] = {{&frame->m_markBar, false, frame->m_markBar.m_hWnd},
+                                        {&gone, true, frame->m_hWnd}};
+                  for (const Case& c : cases) {
+                      c.focused->SetFocus();
+                      ASSERT_EQ(::GetFocus(), c.focused->m_hWnd);
+                      frame->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+                      frame->SetFocus();
+                      if (c.destroyBeforeActivation)
+                          c.focused->DestroyWindow();
+                      frame->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+                      EXPECT_EQ(::GetFocus(), c.expected);
+                  }
+              }),
+              0);
+}
+
 // --- The picture -------------------------------------------------------------
 
 COLORREF DisabledLook(COLORREF normal, COLORREF base) {
