@@ -160,21 +160,23 @@ TEST(MainFrameDocking, SavedLayoutsThatDoNotFitTheFrameAreRefusedBeforeAnythingI
 }
 
 TEST(MainFrameDocking, NothingIsSavedByAFrameClosedBeforeItsFirstActivation) {
-    EXPECT_EQ(RunWith([&](CMainFrame*) {
-                  auto* early = new CMainFrame;
-                  ASSERT_TRUE(early->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
-                  EXPECT_FALSE(early->IsDockStateLoaded());
-                  early->SendMessage(WM_CLOSE);
-                  test::PumpMessages();
-                  EXPECT_EQ(Probe().GetProfileInt(L"ControlBarState-Summary", L"Bars", -1), -1);
-                  UINT bytes = 0;
-                  BYTE* placement = nullptr;
-                  Probe().GetProfileBinary(L"Settings", L"WindowPlacement", &placement, &bytes);
-                  delete[] placement;
-                  EXPECT_EQ(bytes, 0u);
-              }),
-              0);
-    // The activated frame saved at its close.
+    // Started hidden, the frame is never activated before the script closes it.
+    app_test::CScriptedProgram program;
+    bool loaded = true;
+    program.script = [&](CMainFrame* frame) { loaded = frame->IsDockStateLoaded(); };
+    const char* args[] = {"orvalen"};
+    AfxSetProgramArguments(1, args);
+    EXPECT_EQ(AfxWinMain(nullptr, nullptr, nullptr, SW_HIDE), 0);
+    AfxSetProgramArguments(0, nullptr);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(Probe().GetProfileInt(L"ControlBarState-Summary", L"Bars", -1), -1);
+    UINT bytes = 0;
+    BYTE* placement = nullptr;
+    Probe().GetProfileBinary(L"Settings", L"WindowPlacement", &placement, &bytes);
+    delete[] placement;
+    EXPECT_EQ(bytes, 0u);
+    // An activated frame saves at its close.
+    EXPECT_EQ(RunWith([](CMainFrame*) {}), 0);
     EXPECT_GT(Probe().GetProfileInt(L"ControlBarState-Summary", L"Bars", -1), 0);
 }
 
