@@ -8,6 +8,9 @@
 #include "app/CopyDataRequest.h"
 #include "app/RegisteredMessages.h"
 #include "app/TraceDocuments.h"
+#include "app/docking/CMiniDockFrameEx.h"
+#include "app/docking/COrvalenDockBar.h"
+#include "app/services/ProgramSettings.h"
 #include "app/services/ViewValues.h"
 #include "foundation/HighPrecisionTimer.h"
 #include "foundation/ModuleVersion.h"
@@ -15,6 +18,7 @@
 #include "foundation/ScreenGeometry.h"
 #include "foundation/StringTable.h"
 #include "foundation/Thread.h"
+#include "platform/afxwin/threadstate.h"
 #include "platform/shell/shellapi.h"
 #include "resources/resource.h"
 
@@ -22,6 +26,17 @@ namespace {
 
 constexpr UINT kStatusIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 constexpr const wchar_t* kSettingsSection = L"Settings";
+constexpr COLORREF kToolBarMask = RGB(255, 0, 255);
+
+// The frame's sides, each with its dock bar's style.
+struct DockSide {
+    UINT id;
+    DWORD style;
+};
+constexpr DockSide kDockSides[] = {{AFX_IDW_DOCKBAR_TOP, CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM},
+                                   {AFX_IDW_DOCKBAR_BOTTOM, CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP},
+                                   {AFX_IDW_DOCKBAR_LEFT, CBRS_ALIGN_LEFT | CBRS_BORDER_RIGHT},
+                                   {AFX_IDW_DOCKBAR_RIGHT, CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT}};
 
 const UINT g_externalUpdateAllViews = GetExternalUpdateAllViewsMessage();
 const UINT g_threadCommand = GetThreadCommandMessage();
@@ -56,6 +71,8 @@ IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_WM_CREATE()
     ON_WM_CLOSE()
+    ON_WM_ACTIVATE()
+    ON_WM_SETFOCUS()
     ON_WM_DESTROY()
     ON_WM_SYSCOMMAND()
     ON_WM_DROPFILES()
@@ -123,23 +140,160 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     OnUpdateFrameTitle(TRUE);
 
     m_mdiClient.SubclassWindow(m_hWndMDIClient);
-    if (!CreateToolBar(m_zoomBar, IDR_ZOOM_TOOLBAR, IDS_ZOOM_TOOLBAR) ||
-        !CreateToolBar(m_markBar, IDR_MARK_TOOLBAR, IDS_MARK_TOOLBAR))
+    if (!CreateToolBar(m_zoomBar, IDR_ZOOM_TOOLBAR, IDB_ZOOM_TOOLBAR_LARGE, IDS_ZOOM_TOOLBAR) ||
+        !CreateToolBar(m_markBar, IDR_MARK_TOOLBAR, IDB_MARK_TOOLBAR_LARGE, IDS_MARK_TOOLBAR))
         return -1;
     if (!m_statusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
         !m_statusBar.SetIndicators(kStatusIndicators, 4))
         return -1;
+    m_zoomBar.EnableDocking(CBRS_ALIGN_ANY);
+    m_markBar.EnableDocking(CBRS_ALIGN_ANY);
+    if (!CreateDockBars())
+        return -1;
+    DockControlBar(&m_zoomBar, AFX_IDW_DOCKBAR_TOP);
+    DockControlBarLeftOf(&m_markBar, &m_zoomBar);
+
+    // The thread's tool tip for every window with tips; without it the class
+    // library makes its own when one is first needed.
+    if (m_threadToolTip.Create(this, TTS_ALWAYSTIP | TTS_NOPREFIX)) {
+        _AFX_THREAD_STATE* state = AfxGetThreadState();
+        if (state->m_pToolTip && state->m_bToolTipMadeHere)
+            delete state->m_pToolTip;
+        state->m_pToolTip = &m_threadToolTip;
+        state->m_bToolTipMadeHere = false;
+        state->m_pLastHit = nullptr;
+        state->m_nLastHit = -1;
+    }
     RecalcLayout();
     SetTaskbarProgressTarget(this);
     return 0;
 }
 
-bool CMainFrame::CreateToolBar(CToolBar& bar, UINT resource, UINT title) {
-    if (!bar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY, resource) ||
-        !bar.LoadToolBar(resource))
+bool CMainFrame::CreateToolBar(COrvalenToolBar& bar, UINT resource, UINT largeBitmap, UINT title) {
+    const bool large = app::ProgramSettings::Instance()->GetMiscSettings().largeIcons != 0;
+    if (!bar.CreateBar(this, resource) || !bar.SetImages(resource, large ? largeBitmap : 0, kToolBarMask))
         return false;
     bar.SetWindowText(LoadText(title));
     return true;
+}
+
+// As the class library's EnableDocking for all sides, with the program's dock
+// bars; floating bars live in the program's floating frame.
+bool CMainFrame::CreateDockBars() {
+    m_pFloatingFrameClass = RUNTIME_CLASS(CMiniDockFrameWnd);
+    try {
+        for (const DockSide& side : kDockSides) {
+            if (GetControlBar(side.id))
+                continue;
+            auto* dockBar = new COrvalenDockBar;
+            if (!dockBar->Create(this, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | side.style,
+                                 side.id)) {
+                delete dockBar;
+                AfxThrowResourceException();
+            }
+            dockBar->m_bAutoDelete = TRUE;
+        }
+    } catch (CException* error) {
+        error->Delete();
+        return false;
+    }
+    m_pFloatingFrameClass = RUNTIME_CLASS(CMiniDockFrameEx);
+    return true;
+}
+
+void CMainFrame::DockControlBarLeftOf(CControlBar* bar, CControlBar* neighbour) {
+    CDockBar* dockBar = neighbour ? neighbour->m_pDockBar : nullptr;
+    if (!bar || !dockBar || dockBar->m_bFloating || bar == neighbour)
+        return;
+    FloatControlBar(bar, CPoint(0, 0), CBRS_ALIGN_TOP);
+    DockControlBar(bar, dockBar);
+    // Docking put the bar at its old place or into a new last row: take it
+    // out again (with a row it leaves empty) and put it right after neighbour.
+    const int at = dockBar->FindBar(bar);
+    if (at > 0) {
+        dockBar->m_arrBars.RemoveAt(at);
+        if (at < dockBar->m_arrBars.GetSize() && !dockBar->m_arrBars[at] && !dockBar->m_arrBars[at - 1])
+            dockBar->m_arrBars.RemoveAt(at);
+    }
+    dockBar->m_arrBars.InsertAt(dockBar->FindBar(neighbour) + 1, bar);
+    // Just past neighbour along the row: the dock bar's layout places it after it.
+    CRect place;
+    neighbour->GetWindowRect(&place);
+    dockBar->ScreenToClient(&place);
+    const UINT side = static_cast<UINT>(dockBar->GetDlgCtrlID());
+    if (side == AFX_IDW_DOCKBAR_TOP || side == AFX_IDW_DOCKBAR_BOTTOM)
+        place.OffsetRect(1, 0);
+    else
+        place.OffsetRect(0, 1);
+    bar->MoveWindow(&place, FALSE);
+    RecalcLayout();
+}
+
+bool CMainFrame::IsDockStateValid(LPCTSTR prefix) {
+    CDockState state;
+    if (!state.LoadState(prefix))
+        return false;
+    auto exists = [this](UINT id) { return GetControlBar(id) != nullptr; };
+    INT_PTR plainBars = 0;
+    for (INT_PTR i = 0; i < state.m_arrBarInfo.GetSize(); ++i) {
+        const CControlBarInfo* info = state.m_arrBarInfo[i];
+        if (info->m_arrBarID.GetSize() == 0)
+            ++plainBars;
+        for (INT_PTR j = 0; j < info->m_arrBarID.GetSize(); ++j) {
+            auto id = static_cast<UINT>(reinterpret_cast<UINT_PTR>(info->m_arrBarID[j]));
+            if (id >= 0x10000)
+                id &= 0xFFFF;
+            if (id != 0 && !exists(id))
+                return false;
+        }
+        if (!info->m_bFloating && !exists(info->m_nBarID))
+            return false;
+    }
+    for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;) {
+        if (!static_cast<CControlBar*>(m_listControlBars.GetNext(pos))->IsDockBar())
+            --plainBars;
+    }
+    return plainBars == 0;
+}
+
+void CMainFrame::LoadDockState() {
+    if (IsDockStateValid(kDockStateName)) {
+        CString summary;
+        summary.Format(L"%s-Summary", kDockStateName);
+        AfxGetApp()->WriteProfileInt(summary, L"ScreenCX", ::GetSystemMetrics(SM_CXSCREEN));
+        AfxGetApp()->WriteProfileInt(summary, L"ScreenCY", ::GetSystemMetrics(SM_CYSCREEN));
+        LoadBarState(kDockStateName);
+    } else {
+        // The default layout; the tool bars are all it holds so far.
+        OnResetToolBars();
+    }
+}
+
+void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
+    m_activating = nState != WA_INACTIVE;
+    CMDIFrameWnd::OnActivate(nState, pWndOther, bMinimized);
+    if (!m_dockStateLoaded) {
+        m_dockStateLoaded = true;
+        LoadDockState();
+    }
+    if (!bMinimized) {
+        if (nState == WA_INACTIVE) {
+            HWND focus = ::GetFocus();
+            if (focus && ::IsChild(m_hWnd, focus))
+                m_rememberedFocus = focus;
+        } else if (m_rememberedFocus && ::IsWindow(m_rememberedFocus) && ::IsChild(m_hWnd, m_rememberedFocus)) {
+            ::SetFocus(m_rememberedFocus);
+        }
+    }
+    m_activating = false;
+}
+
+void CMainFrame::OnSetFocus(CWnd* pOldWnd) {
+    // While the frame is being activated it keeps the focus itself: the
+    // activation gives it back to the window that had it.
+    if (m_activating)
+        return;
+    CMDIFrameWnd::OnSetFocus(pOldWnd);
 }
 
 void CMainFrame::SaveWindowState() {
@@ -155,14 +309,23 @@ void CMainFrame::SaveWindowState() {
 }
 
 void CMainFrame::OnClose() {
-    if (AfxOleGetUserCtrl())
+    // Before the first activation nothing was loaded: keep what was saved.
+    if (AfxOleGetUserCtrl() && m_dockStateLoaded) {
+        SaveBarState(kDockStateName);
         SaveWindowState();
+    }
     CMDIFrameWnd::OnClose();
 }
 
 void CMainFrame::OnDestroy() {
     SetTaskbarProgressTarget(nullptr);
     FlushThreadCommands(false);
+    _AFX_THREAD_STATE* state = AfxGetThreadState();
+    if (state->m_pToolTip == &m_threadToolTip) {
+        state->m_pToolTip = nullptr;
+        state->m_pLastHit = nullptr;
+        state->m_nLastHit = -1;
+    }
     CMDIFrameWnd::OnDestroy();
 }
 
@@ -245,10 +408,7 @@ void CMainFrame::GetMessageString(UINT nID, CString& rMessage) const {
     CMDIFrameWnd::GetMessageString(nID, rMessage);
 }
 
-void CMainFrame::ToggleBar(CControlBar& bar) {
-    bar.ShowWindow(bar.IsWindowVisible() ? SW_HIDE : SW_SHOW);
-    RecalcLayout();
-}
+void CMainFrame::ToggleBar(CControlBar& bar) { ShowControlBar(&bar, !bar.IsWindowVisible(), FALSE); }
 
 void CMainFrame::OnToggleZoomBar() { ToggleBar(m_zoomBar); }
 void CMainFrame::OnUpdateZoomBar(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_zoomBar.IsWindowVisible()); }
@@ -258,9 +418,11 @@ void CMainFrame::OnToggleStatusBar() { ToggleBar(m_statusBar); }
 void CMainFrame::OnUpdateStatusBar(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_statusBar.IsWindowVisible()); }
 
 void CMainFrame::OnResetToolBars() {
-    m_zoomBar.ShowWindow(SW_SHOW);
-    m_markBar.ShowWindow(SW_SHOW);
-    RecalcLayout();
+    ShowControlBar(&m_zoomBar, TRUE, FALSE);
+    ShowControlBar(&m_markBar, TRUE, FALSE);
+    DockControlBar(&m_zoomBar, AFX_IDW_DOCKBAR_LEFT);
+    DockControlBar(&m_zoomBar, AFX_IDW_DOCKBAR_TOP);
+    DockControlBarLeftOf(&m_markBar, &m_zoomBar);
 }
 
 void CMainFrame::OnNothing() {}

@@ -1,11 +1,13 @@
 // CMainFrame is the program's main window: the document windows inside its
-// MDI client, the Zoom and Mark and Measure tool bars on top, the status bar,
-// the window placement and view values it keeps in the registry, other
-// programs' requests (WM_COPYDATA), dropped files and the registered messages
-// of documents and worker threads.
+// MDI client, the dock bars on its four sides with the Zoom and Mark and
+// Measure tool bars, the status bar, the window placement, docking layout and
+// view values it keeps in the registry, other programs' requests
+// (WM_COPYDATA), dropped files and the registered messages of documents and
+// worker threads.
 #pragma once
 
 #include "app/CMDIClientWnd.h"
+#include "app/docking/COrvalenToolBar.h"
 #include "foundation/TaskbarProgress.h"
 #include "platform/afxwin/afxwin.h"
 
@@ -28,8 +30,21 @@ public:
     void SetTaskbarProgress(CWnd* owner, int percent) override;
     CWnd* GetProgressOwner() const { return m_progressOwner; }
 
-    CToolBar m_zoomBar;
-    CToolBar m_markBar;
+    // The registry prefix of the saved docking layout.
+    static constexpr const wchar_t* kDockStateName = L"ControlBarState";
+
+    // Docks bar right of neighbour in neighbour's row (below it in a left or
+    // right dock bar).
+    void DockControlBarLeftOf(CControlBar* bar, CControlBar* neighbour);
+    // Whether the layout saved under prefix names only bars the frame has and
+    // as many plain bars (not dock bars) as it has.
+    bool IsDockStateValid(LPCTSTR prefix);
+    // The saved layout when it is valid, else the default one.
+    void LoadDockState();
+    bool IsDockStateLoaded() const { return m_dockStateLoaded; }
+
+    COrvalenToolBar m_zoomBar;
+    COrvalenToolBar m_markBar;
     CStatusBar m_statusBar;
     CMDIClientWnd m_mdiClient;
     bool m_alwaysOnTop = false;
@@ -40,6 +55,8 @@ protected:
 
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnClose();
+    afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnDestroy();
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
     afx_msg void OnDropFiles(HDROP hDropInfo);
@@ -53,7 +70,10 @@ protected:
     afx_msg void OnUpdateZoomBar(CCmdUI* pCmdUI);
     afx_msg void OnToggleMarkBar();
     afx_msg void OnUpdateMarkBar(CCmdUI* pCmdUI);
+public:
     afx_msg void OnResetToolBars();
+
+protected:
     afx_msg void OnToggleStatusBar();
     afx_msg void OnUpdateStatusBar(CCmdUI* pCmdUI);
     afx_msg void OnNothing();
@@ -62,10 +82,15 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    bool CreateToolBar(CToolBar& bar, UINT resource, UINT title);
+    bool CreateToolBar(COrvalenToolBar& bar, UINT resource, UINT largeBitmap, UINT title);
+    bool CreateDockBars();
     void ToggleBar(CControlBar& bar);
     void SaveWindowState();
     bool m_classPrepared = false;
+    bool m_dockStateLoaded = false;  // set at the first activation
+    bool m_activating = false;       // while a WM_ACTIVATE that activates the frame is handled
+    HWND m_rememberedFocus = nullptr;  // the child that had the focus when the frame was deactivated
+    CToolTipCtrl m_threadToolTip;      // the thread's tool tip while the frame lives
     CWnd* m_progressOwner = nullptr;
 };
 

@@ -260,6 +260,9 @@
 #define IDR_ORVALENTYPE 128
 #define IDR_ZOOM_TOOLBAR 145
 #define IDR_MARK_TOOLBAR 444
+// The tool bars' large images (the misc setting "LargeIcons").
+#define IDB_ZOOM_TOOLBAR_LARGE 287
+#define IDB_MARK_TOOLBAR_LARGE 443
 #define IDS_PROGRAM_NAME 100
 #define IDS_ALWAYS_ON_TOP 110
 #define IDS_TRACE_FILES_FILTER 129

@@ -75,7 +75,6 @@ CWND_DEFAULT_VOID(OnSizing(UINT, LPRECT))
 CWND_DEFAULT_VOID(OnStyleChanged(int, LPSTYLESTRUCT))
 CWND_DEFAULT_VOID(OnStyleChanging(int, LPSTYLESTRUCT))
 CWND_DEFAULT_VOID(OnSysChar(UINT, UINT, UINT))
-CWND_DEFAULT_VOID(OnSysColorChange())
 CWND_DEFAULT_VOID(OnSysCommand(UINT, LPARAM))
 CWND_DEFAULT_VOID(OnSysKeyDown(UINT, UINT, UINT))
 CWND_DEFAULT_VOID(OnSysKeyUp(UINT, UINT, UINT))
@@ -86,6 +85,13 @@ CWND_DEFAULT_VOID(OnWindowPosChanging(WINDOWPOS*))
 CWND_DEFAULT_VOID(OnXButtonDblClk(UINT, UINT, CPoint))
 CWND_DEFAULT_VOID(OnXButtonDown(UINT, UINT, CPoint))
 CWND_DEFAULT_VOID(OnXButtonUp(UINT, UINT, CPoint))
+
+// A top-level window passes the new colours on to every window inside it.
+void CWnd::OnSysColorChange() {
+    if (!(GetStyle() & WS_CHILD))
+        SendMessageToDescendants(WM_SYSCOLORCHANGE, 0, 0, TRUE, TRUE);
+    Default();
+}
 
 // --- Messages -------------------------------------------------------------
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {

@@ -313,6 +313,7 @@ protected:
     afx_msg void OnStyleChanged(int nStyleType, LPSTYLESTRUCT lpStyleStruct);
     afx_msg void OnStyleChanging(int nStyleType, LPSTYLESTRUCT lpStyleStruct);
     afx_msg void OnSysChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // A top-level window passes it on to all its descendants.
     afx_msg void OnSysColorChange();
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
     afx_msg void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);

@@ -52,6 +52,7 @@ bool EnsureGui() {
         static char* argv[] = {name, nullptr};
         MakeApplicationInScreenPixels(argc, argv);  // lives as long as the process
         QApplication::setQuitOnLastWindowClosed(false);
+        WatchDesktopStyle();
     }
     return IsGuiThread();
 }

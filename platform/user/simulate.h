@@ -32,6 +32,10 @@ void SimulateKey(int virtualKey, bool down, std::wstring_view text = {}, DWORD t
 // "https://...").
 void SimulateFileDrop(HWND hwnd, POINT client, const std::vector<std::wstring>& urls);
 
+// The desktop's style or colour scheme changes, as when the person picks
+// another theme: the application hears of a new palette.
+void SimulateDesktopStyleChange();
+
 // Every MessageBeep of the calling thread is also handed to observer (empty:
 // none), with its sound type (MB_ICONWARNING, ...); returns the previous one.
 using BeepObserver = std::function<void(UINT type)>;

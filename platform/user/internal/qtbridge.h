@@ -20,6 +20,10 @@ UINT SystemDpi();
 // The platform plug-in is the offscreen one: no person sees or answers.
 bool IsOffscreen();
 
+// Sends WM_SYSCOLORCHANGE to the thread's top-level windows whenever the
+// desktop's style or colours change; called once the application exists.
+void WatchDesktopStyle();
+
 // Lets Qt deliver what is pending, without waiting.
 void ProcessQtEvents();
 // Waits in Qt's event loop until an event arrives, the queue is woken after
