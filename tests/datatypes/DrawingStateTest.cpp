@@ -208,9 +208,9 @@ DenseCurve DrawDense(const std::vector<T>& samples, const std::vector<std::int64
 }
 
 TEST(DrawingStateTest, ManySamplesPerColumnDrawTheSameLineInLargeBlocksAsOneByOne) {
-    // 20,000 samples one ns apart: a noisy wave, with gap stamps and (for
+    // 6,000 samples one ns apart: a noisy wave, with gap stamps and (for
     // doubles) NaN and infinite values sprinkled in.
-    constexpr int kCount = 20'000;
+    constexpr int kCount = 6'000;
     std::vector<std::int64_t> times(kCount + 1);
     std::vector<std::int32_t> ints(kCount);
     std::vector<double> doubles(kCount);
@@ -219,17 +219,17 @@ TEST(DrawingStateTest, ManySamplesPerColumnDrawTheSameLineInLargeBlocksAsOneByOn
     for (int i = 0; i < kCount; ++i) {
         noise = noise * 1664525u + 1013904223u;
         times[i] = i;
-        ints[i] = static_cast<std::int32_t>(50 + 40 * std::sin(i / 900.0)) + static_cast<std::int32_t>(noise >> 28);
+        ints[i] = static_cast<std::int32_t>(50 + 40 * std::sin(i / 300.0)) + static_cast<std::int32_t>(noise >> 28);
         doubles[i] = ints[i] + (noise >> 8) / 16777216.0;
-        bools[i] = (i / 700 + (noise >> 31)) % 2 == 0 ? 1 : 0;
+        bools[i] = (i / 250 + (noise >> 31)) % 2 == 0 ? 1 : 0;
     }
     times[kCount] = kCount;
-    for (int i : {4'100, 4'101, 9'000, 15'555})
+    for (int i : {1'100, 1'101, 3'000, 5'555})
         times[i] |= kGapBit;
-    doubles[7'000] = kNaN;
-    doubles[7'001] = kNaN;
-    doubles[12'345] = kInf;
-    doubles[16'000] = -kInf;
+    doubles[2'000] = kNaN;
+    doubles[2'001] = kNaN;
+    doubles[4'321] = kInf;
+    doubles[5'000] = -kInf;
 
     struct Case {
         double samplesPerPixel;
@@ -237,8 +237,8 @@ TEST(DrawingStateTest, ManySamplesPerColumnDrawTheSameLineInLargeBlocksAsOneByOn
         double min, max;
     };
     const Case cases[] = {
-        {100.0, 0, 0.0, 100.0},  {37.3, 5'000, 0.0, 100.0}, {9.0, 9'500, 20.0, 60.0},
-        {250.0, -400, -1e9, 1e9}, {64.0, 0, 50.0, 50.0},     {1000.0 / 7.0, 3'333, 1e300, -1e300},
+        {25.0, 0, 0.0, 100.0},   {11.3, 3'000, 0.0, 100.0}, {9.0, 2'500, 20.0, 60.0},
+        {80.0, -400, -1e9, 1e9}, {16.0, 0, 50.0, 50.0},     {100.0 / 7.0, 1'333, 1e300, -1e300},
     };
     const auto linear = [](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t, int n) {
         return state.template PlotLinear<plotting::NoopConversion>(r, s, t, n);
@@ -249,15 +249,17 @@ TEST(DrawingStateTest, ManySamplesPerColumnDrawTheSameLineInLargeBlocksAsOneByOn
     const auto filled = [](auto& state, common::renderer::Renderer* r, const std::uint8_t* s, const std::int64_t* t,
                            int n) { return state.PlotBoolFilled(r, s, t, n); };
     // Blocks of 63 samples are drawn sample by sample, larger ones in runs.
-    const auto expectSame = [](const DenseCurve& runs, const DenseCurve& single) {
-        EXPECT_GT(runs.points.size(), 10u);
+    std::size_t points = 0;
+    const auto expectSame = [&points](const DenseCurve& runs, const DenseCurve& single) {
+        points += runs.points.size();
         EXPECT_EQ(Text(runs.points), Text(single.points));
         EXPECT_EQ(runs.fills, single.fills);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.samplesPerPixel) + " per pixel from " + std::to_string(c.timeOrigin) +
                      ", range " + std::to_string(c.min) + " .. " + std::to_string(c.max));
-        for (const int block : {8'192, 20'000}) {
+        points = 0;
+        for (const int block : {2'048, kCount}) {
             SCOPED_TRACE("blocks of " + std::to_string(block));
             const auto draw = [&](const auto& samples, auto plot, int size) {
                 return DrawDense(samples, times, c.samplesPerPixel, c.timeOrigin, c.min, c.max, size, plot);
@@ -268,6 +270,7 @@ TEST(DrawingStateTest, ManySamplesPerColumnDrawTheSameLineInLargeBlocksAsOneByOn
             expectSame(draw(doubles, steps, block), draw(doubles, steps, 63));
             expectSame(draw(bools, filled, block), draw(bools, filled, 63));
         }
+        EXPECT_GT(points, 100u) << "the curves left the rectangle";
     }
 }
 

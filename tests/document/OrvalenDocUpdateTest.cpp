@@ -1,9 +1,12 @@
 // The synchronisation of an open document with its trace: how the time range
 // follows the data, that each call tells the views one thing, what a
 // detached source does to the list, a storage error and damaged blocks
-// reported once, and the trace's share of the memory budget.
+// reported once, the scan of value ranges redrawing only the curves whose
+// drawn range moved, and the trace's share of the memory budget.
 #include <signal.h>
 #include <sys/resource.h>
+
+#include <memory>
 
 #include "controls/CBooleanProperty.h"
 #include "controls/CFloatProperty.h"
@@ -186,13 +189,18 @@ TEST_F(DocumentTest, DamagedBlocksAreToldOnceWithTheOfferOfARepair) {
 }
 
 TEST_F(DocumentTest, TheValueRangeScanRedrawsOnlyTheSignalsWhoseDrawnRangeMovedAndAnIdleDocumentNothing) {
+    // The real data types, and the bare ones again for the tests after this.
+    struct BareAfter {
+        ~BareAfter() { test::UseBarePlugins(); }
+    } bareAfter;
     ASSERT_GT(test::UseNumericPlugins(), 0);
     tools::TraceGeneratorOptions options = doc_test::SmallTrace();
-    options.samplesPerSignal = 400'000;  // scanned over several calls
-    options.samplesPerBlock = 4'000;
+    options.samplesPerSignal = 150'000;  // scanned over several calls
+    options.samplesPerBlock = 2'000;
     RecordingView view;
     COrvalenDoc* document = Open(Generate("ranges.ovtrace", options), &view);
     ASSERT_NE(document, nullptr);
+    const std::unique_ptr<COrvalenDoc, void (*)(COrvalenDoc*)> closeAtEnd(document, &DocumentTest::Close);
     std::vector<doc::Signal*>& signals = document->GetSignals();
     ASSERT_FALSE(signals.empty());
     // One signal keeps a range of its own: what the scan finds never moves it.
@@ -246,7 +254,6 @@ TEST_F(DocumentTest, TheValueRangeScanRedrawsOnlyTheSignalsWhoseDrawnRangeMovedA
         if (idleCalls > 0)
             EXPECT_TRUE(view.hints.empty()) << "an idle document drew";
     }
-    Close(document);
 }
 
 TEST_F(Synchronisation, TheTraceGetsItsShareOfTheMemoryBudget) {

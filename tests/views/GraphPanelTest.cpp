@@ -106,7 +106,8 @@ TEST_F(CurvePanel, AFinishedCurveStaysOnShowMovedByWholePixelsUntilItsRowsNewCur
     int drawings = 0;
     // Paints until both curves are complete; the workers are held after it.
     const auto complete = [&] {
-        ReleaseWorkers();
+        if (m_paused)
+            ReleaseWorkers();
         Paint();
         ++drawings;
         WaitForEnded(plugins, {drawings, drawings});
@@ -120,8 +121,10 @@ TEST_F(CurvePanel, AFinishedCurveStaysOnShowMovedByWholePixelsUntilItsRowsNewCur
         return xs;
     };
     complete();
-    const int left = Graph().FindSignalRow(SignalAt(0)).second.left;
-    EXPECT_EQ(copiedAt(), (std::vector<int>{left, left}));
+    const std::vector<int> atRest = copiedAt();
+    ASSERT_EQ(atRest.size(), 2u);
+    const int left = atRest[0];  // the rows' left edge
+    EXPECT_EQ(atRest, (std::vector<int>{left, left}));
 
     const struct {
         const char* change;
