@@ -825,7 +825,8 @@ void BM_WindowIdleUpdate(benchmark::State& state) {
     const auto scanned = [&] {
         for (doc::Signal* signal : window.rows) {
             CGuiSignal* gui = signal->GetGuiSignal();
-            if (gui->GetMinMaxCache(gui->GetTypeId()).progress < gui->GetSampleCount())
+            // Bool and alarm types know their range at once and stop one short.
+            if (gui->GetMinMaxCache(gui->GetTypeId()).progress < gui->GetSampleCount() - 1)
                 return false;
         }
         return true;

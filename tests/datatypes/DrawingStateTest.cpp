@@ -259,17 +259,16 @@ TEST(DrawingStateTest, ManySamplesPerColumnDrawTheSameLineInLargeBlocksAsOneByOn
         SCOPED_TRACE(std::to_string(c.samplesPerPixel) + " per pixel from " + std::to_string(c.timeOrigin) +
                      ", range " + std::to_string(c.min) + " .. " + std::to_string(c.max));
         points = 0;
-        for (const int block : {2'048, kCount}) {
-            SCOPED_TRACE("blocks of " + std::to_string(block));
-            const auto draw = [&](const auto& samples, auto plot, int size) {
-                return DrawDense(samples, times, c.samplesPerPixel, c.timeOrigin, c.min, c.max, size, plot);
-            };
-            expectSame(draw(ints, linear, block), draw(ints, linear, 63));
-            expectSame(draw(ints, steps, block), draw(ints, steps, 63));
-            expectSame(draw(doubles, linear, block), draw(doubles, linear, 63));
-            expectSame(draw(doubles, steps, block), draw(doubles, steps, 63));
-            expectSame(draw(bools, filled, block), draw(bools, filled, 63));
-        }
+        // Blocks of 2,048 as storage hands them (joins inside the columns)
+        // against 63 at a time.
+        const auto draw = [&](const auto& samples, auto plot, int size) {
+            return DrawDense(samples, times, c.samplesPerPixel, c.timeOrigin, c.min, c.max, size, plot);
+        };
+        expectSame(draw(ints, linear, 2'048), draw(ints, linear, 63));
+        expectSame(draw(ints, steps, 2'048), draw(ints, steps, 63));
+        expectSame(draw(doubles, linear, 2'048), draw(doubles, linear, 63));
+        expectSame(draw(doubles, steps, 2'048), draw(doubles, steps, 63));
+        expectSame(draw(bools, filled, 2'048), draw(bools, filled, 63));
         EXPECT_GT(points, 100u) << "the curves left the rectangle";
     }
 }

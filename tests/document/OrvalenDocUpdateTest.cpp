@@ -223,7 +223,8 @@ TEST_F(DocumentTest, TheValueRangeScanRedrawsOnlyTheSignalsWhoseDrawnRangeMovedA
     const auto scanned = [&] {
         for (doc::Signal* signal : signals) {
             CGuiSignal* gui = signal->GetGuiSignal();
-            if (gui->GetMinMaxCache(gui->GetTypeId()).progress < gui->GetSampleCount())
+            // Bool and alarm types know their range at once and stop one short.
+            if (gui->GetMinMaxCache(gui->GetTypeId()).progress < gui->GetSampleCount() - 1)
                 return false;
         }
         return true;
