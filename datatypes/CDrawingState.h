@@ -31,11 +31,9 @@
 #include "datatypes/ValueMapping.h"
 #include "enumtypes/EnumTypeDefinition.h"
 #include "foundation/renderer/Renderer.h"
+#include "storage/trace/SignalBlockFormat.h"
 
 namespace plotting {
-
-// Bit 62 of a time stamp marks a gap sample: the curve ends there.
-inline constexpr std::int64_t kGapBit = std::int64_t{1} << 62;
 
 // What a state is made from. The pen, brush and painter pass to the state.
 struct DrawingSetup {
@@ -173,7 +171,7 @@ public:
     // --- Pixel mapping.
 
     float XOf(std::int64_t time) const {
-        const std::int64_t t = time & ~plotting::kGapBit;
+        const std::int64_t t = time & ~DM::kGapFlag;
         std::int64_t delta = 0;
         double d;
         if (__builtin_sub_overflow(t, timeOrigin, &delta))
@@ -270,7 +268,7 @@ public:
     void FinishLine(common::renderer::Renderer* renderer, LineRoutine&& lineRoutine) {
         if (columnOpen && columnX < static_cast<float>(rect.right) && chunkEnd != -1) {
             const T zero{};
-            const std::int64_t stamps[2] = {chunkEnd | plotting::kGapBit, 0};
+            const std::int64_t stamps[2] = {chunkEnd | DM::kGapFlag, 0};
             lineRoutine(renderer, &zero, stamps, 1);
         }
         if (polyline) {
@@ -355,7 +353,7 @@ private:
         if (!markerBitmap && !direct && markerPainter)
             MakeMarkerBitmap(renderer);
         for (int i = 0; i < count; ++i) {
-            if ((times[i] & plotting::kGapBit) != 0 || !takes(i))
+            if ((times[i] & DM::kGapFlag) != 0 || !takes(i))
                 continue;
             const float y = YOf(valueOf(i));
             if (!(y >= static_cast<float>(markerTop) && y < static_cast<float>(markerBottom)))
@@ -399,7 +397,7 @@ private:
         std::int64_t stamps = 0;
         for (int i = from; i < end; ++i)
             stamps |= times[i];
-        if ((stamps & plotting::kGapBit) != 0)
+        if ((stamps & DM::kGapFlag) != 0)
             return false;
         T low = columnMin;
         T high = columnMax;
@@ -436,7 +434,7 @@ private:
         constexpr bool kRunsPossible = !kNanIsGap || kPlainValues;
         constexpr bool kCheckValues = kNanIsGap && std::is_floating_point_v<T>;
         renderer->IntersectClip(rect);
-        chunkEnd = times[count] & ~plotting::kGapBit;
+        chunkEnd = times[count] & ~DM::kGapFlag;
         const float left = static_cast<float>(rect.left);
         const float right = static_cast<float>(rect.right);
         bool runs = false;
@@ -444,8 +442,8 @@ private:
             // At least 8 samples per column on average: a search per column
             // costs less than mapping every sample.
             const double pixels =
-                (static_cast<double>(times[count - 1] & ~plotting::kGapBit) -
-                 static_cast<double>(times[0] & ~plotting::kGapBit)) * xScale;
+                (static_cast<double>(times[count - 1] & ~DM::kGapFlag) -
+                 static_cast<double>(times[0] & ~DM::kGapFlag)) * xScale;
             runs = count >= 64 && pixels * 8.0 < count && (!kNanIsGap || (yScale != 0.0 && std::isfinite(yScale)));
         }
         // A plain integer is never NaN: its row is needed only where a
@@ -467,7 +465,7 @@ private:
             }
             const T raw = plotting::LoadStoredSample(samples, i);
             float x = XOf(times[i]);
-            bool gap = (times[i] & plotting::kGapBit) != 0;
+            bool gap = (times[i] & DM::kGapFlag) != 0;
             float y = 0.0f;
             if constexpr (kNanIsGap && !kNeverNan) {
                 y = YOf(valueOf(raw));

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/trace/SignalBlockFormat.h"
 #include "tests/support/RecordingRenderer.h"
 
 namespace drawing_state_test {
@@ -24,7 +25,6 @@ namespace {
 
 using common::renderer::PointF;
 using common::renderer::RectI;
-using plotting::kGapBit;
 using test::RecordingRenderer;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -131,7 +131,7 @@ TEST(DrawingStateTest, MapsTimesAndValuesToPixels) {
     EXPECT_EQ(state->YOf(50.0), 10.0f);
     EXPECT_EQ(state->YOf(-1.0), 111.0f);  // not clamped: -1.5 truncated toward zero
     EXPECT_EQ(state->XOf(state->timeOrigin + 7), 4.0f);
-    EXPECT_EQ(state->XOf((state->timeOrigin + 7) | kGapBit), 4.0f);
+    EXPECT_EQ(state->XOf((state->timeOrigin + 7) | DM::kGapFlag), 4.0f);
     EXPECT_EQ(state->XOf(state->timeOrigin - 7), -3.0f);  // -3.5 + 0.5 truncated toward zero
 }
 
@@ -225,7 +225,7 @@ TEST(DrawingStateTest, ManySamplesPerColumnDrawTheSameLineInLargeBlocksAsOneByOn
     }
     times[kCount] = kCount;
     for (int i : {1'100, 1'101, 3'000, 5'555})
-        times[i] |= kGapBit;
+        times[i] |= DM::kGapFlag;
     doubles[2'000] = kNaN;
     doubles[2'001] = kNaN;
     doubles[4'321] = kInf;
@@ -287,7 +287,7 @@ TEST(DrawingStateTest, AGapEndsTheLineAndTheNextSampleStartsANewOne) {
     for (const Case& c : cases) {
         RecordingRenderer renderer;
         auto state = MakeState<std::int32_t>(renderer);
-        Plot(c.routine, *state, renderer, {10, 20, 0, 40}, {10, 20, 30 | kGapBit, 40, 50});
+        Plot(c.routine, *state, renderer, {10, 20, 0, 40}, {10, 20, 30 | DM::kGapFlag, 40, 50});
         Finish(c.routine, *state, renderer);
         EXPECT_EQ(Text(LinePoints(renderer)), c.points);
         EXPECT_EQ(PolylineDraws(renderer), 2);

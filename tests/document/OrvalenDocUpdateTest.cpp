@@ -11,7 +11,7 @@
 #include "controls/CBooleanProperty.h"
 #include "controls/CFloatProperty.h"
 #include "datatypes/CSignalTypePlugin.h"
-#include "storage/cache/BlockManagerStatistics.h"
+#include "storage/common/BlockManagerStatistics.h"
 #include "tests/document/OrvalenDocSupport.h"
 
 namespace orvalen_doc_update_test {
