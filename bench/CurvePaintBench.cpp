@@ -1,5 +1,5 @@
-// The graph's curve paint over a generated trace of 32 numeric signals
-// (about 1.2 x 10^8 samples): a 1920-pixel frame of 32 rows showing 10^8 of
+// The graph's curve paint over a generated trace of 16 numeric signals
+// (1.04 x 10^8 samples): a 1920-pixel frame of 16 rows showing 10^8 of
 // them, driven through the render pool, the curve bitmap cache and render
 // tasks as the curve panel paints (pause, look up or queue one task per row,
 // resume, wait at most 50 ms checking every 10 ms, copy every row's bitmap,
@@ -10,8 +10,10 @@
 // cache; warm: every block decompressed in the block cache), and after a
 // scroll by a tenth of the span the paint's own time and the time until the
 // curves are complete again. Completion is also given as a ratio to the
-// floor: reading the same samples once on one thread with
-// AccessSamplesByTime, in the same cache state.
+// floor: one plain min/max pass over the same samples on one thread (every
+// value's bytes and every stamp read) through AccessSamplesByTime, in the
+// same cache state; in wall time and in CPU time (the render's over all
+// threads).
 //
 // The signals draw through the program's numeric data types (their line
 // pass; no markers, as the document's default marker style is none).
@@ -23,12 +25,16 @@
 // bitmap cached: invalidate, UpdateWindow) against a plain blit of the
 // finished window surface and against the cache-only paint above; and the
 // window's paint after a scroll until every render task is done, against the
-// cache-only paint's time to complete curves at the same offsets.
+// cache-only paint's time to complete curves at the same offsets, with the
+// interface thread's CPU time; the same after a zoom step; and the
+// once-a-second update of an idle document, which must queue no curve.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <cstdlib>
 #include <cstdint>
 #include <filesystem>
@@ -40,6 +46,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 #include "bench/StorageBenchFiles.h"
 #include "datatypes/BuiltinPluginContainers.h"
@@ -73,9 +81,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using common::renderer::Color;
 
-constexpr int kSignals = 32;
-constexpr std::int64_t kSamplesPerSignal = 3'750'000;  // 1.2 x 10^8 in all
-constexpr std::int64_t kShownPerSignal = 3'125'000;    // 10^8 in the frame
+constexpr int kSignals = 16;
+constexpr std::int64_t kSamplesPerSignal = 6'500'000;  // 1.04 x 10^8 in all
+constexpr std::int64_t kShownPerSignal = 6'250'000;    // 10^8 in the frame
 constexpr std::int64_t kPeriod = 1'000'000;            // ns
 constexpr int kWidth = 1920;
 constexpr int kRowHeight = 28;
@@ -184,12 +192,43 @@ struct Scene {
     }
 };
 
-// The samples of [from, to) of every signal read once on this thread.
+// CPU seconds of this process (all threads) and of this thread.
+double ProcessCpu() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+double ThreadCpu() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The smallest and largest of count raw samples of W bytes, compared as
+// unsigned numbers: the work of a plain min/max pass over them (every byte
+// read, one comparison pair per sample), whatever their type.
+template <class W>
+std::uint64_t MinMaxOf(const std::uint8_t* data, std::uint32_t count) {
+    W low = std::numeric_limits<W>::max();
+    W high = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        W value;
+        std::memcpy(&value, data + std::size_t{i} * sizeof(W), sizeof(W));
+        low = value < low ? value : low;
+        high = high < value ? value : high;
+    }
+    return static_cast<std::uint64_t>(low) ^ static_cast<std::uint64_t>(high);
+}
+
+// The samples of [from, to) of every signal read once on this thread: one
+// plain min/max pass over every value and an or of every stamp (where a
+// curve looks for gaps).
 std::int64_t ReadSpan(Scene& scene, std::int64_t from, std::int64_t to) {
     std::int64_t samples = 0;
     std::uint64_t checksum = 0;
     for (auto& signal : scene.signals) {
         DM::Signal* stored = signal->GetDataSignal();
+        const std::uint32_t size = stored->GetSampleSize();
         for (std::int64_t time = from; time < to;) {
             std::int64_t t = time, first = 0;
             const std::uint8_t* data = nullptr;
@@ -197,8 +236,16 @@ std::int64_t ReadSpan(Scene& scene, std::int64_t from, std::int64_t to) {
             std::uint32_t count = 0;
             if (stored->AccessSamplesByTime(t, data, stamps, first, count) != DM::StorageResult::Ok || count == 0)
                 break;
+            std::int64_t gaps = 0;
             for (std::uint32_t i = 0; i < count; ++i)
-                checksum += static_cast<std::uint64_t>(stamps[i]) + data[i];
+                gaps |= stamps[i];
+            checksum += static_cast<std::uint64_t>(gaps);
+            switch (size) {
+            case 1: checksum += MinMaxOf<std::uint8_t>(data, count); break;
+            case 2: checksum += MinMaxOf<std::uint16_t>(data, count); break;
+            case 4: checksum += MinMaxOf<std::uint32_t>(data, count); break;
+            default: checksum += MinMaxOf<std::uint64_t>(data, count); break;
+            }
             samples += count;
             const std::int64_t end = DM::StampTime(stamps[count]);
             if (end <= time)
@@ -332,10 +379,16 @@ double RenderComplete(CurvePanel& panel, common::renderer::Renderer& renderer, s
     return seconds;
 }
 
-void Report(benchmark::State& state, double render, double floor, std::int64_t samples, int iterations) {
+void Report(benchmark::State& state, double render, double floor, std::int64_t samples, int iterations,
+            double renderCpu = 0, double floorCpu = 0) {
     state.counters["render_ms"] = 1e3 * render / iterations;
     state.counters["floor_ms"] = 1e3 * floor / iterations;
     state.counters["ratio"] = render / floor;
+    if (floorCpu > 0) {
+        state.counters["render_cpu_ms"] = 1e3 * renderCpu / iterations;
+        state.counters["floor_cpu_ms"] = 1e3 * floorCpu / iterations;
+        state.counters["ratio_cpu"] = renderCpu / floorCpu;
+    }
     state.counters["samples"] = static_cast<double>(samples);
     state.counters["workers"] = Pool().GetWorkerCount();
 }
@@ -391,22 +444,26 @@ void BM_FirstRenderWarm(benchmark::State& state) {
     if (!OpenWarm(state, scene))
         return;
     CurvePanel panel(Pool(), scene);
-    double render = 0, floor = 0;
+    double render = 0, floor = 0, renderCpu = 0, floorCpu = 0;
     std::int64_t samples = 0;
     int iterations = 0;
     bool odd = false;
     for (auto _ : state) {
         auto begin = Clock::now();
+        double cpu = ThreadCpu();
         samples = ReadSpan(scene, scene.start, scene.start + kSpan);
+        floorCpu += ThreadCpu() - cpu;
         floor += std::chrono::duration<double>(Clock::now() - begin).count();
         // A different offset by one nanosecond drops every curve.
         odd = !odd;
+        cpu = ProcessCpu();
         const double seconds = RenderComplete(panel, frame.renderer, scene.start + (odd ? 1 : 0));
+        renderCpu += ProcessCpu() - cpu;
         state.SetIterationTime(seconds);
         render += seconds;
         ++iterations;
     }
-    Report(state, render, floor, samples, iterations);
+    Report(state, render, floor, samples, iterations, renderCpu, floorCpu);
 }
 BENCHMARK(BM_FirstRenderWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -557,7 +614,8 @@ public:
     }
     int CurveWidth() const { return m_graph->GetContext().graph->GetRect().Width(); }
     CVisGraphNg& Graph() { return *m_graph; }
-    void Show(std::int64_t from) { m_graph->SetVisibleRange(from, from + kSpan); }
+    COrvalenDoc& Document() { return *m_document; }
+    void Show(std::int64_t from, std::int64_t span = kSpan) { m_graph->SetVisibleRange(from, from + span); }
 
     std::int64_t start = 0;
     std::vector<doc::Signal*> rows;  // the shown signals
@@ -671,7 +729,7 @@ void BM_WindowScrollPaint(benchmark::State& state) {
     PaintUntilDrawn(window.Window());
     CurvePanel panel(Pool(), window.ShownRows());
     RenderComplete(panel, frame.renderer, window.start);
-    double complete = 0, first = 0, cached = 0;
+    double complete = 0, first = 0, cached = 0, interfaceCpu = 0;
     int iterations = 0;
     bool back = true;
     for (auto _ : state) {
@@ -681,9 +739,11 @@ void BM_WindowScrollPaint(benchmark::State& state) {
         if (!windowFirst)
             cached += RenderComplete(panel, frame.renderer, from);
         const auto begin = Clock::now();
+        const double cpu = ThreadCpu();
         window.Show(from);
         double firstPaint = 0;
         PaintUntilDrawn(window.Window(), &firstPaint);
+        interfaceCpu += ThreadCpu() - cpu;
         const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
         if (windowFirst)
             cached += RenderComplete(panel, frame.renderer, from);
@@ -696,11 +756,118 @@ void BM_WindowScrollPaint(benchmark::State& state) {
         return;
     state.counters["complete_ms"] = 1e3 * complete / iterations;
     state.counters["first_paint_ms"] = 1e3 * first / iterations;
+    state.counters["interface_cpu_ms"] = 1e3 * interfaceCpu / iterations;
     state.counters["cached_complete_ms"] = 1e3 * cached / iterations;
     state.counters["ratio_cached"] = complete / cached;
     state.counters["rows_shown"] = static_cast<double>(window.ShownRows().size());
 }
 BENCHMARK(BM_WindowScrollPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// The graph window after a zoom step out (the scale divided by the square
+// root of 2, as the zoom command does) onto the whole frame of 10^8 samples,
+// the blocks warm: the time until every curve is complete and painted, and
+// the interface thread's CPU time meanwhile. Each iteration first shows the
+// narrower view complete, untimed.
+void BM_WindowZoomPaint(benchmark::State& state) {
+    WindowScene window;
+    if (!window.Open(state))
+        return;
+    const auto narrow = static_cast<std::int64_t>(static_cast<double>(kSpan) / std::sqrt(2.0));
+    window.Show(window.start);
+    PaintUntilDrawn(window.Window());
+    double complete = 0, first = 0, interfaceCpu = 0;
+    int iterations = 0;
+    for (auto _ : state) {
+        window.Show(window.start, narrow);
+        PaintUntilDrawn(window.Window());
+        const auto begin = Clock::now();
+        const double cpu = ThreadCpu();
+        window.Show(window.start);
+        double firstPaint = 0;
+        PaintUntilDrawn(window.Window(), &firstPaint);
+        interfaceCpu += ThreadCpu() - cpu;
+        const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        state.SetIterationTime(seconds);
+        complete += seconds;
+        first += firstPaint;
+        ++iterations;
+    }
+    if (iterations == 0)
+        return;
+    state.counters["complete_ms"] = 1e3 * complete / iterations;
+    state.counters["first_paint_ms"] = 1e3 * first / iterations;
+    state.counters["interface_cpu_ms"] = 1e3 * interfaceCpu / iterations;
+    state.counters["rows_shown"] = static_cast<double>(window.ShownRows().size());
+}
+BENCHMARK(BM_WindowZoomPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// The render tasks the pool holds.
+std::size_t QueuedTasks() {
+    vis::util::ThreadPool& pool = vis::util::ThreadPool::Global();
+    pool.Pause();
+    const std::size_t queued = pool.GetQueuedCount();
+    pool.Resume();
+    return queued;
+}
+
+// The document's once-a-second update with the window shown and its curves
+// complete. First while the value ranges are still being scanned (each call
+// scans a slice; a signal whose drawn range grew is drawn again), untimed:
+// how many updates queued curves, and how many. Then, every range known and
+// the data unchanged, each iteration 30 updates, each followed by the
+// window's paint: the curves they queued (the aim: none) and their time.
+void BM_WindowIdleUpdate(benchmark::State& state) {
+    WindowScene window;
+    if (!window.Open(state))
+        return;
+    window.Show(window.start);
+    PaintUntilDrawn(window.Window());
+    const auto scanned = [&] {
+        for (doc::Signal* signal : window.rows) {
+            CGuiSignal* gui = signal->GetGuiSignal();
+            // Bool and alarm types know their range at once and stop one short.
+            if (gui->GetMinMaxCache(gui->GetTypeId()).progress < gui->GetSampleCount() - 1)
+                return false;
+        }
+        return true;
+    };
+    int scanUpdates = 0, scanUpdatesDrawing = 0;
+    std::size_t scanTasks = 0;
+    while (!scanned() && scanUpdates < 100'000) {
+        window.Document().UpdateData(false);
+        Pump();
+        ::UpdateWindow(window.Window());
+        const std::size_t queued = QueuedTasks();
+        ++scanUpdates;
+        scanTasks += queued;
+        scanUpdatesDrawing += queued > 0 ? 1 : 0;
+        PaintUntilDrawn(window.Window());
+    }
+    std::size_t idleTasks = 0;
+    double updates = 0;
+    int iterations = 0;
+    for (auto _ : state) {
+        const auto begin = Clock::now();
+        for (int i = 0; i < 30; ++i) {
+            window.Document().UpdateData(false);
+            Pump();
+            ::UpdateWindow(window.Window());
+            idleTasks += QueuedTasks();
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        state.SetIterationTime(seconds);
+        updates += seconds;
+        ++iterations;
+    }
+    if (iterations == 0)
+        return;
+    state.counters["scan_updates"] = scanUpdates;
+    state.counters["scan_updates_drawing"] = scanUpdatesDrawing;
+    state.counters["scan_tasks"] = static_cast<double>(scanTasks);
+    state.counters["idle_tasks"] = static_cast<double>(idleTasks);
+    state.counters["idle_update_ms"] = 1e3 * updates / (30.0 * iterations);
+}
+BENCHMARK(BM_WindowIdleUpdate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -8,7 +8,10 @@
 // once, its segments as they were cut) drawn alone into the same bitmap with
 // the same pen. "ratio" is the routine's time over the baseline's: what the
 // reduction of 5,000 samples per column costs on top of drawing its result.
-// Each iteration times both, alternating which goes first; "cold" runs the
+// A second baseline, in the same iterations: the same points as one plain
+// antialiased QPainter polyline on a 32-bit image of the same size
+// ("ratio_qpainter"), with nothing of the drawing layer in between.
+// Each iteration times all three, alternating which goes first; "cold" runs the
 // routine on a fresh state and bitmap each time (the marker-free first pass
 // of a new curve), which is also the only form a render task knows.
 #include <benchmark/benchmark.h>
@@ -22,6 +25,7 @@
 
 #include "datatypes/CDrawingState.h"
 #include "foundation/renderer/GdiPlusRenderer.h"
+#include "platform/bench/QPainterPolyline.h"
 
 namespace {
 
@@ -145,12 +149,27 @@ void BM_PlotCurve(benchmark::State& state) {
     std::unique_ptr<Bitmap> bitmap(none.CreateBitmap(kWidth, kHeight, kBackground, BitmapMode::Opaque));
     Renderer& renderer = *bitmap->GetRenderer();
     std::unique_ptr<Pen> pen(renderer.CreatePen(Color(0x2060C0), PenStyle::Solid, 1.0f));
+    std::vector<float> xy;
+    for (const auto& segment : recorded)
+        for (const PointF& p : segment) {
+            xy.push_back(p.x);
+            xy.push_back(p.y);
+        }
+    platform::bench::QPainterPolyline painter(kWidth, kHeight, xy.data(), xy.size() / 2);
     double ownSeconds = 0;
     double baselineSeconds = 0;
+    double painterSeconds = 0;
     bool baselineFirst = false;
+    const auto drawPainter = [&] {
+        const Clock::time_point from = Clock::now();
+        painter.Draw(true);
+        painterSeconds += Seconds(from, Clock::now());
+    };
     for (auto _ : state) {
         auto drawing = MakeState(renderer);
         renderer.ResetClip();
+        if (baselineFirst)
+            drawPainter();
         const Clock::time_point start = Clock::now();
         if (baselineFirst)
             DrawRecorded(recorded, renderer, *pen);
@@ -162,6 +181,8 @@ void BM_PlotCurve(benchmark::State& state) {
         if (!baselineFirst)
             DrawRecorded(recorded, renderer, *pen);
         const Clock::time_point after = Clock::now();
+        if (!baselineFirst)
+            drawPainter();
         const double own = Seconds(middle, end);
         ownSeconds += own;
         baselineSeconds += baselineFirst ? Seconds(start, middle) : Seconds(beforeBaseline, after);
@@ -170,6 +191,9 @@ void BM_PlotCurve(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kSamples);
     state.counters["ratio"] = ownSeconds / baselineSeconds;
+    state.counters["ratio_qpainter"] = ownSeconds / painterSeconds;
+    if (painter.CountInk() == 0)
+        state.SkipWithError("the QPainter baseline inked nothing");
     state.counters["line_points"] = static_cast<double>(points);
     if (points == 0)
         state.SkipWithError("the routine produced no line");

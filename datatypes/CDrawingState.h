@@ -229,14 +229,14 @@ public:
 
     template <class Conv>
     bool PlotLinear(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times, int count) {
-        return PlotLine<LineKind::Linear>(renderer, samples, times, count,
-                                          [](T raw) { return static_cast<double>(Conv::Load(&raw, 0)); });
+        return PlotLine<LineKind::Linear, std::is_same_v<Conv, plotting::NoopConversion>>(
+            renderer, samples, times, count, [](T raw) { return static_cast<double>(Conv::Load(&raw, 0)); });
     }
 
     template <class Conv>
     bool PlotSteps(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times, int count) {
-        return PlotLine<LineKind::Steps>(renderer, samples, times, count,
-                                         [](T raw) { return static_cast<double>(Conv::Load(&raw, 0)); });
+        return PlotLine<LineKind::Steps, std::is_same_v<Conv, plotting::NoopConversion>>(
+            renderer, samples, times, count, [](T raw) { return static_cast<double>(Conv::Load(&raw, 0)); });
     }
 
     bool PlotEnumSteps(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times, int count,
@@ -372,22 +372,102 @@ private:
         return true;
     }
 
-    // The column reduction that every line routine shares.
-    template <LineKind kKind, class ValueOf>
+    // The index of the first sample of [from, count) that lies right of the
+    // open column (count when none does); the pixel of a time only grows
+    // with the time.
+    int ColumnEnd(const std::int64_t* times, int from, int count) const {
+        int low = from;
+        int high = count;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (XOf(times[middle]) > columnX)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    }
+
+    // Takes the samples [from, end) into the open column, whose pixel they
+    // share, when none of them is a gap: a gap stamp, or for kCheckValues a
+    // value that is not finite (only finite plain values are certain to map
+    // to a row). False, taking none, otherwise.
+    template <bool kCheckValues>
+    bool TakeColumnRun(const T* samples, const std::int64_t* times, int from, int end) {
+        std::int64_t stamps = 0;
+        for (int i = from; i < end; ++i)
+            stamps |= times[i];
+        if ((stamps & DM::kGapFlag) != 0)
+            return false;
+        T low = columnMin;
+        T high = columnMax;
+        bool finite = true;
+        for (int i = from; i < end; ++i) {
+            const T raw = plotting::LoadStoredSample(samples, i);
+            if constexpr (kCheckValues)
+                finite &= std::isfinite(raw);
+            low = raw < low ? raw : low;
+            high = high < raw ? raw : high;
+        }
+        if (!finite)
+            return false;
+        columnMin = low;
+        columnMax = high;
+        columnLast = plotting::LoadStoredSample(samples, end - 1);
+        return true;
+    }
+
+    // The column reduction that every line routine shares. kPlainValues: a
+    // sample's value is the raw number itself.
+    //
+    // Where the block holds many samples per pixel column, the samples that
+    // continue the open column are found by the time where it ends (a binary
+    // search) and reduced in one tight pass over the raw samples and stamps;
+    // the picture is the same as sample by sample.
+    template <LineKind kKind, bool kPlainValues = false, class ValueOf>
     bool PlotLine(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times, int count,
                   ValueOf valueOf) {
         // A NaN value (a NaN float, a BCD digit above 9) is a gap for these two.
         constexpr bool kNanIsGap = kKind == LineKind::Linear || kKind == LineKind::Steps;
+        // Whether a run's values need a look: plain integers never map to a
+        // NaN row while the row scale is not 0; other conversions may.
+        constexpr bool kRunsPossible = !kNanIsGap || kPlainValues;
+        constexpr bool kCheckValues = kNanIsGap && std::is_floating_point_v<T>;
         renderer->IntersectClip(rect);
         chunkEnd = times[count] & ~DM::kGapFlag;
         const float left = static_cast<float>(rect.left);
         const float right = static_cast<float>(rect.right);
+        bool runs = false;
+        if constexpr (kRunsPossible) {
+            // At least 8 samples per column on average: a search per column
+            // costs less than mapping every sample.
+            const double pixels =
+                (static_cast<double>(times[count - 1] & ~DM::kGapFlag) -
+                 static_cast<double>(times[0] & ~DM::kGapFlag)) * xScale;
+            runs = count >= 64 && pixels * 8.0 < count && (!kNanIsGap || (yScale != 0.0 && std::isfinite(yScale)));
+        }
+        // A plain integer is never NaN: its row is needed only where a
+        // linear column closes.
+        constexpr bool kNeverNan = kPlainValues && std::is_integral_v<T>;
+        int sampleBySample = 0;  // samples before it go one by one
         for (int i = 0; i < count; ++i) {
+            if constexpr (kRunsPossible) {
+                if (runs && columnOpen && i >= sampleBySample) {
+                    const int end = ColumnEnd(times, i, count);
+                    if (end - i < 2 || !TakeColumnRun<kCheckValues>(samples, times, i, end)) {
+                        sampleBySample = end;
+                    } else {
+                        i = end;
+                        if (i == count)
+                            break;
+                    }
+                }
+            }
             const T raw = plotting::LoadStoredSample(samples, i);
             float x = XOf(times[i]);
             bool gap = (times[i] & DM::kGapFlag) != 0;
             float y = 0.0f;
-            if constexpr (kNanIsGap) {
+            if constexpr (kNanIsGap && !kNeverNan) {
                 y = YOf(valueOf(raw));
                 if (std::isnan(y))
                     gap = true;
@@ -395,8 +475,11 @@ private:
             if (gap)
                 x += 0.001f;  // a gap always closes the open column
             if (columnOpen && (x > columnX || gap)) {
-                if (x >= left)
+                if (x >= left) {
+                    if constexpr (kKind == LineKind::Linear && kNeverNan)
+                        y = YOf(valueOf(raw));
                     EmitColumn<kKind>(renderer, x, y, gap, valueOf);
+                }
                 columnOpen = false;
             }
             if (gap) {

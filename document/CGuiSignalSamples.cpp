@@ -1,6 +1,8 @@
 // CGuiSignal's sample access and value ranges.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "datatypes/CSignalTypePlugin.h"
@@ -173,8 +175,15 @@ std::uint32_t CGuiSignal::LockSamples(std::int64_t& time, std::int64_t& endTime,
         // 4-byte aligned and have no end slot in the block.
         if (held && m_held.handedOut.empty()) {
             m_held.handedOut.resize(std::size_t{m_held.count} + 1);
-            for (std::size_t i = 0; i <= m_held.count; ++i)
-                m_held.handedOut[i] = ShiftStamp(m_held.stamps[i], offset);
+            if (offset == 0 && std::endian::native == std::endian::little) {
+                // Unshifted little-endian stamps are the stored bytes: one copy.
+                std::memcpy(m_held.handedOut.data(), m_held.stamps.GetBytes(),
+                            std::size_t{m_held.count} * sizeof(std::int64_t));
+                m_held.handedOut[m_held.count] = m_held.stamps[m_held.count];
+            } else {
+                for (std::size_t i = 0; i <= m_held.count; ++i)
+                    m_held.handedOut[i] = ShiftStamp(m_held.stamps[i], offset);
+            }
         }
     } catch (...) {
         if (held)

@@ -2,10 +2,14 @@
 // turning what changed into one notification for the views. This is the only
 // place where CGuiSignals are made.
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "app/services/ActiveWindows.h"
 #include "app/services/ToolBoxAccess.h"
 #include "controls/CBooleanProperty.h"
+#include "controls/CFloatProperty.h"
+#include "datatypes/CSignalTypePlugin.h"
 #include "document/CGuiSignal.h"
 #include "document/COrvalenDoc.h"
 #include "document/IOrvalenView.h"
@@ -42,6 +46,29 @@ void EnableDataSourceMenu(bool enable) {
         }
     }
     DrawMenuBar(window);
+}
+
+// "Min" and "Max" as the signal's curve and value axis use them; both NaN
+// for a type without a value range.
+struct DrawnRange {
+    double min = std::numeric_limits<double>::quiet_NaN();
+    double max = std::numeric_limits<double>::quiet_NaN();
+    bool operator!=(const DrawnRange& other) const {
+        const auto differ = [](double a, double b) { return a != b && !(std::isnan(a) && std::isnan(b)); };
+        return differ(min, other.min) || differ(max, other.max);
+    }
+};
+
+DrawnRange DrawnRangeOf(CGuiSignal* gui) {
+    DrawnRange range;
+    CSignalTypePlugin* plugin = gui->GetCurrentPlugin();
+    if (plugin == nullptr)
+        return range;
+    if (CFloatProperty* min = plugin->GetMinProperty())
+        range.min = min->GetValue();
+    if (CFloatProperty* max = plugin->GetMaxProperty())
+        range.max = max->GetValue();
+    return range;
 }
 
 }  // namespace
@@ -86,7 +113,9 @@ void COrvalenDoc::UpdateData(bool force) {
     bool offsetChanged = false;
     bool newData = false;
     std::int64_t newDataTime = kNoTime;
-    bool rangesChanged = false;
+    // Signals whose drawn value range the scan moved: only their curves
+    // are drawn again.
+    std::vector<doc::Signal*> rangesChanged;
     std::int64_t earliest = kNoTime;
     std::int64_t latest = 0;
     const auto takeRange = [&](CGuiSignal* gui) {
@@ -109,8 +138,9 @@ void COrvalenDoc::UpdateData(bool force) {
         } else {
             if (gui->CheckNewData(newDataTime))
                 newData = true;
-            if (gui->UpdateMinMax())
-                rangesChanged = true;
+            const DrawnRange before = DrawnRangeOf(gui);
+            if (gui->UpdateMinMax() && DrawnRangeOf(gui) != before)
+                rangesChanged.push_back(signals[i]);
         }
         ++i;
     }
@@ -167,10 +197,10 @@ void COrvalenDoc::UpdateData(bool force) {
             for (IOrvalenView* view : DocumentViews())
                 view->OnNewData(s_autoScroll, newDataTime);
         }
-        if (rangesChanged) {
+        if (!rangesChanged.empty())
             LogMessage(CAT_DEVELOPER, L"UpdateData() - NewMinMax");
-            UpdateAllViews(nullptr, kHintAll);
-        }
+        for (doc::Signal* signal : rangesChanged)
+            UpdateAllViews(nullptr, kHintSignalDisplay, reinterpret_cast<CObject*>(signal));
     }
 
     DM::Trace* trace = GetTraceHandle().GetTrace();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -174,6 +175,101 @@ TEST(DrawingStateTest, BlocksJoinWithoutASeam) {
             Finish(routine, *two, parts);
             EXPECT_EQ(Text(LinePoints(parts)), Text(LinePoints(whole))) << "split at " << split;
         }
+    }
+}
+
+// A curve of many samples per pixel column, as a render task hands it: the
+// routines' points and fills, whatever the block sizes.
+struct DenseCurve {
+    std::vector<PointF> points;
+    std::vector<std::vector<double>> fills;  // numbers of each FillRect
+};
+
+template <class T, class PlotBlock>
+DenseCurve DrawDense(const std::vector<T>& samples, const std::vector<std::int64_t>& times, double samplesPerPixel,
+                     std::int64_t timeOrigin, double min, double max, int block, PlotBlock plot) {
+    RecordingRenderer renderer;
+    auto state = MakeState<T>(renderer, {0, 0, 200, 41}, min, max, 1, 1.0f, true);
+    state->xScale = 1.0 / samplesPerPixel;
+    state->timeOrigin = timeOrigin;
+    const int count = static_cast<int>(samples.size());
+    for (int start = 0; start < count; start += block) {
+        const int n = std::min(block, count - start);
+        if (!plot(*state, &renderer, samples.data() + start, times.data() + start, n))
+            break;
+    }
+    state->FinishLine(&renderer, [&](common::renderer::Renderer* r, const T* s, const std::int64_t* t, int n) {
+        return plot(*state, r, s, t, n);
+    });
+    DenseCurve curve{LinePoints(renderer), {}};
+    for (const auto& call : renderer.Calls("FillRect"))
+        curve.fills.push_back(call.numbers);
+    return curve;
+}
+
+TEST(DrawingStateTest, ManySamplesPerColumnDrawTheSameLineInLargeBlocksAsOneByOne) {
+    // 6,000 samples one ns apart: a noisy wave, with gap stamps and (for
+    // doubles) NaN and infinite values sprinkled in.
+    constexpr int kCount = 6'000;
+    std::vector<std::int64_t> times(kCount + 1);
+    std::vector<std::int32_t> ints(kCount);
+    std::vector<double> doubles(kCount);
+    std::vector<std::uint8_t> bools(kCount);
+    std::uint32_t noise = 12345;
+    for (int i = 0; i < kCount; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        times[i] = i;
+        ints[i] = static_cast<std::int32_t>(50 + 40 * std::sin(i / 300.0)) + static_cast<std::int32_t>(noise >> 28);
+        doubles[i] = ints[i] + (noise >> 8) / 16777216.0;
+        bools[i] = (i / 250 + (noise >> 31)) % 2 == 0 ? 1 : 0;
+    }
+    times[kCount] = kCount;
+    for (int i : {1'100, 1'101, 3'000, 5'555})
+        times[i] |= DM::kGapFlag;
+    doubles[2'000] = kNaN;
+    doubles[2'001] = kNaN;
+    doubles[4'321] = kInf;
+    doubles[5'000] = -kInf;
+
+    struct Case {
+        double samplesPerPixel;
+        std::int64_t timeOrigin;  // ns at the left edge
+        double min, max;
+    };
+    const Case cases[] = {
+        {25.0, 0, 0.0, 100.0},   {11.3, 3'000, 0.0, 100.0}, {9.0, 2'500, 20.0, 60.0},
+        {80.0, -400, -1e9, 1e9}, {16.0, 0, 50.0, 50.0},     {100.0 / 7.0, 1'333, 1e300, -1e300},
+    };
+    const auto linear = [](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t, int n) {
+        return state.template PlotLinear<plotting::NoopConversion>(r, s, t, n);
+    };
+    const auto steps = [](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t, int n) {
+        return state.template PlotSteps<plotting::NoopConversion>(r, s, t, n);
+    };
+    const auto filled = [](auto& state, common::renderer::Renderer* r, const std::uint8_t* s, const std::int64_t* t,
+                           int n) { return state.PlotBoolFilled(r, s, t, n); };
+    // Blocks of 63 samples are drawn sample by sample, larger ones in runs.
+    std::size_t points = 0;
+    const auto expectSame = [&points](const DenseCurve& runs, const DenseCurve& single) {
+        points += runs.points.size();
+        EXPECT_EQ(Text(runs.points), Text(single.points));
+        EXPECT_EQ(runs.fills, single.fills);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.samplesPerPixel) + " per pixel from " + std::to_string(c.timeOrigin) +
+                     ", range " + std::to_string(c.min) + " .. " + std::to_string(c.max));
+        points = 0;
+        // Blocks of 2,048 as storage hands them (joins inside the columns)
+        // against 63 at a time.
+        const auto draw = [&](const auto& samples, auto plot, int size) {
+            return DrawDense(samples, times, c.samplesPerPixel, c.timeOrigin, c.min, c.max, size, plot);
+        };
+        expectSame(draw(ints, linear, 2'048), draw(ints, linear, 63));
+        expectSame(draw(ints, steps, 2'048), draw(ints, steps, 63));
+        expectSame(draw(doubles, linear, 2'048), draw(doubles, linear, 63));
+        expectSame(draw(doubles, steps, 2'048), draw(doubles, steps, 63));
+        expectSame(draw(bools, filled, 2'048), draw(bools, filled, 63));
+        EXPECT_GT(points, 100u) << "the curves left the rectangle";
     }
 }
 

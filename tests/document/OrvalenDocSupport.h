@@ -66,7 +66,10 @@ inline void EditHeader(const std::wstring& path, const std::function<void(DM::Fi
 class RecordingView : public CView, public IOrvalenView {
 public:
     void OnDraw(CDC*) override {}
-    void OnUpdate(CView*, LPARAM hint, CObject* object) override { hints.push_back(hint); }
+    void OnUpdate(CView*, LPARAM hint, CObject* object) override {
+        hints.push_back(hint);
+        objects.push_back(object);
+    }
     void OnNewData(bool autoScroll, std::int64_t time) override { newData.push_back(time); }
     void ScrollToTime(std::int64_t time) override { scrolledTo.push_back(time); }
     void SetVisibleRange(std::int64_t from, std::int64_t to) override { ranges.emplace_back(from, to); }
@@ -74,6 +77,7 @@ public:
     void SavePaneSettings(DM::XmlString&) override {}
 
     std::vector<LPARAM> hints;
+    std::vector<CObject*> objects;  // of each hint
     std::vector<std::int64_t> newData;
     std::vector<std::int64_t> scrolledTo;
     std::vector<std::pair<std::int64_t, std::int64_t>> ranges;

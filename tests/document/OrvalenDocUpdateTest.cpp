@@ -1,10 +1,16 @@
 // The synchronisation of an open document with its trace: how the time range
 // follows the data, that each call tells the views one thing, what a
 // detached source does to the list, a storage error and damaged blocks
-// reported once, and the trace's share of the memory budget.
+// reported once, the scan of value ranges redrawing only the curves whose
+// drawn range moved, and the trace's share of the memory budget.
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <memory>
+
+#include "controls/CBooleanProperty.h"
+#include "controls/CFloatProperty.h"
+#include "datatypes/CSignalTypePlugin.h"
 #include "storage/common/BlockManagerStatistics.h"
 #include "tests/document/OrvalenDocSupport.h"
 
@@ -180,6 +186,75 @@ TEST_F(DocumentTest, DamagedBlocksAreToldOnceWithTheOfferOfARepair) {
     EXPECT_EQ(boxes[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
     EXPECT_FALSE(document->IsStorageErrorReported());
     Close(document);
+}
+
+TEST_F(DocumentTest, TheValueRangeScanRedrawsOnlyTheSignalsWhoseDrawnRangeMovedAndAnIdleDocumentNothing) {
+    // The real data types, and the bare ones again for the tests after this.
+    struct BareAfter {
+        ~BareAfter() { test::UseBarePlugins(); }
+    } bareAfter;
+    ASSERT_GT(test::UseNumericPlugins(), 0);
+    tools::TraceGeneratorOptions options = doc_test::SmallTrace();
+    options.samplesPerSignal = 150'000;  // scanned over several calls
+    options.samplesPerBlock = 2'000;
+    RecordingView view;
+    COrvalenDoc* document = Open(Generate("ranges.ovtrace", options), &view);
+    ASSERT_NE(document, nullptr);
+    const std::unique_ptr<COrvalenDoc, void (*)(COrvalenDoc*)> closeAtEnd(document, &DocumentTest::Close);
+    std::vector<doc::Signal*>& signals = document->GetSignals();
+    ASSERT_FALSE(signals.empty());
+    // One signal keeps a range of its own: what the scan finds never moves it.
+    CSignalTypePlugin* fixed = signals[0]->GetGuiSignal()->GetCurrentPlugin();
+    ASSERT_NE(fixed->GetAutoRangeProperty(), nullptr);
+    fixed->GetAutoRangeProperty()->SetValue(false);
+    fixed->UpdateProperties();
+
+    const auto drawnRanges = [&] {
+        std::vector<std::pair<double, double>> ranges;
+        for (doc::Signal* signal : signals) {
+            CSignalTypePlugin* plugin = signal->GetGuiSignal()->GetCurrentPlugin();
+            if (plugin->GetMinProperty() == nullptr || plugin->GetMaxProperty() == nullptr)
+                ranges.emplace_back(0.0, 0.0);  // a type without a value range
+            else
+                ranges.emplace_back(plugin->GetMinProperty()->GetValue(), plugin->GetMaxProperty()->GetValue());
+        }
+        return ranges;
+    };
+    const auto scanned = [&] {
+        for (doc::Signal* signal : signals) {
+            CGuiSignal* gui = signal->GetGuiSignal();
+            // Bool and alarm types know their range at once and stop one short.
+            if (gui->GetMinMaxCache(gui->GetTypeId()).progress < gui->GetSampleCount() - 1)
+                return false;
+        }
+        return true;
+    };
+    int calls = 0;
+    int idleCalls = 0;
+    while (idleCalls < 3) {
+        ASSERT_LT(++calls, 100'000) << "the scan never ends";
+        if (scanned())
+            ++idleCalls;
+        const auto before = drawnRanges();
+        view.hints.clear();
+        view.objects.clear();
+        document->UpdateData(false);
+        const auto after = drawnRanges();
+        // One hint per signal whose drawn range moved, naming it; none else.
+        std::vector<LPARAM> hints;
+        std::vector<CObject*> objects;
+        for (std::size_t i = 0; i < signals.size(); ++i) {
+            if (before[i] == after[i])
+                continue;
+            EXPECT_NE(i, 0u) << "a fixed range moved";
+            hints.push_back(kHintSignalDisplay);
+            objects.push_back(reinterpret_cast<CObject*>(signals[i]));
+        }
+        ASSERT_EQ(view.hints, hints) << "call " << calls;
+        ASSERT_EQ(view.objects, objects) << "call " << calls;
+        if (idleCalls > 0)
+            EXPECT_TRUE(view.hints.empty()) << "an idle document drew";
+    }
 }
 
 TEST_F(Synchronisation, TheTraceGetsItsShareOfTheMemoryBudget) {

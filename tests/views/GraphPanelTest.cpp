@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <semaphore>
@@ -93,6 +94,80 @@ TEST_F(CurvePanel, AChangeOfOffsetOrScaleDropsEveryCurveAndQueuesOneTaskPerRow) 
     HoldWorkers();
     Paint();
     EXPECT_TRUE(QueuedSignals(Graph()).empty());
+}
+
+TEST_F(CurvePanel, AFinishedCurveStaysOnShowMovedByWholePixelsUntilItsRowsNewCurveIsComplete) {
+    Build(2);
+    const std::vector<StepPlugin*> plugins{&PluginOf(SignalAt(0)), &PluginOf(SignalAt(1))};
+    vis::graph::HorzScrollBarPanel& bar = *m_context->horzScrollBar;
+    bar.SetVisibleRange(kStepBlocks * kStepBlockSamples * kStepPeriod / 4,
+                        kStepBlocks * kStepBlockSamples * kStepPeriod / 2);
+    const vis::graph::BitmapCache& cache = Graph().GetBitmapCache();
+    int drawings = 0;
+    // Paints until both curves are complete; the workers are held after it.
+    const auto complete = [&] {
+        if (m_paused)
+            ReleaseWorkers();
+        Paint();
+        ++drawings;
+        WaitForEnded(plugins, {drawings, drawings});
+        HoldWorkers();
+    };
+    // The x of each copy of the last paint.
+    const auto copiedAt = [&] {
+        std::vector<int> xs;
+        for (const auto& copy : Paint()->Calls("DrawBitmap"))
+            xs.push_back(static_cast<int>(copy.numbers[0]));
+        return xs;
+    };
+    complete();
+    const std::vector<int> atRest = copiedAt();
+    ASSERT_EQ(atRest.size(), 2u);
+    const int left = atRest[0];  // the rows' left edge
+    EXPECT_EQ(atRest, (std::vector<int>{left, left}));
+
+    const struct {
+        const char* change;
+        std::vector<std::int64_t> scrolls;  // ns, each painted before the next
+        bool zoom;
+    } cases[] = {
+        {"scrolled right by three samples", {3 * kStepPeriod}, false},
+        {"scrolled left by a sample and a third", {-kStepPeriod - kStepPeriod / 3}, false},
+        {"scrolled twice before the new curves were drawn", {2 * kStepPeriod, 5 * kStepPeriod}, false},
+        {"zoomed out", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        const std::int64_t origin = bar.GetPosition();
+        for (std::int64_t scroll : c.scrolls) {
+            const std::int64_t before = bar.GetPosition();
+            bar.SetPosition(before + scroll);
+            ASSERT_EQ(bar.GetPosition(), before + scroll);
+            // The old curves, moved by the scroll rounded to whole pixels,
+            // while new tasks draw the new ones.
+            const double shift = static_cast<double>(origin - bar.GetPosition()) * bar.GetScale();
+            const int x = left + static_cast<int>(std::lround(shift));
+            ASSERT_NE(x, left);
+            m_clock.sleeps = 0;
+            EXPECT_EQ(copiedAt(), (std::vector<int>{x, x}));
+            EXPECT_EQ(m_clock.sleeps, 0) << "no row was blank: the paint did not wait";
+            EXPECT_EQ(cache.GetKeptCount(), 2u);
+            EXPECT_EQ(QueuedSignals(Graph()), (std::vector<const doc::Signal*>{SignalAt(0), SignalAt(1)}));
+        }
+        if (c.zoom) {
+            bar.ZoomOut();
+            // Nothing kept: the new curves as far as they are drawn.
+            EXPECT_EQ(copiedAt(), (std::vector<int>{left, left}));
+            EXPECT_EQ(cache.GetKeptCount(), 0u);
+        }
+        // Each scroll but the last queued tasks that the next one removed.
+        if (!c.scrolls.empty())
+            drawings += static_cast<int>(c.scrolls.size()) - 1;
+        complete();
+        EXPECT_EQ(copiedAt(), (std::vector<int>{left, left}));
+        EXPECT_EQ(cache.GetKeptCount(), 0u);
+        EXPECT_EQ(plugins[0]->Starts().back(), bar.GetPosition());
+    }
 }
 
 TEST_F(CurvePanel, ARowThatGrewTallerOrWiderGetsANewBitmapAndTaskAfterItsOldTaskWasRemoved) {

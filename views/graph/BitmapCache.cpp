@@ -33,6 +33,7 @@ BitmapCache::BitmapCache(int (*widestMonitor)()) : m_widestMonitor(widestMonitor
 
 BitmapCache::~BitmapCache() {
     ReleaseAll();
+    DropAllKept();
     FreeUnused();
 }
 
@@ -89,6 +90,25 @@ void BitmapCache::Release(Key key) {
 void BitmapCache::ReleaseAll() {
     for (auto it = m_inUse.begin(); it != m_inUse.end(); it = m_inUse.erase(it))
         MoveToFree(it->second);
+}
+
+const BitmapCache::Kept* BitmapCache::FindKept(Key key, int height) const {
+    const auto it = m_kept.find(key);
+    return it != m_kept.end() && it->second.bitmap->GetHeight() == height ? &it->second : nullptr;
+}
+
+void BitmapCache::DropKept(Key key) {
+    const auto it = m_kept.find(key);
+    if (it == m_kept.end())
+        return;
+    Bitmap* bitmap = it->second.bitmap;
+    m_kept.erase(it);
+    MoveToFree(bitmap);
+}
+
+void BitmapCache::DropAllKept() {
+    for (auto it = m_kept.begin(); it != m_kept.end(); it = m_kept.erase(it))
+        MoveToFree(it->second.bitmap);
 }
 
 void BitmapCache::FreeUnused() {

@@ -3,12 +3,17 @@
 // waiting to be reused by exact size or deleted. Bitmaps are at least as wide
 // as the widest monitor, so a change of window width rarely costs one.
 //
-// The cache owns every bitmap in either part. User-interface thread only, and
+// A finished bitmap can also be kept for showing after its curve went stale
+// (a scroll): it stays, with the time at its left edge, until the key's new
+// bitmap is complete, so that a row never shows empty while it is redrawn.
+//
+// The cache owns every bitmap in any part. User-interface thread only, and
 // only while the render pool is paused or no task draws into the bitmaps
 // concerned.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 
 #include "foundation/renderer/Color.h"
@@ -53,7 +58,37 @@ public:
     // Deletes the free pool: what a paint did not reuse does not survive it.
     void FreeUnused();
 
+    // A bitmap kept for showing: drawn for the time at its left edge.
+    struct Kept {
+        Bitmap* bitmap = nullptr;
+        std::int64_t origin = 0;  // ns
+    };
+    // Every bitmap in use whose curve finished(key) says is complete becomes
+    // the key's kept one (the key's older kept one moves to the free pool),
+    // drawn at origin; the others move to the free pool.
+    template <class Finished>
+    void KeepAll(std::int64_t origin, Finished&& finished) {
+        for (auto it = m_inUse.begin(); it != m_inUse.end(); it = m_inUse.erase(it)) {
+            if (!finished(it->first)) {
+                MoveToFree(it->second);
+                continue;
+            }
+            DropKept(it->first);
+            try {
+                m_kept[it->first] = Kept{it->second, origin};
+            } catch (...) {
+                MoveToFree(it->second);
+            }
+        }
+    }
+    // The key's kept bitmap when it is exactly height high; null otherwise.
+    const Kept* FindKept(Key key, int height) const;
+    // The key's kept bitmap (if any) moves to the free pool.
+    void DropKept(Key key);
+    void DropAllKept();
+
     std::size_t GetInUseCount() const { return m_inUse.size(); }
+    std::size_t GetKeptCount() const { return m_kept.size(); }
     std::size_t GetFreeCount() const { return m_free.size(); }
 
 private:
@@ -62,6 +97,7 @@ private:
 
     int (*m_widestMonitor)();
     std::map<Key, Bitmap*> m_inUse;
+    std::map<Key, Kept> m_kept;
     std::multimap<int, Bitmap*> m_free;  // by height
 };
 

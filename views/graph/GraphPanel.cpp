@@ -1,6 +1,9 @@
 #include "views/graph/GraphPanel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
+#include <set>
 
 #include "document/Document.h"
 #include "document/Signal.h"
@@ -120,6 +123,16 @@ void GraphPanel::Paint(common::renderer::Renderer& renderer, const RectI& update
     const double scale = m_context->horzScrollBar->GetScale();
     TakePathText();
     if (offset != m_lastOffset || scale != m_lastScale) {
+        // After a scroll every finished curve stays on show, moved by whole
+        // pixels, until its row's new curve is complete; a zoom drops them.
+        if (scale == m_lastScale) {
+            const std::set<const doc::Signal*> drawing = SignalsBeingDrawn();
+            m_cache.KeepAll(m_lastOffset, [&drawing](BitmapCache::Key key) {
+                return drawing.count(static_cast<const doc::Signal*>(key)) == 0;
+            });
+        } else {
+            m_cache.DropAllKept();
+        }
         RemoveTasks();
         m_cache.ReleaseAll();
         m_lastOffset = offset;
@@ -145,6 +158,7 @@ void GraphPanel::Paint(common::renderer::Renderer& renderer, const RectI& update
     if (HWND window = m_context->GetPane() ? m_context->GetPane()->GetSafeHwnd() : nullptr)
         m_progress.SetWindow(window);
     std::uint32_t submitted = 0;
+    std::uint32_t blank = 0;  // of them, rows with nothing kept to show meanwhile
     forVisibleRows([&](const vis::RowIterator& it, const RectI& row) {
         doc::Signal* signal = it.Current();
         if (m_cache.Find(signal, row.Width(), row.Height()) != nullptr)
@@ -162,11 +176,14 @@ void GraphPanel::Paint(common::renderer::Renderer& renderer, const RectI& update
         }
         m_progress.ResetSteps();
         ++submitted;
+        if (m_cache.FindKept(signal, row.Height()) == nullptr)
+            ++blank;
     });
 
-    // A short wait for the workers: at most 50 ms, or until as many steps
-    // were done as tasks were queued. Only the step counter is read meanwhile.
-    if (submitted > 0) {
+    // A short wait for the workers when a row would show blank: at most
+    // 50 ms, or until as many steps were done as tasks were queued. Only the
+    // step counter is read meanwhile.
+    if (blank > 0) {
         pause.Resume();
         const std::int64_t start = m_waitClock.now();
         while (m_progress.GetSteps() < submitted && m_waitClock.now() - start < kPaintWaitNs)
@@ -174,11 +191,26 @@ void GraphPanel::Paint(common::renderer::Renderer& renderer, const RectI& update
         pause.Pause();
     }
 
-    // Pass 1: every bitmap as far as it is drawn.
+    // Pass 1: every complete bitmap; a row whose curve is still being drawn
+    // shows its kept one, else its new one as far as it is drawn.
+    const std::set<const doc::Signal*> drawing = SignalsBeingDrawn();
     forVisibleRows([&](const vis::RowIterator& it, const RectI& row) {
-        BitmapCache::Bitmap* bitmap = m_cache.Find(it.Current(), row.Width(), row.Height());
-        if (bitmap != nullptr && Meets(row, update))
+        doc::Signal* signal = it.Current();
+        BitmapCache::Bitmap* bitmap = m_cache.Find(signal, row.Width(), row.Height());
+        const bool complete = bitmap != nullptr && drawing.count(signal) == 0;
+        if (complete)
+            m_cache.DropKept(signal);
+        const BitmapCache::Kept* kept = complete ? nullptr : m_cache.FindKept(signal, row.Height());
+        if (!Meets(row, update))
+            return;
+        if (kept != nullptr) {
+            renderer.PushClip();
+            renderer.IntersectClip(row);
+            renderer.DrawBitmap(row.left + KeptShift(kept->origin, offset, scale), row.top, kept->bitmap);
+            renderer.PopClip();
+        } else if (bitmap != nullptr) {
             renderer.DrawBitmap(row.left, row.top, bitmap);
+        }
     });
     m_cache.FreeUnused();
 }
@@ -235,13 +267,33 @@ void GraphPanel::ShiftDragValues(int dy) {
 void GraphPanel::DiscardCurves() {
     RemoveTasks();
     m_cache.ReleaseAll();
+    m_cache.DropAllKept();
     Invalidate();
 }
 
 void GraphPanel::DiscardCurve(doc::Signal* signal) {
     RemoveTask(signal);
     m_cache.Release(signal);
+    m_cache.DropKept(signal);
     Invalidate();
+}
+
+std::set<const doc::Signal*> GraphPanel::SignalsBeingDrawn() {
+    std::set<const doc::Signal*> signals;
+    const RenderTaskOwner* self = this;
+    ThreadPool::Global().RemoveIf([self, &signals](ThreadPool::Task* task, bool& remove, bool&) {
+        remove = false;
+        if (const auto* render = dynamic_cast<const RenderTask*>(task); render != nullptr && render->GetPanel() == self)
+            signals.insert(render->GetSignal());
+    });
+    return signals;
+}
+
+int GraphPanel::KeptShift(std::int64_t origin, std::int64_t offset, double scale) {
+    // The kept curve's time at pixel 0 lies (origin - offset) * scale pixels
+    // right of the row's left edge; rounded to whole pixels, within +-30000.
+    const double shift = (static_cast<double>(origin) - static_cast<double>(offset)) * scale;
+    return static_cast<int>(std::clamp(std::round(shift), -30000.0, 30000.0));
 }
 
 std::pair<int, RectI> GraphPanel::FindSignalRow(const doc::Signal* signal) const {
@@ -322,6 +374,7 @@ void GraphPanel::TakePathText() {
     // The queued tasks point at the old text: they go, and their curves with them.
     RemoveTasks();
     m_cache.ReleaseAll();
+    m_cache.DropAllKept();
     m_pathText = std::move(path);
 }
 

@@ -4,7 +4,9 @@
 // the panel's cache, and the paint only decides which bitmaps are still good,
 // queues tasks for the missing ones, waits a short while for the workers and
 // copies the bitmaps, finished or not. The tasks' repaint requests bring in
-// the rest of each curve.
+// the rest of each curve. After a scroll a row keeps showing its finished
+// curve, moved by whole pixels, until the new one is complete (a zoom drops
+// it); a paint whose every new task has such a curve to show does not wait.
 //
 // The panel also offers the middle-button drag over the curves (the curves
 // follow the mouse in time; with Shift the row's value ranges follow it up and
@@ -19,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,6 +115,12 @@ private:
     // Removes this panel's queued tasks, or the first one for signal.
     void RemoveTasks();
     void RemoveTask(const doc::Signal* signal);
+    // The signals whose curves this panel's queued tasks are drawing; under
+    // a pause of the pool.
+    std::set<const doc::Signal*> SignalsBeingDrawn();
+    // Where a kept curve drawn from origin lies at offset and scale: whole
+    // pixels right of the row's left edge.
+    static int KeptShift(std::int64_t origin, std::int64_t offset, double scale);
     // The document's path for the data types; a new path drops the curves,
     // whose tasks point at the old one.
     void TakePathText();
