@@ -28,6 +28,13 @@ public:
     void SetTaskbarProgress(CWnd* owner, int percent) override;
     CWnd* GetProgressOwner() const { return m_progressOwner; }
 
+    // The local help page: "../Help/Marovin_<product version>_help.html"
+    // beside the program, canonicalised.
+    static CString GetHelpFilePath();
+    // The address the help program gets for the page: blanks as "%20",
+    // '\\' as '/', with the language and the page to open.
+    static CString MakeHelpUrl(const CString& page, const CString& language);
+
     CToolBar m_zoomBar;
     CToolBar m_markBar;
     CStatusBar m_statusBar;
@@ -57,6 +64,9 @@ protected:
     afx_msg void OnToggleStatusBar();
     afx_msg void OnUpdateStatusBar(CCmdUI* pCmdUI);
     afx_msg void OnNothing();
+    afx_msg void OnHelp();
+    afx_msg void OnFirstSteps();
+    afx_msg void OnPlugins();
     afx_msg void OnUpdateNoCheck(CCmdUI* pCmdUI);
     afx_msg void OnUpdateDisabled(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
