@@ -13,7 +13,7 @@ constexpr const wchar_t* RICHTEXTVIEW_CLASSW = L"OrvRichTextView";
 
 constexpr UINT RTVM_SETHTML = WM_USER + 1;         // lParam: const wchar_t* page; back to its top
 constexpr UINT RTVM_SCROLLTOANCHOR = WM_USER + 2;  // lParam: const wchar_t* name; TRUE when the page has it
-// wParam: const wchar_t* href; lParam: RECT* set to the link's first piece in
+// wParam: const wchar_t* href; lParam: RECT* set to the link's stretch on its first line, in
 // client coordinates. TRUE when the page has such a link.
 constexpr UINT RTVM_FINDLINK = WM_USER + 3;
 
