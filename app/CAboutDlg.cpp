@@ -1,7 +1,6 @@
 #include "app/CAboutDlg.h"
 
 #include "app/CLicenseTermsDlg.h"
-#include "app/CMDIClientWnd.h"
 #include "foundation/ModuleVersion.h"
 #include "foundation/ShellCommands.h"
 #include "foundation/renderer/GraphEx.h"
