@@ -43,6 +43,13 @@ public:
     void LoadDockState();
     bool IsDockStateLoaded() const { return m_dockStateLoaded; }
 
+    // The local help page: "../Help/Marovin_<product version>_help.html"
+    // beside the program, canonicalised.
+    static CString GetHelpFilePath();
+    // The address the help program gets for the page: blanks as "%20",
+    // '\\' as '/', with the language and the page to open.
+    static CString MakeHelpUrl(const CString& page, const CString& language);
+
     COrvalenToolBar m_zoomBar;
     COrvalenToolBar m_markBar;
     CStatusBar m_statusBar;
@@ -77,6 +84,9 @@ protected:
     afx_msg void OnToggleStatusBar();
     afx_msg void OnUpdateStatusBar(CCmdUI* pCmdUI);
     afx_msg void OnNothing();
+    afx_msg void OnHelp();
+    afx_msg void OnFirstSteps();
+    afx_msg void OnPlugins();
     afx_msg void OnUpdateNoCheck(CCmdUI* pCmdUI);
     afx_msg void OnUpdateDisabled(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/COrvalenCommandLineInfo.h"
 #include "app/CopyDataRequest.h"
@@ -220,8 +221,9 @@ void COrvalenApp::SetAboutText(HMENU mainMenu, HMENU documentMenu) {
 }
 
 void COrvalenApp::TrimMenus(HMENU documentMenu, HMENU mainMenu) {
-    // The local help page is not shipped: its entry always goes.
-    TrimProgramMenus(documentMenu, mainMenu, false);
+    // The Help entry only when the local help page is there.
+    const bool helpPage = GetFileAttributesW(CMainFrame::GetHelpFilePath()) != INVALID_FILE_ATTRIBUTES;
+    TrimProgramMenus(documentMenu, mainMenu, helpPage);
 }
 
 int COrvalenApp::ExitInstance() {
@@ -454,7 +456,10 @@ void COrvalenApp::ShowProgramSettings(int page) {
     sheet.DoModal();
 }
 
-void COrvalenApp::OnAppAbout() {}
+void COrvalenApp::OnAppAbout() {
+    CAboutDlg about{CString()};
+    about.RunModal(AfxGetMainWnd());
+}
 
 void COrvalenApp::OnFileNew() {
     g_pendingTemplateDocument = nullptr;

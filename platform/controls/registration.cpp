@@ -22,6 +22,7 @@ void RegisterStandardClasses() {
         RegisterListViewClass();
         RegisterTreeViewClass();
         RegisterTabControlClass();
+        RegisterRichTextViewClass();
     });
 }
 

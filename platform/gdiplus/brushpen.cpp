@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace platform::gdiplus;
 
@@ -77,6 +78,53 @@ QPen Pen::ToQPen() const {
     return pen;
 }
 
+ARGB PathGradient::ColourAt(REAL position) const {
+    if (blend.empty())
+        return 0;
+    if (position <= blend.front().first)
+        return blend.front().second;
+    for (std::size_t i = 1; i < blend.size(); ++i) {
+        const REAL to = blend[i].first, from = blend[i - 1].first;
+        const ARGB high = blend[i].second, low = blend[i - 1].second;
+        if (position > to)
+            continue;
+        const REAL t = to > from ? (position - from) / (to - from) : 1;
+        auto mix = [&](int shift) {
+            const int a = static_cast<int>((low >> shift) & 0xFF), b = static_cast<int>((high >> shift) & 0xFF);
+            return static_cast<ARGB>(std::lround(a + (b - a) * t)) << shift;
+        };
+        return mix(24) | mix(16) | mix(8) | mix(0);
+    }
+    return blend.back().second;
+}
+
+void FillPathGradient(QPainter& painter, const PathGradient& gradient) {
+    const QRectF bounds = gradient.outline.boundingRect();
+    // One ring per device pixel of the longer half-size.
+    const double scale = std::max(std::abs(painter.worldTransform().m11()), std::abs(painter.worldTransform().m22()));
+    const int rings = std::clamp(static_cast<int>(std::max(bounds.width(), bounds.height()) * scale / 2), 1, 4096);
+    const QPointF centre(gradient.centre.X, gradient.centre.Y);
+    painter.save();
+    painter.setClipPath(gradient.outline, Qt::IntersectClip);
+    painter.setPen(Qt::NoPen);
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    for (int i = 0; i <= rings; ++i) {
+        // u: 1 at the outline, 0 at the focus outline.
+        const double u = 1.0 - static_cast<double>(i) / rings;
+        const double sx = gradient.focusX + (1 - gradient.focusX) * u, sy = gradient.focusY + (1 - gradient.focusY) * u;
+        QTransform towards;
+        towards.translate(centre.x(), centre.y());
+        towards.scale(sx, sy);
+        towards.translate(-centre.x(), -centre.y());
+        // Each ring replaces what the wider one left inside it, so that only
+        // the outermost draws over what was there before.
+        painter.setCompositionMode(i == 0 ? mode : QPainter::CompositionMode_Source);
+        painter.setBrush(ToQColor(gradient.ColourAt(static_cast<REAL>(1.0 - u))));
+        painter.drawPath(towards.map(gradient.outline));
+    }
+    painter.restore();
+}
+
 QBrush ToQBrush(const GpBrush* brush) {
     if (auto* solid = dynamic_cast<const SolidFill*>(brush))
         return QBrush(ToQColor(solid->colour));
@@ -103,6 +151,50 @@ Pen* AsPen(GpPen* pen) { return dynamic_cast<Pen*>(pen); }
 }  // namespace
 
 namespace Gdiplus::DllExports {
+
+GpStatus WINGDIPAPI GdipCreatePathGradientFromPath(const GpPath* path, GpPathGradient** polyGradient) {
+    const auto* outline = dynamic_cast<const Path*>(path);
+    if (!outline || !polyGradient)
+        return InvalidParameter;
+    auto* made = new PathGradient;
+    made->outline = outline->path;
+    const QPointF centre = outline->path.boundingRect().center();
+    made->centre = PointF{static_cast<REAL>(centre.x()), static_cast<REAL>(centre.y())};
+    made->blend = {{0, 0xFFFFFFFF}, {1, 0xFFFFFFFF}};  // GDI+'s white surround and centre
+    *polyGradient = made;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipSetPathGradientCenterPoint(GpPathGradient* brush, const GpPointF* point) {
+    auto* gradient = dynamic_cast<PathGradient*>(brush);
+    if (!gradient || !point)
+        return InvalidParameter;
+    gradient->centre = *point;
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipSetPathGradientFocusScales(GpPathGradient* brush, REAL xScale, REAL yScale) {
+    auto* gradient = dynamic_cast<PathGradient*>(brush);
+    if (!gradient)
+        return InvalidParameter;
+    gradient->focusX = std::clamp<REAL>(xScale, 0, 1);
+    gradient->focusY = std::clamp<REAL>(yScale, 0, 1);
+    return Ok;
+}
+
+GpStatus WINGDIPAPI GdipSetPathGradientPresetBlend(GpPathGradient* brush, const ARGB* blend, const REAL* positions,
+                                                   INT count) {
+    auto* gradient = dynamic_cast<PathGradient*>(brush);
+    if (!gradient || !blend || !positions || count < 2 || positions[0] != 0 || positions[count - 1] != 1)
+        return InvalidParameter;
+    for (INT i = 1; i < count; ++i)
+        if (positions[i] < positions[i - 1])
+            return InvalidParameter;
+    gradient->blend.clear();
+    for (INT i = 0; i < count; ++i)
+        gradient->blend.emplace_back(positions[i], blend[i]);
+    return Ok;
+}
 
 GpStatus WINGDIPAPI GdipCreatePen1(ARGB color, REAL width, GpUnit unit, GpPen** pen) {
     if (!pen || width < 0 || (unit != UnitWorld && unit != UnitPixel))
@@ -265,7 +357,7 @@ GpStatus WINGDIPAPI GdipCreateLineBrush(const GpPointF* point1, const GpPointF* 
 }
 
 GpStatus WINGDIPAPI GdipDeleteBrush(GpBrush* brush) {
-    if (!dynamic_cast<SolidFill*>(brush) && !dynamic_cast<LineGradient*>(brush))
+    if (!dynamic_cast<SolidFill*>(brush) && !dynamic_cast<LineGradient*>(brush) && !dynamic_cast<PathGradient*>(brush))
         return InvalidParameter;
     delete brush;
     return Ok;

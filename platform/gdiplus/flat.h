@@ -83,6 +83,15 @@ GpStatus WINGDIPAPI GdipCreateSolidFill(ARGB color, GpSolidFill** brush);
 // The colours at the two points, repeated beyond them by the wrap mode.
 GpStatus WINGDIPAPI GdipCreateLineBrush(const GpPointF* point1, const GpPointF* point2, ARGB color1, ARGB color2,
                                         GpWrapMode wrapMode, GpLineGradient** lineGradient);
+// A path gradient: colours run from the path's outline (position 0) to its
+// centre point (position 1), or to the outline scaled by the focus scales
+// about the centre, inside which the colour of position 1 holds. The preset
+// blend gives the colours at positions from 0 to 1 (first 0, last 1).
+GpStatus WINGDIPAPI GdipCreatePathGradientFromPath(const GpPath* path, GpPathGradient** polyGradient);
+GpStatus WINGDIPAPI GdipSetPathGradientCenterPoint(GpPathGradient* brush, const GpPointF* point);
+GpStatus WINGDIPAPI GdipSetPathGradientFocusScales(GpPathGradient* brush, REAL xScale, REAL yScale);
+GpStatus WINGDIPAPI GdipSetPathGradientPresetBlend(GpPathGradient* brush, const ARGB* blend, const REAL* positions,
+                                                   INT count);
 GpStatus WINGDIPAPI GdipDeleteBrush(GpBrush* brush);
 
 // --- Shapes and paths ---------------------------------------------------------

@@ -15,7 +15,8 @@ Graphics* AsGraphics(GpGraphics* graphics) { return dynamic_cast<Graphics*>(grap
 Pen* AsPen(GpPen* pen) { return dynamic_cast<Pen*>(pen); }
 Path* AsPath(GpPath* path) { return dynamic_cast<Path*>(path); }
 bool IsBrush(const GpBrush* brush) {
-    return dynamic_cast<const SolidFill*>(brush) || dynamic_cast<const LineGradient*>(brush);
+    return dynamic_cast<const SolidFill*>(brush) || dynamic_cast<const LineGradient*>(brush) ||
+           dynamic_cast<const PathGradient*>(brush);
 }
 
 QPolygonF Polygon(const GpPointF* points, INT count) {
@@ -261,6 +262,15 @@ GpStatus WINGDIPAPI GdipFillPath(GpGraphics* graphics, GpBrush* brush, GpPath* p
     Path* p = AsPath(path);
     if (!p)
         return InvalidParameter;
+    if (const auto* gradient = dynamic_cast<const PathGradient*>(brush)) {
+        // The gradient is laid out over its own outline; the path clips it.
+        return Fill(graphics, brush, [&](QPainter& painter) {
+            painter.save();
+            painter.setClipPath(p->path, Qt::IntersectClip);
+            FillPathGradient(painter, *gradient);
+            painter.restore();
+        });
+    }
     return Fill(graphics, brush, [&](QPainter& painter) { painter.drawPath(p->path); });
 }
 

@@ -293,6 +293,7 @@ class GpPen : public GpObject {};
 class GpBrush : public GpObject {};
 class GpSolidFill : public GpBrush {};
 class GpLineGradient : public GpBrush {};
+class GpPathGradient : public GpBrush {};
 class GpPath : public GpObject {};
 class GpRegion : public GpObject {};
 class GpFont : public GpObject {};

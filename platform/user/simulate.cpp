@@ -133,6 +133,26 @@ COLORREF GetWindowPixel(HWND hwnd, int x, int y, bool nonClient) {
     return PixelOf(surface->Image(), x, y);
 }
 
+DWORD GetWindowPixelArgb(HWND hwnd, int x, int y) {
+    std::shared_ptr<user::Surface> surface = user::SurfaceOf(hwnd);
+    if (!surface)
+        return 0;
+    const QImage& image = surface->Image();
+    if (!image.rect().contains(x, y))
+        return 0;
+    const QRgb p = image.pixel(x, y);
+    if (image.format() == QImage::Format_ARGB32_Premultiplied)
+        return qUnpremultiply(p);
+    return image.hasAlphaChannel() ? p : (p | 0xFF000000u);
+}
+
+bool SaveWindowPicture(HWND hwnd, const std::wstring& path) {
+    std::shared_ptr<user::Surface> surface = user::SurfaceOf(hwnd);
+    if (!surface)
+        return false;
+    return surface->Image().convertToFormat(QImage::Format_ARGB32).save(QString::fromStdWString(path), "PNG");
+}
+
 COLORREF GetScreenPixel(POINT screen) {
     HWND hwnd = nullptr;
     {

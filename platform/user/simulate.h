@@ -45,6 +45,12 @@ BeepObserver SetBeepObserver(BeepObserver observer);
 // client coordinates (window coordinates with nonClient); CLR_INVALID
 // (0xFFFFFFFF) outside the window.
 COLORREF GetWindowPixel(HWND hwnd, int x, int y, bool nonClient = false);
+// A pixel of a window's retained surface as straight (not premultiplied)
+// 0xAARRGGBB, in window coordinates; a window without per-pixel alpha is
+// opaque. 0 outside the window.
+DWORD GetWindowPixelArgb(HWND hwnd, int x, int y);
+// Writes the whole window's picture, its alpha included, as a PNG file.
+bool SaveWindowPicture(HWND hwnd, const std::wstring& path);
 // The pixel the screen shows at a point: that of the front-most visible
 // window there, children over their parents; CLR_INVALID where no window is.
 COLORREF GetScreenPixel(POINT screen);

@@ -11,25 +11,15 @@ again after changing a drawing; the outputs are committed.
 import math
 import os
 import struct
-import zlib
+
+from bitmap_file import write_png
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def png(path, width, height, pixels):
     """pixels: rows of (r, g, b, a)."""
-    raw = b"".join(b"\0" + b"".join(bytes(p) for p in row) for row in pixels)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n"
-    data += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(raw, 9))
-    data += chunk(b"IEND", b"")
-    with open(os.path.join(HERE, path), "wb") as f:
-        f.write(data)
+    write_png(path, pixels)
 
 
 def arrow(pointing_right):

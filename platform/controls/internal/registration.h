@@ -15,6 +15,7 @@ void RegisterHeaderClass();
 void RegisterListViewClass();
 void RegisterTreeViewClass();
 void RegisterTabControlClass();
+void RegisterRichTextViewClass();
 
 // Every class above, once.
 void RegisterStandardClasses();

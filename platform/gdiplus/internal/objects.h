@@ -69,6 +69,19 @@ struct LineGradient final : GpLineGradient {
     WrapMode wrap = WrapModeTile;
 };
 
+struct PathGradient final : GpPathGradient {
+    QPainterPath outline;
+    PointF centre{};
+    REAL focusX = 0, focusY = 0;
+    std::vector<std::pair<REAL, ARGB>> blend;  // (position, colour), positions rising from 0 to 1
+
+    ARGB ColourAt(REAL position) const;
+};
+
+// Fills the outline with a path gradient as rings of the outline scaled
+// towards the focus, each in its colour; the painter's brush is changed.
+void FillPathGradient(QPainter& painter, const PathGradient& gradient);
+
 QBrush ToQBrush(const GpBrush* brush);
 QColor ToQColor(ARGB argb);
 

@@ -240,4 +240,59 @@ TEST_F(GdiWindows, LayeredWindowsTakeTheirAlpha) {
     EXPECT_EQ(flags, LWA_ALPHA);
 }
 
+TEST_F(GdiWindows, UpdateLayeredWindowShowsAPremultipliedPicture) {
+    HWND layered = Window(WS_EX_LAYERED), plain = Window();
+    // A top-down 32-bit section: its top byte is the alpha.
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, -3, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_TRUE(section);
+    auto* pixels = static_cast<DWORD*>(bits);
+    pixels[0] = 0x00000000;  // transparent
+    pixels[1] = 0x80400000;  // red 0x80 at alpha 0x80, premultiplied
+    pixels[2] = 0xFF00FF00;  // opaque green
+    pixels[4] = 0xFF0000FF;  // second row: opaque blue
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, section);
+    POINT to{70, 80}, from{0, 0};
+    SIZE size{4, 3};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    EXPECT_FALSE(UpdateLayeredWindow(plain, nullptr, &to, &size, memory, &from, 0, &blend, ULW_ALPHA));
+    EXPECT_FALSE(UpdateLayeredWindow(layered, nullptr, &to, &size, memory, &from, 0, &blend, ULW_COLORKEY));
+    ASSERT_TRUE(UpdateLayeredWindow(layered, nullptr, &to, &size, memory, &from, 0, &blend, ULW_ALPHA));
+    RECT r{};
+    GetWindowRect(layered, &r);
+    EXPECT_EQ(r.left, 70);
+    EXPECT_EQ(r.top, 80);
+    EXPECT_EQ(r.right - r.left, 4);
+    EXPECT_EQ(r.bottom - r.top, 3);
+    Pump();  // no WM_PAINT or erasing wipes the picture
+    EXPECT_EQ(platform::GetWindowPixelArgb(layered, 0, 0) >> 24, 0u);
+    EXPECT_EQ(platform::GetWindowPixelArgb(layered, 1, 0), 0x80800000u);  // straight again
+    EXPECT_EQ(platform::GetWindowPixelArgb(layered, 2, 0), 0xFF00FF00u);
+    EXPECT_EQ(platform::GetWindowPixelArgb(layered, 0, 1), 0xFF0000FFu);
+
+    // Half the constant alpha halves every pixel; without AC_SRC_ALPHA the source is opaque.
+    struct Case {
+        BYTE constant, format;
+        DWORD flags;
+        DWORD expectTransparent, expectGreen;
+    } cases[] = {
+        {128, AC_SRC_ALPHA, ULW_ALPHA, 0x00000000, 0x8000FF00},
+        {255, 0, ULW_ALPHA, 0xFF000000, 0xFF00FF00},
+        {255, AC_SRC_ALPHA, ULW_OPAQUE, 0xFF000000, 0xFF00FF00},
+    };
+    for (const Case& c : cases) {
+        blend.SourceConstantAlpha = c.constant;
+        blend.AlphaFormat = c.format;
+        ASSERT_TRUE(UpdateLayeredWindow(layered, nullptr, nullptr, nullptr, memory, nullptr, 0, &blend, c.flags));
+        EXPECT_EQ(platform::GetWindowPixelArgb(layered, 0, 0), c.expectTransparent) << int(c.constant);
+        EXPECT_EQ(platform::GetWindowPixelArgb(layered, 2, 0), c.expectGreen) << int(c.constant);
+    }
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(section);
+}
+
 }  // namespace gdi_platform_window_test

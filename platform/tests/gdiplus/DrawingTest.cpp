@@ -297,4 +297,49 @@ TEST(GdiplusDrawing, TextThroughTheLentContextFollowsTheGraphicsClipAndLeavesNoC
     DeleteDC(memory);
 }
 
+TEST(GdiplusDrawing, PathGradientsRiseFromTheOutlineToTheFocus) {
+    // A 100 x 60 rounded outline on transparent premultiplied pixels, as a
+    // shadow: transparent up to 0.2, then darker black towards the focus.
+    std::vector<DWORD> pixels(100 * 60, 0);
+    GpBitmap* bitmap = nullptr;
+    ASSERT_EQ(GdipCreateBitmapFromScan0(100, 60, 400, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(pixels.data()),
+                                        &bitmap),
+              Ok);
+    GpGraphics* graphics = nullptr;
+    ASSERT_EQ(GdipGetImageGraphicsContext(bitmap, &graphics), Ok);
+    GpPath* path = nullptr;
+    GdipCreatePath(FillModeAlternate, &path);
+    GdipAddPathArc(path, 0, 0, 20, 20, 180, 90);
+    GdipAddPathArc(path, 80, 0, 20, 20, 270, 90);
+    GdipAddPathArc(path, 80, 40, 20, 20, 0, 90);
+    GdipAddPathArc(path, 0, 40, 20, 20, 90, 90);
+    GdipClosePathFigure(path);
+    GpPathGradient* gradient = nullptr;
+    ASSERT_EQ(GdipCreatePathGradientFromPath(path, &gradient), Ok);
+    const ARGB colours[] = {0x00FFFFFF, 0x00FFFFFF, 0x10000000, 0x20000000, 0x40000000};
+    const REAL positions[] = {0, 0.2f, 0.6f, 0.9f, 1};
+    const REAL unordered[] = {0, 0.6f, 0.2f, 0.9f, 1};
+    EXPECT_EQ(GdipSetPathGradientPresetBlend(gradient, colours, unordered, 5), InvalidParameter);
+    ASSERT_EQ(GdipSetPathGradientPresetBlend(gradient, colours, positions, 5), Ok);
+    GpPointF centre{50, 30};
+    ASSERT_EQ(GdipSetPathGradientCenterPoint(gradient, &centre), Ok);
+    ASSERT_EQ(GdipSetPathGradientFocusScales(gradient, 0.6f, 0.4f), Ok);
+    ASSERT_EQ(GdipFillPath(graphics, gradient, path), Ok);
+    GdipDeleteGraphics(graphics);
+    auto alpha = [&](int x, int y) { return static_cast<int>(pixels[static_cast<std::size_t>(y * 100 + x)] >> 24); };
+    EXPECT_EQ(alpha(0, 0), 0);    // outside the rounded corner
+    EXPECT_EQ(alpha(1, 30), 0);   // the outer fifth stays clear
+    EXPECT_EQ(alpha(50, 30), 64); // the focus holds the last colour
+    EXPECT_EQ(alpha(25, 30), 64); // ... to 0.6 x the half width
+    int previous = 0;
+    for (int x = 1; x <= 20; ++x) {  // rising from the outline towards the focus
+        EXPECT_GE(alpha(x, 30), previous) << x;
+        previous = alpha(x, 30);
+    }
+    EXPECT_GT(previous, 16);
+    GdipDeleteBrush(gradient);
+    GdipDeletePath(path);
+    GdipDisposeImage(bitmap);
+}
+
 }  // namespace platform_drawing_test
