@@ -386,8 +386,10 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
         path = platform::ProgramFilePath();
     } else {
         std::lock_guard lock(g_modulesMutex);
-        // Extension libraries have their file; modules loaded as data do not.
-        if (g_handles.count(hModule) == 0 || hModule->library == nullptr) {
+        // Extension libraries and resource modules loaded as data answer with
+        // the file they came from (Windows gives none for the latter; the
+        // description of a plug-in names its language module by it).
+        if (g_handles.count(hModule) == 0) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return 0;
         }

@@ -26,8 +26,9 @@ constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS = 0x00000004;
 HMODULE GetModuleHandleW(LPCWSTR lpModuleName);
 
 // The path of the module's file; NULL or the program's handle give the running
-// executable, an extension library's handle the file it was loaded from
-// (modules loaded as data have none, as on Windows). A name longer
+// executable, an extension library's or a resource module's handle the file it
+// was loaded from (as a canonical path; Windows has none for a module loaded
+// as data, but plug-in descriptions name their language module). A name longer
 // than the buffer is cut to size - 1 characters and returns size with
 // ERROR_INSUFFICIENT_BUFFER, as on Windows.
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);

@@ -21,6 +21,19 @@ BOOL PathRemoveFileSpecW(LPWSTR path) {
     return TRUE;
 }
 
+void PathStripPathW(LPWSTR path) {
+    if (!path || !*path)
+        return;
+    // The last '/' that is not the path's final character starts the name.
+    const std::size_t length = std::wcslen(path);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i + 1 < length; ++i)
+        if (path[i] == L'/')
+            start = i + 1;
+    if (start > 0)
+        std::wmemmove(path, path + start, length - start + 1);
+}
+
 BOOL PathCanonicalizeW(LPWSTR buffer, LPCWSTR path) {
     if (!buffer || !path) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -20,3 +20,8 @@ BOOL PathRemoveFileSpecW(LPWSTR path);
 // null argument, with ERROR_FILENAME_EXCED_RANGE when the path does not fit
 // MAX_PATH (the buffer is then left untouched).
 BOOL PathCanonicalizeW(LPWSTR buffer, LPCWSTR path);
+
+// Reduces the path to its last component, in place: "/usr/lib/a.so" gives
+// "a.so". A trailing '/' stays with the component it ends ("/a/b/" gives
+// "b/"); the root and a name without '/' stay as they are. Null does nothing.
+void PathStripPathW(LPWSTR path);

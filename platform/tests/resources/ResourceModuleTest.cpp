@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/mfc/resource_handle.h"
@@ -237,6 +238,25 @@ TEST_F(ResourceModule, TheClassLibrarysResourceModuleCanBeSwitched) {
     EXPECT_EQ(LoadStringW(AfxGetResourceHandle(), IDS_FIRST, text, 32), 6);
     AfxSetResourceHandle(nullptr);
     EXPECT_EQ(AfxGetResourceHandle(), GetModuleHandleW(nullptr));
+}
+
+// A module loaded as data names its file while it is loaded, so that a
+// plug-in description can name its language module; afterwards it names none.
+TEST(ResourceModules, AModuleLoadedAsDataNamesItsFile) {
+    HMODULE module = LoadLibraryExW(kFixture, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    const std::wstring expected = std::filesystem::weakly_canonical(ORV_TEST_FIXTURE_MODULE).wstring();
+    wchar_t file[4096] = {};
+    EXPECT_EQ(GetModuleFileNameW(module, file, 4096), expected.size());
+    EXPECT_EQ(std::wstring(file), expected);
+    // Cut to the buffer, as for any module.
+    wchar_t shortBuffer[4] = {};
+    EXPECT_EQ(GetModuleFileNameW(module, shortBuffer, 4), 4u);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(std::wstring(shortBuffer), expected.substr(0, 3));
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(GetModuleFileNameW(module, file, 4096), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
 }
 
 TEST(ResourceModules, LoadingCountsReferencesAndRefusesWhatIsNoModule) {

@@ -24,6 +24,28 @@ TEST(ShlwapiPath, PathRemoveFileSpecCutsTheLastComponentButKeepsTheRoot) {
     EXPECT_FALSE(PathRemoveFileSpecW(nullptr));
 }
 
+TEST(ShlwapiPath, PathStripPathKeepsTheLastComponent) {
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"/usr/lib/orvalen/import.orvx", L"import.orvx"},
+        {L"/usr/lib/", L"lib/"},
+        {L"/orvalen", L"orvalen"},
+        {L"/", L"/"},
+        {L"name.en", L"name.en"},
+        {L"a//b", L"b"},
+        {L"", L""},
+    };
+    for (const Case& c : cases) {
+        std::wstring buffer = c.path;
+        PathStripPathW(buffer.data());
+        EXPECT_STREQ(buffer.c_str(), c.expected) << c.path;
+    }
+    PathStripPathW(nullptr);
+}
+
 TEST(ShlwapiPath, PathCanonicalizeResolvesDotsAndNeverClimbsAboveTheRoot) {
     struct Case {
         const wchar_t* path;
