@@ -269,10 +269,11 @@ TEST_F(VideoPlayer10, StatesFollowRequestsAndEvents) {
             EXPECT_EQ(m_player->GetState(), s.state);
         }
         EXPECT_EQ(Position(), c.position);
-        EXPECT_EQ(std::count(m_host.events.begin(), m_host.events.end(), MF_MEDIA_ENGINE_EVENT_SEEKING), c.seeks);
         EXPECT_EQ(m_player->IsOpen(), c.open);
+        // Closing the file comes after every event of the steps.
         m_player->Stop();
-        ASSERT_TRUE(Await(MF_MEDIA_ENGINE_EVENT_EMPTIED, c.open ? 1 : 0) || !c.open);
+        ASSERT_TRUE(!c.open || Await(MF_MEDIA_ENGINE_EVENT_EMPTIED));
+        EXPECT_EQ(std::count(m_host.events.begin(), m_host.events.end(), MF_MEDIA_ENGINE_EVENT_SEEKING), c.seeks);
     }
 }
 
