@@ -60,8 +60,9 @@ public:
             return MF_E_SHUTDOWN;
         if (!m_timeline)
             return MF_E_INVALIDREQUEST;
-        const int64_t target =
-            std::clamp(static_cast<int64_t>(std::llround(seconds * kSecond)), m_timeline->StartTime(), m_timeline->EndTime());
+        // Held to the file before rounding: a time far outside it fits no 64-bit count.
+        const int64_t target = std::llround(std::clamp(seconds * kSecond, static_cast<double>(m_timeline->StartTime()),
+                                                       static_cast<double>(m_timeline->EndTime())));
         // The new position shows at once; the frame follows on the worker.
         m_anchorPosition = target;
         m_anchorClock = m_clock->Now();

@@ -216,7 +216,7 @@ TEST_F(MediaEngineTest, SeekingSendsSeekingThenSeekedAndKeepsWithinTheFile) {
     const struct {
         double asked;
         double reached;
-    } cases[] = {{2.45, 2.45}, {0.5, 2.0}, {9.0, 3.0}, {2.0, 2.0}};
+    } cases[] = {{2.45, 2.45}, {0.5, 2.0}, {9.0, 3.0}, {2.0, 2.0}, {1e15, 3.0}, {-1e15, 2.0}};  // beyond 64-bit counts
     for (const auto& c : cases) {
         ASSERT_EQ(m_engine->SetCurrentTime(c.asked), S_OK);
         EXPECT_DOUBLE_EQ(m_engine->GetCurrentTime(), c.reached) << "at once, before the frame";
