@@ -1,4 +1,4 @@
-"""Writes the 24-bit bitmaps that the image scripts draw."""
+"""Writes the 24-bit bitmaps that the image scripts draw, and the canvas they draw on."""
 
 import os
 import struct
@@ -16,3 +16,42 @@ def write_bmp(path, rows):
     data = b"BM" + struct.pack("<IHHI", 14 + len(header) + len(pixels), 0, 0, 14 + len(header)) + header + pixels
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), path), "wb") as f:
         f.write(data)
+
+
+MAGENTA = (0xFF, 0x00, 0xFF)  # transparent in the image lists
+
+
+class Canvas:
+    """width x height pixels of (r, g, b), magenta until drawn on; drawing off
+    the canvas is dropped."""
+
+    def __init__(self, width, height):
+        self.width, self.height = width, height
+        self.px = [[MAGENTA] * width for _ in range(height)]
+
+    def set(self, x, y, colour):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            self.px[y][x] = colour
+
+    def hline(self, x0, x1, y, colour, step=1):
+        for x in range(x0, x1 + 1, step):
+            self.set(x, y, colour)
+
+    def vline(self, x, y0, y1, colour, step=1):
+        for y in range(y0, y1 + 1, step):
+            self.set(x, y, colour)
+
+    def rect(self, x0, y0, x1, y1, colour):
+        self.hline(x0, x1, y0, colour)
+        self.hline(x0, x1, y1, colour)
+        self.vline(x0, y0, y1, colour)
+        self.vline(x1, y0, y1, colour)
+
+    def fill(self, x0, y0, x1, y1, colour):
+        for y in range(y0, y1 + 1):
+            self.hline(x0, x1, y, colour)
+
+
+def side_by_side(images):
+    """The rows of one strip of equally tall canvases, left to right."""
+    return [sum((image.px[y] for image in images), []) for y in range(images[0].height)]
