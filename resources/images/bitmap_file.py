@@ -52,6 +52,34 @@ class Canvas:
             self.hline(x0, x1, y, colour)
 
 
+def eye(width, height, mid, shut=False, half=False):
+    """The visibility eye of the tool boxes' lists, its middle at row mid:
+    open, shut and struck through in red, or half shaded."""
+    grey, dark_blue, blue, black = (0x80, 0x80, 0x80), (0x10, 0x30, 0x80), (0x1F, 0x5F, 0xBF), (0, 0, 0)
+    icon = Canvas(width, height)
+    outline = grey if shut else dark_blue
+    # The lids: two arcs from x 3 to x 16.
+    for x in range(3, 17):
+        lift = int(3 - abs(x - 9.5) * 3 // 7)
+        icon.set(x, mid - 1 - lift, outline)
+        icon.set(x, mid + 1 + lift, outline)
+    icon.set(2, mid, outline)
+    icon.set(17, mid, outline)
+    if shut:
+        for i in range(-5, 6):
+            icon.set(9 + i, mid - i, (0xD0, 0x20, 0x20))
+            icon.set(10 + i, mid - i, (0xD0, 0x20, 0x20))
+        return icon
+    icon.fill(8, mid - 2, 11, mid + 2, blue)
+    icon.fill(9, mid - 1, 10, mid + 1, black)
+    if half:
+        for y in range(mid - 4, mid + 5):
+            for x in range(10, 18):
+                if icon.px[y][x] != MAGENTA:
+                    icon.set(x, y, (0xC0, 0xC0, 0xC0))
+    return icon
+
+
 def side_by_side(images):
     """The rows of one strip of equally tall canvases, left to right."""
     return [sum((image.px[y] for image in images), []) for y in range(images[0].height)]

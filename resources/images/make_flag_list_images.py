@@ -18,16 +18,15 @@ Run it again after changing a drawing; the outputs are committed.
 """
 import colorsys
 
-from bitmap_file import MAGENTA, Canvas, side_by_side, write_bmp
+import bitmap_file
+from bitmap_file import Canvas, side_by_side, write_bmp
 
 
 WIDTH, HEIGHT = 20, 32
 BLACK = (0x00, 0x00, 0x00)
 GREY = (0x80, 0x80, 0x80)
-LIGHT_GREY = (0xC0, 0xC0, 0xC0)
 WHITE = (0xFF, 0xFF, 0xFF)
 BLUE = (0x1F, 0x5F, 0xBF)
-DARK_BLUE = (0x10, 0x30, 0x80)
 RED = (0xD0, 0x20, 0x20)
 GREEN = (0x20, 0x90, 0x30)
 ORANGE = (0xE0, 0x80, 0x10)
@@ -56,29 +55,8 @@ def tree(last):
 
 
 def eye(state):
-    """An eye: open (0), shut and struck through (1), half shaded (2)."""
-    icon = Canvas(WIDTH, HEIGHT)
-    outline = GREY if state == 1 else DARK_BLUE
-    # The lids: two arcs from x 3 to x 16.
-    for x in range(3, 17):
-        lift = 3 - abs(x - 9.5) * 3 // 7
-        icon.set(x, MID - 1 - int(lift), outline)
-        icon.set(x, MID + 1 + int(lift), outline)
-    icon.set(2, MID, outline)
-    icon.set(17, MID, outline)
-    if state == 1:
-        for i in range(-5, 6):
-            icon.set(9 + i, MID - i, RED)
-            icon.set(10 + i, MID - i, RED)
-        return icon
-    icon.fill(8, MID - 2, 11, MID + 2, BLUE)
-    icon.fill(9, MID - 1, 10, MID + 1, BLACK)
-    if state == 2:
-        for y in range(MID - 4, MID + 5):
-            for x in range(10, 18):
-                if icon.px[y][x] != MAGENTA:
-                    icon.set(x, y, LIGHT_GREY)
-    return icon
+    """Open (0), shut (1), half shaded (2)."""
+    return bitmap_file.eye(WIDTH, HEIGHT, MID, shut=state == 1, half=state == 2)
 
 
 def flag():

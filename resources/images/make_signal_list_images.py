@@ -17,17 +17,16 @@ the stub carries it on to the expander's box.
 
 Run it again after changing a drawing; the output is committed.
 """
+import bitmap_file
 from bitmap_file import Canvas, side_by_side, write_bmp
 
 WIDTH, HEIGHT = 20, 32
 MID = 16
 BLACK = (0x00, 0x00, 0x00)
 GREY = (0x80, 0x80, 0x80)
-LIGHT_GREY = (0xC0, 0xC0, 0xC0)
 WHITE = (0xFF, 0xFF, 0xFF)
 BLUE = (0x1F, 0x5F, 0xBF)
 DARK_BLUE = (0x10, 0x30, 0x80)
-RED = (0xD0, 0x20, 0x20)
 FOLDER = (0xE8, 0xC0, 0x40)        # explicit group
 FOLDER_EDGE = (0xA0, 0x78, 0x10)
 AUTO_FOLDER = (0x70, 0xC0, 0x90)   # automatic group
@@ -86,28 +85,8 @@ def check_box(state):
 
 
 def eye(state):
-    """Shut and struck through (0), open (1), half shaded (2)."""
-    icon = image()
-    outline = GREY if state == 0 else DARK_BLUE
-    for x in range(3, 17):
-        lift = int(3 - abs(x - 9.5) * 3 // 7)
-        icon.set(x, MID - 1 - lift, outline)
-        icon.set(x, MID + 1 + lift, outline)
-    icon.set(2, MID, outline)
-    icon.set(17, MID, outline)
-    if state == 0:
-        for i in range(-5, 6):
-            icon.set(9 + i, MID - i, RED)
-            icon.set(10 + i, MID - i, RED)
-        return icon
-    icon.fill(8, MID - 2, 11, MID + 2, BLUE)
-    icon.fill(9, MID - 1, 10, MID + 1, BLACK)
-    if state == 2:
-        for y in range(MID - 4, MID + 5):
-            for x in range(10, 18):
-                if icon.px[y][x] != icon.px[0][0]:
-                    icon.set(x, y, LIGHT_GREY)
-    return icon
+    """Shut (0), open (1), half shaded (2)."""
+    return bitmap_file.eye(WIDTH, HEIGHT, MID, shut=state == 0, half=state == 2)
 
 
 def folder(face, edge, dotted):

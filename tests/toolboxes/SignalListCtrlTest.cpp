@@ -287,6 +287,13 @@ TEST_F(SignalListMenus, SignalRowsShowTheSignalMenuAndGroupsTheirOwn) {
     Click(At(Row(L"G+"), 100), platform::MouseButton::Right);
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(menus[0], (std::vector<UINT>{ID_SIGNAL_EXPAND_ALL, ID_SIGNAL_COLLAPSE_ALL}));
+    // From the keyboard: at the focused row.
+    menus.clear();
+    list.SetItemState(Row(L"G+"), LVIS_FOCUSED, LVIS_FOCUSED);
+    list.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.m_hWnd), MAKELPARAM(-1, -1));
+    Pump();
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0], (std::vector<UINT>{ID_SIGNAL_EXPAND_ALL, ID_SIGNAL_COLLAPSE_ALL}));
     // Off the rows, and on the header, nothing.
     menus.clear();
     Click(CPoint(100, 250), platform::MouseButton::Right);

@@ -8,7 +8,7 @@
 #include "document/FlagGroup.h"
 #include "foundation/FitTextToDCWidth.h"
 #include "foundation/renderer/GraphEx.h"
-#include "toolboxes/ListBackground.h"
+#include "toolboxes/ToolBoxLists.h"
 #include "toolboxes/flags/CFlagListCtrl.h"
 #include "toolboxes/flags/FlagListTexts.h"
 
@@ -107,12 +107,7 @@ void CFlagListCtrl::DrawItem(LPDRAWITEMSTRUCT drawItem) {
     const CRect bounds(drawItem->rcItem);
     if (bounds.IsRectEmpty())
         return;
-    if (CHeaderCtrl* header = GetHeaderCtrl(); header && header->IsWindowVisible()) {
-        CRect headerRect;
-        header->GetWindowRect(&headerRect);
-        ScreenToClient(&headerRect);
-        target->ExcludeClipRect(&headerRect);
-    }
+    ExcludeHeader(*this, *target);
     CDC memory;
     memory.CreateCompatibleDC(target);
     CBitmap bitmap;

@@ -11,7 +11,7 @@
 #include "foundation/MenuHelpers.h"
 #include "foundation/TextHelpers.h"
 #include "resources/resource.h"
-#include "toolboxes/ListBackground.h"
+#include "toolboxes/ToolBoxLists.h"
 #include "toolboxes/signals/SignalListCtrlContext.h"
 #include "views/COrvalenVisWnd.h"
 
@@ -182,13 +182,7 @@ void CSignalListCtrl::SetImage(int row, int image) {
     SetItem(&item);
 }
 
-void CSignalListCtrl::Notify(UINT code) {
-    CWnd* parent = GetParent();
-    if (!parent)
-        return;
-    NMHDR header{m_hWnd, static_cast<UINT_PTR>(GetDlgCtrlID()), code};
-    parent->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
-}
+void CSignalListCtrl::Notify(UINT code) { NotifyParent(*this, code); }
 
 // --- Rows -----------------------------------------------------------------------------------
 

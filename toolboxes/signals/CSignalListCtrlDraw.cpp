@@ -8,6 +8,7 @@
 #include "app/services/ProgramSettings.h"
 #include "foundation/FitTextToDCWidth.h"
 #include "foundation/renderer/GraphEx.h"
+#include "toolboxes/ToolBoxLists.h"
 #include "toolboxes/signals/CSignalListCtrl.h"
 #include "toolboxes/signals/SignalListCtrlContext.h"
 
@@ -69,12 +70,7 @@ void CSignalListCtrl::DrawItem(LPDRAWITEMSTRUCT drawItem) {
     const CSignalListCtrlItem* item = GetItemAt(rowIndex);
     if (bounds.IsRectEmpty() || !item)
         return;
-    if (CHeaderCtrl* header = GetHeaderCtrl(); header && header->IsWindowVisible()) {
-        CRect headerRect;
-        header->GetWindowRect(&headerRect);
-        ScreenToClient(&headerRect);
-        target->ExcludeClipRect(&headerRect);
-    }
+    ExcludeHeader(*this, *target);
     CDC memory;
     memory.CreateCompatibleDC(target);
     CBitmap bitmap;

@@ -1,4 +1,4 @@
-#include "toolboxes/ListBackground.h"
+#include "toolboxes/ToolBoxLists.h"
 
 #include <algorithm>
 
@@ -23,4 +23,22 @@ BOOL EraseOutsideRows(CListCtrl& list, CDC* dc) {
     dc->FillSolidRect(client.left, rows.bottom, client.Width(), std::max<int>(client.bottom - rows.bottom, 0), color);
     dc->FillSolidRect(rows.right, top, std::max<int>(client.right - rows.right, 0), rows.bottom - top, color);
     return TRUE;
+}
+
+void ExcludeHeader(CListCtrl& list, CDC& dc) {
+    CHeaderCtrl* header = list.GetHeaderCtrl();
+    if (!header || !header->IsWindowVisible())
+        return;
+    CRect headerRect;
+    header->GetWindowRect(&headerRect);
+    list.ScreenToClient(&headerRect);
+    dc.ExcludeClipRect(&headerRect);
+}
+
+void NotifyParent(CWnd& list, UINT code) {
+    CWnd* parent = list.GetParent();
+    if (!parent)
+        return;
+    NMHDR header{list.m_hWnd, static_cast<UINT_PTR>(list.GetDlgCtrlID()), code};
+    parent->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
 }
