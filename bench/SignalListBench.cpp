@@ -24,6 +24,7 @@
 #include "document/COrvalenDoc.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/afxwin/afxwin.h"
+#include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
 #include "storage/trace/Trace.h"
 #include "storage/trace/TraceHandle.h"

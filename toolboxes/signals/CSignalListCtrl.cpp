@@ -225,7 +225,7 @@ void CSignalListCtrl::SetDocument(COrvalenDoc* document, doc::Signal* selectSign
         if (m_treeMemory)
             m_context->CopyExpansion(document->GetSignalListTree().get());
         InsertChildren(*m_context->GetRoot(), 0, nullptr, nullptr);
-        ApplyExpansion(0, -1, selectSignal, focusSignal, focusPath);
+        ApplyExpansion(*m_context->GetRoot(), 0, selectSignal, focusSignal, focusPath);
     }
     SetRedraw(TRUE);
     Invalidate();
@@ -259,25 +259,39 @@ int CSignalListCtrl::InsertChildren(const CSignalGroupItem& group, int first, do
     return inserted;
 }
 
-void CSignalListCtrl::ApplyExpansion(int first, int level, doc::Signal* selectSignal, doc::Signal* focusSignal,
-                                     const CString& focusPath) {
-    for (int row = first; row < GetItemCount(); ++row) {
-        CSignalListCtrlItem* item = GetItemAt(row);
-        if (!item || (level >= 0 && item->GetLevel() <= level))
-            break;
-        if (item->IsSignal())
+// Walks the items in row order rather than the rows, so that the rows of
+// signals cost no message: a group's rows are its groups (each followed by
+// the rows opened below it), then its signals.
+void CSignalListCtrl::ApplyExpansion(const CSignalGroupItem& group, int first, doc::Signal* selectSignal,
+                                     doc::Signal* focusSignal, const CString& focusPath) {
+    struct Frame {
+        const CSignalGroupItem* group;
+        std::size_t next;  // index into its children: groups are visited, signals counted
+    };
+    std::vector<Frame> stack{{&group, 0}};
+    int row = first;
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        const auto& children = frame.group->GetChildren();
+        if (frame.next == children.size()) {
+            for (const auto& child : children)  // the signals' rows follow the groups'
+                row += child->IsSignal() && child->GetVisibleCount() > 0 ? 1 : 0;
+            stack.pop_back();
             continue;
-        auto& group = static_cast<CSignalGroupItem&>(*item);
-        if (!focusPath.IsEmpty() && group.GetPath() == focusPath) {
-            SetItemState(row, LVIS_FOCUSED, LVIS_FOCUSED);
-            EnsureVisible(row, FALSE);
         }
-        const int image = ImageOf(row);
-        if (group.IsExpanded() && image == kImageCollapsed) {
-            SetImage(row, kImageExpanded);
-            InsertChildren(group, row + 1, selectSignal, focusSignal);
-        } else if (!group.IsExpanded() && image == kImageExpanded) {
-            Collapse(row);
+        CSignalListCtrlItem* item = children[frame.next++].get();
+        if (item->IsSignal() || item->GetVisibleCount() <= 0)
+            continue;
+        auto& child = static_cast<CSignalGroupItem&>(*item);
+        const int childRow = row++;
+        if (!focusPath.IsEmpty() && child.GetPath() == focusPath) {
+            SetItemState(childRow, LVIS_FOCUSED, LVIS_FOCUSED);
+            EnsureVisible(childRow, FALSE);
+        }
+        if (child.IsExpanded() && !child.GetChildren().empty()) {
+            SetImage(childRow, kImageExpanded);
+            InsertChildren(child, childRow + 1, selectSignal, focusSignal);
+            stack.push_back(Frame{&child, 0});
         }
     }
 }
@@ -291,7 +305,7 @@ void CSignalListCtrl::Expand(int row, doc::Signal* selectSignal, doc::Signal* fo
         SetRedraw(FALSE);
     SetImage(row, kImageExpanded);
     InsertChildren(*group, row + 1, selectSignal, focusSignal);
-    ApplyExpansion(row + 1, group->GetLevel(), selectSignal, focusSignal, CString());
+    ApplyExpansion(*group, row + 1, selectSignal, focusSignal, CString());
     if (suspendRedraw) {
         SetRedraw(TRUE);
         Invalidate();

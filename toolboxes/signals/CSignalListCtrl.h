@@ -161,12 +161,12 @@ private:
     // The rows of group's children with visible signals, groups first, from
     // row first; the number inserted.
     int InsertChildren(const CSignalGroupItem& group, int first, doc::Signal* selectSignal, doc::Signal* focusSignal);
-    // Walks the rows from first while they lie deeper than level (every row
-    // for -1): each group opens or stays closed by its expanded flag, and the
-    // group with focusPath gets the focus. Rows opened on the way are walked
-    // too, so the walk needs no recursion however deep the tree.
-    void ApplyExpansion(int first, int level, doc::Signal* selectSignal, doc::Signal* focusSignal,
-                        const CString& focusPath);
+    // Below group, whose children's rows start at row first and are all
+    // collapsed: each group opens by its expanded flag, and the group with
+    // focusPath gets the focus. Groups opened on the way are walked too, with
+    // a stack of its own, so the walk needs no recursion however deep the tree.
+    void ApplyExpansion(const CSignalGroupItem& group, int first, doc::Signal* selectSignal,
+                        doc::Signal* focusSignal, const CString& focusPath);
     void CollapseBranch(int row, CSignalGroupItem& group);
     // Where x (from the row's left edge) falls on the row.
     Zone ZoneAt(int row, int x) const;
