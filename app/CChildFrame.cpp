@@ -77,3 +77,10 @@ BOOL CChildFrame::OnNcActivate(BOOL bActive) {
         SendMessageToDescendants(WM_PAINT, 0, 0, TRUE, TRUE);
     return CMDIChildWnd::OnNcActivate(bActive);
 }
+
+CChildFrame* GetActiveChildFrame() {
+    // Every document window of the program is a CChildFrame (the one document
+    // template makes them).
+    auto* frame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    return frame ? static_cast<CChildFrame*>(frame->MDIGetActive()) : nullptr;
+}

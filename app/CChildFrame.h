@@ -26,3 +26,6 @@ protected:
     afx_msg BOOL OnNcActivate(BOOL bActive);
     DECLARE_MESSAGE_MAP()
 };
+
+// The active document frame of the main window, or null.
+CChildFrame* GetActiveChildFrame();

@@ -14,7 +14,3 @@ protected:
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     DECLARE_MESSAGE_MAP()
 };
-
-// The program's own file version, and whether its build number is 0.
-void QueryOwnFileVersion(CString& fileVersion, unsigned& versionMS, unsigned& versionLS);
-bool IsDevelopmentBuild();

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "app/CMDIClientWnd.h"
+#include "foundation/ModuleVersion.h"
 #include "foundation/ShellCommands.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "bench/FullTraceRead.h"
 #include "bench/StorageBenchFiles.h"
-#include "storage/cache/BlockManagerStatistics.h"
+#include "storage/common/BlockManagerStatistics.h"
 #include "storage/trace/Trace.h"
 #include "storage/trace/TraceHandle.h"
 

@@ -31,11 +31,9 @@
 #include "datatypes/ValueMapping.h"
 #include "enumtypes/EnumTypeDefinition.h"
 #include "foundation/renderer/Renderer.h"
+#include "storage/trace/SignalBlockFormat.h"
 
 namespace plotting {
-
-// Bit 62 of a time stamp marks a gap sample: the curve ends there.
-inline constexpr std::int64_t kGapBit = std::int64_t{1} << 62;
 
 // What a state is made from. The pen, brush and painter pass to the state.
 struct DrawingSetup {
@@ -173,7 +171,7 @@ public:
     // --- Pixel mapping.
 
     float XOf(std::int64_t time) const {
-        const std::int64_t t = time & ~plotting::kGapBit;
+        const std::int64_t t = time & ~DM::kGapFlag;
         std::int64_t delta = 0;
         double d;
         if (__builtin_sub_overflow(t, timeOrigin, &delta))
@@ -270,7 +268,7 @@ public:
     void FinishLine(common::renderer::Renderer* renderer, LineRoutine&& lineRoutine) {
         if (columnOpen && columnX < static_cast<float>(rect.right) && chunkEnd != -1) {
             const T zero{};
-            const std::int64_t stamps[2] = {chunkEnd | plotting::kGapBit, 0};
+            const std::int64_t stamps[2] = {chunkEnd | DM::kGapFlag, 0};
             lineRoutine(renderer, &zero, stamps, 1);
         }
         if (polyline) {
@@ -355,7 +353,7 @@ private:
         if (!markerBitmap && !direct && markerPainter)
             MakeMarkerBitmap(renderer);
         for (int i = 0; i < count; ++i) {
-            if ((times[i] & plotting::kGapBit) != 0 || !takes(i))
+            if ((times[i] & DM::kGapFlag) != 0 || !takes(i))
                 continue;
             const float y = YOf(valueOf(i));
             if (!(y >= static_cast<float>(markerTop) && y < static_cast<float>(markerBottom)))
@@ -381,13 +379,13 @@ private:
         // A NaN value (a NaN float, a BCD digit above 9) is a gap for these two.
         constexpr bool kNanIsGap = kKind == LineKind::Linear || kKind == LineKind::Steps;
         renderer->IntersectClip(rect);
-        chunkEnd = times[count] & ~plotting::kGapBit;
+        chunkEnd = times[count] & ~DM::kGapFlag;
         const float left = static_cast<float>(rect.left);
         const float right = static_cast<float>(rect.right);
         for (int i = 0; i < count; ++i) {
             const T raw = plotting::LoadStoredSample(samples, i);
             float x = XOf(times[i]);
-            bool gap = (times[i] & plotting::kGapBit) != 0;
+            bool gap = (times[i] & DM::kGapFlag) != 0;
             float y = 0.0f;
             if constexpr (kNanIsGap) {
                 y = YOf(valueOf(raw));

@@ -6,9 +6,10 @@
 #include <limits>
 #include <memory>
 
-#include "foundation/renderer/Renderer.h"
 #include "foundation/StringTable.h"
+#include "foundation/renderer/Renderer.h"
 #include "resources/resource.h"
+#include "storage/trace/SignalBlockFormat.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ using common::renderer::PointF;
 using common::renderer::RectF;
 using common::renderer::RectI;
 
-// Bit 62 of a time stamp marks a gap in the samples.
-constexpr std::int64_t kGapBit = std::int64_t{1} << 62;
 constexpr int kFarAway = 30000;  // pixels; x is clamped to +-this
 constexpr int kFlagHeight = 6;   // below the thumbnails
 constexpr int kFlagWidth = 7;
@@ -117,8 +116,8 @@ int CVideoGraph::DrawSamples(common::renderer::Renderer* renderer, common::rende
         renderer->ExcludeClip(area.left, area.top, state->usedUpToX, area.bottom - kFlagHeight);
 
     for (int i = state->sampleCursor; i <= count; ++i) {
-        const int x = PixelOf(*state, times[i] & ~kGapBit);
-        const bool usable = i < count && (times[i] & kGapBit) == 0;
+        const int x = PixelOf(*state, times[i] & ~DM::kGapFlag);
+        const bool usable = i < count && (times[i] & DM::kGapFlag) == 0;
         if (state->pending && (state->pendingX < x || i == count)) {
             if (!DrawPendingSample(renderer, *state, brush.get())) {
                 state->sampleCursor = i;

@@ -1,4 +1,5 @@
 #include "datatypes/StringRowDrawing.h"
+#include "storage/trace/SignalBlockFormat.h"
 
 #include <algorithm>
 #include <vector>
@@ -21,7 +22,7 @@ constexpr int kFlagHeight = 6, kFlagWidth = 7;
 }  // namespace
 
 double CStringDrawingState::XOf(std::int64_t time) const {
-    const std::int64_t t = time & ~string_row::kGapBit;
+    const std::int64_t t = time & ~DM::kGapFlag;
     std::int64_t delta = 0;
     const double d = __builtin_sub_overflow(t, startTime, &delta)
                          ? static_cast<double>(t) - static_cast<double>(startTime)

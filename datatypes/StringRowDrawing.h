@@ -13,11 +13,9 @@
 
 #include "foundation/renderer/Renderer.h"
 #include "platform/mfc/afx.h"
+#include "storage/trace/SignalBlockFormat.h"
 
 namespace string_row {
-
-// Bit 62 of a time stamp marks a gap sample.
-inline constexpr std::int64_t kGapBit = std::int64_t{1} << 62;
 
 }  // namespace string_row
 
@@ -80,7 +78,7 @@ int DrawSamples(common::renderer::Renderer* renderer, CStringDrawingState& state
     bool pastRightEdge = false;
     for (int i = 0; i < count; ++i) {
         const double x = state.XOf(times[i]);
-        const bool gap = (times[i] & kGapBit) != 0;
+        const bool gap = (times[i] & DM::kGapFlag) != 0;
         CString text;
         if (!gap) {
             text = textOf(i);

@@ -33,6 +33,7 @@
 #include "document/Signal.h"
 #include "foundation/XmlKeptContent.h"
 #include "foundation/renderer/RendererTypes.h"
+#include "storage/trace/Signal.h"
 #include "storage/trace/StampArray.h"
 #include "storage/trace/TraceHandle.h"
 
@@ -166,7 +167,7 @@ public:
 
     // --- Snapping to the signal's values
     // A distance that never limits a search: the largest time.
-    static constexpr std::int64_t kUnlimitedDistance = 0x3FFFFFFFFFFFFFFF;
+    static constexpr std::int64_t kUnlimitedDistance = DM::Signal::kMaxTime;
     // Search modes of FindNextEdge, combinable.
     static constexpr int kSearchBackward = 1;
     static constexpr int kSearchForward = 2;

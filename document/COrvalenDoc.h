@@ -33,7 +33,7 @@
 #include "enumtypes/EnumTypeDefinitionStore.h"
 #include "import/services/DeviceManager.h"
 #include "platform/afxwin/docview.h"
-#include "storage/container/StorageResult.h"
+#include "storage/common/StorageResult.h"
 #include "storage/trace/ISignalListChangeListener.h"
 #include "toolboxes/services/SignalListCtrlSettings.h"
 

@@ -2,12 +2,13 @@
 
 #include "document/CGuiSignal.h"
 #include "foundation/HighPrecisionTimer.h"
+#include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
 
 namespace doc {
 namespace {
 
-constexpr std::int64_t kNoVisibleStart = 0x3FFFFFFFFFFFFFFF;
+constexpr std::int64_t kNoVisibleStart = DM::Signal::kMaxTime;
 
 // The attribute's value of one signal; false for an unknown attribute or a
 // signal that has left its source.

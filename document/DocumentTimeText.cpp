@@ -4,6 +4,7 @@
 #include "document/Document.h"
 #include "foundation/TimePattern.h"
 #include "foundation/TimeText.h"
+#include "foundation/TimeUnits.h"
 
 namespace doc {
 namespace {
@@ -11,7 +12,6 @@ namespace {
 vis::Settings& ViewSettings() { return app::ProgramSettings::Instance()->GetVisSettings(); }
 
 constexpr int kWithoutDateAndRelative = vis::Settings::kWithoutDate | vis::Settings::kTotalHours;
-constexpr std::int64_t kDay = 86'400'000'000'000;
 
 // The finest unit in ns that a duration pattern shows: the one rounding goes to.
 std::int64_t FinestUnit(const std::wstring& pattern) {
@@ -59,9 +59,9 @@ std::wstring Document::FormatTimeSpan(std::int64_t duration, int flags) const {
     // pattern with days, or its hours would wrap to 0.
     const std::uint64_t magnitude =
         duration < 0 ? 0 - static_cast<std::uint64_t>(duration) : static_cast<std::uint64_t>(duration);
-    constexpr auto kDayMagnitude = static_cast<std::uint64_t>(kDay);
+    constexpr auto kDayMagnitude = static_cast<std::uint64_t>(kNsPerDay);
     if (round && magnitude < kDayMagnitude && magnitude + FinestUnit(pattern) / 2 >= kDayMagnitude)
-        pattern = ViewSettings().GetDurationPattern(patternFlags, kDay);
+        pattern = ViewSettings().GetDurationPattern(patternFlags, kNsPerDay);
     return FormatDuration(duration, pattern.c_str(), round);
 }
 

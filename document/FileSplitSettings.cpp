@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string_view>
 
+#include "foundation/TimeUnits.h"
 #include "foundation/XmlString.h"
 
 namespace {
@@ -38,7 +39,6 @@ constexpr const char* kAlignTime = "AlignTime";
 constexpr std::array<std::string_view, 8> kChildren = {"SplitMode", "SplitFileSize", "SplitTimeValue",
                                                        "SplitTimeUnit", "Align", kAlignTime, "RingBuffer",
                                                        "RingBufDays"};
-constexpr std::int64_t kNsPerSecond = 1000000000;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 
 #include "document/FlagListEntry.h"
 #include "foundation/XmlKeptContent.h"
+#include "storage/trace/Signal.h"
 
 namespace DM {
 class XmlString;
@@ -31,7 +32,7 @@ public:
     // the storage's times moved by a signal's time offset, and a time plus a
     // length stays within 64 bits. A record's value outside is clamped and
     // counts an error.
-    static constexpr std::int64_t kMaxTime = 0x3FFFFFFFFFFFFFFF;
+    static constexpr std::int64_t kMaxTime = DM::Signal::kMaxTime;
 
     // A loader's flag, or a search key: a hidden point flag at time 0.
     Flag();

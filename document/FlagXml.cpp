@@ -8,17 +8,13 @@
 #include "document/FlagGroup.h"
 #include "document/FlagTexts.h"
 #include "document/ISignalContainer.h"
+#include "document/RedBlueSwap.h"
 #include "document/Signal.h"
 #include "foundation/XmlString.h"
 
 namespace doc {
 
 namespace {
-// Windows colours (0x00BBGGRR) and the stored 0x00RRGGBB exchange red and blue.
-std::uint32_t SwapRedBlue(std::uint32_t color) {
-    return (color & 0xFF00u) | ((color & 0xFFu) << 16) | ((color >> 16) & 0xFFu);
-}
-
 void WriteBool(DM::XmlString& writer, const char* name, bool value) { writer.WriteInt64Element(name, value ? 1 : 0); }
 
 // The children each kind reads; the group's are written afresh at every save.
@@ -89,7 +85,7 @@ void Flag::Load(const std::string& elementName, ISignalContainer* signals, DM::X
     reader.FindElement("Description", false, true) && reader.ReadWString(m_description);
     std::int64_t color = 0;
     if (reader.FindElement("Color", false, true) && reader.ReadInt64(color))
-        m_color = SwapRedBlue(static_cast<std::uint32_t>(color));
+        m_color = SwapRedAndBlue(static_cast<std::uint32_t>(color));
     if (reader.FindElement("Alpha", false, false))
         reader.ReadUInt8(m_alpha);
     reader.FindElement("Time", false, true) && ReadBoundedTime(reader, -kMaxTime, m_time);
@@ -128,7 +124,7 @@ void Flag::Save(DM::XmlString& writer, std::int64_t groupId, bool firstOfGroup) 
     m_kept.WriteAttributes(writer);
     writer.WriteWTextElement("Name", m_name.c_str());
     writer.WriteWTextElement("Description", m_description.c_str());
-    writer.WriteInt64Element("Color", SwapRedBlue(m_color));
+    writer.WriteInt64Element("Color", SwapRedAndBlue(m_color));
     if (m_alpha != 255)
         writer.WriteInt64Element("Alpha", m_alpha);
     writer.WriteInt64Element("Time", m_time);

@@ -14,6 +14,7 @@
 #include "foundation/TimeStamp.h"
 #include "platform/afxwin/winthread.h"
 #include "resources/resource.h"
+#include "storage/trace/Signal.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
 
 BEGIN_MESSAGE_MAP(COrvalenDoc, CDocument)
@@ -43,7 +44,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr std::int64_t kNoTime = 0x3FFFFFFFFFFFFFFF;
+constexpr std::int64_t kNoTime = DM::Signal::kMaxTime;
 // 1980-01-01 00:00 at UTC+1: what relative time stamps count from.
 constexpr std::int64_t kRelativeBase = 315529200000000000;
 

@@ -6,21 +6,13 @@
 #include "document/COrvalenDoc.h"
 #include "document/FlagGroup.h"
 #include "document/IOrvalenView.h"
+#include "document/RedBlueSwap.h"
 #include "platform/afxwin/winthread.h"
 #include "platform/user/messagequeue.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/SignalKey.h"
 #include "storage/trace/Source.h"
 #include "storage/trace/Trace.h"
-
-namespace {
-
-// 0x00RRGGBB as a Windows colour, 0x00BBGGRR.
-COLORREF SwapRedAndBlue(std::uint32_t rgb) {
-    return static_cast<COLORREF>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
-}
-
-}  // namespace
 
 doc::Signal* COrvalenDoc::FindSignalByKey(const std::string& key) {
     DM::Trace* trace = GetTraceHandle().GetTrace();
@@ -44,7 +36,8 @@ void COrvalenDoc::AddFlag(const std::wstring& name, std::int64_t time, std::uint
                           bool rightOpen) {
     // An import filter's times are held to the flags' range, as a record's are.
     auto* flag = new doc::Flag(name, std::clamp(time, -doc::Flag::kMaxTime, doc::Flag::kMaxTime),
-                               SwapRedAndBlue(color), static_cast<doc::FlagKind>(kind), visible, description);
+                               static_cast<COLORREF>(doc::SwapRedAndBlue(color)), static_cast<doc::FlagKind>(kind),
+                               visible, description);
     flag->SetAlpha(alpha);
     flag->SetDiff(std::clamp(length, std::int64_t{-1}, doc::Flag::kMaxTime));
     flag->SetHiddenFromSave(hiddenFromSave);

@@ -5,7 +5,7 @@
 #include "document/IOrvalenView.h"
 #include "document/MetaDataMappings.h"
 #include "foundation/XmlString.h"
-#include "storage/cache/BlockManagerStatistics.h"
+#include "storage/common/BlockManagerStatistics.h"
 #include "storage/trace/Trace.h"
 
 doc::DocumentRecordParts COrvalenDoc::RecordParts() {

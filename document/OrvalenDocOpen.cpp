@@ -7,7 +7,7 @@
 #include "import/services/ImportManager.h"
 #include "platform/afxwin/winthread.h"
 #include "resources/resource.h"
-#include "storage/cache/BlockManagerStatistics.h"
+#include "storage/common/BlockManagerStatistics.h"
 #include "storage/repairdialog/CRepairDlg.h"
 #include "storage/trace/MetaDataMap.h"
 #include "storage/trace/Trace.h"

@@ -16,7 +16,7 @@
 #include "platform/user/menu.h"
 #include "platform/user/menubar.h"
 #include "resources/resource.h"
-#include "storage/cache/BlockManagerStatistics.h"
+#include "storage/common/BlockManagerStatistics.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
 #include "storage/trace/Trace.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr std::int64_t kNoTime = 0x3FFFFFFFFFFFFFFF;
+constexpr std::int64_t kNoTime = DM::Signal::kMaxTime;
 
 // The first popup of the main menu bar whose first item is the data source
 // manager: enabled, or disabled and greyed.

@@ -4,6 +4,7 @@
 #include "datatypes/CSignalTypePlugin.h"
 #include "datatypes/PluginContext.h"
 #include "document/CGuiSignal.h"
+#include "document/RedBlueSwap.h"
 #include "storage/trace/Signal.h"
 
 namespace doc {
@@ -81,8 +82,7 @@ bool Signal::DrawValueLine(common::renderer::Renderer* renderer, const common::r
 }
 
 void Signal::GetCurveColor(std::uint32_t& color) const {
-    const std::uint32_t c = m_owner->GetCurveColor();
-    color = ((c >> 16) & 0xFF) | ((c & 0xFF) << 16) | (c & 0xFF00);
+    color = SwapRedAndBlue(m_owner->GetCurveColor());
 }
 
 int Signal::GetMarkerMode() const { return m_owner->GetCurrentPlugin()->GetMarkerMode(); }

@@ -103,3 +103,22 @@ CString GetProductVersion(int& major, int& minor) {
     minor = static_cast<int>(std::wcstol(static_cast<LPCWSTR>(word) + point + 1, nullptr, 10));
     return word;
 }
+
+void QueryOwnFileVersion(CString& fileVersion, unsigned& versionMS, unsigned& versionLS) {
+    CModuleVersion version;
+    if (version.GetFileVersionInfo(nullptr)) {
+        fileVersion = version.GetValue(L"FileVersion");
+        versionMS = version.dwFileVersionMS;
+        versionLS = version.dwFileVersionLS;
+    } else {
+        fileVersion.Empty();
+        versionMS = versionLS = 0;
+    }
+}
+
+bool IsDevelopmentBuild() {
+    CString text;
+    unsigned ms = 0, ls = 0;
+    QueryOwnFileVersion(text, ms, ls);
+    return LOWORD(ls) == 0;
+}

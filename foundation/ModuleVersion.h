@@ -45,3 +45,10 @@ bool LoadLanguageDll();
 // major and minor get its numbers before and after the first '.'. Otherwise
 // empty, with major and minor left as they were.
 CString GetProductVersion(int& major, int& minor);
+
+// The program's own file version ("FileVersion" and the two numbers); empty
+// and 0 when the program has no readable version resource.
+void QueryOwnFileVersion(CString& fileVersion, unsigned& versionMS, unsigned& versionLS);
+// Whether the program's build number (the low word of the version's second
+// number) is 0, as in a development build.
+bool IsDevelopmentBuild();

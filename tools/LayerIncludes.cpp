@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
+#include <set>
 
 namespace tools {
 
@@ -78,9 +80,100 @@ std::vector<std::string> ForbiddenIncludes(const std::filesystem::path& root, co
     return found;
 }
 
+std::vector<std::string> IncludesOutside(const std::filesystem::path& root, const std::vector<std::string>& folders,
+                                         const std::vector<std::string>& allowed) {
+    std::vector<std::string> found;
+    for (const std::string& folder : folders) {
+        ForEachInclude(root, folder, [&](const std::string& file, const std::string& header) {
+            const bool inside = std::any_of(allowed.begin(), allowed.end(), [&](const std::string& permitted) {
+                return header.rfind(permitted + "/", 0) == 0;
+            });
+            if (!inside)
+                found.push_back(file + ": " + header);
+        });
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::vector<std::string> LibraryCircles(const std::filesystem::path& root, const std::vector<std::string>& tops) {
+    // The library folders, deepest first, so that a file finds its owner first.
+    std::vector<std::string> libraries;
+    for (const std::string& top : tops) {
+        if (!std::filesystem::is_directory(root / top))
+            continue;
+        libraries.push_back(top);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / top)) {
+            const std::string relative = std::filesystem::relative(entry.path(), root).generic_string();
+            if (entry.path().filename() == "CMakeLists.txt" && relative.find("/tests/") == std::string::npos &&
+                relative.rfind("tests/", 0) != 0)
+                libraries.push_back(std::filesystem::path(relative).parent_path().generic_string());
+        }
+    }
+    std::sort(libraries.begin(), libraries.end());
+    libraries.erase(std::unique(libraries.begin(), libraries.end()), libraries.end());
+    const auto owner = [&](const std::string& name) -> std::string {
+        std::string best;
+        for (const std::string& library : libraries)
+            if (name.rfind(library + "/", 0) == 0 && library.size() > best.size())
+                best = library;
+        return best;
+    };
+    std::map<std::string, std::set<std::string>> edges;
+    for (const std::string& top : tops) {
+        ForEachInclude(root, top, [&](const std::string& file, const std::string& header) {
+            const std::string from = owner(file);
+            const std::string to = owner(header);
+            if (!from.empty() && !to.empty() && from != to && file.find("/tests/") == std::string::npos)
+                edges[from].insert(to);
+        });
+    }
+    // Strongly connected components (Tarjan); the graph is small.
+    std::map<std::string, int> index, low;
+    std::vector<std::string> stack;
+    std::set<std::string> onStack;
+    std::vector<std::string> circles;
+    int next = 0;
+    std::function<void(const std::string&)> visit = [&](const std::string& v) {
+        index[v] = low[v] = next++;
+        stack.push_back(v);
+        onStack.insert(v);
+        for (const std::string& w : edges[v]) {
+            if (!index.count(w)) {
+                visit(w);
+                low[v] = std::min(low[v], low[w]);
+            } else if (onStack.count(w)) {
+                low[v] = std::min(low[v], index[w]);
+            }
+        }
+        if (low[v] != index[v])
+            return;
+        std::vector<std::string> group;
+        std::string w;
+        do {
+            w = stack.back();
+            stack.pop_back();
+            onStack.erase(w);
+            group.push_back(w);
+        } while (w != v);
+        if (group.size() < 2)
+            return;
+        std::sort(group.begin(), group.end());
+        std::string joined;
+        for (const std::string& member : group)
+            joined += (joined.empty() ? "" : " ") + member;
+        circles.push_back(joined);
+    };
+    for (const std::string& library : libraries)
+        if (!index.count(library))
+            visit(library);
+    std::sort(circles.begin(), circles.end());
+    return circles;
+}
+
 const std::vector<std::string>& StorageLayers() {
-    static const std::vector<std::string> layers{"storage/container", "storage/cache", "storage/trace",
-                                                 "storage/repair", "storage/repairdialog"};
+    static const std::vector<std::string> layers{"storage/common", "storage/container", "storage/cache",
+                                                 "storage/trace",  "storage/repair",    "storage/repairdialog"};
     return layers;
 }
 
@@ -88,6 +181,42 @@ const std::vector<std::string>& WindowFolders() {
     static const std::vector<std::string> folders{
         "platform/afxwin", "platform/user",  "platform/dialogs", "platform/controls", "platform/commdlg",
         "platform/gdi",    "platform/gdiplus", "controls",       "datatypes"};
+    return folders;
+}
+
+const std::vector<std::string>& StorageFront() {
+    static const std::vector<std::string> folders{"storage/common", "storage/trace", "storage/repairdialog"};
+    return folders;
+}
+
+const std::vector<std::string>& StorageInsides() {
+    static const std::vector<std::string> folders{"storage/container", "storage/cache", "storage/repair"};
+    return folders;
+}
+
+const std::vector<std::string>& AboveTheStorage() {
+    static const std::vector<std::string> folders{"enumtypes", "controls", "datatypes", "document",
+                                                  "views",     "import",   "toolboxes", "app"};
+    return folders;
+}
+
+const std::vector<std::string>& ProgramFolders() {
+    static const std::vector<std::string> folders{"platform", "resources", "foundation", "storage",
+                                                  "enumtypes", "controls",  "datatypes",  "document",
+                                                  "views",    "import",    "toolboxes",  "app"};
+    return folders;
+}
+
+const std::vector<std::string>& ServiceFolders() {
+    static const std::vector<std::string> folders{"app/services", "toolboxes/services", "import/services"};
+    return folders;
+}
+
+const std::vector<std::string>& ServiceIncludes() {
+    static const std::vector<std::string> folders{
+        "platform",          "resources",         "foundation",       "storage/common",     "storage/trace",
+        "storage/repairdialog", "enumtypes",      "controls",         "datatypes",          "app/services",
+        "toolboxes/services",   "import/services"};
     return folders;
 }
 

@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "storage/common/StorageResult.h"
 #include "storage/container/BlockData.h"
 #include "storage/container/ICompression.h"
-#include "storage/container/StorageResult.h"
 #include "storage/trace/SignalBlockFormat.h"
 
 namespace DM {

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "storage/container/StorageResult.h"
+#include "storage/common/StorageResult.h"
 
 namespace tools {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/services/ActiveWindows.h"
 #include "app/services/ProgramOptions.h"
 #include "app/services/ViewValues.h"
 #include "controls/CPropertyCtrl.h"
@@ -376,3 +377,5 @@ void COrvalenView::DrawSizeGrip(CDC& dc, const CRect& square) {
     }
     dc.SelectObject(oldPen);
 }
+
+COrvalenView* GetActiveOrvalenView() { return dynamic_cast<COrvalenView*>(GetActiveDocumentView()); }

@@ -112,3 +112,7 @@ private:
     std::int32_t m_progress = -1;  // percent; -1: no bar (nothing in this program sets it)
     std::vector<std::unique_ptr<COrvalenVisWnd>> m_panes;  // index = tab index = control id
 };
+
+// The active view of the main window's active document frame when it is a
+// COrvalenView, or null.
+COrvalenView* GetActiveOrvalenView();

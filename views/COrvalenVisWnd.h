@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "app/services/NameShortening.h"
 #include "controls/CInPlaceEditor.h"
 #include "views/CVisWnd.h"
-#include "views/NameShortening.h"
 
 class CGdiPlusBitmap;
 class CView;

@@ -8,63 +8,39 @@
 
 #include "document/COrvalenDoc.h"
 #include "foundation/Log.h"
+#include "foundation/TimeUnits.h"
 #include "resources/resource.h"
 #include "views/COrvalenView.h"
 #include "views/CVisTable.h"
+#include "views/ViewStateDecimal.h"
 #include "views/graph/ScrollRangeMenu.h"
 
 namespace {
 
-constexpr std::int64_t kMillisecond = 1'000'000;  // ns
-constexpr std::int64_t kSecondNs = 1000 * kMillisecond;
-constexpr std::int64_t kMinuteNs = 60 * kSecondNs;
-constexpr std::int64_t kHourNs = 60 * kMinuteNs;
-constexpr std::int64_t kDayNs = 24 * kHourNs;
 
-// Per scroll range: its span, the buttons' small and large steps and the
-// glyphs of the large steps back and forward (days, hours, minutes, seconds,
-// milliseconds).
-struct RangeKind {
-    std::int64_t span;
-    std::int64_t smallStep;
-    std::int64_t largeStep;
-    UINT largeBackGlyph;
-    UINT largeForwardGlyph;
+using vis::graph::kScrollRangeCount;
+using vis::graph::kScrollRangeSpans;
+
+// Per scroll range: the glyphs of the large steps back and forward (a
+// millisecond range steps by ten of its spans, as the minute and second
+// ranges do under the same glyphs).
+struct LargeStepGlyphs {
+    UINT back;
+    UINT forward;
 };
-constexpr RangeKind kRangeKinds[] = {
-    {0, 0, 0, 0, 0},
-    {kDayNs, kDayNs, 7 * kDayNs, IDB_TABLE_BACK_7, IDB_TABLE_FORWARD_7},
-    {kHourNs, kHourNs, 24 * kHourNs, IDB_TABLE_BACK_24, IDB_TABLE_FORWARD_24},
-    {kMinuteNs, kMinuteNs, 10 * kMinuteNs, IDB_TABLE_BACK_10, IDB_TABLE_FORWARD_10},
-    {kSecondNs, kSecondNs, 10 * kSecondNs, IDB_TABLE_BACK_10, IDB_TABLE_FORWARD_10},
-    // A millisecond range steps by one and ten of its spans, as the
-    // minute and second ranges do under the same glyphs.
-    {kMillisecond, kMillisecond, 10 * kMillisecond, IDB_TABLE_BACK_10, IDB_TABLE_FORWARD_10},
+constexpr LargeStepGlyphs kLargeStepGlyphs[] = {
+    {0, 0},
+    {IDB_TABLE_BACK_7, IDB_TABLE_FORWARD_7},
+    {IDB_TABLE_BACK_24, IDB_TABLE_FORWARD_24},
+    {IDB_TABLE_BACK_10, IDB_TABLE_FORWARD_10},
+    {IDB_TABLE_BACK_10, IDB_TABLE_FORWARD_10},
+    {IDB_TABLE_BACK_10, IDB_TABLE_FORWARD_10},
 };
-constexpr int kKindCount = static_cast<int>(std::size(kRangeKinds));
+static_assert(std::size(kLargeStepGlyphs) == kScrollRangeCount);
 
 // The scroll-range commands in the order of their menu (= spanKind).
 constexpr UINT kRangeCommands[] = {CVisTable::kCmdRangeWhole, CVisTable::kCmdRangeDay, CVisTable::kCmdRangeHour,
                                    CVisTable::kCmdRangeMinute, CVisTable::kCmdRangeSecond};
-
-// A decimal field of a view state: digits with an optional leading '-'.
-// Times are written as unsigned decimals, so a value above the signed range
-// is the two's complement of a negative time.
-std::optional<std::int64_t> ParseDecimal(const CString& field) {
-    const wchar_t* text = field.GetString();
-    const bool negative = *text == L'-';
-    const wchar_t* digits = negative ? text + 1 : text;
-    if (*digits == 0 || std::wcsspn(digits, L"0123456789") != std::wcslen(digits))
-        return std::nullopt;
-    errno = 0;
-    wchar_t* end = nullptr;
-    if (negative) {
-        const long long value = std::wcstoll(text, &end, 10);
-        return errno == 0 ? std::optional<std::int64_t>(value) : std::nullopt;
-    }
-    const unsigned long long value = std::wcstoull(text, &end, 10);
-    return errno == 0 ? std::optional<std::int64_t>(static_cast<std::int64_t>(value)) : std::nullopt;
-}
 
 }  // namespace
 
@@ -73,13 +49,13 @@ std::int64_t CVisTable::GetPageSpan() const {
         COrvalenDoc* document = GetDocument();
         return document ? document->GetEndTime() - document->GetStartTime() : 0;
     }
-    return m_spanKind > 0 && m_spanKind < kKindCount ? kRangeKinds[m_spanKind].span : 0;
+    return m_spanKind > 0 && m_spanKind < kScrollRangeCount ? kScrollRangeSpans[m_spanKind].span : 0;
 }
 
 std::pair<std::int64_t, std::int64_t> CVisTable::PageSteps() const {
-    if (m_spanKind <= 0 || m_spanKind >= kKindCount)
+    if (m_spanKind <= 0 || m_spanKind >= kScrollRangeCount)
         return {0, 0};
-    return {kRangeKinds[m_spanKind].smallStep, kRangeKinds[m_spanKind].largeStep};
+    return {kScrollRangeSpans[m_spanKind].span, kScrollRangeSpans[m_spanKind].largeStep};
 }
 
 CString CVisTable::RangeName() const {
@@ -103,9 +79,9 @@ void CVisTable::UpdateScroller() {
     const std::int64_t maximum = BuildTable(m_pageStart + span, m_rowsPerPage).StepRows(1 - m_rowsPerPage);
     m_scrollTool.SetRange(m_pageStart, maximum, 1, 1, true);
 
-    if (m_spanKind > 0 && m_spanKind < kKindCount) {
-        GetPageButton(kIdLargeBack).SetGlyph(kRangeKinds[m_spanKind].largeBackGlyph, true);
-        GetPageButton(kIdLargeForward).SetGlyph(kRangeKinds[m_spanKind].largeForwardGlyph, true);
+    if (m_spanKind > 0 && m_spanKind < kScrollRangeCount) {
+        GetPageButton(kIdLargeBack).SetGlyph(kLargeStepGlyphs[m_spanKind].back, true);
+        GetPageButton(kIdLargeForward).SetGlyph(kLargeStepGlyphs[m_spanKind].forward, true);
     }
     for (CGlyphButton& button : m_pageButtons) {
         button.EnableWindow(enabled);
@@ -436,7 +412,7 @@ void CVisTable::SetViewState(const std::vector<CString>& fields) {
     std::optional<std::int64_t> values[4];
     bool valid = fields.size() == 5 && fields[0] == L"Table";
     for (std::size_t i = 0; valid && i < 4; ++i)
-        valid = (values[i] = ParseDecimal(fields[i + 1])).has_value();
+        valid = (values[i] = vis::ParseViewStateDecimal<std::int64_t>(fields[i + 1], true)).has_value();
     valid = valid && *values[0] >= kWholeDocument && *values[0] <= kMillisecond && *values[3] >= 0 &&
             *values[3] <= INT32_MAX;
     if (!valid) {

@@ -5,15 +5,14 @@
 
 #include "foundation/Log.h"
 #include "platform/win32/systemtime.h"
+#include "storage/trace/SignalBlockFormat.h"
 
 namespace {
 
-constexpr std::int64_t kGapMark = std::int64_t{1} << 62;
-
 // A stamp's time: bit 62 is the gap mark, so the sign of bit 63 is carried
 // into it again (display times may be negative).
-std::int64_t TimeOf(std::int64_t stamp) { return stamp < 0 ? stamp | kGapMark : stamp & ~kGapMark; }
-bool IsGap(std::int64_t stamp) { return (stamp & kGapMark) != 0; }
+std::int64_t TimeOf(std::int64_t stamp) { return stamp < 0 ? stamp | DM::kGapFlag : stamp & ~DM::kGapFlag; }
+bool IsGap(std::int64_t stamp) { return (stamp & DM::kGapFlag) != 0; }
 
 CVisTable::CTable::TickSource g_ticks = &GetTickCount;
 

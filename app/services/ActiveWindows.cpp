@@ -1,7 +1,6 @@
 #include "app/services/ActiveWindows.h"
 
 #include "platform/afxwin/afxwin.h"
-#include "views/COrvalenView.h"
 
 namespace {
 
@@ -22,8 +21,6 @@ COrvalenDoc* GetActiveOrvalenDoc() {
     CMDIChildWnd* child = ActiveDocumentWindow();
     return child && g_traceDocumentCast ? g_traceDocumentCast(child->GetActiveDocument()) : nullptr;
 }
-
-COrvalenView* GetActiveOrvalenView() { return dynamic_cast<COrvalenView*>(GetActiveDocumentView()); }
 
 CView* GetActiveDocumentView() {
     CMDIChildWnd* child = ActiveDocumentWindow();

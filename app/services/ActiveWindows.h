@@ -1,17 +1,14 @@
-// The active document frame of the main window, its document and its view.
+// The active document frame of the main window, its document and its view;
+// the frame and the trace view themselves are asked for through
+// GetActiveChildFrame (app/CChildFrame.h) and GetActiveOrvalenView
+// (views/COrvalenView.h), which know their classes.
 #pragma once
 
-class CChildFrame;
 class COrvalenDoc;
-class COrvalenView;
 class CView;
 
-// The active document frame, or null.
-CChildFrame* GetActiveChildFrame();
 // The document of the active document frame, or null.
 COrvalenDoc* GetActiveOrvalenDoc();
-// The active view of the active document frame when it is a COrvalenView, or null.
-COrvalenView* GetActiveOrvalenView();
 // The active view of the active document frame, or null.
 CView* GetActiveDocumentView();
 

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "app/ISettings.h"
+#include "app/services/ISettings.h"
 #include "foundation/Folders.h"
 
 class FolderSettings : public app::ISettings {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/ISettings.h"
+#include "app/services/ISettings.h"
 
 class MiscSettings : public app::ISettings {
 public:

@@ -7,10 +7,10 @@
 #include <map>
 #include <string>
 
-#include "app/ISettings.h"
 #include "app/services/FolderSettings.h"
+#include "app/services/ISettings.h"
 #include "app/services/MiscSettings.h"
-#include "views/Settings.h"
+#include "app/services/Settings.h"
 
 namespace app {
 

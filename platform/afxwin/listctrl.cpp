@@ -1,16 +1,11 @@
-// The list and header control classes.
+// The list control class.
 #include "platform/afxwin/listctrl.h"
 
-#include "platform/afxwin/commonctrls.h"
+#include "platform/afxwin/imagelist.h"
 
 #include <utility>
 
-IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
-
-BOOL CHeaderCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-    return CWnd::Create(WC_HEADERW, nullptr, dwStyle, rect, pParentWnd, nID);
-}
 
 BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return CWnd::Create(WC_LISTVIEWW, nullptr, dwStyle, rect, pParentWnd, nID);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/afxwin/dialog.h"
-#include "platform/afxwin/treectrl.h"
+#include "platform/afxwin/tabctrl.h"
 #include "platform/dialogs/prsht.h"
 #include "platform/mfc/array.h"
 

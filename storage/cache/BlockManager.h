@@ -29,13 +29,13 @@
 #include <vector>
 
 #include "storage/cache/Block.h"
-#include "storage/cache/BlockManagerStatistics.h"
 #include "storage/cache/EvictionOrder.h"
+#include "storage/common/BlockManagerStatistics.h"
+#include "storage/common/StorageResult.h"
 #include "storage/container/BlockFile.h"
 #include "storage/container/CriticalSection.h"
 #include "storage/container/ICompression.h"
 #include "storage/container/IFile.h"
-#include "storage/container/StorageResult.h"
 
 namespace DM {
 

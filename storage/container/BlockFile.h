@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/common/StorageResult.h"
 #include "storage/container/BlockData.h"
 #include "storage/container/BlockHeader.h"
 #include "storage/container/CriticalSection.h"
@@ -34,7 +35,6 @@
 #include "storage/container/IFile.h"
 #include "storage/container/NoCompression.h"
 #include "storage/container/SnappyCompression.h"
-#include "storage/container/StorageResult.h"
 #include "storage/container/ZlibCompression.h"
 #include "storage/container/ZstdCompression.h"
 

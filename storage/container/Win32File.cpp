@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "storage/container/LongPath.h"
+#include "foundation/LongPath.h"
 #include "storage/container/Win32FileException.h"
 
 namespace io {

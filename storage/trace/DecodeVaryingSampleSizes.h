@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "storage/container/StorageResult.h"
+#include "storage/common/StorageResult.h"
 
 // Empties sizes and offsets, then gives the size of each of count samples
 // and its offset from data (the first byte after its length). For samples

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "foundation/XmlString.h"
-#include "storage/container/StorageResult.h"
+#include "storage/common/StorageResult.h"
 
 namespace DM {
 

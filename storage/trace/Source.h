@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "foundation/XmlString.h"
-#include "storage/container/StorageResult.h"
+#include "storage/common/StorageResult.h"
 #include "storage/trace/ISignalListChangeListener.h"
 #include "storage/trace/MetaDataMap.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "storage/container/LongPath.h"
+#include "foundation/LongPath.h"
 #include "storage/trace/Trace.h"
 
 namespace DM {

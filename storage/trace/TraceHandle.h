@@ -12,8 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include "storage/common/StorageResult.h"
 #include "storage/container/IFile.h"
-#include "storage/container/StorageResult.h"
 
 namespace DM {
 

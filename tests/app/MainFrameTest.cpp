@@ -27,6 +27,7 @@
 #include "controls/CTreePropertySheet.h"
 #include "foundation/FunctionTimings.h"
 #include "foundation/Log.h"
+#include "foundation/ModuleVersion.h"
 #include "foundation/OrvalenCommand.h"
 #include "foundation/Thread.h"
 #include "platform/user/messagebox.h"
@@ -36,10 +37,10 @@
 #include "resources/resource.h"
 #include "tests/app/ScriptedProgram.h"
 #include "tests/support/CapturedStandardError.h"
-#include "tools/TraceGenerator.h"
-#include "views/COrvalenView.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/support/TestProcess.h"
+#include "tools/TraceGenerator.h"
+#include "views/COrvalenView.h"
 
 namespace main_frame_test {
 

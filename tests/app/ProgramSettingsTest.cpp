@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/CChildFrame.h"
 #include "app/services/ActiveWindows.h"
 #include "app/services/ProgramSettings.h"
 #include "app/services/ToolBoxAccess.h"
@@ -13,6 +14,7 @@
 #include "platform/mfc/registry_profile.h"
 #include "tests/app/ProgramProfile.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
+#include "views/COrvalenView.h"
 
 namespace program_settings_test {
 

@@ -21,7 +21,7 @@
 #include "platform/user/simulate.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
-#include "storage/cache/BlockManagerStatistics.h"
+#include "storage/common/BlockManagerStatistics.h"
 #include "storage/trace/Trace.h"
 #include "tests/app/ScriptedProgram.h"
 #include "tests/document/OrvalenDocSupport.h"

@@ -15,6 +15,7 @@
 
 #include "datatypes/CDrawingState.h"
 #include "foundation/renderer/GdiPlusRenderer.h"
+#include "storage/trace/SignalBlockFormat.h"
 
 namespace curve_picture_test {
 
@@ -49,7 +50,7 @@ std::unique_ptr<CDrawingState<T>> MakeState(Renderer& renderer, int band, double
 std::vector<std::int64_t> Times(std::size_t count, std::size_t gapAt) {
     std::vector<std::int64_t> times;
     for (std::size_t i = 0; i <= count; ++i)
-        times.push_back(static_cast<std::int64_t>(10 + 20 * i) | (i == gapAt ? plotting::kGapBit : 0));
+        times.push_back(static_cast<std::int64_t>(10 + 20 * i) | (i == gapAt ? DM::kGapFlag : 0));
     return times;
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/trace/SignalBlockFormat.h"
 #include "tests/support/RecordingRenderer.h"
 
 namespace drawing_state_test {
@@ -23,7 +24,6 @@ namespace {
 
 using common::renderer::PointF;
 using common::renderer::RectI;
-using plotting::kGapBit;
 using test::RecordingRenderer;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -130,7 +130,7 @@ TEST(DrawingStateTest, MapsTimesAndValuesToPixels) {
     EXPECT_EQ(state->YOf(50.0), 10.0f);
     EXPECT_EQ(state->YOf(-1.0), 111.0f);  // not clamped: -1.5 truncated toward zero
     EXPECT_EQ(state->XOf(state->timeOrigin + 7), 4.0f);
-    EXPECT_EQ(state->XOf((state->timeOrigin + 7) | kGapBit), 4.0f);
+    EXPECT_EQ(state->XOf((state->timeOrigin + 7) | DM::kGapFlag), 4.0f);
     EXPECT_EQ(state->XOf(state->timeOrigin - 7), -3.0f);  // -3.5 + 0.5 truncated toward zero
 }
 
@@ -191,7 +191,7 @@ TEST(DrawingStateTest, AGapEndsTheLineAndTheNextSampleStartsANewOne) {
     for (const Case& c : cases) {
         RecordingRenderer renderer;
         auto state = MakeState<std::int32_t>(renderer);
-        Plot(c.routine, *state, renderer, {10, 20, 0, 40}, {10, 20, 30 | kGapBit, 40, 50});
+        Plot(c.routine, *state, renderer, {10, 20, 0, 40}, {10, 20, 30 | DM::kGapFlag, 40, 50});
         Finish(c.routine, *state, renderer);
         EXPECT_EQ(Text(LinePoints(renderer)), c.points);
         EXPECT_EQ(PolylineDraws(renderer), 2);

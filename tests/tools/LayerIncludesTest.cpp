@@ -59,6 +59,27 @@ TEST_F(LayeredTree, IncludesUnderForbiddenFoldersAreReported) {
                                         "storage/low/deep/Codec.h: controls/CProperty.h"}));
 }
 
+TEST_F(LayeredTree, IncludesOutsideTheAllowedFoldersAndCirclesOfLibrariesAreReported) {
+    Write(root / "app/CMakeLists.txt", "");
+    Write(root / "app/services/CMakeLists.txt", "");
+    Write(root / "app/tests/CMakeLists.txt", "");  // not a library
+    Write(root / "views/CMakeLists.txt", "");
+    Write(root / "views/View.cpp", "#include \"app/services/Settings.h\"\n#include \"views/graph/Graph.h\"\n");
+    Write(root / "views/graph/Graph.h", "#include \"foundation/Log.h\"\n");
+    Write(root / "app/services/Settings.h", "#include \"foundation/Log.h\"\n#include \"app/services/Other.h\"\n");
+    Write(root / "app/tests/Test.cpp", "#include \"app/App.h\"\n");
+    Write(root / "app/App.cpp", "#include \"views/View.h\"\n#include \"app/services/Settings.h\"\n");
+    EXPECT_EQ(tools::IncludesOutside(root, {"app/services"}, {"foundation", "app/services"}), std::vector<std::string>{});
+    EXPECT_EQ(tools::LibraryCircles(root, {"foundation", "views", "app"}), std::vector<std::string>{});
+
+    // The services reach up into the views: a circle views -> app/services -> views.
+    Write(root / "app/services/Active.cpp", "#include \"views/graph/Graph.h\"\n");
+    EXPECT_EQ(tools::IncludesOutside(root, {"app/services"}, {"foundation", "app/services"}),
+              std::vector<std::string>{"app/services/Active.cpp: views/graph/Graph.h"});
+    EXPECT_EQ(tools::LibraryCircles(root, {"foundation", "views", "app"}),
+              std::vector<std::string>{"app/services views"});
+}
+
 // The repository keeps the rule: the container includes neither the cache nor
 // the trace nor the repair engine nor its dialog, and so on up; below the
 // dialog the storage includes no windows, controls or data types.
@@ -73,6 +94,26 @@ TEST(StorageLayering, NoLayerIncludesAHigherOneAndOnlyTheDialogHasWindows) {
     // The check sees the dialog's windows.
     EXPECT_NE(tools::ForbiddenIncludes(ORV_SOURCE_DIR, {layers.back()}, tools::WindowFolders()),
               std::vector<std::string>{});
+}
+
+// The code above the storage includes only the storage's front; the check sees
+// the developer tools, which write files block by block, reach past it.
+TEST(StorageLayering, TheCodeAboveIncludesOnlyTheFront) {
+    for (const std::string& folder : tools::StorageFront())
+        ASSERT_TRUE(fs::is_directory(fs::path(ORV_SOURCE_DIR) / folder)) << folder;
+    EXPECT_EQ(tools::ForbiddenIncludes(ORV_SOURCE_DIR, tools::AboveTheStorage(), tools::StorageInsides()),
+              std::vector<std::string>{});
+    EXPECT_NE(tools::ForbiddenIncludes(ORV_SOURCE_DIR, {"tools"}, tools::StorageInsides()), std::vector<std::string>{});
+}
+
+// The services libraries include nothing of the document or above, and no
+// library reaches itself back through the includes of others.
+TEST(ProgramLayering, ServicesIncludeOnlyBelowTheDocumentAndLibrariesDrawNoCircle) {
+    for (const std::string& folder : tools::ServiceFolders())
+        ASSERT_TRUE(fs::is_directory(fs::path(ORV_SOURCE_DIR) / folder)) << folder;
+    EXPECT_EQ(tools::IncludesOutside(ORV_SOURCE_DIR, tools::ServiceFolders(), tools::ServiceIncludes()),
+              std::vector<std::string>{});
+    EXPECT_EQ(tools::LibraryCircles(ORV_SOURCE_DIR, tools::ProgramFolders()), std::vector<std::string>{});
 }
 
 }  // namespace

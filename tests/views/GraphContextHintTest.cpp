@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "app/services/ProgramSettings.h"
+#include "app/services/Settings.h"
 #include "document/Flag.h"
 #include "foundation/XmlString.h"
 #include "tests/views/CurvePanelSupport.h"
 #include "tests/views/GraphContextSupport.h"
 #include "tests/views/SignalPanelsSupport.h"
-#include "views/Settings.h"
 #include "views/graph/EmptyPanel.h"
 #include "views/graph/FlagPanel.h"
 #include "views/graph/GraphPanel.h"

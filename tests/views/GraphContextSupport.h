@@ -10,11 +10,11 @@
 #include <string>
 
 #include "app/services/ProgramSettings.h"
+#include "app/services/Settings.h"
 #include "document/Document.h"
 #include "document/Flag.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/views/FakePanelOwner.h"
-#include "views/Settings.h"
 #include "views/graph/GraphContext.h"
 
 namespace views_test {

@@ -1,6 +1,6 @@
 // Shortening of signal names: the cut at the separator, the JSON form of the
 // rule and the fit to a width.
-#include "views/NameShortening.h"
+#include "app/services/NameShortening.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The view settings: their keys through the registry and XML records, the
 // time-format patterns and the header labels.
-#include "views/Settings.h"
+#include "app/services/Settings.h"
 
 #include <gtest/gtest.h>
 

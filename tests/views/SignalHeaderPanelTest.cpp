@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/services/ProgramSettings.h"
+#include "app/services/Settings.h"
 #include "platform/user/popupmenu.h"
 #include "tests/views/PaneTestSupport.h"
 #include "tests/views/SignalMenuFrame.h"
 #include "tests/views/SignalPanelsSupport.h"
-#include "views/Settings.h"
 #include "views/graph/SignalHeaderPanel.h"
 
 namespace views_test {

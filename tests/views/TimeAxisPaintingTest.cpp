@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/services/Settings.h"
 #include "document/TimeFormatter.h"
 #include "foundation/TimeText.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/TimeZoneAndLocale.h"
-#include "views/Settings.h"
 #include "views/graph/GraphDrawing.h"
 
 namespace time_axis_painting_test {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/services/ProgramSettings.h"
+#include "app/services/Settings.h"
 #include "tests/views/GraphContextSupport.h"
-#include "views/Settings.h"
 #include "views/graph/GraphPanel.h"
 #include "views/graph/HorzScrollBarPanel.h"
 #include "views/graph/TimeAxisPanel.h"

@@ -2,7 +2,6 @@
 // chain dimensionings and deleting. Each works on the selected rows (or the
 // clicked row), changes the document's flag model, refills or repaints the
 // list and tells the parent with the list's notifications.
-#include "app/services/ActiveWindows.h"
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "document/FlagGroup.h"

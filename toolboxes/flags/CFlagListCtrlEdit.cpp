@@ -3,6 +3,7 @@
 // that ends after its entry left the list changes nothing.
 #include <algorithm>
 
+#include "app/services/Settings.h"
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "document/FlagGroup.h"
@@ -10,7 +11,6 @@
 #include "toolboxes/flags/CFlagListCtrl.h"
 #include "toolboxes/flags/IFlagDescriptionEditor.h"
 #include "views/FlagNames.h"
-#include "views/Settings.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
 #include "views/FlagNames.h"
+#include "views/ViewStateDecimal.h"
 #include "views/graph/FlagPanel.h"
 #include "views/graph/GraphPanel.h"
 #include "views/graph/HorzScrollBarPanel.h"
@@ -93,21 +94,6 @@ const std::map<std::pair<unsigned, int>, UINT>& KeyTable() {
 }
 
 vis::layout::RectI ToRect(const CRect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
-
-// A decimal integer that fills the whole text and fits the type.
-template <class Integer>
-std::optional<Integer> ParseDecimal(const CString& text) {
-    const wchar_t* begin = text.GetString();
-    if (*begin == L'\0' || std::iswspace(static_cast<wint_t>(*begin)))
-        return std::nullopt;
-    wchar_t* end = nullptr;
-    errno = 0;
-    const long long value = std::wcstoll(begin, &end, 10);
-    if (errno == ERANGE || *end != L'\0' || value < std::numeric_limits<Integer>::min() ||
-        value > std::numeric_limits<Integer>::max())
-        return std::nullopt;
-    return static_cast<Integer>(value);
-}
 
 }  // namespace
 
@@ -544,11 +530,11 @@ CString CVisGraphNg::GetViewState() {
 std::optional<CVisGraphNg::ViewState> CVisGraphNg::ParseViewState(const std::vector<CString>& fields) {
     if (fields.size() != 6 || fields[0] != L"Graph")
         return std::nullopt;
-    const auto mode = ParseDecimal<int>(fields[1]);
-    const auto rangeStart = ParseDecimal<std::int64_t>(fields[2]);
-    const auto left = ParseDecimal<std::int64_t>(fields[3]);
-    const auto right = ParseDecimal<std::int64_t>(fields[4]);
-    const auto vertPosition = ParseDecimal<int>(fields[5]);
+    const auto mode = vis::ParseViewStateDecimal<int>(fields[1]);
+    const auto rangeStart = vis::ParseViewStateDecimal<std::int64_t>(fields[2]);
+    const auto left = vis::ParseViewStateDecimal<std::int64_t>(fields[3]);
+    const auto right = vis::ParseViewStateDecimal<std::int64_t>(fields[4]);
+    const auto vertPosition = vis::ParseViewStateDecimal<int>(fields[5]);
     if (!mode || !rangeStart || !left || !right || !vertPosition)
         return std::nullopt;
     if (*mode < vis::graph::HorzScrollBarPanel::kWholeDocument ||

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/services/ProgramSettings.h"
+#include "app/services/Settings.h"
 #include "app/services/ToolBoxAccess.h"
 #include "app/services/ViewValues.h"
 #include "document/COrvalenDoc.h"
@@ -13,7 +14,6 @@
 #include "foundation/renderer/Renderer.h"
 #include "resources/resource.h"
 #include "views/COrvalenVisWnd.h"
-#include "views/Settings.h"
 #include "views/graph/EmptyPanel.h"
 #include "views/graph/FlagPanel.h"
 #include "views/graph/GraphPanel.h"

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "app/services/ProgramSettings.h"
+#include "app/services/Settings.h"
 #include "document/Document.h"
+#include "foundation/TimeUnits.h"
 #include "foundation/renderer/FitTextToWidth.h"
 #include "foundation/renderer/Renderer.h"
 #include "platform/afxwin/afxwin.h"
 #include "resources/resource.h"
 #include "views/COrvalenVisWnd.h"
-#include "views/Settings.h"
 #include "views/graph/GraphContext.h"
 #include "views/graph/GraphPanel.h"
 #include "views/graph/ScrollRangeMenu.h"
@@ -30,29 +31,14 @@ using common::renderer::BlendColorTowards;
 using common::renderer::LerpColor;
 using common::renderer::StockFont;
 
-constexpr std::int64_t kMillisecond = 1'000'000;
-constexpr std::int64_t kSecond = 1'000 * kMillisecond;
-constexpr std::int64_t kMinute = 60 * kSecond;
-constexpr std::int64_t kHour = 60 * kMinute;
-constexpr std::int64_t kDay = 24 * kHour;
 
-// Per scroll-range mode: the range's length and the steps of the buttons
-// 7 to 10 with their labels.
-struct RangeButtons {
-    std::int64_t length;
-    std::int64_t steps[4];
-    const wchar_t* labels[4];
+// Per scroll-range mode: the labels of the buttons 7 to 10 (far and near
+// back, far and near forward); their steps are the mode's large step and span.
+constexpr const wchar_t* kStepLabels[][4] = {
+    {L"", L"", L"", L""},          {L"-7", L"-1", L"+7", L"+1"},   {L"-24", L"-1", L"+24", L"+1"},
+    {L"-10", L"-1", L"+10", L"+1"}, {L"-10", L"-1", L"+10", L"+1"}, {L"-10", L"-1", L"+10", L"+1"},
 };
-constexpr RangeButtons kRanges[] = {
-    {0, {0, 0, 0, 0}, {L"", L"", L"", L""}},
-    {kDay, {-7 * kDay, -kDay, 7 * kDay, kDay}, {L"-7", L"-1", L"+7", L"+1"}},
-    {kHour, {-24 * kHour, -kHour, 24 * kHour, kHour}, {L"-24", L"-1", L"+24", L"+1"}},
-    {kMinute, {-10 * kMinute, -kMinute, 10 * kMinute, kMinute}, {L"-10", L"-1", L"+10", L"+1"}},
-    {kSecond, {-10 * kSecond, -kSecond, 10 * kSecond, kSecond}, {L"-10", L"-1", L"+10", L"+1"}},
-    {kMillisecond, {-10 * kMillisecond, -kMillisecond, 10 * kMillisecond, kMillisecond},
-     {L"-10", L"-1", L"+10", L"+1"}},
-};
-constexpr int kModeCount = 6;
+static_assert(std::size(kStepLabels) == kScrollRangeCount);
 
 constexpr unsigned kKeyEnd = 35;
 constexpr unsigned kKeyHome = 36;
@@ -144,7 +130,7 @@ void HorzScrollBarPanel::UpdateRange() {
 
 bool HorzScrollBarPanel::SetMode(int mode) {
     // Only these modes have a segment length.
-    if (mode < kWholeDocument || mode >= kModeCount)
+    if (mode < kWholeDocument || mode >= kScrollRangeCount)
         return false;
     if (mode == m_mode)
         return true;
@@ -160,7 +146,7 @@ bool HorzScrollBarPanel::SetMode(int mode) {
 std::int64_t HorzScrollBarPanel::GetSegmentLength() const {
     if (m_mode == kWholeDocument)
         return DocumentEnd() - DocumentStart() + m_nsPerPixel;
-    return kRanges[m_mode].length;
+    return kScrollRangeSpans[m_mode].span;
 }
 
 void HorzScrollBarPanel::SetRangeStart(std::int64_t time) {
@@ -241,7 +227,9 @@ void HorzScrollBarPanel::LayoutButtons() {
 std::int64_t HorzScrollBarPanel::RangeStep(int part) const {
     if (part < kBackFar || part > kForwardNear)
         return 0;
-    return kRanges[m_mode].steps[part - kBackFar];
+    const ScrollRangeSpan& range = kScrollRangeSpans[m_mode];
+    const std::int64_t steps[4] = {-range.largeStep, -range.span, range.largeStep, range.span};
+    return steps[part - kBackFar];
 }
 
 void HorzScrollBarPanel::Scroll(int part, bool repeat) {
@@ -354,7 +342,7 @@ void HorzScrollBarPanel::DrawExtraPart(common::renderer::Renderer& renderer, int
         IsScrollable() || part.alwaysEnabled
             ? LerpColor(GetArrowBaseColor(), colors.hot, part.hoverFade / 100.0f)
             : GetDisabledColor();
-    renderer.DrawText(part.rect, kRanges[m_mode].labels[index - kBackFar], common::renderer::TextAlign::Center,
+    renderer.DrawText(part.rect, kStepLabels[m_mode][index - kBackFar], common::renderer::TextAlign::Center,
                       renderer.GetStockFont(fontKind), color);
 }
 

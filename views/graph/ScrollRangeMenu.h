@@ -2,12 +2,34 @@
 // its entries, and showing it for the time scroll bar's mode button.
 #pragma once
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 
-#include "platform/win32/types.h"
+#include "foundation/TimeUnits.h"
 #include "platform/user/handles.h"
+#include "platform/win32/types.h"
 
 namespace vis::graph {
+
+// Per scroll range, in the order of the pop-up's entries (the whole document,
+// then a day, an hour, a minute, a second, a millisecond): the span shown and
+// the large step of the range's buttons, in ns; the small step is one span.
+// The whole document has neither. The graph's time scroll bar and the table
+// share these.
+struct ScrollRangeSpan {
+    std::int64_t span;
+    std::int64_t largeStep;
+};
+inline constexpr ScrollRangeSpan kScrollRangeSpans[] = {
+    {0, 0},
+    {kNsPerDay, 7 * kNsPerDay},
+    {kNsPerHour, 24 * kNsPerHour},
+    {kNsPerMinute, 10 * kNsPerMinute},
+    {kNsPerSecond, 10 * kNsPerSecond},
+    {kNsPerMillisecond, 10 * kNsPerMillisecond},
+};
+inline constexpr int kScrollRangeCount = static_cast<int>(std::size(kScrollRangeSpans));
 
 // The text of the entry at position (with its "&"); empty where there is none.
 std::wstring ScrollRangeMenuText(int position);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/services/ProgramSettings.h"
+#include "app/services/Settings.h"
 #include "document/COrvalenDoc.h"
 #include "document/Document.h"
 #include "document/Signal.h"
@@ -13,7 +14,6 @@
 #include "foundation/renderer/Renderer.h"
 #include "platform/afxwin/afxwin.h"
 #include "views/COrvalenVisWnd.h"
-#include "views/Settings.h"
 #include "views/graph/GraphContext.h"
 #include "views/graph/GraphDrawing.h"
 #include "views/graph/MeasuringPaint.h"

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/services/ProgramSettings.h"
+#include "foundation/TimeUnits.h"
 #include "foundation/renderer/HorzArrowCapFilter.h"
 #include "foundation/renderer/ShadeFilters.h"
 #include "views/graph/GraphDrawing.h"
@@ -19,8 +20,6 @@ using common::renderer::FontMetricsI;
 using common::renderer::PenStyle;
 using common::renderer::StockFont;
 
-constexpr std::int64_t kSecond = 1'000'000'000;
-constexpr std::int64_t kMillisecond = 1'000'000;
 constexpr int kMinFontHeight = 4;
 constexpr double kFontShrink = 0.95;
 constexpr int kMaxArrowLength = 10;
@@ -37,10 +36,10 @@ int TextReach(const FontMetricsI& metrics, int normalAscent, bool above, int att
 
 std::wstring TimeSpanLabelText(std::int64_t spanNs) {
     char buffer[64];
-    if (spanNs < kSecond)
-        std::snprintf(buffer, sizeof buffer, "%.2f ms", static_cast<double>(spanNs) / kMillisecond);
+    if (spanNs < kNsPerSecond)
+        std::snprintf(buffer, sizeof buffer, "%.2f ms", static_cast<double>(spanNs) / kNsPerMillisecond);
     else
-        std::snprintf(buffer, sizeof buffer, "%.2f s", static_cast<double>(spanNs) / kSecond);
+        std::snprintf(buffer, sizeof buffer, "%.2f s", static_cast<double>(spanNs) / kNsPerSecond);
     return std::wstring(buffer, buffer + std::char_traits<char>::length(buffer));
 }
 

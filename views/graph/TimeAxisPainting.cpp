@@ -8,6 +8,7 @@
 #include "document/Document.h"
 #include "document/TimeFormatter.h"
 #include "foundation/TimeText.h"
+#include "foundation/TimeUnits.h"
 #include "views/graph/GraphDrawing.h"
 
 namespace vis::graph {
@@ -20,22 +21,38 @@ using common::renderer::Pen;
 using common::renderer::PenStyle;
 using common::renderer::StockFont;
 
-constexpr std::int64_t kNs = 1;
-constexpr std::int64_t kUs = 1000 * kNs;
-constexpr std::int64_t kMs = 1000 * kUs;
-constexpr std::int64_t kSecond = 1000 * kMs;
-constexpr std::int64_t kMinute = 60 * kSecond;
-constexpr std::int64_t kHour = 60 * kMinute;
-constexpr std::int64_t kDay = 24 * kHour;
-
 // The steps the axis may take, ascending, with their minor divisions.
 constexpr std::array<TimeAxisStep, 30> kSteps{{
-    {5 * kNs, 5},     {10 * kNs, 10},   {50 * kNs, 5},    {100 * kNs, 10},  {500 * kNs, 5},
-    {1 * kUs, 10},    {5 * kUs, 5},     {10 * kUs, 10},   {50 * kUs, 5},    {100 * kUs, 10},
-    {500 * kUs, 5},   {1 * kMs, 10},    {5 * kMs, 5},     {10 * kMs, 10},   {50 * kMs, 5},
-    {100 * kMs, 10},  {500 * kMs, 5},   {1 * kSecond, 10}, {5 * kSecond, 5}, {10 * kSecond, 10},
-    {30 * kSecond, 3}, {1 * kMinute, 6}, {5 * kMinute, 5}, {15 * kMinute, 3}, {30 * kMinute, 3},
-    {1 * kHour, 6},   {3 * kHour, 3},   {6 * kHour, 6},   {12 * kHour, 6},  {1 * kDay, 6},
+    {5, 5},
+    {10, 10},
+    {50, 5},
+    {100, 10},
+    {500, 5},
+    {1 * kNsPerMicrosecond, 10},
+    {5 * kNsPerMicrosecond, 5},
+    {10 * kNsPerMicrosecond, 10},
+    {50 * kNsPerMicrosecond, 5},
+    {100 * kNsPerMicrosecond, 10},
+    {500 * kNsPerMicrosecond, 5},
+    {1 * kNsPerMillisecond, 10},
+    {5 * kNsPerMillisecond, 5},
+    {10 * kNsPerMillisecond, 10},
+    {50 * kNsPerMillisecond, 5},
+    {100 * kNsPerMillisecond, 10},
+    {500 * kNsPerMillisecond, 5},
+    {1 * kNsPerSecond, 10},
+    {5 * kNsPerSecond, 5},
+    {10 * kNsPerSecond, 10},
+    {30 * kNsPerSecond, 3},
+    {1 * kNsPerMinute, 6},
+    {5 * kNsPerMinute, 5},
+    {15 * kNsPerMinute, 3},
+    {30 * kNsPerMinute, 3},
+    {1 * kNsPerHour, 6},
+    {3 * kNsPerHour, 3},
+    {6 * kNsPerHour, 6},
+    {12 * kNsPerHour, 6},
+    {1 * kNsPerDay, 6},
 }};
 
 // Labels wider than this count as this wide when the step is chosen.
@@ -52,12 +69,12 @@ constexpr int kMaxTicks = 100'000;
 // The local midnight after the one at midnight: 24 hours later, or 23 or 25
 // on the days daylight saving starts or ends.
 std::int64_t NextLocalMidnight(std::int64_t midnight) {
-    const std::int64_t next = midnight + kDay;
-    const std::int64_t hour = GetLocalTimeOfDay(next, true) / kHour;
+    const std::int64_t next = midnight + kNsPerDay;
+    const std::int64_t hour = GetLocalTimeOfDay(next, true) / kNsPerHour;
     if (hour == 23)
-        return next + kHour;
+        return next + kNsPerHour;
     if (hour == 1)
-        return next - kHour;
+        return next - kNsPerHour;
     return next;
 }
 
@@ -108,7 +125,7 @@ public:
         TimeAxisStep step = ChooseTimeAxisStep(WantedStep(Label(m_end, false)));
         // Ticks a day or more apart name their days; their steps make room
         // for dates wider than the times.
-        m_dates = m_absolute && step.major >= kDay;
+        m_dates = m_absolute && step.major >= kNsPerDay;
         if (m_dates)
             step = std::max(step, ChooseTimeAxisStep(WantedStep(Label(m_end, true))),
                             [](const TimeAxisStep& a, const TimeAxisStep& b) { return a.major < b.major; });
@@ -176,9 +193,9 @@ private:
 
     // Whole-day steps follow local midnights; shorter ones count real time.
     std::int64_t NextTick(std::int64_t tick, std::int64_t major) const {
-        if (!m_absolute || major % kDay != 0)
+        if (!m_absolute || major % kNsPerDay != 0)
             return tick + major;
-        for (std::int64_t day = 0; day < major / kDay; ++day)
+        for (std::int64_t day = 0; day < major / kNsPerDay; ++day)
             tick = NextLocalMidnight(tick);
         return tick;
     }
@@ -232,7 +249,7 @@ private:
         if (m_icons == nullptr || m_icons[0] == nullptr || m_icons[1] == nullptr)
             return;
         const std::int64_t timeOfDay = GetLocalTimeOfDay(m_start, true);
-        Bitmap* icon = (timeOfDay >= 6 * kHour && timeOfDay < 20 * kHour) ? m_icons[0] : m_icons[1];
+        Bitmap* icon = (timeOfDay >= 6 * kNsPerHour && timeOfDay < 20 * kNsPerHour) ? m_icons[0] : m_icons[1];
         DrawDate(m_start, icon, m_rect.left, 2, icon->GetWidth() + 6);
         if (GetLocalDayStart(m_end) == GetLocalDayStart(m_start))
             return;
@@ -269,8 +286,8 @@ TimeAxisStep ChooseTimeAxisStep(double wantedNs) {
     for (const TimeAxisStep& step : kSteps)
         if (static_cast<double>(step.major) > wantedNs)
             return step;
-    const double days = std::min(std::ceil(wantedNs / static_cast<double>(kDay)), static_cast<double>(kMaxStepDays));
-    return {static_cast<std::int64_t>(days) * kDay, 1};
+    const double days = std::min(std::ceil(wantedNs / static_cast<double>(kNsPerDay)), static_cast<double>(kMaxStepDays));
+    return {static_cast<std::int64_t>(days) * kNsPerDay, 1};
 }
 
 TimeAxisResult PaintTimeAxis(Renderer* renderer, const RectI& rect, const Color* colors, Bitmap* const* icons,

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string>
 
+#include "foundation/LongPath.h"
 #include "platform/win32/windows.h"
 #include "storage/container/BlockFile.h"
 #include "storage/container/File.h"
-#include "storage/container/LongPath.h"
 #include "storage/container/Win32FileException.h"
 #include "tests/storage/TraceFileSupport.h"
 #include "tests/support/MemoryFile.h"

@@ -1,4 +1,4 @@
-#include "storage/container/LongPath.h"
+#include "foundation/LongPath.h"
 
 #include <cwctype>
 #include <vector>

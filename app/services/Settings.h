@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ISettings.h"
+#include "app/services/ISettings.h"
+#include "app/services/NameShortening.h"
 #include "datatypes/DataTypeViewSettings.h"
-#include "views/NameShortening.h"
 
 namespace vis {
 

@@ -1,10 +1,11 @@
-#include "views/Settings.h"
+#include "app/services/Settings.h"
 
 #include <algorithm>
 #include <cmath>
 #include <variant>
 
 #include "foundation/TextHelpers.h"
+#include "foundation/TimeUnits.h"
 #include "foundation/XmlString.h"
 #include "platform/mfc/registry_profile.h"
 #include "resources/resource.h"
@@ -18,7 +19,6 @@ using Field = std::variant<int*, NameShortening*, AutoFormatFlags*, bool*>;
 
 constexpr wchar_t kRegistrySection[] = L"Settings";
 constexpr const char* kGroupElement = "vis";
-constexpr std::int64_t kOneDayNs = 86'400'000'000'000;
 
 std::wstring Widen(const char* ascii) { return std::wstring(ascii, ascii + std::char_traits<char>::length(ascii)); }
 
@@ -225,7 +225,7 @@ std::wstring Settings::GetDurationPattern(int flags, std::optional<std::int64_t>
     LoadTimeFormatPatterns();
     int a = m_timeFormat;
     if (a < 8) {
-        if (spanNs && *spanNs < kOneDayNs) {
+        if (spanNs && *spanNs < kNsPerDay) {
             if (a < 4)
                 a += 4;  // the forms without days
         } else if (a >= 4) {

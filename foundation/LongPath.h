@@ -1,4 +1,4 @@
-// The path functions of the file layer: the long form in which the system
+// Path functions of the files the program opens: the long form in which the system
 // opens any path, and the plain absolute form in which paths are compared
 // and shown (the trace registry is keyed by it).
 //

@@ -1,4 +1,4 @@
-#include "views/NameShortening.h"
+#include "app/services/NameShortening.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "storage/container/StorageResult.h"
+#include "storage/common/StorageResult.h"
 
 namespace DM {
 
