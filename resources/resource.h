@@ -166,6 +166,16 @@
 #define ID_FLAG_KIND_SIGNAL_DIMENSIONINGS 32937
 #define ID_FLAG_KIND_SHADES 32938
 
+// The Signals box's list (drawn by resources/images/make_signal_list_images.py):
+// its sixteen 20 x 32 images, column headings, the rename conflict, and the
+// pop-up on a group row with its two commands.
+#define IDB_SIGNAL_LIST_IMAGES 262
+#define IDS_SIGNAL_LIST_COLUMNS 491
+#define IDS_SIGNAL_GROUP_EXISTS 492
+#define IDR_SIGNAL_GROUP_POPUP 465
+#define ID_SIGNAL_EXPAND_ALL 32931
+#define ID_SIGNAL_COLLAPSE_ALL 32932
+
 // Data type names
 #define IDS_DATA_TYPE_WITH_BITS 10500
 #define IDS_DATA_TYPE_UNKNOWN 10501

@@ -18,53 +18,24 @@ Run it again after changing a drawing; the outputs are committed.
 """
 import colorsys
 
-from bitmap_file import write_bmp
+import bitmap_file
+from bitmap_file import Canvas, side_by_side, write_bmp
 
 
 WIDTH, HEIGHT = 20, 32
-MAGENTA = (0xFF, 0x00, 0xFF)
 BLACK = (0x00, 0x00, 0x00)
 GREY = (0x80, 0x80, 0x80)
-LIGHT_GREY = (0xC0, 0xC0, 0xC0)
 WHITE = (0xFF, 0xFF, 0xFF)
 BLUE = (0x1F, 0x5F, 0xBF)
-DARK_BLUE = (0x10, 0x30, 0x80)
 RED = (0xD0, 0x20, 0x20)
 GREEN = (0x20, 0x90, 0x30)
 ORANGE = (0xE0, 0x80, 0x10)
 MID = 16  # the row the list centres on the row's middle
 
 
-class Icon:
-    def __init__(self):
-        self.px = [[MAGENTA] * WIDTH for _ in range(HEIGHT)]
-
-    def set(self, x, y, colour):
-        if 0 <= x < WIDTH and 0 <= y < HEIGHT:
-            self.px[y][x] = colour
-
-    def hline(self, x0, x1, y, colour, step=1):
-        for x in range(x0, x1 + 1, step):
-            self.set(x, y, colour)
-
-    def vline(self, x, y0, y1, colour, step=1):
-        for y in range(y0, y1 + 1, step):
-            self.set(x, y, colour)
-
-    def rect(self, x0, y0, x1, y1, colour):
-        self.hline(x0, x1, y0, colour)
-        self.hline(x0, x1, y1, colour)
-        self.vline(x0, y0, y1, colour)
-        self.vline(x1, y0, y1, colour)
-
-    def fill(self, x0, y0, x1, y1, colour):
-        for y in range(y0, y1 + 1):
-            self.hline(x0, x1, y, colour)
-
-
 def expander(expanded):
     """A 9 x 9 box with a plus or a minus."""
-    icon = Icon()
+    icon = Canvas(WIDTH, HEIGHT)
     x0, y0 = 5, MID - 4
     icon.fill(x0, y0, x0 + 8, y0 + 8, WHITE)
     icon.rect(x0, y0, x0 + 8, y0 + 8, GREY)
@@ -76,7 +47,7 @@ def expander(expanded):
 
 def tree(last):
     """A dotted line down the middle, with a branch to the right."""
-    icon = Icon()
+    icon = Canvas(WIDTH, HEIGHT)
     x = 9
     icon.vline(x, 0, MID if last else HEIGHT - 1, GREY, 2)
     icon.hline(x, WIDTH - 2, MID, GREY, 2)
@@ -84,34 +55,13 @@ def tree(last):
 
 
 def eye(state):
-    """An eye: open (0), shut and struck through (1), half shaded (2)."""
-    icon = Icon()
-    outline = GREY if state == 1 else DARK_BLUE
-    # The lids: two arcs from x 3 to x 16.
-    for x in range(3, 17):
-        lift = 3 - abs(x - 9.5) * 3 // 7
-        icon.set(x, MID - 1 - int(lift), outline)
-        icon.set(x, MID + 1 + int(lift), outline)
-    icon.set(2, MID, outline)
-    icon.set(17, MID, outline)
-    if state == 1:
-        for i in range(-5, 6):
-            icon.set(9 + i, MID - i, RED)
-            icon.set(10 + i, MID - i, RED)
-        return icon
-    icon.fill(8, MID - 2, 11, MID + 2, BLUE)
-    icon.fill(9, MID - 1, 10, MID + 1, BLACK)
-    if state == 2:
-        for y in range(MID - 4, MID + 5):
-            for x in range(10, 18):
-                if icon.px[y][x] != MAGENTA:
-                    icon.set(x, y, LIGHT_GREY)
-    return icon
+    """Open (0), shut (1), half shaded (2)."""
+    return bitmap_file.eye(WIDTH, HEIGHT, MID, shut=state == 1, half=state == 2)
 
 
 def flag():
     """A pennant on a pole."""
-    icon = Icon()
+    icon = Canvas(WIDTH, HEIGHT)
     icon.vline(6, MID - 7, MID + 7, BLACK)
     for y in range(MID - 7, MID):
         reach = 6 - abs(y - (MID - 4)) * 2
@@ -121,7 +71,7 @@ def flag():
 
 def time_measurement():
     """Two bars with a double arrow between them."""
-    icon = Icon()
+    icon = Canvas(WIDTH, HEIGHT)
     icon.vline(3, MID - 6, MID + 6, BLACK)
     icon.vline(16, MID - 6, MID + 6, BLACK)
     icon.hline(4, 15, MID, BLUE)
@@ -133,7 +83,7 @@ def time_measurement():
 
 def binary_measurement():
     """A square pulse with its width marked below."""
-    icon = Icon()
+    icon = Canvas(WIDTH, HEIGHT)
     icon.hline(2, 5, MID + 3, BLACK)
     icon.vline(5, MID - 5, MID + 3, BLACK)
     icon.hline(5, 14, MID - 5, BLACK)
@@ -147,7 +97,7 @@ def binary_measurement():
 
 def shading():
     """A hatched band between two edges."""
-    icon = Icon()
+    icon = Canvas(WIDTH, HEIGHT)
     icon.vline(4, MID - 6, MID + 6, GREY)
     icon.vline(15, MID - 6, MID + 6, GREY)
     for y in range(MID - 6, MID + 7):
@@ -159,7 +109,7 @@ def shading():
 
 def mixed():
     """A small pennant over a small double arrow: more than one kind."""
-    icon = Icon()
+    icon = Canvas(WIDTH, HEIGHT)
     icon.vline(4, MID - 7, MID - 1, BLACK)
     for y in range(MID - 7, MID - 3):
         icon.hline(5, 5 + max(4 - abs(y - (MID - 5)) * 2, 1), y, GREEN)
@@ -173,7 +123,7 @@ def mixed():
 
 def cursor():
     """A measuring cursor: a line with a head, red beside blue."""
-    icon = Icon()
+    icon = Canvas(WIDTH, HEIGHT)
     for x, colour in ((6, RED), (13, BLUE)):
         icon.vline(x, MID - 4, MID + 7, colour)
         icon.fill(x - 2, MID - 7, x + 2, MID - 5, colour)
@@ -185,7 +135,7 @@ def icons():
     strip = [expander(False), expander(True), tree(False), tree(True), eye(0), eye(1), eye(2), flag(),
              time_measurement(), binary_measurement(), shading(), mixed(), cursor()]
     assert len(strip) == 13
-    return [sum((icon.px[y] for icon in strip), []) for y in range(HEIGHT)]
+    return side_by_side(strip)
 
 
 def color_strip():

@@ -8,28 +8,15 @@
 #include <vector>
 
 #include "document/COrvalenDoc.h"
-#include "tests/document/SignalTestSupport.h"
+#include "tests/toolboxes/SignalListSupport.h"
 #include "toolboxes/signals/SignalListCtrlContext.h"
 
 namespace signal_list_ctrl_context_test {
 
 namespace {
 
-// One signal of a test document.
-struct SignalSpec {
-    std::uint32_t source;
-    const wchar_t* name;
-    const wchar_t* symbol = L"";
-    const wchar_t* group = L"";
-};
-
-SignalListCtrlSettings Grouping(bool sources, bool groups, const wchar_t* autoSeparator = nullptr) {
-    SignalListCtrlSettings settings(sources, groups);
-    settings.m_autoGroup = autoSeparator != nullptr;
-    if (autoSeparator != nullptr)
-        settings.m_autoGroupSeparator = autoSeparator;
-    return settings;
-}
+using signal_list_test::Grouping;
+using signal_list_test::SignalSpec;
 
 // The tree one line per item, two spaces per level: a group as its name with
 // "+" (expanded) or "-" and "*" when automatic, a signal as its name text.
@@ -61,44 +48,8 @@ CSignalItem* SignalNamed(const CSignalListCtrlContext& tree, const std::wstring&
     return found;
 }
 
-class SignalTree : public test::SignalTraceTest {
+class SignalTree : public signal_list_test::SignalDocumentTest {
 protected:
-    void TearDown() override {
-        Reset();
-        SignalTraceTest::TearDown();
-    }
-
-    // Empties the document and closes the trace, for the next case.
-    void Reset() {
-        m_document.SetSignalListTree(nullptr);
-        m_document.GetSignals().clear();  // the fixture owns the signals
-        m_signals.clear();
-        m_trace.Close();
-    }
-
-    // Writes and opens a trace with these signals (sources 0 to 2) and puts
-    // them into the document in this order.
-    void Make(const std::vector<SignalSpec>& specs) {
-        std::vector<std::uint16_t> indexes;
-        WriteAndOpen([&](test::TraceFileWriter& writer) {
-            std::uint16_t next[3] = {};
-            for (std::uint32_t source = 0; source < 3; ++source)
-                writer.AddSource(source, L"Source " + std::to_wstring(source));
-            for (const SignalSpec& spec : specs) {
-                indexes.push_back(next[spec.source]++);
-                const std::size_t signal =
-                    writer.AddSignal(spec.source, indexes.back(), spec.name, test::kInt32Type, 4);
-                EXPECT_EQ(writer.AppendBlock(signal, {0}, test::Int32Samples({1})), DM::StorageResult::Ok);
-            }
-        });
-        for (std::size_t i = 0; i < specs.size(); ++i) {
-            DM::Signal* storage = StorageSignal(specs[i].source, indexes[i]);
-            storage->SetSymbol(specs[i].symbol);
-            storage->SetGroup(specs[i].group);
-            m_document.GetSignals().push_back(&SignalTraceTest::Make(specs[i].source, indexes[i]));
-        }
-    }
-
     // A tree of the document, which keeps it as the Signals box does.
     std::shared_ptr<CSignalListCtrlContext> Tree(const SignalListCtrlSettings& settings) {
         std::shared_ptr<CSignalListCtrlContext> tree(CSignalListCtrlContext::Build(&m_document, settings));
@@ -106,9 +57,6 @@ protected:
         return tree;
     }
 
-    std::wstring GroupOf(std::size_t index) { return m_document.GetSignals()[index]->GetGroup(); }
-
-    COrvalenDoc m_document;
 };
 
 TEST_F(SignalTree, LevelsFollowTheSettings) {

@@ -13,6 +13,7 @@
 #include "foundation/renderer/GraphEx.h"
 #include "platform/mfc/resource_handle.h"
 #include "resources/resource.h"
+#include "toolboxes/ToolBoxLists.h"
 #include "toolboxes/flags/IFlagDescriptionEditor.h"
 
 namespace {
@@ -339,13 +340,7 @@ std::int64_t CFlagListCtrl::GetEntryLength(const doc::FlagListEntry* entry) cons
     return -1;
 }
 
-void CFlagListCtrl::Notify(UINT code) {
-    CWnd* parent = GetParent();
-    if (!parent)
-        return;
-    NMHDR header{m_hWnd, static_cast<UINT_PTR>(GetDlgCtrlID()), code};
-    parent->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
-}
+void CFlagListCtrl::Notify(UINT code) { NotifyParent(*this, code); }
 
 std::int32_t CFlagListCtrl::ChainCount() const { return m_flagList ? m_flagList->GetChainCount() : 0; }
 

@@ -8,6 +8,7 @@
 #include "document/FlagGroup.h"
 #include "foundation/FitTextToDCWidth.h"
 #include "foundation/renderer/GraphEx.h"
+#include "toolboxes/ToolBoxLists.h"
 #include "toolboxes/flags/CFlagListCtrl.h"
 #include "toolboxes/flags/FlagListTexts.h"
 
@@ -86,20 +87,7 @@ void CFlagListCtrl::MeasureItem(LPMEASUREITEMSTRUCT measureItem) {
 
 // Only what lies outside the rows and the header: the rows paint
 // themselves in full.
-BOOL CFlagListCtrl::OnEraseBkgnd(CDC* dc) {
-    const int count = GetItemCount();
-    if (count == 0)
-        return CListCtrl::OnEraseBkgnd(dc);
-    CRect client;
-    GetClientRect(&client);
-    CRect last;
-    GetItemRect(count - 1, &last, LVIR_BOUNDS);
-    const COLORREF color = ::GetSysColor(IsWindowEnabled() ? COLOR_WINDOW : COLOR_BTNFACE);
-    dc->FillSolidRect(client.left, last.bottom, client.Width(), std::max<int>(client.bottom - last.bottom, 0), color);
-    // Right of the columns, beside the rows; the header covers its own band.
-    dc->FillSolidRect(last.right, 0, std::max<int>(client.right - last.right, 0), last.bottom, color);
-    return TRUE;
-}
+BOOL CFlagListCtrl::OnEraseBkgnd(CDC* dc) { return EraseOutsideRows(*this, dc); }
 
 CFlagListCtrl::ColumnEdges CFlagListCtrl::ReadColumnEdges(int originX) const {
     ColumnEdges edges{};
@@ -119,12 +107,7 @@ void CFlagListCtrl::DrawItem(LPDRAWITEMSTRUCT drawItem) {
     const CRect bounds(drawItem->rcItem);
     if (bounds.IsRectEmpty())
         return;
-    if (CHeaderCtrl* header = GetHeaderCtrl(); header && header->IsWindowVisible()) {
-        CRect headerRect;
-        header->GetWindowRect(&headerRect);
-        ScreenToClient(&headerRect);
-        target->ExcludeClipRect(&headerRect);
-    }
+    ExcludeHeader(*this, *target);
     CDC memory;
     memory.CreateCompatibleDC(target);
     CBitmap bitmap;

@@ -1,0 +1,44 @@
+#include "toolboxes/ToolBoxLists.h"
+
+#include <algorithm>
+
+BOOL EraseOutsideRows(CListCtrl& list, CDC* dc) {
+    CRect client;
+    list.GetClientRect(&client);
+    int top = client.top;
+    if (CHeaderCtrl* header = list.GetHeaderCtrl(); header && header->IsWindowVisible()) {
+        CRect headerRect;
+        header->GetWindowRect(&headerRect);
+        list.ScreenToClient(&headerRect);
+        top = std::max<int>(top, headerRect.bottom);
+    }
+    const COLORREF color = ::GetSysColor(list.IsWindowEnabled() ? COLOR_WINDOW : COLOR_BTNFACE);
+    const int count = list.GetItemCount();
+    CRect rows(client.left, top, client.left, top);  // no rows: an empty block
+    if (count > 0) {
+        list.GetItemRect(count - 1, &rows, LVIR_BOUNDS);
+        rows.bottom = std::max<int>(rows.bottom, top);
+    }
+    // Below the rows, then right of them.
+    dc->FillSolidRect(client.left, rows.bottom, client.Width(), std::max<int>(client.bottom - rows.bottom, 0), color);
+    dc->FillSolidRect(rows.right, top, std::max<int>(client.right - rows.right, 0), rows.bottom - top, color);
+    return TRUE;
+}
+
+void ExcludeHeader(CListCtrl& list, CDC& dc) {
+    CHeaderCtrl* header = list.GetHeaderCtrl();
+    if (!header || !header->IsWindowVisible())
+        return;
+    CRect headerRect;
+    header->GetWindowRect(&headerRect);
+    list.ScreenToClient(&headerRect);
+    dc.ExcludeClipRect(&headerRect);
+}
+
+void NotifyParent(CWnd& list, UINT code) {
+    CWnd* parent = list.GetParent();
+    if (!parent)
+        return;
+    NMHDR header{list.m_hWnd, static_cast<UINT_PTR>(list.GetDlgCtrlID()), code};
+    parent->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}

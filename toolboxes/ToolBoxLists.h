@@ -1,0 +1,19 @@
+// What the tool boxes' owner-drawn report lists (the Flags and the Signals
+// box's) share: their rows paint themselves in full, each into a memory
+// bitmap, so the background erase leaves them out, and they tell their
+// parent of changes with WM_NOTIFY codes of their own.
+#pragma once
+
+#include "platform/afxwin/afxwin.h"
+
+// Fills the list's client area outside the block of rows (from the client's
+// top-left corner to the last row's bottom-right corner) and outside the
+// header with the window colour, or the button-face colour while the list is
+// disabled. Answers TRUE (erased), for WM_ERASEBKGND.
+BOOL EraseOutsideRows(CListCtrl& list, CDC* dc);
+
+// Keeps a row's drawing on dc off the list's visible header.
+void ExcludeHeader(CListCtrl& list, CDC& dc);
+
+// WM_NOTIFY with an NMHDR of code from the list to its parent; nothing without one.
+void NotifyParent(CWnd& list, UINT code);
