@@ -293,6 +293,33 @@ TEST_F(ToolBoxPane, CloseButtonHidesAndWmCloseDoesNothing) {
     EXPECT_EQ(::GetFocus(), frame->m_hWnd);
 }
 
+TEST_F(ToolBoxPane, MinimiseButtonMinimisesThisBoxOrTheDockBarsWithCtrl) {
+    // Without Ctrl: this box only; a minimised box has no client area and
+    // gives the focus back; restored, it takes the focus.
+    boxes[1].SendMessage(WM_NCLBUTTONUP, HTMINBUTTON, 0);
+    EXPECT_TRUE(boxes[1].IsMinimized());
+    EXPECT_FALSE(boxes[0].IsMinimized());
+    CRect client;
+    boxes[1].GetClientRect(&client);
+    EXPECT_EQ(client.Height(), 0);
+    frame->SetFocus();
+    boxes[1].SetFocus();
+    EXPECT_EQ(::GetFocus(), frame->m_hWnd);
+    boxes[1].SendMessage(WM_NCLBUTTONUP, HTMINBUTTON, 0);
+    EXPECT_FALSE(boxes[1].IsMinimized());
+    EXPECT_EQ(::GetFocus(), boxes[1].m_hWnd);
+    // With Ctrl: every box of the bottom dock bar, the left one stays.
+    platform::SimulateKey(VK_CONTROL, true, {}, ++clock);
+    test::PumpMessages();
+    boxes[0].SendMessage(WM_NCLBUTTONUP, HTMINBUTTON, 0);
+    EXPECT_TRUE(boxes[0].IsMinimized() && boxes[1].IsMinimized() && boxes[2].IsMinimized());
+    EXPECT_FALSE(boxes[3].IsMinimized());
+    boxes[2].SendMessage(WM_NCLBUTTONUP, HTMINBUTTON, 0);
+    EXPECT_FALSE(boxes[0].IsMinimized() || boxes[1].IsMinimized() || boxes[2].IsMinimized());
+    platform::SimulateKey(VK_CONTROL, false, {}, ++clock);
+    test::PumpMessages();
+}
+
 TEST_F(ToolBoxPane, CaptionDragArmsThenStartsTheDockContextsDrag) {
     CPaneBox& box = boxes[1];
     const CPoint start(30, -10);  // client coordinates in the caption
