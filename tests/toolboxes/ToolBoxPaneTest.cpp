@@ -479,6 +479,9 @@ TEST_F(ToolBoxPane, PictureOfActiveAndInactiveBoxes) {
     test::PumpMessages();
     boxes[1].OnUpdateCmdUI(frame, TRUE);
     ASSERT_TRUE(boxes[1].IsCloseHot());
+    // A title far longer than the caption is cut before the buttons.
+    boxes[2].SetWindowText(L"A title far longer than any caption of a box two hundred pixels wide");
+    boxes[2].SendMessage(WM_NCPAINT);
     docking_test::ScreenPicture picture(*frame);
     picture.Save("tool_box_pane.png");
     auto captionPixel = [&](const CToolBox& box) {
@@ -488,6 +491,20 @@ TEST_F(ToolBoxPane, PictureOfActiveAndInactiveBoxes) {
         return picture.Pixel(CPoint(client.left + 1, client.top - 6));
     };
     EXPECT_NE(captionPixel(boxes[0]), captionPixel(boxes[1]));
+    // Between the cut title's end and the minimise button only the caption's fill.
+    const CRect third = WindowOf(boxes[2]);
+    CRect thirdClient;
+    boxes[2].GetClientRect(&thirdClient);
+    boxes[2].ClientToScreen(&thirdClient);
+    const int middle = thirdClient.top - 2 - (boxes[2].GetCaptionHeight() - 2) / 2;
+    const int buttonLeft = third.left + boxes[2].GetMinimizeButtonRect().left;
+    for (int x = buttonLeft - 3; x < buttonLeft; ++x)
+        EXPECT_EQ(picture.Pixel(CPoint(x, middle)), captionPixel(boxes[2])) << x;
+    // The title itself is drawn: some pixel of its start differs from the fill.
+    bool drawn = false;
+    for (int x = thirdClient.left + 4; x < thirdClient.left + 40 && !drawn; ++x)
+        drawn = picture.Pixel(CPoint(x, middle)) != captionPixel(boxes[2]);
+    EXPECT_TRUE(drawn);
     // The edge between the first and the second box: the edge fill one pixel inside.
     const CRect first = WindowOf(boxes[0]);
     const COLORREF edgeFill =
