@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -468,6 +469,38 @@ TEST_F(ToolBoxPane, FloatingCornerDragsFollowTheCursor) {
     boxes[0].SetHorzSize(CSize(10, 10));
     EXPECT_EQ(boxes[0].CalcFixedLayout(FALSE, TRUE), CSize(33, 34));
     EXPECT_EQ(boxes[0].CalcFixedLayout(TRUE, TRUE), CSize(32767, 10));
+}
+
+TEST_F(ToolBoxPane, WithoutTheVisualStylesTheButtonsShowGlyphs) {
+    // The button's pixels that differ from the caption beside it, as a
+    // pattern (window coordinates).
+    auto glyph = [&](const CRect& button) {
+        std::vector<bool> pattern;
+        const COLORREF fill = platform::GetWindowPixel(boxes[1].m_hWnd, button.left - 1, button.CenterPoint().y, true);
+        for (int y = button.top + 1; y < button.bottom; ++y)
+            for (int x = button.left + 1; x < button.right - 1; ++x)
+                pattern.push_back(platform::GetWindowPixel(boxes[1].m_hWnd, x, y, true) != fill);
+        return pattern;
+    };
+    auto count = [](const std::vector<bool>& pattern) { return std::count(pattern.begin(), pattern.end(), true); };
+    frame->SetFocus();
+    boxes[1].IdleUpdate();
+    boxes[1].SendMessage(WM_NCPAINT);
+    const std::vector<bool> themedClose = glyph(boxes[1].GetCloseButtonRect());
+    GraphEx_Exit();  // no visual-styles library: the "r" and "0" glyphs
+    boxes[1].SendMessage(WM_NCPAINT);
+    const std::vector<bool> close = glyph(boxes[1].GetCloseButtonRect());
+    const std::vector<bool> minimize = glyph(boxes[1].GetMinimizeButtonRect());
+    EXPECT_GT(count(close), 0);
+    EXPECT_GT(count(minimize), 0);
+    EXPECT_NE(close, minimize);
+    EXPECT_NE(close, themedClose);
+    // Minimised, the other button shows "1" instead of "0".
+    boxes[1].Minimize();
+    boxes[1].SendMessage(WM_NCPAINT);
+    EXPECT_NE(glyph(boxes[1].GetMinimizeButtonRect()), minimize);
+    boxes[1].Restore();
+    GraphEx_Init();
 }
 
 TEST_F(ToolBoxPane, PictureOfActiveAndInactiveBoxes) {
