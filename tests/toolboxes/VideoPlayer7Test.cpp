@@ -19,10 +19,12 @@
 #include "platform/tests/media/ManualClock.h"
 #include "platform/tests/media/MediaFiles.h"
 #include "platform/tests/media/SessionDoubles.h"
+#include "platform/user/simulate.h"
 #include "platform/user/winuser.h"
 #include "tests/support/CapturedStandardError.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/toolboxes/VideoPlayerPicture.h"
 #include "toolboxes/video/CVideoPlayer7.h"
 
 namespace video_player7_test {
@@ -33,6 +35,7 @@ using media_test::kSecond;
 using media_test::kTenth;
 using media_test::PresentationDouble;
 using media_test::SilentSession;
+using platform::media::testing::TestFrameColour;
 using platform::media::testing::TestVideoOptions;
 
 // The video window: hands each "VideoPlayerEvent" to its player (none after
@@ -232,6 +235,19 @@ TEST_F(VideoPlayer7, SeeksDuringAFrameAtRateZeroShowOnlyTheLast) {
     EXPECT_EQ(m_player->GetState(), VIDEO_PLAYER_SEEKING);
     ASSERT_TRUE(AwaitFrame());
     EXPECT_EQ(Position(), 6 * kTenth);
+}
+
+// The media-engine player's picture test at the same cursor: the third
+// frame's colour over the video area, black bars above and below it.
+TEST_F(VideoPlayer7, TheThirdFrameFillsTheVideoAreaAfterASeek) {
+    ASSERT_EQ(m_player->OpenFile(File("zero.mkv").c_str()), S_OK);
+    ASSERT_TRUE(AwaitFrame());
+    ASSERT_EQ(m_player->Resize(160, 120), S_OK);
+    ASSERT_EQ(m_player->Pause(), S_OK);
+    ASSERT_EQ(m_player->Seek(2 * kTenth, false, 0), S_OK);
+    ASSERT_TRUE(AwaitFrame());
+    ASSERT_EQ(m_player->Repaint(), S_OK);
+    video_player_picture::ExpectThirdFrameBetweenBars(m_host.window, "video-player7-third-frame.png");
 }
 
 TEST_F(VideoPlayer7, PlaysToTheEndAndStopsWithoutLeavingEventsQueued) {
