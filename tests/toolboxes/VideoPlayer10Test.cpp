@@ -572,28 +572,8 @@ TEST_F(VideoPlayer10, TheThirdFrameFillsTheVideoAreaAfterASeek) {
 // and stays on its frame when paused.
 class VideoPlayer10UnderXvfb : public VideoPlayer10 {
 protected:
-    // The screen's colour at the window's client point, read from a screenshot.
     uint32_t ScreenPixel(const char* shotName, int x, int y) {
-        test::PumpMessages();
-        const std::filesystem::path shot = s_folder->Path(shotName);
-        const std::string take = "import -window root '" + shot.string() + "'";
-        if (std::system(take.c_str()) != 0)
-            return 0xFFFFFFFF;
-        if (const char* keep = std::getenv("ORV_PICTURE_DIR"))
-            std::filesystem::copy_file(shot, std::filesystem::path(keep) / shotName,
-                                       std::filesystem::copy_options::overwrite_existing);
-        POINT at{x, y};
-        ClientToScreen(m_host.window, &at);
-        const std::string probe = "convert '" + shot.string() + "' -format '%[fx:int(255*r)] %[fx:int(255*g)] " +
-                                  "%[fx:int(255*b)]' -crop 1x1+" + std::to_string(at.x) + "+" + std::to_string(at.y) +
-                                  " info:";
-        unsigned r = 0, g = 0, b = 0;
-        if (FILE* pipe = ::popen(probe.c_str(), "r")) {
-            if (std::fscanf(pipe, "%u %u %u", &r, &g, &b) != 3)
-                r = g = b = 0xFF;
-            ::pclose(pipe);
-        }
-        return r << 16 | g << 8 | b;
+        return video_player_picture::ScreenPixel(m_host.window, s_folder->Path(shotName), x, y);
     }
     void ShowFrame() {
         m_player->Repaint();

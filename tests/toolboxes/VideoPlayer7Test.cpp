@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -460,6 +461,48 @@ TEST(VideoPlayer7Creation, NeedsAnOutPointerAndMediaFoundation) {
     CVideoPlayer7* player = reinterpret_cast<CVideoPlayer7*>(1);
     EXPECT_EQ(CVideoPlayer7::CreateInstance(nullptr, nullptr, &player), E_FAIL) << "GraphEx not started";
     EXPECT_EQ(player, nullptr);
+}
+
+// On an X server: seek, play and pause as the Video box does, read back from
+// screenshots.
+class VideoPlayer7UnderXvfb : public VideoPlayer7 {
+protected:
+    uint32_t ShownColour(const char* shotName) {
+        m_player->Repaint();
+        UpdateWindow(m_host.window);
+        return video_player_picture::ScreenPixel(m_host.window, s_folder->Path(shotName), 80, 60);
+    }
+};
+
+TEST_F(VideoPlayer7UnderXvfb, PlaysPausesAndSeeksOnTheScreen) {
+    if (!std::getenv("ORV_TEST_UNDER_XVFB") || !std::getenv("DISPLAY"))
+        GTEST_SKIP() << "runs under xvfb-run (CTest's toolboxes.VideoPlayerUnderXvfb)";
+    ASSERT_EQ(m_player->OpenFile(File("zero.mkv").c_str()), S_OK);
+    ASSERT_TRUE(AwaitFrame());
+    ASSERT_EQ(m_player->Resize(160, 120), S_OK);
+    ASSERT_EQ(m_player->Pause(), S_OK);
+    ASSERT_EQ(m_player->Seek(2 * kTenth, false, 0), S_OK);
+    ASSERT_TRUE(AwaitFrame());
+    EXPECT_TRUE(media_test::ColourNear(ShownColour("video7-seek.png"), TestFrameColour(2)));
+    ASSERT_TRUE(AwaitFrame()) << "the repaint showed the frame again at rate 0";
+
+    const int started = Count(MESessionStarted);
+    ASSERT_EQ(m_player->Play(), S_OK);
+    ASSERT_TRUE(Await(MESessionStarted, started + 1));
+    m_clock->Advance(4 * kTenth);
+    // The session's thread reaches that position's frame on its own.
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         std::chrono::steady_clock::now() < until;) {
+        m_player->Repaint();
+        if (media_test::ColourNear(video_player_picture::AsRgb(platform::GetWindowPixel(m_host.window, 80, 60)),
+                                   TestFrameColour(6)))
+            break;
+    }
+    EXPECT_TRUE(media_test::ColourNear(ShownColour("video7-playing.png"), TestFrameColour(6)));
+    ASSERT_EQ(m_player->Pause(), S_OK);
+    EXPECT_EQ(m_player->GetState(), VIDEO_PLAYER_PAUSED);
+    EXPECT_TRUE(media_test::ColourNear(ShownColour("video7-paused.png"), TestFrameColour(6)));
+    EXPECT_EQ(Position(), 6 * kTenth);
 }
 
 }  // namespace

@@ -1,14 +1,21 @@
-// The picture both video players' tests check: the third test frame, seeked
+// The pictures both video players' tests check: the third test frame, seeked
 // to and repainted in a 160 x 120 window, saved as PNG and read at named
-// pixels.
+// pixels; and pixels of screenshots under an X server.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "platform/tests/media/MediaFiles.h"
 #include "platform/user/simulate.h"
+#include "platform/user/winuser.h"
+#include "tests/support/PumpMessages.h"
 #include "tests/views/PictureFile.h"
 
 namespace video_player_picture {
@@ -39,6 +46,31 @@ inline void ExpectThirdFrameBetweenBars(HWND hwnd, const char* pictureName) {
         const uint32_t rgb = AsRgb(platform::GetWindowPixel(hwnd, p.x, p.y));
         EXPECT_TRUE(media_test::ColourNear(rgb, p.colour)) << p.name << " " << std::hex << rgb;
     }
+}
+
+// The screen's colour at the window's client point, read from a screenshot
+// taken to shotPath (also copied to ORV_PICTURE_DIR when set); under an X
+// server only.
+inline uint32_t ScreenPixel(HWND hwnd, const std::filesystem::path& shotPath, int x, int y) {
+    test::PumpMessages();
+    const std::string take = "import -window root '" + shotPath.string() + "'";
+    if (std::system(take.c_str()) != 0)
+        return 0xFFFFFFFF;
+    if (const char* keep = std::getenv("ORV_PICTURE_DIR"))
+        std::filesystem::copy_file(shotPath, std::filesystem::path(keep) / shotPath.filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    POINT at{x, y};
+    ClientToScreen(hwnd, &at);
+    const std::string probe = "convert '" + shotPath.string() + "' -format '%[fx:int(255*r)] %[fx:int(255*g)] " +
+                              "%[fx:int(255*b)]' -crop 1x1+" + std::to_string(at.x) + "+" + std::to_string(at.y) +
+                              " info:";
+    unsigned r = 0, g = 0, b = 0;
+    if (FILE* pipe = ::popen(probe.c_str(), "r")) {
+        if (std::fscanf(pipe, "%u %u %u", &r, &g, &b) != 3)
+            r = g = b = 0xFF;
+        ::pclose(pipe);
+    }
+    return r << 16 | g << 8 | b;
 }
 
 }  // namespace video_player_picture
