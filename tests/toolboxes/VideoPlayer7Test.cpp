@@ -144,6 +144,17 @@ protected:
     // The frame the last seek at rate 0 asked for is shown (state 3).
     bool AwaitFrame() { return Await(MESessionScrubSampleComplete, Count(MESessionScrubSampleComplete) + 1); }
 
+    // Opens the file whose first frame is at 0 in the whole window and shows
+    // its third frame after a seek at rate 0, as the Video box does.
+    void SeekToTheThirdFrame() {
+        ASSERT_EQ(m_player->OpenFile(File("zero.mkv").c_str()), S_OK);
+        ASSERT_TRUE(AwaitFrame());
+        ASSERT_EQ(m_player->Resize(160, 120), S_OK);
+        ASSERT_EQ(m_player->Pause(), S_OK);
+        ASSERT_EQ(m_player->Seek(2 * kTenth, false, 0), S_OK);
+        ASSERT_TRUE(AwaitFrame());
+    }
+
     // Plays from a paused or shown frame; the clock moves once the session
     // started, past the end of the one-second videos.
     void PlayToTheEnd() {
@@ -241,12 +252,7 @@ TEST_F(VideoPlayer7, SeeksDuringAFrameAtRateZeroShowOnlyTheLast) {
 // The media-engine player's picture test at the same cursor: the third
 // frame's colour over the video area, black bars above and below it.
 TEST_F(VideoPlayer7, TheThirdFrameFillsTheVideoAreaAfterASeek) {
-    ASSERT_EQ(m_player->OpenFile(File("zero.mkv").c_str()), S_OK);
-    ASSERT_TRUE(AwaitFrame());
-    ASSERT_EQ(m_player->Resize(160, 120), S_OK);
-    ASSERT_EQ(m_player->Pause(), S_OK);
-    ASSERT_EQ(m_player->Seek(2 * kTenth, false, 0), S_OK);
-    ASSERT_TRUE(AwaitFrame());
+    ASSERT_NO_FATAL_FAILURE(SeekToTheThirdFrame());
     ASSERT_EQ(m_player->Repaint(), S_OK);
     video_player_picture::ExpectThirdFrameBetweenBars(m_host.window, "video-player7-third-frame.png");
 }
@@ -477,12 +483,7 @@ protected:
 TEST_F(VideoPlayer7UnderXvfb, PlaysPausesAndSeeksOnTheScreen) {
     if (!std::getenv("ORV_TEST_UNDER_XVFB") || !std::getenv("DISPLAY"))
         GTEST_SKIP() << "runs under xvfb-run (CTest's toolboxes.VideoPlayerUnderXvfb)";
-    ASSERT_EQ(m_player->OpenFile(File("zero.mkv").c_str()), S_OK);
-    ASSERT_TRUE(AwaitFrame());
-    ASSERT_EQ(m_player->Resize(160, 120), S_OK);
-    ASSERT_EQ(m_player->Pause(), S_OK);
-    ASSERT_EQ(m_player->Seek(2 * kTenth, false, 0), S_OK);
-    ASSERT_TRUE(AwaitFrame());
+    ASSERT_NO_FATAL_FAILURE(SeekToTheThirdFrame());
     EXPECT_TRUE(media_test::ColourNear(ShownColour("video7-seek.png"), TestFrameColour(2)));
     ASSERT_TRUE(AwaitFrame()) << "the repaint showed the frame again at rate 0";
 
