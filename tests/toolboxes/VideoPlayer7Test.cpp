@@ -316,7 +316,8 @@ TEST_F(VideoPlayer7, AFailedOpeningLogsItsStepsUpToTheFirstFailure) {
     const std::string text = OpeningLog(m_player, File("missing.mkv"), s_folder->Path(""), &result);
     EXPECT_EQ(result, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(m_player->GetState(), VIDEO_PLAYER_NO_FILE);
-    ExpectLinesInOrder(text, {"CVideoPlayer7::OpenFile(", "\tClose: 0x00000000 (OK)",
+    ExpectLinesInOrder(text, {"CVideoPlayer7::OpenFile(" + s_folder->Path("missing.mkv") + ")",
+                              "\tClose: 0x00000000 (OK)",
                               "\tMF_MFCreateSourceReaderFromURL: 0x80070002 (FAILED)",
                               "\tGetFirstSampleTime: 0x80070002 (FAILED)"});
     EXPECT_EQ(text.find("MF_MFCreateMediaSession"), std::string::npos) << "nothing after the failure";
