@@ -262,6 +262,7 @@ TEST_F(VideoPlayer7, PlaysToTheEndAndStopsWithoutLeavingEventsQueued) {
     EXPECT_EQ(m_player->Play(), S_FALSE);
     ASSERT_TRUE(Await(MESessionTopologyStatus));
     EXPECT_EQ(m_player->GetState(), VIDEO_PLAYER_PLAYING);
+    ASSERT_TRUE(Await(MESessionStarted)) << "before the pause: the clock moves only for the next start";
     EXPECT_EQ(m_player->Pause(), S_OK);
     EXPECT_EQ(m_player->GetState(), VIDEO_PLAYER_PAUSED);
     PlayToTheEnd();
