@@ -243,6 +243,10 @@ void MediaEngine::Handle(std::unique_lock<std::mutex>& lock, const Request& requ
         Open(lock, request.url);
         break;
     case Command::Close:
+        // A Play queued before the close may have started playing again:
+        // nothing is left to play, and the loop must not step a closed file.
+        m_playing = false;
+        m_paused = true;
         if (m_timeline) {
             m_timeline.reset();
             Emit(lock, MF_MEDIA_ENGINE_EVENT_EMPTIED);
@@ -286,6 +290,7 @@ void MediaEngine::Handle(std::unique_lock<std::mutex>& lock, const Request& requ
 }
 
 void MediaEngine::Open(std::unique_lock<std::mutex>& lock, const std::wstring& url) {
+    m_playing = false;  // until the new file can play
     if (m_timeline) {
         m_timeline.reset();
         Emit(lock, MF_MEDIA_ENGINE_EVENT_EMPTIED);

@@ -1,5 +1,6 @@
-// MFCreateSourceResolver and the media sources it makes: one video stream per
-// file, described by a presentation descriptor with the file's duration.
+// MFCreateSourceResolver and the media sources it makes: the file's first video
+// stream and its audio streams, described by a presentation descriptor with
+// the file's duration.
 #include "platform/media/internal/attribute_store.h"
 #include "platform/media/internal/session_objects.h"
 #include "platform/media/internal/video_decoder.h"
@@ -7,59 +8,77 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace platform::media {
 namespace {
 
-class VideoTypeHandler final : public ComObject<IMFMediaTypeHandler> {
+class TypeHandler final : public ComObject<IMFMediaTypeHandler> {
 public:
+    explicit TypeHandler(const GUID& major) : m_major(major) {}
     HRESULT QueryInterface(REFIID riid, void** ppv) override { return Answer(riid, ppv, IID_IMFMediaTypeHandler); }
     HRESULT GetMajorType(GUID* major) override {
         if (!major)
             return E_POINTER;
-        *major = MFMediaType_Video;
+        *major = m_major;
         return S_OK;
     }
+
+private:
+    const GUID m_major;
 };
 
 class StreamDescriptor final : public AttributeStore<IMFStreamDescriptor> {
 public:
+    StreamDescriptor(DWORD id, const GUID& major) : m_id(id), m_major(major) {}
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         return Answer(riid, ppv, IID_IMFAttributes, IID_IMFStreamDescriptor);
     }
     HRESULT GetStreamIdentifier(DWORD* id) override {
         if (!id)
             return E_POINTER;
-        *id = 0;
+        *id = m_id;
         return S_OK;
     }
     HRESULT GetMediaTypeHandler(IMFMediaTypeHandler** handler) override {
         if (!handler)
             return E_POINTER;
-        *handler = new VideoTypeHandler;
+        *handler = new TypeHandler(m_major);
         return S_OK;
     }
+
+private:
+    const DWORD m_id;
+    const GUID m_major;
 };
 
+// The video stream (index 0, selected), then the audio streams (selected;
+// the session plays no sound).
 class PresentationDescriptor final : public AttributeStore<IMFPresentationDescriptor> {
 public:
+    explicit PresentationDescriptor(int audioStreams) {
+        m_streams.push_back({ComPtr<IMFStreamDescriptor>(new StreamDescriptor(0, MFMediaType_Video)), TRUE});
+        for (int i = 1; i <= audioStreams; ++i)
+            m_streams.push_back(
+                {ComPtr<IMFStreamDescriptor>(new StreamDescriptor(static_cast<DWORD>(i), MFMediaType_Audio)), TRUE});
+    }
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         return Answer(riid, ppv, IID_IMFAttributes, IID_IMFPresentationDescriptor);
     }
     HRESULT GetStreamDescriptorCount(DWORD* count) override {
         if (!count)
             return E_POINTER;
-        *count = 1;
+        *count = static_cast<DWORD>(m_streams.size());
         return S_OK;
     }
     HRESULT GetStreamDescriptorByIndex(DWORD index, BOOL* selected, IMFStreamDescriptor** descriptor) override {
         if (!selected || !descriptor)
             return E_POINTER;
-        if (index != 0)
+        if (index >= m_streams.size())
             return E_INVALIDARG;
-        *selected = m_selected;
-        *descriptor = m_stream.Get();
-        m_stream->AddRef();
+        *selected = m_streams[index].selected;
+        *descriptor = m_streams[index].descriptor.Get();
+        (*descriptor)->AddRef();
         return S_OK;
     }
     HRESULT SelectStream(DWORD index) override { return Select(index, TRUE); }
@@ -67,20 +86,24 @@ public:
 
 private:
     HRESULT Select(DWORD index, BOOL selected) {
-        if (index != 0)
+        if (index >= m_streams.size())
             return E_INVALIDARG;
-        m_selected = selected;
+        m_streams[index].selected = selected;
         return S_OK;
     }
 
-    ComPtr<IMFStreamDescriptor> m_stream{new StreamDescriptor};
-    BOOL m_selected = TRUE;
+    struct Stream {
+        ComPtr<IMFStreamDescriptor> descriptor;
+        BOOL selected;
+    };
+    std::vector<Stream> m_streams;
 };
 
 class MediaSource final : public ComObject<FileMediaSource> {
 public:
-    MediaSource(std::wstring url, int64_t duration, std::shared_ptr<DecodeInterrupt> interrupt)
-        : m_url(std::move(url)), m_duration(duration), m_interrupt(std::move(interrupt)) {}
+    MediaSource(std::wstring url, int64_t duration, std::shared_ptr<DecodeInterrupt> interrupt, int audioStreams)
+        : m_url(std::move(url)), m_duration(duration), m_interrupt(std::move(interrupt)),
+          m_audioStreams(audioStreams) {}
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         return Answer(riid, ppv, IID_IMFMediaEventGenerator, IID_IMFMediaSource, IID_FileMediaSource);
@@ -98,7 +121,7 @@ public:
         std::lock_guard lock(m_mutex);
         if (m_url.empty())
             return MF_E_SHUTDOWN;
-        auto* made = new PresentationDescriptor;
+        auto* made = new PresentationDescriptor(m_audioStreams);
         if (m_duration >= 0)
             made->SetUINT64(MF_PD_DURATION, static_cast<UINT64>(m_duration));
         *descriptor = made;
@@ -123,6 +146,7 @@ private:
     std::wstring m_url;
     const int64_t m_duration;  // 100-ns, -1 unknown
     const std::shared_ptr<DecodeInterrupt> m_interrupt;  // null: nothing reads through this source
+    const int m_audioStreams;
 };
 
 class SourceResolver final : public ComObject<IMFSourceResolver> {
@@ -139,7 +163,8 @@ public:
         const HRESULT hr = decoder.Open(url);
         if (FAILED(hr))
             return hr;
-        *object = static_cast<IMFMediaSource*>(new MediaSource(url, decoder.Format().duration, nullptr));
+        *object = static_cast<IMFMediaSource*>(new MediaSource(url, decoder.Format().duration, nullptr,
+                                                                      decoder.Format().audioStreams));
         *type = MF_OBJECT_MEDIASOURCE;
         return S_OK;
     }
@@ -148,8 +173,8 @@ public:
 }  // namespace
 
 IMFMediaSource* CreateFileMediaSource(const std::wstring& url, int64_t duration,
-                                      std::shared_ptr<DecodeInterrupt> interrupt) {
-    return new MediaSource(url, duration, std::move(interrupt));
+                                      std::shared_ptr<DecodeInterrupt> interrupt, int audioStreams) {
+    return new MediaSource(url, duration, std::move(interrupt), audioStreams);
 }
 
 }  // namespace platform::media

@@ -169,7 +169,8 @@ protected:
     ~IMFPresentationDescriptor() = default;
 };
 
-// A file's media source: its first video stream (the session renders it).
+// A file's media source: its first video stream (the session renders it)
+// and its audio streams (listed, never played).
 struct IMFMediaSource : IMFMediaEventGenerator {
     virtual HRESULT CreatePresentationDescriptor(IMFPresentationDescriptor** ppPresentationDescriptor) = 0;
     virtual HRESULT Shutdown() = 0;

@@ -219,6 +219,9 @@ void VideoDecoder::Impl::ReadFormat(const std::string& path) {
         videoFormat.frameRateNumerator = rate.num;
         videoFormat.frameRateDenominator = rate.den;
     }
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            ++videoFormat.audioStreams;
     const int64_t end = ReadEndTime(path);
     if (end > videoFormat.startTime)
         videoFormat.duration = end - videoFormat.startTime;

@@ -29,7 +29,7 @@
 #include "tests/support/CapturedStandardError.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/support/ScopedEnvironment.h"
-#include "tests/views/PictureFile.h"
+#include "tests/toolboxes/VideoPlayerPicture.h"
 #include "toolboxes/video/CVideoPlayer10.h"
 
 namespace video_player10_test {
@@ -44,10 +44,7 @@ using platform::media::testing::TestVideoOptions;
 constexpr int kWidth = 160;  // the test window's client size, pixels
 constexpr int kHeight = 120;
 
-// 0x00RRGGBB of a COLORREF.
-uint32_t AsRgb(COLORREF colour) {
-    return (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
-}
+using video_player_picture::AsRgb;
 
 // The video window: it hands each "VideoPlayerEvent" to its player (none
 // after the owner let go of it) and records the events it handled.
@@ -567,23 +564,7 @@ TEST_F(VideoPlayer10, TheThirdFrameFillsTheVideoAreaAfterASeek) {
     ASSERT_EQ(m_player->Seek(2 * kTenth, false, 0), S_OK);
     ASSERT_TRUE(Await(MF_MEDIA_ENGINE_EVENT_SEEKED));
     ASSERT_EQ(m_player->Repaint(), S_OK);
-    CWnd window;
-    window.Attach(m_host.window);
-    views_test::SaveWindowPicture(window, "video-player-third-frame.png");
-    window.Detach();
-    // 64 x 48 pixels of aspect 4:3 show 16:9: 160 x 90 between black bars.
-    const struct {
-        const char* name;
-        int x, y;
-        uint32_t colour;
-    } pixels[] = {
-        {"middle", 80, 60, TestFrameColour(2)}, {"left", 4, 20, TestFrameColour(2)},
-        {"right", 155, 100, TestFrameColour(2)}, {"upper bar", 80, 5, 0},
-        {"lower bar", 80, 115, 0},
-    };
-    for (const auto& p : pixels)
-        EXPECT_TRUE(media_test::ColourNear(AsRgb(platform::GetWindowPixel(m_host.window, p.x, p.y)), p.colour))
-            << p.name << " " << std::hex << AsRgb(platform::GetWindowPixel(m_host.window, p.x, p.y));
+    video_player_picture::ExpectThirdFrameBetweenBars(m_host.window, "video-player-third-frame.png");
 }
 
 // On an X server, as a person sees it (run by CTest's toolboxes.VideoPlayerUnderXvfb):
@@ -591,28 +572,8 @@ TEST_F(VideoPlayer10, TheThirdFrameFillsTheVideoAreaAfterASeek) {
 // and stays on its frame when paused.
 class VideoPlayer10UnderXvfb : public VideoPlayer10 {
 protected:
-    // The screen's colour at the window's client point, read from a screenshot.
     uint32_t ScreenPixel(const char* shotName, int x, int y) {
-        test::PumpMessages();
-        const std::filesystem::path shot = s_folder->Path(shotName);
-        const std::string take = "import -window root '" + shot.string() + "'";
-        if (std::system(take.c_str()) != 0)
-            return 0xFFFFFFFF;
-        if (const char* keep = std::getenv("ORV_PICTURE_DIR"))
-            std::filesystem::copy_file(shot, std::filesystem::path(keep) / shotName,
-                                       std::filesystem::copy_options::overwrite_existing);
-        POINT at{x, y};
-        ClientToScreen(m_host.window, &at);
-        const std::string probe = "convert '" + shot.string() + "' -format '%[fx:int(255*r)] %[fx:int(255*g)] " +
-                                  "%[fx:int(255*b)]' -crop 1x1+" + std::to_string(at.x) + "+" + std::to_string(at.y) +
-                                  " info:";
-        unsigned r = 0, g = 0, b = 0;
-        if (FILE* pipe = ::popen(probe.c_str(), "r")) {
-            if (std::fscanf(pipe, "%u %u %u", &r, &g, &b) != 3)
-                r = g = b = 0xFF;
-            ::pclose(pipe);
-        }
-        return r << 16 | g << 8 | b;
+        return video_player_picture::ScreenPixel(m_host.window, s_folder->Path(shotName), x, y);
     }
     void ShowFrame() {
         m_player->Repaint();

@@ -33,9 +33,10 @@ protected:
 };
 
 // The media source of a file (duration in 100-ns units, -1 unknown), with one
-// reference. Its Shutdown raises interrupt unless that is null.
+// reference. Its Shutdown raises interrupt unless that is null. Its
+// presentation lists the video stream, then audioStreams audio streams.
 IMFMediaSource* CreateFileMediaSource(const std::wstring& url, int64_t duration,
-                                      std::shared_ptr<DecodeInterrupt> interrupt);
+                                      std::shared_ptr<DecodeInterrupt> interrupt, int audioStreams = 0);
 // A new event with a value (copied) and a status.
 HRESULT CreateMediaEvent(MediaEventType type, HRESULT status, const PROPVARIANT* value, IMFMediaEvent** event);
 // A finished asynchronous call with its state and its object (both referenced).

@@ -29,6 +29,7 @@ struct VideoFormat {
     int64_t startTime = 0;  // time stamp of the stream's start, 100-ns units
     int frameRateNumerator = 0;  // 0 when unknown
     int frameRateDenominator = 1;
+    int audioStreams = 0;  // audio streams in the file beside the video (not decoded)
 };
 
 // A decoded and converted frame.

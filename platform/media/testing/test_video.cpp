@@ -72,6 +72,40 @@ bool Drain(Writer& w, AVStream* stream, const TestVideoOptions& o, int& packets)
     return true;
 }
 
+constexpr int kAudioRate = 8000;  // samples per second, mono
+
+// A silent audio stream in the container, written as raw PCM packets.
+AVStream* AddSilentAudio(AVFormatContext* format) {
+    AVStream* audio = avformat_new_stream(format, nullptr);
+    if (!audio)
+        return nullptr;
+    audio->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
+    audio->codecpar->codec_id = AV_CODEC_ID_PCM_S16LE;
+    audio->codecpar->sample_rate = kAudioRate;
+    av_channel_layout_default(&audio->codecpar->ch_layout, 1);
+    audio->codecpar->bits_per_coded_sample = 16;
+    audio->codecpar->block_align = 2;
+    audio->time_base = AVRational{1, kAudioRate};
+    return audio;
+}
+
+// The silence that lasts as long as video frame i, at the frame's time.
+bool WriteSilence(AVFormatContext* format, AVStream* audio, const TestVideoOptions& o, int frame) {
+    const int samples = kAudioRate / o.framesPerSecond;
+    AVPacket* packet = av_packet_alloc();
+    bool ok = packet && av_new_packet(packet, samples * 2) == 0;
+    if (ok) {
+        std::fill(packet->data, packet->data + packet->size, uint8_t{0});
+        packet->pts = packet->dts = int64_t{o.firstFrameTenths * o.framesPerSecond / 10 + frame} * samples;
+        packet->duration = samples;
+        av_packet_rescale_ts(packet, AVRational{1, kAudioRate}, audio->time_base);
+        packet->stream_index = audio->index;
+        ok = av_interleaved_write_frame(format, packet) >= 0;
+    }
+    av_packet_free(&packet);
+    return ok;
+}
+
 void FillPicture(std::vector<uint8_t>& rgb, const TestVideoOptions& o, int index) {
     const uint32_t colour = TestFrameColour(index);
     for (int y = 0; y < o.height; ++y)
@@ -274,6 +308,9 @@ bool WriteTestVideo(const std::string& path, const TestVideoOptions& o, std::str
     stream->time_base = w.codec->time_base;
     stream->sample_aspect_ratio = w.codec->sample_aspect_ratio;
     avcodec_parameters_from_context(stream->codecpar, w.codec);
+    AVStream* audio = o.audio ? AddSilentAudio(w.format) : nullptr;
+    if (o.audio && !audio)
+        return Fail(error, "out of memory");
     if (avio_open(&w.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
         return Fail(error, "cannot write the file");
     if (avformat_write_header(w.format, nullptr) < 0)
@@ -296,6 +333,8 @@ bool WriteTestVideo(const std::string& path, const TestVideoOptions& o, std::str
         av_frame_make_writable(w.frame);
         sws_scale(w.scaler, planes, strides, 0, o.height, w.frame->data, w.frame->linesize);
         w.frame->pts = o.firstFrameTenths * o.framesPerSecond / 10 + i;
+        if (audio && !WriteSilence(w.format, audio, o, i))
+            return Fail(error, "audio refused");
         if (avcodec_send_frame(w.codec, w.frame) < 0 || !Drain(w, stream, o, packets))
             return Fail(error, "encoding failed");
     }

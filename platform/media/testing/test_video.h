@@ -21,6 +21,7 @@ struct TestVideoOptions {
     const char* encoder = "mpeg4";
     const char* container = "matroska";
     bool flat = true;           // false: a moving pattern, as camera pictures are to an encoder
+    bool audio = false;         // true: a silent audio stream (16-bit PCM) beside the video
     // Changes the coded bytes of a frame (by its index) before they are
     // written, as a damaged or forged file has them; null: none.
     std::function<void(int frame, std::vector<uint8_t>& bytes)> rewriteFrame;

@@ -317,12 +317,23 @@ TEST_F(MediaEngineTest, NothingIsSentAfterShutdownAndTheNotifyObjectIsReleased) 
 }
 
 TEST_F(MediaEngineTest, ClosingTheSourceEmptiesTheEngine) {
-    Open();
-    m_notify.Take();
-    ASSERT_EQ(m_engine->SetSource(nullptr), S_OK);
-    ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_EMPTIED));
-    EXPECT_EQ(m_notify.Take(), (Events{MF_MEDIA_ENGINE_EVENT_EMPTIED}));
-    EXPECT_TRUE(std::isnan(m_engine->GetDuration()));
+    // Play just before: its request is handled after the close began, on
+    // the engine's thread, and the close must still stop the playing.
+    for (const bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "right after Play" : "while paused");
+        Open();
+        m_notify.Take();
+        if (playing)
+            ASSERT_EQ(m_engine->Play(), S_OK);
+        ASSERT_EQ(m_engine->SetSource(nullptr), S_OK);
+        ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_EMPTIED));
+        const Events events = m_notify.Take();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back(), DWORD{MF_MEDIA_ENGINE_EVENT_EMPTIED});
+        EXPECT_TRUE(std::isnan(m_engine->GetDuration()));
+        m_clock->Advance(kTenth);  // the engine's thread would step the closed file now
+        EXPECT_DOUBLE_EQ(m_engine->GetCurrentTime(), 0.0);
+    }
 }
 
 TEST(MediaEngineFactory, CreationNeedsTheNotifyObject) {

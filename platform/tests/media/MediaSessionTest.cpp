@@ -290,6 +290,56 @@ TEST_F(MediaSessionTest, NothingIsDeliveredAfterShutdownAndTheCallbackIsReleased
     m_rate->Release();
 }
 
+// The source lists the file's video stream first, then its audio streams,
+// all selected; the session renders the video alone.
+TEST(MediaSourceStreams, TheVideoStreamComesFirstThenTheAudioStreams) {
+    MediaFolder folder;
+    struct Case {
+        bool audio;
+        std::vector<GUID> majors;
+    };
+    const Case cases[] = {{false, {MFMediaType_Video}}, {true, {MFMediaType_Video, MFMediaType_Audio}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.audio ? "with audio" : "video alone");
+        TestVideoOptions options;
+        options.audio = c.audio;
+        const std::string name = folder.Video(c.audio ? "sound.mkv" : "silent.mkv", options);
+        IMFSourceResolver* resolver = nullptr;
+        ASSERT_EQ(MFCreateSourceResolver(&resolver), S_OK);
+        MF_OBJECT_TYPE type{};
+        IUnknown* object = nullptr;
+        ASSERT_EQ(resolver->CreateObjectFromURL(folder.WidePath(name).c_str(), MF_RESOLUTION_MEDIASOURCE, nullptr,
+                                                &type, &object),
+                  S_OK);
+        resolver->Release();
+        IMFMediaSource* source = nullptr;
+        object->QueryInterface(IID_IMFMediaSource, reinterpret_cast<void**>(&source));
+        object->Release();
+        IMFPresentationDescriptor* presentation = nullptr;
+        ASSERT_EQ(source->CreatePresentationDescriptor(&presentation), S_OK);
+        DWORD count = 0;
+        presentation->GetStreamDescriptorCount(&count);
+        std::vector<GUID> majors;
+        for (DWORD i = 0; i < count; ++i) {
+            BOOL selected = FALSE;
+            IMFStreamDescriptor* stream = nullptr;
+            ASSERT_EQ(presentation->GetStreamDescriptorByIndex(i, &selected, &stream), S_OK);
+            EXPECT_TRUE(selected);
+            IMFMediaTypeHandler* handler = nullptr;
+            stream->GetMediaTypeHandler(&handler);
+            GUID major{};
+            handler->GetMajorType(&major);
+            majors.push_back(major);
+            handler->Release();
+            stream->Release();
+        }
+        EXPECT_EQ(majors, c.majors);
+        presentation->Release();
+        source->Shutdown();
+        source->Release();
+    }
+}
+
 }  // namespace
 
 }  // namespace platform_media_session_test
