@@ -1,6 +1,7 @@
 #include "app/settings/CProgramSettingsPropertySheet.h"
 
 #include "app/services/ProgramSettings.h"
+#include "app/settings/CIntegrationOptionPage.h"
 #include "app/settings/CMiscOptionPage.h"
 #include "app/settings/CProgramSettingsPropertyPage.h"
 #include "foundation/FileDialogs.h"
@@ -99,6 +100,8 @@ INT_PTR CProgramSettingsPropertySheet::DoModal() {
     CMiscOptionPage misc;
     AddPage(&misc);
     // The Presentation and Integration pages join here, in this order.
+    CIntegrationOptionPage integration;
+    AddPage(&integration);
     if (m_psh.nStartPage >= static_cast<UINT>(GetPageCount()))
         m_psh.nStartPage = 0;
     const INT_PTR result = CSearchableTreePropertySheet::DoModal();

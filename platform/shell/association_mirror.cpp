@@ -383,4 +383,6 @@ const bool g_observerInstalled = [] {
 
 }  // namespace
 
+RegistryClassesObserver ClassesMirrorObserver() { return &ObserveClasses; }
+
 }  // namespace platform::shell

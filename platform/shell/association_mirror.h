@@ -12,6 +12,7 @@
 // mirror then only adds itself to the type's other applications.
 #pragma once
 
+#include "platform/win32/registry.h"
 #include "platform/win32/types.h"
 
 namespace platform::shell {
@@ -20,5 +21,10 @@ namespace platform::shell {
 // (HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE). ERROR_SUCCESS, or the error of
 // the first file that could not be written.
 LONG MirrorClasses(HKEY root);
+
+// The registry observer the mirror installs when the program starts (it
+// refuses the machine's classes to all but the superuser), for code that
+// stands in for it a while and puts it back.
+RegistryClassesObserver ClassesMirrorObserver();
 
 }  // namespace platform::shell

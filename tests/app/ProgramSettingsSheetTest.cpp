@@ -18,6 +18,7 @@
 
 #include "app/COrvalenApp.h"
 #include "app/services/ProgramSettings.h"
+#include "app/settings/CIntegrationOptionPage.h"
 #include "app/settings/CMiscOptionPage.h"
 #include "app/settings/CProgramSettingsPropertySheet.h"
 #include "foundation/Folders.h"
@@ -445,6 +446,102 @@ TEST_F(ProgramSettingsSheet, PictureOfTheFirstPageWithItsButtonsInTheOkRow) {
                     ASSERT_NE(picture.memory.GetPixel(x, y), RGB(255, 0, 255)) << i << " " << x << "," << y;
         }
     });
+}
+
+
+// Puts the administrator test back to the real one however the scope ends.
+class AdministratorSeam {
+public:
+    explicit AdministratorSeam(bool administrator) {
+        CIntegrationOptionPage::SetAdministratorTest(administrator ? +[] { return true; } : +[] { return false; });
+    }
+    ~AdministratorSeam() { CIntegrationOptionPage::SetAdministratorTest(nullptr); }
+    AdministratorSeam(const AdministratorSeam&) = delete;
+    AdministratorSeam& operator=(const AdministratorSeam&) = delete;
+};
+
+// The darkest pixel of a button's label (right of its radio circle).
+COLORREF DarkestLabelPixel(HWND button) {
+    CRect r;
+    ::GetClientRect(button, &r);
+    COLORREF darkest = RGB(255, 255, 255);
+    auto level = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); };
+    for (int y = 0; y < r.Height(); ++y)
+        for (int x = 20; x < r.Width(); ++x)
+            if (const COLORREF c = platform::GetWindowPixel(button, x, y); level(c) < level(darkest))
+                darkest = c;
+    return darkest;
+}
+
+TEST_F(ProgramSettingsSheet, IntegrationPageLocksTheScopeForUsersAndReportsEachButton) {
+    for (bool administrator : {false, true}) {
+        SCOPED_TRACE(administrator ? "administrator" : "user");
+        AdministratorSeam seam(administrator);
+        boxes.clear();
+        Run(0, [&] {
+            int index = -1;
+            for (int i = 0; i < sheet->GetPageCount(); ++i)
+                if (dynamic_cast<CIntegrationOptionPage*>(sheet->GetPage(i)))
+                    index = i;
+            ASSERT_GE(index, 1) << "after the User Interface page";
+            sheet->SetActivePage(index);
+            test::PumpMessages();
+            CWnd* page = sheet->GetPage(index);
+            auto control = [&](int id) { return ::GetDlgItem(page->m_hWnd, id); };
+            wchar_t text[512] = {};
+            ::GetWindowTextW(control(IDC_ASSOCIATIONS_TEXT), text, 511);
+            EXPECT_EQ(std::wstring(text), LoadText(IDS_INTEGRATION_INFO).GetString());
+            EXPECT_EQ(::SendMessageW(control(IDC_SCOPE_CURRENT_USER), BM_GETCHECK, 0, 0), BST_CHECKED);
+            for (int id : {IDC_SCOPE_CURRENT_USER, IDC_SCOPE_ALL_USERS})
+                EXPECT_EQ(::IsWindowEnabled(control(id)) != FALSE, administrator) << id;
+            if (!administrator) {
+                EXPECT_EQ(::GetFocus(), control(IDC_CREATE_ASSOCIATIONS));
+            }
+
+            ::RedrawWindow(m_sheetWindow, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            test::PumpMessages();
+            views_test::WindowPicture picture(*page, true);
+            views_test::SavePicture(picture.memory, administrator ? "integration-page-administrator.png"
+                                                                  : "integration-page-user.png");
+            // The information icon stands left of the text, its top 4 pixels below the text's.
+            CRect textRect;
+            ::GetWindowRect(control(IDC_ASSOCIATIONS_TEXT), &textRect);
+            page->ScreenToClient(&textRect);
+            const int size = ::GetSystemMetrics(SM_CXICON);
+            const CPoint icon(textRect.left - size - 16, textRect.top + 4);
+            const COLORREF background = picture.memory.GetPixel(icon.x - 2, icon.y - 2);
+            int drawn = 0;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    drawn += picture.memory.GetPixel(icon.x + x, icon.y + y) != background;
+            EXPECT_GT(drawn, size * size / 3);
+            for (int y = -2; y < size + 2; ++y) {
+                ASSERT_EQ(picture.memory.GetPixel(icon.x - 1, icon.y + y), background) << y;
+                ASSERT_EQ(picture.memory.GetPixel(icon.x + size, icon.y + y), background) << y;
+            }
+            for (int x = 0; x < size; ++x)
+                ASSERT_EQ(picture.memory.GetPixel(icon.x + x, icon.y - 1), background) << x;
+            // A user's radio buttons are grey.
+            const COLORREF label = ::GetSysColor(administrator ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+            for (int id : {IDC_SCOPE_CURRENT_USER, IDC_SCOPE_ALL_USERS})
+                EXPECT_EQ(DarkestLabelPixel(control(id)), label) << id;
+
+            // The test program's name is none of the viewer's: Create fails
+            // (nothing to remove, nothing written); Remove finds nothing to remove.
+            ::SendMessageW(control(IDC_CREATE_ASSOCIATIONS), BM_CLICK, 0, 0);
+            test::PumpMessages();
+            ::SendMessageW(control(IDC_REMOVE_ASSOCIATIONS), BM_CLICK, 0, 0);
+            test::PumpMessages();
+        });
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].text, LoadText(IDS_ASSOCIATIONS_FAILED).GetString());
+        EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+        EXPECT_EQ(boxes[1].text, LoadText(IDS_ASSOCIATIONS_UPDATED).GetString());
+        EXPECT_EQ(boxes[1].type & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
+        HKEY key = nullptr;
+        EXPECT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Classes\\orvalen.Trace", 0, KEY_READ, &key),
+                  ERROR_FILE_NOT_FOUND);
+    }
 }
 
 }  // namespace
