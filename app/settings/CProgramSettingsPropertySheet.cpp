@@ -3,6 +3,7 @@
 #include "app/services/ProgramSettings.h"
 #include "app/settings/CMiscOptionPage.h"
 #include "app/settings/CProgramSettingsPropertyPage.h"
+#include "app/settings/CVisOptionPage.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/StdioFileEx.h"
 #include "foundation/StringTable.h"
@@ -98,7 +99,9 @@ LRESULT CProgramSettingsPropertySheet::OnIsDialogMessage(WPARAM wParam, LPARAM l
 INT_PTR CProgramSettingsPropertySheet::DoModal() {
     CMiscOptionPage misc;
     AddPage(&misc);
-    // The Presentation and Integration pages join here, in this order.
+    CVisOptionPage presentation;
+    AddPage(&presentation);
+    // The Integration page joins here.
     if (m_psh.nStartPage >= static_cast<UINT>(GetPageCount()))
         m_psh.nStartPage = 0;
     const INT_PTR result = CSearchableTreePropertySheet::DoModal();
