@@ -57,7 +57,8 @@ void FillLabelList(HWND page, int id, int count) {
     ::SendMessageW(list, CB_RESETCONTENT, 0, 0);
     const std::vector<CString> fields = CaptionFields();
     for (int i = 0; i < count; ++i) {
-        const CString item = i < static_cast<int>(fields.size()) ? fields[static_cast<std::size_t>(i)] : CString(kNoLabel);
+        const CString item =
+            i < static_cast<int>(fields.size()) ? fields[static_cast<std::size_t>(i)] : CString(kNoLabel);
         ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.GetString()));
     }
 }

@@ -404,7 +404,8 @@ TEST_F(VisOptionPage, PictureOfThePageWithoutASecondaryLabel) {
     Run([&] {
         EXPECT_EQ(sheet->GetActiveIndex(), 1);
         auto lines = [&] {
-            ::RedrawWindow(m_sheetWindow, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            ::RedrawWindow(m_sheetWindow, nullptr, nullptr,
+                           RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
             test::PumpMessages();
             views_test::WindowPicture picture(Page(), true);
             return TextLines(picture.memory, Page().GetPreviewRect());
