@@ -27,7 +27,7 @@ namespace {
 
 // The style of the Properties tool box's default marker, or none without the box.
 std::int32_t DefaultMarkerStyle() {
-    if (auto* box = dynamic_cast<CPropertyToolBox*>(GetToolBox(kPropertiesToolBox)))
+    if (auto* box = dynamic_cast<IPropertyToolBox*>(GetToolBox(kPropertiesToolBox)))
         return box->GetDefaultMarkerStyle();
     return PluginContext::kNoMarkerStyle;
 }
@@ -56,7 +56,7 @@ COrvalenDoc::COrvalenDoc() : m_deviceManager(GetTraceHandle(), m_deviceParams, t
 
 COrvalenDoc::~COrvalenDoc() {
     DeleteAllGuiSignals();
-    if (auto* box = dynamic_cast<CSignalToolBox*>(GetToolBox(kSignalsToolBox)); box && box->GetDocument() == this)
+    if (auto* box = dynamic_cast<ISignalToolBox*>(GetToolBox(kSignalsToolBox)); box && box->GetDocument() == this)
         box->UpdateList(true, true, false);
 }
 

@@ -152,8 +152,8 @@ void COrvalenDoc::SetCurrentSignal(doc::Signal* signal, CWnd* sender) {
     } else if (changed) {
         UpdateAllViews(senderView, kHintCurrentSignal, reinterpret_cast<CObject*>(1));
     }
-    CToolBox* signalsBox = GetToolBox(kSignalsToolBox);
-    if (auto* box = dynamic_cast<CSignalToolBox*>(signalsBox); box && sender != signalsBox)
+    CWnd* signalsBox = GetToolBox(kSignalsToolBox);
+    if (auto* box = dynamic_cast<ISignalToolBox*>(signalsBox); box && sender != signalsBox)
         box->SelectSignal(signal);
     if (signal != m_activeVideoSignal && (signal == nullptr || signal->IsVideo())) {
         m_activeVideoSignal = signal;

@@ -312,8 +312,8 @@ void COrvalenDoc::RemoveSignal(int index) {
     if (index < 0 || index >= static_cast<int>(signals.size()))
         return;
     // The Properties tool box may show the signal.
-    if (auto* box = dynamic_cast<CPropertyToolBox*>(GetToolBox(kPropertiesToolBox))) {
-        CPropertyToolBox::Selection none;
+    if (auto* box = dynamic_cast<IPropertyToolBox*>(GetToolBox(kPropertiesToolBox))) {
+        IPropertyToolBox::Selection none;
         box->SetSelection(nullptr, none);
     }
     m_removedSignals.push_back(signals[static_cast<std::size_t>(index)]);

@@ -107,12 +107,12 @@ bool COrvalenVisWnd::IsActivePane() {
 CFrameWnd* COrvalenVisWnd::MainFrame() { return dynamic_cast<CFrameWnd*>(AfxGetMainWnd()); }
 
 void COrvalenVisWnd::UpdatePropertyToolBox(int mode) {
-    auto* box = dynamic_cast<CPropertyToolBox*>(GetToolBoxWindow(kPropertiesToolBox));
+    auto* box = dynamic_cast<IPropertyToolBox*>(GetToolBoxWindow(kPropertiesToolBox));
     if (box == nullptr)
         return;
     if (mode == 0) {
         if (box->GetSelectionOwner() == this) {
-            CPropertyToolBox::Selection none;
+            IPropertyToolBox::Selection none;
             box->SetSelection(nullptr, none);
         }
         return;
@@ -122,7 +122,7 @@ void COrvalenVisWnd::UpdatePropertyToolBox(int mode) {
     if (document == nullptr || m_view == nullptr || GetActiveDocumentView() != m_view)
         return;
     if ((mode == 1 && box->GetSelectionOwner() == this) || (m_hWnd != nullptr && ::GetFocus() == m_hWnd)) {
-        CPropertyToolBox::Selection selection = document->GetSelectedSignals();
+        IPropertyToolBox::Selection selection = document->GetSelectedSignals();
         box->SetSelection(this, selection);
     }
 }
@@ -138,9 +138,9 @@ void COrvalenVisWnd::OnSignalsChanged(CView* sender) {
 }
 
 void COrvalenVisWnd::MirrorSelectionInToolBoxes(COrvalenDoc* document) {
-    if (auto* box = dynamic_cast<CSignalToolBox*>(GetToolBoxWindow(kSignalsToolBox)))
+    if (auto* box = dynamic_cast<ISignalToolBox*>(GetToolBoxWindow(kSignalsToolBox)))
         box->UpdateSelection(document);
-    if (auto* box = dynamic_cast<CVideoToolBox*>(GetToolBoxWindow(kVideoToolBox)))
+    if (auto* box = dynamic_cast<IVideoToolBox*>(GetToolBoxWindow(kVideoToolBox)))
         box->SelectCurrentSignal(document);
 }
 
@@ -451,7 +451,7 @@ void COrvalenVisWnd::OnFlagDelete() {
 }
 
 void COrvalenVisWnd::ForgetDescribedFlags(const std::vector<doc::Flag*>& flags) {
-    auto* box = dynamic_cast<CDescriptionToolBox*>(GetToolBox(kFlagDescriptionToolBox));
+    auto* box = dynamic_cast<IDescriptionToolBox*>(GetToolBox(kFlagDescriptionToolBox));
     const doc::FlagListEntry* shown = box ? box->GetFlag() : nullptr;
     if (shown == nullptr)
         return;
@@ -483,7 +483,7 @@ void COrvalenVisWnd::OnFlagMeasure() {
         return;
     CPoint mouse;
     GetCursorPos(&mouse);
-    if (auto* box = dynamic_cast<CMeasureToolBox*>(GetToolBox(kMeasureToolBox)))
+    if (auto* box = dynamic_cast<IMeasureToolBox*>(GetToolBox(kMeasureToolBox)))
         box->ShowNear(mouse.x, mouse.y);
 }
 
@@ -493,7 +493,7 @@ void COrvalenVisWnd::OnFlagDescription() {
         return;
     CPoint mouse;
     GetCursorPos(&mouse);
-    if (auto* box = dynamic_cast<CDescriptionToolBox*>(GetToolBox(kFlagDescriptionToolBox))) {
+    if (auto* box = dynamic_cast<IDescriptionToolBox*>(GetToolBox(kFlagDescriptionToolBox))) {
         box->SetFlag(flag);
         box->ShowNear(mouse.x, mouse.y);
     }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "toolboxes/services/ToolBoxInterfaces.h"
+#include "platform/afxwin/afxwin.h"
 
 namespace {
 IToolBoxHub* g_hub = nullptr;
@@ -10,10 +10,10 @@ IToolBoxHub* g_hub = nullptr;
 
 IToolBoxHub* SetToolBoxHub(IToolBoxHub* hub) { return std::exchange(g_hub, hub); }
 
-CToolBox* GetToolBox(int id) { return g_hub ? g_hub->GetToolBox(id) : nullptr; }
+CWnd* GetToolBox(int id) { return g_hub ? g_hub->GetToolBox(id) : nullptr; }
 
-CToolBox* GetToolBoxWindow(int id) {
-    CToolBox* box = GetToolBox(id);
+CWnd* GetToolBoxWindow(int id) {
+    CWnd* box = GetToolBox(id);
     return box != nullptr && ::IsWindow(box->GetSafeHwnd()) ? box : nullptr;
 }
 

@@ -8,7 +8,6 @@
 #include "platform/mfc/afx.h"
 
 class CFrameWnd;
-class CToolBox;
 class CWnd;
 
 namespace doc {
@@ -28,7 +27,7 @@ enum ToolBoxId : int {
 // What answers the calls below.
 class IToolBoxHub {
 public:
-    virtual CToolBox* GetToolBox(int id) = 0;
+    virtual CWnd* GetToolBox(int id) = 0;
     virtual CWnd* ShowToolBox(CFrameWnd* frame, int id, bool flash) = 0;
     virtual void ShowFlagInToolBox(CFrameWnd* frame, doc::FlagListEntry* flag) = 0;
     virtual void NotifyToolBoxes(int kind, const void* sender, bool clear) = 0;
@@ -40,11 +39,12 @@ protected:
 // Installs the hub (null: none) and returns the previous one.
 IToolBoxHub* SetToolBoxHub(IToolBoxHub* hub);
 
-// The box of an id from 3000 to 3005; null for any other id, or while the box
-// does not exist.
-CToolBox* GetToolBox(int id);
+// The window of the box of an id from 3000 to 3005; null for any other id, or
+// while the box does not exist. Callers cross-cast it (dynamic_cast) to the
+// box's interface in toolboxes/services/ToolBoxInterfaces.h.
+CWnd* GetToolBox(int id);
 // The box of an id when it exists and is a window, else null.
-CToolBox* GetToolBoxWindow(int id);
+CWnd* GetToolBoxWindow(int id);
 // Shows, restores or points out the box and gives it the focus; the window
 // that had the focus before, or null.
 CWnd* ShowToolBox(CFrameWnd* frame, int id, bool flash);

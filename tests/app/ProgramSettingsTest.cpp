@@ -137,9 +137,9 @@ TEST(ShellAnswers, NoFramesAndNoToolBoxesYet) {
     EXPECT_EQ(GetActiveChildFrame(), nullptr);
     EXPECT_EQ(GetActiveOrvalenDoc(), nullptr);
     EXPECT_EQ(GetActiveOrvalenView(), nullptr);
-    EXPECT_EQ(ReturnNull<CToolBox>(), nullptr);
+    EXPECT_EQ(ReturnNull<CWnd>(), nullptr);
     // A new document takes its default marker style from the Properties box.
-    auto* properties = static_cast<CPropertyToolBox*>(GetToolBox(kPropertiesToolBox));
+    auto* properties = dynamic_cast<IPropertyToolBox*>(GetToolBox(kPropertiesToolBox));
     EXPECT_EQ(properties ? properties->GetDefaultMarkerStyle() : PluginContext::kNoMarkerStyle, 11);
 }
 

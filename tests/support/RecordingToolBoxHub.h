@@ -28,7 +28,7 @@ public:
     RecordingToolBoxHub(const RecordingToolBoxHub&) = delete;
     RecordingToolBoxHub& operator=(const RecordingToolBoxHub&) = delete;
 
-    CToolBox* GetToolBox(int id) override {
+    CWnd* GetToolBox(int id) override {
         const auto found = boxes.find(id);
         return found != boxes.end() ? found->second : nullptr;
     }
@@ -54,7 +54,7 @@ public:
         flagsShown.clear();
     }
 
-    std::map<int, CToolBox*> boxes;  // by id; not owned
+    std::map<int, CWnd*> boxes;  // by id; not owned
     std::vector<Notification> notifications;
     std::vector<int> shown;                         // tool-box ids
     std::vector<doc::FlagListEntry*> flagsShown;
@@ -63,7 +63,8 @@ private:
     IToolBoxHub* m_previous;
 };
 
-class RecordingPropertyToolBox : public CPropertyToolBox {
+// Each answers as a box would that shows nothing, and records its calls.
+class RecordingPropertyToolBox : public CWnd, public IPropertyToolBox {
 public:
     struct Call {
         CWnd* owner;
@@ -72,33 +73,50 @@ public:
     };
     bool SetSelection(CWnd* owner, Selection& selection) override {
         calls.push_back({owner, selection});
-        return CPropertyToolBox::SetSelection(owner, selection);
+        selection.clear();
+        m_owner = owner;
+        return true;
     }
+    CWnd* GetSelectionOwner() const override { return m_owner; }
+    int GetDefaultMarkerStyle() const override { return 11; }  // no marker
     std::vector<Call> calls;
+
+private:
+    CWnd* m_owner = nullptr;
 };
 
-class RecordingSignalToolBox : public CSignalToolBox {
+class RecordingSignalToolBox : public CWnd, public ISignalToolBox {
 public:
+    void SelectSignal(doc::Signal*) override {}
+    void UpdateList(bool, bool, bool) override {}
     void UpdateSelection(COrvalenDoc* document) override { mirrored.push_back(document); }
+    COrvalenDoc* GetDocument() const override { return nullptr; }
     std::vector<COrvalenDoc*> mirrored;
 };
 
-class RecordingVideoToolBox : public CVideoToolBox {
+class RecordingVideoToolBox : public CWnd, public IVideoToolBox {
 public:
     void SelectCurrentSignal(COrvalenDoc* document) override { selected.push_back(document); }
     std::vector<COrvalenDoc*> selected;
 };
 
-class RecordingMeasureToolBox : public CMeasureToolBox {
+class RecordingMeasureToolBox : public CWnd, public IMeasureToolBox {
 public:
     void ShowNear(int x, int y) override { shownAt.push_back(CPoint(x, y)); }
+    bool GetDrawMeasureValues() const override { return drawMeasureValues; }
     std::vector<CPoint> shownAt;  // screen points
+    bool drawMeasureValues = false;
 };
 
-class RecordingDescriptionToolBox : public CDescriptionToolBox {
+class RecordingDescriptionToolBox : public CWnd, public IDescriptionToolBox {
 public:
+    void SetFlag(doc::FlagListEntry* entry) override { m_entry = entry; }
+    doc::FlagListEntry* GetFlag() const override { return m_entry; }
     void ShowNear(int x, int y) override { shownAt.push_back(CPoint(x, y)); }
     std::vector<CPoint> shownAt;  // screen points
+
+private:
+    doc::FlagListEntry* m_entry = nullptr;
 };
 
 // The Properties, Signals, Video, Measure and Flag Description boxes, given to
@@ -134,7 +152,7 @@ public:
     RecordingDescriptionToolBox description;
 
 private:
-    std::vector<std::pair<int, CToolBox*>> All() {
+    std::vector<std::pair<int, CWnd*>> All() {
         return {{kPropertiesToolBox, &properties},
                 {kSignalsToolBox, &signals},
                 {kVideoToolBox, &video},

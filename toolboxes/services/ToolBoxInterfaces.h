@@ -1,104 +1,87 @@
-// What the document and the views call of the six dockable tool boxes, found
-// through GetToolBox. The boxes themselves come with the main frame; until
-// then GetToolBox finds none, so no object of these classes exists and every
-// caller takes its "no tool box" way (a document's default marker style is
-// then 11, no marker). The operations answer as a box would that shows
-// nothing.
+// What the document and the views call of the dockable tool boxes. Interfaces
+// only: GetToolBox (app/services/ToolBoxAccess.h) gives a box's window, and a
+// caller cross-casts it with dynamic_cast to the interface it needs; a null
+// answer (no box, or a box without that interface) takes the caller's "no tool
+// box" way (a document's default marker style is then 11, no marker).
 #pragma once
 
 #include <set>
 
-#include "platform/afxwin/controlbar.h"
-
 class COrvalenDoc;
+class CWnd;
 
 namespace doc {
 class FlagListEntry;
 class Signal;
 }  // namespace doc
 
-// The dockable pane that every tool box is.
-class CToolBox : public CControlBar {
-public:
-    void OnUpdateCmdUI(CCmdTarget*, BOOL) override {}
-};
-
 // Signals (3005): the document's signals as a tree.
-class CSignalToolBox : public CToolBox {
+class ISignalToolBox {
 public:
     // Expands the groups above the signal, selects and focuses it alone.
-    void SelectSignal(doc::Signal* signal) {}
+    virtual void SelectSignal(doc::Signal* signal) = 0;
     // Rebuilds the list from the active document.
-    void UpdateList(bool clear, bool setFilterText, bool keepSelection) {}
+    virtual void UpdateList(bool clear, bool setFilterText, bool keepSelection) = 0;
     // Mirrors the document's selected and current signals into the list.
-    virtual void UpdateSelection(COrvalenDoc* document) {}
+    virtual void UpdateSelection(COrvalenDoc* document) = 0;
     // The document the list shows, or null.
-    COrvalenDoc* GetDocument() const { return nullptr; }
+    virtual COrvalenDoc* GetDocument() const = 0;
+
+protected:
+    ~ISignalToolBox() = default;
 };
 
 // Properties (3002): the merged property trees of the selected signals.
-class CPropertyToolBox : public CToolBox {
+class IPropertyToolBox {
 public:
     // The selected signals; the box takes them over and leaves the set empty.
     using Selection = std::set<doc::Signal*>;
 
     // Shows the properties of the selection for an owner window; no owner and
     // an empty set show nothing.
-    virtual bool SetSelection(CWnd* owner, Selection& selection) {
-        selection.clear();
-        m_owner = owner;
-        return true;
-    }
+    virtual bool SetSelection(CWnd* owner, Selection& selection) = 0;
     // The window whose selection the box shows.
-    virtual CWnd* GetSelectionOwner() const { return m_owner; }
+    virtual CWnd* GetSelectionOwner() const = 0;
     // The style of the default-marker choice when "DefaultMarkerEnabled" is
     // checked, else 11 (no marker).
-    int GetDefaultMarkerStyle() const { return kNoMarkerStyle; }
+    virtual int GetDefaultMarkerStyle() const = 0;
 
-private:
-    static constexpr int kNoMarkerStyle = 11;
-    CWnd* m_owner = nullptr;
+protected:
+    ~IPropertyToolBox() = default;
 };
 
 // Video (3004): plays a document's recorded video in step with the cursor.
-class CVideoToolBox : public CToolBox {
+class IVideoToolBox {
 public:
     // With synchronisation on, selects the document's current signal.
-    virtual void SelectCurrentSignal(COrvalenDoc* document) {}
-};
+    virtual void SelectCurrentSignal(COrvalenDoc* document) = 0;
 
-// The Measure box's value section.
-class CValueMeasureSection {
-public:
-    // "DrawMeasureValues": the graph draws the current signal's value lines
-    // at the cursors.
-    bool GetDrawMeasureValues() const { return m_drawMeasureValues; }
-    void SetDrawMeasureValues(bool draw) { m_drawMeasureValues = draw; }
-
-private:
-    bool m_drawMeasureValues = false;
+protected:
+    ~IVideoToolBox() = default;
 };
 
 // Measure (3001): time, record and value measurements between the cursors.
-class CMeasureToolBox : public CToolBox {
+class IMeasureToolBox {
 public:
     // Moves the floating box next to a screen point and shows it.
-    virtual void ShowNear(int x, int y) {}
-    CValueMeasureSection& GetValueSection() { return m_values; }
+    virtual void ShowNear(int x, int y) = 0;
+    // "DrawMeasureValues" of the value section: the graph draws the current
+    // signal's value lines at the cursors.
+    virtual bool GetDrawMeasureValues() const = 0;
 
-private:
-    CValueMeasureSection m_values;
+protected:
+    ~IMeasureToolBox() = default;
 };
 
 // Flag Description (3003): the description of one flag or group.
-class CDescriptionToolBox : public CToolBox {
+class IDescriptionToolBox {
 public:
     // Shows the entry's description; null clears it.
-    virtual void SetFlag(doc::FlagListEntry* entry) { m_entry = entry; }
-    virtual doc::FlagListEntry* GetFlag() const { return m_entry; }
+    virtual void SetFlag(doc::FlagListEntry* entry) = 0;
+    virtual doc::FlagListEntry* GetFlag() const = 0;
     // Shows the box, a hidden floating one next to a screen point.
-    virtual void ShowNear(int x, int y) {}
+    virtual void ShowNear(int x, int y) = 0;
 
-private:
-    doc::FlagListEntry* m_entry = nullptr;
+protected:
+    ~IDescriptionToolBox() = default;
 };

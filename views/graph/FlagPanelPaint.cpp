@@ -74,8 +74,8 @@ struct BandColumn {
 };
 
 bool DrawsMeasureValues() {
-    auto* box = static_cast<CMeasureToolBox*>(GetToolBox(kMeasureToolBox));
-    return box != nullptr && box->GetValueSection().GetDrawMeasureValues();
+    auto* box = dynamic_cast<IMeasureToolBox*>(GetToolBox(kMeasureToolBox));
+    return box != nullptr && box->GetDrawMeasureValues();
 }
 
 // Calls visit (segment rect, span) for every chain segment in view, in time
