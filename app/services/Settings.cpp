@@ -189,6 +189,13 @@ void Settings::SetRelativeTime(bool relative) {
     m_timeFormat = m_storedFormat[relative ? 1 : 0];
 }
 
+void Settings::SetTimeFormats(bool relative, int absoluteFormat, int relativeFormat) {
+    m_storedFormat[0] = std::clamp(absoluteFormat, 0, kTimeFormatCount / 2 - 1);
+    m_storedFormat[1] = std::clamp(relativeFormat, kTimeFormatCount / 2, kTimeFormatCount - 1);
+    m_relative = relative;
+    m_timeFormat = m_storedFormat[relative ? 1 : 0];
+}
+
 void Settings::SetPrimaryHdrText(int kind) { m_primaryHdrText = std::clamp(kind, 0, 3); }
 
 void Settings::SetSecondaryHdrText(int kind) { m_secondaryHdrText = std::clamp(kind, 0, 4); }

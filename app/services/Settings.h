@@ -57,6 +57,9 @@ public:
     void SetRelativeTime(bool relative);
     // The format that each mode starts with: [0] absolute, [1] relative.
     int GetStoredFormat(bool relative) const { return m_storedFormat[relative ? 1 : 0]; }
+    // The mode and the format each mode starts with (absolute 0..7, relative
+    // 8..15, clamped there); the current format is the mode's.
+    void SetTimeFormats(bool relative, int absoluteFormat, int relativeFormat);
 
     int GetPrimaryHdrText() const { return m_primaryHdrText; }
     void SetPrimaryHdrText(int kind);

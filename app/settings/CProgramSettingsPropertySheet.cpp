@@ -4,6 +4,7 @@
 #include "app/settings/CIntegrationOptionPage.h"
 #include "app/settings/CMiscOptionPage.h"
 #include "app/settings/CProgramSettingsPropertyPage.h"
+#include "app/settings/CVisOptionPage.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/StdioFileEx.h"
 #include "foundation/StringTable.h"
@@ -99,7 +100,8 @@ LRESULT CProgramSettingsPropertySheet::OnIsDialogMessage(WPARAM wParam, LPARAM l
 INT_PTR CProgramSettingsPropertySheet::DoModal() {
     CMiscOptionPage misc;
     AddPage(&misc);
-    // The Presentation and Integration pages join here, in this order.
+    CVisOptionPage presentation;
+    AddPage(&presentation);
     CIntegrationOptionPage integration;
     AddPage(&integration);
     if (m_psh.nStartPage >= static_cast<UINT>(GetPageCount()))

@@ -209,7 +209,9 @@ TEST_F(ProgramSettingsSheet, ButtonsLeaveTheLiveGroupsAndMarkThePagesModified) {
             Page().LoadFromSettings();
             if (c.button == CProgramSettingsPropertySheet::kExportId)
                 Click(IDC_SMALL_ICONS);
-            Page().SetModified(FALSE);
+            for (int i = 0; i < sheet->GetPageCount(); ++i)  // every page made so far
+                if (CPropertyPage* page = sheet->GetPage(i); page->m_hWnd)
+                    page->SetModified(FALSE);
             boxes.clear();
             m_answer = c.answer;
             m_file = *c.file ? m_scratch / c.file : fs::path();
