@@ -486,8 +486,10 @@ TEST_F(VideoPlayer7UnderXvfb, PlaysPausesAndSeeksOnTheScreen) {
     if (!std::getenv("ORV_TEST_UNDER_XVFB") || !std::getenv("DISPLAY"))
         GTEST_SKIP() << "runs under xvfb-run (CTest's toolboxes.VideoPlayerUnderXvfb)";
     ASSERT_NO_FATAL_FAILURE(SeekToTheThirdFrame());
+    // The repaint's seek may complete while the screenshot is taken: count from before it.
+    const int scrubbed = Count(MESessionScrubSampleComplete);
     EXPECT_TRUE(media_test::ColourNear(ShownColour("video7-seek.png"), TestFrameColour(2)));
-    ASSERT_TRUE(AwaitFrame()) << "the repaint showed the frame again at rate 0";
+    ASSERT_TRUE(Await(MESessionScrubSampleComplete, scrubbed + 1)) << "the repaint showed the frame again at rate 0";
 
     const int started = Count(MESessionStarted);
     ASSERT_EQ(m_player->Play(), S_OK);
