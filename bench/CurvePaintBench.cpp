@@ -75,6 +75,7 @@
 #include "views/graph/BitmapCache.h"
 #include "views/graph/RenderTask.h"
 #include "views/util/ThreadPool.h"
+#include "tests/support/TestPlugins.h"
 
 namespace {
 
@@ -115,11 +116,7 @@ int Ended() {
 }
 
 void RegisterNumericPlugins() {
-    static const int registered = [] {
-        CPluginDllInfo* container = nullptr;
-        GetNumericPluginContainerDllInfo(&container);
-        return GetPluginManager()->RegisterPlugins(container);
-    }();
+    static const int registered = test::UseNumericPlugins();
     (void)registered;
 }
 

@@ -31,6 +31,7 @@
 #include "tools/TraceFileWriter.h"
 #include "toolboxes/signals/CSignalListCtrl.h"
 #include "toolboxes/signals/SignalListCtrlContext.h"
+#include "tests/support/TestPlugins.h"
 
 namespace {
 
@@ -67,11 +68,7 @@ const std::wstring& TracePath() {
 // bare list view side by side.
 struct Fixture {
     Fixture() {
-        static const int registered = [] {
-            CPluginDllInfo* container = nullptr;
-            GetNumericPluginContainerDllInfo(&container);
-            return GetPluginManager()->RegisterPlugins(container);
-        }();
+        static const int registered = test::UseNumericPlugins();
         (void)registered;
         context.UseViewSettings(settings);
         if (trace.Open(TracePath().c_str(), false, true) != DM::StorageResult::Ok)

@@ -37,6 +37,7 @@
 #include "storage/trace/Trace.h"
 #include "storage/trace/TraceHandle.h"
 #include "tools/TraceFileWriter.h"
+#include "tests/support/TestPlugins.h"
 
 namespace {
 
@@ -77,11 +78,7 @@ const std::wstring& TracePath() {
 // program's DOUBLE data type.
 struct OpenSignal {
     explicit OpenSignal(std::int64_t offset) {
-        static const int registered = [] {
-            CPluginDllInfo* container = nullptr;
-            GetNumericPluginContainerDllInfo(&container);
-            return GetPluginManager()->RegisterPlugins(container);
-        }();
+        static const int registered = test::UseNumericPlugins();
         (void)registered;
         context.UseViewSettings(settings);
         if (trace.Open(TracePath().c_str(), false, true) != DM::StorageResult::Ok)
