@@ -389,20 +389,19 @@ XmlRpcResult XmlRpcClient::Call(const std::string& method, const XmlRpcParams& p
     m_document.clear();
     const std::string body = "<?xml version=\"1.0\"?>\n<methodCall>\n<methodName>" + method + "</methodName>\n" +
                              SerializeXmlRpcParams(params) + "</methodCall>\n";
+    m_response.clear();
     if (Post(body)) {
-        m_response.clear();
         try {
             if (!WinHttpReceiveResponse(m_request, nullptr) || !ReadResponse())
                 m_response.clear();
         } catch (const std::bad_alloc&) {
             m_response.clear();
         }
-        m_requestBody.clear();
+        // Session and connection stay for the next call.
         WinHttpCloseHandle(m_request);
         m_request = nullptr;
-    } else {
-        m_response.clear();
     }
+    m_requestBody.clear();
     if (!m_response.empty()) {
         char* text = m_response.data();
         if (std::string_view(text).starts_with(kByteOrderMark))
