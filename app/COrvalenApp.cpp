@@ -32,6 +32,7 @@
 #include "foundation/StringTable.h"
 #include "foundation/renderer/GraphEx.h"
 #include "import/services/DeviceManager.h"
+#include "import/services/DovrentLink.h"
 #include "platform/shell/shellapi.h"
 #include "platform/shell/shlobj.h"
 #include "platform/user/controls/commoncontrols.h"
@@ -381,6 +382,10 @@ bool COrvalenApp::OpenFromCommandLine(const CString& file, bool deleteOnClose,
     }
     if (ImportTestReportFromCommandLine(document, extraArguments) && m_pMainWnd)
         m_pMainWnd->SetForegroundWindow();
+    // The sibling viewer that started us learns who we are; there is no link
+    // in this program.
+    if (CDovrentLink* link = GetDovrentLink())
+        link->AttachDovrent(static_cast<int>(m_serverPort));
     return true;
 }
 
