@@ -19,6 +19,7 @@ struct Import {
     std::int32_t instance;  // -1: all instances
     bool flagsVisible;
     bool replaceViews;
+    bool targeted = true;  // the filter was given its target before the import
     bool operator==(const Import&) const = default;
 };
 
@@ -26,6 +27,7 @@ class RecordingFilter : public IReportImportFilter {
 public:
     RecordingFilter(bool knowsFile, std::vector<Import>& imports) : m_knowsFile(knowsFile), m_imports(imports) {}
     bool CanImport() override { return m_knowsFile; }
+    void SetTarget(IDeviceManager*, IOrvalenDocument*) override { m_import.targeted = true; }
     void SetReportItemId(const CString& id) override { m_import.item = L"RIID:" + std::wstring(id.GetString()); }
     void SetEntityId(const CString& id) override { m_import.item = L"entity:" + std::wstring(id.GetString()); }
     void SetInstanceIndex(std::int32_t index) override { m_import.instance = index; }
@@ -36,12 +38,12 @@ public:
 private:
     bool m_knowsFile;
     std::vector<Import>& m_imports;
-    Import m_import{L"", -1, false, false};
+    Import m_import{L"", -1, false, false, false};
 };
 
 std::vector<Import> RunHandOff(const std::vector<CString>& extras, bool knowsFile = true, bool* ran = nullptr) {
     std::vector<Import> imports;
-    const bool result = ImportTestReports(extras, [&](const CString& file) {
+    const bool result = ImportTestReports(nullptr, extras, [&](const CString& file) {
         EXPECT_EQ(file, extras.front());
         return std::make_unique<RecordingFilter>(knowsFile, imports);
     });
@@ -87,8 +89,9 @@ TEST(ReportHandOff, AReportTheFilterDoesNotKnowRunsNothing) {
     bool ran = true;
     EXPECT_TRUE(RunHandOff({L"r.zrp", L"5", L"2"}, false, &ran).empty());
     EXPECT_FALSE(ran);
-    // The program's own filters know no report yet.
-    EXPECT_FALSE(ImportTestReports({L"r.zrp", L"RIID:1"}, ProgramReportFilterFactory()));
+    // The program's own filters know reports by their extension.
+    EXPECT_FALSE(ImportTestReports(nullptr, {L"r.trace", L"RIID:1"}, ProgramReportFilterFactory()));
+    EXPECT_TRUE(ImportTestReports(nullptr, {L"missing.ZRP", L"RIID:1"}, ProgramReportFilterFactory()));
 }
 
 }  // namespace
