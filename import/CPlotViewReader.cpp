@@ -7,31 +7,19 @@
 
 #include "document/CGuiSignal.h"
 #include "enumtypes/EnumTypeDefinitionStore.h"
+#include "import/ReportJson.h"
 #include "platform/win32/utf8.h"
 
 namespace {
 
 using Json = rapidjson::Value;
+using report_json::ArrayMember;
+using report_json::IsTrue;
+using report_json::Member;
+using report_json::StartsWith;
+using report_json::StringMember;
+using report_json::View;
 
-// The member of that name when obj is an object holding one; else null.
-const Json* Member(const Json& obj, const char* name) {
-    if (!obj.IsObject())
-        return nullptr;
-    const auto found = obj.FindMember(name);
-    return found == obj.MemberEnd() ? nullptr : &found->value;
-}
-
-const Json* ArrayMember(const Json& obj, const char* name) {
-    const Json* value = Member(obj, name);
-    return value && value->IsArray() ? value : nullptr;
-}
-
-const Json* StringMember(const Json& obj, const char* name) {
-    const Json* value = Member(obj, name);
-    return value && value->IsString() ? value : nullptr;
-}
-
-std::string_view View(const Json& text) { return {text.GetString(), text.GetStringLength()}; }
 
 // A signal id: a non-negative JSON integer. Anything else counts as absent.
 bool SignalId(const Json& value, std::uint64_t& id) {
@@ -46,8 +34,6 @@ const Json* FloatMember(const Json& obj, const char* name) {
     const Json* value = Member(obj, name);
     return value && value->IsDouble() ? value : nullptr;
 }
-
-bool IsTrue(const Json* value) { return value && value->IsBool() && value->GetBool(); }
 
 // Six decimals, as "%f" writes them in the C locale ("nan" for not-a-number).
 std::wstring Fixed(double value) {
@@ -339,7 +325,7 @@ const SettingOverrides& CPlotViewReader::StyleOf(const rapidjson::Value& attribu
     if (const Json* style = StringMember(attributes, "linestyle"))
         list[L"1/LineStyle"] = LineStyleOf(View(*style));
     const Json* color = StringMember(attributes, "color");
-    if (color && color->GetStringLength() > 0 && color->GetString()[0] == '#') {
+    if (StartsWith(color, '#')) {
         const std::uint32_t rgb = ParseReportColor(View(*color));
         const std::uint32_t bgr = (rgb >> 16) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
         list[L"1/LineColor"] = std::to_wstring(bgr);

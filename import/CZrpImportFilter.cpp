@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "import/ReportJson.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
@@ -16,6 +17,12 @@
 namespace {
 
 using Json = rapidjson::Value;
+using report_json::ArrayMember;
+using report_json::IsTrue;
+using report_json::Member;
+using report_json::StartsWith;
+using report_json::StringMember;
+using report_json::View;
 
 // Tables as the read-error text names them.
 constexpr const char* kEntityTable = "entity";
@@ -32,24 +39,6 @@ constexpr int kShading = 4;
 constexpr std::int64_t kRelativeBase = 315529200000000000;
 constexpr std::int64_t kEarliestAbsoluteStart = 631148400000000000;
 
-const Json* Member(const Json& obj, const char* name) {
-    if (!obj.IsObject())
-        return nullptr;
-    const auto found = obj.FindMember(name);
-    return found == obj.MemberEnd() ? nullptr : &found->value;
-}
-
-const Json* ArrayMember(const Json& obj, const char* name) {
-    const Json* value = Member(obj, name);
-    return value && value->IsArray() ? value : nullptr;
-}
-
-const Json* StringMember(const Json& obj, const char* name) {
-    const Json* value = Member(obj, name);
-    return value && value->IsString() ? value : nullptr;
-}
-
-std::string_view View(const Json& text) { return {text.GetString(), text.GetStringLength()}; }
 
 std::wstring Wide(std::string_view utf8) { return platform::Utf8ToWide(utf8); }
 
@@ -347,7 +336,7 @@ void CZrpImportFilter::ReadVerdictColors(const rapidjson::Value& root) {
     for (const auto& tag : tagData->GetObject()) {
         const Json* style = Member(tag.value, "style");
         const Json* color = style ? StringMember(*style, "color") : nullptr;
-        if (color && color->GetStringLength() > 0 && color->GetString()[0] == '#')
+        if (StartsWith(color, '#'))
             m_verdictColors[std::string(View(tag.name))] = ParseReportColor(View(*color));
     }
 }
@@ -406,7 +395,7 @@ void CZrpImportFilter::AddInstanceFlags(const std::wstring& group, const std::ws
             m_earliestStart = std::min(m_earliestStart, from);
             m_latestEnd = std::max(m_latestEnd, to);
             const Json* rightOpenValue = Member(child, "rightOpen");
-            const bool rightOpen = rightOpenValue && rightOpenValue->IsBool() && rightOpenValue->GetBool();
+            const bool rightOpen = IsTrue(rightOpenValue);
             const Json* nested = ArrayMember(child, "children");
             const bool parent = rightOpenValue && nested && !nested->Empty() && Member((*nested)[0], "rightOpen");
             const std::wstring label = depth == 0 && parent ? LoadText(IDS_ZRP_PARENT_PREFIX) : prefix;
