@@ -67,8 +67,8 @@ public:
 
     // Reads "views" and "traces" of a plot entity's metadata object into the
     // entries and axis groups; what is there already stays unless the view's
-    // "signalIds" replaces it. root must live until Reset or the next Read's
-    // BuildTemplate is done with it.
+    // "signalIds" replaces it. root must outlive every BuildTemplate until
+    // the next Reset.
     void Read(IOrvalenDocument& document, const rapidjson::Value& root);
     // The template of everything read; valid until the next build, Reset or
     // the reader's end.
