@@ -288,4 +288,6 @@ void CMainFrame::OnResetToolBoxes() {
 
     FloatControlBar(description, frame.TopLeft() + CPoint(200, 200), CBRS_ALIGN_TOP);
     ShowControlBar(description, FALSE, FALSE);
+    // Laid out now, not at the next idle time: whoever looks next sees the boxes placed.
+    RecalcLayout();
 }
