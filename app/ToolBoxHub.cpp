@@ -53,6 +53,9 @@ int BoxOfCommand(const ToolBoxCommand (&commands)[N], UINT command) {
     return 0;
 }
 
+// The program's box of an id; each box's own class takes its place here.
+std::unique_ptr<CToolBox> MakeProgramToolBox(int) { return std::make_unique<CToolBox>(); }
+
 CMainFrame::ToolBoxMaker& Maker() {
     static CMainFrame::ToolBoxMaker maker;
     return maker;
@@ -103,9 +106,9 @@ bool CMainFrame::CreateToolBoxes() {
     constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM;
     for (const ToolBoxTitle& entry : kToolBoxTitles) {
         std::unique_ptr<CToolBox>& box = m_toolBoxes[static_cast<size_t>(entry.id - kFirstToolBox)];
-        box = Maker() ? Maker()(entry.id) : nullptr;
+        box = Maker() ? Maker()(entry.id) : MakeProgramToolBox(entry.id);
         if (!box)
-            box = std::make_unique<CToolBox>();
+            return false;
         if (!box->Create(LoadText(entry.title), this, static_cast<UINT>(entry.id), kStyle))
             return false;
         box->SetBarStyle(box->GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
