@@ -87,6 +87,24 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_COMMAND(ID_VIEW_MARK_TOOLBAR, OnToggleMarkBar)
     ON_UPDATE_COMMAND_UI(ID_VIEW_MARK_TOOLBAR, OnUpdateMarkBar)
     ON_COMMAND(ID_VIEW_RESET_TOOLBARS, OnResetToolBars)
+    ON_COMMAND(ID_VIEW_RESET_TOOLBOXES, OnResetToolBoxes)
+    ON_COMMAND_EX(ID_VIEW_FLAGS_BOX, OnToggleToolBox)
+    ON_COMMAND_EX(ID_VIEW_MEASURE_BOX, OnToggleToolBox)
+    ON_COMMAND_EX(ID_VIEW_SIGNALS_BOX, OnToggleToolBox)
+    ON_COMMAND_EX(ID_VIEW_PROPERTIES_BOX, OnToggleToolBox)
+    ON_COMMAND_EX(ID_VIEW_FLAG_DESCRIPTION_BOX, OnToggleToolBox)
+    ON_COMMAND_EX(ID_VIEW_VIDEO_BOX, OnToggleToolBox)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_FLAGS_BOX, OnUpdateToolBox)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_MEASURE_BOX, OnUpdateToolBox)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_SIGNALS_BOX, OnUpdateToolBox)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_PROPERTIES_BOX, OnUpdateToolBox)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_FLAG_DESCRIPTION_BOX, OnUpdateToolBox)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_VIDEO_BOX, OnUpdateToolBox)
+    ON_COMMAND_EX(ID_SHOW_FLAGS_BOX, OnShowToolBoxKey)
+    ON_COMMAND_EX(ID_SHOW_MEASURE_BOX, OnShowToolBoxKey)
+    ON_COMMAND_EX(ID_SHOW_PROPERTIES_BOX, OnShowToolBoxKey)
+    ON_COMMAND_EX(ID_SHOW_VIDEO_BOX, OnShowToolBoxKey)
+    ON_MESSAGE(WM_IDLEUPDATECMDUI, OnToolBoxesRecalc)
     ON_COMMAND(AFX_IDW_STATUS_BAR, OnToggleStatusBar)
     ON_UPDATE_COMMAND_UI(AFX_IDW_STATUS_BAR, OnUpdateStatusBar)
     ON_COMMAND(ID_HELP_PAGE, OnHelp)
@@ -149,12 +167,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     if (!m_statusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
         !m_statusBar.SetIndicators(kStatusIndicators, 4))
         return -1;
+    if (!CreateToolBoxes())
+        return -1;
     m_zoomBar.EnableDocking(CBRS_ALIGN_ANY);
     m_markBar.EnableDocking(CBRS_ALIGN_ANY);
     if (!CreateDockBars())
         return -1;
     DockControlBar(&m_zoomBar, AFX_IDW_DOCKBAR_TOP);
     DockControlBarLeftOf(&m_markBar, &m_zoomBar);
+    // The tool boxes are placed at the first activation, by the saved layout or the default one.
 
     // The thread's tool tip for every window with tips; without it the class
     // library makes its own when one is first needed.
@@ -267,8 +288,8 @@ void CMainFrame::LoadDockState() {
         AfxGetApp()->WriteProfileInt(summary, L"ScreenCY", ::GetSystemMetrics(SM_CYSCREEN));
         LoadBarState(kDockStateName);
     } else {
-        // The default layout; the tool bars are all it holds so far.
-        OnResetToolBars();
+        // The tool bars stay where creation docked them.
+        OnResetToolBoxes();
     }
 }
 
@@ -329,6 +350,7 @@ void CMainFrame::OnDestroy() {
         state->m_pLastHit = nullptr;
         state->m_nLastHit = -1;
     }
+    RemoveToolBoxHub();
     CMDIFrameWnd::OnDestroy();
 }
 

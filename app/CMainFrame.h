@@ -1,22 +1,29 @@
 // CMainFrame is the program's main window: the document windows inside its
 // MDI client, the dock bars on its four sides with the Zoom and Mark and
-// Measure tool bars, the status bar, the window placement, docking layout and
+// Measure tool bars and the six tool boxes, the status bar, the window
+// placement, docking layout and
 // view values it keeps in the registry, other programs' requests
 // (WM_COPYDATA), dropped files and the registered messages of documents and
 // worker threads.
 #pragma once
 
+#include <array>
+#include <functional>
+#include <memory>
+
 #include "app/CMDIClientWnd.h"
 #include "app/docking/COrvalenToolBar.h"
+#include "app/services/ToolBoxAccess.h"
 #include "foundation/TaskbarProgress.h"
 #include "platform/afxwin/afxwin.h"
+#include "toolboxes/CToolBox.h"
 
-class CMainFrame : public CMDIFrameWnd, public ITaskbarProgress {
+class CMainFrame : public CMDIFrameWnd, public ITaskbarProgress, public IToolBoxHub {
     DECLARE_DYNAMIC(CMainFrame)
 
 public:
     CMainFrame() = default;
-    ~CMainFrame() override = default;
+    ~CMainFrame() override;
 
     // The window class name that other programs find the viewer by.
     static constexpr const wchar_t* kWindowClassName = L"VIEWER_MAINFRM_7F780B62_0B16_11d9_A654_000D617BCE17";
@@ -50,6 +57,27 @@ public:
     // '\\' as '/', with the language and the page to open.
     static CString MakeHelpUrl(const CString& page, const CString& language);
 
+    // The tool-box hub while the frame's window exists (installed at its
+    // creation, removed at its destruction). A box answers the interface of
+    // its kind (toolboxes/services/ToolBoxInterfaces.h) or is left out of
+    // what needs it.
+    CWnd* GetToolBox(int id) override;
+    CWnd* ShowToolBox(CFrameWnd* frame, int id, bool flash) override;
+    void ShowFlagInToolBox(CFrameWnd* frame, doc::FlagListEntry* flag) override;
+    void NotifyToolBoxes(int kind, const void* sender, bool clear) override;
+    // The frame's box of an id from 3000 to 3005, else null.
+    CToolBox* GetBox(int id) const;
+
+    // What makes the box object of an id before the frame creates its window;
+    // by default a plain CToolBox, a caption over an empty client area. Returns
+    // the previous maker; an empty one restores the default.
+    using ToolBoxMaker = std::function<std::unique_ptr<CToolBox>(int id)>;
+    static ToolBoxMaker SetToolBoxMaker(ToolBoxMaker maker);
+    // What points out a box or its floating frame (GraphEx_FlashWindowRect by
+    // default); returns the previous one, null restores the default.
+    using FlashFunction = void (*)(CWnd* window);
+    static FlashFunction SetFlashFunction(FlashFunction flash);
+
     COrvalenToolBar m_zoomBar;
     COrvalenToolBar m_markBar;
     CStatusBar m_statusBar;
@@ -79,6 +107,7 @@ protected:
     afx_msg void OnUpdateMarkBar(CCmdUI* pCmdUI);
 public:
     afx_msg void OnResetToolBars();
+    afx_msg void OnResetToolBoxes();
 
 protected:
     afx_msg void OnToggleStatusBar();
@@ -89,11 +118,17 @@ protected:
     afx_msg void OnPlugins();
     afx_msg void OnUpdateNoCheck(CCmdUI* pCmdUI);
     afx_msg void OnUpdateDisabled(CCmdUI* pCmdUI);
+    afx_msg BOOL OnToggleToolBox(UINT nID);
+    afx_msg void OnUpdateToolBox(CCmdUI* pCmdUI);
+    afx_msg BOOL OnShowToolBoxKey(UINT nID);
+    LRESULT OnToolBoxesRecalc(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
     bool CreateToolBar(COrvalenToolBar& bar, UINT resource, UINT largeBitmap, UINT title);
     bool CreateDockBars();
+    bool CreateToolBoxes();
+    void RemoveToolBoxHub();
     void ToggleBar(CControlBar& bar);
     void SaveWindowState();
     bool m_classPrepared = false;
@@ -102,6 +137,10 @@ private:
     HWND m_rememberedFocus = nullptr;  // the child that had the focus when the frame was deactivated
     CToolTipCtrl m_threadToolTip;      // the thread's tool tip while the frame lives
     CWnd* m_progressOwner = nullptr;
+    // Flags, Measure, Properties, Flag Description, Video, Signals: ids 3000 to 3005.
+    std::array<std::unique_ptr<CToolBox>, 6> m_toolBoxes;
+    IToolBoxHub* m_previousHub = nullptr;
+    bool m_hubInstalled = false;
 };
 
 // Handles a request of another program as the main window receives it.

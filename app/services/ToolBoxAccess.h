@@ -1,8 +1,9 @@
 // How the rest of the program reaches the six dockable tool boxes: find one by
 // its id, show it, select a flag in the Flags box, and tell the boxes that
-// data of one kind changed. The main frame has no tool boxes yet: every box
-// is missing, so there is nothing to show or to tell (and a document's default
-// marker style, which the Properties box would give, is 11, no marker).
+// data of one kind changed. The main frame answers while its window exists;
+// without it (or in a program without a frame) every box is missing, so there
+// is nothing to show or to tell (and a document's default marker style, which
+// the Properties box would give, is 11, no marker).
 #pragma once
 
 #include "platform/mfc/afx.h"

@@ -79,7 +79,12 @@ public:
     }
     CWnd* GetSelectionOwner() const override { return m_owner; }
     int GetDefaultMarkerStyle() const override { return 11; }  // no marker
+    bool RefreshProperties() override {
+        ++refreshed;
+        return true;
+    }
     std::vector<Call> calls;
+    int refreshed = 0;
 
 private:
     CWnd* m_owner = nullptr;
@@ -97,7 +102,9 @@ public:
 class RecordingVideoToolBox : public CWnd, public IVideoToolBox {
 public:
     void SelectCurrentSignal(COrvalenDoc* document) override { selected.push_back(document); }
+    void UpdateVideoList(bool clear) override { updates.push_back(clear); }
     std::vector<COrvalenDoc*> selected;
+    std::vector<bool> updates;  // clear of each
 };
 
 class RecordingMeasureToolBox : public CWnd, public IMeasureToolBox {

@@ -9,6 +9,7 @@
 
 class COrvalenDoc;
 class CWnd;
+class IFlagDescriptionEditor;
 
 namespace doc {
 class FlagListEntry;
@@ -31,6 +32,22 @@ protected:
     ~ISignalToolBox() = default;
 };
 
+// Flags (3000): the active document's flags and groups.
+class IFlagToolBox {
+public:
+    // Rebuilds the list from the active document; with clear, shows none.
+    virtual void UpdateList(bool clear) = 0;
+    // Hands the focused entry to the description editor again.
+    virtual void UpdateDescriptionBox() = 0;
+    // Selects and focuses the entry in the list.
+    virtual void SelectFlag(doc::FlagListEntry* entry) = 0;
+    // The editor that shows the focused entry's description (null: none).
+    virtual void SetDescriptionEditor(IFlagDescriptionEditor* editor) = 0;
+
+protected:
+    ~IFlagToolBox() = default;
+};
+
 // Properties (3002): the merged property trees of the selected signals.
 class IPropertyToolBox {
 public:
@@ -45,6 +62,8 @@ public:
     // The style of the default-marker choice when "DefaultMarkerEnabled" is
     // checked, else 11 (no marker).
     virtual int GetDefaultMarkerStyle() const = 0;
+    // Merges the trees again from the current values of the shown selection.
+    virtual bool RefreshProperties() = 0;
 
 protected:
     ~IPropertyToolBox() = default;
@@ -55,6 +74,8 @@ class IVideoToolBox {
 public:
     // With synchronisation on, selects the document's current signal.
     virtual void SelectCurrentSignal(COrvalenDoc* document) = 0;
+    // Rebuilds the list of videos from the active document; with clear, shows none.
+    virtual void UpdateVideoList(bool clear) = 0;
 
 protected:
     ~IVideoToolBox() = default;

@@ -1,0 +1,296 @@
+// The main frame's six tool boxes: their creation, how the rest of the
+// program finds, shows and notifies them (the frame is the tool-box hub), and
+// the commands that show, hide and lay them out.
+#include "app/CMainFrame.h"
+
+#include <utility>
+
+#include "foundation/StringTable.h"
+#include "foundation/renderer/GraphEx.h"
+#include "resources/resource.h"
+#include "toolboxes/flags/IFlagDescriptionEditor.h"
+#include "toolboxes/services/ToolBoxInterfaces.h"
+
+namespace {
+
+constexpr int kFirstToolBox = kFlagsToolBox;
+constexpr int kToolBoxCount = 6;
+
+// Creation order: the boxes' ids with their titles.
+struct ToolBoxTitle {
+    int id;
+    UINT title;
+};
+constexpr ToolBoxTitle kToolBoxTitles[] = {
+    {kFlagsToolBox, IDS_FLAGS_TOOLBOX},          {kMeasureToolBox, IDS_MEASURE_TOOLBOX},
+    {kPropertiesToolBox, IDS_PROPERTIES_TOOLBOX}, {kFlagDescriptionToolBox, IDS_FLAG_DESCRIPTION_TOOLBOX},
+    {kVideoToolBox, IDS_VIDEO_TOOLBOX},          {kSignalsToolBox, IDS_SIGNALS_TOOLBOX},
+};
+
+// The menu commands that show or hide a box.
+struct ToolBoxCommand {
+    UINT command;
+    int id;
+};
+constexpr ToolBoxCommand kToggleCommands[] = {
+    {ID_VIEW_FLAGS_BOX, kFlagsToolBox},     {ID_VIEW_MEASURE_BOX, kMeasureToolBox},
+    {ID_VIEW_SIGNALS_BOX, kSignalsToolBox}, {ID_VIEW_PROPERTIES_BOX, kPropertiesToolBox},
+    {ID_VIEW_FLAG_DESCRIPTION_BOX, kFlagDescriptionToolBox}, {ID_VIEW_VIDEO_BOX, kVideoToolBox},
+};
+// The keys F, M, P and V of a document window.
+constexpr ToolBoxCommand kShowCommands[] = {
+    {ID_SHOW_FLAGS_BOX, kFlagsToolBox},
+    {ID_SHOW_MEASURE_BOX, kMeasureToolBox},
+    {ID_SHOW_PROPERTIES_BOX, kPropertiesToolBox},
+    {ID_SHOW_VIDEO_BOX, kVideoToolBox},
+};
+
+template <size_t N>
+int BoxOfCommand(const ToolBoxCommand (&commands)[N], UINT command) {
+    for (const ToolBoxCommand& c : commands)
+        if (c.command == command)
+            return c.id;
+    return 0;
+}
+
+// The program's box of an id; each box's own class takes its place here.
+std::unique_ptr<CToolBox> MakeProgramToolBox(int) { return std::make_unique<CToolBox>(); }
+
+CMainFrame::ToolBoxMaker& Maker() {
+    static CMainFrame::ToolBoxMaker maker;
+    return maker;
+}
+
+CMainFrame::FlashFunction g_flash = nullptr;
+
+void Flash(CWnd* window) {
+    if (window == nullptr)
+        return;
+    if (g_flash != nullptr)
+        g_flash(window);
+    else
+        GraphEx_FlashWindowRect(window);
+}
+
+// Whether sender is this box: callers pass the box itself, as its own class
+// or as the tool-box base.
+bool IsSender(const CToolBox* box, const void* sender) {
+    return sender != nullptr &&
+           (sender == static_cast<const void*>(box) || sender == dynamic_cast<const void*>(box));
+}
+
+bool IsShown(const CToolBox* box) { return box != nullptr && box->GetSafeHwnd() != nullptr && box->IsWindowVisible(); }
+
+// The box with the interface Box, unless it is the sender (and fromItself is
+// false) or, with visible, its window is hidden.
+template <class Box>
+Box* Answering(CToolBox* box, const void* sender, bool visible, bool fromItself = false) {
+    if (box == nullptr || (!fromItself && IsSender(box, sender)) || (visible && !IsShown(box)))
+        return nullptr;
+    return dynamic_cast<Box*>(box);
+}
+
+}  // namespace
+
+CMainFrame::~CMainFrame() { RemoveToolBoxHub(); }
+
+CMainFrame::ToolBoxMaker CMainFrame::SetToolBoxMaker(ToolBoxMaker maker) {
+    return std::exchange(Maker(), std::move(maker));
+}
+
+CMainFrame::FlashFunction CMainFrame::SetFlashFunction(FlashFunction flash) { return std::exchange(g_flash, flash); }
+
+bool CMainFrame::CreateToolBoxes() {
+    m_previousHub = SetToolBoxHub(this);
+    m_hubInstalled = true;
+    constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM;
+    for (const ToolBoxTitle& entry : kToolBoxTitles) {
+        std::unique_ptr<CToolBox>& box = m_toolBoxes[static_cast<size_t>(entry.id - kFirstToolBox)];
+        box = Maker() ? Maker()(entry.id) : MakeProgramToolBox(entry.id);
+        if (!box)
+            return false;
+        if (!box->Create(LoadText(entry.title), this, static_cast<UINT>(entry.id), kStyle))
+            return false;
+        box->SetBarStyle(box->GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
+        if (entry.id == kFlagDescriptionToolBox) {
+            if (auto* flags = dynamic_cast<IFlagToolBox*>(GetBox(kFlagsToolBox)))
+                flags->SetDescriptionEditor(dynamic_cast<IFlagDescriptionEditor*>(box.get()));
+        }
+    }
+    for (const std::unique_ptr<CToolBox>& box : m_toolBoxes)
+        box->EnableDocking(CBRS_ALIGN_ANY);
+    return true;
+}
+
+void CMainFrame::RemoveToolBoxHub() {
+    if (!m_hubInstalled)
+        return;
+    m_hubInstalled = false;
+    // A hub installed after the frame's (a test's) stays.
+    IToolBoxHub* current = SetToolBoxHub(m_previousHub);
+    if (current != this)
+        SetToolBoxHub(current);
+}
+
+CToolBox* CMainFrame::GetBox(int id) const {
+    if (id < kFirstToolBox || id >= kFirstToolBox + kToolBoxCount)
+        return nullptr;
+    return m_toolBoxes[static_cast<size_t>(id - kFirstToolBox)].get();
+}
+
+CWnd* CMainFrame::GetToolBox(int id) { return GetBox(id); }
+
+CWnd* CMainFrame::ShowToolBox(CFrameWnd* frame, int id, bool flash) {
+    CToolBox* box = GetBox(id);
+    if (box == nullptr || box->GetSafeHwnd() == nullptr)
+        return nullptr;
+    if (frame == nullptr)
+        frame = this;
+    CWnd* previous = CWnd::GetFocus();
+    if (!box->IsWindowVisible()) {
+        box->KeepSizeOnNextLayout();
+        frame->ShowControlBar(box, TRUE, FALSE);
+    } else if (box->IsMinimized()) {
+        box->Restore();
+    } else if (box->IsFloating()) {
+        // The floating frame around the box's dock bar, whatever flash says.
+        CWnd* dockBar = box->GetParent();
+        Flash(dockBar != nullptr ? dockBar->GetParent() : nullptr);
+    } else if (flash) {
+        Flash(box);
+    }
+    box->SetFocus();
+    return previous;
+}
+
+void CMainFrame::ShowFlagInToolBox(CFrameWnd* frame, doc::FlagListEntry* flag) {
+    if (auto* flags = dynamic_cast<IFlagToolBox*>(GetBox(kFlagsToolBox)))
+        flags->SelectFlag(flag);
+    ShowToolBox(frame, kFlagsToolBox, true);
+}
+
+void CMainFrame::NotifyToolBoxes(int kind, const void* sender, bool clear) {
+    CToolBox* measure = GetBox(kMeasureToolBox);
+    auto repaintMeasure = [&] {
+        if (Answering<IMeasureToolBox>(measure, sender, true) != nullptr)
+            measure->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    };
+    auto updateVideo = [&](bool fromItself) {
+        if (auto* video = Answering<IVideoToolBox>(GetBox(kVideoToolBox), sender, true, fromItself))
+            video->UpdateVideoList(clear);
+    };
+    switch (kind) {
+    case kFlagsToolBox:
+        if (auto* flags = Answering<IFlagToolBox>(GetBox(kFlagsToolBox), sender, false))
+            flags->UpdateList(clear);
+        // Asked of the Flags box, unless the Flag Description box sent it.
+        if (!IsSender(GetBox(kFlagDescriptionToolBox), sender)) {
+            if (auto* flags = dynamic_cast<IFlagToolBox*>(GetBox(kFlagsToolBox)))
+                flags->UpdateDescriptionBox();
+        }
+        repaintMeasure();
+        updateVideo(false);
+        break;
+    case kMeasureToolBox:
+        repaintMeasure();
+        updateVideo(false);
+        break;
+    case kVideoToolBox:
+        updateVideo(false);
+        break;
+    case kPropertiesToolBox:
+        if (auto* properties = Answering<IPropertyToolBox>(GetBox(kPropertiesToolBox), sender, true))
+            properties->RefreshProperties();
+        break;
+    case kSignalsToolBox:
+        if (auto* signals = Answering<ISignalToolBox>(GetBox(kSignalsToolBox), sender, true))
+            signals->UpdateList(clear, true, IsSender(GetBox(kPropertiesToolBox), sender));
+        updateVideo(true);
+        break;
+    default:
+        break;
+    }
+}
+
+LRESULT CMainFrame::OnToolBoxesRecalc(WPARAM wParam, LPARAM lParam) {
+    for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;) {
+        if (auto* box = dynamic_cast<CToolBox*>(static_cast<CControlBar*>(m_listControlBars.GetNext(pos))))
+            box->IdleUpdate();
+    }
+    return OnIdleUpdateCmdUI(wParam, lParam);
+}
+
+BOOL CMainFrame::OnToggleToolBox(UINT nID) {
+    const int id = BoxOfCommand(kToggleCommands, nID);
+    CToolBox* box = GetBox(id);
+    if (box == nullptr || box->GetSafeHwnd() == nullptr)
+        return TRUE;
+    ToggleBar(*box);
+    if (!box->IsWindowVisible())
+        return TRUE;
+    if (id == kSignalsToolBox) {
+        if (auto* signals = dynamic_cast<ISignalToolBox*>(box))
+            signals->UpdateList(false, true, false);
+    } else if (id == kFlagsToolBox) {
+        if (auto* flags = dynamic_cast<IFlagToolBox*>(box))
+            flags->UpdateList(false);
+    } else if (id == kVideoToolBox) {
+        if (auto* video = dynamic_cast<IVideoToolBox*>(box))
+            video->UpdateVideoList(false);
+    }
+    return TRUE;
+}
+
+void CMainFrame::OnUpdateToolBox(CCmdUI* pCmdUI) {
+    CToolBox* box = GetBox(BoxOfCommand(kToggleCommands, pCmdUI->m_nID));
+    pCmdUI->SetCheck(IsShown(box));
+}
+
+BOOL CMainFrame::OnShowToolBoxKey(UINT nID) {
+    const int id = BoxOfCommand(kShowCommands, nID);
+    ShowToolBox(this, id, true);
+    if (id == kVideoToolBox) {
+        CToolBox* box = GetBox(id);
+        if (auto* video = dynamic_cast<IVideoToolBox*>(box); video != nullptr && IsShown(box))
+            video->UpdateVideoList(false);
+    }
+    return TRUE;
+}
+
+void CMainFrame::OnResetToolBoxes() {
+    CToolBox* properties = GetBox(kPropertiesToolBox);
+    CToolBox* flags = GetBox(kFlagsToolBox);
+    CToolBox* video = GetBox(kVideoToolBox);
+    CToolBox* measure = GetBox(kMeasureToolBox);
+    CToolBox* signals = GetBox(kSignalsToolBox);
+    CToolBox* description = GetBox(kFlagDescriptionToolBox);
+    CToolBox* const placed[] = {properties, flags, video, measure, signals};
+    for (CToolBox* box : placed)
+        if (box == nullptr || box->GetSafeHwnd() == nullptr || description == nullptr ||
+            description->GetSafeHwnd() == nullptr)
+            return;
+
+    for (CToolBox* box : placed)
+        ShowControlBar(box, TRUE, FALSE);
+    CRect frame;
+    GetWindowRect(&frame);
+    const int w = frame.Width(), h = frame.Height();
+    properties->SetHorzSize(CSize(w * 2 / 9, h / 4));
+    flags->SetHorzSize(CSize(w * 4 / 9, h / 4));
+    video->SetHorzSize(CSize(w * 2 / 9, h / 4));
+    measure->SetHorzSize(CSize(w / 9, h / 4));
+    signals->SetVertSize(CSize(w / 5, h));
+    for (CToolBox* box : placed)
+        box->Restore();
+
+    DockControlBar(properties, AFX_IDW_DOCKBAR_BOTTOM);
+    DockControlBarLeftOf(flags, properties);
+    DockControlBarLeftOf(video, flags);
+    DockControlBarLeftOf(measure, video);
+    DockControlBar(signals, AFX_IDW_DOCKBAR_LEFT);
+
+    FloatControlBar(description, frame.TopLeft() + CPoint(200, 200), CBRS_ALIGN_TOP);
+    ShowControlBar(description, FALSE, FALSE);
+    // Laid out now, not at the next idle time: whoever looks next sees the boxes placed.
+    RecalcLayout();
+}
