@@ -208,7 +208,7 @@ void CSignalListCtrl::SetDocument(COrvalenDoc* document, doc::Signal* selectSign
         if (current.m_includeSources && current.m_includeGroups) {
             m_document->SetSignalListTree(m_context);
         } else {
-            std::shared_ptr<CSignalListCtrlContext> memory(CSignalListCtrlContext::Build(m_document, MemorySettings()));
+            std::shared_ptr<CSignalListCtrlContext> memory(CSignalListCtrlContext::BuildGroups(m_document, MemorySettings()));
             memory->CopyExpansion(m_document->GetSignalListTree().get());
             memory->CopyExpansion(m_context.get());
             m_document->SetSignalListTree(std::move(memory));

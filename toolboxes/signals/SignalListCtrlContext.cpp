@@ -1,6 +1,7 @@
 #include "toolboxes/signals/SignalListCtrlContext.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "app/services/ProgramSettings.h"
 #include "document/CGuiSignal.h"
@@ -226,32 +227,62 @@ CSignalListCtrlContext::CSignalListCtrlContext(const SignalListCtrlSettings& set
 }
 
 CSignalListCtrlContext* CSignalListCtrlContext::Build(COrvalenDoc* document, const SignalListCtrlSettings& settings) {
+    return BuildTree(document, settings, true);
+}
+
+CSignalListCtrlContext* CSignalListCtrlContext::BuildGroups(COrvalenDoc* document,
+                                                            const SignalListCtrlSettings& settings) {
+    return BuildTree(document, settings, false);
+}
+
+// Signals of one group mostly share their source and their group text, so each
+// distinct full path is taken apart into levels once per build; the rest find
+// their group by the whole path. The source's key is made once per run of
+// signals of the same source.
+CSignalListCtrlContext* CSignalListCtrlContext::BuildTree(COrvalenDoc* document, const SignalListCtrlSettings& settings,
+                                                          bool withSignals) {
     auto context = std::make_unique<CSignalListCtrlContext>(settings);
     CSignalGroupItem* root = context->GetRoot();
     if (document == nullptr)
         return context.release();
+    std::unordered_map<std::wstring, CSignalGroupItem*> groupsByPath;
+    DM::Source* lastSource = nullptr;
+    CSignalGroupItem* sourceGroup = nullptr;
+    CString key;
     for (doc::Signal* signal : document->GetSignals()) {
-        CSignalGroupItem* parent = root;
-        CString key;
         CGuiSignal* owner = signal->GetGuiSignal();
         // A signal whose source went away has no source level.
         DM::Source* source = settings.m_includeSources && owner != nullptr ? owner->GetSource() : nullptr;
-        if (source != nullptr) {
-            key.Format(L"%02u", owner->GetSourceIndex());
-            parent = context->FindOrCreateGroup(key, -1);
-            parent->m_source = source;
+        if (source != lastSource || sourceGroup == nullptr) {
+            lastSource = source;
+            key.Empty();
+            sourceGroup = root;
+            if (source != nullptr) {
+                key.Format(L"%02u", owner->GetSourceIndex());
+                sourceGroup = context->FindOrCreateGroup(key, -1);
+                sourceGroup->m_source = source;
+            }
         }
+        CSignalGroupItem* parent = sourceGroup;
         if (settings.m_includeGroups) {
-            const CString groupPath = settings.GetGroupPath(ToCString(signal->GetGroup()), ToCString(signal->GetName()),
-                                                            ToCString(signal->GetSymbol()));
+            // The names only matter for automatic levels.
+            const bool names = settings.m_autoGroup;
+            const CString groupPath =
+                settings.GetGroupPath(ToCString(signal->GetGroup()), names ? ToCString(signal->GetName()) : CString(),
+                                      names ? ToCString(signal->GetSymbol()) : CString());
             CString fullPath = key;
             if (!key.IsEmpty() && !groupPath.IsEmpty())
                 fullPath += kTab;
             fullPath += groupPath;
-            if (!fullPath.IsEmpty())
-                parent = context->FindOrCreateGroup(fullPath, settings.m_includeSources ? 1 : 0);
+            if (!fullPath.IsEmpty()) {
+                CSignalGroupItem*& known = groupsByPath[std::wstring(fullPath.GetString(), static_cast<std::size_t>(fullPath.GetLength()))];
+                if (known == nullptr)
+                    known = context->FindOrCreateGroup(fullPath, settings.m_includeSources ? 1 : 0);
+                parent = known;
+            }
         }
-        parent->Append(std::make_unique<CSignalItem>(signal, parent));
+        if (withSignals)
+            parent->Append(std::make_unique<CSignalItem>(signal, parent));
     }
     if (settings.m_includeSources)
         root->SortChildren(false);

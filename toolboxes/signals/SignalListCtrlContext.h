@@ -211,6 +211,9 @@ public:
     // The tree of the document's signals in display order (a bare root for no
     // document); the caller owns it.
     static CSignalListCtrlContext* Build(COrvalenDoc* document, const SignalListCtrlSettings& settings);
+    // The same tree's groups alone, without signal items: all that remembers
+    // which groups are expanded (CopyExpansion reads only groups).
+    static CSignalListCtrlContext* BuildGroups(COrvalenDoc* document, const SignalListCtrlSettings& settings);
 
     // The group with exactly that path, or null.
     CSignalGroupItem* FindGroup(const CString& path) const;
@@ -244,6 +247,9 @@ public:
     const SignalListCtrlSettings& GetSettings() const { return m_settings; }
 
 private:
+    static CSignalListCtrlContext* BuildTree(COrvalenDoc* document, const SignalListCtrlSettings& settings,
+                                             bool withSignals);
+
     // The other tree's groups that a group of this one takes its expanded
     // flag from, and under which its children are looked up.
     struct Counterparts;
