@@ -427,6 +427,41 @@ TEST_F(FlagListCommands, APictureOfANewChainAndTheNameEditor) {
     Key(VK_ESCAPE);
 }
 
+// Change Description shows the Flag Description box at the mouse, with the
+// description column scrolled to the left edge: from the menu, and from a
+// slow second click on a row's description, which also gives the box that row.
+TEST_F(FlagListCommands, ChangeDescriptionShowsTheBoxAtTheMouse) {
+    RecordingDescriptionEditor box;
+    list.SetDescriptionEditor(&box);
+    list.SetWindowPos(nullptr, 0, 0, 560, kHeight, SWP_NOMOVE | SWP_NOZORDER);  // too narrow for all columns
+    Pump();
+    SelectOnly({L"Two"});
+    const POINT mouse = Screen(list.m_hWnd, At(Row(L"One"), kNameX));
+    platform::SimulateMouseMove(mouse, clock += 1000);
+    Pump();
+    Menu(L"Two", ID_FLAG_CHANGE_DESCRIPTION);
+    ASSERT_EQ(box.shownNear.size(), 1u);
+    EXPECT_EQ(box.shownNear[0], CPoint(mouse));
+    CRect heading;
+    list.GetHeaderCtrl()->GetItemRect(CFlagListCtrl::kDescriptionColumn, &heading);
+    SCROLLINFO scroll{sizeof(SCROLLINFO), SIF_ALL};
+    list.GetScrollInfo(SB_HORZ, &scroll);
+    const int limit = scroll.nMax - static_cast<int>(scroll.nPage) + 1;
+    ASSERT_GT(limit, 0);
+    EXPECT_EQ(scroll.nPos, std::min<int>(heading.left, limit));
+
+    const CPoint cell = At(Row(L"Hidden"), ColumnX(CFlagListCtrl::kDescriptionColumn));
+    Click(cell);
+    Click(cell);  // a second later: a slow second click
+    list.SendMessage(WM_TIMER, CFlagListCtrl::kRenameTimer);
+    Pump();
+    ASSERT_EQ(box.shownNear.size(), 2u);
+    EXPECT_EQ(box.shownNear[1], CPoint(Screen(list.m_hWnd, cell)));
+    EXPECT_EQ(box.shown, hidden);
+    EXPECT_FALSE(Editor(CFlagListCtrl::kNameEditorId));
+    list.SetDescriptionEditor(nullptr);
+}
+
 // The same flags with the document also shown in a graph window, the active
 // view of the main window's active document window, so the chain commands
 // reach a live graph.

@@ -31,6 +31,12 @@ bool Held(int key) { return ::GetKeyState(key) < 0; }
 
 bool AnyModifier() { return Held(VK_MENU) || Held(VK_SHIFT) || Held(VK_CONTROL); }
 
+bool SameGrouping(const SignalListCtrlSettings& a, const SignalListCtrlSettings& b) {
+    return a.m_includeSources == b.m_includeSources && a.m_includeGroups == b.m_includeGroups &&
+           a.m_autoGroup == b.m_autoGroup && a.m_autoGroupColumn == b.m_autoGroupColumn &&
+           a.m_autoGroupSeparator == b.m_autoGroupSeparator;
+}
+
 // The grouping of the trees the documents remember: sources and groups, no
 // automatic levels.
 const SignalListCtrlSettings& MemorySettings() {
@@ -203,10 +209,19 @@ void CSignalListCtrl::SetDocument(COrvalenDoc* document, doc::Signal* selectSign
     }
     SetRedraw(FALSE);
     DeleteAllItems();
+    // The tree that carries the expanded flags over into the new one, besides
+    // the one the document remembers.
+    std::shared_ptr<CSignalListCtrlContext> carried;
     if (m_treeMemory && m_document && m_context) {
         const SignalListCtrlSettings& current = m_context->GetSettings();
         if (current.m_includeSources && current.m_includeGroups) {
             m_document->SetSignalListTree(m_context);
+        } else if (document == m_document && SameGrouping(current, document->GetSignalListSettings())) {
+            // Rebuilt for the same document and grouping (the search edit
+            // does so at every keystroke): the new tree has the same groups
+            // as the current one and takes its flags straight from it; the
+            // document's tree is brought up to date when the list leaves it.
+            carried = m_context;
         } else {
             std::shared_ptr<CSignalListCtrlContext> memory(CSignalListCtrlContext::BuildGroups(m_document, MemorySettings()));
             memory->CopyExpansion(m_document->GetSignalListTree().get());
@@ -222,8 +237,10 @@ void CSignalListCtrl::SetDocument(COrvalenDoc* document, doc::Signal* selectSign
             m_context->RefreshChecks(checkBits);
         if (filter)
             m_context->GetRoot()->ApplyFilter(filter);
-        if (m_treeMemory)
+        if (m_treeMemory) {
             m_context->CopyExpansion(document->GetSignalListTree().get());
+            m_context->CopyExpansion(carried.get());
+        }
         InsertChildren(*m_context->GetRoot(), 0, nullptr, nullptr);
         ApplyExpansion(*m_context->GetRoot(), 0, selectSignal, focusSignal, focusPath);
     }

@@ -267,8 +267,11 @@ CSignalListCtrlContext* CSignalListCtrlContext::BuildTree(COrvalenDoc* document,
         if (settings.m_includeGroups) {
             // The names only matter for automatic levels.
             const bool names = settings.m_autoGroup;
+            // The owner hands its group text over without the document
+            // signal's extra copy.
+            const CString groupText = owner != nullptr ? owner->GetGroup() : ToCString(signal->GetGroup());
             const CString groupPath =
-                settings.GetGroupPath(ToCString(signal->GetGroup()), names ? ToCString(signal->GetName()) : CString(),
+                settings.GetGroupPath(groupText, names ? ToCString(signal->GetName()) : CString(),
                                       names ? ToCString(signal->GetSymbol()) : CString());
             CString fullPath = key;
             if (!key.IsEmpty() && !groupPath.IsEmpty())
