@@ -604,7 +604,7 @@ TEST_F(FlagListWithGraph, AChainTheGraphContinuesKeepsItsGroup) {
 // Deletes the selected rows by the Delete key, sorted and with Pair
 // expanded as asked, while the description box shows the first selected
 // entry (a group's first member); the rows left after One, Two, R, B and
-// Hidden.
+// Hidden. ORVALEN_FLAG_LIST_LOOK_MS keeps the list on the screen before and after.
 class FlagListDelete : public FlagListCommands {
 protected:
     void Delete(int sortMode, bool pairExpanded, std::initializer_list<const wchar_t*> selected,
@@ -620,7 +620,9 @@ protected:
         if (doc::FlagGroup* group = shown->AsGroup())
             shown = *group->GetMembers().begin();
         box.SetFlag(shown);
+        control_test::LookAtIt("ORVALEN_FLAG_LIST_LOOK_MS");  // the selection, then what is left
         DeleteKey();
+        control_test::LookAtIt("ORVALEN_FLAG_LIST_LOOK_MS");
         EXPECT_EQ(box.shown, nullptr);
         Names rows = Rows();
         Names expected{L"One", L"Two", L"R", L"B", L"Hidden"};
