@@ -64,6 +64,7 @@ BEGIN_MESSAGE_MAP(CSignalListCtrl, CListCtrl)
     ON_WM_RBUTTONDOWN()
     ON_WM_CONTEXTMENU()
     ON_NOTIFY_REFLECT(LVN_BEGINLABELEDITW, OnBeginLabelEdit)
+    ON_NOTIFY_REFLECT(LVN_DELETEALLITEMS, OnDeleteAllItems)
     ON_NOTIFY(OCN_VALUECHANGED, kEditorId, OnRenameCommitted)
 END_MESSAGE_MAP()
 
@@ -565,6 +566,11 @@ void CSignalListCtrl::BeginRename(int row) {
     m_editor.Create(rect, this, kEditorId, group->GetName(), true, true, true, 0);
     m_editor.SetEditFont(ListFont(), true);
 }
+
+// The rows' items belong to the context, so no row needs a word of its own
+// when all go: one notification instead of one per row (tens of thousands at
+// every keystroke in the search edit).
+void CSignalListCtrl::OnDeleteAllItems(NMHDR*, LRESULT* result) { *result = TRUE; }
 
 void CSignalListCtrl::OnBeginLabelEdit(NMHDR* header, LRESULT* result) {
     BeginRename(reinterpret_cast<NMLVDISPINFOW*>(header)->item.iItem);

@@ -96,6 +96,9 @@ class CSignalItem final : public CSignalListCtrlItem {
 public:
     // The texts are shortened by the program's view settings now.
     CSignalItem(doc::Signal* signal, CSignalGroupItem* parent);
+    // From a pool of the program's own (see the source).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
 
     bool IsSignal() const override { return true; }
     int GetCheckState() const override { return m_checked ? kChecked : kUnchecked; }
