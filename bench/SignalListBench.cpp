@@ -1,7 +1,9 @@
 // The Signals box's list rebuilt for a document of 20,000 signals in 200
-// groups with a filter text (as the search edit does at every keystroke),
-// against the bare list view filled with the same rows; both in a window off
-// screen, timed in each iteration.
+// groups with a filter text, against the bare list view filled with the same
+// rows; both in a window off screen, timed in each iteration. Warm: the list
+// already shows the document (the search edit rebuilds at every keystroke).
+// Cold: the list shows nothing before (the document is switched to), and the
+// bare list is empty before it is filled.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -124,12 +126,17 @@ struct Fixture {
     std::vector<Row> rows;
 };
 
-void BM_SignalListSetDocument(benchmark::State& state) {
+void RunSetDocument(benchmark::State& state, bool cold) {
     Fixture fixture;
     const std::size_t expected = fixture.rows.size();
     double listTime = 0, bareTime = 0;
     bool listFirst = true;
     for (auto _ : state) {
+        if (cold) {
+            // Leaving the document stores its tree, outside the timing.
+            fixture.list.SetDocument(nullptr, nullptr, 2, nullptr);
+            fixture.bare.DeleteAllItems();
+        }
         double rebuild = 0, baseline = 0;
         for (int turn = 0; turn < 2; ++turn) {
             const auto start = Clock::now();
@@ -151,7 +158,11 @@ void BM_SignalListSetDocument(benchmark::State& state) {
     state.counters["baseline_ms"] = bareTime * 1000 / static_cast<double>(state.iterations());
     state.counters["ratio"] = listTime / bareTime;
 }
-BENCHMARK(BM_SignalListSetDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_SignalListSetDocumentWarm(benchmark::State& state) { RunSetDocument(state, false); }
+void BM_SignalListSetDocumentCold(benchmark::State& state) { RunSetDocument(state, true); }
+BENCHMARK(BM_SignalListSetDocumentWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SignalListSetDocumentCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -12,6 +12,11 @@
 #include "tests/controls/LookAtIt.h"
 #include "tests/toolboxes/FlagListSupport.h"
 #include "tests/views/PictureFile.h"
+#include "views/COrvalenView.h"
+#include "views/graph/CVisGraphNg.h"
+#include "views/graph/FlagPanel.h"
+#include "views/graph/GraphContext.h"
+#include "views/graph/GraphPanel.h"
 
 namespace flag_list_commands_test {
 namespace {
@@ -422,10 +427,184 @@ TEST_F(FlagListCommands, APictureOfANewChainAndTheNameEditor) {
     Key(VK_ESCAPE);
 }
 
+// Change Description shows the Flag Description box at the mouse, with the
+// description column scrolled to the left edge: from the menu, and from a
+// slow second click on a row's description, which also gives the box that row.
+TEST_F(FlagListCommands, ChangeDescriptionShowsTheBoxAtTheMouse) {
+    RecordingDescriptionEditor box;
+    list.SetDescriptionEditor(&box);
+    list.SetWindowPos(nullptr, 0, 0, 560, kHeight, SWP_NOMOVE | SWP_NOZORDER);  // too narrow for all columns
+    Pump();
+    SelectOnly({L"Two"});
+    const POINT mouse = Screen(list.m_hWnd, At(Row(L"One"), kNameX));
+    platform::SimulateMouseMove(mouse, clock += 1000);
+    Pump();
+    Menu(L"Two", ID_FLAG_CHANGE_DESCRIPTION);
+    ASSERT_EQ(box.shownNear.size(), 1u);
+    EXPECT_EQ(box.shownNear[0], CPoint(mouse));
+    CRect heading;
+    list.GetHeaderCtrl()->GetItemRect(CFlagListCtrl::kDescriptionColumn, &heading);
+    SCROLLINFO scroll{sizeof(SCROLLINFO), SIF_ALL};
+    list.GetScrollInfo(SB_HORZ, &scroll);
+    const int limit = scroll.nMax - static_cast<int>(scroll.nPage) + 1;
+    ASSERT_GT(limit, 0);
+    EXPECT_EQ(scroll.nPos, std::min<int>(heading.left, limit));
+
+    const CPoint cell = At(Row(L"Hidden"), ColumnX(CFlagListCtrl::kDescriptionColumn));
+    Click(cell);
+    Click(cell);  // a second later: a slow second click
+    list.SendMessage(WM_TIMER, CFlagListCtrl::kRenameTimer);
+    Pump();
+    ASSERT_EQ(box.shownNear.size(), 2u);
+    EXPECT_EQ(box.shownNear[1], CPoint(Screen(list.m_hWnd, cell)));
+    EXPECT_EQ(box.shown, hidden);
+    EXPECT_FALSE(Editor(CFlagListCtrl::kNameEditorId));
+    list.SetDescriptionEditor(nullptr);
+}
+
+// The same flags with the document also shown in a graph window, the active
+// view of the main window's active document window, so the chain commands
+// reach a live graph.
+class FlagListWithGraph : public FlagListCommands {
+protected:
+    void SetUp() override {
+        FlagListCommands::SetUp();
+        main = new CMDIFrameWnd;  // frames delete themselves with their windows
+        // Below the flag list's window, so that clicks on the graph reach it.
+        ASSERT_TRUE(main->Create(nullptr, L"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 CRect(0, kTop + kHeight + 10, 1000, kTop + kHeight + 330)));
+        application.m_pMainWnd = main;
+        document.m_bAutoDelete = FALSE;  // a member of the fixture, let go by its last view
+        CCreateContext context;
+        context.m_pNewViewClass = RUNTIME_CLASS(COrvalenView);
+        context.m_pCurrentDoc = &document;
+        child = new CMDIChildWnd;
+        ASSERT_TRUE(child->Create(nullptr, L"Document", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                                  CRect(0, 0, 900, 300), main, &context));
+        child->InitialUpdateFrame(&document, TRUE);
+        Pump();
+        ASSERT_EQ(main->MDIGetActive(), child);
+        auto* view = dynamic_cast<COrvalenView*>(child->GetActiveView());
+        ASSERT_NE(view, nullptr);
+        graph = view->GetGraph();
+        ASSERT_NE(graph, nullptr);
+        ASSERT_EQ(view->GetActivePane(), graph);
+        graph->SetVisibleRange(kStart, kStart + 100 * kMs);
+        Pump();
+        curve = graph->GetContext().graph->GetRect();
+        Focus();
+        parent.notices.clear();
+    }
+    void TearDown() override {
+        if (main != nullptr) {
+            application.m_pMainWnd = nullptr;
+            main->DestroyWindow();
+            Pump();
+        }
+        FlagListCommands::TearDown();
+    }
+
+    vis::graph::FlagPanel& Panel() { return *graph->GetContext().flagPanel; }
+    // A left click in the graph's curves at a time (ms from the start).
+    void ClickGraph(int ms) {
+        const int x = graph->GetContext().TimeToX(kStart + ms * kMs);
+        const int y = curve.top + 10;
+        POINT at{x, y};
+        ::ClientToScreen(graph->m_hWnd, &at);
+        clock += 1000;
+        platform::SimulateMouseMove(at, clock);
+        platform::SimulateMouseButton(platform::MouseButton::Left, true, at, clock);
+        platform::SimulateMouseButton(platform::MouseButton::Left, false, at, clock + 10);
+        Pump();
+    }
+    // The flags of that kind in the flag list.
+    std::vector<const doc::Flag*> OfKind(FlagKind kind) {
+        std::vector<const doc::Flag*> flags;
+        for (const doc::Flag* flag : document.GetFlagList())
+            if (flag->GetKind() == kind)
+                flags.push_back(flag);
+        return flags;
+    }
+
+    CWinApp application{L"Flag List Graph Test"};
+    CMDIFrameWnd* main = nullptr;
+    CMDIChildWnd* child = nullptr;
+    CVisGraphNg* graph = nullptr;
+    vis::layout::RectI curve;
+};
+
+TEST_F(FlagListWithGraph, ContinueIsEnabledForOneChainAndReachesTheGraph) {
+    struct Case {
+        std::initializer_list<const wchar_t*> selected;
+        int enabled;
+    };
+    const Case cases[] = {{{L"Chain"}, 1}, {{L"c1", L"c2"}, 1}, {{L"c2"}, 1}, {{L"c1", L"One"}, 0}, {{L"Pair"}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.selected.begin());
+        SelectOnly(c.selected);
+        Menu(*c.selected.begin(), 0, [&](HMENU menu) {
+            const bool grayed = (::GetMenuState(menu, ID_FLAG_CONTINUE_CHAIN, MF_BYCOMMAND) & MF_GRAYED) != 0;
+            EXPECT_EQ(grayed ? 0 : 1, c.enabled);
+        });
+    }
+    // From a point's row: the graph builds that chain on, and a click adds a
+    // third point to it.
+    SelectOnly({L"c2"});
+    Menu(L"c2", ID_FLAG_CONTINUE_CHAIN);
+    EXPECT_TRUE(Panel().IsTimeSpanMode());
+    EXPECT_TRUE(graph->IsChainInProgress(chain));
+    ClickGraph(90);
+    EXPECT_EQ(chain->GetMembers().size(), 3u);
+    EXPECT_TRUE(Panel().EndModes());
+    EXPECT_EQ(chain->GetMembers().size(), 3u);
+}
+
+// Deleting every point of the chain the graph builds on keeps its group for
+// the graph, which adds the next point to it, or frees it when the mode ends
+// without one (LeakSanitizer sees a group nobody frees).
+TEST_F(FlagListWithGraph, AChainTheGraphContinuesKeepsItsGroup) {
+    for (bool addAPoint : {true, false}) {
+        SCOPED_TRACE(addAPoint ? "a point added" : "ended empty");
+        if (!addAPoint) {
+            chain = Group({Add(L"c1", 70, FlagKind::TimeMeasurement), Add(L"c2", 80, FlagKind::TimeMeasurement)},
+                          L"Chain", true);
+            document.GetFlagList().NumberChains();
+            Refill();
+        }
+        ASSERT_TRUE(graph->ContinueChainDimensioning(chain));
+        SelectOnly({L"c1", L"c2"});
+        DeleteKey();
+        EXPECT_EQ(Rows(), (Names{L"One", L"Two", L"R", L"B", L"Hidden", L"Pair"}));
+        EXPECT_TRUE(OfKind(FlagKind::TimeMeasurement).empty());
+        EXPECT_EQ(parent.Codes(), (std::vector<UINT>{FLN_CHAINSCHANGED}));
+        EXPECT_TRUE(graph->IsChainInProgress(chain));
+        EXPECT_TRUE(Panel().IsTimeSpanMode());
+        if (addAPoint) {
+            ClickGraph(30);
+            ClickGraph(60);
+            const std::vector<const doc::Flag*> points = OfKind(FlagKind::TimeMeasurement);
+            ASSERT_EQ(points.size(), 2u);
+            EXPECT_EQ(points[0]->GetGroup(), chain);
+            EXPECT_EQ(points[1]->GetGroup(), chain);
+            EXPECT_TRUE(Panel().EndModes());
+            EXPECT_EQ(chain->GetMembers().size(), 2u);  // a chain of two stays
+            // Gone again through the list, now with no chain in progress.
+            Refill();
+            SelectOnly({L"Chain"});
+            DeleteKey();
+            EXPECT_TRUE(OfKind(FlagKind::TimeMeasurement).empty());
+        } else {
+            EXPECT_TRUE(Panel().EndModes());
+            EXPECT_FALSE(Panel().IsTimeSpanMode());
+        }
+        EXPECT_EQ(Rows(), (Names{L"One", L"Two", L"R", L"B", L"Hidden", L"Pair"}));
+    }
+}
+
 // Deletes the selected rows by the Delete key, sorted and with Pair
 // expanded as asked, while the description box shows the first selected
 // entry (a group's first member); the rows left after One, Two, R, B and
-// Hidden.
+// Hidden. ORVALEN_FLAG_LIST_LOOK_MS keeps the list on the screen before and after.
 class FlagListDelete : public FlagListCommands {
 protected:
     void Delete(int sortMode, bool pairExpanded, std::initializer_list<const wchar_t*> selected,
@@ -441,7 +620,9 @@ protected:
         if (doc::FlagGroup* group = shown->AsGroup())
             shown = *group->GetMembers().begin();
         box.SetFlag(shown);
+        control_test::LookAtIt("ORVALEN_FLAG_LIST_LOOK_MS");  // the selection, then what is left
         DeleteKey();
+        control_test::LookAtIt("ORVALEN_FLAG_LIST_LOOK_MS");
         EXPECT_EQ(box.shown, nullptr);
         Names rows = Rows();
         Names expected{L"One", L"Two", L"R", L"B", L"Hidden"};

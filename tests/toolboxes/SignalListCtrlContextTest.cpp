@@ -98,6 +98,15 @@ TEST_F(SignalTree, LevelsFollowTheSettings) {
         EXPECT_EQ(Lines(*tree), c.lines);
         EXPECT_EQ(tree->GetRoot()->GetLevel(), -1);
         EXPECT_TRUE(tree->GetRoot()->IsExpanded());
+        // The groups alone: the same group lines, no signal's (their lines
+        // end in a letter).
+        std::vector<std::wstring> groupLines;
+        for (const std::wstring& line : c.lines) {
+            if (line.back() == L'+' || line.back() == L'-' || line.back() == L'*')
+                groupLines.push_back(line);
+        }
+        const std::unique_ptr<CSignalListCtrlContext> groups(CSignalListCtrlContext::BuildGroups(&m_document, c.settings));
+        EXPECT_EQ(Lines(*groups), groupLines);
     }
     const std::unique_ptr<CSignalListCtrlContext> none(CSignalListCtrlContext::Build(nullptr, Grouping(true, true)));
     EXPECT_TRUE(none->GetRoot()->GetChildren().empty());

@@ -331,5 +331,41 @@ TEST_F(SignalList, SwitchingDocumentsKeepsTheExpandedGroups) {
     list.SetDocument(nullptr, nullptr, 2, nullptr);
 }
 
+// The search edit rebuilds the list at every keystroke: the groups keep their
+// state through the rebuilds, and the document remembers the last one when
+// the list leaves it.
+TEST_F(SignalList, FilteringAgainKeepsTheExpandedGroupsAlsoAfterLeaving) {
+    Show({{1, L"a", L"", L"G\tH"}, {1, L"b", L"", L"K"}, {2, L"c", L"", L"L"}}, Grouping(false, true));
+    COrvalenDoc other;  // borrows a signal of the fixture's
+    struct Lend {
+        COrvalenDoc& document;
+        ~Lend() {
+            document.GetSignals().clear();
+            document.SetSignalListTree(nullptr);
+        }
+    } lend{other};
+    other.GetSignals().push_back(m_document.GetSignals()[2]);
+    ASSERT_EQ(Rows(), (Lines{L"G+", L"  H-", L"K+", L"  b", L"L+", L"  c"}));
+    list.Expand(Row(L"H-"), nullptr, nullptr, false);
+    list.Collapse(Row(L"K+"));
+    list.SetDocument(&m_document, nullptr, 2, L"a");
+    EXPECT_EQ(Rows(), (Lines{L"G+", L"  H+", L"    a"}));
+    list.SetDocument(&m_document, nullptr, 2, L"c");
+    list.Collapse(Row(L"L+"));
+    list.SetDocument(&m_document, nullptr, 2, L"");
+    const Lines kept{L"G+", L"  H+", L"    a", L"K-", L"L-"};
+    EXPECT_EQ(Rows(), kept);
+    list.SetDocument(&other, nullptr, 2, L"");
+    list.SetDocument(&m_document, nullptr, 2, L"");
+    EXPECT_EQ(Rows(), kept);
+    // Also through a grouping with sources in between.
+    m_document.GetSignalListSettings() = Grouping(true, true);
+    list.SetDocument(&m_document, nullptr, 2, L"");
+    m_document.GetSignalListSettings() = Grouping(false, true);
+    list.SetDocument(&m_document, nullptr, 2, L"");
+    EXPECT_EQ(Rows(), kept);
+    list.SetDocument(nullptr, nullptr, 2, nullptr);
+}
+
 }  // namespace
 }  // namespace signal_list_ctrl_test

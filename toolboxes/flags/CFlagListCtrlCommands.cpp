@@ -246,7 +246,10 @@ int CFlagListCtrl::DeleteEmptiedGroup(doc::FlagGroup* group) {
     if (row >= 0)
         DeleteItem(row);
     CVisGraphNg* graph = ActiveGraph();
-    if (!graph || !graph->IsChainInProgress(group)) {
+    if (graph && graph->IsChainInProgress(group)) {
+        // The graph goes on adding points to it, and frees it if none come.
+        graph->KeepEmptiedChain(group);
+    } else {
         ForgetEntry(group);
         delete group;
     }

@@ -31,6 +31,12 @@ bool Held(int key) { return ::GetKeyState(key) < 0; }
 
 bool AnyModifier() { return Held(VK_MENU) || Held(VK_SHIFT) || Held(VK_CONTROL); }
 
+bool SameGrouping(const SignalListCtrlSettings& a, const SignalListCtrlSettings& b) {
+    return a.m_includeSources == b.m_includeSources && a.m_includeGroups == b.m_includeGroups &&
+           a.m_autoGroup == b.m_autoGroup && a.m_autoGroupColumn == b.m_autoGroupColumn &&
+           a.m_autoGroupSeparator == b.m_autoGroupSeparator;
+}
+
 // The grouping of the trees the documents remember: sources and groups, no
 // automatic levels.
 const SignalListCtrlSettings& MemorySettings() {
@@ -58,6 +64,7 @@ BEGIN_MESSAGE_MAP(CSignalListCtrl, CListCtrl)
     ON_WM_RBUTTONDOWN()
     ON_WM_CONTEXTMENU()
     ON_NOTIFY_REFLECT(LVN_BEGINLABELEDITW, OnBeginLabelEdit)
+    ON_NOTIFY_REFLECT(LVN_DELETEALLITEMS, OnDeleteAllItems)
     ON_NOTIFY(OCN_VALUECHANGED, kEditorId, OnRenameCommitted)
 END_MESSAGE_MAP()
 
@@ -203,12 +210,21 @@ void CSignalListCtrl::SetDocument(COrvalenDoc* document, doc::Signal* selectSign
     }
     SetRedraw(FALSE);
     DeleteAllItems();
+    // The tree that carries the expanded flags over into the new one, besides
+    // the one the document remembers.
+    std::shared_ptr<CSignalListCtrlContext> carried;
     if (m_treeMemory && m_document && m_context) {
         const SignalListCtrlSettings& current = m_context->GetSettings();
         if (current.m_includeSources && current.m_includeGroups) {
             m_document->SetSignalListTree(m_context);
+        } else if (document == m_document && SameGrouping(current, document->GetSignalListSettings())) {
+            // Rebuilt for the same document and grouping (the search edit
+            // does so at every keystroke): the new tree has the same groups
+            // as the current one and takes its flags straight from it; the
+            // document's tree is brought up to date when the list leaves it.
+            carried = m_context;
         } else {
-            std::shared_ptr<CSignalListCtrlContext> memory(CSignalListCtrlContext::Build(m_document, MemorySettings()));
+            std::shared_ptr<CSignalListCtrlContext> memory(CSignalListCtrlContext::BuildGroups(m_document, MemorySettings()));
             memory->CopyExpansion(m_document->GetSignalListTree().get());
             memory->CopyExpansion(m_context.get());
             m_document->SetSignalListTree(std::move(memory));
@@ -222,8 +238,10 @@ void CSignalListCtrl::SetDocument(COrvalenDoc* document, doc::Signal* selectSign
             m_context->RefreshChecks(checkBits);
         if (filter)
             m_context->GetRoot()->ApplyFilter(filter);
-        if (m_treeMemory)
+        if (m_treeMemory) {
             m_context->CopyExpansion(document->GetSignalListTree().get());
+            m_context->CopyExpansion(carried.get());
+        }
         InsertChildren(*m_context->GetRoot(), 0, nullptr, nullptr);
         ApplyExpansion(*m_context->GetRoot(), 0, selectSignal, focusSignal, focusPath);
     }
@@ -548,6 +566,11 @@ void CSignalListCtrl::BeginRename(int row) {
     m_editor.Create(rect, this, kEditorId, group->GetName(), true, true, true, 0);
     m_editor.SetEditFont(ListFont(), true);
 }
+
+// The rows' items belong to the context, so no row needs a word of its own
+// when all go: one notification instead of one per row (tens of thousands at
+// every keystroke in the search edit).
+void CSignalListCtrl::OnDeleteAllItems(NMHDR*, LRESULT* result) { *result = TRUE; }
 
 void CSignalListCtrl::OnBeginLabelEdit(NMHDR* header, LRESULT* result) {
     BeginRename(reinterpret_cast<NMLVDISPINFOW*>(header)->item.iItem);

@@ -148,6 +148,7 @@ protected:
     afx_msg void OnRButtonDown(UINT flags, CPoint point);
     afx_msg void OnContextMenu(CWnd* window, CPoint screen);
     afx_msg void OnBeginLabelEdit(NMHDR* header, LRESULT* result);
+    afx_msg void OnDeleteAllItems(NMHDR* header, LRESULT* result);
     afx_msg void OnRenameCommitted(NMHDR* header, LRESULT* result);
     DECLARE_MESSAGE_MAP()
 

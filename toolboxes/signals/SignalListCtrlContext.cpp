@@ -1,12 +1,20 @@
 #include "toolboxes/signals/SignalListCtrlContext.h"
 
-#include <algorithm>
+#include <sanitizer/asan_interface.h>
 
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "app/services/NameShortening.h"
 #include "app/services/ProgramSettings.h"
 #include "document/CGuiSignal.h"
 #include "document/COrvalenDoc.h"
 #include "document/Signal.h"
 #include "foundation/Wildcard.h"
+#include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
 
 namespace {
@@ -36,6 +44,73 @@ CString ParentPath(const CString& path) {
 
 CString ToCString(const std::wstring& text) { return CString(text.c_str()); }
 
+// The trace's own signal: its texts come with one copy, where the document's
+// signal adds two more on the way. Null for a signal without an owner.
+DM::Signal* StorageOf(doc::Signal* signal) {
+    CGuiSignal* owner = signal->GetGuiSignal();
+    return owner != nullptr ? owner->GetStorageSignal() : nullptr;
+}
+
+// Every rebuild makes and frees an item per signal, tens of thousands at
+// every keystroke in the Signals box's search edit: the items' memory is
+// carved from blocks and goes back to a free list, and the blocks go when
+// the last item does. Free slots are poisoned for AddressSanitizer, which
+// thus still sees an item used after it went. User-interface thread only, as
+// the trees.
+class SignalItemPool {
+public:
+    static constexpr std::size_t kBlockSlots = 1024;
+
+    void* Take(std::size_t size) {
+        if (size != sizeof(CSignalItem))
+            return ::operator new(size);
+        if (m_free == nullptr) {
+            m_blocks.push_back(std::make_unique<Slot[]>(kBlockSlots));
+            for (std::size_t i = kBlockSlots; i-- > 0;)
+                Release(&m_blocks.back()[i]);
+        }
+        Slot* slot = m_free;
+        ASAN_UNPOISON_MEMORY_REGION(slot, sizeof(Slot));
+        m_free = slot->next;
+        ++m_live;
+        return slot;
+    }
+    void Give(void* memory, std::size_t size) noexcept {
+        if (size != sizeof(CSignalItem)) {
+            ::operator delete(memory);
+            return;
+        }
+        Release(static_cast<Slot*>(memory));
+        if (--m_live == 0) {
+            m_free = nullptr;
+            for (auto& block : m_blocks)
+                ASAN_UNPOISON_MEMORY_REGION(block.get(), sizeof(Slot) * kBlockSlots);
+            m_blocks.clear();
+        }
+    }
+
+private:
+    union Slot {
+        Slot* next;
+        alignas(CSignalItem) unsigned char bytes[sizeof(CSignalItem)];
+    };
+    void Release(Slot* slot) noexcept {
+        slot->next = std::exchange(m_free, slot);
+        ASAN_POISON_MEMORY_REGION(slot, sizeof(Slot));
+    }
+
+    std::vector<std::unique_ptr<Slot[]>> m_blocks;
+    Slot* m_free = nullptr;
+    std::size_t m_live = 0;
+};
+
+// Never destroyed, so that an item freed late in the program's exit still
+// finds it; it holds no block while no item lives.
+SignalItemPool& ItemPool() {
+    static SignalItemPool* const pool = new SignalItemPool;
+    return *pool;
+}
+
 }  // namespace
 
 // --- CSignalItem
@@ -43,9 +118,18 @@ CString ToCString(const std::wstring& text) { return CString(text.c_str()); }
 CSignalItem::CSignalItem(doc::Signal* signal, CSignalGroupItem* parent)
     : CSignalListCtrlItem(parent, LevelOf(parent) + 1), m_signal(signal) {
     const vis::Settings& settings = app::ProgramSettings::Instance()->GetVisSettings();
-    m_nameText = settings.GetShortTechnicalName(*signal, nullptr, 0);
-    m_symbolText = settings.GetShortSymbolicName(*signal, nullptr, 0);
+    if (DM::Signal* storage = StorageOf(signal)) {
+        m_nameText = vis::ShortenSignalName(storage->GetName(), nullptr, 0, settings.GetNameShortening());
+        m_symbolText = vis::ShortenSignalName(storage->GetSymbol(), nullptr, 0, settings.GetSymbolShortening());
+    } else {
+        m_nameText = settings.GetShortTechnicalName(*signal, nullptr, 0);
+        m_symbolText = settings.GetShortSymbolicName(*signal, nullptr, 0);
+    }
 }
+
+void* CSignalItem::operator new(std::size_t size) { return ItemPool().Take(size); }
+
+void CSignalItem::operator delete(void* memory, std::size_t size) noexcept { ItemPool().Give(memory, size); }
 
 std::pair<int, int> CSignalItem::GetMatchRange(int column) const {
     if (column != m_matchColumn)
@@ -226,32 +310,64 @@ CSignalListCtrlContext::CSignalListCtrlContext(const SignalListCtrlSettings& set
 }
 
 CSignalListCtrlContext* CSignalListCtrlContext::Build(COrvalenDoc* document, const SignalListCtrlSettings& settings) {
+    return BuildTree(document, settings, true);
+}
+
+CSignalListCtrlContext* CSignalListCtrlContext::BuildGroups(COrvalenDoc* document,
+                                                            const SignalListCtrlSettings& settings) {
+    return BuildTree(document, settings, false);
+}
+
+// Signals of one group mostly share their source and their group text, so each
+// distinct full path is taken apart into levels once per build; the rest find
+// their group by the whole path. The source's key is made once per run of
+// signals of the same source.
+CSignalListCtrlContext* CSignalListCtrlContext::BuildTree(COrvalenDoc* document, const SignalListCtrlSettings& settings,
+                                                          bool withSignals) {
     auto context = std::make_unique<CSignalListCtrlContext>(settings);
     CSignalGroupItem* root = context->GetRoot();
     if (document == nullptr)
         return context.release();
+    std::unordered_map<std::wstring, CSignalGroupItem*> groupsByPath;
+    DM::Source* lastSource = nullptr;
+    CSignalGroupItem* sourceGroup = nullptr;
+    CString key;
     for (doc::Signal* signal : document->GetSignals()) {
-        CSignalGroupItem* parent = root;
-        CString key;
         CGuiSignal* owner = signal->GetGuiSignal();
         // A signal whose source went away has no source level.
         DM::Source* source = settings.m_includeSources && owner != nullptr ? owner->GetSource() : nullptr;
-        if (source != nullptr) {
-            key.Format(L"%02u", owner->GetSourceIndex());
-            parent = context->FindOrCreateGroup(key, -1);
-            parent->m_source = source;
+        if (source != lastSource || sourceGroup == nullptr) {
+            lastSource = source;
+            key.Empty();
+            sourceGroup = root;
+            if (source != nullptr) {
+                key.Format(L"%02u", owner->GetSourceIndex());
+                sourceGroup = context->FindOrCreateGroup(key, -1);
+                sourceGroup->m_source = source;
+            }
         }
+        CSignalGroupItem* parent = sourceGroup;
         if (settings.m_includeGroups) {
-            const CString groupPath = settings.GetGroupPath(ToCString(signal->GetGroup()), ToCString(signal->GetName()),
-                                                            ToCString(signal->GetSymbol()));
+            // The names only matter for automatic levels.
+            const bool names = settings.m_autoGroup;
+            DM::Signal* storage = StorageOf(signal);
+            const CString groupText = ToCString(storage != nullptr ? storage->GetGroup() : signal->GetGroup());
+            const CString groupPath =
+                settings.GetGroupPath(groupText, names ? ToCString(signal->GetName()) : CString(),
+                                      names ? ToCString(signal->GetSymbol()) : CString());
             CString fullPath = key;
             if (!key.IsEmpty() && !groupPath.IsEmpty())
                 fullPath += kTab;
             fullPath += groupPath;
-            if (!fullPath.IsEmpty())
-                parent = context->FindOrCreateGroup(fullPath, settings.m_includeSources ? 1 : 0);
+            if (!fullPath.IsEmpty()) {
+                CSignalGroupItem*& known = groupsByPath[std::wstring(fullPath.GetString(), static_cast<std::size_t>(fullPath.GetLength()))];
+                if (known == nullptr)
+                    known = context->FindOrCreateGroup(fullPath, settings.m_includeSources ? 1 : 0);
+                parent = known;
+            }
         }
-        parent->Append(std::make_unique<CSignalItem>(signal, parent));
+        if (withSignals)
+            parent->Append(std::make_unique<CSignalItem>(signal, parent));
     }
     if (settings.m_includeSources)
         root->SortChildren(false);

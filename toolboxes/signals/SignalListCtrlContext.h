@@ -96,6 +96,9 @@ class CSignalItem final : public CSignalListCtrlItem {
 public:
     // The texts are shortened by the program's view settings now.
     CSignalItem(doc::Signal* signal, CSignalGroupItem* parent);
+    // From a pool of the program's own (see the source).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
 
     bool IsSignal() const override { return true; }
     int GetCheckState() const override { return m_checked ? kChecked : kUnchecked; }
@@ -211,6 +214,9 @@ public:
     // The tree of the document's signals in display order (a bare root for no
     // document); the caller owns it.
     static CSignalListCtrlContext* Build(COrvalenDoc* document, const SignalListCtrlSettings& settings);
+    // The same tree's groups alone, without signal items: all that remembers
+    // which groups are expanded (CopyExpansion reads only groups).
+    static CSignalListCtrlContext* BuildGroups(COrvalenDoc* document, const SignalListCtrlSettings& settings);
 
     // The group with exactly that path, or null.
     CSignalGroupItem* FindGroup(const CString& path) const;
@@ -244,6 +250,9 @@ public:
     const SignalListCtrlSettings& GetSettings() const { return m_settings; }
 
 private:
+    static CSignalListCtrlContext* BuildTree(COrvalenDoc* document, const SignalListCtrlSettings& settings,
+                                             bool withSignals);
+
     // The other tree's groups that a group of this one takes its expanded
     // flag from, and under which its children are looked up.
     struct Counterparts;

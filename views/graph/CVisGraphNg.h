@@ -21,6 +21,10 @@
 #include "views/graph/GraphContext.h"
 #include "views/layout/PanelOwner.h"
 
+namespace doc {
+class FlagGroup;
+}
+
 class CVisGraphNg : public COrvalenVisWnd, public vis::layout::PanelOwner {
 public:
     // The in-place editor of a flag's name.
@@ -83,6 +87,9 @@ public:
     // Whether entry is the chain (or a point of the chain) the flag panel is
     // building.
     bool IsChainInProgress(const doc::FlagListEntry* entry);
+    // The chain being built lost its last point in the Flags tool box, which
+    // kept its group: the graph owns and frees it from now on.
+    void KeepEmptiedChain(doc::FlagGroup* group);
 
     // --- vis::layout::PanelOwner
     void Invalidate(vis::layout::Panel* panel) override;

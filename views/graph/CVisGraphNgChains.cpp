@@ -15,3 +15,8 @@ bool CVisGraphNg::IsChainInProgress(const doc::FlagListEntry* entry) {
     vis::graph::FlagPanel* flags = m_context.flagPanel.get();
     return flags != nullptr && flags->IsChainInProgress(entry);
 }
+
+void CVisGraphNg::KeepEmptiedChain(doc::FlagGroup* group) {
+    if (vis::graph::FlagPanel* flags = m_context.flagPanel.get())
+        flags->KeepEmptiedChain(group);
+}

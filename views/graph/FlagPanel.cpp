@@ -161,6 +161,11 @@ bool FlagPanel::IsChainInProgress(const doc::FlagListEntry* entry) const {
     return entry != nullptr && m_chain != nullptr && entry->GetGroup() == m_chain;
 }
 
+void FlagPanel::KeepEmptiedChain(doc::FlagGroup* group) {
+    if (m_timeSpanMode && group != nullptr && group == m_chain)
+        m_chainOwned = true;
+}
+
 // --- Placing
 
 doc::Flag* FlagPanel::NewCursor(const std::wstring& name, std::int64_t time) const {

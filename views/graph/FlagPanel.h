@@ -78,6 +78,10 @@ public:
     bool IsTimeSpanMode() const { return m_timeSpanMode; }
     // Whether entry is (or belongs to) the chain being built.
     bool IsChainInProgress(const doc::FlagListEntry* entry) const;
+    // The chain being built lost its last listed point to someone who kept
+    // its group for this panel: the panel owns the group from now on and
+    // frees it when the chain ends without points. Nothing for another group.
+    void KeepEmptiedChain(doc::FlagGroup* group);
 
     // --- Placing at the menu time (the time of the last right press)
     // Moves the cursor "R" or "B" there (making it when missing), snapped;
