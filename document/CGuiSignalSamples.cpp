@@ -234,6 +234,12 @@ const plotting::SampleSummary* CGuiSignal::SummarizeHeldBlock(const void* sample
         g_summaryBytes -= kept.summary->GetBytes();
         m_summaries.erase(found);
     }
+    // A summary that could not be kept even after this signal's own went is
+    // not made: it would cost a pass over the block at every drawing. Its
+    // size is about (2 x sample size + 1) bytes per 64 samples.
+    const std::size_t estimate = (std::size_t{m_held.count} / 64) * (2 * m_dataSignal->GetSampleSize() + 1);
+    if (g_summaryBytes.load() - m_summaryBytes + estimate > kSummaryBudget)
+        return nullptr;
     m_held.summary = m_currentPlugin->SummarizeSamples(m_held.data, m_held.handedOut.stamps.get(), count);
     if (!m_held.summary)
         return nullptr;
