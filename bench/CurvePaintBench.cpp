@@ -13,7 +13,10 @@
 // floor: one plain min/max pass over the same samples on one thread (every
 // value's bytes and every stamp read) through AccessSamplesByTime, in the
 // same cache state; in wall time and in CPU time (the render's over all
-// threads).
+// threads). The warm first render gives its first iteration apart (the
+// blocks' min/max summaries made as they are drawn) from the later ones,
+// which draw from the kept summaries (first_cpu_ms, kept_cpu_ms,
+// ratio_cpu_kept), and the bytes the summaries hold.
 //
 // The signals draw through the program's numeric data types (their line
 // pass; no markers, as the document's default marker style is none).
@@ -442,6 +445,7 @@ void BM_FirstRenderWarm(benchmark::State& state) {
         return;
     CurvePanel panel(Pool(), scene);
     double render = 0, floor = 0, renderCpu = 0, floorCpu = 0;
+    double firstCpu = 0, keptCpu = 0, firstWall = 0, keptWall = 0;
     std::int64_t samples = 0;
     int iterations = 0;
     bool odd = false;
@@ -455,12 +459,28 @@ void BM_FirstRenderWarm(benchmark::State& state) {
         odd = !odd;
         cpu = ProcessCpu();
         const double seconds = RenderComplete(panel, frame.renderer, scene.start + (odd ? 1 : 0));
-        renderCpu += ProcessCpu() - cpu;
+        const double used = ProcessCpu() - cpu;
+        renderCpu += used;
+        // The first render makes the blocks' summaries, the later ones draw
+        // from them.
+        (iterations == 0 ? firstCpu : keptCpu) += used;
+        (iterations == 0 ? firstWall : keptWall) += seconds;
         state.SetIterationTime(seconds);
         render += seconds;
         ++iterations;
     }
     Report(state, render, floor, samples, iterations, renderCpu, floorCpu);
+    state.counters["first_cpu_ms"] = 1e3 * firstCpu;
+    state.counters["first_ms"] = 1e3 * firstWall;
+    if (iterations > 1) {
+        state.counters["kept_cpu_ms"] = 1e3 * keptCpu / (iterations - 1);
+        state.counters["kept_ms"] = 1e3 * keptWall / (iterations - 1);
+        state.counters["ratio_cpu_kept"] = keptCpu / (iterations - 1) / (floorCpu / iterations);
+    }
+    std::size_t summaryBytes = 0;
+    for (const auto& signal : scene.signals)
+        summaryBytes += signal->GetSummaryBytes();
+    state.counters["summary_bytes"] = static_cast<double>(summaryBytes);
 }
 BENCHMARK(BM_FirstRenderWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -14,6 +14,11 @@
 // Each iteration times all three, alternating which goes first; "cold" runs the
 // routine on a fresh state and bitmap each time (the marker-free first pass
 // of a new curve), which is also the only form a render task knows.
+//
+// "summarized" 1: each block drawn with its min/max summary, as the document
+// hands it once the block was drawn before (made once, before the timed
+// iterations; "summarize_ms" is what making all of them took, a plain
+// min/max pass over the samples and stamps; "summary_bytes" what they hold).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -74,8 +79,24 @@ std::unique_ptr<CDrawingState<std::int32_t>> MakeState(Renderer& renderer) {
     return std::make_unique<CDrawingState<std::int32_t>>(std::move(setup));
 }
 
-// The whole line pass, block by block, closed as DrawSamples closes it.
-void PlotCurve(Routine routine, CDrawingState<std::int32_t>& state, Renderer& renderer) {
+using Summaries = std::vector<std::unique_ptr<plotting::BlockSummary<std::int32_t>>>;
+
+// The summary of every block.
+Summaries Summarize() {
+    const Signal& signal = DintSignal();
+    Summaries summaries;
+    for (int first = 0; first < kSamples; first += kBlock) {
+        const int count = std::min(kBlock, kSamples - first);
+        summaries.push_back(std::make_unique<plotting::BlockSummary<std::int32_t>>(
+            signal.samples.data() + first, signal.times.data() + first, static_cast<std::uint32_t>(count)));
+    }
+    return summaries;
+}
+
+// The whole line pass, block by block (with its summary, when given), closed
+// as DrawSamples closes it.
+void PlotCurve(Routine routine, CDrawingState<std::int32_t>& state, Renderer& renderer,
+               const Summaries* summaries = nullptr) {
     const Signal& signal = DintSignal();
     const auto plot = [&](Renderer* r, const std::int32_t* s, const std::int64_t* t, int n) {
         return routine == Routine::Steps ? state.PlotSteps<plotting::NoopConversion>(r, s, t, n)
@@ -83,7 +104,11 @@ void PlotCurve(Routine routine, CDrawingState<std::int32_t>& state, Renderer& re
     };
     for (int first = 0; first < kSamples; first += kBlock) {
         const int count = std::min(kBlock, kSamples - first);
-        if (!plot(&renderer, signal.samples.data() + first, signal.times.data() + first, count))
+        if (summaries != nullptr)
+            state.summary = (*summaries)[static_cast<std::size_t>(first / kBlock)].get();
+        const bool more = plot(&renderer, signal.samples.data() + first, signal.times.data() + first, count);
+        state.summary = nullptr;
+        if (!more)
             break;
     }
     state.FinishLine(&renderer, plot);
@@ -118,11 +143,25 @@ public:
 };
 
 // The polylines the routine builds, recorded once.
-std::vector<std::vector<PointF>> RecordedLine(Routine routine) {
+std::vector<std::vector<PointF>> RecordedLine(Routine routine, const Summaries* summaries = nullptr) {
     LineRecorder recorder;
     auto state = MakeState(recorder);
-    PlotCurve(routine, *state, recorder);
+    PlotCurve(routine, *state, recorder, summaries);
     return recorder.lines;
+}
+
+bool SameLines(const std::vector<std::vector<PointF>>& a, const std::vector<std::vector<PointF>>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].size() != b[i].size())
+            return false;
+        for (std::size_t j = 0; j < a[i].size(); ++j) {
+            if (a[i][j].x != b[i][j].x || a[i][j].y != b[i][j].y)
+                return false;
+        }
+    }
+    return true;
 }
 
 void DrawRecorded(const std::vector<std::vector<PointF>>& segments, Renderer& renderer, Pen& pen) {
@@ -141,7 +180,20 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
 void BM_PlotCurve(benchmark::State& state) {
     const Routine routine = state.range(0) == 0 ? Routine::Steps : Routine::Linear;
     DintSignal();
+    Summaries summaries;
+    if (state.range(1) != 0) {
+        const Clock::time_point from = Clock::now();
+        summaries = Summarize();
+        state.counters["summarize_ms"] = 1e3 * Seconds(from, Clock::now());
+        std::size_t bytes = 0;
+        for (const auto& summary : summaries)
+            bytes += summary->GetBytes();
+        state.counters["summary_bytes"] = static_cast<double>(bytes);
+    }
+    const Summaries* given = summaries.empty() ? nullptr : &summaries;
     const std::vector<std::vector<PointF>> recorded = RecordedLine(routine);
+    if (given != nullptr && !SameLines(RecordedLine(routine, given), recorded))
+        state.SkipWithError("the summaries changed the line");
     std::size_t points = 0;
     for (const auto& segment : recorded)
         points += segment.size();
@@ -174,7 +226,7 @@ void BM_PlotCurve(benchmark::State& state) {
         if (baselineFirst)
             DrawRecorded(recorded, renderer, *pen);
         const Clock::time_point middle = Clock::now();
-        PlotCurve(routine, *drawing, renderer);
+        PlotCurve(routine, *drawing, renderer, given);
         const Clock::time_point end = Clock::now();
         renderer.ResetClip();
         const Clock::time_point beforeBaseline = Clock::now();
@@ -201,6 +253,10 @@ void BM_PlotCurve(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PlotCurve)->ArgName("linear")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotCurve)
+    ->ArgNames({"linear", "summarized"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

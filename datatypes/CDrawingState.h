@@ -28,6 +28,7 @@
 #include "datatypes/CMarkerPainter.h"
 #include "datatypes/DrawableValueRange.h"
 #include "datatypes/SampleConversions.h"
+#include "datatypes/SampleSummary.h"
 #include "datatypes/ValueMapping.h"
 #include "enumtypes/EnumTypeDefinition.h"
 #include "foundation/renderer/Renderer.h"
@@ -327,6 +328,9 @@ public:
     std::unique_ptr<common::renderer::Bitmap> markerBitmap;
     std::vector<MarkerRow> rows;
     std::uint64_t placementCounter = 0;
+    // The summary of the block the line routine is given, for that call only
+    // (null: none); columns of many samples are reduced from it.
+    const plotting::BlockSummary<T>* summary = nullptr;
 
 private:
     enum class LineKind { Linear, Steps, EnumSteps, BoolSteps, BoolFilled };
@@ -394,6 +398,13 @@ private:
     // to a row). False, taking none, otherwise.
     template <bool kCheckValues>
     bool TakeColumnRun(const T* samples, const std::int64_t* times, int from, int end) {
+        if (summary != nullptr) {
+            if (!summary->Reduce(samples, times, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(end),
+                                 kCheckValues, columnMin, columnMax))
+                return false;
+            columnLast = plotting::LoadStoredSample(samples, end - 1);
+            return true;
+        }
         std::int64_t stamps = 0;
         for (int i = from; i < end; ++i)
             stamps |= times[i];
@@ -422,8 +433,9 @@ private:
     //
     // Where the block holds many samples per pixel column, the samples that
     // continue the open column are found by the time where it ends (a binary
-    // search) and reduced in one tight pass over the raw samples and stamps;
-    // the picture is the same as sample by sample.
+    // search) and reduced in one tight pass over the raw samples and stamps,
+    // or from the block's summary where it has one; the picture is the same
+    // as sample by sample.
     template <LineKind kKind, bool kPlainValues = false, class ValueOf>
     bool PlotLine(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times, int count,
                   ValueOf valueOf) {

@@ -88,3 +88,15 @@ void CSignalTypePlugin::ApplyAutoFormat(int*, IOrvalenDocument*) {}
 void CSignalTypePlugin::ReservedHook() {}
 
 std::vector<CString> CSignalTypePlugin::GetLinkedFiles(const wchar_t*, DM::XmlString*) { return {}; }
+
+std::shared_ptr<const plotting::SampleSummary> CSignalTypePlugin::SummarizeSamples(const void*, const std::int64_t*,
+                                                                                    int) {
+    return nullptr;
+}
+
+int CSignalTypePlugin::DrawSummarizedSamples(common::renderer::Renderer* renderer,
+                                             common::renderer::Renderer* markerRenderer, void* state, int pass,
+                                             const void* samples, const std::int64_t* times, int count,
+                                             const plotting::SampleSummary*) {
+    return DrawSamples(renderer, markerRenderer, state, pass, samples, times, count);
+}

@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "controls/CPropertyTree.h"
@@ -53,6 +54,10 @@ class XmlString;
 
 namespace common::renderer {
 class Renderer;
+}
+
+namespace plotting {
+class SampleSummary;
 }
 
 class CSignalTypePlugin {
@@ -166,6 +171,18 @@ public:
     virtual void ReservedHook();
     // Files that belong to the signal, resolved against the trace file's path.
     virtual std::vector<CString> GetLinkedFiles(const wchar_t* tracePath, DM::XmlString* metaData);
+    // A min/max summary of count samples with their count stamps, which the
+    // document keeps with the block for drawing it again; null where the type
+    // draws nothing from one (the base) or the block is too small to gain.
+    virtual std::shared_ptr<const plotting::SampleSummary> SummarizeSamples(const void* samples,
+                                                                            const std::int64_t* times, int count);
+    // DrawSamples with the summary SummarizeSamples made of the same block
+    // (null: none); the picture is the same with or without it. The base
+    // calls DrawSamples.
+    virtual int DrawSummarizedSamples(common::renderer::Renderer* renderer,
+                                      common::renderer::Renderer* markerRenderer, void* state, int pass,
+                                      const void* samples, const std::int64_t* times, int count,
+                                      const plotting::SampleSummary* summary);
 
     // The document's plug-in context this plug-in was made with, or null.
     PluginContext* GetPluginContext() const { return m_context; }

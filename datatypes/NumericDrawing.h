@@ -98,9 +98,12 @@ void EndNumericDrawing(void* drawing) {
 // data stop inside the area one gap sample at the last block's end closes
 // the last column (steps hold their last value up to it), then the line is
 // drawn. Style 0 draws no line.
+//
+// summary, where not null, is the block's (see plotting::BlockSummary): a
+// column of many samples is reduced from it, to the same picture.
 template <class T, class Conv>
 int DrawNumericLine(NumericCurveDrawing<T>& drawing, common::renderer::Renderer* renderer, const T* samples,
-                    const std::int64_t* times, int count) {
+                    const std::int64_t* times, int count, const plotting::SampleSummary* summary = nullptr) {
     const NumericDrawingProperties& properties = *drawing.properties;
     if (properties.lineStyle == 0)
         return 2;
@@ -115,8 +118,14 @@ int DrawNumericLine(NumericCurveDrawing<T>& drawing, common::renderer::Renderer*
         return properties.interpolate ? state.template PlotLinear<Conv>(target, data, stamps, n)
                                       : state.template PlotSteps<Conv>(target, data, stamps, n);
     };
-    if (count > 0 && plot(renderer, samples, times, count))
-        return 1;
+    if (count > 0) {
+        const auto* typed = dynamic_cast<const plotting::BlockSummary<T>*>(summary);
+        state.summary = typed != nullptr && typed->GetCount() == static_cast<std::uint32_t>(count) ? typed : nullptr;
+        const bool more = plot(renderer, samples, times, count);
+        state.summary = nullptr;
+        if (more)
+            return 1;
+    }
     state.FinishLine(renderer, plot);
     return 2;
 }

@@ -103,6 +103,8 @@ CGuiSignal::~CGuiSignal() {
     // A block still held (a caller that never unlocked) goes back to storage.
     if (m_held.holds > 0)
         m_dataSignal->ReleaseSamples();
+    m_held.summary.reset();
+    DropSummaries();
     m_linkedTrace.Close();
 }
 

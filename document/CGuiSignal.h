@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,10 @@ class CDevice;
 class COrvalenDoc;
 class CSignalTypePlugin;
 struct PluginContext;
+
+namespace plotting {
+class SampleSummary;
+}
 
 namespace DM {
 class XmlString;
@@ -111,6 +116,17 @@ public:
     // LockSamples to its outermost UnlockSamples); code that waits for render
     // workers checks it, as a worker may be waiting for such a block.
     static int BlocksHeldByThisThread();
+    // The min/max summary of the block this thread holds (samples and count
+    // as LockSamples handed them out), made by the current plug-in when the
+    // block is first drawn and kept past the hold, until the budget of all
+    // signals' summaries evicts it; null where the plug-in makes none.
+    // Valid until UnlockSamples.
+    const plotting::SampleSummary* SummarizeHeldBlock(const void* samples, int count);
+    // Bytes of the summaries this signal keeps, and of those of every signal.
+    std::size_t GetSummaryBytes();
+    static std::size_t GetAllSummaryBytes();
+    // What every signal's summaries may hold together.
+    static constexpr std::size_t kSummaryBudget = std::size_t{64} << 20;
     bool GetSampleAtTime(std::int64_t time, std::int64_t* index, std::int64_t* sampleTime, CString* text,
                          double* value, RawSample* raw) override;
     bool GetSampleAtIndex(std::int64_t index, std::int64_t* time, CString* text, double* value,
@@ -297,10 +313,26 @@ private:
         std::uint32_t count = 0;
         std::int64_t firstIndex = -1;
         DM::StampArray stamps;                 // count + 1 stamps as stored
-        std::vector<std::int64_t> handedOut;   // LockSamples' array, when one was asked for
+        // LockSamples' array of count + 1 stamps, when one was asked for this
+        // hold (size 0: not yet). Its memory stays from hold to hold and is
+        // filled without being cleared first.
+        struct StampBuffer {
+            std::unique_ptr<std::int64_t[]> stamps;
+            std::size_t capacity = 0;
+            std::size_t size = 0;
+            std::int64_t* Fill(std::size_t n) {
+                if (n > capacity) {
+                    stamps.reset(new std::int64_t[n]);
+                    capacity = n;
+                }
+                size = n;
+                return stamps.get();
+            }
+        } handedOut;
         std::vector<std::uint32_t> sizes;      // decoded on demand
         std::vector<std::uint32_t> offsets;
         int holds = 0;  // outstanding holds of the holding thread
+        std::shared_ptr<const plotting::SampleSummary> summary;  // once asked for
         bool HoldsIndex(std::int64_t index) const {
             return index >= firstIndex && index - firstIndex < count;
         }
@@ -384,6 +416,22 @@ private:
     CString m_watchedFile;
     CCriticalSection m_signalLock;
     HeldBlock m_held;
+    // Summaries of blocks drawn before, by the block's first index; under the
+    // signal lock. An entry serves only the block it was made of, by the
+    // plug-in and data signal that made it.
+    struct KeptSummary {
+        std::uint32_t count = 0;
+        std::int64_t firstStamp = 0;
+        std::int64_t endStamp = 0;
+        const CSignalTypePlugin* plugin = nullptr;
+        const DM::Signal* dataSignal = nullptr;
+        std::shared_ptr<const plotting::SampleSummary> summary;
+        std::uint64_t lastUse = 0;
+    };
+    std::unordered_map<std::int64_t, KeptSummary> m_summaries;
+    std::size_t m_summaryBytes = 0;
+    std::uint64_t m_summaryUses = 0;
+    void DropSummaries();
     std::atomic<std::thread::id> m_holder{};
     CSignalAxis m_axis;
     std::int64_t m_lastEndTime;

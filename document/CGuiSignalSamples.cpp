@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "datatypes/CSignalTypePlugin.h"
+#include "datatypes/SampleSummary.h"
 #include "document/CGuiSignal.h"
 #include "storage/trace/Signal.h"
 
@@ -16,6 +17,9 @@ constexpr std::int32_t kTypeAlarm = 12;
 
 // Signals whose block this thread holds.
 thread_local int t_blocksHeld = 0;
+
+// Bytes of the summaries all signals keep.
+std::atomic<std::size_t> g_summaryBytes{0};
 
 }  // namespace
 
@@ -140,7 +144,7 @@ void CGuiSignal::TakeBlock(const std::uint8_t* data, const DM::StampArray& stamp
     m_held.count = count;
     m_held.firstIndex = firstIndex;
     m_held.stamps = stamps;
-    m_held.handedOut.clear();
+    m_held.handedOut.size = 0;
     m_held.sizes.clear();
     m_held.offsets.clear();
     m_held.holds = 1;
@@ -158,9 +162,10 @@ void CGuiSignal::ReleaseHold() {
     m_held.count = 0;
     m_held.firstIndex = -1;
     m_held.stamps = DM::StampArray();
-    m_held.handedOut.clear();
+    m_held.handedOut.size = 0;
     m_held.sizes.clear();
     m_held.offsets.clear();
+    m_held.summary.reset();
 }
 
 std::uint32_t CGuiSignal::LockSamples(std::int64_t& time, std::int64_t& endTime, const void*& data,
@@ -173,16 +178,15 @@ std::uint32_t CGuiSignal::LockSamples(std::int64_t& time, std::int64_t& endTime,
         held = HoldBlockAtTime(t);
         // The array handed out, once per hold: storage's stamps are only
         // 4-byte aligned and have no end slot in the block.
-        if (held && m_held.handedOut.empty()) {
-            m_held.handedOut.resize(std::size_t{m_held.count} + 1);
+        if (held && m_held.handedOut.size == 0) {
+            std::int64_t* stamps = m_held.handedOut.Fill(std::size_t{m_held.count} + 1);
             if (offset == 0 && std::endian::native == std::endian::little) {
                 // Unshifted little-endian stamps are the stored bytes: one copy.
-                std::memcpy(m_held.handedOut.data(), m_held.stamps.GetBytes(),
-                            std::size_t{m_held.count} * sizeof(std::int64_t));
-                m_held.handedOut[m_held.count] = m_held.stamps[m_held.count];
+                std::memcpy(stamps, m_held.stamps.GetBytes(), std::size_t{m_held.count} * sizeof(std::int64_t));
+                stamps[m_held.count] = m_held.stamps[m_held.count];
             } else {
                 for (std::size_t i = 0; i <= m_held.count; ++i)
-                    m_held.handedOut[i] = ShiftStamp(m_held.stamps[i], offset);
+                    stamps[i] = ShiftStamp(m_held.stamps[i], offset);
             }
         }
     } catch (...) {
@@ -199,12 +203,82 @@ std::uint32_t CGuiSignal::LockSamples(std::int64_t& time, std::int64_t& endTime,
     }
     // The signal lock stays entered until the matching UnlockSamples.
     data = m_held.data;
-    times = m_held.handedOut.data();
+    times = m_held.handedOut.stamps.get();
     firstIndex = m_held.firstIndex;
     time = DM::StampTime(times[0]);
     endTime = DM::StampTime(times[m_held.count]);
     return m_held.count;
 }
+
+const plotting::SampleSummary* CGuiSignal::SummarizeHeldBlock(const void* samples, int count) {
+    if (!HoldsBlockOnThisThread() || samples == nullptr || samples != m_held.data || count <= 0 ||
+        static_cast<std::uint32_t>(count) != m_held.count ||
+        m_held.handedOut.size != m_held.count + std::size_t{1} || m_currentPlugin == nullptr)
+        return nullptr;
+    if (m_held.summary)
+        return m_held.summary.get();
+    const std::int64_t firstStamp = m_held.stamps[0];
+    const std::int64_t endStamp = m_held.stamps[m_held.count];
+    ++m_summaryUses;
+    const auto found = m_summaries.find(m_held.firstIndex);
+    if (found != m_summaries.end()) {
+        KeptSummary& kept = found->second;
+        if (kept.count == m_held.count && kept.firstStamp == firstStamp && kept.endStamp == endStamp &&
+            kept.plugin == m_currentPlugin && kept.dataSignal == m_dataSignal) {
+            kept.lastUse = m_summaryUses;
+            m_held.summary = kept.summary;
+            return m_held.summary.get();
+        }
+        // Made of another block (the last one grew), or for another type.
+        m_summaryBytes -= kept.summary->GetBytes();
+        g_summaryBytes -= kept.summary->GetBytes();
+        m_summaries.erase(found);
+    }
+    // A summary that could not be kept even after this signal's own went is
+    // not made: it would cost a pass over the block at every drawing. Its
+    // size is about (2 x sample size + 1) bytes per 64 samples.
+    const std::size_t estimate = (std::size_t{m_held.count} / 64) * (2 * m_dataSignal->GetSampleSize() + 1);
+    if (g_summaryBytes.load() - m_summaryBytes + estimate > kSummaryBudget)
+        return nullptr;
+    m_held.summary = m_currentPlugin->SummarizeSamples(m_held.data, m_held.handedOut.stamps.get(), count);
+    if (!m_held.summary)
+        return nullptr;
+    // Over the budget the oldest summaries of this signal go; one that still
+    // does not fit serves this hold only.
+    const std::size_t bytes = m_held.summary->GetBytes();
+    while (!m_summaries.empty() && g_summaryBytes.load() + bytes > kSummaryBudget) {
+        auto oldest = m_summaries.begin();
+        for (auto it = m_summaries.begin(); it != m_summaries.end(); ++it) {
+            if (it->second.lastUse < oldest->second.lastUse)
+                oldest = it;
+        }
+        m_summaryBytes -= oldest->second.summary->GetBytes();
+        g_summaryBytes -= oldest->second.summary->GetBytes();
+        m_summaries.erase(oldest);
+    }
+    if (g_summaryBytes.load() + bytes <= kSummaryBudget) {
+        m_summaries[m_held.firstIndex] = {m_held.count, firstStamp,     endStamp,      m_currentPlugin,
+                                          m_dataSignal,  m_held.summary, m_summaryUses};
+        m_summaryBytes += bytes;
+        g_summaryBytes += bytes;
+    }
+    return m_held.summary.get();
+}
+
+void CGuiSignal::DropSummaries() {
+    g_summaryBytes -= m_summaryBytes;
+    m_summaryBytes = 0;
+    m_summaries.clear();
+}
+
+std::size_t CGuiSignal::GetSummaryBytes() {
+    m_signalLock.Lock();
+    const std::size_t bytes = m_summaryBytes;
+    m_signalLock.Unlock();
+    return bytes;
+}
+
+std::size_t CGuiSignal::GetAllSummaryBytes() { return g_summaryBytes.load(); }
 
 void CGuiSignal::UnlockSamples() {
     if (!HoldsBlockOnThisThread())

@@ -70,8 +70,10 @@ void* Signal::BeginDrawing(common::renderer::Renderer* renderer, common::rendere
 int Signal::DrawSamples(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer,
                         void* state, int pass, const void* samples, const std::int64_t* times,
                         int count) const {
-    return m_owner->GetCurrentPlugin()->DrawSamples(renderer, markerRenderer, state, pass, samples, times,
-                                                    count);
+    // The line pass reduces long pixel columns from the block's summary.
+    const plotting::SampleSummary* summary = pass == 0 ? m_owner->SummarizeHeldBlock(samples, count) : nullptr;
+    return m_owner->GetCurrentPlugin()->DrawSummarizedSamples(renderer, markerRenderer, state, pass, samples, times,
+                                                              count, summary);
 }
 
 void Signal::EndDrawing(void* state) const { m_owner->GetCurrentPlugin()->EndDrawing(state); }

@@ -14,6 +14,8 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "storage/trace/SignalBlockFormat.h"
@@ -239,6 +241,7 @@ TEST(DrawingStateTest, ManySamplesPerColumnDrawTheSameLineInLargeBlocksAsOneByOn
     const Case cases[] = {
         {25.0, 0, 0.0, 100.0},   {11.3, 3'000, 0.0, 100.0}, {9.0, 2'500, 20.0, 60.0},
         {80.0, -400, -1e9, 1e9}, {16.0, 0, 50.0, 50.0},     {100.0 / 7.0, 1'333, 1e300, -1e300},
+        {1'500.0, -700, 0.0, 100.0},  // columns longer than a coarse summary group
     };
     const auto linear = [](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t, int n) {
         return state.template PlotLinear<plotting::NoopConversion>(r, s, t, n);
@@ -248,6 +251,17 @@ TEST(DrawingStateTest, ManySamplesPerColumnDrawTheSameLineInLargeBlocksAsOneByOn
     };
     const auto filled = [](auto& state, common::renderer::Renderer* r, const std::uint8_t* s, const std::int64_t* t,
                            int n) { return state.PlotBoolFilled(r, s, t, n); };
+    // A block drawn with its summary, as the document hands it.
+    const auto summarized = [](auto plot) {
+        return [plot](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t, int n) {
+            using T = std::remove_cv_t<std::remove_pointer_t<decltype(s)>>;
+            const plotting::BlockSummary<T> summary(s, t, static_cast<std::uint32_t>(n));
+            state.summary = &summary;
+            const bool more = plot(state, r, s, t, n);
+            state.summary = nullptr;
+            return more;
+        };
+    };
     // Blocks of 63 samples are drawn sample by sample, larger ones in runs.
     std::size_t points = 0;
     const auto expectSame = [&points](const DenseCurve& runs, const DenseCurve& single) {
@@ -269,8 +283,97 @@ TEST(DrawingStateTest, ManySamplesPerColumnDrawTheSameLineInLargeBlocksAsOneByOn
         expectSame(draw(doubles, linear, 2'048), draw(doubles, linear, 63));
         expectSame(draw(doubles, steps, 2'048), draw(doubles, steps, 63));
         expectSame(draw(bools, filled, 2'048), draw(bools, filled, 63));
-        EXPECT_GT(points, 100u) << "the curves left the rectangle";
+        // The whole trace as one summarized block, and blocks of 2,048.
+        for (const int size : {kCount, 2'048}) {
+            SCOPED_TRACE("summarized blocks of " + std::to_string(size));
+            expectSame(draw(ints, summarized(linear), size), draw(ints, linear, 63));
+            expectSame(draw(ints, summarized(steps), size), draw(ints, steps, 63));
+            expectSame(draw(doubles, summarized(linear), size), draw(doubles, linear, 63));
+            expectSame(draw(doubles, summarized(steps), size), draw(doubles, steps, 63));
+            expectSame(draw(bools, summarized(filled), size), draw(bools, filled, 63));
+        }
+        EXPECT_GT(points, c.samplesPerPixel > 1'000 ? 10u : 100u) << "the curves left the rectangle";
     }
+}
+
+// Reduce against a pass over the samples: every run of a block of 3 coarse
+// groups and a bit (runs at and across the group edges, and random ones),
+// with gap stamps and values that are not finite.
+TEST(DrawingStateTest, ABlockSummaryReducesEveryRunToItsExactExtremes) {
+    constexpr std::uint32_t kCount = 3 * 4'096 + 100;
+    std::vector<std::int64_t> times(kCount + 1);
+    std::vector<double> values(kCount);
+    std::uint32_t noise = 99;
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        times[i] = 10 * std::int64_t{i};
+        values[i] = static_cast<double>(noise >> 12) - 500'000.0;
+    }
+    times[kCount] = 10 * std::int64_t{kCount};
+    times[5'000] |= DM::kGapFlag;
+    values[9'000] = kNaN;
+    values[11'111] = -kInf;
+    values[300] = 1e9;  // the largest, in the first fine group
+    values[12'287] = -1e9;  // the smallest, at the end of a coarse group
+    std::vector<std::int32_t> ints;
+    for (const double value : values)
+        ints.push_back(std::isfinite(value) ? static_cast<std::int32_t>(value) : 7);
+    const plotting::BlockSummary<double> doubleSummary(values.data(), times.data(), kCount);
+    const plotting::BlockSummary<std::int32_t> intSummary(ints.data(), times.data(), kCount);
+
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+    for (const std::uint32_t edge : {0u, 64u, 4'096u, 8'192u, 12'288u}) {
+        for (const std::uint32_t from : {edge, edge + 1, edge == 0 ? 0 : edge - 1}) {
+            for (const std::uint32_t end : {from + 1, from + 63, from + 64, from + 4'095, from + 4'097, kCount})
+                runs.emplace_back(from, std::min(end, kCount));
+        }
+    }
+    for (int i = 0; i < 400; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        const std::uint32_t a = (noise >> 8) % kCount;
+        noise = noise * 1664525u + 1013904223u;
+        const std::uint32_t b = (noise >> 8) % kCount;
+        runs.emplace_back(std::min(a, b), std::max(a, b) + 1);
+    }
+    const auto check = [&](const auto& summary, const auto& samples, bool checkValues, std::uint32_t from,
+                           std::uint32_t end) {
+        using T = typename std::decay_t<decltype(samples)>::value_type;
+        T low = samples[from];
+        T high = samples[from];
+        bool gap = false;
+        bool finite = true;
+        for (std::uint32_t i = from; i < end; ++i) {
+            gap |= (times[i] & DM::kGapFlag) != 0;
+            if constexpr (std::is_floating_point_v<T>)
+                finite &= static_cast<bool>(std::isfinite(samples[i]));
+            low = samples[i] < low ? samples[i] : low;
+            high = high < samples[i] ? samples[i] : high;
+        }
+        T gotLow = samples[from];
+        T gotHigh = samples[from];
+        const bool taken = summary.Reduce(samples.data(), times.data(), from, end, checkValues, gotLow, gotHigh);
+        // Refused with a gap (or, checked, a value not finite); taken when
+        // every sample is plain; either without the check otherwise.
+        if (gap || (checkValues && !finite))
+            EXPECT_FALSE(taken);
+        else if (finite)
+            EXPECT_TRUE(taken);
+        // NaN as the run's first value stays the extreme, as in the pass.
+        const auto same = [](T a, T b) { return a == b || (a != a && b != b); };
+        if (taken) {
+            EXPECT_TRUE(same(gotLow, low)) << gotLow << " against " << low;
+            EXPECT_TRUE(same(gotHigh, high)) << gotHigh << " against " << high;
+        } else {
+            EXPECT_EQ(gotLow, samples[from]) << "a refused run leaves the extremes alone";
+        }
+    };
+    for (const auto& [from, end] : runs) {
+        SCOPED_TRACE(std::to_string(from) + " .. " + std::to_string(end));
+        check(doubleSummary, values, true, from, end);
+        check(doubleSummary, values, false, from, end);
+        check(intSummary, ints, false, from, end);
+    }
+    EXPECT_LT(doubleSummary.GetBytes(), kCount * sizeof(double) / 20) << "a summary is small beside its block";
 }
 
 TEST(DrawingStateTest, AGapEndsTheLineAndTheNextSampleStartsANewOne) {

@@ -8,8 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "datatypes/SampleSummary.h"
 #include "document/Signal.h"
 #include "tests/document/SignalTestSupport.h"
+#include "tests/support/TestPlugins.h"
 #include "tools/TraceGenerator.h"
 
 namespace gui_signal_sample_lock_test {
@@ -339,6 +341,70 @@ TEST_F(GeneratedTraceLock, WorkerThreadsAndTheUserInterfaceThreadBorrowBlocksInT
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(seen[0], reference);
     EXPECT_EQ(seen[1], reference);
+}
+
+// A DOUBLE signal (the program's numeric plug-in) of a block of 5,000
+// samples, one of 4,500 and one of 100.
+class SummaryKeeping : public test::SignalTraceTest {
+protected:
+    static constexpr std::uint32_t kDoubleType = 13;
+    void SetUp() override {
+        SignalTraceTest::SetUp();
+        ASSERT_GT(test::UseNumericPlugins(), 0);
+        WriteAndOpen([](test::TraceFileWriter& writer) {
+            writer.AddSource(0, L"Logger", L"MDF4 CAN");
+            const std::size_t signal = writer.AddSignal(0, 0, L"Wave", kDoubleType, 8);
+            std::int64_t start = 0;
+            for (const int count : {5'000, 4'500, 100}) {
+                std::vector<double> values;
+                for (int i = 0; i < count; ++i)
+                    values.push_back(std::sin(i / 100.0));
+                EXPECT_EQ(writer.AppendBlock(signal, test::Stamps(start, 10, count), test::DoubleSamples(values)),
+                          DM::StorageResult::Ok);
+                start += 10 * count;
+            }
+        });
+    }
+
+    // The summary of the block at time, as the line pass of a drawing asks
+    // for it; and how many samples the lock handed out.
+    static const plotting::SampleSummary* SummaryAt(CGuiSignal& signal, std::int64_t time, std::uint32_t* count) {
+        std::int64_t end = 0;
+        const void* data = nullptr;
+        const std::int64_t* times = nullptr;
+        std::int64_t first = 0;
+        doc::SignalDataLock lock(&signal, time, end, data, times, first);
+        *count = lock.GetCount();
+        EXPECT_EQ(signal.SummarizeHeldBlock(static_cast<const double*>(data) + 1, static_cast<int>(*count)),
+                  nullptr)
+            << "only the held block has a summary";
+        return signal.SummarizeHeldBlock(data, static_cast<int>(*count));
+    }
+};
+
+TEST_F(SummaryKeeping, ABlockIsSummarizedOnceAndKeptPastItsHold) {
+    const std::size_t others = CGuiSignal::GetAllSummaryBytes();
+    CGuiSignal& signal = Make(0, 0);
+    ASSERT_TRUE(signal.GetCurrentPlugin()->IsNumeric());
+    std::uint32_t count = 0;
+    const plotting::SampleSummary* first = SummaryAt(signal, 0, &count);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetCount(), 5'000u);
+    const std::size_t bytes = signal.GetSummaryBytes();
+    EXPECT_EQ(bytes, first->GetBytes());
+    EXPECT_LT(bytes, 5'000 * sizeof(double) / 20) << "a summary is small beside its block";
+    EXPECT_EQ(CGuiSignal::GetAllSummaryBytes(), others + bytes);
+
+    EXPECT_EQ(SummaryAt(signal, 10 * 4'999, &count), first) << "the same block again: the kept summary";
+    const plotting::SampleSummary* second = SummaryAt(signal, 50'000, &count);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetCount(), 4'500u);
+    EXPECT_EQ(SummaryAt(signal, 95'000, &count), nullptr) << "100 samples are not worth one";
+    EXPECT_EQ(count, 100u);
+    EXPECT_EQ(signal.GetSummaryBytes(), first->GetBytes() + second->GetBytes());
+    // Without a lock there is nothing to summarize.
+    EXPECT_EQ(signal.SummarizeHeldBlock(nullptr, 5'000), nullptr);
+    EXPECT_EQ(signal.GetDataSignal()->ReleaseSamples(), DM::StorageResult::InvalidCall);
 }
 
 }  // namespace
