@@ -105,6 +105,7 @@ protected:
             EXPECT_EQ(writer.AppendBlock(volts, test::Stamps(0, kMs, 30), test::DoubleSamples(values)),
                       DM::StorageResult::Ok);
         });
+        StorageSignal(0, 0)->SetSymbol(L"U_bat");
         doc::Signal* signal = &Make(0, 0);
         signal->SetVisible(true);
         document.GetSignals().push_back(signal);
