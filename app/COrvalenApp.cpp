@@ -31,6 +31,7 @@
 #include "foundation/RegistryCopy.h"
 #include "foundation/StringTable.h"
 #include "foundation/renderer/GraphEx.h"
+#include "import/services/DeviceManager.h"
 #include "platform/shell/shellapi.h"
 #include "platform/shell/shlobj.h"
 #include "platform/user/controls/commoncontrols.h"
@@ -228,7 +229,7 @@ void COrvalenApp::TrimMenus(HMENU documentMenu, HMENU mainMenu) {
 
 int COrvalenApp::ExitInstance() {
     DumpFunctionTimings();
-    // No device library is ever loaded in this program: nothing to free.
+    FreeDeviceDlls();
     if (CDllList* modules = GetPluginManager())
         modules->UnloadDlls();
     FreeMarkerBitmapCaches();
