@@ -9,6 +9,7 @@
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
 #include "toolboxes/flags/IFlagDescriptionEditor.h"
+#include "toolboxes/measure/CMeasureToolBox.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
 
 namespace {
@@ -54,7 +55,11 @@ int BoxOfCommand(const ToolBoxCommand (&commands)[N], UINT command) {
 }
 
 // The program's box of an id; each box's own class takes its place here.
-std::unique_ptr<CToolBox> MakeProgramToolBox(int) { return std::make_unique<CToolBox>(); }
+std::unique_ptr<CToolBox> MakeProgramToolBox(int id) {
+    if (id == kMeasureToolBox)
+        return std::make_unique<CMeasureToolBox>();
+    return std::make_unique<CToolBox>();
+}
 
 CMainFrame::ToolBoxMaker& Maker() {
     static CMainFrame::ToolBoxMaker maker;

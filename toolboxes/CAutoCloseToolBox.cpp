@@ -1,0 +1,97 @@
+#include "toolboxes/CAutoCloseToolBox.h"
+
+#include "app/docking/CMiniDockFrameEx.h"
+#include "controls/CPropertyCtrl.h"
+#include "resources/resource.h"
+
+BEGIN_MESSAGE_MAP(CAutoCloseToolBox, CToolBox)
+    ON_WM_CREATE()
+    ON_WM_SIZE()
+    ON_WM_TIMER()
+    ON_WM_WINDOWPOSCHANGED()
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr int kPinWidth = 20;
+constexpr int kPinHeight = 14;
+
+}  // namespace
+
+CAutoCloseToolBox::~CAutoCloseToolBox() {
+    if (m_autoClose && GetSafeHwnd())
+        KillTimer(kAutoCloseTimer);
+}
+
+int CAutoCloseToolBox::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    if (CToolBox::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    if (!m_pin.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, kPinWidth, kPinHeight), this, kPinButtonId))
+        return -1;
+    if (!m_pin.SetGlyph(IDB_TOOLBOX_PIN, true) || !m_pin.SetCheckedGlyph(IDB_TOOLBOX_PINNED, true))
+        return -1;
+    m_pin.SetStyle(CGlyphButton::kFlat | CGlyphButton::kToggle);
+    m_pin.SetChecked(true);
+    return 0;
+}
+
+void CAutoCloseToolBox::OnSize(UINT nType, int cx, int cy) {
+    CToolBox::OnSize(nType, cx, cy);
+    if (m_pin.GetSafeHwnd())
+        m_pin.MoveWindow(cx - kPinWidth, 0, kPinWidth, kPinHeight);
+}
+
+void CAutoCloseToolBox::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
+    CToolBox::OnWindowPosChanged(lpwndpos);
+    // Docked, the box's own caption has the buttons; the pin is for the floating look.
+    if (m_pin.GetSafeHwnd())
+        m_pin.ShowWindow(IsFloating() ? SW_SHOWNA : SW_HIDE);
+}
+
+BOOL CAutoCloseToolBox::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header != nullptr && header->idFrom == kPinButtonId) {
+        SetAutoClose(!m_pin.IsChecked());
+        *pResult = 0;
+        return TRUE;
+    }
+    return CToolBox::OnNotify(wParam, lParam, pResult);
+}
+
+void CAutoCloseToolBox::SetAutoClose(bool on) {
+    const bool effective = on && IsFloating();
+    if (effective != m_autoClose) {
+        m_autoClose = effective;
+        if (effective)
+            SetTimer(kAutoCloseTimer, kAutoCloseInterval, nullptr);
+        else
+            KillTimer(kAutoCloseTimer);
+    }
+    if (m_pin.GetSafeHwnd())
+        m_pin.SetChecked(!effective);
+}
+
+void CAutoCloseToolBox::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent != kAutoCloseTimer) {
+        CToolBox::OnTimer(nIDEvent);
+        return;
+    }
+    if (!IsFloating()) {
+        SetAutoClose(false);
+        return;
+    }
+    CWnd* parent = GetParent();
+    auto* frame = dynamic_cast<CMiniDockFrameEx*>(parent != nullptr ? parent->GetParent() : nullptr);
+    if (frame == nullptr)
+        return;
+    CRect area;
+    frame->GetWindowRect(&area);
+    area.InflateRect(kAutoCloseMargin, kAutoCloseMargin);
+    CPoint cursor;
+    ::GetCursorPos(&cursor);
+    if (area.PtInRect(cursor) || frame->IsMoving() || frame->IsSizing())
+        return;
+    SetAutoClose(false);
+    frame->ShowWindow(SW_HIDE);
+    frame->SendMessage(WM_CLOSE);
+}

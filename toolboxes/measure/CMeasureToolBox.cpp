@@ -1,0 +1,230 @@
+#include "toolboxes/measure/CMeasureToolBox.h"
+
+#include <algorithm>
+
+#include "app/services/ActiveWindows.h"
+#include "app/services/ToolBoxAccess.h"
+#include "foundation/ClipboardText.h"
+#include "foundation/ScreenGeometry.h"
+#include "foundation/renderer/GraphEx.h"
+#include "platform/dialogs/dialogs.h"
+#include "resources/resource.h"
+#include "toolboxes/measure/MeasureSections.h"
+#include "views/COrvalenView.h"
+
+BEGIN_MESSAGE_MAP(CMeasureToolBox, CAutoCloseToolBox)
+    ON_WM_CREATE()
+    ON_WM_PAINT()
+    ON_WM_SIZE()
+    ON_WM_ERASEBKGND()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_RBUTTONDOWN()
+    ON_COMMAND(ID_MEASURE_COPY, OnCopy)
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr int kGap = 15;            // pixels between a placed box and the point below it
+constexpr int kTitleLeft = 12;      // the title's left, after the glyph
+constexpr int kSectionSpacing = 3;  // pixels between sections
+// The body's insets inside its sunken border.
+constexpr int kBodyLeft = 5;
+constexpr int kBodyTop = 3;
+constexpr int kBodyRight = 8;
+constexpr int kBodyBottom = 2;
+
+// lo .. hi, but lo when the range is empty.
+LONG HoldWithin(LONG value, LONG lo, LONG hi) { return std::max(lo, std::min(value, hi)); }
+
+}  // namespace
+
+CMeasureToolBox::CMeasureToolBox() {
+    m_minHorzSize = CSize(180, 160);
+    m_minVertSize = CSize(180, 140);
+    m_minFloatSize = CSize(180, 140);
+    m_sections.push_back(std::make_unique<CTimeMeasureSection>(&m_copyText));
+    m_sections.push_back(std::make_unique<CRecordMeasureSection>(&m_copyText));
+    m_sections.push_back(std::make_unique<CValueMeasureSection>(&m_copyText));
+}
+
+// The sections write their collapsed states as they go.
+CMeasureToolBox::~CMeasureToolBox() = default;
+
+COrvalenDoc* CMeasureToolBox::GetMeasuredDocument() { return GetActiveOrvalenDoc(); }
+
+bool CMeasureToolBox::GetDrawMeasureValues() const { return CValueMeasureSection::GetDrawMeasureValues(); }
+
+CPoint CMeasureToolBox::PlaceNear(CPoint point, CSize frameSize, const CRect& virtualScreen) {
+    return CPoint(HoldWithin(point.x, virtualScreen.left, virtualScreen.right - frameSize.cx),
+                  HoldWithin(point.y - frameSize.cy - kGap, virtualScreen.top, virtualScreen.bottom - frameSize.cy));
+}
+
+void CMeasureToolBox::ShowNear(int x, int y) {
+    CWnd* parent = GetParent();
+    CWnd* frame = parent != nullptr ? parent->GetParent() : nullptr;
+    if (!IsWindowVisible() && IsFloating() && x != -1 && y != -1 && frame != nullptr) {
+        // The hidden frame has shrunk to its borders around nothing; the box
+        // (hidden) keeps its size, and the frame will be both.
+        CRect frameRect;
+        frame->GetWindowRect(&frameRect);
+        CRect boxRect;
+        GetWindowRect(&boxRect);
+        frameRect.right += boxRect.Width();
+        frameRect.bottom += boxRect.Height();
+        CRect screen;
+        GetVirtualScreenRect(screen);
+        const CPoint at = PlaceNear(CPoint(x, y), frameRect.Size(), screen);
+        frame->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetAutoClose(true);
+    }
+    ::ShowToolBox(m_pDockSite, kMeasureToolBox, true);
+}
+
+// --- Messages -------------------------------------------------------------------
+
+int CMeasureToolBox::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    if (CAutoCloseToolBox::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    SetToolBoxStyle(GetToolBoxStyle() | kSizingEdges);
+    for (auto& section : m_sections)
+        section->CreateControls(this, GraphEx_GetUIFont());
+    return 0;
+}
+
+void CMeasureToolBox::OnSize(UINT nType, int cx, int cy) {
+    CAutoCloseToolBox::OnSize(nType, cx, cy);
+    Invalidate();
+}
+
+BOOL CMeasureToolBox::OnEraseBkgnd(CDC*) { return TRUE; }
+
+bool CMeasureToolBox::ToggleSectionAt(CPoint point) {
+    for (auto& section : m_sections) {
+        if (!section->HitTitle(point))
+            continue;
+        if (section->IsCollapsed())
+            section->Expand();
+        else
+            section->Collapse();
+        Invalidate();
+        return true;
+    }
+    return false;
+}
+
+void CMeasureToolBox::OnLButtonDown(UINT nFlags, CPoint point) {
+    if (!ToggleSectionAt(point))
+        CAutoCloseToolBox::OnLButtonDown(nFlags, point);
+}
+
+void CMeasureToolBox::OnLButtonDblClk(UINT nFlags, CPoint point) {
+    if (!ToggleSectionAt(point))
+        CAutoCloseToolBox::OnLButtonDblClk(nFlags, point);
+}
+
+void CMeasureToolBox::OnRButtonDown(UINT nFlags, CPoint point) {
+    m_rightClick = point;
+    Invalidate();
+    CAutoCloseToolBox::OnRButtonDown(nFlags, point);
+}
+
+void CMeasureToolBox::OnCopy() { CopyToClipboard(CString(m_copyText.c_str())); }
+
+BOOL CMeasureToolBox::OnCommand(WPARAM wParam, LPARAM lParam) {
+    for (auto& section : m_sections)
+        if (section->OnCommand(wParam, lParam))
+            return TRUE;
+    if (LOWORD(wParam) == IDCANCEL && lParam == 0) {
+        // Escape: back to the document.
+        CWnd* target = GetActiveOrvalenView();
+        if (target == nullptr)
+            target = AfxGetMainWnd();
+        if (target != nullptr)
+            target->SetFocus();
+        return TRUE;
+    }
+    return CAutoCloseToolBox::OnCommand(wParam, lParam);
+}
+
+BOOL CMeasureToolBox::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE && ::GetKeyState(VK_CONTROL) >= 0 &&
+        ::IsDialogMessageW(m_hWnd, pMsg))
+        return TRUE;
+    return CAutoCloseToolBox::PreTranslateMessage(pMsg);
+}
+
+void CMeasureToolBox::OnPaint() {
+    {
+        CPaintDC paint(this);
+        CRect client;
+        GetClientRect(&client);
+        CDC memory;
+        memory.CreateCompatibleDC(&paint);
+        CBitmap bitmap;
+        bitmap.CreateCompatibleBitmap(&paint, std::max(1, client.Width()), std::max(1, client.Height()));
+        CBitmap* oldBitmap = memory.SelectObject(&bitmap);
+        PaintSections(memory, client);
+        paint.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
+        memory.SelectObject(oldBitmap);
+    }
+    if (m_rightClick && !m_copyText.empty()) {
+        CMenu menu;
+        if (menu.LoadMenu(IDR_MEASURE_POPUP)) {
+            if (CMenu* popup = menu.GetSubMenu(0)) {
+                CPoint screen = *m_rightClick;
+                ClientToScreen(&screen);
+                popup->TrackPopupMenu(TPM_LEFTBUTTON, screen.x, screen.y, this);
+            }
+        }
+        Invalidate();
+    }
+    m_rightClick.reset();
+}
+
+void CMeasureToolBox::PaintSections(CDC& dc, const CRect& client) {
+    m_copyText.clear();
+    dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
+    CFont* font = GraphEx_GetUIFont();
+    CFont* bold = GraphEx_GetBoldFont();
+    CFont* oldFont = dc.SelectObject(font);
+    TEXTMETRICW metrics{};
+    dc.GetTextMetrics(&metrics);
+    const int h = metrics.tmHeight + 1;
+    const measure::CursorValues values = measure::GetCursorValues(GetMeasuredDocument());
+
+    CRect rect = client;
+    for (auto& section : m_sections) {
+        section->SetCursorValues(&values);
+        dc.SetTextColor(::GetSysColor(COLOR_BTNTEXT));
+        dc.SetBkColor(::GetSysColor(COLOR_BTNFACE));
+        const bool collapsed = section->IsCollapsed();
+        GraphEx_DrawBitmapResource(&dc, collapsed ? IDB_SECTION_COLLAPSED : IDB_SECTION_EXPANDED, 0,
+                                   rect.top + h / 2 - 6, SRCCOPY);
+        dc.SelectObject(bold);
+        const std::wstring title = section->GetTitle();
+        CRect titleRect(kTitleLeft, rect.top, rect.right, rect.top + h);
+        dc.DrawText(title.c_str(), static_cast<int>(title.size()), &titleRect, DT_CALCRECT | DT_SINGLELINE);
+        dc.DrawText(title.c_str(), static_cast<int>(title.size()), &titleRect, DT_SINGLELINE);
+        titleRect.left = 0;
+        section->SetTitleRect(titleRect);
+        dc.SelectObject(font);
+        rect.top += h;
+        int next = rect.top;
+        if (collapsed) {
+            section->HideControls();
+        } else {
+            CRect body(rect.left + kBodyLeft, rect.top + kBodyTop, rect.right - kBodyRight,
+                       rect.bottom - kBodyBottom);
+            section->Draw(&dc, body, h, font, bold, m_rightClick);
+            dc.SelectObject(font);
+            CRect border(body.left - kBodyLeft, body.top - kBodyTop, body.right + kBodyRight,
+                         body.bottom + kBodyBottom);
+            GraphEx_DrawSunkenBorder(&dc, &border);
+            next = border.bottom;
+        }
+        section->SetCursorValues(nullptr);
+        rect.top = next + kSectionSpacing;
+    }
+    dc.SelectObject(oldFont);
+}

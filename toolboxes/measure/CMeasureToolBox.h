@@ -1,0 +1,66 @@
+// CMeasureToolBox: the Measure box (3001). It paints what lies between the
+// cursors "R" and "B" of the active document as a list of collapsible
+// sections, each drawing its own body; a right click on a value offers to
+// copy it. Opened floating next to the mouse, it closes again once the mouse
+// leaves it (unless pinned). It keeps no document data: every paint reads
+// the cursors afresh. User-interface thread only.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolboxes/CAutoCloseToolBox.h"
+#include "toolboxes/measure/CMeasureSection.h"
+#include "toolboxes/services/ToolBoxInterfaces.h"
+
+class CMeasureToolBox : public CAutoCloseToolBox, public IMeasureToolBox {
+public:
+    CMeasureToolBox();
+    ~CMeasureToolBox() override;
+
+    // IMeasureToolBox. A hidden floating box moves next to the screen point
+    // (-1, -1: where it was) and closes itself again once the mouse leaves
+    // it; in every case the main frame shows, restores or flashes the box and
+    // focuses it.
+    void ShowNear(int x, int y) override;
+    bool GetDrawMeasureValues() const override;
+
+    // Where a floating frame of frameSize goes for a point: its left at the
+    // point, its bottom 15 pixels above it, held on the virtual screen (its
+    // left and top win when the frame does not fit).
+    static CPoint PlaceNear(CPoint point, CSize frameSize, const CRect& virtualScreen);
+
+    // Esc anywhere in the box goes back to the document (the box has no
+    // edit, which alone would take the dialog-style keys).
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    CMeasureSection& GetSection(std::size_t index) { return *m_sections[index]; }
+    std::size_t GetSectionCount() const { return m_sections.size(); }
+    const std::wstring& GetCopyText() const { return m_copyText; }
+
+protected:
+    // The document measured: the active one.
+    virtual COrvalenDoc* GetMeasuredDocument();
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnPaint();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnCopy();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Toggles the section whose title holds the point; false when none does.
+    bool ToggleSectionAt(CPoint point);
+    void PaintSections(CDC& dc, const CRect& client);
+
+    std::vector<std::unique_ptr<CMeasureSection>> m_sections;
+    std::wstring m_copyText;               // the value under the pending right click, of the last paint
+    std::optional<CPoint> m_rightClick;    // client coordinates
+};
