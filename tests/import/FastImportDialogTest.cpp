@@ -11,6 +11,8 @@
 
 #include "import/dialogs/CFastImportDlg.h"
 #include "import/services/FastImport.h"
+#include "platform/commdlg/commdlg.h"
+#include "platform/commdlg/dialog_answers.h"
 #include "tests/document/OrvalenDocSupport.h"
 #include "tests/import/ImportDialogSupport.h"
 
@@ -186,6 +188,38 @@ TEST_F(FastImport, ConvertNeedsATargetInModeOneAndTheEditServesOnlyModeOne) {
     EXPECT_FALSE(progressShown);
     EXPECT_EQ(Script().calls, kRecognisedOnly);
     EXPECT_EQ(doc_test::ReadBytes(m_source), kOldBytes);
+}
+
+// Browse offers trace files under "Convert" at the typed path and puts the
+// chosen path into the edit box; the dialog has a task-bar button of its
+// own while no frame of the program is in front.
+TEST_F(FastImport, BrowsePutsTheChosenPathIntoTheEditBox) {
+    platform::FileDialogRequest asked;
+    const std::wstring chosen = PathOf("chosen.ovtrace");
+    platform::SetFileDialogAnswerer([&](platform::FileDialogRequest& request) {
+        asked = request;
+        request.files = {chosen};
+        return true;
+    });
+    std::wstring shown;
+    bool appWindow = false;
+    onConvertDialog = [&](HWND d) {
+        appWindow = (GetWindowLongW(d, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0;
+        Press(d, IDC_FAST_IMPORT_BROWSE);
+        shown = TextOf(d, IDC_FAST_IMPORT_TARGET);
+        return IDCANCEL;
+    };
+    EXPECT_EQ(Open(m_source), nullptr);
+    platform::SetFileDialogAnswerer(nullptr);
+    EXPECT_TRUE(asked.save);
+    EXPECT_EQ(asked.title, L"Convert");
+    EXPECT_EQ(asked.defaultExtension, L"ovtrace");
+    ASSERT_FALSE(asked.filters.empty());
+    EXPECT_EQ(asked.filters[0].name, L"Orvalen Trace File (*.ovtrace)");
+    EXPECT_EQ(asked.fileName, L"old.ovtrace");
+    EXPECT_EQ(asked.flags & OFN_OVERWRITEPROMPT, 0u);
+    EXPECT_EQ(shown, chosen);
+    EXPECT_TRUE(appWindow);
 }
 
 TEST_F(FastImport, AnExistingTargetIsReplacedOnlyOnYes) {
