@@ -569,3 +569,7 @@
 #define IDC_FAST_IMPORT_PROGRESS_BAR 1072
 #define IDC_FAST_IMPORT_PROGRESS_LABEL 1073
 #define IDC_FAST_IMPORT_ABORT 1159
+// The import's file list: the icon of a finished file and the Settings
+// button's caption.
+#define IDI_IMPORT_FINISHED 1003
+#define IDS_IMPORT_SETTINGS_BUTTON 371

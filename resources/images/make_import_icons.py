@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Draws the icons of the import's messages: an error (a red disc with a
-white cross) and a warning (a yellow triangle with a black exclamation mark),
-32 x 32 pixels each with alpha.
+"""Draws the icons of the import's messages and files: an error (a red disc
+with a white cross), a warning (a yellow triangle with a black exclamation
+mark) and a finished file (a green disc with a white tick), 32 x 32 pixels
+each with alpha.
 
-Writes import_error.ico and import_warning.ico next to this script. Run it
+Writes import_error.ico, import_warning.ico and import_finished.ico next to
+this script. Run it
 again after changing a drawing; the outputs are committed.
 """
 import math
@@ -63,6 +65,18 @@ def error_icon():
     return paint([(disc, (214, 40, 40)), (rim, (150, 20, 20)), (coverage(cross), (255, 255, 255))])
 
 
+def finished_icon():
+    centre, radius = 16.0, 14.5
+    disc = coverage(lambda x, y: math.hypot(x - centre, y - centre) <= radius)
+    rim = coverage(lambda x, y: radius - 1.2 <= math.hypot(x - centre, y - centre) <= radius)
+
+    def check(x, y):
+        return (segment_distance(x, y, 9.0, 16.5, 14.0, 21.5) <= 2.0
+                or segment_distance(x, y, 14.0, 21.5, 23.5, 10.5) <= 2.0)
+
+    return paint([(disc, (46, 160, 60)), (rim, (24, 110, 36)), (coverage(check), (255, 255, 255))])
+
+
 def warning_icon():
     top, left, right, bottom = (16.0, 2.5), (1.5, 29.5), (30.5, 29.5), 29.5
 
@@ -83,3 +97,4 @@ def warning_icon():
 
 write_icon("import_error.ico", error_icon())
 write_icon("import_warning.ico", warning_icon())
+write_icon("import_finished.ico", finished_icon())

@@ -26,6 +26,7 @@ namespace import_dialog_test {
 struct FilterScript {
     std::wstring filterString = L"Older Orvalen Trace (*.trc)|*.trc";
     bool canImport = true;
+    bool hasSettings = true;
     bool writesFile = false;  // ImportToFile writes a trace file of the generator
     bool begins = true;
     int steps = 4;            // of 25 percent each
@@ -57,6 +58,7 @@ public:
         return filter;
     }
     bool CanImport() override { return Script().canImport; }
+    bool HasSettings() override { return Script().hasSettings; }
     bool ImportToFile(const wchar_t* target, bool) override {
         Script().calls.push_back("to file");
         if (!Script().writesFile)
