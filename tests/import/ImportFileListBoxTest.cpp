@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -63,6 +65,8 @@ int RowHeightOfUiFont() {
 class FileList : public ::testing::Test {
 public:
     void SetUp() override {
+        // The interface fonts: plain, bold and underlined.
+        GraphEx_Init();
         m_modules.Load({{"import_scripted", "scripted.orvx", {}}});
         ASSERT_EQ(GetImportManager().GetCount(), 1);
         m_module = GetImportManager().GetAt(0);
@@ -377,6 +381,83 @@ TEST_F(FileList, EnsureVisibleScrollsTheLeastThatShowsTheRow) {
         EXPECT_EQ(m_host.list.GetTopIndex(), c.top);
         m_host.DestroyWindow();
     }
+}
+
+// Five rows as the import shows them: pending and selected with its Settings
+// button, finished, finished with warnings (a blue underlined link), failed,
+// and one at 50 % with its progress bar. Saved as import-file-list.png (kept
+// in ORV_PICTURE_DIR when set).
+TEST_F(FileList, RowsDrawTheirStateIconsPathsLinksBarsAndTheButton) {
+    MakeList(5, 5);
+    CImportFileListBox& list = m_host.list;
+    list.GetItem(1)->state = ImportFileItem::kFinished;
+    for (const int row : {2, 3}) {
+        ImportFileItem* item = list.GetItem(row);
+        item->state = row == 2 ? ImportFileItem::kFinishedWithWarnings : ImportFileItem::kFailed;
+        item->text = LoadText(row == 2 ? IDS_IMPORT_WARNINGS : IDS_IMPORT_ERRORS);
+        item->showMessages = true;
+    }
+    list.GetItem(4)->percent = 50;
+    Click(0);
+    ASSERT_TRUE(list.IsSettingsButtonVisible());
+    RedrawWindow(list.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const HWND window = list.m_hWnd;
+    auto pixel = [&](int x, int y) { return platform::GetWindowPixel(window, x, y); };
+    TEXTMETRICW metrics{};
+    GraphEx_GetUIFontMetrics(&metrics);
+    auto rowRect = [&](int row) {
+        CRect r;
+        list.GetItemRect(row, &r);
+        return r;
+    };
+    auto iconSample = [&](int row) { return pixel(11, rowRect(row).top + (m_rowHeight - 32) / 2 + 24); };
+    // Icons: none for the pending row, the finished tick green, the warning yellow, the error red.
+    const COLORREF pendingBackground = pixel(26, rowRect(0).top + 3);
+    EXPECT_EQ(iconSample(0), pendingBackground);
+    EXPECT_GT(GetGValue(iconSample(1)), GetRValue(iconSample(1)) + 40);
+    EXPECT_GT(GetGValue(iconSample(2)), 150);
+    EXPECT_LT(GetBValue(iconSample(2)), 80);
+    EXPECT_GT(GetRValue(iconSample(3)), 150);
+    EXPECT_LT(GetGValue(iconSample(3)), 120);
+    // Each row's first line holds the bold path: dark ink right of the icon.
+    auto inkIn = [&](const CRect& area, auto&& test) {
+        int count = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                count += test(pixel(x, y)) ? 1 : 0;
+        return count;
+    };
+    auto dark = [](COLORREF c) { return GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100; };
+    auto blue = [](COLORREF c) { return GetBValue(c) > 200 && GetRValue(c) < 90 && GetGValue(c) < 90; };
+    for (const int row : {1, 2, 3, 4}) {
+        const CRect r = rowRect(row);
+        EXPECT_GT(inkIn(CRect(30, r.top + 1, 200, r.top + m_rowHeight / 2), dark), 20) << row;
+    }
+    // The warning's second line is a blue link with its underline: a run of
+    // blue across 20 pixels on one line.
+    const CRect warning = rowRect(2);
+    const CRect secondLine(30, warning.top + m_rowHeight / 2, 300, warning.bottom - 1);
+    EXPECT_GT(inkIn(secondLine, blue), 40);
+    bool underline = false;
+    for (int y = secondLine.top; y < secondLine.bottom && !underline; ++y)
+        underline = inkIn(CRect(40, y, 60, y + 1), blue) == 20;
+    EXPECT_TRUE(underline);
+    // The bar: filled on its left half, empty on its right half.
+    const CRect running = rowRect(4);
+    const int barY = running.top + m_rowHeight / 2 + metrics.tmHeight / 2;
+    CRect client;
+    list.GetClientRect(&client);
+    const int barLeft = 30, barRight = client.right - 16 - kButtonWidth;
+    EXPECT_NE(pixel(barLeft + 10, barY), pixel(barRight - 10, barY));
+    EXPECT_EQ(pixel(barLeft + (barRight - barLeft) / 4, barY), pixel(barLeft + 10, barY));
+    // The button in the selected row: its face is not the row's background.
+    const CRect button = ButtonNow();
+    EXPECT_NE(pixel(button.left + 4, button.top + 3), pixel(button.left - 6, button.top + 3));
+    const char* keepIn = std::getenv("ORV_PICTURE_DIR");
+    const std::filesystem::path picture = keepIn ? std::filesystem::path(keepIn) / "import-file-list.png"
+                                                 : m_folder / "import-file-list.png";
+    EXPECT_TRUE(platform::SaveWindowPicture(window, picture.wstring()));
+    EXPECT_GT(std::filesystem::file_size(picture), 0u);
 }
 
 }  // namespace

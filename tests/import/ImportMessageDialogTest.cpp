@@ -105,6 +105,7 @@ void SavePicture(HWND window, const std::string& name) {
 
 class MessageDialog : public ::testing::Test {
 protected:
+    void SetUp() override { GraphEx_Init(); }
     void TearDown() override { platform::SetMessageBoxAnswerer(nullptr); }
 
     // Shows the dialog; answer reads it and returns the button to press.
