@@ -263,16 +263,27 @@ TEST_F(FileList, TheButtonIsPressedCapturedAndClickedOnlyOnAReleaseInside) {
     const CRect button = ButtonNow();
     const POINT inside = ListPoint(button.CenterPoint());
     const POINT outside = ListPoint(CPoint(button.left - 30, button.CenterPoint().y));
+    // The face as drawn: plain, hot, pushed.
+    auto face = [&] {
+        RedrawWindow(m_host.list.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        return platform::GetWindowPixel(m_host.list.m_hWnd, button.left + 4, button.top + 4);
+    };
+    const COLORREF plain = face();
     // Hot while the pointer is over it.
     Move(inside);
     EXPECT_TRUE(m_host.list.IsSettingsButtonHot());
+    const COLORREF hot = face();
     Move(outside);
     EXPECT_FALSE(m_host.list.IsSettingsButtonHot());
+    EXPECT_EQ(face(), plain);
     // Pressed: captured and pushed; the pushed look follows the pointer.
     const int changes = m_host.changes;
     Down(inside);
     EXPECT_TRUE(m_host.list.IsSettingsButtonPushed());
     EXPECT_EQ(CWnd::GetCapture(), &m_host.list);
+    const COLORREF pushed = face();
+    EXPECT_NE(pushed, plain);
+    EXPECT_NE(pushed, hot);
     Move(outside);
     EXPECT_FALSE(m_host.list.IsSettingsButtonPushed());
     Move(inside);
@@ -323,6 +334,9 @@ TEST_F(FileList, AMessageLinkOpensTheMessagesAndTheListDoesNotSeeThePress) {
     EXPECT_TRUE(m_host.list.HitTestMessageLink(onLink, index));
     EXPECT_EQ(index, 2);
     EXPECT_FALSE(m_host.list.HitTestMessageLink(CPoint(r.left + 30 + 4, r.top + 2), index));
+    // The pointer over the link is a hand.
+    Move(ListPoint(onLink));
+    EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_HAND));
     Down(ListPoint(onLink));
     Up(ListPoint(onLink));
     EXPECT_EQ(headlines, std::vector<std::wstring>{LoadText(IDS_IMPORT_ERRORS).GetString()});
