@@ -2,17 +2,11 @@
 
 #include <algorithm>
 
-#include "foundation/renderer/GraphEx.h"
-#include "platform/gdi/icon.h"
-#include "platform/gdi/sysicons.h"
-#include "platform/mfc/resource_handle.h"
+#include "import/dialogs/ImportListDrawing.h"
 #include "resources/resource.h"
 
 namespace {
 
-constexpr int kIconSize = 32;
-// The text colour of the rows: red 8, green 0, blue 0, near black.
-constexpr COLORREF kTextColor = RGB(8, 0, 0);
 // The text area inside a row: left, top, right and bottom insets.
 constexpr int kTextLeft = 30;
 constexpr int kTextTop = 3;
@@ -20,51 +14,7 @@ constexpr int kTextRight = 4;
 constexpr int kTextBottom = 4;
 constexpr UINT kTextFormat = DT_WORDBREAK | DT_NOPREFIX;
 
-// The list's font; the interface font before the list has a window or a font.
-CFont* ListFont(const CListBox& list) {
-    const auto font = list.GetSafeHwnd() ? reinterpret_cast<HFONT>(list.SendMessage(WM_GETFONT)) : nullptr;
-    return font ? CFont::FromHandle(font) : GraphEx_GetUIFont();
-}
-
 }  // namespace
-
-void DrawImportRowBackground(CDC& dc, const CRect& row, bool selected, bool focused) {
-    const bool themed = GraphEx_IsThemeActive();
-    const COLORREF window = ::GetSysColor(COLOR_WINDOW);
-    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
-    COLORREF fill = themed ? face : GraphEx_BlendColor(window, face, 1);
-    dc.SetTextColor(kTextColor);
-    if (selected && !themed) {
-        fill = ::GetSysColor(COLOR_HIGHLIGHT);
-        dc.SetTextColor(::GetSysColor(COLOR_HIGHLIGHTTEXT));
-    }
-    dc.FillSolidRect(&row, fill);
-    if (selected && themed) {
-        CRect selection = row;
-        GraphEx_DrawThemedSelection(&dc, &selection, 0, 0, 0, -1,
-                                    GraphEx_AdjustColorHLS(::GetSysColor(COLOR_HIGHLIGHT), 1.4, 0.9), 1);
-    }
-    if (themed || !focused) {
-        dc.FillSolidRect(row.left, row.bottom - 1, row.Width(), 1, GraphEx_BlendColor(window, fill, selected ? 2 : 1));
-    } else {
-        dc.SetBkColor(window);
-        dc.DrawFocusRect(&row);
-    }
-}
-
-BOOL EraseBelowLastRow(CListBox& list, CDC* dc) {
-    CRect client;
-    list.GetClientRect(&client);
-    const int count = list.GetCount();
-    if (count > 0) {
-        CRect last;
-        list.GetItemRect(count - 1, &last);
-        client.top = std::max(client.top, last.bottom);
-    }
-    if (!client.IsRectEmpty())
-        dc->FillSolidRect(&client, ::GetSysColor(COLOR_WINDOW));
-    return TRUE;
-}
 
 BEGIN_MESSAGE_MAP(CImportMessageListBox, CListBox)
     ON_WM_SIZE()
@@ -72,12 +22,7 @@ BEGIN_MESSAGE_MAP(CImportMessageListBox, CListBox)
 END_MESSAGE_MAP()
 
 void CImportMessageListBox::MeasureItem(LPMEASUREITEMSTRUCT measureItem) {
-    CClientDC screen(nullptr);
-    CFont* old = screen.SelectObject(ListFont(*this));
-    TEXTMETRICW metrics{};
-    screen.GetTextMetrics(&metrics);
-    screen.SelectObject(old);
-    measureItem->itemHeight = static_cast<UINT>(2 * metrics.tmHeight + 2 * metrics.tmExternalLeading + 8);
+    measureItem->itemHeight = ImportRowHeight(*this, 8);
 }
 
 void CImportMessageListBox::DrawItem(LPDRAWITEMSTRUCT drawItem) {
@@ -93,20 +38,13 @@ void CImportMessageListBox::DrawItem(LPDRAWITEMSTRUCT drawItem) {
     CBitmap bitmap;
     bitmap.CreateCompatibleBitmap(target, bounds.Width(), bounds.Height());
     CBitmap* oldBitmap = memory.SelectObject(&bitmap);
-    CFont* oldFont = memory.SelectObject(ListFont(*this));
+    CFont* oldFont = memory.SelectObject(ImportListFont(*this));
     const CRect row(0, 0, bounds.Width(), bounds.Height());
 
     DrawImportRowBackground(memory, row, (drawItem->itemState & ODS_SELECTED) != 0,
                             (drawItem->itemState & ODS_FOCUS) != 0);
     if (entry != nullptr) {
-        const bool error = entry->second.first;
-        if (HICON icon = static_cast<HICON>(::LoadImageW(AfxGetResourceHandle(),
-                                                         MAKEINTRESOURCEW(error ? IDI_IMPORT_ERROR : IDI_IMPORT_WARNING),
-                                                         IMAGE_ICON, kIconSize, kIconSize, LR_DEFAULTCOLOR))) {
-            ::DrawIconEx(memory.GetSafeHdc(), row.left - 1, row.top + (row.Height() - kIconSize) / 2, icon, kIconSize,
-                         kIconSize, 0, nullptr, DI_NORMAL);
-            ::DestroyIcon(icon);
-        }
+        DrawImportRowIcon(memory, row, entry->second.first ? IDI_IMPORT_ERROR : IDI_IMPORT_WARNING);
         CRect area(row.left + kTextLeft, row.top + kTextTop, row.right - kTextRight, row.bottom - kTextBottom);
         const CString& text = entry->second.second;
         CRect measured = area;

@@ -10,14 +10,6 @@
 // One message of the list as a row holds it: its key and (error flag, text).
 using ImportMessageEntry = ImportMessageList::value_type;
 
-// The row background that the import's owner-drawn lists share: the themed
-// selection, or a fill with a line along the row's bottom, or the focus
-// rectangle. Leaves the DC's text colour for the row's text.
-void DrawImportRowBackground(CDC& dc, const CRect& row, bool selected, bool focused);
-// Fills the list's client area below its last row with the window colour;
-// the rows paint themselves. Returns 1, as WM_ERASEBKGND does when it erased.
-BOOL EraseBelowLastRow(CListBox& list, CDC* dc);
-
 class CImportMessageListBox : public CListBox {
 public:
     // Each row's item data is an ImportMessageEntry that the list does not own.

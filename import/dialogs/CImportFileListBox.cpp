@@ -10,39 +10,19 @@
 #include "foundation/StringTable.h"
 #include "foundation/renderer/GraphEx.h"
 #include "import/dialogs/CImportErrorDlg.h"
+#include "import/dialogs/ImportListDrawing.h"
 #include "import/services/ImportManager.h"
-#include "platform/gdi/icon.h"
 #include "platform/gdi/sysicons.h"
 #include "platform/gdi/uxtheme.h"
-#include "platform/mfc/resource_handle.h"
 #include "resources/resource.h"
 
 namespace {
 
-constexpr int kIconSize = 32;
 constexpr int kTextLeft = 30;   // the text area's left inset
 constexpr int kTextRight = 16;  // ... and its right inset, besides the button
 constexpr COLORREF kLinkColor = RGB(0, 0, 255);
 constexpr int kCtrlA = 1;  // the characters of Ctrl+A and Ctrl+I
 constexpr int kCtrlI = 9;
-
-// The format's description of a filter: its filter string up to the first '|'.
-CString DescriptionOf(CImportFilter* filter) {
-    if (filter == nullptr)
-        return CString();
-    CString text;
-    CallLoggingFailures(CAT_IMPORT, L"ImportFileItem", L"the filter string", [&] {
-        filter->GetFilterString(text);
-        return true;
-    }, false);
-    const int bar = text.Find(L'|');
-    return bar < 0 ? CString() : text.Left(bar);
-}
-
-CFont* ListFont(const CWnd& list) {
-    const auto font = list.GetSafeHwnd() ? reinterpret_cast<HFONT>(list.SendMessage(WM_GETFONT)) : nullptr;
-    return font ? CFont::FromHandle(font) : GraphEx_GetUIFont();
-}
 
 UINT IconOf(int state) {
     switch (state) {
@@ -102,14 +82,14 @@ ImportFileItem::ImportFileItem(const wchar_t* path, CImportDllInfo* importModule
         filter = CallLoggingFailures(CAT_IMPORT, L"ImportFileItem", L"creating the filter",
                                      [&] { return module->CreateFilter(sourcePath); },
                                      static_cast<CImportFilter*>(nullptr));
-    text = DescriptionOf(filter);
+    text = FormatDescription(filter);
     size = ImportFileSize(sourcePath);
 }
 
 ImportFileItem::~ImportFileItem() { delete filter; }
 
 void ImportFileItem::ResetText() {
-    text = DescriptionOf(filter);
+    text = FormatDescription(filter);
     showMessages = false;
 }
 
@@ -252,9 +232,9 @@ bool CImportFileListBox::HitTestMessageLink(CPoint point, int& index) {
     CRect rect;
     GetItemRect(row, &rect);
     LOGFONTW font{};
-    ListFont(*this)->GetLogFont(&font);
+    ImportListFont(*this)->GetLogFont(&font);
     CClientDC dc(this);
-    CFont* old = dc.SelectObject(ListFont(*this));
+    CFont* old = dc.SelectObject(ImportListFont(*this));
     TEXTMETRICW metrics{};
     dc.GetTextMetrics(&metrics);
     // A font of the default height (0) has no height of its own: its text height stands in.
@@ -272,12 +252,7 @@ bool CImportFileListBox::HitTestMessageLink(CPoint point, int& index) {
 }
 
 void CImportFileListBox::MeasureItem(LPMEASUREITEMSTRUCT measureItem) {
-    CClientDC screen(nullptr);
-    CFont* old = screen.SelectObject(ListFont(*this));
-    TEXTMETRICW metrics{};
-    screen.GetTextMetrics(&metrics);
-    screen.SelectObject(old);
-    measureItem->itemHeight = static_cast<UINT>(2 * metrics.tmHeight + 2 * metrics.tmExternalLeading + 5);
+    measureItem->itemHeight = ImportRowHeight(*this, 5);
 }
 
 void CImportFileListBox::DrawItem(LPDRAWITEMSTRUCT drawItem) {
@@ -293,7 +268,7 @@ void CImportFileListBox::DrawItem(LPDRAWITEMSTRUCT drawItem) {
     CBitmap bitmap;
     bitmap.CreateCompatibleBitmap(target, bounds.Width(), bounds.Height());
     CBitmap* oldBitmap = memory.SelectObject(&bitmap);
-    CFont* listFont = ListFont(*this);
+    CFont* listFont = ImportListFont(*this);
     CFont* oldFont = memory.SelectObject(listFont);
     const CRect row(0, 0, bounds.Width(), bounds.Height());
     DrawImportRowBackground(memory, row, (drawItem->itemState & ODS_SELECTED) != 0,
@@ -306,14 +281,8 @@ void CImportFileListBox::DrawItem(LPDRAWITEMSTRUCT drawItem) {
             m_button.Paint(&memory, this, CPoint(0, -GetTopIndex() * RowHeight() - bounds.top));
     }
 
-    if (const UINT icon = IconOf(item->state)) {
-        if (HICON handle = static_cast<HICON>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(icon), IMAGE_ICON,
-                                                           kIconSize, kIconSize, LR_DEFAULTCOLOR))) {
-            ::DrawIconEx(memory.GetSafeHdc(), row.left - 1, row.top + (row.Height() - kIconSize) / 2, handle,
-                         kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
-            ::DestroyIcon(handle);
-        }
-    }
+    if (const UINT icon = IconOf(item->state))
+        DrawImportRowIcon(memory, row, icon);
 
     TEXTMETRICW metrics{};
     memory.GetTextMetrics(&metrics);

@@ -4,6 +4,7 @@
 
 #include "foundation/LoggedCall.h"
 #include "foundation/StringTable.h"
+#include "import/dialogs/ImportListDrawing.h"
 #include "import/services/ImportManager.h"
 #include "resources/resource.h"
 
@@ -39,13 +40,7 @@ BOOL CImportFormatDlg::OnInitDialog() {
             static_cast<CImportFilter*>(nullptr)));
         if (!filter)
             continue;
-        CString text;
-        CallLoggingFailures(CAT_IMPORT, L"CImportFormatDlg", L"the filter string", [&] {
-            filter->GetFilterString(text);
-            return true;
-        }, false);
-        const int bar = text.Find(L'|');
-        const int row = m_formatList.AddString(bar < 0 ? CString() : text.Left(bar));
+        const int row = m_formatList.AddString(FormatDescription(filter.get()));
         m_formatList.SetItemDataPtr(row, module);
     }
     if (!m_moreFiles) {

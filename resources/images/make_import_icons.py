@@ -53,28 +53,28 @@ def segment_distance(x, y, ax, ay, bx, by):
     return math.hypot(x - (ax + t * dx), y - (ay + t * dy))
 
 
-def error_icon():
+def disc_icon(fill, rim, mark):
+    """A disc with a darker rim and a white mark(x, y) on it."""
     centre, radius = 16.0, 14.5
     disc = coverage(lambda x, y: math.hypot(x - centre, y - centre) <= radius)
-    rim = coverage(lambda x, y: radius - 1.2 <= math.hypot(x - centre, y - centre) <= radius)
+    edge = coverage(lambda x, y: radius - 1.2 <= math.hypot(x - centre, y - centre) <= radius)
+    return paint([(disc, fill), (edge, rim), (coverage(mark), (255, 255, 255))])
 
+
+def error_icon():
     def cross(x, y):
         return (segment_distance(x, y, 10.5, 10.5, 21.5, 21.5) <= 1.9
                 or segment_distance(x, y, 21.5, 10.5, 10.5, 21.5) <= 1.9)
 
-    return paint([(disc, (214, 40, 40)), (rim, (150, 20, 20)), (coverage(cross), (255, 255, 255))])
+    return disc_icon((214, 40, 40), (150, 20, 20), cross)
 
 
 def finished_icon():
-    centre, radius = 16.0, 14.5
-    disc = coverage(lambda x, y: math.hypot(x - centre, y - centre) <= radius)
-    rim = coverage(lambda x, y: radius - 1.2 <= math.hypot(x - centre, y - centre) <= radius)
-
     def check(x, y):
         return (segment_distance(x, y, 9.0, 16.5, 14.0, 21.5) <= 2.0
                 or segment_distance(x, y, 14.0, 21.5, 23.5, 10.5) <= 2.0)
 
-    return paint([(disc, (46, 160, 60)), (rim, (24, 110, 36)), (coverage(check), (255, 255, 255))])
+    return disc_icon((46, 160, 60), (24, 110, 36), check)
 
 
 def warning_icon():
