@@ -7,11 +7,13 @@
 #include "platform/user/internal/widget.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
+#include "platform/user/simulate.h"
 #include "platform/user/window.h"
 
 #include <QWindow>
 
 #include <cstring>
+#include <utility>
 
 using namespace platform::user;
 
@@ -104,7 +106,15 @@ LRESULT SetCursorFor(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
+thread_local platform::WindowDragObserver t_dragObserver;
+
+// command: SC_MOVE or SC_SIZE with the hit-test code or side in its low four bits
+// (a caption press sends SC_MOVE | HTCAPTION).
 void StartSystemMoveOrSize(HWND hwnd, UINT command) {
+    const bool move = (command & 0xFFF0) == SC_MOVE;
+    const UINT side = move ? 0 : command & 0x0F;
+    if (t_dragObserver)
+        t_dragObserver(hwnd, move, side);
     QWindow* window = nullptr;
     {
         Guard guard(Reg().lock);
@@ -115,7 +125,7 @@ void StartSystemMoveOrSize(HWND hwnd, UINT command) {
     }
     if (!window)
         return;
-    if (command == SC_MOVE) {
+    if (move) {
         window->startSystemMove();
         return;
     }
@@ -131,7 +141,6 @@ void StartSystemMoveOrSize(HWND hwnd, UINT command) {
         Qt::BottomEdge | Qt::LeftEdge,
         Qt::BottomEdge | Qt::RightEdge,
     };
-    UINT side = command & 0x0F;
     if (side >= 1 && side <= 8)
         window->startSystemResize(kEdges[side]);
 }
@@ -171,6 +180,10 @@ int CopyText(const std::wstring& text, WPARAM capacity, LPWSTR buffer) {
 }
 
 }  // namespace
+
+platform::WindowDragObserver platform::SetWindowDragObserver(WindowDragObserver observer) {
+    return std::exchange(t_dragObserver, std::move(observer));
+}
 
 LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     WindowPtr w = Find(hWnd);

@@ -41,6 +41,13 @@ void SimulateDesktopStyleChange();
 using BeepObserver = std::function<void(UINT type)>;
 BeepObserver SetBeepObserver(BeepObserver observer);
 
+// Every move or size the calling thread hands to the window manager (a press
+// on a caption or sizing edge) is also handed to observer (empty: none): move,
+// or the side being sized (WMSZ_LEFT 1 ... WMSZ_BOTTOMRIGHT 8). Returns the
+// previous observer. Without a window manager the request itself does nothing.
+using WindowDragObserver = std::function<void(HWND hwnd, bool move, UINT side)>;
+WindowDragObserver SetWindowDragObserver(WindowDragObserver observer);
+
 // A pixel of a window's retained surface as a COLORREF (0x00BBGGRR), in
 // client coordinates (window coordinates with nonClient); CLR_INVALID
 // (0xFFFFFFFF) outside the window.

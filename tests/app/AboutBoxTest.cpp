@@ -186,6 +186,18 @@ TEST_F(AboutBox, ZonesPictureAndHitTestsAfterTheFirstPaint) {
         CPoint shadow(window.left + 2, window.top + middle), onOrange(window.left + orange.x, window.top + orange.y);
         EXPECT_EQ(about.SendMessage(WM_NCHITTEST, 0, At(shadow)), HTCAPTION);
         EXPECT_EQ(about.SendMessage(WM_NCHITTEST, 0, At(onOrange)), HTCAPTION);
+        // A press there hands the window manager a move of the window, not a resize.
+        std::vector<std::pair<bool, UINT>> drags;
+        platform::SetWindowDragObserver([&](HWND hwnd, bool move, UINT side) {
+            if (hwnd == w)
+                drags.emplace_back(move, side);
+        });
+        platform::SimulateMouseButton(platform::MouseButton::Left, true, onOrange);
+        platform::SimulateMouseButton(platform::MouseButton::Left, false, onOrange);
+        for (MSG msg; PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);)
+            DispatchMessageW(&msg);
+        platform::SetWindowDragObserver(nullptr);
+        EXPECT_EQ(drags, (std::vector<std::pair<bool, UINT>>{{true, 0u}}));
         about.SendMessage(WM_MOUSEMOVE, 0, At(about.GetZoneRect(CAboutDlg::kWeb).CenterPoint()));
         EXPECT_EQ(about.SendMessage(WM_NCHITTEST, 0, At(onOrange)), HTCLIENT);
         EXPECT_EQ(GetCapture(), w);

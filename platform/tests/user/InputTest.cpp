@@ -57,6 +57,37 @@ TEST_F(Input, BeepsReachTheObserverOfTheirThread) {
     EXPECT_EQ(beeps, (std::vector<UINT>{MB_ICONWARNING, 0}));
 }
 
+TEST_F(Input, APressOnACaptionOrEdgeHandsAMoveOrSizeToTheWindowManager) {
+    struct Case {
+        LRESULT hit;
+        bool move;
+        UINT side;
+    };
+    const Case cases[] = {
+        {HTCAPTION, true, 0},     {HTLEFT, false, 1},        {HTRIGHT, false, 2},
+        {HTTOP, false, 3},        {HTTOPLEFT, false, 4},     {HTTOPRIGHT, false, 5},
+        {HTBOTTOM, false, 6},     {HTBOTTOMLEFT, false, 7},  {HTBOTTOMRIGHT, false, 8},
+    };
+    MakeTree();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hit);
+        recording::SetHandler([&](HWND hwnd, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (hwnd == top && message == WM_NCHITTEST)
+                return c.hit;
+            return std::nullopt;
+        });
+        std::vector<std::pair<bool, UINT>> drags;
+        platform::SetWindowDragObserver([&](HWND hwnd, bool move, UINT side) {
+            if (hwnd == top)
+                drags.emplace_back(move, side);
+        });
+        Click(POINT{250, 200}, 1000 + 1000 * static_cast<DWORD>(c.hit));
+        platform::SetWindowDragObserver(nullptr);
+        EXPECT_EQ(drags, (std::vector<std::pair<bool, UINT>>{{c.move, c.side}}));
+    }
+    recording::SetHandler(nullptr);
+}
+
 TEST_F(Input, ClickReachesTheChildUnderTheMouseInWindowsOrder) {
     MakeTree();
     Click(POINT{130, 140}, 1000);
