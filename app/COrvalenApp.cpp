@@ -15,10 +15,12 @@
 #include "app/TraceDocuments.h"
 #include "app/services/ProgramOptions.h"
 #include "app/services/ProgramSettings.h"
+#include "app/services/ToolBoxAccess.h"
 #include "app/services/ViewValues.h"
 #include "app/settings/CProgramSettingsPropertySheet.h"
 #include "datatypes/BuiltinPluginContainers.h"
 #include "datatypes/CPluginManager.h"
+#include "datatypes/IOrvalenDocument.h"
 #include "datatypes/MarkerStyleImages.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/Folders.h"
@@ -33,6 +35,8 @@
 #include "import/dialogs/CFastImportDlg.h"
 #include "import/services/FastImport.h"
 #include "foundation/renderer/GraphEx.h"
+#include "import/services/DeviceManager.h"
+#include "import/services/DovrentLink.h"
 #include "platform/shell/shellapi.h"
 #include "platform/shell/shlobj.h"
 #include "platform/user/controls/commoncontrols.h"
@@ -232,7 +236,7 @@ void COrvalenApp::TrimMenus(HMENU documentMenu, HMENU mainMenu) {
 
 int COrvalenApp::ExitInstance() {
     DumpFunctionTimings();
-    // No device library is ever loaded in this program: nothing to free.
+    FreeDeviceDlls();
     if (CDllList* modules = GetPluginManager())
         modules->UnloadDlls();
     FreeMarkerBitmapCaches();
@@ -382,13 +386,21 @@ bool COrvalenApp::OpenFromCommandLine(const CString& file, bool deleteOnClose,
         }
         // A client port goes to the document's port hook, which does nothing here.
     }
-    if (ImportTestReportFromCommandLine(document, extraArguments) && m_pMainWnd)
-        m_pMainWnd->SetForegroundWindow();
+    if (ImportTestReportFromCommandLine(document, extraArguments)) {
+        // The Flags box shows the flags the report added.
+        NotifyToolBoxes(kFlagsToolBox, nullptr, false);
+        if (m_pMainWnd)
+            m_pMainWnd->SetForegroundWindow();
+    }
+    // The sibling viewer that started us learns who we are; there is no link
+    // in this program.
+    if (CDovrentLink* link = GetDovrentLink())
+        link->AttachDovrent(static_cast<int>(m_serverPort));
     return true;
 }
 
 bool COrvalenApp::ImportTestReportFromCommandLine(CDocument* document, const std::vector<CString>& extraArguments) {
-    const bool imported = ImportTestReports(extraArguments, m_reportFilters);
+    const bool imported = ImportTestReports(dynamic_cast<IOrvalenDocument*>(document), extraArguments, m_reportFilters);
     SetDocumentImportArguments(document, extraArguments);
     return imported;
 }

@@ -4,18 +4,28 @@
 #include <limits>
 
 #include "app/COrvalenCommandLineInfo.h"
+#include "import/CZrpImportFilter.h"
 
 namespace {
 
-class NoReportFilter : public IReportImportFilter {
+// The test-report filter as the hand-off drives it; its messages are not
+// shown on this path and go with it.
+class ZrpReportFilter : public IReportImportFilter {
 public:
-    bool CanImport() override { return false; }
-    void SetReportItemId(const CString&) override {}
-    void SetEntityId(const CString&) override {}
-    void SetInstanceIndex(std::int32_t) override {}
-    void SetFlagsVisible(bool) override {}
-    void SetReplaceViews(bool) override {}
-    void BeginImport() override {}
+    explicit ZrpReportFilter(const CString& reportFile) : m_filter(reportFile.GetString()) {}
+    bool CanImport() override { return m_filter.CanImport(); }
+    void SetTarget(IDeviceManager* devices, IOrvalenDocument* document) override {
+        m_filter.SetTarget(devices, document, nullptr);
+    }
+    void SetReportItemId(const CString& id) override { m_filter.SetReportItemId(id.GetString()); }
+    void SetEntityId(const CString& id) override { m_filter.SetEntityId(id.GetString()); }
+    void SetInstanceIndex(std::int32_t index) override { m_filter.SetInstanceIndex(index); }
+    void SetFlagsVisible(bool visible) override { m_filter.SetFlagsVisible(visible); }
+    void SetReplaceViews(bool replace) override { m_filter.SetReplaceViews(replace); }
+    void BeginImport() override { m_filter.BeginImport(); }
+
+private:
+    CZrpImportFilter m_filter;
 };
 
 bool IsPortArgument(const CString& argument) {
@@ -25,7 +35,9 @@ bool IsPortArgument(const CString& argument) {
 }  // namespace
 
 ReportFilterFactory ProgramReportFilterFactory() {
-    return [](const CString&) { return std::make_unique<NoReportFilter>(); };
+    return [](const CString& reportFile) -> std::unique_ptr<IReportImportFilter> {
+        return std::make_unique<ZrpReportFilter>(reportFile);
+    };
 }
 
 std::optional<std::int64_t> LeadingInteger(const CString& text) {
@@ -49,7 +61,8 @@ std::optional<std::int64_t> LeadingInteger(const CString& text) {
     return value;
 }
 
-bool ImportTestReports(const std::vector<CString>& extraArguments, const ReportFilterFactory& makeFilter) {
+bool ImportTestReports(IOrvalenDocument* document, const std::vector<CString>& extraArguments,
+                       const ReportFilterFactory& makeFilter) {
     std::vector<CString> arguments;
     for (const CString& argument : extraArguments)
         if (!IsPortArgument(argument))
@@ -63,6 +76,7 @@ bool ImportTestReports(const std::vector<CString>& extraArguments, const ReportF
         std::unique_ptr<IReportImportFilter> filter = makeFilter(arguments[0]);
         if (!filter || !filter->CanImport())
             continue;
+        filter->SetTarget(nullptr, document);
         const CString& id = arguments[static_cast<std::size_t>(item)];
         if (HasPrefixNoCase(id, L"RIID:")) {
             filter->SetReportItemId(id.Mid(5));

@@ -11,11 +11,16 @@
 
 #include "platform/mfc/afx.h"
 
+class IDeviceManager;
+class IOrvalenDocument;
+
 // What the hand-off needs of a report import filter.
 class IReportImportFilter {
 public:
     virtual ~IReportImportFilter() = default;
     virtual bool CanImport() = 0;
+    // The document the import goes into; either may be null.
+    virtual void SetTarget(IDeviceManager* devices, IOrvalenDocument* document) = 0;
     virtual void SetReportItemId(const CString& id) = 0;
     virtual void SetEntityId(const CString& id) = 0;
     virtual void SetInstanceIndex(std::int32_t index) = 0;
@@ -24,8 +29,8 @@ public:
     virtual void BeginImport() = 0;
 };
 
-// Makes a filter for the report file; the program has none yet that knows a
-// report, so its factory makes filters that refuse every file.
+// Makes a filter for the report file; the program's factory makes test-report
+// filters (CZrpImportFilter).
 using ReportFilterFactory = std::function<std::unique_ptr<IReportImportFilter>(const CString& reportFile)>;
 ReportFilterFactory ProgramReportFilterFactory();
 
@@ -35,6 +40,8 @@ ReportFilterFactory ProgramReportFilterFactory();
 constexpr std::int64_t kBeyond32Bits = std::int64_t{1} << 40;
 std::optional<std::int64_t> LeadingInteger(const CString& text);
 
-// Runs the imports the arguments ask for and says whether one ran. Port
-// arguments are not report items and are left out before the pairs form.
-bool ImportTestReports(const std::vector<CString>& extraArguments, const ReportFilterFactory& makeFilter);
+// Runs the imports the arguments ask for into the document and says whether
+// one ran. Port arguments are not report items and are left out before the
+// pairs form.
+bool ImportTestReports(IOrvalenDocument* document, const std::vector<CString>& extraArguments,
+                       const ReportFilterFactory& makeFilter);

@@ -1,86 +1,83 @@
-// CDeviceManager gives every data source of a document's trace a CDevice that
-// stands for the recording device behind it. This program knows no device
-// driver, so every source gets a placeholder device that does nothing, is
+// CDeviceManager gives every data source of a document's trace a CDevice:
+// the device a driver library makes for the source's type, or the
+// placeholder. Import filters add, attach and remove devices through
+// IDeviceManager. The driver libraries are listed in the device-driver list;
+// the program loads none into it, so every source gets a placeholder, which is
 // never active and never records. Used on the user-interface thread only.
 #pragma once
 
-#include <memory>
+#include <cstdint>
 #include <vector>
 
-#include "platform/mfc/afx.h"
-#include "platform/user/handles.h"
-
-class CWnd;
-class IOrvalenDocument;
+#include "datatypes/DeviceDllInfo.h"
+#include "datatypes/DllList.h"
+#include "import/services/Device.h"
 
 namespace DM {
-class DeviceSource;
 class ISignalListChangeListener;
-class Source;
 class TraceHandle;
 }  // namespace DM
 
-// The record a document hands to its devices: five pointer-sized fields.
-struct DeviceParams {
-    // The device's view of its data source, owned by the device's copy of the
-    // record; the document leaves it null.
-    DM::DeviceSource* deviceSource = nullptr;
-    CWnd* mainWindow = nullptr;
-    HWND mainWindowHandle = nullptr;
-    IOrvalenDocument* document = nullptr;
-    void* remoteFacade = nullptr;  // no remote control in this program
-};
+// At most this many devices per document, as many as a trace has source
+// slots at first.
+constexpr int kMaxDevices = 16;
 
-// Sets every field to null.
-void ClearDeviceParams(DeviceParams& params);
-
-// A device for one data source; this program's only kind is the placeholder.
-class CDevice {
+// What an import filter may do with the devices of its target document.
+class IDeviceManager {
 public:
-    // Takes ownership of the record's device source.
-    explicit CDevice(const DeviceParams& params);
-    virtual ~CDevice();
-    CDevice(const CDevice&) = delete;
-    CDevice& operator=(const CDevice&) = delete;
-
-    // The document was opened or saved; the placeholder does nothing.
-    virtual void OnOpenDocument() {}
-    virtual void OnSaveDocument() {}
-    // A signal of the source was selected (p and the signal's index in its
-    // source, 0 and 0 to clear); the placeholder does nothing.
-    virtual void OnSignalSelected(void* p, int index) {}
-    // Whether the device may be disconnected now.
-    virtual bool CanDisconnect() { return false; }
-
-    DM::DeviceSource* GetSource() const { return m_params.deviceSource; }
-    // The data source behind the device source; null without one.
-    DM::Source* GetDmSource() const;
-    // The source's name; empty without a source.
-    CString GetSourceName() const;
-    // Set by drivers while the device is in use; never by the placeholder.
-    bool IsActive() const { return m_active; }
-
-protected:
-    bool m_active = false;
-
-private:
-    DeviceParams m_params;  // a copy of the document's, with the source filled in
+    virtual ~IDeviceManager() = default;
+    // A device for a new source of the trace named name (trimmed, and numbered
+    // " (2)", " (3)" ... when a device's source has that name already), with
+    // the driver name as type name and the type index. The device is not in
+    // the manager until AttachDevice; the caller gives it back through
+    // AttachDevice or RemoveDevice. Null at kMaxDevices devices or when the
+    // trace refuses a new source.
+    virtual CDevice* AddDevice(const wchar_t* name, const wchar_t* driverName, std::int32_t typeIndex) = 0;
+    // The manager's devices, in its order, whose source has the type index.
+    virtual std::vector<CDevice*> GetDevicesOfType(std::int32_t typeIndex) = 0;
+    // Takes the device into the manager, which owns it from then on; a device
+    // that does not open is replaced by a placeholder for its source. The
+    // document hears of the changed signal list. A device already in the
+    // manager stays as it is.
+    virtual void AttachDevice(CDevice* device) = 0;
+    // Takes a device from AddDevice that was never attached out of the trace
+    // with its source and destroys it. A device in the manager stays.
+    virtual void RemoveDevice(CDevice* device) = 0;
 };
 
-class CDeviceManager {
+// The device-driver libraries' records, in load order.
+class CDeviceDllList : public CDllList {
+public:
+    INT_PTR GetCount() const { return m_dlls.GetSize(); }
+    CDeviceDllInfo* GetAt(INT_PTR index) const { return static_cast<CDeviceDllInfo*>(m_dlls[index]); }
+};
+
+// The program's one device-driver list; nothing loads libraries into it.
+CDeviceDllList& GetDeviceDllList();
+// Unloads the device-driver list; at program exit.
+void FreeDeviceDlls();
+
+class CDeviceManager : public IDeviceManager {
 public:
     // The trace handle, the template record and the listener (the document)
-    // belong to the document and outlive the manager.
-    CDeviceManager(DM::TraceHandle& trace, const DeviceParams& params,
-                   DM::ISignalListChangeListener* document);
+    // belong to the document and outlive the manager. The document fills the
+    // template after this constructor; the manager copies it per device.
+    CDeviceManager(DM::TraceHandle& trace, const DeviceParams& params, DM::ISignalListChangeListener* document);
     // Deletes every device.
-    ~CDeviceManager();
+    ~CDeviceManager() override;
     CDeviceManager(const CDeviceManager&) = delete;
     CDeviceManager& operator=(const CDeviceManager&) = delete;
 
-    // One device per data source of the trace, in slot order; registers the
-    // document with every source as its signal-list listener; then sorts the
-    // devices by source name, ignoring case.
+    CDevice* AddDevice(const wchar_t* name, const wchar_t* driverName, std::int32_t typeIndex) override;
+    std::vector<CDevice*> GetDevicesOfType(std::int32_t typeIndex) override;
+    void AttachDevice(CDevice* device) override;
+    void RemoveDevice(CDevice* device) override;
+
+    // One device per data source of the trace, in slot order (placeholders
+    // only when the trace is read-only; a driver's device that does not open
+    // gives way to a placeholder); registers the document with every source
+    // as its signal-list listener; then sorts the devices by source name,
+    // ignoring case.
     void RestoreDevices();
     // Tell every device that the document finished opening, or was saved.
     void NotifyOpenDocument();
@@ -95,7 +92,14 @@ public:
     CDevice* GetDevice(int index) const { return m_devices[static_cast<std::size_t>(index)].get(); }
 
 private:
-    std::vector<std::unique_ptr<CDevice>> m_devices;
+    // A new device for the source: the first driver of the source's type
+    // makes it (unless placeholder only, or that driver makes none), else the
+    // placeholder. The caller owns it.
+    DevicePtr CreateDevice(DM::Source* source, bool placeholderOnly) const;
+    bool Contains(const CDevice* device) const;
+    bool HasSourceName(const CString& name) const;
+
+    std::vector<DevicePtr> m_devices;
     const DeviceParams& m_params;
     DM::ISignalListChangeListener* m_document;
     DM::TraceHandle& m_trace;
@@ -103,5 +107,5 @@ private:
 
 // The data source manager of a document's devices; nothing to show here.
 void ShowDataSourceManager(CDeviceManager& devices);
-// Whether any device records; no device of this program does.
+// Whether any device records; nothing in this program sets it.
 bool IsDeviceRecording();

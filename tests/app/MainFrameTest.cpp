@@ -38,6 +38,8 @@
 #include "tests/app/ScriptedProgram.h"
 #include "tests/support/CapturedStandardError.h"
 #include "tests/support/PumpMessages.h"
+#include "tests/support/RecordingToolBoxHub.h"
+#include "tests/support/ReportFixtures.h"
 #include "tests/support/TestProcess.h"
 #include "tools/TraceGenerator.h"
 #include "views/COrvalenView.h"
@@ -477,6 +479,51 @@ TEST(MainFrame, AnOpenRequestWhoseFileDoesNotOpenStillSetsTheActiveViewsState) {
             EXPECT_EQ(view->GetActivePane(), view->GetPane(request.pane)) << request.state;
         }
         EXPECT_EQ(app.GetOpenDocumentCount(), 1);
+        app.CloseAllDocuments(FALSE);
+        test::PumpMessages();
+    };
+    EXPECT_EQ(RunProgram(app), 0);
+    std::filesystem::remove_all(folder);
+}
+
+// A trace opened from the command line with a report: once the report's
+// flags are in, the Flags box hears of them; without a report item it does not.
+TEST(MainFrame, ACommandLineReportThatRanTellsTheFlagsBox) {
+    const std::filesystem::path folder = ScratchFolder();
+    tools::TraceGeneratorOptions small;
+    small.sources = 1;
+    small.numericSignals = 1;
+    small.samplesPerSignal = 100;
+    small.samplesPerBlock = 100;
+    const std::wstring trace = platform::Utf8ToWide((folder / "reported.ovtrace").string());
+    ASSERT_EQ(tools::GenerateTrace(trace, small), DM::StorageResult::Ok);
+    const std::string report = (folder / "report.zrp").string();
+    {
+        test::ReportFileWriter writer(report);
+        writer.AddItem(10, std::nullopt, "TRACE-ANALYSIS");
+        writer.AddEntity(5, 10);
+        writer.AddPlotEntity(5, "{\"views\":[{\"tagdata\":{\"PASS\":{\"style\":{\"color\":\"#00FF00\"}}}}],"
+                                "\"results\":[{\"name\":\"R\",\"children\":[{\"verdict\":\"PASS\","
+                                "\"type\":\"spotInstance\",\"t\":0}]}]}");
+    }
+
+    CTraceApp app;
+    app.script = [&](CMainFrame*) {
+        const struct {
+            std::vector<CString> extras;
+            bool told;
+        } cases[] = {
+            {{platform::Utf8ToWide(report).c_str(), L"RIID:10"}, true},
+            {{platform::Utf8ToWide(report).c_str()}, false},
+        };
+        for (const auto& c : cases) {
+            test::RecordingToolBoxHub hub;
+            EXPECT_TRUE(app.OpenFromCommandLine(trace.c_str(), false, c.extras));
+            test::PumpMessages();
+            const test::RecordingToolBoxHub::Notification told{3000, nullptr, false};
+            EXPECT_EQ(std::count(hub.notifications.begin(), hub.notifications.end(), told), c.told ? 1 : 0)
+                << c.extras.size();
+        }
         app.CloseAllDocuments(FALSE);
         test::PumpMessages();
     };

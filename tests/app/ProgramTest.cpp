@@ -15,9 +15,15 @@
 
 #include "app/CMainFrame.h"
 #include "datatypes/AutoFormatFlags.h"
+#include "document/MetaDataMappings.h"
 #include "foundation/ModuleVersion.h"
+#include "foundation/XmlString.h"
 #include "platform/shell/window_socket.h"
 #include "platform/win32/utf8.h"
+#include "storage/trace/Signal.h"
+#include "storage/trace/Source.h"
+#include "storage/trace/Trace.h"
+#include "tests/support/ReportFixtures.h"
 
 namespace program_test {
 
@@ -42,14 +48,20 @@ fs::path GenerateTrace(const fs::path& folder, const std::string& name) {
     return trace;
 }
 
-// Starts the viewer on the trace; extra environment as NAME=VALUE.
-pid_t StartViewer(const fs::path& trace, const std::vector<std::string>& environment = {}) {
+// Starts the viewer on the trace; extra environment as NAME=VALUE, further
+// arguments after the trace.
+pid_t StartViewer(const fs::path& trace, const std::vector<std::string>& environment = {},
+                  const std::vector<std::string>& arguments = {}) {
+    std::vector<char*> argv{const_cast<char*>(ORV_VIEWER_PROGRAM), const_cast<char*>(trace.c_str())};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
         for (const std::string& variable : environment)
             ::putenv(const_cast<char*>(variable.c_str()));
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // system libraries' leaks at exit
-        ::execl(ORV_VIEWER_PROGRAM, ORV_VIEWER_PROGRAM, trace.c_str(), nullptr);
+        ::execv(ORV_VIEWER_PROGRAM, argv.data());
         ::_exit(127);
     }
     return child;
@@ -81,13 +93,119 @@ bool AwaitWhileRunning(const std::vector<pid_t>& pids, Condition condition) {
     return false;
 }
 
+// Takes a screenshot into shot and counts its pixels of the colour
+// (" #RRGGBB "); -1 when either fails.
+long ScreenPixelsOf(const fs::path& shot, const char* hex) {
+    const std::string count = "import -window root '" + shot.string() + "' && convert '" + shot.string() +
+                              "' -depth 8 txt:- | grep -c '" + hex + "'";
+    long shown = -1;
+    if (FILE* counting = ::popen(count.c_str(), "r")) {
+        char line[32] = {};
+        if (std::fgets(line, sizeof line, counting))
+            shown = std::strtol(line, nullptr, 10);
+        ::pclose(counting);
+    }
+    return shown;
+}
+
+// Looks until at least 20 pixels of the colour show, for up to a minute: the
+// render workers draw after the window appeared.
+long AwaitScreenPixelsOf(const fs::path& shot, const char* hex) {
+    long shown = 0;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         shown < 20 && std::chrono::steady_clock::now() < until;) {
+        shown = ScreenPixelsOf(shot, hex);
+        if (shown < 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return shown;
+}
+
 std::wstring MainWindowTitle(const std::string& traceName) {
     int major = 0, minor = 0;
     const CString version = GetProductVersion(major, minor);
     return platform::Utf8ToWide(traceName) + L" - Orvalen viewer " + version.GetString();
 }
 
+// Gives the trace the signal mapping a report's plot refers to: key
+// "T/<name>" per signal. The names in storage order.
+std::vector<std::string> MapSignals(const fs::path& trace) {
+    DM::Trace file;
+    EXPECT_EQ(file.Open(trace.wstring().c_str(), false, false), DM::StorageResult::Ok);
+    std::vector<std::string> names;
+    std::string mapping = "<SignalMapping>";
+    for (std::uint32_t s = 0; s < file.GetSourceCount(); ++s) {
+        DM::Source* source = file.GetSource(s);
+        for (std::uint32_t i = 0; source && i < source->GetSignalCount(); ++i) {
+            DM::Signal* signal = source->GetSignal(i);
+            if (!signal)
+                continue;
+            names.push_back(platform::WideToUtf8(signal->GetName()));
+            const std::uint32_t id = signal->GetKey()->DirBlockId;
+            mapping += "<Signal><Key>T/" + names.back() + "</Key><DirBlockId>" + std::to_string(id) +
+                       "</DirBlockId></Signal>";
+        }
+    }
+    mapping += "</SignalMapping>";
+    DM::XmlString document = DM::XmlString::XmlStringFromText(mapping.c_str(), true);
+    EXPECT_EQ(file.GetMetaData().WriteDocument(doc::kSignalMappingKey, document), DM::StorageResult::Ok);
+    EXPECT_EQ(file.Close(), DM::StorageResult::Ok);
+    return names;
+}
+
+// A report whose trace analysis 10 has plot entity 5: the signals in reverse
+// order, the last but one blue and wide, and three verdicts in the first second.
+void WriteReport(const fs::path& report, const std::vector<std::string>& names) {
+    test::ReportFileWriter writer(report.string());
+    writer.AddItem(10, std::nullopt, "TRACE-ANALYSIS", "trace");
+    writer.AddEntity(5, 10);
+    std::string ids;
+    std::string signals;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string id = std::to_string(i + 1);
+        ids = id + (ids.empty() ? "" : "," + ids);
+        signals += (i ? "," : "") + std::string("{\"id\":") + id + ",\"path\":\"p\",\"name\":\"" + names[i] + "\"" +
+                   (i + 2 == names.size() ? ",\"attributes\":{\"color\":\"#0000FF\",\"linewidth\":2.5}" : "") + "}";
+    }
+    writer.AddPlotEntity(
+        5, "{\"views\":[{\"signalIds\":[" + ids + "],\"subPlots\":[],\"tagdata\":{"
+           "\"PASS\":{\"style\":{\"color\":\"#00C000\"}},\"FAIL\":{\"style\":{\"color\":\"#FF0000\"}}}}],"
+           "\"traces\":[{\"uuid\":\"T\",\"signals\":[" + signals + "]}],"
+           "\"results\":[{\"name\":\"Limits\",\"children\":["
+           "{\"verdict\":\"PASS\",\"type\":\"rangeInstance\",\"t\":[0.1,0.5],\"name\":\"in range\"},"
+           "{\"verdict\":\"FAIL\",\"type\":\"rangeInstance\",\"t\":[0.7,1.1],\"tags\":[\"a\",\"b\"]}]},"
+           "{\"name\":\"Peaks\",\"children\":[{\"verdict\":\"FAIL\",\"type\":\"spotInstance\",\"t\":0.9}]}]}");
+}
+
 }  // namespace
+
+// The command line's report: its verdicts become flag groups, its plot orders
+// and styles the signals.
+TEST(ViewerUnderXvfb, ShowsAReportsVerdictsAsFlagsAndItsPlotsSignalsInOrder) {
+    if (!std::getenv("ORV_TEST_UNDER_XVFB") || !std::getenv("DISPLAY"))
+        GTEST_SKIP() << "runs under xvfb-run (CTest's app.ViewerUnderXvfb)";
+    const fs::path folder = ScratchFolder();
+    const fs::path trace = GenerateTrace(folder, "reported.ovtrace");
+    const std::vector<std::string> names = MapSignals(trace);
+    ASSERT_GE(names.size(), 2u);
+    const fs::path report = folder / "report.zrp";
+    WriteReport(report, names);
+    const pid_t viewer = StartViewer(trace, {"QT_QPA_PLATFORM=xcb"}, {report.string(), "RIID:10"});
+    const std::wstring title = MainWindowTitle("reported.ovtrace");
+    EXPECT_TRUE(AwaitWhileRunning({viewer}, [&] {
+        return ::FindWindowW(CMainFrame::kWindowClassName, title.c_str()) != nullptr;
+    })) << platform::WideToUtf8(title);
+    ASSERT_TRUE(IsRunning(viewer));
+
+    // The plot's blue signal is drawn in blue.
+    const fs::path shot = folder / "screen.png";
+    EXPECT_GE(AwaitScreenPixelsOf(shot, " #0000FF "), 20);
+    if (const char* keep = std::getenv("ORV_PICTURE_DIR"))
+        fs::copy_file(shot, fs::path(keep) / "viewer-report.png", fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(IsRunning(viewer));
+    Stop(viewer);
+    fs::remove_all(folder);
+}
 
 TEST(ViewerUnderXvfb, ShowsTheTraceInItsMainWindow) {
     if (!std::getenv("ORV_TEST_UNDER_XVFB") || !std::getenv("DISPLAY"))
@@ -125,21 +243,7 @@ TEST(ViewerUnderXvfb, ShowsTheTraceInItsMainWindow) {
     char hex[16];
     std::snprintf(hex, sizeof hex, " #%02X%02X%02X ", static_cast<unsigned>(first & 0xFF),
                   static_cast<unsigned>(first >> 8 & 0xFF), static_cast<unsigned>(first >> 16 & 0xFF));
-    const std::string count = "import -window root '" + shot.string() + "' && convert '" + shot.string() +
-                              "' -depth 8 txt:- | grep -c '" + hex + "'";
-    long shown = 0;
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-         shown < 20 && std::chrono::steady_clock::now() < until;) {
-        if (FILE* counting = ::popen(count.c_str(), "r")) {
-            char line[32] = {};
-            if (std::fgets(line, sizeof line, counting))
-                shown = std::strtol(line, nullptr, 10);
-            ::pclose(counting);
-        }
-        if (shown < 20)
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    EXPECT_GE(shown, 20) << "pixels of" << hex;
+    EXPECT_GE(AwaitScreenPixelsOf(shot, hex), 20) << "pixels of" << hex;
     if (const char* keep = std::getenv("ORV_PICTURE_DIR"))
         fs::copy_file(shot, fs::path(keep) / "viewer-curves.png", fs::copy_options::overwrite_existing);
     Stop(viewer);

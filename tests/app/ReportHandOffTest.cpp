@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/ReportHandOff.h"
+#include "tests/storage/TraceFileSupport.h"
+#include "tests/support/ReportFixtures.h"
 
 namespace report_hand_off_test {
 
@@ -19,6 +21,7 @@ struct Import {
     std::int32_t instance;  // -1: all instances
     bool flagsVisible;
     bool replaceViews;
+    bool targeted = true;  // the filter was given its target before the import
     bool operator==(const Import&) const = default;
 };
 
@@ -26,6 +29,7 @@ class RecordingFilter : public IReportImportFilter {
 public:
     RecordingFilter(bool knowsFile, std::vector<Import>& imports) : m_knowsFile(knowsFile), m_imports(imports) {}
     bool CanImport() override { return m_knowsFile; }
+    void SetTarget(IDeviceManager*, IOrvalenDocument*) override { m_import.targeted = true; }
     void SetReportItemId(const CString& id) override { m_import.item = L"RIID:" + std::wstring(id.GetString()); }
     void SetEntityId(const CString& id) override { m_import.item = L"entity:" + std::wstring(id.GetString()); }
     void SetInstanceIndex(std::int32_t index) override { m_import.instance = index; }
@@ -36,12 +40,12 @@ public:
 private:
     bool m_knowsFile;
     std::vector<Import>& m_imports;
-    Import m_import{L"", -1, false, false};
+    Import m_import{L"", -1, false, false, false};
 };
 
 std::vector<Import> RunHandOff(const std::vector<CString>& extras, bool knowsFile = true, bool* ran = nullptr) {
     std::vector<Import> imports;
-    const bool result = ImportTestReports(extras, [&](const CString& file) {
+    const bool result = ImportTestReports(nullptr, extras, [&](const CString& file) {
         EXPECT_EQ(file, extras.front());
         return std::make_unique<RecordingFilter>(knowsFile, imports);
     });
@@ -87,8 +91,50 @@ TEST(ReportHandOff, AReportTheFilterDoesNotKnowRunsNothing) {
     bool ran = true;
     EXPECT_TRUE(RunHandOff({L"r.zrp", L"5", L"2"}, false, &ran).empty());
     EXPECT_FALSE(ran);
-    // The program's own filters know no report yet.
-    EXPECT_FALSE(ImportTestReports({L"r.zrp", L"RIID:1"}, ProgramReportFilterFactory()));
+    // The program's own filters know reports by their extension.
+    EXPECT_FALSE(ImportTestReports(nullptr, {L"r.trace", L"RIID:1"}, ProgramReportFilterFactory()));
+    EXPECT_TRUE(ImportTestReports(nullptr, {L"missing.ZRP", L"RIID:1"}, ProgramReportFilterFactory()));
+}
+
+// The program's filters on a report: item 42 lies below the trace analysis
+// 10, whose plot is entity 5; entity 6 belongs to another analysis.
+class ProgramReportFilters : public test::TraceFolder {
+protected:
+    void SetUp() override {
+        TraceFolder::SetUp();
+        m_report = PathOf("report.zrp").c_str();
+        test::ReportFileWriter report((m_folder / "report.zrp").string());
+        report.AddItem(10, std::nullopt, "TRACE-ANALYSIS", "trace");
+        report.AddItem(11, std::nullopt, "TRACE-ANALYSIS", "trace");
+        report.AddItem(42, 10, "CHECK");
+        report.AddEntity(5, 10);
+        report.AddEntity(6, 11);
+        const std::string views = "\"views\":[{\"tagdata\":{\"PASS\":{\"style\":{\"color\":\"#00FF00\"}}}}]";
+        const std::string range = "{\"verdict\":\"PASS\",\"type\":\"rangeInstance\",\"t\":[1,2]}";
+        report.AddPlotEntity(5, "{" + views + ",\"results\":[{\"name\":\"Speed\",\"children\":[" + range + "]}]}");
+        report.AddPlotEntity(6, "{" + views + ",\"results\":[{\"name\":\"Brake\",\"children\":[" + range + "]}]}");
+    }
+
+    // The groups of the flags an import with these items added.
+    std::vector<std::wstring> Groups(const std::vector<CString>& items) {
+        test::RecordingReportDocument document;
+        std::vector<CString> extras{m_report};
+        extras.insert(extras.end(), items.begin(), items.end());
+        EXPECT_TRUE(ImportTestReports(&document, extras, ProgramReportFilterFactory()));
+        std::vector<std::wstring> groups;
+        for (const test::AddedFlag& flag : document.flags)
+            groups.push_back(flag.group);
+        return groups;
+    }
+
+    CString m_report;
+};
+
+TEST_F(ProgramReportFilters, AReportItemInAnyCaseOrNoneChoosesWhatIsImported) {
+    EXPECT_EQ(Groups({L"RIID:42"}), std::vector<std::wstring>{L"Speed"});
+    EXPECT_EQ(Groups({L"riid:42"}), std::vector<std::wstring>{L"Speed"});
+    EXPECT_EQ(Groups({L"6"}), std::vector<std::wstring>{L"Brake"});
+    EXPECT_EQ(Groups({L"RIID:"}), (std::vector<std::wstring>{L"5 Speed", L"6 Brake"}));
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+// CPlotViewReader turns the plot definition of a test report's plot entity
+// (the "views" and "traces" of its "metadata" JSON) into a view template: for
+// every directory-block id of the trace, the setting overrides that the
+// document applies to that signal (order, front signal, value range,
+// enumeration, line and marker style).
+//
+// The reader keeps references into the JSON document it read (the signals'
+// "attributes"), so that document must outlive every BuildTemplate after the
+// Read; Reset forgets them, and the report filter calls it before each row.
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datatypes/IOrvalenDocument.h"
+
+using SettingOverrides = IOrvalenDocument::SettingOverrides;
+// Directory-block id -> the overrides of that signal, in the form
+// IOrvalenDocument::ApplySignalConfiguration takes. The lists belong to the
+// reader that built the template.
+using ViewTemplate = std::map<std::uint32_t, const SettingOverrides*>;
+
+// One axis of a subplot: its signals and the value range drawn.
+struct PlotAxisGroup {
+    std::vector<std::uint64_t> members;  // signal ids, in the axis's order
+    double min = std::numeric_limits<double>::quiet_NaN();
+    double max = std::numeric_limits<double>::quiet_NaN();
+    bool limitsMissing = false;  // the axis has no "valueLimits" pair
+    bool textValues = false;     // the axis shows enumeration texts
+};
+
+// One signal of the plot definition, by its JSON id.
+struct PlotSignalEntry {
+    explicit PlotSignalEntry(std::int32_t position) : viewPosition(position) {}
+
+    // In the view's "signalIds", or that of a listed signal of the same name
+    // key; -1 for none.
+    std::int32_t viewPosition;
+    std::string name;                  // UTF-8; set once mapped to a document signal
+    std::set<std::int32_t> dirBlockIds;  // the document signals it maps to
+    // The signal's "attributes" object in the JSON read (or the reader's
+    // shared empty object); null while the entry maps to no document signal.
+    const rapidjson::Value* attributes = nullptr;
+    PlotAxisGroup* axisGroup = nullptr;  // owned by the reader
+    double min = std::numeric_limits<double>::quiet_NaN();
+    double max = std::numeric_limits<double>::quiet_NaN();
+    bool front = false;  // drawn in front within its subplot
+};
+
+class CPlotViewReader {
+public:
+    CPlotViewReader() = default;
+    CPlotViewReader(const CPlotViewReader&) = delete;
+    CPlotViewReader& operator=(const CPlotViewReader&) = delete;
+
+    // Parses report JSON without recursion (deeply nested input costs heap,
+    // not stack). A text that does not parse gives a null document.
+    static void ParseJson(rapidjson::Document& json, std::string_view text);
+
+    // Reads "views" and "traces" of a plot entity's metadata object into the
+    // entries and axis groups; what is there already stays unless the view's
+    // "signalIds" replaces it. root must outlive every BuildTemplate until
+    // the next Reset.
+    void Read(IOrvalenDocument& document, const rapidjson::Value& root);
+    // The template of everything read; valid until the next build, Reset or
+    // the reader's end.
+    const ViewTemplate& BuildTemplate(IOrvalenDocument& document);
+    // Forgets entries, setting lists, template and axis groups, and with them
+    // every reference into a JSON document.
+    void Reset();
+
+    const std::map<std::uint64_t, PlotSignalEntry>& GetEntries() const { return m_entries; }
+    const std::deque<PlotAxisGroup>& GetAxisGroups() const { return m_axisGroups; }
+
+private:
+    void ReadSignalIds(const rapidjson::Value& view);
+    void ReadTraces(IOrvalenDocument& document, const rapidjson::Value& traces);
+    void ReadSubPlots(const rapidjson::Value& subPlots);
+    void ReadAxis(const rapidjson::Value& axis, PlotAxisGroup& group, std::int32_t& best, PlotSignalEntry*& front);
+    const SettingOverrides& StyleOf(const rapidjson::Value& attributes);
+    SettingOverrides BuildSettingOverrides(IOrvalenDocument& document, const PlotSignalEntry& entry);
+    static std::wstring FindEnumTypeName(IOrvalenDocument& document, const PlotSignalEntry& entry);
+
+    std::map<std::uint64_t, PlotSignalEntry> m_entries;
+    // The defaults and what one "attributes" object sets, per object: only
+    // keys every signal of that object shares.
+    std::map<const rapidjson::Value*, SettingOverrides> m_styles;
+    std::map<std::uint64_t, SettingOverrides> m_lists;  // per entry id, what the template points at
+    ViewTemplate m_template;
+    std::deque<PlotAxisGroup> m_axisGroups;  // a deque: entries point at its elements
+};
+
+// The colour of a "#RRGGBB" text as 0x00RRGGBB (the hexadecimal digits after
+// '#', as far as they go); 0 when text does not begin with '#' and a digit.
+std::uint32_t ParseReportColor(std::string_view text);

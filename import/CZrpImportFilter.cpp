@@ -1,0 +1,429 @@
+#include "import/CZrpImportFilter.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "import/ReportJson.h"
+#include "platform/win32/codepage.h"
+#include "platform/win32/utf8.h"
+#include "resources/resource.h"
+
+namespace {
+
+using Json = rapidjson::Value;
+using report_json::ArrayMember;
+using report_json::IsTrue;
+using report_json::Member;
+using report_json::StartsWith;
+using report_json::StringMember;
+using report_json::View;
+
+// Tables as the read-error text names them.
+constexpr const char* kEntityTable = "entity";
+constexpr const char* kItemDataTable = "reportitem_data";
+constexpr const char* kItemTables = "reportitem', 'reportitem_data";
+constexpr const char* kPlotEntityTable = "plotentity";
+
+// Flag kinds of the document (doc::FlagKind).
+constexpr int kPointFlag = 1;
+constexpr int kShading = 4;
+
+// Start of a trace with relative time stamps: 1980-01-01 00:00 at UTC+1, in
+// ns; a start before 1990-01-01 00:00 at UTC+1 counts as relative.
+constexpr std::int64_t kRelativeBase = 315529200000000000;
+constexpr std::int64_t kEarliestAbsoluteStart = 631148400000000000;
+
+
+std::wstring Wide(std::string_view utf8) { return platform::Utf8ToWide(utf8); }
+
+// A string member as wide text; empty when missing or of another kind.
+std::wstring WideMember(const Json& obj, const char* name) {
+    const Json* value = StringMember(obj, name);
+    return value ? Wide(View(*value)) : std::wstring();
+}
+
+std::wstring LoadText(UINT id) {
+    CString text;
+    text.LoadString(id);
+    return text.GetString();
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// A decimal integer with blanks around it and an optional sign; nothing for
+// any other text or a number beyond 64 bits.
+std::optional<std::int64_t> DecimalInteger(std::string_view text) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    std::size_t at = 0;
+    while (at < text.size() && blank(text[at]))
+        ++at;
+    std::size_t end = text.size();
+    while (end > at && blank(text[end - 1]))
+        --end;
+    bool negative = false;
+    if (at < end && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    if (at == end)
+        return std::nullopt;
+    // Accumulated negative, so that the lowest value fits.
+    std::int64_t value = 0;
+    for (; at < end; ++at) {
+        if (text[at] < '0' || text[at] > '9')
+            return std::nullopt;
+        const int digit = text[at] - '0';
+        if (value < (std::numeric_limits<std::int64_t>::min() + digit) / 10)
+            return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (!negative) {
+        if (value == std::numeric_limits<std::int64_t>::min())
+            return std::nullopt;
+        value = -value;
+    }
+    return value;
+}
+
+// A column's text; NULL gives empty text.
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))) : std::string();
+}
+
+// The alpha byte of a range by its "tags": 0.4 for two, 0.15 for one, else 0.2.
+std::uint8_t RangeAlpha(const Json& instance) {
+    std::int64_t tags = 0;
+    if (const Json* value = Member(instance, "tags")) {
+        if (value->IsArray())
+            tags = value->Size();
+        else if (value->IsInt64())
+            tags = value->GetInt64();
+    }
+    if (tags == 2)
+        return 102;
+    if (tags == 1)
+        return 38;
+    return 51;
+}
+
+}  // namespace
+
+CZrpImportFilter::CZrpImportFilter(const wchar_t* path) : CImportFilter(path) {}
+
+void CZrpImportFilter::SetEntityId(const wchar_t* id) { m_entityId = platform::WideToAnsi(id); }
+
+void CZrpImportFilter::SetReportItemId(const wchar_t* id) { m_reportItemId = platform::WideToAnsi(id); }
+
+bool CZrpImportFilter::CanImport() {
+    const std::wstring_view path(m_path.GetString(), static_cast<std::size_t>(m_path.GetLength()));
+    if (path.size() < 4)
+        return false;
+    const std::wstring_view extension = path.substr(path.size() - 4);
+    return extension[0] == L'.' && (extension[1] | 0x20) == L'z' && (extension[2] | 0x20) == L'r' &&
+           (extension[3] | 0x20) == L'p';
+}
+
+CString& CZrpImportFilter::GetFilterString(CString& filter) {
+    filter.Empty();
+    return filter;
+}
+
+bool CZrpImportFilter::BeginImport() {
+    if (!m_document)
+        return false;
+    int result = Open();
+    if (result != SQLITE_OK) {
+        AddMessage(true, 0, false, LoadText(IDS_ZRP_OPEN_FAILED).c_str(), static_cast<long long>(result));
+    } else {
+        if (!m_entityId.empty())
+            m_reportItemId = QueryEntityColumn("reportitem_id", "id", m_entityId);
+        if (!m_reportItemId.empty()) {
+            ReadSourceIndexSuffix();
+            m_reportItemId = FindTraceAnalysisItem(m_reportItemId);
+            if (m_entityId.empty())
+                m_entityId = QueryEntityColumn("id", "reportitem_id", m_reportItemId);
+        }
+        result = ReadPlotEntities();
+    }
+    sqlite3_close(m_database);
+    m_database = nullptr;
+    m_reader.Reset();
+    SetVisibleRange();
+    return result == SQLITE_OK;
+}
+
+int CZrpImportFilter::Open() {
+    // Read-only: a missing file is not created, and nothing of the report is
+    // ever written. Defensive: the schema cannot reach outside the database.
+    const std::string path = platform::WideToUtf8(m_path.GetString());
+    const int result = sqlite3_open_v2(path.c_str(), &m_database, SQLITE_OPEN_READONLY, nullptr);
+    if (result == SQLITE_OK)
+        return sqlite3_db_config(m_database, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    return result;
+}
+
+int CZrpImportFilter::Query(const char* sql, const std::int64_t* key, int columns, const RowHandler& onRow) {
+    sqlite3_stmt* statement = nullptr;
+    int result = sqlite3_prepare_v2(m_database, sql, -1, &statement, nullptr);
+    if (result == SQLITE_OK && key)
+        result = sqlite3_bind_int64(statement, 1, *key);
+    while (result == SQLITE_OK || result == SQLITE_ROW) {
+        result = sqlite3_step(statement);
+        if (result != SQLITE_ROW)
+            break;
+        if ((columns >= 0 && sqlite3_column_count(statement) != columns) || !onRow(statement))
+            result = SQLITE_ABORT;
+    }
+    sqlite3_finalize(statement);
+    return result == SQLITE_DONE ? SQLITE_OK : result;
+}
+
+void CZrpImportFilter::AddReadError(const char* table, int code) {
+    AddMessage(true, 0, false, LoadText(IDS_ZRP_READ_FAILED).c_str(), table, code);
+}
+
+bool CZrpImportFilter::IdForQuery(const std::string& id, const char* table, std::int64_t& key) {
+    const std::optional<std::int64_t> value = DecimalInteger(id);
+    if (!value) {
+        AddReadError(table, SQLITE_MISMATCH);
+        return false;
+    }
+    key = *value;
+    return true;
+}
+
+std::string CZrpImportFilter::QueryEntityColumn(const char* column, const char* keyColumn, const std::string& value) {
+    std::string found;
+    std::int64_t key = 0;
+    if (!IdForQuery(value, kEntityTable, key))
+        return found;
+    // Only the columns are put into the text, and they are this program's own.
+    const std::string sql =
+        std::string("SELECT ") + column + " FROM entity WHERE " + keyColumn + " = ? and type = 'plotentity'";
+    const int result = Query(sql.c_str(), &key, 1, [&](sqlite3_stmt* statement) {
+        found = ColumnText(statement, 0);
+        return true;
+    });
+    if (result != SQLITE_OK)
+        AddReadError(kEntityTable, result);
+    return found;
+}
+
+void CZrpImportFilter::ReadSourceIndexSuffix() {
+    std::int64_t key = 0;
+    if (!IdForQuery(m_reportItemId, kItemDataTable, key))
+        return;
+    std::string suffix;
+    const int result = Query("SELECT src_index FROM reportitem_data WHERE reportitem_id = ?", &key, 1,
+                             [&](sqlite3_stmt* statement) {
+                                 if (sqlite3_column_type(statement, 0) != SQLITE_NULL)
+                                     suffix += " [#" + ColumnText(statement, 0) + "]";
+                                 return true;
+                             });
+    m_sourceIndexSuffix = suffix;
+    if (result != SQLITE_OK)
+        AddReadError(kItemDataTable, result);
+}
+
+std::string CZrpImportFilter::FindTraceAnalysisItem(std::string itemId) {
+    struct ReportItemRow {
+        std::string parentId, itemId, source, sourceType;
+    };
+    std::set<std::int64_t> visited;  // a report whose parents form a cycle has no ancestor
+    while (!itemId.empty()) {
+        std::int64_t key = 0;
+        if (!IdForQuery(itemId, kItemTables, key))
+            return itemId;
+        if (!visited.insert(key).second)
+            return {};
+        ReportItemRow row;
+        const int result = Query("SELECT parent_id, reportitem_id, src, src_type FROM reportitem JOIN reportitem_data "
+                                 "ON id = reportitem_id WHERE id = ?",
+                                 &key, 4, [&](sqlite3_stmt* statement) {
+                                     row = {ColumnText(statement, 0), ColumnText(statement, 1),
+                                            ColumnText(statement, 2), ColumnText(statement, 3)};
+                                     return true;
+                                 });
+        if (result != SQLITE_OK) {
+            AddReadError(kItemTables, result);
+            return itemId;
+        }
+        if (EqualNoCase(row.sourceType, "TRACE-ANALYSIS"))
+            return row.itemId;
+        if (EqualNoCase(row.sourceType, "EPISODE"))
+            m_episodeSource = row.source;
+        itemId = row.parentId;
+    }
+    return itemId;
+}
+
+int CZrpImportFilter::ReadPlotEntities() {
+    const std::optional<std::int64_t> wanted = m_entityId.empty() ? std::nullopt : DecimalInteger(m_entityId);
+    const int result = Query("SELECT * FROM plotentity", nullptr, -1, [&](sqlite3_stmt* statement) {
+        const int columns = sqlite3_column_count(statement);
+        m_rowEntityId.clear();
+        std::optional<std::string> metadata;
+        for (int column = 0; column < columns; ++column) {
+            const char* name = sqlite3_column_name(statement, column);
+            if (!name)
+                return false;
+            const std::string_view named(name);
+            if (named == "entity_id")
+                m_rowEntityId = ColumnText(statement, column);
+            else if (named == "metadata")
+                metadata = ColumnText(statement, column);
+        }
+        // With an entity id, the rows of every other entity are left whole.
+        if (!m_entityId.empty() && (!wanted || DecimalInteger(m_rowEntityId) != wanted))
+            return true;
+        OnPlotEntityRow(metadata.value_or(std::string()));
+        return true;
+    });
+    if (result != SQLITE_OK)
+        AddReadError(kPlotEntityTable, result);
+    return result;
+}
+
+void CZrpImportFilter::OnPlotEntityRow(const std::string& metadata) {
+    // The reader refers into this row's JSON, which is gone after the row.
+    m_reader.Reset();
+    rapidjson::Document root;
+    CPlotViewReader::ParseJson(root, metadata);
+    if (!root.IsObject())
+        root.SetObject();  // text that does not parse counts as an empty object
+    if (!m_entityId.empty() || !m_episodeSource.empty())
+        ApplyViewTemplate(root);
+    if (const Json* results = ArrayMember(root, "results")) {
+        ReadVerdictColors(root);
+        AddResultFlags(*results);
+    }
+    m_reader.Reset();
+}
+
+void CZrpImportFilter::ApplyViewTemplate(const rapidjson::Value& root) {
+    m_reader.Read(*m_document, root);
+    std::set<std::int32_t> sources;
+    if (!m_episodeSource.empty()) {
+        const std::map<std::string, std::int32_t> episodes = m_document->GetEpisodeToSourceMapping();
+        const auto found = episodes.find(m_episodeSource);
+        if (found != episodes.end())
+            sources.insert(found->second);
+    }
+    m_document->ApplySignalConfiguration(sources, m_reader.BuildTemplate(*m_document), true, m_replaceViews);
+}
+
+void CZrpImportFilter::ReadVerdictColors(const rapidjson::Value& root) {
+    m_verdictColors.clear();
+    // A report without views has no verdict colours: every instance warns.
+    const Json* views = ArrayMember(root, "views");
+    const Json* tagData = views && !views->Empty() ? Member((*views)[0], "tagdata") : nullptr;
+    if (!tagData || !tagData->IsObject())
+        return;
+    for (const auto& tag : tagData->GetObject()) {
+        const Json* style = Member(tag.value, "style");
+        const Json* color = style ? StringMember(*style, "color") : nullptr;
+        if (StartsWith(color, '#'))
+            m_verdictColors[std::string(View(tag.name))] = ParseReportColor(View(*color));
+    }
+}
+
+void CZrpImportFilter::AddResultFlags(const rapidjson::Value& results) {
+    for (const Json& result : results.GetArray()) {
+        const Json* name = StringMember(result, "name");
+        std::wstring group = name ? Wide(std::string(View(*name)) + m_sourceIndexSuffix) : std::wstring();
+        if (m_entityId.empty())
+            group = Wide(m_rowEntityId) + L" " + group;
+        AddInstanceFlags(group, WideMember(result, "description"), {}, result, 0);
+    }
+}
+
+bool CZrpImportFilter::ToTime(std::int64_t base, const rapidjson::Value& seconds, std::int64_t& time) {
+    if (!seconds.IsNumber())
+        return false;
+    const double offset = std::trunc(seconds.GetDouble() * 1e9);
+    // Both bounds are exact doubles; within them the sum fits in 64 bits.
+    if (!std::isfinite(offset) || offset < -static_cast<double>(kMaxTime) || offset > static_cast<double>(kMaxTime))
+        return false;
+    time = base + static_cast<std::int64_t>(offset);
+    return time >= 0 && time <= kMaxTime;
+}
+
+void CZrpImportFilter::AddInstanceFlags(const std::wstring& group, const std::wstring& groupDescription,
+                                        const std::wstring& prefix, const rapidjson::Value& element, int depth) {
+    const Json* children = ArrayMember(element, "children");
+    if (!children)
+        return;
+    for (rapidjson::SizeType p = 0; p < children->Size(); ++p) {
+        const Json& child = (*children)[p];
+        const Json* verdict = StringMember(child, "verdict");
+        if (!verdict)
+            continue;
+        const auto color = m_verdictColors.find(std::string(View(*verdict)));
+        if (color == m_verdictColors.end()) {
+            // The verdict is report data: a finished text, never a format.
+            AddMessageText(false, m_warningKey++, false,
+                           CString((LoadText(IDS_ZRP_NO_VERDICT_COLOR) + Wide(View(*verdict))).c_str()));
+            continue;
+        }
+        const std::int64_t start = m_document->GetStartTime();
+        const std::int64_t base = start >= kEarliestAbsoluteStart ? start : kRelativeBase;
+        const Json* type = StringMember(child, "type");
+        const Json* t = Member(child, "t");
+        const std::wstring description = WideMember(child, "description");
+        const Json* name = StringMember(child, "name");
+        if (type && View(*type) == "rangeInstance" && t && t->IsArray() && t->Size() == 2) {
+            if (depth == 0 && m_instanceIndex != -1 && static_cast<std::int64_t>(m_instanceIndex) != p)
+                continue;
+            std::int64_t from = 0;
+            std::int64_t to = 0;
+            if (m_flagCount >= kMaxFlags || !ToTime(base, (*t)[0], from) || !ToTime(base, (*t)[1], to))
+                continue;
+            m_earliestStart = std::min(m_earliestStart, from);
+            m_latestEnd = std::max(m_latestEnd, to);
+            const Json* rightOpenValue = Member(child, "rightOpen");
+            const bool rightOpen = IsTrue(rightOpenValue);
+            const Json* nested = ArrayMember(child, "children");
+            const bool parent = rightOpenValue && nested && !nested->Empty() && Member((*nested)[0], "rightOpen");
+            const std::wstring label = depth == 0 && parent ? LoadText(IDS_ZRP_PARENT_PREFIX) : prefix;
+            m_document->AddFlag(label + (name ? Wide(View(*name)) : LoadText(IDS_ZRP_RANGE)), from, color->second,
+                                RangeAlpha(child), m_flagsVisible, description, kShading, to - from, group,
+                                groupDescription, true, rightOpen);
+            ++m_flagCount;
+            if (depth + 1 < kMaxInstanceDepth)
+                AddInstanceFlags(group, groupDescription, prefix + L"    ", child, depth + 1);
+        } else if (type && View(*type) == "spotInstance" && m_flagCount < kMaxFlags) {
+            std::int64_t time = 0;
+            if (!t || !ToTime(base, *t, time))
+                continue;
+            m_document->AddFlag(prefix + (name ? Wide(View(*name)) : LoadText(IDS_ZRP_SPOT)), time, color->second, 255,
+                                m_flagsVisible, description, kPointFlag, 0, group, groupDescription, true, true);
+            ++m_flagCount;
+        }
+    }
+}
+
+void CZrpImportFilter::SetVisibleRange() {
+    if (!m_document)
+        return;
+    if (m_latestEnd - m_earliestStart > 0) {
+        const std::int64_t margin = (m_latestEnd - m_earliestStart) / 10;
+        m_document->SetVisibleTimeRange(m_earliestStart - margin, m_latestEnd + margin);
+    } else {
+        const auto [from, to] = m_document->GetVisibleTimeRange();
+        m_document->SetVisibleTimeRange(from, to);
+    }
+}
