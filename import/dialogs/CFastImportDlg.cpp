@@ -164,9 +164,7 @@ void CFastImportDlg::OnConvert() {
         ShowMessage(LoadText(IDS_IMPORT_ERRORS), MB_OK | MB_ICONERROR);
         return;
     }
-    // The document's devices are not the filter's device interface; the
-    // filter gets none.
-    m_filter->SetTarget(nullptr, m_document, nullptr);
+    m_filter->SetTarget(&m_document->GetDeviceManager(), m_document, nullptr);
     DM::TraceHandle& trace = m_document->GetTraceHandle();
     trace.Close();
 
