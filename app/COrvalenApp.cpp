@@ -32,6 +32,8 @@
 #include "foundation/PathHelpers.h"
 #include "foundation/RegistryCopy.h"
 #include "foundation/StringTable.h"
+#include "import/dialogs/CFastImportDlg.h"
+#include "import/services/FastImport.h"
 #include "foundation/renderer/GraphEx.h"
 #include "import/services/DeviceManager.h"
 #include "import/services/DovrentLink.h"
@@ -169,6 +171,8 @@ BOOL COrvalenApp::InitInstance() {
         if (COrvalenApp* app = GetOrvalenApp())
             app->ShowProgramSettings(page);
     });
+    // Files of older trace formats are converted in the fast-import dialog.
+    SetFastImportHandler(&CFastImportDlg::Run);
     CMultiDocTemplate* traceTemplate = CreateDocTemplate();
     if (traceTemplate)
         AddDocTemplate(traceTemplate);

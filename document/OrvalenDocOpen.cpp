@@ -4,6 +4,7 @@
 
 #include "document/COrvalenDoc.h"
 #include "foundation/XmlString.h"
+#include "import/services/FastImport.h"
 #include "import/services/ImportManager.h"
 #include "platform/afxwin/winthread.h"
 #include "resources/resource.h"
@@ -80,8 +81,9 @@ UINT COrvalenDoc::ViewingModeText(bool previousFormat) {
 }
 
 // The remembered converters of older trace formats, in their order: the first
-// that recognises the file converts it in the fast-import dialog. This program
-// registers none, so the road goes on to the repair step.
+// that recognises the file converts it in the fast-import dialog. Without a
+// loaded import module none is remembered, so the road goes on to the repair
+// step.
 COrvalenDoc::OpenStep COrvalenDoc::ImportOlderFormat(LPCTSTR path) {
     CImportManager& imports = GetImportManager();
     for (int i = 0; i < CImportManager::kOlderFormatCount; ++i) {
@@ -92,12 +94,11 @@ COrvalenDoc::OpenStep COrvalenDoc::ImportOlderFormat(LPCTSTR path) {
         if (!filter || !filter->CanImport())
             continue;
         filter.reset();
-        CFastImportDlg dialog(path, this, importer, AfxGetMainWnd());
-        dialog.DoModal();
-        if (!dialog.Succeeded())
+        const FastImportOutcome outcome = RunFastImport(path, this, importer, AfxGetMainWnd());
+        if (!outcome.succeeded)
             return OpenStep::Fail;
-        m_convertedPath = dialog.GetTargetPath().GetString();
-        return dialog.WasConvertedByFilter() ? OpenStep::Opened : OpenStep::Imported;
+        m_convertedPath = outcome.targetPath.GetString();
+        return outcome.convertedByFilter ? OpenStep::Opened : OpenStep::Imported;
     }
     return OpenStep::Repair;
 }

@@ -567,3 +567,37 @@
 #define IDS_MEASURE_SLOPE 188
 #define IDS_MEASURE_SLOPE_FORMAT 189
 #define IDS_MEASURE_REFERENCE_LINES 190
+// The import's dialogs: the format of an unrecognised file, the warnings and
+// errors of an import with their icons, and the conversion of an older
+// trace format (its file-dialog filter and title, the replace question and
+// the failure to create the target).
+#define IDS_TRACE_FILE_FILTER 130
+#define IDS_FILE_CREATE_FAILED 162
+#define IDS_CONVERT_TITLE 368
+#define IDS_FILE_EXISTS_REPLACE 369
+#define IDS_IMPORT_FORMAT_UNKNOWN 374
+#define IDS_IMPORT_WARNINGS 377
+#define IDS_IMPORT_ERRORS 378
+#define IDI_IMPORT_ERROR 1004
+#define IDI_IMPORT_WARNING 277
+#define IDD_IMPORT_FORMAT 276
+#define IDC_FORMAT_SKIP 1195
+#define IDC_FORMAT_LIST 1196
+#define IDC_FORMAT_MESSAGE 1197
+#define IDC_FORMAT_APPLY_TO_ALL 1221
+#define IDD_IMPORT_MESSAGES 103
+#define IDC_IMPORT_MESSAGE_LIST 1218
+#define IDC_IMPORT_MESSAGE_HEADLINE 1220
+#define IDD_FAST_IMPORT 265
+#define IDC_FAST_IMPORT_BROWSE 1158
+#define IDC_FAST_IMPORT_DELETE_SOURCE 1165
+#define IDC_FAST_IMPORT_NEW_LOCATION 1166
+#define IDC_FAST_IMPORT_TARGET 1167
+#define IDC_FAST_IMPORT_CONVERT 1169
+#define IDC_FAST_IMPORT_PROGRESS_BAR 1072
+#define IDC_FAST_IMPORT_PROGRESS_LABEL 1073
+#define IDC_FAST_IMPORT_ABORT 1159
+// The import's file list: the icon of a finished file and the Settings
+// button's caption.
+#define IDI_IMPORT_FINISHED 1003
+#define IDS_IMPORT_SETTINGS_BUTTON 371

@@ -132,23 +132,3 @@ private:
 
 // The program's one import manager.
 CImportManager& GetImportManager();
-
-// The fast-import dialog converts an older trace into a new one. No importer
-// is ever remembered here, so nothing shows it; it answers as a dialog that
-// was cancelled.
-class CFastImportDlg {
-public:
-    CFastImportDlg(const wchar_t* path, IOrvalenDocument* document, CImportDllInfo* importer, CWnd* parent)
-        : m_path(path) {}
-
-    INT_PTR DoModal() { return IDCANCEL; }
-    bool Succeeded() const { return false; }
-    // The filter wrote the trace file itself.
-    bool WasConvertedByFilter() const { return false; }
-    // The converted file; empty unless Succeeded.
-    const CString& GetTargetPath() const { return m_targetPath; }
-
-private:
-    CString m_path;
-    CString m_targetPath;
-};

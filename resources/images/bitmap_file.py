@@ -1,4 +1,4 @@
-"""Writes the 24-bit bitmaps and the PNG pictures that the image scripts draw, and the canvas they draw on."""
+"""Writes the 24-bit bitmaps and the PNG pictures that the image scripts draw, the canvas they draw on and the anti-aliased shapes they paint."""
 
 import os
 import struct
@@ -34,6 +34,45 @@ def write_png(path, rows):
     data += chunk(b"IEND", b"")
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), path), "wb") as f:
         f.write(data)
+
+
+def coverage(inside, width, height, samples=4):
+    """Pixels of a shape given as inside(x, y) over the pixel plane, each
+    pixel's share of the shape from samples x samples points (0..1)."""
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            hits = 0
+            for sy in range(samples):
+                for sx in range(samples):
+                    if inside(x + (sx + 0.5) / samples, y + (sy + 0.5) / samples):
+                        hits += 1
+            row.append(hits / (samples * samples))
+        rows.append(row)
+    return rows
+
+
+def paint(width, height, layers):
+    """layers: (coverage rows, (r, g, b)) from the bottom up, composed over
+    transparency."""
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            r = g = b = a = 0.0
+            for cover, colour in layers:
+                c = cover[y][x]
+                if c <= 0:
+                    continue
+                out = c + a * (1 - c)
+                r = (colour[0] * c + r * a * (1 - c)) / out
+                g = (colour[1] * c + g * a * (1 - c)) / out
+                b = (colour[2] * c + b * a * (1 - c)) / out
+                a = out
+            row.append((round(r), round(g), round(b), round(a * 255)))
+        rows.append(row)
+    return rows
 
 
 MAGENTA = (0xFF, 0x00, 0xFF)  # transparent in the image lists

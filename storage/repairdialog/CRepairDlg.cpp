@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "foundation/Log.h"
+#include "foundation/LoggedCall.h"
 #include "foundation/NameHelpers.h"
 #include "foundation/StringTable.h"
 #include "foundation/TaskbarProgress.h"
@@ -23,19 +24,7 @@ constexpr std::uint32_t kWriteFailed = 1;
 // Runs call; an exception from it is logged and gives failed instead.
 template <class Call, class Result>
 Result Guarded(LPCWSTR what, Call&& call, Result failed) {
-    try {
-        return std::forward<Call>(call)();
-    } catch (CException* e) {
-        wchar_t text[256] = {};
-        e->GetErrorMessage(text, 256);
-        e->Delete();
-        LogMessage(CAT_GENERAL, L"Repair: %s failed: %s", what, text);
-    } catch (const std::exception& e) {
-        LogMessage(CAT_GENERAL, L"Repair: %s failed: %hs", what, e.what());
-    } catch (...) {
-        LogMessage(CAT_GENERAL, L"Repair: %s failed", what);
-    }
-    return failed;
+    return CallLoggingFailures(CAT_GENERAL, L"Repair", what, std::forward<Call>(call), failed);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "enumtypes/EnumTypeDefinitionStore.h"
 #include "foundation/XmlString.h"
 #include "import/CPlotViewReader.h"
+#include "platform/win32/utf8.h"
 #include "tests/document/SignalTestSupport.h"
 
 namespace plot_view_reader_test {

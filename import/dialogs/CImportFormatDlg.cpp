@@ -1,0 +1,65 @@
+#include "import/dialogs/CImportFormatDlg.h"
+
+#include <memory>
+
+#include "foundation/LoggedCall.h"
+#include "foundation/StringTable.h"
+#include "import/dialogs/ImportListDrawing.h"
+#include "import/services/ImportManager.h"
+#include "resources/resource.h"
+
+BEGIN_MESSAGE_MAP(CImportFormatDlg, CGuiFontDialog)
+    ON_LBN_SELCHANGE(IDC_FORMAT_LIST, OnSelChange)
+    ON_BN_CLICKED(IDC_FORMAT_SKIP, OnSkip)
+END_MESSAGE_MAP()
+
+CImportFormatDlg::CImportFormatDlg(CWnd* parent, const CString& chosenFilter, const CString& fileName, bool moreFiles)
+    : CGuiFontDialog(IDD_IMPORT_FORMAT, parent), m_chosenFilter(chosenFilter), m_moreFiles(moreFiles) {
+    m_message.Format(LoadText(IDS_IMPORT_FORMAT_UNKNOWN), fileName.GetString());
+}
+
+void CImportFormatDlg::DoDataExchange(CDataExchange* pDX) {
+    CGuiFontDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_FORMAT_LIST, m_formatList);
+    DDX_Text(pDX, IDC_FORMAT_MESSAGE, m_message);
+    DDX_Check(pDX, IDC_FORMAT_APPLY_TO_ALL, m_applyToAll);
+}
+
+BOOL CImportFormatDlg::OnInitDialog() {
+    CGuiFontDialog::OnInitDialog();
+    const CImportManager& imports = GetImportManager();
+    for (INT_PTR i = 0; i < imports.GetCount(); ++i) {
+        CImportDllInfo* module = imports.GetAt(i);
+        // The modules of the chosen filter were tried by extension already.
+        // A module without an internal name names no filter.
+        const CString& name = module->m_internalName;
+        if (!name.IsEmpty() && m_chosenFilter.Left(name.GetLength()) == name)
+            continue;
+        const std::unique_ptr<CImportFilter> filter(CallLoggingFailures(
+            CAT_IMPORT, L"CImportFormatDlg", L"creating a filter", [&] { return module->CreateFilter(nullptr); },
+            static_cast<CImportFilter*>(nullptr)));
+        if (!filter)
+            continue;
+        const int row = m_formatList.AddString(FormatDescription(filter.get()));
+        m_formatList.SetItemDataPtr(row, module);
+    }
+    if (!m_moreFiles) {
+        // The last file has nothing to skip to: OK takes Skip's place.
+        CWnd* skip = GetDlgItem(IDC_FORMAT_SKIP);
+        CRect place;
+        skip->GetWindowRect(&place);
+        ScreenToClient(&place);
+        skip->ShowWindow(SW_HIDE);
+        GetDlgItem(IDOK)->MoveWindow(&place);
+    }
+    return TRUE;
+}
+
+void CImportFormatDlg::OnSelChange() {
+    const int row = m_formatList.GetCurSel();
+    m_selectedModule = row >= 0 ? static_cast<CImportDllInfo*>(m_formatList.GetItemDataPtr(row)) : nullptr;
+    GetDlgItem(IDOK)->EnableWindow(m_selectedModule != nullptr);
+    GetDlgItem(IDC_FORMAT_APPLY_TO_ALL)->EnableWindow(m_selectedModule != nullptr && m_moreFiles);
+}
+
+void CImportFormatDlg::OnSkip() { EndDialog(kSkip); }
