@@ -1,5 +1,6 @@
 #include "app/docking/COrvalenDockBar.h"
 
+#include "app/docking/NonClientArea.h"
 #include "foundation/renderer/GraphEx.h"
 
 IMPLEMENT_DYNAMIC(COrvalenDockBar, CDockBar)
@@ -23,14 +24,7 @@ void COrvalenDockBar::OnNcPaint() {
         CDockBar::OnNcPaint();
         return;
     }
-    CRect window;
-    GetWindowRect(&window);
-    CRect client;
-    GetClientRect(&client);
-    ClientToScreen(&client);
-    client.OffsetRect(-window.left, -window.top);
     CWindowDC dc(this);
-    dc.ExcludeClipRect(&client);
-    CRect whole(0, 0, window.Width(), window.Height());
+    const CRect whole = ClipToNonClientArea(*this, dc).whole;
     dc.FillSolidRect(&whole, GraphEx_GetPanelColor());
 }

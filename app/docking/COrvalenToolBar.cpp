@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/docking/COrvalenDockContext.h"
+#include "app/docking/NonClientArea.h"
 #include "foundation/renderer/DisabledBtnFilter.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/gdi/uxtheme.h"
@@ -189,15 +190,8 @@ void COrvalenToolBar::OnNcPaint() {
         CToolBar::OnNcPaint();
         return;
     }
-    CRect window;
-    GetWindowRect(&window);
-    CRect client;
-    GetClientRect(&client);
-    ClientToScreen(&client);
-    client.OffsetRect(-window.left, -window.top);
     CWindowDC dc(this);
-    dc.ExcludeClipRect(&client);
-    CRect rect(0, 0, window.Width(), window.Height());
+    const auto [rect, client] = ClipToNonClientArea(*this, dc);
     FillThemedBackground(dc, rect);
     const COLORREF panel = GraphEx_GetPanelColor();
     const COLORREF frame = GraphEx_AdjustColorHLS(panel, 0.95, 0.95);

@@ -32,14 +32,9 @@ void CImportMessageListBox::DrawItem(LPDRAWITEMSTRUCT drawItem) {
     const CRect bounds(drawItem->rcItem);
     if (bounds.IsRectEmpty())
         return;
-    CDC* target = CDC::FromHandle(drawItem->hDC);
-    CDC memory;
-    memory.CreateCompatibleDC(target);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(target, bounds.Width(), bounds.Height());
-    CBitmap* oldBitmap = memory.SelectObject(&bitmap);
-    CFont* oldFont = memory.SelectObject(ImportListFont(*this));
-    const CRect row(0, 0, bounds.Width(), bounds.Height());
+    ImportRowBuffer buffer(*CDC::FromHandle(drawItem->hDC), bounds, ImportListFont(*this));
+    CDC& memory = buffer.Dc();
+    const CRect row = buffer.Row();
 
     DrawImportRowBackground(memory, row, (drawItem->itemState & ODS_SELECTED) != 0,
                             (drawItem->itemState & ODS_FOCUS) != 0);
@@ -64,9 +59,7 @@ void CImportMessageListBox::DrawItem(LPDRAWITEMSTRUCT drawItem) {
         memory.SetBkMode(TRANSPARENT);
         memory.DrawText(text, &area, kTextFormat);
     }
-    target->BitBlt(bounds.left, bounds.top, bounds.Width(), bounds.Height(), &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(oldFont);
-    memory.SelectObject(oldBitmap);
+    buffer.Present();
 }
 
 void CImportMessageListBox::OnSize(UINT nType, int cx, int cy) {

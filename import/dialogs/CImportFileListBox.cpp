@@ -262,15 +262,10 @@ void CImportFileListBox::DrawItem(LPDRAWITEMSTRUCT drawItem) {
     const CRect bounds(drawItem->rcItem);
     if (item == nullptr || static_cast<int>(drawItem->itemID) < 0 || bounds.IsRectEmpty())
         return;
-    CDC* target = CDC::FromHandle(drawItem->hDC);
-    CDC memory;
-    memory.CreateCompatibleDC(target);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(target, bounds.Width(), bounds.Height());
-    CBitmap* oldBitmap = memory.SelectObject(&bitmap);
     CFont* listFont = ImportListFont(*this);
-    CFont* oldFont = memory.SelectObject(listFont);
-    const CRect row(0, 0, bounds.Width(), bounds.Height());
+    ImportRowBuffer buffer(*CDC::FromHandle(drawItem->hDC), bounds, listFont);
+    CDC& memory = buffer.Dc();
+    const CRect row = buffer.Row();
     DrawImportRowBackground(memory, row, (drawItem->itemState & ODS_SELECTED) != 0,
                             (drawItem->itemState & ODS_FOCUS) != 0);
 
@@ -312,9 +307,7 @@ void CImportFileListBox::DrawItem(LPDRAWITEMSTRUCT drawItem) {
         DrawProgress(memory, *this, CRect(left, secondTop + 2, right, secondTop + metrics.tmHeight - 2),
                      item->percent);
     }
-    target->BitBlt(bounds.left, bounds.top, bounds.Width(), bounds.Height(), &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(oldFont);
-    memory.SelectObject(oldBitmap);
+    buffer.Present();
 }
 
 BOOL CImportFileListBox::PreTranslateMessage(MSG* pMsg) {

@@ -22,6 +22,23 @@ CFont* ImportListFont(const CWnd& list) {
     return font ? CFont::FromHandle(font) : GraphEx_GetUIFont();
 }
 
+ImportRowBuffer::ImportRowBuffer(CDC& target, const CRect& bounds, CFont* font)
+    : m_target(target), m_bounds(bounds) {
+    m_memory.CreateCompatibleDC(&target);
+    m_bitmap.CreateCompatibleBitmap(&target, bounds.Width(), bounds.Height());
+    m_oldBitmap = m_memory.SelectObject(&m_bitmap);
+    m_oldFont = m_memory.SelectObject(font);
+}
+
+ImportRowBuffer::~ImportRowBuffer() {
+    m_memory.SelectObject(m_oldFont);
+    m_memory.SelectObject(m_oldBitmap);
+}
+
+void ImportRowBuffer::Present() {
+    m_target.BitBlt(m_bounds.left, m_bounds.top, m_bounds.Width(), m_bounds.Height(), &m_memory, 0, 0, SRCCOPY);
+}
+
 UINT ImportRowHeight(const CWnd& list, int margin) {
     CClientDC screen(nullptr);
     CFont* old = screen.SelectObject(ImportListFont(list));

@@ -1,6 +1,7 @@
 // What the import's two owner-drawn lists (the messages and the files) share:
 // their font and two-line row height, the row background, the state icons at
-// the row's left, the erasing below the last row, and a format's description.
+// the row's left, the off-screen row, the erasing below the last row, and a
+// format's description.
 #pragma once
 
 #include "platform/afxwin/afxwin.h"
@@ -13,6 +14,30 @@ CFont* ImportListFont(const CWnd& list);
 // Two lines of the list's font and a margin: 2 x text height + 2 x external
 // leading + margin.
 UINT ImportRowHeight(const CWnd& list, int margin);
+// One row drawn off screen and copied onto the list in one piece, so that it
+// never flickers: a bitmap of the row's size with the list's font selected,
+// the row's top left at (0, 0). Present copies it; the destructor restores
+// the memory DC.
+class ImportRowBuffer {
+public:
+    ImportRowBuffer(CDC& target, const CRect& bounds, CFont* font);
+    ~ImportRowBuffer();
+    ImportRowBuffer(const ImportRowBuffer&) = delete;
+    ImportRowBuffer& operator=(const ImportRowBuffer&) = delete;
+
+    CDC& Dc() { return m_memory; }
+    CRect Row() const { return CRect(0, 0, m_bounds.Width(), m_bounds.Height()); }
+    void Present();
+
+private:
+    CDC& m_target;
+    CRect m_bounds;
+    CDC m_memory;
+    CBitmap m_bitmap;
+    CBitmap* m_oldBitmap = nullptr;
+    CFont* m_oldFont = nullptr;
+};
+
 // The row background: the themed selection, or a fill with a line along the
 // row's bottom, or the focus rectangle. Sets the DC's text colour for the
 // row's text.
