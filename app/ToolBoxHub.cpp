@@ -11,6 +11,7 @@
 #include "toolboxes/flags/IFlagDescriptionEditor.h"
 #include "toolboxes/measure/CMeasureToolBox.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
+#include "toolboxes/video/CVideoToolBox.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ int BoxOfCommand(const ToolBoxCommand (&commands)[N], UINT command) {
 std::unique_ptr<CToolBox> MakeProgramToolBox(int id) {
     if (id == kMeasureToolBox)
         return std::make_unique<CMeasureToolBox>();
+    if (id == kVideoToolBox)
+        return std::make_unique<CVideoToolBox>();
     return std::make_unique<CToolBox>();
 }
 
