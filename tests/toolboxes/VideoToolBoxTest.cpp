@@ -24,6 +24,7 @@
 #include "foundation/renderer/GraphEx.h"
 #include "platform/tests/media/ManualClock.h"
 #include "platform/tests/media/MediaFiles.h"
+#include "platform/win32/module.h"
 #include "resources/resource.h"
 #include "tests/document/SignalTestSupport.h"
 #include "tests/support/PumpMessages.h"
@@ -561,6 +562,45 @@ TEST_F(VideoBox, ForgedFrameTimesAndAStuckWalkNeitherCrashNorHang) {
     EXPECT_EQ(video_samples::NextUnplayedTime(Video(), kSecond + 400 * kMs, 0.55), std::nullopt);  // -inf: a gap
     EXPECT_EQ(video_samples::NextUnplayedTime(Video(), kSecond + 500 * kMs, 0.55), kSecond + 600 * kMs);
     EXPECT_EQ(video_samples::NextUnplayedTime(Video(), kSecond + 500 * kMs, 1e9), std::nullopt);
+}
+
+TEST_F(VideoBox, WithoutMediaFoundationThePlaceholderSaysSoAndPlayStaysOff) {
+    MakeTrace();
+    GraphEx_Exit();
+    {
+        platform::testing::HiddenSystemExport hidden("mf.dll");
+        GraphEx_Init();
+        ASSERT_FALSE(GraphEx_IsMediaFoundationUsable());
+        MakeBox();
+        box->UpdateVideoList(false);
+        EXPECT_EQ(box->GetPlayer(), nullptr);
+        EXPECT_EQ(box->GetVideoSignal(), Video());
+        EXPECT_FALSE(box->GetPlayButton().IsWindowEnabled());
+        box->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        test::PumpMessages();
+        EXPECT_TRUE(box->GetPlaceholder().IsWindowVisible());
+        views_test::SaveWindowPicture(*box, "video-box-without-media.png", true);
+        // The message's letters (smoothed: any colour other than the area's) on the shadow-coloured area.
+        CRect area;
+        box->GetPlaceholder().GetClientRect(&area);
+        int letters = 0;
+        int shadow = 0;
+        for (int y = 0; y < area.Height(); ++y)
+            for (int x = 0; x < area.Width(); ++x) {
+                const COLORREF pixel = platform::GetWindowPixel(box->GetPlaceholder().m_hWnd, x, y);
+                letters += pixel != ::GetSysColor(COLOR_BTNSHADOW);
+                shadow += pixel == ::GetSysColor(COLOR_BTNSHADOW);
+            }
+        EXPECT_GT(letters, 200);
+        EXPECT_GT(shadow, area.Width() * area.Height() / 2);
+        box->DestroyWindow();
+        box.reset();
+        frame->DestroyWindow();
+        frame = nullptr;
+        test::PumpMessages();
+        GraphEx_Exit();
+    }
+    GraphEx_Init();
 }
 
 // --- The program's players ---------------------------------------------------------------------

@@ -88,7 +88,8 @@ void CVideoStatic::PaintPlaceholder(CDC& dc) {
     dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNSHADOW));
     if (GraphEx_IsMediaFoundationUsable())
         return;
-    const CString text = LoadText(IsWindowsVersionOrGreater(6, 1, 0) ? IDS_VIDEO_NO_PLAYBACK : IDS_VIDEO_NEEDS_WINDOWS_7);
+    const CString text =
+        LoadText(IsWindowsVersionOrGreater(6, 1, 0) ? IDS_VIDEO_NO_PLAYBACK : IDS_VIDEO_NEEDS_WINDOWS_7);
     CFont* previous = dc.SelectObject(GraphEx_GetUIFont());
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(::GetSysColor(COLOR_3DDKSHADOW));
