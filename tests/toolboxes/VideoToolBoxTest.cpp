@@ -178,9 +178,11 @@ protected:
         WriteAndOpen([&](test::TraceFileWriter& writer) {
             writer.AddSource(0, L"Recorder");
             const std::size_t video = writer.AddSignal(0, 0, L"Camera", kVideoType, video_samples::kSampleSize);
+            writer.SetSignalTexts(video, L"cam", L"", L"");
             for (const Block& b : blocks)
                 EXPECT_EQ(writer.AppendBlock(video, b.stamps, VideoSamples(b.frames)), DM::StorageResult::Ok);
             const std::size_t volts = writer.AddSignal(0, 1, L"Volts", test::kDoubleType, 8);
+            writer.SetSignalTexts(volts, L"U_bat", L"V", L"");
             EXPECT_EQ(writer.AppendBlock(volts, {0}, test::DoubleSamples({1.0})), DM::StorageResult::Ok);
         });
         // The list goes into the video signal's meta data of the closed file.
@@ -193,8 +195,6 @@ protected:
             ASSERT_EQ(file.Close(), DM::StorageResult::Ok);
         }
         ASSERT_EQ(m_trace.Open(Path().c_str(), false, true), DM::StorageResult::Ok);
-        StorageSignal(0, 0)->SetSymbol(L"cam");
-        StorageSignal(0, 1)->SetSymbol(L"U_bat");
         for (std::uint32_t i = 0; i < 2; ++i) {
             doc::Signal* signal = &Make(0, i);
             signal->SetVisible(true);
@@ -608,13 +608,9 @@ TEST_F(VideoBox, WithoutMediaFoundationThePlaceholderSaysSoAndPlayStaysOff) {
 class VideoBoxPlayers : public VideoBox {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        // No COM initialisation here: the video window makes its own, as in the program.
         VideoBox::SetUp();
         CVideoStatic::SetPlayerMaker(nullptr);
-    }
-    void TearDown() override {
-        VideoBox::TearDown();
-        CoUninitialize();
     }
 
     // Pumps until the player shows a frame of an open file (or 30 s pass).

@@ -2,6 +2,7 @@
 
 #include "foundation/StringTable.h"
 #include "foundation/renderer/GraphEx.h"
+#include "platform/shell/objbase.h"
 #include "platform/win32/versionhelpers.h"
 #include "resources/resource.h"
 #include "toolboxes/video/CVideoPlayer10.h"
@@ -54,8 +55,13 @@ CVideoPlayer* CVideoStatic::MakeProgramPlayer(HWND window) {
 int CVideoStatic::OnCreate(LPCREATESTRUCT createStruct) {
     if (CStatic::OnCreate(createStruct) == -1)
         return -1;
-    if (m_placeholder != nullptr && GraphEx_IsMediaFoundationUsable())
+    if (m_placeholder != nullptr && GraphEx_IsMediaFoundationUsable()) {
+        // The players' media objects are COM objects of this thread, which
+        // may not have initialised COM yet (the window comes with the main
+        // frame); the window keeps its own initialisation while it lives.
+        m_comInitialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
         m_player = g_playerMaker != nullptr ? g_playerMaker(m_hWnd) : MakeProgramPlayer(m_hWnd);
+    }
     return 0;
 }
 
@@ -64,6 +70,10 @@ void CVideoStatic::OnDestroy() {
         m_player->Shutdown();
         m_player->Release();
         m_player = nullptr;
+    }
+    if (m_comInitialized) {
+        CoUninitialize();
+        m_comInitialized = false;
     }
     CStatic::OnDestroy();
 }

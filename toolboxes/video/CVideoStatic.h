@@ -41,4 +41,5 @@ private:
 
     CVideoStatic* m_placeholder;
     CVideoPlayer* m_player = nullptr;  // owned: one reference
+    bool m_comInitialized = false;     // this window's COM initialisation of its thread
 };
