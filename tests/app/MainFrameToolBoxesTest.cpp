@@ -23,7 +23,7 @@
 #include "resources/resource.h"
 #include "tests/app/ScriptedProgram.h"
 #include "tests/support/PumpMessages.h"
-#include "toolboxes/flags/IFlagDescriptionEditor.h"
+#include "toolboxes/services/IFlagDescriptionEditor.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
 #include "tools/TraceGenerator.h"
 
