@@ -255,6 +255,12 @@ void CFlagToolBox::SelectFlag(doc::FlagListEntry* entry) {
         group->Expand();
         m_list.Refill(m_list.GetDocument(), entry);
     }
+    if (m_list.FindEntry(entry) < 0) {
+        // Not listed (the filter keeps it out): no other row may look like it.
+        for (int row = 0; row < m_list.GetItemCount(); ++row)
+            m_list.SetItemState(row, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        return;
+    }
     m_list.SelectEntry(entry, true);
 }
 
