@@ -216,15 +216,17 @@ TEST(WinHttpFailures, SetTheDocumentedErrors) {
 // trickles in for longer than it is read whole, one that stops is not.
 TEST(WinHttpFailures, ATimeOutCountsFromTheLastByteThatMoved) {
     const std::string answer = LoopbackHttpServer::Response(200, "<methodResponse/>");
-    LoopbackHttpServer server({LoopbackHttpServer::Trickle(answer, 8, 100ms),
+    // Gaps of 100 ms against a time-out of 1.5 s: a loaded machine may stretch a gap several times over.
+    LoopbackHttpServer server({LoopbackHttpServer::Trickle(answer, 4, 100ms),
                                LoopbackHttpServer::Stall(answer.substr(0, answer.size() - 4))});
+    ASSERT_GT(answer.size() / 4 * 100ms, 1500ms);
     {
-        Exchange exchange(server.Port(), L"127.0.0.1", 400);
-        std::this_thread::sleep_for(500ms);  // time before the request is sent counts for nothing
+        Exchange exchange(server.Port(), L"127.0.0.1", 1500);
+        std::this_thread::sleep_for(1600ms);  // time before the request is sent counts for nothing
         ASSERT_TRUE(exchange.Post("<call/>")) << GetLastError();
         EXPECT_EQ(ReadBody(exchange.request, 0), "<methodResponse/>");
     }
-    Exchange exchange(server.Port(), L"127.0.0.1", 400);
+    Exchange exchange(server.Port(), L"127.0.0.1", 1500);
     ASSERT_TRUE(exchange.Post("<call/>")) << GetLastError();
     DWORD error = 0;
     EXPECT_EQ(ReadBody(exchange.request, 0, &error), std::nullopt);
