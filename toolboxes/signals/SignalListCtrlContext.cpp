@@ -138,6 +138,8 @@ std::pair<int, int> CSignalItem::GetMatchRange(int column) const {
 }
 
 void CSignalItem::ApplyFilter(const wchar_t* pattern) {
+    // A tree shown again keeps its items: no match may stay from before.
+    m_matchColumn = kNoMatch;
     if (pattern == nullptr || *pattern == L'\0') {
         m_visibleCount = 1;
         return;
@@ -328,6 +330,13 @@ CSignalListCtrlContext* CSignalListCtrlContext::BuildTree(COrvalenDoc* document,
     CSignalGroupItem* root = context->GetRoot();
     if (document == nullptr)
         return context.release();
+    if (withSignals) {
+        const vis::Settings& vis = app::ProgramSettings::Instance()->GetVisSettings();
+        context->m_current = true;
+        context->m_nameRule = vis.GetNameShortening();
+        context->m_symbolRule = vis.GetSymbolShortening();
+        context->m_built.reserve(document->GetSignals().size());
+    }
     std::unordered_map<std::wstring, CSignalGroupItem*> groupsByPath;
     DM::Source* lastSource = nullptr;
     CSignalGroupItem* sourceGroup = nullptr;
@@ -366,8 +375,10 @@ CSignalListCtrlContext* CSignalListCtrlContext::BuildTree(COrvalenDoc* document,
                 parent = known;
             }
         }
-        if (withSignals)
+        if (withSignals) {
             parent->Append(std::make_unique<CSignalItem>(signal, parent));
+            context->m_built.push_back({signal, signal->GetChangeStamp(), source});
+        }
     }
     if (settings.m_includeSources)
         root->SortChildren(false);
@@ -418,6 +429,7 @@ bool CSignalListCtrlContext::RenameGroup(const CString& oldPath, const CString& 
         (oldPath.Find(kTab) < 0) != (newPath.Find(kTab) < 0))
         return false;
 
+    ForgetSignals();
     CSignalGroupItem* parent = group->GetParent();
     parent->m_groupsByKey.erase(group->m_key.GetString());
     group->SetKey(newPath.Mid(newPath.ReverseFind(kTab) + 1));
@@ -458,6 +470,38 @@ void CSignalListCtrlContext::ApplyChecks(int bits) {
         if (CGuiSignal* owner = signalItem->GetSignal()->GetGuiSignal())
             owner->SetCheckStateBits(signalItem->IsChecked(), static_cast<std::uint32_t>(bits));
     });
+}
+
+bool CSignalListCtrlContext::SameGrouping(const SignalListCtrlSettings& a, const SignalListCtrlSettings& b) {
+    return a.m_includeSources == b.m_includeSources && a.m_includeGroups == b.m_includeGroups &&
+           a.m_autoGroup == b.m_autoGroup && a.m_autoGroupColumn == b.m_autoGroupColumn &&
+           a.m_autoGroupSeparator == b.m_autoGroupSeparator;
+}
+
+bool CSignalListCtrlContext::IsCurrent(COrvalenDoc* document, const SignalListCtrlSettings& settings) const {
+    if (!m_current || document == nullptr || !SameGrouping(m_settings, settings))
+        return false;
+    const vis::Settings& vis = app::ProgramSettings::Instance()->GetVisSettings();
+    if (!(vis.GetNameShortening() == m_nameRule) || !(vis.GetSymbolShortening() == m_symbolRule))
+        return false;
+    const std::vector<doc::Signal*>& signals = document->GetSignals();
+    if (signals.size() != m_built.size())
+        return false;
+    // The storage detaches a signal from its source without telling it: the
+    // source is compared itself.
+    const bool sources = m_settings.m_includeSources;
+    for (std::size_t i = 0; i < signals.size(); ++i) {
+        doc::Signal* signal = signals[i];
+        const BuiltSignal& built = m_built[i];
+        if (signal != built.signal || signal->GetChangeStamp() != built.stamp)
+            return false;
+        if (sources) {
+            CGuiSignal* owner = signal->GetGuiSignal();
+            if ((owner != nullptr ? owner->GetSource() : nullptr) != built.source)
+                return false;
+        }
+    }
+    return true;
 }
 
 void CSignalListCtrlContext::CopyExpansion(const CSignalListCtrlContext* other) {

@@ -13,9 +13,10 @@
 // together on demand, and each group indexes its child groups by level, so a
 // deep path costs memory in proportion to its length, not to its square.
 //
-// Items point at the document's doc::Signal objects without owning them: a
-// context must not outlive the signals of its document. User-interface thread
-// only.
+// Items point at the document's doc::Signal objects without owning them:
+// nothing reads a signal through a context that outlived it (a tree the
+// document remembers is only shown again once IsCurrent found every one of
+// its signals still in the document). User-interface thread only.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/services/NameShortening.h"
 #include "platform/mfc/afx.h"
 #include "toolboxes/services/SignalListCtrlSettings.h"
 
@@ -246,6 +248,23 @@ public:
     // path (the last registered of several such groups of the other tree).
     void CopyExpansion(const CSignalListCtrlContext* other);
 
+    // Whether Build would make this tree of the document under these settings
+    // now (expanded flags, checks and the filter aside): it was built with
+    // its signal items under the same grouping and name shortening, of the
+    // same signals in the same order, none changed since (their change
+    // stamps), each below the same source where the tree has source levels,
+    // and nothing rearranged it since. Reads each signal's stamp, and its
+    // source with source levels; no text.
+    bool IsCurrent(COrvalenDoc* document, const SignalListCtrlSettings& settings) const;
+    // After the tree was sorted or renamed in place: never current again.
+    void ForgetSignals() { m_current = false; }
+    // A tree the document remembers may carry the tree last shown from it,
+    // which is shown again while it is current.
+    void KeepShownTree(std::shared_ptr<CSignalListCtrlContext> tree) { m_shownTree = std::move(tree); }
+    const std::shared_ptr<CSignalListCtrlContext>& GetShownTree() const { return m_shownTree; }
+    // The grouping of a and b is the same (sources, groups, automatic levels).
+    static bool SameGrouping(const SignalListCtrlSettings& a, const SignalListCtrlSettings& b);
+
     CSignalGroupItem* GetRoot() const { return m_root.get(); }
     const SignalListCtrlSettings& GetSettings() const { return m_settings; }
 
@@ -257,7 +276,20 @@ private:
     // flag from, and under which its children are looked up.
     struct Counterparts;
 
+    // A signal as the tree was built of it, in the document's order.
+    struct BuiltSignal {
+        const doc::Signal* signal;  // compared, never read: it may have gone
+        std::uint64_t stamp;
+        DM::Source* source;  // with source levels only, else null
+    };
+
     std::unique_ptr<CSignalGroupItem> m_root;
     SignalListCtrlSettings m_settings;
     std::uint64_t m_registrations = 0;
+    // Set by a build with signal items; see IsCurrent.
+    bool m_current = false;
+    std::vector<BuiltSignal> m_built;
+    vis::NameShortening m_nameRule;
+    vis::NameShortening m_symbolRule;
+    std::shared_ptr<CSignalListCtrlContext> m_shownTree;
 };
