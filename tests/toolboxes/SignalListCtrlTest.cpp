@@ -385,6 +385,7 @@ TEST_F(SignalList, ATreeIsShownAgainUntilItsSignalsChange) {
     } restore{vis, vis.GetNameShortening()};
     for (const bool sources : {true, false}) {
         SCOPED_TRACE(sources ? "sources and groups" : "groups");
+        vis.SetNameShortening(restore.rule);
         Show({{1, L"x_a", L"sa", L"G"}, {1, L"x_b", L"sb", L"G"}, {2, L"x_c", L"sc", L"H"}}, Grouping(sources, true));
         std::vector<doc::Signal*>& signals = m_document.GetSignals();
         doc::Signal* const a = signals[0];
@@ -402,14 +403,16 @@ TEST_F(SignalList, ATreeIsShownAgainUntilItsSignalsChange) {
         ASSERT_TRUE(fresh.CreateEx(0, WC_LISTVIEWW, nullptr, WS_CHILD, CRect(0, 0, kWidth, kHeight), &parent,
                                    kListId + 1));
         fresh.SetOptions(CSignalListCtrl::kOptionCheckColumn);
-        // Each row's line, with a signal's symbol text and check state.
+        // Each row's line, with a signal's symbol text, check state and match column.
         const auto details = [](const CSignalListCtrl& of) {
             Lines lines = RowsOf(of);
             for (int row = 0; row < of.GetItemCount(); ++row)
-                if (const CSignalListCtrlItem* item = of.GetItemAt(row); item->IsSignal())
-                    lines[static_cast<std::size_t>(row)] +=
-                        L" " + std::wstring(static_cast<const CSignalItem*>(item)->GetSymbolText().GetString()) +
-                        L" " + std::to_wstring(item->GetCheckState());
+                if (const CSignalListCtrlItem* item = of.GetItemAt(row); item->IsSignal()) {
+                    const auto* signal = static_cast<const CSignalItem*>(item);
+                    lines[static_cast<std::size_t>(row)] += L" " + std::wstring(signal->GetSymbolText().GetString()) +
+                                                            L" " + std::to_wstring(item->GetCheckState()) + L" " +
+                                                            std::to_wstring(signal->GetMatchColumn());
+                }
             return lines;
         };
 
@@ -420,6 +423,13 @@ TEST_F(SignalList, ATreeIsShownAgainUntilItsSignalsChange) {
         };
         const Case cases[] = {
             {"nothing", [] {}, false},
+            // Matches and checks of the filtered tree do not stay.
+            {"filtered and checked",
+             [&] {
+                 list.SetDocument(&m_document, nullptr, 2, L"s?");
+                 list.SetCheck(Row(L"x_b"), CSignalListCtrlItem::kUnchecked);
+             },
+             false},
             {"texts read, a signal selected",
              [&] {
                  a->GetGroup();

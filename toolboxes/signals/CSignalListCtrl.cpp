@@ -246,12 +246,18 @@ void CSignalListCtrl::SetDocument(COrvalenDoc* document, doc::Signal* selectSign
             }
         }
         const bool again = m_context != nullptr;
-        if (!again)
-            m_context.reset(CSignalListCtrlContext::Build(document, settings));
+        if (!again) {
+            // Else the items of signals unchanged since the last tree of the
+            // document are copied from it.
+            const CSignalListCtrlContext* previous = shown ? shown.get()
+                                                     : memory && memory->GetShownTree() ? memory->GetShownTree().get()
+                                                                                         : memory.get();
+            m_context.reset(CSignalListCtrlContext::Build(document, settings, previous));
+        }
+        if (again)
+            m_context->ResetSignalItems();
         if (m_checkColumn)
             m_context->RefreshChecks(checkBits);
-        else if (again)
-            m_context->GetRoot()->SetCheckState(CSignalListCtrlItem::kUnchecked);
         if (filter || again)
             m_context->GetRoot()->ApplyFilter(filter);
         // The tree shown before keeps its own flags.

@@ -98,6 +98,8 @@ class CSignalItem final : public CSignalListCtrlItem {
 public:
     // The texts are shortened by the program's view settings now.
     CSignalItem(doc::Signal* signal, CSignalGroupItem* parent);
+    // With the texts of an earlier item of the same signal, unchanged since.
+    CSignalItem(doc::Signal* signal, CSignalGroupItem* parent, const CString& nameText, const CString& symbolText);
     // From a pool of the program's own (see the source).
     static void* operator new(std::size_t size);
     static void operator delete(void* memory, std::size_t size) noexcept;
@@ -117,6 +119,8 @@ public:
     int GetMatchColumn() const { return m_matchColumn; }
 
 private:
+    friend class CSignalListCtrlContext;  // resets the tree's items
+
     doc::Signal* m_signal;  // the document's, not owned
     CString m_nameText;
     CString m_symbolText;
@@ -214,8 +218,12 @@ public:
     CSignalListCtrlContext& operator=(const CSignalListCtrlContext&) = delete;
 
     // The tree of the document's signals in display order (a bare root for no
-    // document); the caller owns it.
-    static CSignalListCtrlContext* Build(COrvalenDoc* document, const SignalListCtrlSettings& settings);
+    // document); the caller owns it. Where previous (may be null) has an item
+    // of a signal unchanged since it was built, the new tree copies its texts
+    // (under the same name shortening) and takes the path of its group (under
+    // the same grouping), reading neither from the trace.
+    static CSignalListCtrlContext* Build(COrvalenDoc* document, const SignalListCtrlSettings& settings,
+                                         const CSignalListCtrlContext* previous = nullptr);
     // The same tree's groups alone, without signal items: all that remembers
     // which groups are expanded (CopyExpansion reads only groups).
     static CSignalListCtrlContext* BuildGroups(COrvalenDoc* document, const SignalListCtrlSettings& settings);
@@ -237,6 +245,9 @@ public:
     // when the new path exists, the old one does not, or the new path names
     // another parent.
     bool RenameGroup(const CString& oldPath, const CString& newPath);
+    // Every signal item unchecked and without a match, as a build makes it:
+    // before the tree is shown again (a failing filter keeps the match).
+    void ResetSignalItems();
     // Every signal item becomes checked when its signal's check-state word
     // has any of the bits set.
     void RefreshChecks(int bits);
@@ -270,7 +281,7 @@ public:
 
 private:
     static CSignalListCtrlContext* BuildTree(COrvalenDoc* document, const SignalListCtrlSettings& settings,
-                                             bool withSignals);
+                                             bool withSignals, const CSignalListCtrlContext* previous);
 
     // The other tree's groups that a group of this one takes its expanded
     // flag from, and under which its children are looked up.
@@ -281,6 +292,7 @@ private:
         const doc::Signal* signal;  // compared, never read: it may have gone
         std::uint64_t stamp;
         DM::Source* source;  // with source levels only, else null
+        CSignalItem* item;   // this tree's
     };
 
     std::unique_ptr<CSignalGroupItem> m_root;
