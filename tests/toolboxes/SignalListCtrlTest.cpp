@@ -490,5 +490,26 @@ TEST_F(SignalList, ATreeIsShownAgainUntilItsSignalsChange) {
     }
 }
 
+// A tree a document kept is shown again by one list at a time: the filter
+// results and expanded flags in it are that list's.
+TEST_F(SignalList, TwoListsNeverShowOneTree) {
+    Show({{0, L"a", L"", L"G"}, {0, L"b", L"", L"H"}}, Grouping(false, true));
+    COrvalenDoc other;
+    CSignalListCtrl second;
+    ASSERT_TRUE(second.CreateEx(0, WC_LISTVIEWW, nullptr, WS_CHILD, CRect(0, 0, kWidth, kHeight), &parent, kListId + 1));
+    second.SetOptions(CSignalListCtrl::kOptionTreeMemory);
+    const CSignalListCtrlContext* kept = list.GetContext();
+    list.SetDocument(&other, nullptr, 2, L"");
+    second.SetDocument(&m_document, nullptr, 2, L"");
+    EXPECT_EQ(second.GetContext(), kept);
+    list.SetDocument(&m_document, nullptr, 2, L"a");
+    EXPECT_NE(list.GetContext(), kept);
+    EXPECT_EQ(Rows(), (Lines{L"G+", L"  a"}));
+    EXPECT_EQ(RowsOf(second), (Lines{L"G+", L"  a", L"H+", L"  b"}));
+    second.SetDocument(nullptr, nullptr, 2, nullptr);
+    list.SetDocument(nullptr, nullptr, 2, nullptr);
+    other.SetSignalListTree(nullptr);
+}
+
 }  // namespace
 }  // namespace signal_list_ctrl_test

@@ -86,6 +86,11 @@ UINT_PTR CSignalListCtrl::TooltipId(int row, int column) {
 
 // --- Creation -------------------------------------------------------------------------
 
+CSignalListCtrl::~CSignalListCtrl() {
+    if (m_context)
+        m_context->SetShownBy(nullptr);
+}
+
 int CSignalListCtrl::OnCreate(LPCREATESTRUCT createStruct) {
     if (CListCtrl::OnCreate(createStruct) == -1)
         return -1;
@@ -229,6 +234,8 @@ void CSignalListCtrl::SetDocument(COrvalenDoc* document, doc::Signal* selectSign
             m_document->SetSignalListTree(std::move(memory));
         }
     }
+    if (m_context)
+        m_context->SetShownBy(nullptr);
     m_context.reset();
     m_document = document;
     if (document) {
@@ -237,10 +244,10 @@ void CSignalListCtrl::SetDocument(COrvalenDoc* document, doc::Signal* selectSign
             m_treeMemory ? document->GetSignalListTree() : nullptr;
         // A tree that is still what a build would make is shown again: the
         // one shown, else the one the document remembers or the one last
-        // shown from it (a document switched to).
+        // shown from it (a document switched to), unless another list shows it.
         for (const std::shared_ptr<CSignalListCtrlContext>& candidate :
              {shown, memory, memory ? memory->GetShownTree() : nullptr}) {
-            if (candidate && candidate->IsCurrent(document, settings)) {
+            if (candidate && !candidate->GetShownBy() && candidate->IsCurrent(document, settings)) {
                 m_context = candidate;
                 break;
             }
@@ -254,6 +261,7 @@ void CSignalListCtrl::SetDocument(COrvalenDoc* document, doc::Signal* selectSign
                                                                                          : memory.get();
             m_context.reset(CSignalListCtrlContext::Build(document, settings, previous));
         }
+        m_context->SetShownBy(this);
         if (again)
             m_context->ResetSignalItems();
         if (m_checkColumn)

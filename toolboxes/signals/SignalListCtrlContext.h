@@ -273,6 +273,10 @@ public:
     // which is shown again while it is current.
     void KeepShownTree(std::shared_ptr<CSignalListCtrlContext> tree) { m_shownTree = std::move(tree); }
     const std::shared_ptr<CSignalListCtrlContext>& GetShownTree() const { return m_shownTree; }
+    // The list that shows the tree, or null. A tree is shown by one list at a
+    // time: its filter results, checks and expanded flags are that list's.
+    const void* GetShownBy() const { return m_shownBy; }
+    void SetShownBy(const void* list) { m_shownBy = list; }
     // The grouping of a and b is the same (sources, groups, automatic levels).
     static bool SameGrouping(const SignalListCtrlSettings& a, const SignalListCtrlSettings& b);
 
@@ -304,4 +308,5 @@ private:
     vis::NameShortening m_nameRule;
     vis::NameShortening m_symbolRule;
     std::shared_ptr<CSignalListCtrlContext> m_shownTree;
+    const void* m_shownBy = nullptr;
 };
