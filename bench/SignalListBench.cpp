@@ -2,8 +2,10 @@
 // groups with a filter text, against the bare list view filled with the same
 // rows; both in a window off screen, timed in each iteration. Warm: the list
 // already shows the document (the search edit rebuilds at every keystroke).
-// Cold: the list shows nothing before (the document is switched to), and the
-// bare list is empty before it is filled.
+// Cold: the list shows nothing before (the document is switched to, and shows
+// the tree it kept), and the bare list is empty before it is filled. First:
+// the same without a kept tree (the document's first showing). One changed:
+// warm, with one signal changed before each rebuild.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -126,16 +128,29 @@ struct Fixture {
     std::vector<Row> rows;
 };
 
-void RunSetDocument(benchmark::State& state, bool cold) {
+// What the list met before each timed call, outside the timing.
+enum class Before {
+    kShown,       // it shows the document (a keystroke in the search edit)
+    kLeft,        // it left the document, which kept its tree (switching back)
+    kNeverShown,  // the document kept no tree (its first showing)
+    kOneChanged,  // it shows the document, one signal's texts read again since
+};
+
+void RunSetDocument(benchmark::State& state, Before before) {
     Fixture fixture;
     const std::size_t expected = fixture.rows.size();
     double listTime = 0, bareTime = 0;
     bool listFirst = true;
+    std::size_t changed = 0;
     for (auto _ : state) {
-        if (cold) {
-            // Leaving the document stores its tree, outside the timing.
+        if (before == Before::kLeft || before == Before::kNeverShown) {
+            // Leaving the document stores its tree.
             fixture.list.SetDocument(nullptr, nullptr, 2, nullptr);
+            if (before == Before::kNeverShown)
+                fixture.document.SetSignalListTree(nullptr);
             fixture.bare.DeleteAllItems();
+        } else if (before == Before::kOneChanged) {
+            fixture.signals[changed++ * 7919 % fixture.signals.size()]->RefreshTexts();
         }
         double rebuild = 0, baseline = 0;
         for (int turn = 0; turn < 2; ++turn) {
@@ -159,10 +174,14 @@ void RunSetDocument(benchmark::State& state, bool cold) {
     state.counters["ratio"] = listTime / bareTime;
 }
 
-void BM_SignalListSetDocumentWarm(benchmark::State& state) { RunSetDocument(state, false); }
-void BM_SignalListSetDocumentCold(benchmark::State& state) { RunSetDocument(state, true); }
+void BM_SignalListSetDocumentWarm(benchmark::State& state) { RunSetDocument(state, Before::kShown); }
+void BM_SignalListSetDocumentCold(benchmark::State& state) { RunSetDocument(state, Before::kLeft); }
+void BM_SignalListSetDocumentFirst(benchmark::State& state) { RunSetDocument(state, Before::kNeverShown); }
+void BM_SignalListSetDocumentOneChanged(benchmark::State& state) { RunSetDocument(state, Before::kOneChanged); }
 BENCHMARK(BM_SignalListSetDocumentWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SignalListSetDocumentCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SignalListSetDocumentFirst)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SignalListSetDocumentOneChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

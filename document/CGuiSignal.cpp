@@ -198,6 +198,7 @@ void CGuiSignal::RefreshTexts() {
     m_symbolicName.SetValue(m_storageSignal->GetSymbol().c_str());
     m_comment.SetValue(m_storageSignal->GetComment().c_str());
     m_axis.SetUnit(m_storageSignal->GetUnit().c_str());
+    NoteChange();
 }
 
 // --- Texts and the storage signal
@@ -228,7 +229,10 @@ std::uint32_t CGuiSignal::GetSourceIndex() { return GetSource()->GetIndex(); }
 std::int32_t CGuiSignal::GetSourceTypeIndex() { return GetSource()->GetTypeIndex(); }
 std::uint32_t CGuiSignal::GetDirBlockId() const { return m_storageSignal->GetKey()->DirBlockId; }
 bool CGuiSignal::IsDetached() { return m_storageSignal->IsDetached(); }
-void CGuiSignal::SetGroup(const CString& group) { m_storageSignal->SetGroup(group.GetString()); }
+void CGuiSignal::SetGroup(const CString& group) {
+    m_storageSignal->SetGroup(group.GetString());
+    NoteChange();
+}
 
 std::int64_t CGuiSignal::GetStartTime() { return m_dataSignal->GetMinTime() + GetTimeOffset(); }
 std::int64_t CGuiSignal::GetEndTime() { return m_dataSignal->GetMaxTime() + GetTimeOffset(); }
@@ -303,6 +307,8 @@ bool CGuiSignal::SelectTypePlugin(std::int32_t type, std::uint32_t pluginId) {
             m_standIns.insert(key);
         created = true;
     }
+    if (m_currentPlugin != found->second.get())
+        NoteChange();
     m_currentPlugin = found->second.get();
     const MinMaxEntry& range = GetMinMaxCache(type);
     if (range.min <= range.max)
@@ -404,6 +410,8 @@ void CGuiSignal::CommitProperties() {
     m_storageSignal->SetSymbol(m_symbolicName.GetValue().GetString());
     m_storageSignal->SetComment(m_comment.GetValue().GetString());
     m_storageSignal->SetUnit(m_axis.GetUnit().GetString());
+    // Colours and the rest of the plug-in's properties changed in place.
+    NoteChange();
 }
 
 CPropertyTree* CGuiSignal::GetPropertyTree() {
@@ -508,6 +516,7 @@ void CGuiSignal::RefreshTypeProperties() { m_currentPlugin->UpdateProperties(); 
 void CGuiSignal::ApplyAutoFormat(COrvalenDoc* document) {
     // Without a document a new index stays -1 inside the data type.
     m_currentPlugin->ApplyAutoFormat(&m_cscIndex, document);
+    NoteChange();
 }
 
 bool CGuiSignal::IsFillEnabled() {

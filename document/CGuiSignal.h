@@ -211,7 +211,10 @@ public:
     std::int32_t GetCscIndex() const { return m_cscIndex; }
     void SetCscIndex(std::int32_t index) { m_cscIndex = index; }
     void SetCheckStateBits(bool on, std::uint32_t bits) {
-        m_checkState = on ? (m_checkState | bits) : (m_checkState & ~bits);
+        const std::uint32_t state = on ? (m_checkState | bits) : (m_checkState & ~bits);
+        if (state != m_checkState)
+            NoteChange();
+        m_checkState = state;
     }
     bool TestCheckState(std::uint32_t bits) const { return (m_checkState & bits) != 0; }
     std::uint32_t GetCheckState() const { return m_checkState; }

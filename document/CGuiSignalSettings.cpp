@@ -205,6 +205,8 @@ bool CGuiSignal::LoadSettings(DM::XmlString& reader) {
             SelectTypePlugin(selected, 1);
         }
     }
+    // Colours, visibility and the rest came from the settings.
+    NoteChange();
     return reader.GetErrorCount() == 0;
 }
 

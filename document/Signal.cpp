@@ -1,5 +1,7 @@
 #include "document/Signal.h"
 
+#include <atomic>
+
 #include "controls/CEnumTypeProperty.h"
 #include "datatypes/CSignalTypePlugin.h"
 #include "datatypes/PluginContext.h"
@@ -16,6 +18,11 @@ std::wstring Wide(const CString& text) {
     return std::wstring(text.GetString(), static_cast<std::size_t>(text.GetLength()));
 }
 }  // namespace
+
+std::uint64_t Signal::NextChangeStamp() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 std::wstring Signal::GetSymbol() const { return Wide(m_owner->GetSymbol()); }
 std::wstring Signal::GetName() const { return Wide(m_owner->GetName()); }

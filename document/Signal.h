@@ -39,6 +39,17 @@ public:
 
     CGuiSignal* GetGuiSignal() const { return m_owner; }
 
+    // Drawn when the signal is made and again at every change of what a list
+    // of signals shows: its texts and group (symbol, unit, comment), its
+    // colour and data type, its visibility. The stamps come from one counter
+    // of the program and none is drawn twice, so a stamp recorded earlier
+    // equals the current one only for the same signal unchanged since, even
+    // where a new signal took the address of one that went away. The list of
+    // the Signals tool box keeps its items while their stamps hold.
+    std::uint64_t GetChangeStamp() const { return m_changeStamp; }
+    // Draws a new stamp; CGuiSignal calls it at each such change.
+    void NoteChange() { m_changeStamp = NextChangeStamp(); }
+
     std::wstring GetSymbol() const;
     std::wstring GetName() const;
     std::wstring GetComment() const;
@@ -116,7 +127,11 @@ public:
     void CheckLinkedFile() const;
 
 private:
+    // Any thread may make a signal.
+    static std::uint64_t NextChangeStamp();
+
     CGuiSignal* m_owner;  // the signal this facade lives in
+    std::uint64_t m_changeStamp = NextChangeStamp();
 };
 
 class SignalDataLock {

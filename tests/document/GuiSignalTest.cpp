@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <random>
+#include <set>
 #include <typeinfo>
 #include <vector>
 
@@ -319,6 +321,76 @@ TEST_F(GuiSignal, TheFacadeSwapsColoursAndChangesOnlyItsOwnBits) {
     EXPECT_EQ(facade.GetGuiSignal(), &signal);
     EXPECT_FALSE(facade.IsLinked());
     EXPECT_EQ(*facade.GetFileState(), 0);
+}
+
+// Each change of what a list of signals shows draws a new change stamp for
+// the changed signal only, and no stamp is ever drawn twice.
+TEST_F(GuiSignal, EveryShownChangeDrawsANewChangeStamp) {
+    WriteAndOpen([&](test::TraceFileWriter& writer) {
+        writer.AddSource(0, L"Logger");
+        for (std::uint16_t i = 0; i < 3; ++i)
+            writer.AddSignal(0, i, L"Integers", test::kInt32Type, 4);
+    });
+    CGuiSignal& signal = Make(0, 0);
+    const CGuiSignal& other = Make(0, 1);
+    const doc::Signal& facade = signal;
+    std::set<std::uint64_t> drawn{signal.GetChangeStamp(), other.GetChangeStamp()};
+    EXPECT_EQ(drawn.size(), 2u);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"the group", [&] { signal.SetGroup(L"G"); }, true},
+        {"the texts read again", [&] { signal.RefreshTexts(); }, true},
+        {"the unit and the plug-in's properties committed",
+         [&] {
+             signal.GetAxis().SetUnit(L"V");
+             signal.CommitProperties();
+         },
+         true},
+        {"the automatic format (colour)", [&] { signal.ApplyAutoFormat(nullptr); }, true},
+        {"the data type",
+         [&] {
+             const std::vector<std::int32_t>& types = signal.GetTypeIds();
+             const auto another = std::find_if(types.begin(), types.end(),
+                                               [](std::int32_t type) { return type != test::kInt32Type; });
+             ASSERT_NE(another, types.end());
+             signal.GetDataTypeProperty()->SetSelection(static_cast<int>(another - types.begin()));
+         },
+         true},
+        {"the settings loaded",
+         [&] {
+             DM::XmlString writer(false);
+             signal.SaveSettings(writer);
+             DM::XmlString reader = DM::XmlString::XmlStringFromText(writer.GetText().c_str(), true);
+             EXPECT_TRUE(signal.LoadSettings(reader));
+         },
+         true},
+        {"hidden", [&] { facade.SetVisible(false); }, true},
+        {"hidden again", [&] { facade.SetVisible(false); }, false},
+        {"texts read, selected, stacked",
+         [&] {
+             facade.GetName();
+             facade.GetGroup();
+             facade.SetSelected(true);
+             facade.SetStackIndex(1);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t before = signal.GetChangeStamp();
+        const std::uint64_t otherBefore = other.GetChangeStamp();
+        c.change();
+        EXPECT_EQ(signal.GetChangeStamp() != before, c.seen);
+        EXPECT_EQ(other.GetChangeStamp(), otherBefore);
+        if (c.seen)
+            EXPECT_TRUE(drawn.insert(signal.GetChangeStamp()).second);
+    }
+    EXPECT_EQ(signal.GetStorageSignal()->GetUnit(), L"V");
+    EXPECT_EQ(drawn.count(Make(0, 2).GetChangeStamp()), 0u);
 }
 
 }  // namespace

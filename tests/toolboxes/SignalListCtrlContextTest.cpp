@@ -3,10 +3,14 @@
 // here.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/services/ProgramSettings.h"
+#include "document/CGuiSignal.h"
 #include "document/COrvalenDoc.h"
 #include "tests/toolboxes/SignalListSupport.h"
 #include "toolboxes/signals/SignalListCtrlContext.h"
@@ -344,6 +348,85 @@ TEST_F(SignalTree, ADeepGroupTextIsBuiltWalkedAndFreedWithoutRecursion) {
     }
     EXPECT_TRUE(tree->RenameGroup(L"00\t", L"00\tTop"));
     EXPECT_EQ(GroupOf(0), L"Top" + deep);
+}
+
+// A build with the previous tree copies the items of the signals unchanged
+// since, reading nothing of them from the trace, and makes the tree a build
+// without it makes, whatever changed in between.
+TEST_F(SignalTree, ABuildWithThePreviousTreeMakesTheSameTree) {
+    vis::Settings& vis = app::ProgramSettings::Instance()->GetVisSettings();
+    struct Restore {
+        vis::Settings& settings;
+        const vis::NameShortening rule;
+        ~Restore() { settings.SetNameShortening(rule); }
+    } restore{vis, vis.GetNameShortening()};
+    const auto gui = [this](std::size_t i) { return m_document.GetSignals()[i]->GetGuiSignal(); };
+    const SignalListCtrlSettings automatic = Grouping(true, true, L".");
+    struct Case {
+        const char* what;
+        SignalListCtrlSettings before;
+        SignalListCtrlSettings after;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"nothing", automatic, automatic, [] {}},
+        {"a group", automatic, automatic, [&] { gui(1)->SetGroup(L"K"); }},
+        {"a symbol read again", automatic, automatic,
+         [&] {
+             gui(0)->GetStorageSignal()->SetSymbol(L"new");
+             gui(0)->RefreshTexts();
+         }},
+        {"signals removed and reordered", automatic, automatic,
+         [&] {
+             std::vector<doc::Signal*>& signals = m_document.GetSignals();
+             signals.erase(signals.begin());
+             std::swap(signals[0], signals[2]);
+         }},
+        {"a source gone", automatic, automatic, [&] { gui(2)->GetStorageSignal()->Detach(); }},
+        {"another grouping", Grouping(false, true), automatic, [] {}},
+        {"another name shortening", automatic, automatic,
+         [&] {
+             vis::NameShortening rule = vis.GetNameShortening();
+             rule.split = true;
+             rule.separator = L'.';
+             vis.SetNameShortening(rule);
+         }},
+    };
+    // The lines, each signal's with its symbol text.
+    const auto details = [](const CSignalListCtrlContext& tree) {
+        std::vector<std::wstring> lines = Lines(tree);
+        std::size_t line = 0;
+        tree.GetRoot()->ForEachBelow([&](CSignalListCtrlItem* item) {
+            if (item->IsSignal())
+                lines[line] += L" " + std::wstring(static_cast<CSignalItem*>(item)->GetSymbolText().GetString());
+            ++line;
+        });
+        return lines;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vis.SetNameShortening(restore.rule);
+        Make({{1, L"a.x", L"sa", L"G"}, {1, L"b.y", L"sb", L"G\tH"}, {2, L"c.x", L"sc", L"K"}, {2, L"d"}});
+        const std::unique_ptr<CSignalListCtrlContext> previous(CSignalListCtrlContext::Build(&m_document, c.before));
+        c.change();
+        const std::unique_ptr<CSignalListCtrlContext> built(CSignalListCtrlContext::Build(&m_document, c.after));
+        const std::unique_ptr<CSignalListCtrlContext> copied(
+            CSignalListCtrlContext::Build(&m_document, c.after, previous.get()));
+        EXPECT_EQ(details(*copied), details(*built));
+        EXPECT_TRUE(copied->IsCurrent(&m_document, c.after));
+        Reset();
+    }
+
+    // Nothing of an unchanged signal is read from the trace: a symbol
+    // written there behind its signal's back shows only once it is read again.
+    Make({{0, L"a", L"sa"}, {0, L"b", L"sb"}});
+    const std::unique_ptr<CSignalListCtrlContext> previous(CSignalListCtrlContext::Build(&m_document, automatic));
+    gui(0)->GetStorageSignal()->SetSymbol(L"unseen");
+    gui(1)->GetStorageSignal()->SetSymbol(L"seen");
+    gui(1)->RefreshTexts();
+    const std::unique_ptr<CSignalListCtrlContext> copied(
+        CSignalListCtrlContext::Build(&m_document, automatic, previous.get()));
+    EXPECT_EQ(details(*copied), (std::vector<std::wstring>{L"00+", L"  a sa", L"  b seen"}));
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 // header, the context menus and the tree each document remembers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/services/ProgramSettings.h"
 #include "document/CGuiSignal.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/popupmenu.h"
@@ -207,6 +209,9 @@ TEST_F(SignalList, HeaderClicksSortExpandedGroupsAndKeepTheFocus) {
     headerNotify(HDN_ITEMCLICKW, 1);
     EXPECT_EQ(Rows(), (Lines{L"G+", L"  a", L"  C", L"  b", L"z", L"y"}));
     EXPECT_EQ(list.GetFocusedSignal(), m_document.GetSignals()[1]);
+    // Built again, the rows come in the document's order.
+    list.SetDocument(&m_document, nullptr, 2, L"");
+    EXPECT_EQ(Rows(), (Lines{L"G+", L"  b", L"  C", L"  a", L"z", L"y"}));
 
     // A divider double click fits the column to its widest row.
     Reset();
@@ -365,6 +370,145 @@ TEST_F(SignalList, FilteringAgainKeepsTheExpandedGroupsAlsoAfterLeaving) {
     list.SetDocument(&m_document, nullptr, 2, L"");
     EXPECT_EQ(Rows(), kept);
     list.SetDocument(nullptr, nullptr, 2, nullptr);
+}
+
+// A rebuild shows the tree it showed as long as the document holds the same
+// signals in the same order, none changed, also when the list comes back
+// from another document; each change of what the list shows makes a new
+// tree, which shows what a list that never saw the document shows.
+TEST_F(SignalList, ATreeIsShownAgainUntilItsSignalsChange) {
+    vis::Settings& vis = app::ProgramSettings::Instance()->GetVisSettings();
+    struct Restore {
+        vis::Settings& settings;
+        const vis::NameShortening rule;
+        ~Restore() { settings.SetNameShortening(rule); }
+    } restore{vis, vis.GetNameShortening()};
+    for (const bool sources : {true, false}) {
+        SCOPED_TRACE(sources ? "sources and groups" : "groups");
+        vis.SetNameShortening(restore.rule);
+        Show({{1, L"x_a", L"sa", L"G"}, {1, L"x_b", L"sb", L"G"}, {2, L"x_c", L"sc", L"H"}}, Grouping(sources, true));
+        std::vector<doc::Signal*>& signals = m_document.GetSignals();
+        doc::Signal* const a = signals[0];
+        COrvalenDoc other;  // borrows a signal of the fixture's
+        struct Lend {
+            COrvalenDoc& document;
+            ~Lend() {
+                document.GetSignals().clear();
+                document.SetSignalListTree(nullptr);
+            }
+        } lend{other};
+        other.GetSignals().push_back(signals[2]);
+        // Without tree memory, every group expanded as built.
+        CSignalListCtrl fresh;
+        ASSERT_TRUE(fresh.CreateEx(0, WC_LISTVIEWW, nullptr, WS_CHILD, CRect(0, 0, kWidth, kHeight), &parent,
+                                   kListId + 1));
+        fresh.SetOptions(CSignalListCtrl::kOptionCheckColumn);
+        // Each row's line, with a signal's symbol text, check state and match column.
+        const auto details = [](const CSignalListCtrl& of) {
+            Lines lines = RowsOf(of);
+            for (int row = 0; row < of.GetItemCount(); ++row)
+                if (const CSignalListCtrlItem* item = of.GetItemAt(row); item->IsSignal()) {
+                    const auto* signal = static_cast<const CSignalItem*>(item);
+                    lines[static_cast<std::size_t>(row)] += L" " + std::wstring(signal->GetSymbolText().GetString()) +
+                                                            L" " + std::to_wstring(item->GetCheckState()) + L" " +
+                                                            std::to_wstring(signal->GetMatchColumn());
+                }
+            return lines;
+        };
+
+        struct Case {
+            const char* what;
+            std::function<void()> change;
+            bool seen;  // a new tree
+        };
+        const Case cases[] = {
+            {"nothing", [] {}, false},
+            // Matches and checks of the filtered tree do not stay.
+            {"filtered and checked",
+             [&] {
+                 list.SetDocument(&m_document, nullptr, 2, L"s?");
+                 list.SetCheck(Row(L"x_b"), CSignalListCtrlItem::kUnchecked);
+             },
+             false},
+            {"texts read, a signal selected",
+             [&] {
+                 a->GetGroup();
+                 a->SetSelected(true);
+             },
+             false},
+            {"a group", [&] { a->GetGuiSignal()->SetGroup(L"K"); }, true},
+            {"a symbol read again",
+             [&] {
+                 StorageSignal(1, 0)->SetSymbol(L"new");
+                 a->GetGuiSignal()->RefreshTexts();
+             },
+             true},
+            {"a unit committed",
+             [&] {
+                 signals[1]->GetGuiSignal()->GetAxis().SetUnit(L"V");
+                 signals[1]->GetGuiSignal()->CommitProperties();
+             },
+             true},
+            {"hidden", [&] { signals[1]->SetVisible(false); }, true},
+            {"hidden again", [&] { signals[1]->SetVisible(false); }, false},
+            {"a signal removed", [&] { signals.erase(signals.begin()); }, true},
+            {"added at the end", [&] { signals.push_back(a); }, true},
+            {"the name shortening",
+             [&] {
+                 vis::NameShortening rule = vis.GetNameShortening();
+                 rule.split = true;
+                 vis.SetNameShortening(rule);
+             },
+             true},
+            // Only source levels show the source.
+            {"a source gone", [&] { StorageSignal(2, 0)->Detach(); }, sources},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const CSignalListCtrlContext* before = list.GetContext();
+            c.change();
+            list.SetDocument(&m_document, nullptr, 2, L"");
+            EXPECT_EQ(list.GetContext() != before, c.seen);
+            fresh.SetDocument(&m_document, nullptr, 2, L"");
+            const Lines built = details(fresh);
+            EXPECT_EQ(details(list), built);
+            const CSignalListCtrlContext* shown = list.GetContext();
+            list.SetDocument(&other, nullptr, 2, L"");
+            list.SetDocument(&m_document, nullptr, 2, L"");
+            EXPECT_EQ(list.GetContext(), shown);
+            EXPECT_EQ(details(list), built);
+        }
+        // A change while the list shows another document.
+        list.SetDocument(&other, nullptr, 2, L"");
+        a->GetGuiSignal()->SetGroup(L"Away");
+        list.SetDocument(&m_document, nullptr, 2, L"");
+        fresh.SetDocument(&m_document, nullptr, 2, L"");
+        EXPECT_EQ(details(list), details(fresh));
+        EXPECT_NE(Row(L"Away+"), -1);
+        fresh.SetDocument(nullptr, nullptr, 2, nullptr);
+        Reset();
+    }
+}
+
+// A tree a document kept is shown again by one list at a time: the filter
+// results and expanded flags in it are that list's.
+TEST_F(SignalList, TwoListsNeverShowOneTree) {
+    Show({{0, L"a", L"", L"G"}, {0, L"b", L"", L"H"}}, Grouping(false, true));
+    COrvalenDoc other;
+    CSignalListCtrl second;
+    ASSERT_TRUE(second.CreateEx(0, WC_LISTVIEWW, nullptr, WS_CHILD, CRect(0, 0, kWidth, kHeight), &parent, kListId + 1));
+    second.SetOptions(CSignalListCtrl::kOptionTreeMemory);
+    const CSignalListCtrlContext* kept = list.GetContext();
+    list.SetDocument(&other, nullptr, 2, L"");
+    second.SetDocument(&m_document, nullptr, 2, L"");
+    EXPECT_EQ(second.GetContext(), kept);
+    list.SetDocument(&m_document, nullptr, 2, L"a");
+    EXPECT_NE(list.GetContext(), kept);
+    EXPECT_EQ(Rows(), (Lines{L"G+", L"  a"}));
+    EXPECT_EQ(RowsOf(second), (Lines{L"G+", L"  a", L"H+", L"  b"}));
+    second.SetDocument(nullptr, nullptr, 2, nullptr);
+    list.SetDocument(nullptr, nullptr, 2, nullptr);
+    other.SetSignalListTree(nullptr);
 }
 
 }  // namespace

@@ -154,7 +154,8 @@ protected:
 
     // The rows top to bottom, two spaces per level: a group as its display
     // name with "+" (shown expanded) or "-" (collapsed), a signal as its name.
-    std::vector<std::wstring> Rows() const {
+    std::vector<std::wstring> Rows() const { return RowsOf(list); }
+    static std::vector<std::wstring> RowsOf(const CSignalListCtrl& list) {
         std::vector<std::wstring> rows;
         for (int row = 0; row < list.GetItemCount(); ++row) {
             const CSignalListCtrlItem* item = list.GetItemAt(row);

@@ -31,12 +31,6 @@ bool Held(int key) { return ::GetKeyState(key) < 0; }
 
 bool AnyModifier() { return Held(VK_MENU) || Held(VK_SHIFT) || Held(VK_CONTROL); }
 
-bool SameGrouping(const SignalListCtrlSettings& a, const SignalListCtrlSettings& b) {
-    return a.m_includeSources == b.m_includeSources && a.m_includeGroups == b.m_includeGroups &&
-           a.m_autoGroup == b.m_autoGroup && a.m_autoGroupColumn == b.m_autoGroupColumn &&
-           a.m_autoGroupSeparator == b.m_autoGroupSeparator;
-}
-
 // The grouping of the trees the documents remember: sources and groups, no
 // automatic levels.
 const SignalListCtrlSettings& MemorySettings() {
@@ -91,6 +85,11 @@ UINT_PTR CSignalListCtrl::TooltipId(int row, int column) {
 }
 
 // --- Creation -------------------------------------------------------------------------
+
+CSignalListCtrl::~CSignalListCtrl() {
+    if (m_context)
+        m_context->SetShownBy(nullptr);
+}
 
 int CSignalListCtrl::OnCreate(LPCREATESTRUCT createStruct) {
     if (CListCtrl::OnCreate(createStruct) == -1)
@@ -213,11 +212,14 @@ void CSignalListCtrl::SetDocument(COrvalenDoc* document, doc::Signal* selectSign
     // The tree that carries the expanded flags over into the new one, besides
     // the one the document remembers.
     std::shared_ptr<CSignalListCtrlContext> carried;
+    // The shown tree, to be shown again for the same document while current.
+    std::shared_ptr<CSignalListCtrlContext> shown = document == m_document ? m_context : nullptr;
     if (m_treeMemory && m_document && m_context) {
         const SignalListCtrlSettings& current = m_context->GetSettings();
         if (current.m_includeSources && current.m_includeGroups) {
             m_document->SetSignalListTree(m_context);
-        } else if (document == m_document && SameGrouping(current, document->GetSignalListSettings())) {
+        } else if (document == m_document &&
+                   CSignalListCtrlContext::SameGrouping(current, document->GetSignalListSettings())) {
             // Rebuilt for the same document and grouping (the search edit
             // does so at every keystroke): the new tree has the same groups
             // as the current one and takes its flags straight from it; the
@@ -227,19 +229,49 @@ void CSignalListCtrl::SetDocument(COrvalenDoc* document, doc::Signal* selectSign
             std::shared_ptr<CSignalListCtrlContext> memory(CSignalListCtrlContext::BuildGroups(m_document, MemorySettings()));
             memory->CopyExpansion(m_document->GetSignalListTree().get());
             memory->CopyExpansion(m_context.get());
+            // Kept for coming back to the document unchanged.
+            memory->KeepShownTree(m_context);
             m_document->SetSignalListTree(std::move(memory));
         }
     }
+    if (m_context)
+        m_context->SetShownBy(nullptr);
     m_context.reset();
     m_document = document;
     if (document) {
-        m_context.reset(CSignalListCtrlContext::Build(document, document->GetSignalListSettings()));
+        const SignalListCtrlSettings& settings = document->GetSignalListSettings();
+        const std::shared_ptr<CSignalListCtrlContext> memory =
+            m_treeMemory ? document->GetSignalListTree() : nullptr;
+        // A tree that is still what a build would make is shown again: the
+        // one shown, else the one the document remembers or the one last
+        // shown from it (a document switched to), unless another list shows it.
+        for (const std::shared_ptr<CSignalListCtrlContext>& candidate :
+             {shown, memory, memory ? memory->GetShownTree() : nullptr}) {
+            if (candidate && !candidate->GetShownBy() && candidate->IsCurrent(document, settings)) {
+                m_context = candidate;
+                break;
+            }
+        }
+        const bool again = m_context != nullptr;
+        if (!again) {
+            // Else the items of signals unchanged since the last tree of the
+            // document are copied from it.
+            const CSignalListCtrlContext* previous = shown ? shown.get()
+                                                     : memory && memory->GetShownTree() ? memory->GetShownTree().get()
+                                                                                         : memory.get();
+            m_context.reset(CSignalListCtrlContext::Build(document, settings, previous));
+        }
+        m_context->SetShownBy(this);
+        if (again)
+            m_context->ResetSignalItems();
         if (m_checkColumn)
             m_context->RefreshChecks(checkBits);
-        if (filter)
+        if (filter || again)
             m_context->GetRoot()->ApplyFilter(filter);
-        if (m_treeMemory) {
-            m_context->CopyExpansion(document->GetSignalListTree().get());
+        // The tree shown before keeps its own flags.
+        if (m_treeMemory && m_context != shown) {
+            if (memory != m_context)
+                m_context->CopyExpansion(memory.get());
             m_context->CopyExpansion(carried.get());
         }
         InsertChildren(*m_context->GetRoot(), 0, nullptr, nullptr);
@@ -629,6 +661,8 @@ void CSignalListCtrl::SortByColumn(int column) {
         if (!group || ImageOf(row) != kImageExpanded)
             continue;
         group->SortChildren(column == 1);
+        // A build would give the document's order again.
+        m_context->ForgetSignals();
         Collapse(row);
         Expand(row, selectSignal, focusSignal, false);
     }

@@ -8,8 +8,9 @@
 // kImageExpanded for a group).
 //
 // The context owns the items and is shared with the document (which keeps it
-// for its tree memory); the control never holds items of a document that
-// went away, because the Signals box calls SetDocument (null) first.
+// for its tree memory, and to show it again while its signals are
+// unchanged); the control never holds items of a document that went away,
+// because the Signals box calls SetDocument (null) first.
 //
 // User-interface thread only.
 #pragma once
@@ -77,7 +78,7 @@ public:
     };
 
     CSignalListCtrl() = default;
-    ~CSignalListCtrl() override = default;
+    ~CSignalListCtrl() override;
     CSignalListCtrl(const CSignalListCtrl&) = delete;
     CSignalListCtrl& operator=(const CSignalListCtrl&) = delete;
 
@@ -97,7 +98,9 @@ public:
     // Rebuilds every row for document (null: empties the list). selectSignal
     // is selected and focused, else the focused row keeps the focus; with the
     // check column, the check states come from the signals' checkBits; a
-    // filter (even an empty one) filters the rows.
+    // filter (even an empty one) filters the rows. The tree is built again
+    // only when the document's signals changed since (their change stamps),
+    // and then from the previous tree's items of the unchanged ones.
     void SetDocument(COrvalenDoc* document, doc::Signal* selectSignal, int checkBits, const wchar_t* filter);
     void SetOptions(int flags);
     void SetMatchHighlight(bool on);

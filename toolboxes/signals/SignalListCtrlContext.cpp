@@ -127,6 +127,10 @@ CSignalItem::CSignalItem(doc::Signal* signal, CSignalGroupItem* parent)
     }
 }
 
+CSignalItem::CSignalItem(doc::Signal* signal, CSignalGroupItem* parent, const CString& nameText,
+                         const CString& symbolText)
+    : CSignalListCtrlItem(parent, LevelOf(parent) + 1), m_signal(signal), m_nameText(nameText), m_symbolText(symbolText) {}
+
 void* CSignalItem::operator new(std::size_t size) { return ItemPool().Take(size); }
 
 void CSignalItem::operator delete(void* memory, std::size_t size) noexcept { ItemPool().Give(memory, size); }
@@ -309,26 +313,57 @@ CSignalListCtrlContext::CSignalListCtrlContext(const SignalListCtrlSettings& set
     m_root->m_expanded = true;
 }
 
-CSignalListCtrlContext* CSignalListCtrlContext::Build(COrvalenDoc* document, const SignalListCtrlSettings& settings) {
-    return BuildTree(document, settings, true);
+CSignalListCtrlContext* CSignalListCtrlContext::Build(COrvalenDoc* document, const SignalListCtrlSettings& settings,
+                                                      const CSignalListCtrlContext* previous) {
+    return BuildTree(document, settings, true, previous);
 }
 
 CSignalListCtrlContext* CSignalListCtrlContext::BuildGroups(COrvalenDoc* document,
                                                             const SignalListCtrlSettings& settings) {
-    return BuildTree(document, settings, false);
+    return BuildTree(document, settings, false, nullptr);
 }
 
 // Signals of one group mostly share their source and their group text, so each
 // distinct full path is taken apart into levels once per build; the rest find
 // their group by the whole path. The source's key is made once per run of
-// signals of the same source.
+// signals of the same source. A signal unchanged since the previous tree was
+// built finds its group by the path of its group there, once per such group.
 CSignalListCtrlContext* CSignalListCtrlContext::BuildTree(COrvalenDoc* document, const SignalListCtrlSettings& settings,
-                                                          bool withSignals) {
+                                                          bool withSignals, const CSignalListCtrlContext* previous) {
     auto context = std::make_unique<CSignalListCtrlContext>(settings);
     CSignalGroupItem* root = context->GetRoot();
     if (document == nullptr)
         return context.release();
+    // The previous tree's signals by their pointers.
+    std::unordered_map<const doc::Signal*, const BuiltSignal*> earlier;
+    bool sameTexts = false;
+    bool samePlaces = false;
+    if (withSignals) {
+        const vis::Settings& vis = app::ProgramSettings::Instance()->GetVisSettings();
+        context->m_current = true;
+        context->m_nameRule = vis.GetNameShortening();
+        context->m_symbolRule = vis.GetSymbolShortening();
+        context->m_built.reserve(document->GetSignals().size());
+        if (previous != nullptr && !previous->m_built.empty()) {
+            sameTexts = previous->m_nameRule == context->m_nameRule && previous->m_symbolRule == context->m_symbolRule;
+            samePlaces = SameGrouping(previous->m_settings, settings);
+            if (sameTexts || samePlaces) {
+                earlier.reserve(previous->m_built.size());
+                for (const BuiltSignal& built : previous->m_built)
+                    earlier.emplace(built.signal, &built);
+            }
+        }
+    }
     std::unordered_map<std::wstring, CSignalGroupItem*> groupsByPath;
+    const auto groupAt = [&](const CString& fullPath) {
+        CSignalGroupItem*& known =
+            groupsByPath[std::wstring(fullPath.GetString(), static_cast<std::size_t>(fullPath.GetLength()))];
+        if (known == nullptr)
+            known = context->FindOrCreateGroup(fullPath, settings.m_includeSources ? 1 : 0);
+        return known;
+    };
+    // The previous tree's groups and this one's with the same path.
+    std::unordered_map<const CSignalGroupItem*, CSignalGroupItem*> samePlace;
     DM::Source* lastSource = nullptr;
     CSignalGroupItem* sourceGroup = nullptr;
     CString key;
@@ -346,8 +381,24 @@ CSignalListCtrlContext* CSignalListCtrlContext::BuildTree(COrvalenDoc* document,
                 sourceGroup->m_source = source;
             }
         }
+        // The same signal's item in the previous tree, unchanged since.
+        const CSignalItem* before = nullptr;
+        bool samePlaceAsBefore = false;
+        if (!earlier.empty()) {
+            const auto found = earlier.find(signal);
+            if (found != earlier.end() && found->second->stamp == signal->GetChangeStamp()) {
+                before = found->second->item;
+                samePlaceAsBefore = samePlaces && found->second->source == source;
+            }
+        }
         CSignalGroupItem* parent = sourceGroup;
-        if (settings.m_includeGroups) {
+        if (settings.m_includeGroups && samePlaceAsBefore) {
+            const CSignalGroupItem* was = before->GetParent();
+            CSignalGroupItem*& place = samePlace[was];
+            if (place == nullptr)
+                place = was->GetParent() == nullptr ? root : groupAt(was->GetPath());
+            parent = place;
+        } else if (settings.m_includeGroups) {
             // The names only matter for automatic levels.
             const bool names = settings.m_autoGroup;
             DM::Signal* storage = StorageOf(signal);
@@ -359,15 +410,17 @@ CSignalListCtrlContext* CSignalListCtrlContext::BuildTree(COrvalenDoc* document,
             if (!key.IsEmpty() && !groupPath.IsEmpty())
                 fullPath += kTab;
             fullPath += groupPath;
-            if (!fullPath.IsEmpty()) {
-                CSignalGroupItem*& known = groupsByPath[std::wstring(fullPath.GetString(), static_cast<std::size_t>(fullPath.GetLength()))];
-                if (known == nullptr)
-                    known = context->FindOrCreateGroup(fullPath, settings.m_includeSources ? 1 : 0);
-                parent = known;
-            }
+            if (!fullPath.IsEmpty())
+                parent = groupAt(fullPath);
         }
-        if (withSignals)
-            parent->Append(std::make_unique<CSignalItem>(signal, parent));
+        if (withSignals) {
+            std::unique_ptr<CSignalItem> item =
+                before != nullptr && sameTexts
+                    ? std::make_unique<CSignalItem>(signal, parent, before->GetNameText(), before->GetSymbolText())
+                    : std::make_unique<CSignalItem>(signal, parent);
+            context->m_built.push_back({signal, signal->GetChangeStamp(), source, item.get()});
+            parent->Append(std::move(item));
+        }
     }
     if (settings.m_includeSources)
         root->SortChildren(false);
@@ -418,6 +471,7 @@ bool CSignalListCtrlContext::RenameGroup(const CString& oldPath, const CString& 
         (oldPath.Find(kTab) < 0) != (newPath.Find(kTab) < 0))
         return false;
 
+    ForgetSignals();
     CSignalGroupItem* parent = group->GetParent();
     parent->m_groupsByKey.erase(group->m_key.GetString());
     group->SetKey(newPath.Mid(newPath.ReverseFind(kTab) + 1));
@@ -440,6 +494,16 @@ bool CSignalListCtrlContext::RenameGroup(const CString& oldPath, const CString& 
     return true;
 }
 
+void CSignalListCtrlContext::ResetSignalItems() {
+    m_root->ForEachBelow([](CSignalListCtrlItem* item) {
+        if (!item->IsSignal())
+            return;
+        auto* signal = static_cast<CSignalItem*>(item);
+        signal->m_checked = false;
+        signal->m_matchColumn = CSignalListCtrlItem::kNoMatch;
+    });
+}
+
 void CSignalListCtrlContext::RefreshChecks(int bits) {
     m_root->ForEachBelow([bits](CSignalListCtrlItem* item) {
         if (!item->IsSignal())
@@ -458,6 +522,38 @@ void CSignalListCtrlContext::ApplyChecks(int bits) {
         if (CGuiSignal* owner = signalItem->GetSignal()->GetGuiSignal())
             owner->SetCheckStateBits(signalItem->IsChecked(), static_cast<std::uint32_t>(bits));
     });
+}
+
+bool CSignalListCtrlContext::SameGrouping(const SignalListCtrlSettings& a, const SignalListCtrlSettings& b) {
+    return a.m_includeSources == b.m_includeSources && a.m_includeGroups == b.m_includeGroups &&
+           a.m_autoGroup == b.m_autoGroup && a.m_autoGroupColumn == b.m_autoGroupColumn &&
+           a.m_autoGroupSeparator == b.m_autoGroupSeparator;
+}
+
+bool CSignalListCtrlContext::IsCurrent(COrvalenDoc* document, const SignalListCtrlSettings& settings) const {
+    if (!m_current || document == nullptr || !SameGrouping(m_settings, settings))
+        return false;
+    const vis::Settings& vis = app::ProgramSettings::Instance()->GetVisSettings();
+    if (!(vis.GetNameShortening() == m_nameRule) || !(vis.GetSymbolShortening() == m_symbolRule))
+        return false;
+    const std::vector<doc::Signal*>& signals = document->GetSignals();
+    if (signals.size() != m_built.size())
+        return false;
+    // The storage detaches a signal from its source without telling it: the
+    // source is compared itself.
+    const bool sources = m_settings.m_includeSources;
+    for (std::size_t i = 0; i < signals.size(); ++i) {
+        doc::Signal* signal = signals[i];
+        const BuiltSignal& built = m_built[i];
+        if (signal != built.signal || signal->GetChangeStamp() != built.stamp)
+            return false;
+        if (sources) {
+            CGuiSignal* owner = signal->GetGuiSignal();
+            if ((owner != nullptr ? owner->GetSource() : nullptr) != built.source)
+                return false;
+        }
+    }
+    return true;
 }
 
 void CSignalListCtrlContext::CopyExpansion(const CSignalListCtrlContext* other) {

@@ -13,9 +13,10 @@
 // together on demand, and each group indexes its child groups by level, so a
 // deep path costs memory in proportion to its length, not to its square.
 //
-// Items point at the document's doc::Signal objects without owning them: a
-// context must not outlive the signals of its document. User-interface thread
-// only.
+// Items point at the document's doc::Signal objects without owning them:
+// nothing reads a signal through a context that outlived it (a tree the
+// document remembers is only shown again once IsCurrent found every one of
+// its signals still in the document). User-interface thread only.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/services/NameShortening.h"
 #include "platform/mfc/afx.h"
 #include "toolboxes/services/SignalListCtrlSettings.h"
 
@@ -96,6 +98,8 @@ class CSignalItem final : public CSignalListCtrlItem {
 public:
     // The texts are shortened by the program's view settings now.
     CSignalItem(doc::Signal* signal, CSignalGroupItem* parent);
+    // With the texts of an earlier item of the same signal, unchanged since.
+    CSignalItem(doc::Signal* signal, CSignalGroupItem* parent, const CString& nameText, const CString& symbolText);
     // From a pool of the program's own (see the source).
     static void* operator new(std::size_t size);
     static void operator delete(void* memory, std::size_t size) noexcept;
@@ -115,6 +119,8 @@ public:
     int GetMatchColumn() const { return m_matchColumn; }
 
 private:
+    friend class CSignalListCtrlContext;  // resets the tree's items
+
     doc::Signal* m_signal;  // the document's, not owned
     CString m_nameText;
     CString m_symbolText;
@@ -212,8 +218,12 @@ public:
     CSignalListCtrlContext& operator=(const CSignalListCtrlContext&) = delete;
 
     // The tree of the document's signals in display order (a bare root for no
-    // document); the caller owns it.
-    static CSignalListCtrlContext* Build(COrvalenDoc* document, const SignalListCtrlSettings& settings);
+    // document); the caller owns it. Where previous (may be null) has an item
+    // of a signal unchanged since it was built, the new tree copies its texts
+    // (under the same name shortening) and takes the path of its group (under
+    // the same grouping), reading neither from the trace.
+    static CSignalListCtrlContext* Build(COrvalenDoc* document, const SignalListCtrlSettings& settings,
+                                         const CSignalListCtrlContext* previous = nullptr);
     // The same tree's groups alone, without signal items: all that remembers
     // which groups are expanded (CopyExpansion reads only groups).
     static CSignalListCtrlContext* BuildGroups(COrvalenDoc* document, const SignalListCtrlSettings& settings);
@@ -235,6 +245,9 @@ public:
     // when the new path exists, the old one does not, or the new path names
     // another parent.
     bool RenameGroup(const CString& oldPath, const CString& newPath);
+    // Every signal item unchecked and without a match, as a build makes it:
+    // before the tree is shown again (a failing filter keeps the match).
+    void ResetSignalItems();
     // Every signal item becomes checked when its signal's check-state word
     // has any of the bits set.
     void RefreshChecks(int bits);
@@ -246,18 +259,54 @@ public:
     // path (the last registered of several such groups of the other tree).
     void CopyExpansion(const CSignalListCtrlContext* other);
 
+    // Whether Build would make this tree of the document under these settings
+    // now (expanded flags, checks and the filter aside): it was built with
+    // its signal items under the same grouping and name shortening, of the
+    // same signals in the same order, none changed since (their change
+    // stamps), each below the same source where the tree has source levels,
+    // and nothing rearranged it since. Reads each signal's stamp, and its
+    // source with source levels; no text.
+    bool IsCurrent(COrvalenDoc* document, const SignalListCtrlSettings& settings) const;
+    // After the tree was sorted or renamed in place: never current again.
+    void ForgetSignals() { m_current = false; }
+    // A tree the document remembers may carry the tree last shown from it,
+    // which is shown again while it is current.
+    void KeepShownTree(std::shared_ptr<CSignalListCtrlContext> tree) { m_shownTree = std::move(tree); }
+    const std::shared_ptr<CSignalListCtrlContext>& GetShownTree() const { return m_shownTree; }
+    // The list that shows the tree, or null. A tree is shown by one list at a
+    // time: its filter results, checks and expanded flags are that list's.
+    const void* GetShownBy() const { return m_shownBy; }
+    void SetShownBy(const void* list) { m_shownBy = list; }
+    // The grouping of a and b is the same (sources, groups, automatic levels).
+    static bool SameGrouping(const SignalListCtrlSettings& a, const SignalListCtrlSettings& b);
+
     CSignalGroupItem* GetRoot() const { return m_root.get(); }
     const SignalListCtrlSettings& GetSettings() const { return m_settings; }
 
 private:
     static CSignalListCtrlContext* BuildTree(COrvalenDoc* document, const SignalListCtrlSettings& settings,
-                                             bool withSignals);
+                                             bool withSignals, const CSignalListCtrlContext* previous);
 
     // The other tree's groups that a group of this one takes its expanded
     // flag from, and under which its children are looked up.
     struct Counterparts;
 
+    // A signal as the tree was built of it, in the document's order.
+    struct BuiltSignal {
+        const doc::Signal* signal;  // compared, never read: it may have gone
+        std::uint64_t stamp;
+        DM::Source* source;  // with source levels only, else null
+        CSignalItem* item;   // this tree's
+    };
+
     std::unique_ptr<CSignalGroupItem> m_root;
     SignalListCtrlSettings m_settings;
     std::uint64_t m_registrations = 0;
+    // Set by a build with signal items; see IsCurrent.
+    bool m_current = false;
+    std::vector<BuiltSignal> m_built;
+    vis::NameShortening m_nameRule;
+    vis::NameShortening m_symbolRule;
+    std::shared_ptr<CSignalListCtrlContext> m_shownTree;
+    const void* m_shownBy = nullptr;
 };
