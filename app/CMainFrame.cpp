@@ -12,6 +12,7 @@
 #include "app/docking/COrvalenDockBar.h"
 #include "app/services/ProgramSettings.h"
 #include "app/services/ViewValues.h"
+#include "document/COrvalenDoc.h"
 #include "foundation/HighPrecisionTimer.h"
 #include "foundation/ModuleVersion.h"
 #include "foundation/OrvalenCommand.h"
@@ -21,6 +22,8 @@
 #include "platform/afxwin/threadstate.h"
 #include "platform/shell/shellapi.h"
 #include "resources/resource.h"
+#include "toolboxes/CToolBox.h"
+#include "toolboxes/services/ToolBoxInterfaces.h"
 
 namespace {
 
@@ -382,6 +385,13 @@ LRESULT CMainFrame::OnThreadCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CMainFrame::OnExternalUpdateAllViews(WPARAM wParam, LPARAM lParam) {
     UpdateDocumentViews(reinterpret_cast<CDocument*>(wParam), lParam);
+    // Data that changed outside the views may have brought or taken videos.
+    if (lParam == kHintAll || lParam == kHintExternal) {
+        CToolBox* box = GetBox(kVideoToolBox);
+        if (auto* video = dynamic_cast<IVideoToolBox*>(box);
+            video != nullptr && box->GetSafeHwnd() != nullptr && box->IsWindowVisible())
+            video->UpdateVideoList(false);
+    }
     return 0;
 }
 

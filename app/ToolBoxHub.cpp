@@ -13,6 +13,7 @@
 #include "toolboxes/flags/CFlagToolBox.h"
 #include "toolboxes/measure/CMeasureToolBox.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
+#include "toolboxes/video/CVideoToolBox.h"
 
 namespace {
 
@@ -64,6 +65,8 @@ std::unique_ptr<CToolBox> MakeProgramToolBox(int id) {
         return std::make_unique<CMeasureToolBox>();
     if (id == kFlagDescriptionToolBox)
         return std::make_unique<CDescriptionToolBox>();
+    if (id == kVideoToolBox)
+        return std::make_unique<CVideoToolBox>();
     return std::make_unique<CToolBox>();
 }
 
