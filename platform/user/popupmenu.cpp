@@ -6,6 +6,7 @@
 #include "platform/user/internal/menubar.h"
 #include "platform/user/internal/menudata.h"
 #include "platform/user/internal/popupwidget.h"
+#include "platform/user/internal/queue.h"
 #include "platform/user/menu.h"
 #include "platform/user/messages.h"
 #include "platform/user/platformwindow.h"
@@ -182,6 +183,9 @@ UINT RunPopup(const platform::PopupMenuRequest& request, int position, int* barM
         if (barMove)
             *barMove = outcome.barMove;
     }
+    // The menu had the mouse: what the person did with it while the menu was
+    // open, and the release of the press that opened it, was the menu's.
+    DropQueuedMouseInput();
     if (notify && IsWindow(request.owner)) {
         SendMessageW(request.owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(request.menu),
                      MAKELPARAM(0, request.systemMenu ? MF_SYSMENU : 0));

@@ -134,6 +134,28 @@ void QueueInput(QueuedMessage input) {
     queue->Wake();
 }
 
+void DropQueuedMouseInput() {
+    std::shared_ptr<MessageQueue> queue = CurrentThread().queue;
+    if (!queue)
+        return;
+    std::shared_ptr<const std::array<BYTE, 256>> last;
+    {
+        std::lock_guard<std::mutex> lock(queue->mutex);
+        std::erase_if(queue->input, [&](const QueuedMessage& q) {
+            if (q.raw.kind != RawInput::Kind::Mouse)
+                return false;
+            if (q.keys)
+                last = q.keys;
+            return true;
+        });
+    }
+    // The buttons as the menu left them: a release it took is no longer down
+    // for GetKeyState.
+    if (last)
+        for (int vk : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1, VK_XBUTTON2})
+            CurrentThread().keys[static_cast<std::size_t>(vk)] = (*last)[static_cast<std::size_t>(vk)];
+}
+
 void KillTimersOf(HWND hwnd) {
     WindowPtr w = Find(hwnd);
     if (!w || !w->queue)

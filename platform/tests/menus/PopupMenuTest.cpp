@@ -94,6 +94,59 @@ TEST_F(PopupMenus, WithoutAnAnswererAPopupClosesWithNoneChosen) {
     DestroyMenu(bar);
 }
 
+// A right press opens a pop-up whose items the left button chooses; the
+// release, already waiting in the queue when the menu opens, is the menu's
+// and never reaches the window afterwards. Input that comes after the menu
+// closed reaches the window as ever.
+TEST_F(PopupMenus, TheReleaseOfThePressThatOpenedAPopupIsTheMenus) {
+    HMENU bar = Bar();
+    constexpr UINT kMenuClosed = WM_USER + 1;
+    struct Case {
+        UINT flags;
+        UINT answer;
+        std::vector<UINT> commands;
+    } cases[] = {
+        {TPM_LEFTBUTTON, 1, {1}},
+        {TPM_LEFTBUTTON | TPM_RETURNCMD, 1, {}},
+        {TPM_LEFTBUTTON, 0, {}},  // dismissed
+    };
+    POINT at{100, 100};
+    ClientToScreen(window_, &at);
+    DWORD time = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        log_.clear();
+        std::vector<UINT> buttons;
+        bool rightDownAfterMenu = true;
+        platform::SetPopupMenuAnswerer([&](const platform::PopupMenuRequest&) { return c.answer; });
+        onMessage_ = [&](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (message < WM_LBUTTONDOWN || message > WM_MBUTTONDBLCLK)
+                return std::nullopt;
+            buttons.push_back(message);
+            if (message == WM_RBUTTONDOWN) {
+                TrackPopupMenu(file_, c.flags, at.x, at.y, 0, window_, nullptr);
+                buttons.push_back(kMenuClosed);
+                rightDownAfterMenu = (GetKeyState(VK_RBUTTON) & 0x8000) != 0;
+            }
+            return 0;
+        };
+        platform::SimulateMouseButton(platform::MouseButton::Right, true, at, time += 1000);
+        platform::SimulateMouseButton(platform::MouseButton::Right, false, at, time += 50);
+        Pump();
+        EXPECT_EQ(buttons, (std::vector<UINT>{WM_RBUTTONDOWN, kMenuClosed}));
+        EXPECT_FALSE(rightDownAfterMenu) << "the menu took the release";
+        EXPECT_EQ(Commands(), c.commands);
+
+        buttons.clear();
+        platform::SimulateMouseButton(platform::MouseButton::Left, true, at, time += 1000);
+        platform::SimulateMouseButton(platform::MouseButton::Left, false, at, time += 50);
+        Pump();
+        EXPECT_EQ(buttons, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    }
+    onMessage_ = nullptr;
+    DestroyMenu(bar);
+}
+
 TEST_F(PopupMenus, BarKeysOpenTheItemOfTheirMnemonic) {
     ASSERT_TRUE(SetMenu(window_, Bar()));
     platform::SetPopupMenuAnswerer([&](const platform::PopupMenuRequest& r) {

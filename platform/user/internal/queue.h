@@ -8,6 +8,11 @@ namespace platform::user {
 // Appends input to the calling thread's queue; a mouse move replaces a mouse
 // move with the same buttons still waiting at the end.
 void QueueInput(QueuedMessage input);
+// Removes the mouse input waiting in the calling thread's queue: a menu loop
+// takes the mouse while it runs, so presses, releases and moves that arrived
+// before it closed (the release of the button that opened it among them)
+// never reach the windows under the menu.
+void DropQueuedMouseInput();
 // The characters a key types on a US keyboard layout with the given key state.
 std::wstring CharactersForKey(UINT virtualKey, const std::array<BYTE, 256>& keys);
 // Kills every timer of a window that is going away.

@@ -1,0 +1,141 @@
+#include "X11Test.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace popup_menu_on_x11_test {
+namespace {
+
+using x11_test::Desktop;
+using x11_test::Picture;
+
+constexpr UINT kOpen = 1;
+constexpr UINT kMenuClosed = WM_USER + 1;  // marks, among the buttons heard, where TrackPopupMenu returned
+constexpr int kRightButton = 3;
+
+// What the window heard: its button messages and commands, in order.
+struct Heard {
+    HMENU menu = nullptr;
+    std::vector<UINT> buttons;
+    std::vector<UINT> commands;
+};
+Heard* g_heard = nullptr;
+
+// A right press opens the window's pop-up at the pointer, its items chosen
+// with the left button, as a graph's context menu does.
+LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_heard) {
+        switch (message) {
+        case WM_RBUTTONDOWN: {
+            g_heard->buttons.push_back(message);
+            POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            ClientToScreen(hwnd, &at);
+            TrackPopupMenu(g_heard->menu, TPM_LEFTBUTTON, at.x, at.y, 0, hwnd, nullptr);
+            g_heard->buttons.push_back(kMenuClosed);
+            return 0;
+        }
+        case WM_RBUTTONUP:
+        case WM_RBUTTONDBLCLK:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+            g_heard->buttons.push_back(message);
+            return 0;
+        case WM_COMMAND:
+            g_heard->commands.push_back(LOWORD(wParam));
+            return 0;
+        default:
+            break;
+        }
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+class PopupMenuOnX11 : public x11_test::OnX11 {
+protected:
+    void SetUp() override {
+        OnX11::SetUp();
+        if (IsSkipped())
+            return;
+        static const ATOM registered = [] {
+            WNDCLASSEXW wc{};
+            wc.cbSize = sizeof(wc);
+            wc.lpfnWndProc = OwnerProc;
+            wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+            wc.lpszClassName = L"PopupOwnerOnX11";
+            return RegisterClassExW(&wc);
+        }();
+        ASSERT_NE(registered, 0);
+        heard_.menu = CreatePopupMenu();
+        AppendMenuW(heard_.menu, MF_STRING, kOpen, L"&Open");
+        g_heard = &heard_;
+        window_ = Keep(CreateWindowExW(0, L"PopupOwnerOnX11", L"Pop-up owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
+                                       100, 400, 300, nullptr, nullptr, nullptr, nullptr));
+        PumpFor(300);  // mapped, placed and exposed
+    }
+    void TearDown() override {
+        OnX11::TearDown();
+        g_heard = nullptr;
+        if (heard_.menu)
+            DestroyMenu(heard_.menu);
+    }
+
+    // A person's hand on a connection of its own, while the test's thread is
+    // in the menu loop: presses the right button when asked, waits until the
+    // pop-up shows at `at` over what `before` showed there, lets go of the
+    // right button if it holds it, and clicks the pop-up's only item.
+    static void ChooseTheItem(POINT at, Picture before, bool pressRight, std::atomic<bool>* shown) {
+        Desktop hand;
+        if (pressRight)
+            hand.Button(true, kRightButton);
+        const RECT corner{at.x + 4, at.y + 4, at.x + 40, at.y + 12};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (hand.Capture(corner) == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        *shown = hand.Capture(corner) != before;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (pressRight)
+            hand.Button(false, kRightButton);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        hand.Click(POINT{at.x + 30, at.y + 8});
+    }
+
+    Heard heard_;
+    HWND window_ = nullptr;
+};
+
+// The release of the right button that opened the pop-up is the menu's,
+// whether it came before the menu was up (queued behind the press) or while
+// it was open: once a command was chosen the window hears no release, and
+// no part of the click on the item.
+TEST_F(PopupMenuOnX11, TheWindowUnderAPopupHearsNoReleaseOfThePressThatOpenedIt) {
+    for (bool releasedAtOnce : {true, false}) {
+        SCOPED_TRACE(releasedAtOnce ? "released at once" : "held until the menu was up");
+        heard_.buttons.clear();
+        heard_.commands.clear();
+        const POINT at = CentreOf(window_);
+        const RECT corner{at.x + 4, at.y + 4, at.x + 40, at.y + 12};
+        Screen().MoveMouse(at);
+        PumpFor(100);
+        const Picture before = Screen().Capture(corner);
+        std::atomic<bool> shown{false};
+        if (releasedAtOnce) {
+            // Both reach the program before its loop has handled the press.
+            Screen().Button(true, kRightButton);
+            Screen().Button(false, kRightButton);
+        }
+        std::thread hand(ChooseTheItem, at, before, !releasedAtOnce, &shown);
+        const bool chosen = PumpUntil([&] { return !heard_.commands.empty(); }, 8000);
+        hand.join();
+        PumpFor(300);  // whatever else was on its way arrives
+        EXPECT_TRUE(shown) << "the pop-up showed at the pointer";
+        EXPECT_TRUE(chosen) << "the click on the item chose it";
+        EXPECT_EQ(heard_.commands, std::vector<UINT>{kOpen});
+        EXPECT_EQ(heard_.buttons, (std::vector<UINT>{WM_RBUTTONDOWN, kMenuClosed}));
+    }
+}
+
+}  // namespace
+}  // namespace popup_menu_on_x11_test
