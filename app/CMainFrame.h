@@ -87,6 +87,10 @@ public:
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void GetMessageString(UINT nID, CString& rMessage) const override;
+    // The Properties box takes commands first while it is visible.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // A value committed in the Properties box's grid updates the active document's views.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnClose();

@@ -10,6 +10,7 @@
 #include "resources/resource.h"
 #include "toolboxes/flags/IFlagDescriptionEditor.h"
 #include "toolboxes/measure/CMeasureToolBox.h"
+#include "toolboxes/properties/CPropertyToolBox.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
 
 namespace {
@@ -58,6 +59,8 @@ int BoxOfCommand(const ToolBoxCommand (&commands)[N], UINT command) {
 std::unique_ptr<CToolBox> MakeProgramToolBox(int id) {
     if (id == kMeasureToolBox)
         return std::make_unique<CMeasureToolBox>();
+    if (id == kPropertiesToolBox)
+        return std::make_unique<CPropertyToolBox>();
     return std::make_unique<CToolBox>();
 }
 
