@@ -219,7 +219,8 @@ TEST_F(MainFrameToolBoxes, TheHubGivesTheFramesBoxesWhileTheFrameLives) {
                   }
                   // A plain box answers no box interface: the callers' "no box" way, and nothing to notify.
                   EXPECT_EQ(dynamic_cast<ISignalToolBox*>(GetToolBox(kSignalsToolBox)), nullptr);
-                  EXPECT_EQ(dynamic_cast<IPropertyToolBox*>(GetToolBox(kPropertiesToolBox)), nullptr);
+                  // The program's own Properties box.
+                  EXPECT_NE(dynamic_cast<IPropertyToolBox*>(GetToolBox(kPropertiesToolBox)), nullptr);
                   for (int kind = 2999; kind <= 3006; ++kind)
                       NotifyToolBoxes(kind, nullptr, false);
                   // A caption over an empty client area.
