@@ -504,6 +504,28 @@ TEST_F(PropertyBox, CopyIsOfferedOnlyWithTextToCopy) {
     EXPECT_FALSE(copied.empty());
 }
 
+TEST_F(PropertyBox, TheGridTakesTheFocusAndEscapeGivesItBack) {
+    CEdit owner;
+    ASSERT_TRUE(owner.Create(WS_CHILD | WS_VISIBLE, CRect(400, 10, 500, 30), frame, 77));
+    const struct {
+        const char* what;
+        CWnd* owner;
+        CWnd* focused;
+    } cases[] = {{"to the owner", &owner, &owner}, {"without one, to the main window", nullptr, frame}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Selection selection{first};
+        ASSERT_TRUE(box->SetSelection(c.owner, selection));
+        box->SetFocus();
+        test::PumpMessages();
+        EXPECT_EQ(CWnd::GetFocus(), &box->GetGrid());
+        platform::SimulateKey(VK_ESCAPE, true, L"\x1b", ++clock);
+        platform::SimulateKey(VK_ESCAPE, false, L"\x1b", ++clock);
+        test::PumpMessages([this](MSG& msg) { return CWnd::WalkPreTranslateTree(frame->m_hWnd, &msg) != FALSE; });
+        EXPECT_EQ(CWnd::GetFocus(), c.focused);
+    }
+}
+
 TEST_F(PropertyBox, PictureOfTwoSignalsWithTheUndefinedColourAndTheDescription) {
     static_cast<CColorProperty*>(Find(first, kDisplay, kLineColor))->SetColor(kRed);
     static_cast<CColorProperty*>(Find(second, kDisplay, kLineColor))->SetColor(kBlue);
