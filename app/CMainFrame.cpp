@@ -12,6 +12,7 @@
 #include "app/docking/COrvalenDockBar.h"
 #include "app/services/ProgramSettings.h"
 #include "app/services/ViewValues.h"
+#include "controls/CPropertyCtrl.h"
 #include "document/COrvalenDoc.h"
 #include "foundation/HighPrecisionTimer.h"
 #include "foundation/ModuleVersion.h"
@@ -385,14 +386,41 @@ LRESULT CMainFrame::OnThreadCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CMainFrame::OnExternalUpdateAllViews(WPARAM wParam, LPARAM lParam) {
     UpdateDocumentViews(reinterpret_cast<CDocument*>(wParam), lParam);
-    // Data that changed outside the views may have brought or taken videos.
     if (lParam == kHintAll || lParam == kHintExternal) {
+        // Data that changed outside the views may have brought or taken videos,
+        // and the shown properties may have changed with it.
         CToolBox* box = GetBox(kVideoToolBox);
         if (auto* video = dynamic_cast<IVideoToolBox*>(box);
             video != nullptr && box->GetSafeHwnd() != nullptr && box->IsWindowVisible())
             video->UpdateVideoList(false);
+        box = GetBox(kPropertiesToolBox);
+        if (auto* properties = dynamic_cast<IPropertyToolBox*>(box);
+            properties != nullptr && box->GetSafeHwnd() != nullptr && box->IsWindowVisible())
+            properties->RefreshProperties();
     }
     return 0;
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    CToolBox* properties = GetBox(kPropertiesToolBox);
+    if (properties != nullptr && properties->GetSafeHwnd() != nullptr && properties->IsWindowVisible() &&
+        properties->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return CMDIFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CMainFrame::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header != nullptr && header->idFrom == IDC_PROPERTY_GRID && header->code == OCN_VALUECHANGED) {
+        // The box has written the value into its signals; every pane shows it.
+        if (CMDIChildWnd* child = MDIGetActive())
+            if (CDocument* document = child->GetActiveDocument())
+                document->UpdateAllViews(nullptr, kHintAll, nullptr);
+        if (pResult != nullptr)
+            *pResult = 0;
+        return TRUE;
+    }
+    return CMDIFrameWnd::OnNotify(wParam, lParam, pResult);
 }
 
 LRESULT CMainFrame::OnTaskbarButtonCreated(WPARAM, LPARAM) { return 0; }

@@ -53,6 +53,9 @@ public:
     // The local help page: "../Help/Marovin_<product version>_help.html"
     // beside the program, canonicalised.
     static CString GetHelpFilePath();
+    // The Properties box takes commands first while it is visible.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
     // The address the help program gets for the page: blanks as "%20",
     // '\\' as '/', with the language and the page to open.
     static CString MakeHelpUrl(const CString& page, const CString& language);
@@ -87,6 +90,8 @@ public:
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void GetMessageString(UINT nID, CString& rMessage) const override;
+    // A value committed in the Properties box's grid updates the active document's views.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnClose();

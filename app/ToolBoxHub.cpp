@@ -12,6 +12,7 @@
 #include "toolboxes/flags/CDescriptionToolBox.h"
 #include "toolboxes/flags/CFlagToolBox.h"
 #include "toolboxes/measure/CMeasureToolBox.h"
+#include "toolboxes/properties/CPropertyToolBox.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
 #include "toolboxes/video/CVideoToolBox.h"
 
@@ -63,6 +64,8 @@ std::unique_ptr<CToolBox> MakeProgramToolBox(int id) {
         return std::make_unique<CFlagToolBox>();
     if (id == kMeasureToolBox)
         return std::make_unique<CMeasureToolBox>();
+    if (id == kPropertiesToolBox)
+        return std::make_unique<CPropertyToolBox>();
     if (id == kFlagDescriptionToolBox)
         return std::make_unique<CDescriptionToolBox>();
     if (id == kVideoToolBox)

@@ -67,7 +67,16 @@ void COrvalenDoc::DeleteGuiSignal(doc::Signal* signal) {
     delete gui;
 }
 
+void COrvalenDoc::ReleasePropertyToolBox() {
+    if (auto* box = dynamic_cast<IPropertyToolBox*>(GetToolBox(kPropertiesToolBox))) {
+        IPropertyToolBox::Selection none;
+        box->SetSelection(nullptr, none);
+    }
+}
+
 void COrvalenDoc::DeleteAllGuiSignals() {
+    if (!GetSignals().empty() || !m_removedSignals.empty())
+        ReleasePropertyToolBox();
     for (doc::Signal* signal : GetSignals())
         DeleteGuiSignal(signal);
     GetSignals().clear();

@@ -274,6 +274,9 @@ private:
     static void DeleteGuiSignal(doc::Signal* signal);
     // Of the signal vector and the removed signals, both left empty.
     void DeleteAllGuiSignals();
+    // The Properties tool box lets go of the signals it shows: some of them
+    // may be this document's, about to leave it.
+    static void ReleasePropertyToolBox();
     static void SetTimeDisplay(bool relative);
 
     std::int64_t m_externalUse = 0;  // not 0 while held from outside; nothing here sets it

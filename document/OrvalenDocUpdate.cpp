@@ -312,10 +312,7 @@ void COrvalenDoc::RemoveSignal(int index) {
     if (index < 0 || index >= static_cast<int>(signals.size()))
         return;
     // The Properties tool box may show the signal.
-    if (auto* box = dynamic_cast<IPropertyToolBox*>(GetToolBox(kPropertiesToolBox))) {
-        IPropertyToolBox::Selection none;
-        box->SetSelection(nullptr, none);
-    }
+    ReleasePropertyToolBox();
     m_removedSignals.push_back(signals[static_cast<std::size_t>(index)]);
     signals.erase(signals.begin() + index);
     // The signal before it has no foreground partner any more.

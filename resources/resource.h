@@ -587,6 +587,17 @@
 #define IDS_MEASURE_SLOPE 188
 #define IDS_MEASURE_SLOPE_FORMAT 189
 #define IDS_MEASURE_REFERENCE_LINES 190
+
+// The Properties box: its controls, the default-marker texts and the pop-up
+// on a value.
+#define IDC_PROPERTY_GRID 3351
+#define IDC_PROPERTY_DIVIDER 3352
+#define IDC_DEFAULT_MARKER 3353
+#define IDC_DEFAULT_MARKER_STYLE 3354
+#define IDS_DEFAULT_MARKER 259
+#define IDS_DEFAULT_MARKER_TIP 260
+#define IDR_PROPERTIES_POPUP 457
+#define ID_PROPERTIES_COPY 32900
 // The import's dialogs: the format of an unrecognised file, the warnings and
 // errors of an import with their icons, and the conversion of an older
 // trace format (its file-dialog filter and title, the replace question and

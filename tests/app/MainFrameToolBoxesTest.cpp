@@ -220,7 +220,8 @@ TEST_F(MainFrameToolBoxes, TheHubGivesTheFramesBoxesWhileTheFrameLives) {
                   }
                   // A plain box answers no box interface: the callers' "no box" way, and nothing to notify.
                   EXPECT_EQ(dynamic_cast<ISignalToolBox*>(GetToolBox(kSignalsToolBox)), nullptr);
-                  EXPECT_EQ(dynamic_cast<IPropertyToolBox*>(GetToolBox(kPropertiesToolBox)), nullptr);
+                  // The program's own Properties box.
+                  EXPECT_NE(dynamic_cast<IPropertyToolBox*>(GetToolBox(kPropertiesToolBox)), nullptr);
                   // The flag boxes are the program's own.
                   EXPECT_NE(dynamic_cast<IFlagToolBox*>(GetToolBox(kFlagsToolBox)), nullptr);
                   EXPECT_NE(dynamic_cast<IFlagDescriptionEditor*>(GetToolBox(kFlagDescriptionToolBox)), nullptr);
