@@ -277,14 +277,6 @@ void CMainFrame::OnResetToolBoxes() {
 
     for (CToolBox* box : placed)
         ShowControlBar(box, TRUE, FALSE);
-    CRect frame;
-    GetWindowRect(&frame);
-    const int w = frame.Width(), h = frame.Height();
-    properties->SetHorzSize(CSize(w * 2 / 9, h / 4));
-    flags->SetHorzSize(CSize(w * 4 / 9, h / 4));
-    video->SetHorzSize(CSize(w * 2 / 9, h / 4));
-    measure->SetHorzSize(CSize(w / 9, h / 4));
-    signals->SetVertSize(CSize(w / 5, h));
     for (CToolBox* box : placed)
         box->Restore();
 
@@ -293,6 +285,16 @@ void CMainFrame::OnResetToolBoxes() {
     DockControlBarLeftOf(video, flags);
     DockControlBarLeftOf(measure, video);
     DockControlBar(signals, AFX_IDW_DOCKBAR_LEFT);
+    // The sizes once the rows are complete: each layout on the way shares a
+    // row among the boxes docked so far, which would change them.
+    CRect frame;
+    GetWindowRect(&frame);
+    const int w = frame.Width(), h = frame.Height();
+    properties->SetHorzSize(CSize(w * 2 / 9, h / 4));
+    flags->SetHorzSize(CSize(w * 4 / 9, h / 4));
+    video->SetHorzSize(CSize(w * 2 / 9, h / 4));
+    measure->SetHorzSize(CSize(w / 9, h / 4));
+    signals->SetVertSize(CSize(w / 5, h));
 
     FloatControlBar(description, frame.TopLeft() + CPoint(200, 200), CBRS_ALIGN_TOP);
     ShowControlBar(description, FALSE, FALSE);

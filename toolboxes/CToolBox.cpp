@@ -96,8 +96,6 @@ void CToolBox::SetMinimized(bool minimized) {
         m_pDockSite->DelayRecalcLayout();
 }
 
-void CToolBox::StartTracking(int, CPoint) {}
-
 void CToolBox::UpdateActiveState() {
     HWND focus = ::GetFocus();
     const bool active = focus != nullptr && (focus == m_hWnd || ::IsChild(m_hWnd, focus));
@@ -161,6 +159,21 @@ CSize CToolBox::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
                 box->RecalcDelayShow(&layout);
         if (layout.hDWP != nullptr)
             ::EndDeferWindowPos(layout.hDWP);
+    }
+    // The row's first box shares the row's length among the row's boxes.
+    // Only in a real layout: a query moves nothing and keeps the rows as they are.
+    if (m_layoutPending && m_pDockBar != nullptr && !m_pDockBar->m_bFloating && !m_pDockBar->m_bLayoutQuery &&
+        IsVisible()) {
+        const auto [boxes, own] = GetRowToolBoxes();
+        if (own == 0) {
+            const bool horizontal = (m_pDockBar->m_dwStyle & CBRS_ORIENT_HORZ) != 0;
+            CRect area = m_pDockBar->m_rectLayout;
+            if (area.IsRectEmpty() && m_pDockSite != nullptr)
+                m_pDockSite->GetClientRect(&area);
+            const int available = horizontal ? area.Width() + 2 : area.Height() - 2;
+            if (DistributeRowSpace(available, horizontal))
+                RepositionRow();
+        }
     }
     m_layoutPending = false;
     // A neighbour came into the row or left it while this box stayed where it
