@@ -117,6 +117,9 @@ bool CMainFrame::CreateToolBoxes() {
         if (!box->Create(LoadText(entry.title), this, static_cast<UINT>(entry.id), kStyle))
             return false;
         box->SetBarStyle(box->GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
+        // Every box of the program sizes by its edges; a box of its own class
+        // sets that when its window is made, a plain one gets it here.
+        box->SetToolBoxStyle(box->GetToolBoxStyle() | CToolBox::kSizingEdges);
         if (entry.id == kFlagDescriptionToolBox) {
             if (auto* flags = dynamic_cast<IFlagToolBox*>(GetBox(kFlagsToolBox)))
                 flags->SetDescriptionEditor(dynamic_cast<IFlagDescriptionEditor*>(box.get()));

@@ -72,7 +72,8 @@ bool CToolBox::DistributeRowSpace(int available, bool horizontal) {
         }
         if (box != nullptr) {
             lengths += box->Length(horizontal) - kOverlap;
-            thickest = std::max(thickest, box->Thickness(horizontal));
+            // Likewise across the row: a box is never thinner than its minimum.
+            thickest = std::max({thickest, box->Thickness(horizontal), box->MinThickness(horizontal)});
         } else {
             available -= need - kOverlap;
         }

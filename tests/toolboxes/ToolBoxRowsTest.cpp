@@ -127,6 +127,7 @@ TEST_F(ToolBoxRows, DistributionSharesTheRowsLengthPixelByPixel) {
         int thickest;  // every box's thickness afterwards
         const char* rows;
         bool answer;
+        int secondMinThickness = 60;
     };
     const Case cases[] = {
         {"gains 10: one pixel per box per pass", {200, 200, 200}, {100, 100, 100}, {150, 150, 170},
@@ -143,6 +144,8 @@ TEST_F(ToolBoxRows, DistributionSharesTheRowsLengthPixelByPixel) {
          {false, false, false}, true, 604, {200, 200, 200}, 150, "| First Second Third |", true},
         {"a box below its minimum counts at it and gives nothing", {200, 120, 200}, {100, 180, 100},
          {150, 150, 150}, {false, false, false}, false, 544, {185, 180, 185}, 150, "| First Second Third |", true},
+        {"a box thinner than its minimum: the row takes that", {200, 200, 200}, {100, 100, 100}, {150, 150, 150},
+         {false, false, false}, false, 604, {204, 203, 203}, 170, "| First Second Third |", true, 170},
     };
     CDockBar& bottom = *Side(AFX_IDW_DOCKBAR_BOTTOM);
     for (const Case& c : cases) {
@@ -152,7 +155,7 @@ TEST_F(ToolBoxRows, DistributionSharesTheRowsLengthPixelByPixel) {
                             static_cast<void*>(&boxes[1]), static_cast<void*>(&boxes[2]), static_cast<void*>(nullptr)})
             bottom.m_arrBars.Add(entry);
         for (int i = 0; i < 3; ++i) {
-            boxes[i].SetMinimum(CSize(c.minimums[i], 60));
+            boxes[i].SetMinimum(CSize(c.minimums[i], i == 1 ? c.secondMinThickness : 60));
             boxes[i].SetHorzSize(CSize(c.lengths[i], c.thickness[i]));
             boxes[i].SetKeepSize(c.keep[i]);
         }
