@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "app/COrvalenApp.h"
@@ -21,6 +22,7 @@
 #include "platform/afxwin/threadstate.h"
 #include "platform/shell/shellapi.h"
 #include "resources/resource.h"
+#include "toolboxes/ToolBoxStates.h"
 
 namespace {
 
@@ -88,6 +90,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_VIEW_MARK_TOOLBAR, OnUpdateMarkBar)
     ON_COMMAND(ID_VIEW_RESET_TOOLBARS, OnResetToolBars)
     ON_COMMAND(ID_VIEW_RESET_TOOLBOXES, OnResetToolBoxes)
+    ON_COMMAND(ID_MINIMIZE_ALL_TOOLBOXES, OnMinimizeAllToolBoxes)
+    ON_COMMAND(ID_RESTORE_ALL_TOOLBOXES, OnRestoreAllToolBoxes)
+    ON_UPDATE_COMMAND_UI(ID_MINIMIZE_ALL_TOOLBOXES, OnUpdateAllToolBoxes)
+    ON_UPDATE_COMMAND_UI(ID_RESTORE_ALL_TOOLBOXES, OnUpdateAllToolBoxes)
     ON_COMMAND_EX(ID_VIEW_FLAGS_BOX, OnToggleToolBox)
     ON_COMMAND_EX(ID_VIEW_MEASURE_BOX, OnToggleToolBox)
     ON_COMMAND_EX(ID_VIEW_SIGNALS_BOX, OnToggleToolBox)
@@ -282,11 +288,15 @@ bool CMainFrame::IsDockStateValid(LPCTSTR prefix) {
 
 void CMainFrame::LoadDockState() {
     if (IsDockStateValid(kDockStateName)) {
+        // The boxes' sizes before the dock state places them; minimised
+        // again once they stand at their places.
+        const std::map<int, UINT> minimized = LoadToolBoxStates(this, kDockStateName);
         CString summary;
         summary.Format(L"%s-Summary", kDockStateName);
         AfxGetApp()->WriteProfileInt(summary, L"ScreenCX", ::GetSystemMetrics(SM_CXSCREEN));
         AfxGetApp()->WriteProfileInt(summary, L"ScreenCY", ::GetSystemMetrics(SM_CYSCREEN));
         LoadBarState(kDockStateName);
+        MinimizeToolBoxes(this, minimized);
     } else {
         // The tool bars stay where creation docked them.
         OnResetToolBoxes();
@@ -335,6 +345,8 @@ void CMainFrame::SaveWindowState() {
 void CMainFrame::OnClose() {
     // Before the first activation nothing was loaded: keep what was saved.
     if (AfxOleGetUserCtrl() && m_dockStateLoaded) {
+        // The boxes are restored first: the dock state holds none minimised.
+        SaveToolBoxStates(this, kDockStateName);
         SaveBarState(kDockStateName);
         SaveWindowState();
     }

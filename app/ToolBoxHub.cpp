@@ -11,6 +11,7 @@
 #include "toolboxes/flags/IFlagDescriptionEditor.h"
 #include "toolboxes/measure/CMeasureToolBox.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
+#include "toolboxes/ToolBoxStates.h"
 
 namespace {
 
@@ -299,8 +300,16 @@ void CMainFrame::OnResetToolBoxes() {
     measure->SetHorzSize(CSize(w / 9, h / 4));
     signals->SetVertSize(CSize(w / 5, h));
 
+    // Un-minimised in its dock bar first: a strip floats with no client area.
+    description->Restore();
     FloatControlBar(description, frame.TopLeft() + CPoint(200, 200), CBRS_ALIGN_TOP);
     ShowControlBar(description, FALSE, FALSE);
     // Laid out now, not at the next idle time: whoever looks next sees the boxes placed.
     RecalcLayout();
 }
+
+void CMainFrame::OnMinimizeAllToolBoxes() { MinimizeAllToolBoxes(this, true); }
+
+void CMainFrame::OnRestoreAllToolBoxes() { MinimizeAllToolBoxes(this, false); }
+
+void CMainFrame::OnUpdateAllToolBoxes(CCmdUI* pCmdUI) { pCmdUI->Enable(!CollectToolBoxes(this).empty()); }

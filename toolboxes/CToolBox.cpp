@@ -10,6 +10,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/gdi/uxtheme.h"
 #include "platform/win32/versionhelpers.h"
+#include "toolboxes/ToolBoxStates.h"
 
 IMPLEMENT_DYNAMIC(CToolBox, CControlBar)
 
@@ -77,23 +78,6 @@ void CToolBox::EnableDocking(DWORD dockStyle) {
 void CToolBox::IdleUpdate() {
     UpdateActiveState();
     SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
-}
-
-void CToolBox::LoadState(LPCTSTR) {}
-
-void CToolBox::SaveState(LPCTSTR) {}
-
-void CToolBox::Minimize() { SetMinimized(true); }
-
-void CToolBox::Restore() { SetMinimized(false); }
-
-void CToolBox::SetMinimized(bool minimized) {
-    if (m_minimized == minimized)
-        return;
-    m_minimized = minimized;
-    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    if (m_pDockSite != nullptr)
-        m_pDockSite->DelayRecalcLayout();
 }
 
 void CToolBox::UpdateActiveState() {
@@ -356,6 +340,10 @@ void CToolBox::OnWindowPosChanging(WINDOWPOS* pos) {
     CControlBar::OnWindowPosChanging(pos);
     if (CWnd* parent = GetParent())
         m_dockBarId = static_cast<UINT>(parent->GetDlgCtrlID());
+    // A minimised box that left its dock bar for a floating frame shows its
+    // client area there: a caption strip has no place outside a dock bar.
+    if (m_minimized && IsFloating())
+        LeaveMinimized();
 }
 
 void CToolBox::OnSize(UINT nType, int cx, int cy) { CControlBar::OnSize(nType, cx, cy); }
@@ -610,18 +598,9 @@ void CToolBox::OnNcLButtonUp(UINT nHitTest, CPoint point) {
     } else if (nHitTest == HTMINBUTTON) {
         const bool restore = m_minimized;
         if (::GetKeyState(VK_CONTROL) < 0 && m_pDockSite != nullptr) {
-            // Every box of this dock bar, or of all four with Shift, follows this one.
+            // Every visible box of this dock bar, or of all four with Shift, follows this one.
             const bool all = ::GetKeyState(VK_SHIFT) < 0;
-            for (UINT side : {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT, AFX_IDW_DOCKBAR_BOTTOM}) {
-                if (!all && side != m_dockBarId)
-                    continue;
-                auto* dockBar = dynamic_cast<CDockBar*>(m_pDockSite->GetControlBar(side));
-                if (dockBar == nullptr)
-                    continue;
-                for (INT_PTR i = 0; i < dockBar->m_arrBars.GetSize(); ++i)
-                    if (auto* box = dynamic_cast<CToolBox*>(dockBar->GetDockedControlBar(static_cast<int>(i))))
-                        restore ? box->Restore() : box->Minimize();
-            }
+            MinimizeAllToolBoxes(m_pDockSite, !restore, all || IsFloating() ? nullptr : m_pDockBar);
             if (restore)
                 SetFocus();
         } else {

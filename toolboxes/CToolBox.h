@@ -64,7 +64,10 @@ public:
     // The box's sizes in the registry under a prefix ("ControlBarState").
     virtual void LoadState(LPCTSTR prefix);
     virtual void SaveState(LPCTSTR prefix);
-    // Shows the box as a caption strip, and back.
+    // A docked box becomes a caption strip in a row of minimised boxes at the
+    // dock bar's outer edge; its dock bar keeps its place in its row, where
+    // Restore puts it back, the row's boxes at their preferred sizes. A
+    // box outside a dock bar, or whose place is gone, is restored where it is.
     virtual void Minimize();
     void Restore() override;
 
@@ -170,8 +173,8 @@ private:
     // The edge towards the document area (across the row), not one between two boxes.
     bool IsThicknessEdge(int hitCode) const;
     void ToggleMinimized(bool takeFocus);
-    // Switches the caption-strip look and lays the frame out again.
-    void SetMinimized(bool minimized);
+    // The minimised flag and the strip's size go; the preferred sizes come back.
+    void LeaveMinimized();
     // The edges towards the row's neighbours, and the one towards the document area.
     DWORD NeighbourEdges() const;
     static DWORD InnerEdge(UINT dockBarId);

@@ -9,112 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/docking/DragScript.h"
+#include "tests/toolboxes/ToolBoxFrame.h"
 
 namespace tool_box_rows_test {
 namespace {
 
 using namespace dock_drag_script;
+using tool_box_frame::CRowBox;
 
-// A box whose minimum sizes a test sets, with the sizing edges and the
-// dynamic size every box of the main frame has.
-class CRowBox : public CToolBox {
-public:
-    BOOL Build(CWnd* parent, UINT id, LPCTSTR title) {
-        if (!Create(title, parent, id, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM))
-            return FALSE;
-        // Asked for its docked size with a length, as the main frame's boxes are.
-        SetBarStyle(GetBarStyle() | CBRS_SIZE_DYNAMIC);
-        SetToolBoxStyle(GetToolBoxStyle() | kSizingEdges);
-        return TRUE;
-    }
-    void SetMinimum(CSize horz) { m_minHorzSize = horz; }
-    int Length() const { return GetHorzSize().cx; }
-    bool dragWindow = true;
-
-protected:
-    bool UseDragWindow() const override { return dragWindow && CToolBox::UseDragWindow(); }
-};
-
-// A frame that counts its layouts.
-class CCountingFrame : public CFrameWnd {
-public:
-    void RecalcLayout(BOOL bNotify = TRUE) override {
-        ++layouts;
-        CFrameWnd::RecalcLayout(bNotify);
-    }
-    int layouts = 0;
-};
-
-class ToolBoxRows : public DockContextLoop {
-protected:
-    CFrameWnd* MakeFrame() override { return new CCountingFrame; }
-
-    void SetUp() override {
-        DockContextLoop::SetUp();
-        const wchar_t* titles[] = {L"First", L"Second", L"Third", L"Left"};
-        for (int i = 0; i < 4; ++i) {
-            ASSERT_TRUE(boxes[i].Build(frame, 3000 + i, titles[i]));
-            boxes[i].EnableDocking(CBRS_ALIGN_ANY);
-            boxes[i].SetMinimum(CSize(100, 60 + 10 * i));
-            boxes[i].SetHorzSize(CSize(200, 150));
-            boxes[i].SetVertSize(CSize(160, 300));
-        }
-        for (int i = 0; i < 3; ++i) {
-            const CRect before = i == 0 ? CRect() : Window(boxes[i - 1]);
-            const CRect at(CPoint(before.right + 5, before.CenterPoint().y), CSize(10, 10));
-            frame->DockControlBar(&boxes[i], AFX_IDW_DOCKBAR_BOTTOM, i == 0 ? nullptr : &at);
-            frame->RecalcLayout();
-        }
-        frame->DockControlBar(&boxes[3], AFX_IDW_DOCKBAR_LEFT);
-        // Each layout on the way shared the row among the boxes docked so
-        // far; from equal lengths it shares it evenly.
-        for (int i = 0; i < 3; ++i)
-            boxes[i].SetHorzSize(CSize(200, 150));
-        frame->RecalcLayout();
-        test::PumpMessages();
-    }
-    void TearDown() override {
-        for (CRowBox& box : boxes)
-            if (box.GetSafeHwnd())
-                box.DestroyWindow();
-        DockContextLoop::TearDown();
-    }
-
-    std::array<int, 3> Lengths() const { return {boxes[0].Length(), boxes[1].Length(), boxes[2].Length()}; }
-    int Layouts() const { return static_cast<CCountingFrame*>(frame)->layouts; }
-    // The middle of a box's sizing edge (screen coordinates).
-    CPoint EdgeCentre(const CToolBox& box, int hitCode) const {
-        CRect edge;
-        EXPECT_TRUE(box.GetEdgeRect(Window(box), hitCode, edge));
-        return edge.CenterPoint();
-    }
-    // What the frame's bars leave of its client area.
-    CRect DocumentArea() const {
-        CRect rest;
-        frame->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, CWnd::reposQuery, &rest, nullptr, TRUE);
-        return rest;
-    }
-    // The bottom row as laid out: each box's window in the dock bar's client coordinates.
-    void ExpectRowFillsTheDockBar() {
-        CDockBar* bottom = Side(AFX_IDW_DOCKBAR_BOTTOM);
-        CRect dock;
-        bottom->GetClientRect(&dock);
-        int along = -2;
-        for (CRowBox& box : boxes) {
-            if (box.GetRowToolBoxes().second < 0 || box.m_pDockBar != bottom)
-                continue;
-            const CRect place = PlaceOf(box);
-            EXPECT_EQ(place.left, along) << "end to end, overlapping by 2";
-            EXPECT_EQ(place.Width(), box.Length());
-            EXPECT_GE(box.Length(), 100);
-            along = place.right - 2;
-        }
-        EXPECT_EQ(along + 2, dock.right + 2) << "the row ends at the dock bar's end";
-    }
-
-    CRowBox boxes[4];
-};
+class ToolBoxRows : public tool_box_frame::ToolBoxFrame {};
 
 TEST_F(ToolBoxRows, DistributionSharesTheRowsLengthPixelByPixel) {
     struct Case {
@@ -159,14 +62,23 @@ TEST_F(ToolBoxRows, DistributionSharesTheRowsLengthPixelByPixel) {
             boxes[i].SetHorzSize(CSize(c.lengths[i], c.thickness[i]));
             boxes[i].SetKeepSize(c.keep[i]);
         }
-        if (c.minimised)
-            boxes[1].Minimize();
-        EXPECT_EQ(boxes[0].DistributeRowSpace(c.available, true), c.answer);
-        EXPECT_EQ(Lengths(), c.expected);
         if (c.minimised) {
+            // A caption strip standing in the row itself.
+            boxes[1].Minimize();
+            bottom.m_arrBars.RemoveAll();
+            for (void* entry : {static_cast<void*>(nullptr), static_cast<void*>(&boxes[0]),
+                                static_cast<void*>(&boxes[1]), static_cast<void*>(&boxes[2]),
+                                static_cast<void*>(nullptr)})
+                bottom.m_arrBars.Add(entry);
+        }
+        EXPECT_EQ(boxes[0].DistributeRowSpace(c.available, true), c.answer);
+        if (c.minimised) {
+            EXPECT_EQ(Lengths()[0], c.expected[0]);
+            EXPECT_EQ(Lengths()[2], c.expected[2]);
             boxes[1].Restore();
             continue;
         }
+        EXPECT_EQ(Lengths(), c.expected);
         EXPECT_EQ(Entries(bottom), c.rows);
         EXPECT_FALSE(boxes[1].GetKeepSize()) << "cleared by a distribution that changed lengths";
         for (int i = 0; i < 3; ++i)
