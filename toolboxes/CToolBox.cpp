@@ -260,9 +260,11 @@ CRect CToolBox::CalcNonClientRect(const CRect& window, UINT dockBarId) {
         m_minimizePos = m_minimized && upright ? CPoint(m_closePos.x, m_closePos.y + s + 2)
                                                : CPoint(m_closePos.x - s - 2, m_closePos.y);
     }
-    if (m_minimized)
-        rect.bottom = rect.top;
+    // A minimised box's client area is an empty line at its bottom: the
+    // caption (and an upright strip's title) take the whole strip above it.
     rect.right = std::max(rect.right, rect.left);
+    if (m_minimized)
+        rect.top = rect.bottom;
     rect.bottom = std::max(rect.bottom, rect.top);
     return rect;
 }
