@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "app/COrvalenApp.h"
@@ -24,6 +25,7 @@
 #include "platform/shell/shellapi.h"
 #include "resources/resource.h"
 #include "toolboxes/CToolBox.h"
+#include "toolboxes/ToolBoxStates.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
 
 namespace {
@@ -92,6 +94,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_VIEW_MARK_TOOLBAR, OnUpdateMarkBar)
     ON_COMMAND(ID_VIEW_RESET_TOOLBARS, OnResetToolBars)
     ON_COMMAND(ID_VIEW_RESET_TOOLBOXES, OnResetToolBoxes)
+    ON_COMMAND(ID_MINIMIZE_ALL_TOOLBOXES, OnMinimizeAllToolBoxes)
+    ON_COMMAND(ID_RESTORE_ALL_TOOLBOXES, OnRestoreAllToolBoxes)
+    ON_UPDATE_COMMAND_UI(ID_MINIMIZE_ALL_TOOLBOXES, OnUpdateAllToolBoxes)
+    ON_UPDATE_COMMAND_UI(ID_RESTORE_ALL_TOOLBOXES, OnUpdateAllToolBoxes)
     ON_COMMAND_EX(ID_VIEW_FLAGS_BOX, OnToggleToolBox)
     ON_COMMAND_EX(ID_VIEW_MEASURE_BOX, OnToggleToolBox)
     ON_COMMAND_EX(ID_VIEW_SIGNALS_BOX, OnToggleToolBox)
@@ -286,11 +292,15 @@ bool CMainFrame::IsDockStateValid(LPCTSTR prefix) {
 
 void CMainFrame::LoadDockState() {
     if (IsDockStateValid(kDockStateName)) {
+        // The boxes' sizes before the dock state places them; minimised
+        // again once they stand at their places.
+        const std::map<int, UINT> minimized = LoadToolBoxStates(this, kDockStateName);
         CString summary;
         summary.Format(L"%s-Summary", kDockStateName);
         AfxGetApp()->WriteProfileInt(summary, L"ScreenCX", ::GetSystemMetrics(SM_CXSCREEN));
         AfxGetApp()->WriteProfileInt(summary, L"ScreenCY", ::GetSystemMetrics(SM_CYSCREEN));
         LoadBarState(kDockStateName);
+        MinimizeToolBoxes(this, minimized);
     } else {
         // The tool bars stay where creation docked them.
         OnResetToolBoxes();
@@ -339,6 +349,8 @@ void CMainFrame::SaveWindowState() {
 void CMainFrame::OnClose() {
     // Before the first activation nothing was loaded: keep what was saved.
     if (AfxOleGetUserCtrl() && m_dockStateLoaded) {
+        // The boxes are restored first: the dock state holds none minimised.
+        SaveToolBoxStates(this, kDockStateName);
         SaveBarState(kDockStateName);
         SaveWindowState();
     }

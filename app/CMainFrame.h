@@ -113,6 +113,10 @@ protected:
 public:
     afx_msg void OnResetToolBars();
     afx_msg void OnResetToolBoxes();
+    // F11 and Shift+F11: every visible box of the four dock bars; enabled while there is one.
+    afx_msg void OnMinimizeAllToolBoxes();
+    afx_msg void OnRestoreAllToolBoxes();
+    afx_msg void OnUpdateAllToolBoxes(CCmdUI* pCmdUI);
 
 protected:
     afx_msg void OnToggleStatusBar();

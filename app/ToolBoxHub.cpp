@@ -11,6 +11,7 @@
 #include "toolboxes/services/IFlagDescriptionEditor.h"
 #include "toolboxes/flags/CDescriptionToolBox.h"
 #include "toolboxes/flags/CFlagToolBox.h"
+#include "toolboxes/ToolBoxStates.h"
 #include "toolboxes/measure/CMeasureToolBox.h"
 #include "toolboxes/properties/CPropertyToolBox.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
@@ -129,6 +130,9 @@ bool CMainFrame::CreateToolBoxes() {
         if (!box->Create(LoadText(entry.title), this, static_cast<UINT>(entry.id), kStyle))
             return false;
         box->SetBarStyle(box->GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
+        // Every box of the program sizes by its edges; a box of its own class
+        // sets that when its window is made, a plain one gets it here.
+        box->SetToolBoxStyle(box->GetToolBoxStyle() | CToolBox::kSizingEdges);
         if (entry.id == kFlagDescriptionToolBox) {
             if (auto* flags = dynamic_cast<IFlagToolBox*>(GetBox(kFlagsToolBox)))
                 flags->SetDescriptionEditor(dynamic_cast<IFlagDescriptionEditor*>(box.get()));
@@ -289,14 +293,6 @@ void CMainFrame::OnResetToolBoxes() {
 
     for (CToolBox* box : placed)
         ShowControlBar(box, TRUE, FALSE);
-    CRect frame;
-    GetWindowRect(&frame);
-    const int w = frame.Width(), h = frame.Height();
-    properties->SetHorzSize(CSize(w * 2 / 9, h / 4));
-    flags->SetHorzSize(CSize(w * 4 / 9, h / 4));
-    video->SetHorzSize(CSize(w * 2 / 9, h / 4));
-    measure->SetHorzSize(CSize(w / 9, h / 4));
-    signals->SetVertSize(CSize(w / 5, h));
     for (CToolBox* box : placed)
         box->Restore();
 
@@ -305,9 +301,27 @@ void CMainFrame::OnResetToolBoxes() {
     DockControlBarLeftOf(video, flags);
     DockControlBarLeftOf(measure, video);
     DockControlBar(signals, AFX_IDW_DOCKBAR_LEFT);
+    // The sizes once the rows are complete: each layout on the way shares a
+    // row among the boxes docked so far, which would change them.
+    CRect frame;
+    GetWindowRect(&frame);
+    const int w = frame.Width(), h = frame.Height();
+    properties->SetHorzSize(CSize(w * 2 / 9, h / 4));
+    flags->SetHorzSize(CSize(w * 4 / 9, h / 4));
+    video->SetHorzSize(CSize(w * 2 / 9, h / 4));
+    measure->SetHorzSize(CSize(w / 9, h / 4));
+    signals->SetVertSize(CSize(w / 5, h));
 
+    // Un-minimised in its dock bar first: a strip floats with no client area.
+    description->Restore();
     FloatControlBar(description, frame.TopLeft() + CPoint(200, 200), CBRS_ALIGN_TOP);
     ShowControlBar(description, FALSE, FALSE);
     // Laid out now, not at the next idle time: whoever looks next sees the boxes placed.
     RecalcLayout();
 }
+
+void CMainFrame::OnMinimizeAllToolBoxes() { MinimizeAllToolBoxes(this, true); }
+
+void CMainFrame::OnRestoreAllToolBoxes() { MinimizeAllToolBoxes(this, false); }
+
+void CMainFrame::OnUpdateAllToolBoxes(CCmdUI* pCmdUI) { pCmdUI->Enable(!CollectToolBoxes(this).empty()); }

@@ -10,6 +10,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/gdi/uxtheme.h"
 #include "platform/win32/versionhelpers.h"
+#include "toolboxes/ToolBoxStates.h"
 
 IMPLEMENT_DYNAMIC(CToolBox, CControlBar)
 
@@ -79,25 +80,6 @@ void CToolBox::IdleUpdate() {
     SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
 }
 
-void CToolBox::LoadState(LPCTSTR) {}
-
-void CToolBox::SaveState(LPCTSTR) {}
-
-void CToolBox::Minimize() { SetMinimized(true); }
-
-void CToolBox::Restore() { SetMinimized(false); }
-
-void CToolBox::SetMinimized(bool minimized) {
-    if (m_minimized == minimized)
-        return;
-    m_minimized = minimized;
-    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    if (m_pDockSite != nullptr)
-        m_pDockSite->DelayRecalcLayout();
-}
-
-void CToolBox::StartTracking(int, CPoint) {}
-
 void CToolBox::UpdateActiveState() {
     HWND focus = ::GetFocus();
     const bool active = focus != nullptr && (focus == m_hWnd || ::IsChild(m_hWnd, focus));
@@ -161,6 +143,21 @@ CSize CToolBox::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
                 box->RecalcDelayShow(&layout);
         if (layout.hDWP != nullptr)
             ::EndDeferWindowPos(layout.hDWP);
+    }
+    // The row's first box shares the row's length among the row's boxes.
+    // Only in a real layout: a query moves nothing and keeps the rows as they are.
+    if (m_layoutPending && m_pDockBar != nullptr && !m_pDockBar->m_bFloating && !m_pDockBar->m_bLayoutQuery &&
+        IsVisible()) {
+        const auto [boxes, own] = GetRowToolBoxes();
+        if (own == 0) {
+            const bool horizontal = (m_pDockBar->m_dwStyle & CBRS_ORIENT_HORZ) != 0;
+            CRect area = m_pDockBar->m_rectLayout;
+            if (area.IsRectEmpty() && m_pDockSite != nullptr)
+                m_pDockSite->GetClientRect(&area);
+            const int available = horizontal ? area.Width() + 2 : area.Height() - 2;
+            if (DistributeRowSpace(available, horizontal))
+                RepositionRow();
+        }
     }
     m_layoutPending = false;
     // A neighbour came into the row or left it while this box stayed where it
@@ -263,9 +260,11 @@ CRect CToolBox::CalcNonClientRect(const CRect& window, UINT dockBarId) {
         m_minimizePos = m_minimized && upright ? CPoint(m_closePos.x, m_closePos.y + s + 2)
                                                : CPoint(m_closePos.x - s - 2, m_closePos.y);
     }
-    if (m_minimized)
-        rect.bottom = rect.top;
+    // A minimised box's client area is an empty line at its bottom: the
+    // caption (and an upright strip's title) take the whole strip above it.
     rect.right = std::max(rect.right, rect.left);
+    if (m_minimized)
+        rect.top = rect.bottom;
     rect.bottom = std::max(rect.bottom, rect.top);
     return rect;
 }
@@ -343,6 +342,10 @@ void CToolBox::OnWindowPosChanging(WINDOWPOS* pos) {
     CControlBar::OnWindowPosChanging(pos);
     if (CWnd* parent = GetParent())
         m_dockBarId = static_cast<UINT>(parent->GetDlgCtrlID());
+    // A minimised box that left its dock bar for a floating frame shows its
+    // client area there: a caption strip has no place outside a dock bar.
+    if (m_minimized && IsFloating())
+        LeaveMinimized();
 }
 
 void CToolBox::OnSize(UINT nType, int cx, int cy) { CControlBar::OnSize(nType, cx, cy); }
@@ -597,18 +600,9 @@ void CToolBox::OnNcLButtonUp(UINT nHitTest, CPoint point) {
     } else if (nHitTest == HTMINBUTTON) {
         const bool restore = m_minimized;
         if (::GetKeyState(VK_CONTROL) < 0 && m_pDockSite != nullptr) {
-            // Every box of this dock bar, or of all four with Shift, follows this one.
+            // Every visible box of this dock bar, or of all four with Shift, follows this one.
             const bool all = ::GetKeyState(VK_SHIFT) < 0;
-            for (UINT side : {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT, AFX_IDW_DOCKBAR_BOTTOM}) {
-                if (!all && side != m_dockBarId)
-                    continue;
-                auto* dockBar = dynamic_cast<CDockBar*>(m_pDockSite->GetControlBar(side));
-                if (dockBar == nullptr)
-                    continue;
-                for (INT_PTR i = 0; i < dockBar->m_arrBars.GetSize(); ++i)
-                    if (auto* box = dynamic_cast<CToolBox*>(dockBar->GetDockedControlBar(static_cast<int>(i))))
-                        restore ? box->Restore() : box->Minimize();
-            }
+            MinimizeAllToolBoxes(m_pDockSite, !restore, all || IsFloating() ? nullptr : m_pDockBar);
             if (restore)
                 SetFocus();
         } else {

@@ -64,7 +64,10 @@ public:
     // The box's sizes in the registry under a prefix ("ControlBarState").
     virtual void LoadState(LPCTSTR prefix);
     virtual void SaveState(LPCTSTR prefix);
-    // Shows the box as a caption strip, and back.
+    // A docked box becomes a caption strip in a row of minimised boxes at the
+    // dock bar's outer edge; its dock bar keeps its place in its row, where
+    // Restore puts it back, the row's boxes at their preferred sizes. A
+    // box outside a dock bar, or whose place is gone, is restored where it is.
     virtual void Minimize();
     void Restore() override;
 
@@ -84,6 +87,17 @@ public:
     RowBounds GetRowBounds() const;
     // The row's visible tool boxes in array order and the box's place among them (-1: not one).
     std::pair<std::vector<CToolBox*>, int> GetRowToolBoxes() const;
+    // Shares the length the layout offers the row (pixels, the bars
+    // overlapping by 2) among the row's boxes: one pixel per box per pass,
+    // in row order. Bars that do not fit even at their minimum lengths move to
+    // a new row; false when this box itself moved to one. A row holding a
+    // minimised box is left alone.
+    bool DistributeRowSpace(int available, bool horizontal);
+    // Moves the row's bars end to end along the dock bar, from 2 pixels before its start.
+    void RepositionRow();
+    // While a splitter drag runs: the bar it shows (screen coordinates); empty otherwise.
+    CRect GetTrackBarRect() const;
+    bool IsTracking() const { return m_trackEdge != 0; }
 
     // The client rectangle a window rectangle leaves in a dock bar (an
     // AFX_IDW_DOCKBAR_* id); stores the caption buttons' places (window coordinates).
@@ -105,8 +119,18 @@ public:
     static constexpr int kEdgeWidth = 5;
 
 protected:
-    // The splitter drag on a sizing edge; the rows' own code runs it.
+    // The splitter drag on a sizing edge (HTLEFT..HTBOTTOM, screen point): a
+    // modal loop until the button is released, the right button pressed or
+    // Escape; the sizes change as the mouse moves, the frame is laid out
+    // once at the end.
     virtual void StartTracking(int hitCode, CPoint screen);
+    void OnTrackUpdateSize(CPoint screen);
+    // Shows the bar at the track position, or inverts it on the desktop (a
+    // second call erases it there).
+    void DrawTrackBar();
+    void StopTracking();
+    // The layered drag window shows the splitter bar (else it is inverted on the locked desktop).
+    virtual bool UseDragWindow() const;
     void PaintCaption(CDC* dc);
     void DrawCloseButton(CDC* dc, COLORREF text);
     void DrawMinimizeButton(CDC* dc, COLORREF text);
@@ -140,9 +164,17 @@ protected:
     CSize m_minFloatSize{37, 32};
 
 private:
+    // The size of the orientation, and its length and thickness along a dock row.
+    CSize& DockedSize(bool horizontal) { return horizontal ? m_horzSize : m_vertSize; }
+    int& Length(bool horizontal) { return horizontal ? m_horzSize.cx : m_vertSize.cy; }
+    int& Thickness(bool horizontal) { return horizontal ? m_horzSize.cy : m_vertSize.cx; }
+    int MinLength(bool horizontal) const { return horizontal ? m_minHorzSize.cx : m_minVertSize.cy; }
+    int MinThickness(bool horizontal) const { return horizontal ? m_minHorzSize.cy : m_minVertSize.cx; }
+    // The edge towards the document area (across the row), not one between two boxes.
+    bool IsThicknessEdge(int hitCode) const;
     void ToggleMinimized(bool takeFocus);
-    // Switches the caption-strip look and lays the frame out again.
-    void SetMinimized(bool minimized);
+    // The minimised flag and the strip's size go; the preferred sizes come back.
+    void LeaveMinimized();
     // The edges towards the row's neighbours, and the one towards the document area.
     DWORD NeighbourEdges() const;
     static DWORD InnerEdge(UINT dockBarId);
@@ -163,4 +195,14 @@ private:
     bool m_minimizeHot = false;
     bool m_minimizePushed = false;
     DWORD m_toolBoxStyle = 0;
+    // The splitter drag: the edge's hit code (0: none), the range and the
+    // place of the track position (screen pixels along the drag) and how far
+    // the position lies from the edge's left or top.
+    int m_trackEdge = 0;
+    int m_trackMin = 0;
+    int m_trackMax = 0;
+    int m_trackPos = 0;
+    int m_trackOffset = 0;
+    CDC m_trackDC;  // the desktop's window context during a drag without the drag window
+    bool m_trackLocked = false;  // the desktop's updates are locked for it
 };

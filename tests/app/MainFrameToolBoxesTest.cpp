@@ -520,7 +520,10 @@ TEST_F(MainFrameToolBoxes, ResetDefaultsPlacesTheBoxesByTheFramesSize) {
                   for (const Expected& e : row) {
                       SCOPED_TRACE(e.id);
                       CToolBox* box = frame->GetBox(e.id);
-                      EXPECT_EQ(box->GetHorzSize(), e.size);
+                      // The sizes given; the row then shares the frame's width among them.
+                      EXPECT_EQ(box->GetPreferredHorzSize(), e.size);
+                      EXPECT_EQ(box->GetHorzSize().cy, e.size.cy);
+                      EXPECT_NEAR(box->GetHorzSize().cx, e.size.cx, 4);
                       EXPECT_TRUE(box->IsWindowVisible());
                       EXPECT_FALSE(box->IsMinimized());
                       EXPECT_EQ(SideOf(*box), AFX_IDW_DOCKBAR_BOTTOM);
@@ -532,7 +535,10 @@ TEST_F(MainFrameToolBoxes, ResetDefaultsPlacesTheBoxesByTheFramesSize) {
                       bottom.pop_back();
                   EXPECT_EQ(bottom, expectedRow) << "one row, in this order";
                   CToolBox* signals = frame->GetBox(kSignalsToolBox);
-                  EXPECT_EQ(signals->GetVertSize(), CSize(360, 900));
+                  EXPECT_EQ(signals->GetPreferredVertSize(), CSize(360, 900));
+                  EXPECT_EQ(signals->GetVertSize().cx, 360);
+                  EXPECT_EQ(signals->GetVertSize().cy, WindowOf(*signals->m_pDockBar).Height())
+                      << "alone in its row: as long as the left side";
                   EXPECT_EQ(SideOf(*signals), AFX_IDW_DOCKBAR_LEFT);
                   EXPECT_TRUE(signals->IsWindowVisible());
                   CToolBox* description = frame->GetBox(kFlagDescriptionToolBox);

@@ -113,6 +113,13 @@ Script*& RunningScript();
 void CALLBACK ResumeScript(HWND, UINT, UINT_PTR id, DWORD);
 void CALLBACK EndStuckLoop(HWND, UINT, UINT_PTR id, DWORD);
 
+// Presses the left button at a point and does the steps; every message is
+// handled as the main loop would (observe runs before each). Answers the
+// quit code the queue held afterwards, if any; buttons and keys are let go
+// again. clock: the input's time stamps (ms), advanced.
+std::optional<int> RunDrag(CPoint from, const std::vector<Step>& steps, DWORD& clock,
+                           const std::function<void()>& observe = {}, std::function<void()> atPause = {});
+
 class DockContextLoop : public DockingFrame {
 protected:
     void SetUp() override {
@@ -140,60 +147,13 @@ protected:
         return context;
     }
 
-    // Presses the left button at a point and does the steps; every message
-    // is handled as the main loop would. Answers the quit code the queue
-    // held afterwards, if any; buttons and keys are let go again.
+    // Presses the left button at a point and does the steps (RunDrag).
     std::optional<int> Drag(CPoint from, const std::vector<Step>& steps, CTestDockContext* observed = nullptr,
                             std::function<void()> atPause = {}) {
-        // Presses seconds apart: no two make a double click.
-        Script script{steps, 0, clock += 10000, atPause, false};
-        platform::SimulateMouseMove(from, ++script.time);
-        platform::SimulateMouseButton(MouseButton::Left, true, from, ++script.time);
-        RunningScript() = &script;
-        // The rest comes once the loop holds the mouse (input outside every
-        // window reaches only the capture); a quit first comes with the press.
-        if (!steps.empty() && steps.front().kind == Step::Quit)
-            QueueUntilPause(script);
-        else
-            ::SetTimer(nullptr, 0, 1, ResumeScript);
-        // A loop that waits for input that never comes loses the mouse and ends.
-        const UINT_PTR watchdog = ::SetTimer(nullptr, 0, 20000, EndStuckLoop);
-        std::optional<int> quit;
-        std::exception_ptr thrown;
-        MSG msg;
-        // Until the script is done and the queue empty.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (script.next < script.steps.size() || ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (std::chrono::steady_clock::now() > until)
-                    break;
-                continue;
-            }
-            if (msg.message == WM_QUIT) {
-                quit = static_cast<int>(msg.wParam);
-                continue;
-            }
-            if (observed)
-                observed->Observe();
-            ::TranslateMessage(&msg);
-            try {
-                ::DispatchMessageW(&msg);
-            } catch (...) {
-                thrown = std::current_exception();  // the script goes on; the test sees it at the end
-            }
-        }
-        ::KillTimer(nullptr, watchdog);
-        RunningScript() = nullptr;
-        EXPECT_EQ(script.next, script.steps.size());
-        for (int key : {VK_CONTROL, VK_SHIFT})
-            if (::GetAsyncKeyState(key) < 0)
-                platform::SimulateKey(key, false, {}, ++script.time);
-        if (::GetAsyncKeyState(VK_LBUTTON) < 0)
-            platform::SimulateMouseButton(MouseButton::Left, false, from, ++script.time);
-        test::PumpMessages();
-        if (thrown)
-            std::rethrow_exception(thrown);
-        return quit;
+        std::function<void()> observe;
+        if (observed)
+            observe = [observed] { observed->Observe(); };
+        return RunDrag(from, steps, clock, observe, std::move(atPause));
     }
 
     static CPoint Inside(const CWnd& bar, int dx = 20) {
