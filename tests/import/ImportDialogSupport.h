@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "datatypes/IOrvalenDocument.h"
 #include "import/services/ImportManager.h"
 #include "platform/win32/module.h"
 #include "platform/win32/utf8.h"
@@ -27,6 +28,7 @@ struct FilterScript {
     std::wstring filterString = L"Older Orvalen Trace (*.trc)|*.trc";
     bool canImport = true;
     bool hasSettings = true;
+    int editSettings = 0;  // what EditSettings answers (2: cancelled)
     bool writesFile = false;  // ImportToFile writes a trace file of the generator
     bool begins = true;
     int steps = 4;            // of 25 percent each
@@ -40,7 +42,7 @@ struct FilterScript {
     };
     std::vector<Message> messages;
     std::function<void(int step)> onStep;  // after each step, counted from 1
-    // The calls, in order: "create", "begin", "step", "end", "end aborted", "to file".
+    // The calls, in order: "create", "begin", "step", "end", "end aborted", "to file", "settings".
     std::vector<std::string> calls;
 };
 
@@ -59,6 +61,10 @@ public:
     }
     bool CanImport() override { return Script().canImport; }
     bool HasSettings() override { return Script().hasSettings; }
+    int EditSettings() override {
+        Script().calls.push_back("settings");
+        return Script().editSettings;
+    }
     bool ImportToFile(const wchar_t* target, bool) override {
         Script().calls.push_back("to file");
         if (!Script().writesFile)
