@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/services/ActiveWindows.h"
+#include "app/services/ToolBoxAccess.h"
 #include "document/COrvalenDoc.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FitTextToDCWidth.h"
@@ -15,15 +16,29 @@
 #include "foundation/LoggedCall.h"
 #include "foundation/LongPath.h"
 #include "foundation/PathHelpers.h"
+#include "foundation/NameHelpers.h"
 #include "foundation/StringTable.h"
+#include "foundation/TaskbarProgress.h"
 #include "foundation/renderer/CGdiPlusBitmap.h"
 #include "import/dialogs/CImportFormatDlg.h"
 #include "import/services/DovrentLink.h"
+#include "platform/mfc/appname.h"
 #include "platform/user/messagequeue.h"
+#include "platform/win32/file.h"
 #include "platform/user/popupmenu.h"
 #include "resources/resource.h"
+#include "storage/trace/Trace.h"
 
 namespace {
+
+// When the current run started (GetTickCount, milliseconds); one for the process.
+DWORD g_importStartTick = 0;
+// The view update hint of changed flags and data.
+constexpr LPARAM kDataChangedHint = 9;
+// A new target trace's cache budget while a filter writes it.
+constexpr std::uint64_t kTargetMemoryLimit = 100ull * 1024 * 1024;
+// How many numbered names a target may try before the folder counts as unusable.
+constexpr int kMaxTargetNumber = 100'000;
 
 // Runs call, a call into an import module; an exception from it is logged
 // and gives failed instead.
@@ -583,10 +598,313 @@ void CImportDlg::OnCancel() {
         CResizableDialog::OnCancel();
 }
 
-void CImportDlg::OnImport() {}
+// Every open document's views follow the imported data.
+static void UpdateAllDocumentViews() {
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr)
+        return;
+    for (POSITION tp = app->GetFirstDocTemplatePosition(); tp != nullptr;) {
+        CDocTemplate* docTemplate = app->GetNextDocTemplate(tp);
+        for (POSITION dp = docTemplate->GetFirstDocPosition(); dp != nullptr;) {
+            CDocument* document = docTemplate->GetNextDoc(dp);
+            if (auto* trace = dynamic_cast<COrvalenDoc*>(document))
+                trace->UpdateAllViewsEx(kDataChangedHint);
+            else
+                document->UpdateAllViews(nullptr, kDataChangedHint, nullptr);
+        }
+    }
+}
 
-void CImportDlg::OnAbort() {}
+void CImportDlg::NotifyImportEnd() {
+    UpdateAllDocumentViews();
+    NotifyToolBoxes(kFlagsToolBox, nullptr, false);
+    NotifyToolBoxes(kSignalsToolBox, nullptr, false);
+}
 
-LRESULT CImportDlg::OnKickIdle(WPARAM, LPARAM) { return 0; }
+void CImportDlg::OnImport() {
+    if (m_importing)
+        return;
+    UpdateData(TRUE);
+    m_fileList.SetSel(-1, FALSE);
+    m_totalSize = 0;
+    m_doneSize = 0;
+    for (int i = 0; i < m_fileList.GetCount(); ++i) {
+        ImportFileItem* item = m_fileList.GetItem(i);
+        if (item == nullptr || item->state == ImportFileItem::kFinished)
+            continue;
+        m_totalSize += item->size;
+        item->state = ImportFileItem::kPending;
+        item->ResetText();
+    }
+    m_problemCount = 0;
+    m_currentIndex = 0;
+    m_currentItem = nullptr;
+    g_importStartTick = ::GetTickCount();
+    SetTaskbarProgress(this, 0);
+    m_progressBar.SetPos(0);
+    m_importing = true;
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
+        ::EnableWindow(child, FALSE);
+    UpdateControls();
+}
 
-void CImportDlg::OnDestroy() { CResizableDialog::OnDestroy(); }
+LRESULT CImportDlg::OnKickIdle(WPARAM, LPARAM) {
+    if (!m_importing)
+        return 0;
+    bool finished = false;
+    if (m_currentItem != nullptr) {
+        const DWORD began = ::GetTickCount();
+        bool more = true;
+        do
+            more = StepCurrentImport();
+        while (more && ::GetTickCount() - began < kSliceMs);
+        finished = !more;
+    } else {
+        if (m_currentIndex >= m_fileList.GetCount()) {
+            m_document = GetActiveOrvalenDoc();
+            NotifyImportEnd();
+            SetProgress(false, 0);
+            if (m_problemCount == 0) {
+                MessageBox(LoadText(IDS_IMPORT_SUCCEEDED), AfxGetAppName(), MB_OK | MB_ICONINFORMATION);
+            } else {
+                CString text;
+                text.Format(LoadText(IDS_IMPORT_PROBLEMS), m_problemCount);
+                MessageBox(text, AfxGetAppName(), MB_OK | MB_ICONWARNING);
+            }
+            return 0;
+        }
+        m_fileList.EnsureVisible(m_currentIndex);
+        m_currentItem = m_fileList.GetItem(m_currentIndex);
+        finished = m_currentItem == nullptr || !StartNextImport();
+    }
+    m_fileList.InvalidateItem(m_currentIndex);
+    if (m_currentItem != nullptr) {
+        const std::int64_t percent = finished ? 100 : std::clamp(m_currentItem->percent, 0, 100);
+        const std::int64_t total = std::max<std::int64_t>(m_totalSize, 1);
+        SetProgress(true, static_cast<int>((percent * m_currentItem->size + m_doneSize * 100) / total));
+    }
+    if (finished) {
+        if (m_currentItem != nullptr) {
+            m_currentItem->percent = -1;
+            m_doneSize += m_currentItem->size;
+        }
+        m_currentItem = nullptr;
+        ++m_currentIndex;
+    }
+    return m_importing ? 1 : 0;
+}
+
+bool CImportDlg::StartNextImport() {
+    ImportFileItem* item = m_currentItem;
+    if (item->state == ImportFileItem::kFinished)
+        return false;
+    CImportFilter* filter = item->filter;
+    item->showMessages = false;
+    // The bar starts empty; -1 would show the text, and the filter counts on from it.
+    item->percent = 0;
+    auto fail = [&] {
+        ++m_problemCount;
+        item->state = ImportFileItem::kFailed;
+        item->text = LoadText(IDS_IMPORT_ERRORS);
+        item->showMessages = filter != nullptr;
+        item->percent = -1;
+        return false;
+    };
+    if (filter == nullptr)
+        return fail();
+    filter->ClearMessages();
+    if (m_targetMode != kMergeIntoDocument) {
+        m_document = nullptr;
+        CString folder = m_targetFolder;
+        if (m_targetMode == kBesideSource) {
+            const int slash = std::max(item->sourcePath.ReverseFind(L'/'), item->sourcePath.ReverseFind(L'\\'));
+            folder = item->sourcePath.Left(slash + 1);
+        }
+        item->targetPath = BuildTargetPath(item->sourcePath, folder);
+        if (!item->targetPath.IsEmpty()) {
+            const CString target = item->targetPath;
+            if (CallModule(L"converting to the file", [&] { return filter->ImportToFile(target, true); }, false)) {
+                item->state = ImportFileItem::kFinished;
+                return true;
+            }
+            m_document = CreateTargetDocument(target);
+        }
+    }
+    if (m_document == nullptr) {
+        filter->AddCreateTargetFailedMessage();
+        return fail();
+    }
+    filter->SetTarget(&m_document->GetDeviceManager(), m_document, this);
+    if (CallModule(L"beginning", [&] { return filter->BeginImport(); }, false))
+        return true;
+    EndFilter(filter, false);
+    DiscardTarget();
+    return fail();
+}
+
+COrvalenDoc* CImportDlg::CreateTargetDocument(const CString& path) {
+    COrvalenDoc* document = nullptr;
+    CWinApp* app = AfxGetApp();
+    POSITION first = app != nullptr ? app->GetFirstDocTemplatePosition() : nullptr;
+    if (first != nullptr)
+        document = dynamic_cast<COrvalenDoc*>(app->GetNextDocTemplate(first)->CreateNewDocument());
+    else
+        document = static_cast<COrvalenDoc*>(RUNTIME_CLASS(COrvalenDoc)->CreateObject());
+    if (document == nullptr)
+        return nullptr;
+    document->m_bAutoDelete = FALSE;
+    document->SetPathName(path, FALSE);
+    if (document->GetTraceHandle().Open(path, true, false) != DM::StorageResult::Ok) {
+        delete document;
+        ::DeleteFileW(path);
+        return nullptr;
+    }
+    document->GetTraceHandle()->SetMemoryLimit(kTargetMemoryLimit);
+    return document;
+}
+
+bool CImportDlg::StepCurrentImport() {
+    ImportFileItem* item = m_currentItem;
+    CImportFilter* filter = item->filter;
+    // A step that throws ends the file as a failed one.
+    bool threw = false;
+    if (item->state != ImportFileItem::kFinished) {
+        int& percent = item->percent;
+        threw = true;
+        const bool more = CallModule(L"a step", [&] {
+            const bool result = filter->ImportStep(percent);
+            threw = false;
+            return result;
+        }, false);
+        if (more)
+            return true;
+        EndFilter(filter, false);
+        UpdateAllDocumentViews();
+        NotifyToolBoxes(kFlagsToolBox, nullptr, false);
+        NotifyToolBoxes(kSignalsToolBox, nullptr, false);
+    }
+    const ImportMessageList& messages = filter->GetMessages();
+    const bool failed = threw || messages.HasErrors();
+    if (failed) {
+        item->state = ImportFileItem::kFailed;
+        DiscardTarget();
+    } else {
+        if (m_targetMode != kMergeIntoDocument) {
+            if (m_document != nullptr) {
+                m_document->OnCloseDocument();
+                delete m_document;
+                m_document = nullptr;
+            }
+            if (::IsDlgButtonChecked(m_hWnd, IDC_IMPORT_OPEN_AFTER) == BST_CHECKED && AfxGetApp() != nullptr)
+                AfxGetApp()->OpenDocumentFile(item->targetPath);
+        } else if (m_document != nullptr) {
+            m_document->UpdateData(false);
+            m_document->OnCmdMsg(ID_UPDATE_DOCUMENT_RANGE, CN_COMMAND, nullptr, nullptr);
+        }
+        item->state = messages.HasWarnings() ? ImportFileItem::kFinishedWithWarnings : ImportFileItem::kFinished;
+    }
+    item->percent = -1;
+    if (item->state == ImportFileItem::kFinished) {
+        item->ResetText();
+        delete item->filter;
+        item->filter = nullptr;
+        m_fileList.SetSel(m_currentIndex, TRUE);
+        return false;
+    }
+    ++m_problemCount;
+    item->text = LoadText(failed ? IDS_IMPORT_ERRORS : IDS_IMPORT_WARNINGS);
+    item->showMessages = true;
+    return false;
+}
+
+void CImportDlg::DiscardTarget() {
+    if (m_targetMode == kMergeIntoDocument || m_document == nullptr)
+        return;
+    const CString path = m_document->GetPathName();
+    m_document->OnCloseDocument();
+    delete m_document;
+    m_document = nullptr;
+    // A file that cannot be deleted stays; nothing else depends on it.
+    ::DeleteFileW(path);
+}
+
+void CImportDlg::OnAbort() {
+    if (!m_importing)
+        return;
+    if (m_currentItem != nullptr) {
+        if (m_currentItem->state != ImportFileItem::kFinished)
+            EndFilter(m_currentItem->filter, true);
+        DiscardTarget();
+        UpdateAllDocumentViews();
+        NotifyToolBoxes(kFlagsToolBox, nullptr, false);
+        NotifyToolBoxes(kSignalsToolBox, nullptr, false);
+        m_currentItem->percent = -1;
+        m_currentItem = nullptr;
+        m_fileList.Invalidate(FALSE);
+    }
+    SetProgress(false, 0);
+}
+
+void CImportDlg::SetProgress(bool show, int percent) {
+    if (!m_importing && show)
+        g_importStartTick = ::GetTickCount();
+    else if (m_importing && !show)
+        LogMessage(CAT_IMPORT, L"Import brauchte %u ms", static_cast<unsigned>(::GetTickCount() - g_importStartTick));
+    SetTaskbarProgress(this, show ? percent : -1);
+    m_progressBar.SetPos(percent);
+    if (show != m_importing) {
+        m_importing = show;
+        for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
+            ::EnableWindow(child, !show);
+        UpdateControls();
+    }
+}
+
+CString CImportDlg::BuildTargetPath(const CString& sourcePath, const CString& folder) {
+    const int nameStart = std::max(sourcePath.ReverseFind(L'/'), sourcePath.ReverseFind(L'\\')) + 1;
+    CString name = sourcePath.Mid(nameStart);
+    if (const int dot = name.ReverseFind(L'.'); dot >= 0)
+        name = name.Left(dot);
+    CString directory = folder;
+    if (!directory.IsEmpty() && directory.Right(1) != L"/" && directory.Right(1) != L"\\")
+        directory += L"/";
+    const CString extension = L"." + LoadText(IDS_TRACE_FILE_EXTENSION);
+    for (int n = 1; n <= kMaxTargetNumber; ++n) {
+        CString stem = name;
+        if (n > 1)
+            SetNumberSuffix(stem, n);
+        const CString path = directory + stem + extension;
+        // Made only when the name is free: a file that appeared since is never truncated.
+        const HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(file);
+            return path;
+        }
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return CString();
+    }
+    return CString();
+}
+
+void CImportDlg::EndFilter(CImportFilter* filter, bool aborted) {
+    if (filter == nullptr)
+        return;
+    CallModule(L"ending", [&] {
+        filter->EndImport(aborted);
+        return true;
+    }, false);
+}
+
+void CImportDlg::OnDestroy() {
+    // A run cut short by the window going leaves no half-written target.
+    if (m_importing) {
+        if (m_currentItem != nullptr && m_currentItem->state != ImportFileItem::kFinished)
+            EndFilter(m_currentItem->filter, true);
+        DiscardTarget();
+        m_currentItem = nullptr;
+        m_importing = false;
+        SetTaskbarProgress(this, -1);
+    }
+    CResizableDialog::OnDestroy();
+}

@@ -131,6 +131,9 @@ private:
     // file only) and its settings shown.
     void AddRelatedFile(AttachmentEntry& entry);
     void ShowWarning(const CString& text);
+    // A document without frame or views on a new trace file at path, which
+    // it keeps open; null (the file deleted) when the trace cannot be made.
+    static COrvalenDoc* CreateTargetDocument(const CString& path);
     // The filter's calls, an exception from one logged and taken as failed.
     void EndFilter(CImportFilter* filter, bool aborted);
 
@@ -144,14 +147,13 @@ private:
     int m_targetMode = kMergeIntoDocument;
     CString m_targetFolder;
     CImportFileListBox m_fileList;
+    // The document given, then after each run the active one; during a run
+    // in modes 1 and 2 the current file's new target document, owned here.
     COrvalenDoc* m_document;
-    // The new target document of the current file in modes 1 and 2 (owned
-    // while it is not m_document's original).
     bool m_importing = false;
     int m_currentIndex = 0;
     std::int64_t m_totalSize = 0;
     std::int64_t m_doneSize = 0;
     ImportFileItem* m_currentItem = nullptr;
     int m_problemCount = 0;
-    bool m_ownsTargetDocument = false;
 };
