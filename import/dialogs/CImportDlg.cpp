@@ -728,6 +728,7 @@ bool CImportDlg::StartNextImport() {
                 return true;
             }
             m_document = CreateTargetDocument(target);
+            m_ownsDocument = m_document != nullptr;
         }
     }
     if (m_document == nullptr) {
@@ -790,11 +791,12 @@ bool CImportDlg::StepCurrentImport() {
         DiscardTarget();
     } else {
         if (m_targetMode != kMergeIntoDocument) {
-            if (m_document != nullptr) {
+            if (m_ownsDocument && m_document != nullptr) {
                 m_document->OnCloseDocument();
                 delete m_document;
-                m_document = nullptr;
             }
+            m_document = nullptr;
+            m_ownsDocument = false;
             if (::IsDlgButtonChecked(m_hWnd, IDC_IMPORT_OPEN_AFTER) == BST_CHECKED && AfxGetApp() != nullptr)
                 AfxGetApp()->OpenDocumentFile(item->targetPath);
         } else if (m_document != nullptr) {
@@ -818,8 +820,11 @@ bool CImportDlg::StepCurrentImport() {
 }
 
 void CImportDlg::DiscardTarget() {
-    if (m_targetMode == kMergeIntoDocument || m_document == nullptr)
+    // Only a target this run made: the document the dialog was given is
+    // never closed here, whatever the mode.
+    if (m_targetMode == kMergeIntoDocument || !m_ownsDocument || m_document == nullptr)
         return;
+    m_ownsDocument = false;
     const CString path = m_document->GetPathName();
     m_document->OnCloseDocument();
     delete m_document;

@@ -150,6 +150,8 @@ private:
     // The document given, then after each run the active one; during a run
     // in modes 1 and 2 the current file's new target document, owned here.
     COrvalenDoc* m_document;
+    // m_document is a target this run made, to be closed and deleted here.
+    bool m_ownsDocument = false;
     bool m_importing = false;
     int m_currentIndex = 0;
     std::int64_t m_totalSize = 0;

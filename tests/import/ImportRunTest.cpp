@@ -301,6 +301,33 @@ TEST_F(ImportRun, AbortLeavesTheFilePendingAndDeletesItsTarget) {
     }
 }
 
+// A run in mode 1 stopped before its first file, by Abort or by the window
+// going: the document the dialog was given stays open, its file stays.
+TEST_F(ImportRun, StoppingBeforeTheFirstFileLeavesTheGivenDocumentAlone) {
+    const std::wstring trace = Generate("given.ovtrace");
+    const std::wstring file = File("one.dat");
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy);
+        COrvalenDoc* document = Open(trace);
+        ASSERT_NE(document, nullptr);
+        Run(document, [&](CImportDlg& dialog, HWND d) {
+            Add(d, {file});
+            Press(d, IDC_IMPORT_MODE_SOURCE_FOLDER);
+            Press(d, IDC_IMPORT_START);
+            ASSERT_TRUE(dialog.IsImporting());
+            if (destroy)
+                ::DestroyWindow(d);
+            else
+                Press(d, IDC_IMPORT_ABORT);
+        });
+        EXPECT_TRUE(Exists(trace));
+        EXPECT_TRUE(document->GetTraceHandle().IsOpen());
+        Close(document);
+        ASSERT_FALSE(taskbar.calls.empty());
+        EXPECT_EQ(taskbar.calls.back().second, -1);
+    }
+}
+
 // Mode 0: what a failing filter merged before its failure stays in the
 // document, as does what the others merged.
 TEST_F(ImportRun, MergingKeepsWhatAFailedFilterMerged) {
