@@ -331,8 +331,15 @@ TEST_F(ImportRun, StoppingBeforeTheFirstFileLeavesTheGivenDocumentAlone) {
 // Mode 0: what a failing filter merged before its failure stays in the
 // document, as does what the others merged.
 TEST_F(ImportRun, MergingKeepsWhatAFailedFilterMerged) {
-    COrvalenDoc* document = Open(Generate("t.ovtrace"));
+    // The document belongs to the application's template, as an opened one does.
+    auto* docTemplate =
+        new CMultiDocTemplate(IDR_ORVALENTYPE, RUNTIME_CLASS(COrvalenDoc), RUNTIME_CLASS(CFrameWnd), nullptr);
+    application.AddDocTemplate(docTemplate);
+    doc_test::RecordingView view;
+    COrvalenDoc* document = Open(Generate("t.ovtrace"), &view);
     ASSERT_NE(document, nullptr);
+    docTemplate->AddDocument(document);
+    view.hints.clear();
     Script().files[L"good.dat"].steps = 2;
     Script().files[L"bad.dat"].steps = 2;
     Script().files[L"bad.dat"].messages = {{true, 1, L"The end is missing."}};
@@ -351,6 +358,9 @@ TEST_F(ImportRun, MergingKeepsWhatAFailedFilterMerged) {
     EXPECT_EQ(boxes[0].text, L"1 file(s) caused errors during import.");
     // No trace files were made beside the sources.
     EXPECT_FALSE(Exists(PathOf("good.ovtrace")));
+    // The views heard of the changed data after each file and at the end.
+    EXPECT_GE(std::count(view.hints.begin(), view.hints.end(), 9), 3);
+    docTemplate->RemoveDocument(document);
     Close(document);
 }
 
