@@ -39,7 +39,7 @@
 #include "import/services/DovrentLink.h"
 #include "platform/shell/shellapi.h"
 #include "platform/shell/shlobj.h"
-#include "platform/user/controls/commoncontrols.h"
+#include "platform/controls/commoncontrols.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
 

@@ -8,7 +8,9 @@
 #include "foundation/StringTable.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
-#include "toolboxes/flags/IFlagDescriptionEditor.h"
+#include "toolboxes/services/IFlagDescriptionEditor.h"
+#include "toolboxes/flags/CDescriptionToolBox.h"
+#include "toolboxes/flags/CFlagToolBox.h"
 #include "toolboxes/measure/CMeasureToolBox.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
 
@@ -56,8 +58,12 @@ int BoxOfCommand(const ToolBoxCommand (&commands)[N], UINT command) {
 
 // The program's box of an id; each box's own class takes its place here.
 std::unique_ptr<CToolBox> MakeProgramToolBox(int id) {
+    if (id == kFlagsToolBox)
+        return std::make_unique<CFlagToolBox>();
     if (id == kMeasureToolBox)
         return std::make_unique<CMeasureToolBox>();
+    if (id == kFlagDescriptionToolBox)
+        return std::make_unique<CDescriptionToolBox>();
     return std::make_unique<CToolBox>();
 }
 

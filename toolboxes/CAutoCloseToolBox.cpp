@@ -1,7 +1,10 @@
 #include "toolboxes/CAutoCloseToolBox.h"
 
+#include <algorithm>
+
 #include "app/docking/CMiniDockFrameEx.h"
 #include "controls/CPropertyCtrl.h"
+#include "foundation/ScreenGeometry.h"
 #include "resources/resource.h"
 
 BEGIN_MESSAGE_MAP(CAutoCloseToolBox, CToolBox)
@@ -15,6 +18,10 @@ namespace {
 
 constexpr int kPinWidth = 20;
 constexpr int kPinHeight = 14;
+constexpr int kGap = 15;  // pixels between a placed box and the point below it
+
+// lo .. hi, but lo when the range is empty.
+LONG HoldWithin(LONG value, LONG lo, LONG hi) { return std::max(lo, std::min(value, hi)); }
 
 }  // namespace
 
@@ -56,6 +63,32 @@ BOOL CAutoCloseToolBox::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
         return TRUE;
     }
     return CToolBox::OnNotify(wParam, lParam, pResult);
+}
+
+CPoint CAutoCloseToolBox::PlaceNear(CPoint point, CSize frameSize, const CRect& virtualScreen) {
+    return CPoint(HoldWithin(point.x, virtualScreen.left, virtualScreen.right - frameSize.cx),
+                  HoldWithin(point.y - frameSize.cy - kGap, virtualScreen.top, virtualScreen.bottom - frameSize.cy));
+}
+
+bool CAutoCloseToolBox::PlaceHiddenFrameNear(int x, int y) {
+    CWnd* parent = GetParent();
+    CWnd* frame = parent != nullptr ? parent->GetParent() : nullptr;
+    if (IsWindowVisible() || !IsFloating() || x == -1 || y == -1 || frame == nullptr)
+        return false;
+    // The hidden frame has shrunk to its borders around nothing; the box
+    // (hidden) keeps its size, and the frame will be both.
+    CRect frameRect;
+    frame->GetWindowRect(&frameRect);
+    CRect boxRect;
+    GetWindowRect(&boxRect);
+    frameRect.right += boxRect.Width();
+    frameRect.bottom += boxRect.Height();
+    CRect screen;
+    GetVirtualScreenRect(screen);
+    const CPoint at = PlaceNear(CPoint(x, y), frameRect.Size(), screen);
+    frame->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetAutoClose(true);
+    return true;
 }
 
 void CAutoCloseToolBox::SetAutoClose(bool on) {

@@ -23,7 +23,16 @@ public:
     bool IsAutoClose() const { return m_autoClose; }
     CGlyphButton& GetPinButton() { return m_pin; }
 
+    // Where a floating frame of frameSize goes for a point: its left at the
+    // point, its bottom 15 pixels above it, held on the virtual screen (its
+    // left and top win when the frame does not fit).
+    static CPoint PlaceNear(CPoint point, CSize frameSize, const CRect& virtualScreen);
+
 protected:
+    // A hidden floating box: its frame moves next to the screen point and
+    // auto-close comes on. Nothing for a visible or docked box or without a
+    // point (-1); false then.
+    bool PlaceHiddenFrameNear(int x, int y);
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

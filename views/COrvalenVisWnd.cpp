@@ -15,6 +15,7 @@
 #include "document/FlagGroup.h"
 #include "foundation/MenuHelpers.h"
 #include "resources/resource.h"
+#include "toolboxes/services/IFlagDescriptionEditor.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
 #include "views/IPaneView.h"
 
@@ -451,7 +452,7 @@ void COrvalenVisWnd::OnFlagDelete() {
 }
 
 void COrvalenVisWnd::ForgetDescribedFlags(const std::vector<doc::Flag*>& flags) {
-    auto* box = dynamic_cast<IDescriptionToolBox*>(GetToolBox(kFlagDescriptionToolBox));
+    auto* box = dynamic_cast<IFlagDescriptionEditor*>(GetToolBox(kFlagDescriptionToolBox));
     const doc::FlagListEntry* shown = box ? box->GetFlag() : nullptr;
     if (shown == nullptr)
         return;
@@ -493,7 +494,7 @@ void COrvalenVisWnd::OnFlagDescription() {
         return;
     CPoint mouse;
     GetCursorPos(&mouse);
-    if (auto* box = dynamic_cast<IDescriptionToolBox*>(GetToolBox(kFlagDescriptionToolBox))) {
+    if (auto* box = dynamic_cast<IFlagDescriptionEditor*>(GetToolBox(kFlagDescriptionToolBox))) {
         box->SetFlag(flag);
         box->ShowNear(mouse.x, mouse.y);
     }

@@ -3,7 +3,7 @@
 
 #include "platform/afxwin/gdiobject.h"
 #include "platform/afxwin/wnd.h"
-#include "platform/user/commctrl.h"
+#include "platform/controls/commctrl.h"
 
 class CDC;
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/afxwin/wnd.h"
-#include "platform/user/commctrl.h"
+#include "platform/controls/commctrl.h"
 
 class CButton : public CWnd {
     DECLARE_DYNAMIC(CButton)

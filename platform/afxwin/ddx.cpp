@@ -2,7 +2,7 @@
 #include "platform/afxwin/dialog.h"
 
 #include "platform/afxwin/winthread.h"
-#include "platform/user/commctrl.h"
+#include "platform/controls/commctrl.h"
 
 #include <cerrno>
 #include <climits>

@@ -6,7 +6,7 @@
 #include "platform/afxwin/winthread.h"
 #include "platform/dialogs/dialoganswer.h"
 #include "platform/mfc/resource_handle.h"
-#include "platform/user/commctrl.h"
+#include "platform/controls/commctrl.h"
 
 #include <cstring>
 #include <string>

@@ -3,7 +3,7 @@
 
 #include "platform/afxwin/msgmap.h"
 #include "platform/mfc/resource_handle.h"
-#include "platform/user/controls/richtextview.h"
+#include "platform/controls/richtextview.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/afxwin/gdiobject.h"
-#include "platform/user/commctrl.h"
+#include "platform/controls/commctrl.h"
 
 class CDC;
 

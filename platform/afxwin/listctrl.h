@@ -7,7 +7,7 @@
 #include "platform/afxwin/headerctrl.h"
 #include "platform/afxwin/wnd.h"
 #include "platform/mfc/position.h"
-#include "platform/user/commctrl.h"
+#include "platform/controls/commctrl.h"
 
 class CImageList;
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/afxwin/wnd.h"
-#include "platform/user/commctrl.h"
+#include "platform/controls/commctrl.h"
 
 class CTabCtrl : public CWnd {
     DECLARE_DYNAMIC(CTabCtrl)

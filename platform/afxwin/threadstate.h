@@ -4,7 +4,7 @@
 // demand and deleted when its window is gone.
 #pragma once
 
-#include "platform/user/controls/tooltip.h"
+#include "platform/controls/tooltip.h"
 
 class CToolTipCtrl;
 class CWnd;

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "platform/afxwin/controlbar.h"
-#include "platform/user/commctrl.h"
+#include "platform/controls/commctrl.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/afxwin/wnd.h"
-#include "platform/user/commctrl.h"
+#include "platform/controls/commctrl.h"
 
 class CTreeCtrl : public CWnd {
     DECLARE_DYNAMIC(CTreeCtrl)

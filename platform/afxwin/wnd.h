@@ -9,7 +9,7 @@
 #include "platform/afxwin/cmdtarget.h"
 #include "platform/afxwin/dc.h"
 #include "platform/afxwin/menu.h"
-#include "platform/user/controls/tooltip.h"
+#include "platform/controls/tooltip.h"
 
 struct CCreateContext;
 class CRgn;

@@ -1,5 +1,5 @@
 // The "Button" class's window procedure.
-#include "platform/user/controls/button.h"
+#include "platform/controls/button.h"
 
 #include "platform/controls/internal/control.h"
 #include "platform/controls/internal/registration.h"

@@ -1,13 +1,13 @@
 // The "ComboBox" class's window procedure. The items live in the drop-down
 // list window ("ComboLBox"), a pop-up owned by the combo box; the combo box
 // keeps the selection shown in its field.
-#include "platform/user/controls/combobox.h"
+#include "platform/controls/combobox.h"
 
 #include "platform/controls/internal/combolist.h"
 #include "platform/controls/internal/control.h"
 #include "platform/controls/internal/glyphs.h"
 #include "platform/controls/internal/registration.h"
-#include "platform/user/controls/listbox.h"
+#include "platform/controls/listbox.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The "Edit" class's window procedure.
-#include "platform/user/controls/edit.h"
+#include "platform/controls/edit.h"
 
 #include "platform/controls/internal/control.h"
 #include "platform/controls/internal/editmodel.h"

@@ -1,12 +1,12 @@
 // The "SysHeader32" class's window procedure: a row of column headings that
 // the user clicks and resizes by dragging the dividers between them.
-#include "platform/user/controls/header.h"
+#include "platform/controls/header.h"
 
 #include "platform/controls/internal/control.h"
 #include "platform/controls/internal/glyphs.h"
 #include "platform/controls/internal/headerowner.h"
 #include "platform/controls/internal/registration.h"
-#include "platform/user/controls/listview.h"
+#include "platform/controls/listview.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 // Image lists: each image kept as 32-bit pixels (0xAARRGGBB) with a mask,
 // drawn by alpha blending so that masked pixels leave the target alone.
-#include "platform/user/controls/imagelist.h"
+#include "platform/controls/imagelist.h"
 
 #include "platform/gdi/wingdi.h"
 

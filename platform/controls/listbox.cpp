@@ -1,5 +1,5 @@
 // The "ListBox" and "ComboLBox" classes' window procedure.
-#include "platform/user/controls/listbox.h"
+#include "platform/controls/listbox.h"
 
 #include "platform/controls/internal/combolist.h"
 #include "platform/controls/internal/control.h"

@@ -1,5 +1,5 @@
 // The progress bar's window procedure, drawn with the "PROGRESS" theme parts.
-#include "platform/user/controls/progress.h"
+#include "platform/controls/progress.h"
 
 #include "platform/controls/internal/control.h"
 #include "platform/controls/internal/registration.h"

@@ -1,6 +1,6 @@
 // The standard classes exist from the program's start, as the system's do;
 // InitCommonControlsEx only confirms them.
-#include "platform/user/controls/commoncontrols.h"
+#include "platform/controls/commoncontrols.h"
 #include "platform/controls/internal/registration.h"
 
 #include <mutex>

@@ -1,6 +1,6 @@
 // The read-only rich-text view on QTextDocument, drawn into the window's
 // surface; the document's own resource loading is closed.
-#include "platform/user/controls/richtextview.h"
+#include "platform/controls/richtextview.h"
 
 #include "platform/controls/internal/control.h"
 #include "platform/controls/internal/registration.h"

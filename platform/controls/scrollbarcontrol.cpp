@@ -1,6 +1,6 @@
 // The "ScrollBar" class's window procedure: scroll-bar controls that report
 // to their parent with WM_HSCROLL/WM_VSCROLL, and size grips.
-#include "platform/user/controls/scrollbar.h"
+#include "platform/controls/scrollbar.h"
 
 #include "platform/controls/internal/control.h"
 #include "platform/controls/internal/glyphs.h"

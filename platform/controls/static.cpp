@@ -1,5 +1,5 @@
 // The "Static" class's window procedure.
-#include "platform/user/controls/static.h"
+#include "platform/controls/static.h"
 
 #include "platform/controls/internal/control.h"
 #include "platform/controls/internal/registration.h"

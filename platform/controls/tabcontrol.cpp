@@ -3,7 +3,7 @@
 // TCN_SELCHANGING (which may refuse) and TCN_SELCHANGE. The tabs' places
 // follow from the texts, the font and the control's width alone, so they are
 // the same whether the control is shown or hidden.
-#include "platform/user/controls/tab.h"
+#include "platform/controls/tab.h"
 
 #include "platform/controls/internal/control.h"
 #include "platform/controls/internal/registration.h"

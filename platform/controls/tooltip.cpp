@@ -2,7 +2,7 @@
 // messages relayed to it (TTM_RELAYEVENT), waits the initial delay on a
 // timer, asks for callback texts when it shows, and hides after the
 // automatic-pop delay, on a click or when the mouse leaves the tool.
-#include "platform/user/controls/tooltip.h"
+#include "platform/controls/tooltip.h"
 
 #include "platform/controls/internal/control.h"
 #include "platform/controls/internal/registration.h"

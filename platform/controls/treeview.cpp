@@ -2,8 +2,8 @@
 // expand buttons, selection by mouse and keys, and TVN_* notifications to the
 // parent. Every notification may change or destroy the tree: handles are
 // looked up again after each one.
-#include "platform/user/controls/treeview.h"
-#include "platform/user/controls/tooltip.h"
+#include "platform/controls/treeview.h"
+#include "platform/controls/tooltip.h"
 
 #include "platform/controls/internal/control.h"
 #include "platform/controls/internal/registration.h"

@@ -3,7 +3,7 @@
 #include "platform/dialogs/internal/dialogstate.h"
 
 #include "platform/gdi/wingdi.h"
-#include "platform/user/commctrl.h"
+#include "platform/controls/commctrl.h"
 #include "platform/user/winuser.h"
 
 namespace platform::dialogs {

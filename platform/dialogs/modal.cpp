@@ -3,6 +3,7 @@
 #include "platform/dialogs/dialoganswer.h"
 #include "platform/dialogs/internal/dialogstate.h"
 
+#include "platform/controls/button.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/winuser.h"
 

@@ -2,7 +2,7 @@
 // button, Escape and mnemonics.
 #include "platform/dialogs/internal/dialogstate.h"
 
-#include "platform/user/commctrl.h"
+#include "platform/controls/commctrl.h"
 #include "platform/user/winuser.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "platform/dialogs/internal/dialogstate.h"
 #include "platform/dialogs/internal/tabstrip.h"
 #include "platform/gdi/wingdi.h"
-#include "platform/user/commctrl.h"
+#include "platform/controls/commctrl.h"
 #include "platform/user/winuser.h"
 #include "platform/win32/dialog_template.h"
 

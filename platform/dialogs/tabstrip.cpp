@@ -1,7 +1,7 @@
 // The sheet's use of the tab control, by its messages.
 #include "platform/dialogs/internal/tabstrip.h"
 
-#include "platform/user/commctrl.h"
+#include "platform/controls/commctrl.h"
 #include "platform/user/winuser.h"
 
 namespace platform::dialogs::tabs {

@@ -1,18 +1,12 @@
 // The window side of the Windows API as the code above calls it: windows and
 // messages, input, painting of windows, scroll bars, monitors and metrics,
-// the clipboard, message boxes and the wait that dispatches messages.
+// the clipboard, message boxes and the wait that dispatches messages. The
+// controls' styles and messages are the controls' own (platform/controls/commctrl.h).
 #pragma once
 
 #include "platform/win32/windows.h"
 
 #include "platform/user/clipboard.h"
-#include "platform/user/commctrl.h"
-#include "platform/user/controls/button.h"
-#include "platform/user/controls/combobox.h"
-#include "platform/user/controls/edit.h"
-#include "platform/user/controls/listbox.h"
-#include "platform/user/controls/scrollbar.h"
-#include "platform/user/controls/static.h"
 #include "platform/user/dialogstyles.h"
 #include "platform/user/dpi.h"
 #include "platform/user/gditypes.h"

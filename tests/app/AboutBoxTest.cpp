@@ -19,7 +19,7 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/shell/shellapi.h"
 #include "platform/tests/shell/PrivateDesktop.h"
-#include "platform/user/controls/richtextview.h"
+#include "platform/controls/richtextview.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/simulate.h"
 #include "resources/resource.h"

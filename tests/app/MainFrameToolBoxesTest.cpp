@@ -25,7 +25,7 @@
 #include "tests/app/ScriptedProgram.h"
 #include "tests/import/ImportDialogSupport.h"
 #include "tests/support/PumpMessages.h"
-#include "toolboxes/flags/IFlagDescriptionEditor.h"
+#include "toolboxes/services/IFlagDescriptionEditor.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
 #include "tools/TraceGenerator.h"
 
@@ -222,10 +222,13 @@ TEST_F(MainFrameToolBoxes, TheHubGivesTheFramesBoxesWhileTheFrameLives) {
                   // A plain box answers no box interface: the callers' "no box" way, and nothing to notify.
                   EXPECT_EQ(dynamic_cast<ISignalToolBox*>(GetToolBox(kSignalsToolBox)), nullptr);
                   EXPECT_EQ(dynamic_cast<IPropertyToolBox*>(GetToolBox(kPropertiesToolBox)), nullptr);
+                  // The flag boxes are the program's own.
+                  EXPECT_NE(dynamic_cast<IFlagToolBox*>(GetToolBox(kFlagsToolBox)), nullptr);
+                  EXPECT_NE(dynamic_cast<IFlagDescriptionEditor*>(GetToolBox(kFlagDescriptionToolBox)), nullptr);
                   for (int kind = 2999; kind <= 3006; ++kind)
                       NotifyToolBoxes(kind, nullptr, false);
                   // A caption over an empty client area.
-                  EXPECT_EQ(frame->GetBox(kFlagsToolBox)->GetWindow(GW_CHILD), nullptr);
+                  EXPECT_EQ(frame->GetBox(kSignalsToolBox)->GetWindow(GW_CHILD), nullptr);
               }),
               0);
     EXPECT_EQ(GetToolBox(kFlagsToolBox), nullptr) << "the hub goes with the frame";

@@ -20,7 +20,7 @@
 #include "datatypes/NumericPlugins.h"
 #include "datatypes/PluginContext.h"
 #include "datatypes/StringPlugins.h"
-#include "platform/user/commctrl.h"
+#include "platform/controls/commctrl.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/winuser.h"
 #include "platform/win32/module.h"

@@ -14,7 +14,7 @@
 #include "datatypes/CPluginManager.h"
 #include "datatypes/CSignalTypePlugin.h"
 #include "datatypes/PluginContext.h"
-#include "platform/user/commctrl.h"
+#include "platform/controls/commctrl.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/winuser.h"
 #include "platform/win32/utf8.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/user/commctrl.h"
+#include "platform/controls/commctrl.h"
 #include "platform/user/winuser.h"
 
 namespace tree_test {

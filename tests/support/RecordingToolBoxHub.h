@@ -10,6 +10,8 @@
 
 #include "app/services/ToolBoxAccess.h"
 #include "platform/afxwin/afxwin.h"
+#include "document/FlagListEntry.h"
+#include "toolboxes/services/IFlagDescriptionEditor.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
 
 namespace test {
@@ -115,11 +117,12 @@ public:
     bool drawMeasureValues = false;
 };
 
-class RecordingDescriptionToolBox : public CWnd, public IDescriptionToolBox {
+class RecordingDescriptionToolBox : public CWnd, public IFlagDescriptionEditor {
 public:
-    void SetFlag(doc::FlagListEntry* entry) override { m_entry = entry; }
-    doc::FlagListEntry* GetFlag() const override { return m_entry; }
     void ShowNear(int x, int y) override { shownAt.push_back(CPoint(x, y)); }
+    void SetFlag(doc::FlagListEntry* entry) override { m_entry = entry; }
+    doc::FlagListEntry* GetFlag() override { return m_entry; }
+    bool IsGroupShown() override { return m_entry != nullptr && m_entry->IsGroup(); }
     std::vector<CPoint> shownAt;  // screen points
 
 private:

@@ -9,7 +9,7 @@
 #include "document/FlagGroup.h"
 #include "document/FlagList.h"
 #include "toolboxes/flags/CFlagListCtrl.h"
-#include "toolboxes/flags/IFlagDescriptionEditor.h"
+#include "toolboxes/services/IFlagDescriptionEditor.h"
 #include "views/FlagNames.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include "app/services/ActiveWindows.h"
 #include "app/services/ToolBoxAccess.h"
 #include "foundation/ClipboardText.h"
-#include "foundation/ScreenGeometry.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/dialogs/dialogs.h"
 #include "resources/resource.h"
@@ -25,7 +24,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr int kGap = 15;            // pixels between a placed box and the point below it
 constexpr int kTitleLeft = 12;      // the title's left, after the glyph
 constexpr int kSectionSpacing = 3;  // pixels between sections
 // The body's insets inside its sunken border.
@@ -33,9 +31,6 @@ constexpr int kBodyLeft = 5;
 constexpr int kBodyTop = 3;
 constexpr int kBodyRight = 8;
 constexpr int kBodyBottom = 2;
-
-// lo .. hi, but lo when the range is empty.
-LONG HoldWithin(LONG value, LONG lo, LONG hi) { return std::max(lo, std::min(value, hi)); }
 
 }  // namespace
 
@@ -55,29 +50,8 @@ COrvalenDoc* CMeasureToolBox::GetMeasuredDocument() { return GetActiveOrvalenDoc
 
 bool CMeasureToolBox::GetDrawMeasureValues() const { return CValueMeasureSection::GetDrawMeasureValues(); }
 
-CPoint CMeasureToolBox::PlaceNear(CPoint point, CSize frameSize, const CRect& virtualScreen) {
-    return CPoint(HoldWithin(point.x, virtualScreen.left, virtualScreen.right - frameSize.cx),
-                  HoldWithin(point.y - frameSize.cy - kGap, virtualScreen.top, virtualScreen.bottom - frameSize.cy));
-}
-
 void CMeasureToolBox::ShowNear(int x, int y) {
-    CWnd* parent = GetParent();
-    CWnd* frame = parent != nullptr ? parent->GetParent() : nullptr;
-    if (!IsWindowVisible() && IsFloating() && x != -1 && y != -1 && frame != nullptr) {
-        // The hidden frame has shrunk to its borders around nothing; the box
-        // (hidden) keeps its size, and the frame will be both.
-        CRect frameRect;
-        frame->GetWindowRect(&frameRect);
-        CRect boxRect;
-        GetWindowRect(&boxRect);
-        frameRect.right += boxRect.Width();
-        frameRect.bottom += boxRect.Height();
-        CRect screen;
-        GetVirtualScreenRect(screen);
-        const CPoint at = PlaceNear(CPoint(x, y), frameRect.Size(), screen);
-        frame->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        SetAutoClose(true);
-    }
+    PlaceHiddenFrameNear(x, y);
     ::ShowToolBox(m_pDockSite, kMeasureToolBox, true);
 }
 

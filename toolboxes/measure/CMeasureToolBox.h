@@ -27,11 +27,6 @@ public:
     void ShowNear(int x, int y) override;
     bool GetDrawMeasureValues() const override;
 
-    // Where a floating frame of frameSize goes for a point: its left at the
-    // point, its bottom 15 pixels above it, held on the virtual screen (its
-    // left and top win when the frame does not fit).
-    static CPoint PlaceNear(CPoint point, CSize frameSize, const CRect& virtualScreen);
-
     // Esc anywhere in the box goes back to the document (the box has no
     // edit, which alone would take the dialog-style keys).
     BOOL PreTranslateMessage(MSG* pMsg) override;

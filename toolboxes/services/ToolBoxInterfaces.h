@@ -93,16 +93,3 @@ public:
 protected:
     ~IMeasureToolBox() = default;
 };
-
-// Flag Description (3003): the description of one flag or group.
-class IDescriptionToolBox {
-public:
-    // Shows the entry's description; null clears it.
-    virtual void SetFlag(doc::FlagListEntry* entry) = 0;
-    virtual doc::FlagListEntry* GetFlag() const = 0;
-    // Shows the box, a hidden floating one next to a screen point.
-    virtual void ShowNear(int x, int y) = 0;
-
-protected:
-    ~IDescriptionToolBox() = default;
-};

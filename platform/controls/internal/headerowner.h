@@ -1,7 +1,7 @@
 // Between a list view and the header it makes for its columns.
 #pragma once
 
-#include "platform/user/controls/listview.h"
+#include "platform/controls/listview.h"
 
 namespace platform::controls {
 

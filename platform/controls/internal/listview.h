@@ -5,8 +5,8 @@
 
 #include "platform/controls/internal/control.h"
 #include "platform/controls/internal/gapvector.h"
-#include "platform/user/controls/imagelist.h"
-#include "platform/user/controls/listview.h"
+#include "platform/controls/imagelist.h"
+#include "platform/controls/listview.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,7 +3,7 @@
 // reaching freed memory.
 #pragma once
 
-#include "platform/user/controls/treeview.h"
+#include "platform/controls/treeview.h"
 
 #include <cstdint>
 #include <memory>

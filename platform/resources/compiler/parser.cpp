@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <strings.h>
 
+#include "platform/controls/commctrl.h"
 #include "platform/resources/compiler/expression.h"
 #include "platform/resources/compiler/preprocessor.h"
 #include "platform/resources/compiler/symbols.h"

@@ -1,5 +1,6 @@
 #include "platform/resources/compiler/symbols.h"
 
+#include "platform/controls/commctrl.h"
 #include "platform/user/winuser.h"
 #include "platform/win32/language.h"
 #include "platform/win32/version.h"

@@ -3,7 +3,7 @@
 // mouse and keys.
 #pragma once
 
-#include "platform/user/commctrl.h"
+#include "platform/controls/commctrl.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/user/simulate.h"
 #include "platform/user/winuser.h"

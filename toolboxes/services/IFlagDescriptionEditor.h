@@ -1,4 +1,4 @@
-// IFlagDescriptionEditor is how the flag list reaches the Flag Description
+// IFlagDescriptionEditor is how the flag list and the graph panes reach the Flag Description
 // box: it tells the box which entry has the focus and opens it near the
 // mouse. The order of the operations is part of the interface and never
 // changes.

@@ -1,8 +1,8 @@
 // List views (common control "SysListView32"): class name, styles, messages.
 #pragma once
 
-#include "platform/user/controls/header.h"
-#include "platform/user/controls/notifications.h"
+#include "platform/controls/header.h"
+#include "platform/controls/notifications.h"
 #include "platform/user/handles.h"
 #include "platform/user/messagestructs.h"
 #include "platform/win32/types.h"
