@@ -134,7 +134,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_FIND_IN_ALL, OnUpdateNoCheck)
     ON_UPDATE_COMMAND_UI(32949, OnUpdateDisabled)
     // The import has no filter to offer: disabled.
-    ON_UPDATE_COMMAND_UI(ID_FILE_IMPORT, OnUpdateDisabled)
+    ON_COMMAND(ID_FILE_IMPORT, OnFileImport)
+    ON_UPDATE_COMMAND_UI(ID_FILE_IMPORT, OnUpdateFileImport)
 END_MESSAGE_MAP()
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {

@@ -127,6 +127,10 @@ protected:
     afx_msg void OnPlugins();
     afx_msg void OnUpdateNoCheck(CCmdUI* pCmdUI);
     afx_msg void OnUpdateDisabled(CCmdUI* pCmdUI);
+    // Runs the import dialog for the active document, then lets the document
+    // and the tool boxes catch up; enabled while an import module is loaded.
+    afx_msg void OnFileImport();
+    afx_msg void OnUpdateFileImport(CCmdUI* pCmdUI);
     afx_msg BOOL OnToggleToolBox(UINT nID);
     afx_msg void OnUpdateToolBox(CCmdUI* pCmdUI);
     afx_msg BOOL OnShowToolBoxKey(UINT nID);

@@ -12,6 +12,7 @@
 namespace DM {
 class XmlString;
 }
+class CImportDllInfo;
 
 struct AttachmentEntry {
     std::wstring m_path;           // "Path": the attached file
@@ -24,6 +25,12 @@ struct AttachmentEntry {
     DM::XmlKeptContent m_kept;
     std::wstring m_extraText;      // kept in memory only
     std::int64_t m_extraValue = 0; // kept in memory only
+    // Filled by the import dialog, kept in memory only: whether the sibling
+    // viewer offers the missing file for download, the name its menu shows,
+    // and the import module that reads the file (owned by the import manager).
+    bool m_remote = false;
+    std::wstring m_displayName;
+    CImportDllInfo* m_importModule = nullptr;
 };
 
 class AttachmentList {

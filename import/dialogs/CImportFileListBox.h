@@ -52,8 +52,9 @@ public:
     virtual ~IImportFileListBoxParent() = default;
     // The selection changed.
     virtual void OnFileListChanged() = 0;
-    // The Settings button was clicked for the selected file.
-    virtual void ShowItemSettings() = 0;
+    // The Settings button was clicked for the selected file; what the
+    // settings answered (0: none opened, 2: cancelled).
+    virtual int ShowItemSettings() = 0;
 };
 
 class CImportFileListBox : public CListBox {

@@ -30,6 +30,18 @@ public:
     bool HasMessages() const { return !empty(); }
 };
 
+// What an import filter may ask of the import dialog that runs it.
+class IImportDlgSettings {
+public:
+    // Where the data goes: 0 merged into the dialog's document, 1 a new
+    // trace file beside each source file, 2 a new trace file in the chosen
+    // folder.
+    virtual int GetTargetMode() = 0;
+
+protected:
+    ~IImportDlgSettings() = default;
+};
+
 class CImportFilter {
 public:
     // Keeps the path with '"' trimmed from both ends.

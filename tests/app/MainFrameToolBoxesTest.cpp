@@ -15,6 +15,7 @@
 #include "app/CMainFrame.h"
 #include "app/COrvalenApp.h"
 #include "app/RegisteredMessages.h"
+#include "app/services/CNoMenuCmdUI.h"
 #include "app/services/ToolBoxAccess.h"
 #include "foundation/StringTable.h"
 #include "foundation/renderer/GraphEx.h"
@@ -23,6 +24,7 @@
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
 #include "tests/app/ScriptedProgram.h"
+#include "tests/import/ImportDialogSupport.h"
 #include "tests/support/PumpMessages.h"
 #include "toolboxes/services/IFlagDescriptionEditor.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
@@ -492,6 +494,57 @@ TEST_F(MainFrameToolBoxes, TheKeysOfADocumentWindowShowTheBoxes) {
                                                                : std::vector<std::string>{});
                   }
                   EXPECT_TRUE(g_flashed.empty()) << "hidden boxes are only shown";
+              }),
+              0);
+    fs::remove_all(folder);
+}
+
+// Import (Ctrl+I) is enabled only while an import module is loaded; after
+// its dialog closed, the active document's boxes catch up.
+TEST_F(MainFrameToolBoxes, ImportNeedsAModuleAndTheBoxesCatchUpAfterItsDialog) {
+    std::string pattern = (fs::temp_directory_path() / "orvalen-import-XXXXXX").string();
+    const fs::path folder = ::mkdtemp(pattern.data());
+    const std::wstring path = platform::Utf8ToWide((folder / "import.ovtrace").string());
+    ASSERT_EQ(tools::GenerateTrace(path, tools::TraceGeneratorOptions()), DM::StorageResult::Ok);
+    EXPECT_EQ(RunWith([&](CMainFrame* frame) {
+                  // Whether the update handler enables the command, which then runs.
+                  auto runs = [&] { return CNoMenuCmdUI(frame).ExecuteIfEnabled(ID_FILE_IMPORT); };
+                  int dialogs = 0;
+                  bool mergeOffered = false;
+                  platform::SetMessageBoxAnswerer([&](const platform::MessageBoxRequest& request) {
+                      if (request.dialog != nullptr && GetDlgItem(request.dialog, IDC_IMPORT_FILE_LIST)) {
+                          ++dialogs;
+                          mergeOffered = IsWindowEnabled(GetDlgItem(request.dialog, IDC_IMPORT_MODE_MERGE));
+                      }
+                      return IDCANCEL;
+                  });
+                  EXPECT_FALSE(runs());
+                  EXPECT_EQ(dialogs, 0);
+                  {
+                      import_dialog_test::ImportModules modules;
+                      modules.Load({{"import_scripted", "scripted.orvx", {}}});
+                      // Without a document: the dialog, and nothing to catch up.
+                      g_calls.clear();
+                      EXPECT_TRUE(runs());
+                      EXPECT_EQ(dialogs, 1);
+                      EXPECT_FALSE(mergeOffered);
+                      std::erase_if(g_calls, [](const std::string& call) { return call.ends_with("IdleUpdate"); });
+                      EXPECT_TRUE(g_calls.empty());
+                      ASSERT_NE(AfxGetApp()->OpenDocumentFile(path.c_str()), nullptr);
+                      test::PumpMessages();
+                      frame->ShowControlBar(frame->GetBox(kSignalsToolBox), TRUE, FALSE);
+                      frame->ShowControlBar(frame->GetBox(kVideoToolBox), FALSE, FALSE);
+                      test::PumpMessages();
+                      g_calls.clear();
+                      EXPECT_TRUE(runs());
+                      EXPECT_EQ(dialogs, 2);
+                      EXPECT_TRUE(mergeOffered);
+                      std::erase_if(g_calls, [](const std::string& call) { return call.ends_with("IdleUpdate"); });
+                      EXPECT_EQ(g_calls, (std::vector<std::string>{"Flags.UpdateList 0", "Flags.UpdateDescriptionBox",
+                                                                   "Signals.UpdateList 010"}));
+                  }
+                  EXPECT_FALSE(runs());
+                  platform::SetMessageBoxAnswerer(nullptr);
               }),
               0);
     fs::remove_all(folder);

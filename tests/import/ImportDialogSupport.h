@@ -10,10 +10,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "datatypes/IOrvalenDocument.h"
 #include "import/services/ImportManager.h"
 #include "platform/win32/module.h"
 #include "platform/win32/utf8.h"
@@ -21,12 +24,24 @@
 
 namespace import_dialog_test {
 
+// What the filter of one file does, when the script names the file.
+struct FileScript {
+    bool begins = true;
+    bool writesFile = false;  // ImportToFile writes a trace file of the generator
+    int steps = 4;            // percent per step: 100 / steps
+    int stallAt = 0;          // before this step, stallSteps steps make no progress; 0: none
+    int stallSteps = 0;
+    // Added when the import ends: (error, key, text).
+    std::vector<std::tuple<bool, std::int32_t, std::wstring>> messages;
+};
+
 // What the scripted filters do; one script for the whole process, reset by
 // ImportModules.
 struct FilterScript {
     std::wstring filterString = L"Older Orvalen Trace (*.trc)|*.trc";
     bool canImport = true;
     bool hasSettings = true;
+    int editSettings = 0;  // what EditSettings answers (2: cancelled)
     bool writesFile = false;  // ImportToFile writes a trace file of the generator
     bool begins = true;
     int steps = 4;            // of 25 percent each
@@ -40,7 +55,11 @@ struct FilterScript {
     };
     std::vector<Message> messages;
     std::function<void(int step)> onStep;  // after each step, counted from 1
-    // The calls, in order: "create", "begin", "step", "end", "end aborted", "to file".
+    // Files with a script of their own, by file name (without the folder);
+    // their steps call onFileStep with the name and the step (from 1).
+    std::map<std::wstring, FileScript> files;
+    std::function<void(const std::wstring& file, int step)> onFileStep;
+    // The calls, in order: "create", "begin", "step", "end", "end aborted", "to file", "settings".
     std::vector<std::string> calls;
 };
 
@@ -51,7 +70,10 @@ inline FilterScript& Script() {
 
 class ScriptedFilter : public CImportFilter {
 public:
-    explicit ScriptedFilter(const wchar_t* path) : CImportFilter(path ? path : L"") {}
+    explicit ScriptedFilter(const wchar_t* path) : CImportFilter(path ? path : L"") {
+        const std::wstring full = GetPath().GetString();
+        m_name = full.substr(full.find_last_of(L"/\\") == std::wstring::npos ? 0 : full.find_last_of(L"/\\") + 1);
+    }
 
     CString& GetFilterString(CString& filter) override {
         filter = Script().filterString.c_str();
@@ -59,9 +81,13 @@ public:
     }
     bool CanImport() override { return Script().canImport; }
     bool HasSettings() override { return Script().hasSettings; }
+    int EditSettings() override {
+        Script().calls.push_back("settings");
+        return Script().editSettings;
+    }
     bool ImportToFile(const wchar_t* target, bool) override {
         Script().calls.push_back("to file");
-        if (!Script().writesFile)
+        if (!(Own() ? Own()->writesFile : Script().writesFile))
             return false;
         tools::TraceGeneratorOptions options;
         options.sources = 1;
@@ -71,10 +97,14 @@ public:
     }
     bool BeginImport() override {
         Script().calls.push_back("begin");
-        return Script().begins;
+        // A file imported again (after a failed run) starts over.
+        m_step = m_done = m_stalled = 0;
+        return Own() ? Own()->begins : Script().begins;
     }
     bool ImportStep(int& percent) override {
         Script().calls.push_back("step");
+        if (const FileScript* own = Own())
+            return OwnStep(*own, percent);
         ++m_step;
         if (m_step == Script().throwAtStep)
             throw std::runtime_error("the older file ends early");
@@ -92,11 +122,41 @@ public:
     }
     void EndImport(bool aborted) override {
         Script().calls.push_back(aborted ? "end aborted" : "end");
+        if (const FileScript* own = Own()) {
+            for (const auto& [error, key, text] : own->messages)
+                AddMessageText(error, key, false, text.c_str());
+            return;
+        }
         for (const FilterScript::Message& message : Script().messages)
             AddMessageText(message.error, message.key, false, message.text.c_str());
     }
+    // The dialog's target mode as the filter sees it; -1 without a dialog.
+    int TargetMode() const { return m_dialogSettings ? m_dialogSettings->GetTargetMode() : -1; }
 
 private:
+    const FileScript* Own() const {
+        const auto found = Script().files.find(m_name);
+        return found == Script().files.end() ? nullptr : &found->second;
+    }
+    bool OwnStep(const FileScript& own, int& percent) {
+        ++m_step;
+        if (own.stallAt > 0 && m_done + 1 == own.stallAt && m_stalled < own.stallSteps) {
+            ++m_stalled;
+        } else {
+            ++m_done;
+            percent += 100 / own.steps;
+            if (m_document)
+                m_document->AddFlag(m_name + L" " + std::to_wstring(m_done), m_done * 1'000'000LL, 0, 255, true, L"",
+                                    0, 0, L"", L"", false, false);
+        }
+        if (Script().onFileStep)
+            Script().onFileStep(m_name, m_step);
+        return m_done < own.steps;
+    }
+
+    std::wstring m_name;
+    int m_done = 0;
+    int m_stalled = 0;
     int m_step = 0;
 };
 

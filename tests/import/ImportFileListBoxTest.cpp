@@ -38,7 +38,10 @@ constexpr int kButtonHeight = 23;
 class Host : public CWnd, public IImportFileListBoxParent {
 public:
     void OnFileListChanged() override { ++changes; }
-    void ShowItemSettings() override { ++settings; }
+    int ShowItemSettings() override {
+        ++settings;
+        return 0;
+    }
 
     CImportFileListBox list;
     int changes = 0;
