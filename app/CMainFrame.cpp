@@ -12,6 +12,7 @@
 #include "app/docking/COrvalenDockBar.h"
 #include "app/services/ProgramSettings.h"
 #include "app/services/ViewValues.h"
+#include "document/COrvalenDoc.h"
 #include "foundation/HighPrecisionTimer.h"
 #include "foundation/ModuleVersion.h"
 #include "foundation/OrvalenCommand.h"
@@ -21,6 +22,7 @@
 #include "platform/afxwin/threadstate.h"
 #include "platform/shell/shellapi.h"
 #include "resources/resource.h"
+#include "toolboxes/services/ToolBoxInterfaces.h"
 
 namespace {
 
@@ -382,6 +384,10 @@ LRESULT CMainFrame::OnThreadCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CMainFrame::OnExternalUpdateAllViews(WPARAM wParam, LPARAM lParam) {
     UpdateDocumentViews(reinterpret_cast<CDocument*>(wParam), lParam);
+    if (lParam == kHintAll || lParam == kHintExternal)
+        if (CToolBox* box = GetBox(kSignalsToolBox); box != nullptr && box->GetSafeHwnd() && box->IsWindowVisible())
+            if (auto* signals = dynamic_cast<ISignalToolBox*>(box))
+                signals->UpdateList(false, true, false);
     return 0;
 }
 
