@@ -218,15 +218,15 @@ TEST_F(MainFrameToolBoxes, TheHubGivesTheFramesBoxesWhileTheFrameLives) {
                                 static_cast<DWORD>(CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC));
                   }
                   // A plain box answers no box interface: the callers' "no box" way, and nothing to notify.
-                  EXPECT_EQ(dynamic_cast<ISignalToolBox*>(GetToolBox(kSignalsToolBox)), nullptr);
                   EXPECT_EQ(dynamic_cast<IPropertyToolBox*>(GetToolBox(kPropertiesToolBox)), nullptr);
-                  // The flag boxes are the program's own.
+                  // The flag boxes and the Signals box are the program's own.
+                  EXPECT_NE(dynamic_cast<ISignalToolBox*>(GetToolBox(kSignalsToolBox)), nullptr);
                   EXPECT_NE(dynamic_cast<IFlagToolBox*>(GetToolBox(kFlagsToolBox)), nullptr);
                   EXPECT_NE(dynamic_cast<IFlagDescriptionEditor*>(GetToolBox(kFlagDescriptionToolBox)), nullptr);
                   for (int kind = 2999; kind <= 3006; ++kind)
                       NotifyToolBoxes(kind, nullptr, false);
                   // A caption over an empty client area.
-                  EXPECT_EQ(frame->GetBox(kSignalsToolBox)->GetWindow(GW_CHILD), nullptr);
+                  EXPECT_EQ(frame->GetBox(kPropertiesToolBox)->GetWindow(GW_CHILD), nullptr);
               }),
               0);
     EXPECT_EQ(GetToolBox(kFlagsToolBox), nullptr) << "the hub goes with the frame";
