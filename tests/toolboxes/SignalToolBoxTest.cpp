@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "app/docking/CMiniDockFrameEx.h"
+#include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
 #include "tests/support/RecordingToolBoxHub.h"
 #include "tests/toolboxes/SignalListSupport.h"
+#include "tests/views/PictureFile.h"
 #include "toolboxes/signals/CSignalToolBox.h"
 #include "views/COrvalenView.h"
 
@@ -99,7 +101,7 @@ protected:
             const CSignalListCtrlItem* item = list.GetItemAt(row);
             rows.push_back(item->IsSignal()
                                ? std::wstring(static_cast<const CSignalItem*>(item)->GetNameText().GetString())
-                               : L"[" + std::wstring(static_cast<const CSignalGroupItem*>(item)->GetName()) + L"]");
+                               : L"[" + std::wstring(static_cast<const CSignalGroupItem*>(item)->GetDisplayName().GetString()) + L"]");
         }
         return rows;
     }
@@ -366,6 +368,39 @@ TEST_F(SignalToolBox, SelectingASignalOpensItsCollapsedGroups) {
     ASSERT_GE(Row(L"S5"), 0);
     EXPECT_EQ(box->GetList().GetSelectedSignals(), (std::set<doc::Signal*>{Signal(4)}));
     EXPECT_EQ(box->GetList().GetFocusedSignal(), Signal(4));
+}
+
+TEST_F(SignalToolBox, PictureShowsSourcesGroupsEyesAndButtons) {
+    MakeDocument();
+    m_document.GetSignalListSettings() = signal_list_test::Grouping(true, true);
+    Show();
+    CSignalListCtrl& list = box->GetList();
+    list.Invalidate();
+    box->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    test::PumpMessages();
+    views_test::SaveWindowPicture(*box, "signals-box.png", true);
+    ASSERT_EQ(Rows()[0], L"[Source 0]");
+
+    auto pixel = [&](int x, int y) { return platform::GetWindowPixel(list.m_hWnd, x, y); };
+    auto centerY = [&](const wchar_t* name) {
+        CRect bounds;
+        list.GetItemRect(Row(name), &bounds, LVIR_BOUNDS);
+        return bounds.CenterPoint().y;
+    };
+    // The source row: tinted with one blend step of the button face.
+    const COLORREF window = ::GetSysColor(COLOR_WINDOW);
+    EXPECT_EQ(pixel(CSignalListCtrl::kImageWidth * 10, centerY(L"[Source 0]")),
+              GraphEx_BlendColor(window, ::GetSysColor(COLOR_BTNFACE), 1));
+    // Group A under the source: a yellow folder; its open eye a blue pupil.
+    EXPECT_EQ(pixel(34 + 38 + 10, centerY(L"[A]") + 2), RGB(0xE8, 0xC0, 0x40));
+    EXPECT_EQ(pixel(34 + 18 + 8, centerY(L"[A]") - 2), RGB(0x1F, 0x5F, 0xBF));
+    // The data-sources button, pushed: its blue disc.
+    CImageButton& sources = box->GetButton(CSignalToolBox::kSourcesButtonId);
+    EXPECT_TRUE(sources.IsChecked());
+    CRect rect;
+    sources.GetClientRect(&rect);
+    EXPECT_EQ(platform::GetWindowPixel(sources.m_hWnd, rect.CenterPoint().x, rect.CenterPoint().y),
+              RGB(0x1F, 0x5F, 0xBF));
 }
 
 }  // namespace
