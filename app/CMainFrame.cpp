@@ -22,6 +22,7 @@
 #include "platform/afxwin/threadstate.h"
 #include "platform/shell/shellapi.h"
 #include "resources/resource.h"
+#include "toolboxes/CToolBox.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
 
 namespace {
@@ -384,10 +385,17 @@ LRESULT CMainFrame::OnThreadCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CMainFrame::OnExternalUpdateAllViews(WPARAM wParam, LPARAM lParam) {
     UpdateDocumentViews(reinterpret_cast<CDocument*>(wParam), lParam);
-    if (lParam == kHintAll || lParam == kHintExternal)
-        if (CToolBox* box = GetBox(kSignalsToolBox); box != nullptr && box->GetSafeHwnd() && box->IsWindowVisible())
-            if (auto* signals = dynamic_cast<ISignalToolBox*>(box))
-                signals->UpdateList(false, true, false);
+    // Data that changed outside the views may have brought or taken signals and videos.
+    if (lParam == kHintAll || lParam == kHintExternal) {
+        CToolBox* box = GetBox(kSignalsToolBox);
+        if (auto* signals = dynamic_cast<ISignalToolBox*>(box);
+            signals != nullptr && box->GetSafeHwnd() != nullptr && box->IsWindowVisible())
+            signals->UpdateList(false, true, false);
+        box = GetBox(kVideoToolBox);
+        if (auto* video = dynamic_cast<IVideoToolBox*>(box);
+            video != nullptr && box->GetSafeHwnd() != nullptr && box->IsWindowVisible())
+            video->UpdateVideoList(false);
+    }
     return 0;
 }
 

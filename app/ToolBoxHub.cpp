@@ -14,6 +14,7 @@
 #include "toolboxes/measure/CMeasureToolBox.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
 #include "toolboxes/signals/CSignalToolBox.h"
+#include "toolboxes/video/CVideoToolBox.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ std::unique_ptr<CToolBox> MakeProgramToolBox(int id) {
         return std::make_unique<CMeasureToolBox>();
     if (id == kFlagDescriptionToolBox)
         return std::make_unique<CDescriptionToolBox>();
+    if (id == kVideoToolBox)
+        return std::make_unique<CVideoToolBox>();
     if (id == kSignalsToolBox)
         return std::make_unique<CSignalToolBox>();
     return std::make_unique<CToolBox>();

@@ -31,8 +31,9 @@ public:
     ~CVideoGraph() override;
 
     // The path and first frame time (seconds, NaN when not given) of the file
-    // of that number (counted from 1). False without meta data, for a number
-    // the list does not have, and for entries that cannot name a local file
+    // of that number (counted from 1); a first frame time that is not finite
+    // counts as not given. False without meta data or its "VideoFileList",
+    // for a number the list does not have, and for entries that cannot name a local file
     // (URLs, Windows drive and network paths). A file still being written
     // ("writing") gives true and an empty path. '\' separates folders too.
     static bool GetVideoFile(CString& path, double& firstFrameTime, const wchar_t* tracePath,

@@ -26,8 +26,9 @@ bool CVideoGraph::GetVideoFile(CString& path, double& firstFrameTime, const wcha
     if (!metaData)
         return false;
     DM::XmlString reader(*metaData);  // a cursor of its own
-    if (reader.FindElement("VideoFileList", false, false))
-        reader.EnterElement(reader, false);
+    if (!reader.FindElement("VideoFileList", false, false))
+        return false;
+    reader.EnterElement(reader, false);
     const std::uint32_t errorsBefore = reader.GetErrorCount();
     if (fileNumber < 1)
         return false;
@@ -45,8 +46,11 @@ bool CVideoGraph::GetVideoFile(CString& path, double& firstFrameTime, const wcha
             path.Empty();  // still being written: nothing to open yet
             return true;
         }
-        if (name == "firstFrameTime")
-            firstFrameTime = ParseDouble(value);
+        if (name == "firstFrameTime") {
+            // Infinity or NaN gives no time a frame could be placed at: absent.
+            const double parsed = ParseDouble(value);
+            firstFrameTime = std::isfinite(parsed) ? parsed : NAN;
+        }
     }
     if (reader.GetErrorCount() != errorsBefore)
         return false;

@@ -83,8 +83,13 @@ QRegion Graphics::Visible() const {
 }
 
 void Graphics::SetClip(std::optional<QRegion> region) {
+    if (clip == region)
+        return;
     clip = std::move(region);
-    context->EndPainting();  // the next painter starts with the new clip
+    // The painter takes the new clip where it stands (or the next one starts
+    // with it): ending it would cost a new painter's state at the next
+    // drawing, for every clip a caller sets between two drawings.
+    context->ReapplyPainterClip();
 }
 
 }  // namespace platform::gdiplus

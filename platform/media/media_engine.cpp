@@ -12,6 +12,7 @@
 #include "platform/media/internal/com_object.h"
 #include "platform/media/internal/frame_painter.h"
 #include "platform/media/internal/frame_timeline.h"
+#include "platform/user/paint.h"
 
 namespace platform::media {
 namespace {
@@ -198,6 +199,13 @@ private:
         lock.lock();
     }
 
+    // The engine presents its frames in the playback window: a new current
+    // frame asks the window to paint, and its paint transfers the frame.
+    void FrameChanged() {
+        if (m_window)
+            InvalidateRect(m_window, nullptr, FALSE);
+    }
+
     void Run();
     void Handle(std::unique_lock<std::mutex>& lock, const Request& request);
     void Open(std::unique_lock<std::mutex>& lock, const std::wstring& url);
@@ -259,6 +267,7 @@ void MediaEngine::Handle(std::unique_lock<std::mutex>& lock, const Request& requ
         if (m_timeline) {
             m_timeline->SeekTo(request.time);
             m_anchorClock = m_clock->Now();
+            FrameChanged();
         }
         m_seeking = false;
         Emit(lock, MF_MEDIA_ENGINE_EVENT_TIMEUPDATE);
@@ -305,6 +314,7 @@ void MediaEngine::Open(std::unique_lock<std::mutex>& lock, const std::wstring& u
     m_anchorPosition = timeline->StartTime();
     m_timeline = std::move(timeline);
     m_transferred = 0;
+    FrameChanged();
     for (DWORD event : {MF_MEDIA_ENGINE_EVENT_DURATIONCHANGE, MF_MEDIA_ENGINE_EVENT_LOADEDMETADATA,
                         MF_MEDIA_ENGINE_EVENT_LOADEDDATA, MF_MEDIA_ENGINE_EVENT_CANPLAY,
                         MF_MEDIA_ENGINE_EVENT_CANPLAYTHROUGH})
@@ -323,7 +333,10 @@ void MediaEngine::StartPlaying(std::unique_lock<std::mutex>& lock) {
 // the last frame; otherwise waits for the next frame's time or a request.
 void MediaEngine::PlayStep(std::unique_lock<std::mutex>& lock) {
     const int64_t position = Position();
+    const uint64_t shown = m_timeline->Generation();
     m_timeline->AdvanceTo(position);
+    if (m_timeline->Generation() != shown)
+        FrameChanged();
     const int64_t end = m_timeline->EndTime();
     if (position >= end) {
         m_anchorPosition = end;

@@ -93,6 +93,18 @@ QPainter& DeviceContext::Painter() {
     return *painter_;
 }
 
+bool DeviceContext::ReapplyPainterClip() {
+    if (!painter_)
+        return false;
+    // As Painter begins one: the origin, the context's clip in its terms.
+    painter_->setWorldTransform(QTransform::fromTranslate(origin_.x(), origin_.y()));
+    painter_->setClipRegion(clip_.translated(-origin_));
+    OnPainterBegun(*painter_);
+    if (extension_)
+        extension_->OnPainterBegun(*this, *painter_);
+    return true;
+}
+
 void DeviceContext::EndPainting() {
     if (!painter_)
         return;

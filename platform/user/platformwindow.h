@@ -90,6 +90,12 @@ public:
     // surface or this one ends it.
     QPainter& Painter();
     void EndPainting();
+    // Gives the active painter, if there is one, the state a new painter
+    // would start with after a change of what OnPainterBegun applies (the
+    // painting layer's clip): the context's clip, then the extension's. The
+    // painter stays, so a change of clip costs no new painter. False when no
+    // painter is active (the next one starts with the change).
+    bool ReapplyPainterClip();
     // A memory context selects another bitmap: draws into another surface.
     void SetSurface(std::shared_ptr<Surface> surface, QPoint origin, QRegion clip);
 

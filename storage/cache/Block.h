@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <list>
 #include <memory>
 
 #include "storage/container/BlockData.h"
@@ -64,7 +65,10 @@ private:
     std::unique_ptr<BlockData> m_saveSnapshot;  // the copy a save pass is writing
     std::int32_t m_priority = kBlockPriorityDefault;
 
-    std::uint64_t m_orderTicket = 0;  // insertion order among equal eviction keys
+    // Its list and place in the eviction order while it is listed there
+    // (null: not listed).
+    std::list<Block*>* m_orderList = nullptr;
+    std::list<Block*>::iterator m_orderPosition;
     // Still locked when its store closed: no longer listed anywhere, freed at
     // its last release without touching the store.
     bool m_orphaned = false;

@@ -1,19 +1,20 @@
 #include "storage/cache/EvictionOrder.h"
 
-#include <tuple>
-
 namespace DM {
 
-bool EvictionOrder::LeavesBefore::operator()(const Block* a, const Block* b) const {
-    return std::tie(a->m_priority, a->m_unlockTime, a->m_orderTicket) <
-           std::tie(b->m_priority, b->m_unlockTime, b->m_orderTicket);
-}
-
 void EvictionOrder::Insert(Block& block) {
-    block.m_orderTicket = m_nextTicket++;
-    m_blocks.insert(&block);
+    if (block.m_orderList != nullptr)
+        return;
+    Class& blocks = m_classes[block.m_priority];
+    block.m_orderPosition = blocks.insert(blocks.end(), &block);
+    block.m_orderList = &blocks;
 }
 
-void EvictionOrder::Remove(Block& block) { m_blocks.erase(&block); }
+void EvictionOrder::Remove(Block& block) {
+    if (block.m_orderList == nullptr)
+        return;
+    block.m_orderList->erase(block.m_orderPosition);
+    block.m_orderList = nullptr;
+}
 
 }  // namespace DM

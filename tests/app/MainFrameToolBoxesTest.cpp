@@ -14,6 +14,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/COrvalenApp.h"
+#include "app/RegisteredMessages.h"
 #include "app/services/ToolBoxAccess.h"
 #include "foundation/StringTable.h"
 #include "foundation/renderer/GraphEx.h"
@@ -294,6 +295,32 @@ TEST_F(MainFrameToolBoxes, NotifyToolBoxesAsksTheBoxesOfEachKind) {
                       if (c.hidden)
                           frame->ShowControlBar(c.hidden, TRUE, FALSE);
                   }
+              }),
+              0);
+}
+
+TEST_F(MainFrameToolBoxes, AnExternalUpdateOfEverythingRefreshesTheVisibleVideoList) {
+    EXPECT_EQ(RunWith([&](CMainFrame* frame) {
+                  CToolBox* video = frame->GetBox(kVideoToolBox);
+                  const struct {
+                      LPARAM hint;
+                      bool shown;
+                      std::vector<std::string> calls;
+                  } cases[] = {
+                      {0, true, {"Video.UpdateVideoList 0"}}, {7, true, {"Video.UpdateVideoList 0"}},
+                      {9, true, {}},                          {0, false, {}},
+                  };
+                  for (const auto& c : cases) {
+                      SCOPED_TRACE(testing::Message() << "hint " << c.hint << (c.shown ? " shown" : " hidden"));
+                      frame->ShowControlBar(video, c.shown, FALSE);
+                      test::PumpMessages();
+                      g_calls.clear();
+                      frame->SendMessage(GetExternalUpdateAllViewsMessage(), 0, c.hint);
+                      std::erase_if(g_calls,
+                                    [](const std::string& call) { return !call.starts_with("Video.UpdateVideoList"); });
+                      EXPECT_EQ(g_calls, c.calls);
+                  }
+                  frame->ShowControlBar(video, TRUE, FALSE);
               }),
               0);
 }

@@ -88,6 +88,16 @@ TEST_F(VideoFileListTest, FindsTheFileOfEachNumberAndRefusesWhatIsNoLocalFile) {
     CString path;
     double firstFrameTime = 0;
     EXPECT_FALSE(CVideoGraph::GetVideoFile(path, firstFrameTime, TracePath(), nullptr, 1));
+    DM::XmlString noList = DM::XmlString::XmlStringFromText("<Other><File>clip.mp4</File></Other>", true);
+    EXPECT_FALSE(CVideoGraph::GetVideoFile(path, firstFrameTime, TracePath(), &noList, 1));
+    for (const char* time : {"inf", "-inf", "nan"}) {
+        const std::string forged = std::string("<VideoFileList><File firstFrameTime=\"") + time +
+                                   "\">clip.mp4</File></VideoFileList>";
+        DM::XmlString list = DM::XmlString::XmlStringFromText(forged.c_str(), true);
+        firstFrameTime = 0;
+        EXPECT_TRUE(CVideoGraph::GetVideoFile(path, firstFrameTime, TracePath(), &list, 1)) << time;
+        EXPECT_TRUE(std::isnan(firstFrameTime)) << time;
+    }
 
     CVideoGraph graph;
     const std::vector<CString> linked = graph.GetLinkedFiles(TracePath(), &metaData);

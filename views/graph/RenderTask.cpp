@@ -23,13 +23,15 @@ RenderTask::RenderTask(RenderTaskOwner* panel, common::renderer::Bitmap* bitmap,
       m_currentTime(startTime),
       m_scale(scale),
       m_pathText(pathText),
-      m_reader(signal->ReadMetaData()) {}
+      m_reader(signal->ReadMetaData()),
+      // Asked once, here: asking the bitmap its size ends the painter its
+      // renderer keeps open on it, and every step would begin a new one.
+      m_area{0, 0, bitmap->GetWidth(), bitmap->GetHeight()} {}
 
 RenderTask::~RenderTask() { m_signal->EndDrawing(m_plotState); }
 
 int RenderTask::Run() {
     common::renderer::Renderer* renderer = m_bitmap->GetRenderer();
-    const common::renderer::RectI area{0, 0, m_bitmap->GetWidth(), m_bitmap->GetHeight()};
 
     std::int64_t time = m_currentTime;
     std::int64_t endTime = 0;
@@ -48,7 +50,7 @@ int RenderTask::Run() {
     }
 
     if (m_plotState == nullptr)
-        m_plotState = m_signal->BeginDrawing(renderer, renderer, area, 0.0, m_startTime, m_scale, m_pathText,
+        m_plotState = m_signal->BeginDrawing(renderer, renderer, m_area, 0.0, m_startTime, m_scale, m_pathText,
                                              m_reader.get());
     renderer->ResetClip();
     const int result = m_signal->DrawSamples(renderer, renderer, m_plotState, m_pass, data, times, count);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/renderer/RendererTypes.h"
 #include "views/util/ThreadPool.h"
 
 namespace common::renderer {
@@ -68,6 +69,7 @@ private:
     const wchar_t* m_pathText;
     std::unique_ptr<DM::XmlString> m_reader;  // the signal's stored meta data, or null
     void* m_plotState = nullptr;               // the data type's, from BeginDrawing
+    common::renderer::RectI m_area;            // the bitmap's pixels
 };
 
 }  // namespace vis::graph

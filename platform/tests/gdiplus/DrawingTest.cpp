@@ -156,6 +156,29 @@ TEST(GdiplusDrawing, ClipsCombineAndTurnIntoGdiRegions) {
     GdipDeleteRegion(region);
 }
 
+// The clips change while the graphics is drawing (nothing reads the pixels
+// in between): each drawing keeps to the clip set before it.
+TEST(GdiplusDrawing, AClipChangedBetweenDrawingsHoldsForTheNextDrawing) {
+    Surface s(8, 2);
+    SolidBrush red(kRed);
+    SolidBrush blue(kBlue);
+    SolidBrush black(0xFF000000);
+    GdipSetClipRect(s.graphics, 0, 0, 4, 2, CombineModeReplace);
+    GdipFillRectangleI(s.graphics, red.brush, 0, 0, 8, 2);
+    GdipSetClipRect(s.graphics, 4, 0, 2, 2, CombineModeReplace);
+    GdipFillRectangleI(s.graphics, blue.brush, 0, 0, 8, 2);
+    GdipSetClipRect(s.graphics, 4, 0, 2, 2, CombineModeReplace);  // the same clip again
+    GdipSetClipRect(s.graphics, 0, 1, 8, 1, CombineModeIntersect);
+    GdipFillRectangleI(s.graphics, black.brush, 0, 0, 8, 2);
+    GdipResetClip(s.graphics);
+    GdipSetClipRect(s.graphics, 7, 0, 1, 2, CombineModeExclude);
+    GdipFillRectangleI(s.graphics, red.brush, 6, 0, 2, 1);
+    EXPECT_EQ(s.Picture(kRed), (Picture{"####..#.", "####...."}));
+    EXPECT_EQ(s.Picture(kBlue), (Picture{"....##..", "........"}));
+    EXPECT_EQ(s.Picture(0xFF000000), (Picture{"........", "....##.."}));
+    EXPECT_EQ(s.Picture(kWhite), (Picture{".......#", "......##"}));
+}
+
 TEST(GdiplusDrawing, LineGradientsRunBetweenTheirPointsAndRepeat) {
     Surface s(20, 1);
     PointF from{0, 0}, to{10, 0};

@@ -293,6 +293,32 @@ TEST_F(MediaEngineWindowTest, TransferDrawsTheFrameOfThePositionKeptToItsShape) 
     EXPECT_NE(AsRgb(PixelAt(m_window, 100, 50)), 0x604020u);
 }
 
+// The engine presents frames itself: each new current frame (the opened
+// file's first, a seek's, a played one) asks the playback window to paint.
+TEST_F(MediaEngineWindowTest, ANewFrameAsksThePlaybackWindowToPaint) {
+    auto awaitPaintRequest = [&] {
+        RECT update{};
+        for (int i = 0; i < 2000; ++i) {
+            if (GetUpdateRect(m_window, &update, FALSE))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    };
+    ValidateRect(m_window, nullptr);
+    Open();
+    EXPECT_TRUE(awaitPaintRequest()) << "opened";
+    ValidateRect(m_window, nullptr);
+    ASSERT_EQ(m_engine->SetCurrentTime(2.55), S_OK);
+    ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_SEEKED));
+    EXPECT_TRUE(awaitPaintRequest()) << "seeked";
+    ValidateRect(m_window, nullptr);
+    ASSERT_EQ(m_engine->Play(), S_OK);
+    ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_PLAYING));
+    m_clock->Advance(2 * kTenth);
+    EXPECT_TRUE(awaitPaintRequest()) << "played on";
+}
+
 TEST_F(MediaEngineTest, AnExceptionInTheReceiverDoesNotStopTheEngine) {
     m_notify.ThrowOn(MF_MEDIA_ENGINE_EVENT_LOADSTART);
     Open();

@@ -127,6 +127,7 @@ TEST(BlockCache, EvictionTakesLowPriorityFirstThenTheLongestUnlocked) {
         {"lower priority first", "210", "ABC", "CBA"},
         {"classes mixed", "10120", "ABCDE", "BEACD"},
         {"a block unlocked again goes behind its class", "1110", "ABCDA", "DBCA"},
+        {"one taken from the middle of its class and back", "21112", "ABCDEC", "BDCAE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,721 @@
+// The Video box in a test frame over a document whose trace the test writes:
+// a VIDEO signal with its "VideoFileList" and two test videos of flat colours
+// per frame. The box's steps run against a fake player (table cases) and, for
+// the picture, against the program's players.
+#include "toolboxes/video/CVideoToolBox.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/docking/CMiniDockFrameEx.h"
+#include "document/COrvalenDoc.h"
+#include "document/Flag.h"
+#include "document/FlagList.h"
+#include "foundation/renderer/GraphEx.h"
+#include "platform/tests/media/ManualClock.h"
+#include "platform/tests/media/MediaFiles.h"
+#include "platform/win32/module.h"
+#include "resources/resource.h"
+#include "tests/document/SignalTestSupport.h"
+#include "tests/support/PumpMessages.h"
+#include "tests/support/RecordingToolBoxHub.h"
+#include "tests/views/PictureFile.h"
+#include "toolboxes/video/CVideoPlayer10.h"
+#include "toolboxes/video/CVideoPlayer7.h"
+#include "toolboxes/video/VideoSamples.h"
+
+namespace video_tool_box_test {
+namespace {
+
+constexpr std::int64_t kMs = 1'000'000;
+constexpr std::int64_t kSecond = 1000 * kMs;
+constexpr std::uint32_t kVideoType = 18;
+constexpr int kFrames = 10;
+
+// One video sample: file number and frame time, packed as the trace holds it.
+struct Frame {
+    std::uint16_t file;
+    double time;  // seconds
+};
+
+std::vector<std::uint8_t> VideoSamples(const std::vector<Frame>& frames) {
+    std::vector<std::uint8_t> bytes;
+    for (const Frame& f : frames) {
+        std::uint8_t sample[video_samples::kSampleSize];
+        sample[0] = static_cast<std::uint8_t>(f.file);
+        sample[1] = static_cast<std::uint8_t>(f.file >> 8);
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &f.time, sizeof(bits));
+        for (int i = 0; i < 8; ++i)
+            sample[2 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+        bytes.insert(bytes.end(), sample, sample + sizeof(sample));
+    }
+    return bytes;
+}
+
+// What the box asked of its player; the test sets what the player answers.
+class FakePlayer : public CVideoPlayer {
+public:
+    HRESULT OpenFile(LPCWSTR path) override {
+        calls.push_back("open " + platform::WideToUtf8(path));
+        state = VIDEO_PLAYER_OPENING;
+        open = false;
+        return S_OK;
+    }
+    bool IsOpen() override { return open; }
+    HRESULT Play() override { return Record("play"); }
+    HRESULT Pause() override { return Record("pause"); }
+    HRESULT Stop() override {
+        open = false;
+        state = VIDEO_PLAYER_NO_FILE;
+        return Record("stop");
+    }
+    HRESULT Shutdown() override { return S_OK; }
+    HRESULT OnPlayerEvent(WPARAM, LPARAM) override { return S_OK; }
+    int GetState() override { return state; }
+    HRESULT Seek(LONGLONG position, bool relative, LONGLONG offset) override {
+        return Record("seek " + std::to_string(position) + (relative ? " relative " + std::to_string(offset) : ""));
+    }
+    HRESULT GetPosition(LONGLONG* out, bool, LONGLONG) override {
+        *out = position;
+        return S_OK;
+    }
+    HRESULT Repaint() override { return S_OK; }
+    HRESULT Resize(int, int) override { return S_OK; }
+    ULONG Release() override {
+        delete this;
+        return 0;
+    }
+
+    HRESULT Record(const std::string& call) {
+        calls.push_back(call);
+        return S_OK;
+    }
+
+    std::vector<std::string> calls;
+    bool open = false;
+    int state = VIDEO_PLAYER_NO_FILE;
+    LONGLONG position = 0;  // 100-ns
+};
+
+CVideoPlayer* MakeFakePlayer(HWND) { return new FakePlayer; }
+
+// The box listing a given document instead of the active one.
+class CTestVideoBox : public CVideoToolBox {
+public:
+    COrvalenDoc* document = nullptr;
+    void Step() { SendMessage(WM_TIMER, kPlaybackTimer); }
+
+protected:
+    COrvalenDoc* GetListedDocument() override { return document; }
+};
+
+// Signal "Camera" (symbol "cam", VIDEO): file 1 frames 0 to 9 (frame times
+// 0 to 0.9 s) stamped from 1 s every 100 ms, a gap at 2 s, file 2 frames
+// from 2.1 s with frame times from 2 s ("firstFrameTime" 2), the block ending
+// at 3 s; signal "Volts" (a double) beside it. The document runs from 0 to 4 s.
+class VideoBox : public test::SignalTraceTest {
+protected:
+    void SetUp() override {
+        SignalTraceTest::SetUp();
+        GraphEx_Init();
+        application.SetRegistryKey(L"Vantreol");
+        previousMaker = CVideoStatic::SetPlayerMaker(&MakeFakePlayer);
+    }
+    void TearDown() override {
+        if (box && box->GetSafeHwnd())
+            box->DestroyWindow();
+        box.reset();
+        application.m_pMainWnd = nullptr;
+        if (frame && ::IsWindow(frame->m_hWnd))
+            frame->DestroyWindow();
+        test::PumpMessages();
+        CVideoStatic::SetPlayerMaker(previousMaker);
+        RemoveRed();
+        document.GetSignals().clear();
+        GraphEx_Exit();
+        SignalTraceTest::TearDown();
+    }
+
+    // The usual trace: the videos' list and the samples above.
+    void MakeTrace(const std::string& list = "", int count = kFrames) {
+        std::vector<Frame> frames;
+        std::vector<std::int64_t> stamps;
+        {
+            for (int i = 0; i < count; ++i) {
+                frames.push_back({1, i / 10.0});
+                stamps.push_back(kSecond + i * 100 * kMs);
+            }
+            const std::int64_t gap = kSecond + count * 100 * kMs;
+            frames.push_back({1, 0});
+            stamps.push_back(gap | DM::kGapFlag);
+            for (int i = 0; i < count - 1; ++i) {
+                frames.push_back({2, 2 + i / 10.0});
+                stamps.push_back(gap + (i + 1) * 100 * kMs);
+            }
+        }
+        const std::string xml = !list.empty() ? list
+                                              : "<VideoFileList><File>first.mkv</File>"
+                                                "<File firstFrameTime=\"2\">second.mkv</File></VideoFileList>";
+        WriteVideoTrace(xml, {{frames, stamps}});
+    }
+
+    struct Block {
+        std::vector<Frame> frames;
+        std::vector<std::int64_t> stamps;
+    };
+    void WriteVideoTrace(const std::string& xml, const std::vector<Block>& blocks) {
+        WriteAndOpen([&](test::TraceFileWriter& writer) {
+            writer.AddSource(0, L"Recorder");
+            const std::size_t video = writer.AddSignal(0, 0, L"Camera", kVideoType, video_samples::kSampleSize);
+            writer.SetSignalTexts(video, L"cam", L"", L"");
+            for (const Block& b : blocks)
+                EXPECT_EQ(writer.AppendBlock(video, b.stamps, VideoSamples(b.frames)), DM::StorageResult::Ok);
+            const std::size_t volts = writer.AddSignal(0, 1, L"Volts", test::kDoubleType, 8);
+            writer.SetSignalTexts(volts, L"U_bat", L"V", L"");
+            EXPECT_EQ(writer.AppendBlock(volts, {0}, test::DoubleSamples({1.0})), DM::StorageResult::Ok);
+        });
+        // The list goes into the video signal's meta data of the closed file.
+        m_trace.Close();
+        {
+            DM::Trace file;
+            ASSERT_EQ(file.Open(Path().c_str(), false, false), DM::StorageResult::Ok);
+            DM::XmlString list = DM::XmlString::XmlStringFromText(xml.c_str(), true);
+            ASSERT_EQ(file.GetSource(0)->GetSignal(0)->GetMetaData().WriteDocument(1, list), DM::StorageResult::Ok);
+            ASSERT_EQ(file.Close(), DM::StorageResult::Ok);
+        }
+        ASSERT_EQ(m_trace.Open(Path().c_str(), false, true), DM::StorageResult::Ok);
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            doc::Signal* signal = &Make(0, i);
+            signal->SetVisible(true);
+            document.GetSignals().push_back(signal);
+        }
+        document.SetPathName(Path().c_str(), FALSE);
+        document.SetStartTime(0);
+        document.SetEndTime(4 * kSecond);
+    }
+
+    void WriteVideos(int count = kFrames) {
+        media_test::TestVideoOptions first;
+        first.firstFrameTenths = 0;
+        first.frames = count;
+        media_test::TestVideoOptions second;
+        second.firstFrameTenths = 20;
+        second.frames = count;
+        std::string error;
+        ASSERT_TRUE(platform::media::testing::WriteTestVideo((m_folder / "first.mkv").string(), first, &error))
+            << error;
+        ASSERT_TRUE(platform::media::testing::WriteTestVideo((m_folder / "second.mkv").string(), second, &error))
+            << error;
+    }
+
+    doc::Signal* Video() const { return document.GetSignals()[0]; }
+    doc::Signal* Volts() const { return document.GetSignals()[1]; }
+
+    void PlaceRed(std::int64_t time) {
+        doc::FlagList& flags = document.GetFlagList();
+        if (doc::Flag* red = flags.FindByName(L"R")) {
+            flags.Remove(red);
+            red->SetTime(time);
+            flags.Add(red);
+            return;
+        }
+        flags.Add(new doc::Flag(L"R", time, RGB(255, 0, 0), doc::FlagKind::Flag, true, L""));
+    }
+    void RemoveRed() {
+        if (doc::Flag* red = document.GetFlagList().FindByName(L"R"))
+            document.GetFlagList().DeleteFlag(red);
+    }
+    std::int64_t Red() const {
+        const doc::Flag* red = document.GetFlagList().FindByName(L"R");
+        return red != nullptr ? red->GetTime() : -1;
+    }
+
+    // The frame with the box docked at its bottom, listing the document.
+    void MakeBox(CSize size = CSize(320, 300)) {
+        frame = new CFrameWnd;
+        ASSERT_TRUE(frame->Create(nullptr, L"Video", WS_OVERLAPPEDWINDOW, CRect(0, 0, 760, 600)));
+        frame->EnableDocking(CBRS_ALIGN_ANY);
+        frame->m_pFloatingFrameClass = RUNTIME_CLASS(CMiniDockFrameEx);
+        frame->ShowWindow(SW_SHOW);
+        application.m_pMainWnd = frame;
+        box = std::make_unique<CTestVideoBox>();
+        box->document = &document;
+        ASSERT_TRUE(box->Create(L"Video", frame, kVideoToolBox, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM));
+        box->EnableDocking(CBRS_ALIGN_ANY);
+        box->SetHorzSize(size);
+        frame->DockControlBar(box.get(), AFX_IDW_DOCKBAR_BOTTOM);
+        frame->RecalcLayout();
+        test::PumpMessages();
+    }
+
+    FakePlayer& Player() const { return *static_cast<FakePlayer*>(box->GetPlayer()); }
+    std::string File(const char* name) const { return (m_folder / name).string(); }
+    std::wstring ComboText(int item) const {
+        CString text;
+        box->GetCombo().GetLBText(item, text);
+        return text.GetString();
+    }
+    void ClickPlay() {
+        box->GetPlayButton().SetCheck(box->GetPlayButton().GetCheck() == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+        box->SendMessage(WM_COMMAND, MAKEWPARAM(CVideoToolBox::kPlayButtonId, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(box->GetPlayButton().m_hWnd));
+    }
+    void ChooseItem(int item) {
+        box->GetCombo().SetCurSel(item);
+        box->SendMessage(WM_COMMAND, MAKEWPARAM(CVideoToolBox::kComboId, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(box->GetCombo().m_hWnd));
+    }
+
+    CWinApp application{L"Video Box Test"};
+    COrvalenDoc document;
+    CFrameWnd* frame = nullptr;
+    std::unique_ptr<CTestVideoBox> box;
+    CVideoStatic::PlayerMaker previousMaker = nullptr;
+};
+
+TEST_F(VideoBox, FindsEachFileOfTheListAgainstTheTracesFolder) {
+    const std::string absolute = File("elsewhere.mkv");
+    MakeTrace("<VideoFileList><File>first.mkv</File><File>" + absolute +
+              "</File><File writing=\"1\">third.mkv</File><File firstFrameTime=\"2.5\">sub/fourth.mkv</File>"
+              "<File firstFrameTime=\"1e300\">fifth.mkv</File><File firstFrameTime=\"nan\">sixth.mkv</File>"
+              "</VideoFileList>");
+    // A relative path that names no file resolves to the trace's folder.
+    std::filesystem::create_directory(m_folder / "sub");
+    std::ofstream(m_folder / "sub" / "fourth.mkv") << "x";
+    MakeBox();
+    box->UpdateVideoList(false);
+    ASSERT_EQ(box->GetVideoSignal(), Video());
+    const struct {
+        int number;
+        std::string path;  // empty: none
+        double firstFrameTime;  // NaN: none
+    } cases[] = {
+        {1, File("first.mkv"), NAN},       {2, absolute, NAN},  // relative, absolute
+        {3, "", NAN},                      // still being written
+        {4, File("sub/fourth.mkv"), 2.5},  {5, File("fifth.mkv"), NAN},  // beyond any player's count
+        {6, File("sixth.mkv"), NAN},       {0, "", NAN},                  // no file 0
+        {7, "", NAN},                      // too few "File"s
+    };
+    for (const auto& c : cases) {
+        double firstFrameTime = 0;
+        EXPECT_EQ(platform::WideToUtf8(box->GetVideoFilePath(c.number, firstFrameTime)), c.path) << c.number;
+        if (std::isnan(c.firstFrameTime))
+            EXPECT_TRUE(std::isnan(firstFrameTime)) << c.number;
+        else
+            EXPECT_EQ(firstFrameTime, c.firstFrameTime) << c.number;
+    }
+}
+
+TEST_F(VideoBox, ListsTheVisibleVideoSignalsOrSaysThereAreNone) {
+    MakeTrace();
+    MakeBox();
+    // Created with no document shown; then the document's list.
+    EXPECT_EQ(box->GetCombo().GetCount(), 1);
+    EXPECT_FALSE(box->GetCombo().IsWindowEnabled());
+    box->UpdateVideoList(false);
+    ASSERT_EQ(box->GetCombo().GetCount(), 1);
+    EXPECT_EQ(ComboText(0), L"cam");
+    EXPECT_TRUE(box->GetCombo().IsWindowEnabled());
+    EXPECT_EQ(box->GetVideoSignal(), Video());
+    EXPECT_EQ(document.GetActiveVideoSignal(), Video());
+    EXPECT_TRUE(box->GetPlayButton().IsWindowEnabled());
+    CString text;
+    box->GetPlayButton().GetWindowText(text);
+    EXPECT_EQ(std::wstring(text.GetString()), L"Play");
+
+    Video()->SetVisible(false);
+    box->UpdateVideoList(false);
+    ASSERT_EQ(box->GetCombo().GetCount(), 1);
+    EXPECT_EQ(ComboText(0), L"no video signals");
+    EXPECT_FALSE(box->GetCombo().IsWindowEnabled());
+    EXPECT_FALSE(box->GetPlayButton().IsWindowEnabled());
+    EXPECT_EQ(box->GetVideoSignal(), nullptr);
+    EXPECT_EQ(Player().calls.back(), "stop");
+}
+
+TEST_F(VideoBox, LoadsTheFrameAtTheRedCursor) {
+    MakeTrace();
+    MakeBox();
+    const struct {
+        const char* name;
+        std::int64_t red;  // -1: none
+        bool openBefore;   // the player has the first file open
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"third frame of the first file", kSecond + 250 * kMs, false, {"pause", "open FIRST", "seek 2000000"}},
+        {"same file: only a seek", kSecond + 500 * kMs, true, {"pause", "seek 5000000"}},
+        {"second file: relative to its first frame", 2 * kSecond + 150 * kMs, true,
+         {"pause", "open SECOND", "seek 20000000 relative 20000000"}},
+        {"a gap closes the file", 2 * kSecond + 50 * kMs, true, {"pause", "stop"}},
+        {"before the first frame", 500 * kMs, true, {"pause", "stop"}},
+        {"no red cursor", -1, true, {"pause", "stop"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveRed();
+        if (c.red >= 0)
+            PlaceRed(c.red);
+        Player().calls.clear();
+        Player().open = c.openBefore;
+        Player().state = c.openBefore ? VIDEO_PLAYER_PAUSED : VIDEO_PLAYER_NO_FILE;
+        box->UpdateVideoList(false);  // the cursor moved: a forced reload
+        std::vector<std::string> expected;
+        for (std::string call : c.calls) {
+            if (call == "open FIRST")
+                call = "open " + File("first.mkv");
+            if (call == "open SECOND")
+                call = "open " + File("second.mkv");
+            expected.push_back(call);
+        }
+        EXPECT_EQ(Player().calls, expected);
+        // The next load finds the file open: it is the open file then.
+        if (Player().state == VIDEO_PLAYER_OPENING) {
+            Player().open = true;
+            Player().state = VIDEO_PLAYER_PAUSED;
+        }
+    }
+}
+
+TEST_F(VideoBox, EachPlaybackStepMovesTheRedCursor) {
+    MakeTrace();
+    MakeBox();
+    box->UpdateVideoList(false);
+    struct Case {
+        const char* name;
+        std::int64_t red;      // -1: none
+        int state;             // the player's
+        LONGLONG position;     // 100-ns, relative to the file's first frame
+        bool hidden;
+        std::int64_t expected;  // the red cursor after the step
+        bool playing;          // the timer still runs
+        std::vector<std::string> calls;
+    };
+    const std::int64_t s1 = kSecond;
+    const Case cases[] = {
+        {"before the first frame: 100 ms on", 500 * kMs, VIDEO_PLAYER_NO_FILE, 0, false, 600 * kMs, true, {"stop"}},
+        {"a gap: 100 ms on", 2 * kSecond, VIDEO_PLAYER_NO_FILE, 0, false, 2100 * kMs, true, {"stop"}},
+        {"a file not open is opened and played", s1 + 300 * kMs, VIDEO_PLAYER_NO_FILE, 0, false, s1 + 400 * kMs, true,
+         {"open FIRST", "play", "seek 3000000"}},
+        {"the player ahead: to the first frame not yet passed", s1, VIDEO_PLAYER_PLAYING, 3500000, false,
+         s1 + 400 * kMs, true, {}},
+        {"the player behind: the cursor stays", s1 + 500 * kMs, VIDEO_PLAYER_PLAYING, 2000000, false, s1 + 500 * kMs,
+         true, {}},
+        {"the player past the file: to the gap", s1 + 500 * kMs, VIDEO_PLAYER_PLAYING, 90000000, false, 2 * kSecond,
+         true, {}},
+        {"the end of the document", 3990 * kMs, VIDEO_PLAYER_NO_FILE, 0, false, 4 * kSecond, false, {"stop", "stop"}},
+        {"the box hidden: paused where it was", s1 + 300 * kMs, VIDEO_PLAYER_PLAYING, 3500000, true, s1 + 300 * kMs,
+         false, {"pause"}},
+        {"no red cursor: from the start", -1, VIDEO_PLAYER_NO_FILE, 0, false, 100 * kMs, true, {"stop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveRed();
+        if (c.red >= 0)
+            PlaceRed(c.red);
+        box->UpdateVideoList(false);
+        box->ShowWindow(SW_SHOW);
+        Player().state = c.state;
+        Player().open = c.state != VIDEO_PLAYER_NO_FILE;
+        ClickPlay();
+        ASSERT_TRUE(box->IsPlaying());
+        Player().calls.clear();
+        Player().position = c.position;
+        if (c.hidden)
+            box->ShowWindow(SW_HIDE);
+        test::RecordingToolBoxHub hub;
+        box->Step();
+        std::vector<std::string> expected;
+        for (std::string call : c.calls)
+            expected.push_back(call == "open FIRST" ? "open " + File("first.mkv") : call);
+        EXPECT_EQ(Player().calls, expected);
+        EXPECT_EQ(Red(), c.expected);
+        EXPECT_EQ(box->IsPlaying(), c.playing);
+        EXPECT_EQ(box->GetPlayButton().GetCheck() == BST_CHECKED, c.playing);
+        if (c.hidden) {
+            EXPECT_EQ(box->GetLastCursorTime(), -1);
+            EXPECT_TRUE(hub.notifications.empty());
+        } else {
+            EXPECT_EQ(box->GetLastCursorTime(), c.expected);
+            EXPECT_EQ(hub.notifications,
+                      (std::vector<test::RecordingToolBoxHub::Notification>{{kFlagsToolBox, box.get(), false}}));
+        }
+        if (box->IsPlaying())
+            ClickPlay();
+    }
+    const doc::Flag* red = document.GetFlagList().FindByName(L"R");
+    ASSERT_NE(red, nullptr);
+    COLORREF colour = 0;
+    EXPECT_EQ(red->GetColor(colour), RGB(255, 0, 0));
+    EXPECT_EQ(red->m_description, L"(red cursor)");
+}
+
+TEST_F(VideoBox, ACursorMovedByHandWhilePlayingStopsPlayAndSeeks) {
+    MakeTrace();
+    MakeBox();
+    PlaceRed(kSecond);
+    box->UpdateVideoList(false);
+    Player().open = true;
+    Player().state = VIDEO_PLAYER_PLAYING;
+    ClickPlay();
+    box->Step();
+    ASSERT_TRUE(box->IsPlaying());
+    Player().calls.clear();
+    PlaceRed(kSecond + 700 * kMs);  // the user's move, then the views' notification
+    box->UpdateVideoList(false);
+    EXPECT_FALSE(box->IsPlaying());
+    EXPECT_EQ(box->GetPlayButton().GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(Player().calls, (std::vector<std::string>{"pause", "seek 7000000"}));
+    // Its own moves are no manual moves.
+    ClickPlay();
+    box->Step();
+    Player().calls.clear();
+    box->UpdateVideoList(false);
+    EXPECT_TRUE(box->IsPlaying());
+    EXPECT_TRUE(Player().calls.empty());
+}
+
+TEST_F(VideoBox, SynchronisationFollowsTheCurrentSignalBothWays) {
+    MakeTrace();
+    MakeBox();
+    box->UpdateVideoList(false);
+    test::RecordingToolBoxHub hub;
+    for (bool sync : {true, false}) {
+        SCOPED_TRACE(sync ? "on" : "off");
+        if (box->IsSynchronized() != sync)
+            box->SendMessage(WM_COMMAND, MAKEWPARAM(CVideoToolBox::kSyncButtonId, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(box->GetSyncButton().m_hWnd));
+        EXPECT_EQ(box->GetSyncButton().IsChecked(), sync);
+        document.SetCurrentSignal(Volts(), nullptr);
+        ChooseItem(0);
+        EXPECT_EQ(document.GetCurrentSignal() == Video(), sync);
+
+        // The current signal is not listed: nothing changes; listed: selected.
+        box->SelectCurrentSignal(&document);
+        EXPECT_EQ(box->GetVideoSignal(), Video());
+    }
+    // Switched on again: the box's signal becomes current.
+    document.SetCurrentSignal(Volts(), nullptr);
+    box->SendMessage(WM_COMMAND, MAKEWPARAM(CVideoToolBox::kSyncButtonId, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(box->GetSyncButton().m_hWnd));
+    EXPECT_EQ(document.GetCurrentSignal(), Video());
+
+    // "SyncSelection" in the box's section, whatever the prefix.
+    box->SendMessage(WM_COMMAND, MAKEWPARAM(CVideoToolBox::kSyncButtonId, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(box->GetSyncButton().m_hWnd));
+    box->SaveState(L"Other");
+    EXPECT_EQ(application.GetProfileInt(L"ControlBarState-Toolbox3004", L"SyncSelection", 7), 0u);
+    application.WriteProfileInt(L"ControlBarState-Toolbox3004", L"SyncSelection", 1);
+    box->LoadState(L"ControlBarState");
+    EXPECT_TRUE(box->IsSynchronized());
+    EXPECT_TRUE(box->GetSyncButton().IsChecked());
+}
+
+TEST_F(VideoBox, ForgedFrameTimesAndAStuckWalkNeitherCrashNorHang) {
+    // NaN, 1e300 and -inf frame times among good ones; a second block that
+    // the walk runs off (locking at its end gives it again).
+    WriteVideoTrace("<VideoFileList><File>first.mkv</File></VideoFileList>",
+                    {{{{1, 0.0}, {1, NAN}, {1, 0.2}, {1, 1e300}, {1, -INFINITY}}, test::Stamps(kSecond, 100 * kMs, 5)},
+                     {{{1, 0.5}, {1, 0.6}}, test::Stamps(kSecond + 500 * kMs, 100 * kMs, 2)}});
+    MakeBox();
+    const struct {
+        const char* name;
+        std::int64_t red;
+        LONGLONG position;  // 100-ns
+        std::int64_t expected;
+    } cases[] = {
+        {"a NaN frame ends the walk like a gap", kSecond, 5000000, kSecond + 100 * kMs},
+        {"so does 1e300", kSecond + 200 * kMs, 5000000, kSecond + 300 * kMs},
+        {"the data end during the walk: the cursor stays", kSecond + 500 * kMs, 90000000, kSecond + 500 * kMs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaceRed(c.red);
+        box->UpdateVideoList(false);
+        Player().open = true;
+        Player().state = VIDEO_PLAYER_PLAYING;
+        Player().position = c.position;
+        if (!box->IsPlaying())
+            ClickPlay();
+        box->Step();
+        EXPECT_EQ(Red(), c.expected);
+    }
+    // Loading at a forged frame closes the file instead of seeking.
+    for (std::int64_t red : {kSecond + 100 * kMs, kSecond + 300 * kMs, kSecond + 400 * kMs}) {
+        PlaceRed(red);
+        Player().calls.clear();
+        box->UpdateVideoList(false);
+        ASSERT_FALSE(Player().calls.empty()) << red;
+        EXPECT_EQ(Player().calls.back(), "stop") << red;
+    }
+    // Straight on the walk: from the first block into the second, and beyond.
+    EXPECT_EQ(video_samples::NextUnplayedTime(Video(), kSecond + 400 * kMs, 0.55), std::nullopt);  // -inf: a gap
+    EXPECT_EQ(video_samples::NextUnplayedTime(Video(), kSecond + 500 * kMs, 0.55), kSecond + 600 * kMs);
+    EXPECT_EQ(video_samples::NextUnplayedTime(Video(), kSecond + 500 * kMs, 1e9), std::nullopt);
+}
+
+TEST_F(VideoBox, WithoutMediaFoundationThePlaceholderSaysSoAndPlayStaysOff) {
+    MakeTrace();
+    GraphEx_Exit();
+    {
+        platform::testing::HiddenSystemExport hidden("mf.dll");
+        GraphEx_Init();
+        ASSERT_FALSE(GraphEx_IsMediaFoundationUsable());
+        MakeBox();
+        box->UpdateVideoList(false);
+        EXPECT_EQ(box->GetPlayer(), nullptr);
+        EXPECT_EQ(box->GetVideoSignal(), Video());
+        EXPECT_FALSE(box->GetPlayButton().IsWindowEnabled());
+        box->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        test::PumpMessages();
+        EXPECT_TRUE(box->GetPlaceholder().IsWindowVisible());
+        views_test::SaveWindowPicture(*box, "video-box-without-media.png", true);
+        // The message's letters (smoothed: any colour other than the area's) on the shadow-coloured area.
+        CRect area;
+        box->GetPlaceholder().GetClientRect(&area);
+        int letters = 0;
+        int shadow = 0;
+        for (int y = 0; y < area.Height(); ++y)
+            for (int x = 0; x < area.Width(); ++x) {
+                const COLORREF pixel = platform::GetWindowPixel(box->GetPlaceholder().m_hWnd, x, y);
+                letters += pixel != ::GetSysColor(COLOR_BTNSHADOW);
+                shadow += pixel == ::GetSysColor(COLOR_BTNSHADOW);
+            }
+        EXPECT_GT(letters, 200);
+        EXPECT_GT(shadow, area.Width() * area.Height() / 2);
+        box->DestroyWindow();
+        box.reset();
+        frame->DestroyWindow();
+        frame = nullptr;
+        test::PumpMessages();
+        GraphEx_Exit();
+    }
+    GraphEx_Init();
+}
+
+// --- The program's players ---------------------------------------------------------------------
+
+class VideoBoxPlayers : public VideoBox {
+protected:
+    void SetUp() override {
+        // No COM initialisation here: the video window makes its own, as in the program.
+        VideoBox::SetUp();
+        CVideoStatic::SetPlayerMaker(nullptr);
+    }
+
+    // Pumps until the player shows a frame of an open file (or 30 s pass).
+    bool AwaitFrame() {
+        CVideoPlayer* player = box->GetPlayer();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
+            test::PumpMessages();
+            const int state = player->GetState();
+            if (player->IsOpen() && (state == VIDEO_PLAYER_PAUSED || state == VIDEO_PLAYER_FRAME_SHOWN))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    // R in the third frame of the first file; the picture saved under the
+    // name; named pixels of the video window show the frame's colour.
+    void ExpectThirdFrame(const char* pictureName) {
+        WriteVideos();
+        MakeTrace();
+        MakeBox(CSize(420, 360));
+        PlaceRed(kSecond + 250 * kMs);
+        ASSERT_NE(box->GetPlayer(), nullptr);
+        box->UpdateVideoList(false);
+        ASSERT_TRUE(AwaitFrame());
+        // Events of the seek that follow the opening.
+        for (int i = 0; i < 30; ++i) {
+            test::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        box->GetVideoWindow().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        test::PumpMessages();
+        EXPECT_FALSE(box->GetPlaceholder().IsWindowVisible());
+        views_test::SaveWindowPicture(*box, pictureName, true);
+        CRect video;
+        box->GetVideoWindow().GetClientRect(&video);
+        const std::uint32_t colour = platform::media::testing::TestFrameColour(2);
+        // The 16:9 picture fills the width of the wider window, between black bars.
+        const struct {
+            const char* name;
+            int x, y;
+            std::uint32_t colour;
+        } pixels[] = {
+            {"middle", video.Width() / 2, video.Height() / 2, colour},
+            {"left", 3, video.Height() / 2, colour},
+            {"right", video.Width() - 4, video.Height() / 2, colour},
+            {"upper bar", video.Width() / 2, 3, 0},
+            {"lower bar", video.Width() / 2, video.Height() - 4, 0},
+        };
+        for (const auto& p : pixels) {
+            const COLORREF pixel = platform::GetWindowPixel(box->GetVideoWindow().m_hWnd, p.x, p.y);
+            const std::uint32_t rgb = (pixel & 0xFF) << 16 | (pixel & 0xFF00) | (pixel >> 16 & 0xFF);
+            EXPECT_TRUE(media_test::ColourNear(rgb, p.colour)) << p.name << " " << std::hex << rgb;
+        }
+    }
+
+    std::shared_ptr<media_test::ManualClock> m_clock = std::make_shared<media_test::ManualClock>();
+    media_test::ClockScope m_clockScope{m_clock};
+};
+
+TEST_F(VideoBoxPlayers, TheSettingChoosesThePlayer) {
+    MakeTrace();
+    const struct {
+        int setting;
+        bool engine;  // the media-engine player, else the media-session player
+    } cases[] = {{0, true}, {10, true}, {7, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        application.WriteProfileInt(L"Settings", L"ForceVideoToolboxPlayerVersion", c.setting);
+        MakeBox();
+        EXPECT_EQ(dynamic_cast<CVideoPlayer10*>(box->GetPlayer()) != nullptr, c.engine);
+        EXPECT_EQ(dynamic_cast<CVideoPlayer7*>(box->GetPlayer()) != nullptr, !c.engine);
+        box->DestroyWindow();
+        box.reset();
+        frame->DestroyWindow();
+        frame = nullptr;
+        test::PumpMessages();
+    }
+}
+
+TEST_F(VideoBoxPlayers, TheVideoWindowShowsTheFrameAtTheRedCursor) {
+    ExpectThirdFrame("video-box-third-frame.png");
+}
+
+TEST_F(VideoBoxPlayers, TheMediaSessionPlayerShowsTheSameFrame) {
+    application.WriteProfileInt(L"Settings", L"ForceVideoToolboxPlayerVersion", 7);
+    ExpectThirdFrame("video-box-third-frame-player7.png");
+    EXPECT_NE(dynamic_cast<CVideoPlayer7*>(box->GetPlayer()), nullptr);
+}
+
+// Not a check: writes the trace above with videos of 40 frames each into
+// the folder ORV_VIDEO_DEMO_DIR names, for a look at the program itself.
+TEST_F(VideoBox, WritesADemoTraceWhenAsked) {
+    const char* folder = std::getenv("ORV_VIDEO_DEMO_DIR");
+    if (folder == nullptr)
+        GTEST_SKIP() << "set ORV_VIDEO_DEMO_DIR to write the demo trace";
+    constexpr int kDemoFrames = 40;
+    WriteVideos(kDemoFrames);
+    MakeTrace("", kDemoFrames);
+    m_trace.Close();
+    for (const char* name : {"signals.ovtrace", "first.mkv", "second.mkv"})
+        std::filesystem::copy_file(m_folder / name, std::filesystem::path(folder) / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace
+}  // namespace video_tool_box_test

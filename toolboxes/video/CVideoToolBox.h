@@ -1,0 +1,107 @@
+// CVideoToolBox: the Video box (3004). It lists the active document's
+// visible video signals, shows the frame of the chosen one at the red cursor
+// "R" and follows the cursor whenever someone moves it; while Play is
+// pressed, a 100-ms timer plays the video and moves the red cursor along.
+// The playback itself is the player's, hosted by the video window.
+// User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "controls/CImageButton.h"
+#include "toolboxes/CToolBox.h"
+#include "toolboxes/services/ToolBoxInterfaces.h"
+#include "toolboxes/video/CVideoStatic.h"
+
+class COrvalenDoc;
+
+class CVideoToolBox : public CToolBox, public IVideoToolBox {
+public:
+    // The control ids of the box's children.
+    static constexpr UINT kLabelId = 3200;
+    static constexpr UINT kComboId = 3201;
+    static constexpr UINT kPlaceholderId = 3202;
+    static constexpr UINT kVideoWindowId = 3203;
+    static constexpr UINT kPlayButtonId = 3207;
+    static constexpr UINT kSyncButtonId = 3309;
+    static constexpr UINT_PTR kPlaybackTimer = 1;
+    static constexpr UINT kPlaybackStepMs = 100;
+    static constexpr std::int64_t kPlaybackStep = 100'000'000;  // ns
+
+    CVideoToolBox();
+    ~CVideoToolBox() override;
+
+    // IVideoToolBox
+    void SelectCurrentSignal(COrvalenDoc* document) override;
+    void UpdateVideoList(bool noDocument) override;
+
+    // "SyncSelection" in the box's own section, whatever the prefix.
+    void LoadState(LPCTSTR prefix) override;
+    void SaveState(LPCTSTR prefix) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    // The path of the video file of a number (from 1) in the signal's list,
+    // made absolute against the document's path, and its first frame time
+    // (seconds; NaN when not given or not usable). Empty without one.
+    std::wstring GetVideoFilePath(int fileNumber, double& firstFrameTime);
+    // The red cursor's time; without it the document's start time (when
+    // falling back) or -1; -1 without a document.
+    std::int64_t GetCursorTime(bool fallBackToStart) const;
+
+    bool IsSynchronized() const { return m_sync; }
+    CVideoPlayer* GetPlayer() const { return m_videoWindow.GetPlayer(); }
+    doc::Signal* GetVideoSignal() const { return m_videoSignal; }
+    COrvalenDoc* GetDocument() const { return m_document; }
+    std::int64_t GetLastCursorTime() const { return m_lastCursorTime; }
+    bool IsPlaying() const { return m_timerId != 0; }
+    const std::wstring& GetOpenFile() const { return m_openFile; }
+    const std::wstring& GetPendingFile() const { return m_pendingFile; }
+    CComboBox& GetCombo() { return m_combo; }
+    CButton& GetPlayButton() { return m_playButton; }
+    CImageButton& GetSyncButton() { return m_syncButton; }
+    CVideoStatic& GetVideoWindow() { return m_videoWindow; }
+    CVideoStatic& GetPlaceholder() { return m_placeholder; }
+
+protected:
+    // The document the list shows: the active one.
+    virtual COrvalenDoc* GetListedDocument();
+
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    afx_msg int OnCreate(LPCREATESTRUCT createStruct);
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnSetFocus(CWnd* oldWnd);
+    afx_msg void OnToggleSync();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void LayoutControls();
+    void SelectVideoSignal(bool force);
+    void UpdatePlayButton(bool enable);
+    void LoadVideoAtCursor(bool play);
+    void PlaybackStep();
+    // Puts the red cursor at time, creating it when missing.
+    void MoveRedCursor(std::int64_t time);
+    LONGLONG FirstFrameOffset() const;
+    void StopTimer();
+    void StopVideo();
+
+    CStatic m_label;
+    CComboBox m_combo;
+    CImageButton m_syncButton;
+    CImageList m_images;
+    CToolTipCtrl m_toolTip;
+    CVideoStatic m_placeholder;
+    CVideoStatic m_videoWindow{&m_placeholder};
+    CButton m_playButton;
+    std::wstring m_openFile;
+    std::wstring m_pendingFile;
+    COrvalenDoc* m_document = nullptr;
+    doc::Signal* m_videoSignal = nullptr;
+    bool m_created = false;
+    bool m_sync = true;  // until the button exists
+    std::int64_t m_lastCursorTime = -1;
+    UINT_PTR m_timerId = 0;
+    double m_firstFrameTime;  // seconds; NaN: not given
+};
