@@ -63,7 +63,7 @@ constexpr ButtonSpec kButtonSpecs[] = {
     {CSignalToolBox::kGroupsButtonId, 1, IDS_SIGNALS_BOX_GROUPS, true},
     {CSignalToolBox::kExpandAllButtonId, 4, IDS_SIGNALS_BOX_EXPAND_ALL, true},
     {CSignalToolBox::kCollapseAllButtonId, 5, IDS_SIGNALS_BOX_COLLAPSE_ALL, true},
-    {CSignalToolBox::kSyncButtonId, 8, IDS_SIGNALS_BOX_SYNC, true},
+    {CSignalToolBox::kSyncButtonId, 8, IDS_VIDEO_SYNC_TIP, true},  // shared with the Video box
     {CSignalToolBox::kAutoGroupButtonId, 2, IDS_SIGNALS_BOX_AUTO_GROUP, false},
     {CSignalToolBox::kAutoSettingsButtonId, 3, IDS_SIGNALS_BOX_AUTO_SETTINGS, false},
     {CSignalToolBox::kGroupButtonId, 6, IDS_SIGNALS_BOX_GROUP, false},
