@@ -400,9 +400,13 @@ LRESULT CMainFrame::OnThreadCommand(WPARAM wParam, LPARAM lParam) {
 LRESULT CMainFrame::OnExternalUpdateAllViews(WPARAM wParam, LPARAM lParam) {
     UpdateDocumentViews(reinterpret_cast<CDocument*>(wParam), lParam);
     if (lParam == kHintAll || lParam == kHintExternal) {
-        // Data that changed outside the views may have brought or taken videos,
-        // and the shown properties may have changed with it.
-        CToolBox* box = GetBox(kVideoToolBox);
+        // Data that changed outside the views may have brought or taken signals
+        // and videos, and the shown properties may have changed with it.
+        CToolBox* box = GetBox(kSignalsToolBox);
+        if (auto* signals = dynamic_cast<ISignalToolBox*>(box);
+            signals != nullptr && box->GetSafeHwnd() != nullptr && box->IsWindowVisible())
+            signals->UpdateList(false, true, false);
+        box = GetBox(kVideoToolBox);
         if (auto* video = dynamic_cast<IVideoToolBox*>(box);
             video != nullptr && box->GetSafeHwnd() != nullptr && box->IsWindowVisible())
             video->UpdateVideoList(false);

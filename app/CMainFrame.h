@@ -70,6 +70,8 @@ public:
     void NotifyToolBoxes(int kind, const void* sender, bool clear) override;
     // The frame's box of an id from 3000 to 3005, else null.
     CToolBox* GetBox(int id) const;
+    // The Signals box takes its commands first while it claims them.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     // What makes the box object of an id before the frame creates its window;
     // by default a plain CToolBox, a caption over an empty client area. Returns
@@ -89,6 +91,7 @@ public:
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void GetMessageString(UINT nID, CString& rMessage) const override;
     // A value committed in the Properties box's grid updates the active document's views.
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;

@@ -15,6 +15,7 @@
 #include "toolboxes/measure/CMeasureToolBox.h"
 #include "toolboxes/properties/CPropertyToolBox.h"
 #include "toolboxes/services/ToolBoxInterfaces.h"
+#include "toolboxes/signals/CSignalToolBox.h"
 #include "toolboxes/video/CVideoToolBox.h"
 
 namespace {
@@ -71,6 +72,8 @@ std::unique_ptr<CToolBox> MakeProgramToolBox(int id) {
         return std::make_unique<CDescriptionToolBox>();
     if (id == kVideoToolBox)
         return std::make_unique<CVideoToolBox>();
+    if (id == kSignalsToolBox)
+        return std::make_unique<CSignalToolBox>();
     return std::make_unique<CToolBox>();
 }
 
@@ -111,6 +114,22 @@ Box* Answering(CToolBox* box, const void* sender, bool visible, bool fromItself 
 }  // namespace
 
 CMainFrame::~CMainFrame() { RemoveToolBoxHub(); }
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    auto* signals = dynamic_cast<CSignalToolBox*>(GetBox(kSignalsToolBox));
+    if (signals != nullptr && signals->GetSafeHwnd() != nullptr && signals->HandlesCommand(nID) &&
+        signals->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return CMDIFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
+    auto* signals = dynamic_cast<CSignalToolBox*>(GetBox(kSignalsToolBox));
+    if (signals != nullptr && signals->GetSafeHwnd() != nullptr && signals->HandlesCommand(LOWORD(wParam)) &&
+        signals->OnCommand(wParam, lParam))
+        return TRUE;
+    return CMDIFrameWnd::OnCommand(wParam, lParam);
+}
 
 CMainFrame::ToolBoxMaker CMainFrame::SetToolBoxMaker(ToolBoxMaker maker) {
     return std::exchange(Maker(), std::move(maker));

@@ -220,17 +220,13 @@ TEST_F(MainFrameToolBoxes, TheHubGivesTheFramesBoxesWhileTheFrameLives) {
                       EXPECT_EQ(box->GetBarStyle() & (CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC),
                                 static_cast<DWORD>(CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC));
                   }
-                  // A plain box answers no box interface: the callers' "no box" way, and nothing to notify.
-                  EXPECT_EQ(dynamic_cast<ISignalToolBox*>(GetToolBox(kSignalsToolBox)), nullptr);
-                  // The program's own Properties box.
+                  // Every box is the program's own and answers its interface.
                   EXPECT_NE(dynamic_cast<IPropertyToolBox*>(GetToolBox(kPropertiesToolBox)), nullptr);
-                  // The flag boxes are the program's own.
+                  EXPECT_NE(dynamic_cast<ISignalToolBox*>(GetToolBox(kSignalsToolBox)), nullptr);
                   EXPECT_NE(dynamic_cast<IFlagToolBox*>(GetToolBox(kFlagsToolBox)), nullptr);
                   EXPECT_NE(dynamic_cast<IFlagDescriptionEditor*>(GetToolBox(kFlagDescriptionToolBox)), nullptr);
                   for (int kind = 2999; kind <= 3006; ++kind)
                       NotifyToolBoxes(kind, nullptr, false);
-                  // A caption over an empty client area.
-                  EXPECT_EQ(frame->GetBox(kSignalsToolBox)->GetWindow(GW_CHILD), nullptr);
               }),
               0);
     EXPECT_EQ(GetToolBox(kFlagsToolBox), nullptr) << "the hub goes with the frame";
