@@ -418,14 +418,6 @@ LRESULT CMainFrame::OnExternalUpdateAllViews(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-    CToolBox* properties = GetBox(kPropertiesToolBox);
-    if (properties != nullptr && properties->GetSafeHwnd() != nullptr && properties->IsWindowVisible() &&
-        properties->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
-        return TRUE;
-    return CMDIFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
-}
-
 BOOL CMainFrame::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
     if (header != nullptr && header->idFrom == IDC_PROPERTY_GRID && header->code == OCN_VALUECHANGED) {

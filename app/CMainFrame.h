@@ -53,8 +53,6 @@ public:
     // The local help page: "../Help/Marovin_<product version>_help.html"
     // beside the program, canonicalised.
     static CString GetHelpFilePath();
-    // The Properties box takes commands first while it is visible.
-    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     // The address the help program gets for the page: blanks as "%20",
     // '\\' as '/', with the language and the page to open.
@@ -70,7 +68,8 @@ public:
     void NotifyToolBoxes(int kind, const void* sender, bool clear) override;
     // The frame's box of an id from 3000 to 3005, else null.
     CToolBox* GetBox(int id) const;
-    // The Signals box takes its commands first while it claims them.
+    // The Signals box takes its commands first while it claims them, then the
+    // Properties box while it is visible.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     // What makes the box object of an id before the frame creates its window;

@@ -120,6 +120,10 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     if (signals != nullptr && signals->GetSafeHwnd() != nullptr && signals->HandlesCommand(nID) &&
         signals->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
+    CToolBox* properties = GetBox(kPropertiesToolBox);
+    if (properties != nullptr && properties->GetSafeHwnd() != nullptr && properties->IsWindowVisible() &&
+        properties->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
     return CMDIFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
