@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -263,14 +264,29 @@ TEST_F(DocumentSaveFaults, EveryFaultInAnySaveLeavesEverySampleAndTheRecordsOfOn
             boxes.clear();
             *m_disk = Disk{fault, k};
             if (fault == Fault::Kill) {
-                const pid_t child = test::ForkAlone();
-                ASSERT_GE(child, 0);
-                if (child == 0) {
-                    RunSession(path);
-                    ::_exit(0);
+                // A child forked while another thread of this process held a
+                // lock of the C library or the sanitizer waits for it forever;
+                // the second try shows whether the store itself hangs. The
+                // first hang's stacks are printed for whoever looks next.
+                std::optional<int> ended;
+                for (int attempt = 0; attempt < 2 && !ended; ++attempt) {
+                    if (attempt > 0) {
+                        std::filesystem::copy_file(original, path, std::filesystem::copy_options::overwrite_existing);
+                        *m_disk = Disk{fault, k};
+                    }
+                    const pid_t child = test::ForkAlone();
+                    ASSERT_GE(child, 0);
+                    if (child == 0) {
+                        RunSession(path);
+                        ::_exit(0);
+                    }
+                    std::string stacks;
+                    ended = test::AwaitExit(child, std::chrono::minutes(1), &stacks);
+                    if (!ended)
+                        std::fprintf(stderr, "the child of write %llu hung; its stacks:\n%s\n",
+                                     static_cast<unsigned long long>(k), stacks.c_str());
                 }
-                const std::optional<int> ended = test::AwaitExit(child, std::chrono::minutes(1));
-                ASSERT_TRUE(ended.has_value()) << "the child hangs";
+                ASSERT_TRUE(ended.has_value()) << "the child hangs, twice";
                 const int status = *ended;
                 // A run whose saves made fewer writes than k ends normally.
                 if (m_disk->faultSave >= 0)  // written by the child before it was killed

@@ -1,6 +1,7 @@
 #include "tests/support/TestProcess.h"
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,6 +11,25 @@
 extern char** environ;
 
 namespace test {
+namespace {
+
+// gdb's backtrace of every thread of the process, or an empty text.
+std::string DescribeStacks(pid_t pid) {
+    if (::access("/usr/bin/gdb", X_OK) != 0)
+        return {};
+    const std::string command =
+        "/usr/bin/gdb -p " + std::to_string(pid) + " -batch -nx -ex 'thread apply all bt' 2>/dev/null";
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            text.append(buffer, read);
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+}  // namespace
 
 pid_t StartTestProcess(const std::string& filter, const std::vector<std::string>& environment) {
     std::vector<std::string> variables = environment;
@@ -29,7 +49,7 @@ pid_t StartTestProcess(const std::string& filter, const std::vector<std::string>
     return pid;
 }
 
-std::optional<int> AwaitExit(pid_t pid, std::chrono::milliseconds limit) {
+std::optional<int> AwaitExit(pid_t pid, std::chrono::milliseconds limit, std::string* stacks) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         int status = 0;
@@ -40,6 +60,8 @@ std::optional<int> AwaitExit(pid_t pid, std::chrono::milliseconds limit) {
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    if (stacks != nullptr)
+        *stacks = DescribeStacks(pid);
     KillAndReap(pid);
     return std::nullopt;
 }

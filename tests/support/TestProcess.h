@@ -17,8 +17,10 @@ namespace test {
 pid_t StartTestProcess(const std::string& filter, const std::vector<std::string>& environment);
 
 // Waits for the process to end: its wait status, or nothing when it runs
-// beyond the limit (it is killed and reaped then).
-std::optional<int> AwaitExit(pid_t pid, std::chrono::milliseconds limit);
+// beyond the limit (it is killed and reaped then; with stacks given, the
+// threads' stacks of the hanging process are written there first, when gdb
+// is at hand).
+std::optional<int> AwaitExit(pid_t pid, std::chrono::milliseconds limit, std::string* stacks = nullptr);
 
 // Kills (also a stopped process) and reaps.
 void KillAndReap(pid_t pid);

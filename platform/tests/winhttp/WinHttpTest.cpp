@@ -217,9 +217,9 @@ TEST(WinHttpFailures, SetTheDocumentedErrors) {
 TEST(WinHttpFailures, ATimeOutCountsFromTheLastByteThatMoved) {
     const std::string answer = LoopbackHttpServer::Response(200, "<methodResponse/>");
     // Gaps of 100 ms against a time-out of 1.5 s: a loaded machine may stretch a gap several times over.
-    LoopbackHttpServer server({LoopbackHttpServer::Trickle(answer, 4, 100ms),
+    LoopbackHttpServer server({LoopbackHttpServer::Trickle(answer, 2, 100ms),
                                LoopbackHttpServer::Stall(answer.substr(0, answer.size() - 4))});
-    ASSERT_GT(answer.size() / 4 * 100ms, 1500ms);
+    ASSERT_GT(answer.size() / 2 * 100ms, 1500ms);
     {
         Exchange exchange(server.Port(), L"127.0.0.1", 1500);
         std::this_thread::sleep_for(1600ms);  // time before the request is sent counts for nothing
