@@ -12,9 +12,9 @@
 #include "document/FlagList.h"
 #include "foundation/MenuBitmap.h"
 #include "foundation/NameHelpers.h"
-#include "foundation/renderer/DisabledBtnFilter.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
+#include "toolboxes/DisabledButtonImages.h"
 #include "views/COrvalenView.h"
 
 BEGIN_MESSAGE_MAP(CFlagToolBox, CToolBox)
@@ -137,25 +137,8 @@ bool CFlagToolBox::MakeImageLists() {
         return false;
     if (!m_kindIcons.Create(IDB_FLAG_LIST_ICONS, CFlagListCtrl::kIconWidth, 0, kMagenta))
         return false;
-    // The disabled look: every image pixel through the disabled-button filter,
-    // the magenta around it kept, so that it stays transparent.
-    CBitmap bitmap;
-    if (!bitmap.LoadBitmap(IDB_FLAGS_BOX_BUTTONS))
-        return false;
-    {
-        CClientDC screen(nullptr);
-        CDC memory;
-        if (!memory.CreateCompatibleDC(&screen))
-            return false;
-        CBitmap* old = memory.SelectObject(&bitmap);
-        CRect all(0, 0, kButtonImageSize * kButtonImageCount, kButtonImageSize);
-        common::renderer::DisabledBtnFilter filter(kMagenta, ::GetSysColor(COLOR_BTNFACE));
-        GraphEx_ApplyPixelFilter(&memory, &all, &filter, RGB(255, 255, 255));
-        memory.SelectObject(old);
-    }
-    if (!m_disabledImages.Create(kButtonImageSize, kButtonImageSize, ILC_COLOR24 | ILC_MASK, kButtonImageCount, 0))
-        return false;
-    return m_disabledImages.Add(&bitmap, kMagenta) >= 0;
+    return MakeDisabledButtonImages(m_disabledImages, IDB_FLAGS_BOX_BUTTONS, kButtonImageSize, kButtonImageCount,
+                                    ILC_COLOR24, kMagenta);
 }
 
 bool CFlagToolBox::MakeButtons() {

@@ -5,9 +5,9 @@
 #include "app/services/ToolBoxAccess.h"
 #include "document/COrvalenDoc.h"
 #include "document/Signal.h"
-#include "foundation/renderer/DisabledBtnFilter.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
+#include "toolboxes/DisabledButtonImages.h"
 #include "toolboxes/signals/SignalListCtrlContext.h"
 #include "views/COrvalenView.h"
 
@@ -106,25 +106,8 @@ bool CSignalToolBox::HasActiveChildFrame() const { return ActiveChildFrame() != 
 bool CSignalToolBox::MakeImageLists() {
     if (!m_images.Create(IDB_SIGNALS_BOX_BUTTONS, kImageSize, 0, kMagenta))
         return false;
-    // The disabled look: the image pixels through the disabled-button filter,
-    // the magenta kept so that it stays transparent.
-    CBitmap bitmap;
-    if (!bitmap.LoadBitmap(IDB_SIGNALS_BOX_BUTTONS))
-        return false;
-    {
-        CClientDC screen(nullptr);
-        CDC memory;
-        if (!memory.CreateCompatibleDC(&screen))
-            return false;
-        CBitmap* old = memory.SelectObject(&bitmap);
-        CRect all(0, 0, kImageSize * kImageCount, kImageSize);
-        common::renderer::DisabledBtnFilter filter(kMagenta, ::GetSysColor(COLOR_BTNFACE));
-        GraphEx_ApplyPixelFilter(&memory, &all, &filter, RGB(255, 255, 255));
-        memory.SelectObject(old);
-    }
-    if (!m_disabledImages.Create(kImageSize, kImageSize, ILC_COLOR32 | ILC_MASK, kImageCount, 0))
-        return false;
-    return m_disabledImages.Add(&bitmap, kMagenta) >= 0;
+    return MakeDisabledButtonImages(m_disabledImages, IDB_SIGNALS_BOX_BUTTONS, kImageSize, kImageCount, ILC_COLOR32,
+                                    kMagenta);
 }
 
 bool CSignalToolBox::MakeButtons() {
