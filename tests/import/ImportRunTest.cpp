@@ -7,6 +7,7 @@
 // task-bar calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/user/messagebox.h"
 #include "platform/user/simulate.h"
 #include "resources/resource.h"
+#include "tests/controls/LookAtIt.h"
 #include "tests/document/OrvalenDocSupport.h"
 #include "tests/import/ImportDialogSupport.h"
 #include "tests/views/PictureFile.h"
@@ -177,8 +179,15 @@ TEST_F(ImportRun, AllFilesSucceedBesideTheirSources) {
         EXPECT_FALSE(Enabled(d, IDC_IMPORT_START) || Enabled(d, IDCANCEL) || Enabled(d, IDC_IMPORT_ADD) ||
                      Enabled(d, IDC_IMPORT_FILE_LIST));
         EXPECT_TRUE(Shown(d, IDC_IMPORT_PROGRESS_BAR) && Enabled(d, IDC_IMPORT_PROGRESS_BAR));
+        // ORV_LOOK_IMPORT_RUN (milliseconds) holds the run on the screen at
+        // its start, between two slices and at its end.
+        control_test::LookAtIt("ORV_LOOK_IMPORT_RUN");
+        for (int i = 0; i < 3; ++i)
+            SendMessageW(d, WM_KICKIDLE, MSGF_DIALOGBOX, i);
+        control_test::LookAtIt("ORV_LOOK_IMPORT_RUN");
         Idle(dialog, d);
         EXPECT_FALSE(dialog.IsImporting());
+        control_test::LookAtIt("ORV_LOOK_IMPORT_RUN");
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(dialog.GetFileList().GetItem(i)->state, ImportFileItem::kFinished) << i;
         EXPECT_FALSE(Enabled(d, IDC_IMPORT_START));
@@ -361,6 +370,37 @@ TEST_F(ImportRun, MergingKeepsWhatAFailedFilterMerged) {
     // The views heard of the changed data after each file and at the end.
     EXPECT_GE(std::count(view.hints.begin(), view.hints.end(), 9), 3);
     docTemplate->RemoveDocument(document);
+    Close(document);
+}
+
+// Merging a file that succeeds updates the document's data and fits its
+// range to the flags and signals: a range wider than the data shrinks back,
+// which only the range command does, and the flags the filter merged before
+// the data's start (or after its end) are taken in.
+TEST_F(ImportRun, MergingFitsTheDocumentsRange) {
+    doc_test::RecordingView view;
+    COrvalenDoc* document = Open(Generate("r.ovtrace"), &view);
+    ASSERT_NE(document, nullptr);
+    const std::int64_t dataStart = document->GetStartTime();
+    const std::int64_t dataEnd = document->GetEndTime();
+    ASSERT_LT(dataStart, dataEnd);
+    document->SetStartTime(dataStart - 5'000'000'000LL);
+    document->SetEndTime(dataEnd + 5'000'000'000LL);
+    view.hints.clear();
+    // Flags at 1 ms and 2 ms of the trace's clock.
+    Script().files[L"range.dat"].steps = 2;
+    const std::wstring file = File("range.dat");
+    Run(document, [&](CImportDlg& dialog, HWND d) {
+        Add(d, {file});
+        EXPECT_EQ(dialog.GetTargetMode(), 0);
+        Press(d, IDC_IMPORT_START);
+        Idle(dialog, d);
+        EXPECT_EQ(dialog.GetFileList().GetItem(0)->state, ImportFileItem::kFinished);
+    });
+    ASSERT_NE(document->GetFlagList().FindByName(L"range.dat 2"), nullptr);
+    EXPECT_EQ(document->GetStartTime(), std::min<std::int64_t>(dataStart, 1'000'000));
+    EXPECT_EQ(document->GetEndTime(), std::max<std::int64_t>(dataEnd, 2'000'000));
+    EXPECT_NE(std::find(view.hints.begin(), view.hints.end(), kHintTimeRange), view.hints.end());
     Close(document);
 }
 
