@@ -332,6 +332,38 @@ TEST_F(SignalToolBox, SelectionCommandsSelectRowsAndHandTheSelectionOn) {
     EXPECT_EQ(boxes.properties.calls.back().owner, box.get());
 }
 
+// Ctrl+A in the list selects every signal; Ctrl+Shift+A selects those sharing
+// the selection's data type, so with nothing selected it selects nothing.
+TEST_F(SignalToolBox, CtrlASelectsAllAndCtrlShiftASelectsTheSameDataType) {
+    MakeDocument();
+    Show();
+    const struct {
+        bool shift;
+        std::size_t selected;
+    } cases[] = {{true, 0u}, {false, 5u}, {true, 5u}};
+    // The keys act on the list's focused row, which need not be selected.
+    SelectRows({L"S1"});
+    CSignalListCtrl& list = box->GetList();
+    list.SetItemState(Row(L"S1"), 0, LVIS_SELECTED);
+    list.SetFocus();
+    test::PumpMessages();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shift ? "Ctrl+Shift+A" : "Ctrl+A");
+        platform::SimulateKey(VK_CONTROL, true);
+        if (c.shift)
+            platform::SimulateKey(VK_SHIFT, true);
+        platform::SimulateKey('A', true);
+        test::PumpMessages();
+        platform::SimulateKey('A', false);
+        if (c.shift)
+            platform::SimulateKey(VK_SHIFT, false);
+        platform::SimulateKey(VK_CONTROL, false);
+        test::PumpMessages();
+        EXPECT_EQ(list.GetSelectedSignals().size(), c.selected);
+        EXPECT_EQ(m_document.GetSelectedSignals().size(), c.selected);
+    }
+}
+
 TEST_F(SignalToolBox, GroupingNamesNewGroupsAndUngroupingLiftsTheirSignals) {
     MakeDocument();
     Show();

@@ -1,0 +1,109 @@
+// The program's Signals box in the main frame: the frame hands it the
+// commands of its own menus always and every other command while its list
+// has the focus; what it does not handle goes on along the usual routing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/CMainFrame.h"
+#include "app/services/CNoMenuCmdUI.h"
+#include "document/COrvalenDoc.h"
+#include "platform/win32/utf8.h"
+#include "resources/resource.h"
+#include "tests/app/ScriptedProgram.h"
+#include "tests/support/PumpMessages.h"
+#include "document/Signal.h"
+#include "toolboxes/signals/CSignalToolBox.h"
+#include "tools/TraceGenerator.h"
+
+namespace main_frame_signals_box_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MainFrameSignalsBox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "orvalen-signals-XXXXXX").string();
+        folder = ::mkdtemp(pattern.data());
+        path = platform::Utf8ToWide((folder / "signals.ovtrace").string());
+        tools::TraceGeneratorOptions options;
+        options.numericSignals = 3;
+        options.samplesPerSignal = 100;
+        ASSERT_EQ(tools::GenerateTrace(path, options), DM::StorageResult::Ok);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path folder;
+    std::wstring path;
+};
+
+TEST_F(MainFrameSignalsBox, CommandsReachTheBoxThroughTheFramesRouting) {
+    app_test::CScriptedProgram program;
+    program.script = [&](CMainFrame* frame) {
+        frame->ShowWindow(SW_RESTORE);
+        auto* document = dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(path.c_str()));
+        ASSERT_NE(document, nullptr);
+        test::PumpMessages();
+        auto* box = dynamic_cast<CSignalToolBox*>(frame->GetBox(kSignalsToolBox));
+        ASSERT_NE(box, nullptr);
+        frame->ShowControlBar(box, TRUE, FALSE);
+        frame->RecalcLayout();
+        test::PumpMessages();
+        CSignalListCtrl& list = box->GetList();
+        const std::size_t all = document->GetSignals().size();
+        ASSERT_GE(all, 3u);
+        // The list shows one signal, so its Select All (one) tells itself
+        // apart from the graph's (every signal) under the same command id.
+        box->GetSearchEdit().SetWindowText(document->GetSignals()[0]->GetName().c_str());
+        test::PumpMessages();
+        std::size_t shown = 0;
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            shown += list.GetSignalAt(row) != nullptr ? 1 : 0;
+        ASSERT_EQ(shown, 1u);
+
+        // The list focused: both the update-and-run road and a plain
+        // WM_COMMAND to the frame reach the box, and the graph stays out.
+        list.SetFocus();
+        test::PumpMessages();
+        EXPECT_TRUE(CNoMenuCmdUI(frame).ExecuteIfEnabled(ID_SIGNAL_5));
+        test::PumpMessages();
+        EXPECT_EQ(document->GetSelectedSignals().size(), 1u);
+        frame->SendMessage(WM_COMMAND, ID_SIGNAL_7, 0);  // invert, within the list's rows
+        test::PumpMessages();
+        EXPECT_EQ(list.GetSelectedSignals().size(), 0u);
+        EXPECT_EQ(document->GetSelectedSignals().size(), 0u);
+        frame->SendMessage(WM_COMMAND, ID_SIGNAL_5, 0);
+        test::PumpMessages();
+        EXPECT_EQ(document->GetSelectedSignals().size(), 1u);
+
+        // Away from the list the same command is the active view's.
+        CView* view = frame->MDIGetActive()->GetActiveView();
+        ASSERT_NE(view, nullptr);
+        view->SetFocus();
+        test::PumpMessages();
+        ASSERT_NE(::GetFocus(), list.GetSafeHwnd());
+        EXPECT_FALSE(box->HandlesCommand(ID_SIGNAL_5));
+        EXPECT_TRUE(CNoMenuCmdUI(frame).ExecuteIfEnabled(ID_SIGNAL_5));
+        test::PumpMessages();
+        EXPECT_EQ(document->GetSelectedSignals().size(), all);
+        // The commands of the box's own menus reach it wherever the focus is.
+        EXPECT_TRUE(box->HandlesCommand(ID_SIGNAL_COLLAPSE_ALL));
+        EXPECT_TRUE(CNoMenuCmdUI(frame).ExecuteIfEnabled(ID_SIGNAL_COLLAPSE_ALL));
+
+        list.SetFocus();
+        test::PumpMessages();
+        // A command the box does not handle still reaches the frame.
+        ASSERT_EQ(::GetFocus(), list.GetSafeHwnd());
+        const BOOL statusBar = frame->GetControlBar(AFX_IDW_STATUS_BAR)->IsWindowVisible();
+        frame->SendMessage(WM_COMMAND, AFX_IDW_STATUS_BAR, 0);
+        test::PumpMessages();
+        EXPECT_NE(frame->GetControlBar(AFX_IDW_STATUS_BAR)->IsWindowVisible(), statusBar);
+    };
+    EXPECT_EQ(app_test::RunProgram(), 0);
+}
+
+}  // namespace
+}  // namespace main_frame_signals_box_test
