@@ -27,6 +27,15 @@ public:
     virtual bool Save(const wchar_t* path, std::optional<int> jpegQuality = std::nullopt) = 0;
     // The back-end's image object (a GDI+ image or the class library's bitmap).
     virtual void* GetNativeImage() = 0;
+    // Moves the picture dx columns right (left when negative) and clears the
+    // columns [clearFrom, clearTo) afterwards, with those that came free, as
+    // Clear does. False, changing nothing, where the back-end cannot.
+    virtual bool ShiftColumns(int dx, int clearFrom, int clearTo) {
+        (void)dx;
+        (void)clearFrom;
+        (void)clearTo;
+        return false;
+    }
 };
 
 }  // namespace common::renderer

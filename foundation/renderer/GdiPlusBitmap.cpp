@@ -1,6 +1,8 @@
 #include "foundation/renderer/GdiPlusBitmap.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "foundation/PathHelpers.h"
@@ -68,6 +70,38 @@ void GdiPlusBitmap::SetPixel(int x, int y, Color color) {
 Renderer* GdiPlusBitmap::GetRenderer() {
     DropCachedBitmap();
     return m_renderer.get();
+}
+
+bool GdiPlusBitmap::ShiftColumns(int dx, int clearFrom, int clearTo) {
+    PixelFormat format = 0;
+    if (!m_image || GdipGetImagePixelFormat(m_image, &format) != Ok || format != PixelFormat32bppARGB)
+        return false;
+    const int width = GetWidth();
+    const int height = GetHeight();
+    if (width < 1 || height < 1)
+        return true;
+    BitmapData data{};
+    const GpRect whole{0, 0, width, height};
+    if (GdipBitmapLockBits(m_image, &whole, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &data) != Ok)
+        return false;
+    // Columns that keep a picture: [keepFrom, keepTo) after the move.
+    const int keepFrom = std::clamp(dx, 0, width);
+    const int keepTo = std::clamp(width + dx, 0, width);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(data.Scan0) +
+                                                     static_cast<std::ptrdiff_t>(y) * data.Stride);
+        if (keepFrom < keepTo)
+            std::memmove(row + keepFrom, row + keepFrom - dx,
+                         static_cast<std::size_t>(keepTo - keepFrom) * sizeof(std::uint32_t));
+        std::fill(row, row + keepFrom, 0u);
+        std::fill(row + keepTo, row + width, 0u);
+        const int from = std::clamp(clearFrom, 0, width);
+        const int to = std::clamp(clearTo, from, width);
+        std::fill(row + from, row + to, 0u);
+    }
+    GdipBitmapUnlockBits(m_image, &data);
+    DropCachedBitmap();
+    return true;
 }
 
 bool GdiPlusBitmap::Save(const wchar_t* path, std::optional<int> jpegQuality) {

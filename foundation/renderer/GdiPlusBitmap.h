@@ -29,6 +29,8 @@ public:
     // Sets the pixel opaque.
     void SetPixel(int x, int y, Color color) override;
     Renderer* GetRenderer() override;
+    // In the image's own memory (32-bit ARGB); false for another format.
+    bool ShiftColumns(int dx, int clearFrom, int clearTo) override;
     // The format by the path's extension (case ignored): ".png" PNG, ".bmp"
     // BMP, anything else (no extension too) JPEG, with the quality clamped to
     // 1..100 when one is given. False when no encoder fits or saving fails.

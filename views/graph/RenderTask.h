@@ -40,13 +40,42 @@ public:
     virtual void RequestRepaint() = 0;
 };
 
+// Where a curve lies in its bitmap, and which of its columns a task draws.
+// A time t lies at column trunc((t - timeOrigin) * scale + xOrigin + 0.5), as
+// the data types map it; curves drawn at one time origin and scale, with
+// xOrigin apart by whole pixels, are the same picture moved by whole pixels.
+struct CurvePlacement {
+    std::int64_t startTime = 0;   // ns at column 0: where a whole curve's first step looks
+    std::int64_t timeOrigin = 0;  // ns
+    double xOrigin = 0.0;         // the column of timeOrigin
+    double scale = 0.0;           // pixels per ns
+    // The columns drawn, [fromColumn, toColumn) within the bitmap.
+    int fromColumn = 0;
+    int toColumn = 1 << 30;
+
+    // A whole curve from startTime at column 0.
+    static CurvePlacement Whole(std::int64_t startTime, double scale) {
+        return CurvePlacement{startTime, startTime, 0.0, scale};
+    }
+};
+
 class RenderTask : public util::ThreadPool::Task {
 public:
+    // Columns drawn on each side of a strip and clipped away, so that lines,
+    // pen widths and markers that cross the strip's edges come out as in a
+    // whole curve.
+    static constexpr int kStripEdge = 32;
+
     // The bitmap belongs to the panel's cache and stays in use under the
     // signal while the task lives; pathText is handed to the data type and
-    // must outlive the task.
+    // must outlive the task. A strip (columns short of the whole bitmap) is
+    // drawn over what the bitmap holds: its columns must be clear.
     RenderTask(RenderTaskOwner* panel, common::renderer::Bitmap* bitmap, doc::Signal* signal, int row,
-               std::int64_t startTime, double scale, const wchar_t* pathText);
+               const CurvePlacement& placement, const wchar_t* pathText);
+    // A whole curve from startTime at column 0.
+    RenderTask(RenderTaskOwner* panel, common::renderer::Bitmap* bitmap, doc::Signal* signal, int row,
+               std::int64_t startTime, double scale, const wchar_t* pathText)
+        : RenderTask(panel, bitmap, signal, row, CurvePlacement::Whole(startTime, scale), pathText) {}
     // Ends the drawing in the data type (also a drawing never begun).
     ~RenderTask() override;
 
@@ -62,14 +91,18 @@ private:
     common::renderer::Bitmap* m_bitmap;
     doc::Signal* m_signal;
     int m_row;
-    std::int64_t m_startTime;    // ns at the bitmap's left edge
+    std::int64_t m_startTime;    // ns where the first step of a pass looks
     std::int64_t m_currentTime;  // ns where the next step continues
     int m_pass = 0;
-    double m_scale;  // pixels per ns
+    std::int64_t m_timeOrigin;  // ns
+    double m_xOrigin;           // column of m_timeOrigin
+    double m_scale;             // pixels per ns
     const wchar_t* m_pathText;
     std::unique_ptr<DM::XmlString> m_reader;  // the signal's stored meta data, or null
     void* m_plotState = nullptr;               // the data type's, from BeginDrawing
-    common::renderer::RectI m_area;            // the bitmap's pixels
+    common::renderer::RectI m_area;            // what the data type draws: the columns and their edges
+    common::renderer::RectI m_clip;            // the columns drawn
+    bool m_whole;                              // m_clip is the whole bitmap
 };
 
 }  // namespace vis::graph
