@@ -3,7 +3,9 @@
 // the caller.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "foundation/renderer/Color.h"
 
@@ -34,6 +36,21 @@ public:
         (void)dx;
         (void)clearFrom;
         (void)clearTo;
+        return false;
+    }
+    // The pixels of the columns [from, to), row by row, as the back-end keeps
+    // them; WriteColumns puts such pixels back. False where the back-end
+    // cannot or the columns lie outside.
+    virtual bool ReadColumns(int from, int to, std::vector<std::uint32_t>& pixels) {
+        (void)from;
+        (void)to;
+        (void)pixels;
+        return false;
+    }
+    virtual bool WriteColumns(int from, int to, const std::vector<std::uint32_t>& pixels) {
+        (void)from;
+        (void)to;
+        (void)pixels;
         return false;
     }
 };

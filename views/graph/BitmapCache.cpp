@@ -100,6 +100,11 @@ BitmapCache::Columns BitmapCache::GetWaiting(Key key) const {
     return it != m_inUse.end() && !it->second.queued ? it->second.waiting : Columns{};
 }
 
+BitmapCache::Columns BitmapCache::GetQueued(Key key) const {
+    const auto it = m_inUse.find(key);
+    return it != m_inUse.end() && it->second.queued ? it->second.waiting : Columns{};
+}
+
 void BitmapCache::MarkQueued(Key key) {
     if (const auto it = m_inUse.find(key); it != m_inUse.end())
         it->second.queued = true;

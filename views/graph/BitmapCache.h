@@ -74,6 +74,8 @@ public:
     Columns GetWaiting(Key key) const;
     // The key's waiting columns were handed to a task.
     void MarkQueued(Key key);
+    // The columns handed to the key's task; empty when none were.
+    Columns GetQueued(Key key) const;
     // Deletes the free pool: what a paint did not reuse does not survive it.
     void FreeUnused();
 

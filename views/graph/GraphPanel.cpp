@@ -112,6 +112,8 @@ void GraphPanel::SetRect(const RectI& rect) {
 }
 
 void GraphPanel::Paint(common::renderer::Renderer& renderer, const RectI& update) {
+    // Only the update reaches the screen.
+    renderer.IntersectClip(update);
     FillBackground(renderer, *m_context, m_rect);
     const int rowMargin = m_context->metrics.rowMargin;
     const RectI curves{m_rect.left, m_rect.top + rowMargin, m_rect.right, m_rect.bottom - rowMargin};
@@ -146,6 +148,8 @@ void GraphPanel::Paint(common::renderer::Renderer& renderer, const RectI& update
         const auto finished = [&drawing](BitmapCache::Key key) {
             return drawing.count(static_cast<const doc::Signal*>(key)) == 0;
         };
+        // The tasks go first: a strip's task puts its edges back as it goes.
+        RemoveTasks();
         if (scale == m_lastScale && columns && m_lastColumns && anchor == m_lastAnchor) {
             // A move along the grid: the curves that can move by whole
             // pixels do; only the columns that came into view are drawn.
@@ -161,7 +165,6 @@ void GraphPanel::Paint(common::renderer::Renderer& renderer, const RectI& update
             m_cache.ReleaseAll();
             m_cache.DropAllKept();
         }
-        RemoveTasks();
         m_lastOffset = offset;
         m_lastScale = scale;
         m_lastAnchor = anchor;
@@ -233,6 +236,8 @@ void GraphPanel::Paint(common::renderer::Renderer& renderer, const RectI& update
     // Pass 1: every complete bitmap; a row whose curve is still being drawn
     // shows its kept one, else its new one as far as it is drawn.
     const std::set<const doc::Signal*> drawing = SignalsBeingDrawn();
+    m_drawingAreas.clear();
+    m_finishedAtPaint = m_progress.GetFinished();
     forVisibleRows([&](const vis::RowIterator& it, const RectI& row) {
         doc::Signal* signal = it.Current();
         BitmapCache::Bitmap* bitmap = m_cache.Find(signal, row.Width() + kHiddenColumns, row.Height());
@@ -240,6 +245,8 @@ void GraphPanel::Paint(common::renderer::Renderer& renderer, const RectI& update
         if (complete)
             m_cache.DropKept(signal);
         const BitmapCache::Kept* kept = complete ? nullptr : m_cache.FindKept(signal, row.Height());
+        if (bitmap != nullptr && !complete)
+            NoteDrawingArea(row, m_cache.GetQueued(signal), kept != nullptr);
         if (!Meets(row, update))
             return;
         if (kept != nullptr) {
@@ -392,9 +399,33 @@ bool GraphPanel::OnChunkRendered() { return m_progress.OnChunkRendered(); }
 
 void GraphPanel::RequestRepaint() { m_progress.RequestRepaint(); }
 
+void GraphPanel::OnCurveFinished() { m_progress.OnCurveFinished(); }
+
+void GraphPanel::NoteDrawingArea(const RectI& row, BitmapCache::Columns columns, bool showsKept) {
+    RectI area = row;
+    if (!showsKept && !columns.Empty()) {
+        // A strip's task clears and draws its edges too.
+        area.left = std::max(row.left, row.left - kHiddenColumns + columns.from - RenderTask::kStripEdge);
+        area.right = std::min(row.right, row.left - kHiddenColumns + columns.to + RenderTask::kStripEdge);
+    }
+    if (area.left < area.right && area.top < area.bottom)
+        m_drawingAreas.push_back(DrawingArea{area, showsKept});
+}
+
 void GraphPanel::OnRepaintCurves() {
     m_progress.OnRepaintMessage();
-    Invalidate();
+    HWND window = m_context->GetPane() != nullptr ? m_context->GetPane()->GetSafeHwnd() : nullptr;
+    if (window == nullptr || m_drawingAreas.empty()) {
+        Invalidate();
+        return;
+    }
+    const bool finished = m_progress.GetFinished() != m_finishedAtPaint;
+    for (const DrawingArea& area : m_drawingAreas) {
+        if (area.showsKept && !finished)
+            continue;  // the kept curve stays until the new one is complete
+        const RECT rect{area.rect.left, area.rect.top, area.rect.right, area.rect.bottom};
+        ::InvalidateRect(window, &rect, FALSE);
+    }
 }
 
 void GraphPanel::RemoveTasks() {

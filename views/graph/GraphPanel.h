@@ -99,11 +99,16 @@ public:
     // Render workers: one step done; true on every 100th since tasks were
     // last queued.
     bool OnChunkRendered() override;
+    // Render workers: one curve complete.
+    void OnCurveFinished() override;
     // Render workers: posts RenderProgress::RepaintCurvesMessage() to the
     // graph window, at most one at a time.
     void RequestRepaint() override;
     // The graph window calls it when that message arrives: the next request
-    // may post again, and the curves are repainted.
+    // may post again, and what the tasks may have drawn since the last paint
+    // is repainted: the columns each drawing row's task draws, where the row
+    // shows that bitmap; a row that shows its kept curve meanwhile changes
+    // only when a curve completed.
     void OnRepaintCurves();
 
     // For tests.
@@ -125,6 +130,10 @@ private:
     // The signals whose curves this panel's queued tasks are drawing; under
     // a pause of the pool.
     std::set<const doc::Signal*> SignalsBeingDrawn();
+    // Notes what a row's task draws for OnRepaintCurves: the bitmap columns
+    // given (the whole row without any), or the whole row where it shows a
+    // kept curve.
+    void NoteDrawingArea(const layout::RectI& row, BitmapCache::Columns columns, bool showsKept);
     // Whether the key's curve may move by whole pixels with a scroll.
     static bool CanMoveCurve(BitmapCache::Key key);
     // Where a kept curve drawn from origin lies at offset and scale: whole
@@ -149,6 +158,15 @@ private:
     std::int64_t m_lastAnchor = 0;               // the time bar's grid origin at the last offset
     std::optional<std::int64_t> m_lastColumns;  // pixels from it to the last offset; none off the grid
     RenderProgress m_progress;  // the chunk counter and the repaint requests
+    // What the last paint left being drawn: where each such row's task
+    // draws (window client coordinates) and whether the row shows a kept
+    // curve meanwhile; and the curves completed by then.
+    struct DrawingArea {
+        layout::RectI rect;
+        bool showsKept = false;
+    };
+    std::vector<DrawingArea> m_drawingAreas;
+    std::uint32_t m_finishedAtPaint = 0;
     std::wstring m_pathText;    // what the queued tasks hand to the data types
     WaitClock m_waitClock;
 };

@@ -51,7 +51,27 @@ RenderTask::RenderTask(RenderTaskOwner* panel, common::renderer::Bitmap* bitmap,
     }
 }
 
-RenderTask::~RenderTask() { m_signal->EndDrawing(m_plotState); }
+RenderTask::~RenderTask() {
+    m_signal->EndDrawing(m_plotState);
+    RestoreEdges();
+}
+
+void RenderTask::KeepEdges() {
+    if (m_whole || m_edgesKept)
+        return;
+    m_edgesKept = m_bitmap->ReadColumns(m_area.left, m_clip.left, m_leftEdge) &&
+                  m_bitmap->ReadColumns(m_clip.right, m_area.right, m_rightEdge);
+    // The strip is drawn over clear columns, its edges too.
+    m_bitmap->ShiftColumns(0, m_area.left, m_area.right);
+}
+
+void RenderTask::RestoreEdges() {
+    if (!m_edgesKept)
+        return;
+    m_edgesKept = false;
+    m_bitmap->WriteColumns(m_area.left, m_clip.left, m_leftEdge);
+    m_bitmap->WriteColumns(m_clip.right, m_area.right, m_rightEdge);
+}
 
 int RenderTask::Run() {
     common::renderer::Renderer* renderer = m_bitmap->GetRenderer();
@@ -72,12 +92,14 @@ int RenderTask::Run() {
         times = nullptr;
     }
 
-    // A strip draws only its columns; the data type narrows the clip further.
+    // A strip draws its columns and edges; the data type keeps to its area.
     // Set before BeginDrawing too, which may draw at once: a reused bitmap's
     // renderer keeps the clip of its last drawing.
+    if (m_plotState == nullptr)
+        KeepEdges();
     renderer->ResetClip();
     if (!m_whole)
-        renderer->IntersectClip(m_clip);
+        renderer->IntersectClip(m_area);
     if (m_plotState == nullptr)
         m_plotState = m_signal->BeginDrawing(renderer, renderer, m_area, m_xOrigin, m_timeOrigin, m_scale,
                                              m_pathText, m_reader.get());
@@ -90,6 +112,10 @@ int RenderTask::Run() {
     }
     // Any other answer (0: the data type is not ready) draws the same block again.
 
+    if (result == kCurveDone) {
+        RestoreEdges();
+        m_panel->OnCurveFinished();
+    }
     const bool hundredth = m_panel->OnChunkRendered();
     if (hundredth || result == kCurveDone)
         m_panel->RequestRepaint();

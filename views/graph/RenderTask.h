@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/renderer/RendererTypes.h"
 #include "views/util/ThreadPool.h"
@@ -34,6 +35,8 @@ public:
     virtual ~RenderTaskOwner() = default;
     // Counts one step; true on every 100th since the panel last queued tasks.
     virtual bool OnChunkRendered() = 0;
+    // A curve is complete (called before its repaint request).
+    virtual void OnCurveFinished() {}
     // Asks for a repaint of the panel's curves. Returns at once: it must not
     // wait for the user-interface thread, which may be pausing the pool for
     // this very task, nor read the panel's layout.
@@ -69,14 +72,17 @@ public:
     // The bitmap belongs to the panel's cache and stays in use under the
     // signal while the task lives; pathText is handed to the data type and
     // must outlive the task. A strip (columns short of the whole bitmap) is
-    // drawn over what the bitmap holds: its columns must be clear.
+    // drawn with kStripEdge columns on each side, which the task keeps aside
+    // at its first step and puts back when it is done or goes: the columns
+    // beside the strip stay as they were.
     RenderTask(RenderTaskOwner* panel, common::renderer::Bitmap* bitmap, doc::Signal* signal, int row,
                const CurvePlacement& placement, const wchar_t* pathText);
     // A whole curve from startTime at column 0.
     RenderTask(RenderTaskOwner* panel, common::renderer::Bitmap* bitmap, doc::Signal* signal, int row,
                std::int64_t startTime, double scale, const wchar_t* pathText)
         : RenderTask(panel, bitmap, signal, row, CurvePlacement::Whole(startTime, scale), pathText) {}
-    // Ends the drawing in the data type (also a drawing never begun).
+    // Ends the drawing in the data type (also a drawing never begun) and
+    // puts a strip's edge columns back.
     ~RenderTask() override;
 
     int Run() override;
@@ -87,6 +93,11 @@ public:
 
 private:
     // Implementation details follow.
+    // A strip's edges: kept aside (and the area cleared) at the first step,
+    // put back when the curve is done or the task goes.
+    void KeepEdges();
+    void RestoreEdges();
+
     RenderTaskOwner* m_panel;
     common::renderer::Bitmap* m_bitmap;
     doc::Signal* m_signal;
@@ -103,6 +114,9 @@ private:
     common::renderer::RectI m_area;            // what the data type draws: the columns and their edges
     common::renderer::RectI m_clip;            // the columns drawn
     bool m_whole;                              // m_clip is the whole bitmap
+    bool m_edgesKept = false;
+    std::vector<std::uint32_t> m_leftEdge;   // columns [m_area.left, m_clip.left)
+    std::vector<std::uint32_t> m_rightEdge;  // columns [m_clip.right, m_area.right)
 };
 
 }  // namespace vis::graph
