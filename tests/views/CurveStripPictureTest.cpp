@@ -27,6 +27,7 @@
 #include "tests/views/PictureFile.h"
 #include "views/graph/GraphPanel.h"
 #include "views/graph/HorzScrollBarPanel.h"
+#include "views/graph/RenderTask.h"
 #include "views/util/ThreadPool.h"
 
 namespace curve_strip_picture_test {
@@ -236,6 +237,61 @@ TEST_F(CurveStrips, AScrollByWholePixelsShowsWhatAWholeRedrawShows) {
         ExpectWholeRedrawsShow(moved, area);
     }
     views_test::SaveWindowPicture(*graph, "curve-strips.png");
+}
+
+// The window's pending update after the curve panel took a repaint request
+// (empty when none).
+RectI RequestedUpdate(CWnd& window, vis::graph::GraphPanel& curves) {
+    ::ValidateRect(window.m_hWnd, nullptr);
+    curves.OnRepaintCurves();
+    RECT update{};
+    if (!::GetUpdateRect(window.m_hWnd, &update, FALSE))
+        return RectI{};
+    return RectI{update.left, update.top, update.right, update.bottom};
+}
+
+TEST_F(CurveStrips, ARepaintRequestUpdatesOnlyTheColumnsBeingDrawnAndNoKeptRowUntilACurveCompletes) {
+    const std::int64_t start = document->GetStartTime();
+    const std::int64_t length = document->GetEndTime() - start;
+    SetRanges(false);
+    Curves().DiscardCurves();
+    graph->SetVisibleRange(start + length / 4, start + length / 2);
+    PaintUntilDrawn();
+    const RectI area = Curves().GetRect();
+    vis::util::ThreadPool& pool = vis::util::ThreadPool::Global();
+
+    const int top = Curves().FindSignalRow(visible.front()).second.top;
+    const int bottom = Curves().FindSignalRow(visible.back()).second.bottom;
+
+    // Strips of 40 pixels at the left (the bitmaps reach past the rows'
+    // right edge): their columns and edges only, in every row.
+    pool.Pause();
+    Bar().ScrollByPixels(-40);
+    ::UpdateWindow(graph->m_hWnd);
+    const RectI strips = RequestedUpdate(*graph, Curves());
+    pool.Resume();
+    EXPECT_EQ(strips.left, area.left);
+    EXPECT_LE(strips.right, area.left + 40 + vis::graph::RenderTask::kStripEdge);
+    EXPECT_EQ(strips.top, top);
+    EXPECT_EQ(strips.bottom, bottom);
+    PaintUntilDrawn();
+
+    // Off the grid every row shows its kept curve while the whole one is
+    // drawn: nothing to repaint until one completes, then those rows.
+    pool.Pause();
+    Bar().SetPosition(Bar().GetPosition() + std::llround(10.5 / Bar().GetScale()));
+    ::UpdateWindow(graph->m_hWnd);
+    ASSERT_EQ(Curves().GetBitmapCache().GetKeptCount(), visible.size());
+    const RectI none = RequestedUpdate(*graph, Curves());
+    EXPECT_TRUE(none.right <= none.left || none.bottom <= none.top);
+    Curves().OnCurveFinished();
+    const RectI rows = RequestedUpdate(*graph, Curves());
+    pool.Resume();
+    EXPECT_EQ(rows.left, area.left);
+    EXPECT_EQ(rows.right, area.right);
+    EXPECT_EQ(rows.top, top);
+    EXPECT_EQ(rows.bottom, bottom);
+    PaintUntilDrawn();
 }
 
 TEST_F(CurveStrips, AMoveOffTheGridDrawsWholeCurvesKeepingTheOldOnShow) {

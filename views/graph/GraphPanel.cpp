@@ -415,7 +415,7 @@ void GraphPanel::NoteDrawingArea(const RectI& row, BitmapCache::Columns columns,
 void GraphPanel::OnRepaintCurves() {
     m_progress.OnRepaintMessage();
     HWND window = m_context->GetPane() != nullptr ? m_context->GetPane()->GetSafeHwnd() : nullptr;
-    if (window == nullptr || m_drawingAreas.empty()) {
+    if (window == nullptr) {
         Invalidate();
         return;
     }
