@@ -36,7 +36,9 @@ namespace {
 using DM::StorageResult;
 using doc_test::Text;
 
-enum class Fault { None, Kill, IoError, DiskFull };
+// Marks fails every deleted mark (the only two-byte write) that the thread
+// saving makes in one save: failures the storage passes over.
+enum class Fault { None, Kill, IoError, DiskFull, Marks };
 
 // What the file layer under the document's trace does: counts the writes
 // (data, length and flushes) that the thread that made it makes, and at the
@@ -55,6 +57,8 @@ struct Disk {
     bool failReads = false;    // every read fails with an I/O error
     int save = 0;              // the save in progress
     int faultSave = -1;        // the save in which the fault came; -1: none came
+    int failingSave = -1;      // Marks: the save whose marks fail
+    int passedOver = 0;        // Marks: the marks failed
 };
 
 // In memory shared with the children the test forks: a killed child's disk
@@ -74,6 +78,8 @@ public:
     explicit FaultyTraceFile(std::shared_ptr<Disk> disk) : m_disk(std::move(disk)) {}
 
     void Write(const void* buffer, std::uint32_t count) override {
+        if (FailsMark(count))
+            Throw();
         if (Fails(true)) {
             if (m_disk->fault == Fault::DiskFull && count > 1)
                 io::File::Write(buffer, count / 2);
@@ -102,6 +108,13 @@ public:
     }
 
 private:
+    bool FailsMark(std::uint32_t count) {
+        if (m_disk->fault != Fault::Marks || count != 2 || std::this_thread::get_id() != m_thread ||
+            m_disk->save != m_disk->failingSave)
+            return false;
+        ++m_disk->passedOver;
+        return true;
+    }
     bool Fails(bool needsSpace) {
         bool counted = std::this_thread::get_id() == m_thread;
         if (counted && ++m_disk->writes == m_disk->failAt) {
@@ -339,6 +352,36 @@ TEST_F(DocumentSaveFaults, EveryFaultInAnySaveLeavesEverySampleAndTheRecordsOfOn
                 EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
             }
         }
+    }
+}
+
+// The deleted marks that the thread saving makes in one save all fail (the
+// copies they mark are old, and the storage passes over them): every save
+// is done, and the file holds every record of the last one, readable. (No
+// save of this session frees the file's end, so no cut of it comes; the
+// storage tests fail those.)
+TEST_F(DocumentSaveFaults, MarksFailingAllThroughOneSaveLoseNoLaterSave) {
+    const std::wstring original = Generate("original.ovtrace", FewSignals());
+    const std::wstring path = PathOf("work.ovtrace");
+    const Stored before = ReadStored(original);
+    ASSERT_EQ(before.opened, StorageResult::Ok);
+    std::filesystem::copy_file(original, path, std::filesystem::copy_options::overwrite_existing);
+    RunSession(path);
+    const Records last = ReadStored(path).records;
+
+    for (int save = 0; save < kSaves; ++save) {
+        SCOPED_TRACE("marks failing in save " + std::to_string(save));
+        std::filesystem::copy_file(original, path, std::filesystem::copy_options::overwrite_existing);
+        boxes.clear();
+        *m_disk = Disk{Fault::Marks};
+        m_disk->failingSave = save;
+        RunSession(path);
+        EXPECT_GT(m_disk->passedOver, 0) << "the save marked no copy";
+        EXPECT_TRUE(boxes.empty()) << "a failure told";
+        const Stored after = ReadStored(path);
+        ASSERT_EQ(after.opened, StorageResult::Ok);
+        EXPECT_EQ(after.samples, before.samples);
+        EXPECT_EQ(after.records, last);
     }
 }
 
