@@ -252,56 +252,61 @@ private:
     std::shared_future<void> m_future = m_opened.get_future().share();
 };
 
-// The flush thread's save pass holds its write of a block while the saving
-// thread changes that block, changes another and creates a third; the pass's
-// write then succeeds or fails. The next commit (error tolerant after the
-// failure, as the document's next save makes it) puts every change in, and
-// the close keeps it.
+// The flush thread's save pass holds its first write (of two changed
+// records) while the saving thread works on: it changes those two records or
+// two others, and creates a block. The pass's write then succeeds or fails.
+// The next commit (error tolerant after the failure, as the document's next
+// save makes it) puts every change in, and the close keeps it.
 TEST(PassedOverFailures, ASavePassWriteRacingTheSavingThreadLosesNoChange) {
     for (bool passFails : {false, true}) {
-        SCOPED_TRACE(passFails ? "the pass's write fails" : "the pass's write succeeds");
-        std::atomic<std::thread::id> passThread{};
-        Latch inWrite;
-        Latch resume;
-        bool held = false;
-        Session session([&](Call call, std::uint64_t, std::uint32_t) {
-            if (call != Call::Write || held || std::this_thread::get_id() != passThread)
-                return;
-            held = true;
-            inWrite.Open();
-            resume.Wait();
-            if (passFails)
-                FailCall();
-        });
-        ASSERT_EQ(session.reported[0], kOk);
-        session.saves.push_back(session.saves.back());
-        session.Put(1, test::Filler(200, 71));
+        for (bool samePassBlocks : {false, true}) {
+            SCOPED_TRACE(std::string(passFails ? "the pass's write fails" : "the pass's write succeeds") +
+                         (samePassBlocks ? ", its blocks changed meanwhile" : ", other blocks changed meanwhile"));
+            std::atomic<std::thread::id> passThread{};
+            Latch inWrite;
+            Latch resume;
+            bool held = false;
+            Session session([&](Call call, std::uint64_t, std::uint32_t) {
+                if (call != Call::Write || held || std::this_thread::get_id() != passThread)
+                    return;
+                held = true;
+                inWrite.Open();
+                resume.Wait();
+                if (passFails)
+                    FailCall();
+            });
+            ASSERT_EQ(session.reported[0], kOk);
+            session.saves.push_back(session.saves.back());
+            session.Put(0, test::Filler(200, 71));
+            session.Put(1, test::Filler(300, 72));
 
-        StorageResult passed = kOk;
-        std::thread pass([&] {
-            passThread = std::this_thread::get_id();
-            passed = session.cache->SaveUnlockedModifiedBlocks(false);
-        });
-        inWrite.Wait();
-        // While the pass writes block 1's snapshot (holding the open/close
-        // and file locks), the saving thread works on without the file.
-        session.Put(1, test::Filler(260, 72));
-        session.Put(2, test::Filler(90, 73));
-        std::uint32_t created = session.Add(test::Filler(120, 74));
-        session.saves.back()[created] = test::Filler(120, 74);
-        resume.Open();
-        pass.join();
-        ASSERT_TRUE(held) << "the pass wrote nothing";
-        EXPECT_EQ(passed, passFails ? StorageResult::IoException : kOk);
-        EXPECT_EQ(session.Statistics().lastResult, passed) << "the pass's failure is recorded";
+            StorageResult passed = kOk;
+            std::thread pass([&] {
+                passThread = std::this_thread::get_id();
+                passed = session.cache->SaveUnlockedModifiedBlocks(false);
+            });
+            inWrite.Wait();
+            // While the pass holds the open/close and file locks, the saving
+            // thread works on without the file.
+            int first = samePassBlocks ? 0 : 2;
+            session.Put(first, test::Filler(260, 73));
+            session.Put(first + 1, test::Filler(90, 74));
+            std::uint32_t created = session.Add(test::Filler(120, 75));
+            session.saves.back()[created] = test::Filler(120, 75);
+            resume.Open();
+            pass.join();
+            ASSERT_TRUE(held) << "the pass wrote nothing";
+            EXPECT_EQ(passed, passFails ? StorageResult::IoException : kOk);
+            EXPECT_EQ(session.Statistics().lastResult, passed) << "the pass's failure is recorded";
 
-        if (session.Statistics().lastResult != kOk)
-            session.cache->SetErrorTolerant();
-        EXPECT_EQ(session.cache->Commit(), kOk);
-        EXPECT_EQ(session.Statistics().lastResult, kOk) << "the commit mends the failure";
-        EXPECT_EQ(RecordsOnDisk(*session.disk), session.saves.back());
-        EXPECT_EQ(session.cache->Close(false), kOk);
-        EXPECT_EQ(RecordsOnDisk(*session.disk), session.saves.back());
+            if (session.Statistics().lastResult != kOk)
+                session.cache->SetErrorTolerant();
+            EXPECT_EQ(session.cache->Commit(), kOk);
+            EXPECT_EQ(session.Statistics().lastResult, kOk) << "the commit mends the failure";
+            EXPECT_EQ(RecordsOnDisk(*session.disk), session.saves.back());
+            EXPECT_EQ(session.cache->Close(false), kOk);
+            EXPECT_EQ(RecordsOnDisk(*session.disk), session.saves.back());
+        }
     }
 }
 
