@@ -6,6 +6,7 @@
 // is told once, as what it is, and the edits are saved once there is space.
 // A second program opening a trace that another holds for writing is told
 // that the file is in use.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -14,9 +15,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/win32/errors.h"
@@ -61,17 +65,27 @@ struct Disk {
     int passedOver = 0;        // Marks: the marks failed
 };
 
-// In memory shared with the children the test forks: a killed child's disk
-// still tells in which save it was killed.
-std::shared_ptr<Disk> SharedDisk() {
-    void* memory = ::mmap(nullptr, sizeof(Disk), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+// In a file that this process and the session processes it starts map
+// shared: a killed session's disk still tells in which save it was killed.
+std::shared_ptr<Disk> SharedDisk(const std::filesystem::path& file, bool create) {
+    const int descriptor = ::open(file.c_str(), O_RDWR | (create ? O_CREAT | O_TRUNC : 0), 0600);
+    if (descriptor < 0)
+        throw std::runtime_error("cannot open " + file.string());
+    if (create && ::ftruncate(descriptor, sizeof(Disk)) != 0) {
+        ::close(descriptor);
+        throw std::runtime_error("cannot size " + file.string());
+    }
+    void* memory = ::mmap(nullptr, sizeof(Disk), PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
+    ::close(descriptor);
     if (memory == MAP_FAILED)
         throw std::bad_alloc();
-    return std::shared_ptr<Disk>(new (memory) Disk, [](Disk* disk) {
-        disk->~Disk();
-        ::munmap(disk, sizeof(Disk));
-    });
+    Disk* disk = create ? new (memory) Disk : static_cast<Disk*>(memory);
+    return std::shared_ptr<Disk>(disk, [](Disk* mapped) { ::munmap(mapped, sizeof(Disk)); });
 }
+
+// What a session process is given: the file of the disk, and the trace.
+constexpr const char* kDiskVariable = "ORV_SAVE_FAULT_DISK";
+constexpr const char* kTraceVariable = "ORV_SAVE_FAULT_TRACE";
 
 class FaultyTraceFile : public io::File {
 public:
@@ -208,7 +222,8 @@ class DocumentSaveFaults : public doc_test::DocumentTest {
 protected:
     void SetUp() override {
         DocumentTest::SetUp();
-        m_disk = SharedDisk();
+        const char* shared = std::getenv(kDiskVariable);
+        m_disk = shared != nullptr ? SharedDisk(shared, false) : SharedDisk(m_folder / "disk", true);
         DM::TraceHandle::SetFileFactory([disk = m_disk] { return std::make_unique<FaultyTraceFile>(disk); });
     }
     void TearDown() override {
@@ -277,32 +292,27 @@ TEST_F(DocumentSaveFaults, EveryFaultInAnySaveLeavesEverySampleAndTheRecordsOfOn
             boxes.clear();
             *m_disk = Disk{fault, k};
             if (fault == Fault::Kill) {
-                // A child forked while another thread of this process held a
-                // lock of the C library or the sanitizer waits for it forever;
-                // the second try shows whether the store itself hangs. The
-                // first hang's stacks are printed for whoever looks next.
-                std::optional<int> ended;
-                for (int attempt = 0; attempt < 2 && !ended; ++attempt) {
-                    if (attempt > 0) {
-                        std::filesystem::copy_file(original, path, std::filesystem::copy_options::overwrite_existing);
-                        *m_disk = Disk{fault, k};
-                    }
-                    const pid_t child = test::ForkAlone();
-                    ASSERT_GE(child, 0);
-                    if (child == 0) {
-                        RunSession(path);
-                        ::_exit(0);
-                    }
-                    std::string stacks;
-                    ended = test::AwaitExit(child, std::chrono::minutes(1), &stacks);
-                    if (!ended)
-                        std::fprintf(stderr, "the child of write %llu hung; its stacks:\n%s\n",
-                                     static_cast<unsigned long long>(k), stacks.c_str());
-                }
-                ASSERT_TRUE(ended.has_value()) << "the child hangs, twice";
+                // The session runs in a new process of this program, killed
+                // at its k-th write. A child forked from this process could
+                // inherit a lock that another thread held at that moment (the
+                // sanitizer's allocator takes none of its locks around a
+                // fork) and wait for it forever.
+                // Its temporary folders, which a killed session leaves, go
+                // into this test's.
+                const std::filesystem::path sessionTemp = m_folder / "sessions";
+                std::filesystem::create_directories(sessionTemp);
+                const pid_t child = test::StartTestProcess(
+                    "DocumentSaveFaults.KilledSession",
+                    {std::string(kDiskVariable) + "=" + (m_folder / "disk").string(),
+                     std::string(kTraceVariable) + "=" + std::filesystem::path(path).string(),
+                     "TMPDIR=" + sessionTemp.string()});
+                ASSERT_GT(child, 0);
+                std::string stacks;
+                const std::optional<int> ended = test::AwaitExit(child, std::chrono::minutes(1), &stacks);
+                ASSERT_TRUE(ended.has_value()) << "the session hangs; its stacks:\n" << stacks;
                 const int status = *ended;
                 // A run whose saves made fewer writes than k ends normally.
-                if (m_disk->faultSave >= 0)  // written by the child before it was killed
+                if (m_disk->faultSave >= 0)  // written by the session before it was killed
                     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
                 else
                     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
@@ -353,6 +363,16 @@ TEST_F(DocumentSaveFaults, EveryFaultInAnySaveLeavesEverySampleAndTheRecordsOfOn
             }
         }
     }
+}
+
+// The session of a kill case: runs only as the process that the test above
+// starts, on the disk it shares, and is killed at the write it was given.
+TEST_F(DocumentSaveFaults, KilledSession) {
+    const char* trace = std::getenv(kTraceVariable);
+    if (trace == nullptr || std::getenv(kDiskVariable) == nullptr)
+        GTEST_SKIP() << "runs only as the session of "
+                        "DocumentSaveFaults.EveryFaultInAnySaveLeavesEverySampleAndTheRecordsOfOneWholeSave";
+    RunSession(std::filesystem::path(trace).wstring());
 }
 
 // The deleted marks that the thread saving makes in one save all fail (the
