@@ -86,6 +86,8 @@ std::shared_ptr<Disk> SharedDisk(const std::filesystem::path& file, bool create)
 // What a session process is given: the file of the disk, and the trace.
 constexpr const char* kDiskVariable = "ORV_SAVE_FAULT_DISK";
 constexpr const char* kTraceVariable = "ORV_SAVE_FAULT_TRACE";
+// The other program's mode ("write" or "read") and its ends of two pipes.
+constexpr const char* kHoldVariable = "ORV_SAVE_FAULT_HOLD";
 
 class FaultyTraceFile : public io::File {
 public:
@@ -451,6 +453,25 @@ TEST_F(DocumentSaveFaults, AFailedReadIsToldAsOne) {
     Close(document);
 }
 
+// The other program of the test below: opens the trace for writing or
+// reading, says so, holds it until told to let go, and ends without saving.
+TEST_F(DocumentSaveFaults, OtherProgram) {
+    const char* trace = std::getenv(kTraceVariable);
+    const char* hold = std::getenv(kHoldVariable);
+    if (trace == nullptr || hold == nullptr)
+        GTEST_SKIP() << "runs only as the other program of DocumentSaveFaults.ASecondProgramIsToldTheTraceIsInUse";
+    char mode[8] = {};
+    int ready = -1;
+    int release = -1;
+    ASSERT_EQ(std::sscanf(hold, "%7s %d %d", mode, &ready, &release), 3) << hold;
+    DM::Trace other;
+    const bool writes = std::string(mode) == "write";
+    char answer = other.Open(std::filesystem::path(trace).wstring().c_str(), false, !writes) == StorageResult::Ok;
+    (void)!::write(ready, &answer, 1);
+    (void)!::read(release, &answer, 1);  // until the test lets go
+    ::_exit(0);  // the file as it was: nothing saved
+}
+
 // A second program that opens a trace that another holds is told that the
 // file is in use, not that it has the read-only attribute: refused when the
 // other writes it, in viewing mode when the other only reads it. It is
@@ -471,19 +492,22 @@ TEST_F(DocumentSaveFaults, ASecondProgramIsToldTheTraceIsInUse) {
         SCOPED_TRACE(c.what);
         boxes.clear();
         const std::string bytes = doc_test::ReadBytes(path);
+        // The other program: a new process of this program, which inherits
+        // no lock another thread of this one holds (as a forked child could).
         int ready[2];
         int release[2];
         ASSERT_EQ(::pipe(ready), 0);
         ASSERT_EQ(::pipe(release), 0);
-        const pid_t child = test::ForkAlone();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            DM::Trace trace;
-            char answer = trace.Open(path.c_str(), false, !c.otherWrites) == StorageResult::Ok ? 1 : 0;
-            (void)!::write(ready[1], &answer, 1);
-            (void)!::read(release[0], &answer, 1);  // until the parent lets go
-            ::_exit(0);  // the file as it was: nothing saved
-        }
+        const pid_t child = test::StartTestProcess(
+            "DocumentSaveFaults.OtherProgram",
+            {std::string(kTraceVariable) + "=" + std::filesystem::path(path).string(),
+             std::string(kHoldVariable) + "=" + (c.otherWrites ? "write " : "read ") + std::to_string(ready[1]) +
+                 " " + std::to_string(release[0])});
+        // Only the other program's ends stay open there: its end, or its
+        // failure, ends the reads here instead of holding them.
+        ::close(ready[1]);
+        ::close(release[0]);
+        ASSERT_GT(child, 0);
         char held = 0;
         ASSERT_EQ(::read(ready[0], &held, 1), 1);
         ASSERT_EQ(held, 1);
@@ -499,9 +523,9 @@ TEST_F(DocumentSaveFaults, ASecondProgramIsToldTheTraceIsInUse) {
         EXPECT_TRUE(doc_test::ReadBytes(path) == bytes) << "the file changed";
 
         (void)!::write(release[1], &held, 1);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        for (int fd : {ready[0], ready[1], release[0], release[1]})
+        const std::optional<int> status = test::AwaitExit(child, std::chrono::minutes(1));
+        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "the other program";
+        for (int fd : {ready[0], release[1]})
             ::close(fd);
     }
     // Free again, it opens as before.
