@@ -24,6 +24,8 @@
 #include <thread>
 
 #include "platform/win32/errors.h"
+#include "storage/container/BlockFile.h"
+#include "storage/container/BlockHeader.h"
 #include "storage/container/File.h"
 #include "storage/container/Win32FileException.h"
 #include "storage/trace/Signal.h"
@@ -40,9 +42,11 @@ namespace {
 using DM::StorageResult;
 using doc_test::Text;
 
-// Marks fails every deleted mark (the only two-byte write) that the thread
-// saving makes in one save: failures the storage passes over.
-enum class Fault { None, Kill, IoError, DiskFull, Marks };
+// Marks, Headers, Directories and Blocks fail every write of that kind that
+// the thread saving makes in one save: the deleted marks of freed copies
+// (their only two-byte writes, failures the storage passes over), the file
+// header, the directory block, or the other blocks.
+enum class Fault { None, Kill, IoError, DiskFull, Marks, Headers, Directories, Blocks };
 
 // What the file layer under the document's trace does: counts the writes
 // (data, length and flushes) that the thread that made it makes, and at the
@@ -61,8 +65,8 @@ struct Disk {
     bool failReads = false;    // every read fails with an I/O error
     int save = 0;              // the save in progress
     int faultSave = -1;        // the save in which the fault came; -1: none came
-    int failingSave = -1;      // Marks: the save whose marks fail
-    int passedOver = 0;        // Marks: the marks failed
+    int failingSave = -1;      // Marks ... Blocks: the save whose writes of the kind fail
+    int failedOfKind = 0;      // Marks ... Blocks: the writes failed
 };
 
 // In a file that this process and the session processes it starts map
@@ -94,7 +98,7 @@ public:
     explicit FaultyTraceFile(std::shared_ptr<Disk> disk) : m_disk(std::move(disk)) {}
 
     void Write(const void* buffer, std::uint32_t count) override {
-        if (FailsMark(count))
+        if (FailsKind(buffer, count))
             Throw();
         if (Fails(true)) {
             if (m_disk->fault == Fault::DiskFull && count > 1)
@@ -124,12 +128,24 @@ public:
     }
 
 private:
-    bool FailsMark(std::uint32_t count) {
-        if (m_disk->fault != Fault::Marks || count != 2 || std::this_thread::get_id() != m_thread ||
-            m_disk->save != m_disk->failingSave)
+    bool FailsKind(const void* buffer, std::uint32_t count) {
+        if (m_disk->save != m_disk->failingSave || std::this_thread::get_id() != m_thread ||
+            KindOf(buffer, count) != m_disk->fault)
             return false;
-        ++m_disk->passedOver;
+        ++m_disk->failedOfKind;
         return true;
+    }
+    Fault KindOf(const void* buffer, std::uint32_t count) {
+        if (count == 2)
+            return Fault::Marks;
+        if (count == DM::FileHeader::kSize && GetPosition() == 0)
+            return Fault::Headers;
+        if (count < DM::BlockHeader::kSize)
+            return Fault::None;
+        std::optional<DM::BlockHeader> header = DM::BlockHeader::Decode(static_cast<const std::uint8_t*>(buffer));
+        if (!header)
+            return Fault::None;
+        return header->id == DM::BlockFile::kDirectoryId ? Fault::Directories : Fault::Blocks;
     }
     bool Fails(bool needsSpace) {
         bool counted = std::this_thread::get_id() == m_thread;
@@ -377,33 +393,59 @@ TEST_F(DocumentSaveFaults, KilledSession) {
     RunSession(std::filesystem::path(trace).wstring());
 }
 
-// The deleted marks that the thread saving makes in one save all fail (the
-// copies they mark are old, and the storage passes over them): every save
-// is done, and the file holds every record of the last one, readable. (No
-// save of this session frees the file's end, so no cut of it comes; the
+// Every write of one kind that the thread saving makes in one save fails.
+// Deleted marks are passed over (their copies are old): every save is done.
+// A failed header, directory or block write fails its save, which is not
+// told before the close; the saves after it put everything in, and only a
+// save lost at the close is told, the file keeping the save before it.
+// Always with every sample, and every record of the save it holds, readable.
+// (No save of this session frees the file's end, so no cut of it comes; the
 // storage tests fail those.)
-TEST_F(DocumentSaveFaults, MarksFailingAllThroughOneSaveLoseNoLaterSave) {
+TEST_F(DocumentSaveFaults, EveryWriteOfAKindFailingInOneSaveLosesNoSaveAfterIt) {
     const std::wstring original = Generate("original.ovtrace", FewSignals());
     const std::wstring path = PathOf("work.ovtrace");
     const Stored before = ReadStored(original);
     ASSERT_EQ(before.opened, StorageResult::Ok);
     std::filesystem::copy_file(original, path, std::filesystem::copy_options::overwrite_existing);
-    RunSession(path);
-    const Records last = ReadStored(path).records;
+    std::vector<Records> saves;
+    RunSession(path, &saves);
+    saves.push_back(ReadStored(path).records);
+    ASSERT_EQ(saves.size(), static_cast<std::size_t>(kSaves));
 
-    for (int save = 0; save < kSaves; ++save) {
-        SCOPED_TRACE("marks failing in save " + std::to_string(save));
-        std::filesystem::copy_file(original, path, std::filesystem::copy_options::overwrite_existing);
-        boxes.clear();
-        *m_disk = Disk{Fault::Marks};
-        m_disk->failingSave = save;
-        RunSession(path);
-        EXPECT_GT(m_disk->passedOver, 0) << "the save marked no copy";
-        EXPECT_TRUE(boxes.empty()) << "a failure told";
-        const Stored after = ReadStored(path);
-        ASSERT_EQ(after.opened, StorageResult::Ok);
-        EXPECT_EQ(after.samples, before.samples);
-        EXPECT_EQ(after.records, last);
+    const struct {
+        const char* what;
+        Fault kind;
+        bool told;  // a failure of the kind fails its save
+    } cases[] = {
+        {"deleted marks", Fault::Marks, false},
+        {"header writes", Fault::Headers, true},
+        {"directory writes", Fault::Directories, true},
+        {"block writes", Fault::Blocks, true},
+    };
+    const std::wstring ioError = SystemText(ERROR_GEN_FAILURE);
+    for (const auto& c : cases) {
+        int failed = 0;
+        for (int save = 0; save < kSaves; ++save) {
+            SCOPED_TRACE(std::string(c.what) + " failing in save " + std::to_string(save));
+            std::filesystem::copy_file(original, path, std::filesystem::copy_options::overwrite_existing);
+            boxes.clear();
+            *m_disk = Disk{c.kind};
+            m_disk->failingSave = save;
+            RunSession(path);
+            failed += m_disk->failedOfKind;
+            // The flush thread may have written every block of a save.
+            const bool lostAtClose = c.told && m_disk->failedOfKind > 0 && save == kSaves - 1;
+            const Stored after = ReadStored(path);
+            ASSERT_EQ(after.opened, StorageResult::Ok);
+            EXPECT_EQ(after.samples, before.samples);
+            EXPECT_EQ(after.records, saves[static_cast<std::size_t>(lostAtClose ? save - 1 : kSaves - 1)]);
+            ASSERT_EQ(boxes.size(), lostAtClose ? 1u : 0u);
+            if (lostAtClose) {
+                EXPECT_EQ(boxes[0].text.rfind(Text(IDS_CLOSE_SAVE_FAILED), 0), 0u) << boxes[0].text;
+                EXPECT_NE(boxes[0].text.find(ioError), std::wstring::npos) << boxes[0].text;
+            }
+        }
+        EXPECT_GT(failed, 0) << c.what << ": no such write";
     }
 }
 
