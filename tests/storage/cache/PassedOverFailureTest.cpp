@@ -110,8 +110,8 @@ struct Session {
             for (int record = 0; record < kRecords; ++record)
                 Put(record, Contents(save, record, 0));
             cache->SaveUnlockedModifiedBlocks(false);
-            // Larger than every copy the session writes together: no free
-            // area fits it, and it goes to the end of the file.
+            // Larger than all the records' copies together: it goes to the
+            // end of the file, or into the free end that a failed cut left.
             std::uint32_t scratch = Add(test::Filler(20'000, static_cast<std::uint8_t>(save)));
             cache->SaveUnlockedModifiedBlocks(false);
             cache->DeleteBlock(scratch);
