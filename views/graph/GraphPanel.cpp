@@ -237,6 +237,7 @@ void GraphPanel::Paint(common::renderer::Renderer& renderer, const RectI& update
     // shows its kept one, else its new one as far as it is drawn.
     const std::set<const doc::Signal*> drawing = SignalsBeingDrawn();
     m_drawingAreas.clear();
+    m_drawingAtPaint = false;
     m_finishedAtPaint = m_progress.GetFinished();
     forVisibleRows([&](const vis::RowIterator& it, const RectI& row) {
         doc::Signal* signal = it.Current();
@@ -245,8 +246,10 @@ void GraphPanel::Paint(common::renderer::Renderer& renderer, const RectI& update
         if (complete)
             m_cache.DropKept(signal);
         const BitmapCache::Kept* kept = complete ? nullptr : m_cache.FindKept(signal, row.Height());
-        if (bitmap != nullptr && !complete)
+        if (bitmap != nullptr && !complete) {
+            m_drawingAtPaint = true;
             NoteDrawingArea(row, m_cache.GetQueued(signal), kept != nullptr);
+        }
         if (!Meets(row, update))
             return;
         if (kept != nullptr) {
@@ -415,7 +418,8 @@ void GraphPanel::NoteDrawingArea(const RectI& row, BitmapCache::Columns columns,
 void GraphPanel::OnRepaintCurves() {
     m_progress.OnRepaintMessage();
     HWND window = m_context->GetPane() != nullptr ? m_context->GetPane()->GetSafeHwnd() : nullptr;
-    if (window == nullptr) {
+    if (window == nullptr || !m_drawingAtPaint) {
+        // No drawing of the last paint explains the request: the whole panel.
         Invalidate();
         return;
     }

@@ -108,7 +108,8 @@ public:
     // may post again, and what the tasks may have drawn since the last paint
     // is repainted: the columns each drawing row's task draws, where the row
     // shows that bitmap; a row that shows its kept curve meanwhile changes
-    // only when a curve completed.
+    // only when a curve completed. Without any row drawn at the last paint,
+    // the whole panel.
     void OnRepaintCurves();
 
     // For tests.
@@ -165,7 +166,8 @@ private:
         layout::RectI rect;
         bool showsKept = false;
     };
-    std::vector<DrawingArea> m_drawingAreas;
+    std::vector<DrawingArea> m_drawingAreas;  // of the rows on show
+    bool m_drawingAtPaint = false;            // any row was being drawn
     std::uint32_t m_finishedAtPaint = 0;
     std::wstring m_pathText;    // what the queued tasks hand to the data types
     WaitClock m_waitClock;
