@@ -1,5 +1,5 @@
 // The graph's curve paint over a generated trace of 16 numeric signals
-// (1.04 x 10^8 samples): a 1920-pixel frame of 16 rows showing 10^8 of
+// (1.12 x 10^8 samples): a 1920-pixel frame of 16 rows showing 10^8 of
 // them, driven through the render pool, the curve bitmap cache and render
 // tasks as the curve panel paints (pause, look up or queue one task per row,
 // resume, wait at most 50 ms checking every 10 ms, copy every row's bitmap,
@@ -87,7 +87,7 @@ using Clock = std::chrono::steady_clock;
 using common::renderer::Color;
 
 constexpr int kSignals = 16;
-constexpr std::int64_t kSamplesPerSignal = 6'500'000;  // 1.04 x 10^8 in all
+constexpr std::int64_t kSamplesPerSignal = 7'000'000;  // 1.12 x 10^8 in all: room for a tenth's scroll
 constexpr std::int64_t kShownPerSignal = 6'250'000;    // 10^8 in the frame
 constexpr std::int64_t kPeriod = 1'000'000;            // ns
 constexpr int kWidth = 1920;
