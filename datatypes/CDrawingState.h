@@ -388,18 +388,62 @@ private:
     // The index of the first sample of [from, count) that lies right of the
     // open column (count when none does); the pixel of a time only grows
     // with the time.
+    //
+    // The search starts where the column's end would lie were the samples
+    // evenly spaced (they mostly are) and widens from there in doubling
+    // steps before it halves: a few probes in neighbouring cache lines
+    // rather than a dozen across a block that is no longer cached. The
+    // answer is the one a plain bisection gives.
     template <class Stamps>
     int ColumnEnd(const Stamps& times, int from, int count) const {
-        int low = from;
-        int high = count;
+        const auto beyond = [&](int i) { return XOf(times[i]) > columnX; };
+        int low = from;    // every sample before low lies in the column
+        int high = count;  // every sample from high on lies right of it
+        if (const int guess = EvenlySpacedEnd(times, from, count); guess > from && guess < count) {
+            if (beyond(guess)) {
+                high = guess;
+                for (int step = 1; guess - step >= low; step *= 2) {
+                    if (!beyond(guess - step)) {
+                        low = guess - step + 1;
+                        break;
+                    }
+                    high = guess - step;
+                }
+            } else {
+                low = guess + 1;
+                for (int step = 1; guess + step < high; step *= 2) {
+                    if (beyond(guess + step)) {
+                        high = guess + step;
+                        break;
+                    }
+                    low = guess + step + 1;
+                }
+            }
+        }
         while (low < high) {
             const int middle = low + (high - low) / 2;
-            if (XOf(times[middle]) > columnX)
+            if (beyond(middle))
                 high = middle;
             else
                 low = middle + 1;
         }
         return low;
+    }
+
+    // Where the open column would end among [from, count) at even spacing of
+    // the stamps from the first to the last; from when no estimate is made.
+    template <class Stamps>
+    int EvenlySpacedEnd(const Stamps& times, int from, int count) const {
+        if (count - from < 16)
+            return from;
+        const double first = static_cast<double>(times[from] & ~DM::kGapFlag);
+        const double last = static_cast<double>(times[count - 1] & ~DM::kGapFlag);
+        // The time at the right edge of the column's pixel.
+        const double edge = static_cast<double>(timeOrigin) + (columnX + 0.5 - xOrigin) / xScale;
+        const double at = (edge - first) / (last - first) * (count - 1 - from);
+        if (!(at > 0.0 && at < static_cast<double>(count - from)))
+            return from;  // also NaN: equal stamps, a scale of 0
+        return from + static_cast<int>(at);
     }
 
     // Takes the samples [from, end) into the open column, whose pixel they
