@@ -6,6 +6,7 @@
 // is told once, as what it is, and the edits are saved once there is space.
 // A second program opening a trace that another holds for writing is told
 // that the file is in use.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -14,12 +15,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/win32/errors.h"
+#include "storage/container/BlockFile.h"
+#include "storage/container/BlockHeader.h"
 #include "storage/container/File.h"
 #include "storage/container/Win32FileException.h"
 #include "storage/trace/Signal.h"
@@ -36,7 +42,11 @@ namespace {
 using DM::StorageResult;
 using doc_test::Text;
 
-enum class Fault { None, Kill, IoError, DiskFull };
+// Marks, Headers, Directories and Blocks fail every write of that kind that
+// the thread saving makes in one save: the deleted marks of freed copies
+// (their only two-byte writes, failures the storage passes over), the file
+// header, the directory block, or the other blocks.
+enum class Fault { None, Kill, IoError, DiskFull, Marks, Headers, Directories, Blocks };
 
 // What the file layer under the document's trace does: counts the writes
 // (data, length and flushes) that the thread that made it makes, and at the
@@ -55,25 +65,41 @@ struct Disk {
     bool failReads = false;    // every read fails with an I/O error
     int save = 0;              // the save in progress
     int faultSave = -1;        // the save in which the fault came; -1: none came
+    int failingSave = -1;      // Marks ... Blocks: the save whose writes of the kind fail
+    int failedOfKind = 0;      // Marks ... Blocks: the writes failed
 };
 
-// In memory shared with the children the test forks: a killed child's disk
-// still tells in which save it was killed.
-std::shared_ptr<Disk> SharedDisk() {
-    void* memory = ::mmap(nullptr, sizeof(Disk), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+// In a file that this process and the session processes it starts map
+// shared: a killed session's disk still tells in which save it was killed.
+std::shared_ptr<Disk> SharedDisk(const std::filesystem::path& file, bool create) {
+    const int descriptor = ::open(file.c_str(), O_RDWR | (create ? O_CREAT | O_TRUNC : 0), 0600);
+    if (descriptor < 0)
+        throw std::runtime_error("cannot open " + file.string());
+    if (create && ::ftruncate(descriptor, sizeof(Disk)) != 0) {
+        ::close(descriptor);
+        throw std::runtime_error("cannot size " + file.string());
+    }
+    void* memory = ::mmap(nullptr, sizeof(Disk), PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
+    ::close(descriptor);
     if (memory == MAP_FAILED)
         throw std::bad_alloc();
-    return std::shared_ptr<Disk>(new (memory) Disk, [](Disk* disk) {
-        disk->~Disk();
-        ::munmap(disk, sizeof(Disk));
-    });
+    Disk* disk = create ? new (memory) Disk : static_cast<Disk*>(memory);
+    return std::shared_ptr<Disk>(disk, [](Disk* mapped) { ::munmap(mapped, sizeof(Disk)); });
 }
+
+// What a session process is given: the file of the disk, and the trace.
+constexpr const char* kDiskVariable = "ORV_SAVE_FAULT_DISK";
+constexpr const char* kTraceVariable = "ORV_SAVE_FAULT_TRACE";
+// The other program's mode ("write" or "read") and its ends of two pipes.
+constexpr const char* kHoldVariable = "ORV_SAVE_FAULT_HOLD";
 
 class FaultyTraceFile : public io::File {
 public:
     explicit FaultyTraceFile(std::shared_ptr<Disk> disk) : m_disk(std::move(disk)) {}
 
     void Write(const void* buffer, std::uint32_t count) override {
+        if (FailsKind(buffer, count))
+            Throw();
         if (Fails(true)) {
             if (m_disk->fault == Fault::DiskFull && count > 1)
                 io::File::Write(buffer, count / 2);
@@ -102,6 +128,25 @@ public:
     }
 
 private:
+    bool FailsKind(const void* buffer, std::uint32_t count) {
+        if (m_disk->save != m_disk->failingSave || std::this_thread::get_id() != m_thread ||
+            KindOf(buffer, count) != m_disk->fault)
+            return false;
+        ++m_disk->failedOfKind;
+        return true;
+    }
+    Fault KindOf(const void* buffer, std::uint32_t count) {
+        if (count == 2)
+            return Fault::Marks;
+        if (count == DM::FileHeader::kSize && GetPosition() == 0)
+            return Fault::Headers;
+        if (count < DM::BlockHeader::kSize)
+            return Fault::None;
+        std::optional<DM::BlockHeader> header = DM::BlockHeader::Decode(static_cast<const std::uint8_t*>(buffer));
+        if (!header)
+            return Fault::None;
+        return header->id == DM::BlockFile::kDirectoryId ? Fault::Directories : Fault::Blocks;
+    }
     bool Fails(bool needsSpace) {
         bool counted = std::this_thread::get_id() == m_thread;
         if (counted && ++m_disk->writes == m_disk->failAt) {
@@ -195,7 +240,8 @@ class DocumentSaveFaults : public doc_test::DocumentTest {
 protected:
     void SetUp() override {
         DocumentTest::SetUp();
-        m_disk = SharedDisk();
+        const char* shared = std::getenv(kDiskVariable);
+        m_disk = shared != nullptr ? SharedDisk(shared, false) : SharedDisk(m_folder / "disk", true);
         DM::TraceHandle::SetFileFactory([disk = m_disk] { return std::make_unique<FaultyTraceFile>(disk); });
     }
     void TearDown() override {
@@ -264,32 +310,27 @@ TEST_F(DocumentSaveFaults, EveryFaultInAnySaveLeavesEverySampleAndTheRecordsOfOn
             boxes.clear();
             *m_disk = Disk{fault, k};
             if (fault == Fault::Kill) {
-                // A child forked while another thread of this process held a
-                // lock of the C library or the sanitizer waits for it forever;
-                // the second try shows whether the store itself hangs. The
-                // first hang's stacks are printed for whoever looks next.
-                std::optional<int> ended;
-                for (int attempt = 0; attempt < 2 && !ended; ++attempt) {
-                    if (attempt > 0) {
-                        std::filesystem::copy_file(original, path, std::filesystem::copy_options::overwrite_existing);
-                        *m_disk = Disk{fault, k};
-                    }
-                    const pid_t child = test::ForkAlone();
-                    ASSERT_GE(child, 0);
-                    if (child == 0) {
-                        RunSession(path);
-                        ::_exit(0);
-                    }
-                    std::string stacks;
-                    ended = test::AwaitExit(child, std::chrono::minutes(1), &stacks);
-                    if (!ended)
-                        std::fprintf(stderr, "the child of write %llu hung; its stacks:\n%s\n",
-                                     static_cast<unsigned long long>(k), stacks.c_str());
-                }
-                ASSERT_TRUE(ended.has_value()) << "the child hangs, twice";
+                // The session runs in a new process of this program, killed
+                // at its k-th write. A child forked from this process could
+                // inherit a lock that another thread held at that moment (the
+                // sanitizer's allocator takes none of its locks around a
+                // fork) and wait for it forever.
+                // Its temporary folders, which a killed session leaves, go
+                // into this test's.
+                const std::filesystem::path sessionTemp = m_folder / "sessions";
+                std::filesystem::create_directories(sessionTemp);
+                const pid_t child = test::StartTestProcess(
+                    "DocumentSaveFaults.KilledSession",
+                    {std::string(kDiskVariable) + "=" + (m_folder / "disk").string(),
+                     std::string(kTraceVariable) + "=" + std::filesystem::path(path).string(),
+                     "TMPDIR=" + sessionTemp.string()});
+                ASSERT_GT(child, 0);
+                std::string stacks;
+                const std::optional<int> ended = test::AwaitExit(child, std::chrono::minutes(1), &stacks);
+                ASSERT_TRUE(ended.has_value()) << "the session hangs; its stacks:\n" << stacks;
                 const int status = *ended;
                 // A run whose saves made fewer writes than k ends normally.
-                if (m_disk->faultSave >= 0)  // written by the child before it was killed
+                if (m_disk->faultSave >= 0)  // written by the session before it was killed
                     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
                 else
                     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
@@ -342,6 +383,72 @@ TEST_F(DocumentSaveFaults, EveryFaultInAnySaveLeavesEverySampleAndTheRecordsOfOn
     }
 }
 
+// The session of a kill case: runs only as the process that the test above
+// starts, on the disk it shares, and is killed at the write it was given.
+TEST_F(DocumentSaveFaults, KilledSession) {
+    const char* trace = std::getenv(kTraceVariable);
+    if (trace == nullptr || std::getenv(kDiskVariable) == nullptr)
+        GTEST_SKIP() << "runs only as the session of "
+                        "DocumentSaveFaults.EveryFaultInAnySaveLeavesEverySampleAndTheRecordsOfOneWholeSave";
+    RunSession(std::filesystem::path(trace).wstring());
+}
+
+// Every write of one kind that the thread saving makes in one save fails.
+// Deleted marks are passed over (their copies are old): every save is done.
+// A failed header, directory or block write fails its save, which is not
+// told before the close; the saves after it put everything in, and only a
+// save lost at the close is told, the file keeping the save before it.
+// Always with every sample, and every record of the save it holds, readable.
+// (No save of this session frees the file's end, so no cut of it comes; the
+// storage tests fail those.)
+TEST_F(DocumentSaveFaults, EveryWriteOfAKindFailingInOneSaveLosesNoSaveAfterIt) {
+    const std::wstring original = Generate("original.ovtrace", FewSignals());
+    const std::wstring path = PathOf("work.ovtrace");
+    const Stored before = ReadStored(original);
+    ASSERT_EQ(before.opened, StorageResult::Ok);
+    std::filesystem::copy_file(original, path, std::filesystem::copy_options::overwrite_existing);
+    std::vector<Records> saves;
+    RunSession(path, &saves);
+    saves.push_back(ReadStored(path).records);
+    ASSERT_EQ(saves.size(), static_cast<std::size_t>(kSaves));
+
+    const struct {
+        const char* what;
+        Fault kind;
+        bool told;  // a failure of the kind fails its save
+    } cases[] = {
+        {"deleted marks", Fault::Marks, false},
+        {"header writes", Fault::Headers, true},
+        {"directory writes", Fault::Directories, true},
+        {"block writes", Fault::Blocks, true},
+    };
+    const std::wstring ioError = SystemText(ERROR_GEN_FAILURE);
+    for (const auto& c : cases) {
+        int failed = 0;
+        for (int save = 0; save < kSaves; ++save) {
+            SCOPED_TRACE(std::string(c.what) + " failing in save " + std::to_string(save));
+            std::filesystem::copy_file(original, path, std::filesystem::copy_options::overwrite_existing);
+            boxes.clear();
+            *m_disk = Disk{c.kind};
+            m_disk->failingSave = save;
+            RunSession(path);
+            failed += m_disk->failedOfKind;
+            // The flush thread may have written every block of a save.
+            const bool lostAtClose = c.told && m_disk->failedOfKind > 0 && save == kSaves - 1;
+            const Stored after = ReadStored(path);
+            ASSERT_EQ(after.opened, StorageResult::Ok);
+            EXPECT_EQ(after.samples, before.samples);
+            EXPECT_EQ(after.records, saves[static_cast<std::size_t>(lostAtClose ? save - 1 : kSaves - 1)]);
+            ASSERT_EQ(boxes.size(), lostAtClose ? 1u : 0u);
+            if (lostAtClose) {
+                EXPECT_EQ(boxes[0].text.rfind(Text(IDS_CLOSE_SAVE_FAILED), 0), 0u) << boxes[0].text;
+                EXPECT_NE(boxes[0].text.find(ioError), std::wstring::npos) << boxes[0].text;
+            }
+        }
+        EXPECT_GT(failed, 0) << c.what << ": no such write";
+    }
+}
+
 TEST_F(DocumentSaveFaults, AFullDiskWhileViewingIsToldOnceAndTheEditsAreSavedOnceThereIsSpace) {
     const std::wstring path = Generate("full.ovtrace");
     COrvalenDoc* document = Open(path);
@@ -388,6 +495,25 @@ TEST_F(DocumentSaveFaults, AFailedReadIsToldAsOne) {
     Close(document);
 }
 
+// The other program of the test below: opens the trace for writing or
+// reading, says so, holds it until told to let go, and ends without saving.
+TEST_F(DocumentSaveFaults, OtherProgram) {
+    const char* trace = std::getenv(kTraceVariable);
+    const char* hold = std::getenv(kHoldVariable);
+    if (trace == nullptr || hold == nullptr)
+        GTEST_SKIP() << "runs only as the other program of DocumentSaveFaults.ASecondProgramIsToldTheTraceIsInUse";
+    char mode[8] = {};
+    int ready = -1;
+    int release = -1;
+    ASSERT_EQ(std::sscanf(hold, "%7s %d %d", mode, &ready, &release), 3) << hold;
+    DM::Trace other;
+    const bool writes = std::string(mode) == "write";
+    char answer = other.Open(std::filesystem::path(trace).wstring().c_str(), false, !writes) == StorageResult::Ok;
+    (void)!::write(ready, &answer, 1);
+    (void)!::read(release, &answer, 1);  // until the test lets go
+    ::_exit(0);  // the file as it was: nothing saved
+}
+
 // A second program that opens a trace that another holds is told that the
 // file is in use, not that it has the read-only attribute: refused when the
 // other writes it, in viewing mode when the other only reads it. It is
@@ -408,19 +534,22 @@ TEST_F(DocumentSaveFaults, ASecondProgramIsToldTheTraceIsInUse) {
         SCOPED_TRACE(c.what);
         boxes.clear();
         const std::string bytes = doc_test::ReadBytes(path);
+        // The other program: a new process of this program, which inherits
+        // no lock another thread of this one holds (as a forked child could).
         int ready[2];
         int release[2];
         ASSERT_EQ(::pipe(ready), 0);
         ASSERT_EQ(::pipe(release), 0);
-        const pid_t child = test::ForkAlone();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            DM::Trace trace;
-            char answer = trace.Open(path.c_str(), false, !c.otherWrites) == StorageResult::Ok ? 1 : 0;
-            (void)!::write(ready[1], &answer, 1);
-            (void)!::read(release[0], &answer, 1);  // until the parent lets go
-            ::_exit(0);  // the file as it was: nothing saved
-        }
+        const pid_t child = test::StartTestProcess(
+            "DocumentSaveFaults.OtherProgram",
+            {std::string(kTraceVariable) + "=" + std::filesystem::path(path).string(),
+             std::string(kHoldVariable) + "=" + (c.otherWrites ? "write " : "read ") + std::to_string(ready[1]) +
+                 " " + std::to_string(release[0])});
+        // Only the other program's ends stay open there: its end, or its
+        // failure, ends the reads here instead of holding them.
+        ::close(ready[1]);
+        ::close(release[0]);
+        ASSERT_GT(child, 0);
         char held = 0;
         ASSERT_EQ(::read(ready[0], &held, 1), 1);
         ASSERT_EQ(held, 1);
@@ -436,9 +565,9 @@ TEST_F(DocumentSaveFaults, ASecondProgramIsToldTheTraceIsInUse) {
         EXPECT_TRUE(doc_test::ReadBytes(path) == bytes) << "the file changed";
 
         (void)!::write(release[1], &held, 1);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        for (int fd : {ready[0], ready[1], release[0], release[1]})
+        const std::optional<int> status = test::AwaitExit(child, std::chrono::minutes(1));
+        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "the other program";
+        for (int fd : {ready[0], release[1]})
             ::close(fd);
     }
     // Free again, it opens as before.

@@ -66,38 +66,6 @@ std::optional<int> AwaitExit(pid_t pid, std::chrono::milliseconds limit, std::st
     return std::nullopt;
 }
 
-pid_t ForkAlone(std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    auto threads = [] {
-        std::error_code error;
-        std::ptrdiff_t count = 0;
-        for (std::filesystem::directory_iterator task("/proc/self/task", error), end; !error && task != end;
-             task.increment(error))
-            ++count;
-        return error ? std::ptrdiff_t{-1} : count;
-    };
-    // Threads that other tests of this process left running for good (Qt's,
-    // a pool's) never end, so wait only until no thread has ended for a while:
-    // the ones that were ending are gone by then.
-    constexpr auto kSettled = std::chrono::milliseconds(100);
-    std::ptrdiff_t count = threads();
-    auto unchangedSince = std::chrono::steady_clock::now();
-    while (count != 1) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - unchangedSince >= kSettled)
-            break;
-        if (now > deadline)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const std::ptrdiff_t current = threads();
-        if (current != count) {
-            count = current;
-            unchangedSince = std::chrono::steady_clock::now();
-        }
-    }
-    return ::fork();
-}
-
 void KillAndReap(pid_t pid) {
     ::kill(pid, SIGKILL);
     int status = 0;

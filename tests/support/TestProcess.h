@@ -25,12 +25,4 @@ std::optional<int> AwaitExit(pid_t pid, std::chrono::milliseconds limit, std::st
 // Kills (also a stopped process) and reaps.
 void KillAndReap(pid_t pid);
 
-// fork() once the threads that are ending have ended: no thread but the
-// caller, or no change in the number of threads for a moment, waiting up to
-// limit. A thread that has told its waiters that it ended still runs its exit
-// (thread-local destructors, the sanitizer's bookkeeping) and may hold a lock
-// of the allocator, which the child would wait for forever. -1 when the
-// threads keep changing beyond the limit or fork fails; otherwise as fork().
-pid_t ForkAlone(std::chrono::milliseconds limit = std::chrono::seconds(10));
-
 }  // namespace test
