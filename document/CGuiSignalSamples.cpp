@@ -8,7 +8,6 @@
 #include "datatypes/CSignalTypePlugin.h"
 #include "datatypes/SampleSummary.h"
 #include "document/CGuiSignal.h"
-#include "storage/container/LittleEndian.h"
 #include "storage/trace/Signal.h"
 
 namespace {
@@ -232,8 +231,11 @@ std::uint32_t CGuiSignal::LockBlock(std::int64_t& time, std::int64_t& endTime, c
         const std::uint8_t* bytes = reinterpret_cast<const std::uint8_t*>(shifted);
         if constexpr (std::endian::native != std::endian::little) {
             m_held.storedOrder.resize(std::size_t{m_held.count} * sizeof(std::int64_t));
-            for (std::size_t i = 0; i < m_held.count; ++i)
-                DM::StoreLe64(m_held.storedOrder.data() + 8 * i, static_cast<std::uint64_t>(shifted[i]));
+            for (std::size_t i = 0; i < m_held.count; ++i) {
+                const auto stamp = static_cast<std::uint64_t>(shifted[i]);
+                for (std::size_t b = 0; b < 8; ++b)
+                    m_held.storedOrder[8 * i + b] = static_cast<std::uint8_t>(stamp >> (8 * b));
+            }
             bytes = m_held.storedOrder.data();
         }
         times = DM::StampArray(bytes, m_held.count, shifted[m_held.count]);
