@@ -75,6 +75,7 @@
 #include "views/graph/CVisGraphNg.h"
 #include "views/graph/GraphContext.h"
 #include "views/graph/GraphPanel.h"
+#include "views/graph/HorzScrollBarPanel.h"
 #include "views/graph/BitmapCache.h"
 #include "views/graph/RenderTask.h"
 #include "views/util/ThreadPool.h"
@@ -728,11 +729,13 @@ void BM_WindowWarmRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowWarmRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
-// The graph window after a scroll by a tenth of the span (which drops every
-// cached curve; the blocks warm): its first paint and the time until every
-// render task is done and painted. Against the cache-only paint's time to
-// complete the curves of the rows the window shows (1920 x 28 each) at the
-// same offset, in the same iteration, alternating which goes first.
+// The graph window after a scroll by a tenth of the span, as the program
+// scrolls: by whole pixels of the time bar's grid (which moves each curve
+// bitmap and draws only the strip that came into view; the blocks warm): its
+// first paint and the time until every render task is done and painted.
+// Against the cache-only paint's time to complete the curves of the rows the
+// window shows (1920 x 28 each) at the same offset, in the same iteration,
+// alternating which goes first.
 void BM_WindowScrollPaint(benchmark::State& state) {
     WindowScene window;
     if (!window.Open(state))
@@ -744,6 +747,10 @@ void BM_WindowScrollPaint(benchmark::State& state) {
     // Every block of both places in the document's block cache as well.
     window.Show(window.start + step);
     PaintUntilDrawn(window.Window());
+    window.Show(window.start);
+    PaintUntilDrawn(window.Window());
+    vis::graph::HorzScrollBarPanel& bar = *window.Graph().GetContext().horzScrollBar;
+    const std::int64_t pixels = std::llround(static_cast<double>(step) * bar.GetScale());
     CurvePanel panel(Pool(), window.ShownRows());
     RenderComplete(panel, frame.renderer, window.start);
     double complete = 0, first = 0, cached = 0, interfaceCpu = 0;
@@ -751,13 +758,13 @@ void BM_WindowScrollPaint(benchmark::State& state) {
     bool back = true;
     for (auto _ : state) {
         back = !back;
-        const std::int64_t from = back ? window.start + step : window.start;
+        const std::int64_t from = bar.GetPosition() + (back ? step : -step);  // within a pixel
         const bool windowFirst = iterations % 2 == 0;
         if (!windowFirst)
             cached += RenderComplete(panel, frame.renderer, from);
         const auto begin = Clock::now();
         const double cpu = ThreadCpu();
-        window.Show(from);
+        bar.ScrollByPixels(back ? pixels : -pixels);
         double firstPaint = 0;
         PaintUntilDrawn(window.Window(), &firstPaint);
         interfaceCpu += ThreadCpu() - cpu;
@@ -777,6 +784,7 @@ void BM_WindowScrollPaint(benchmark::State& state) {
     state.counters["cached_complete_ms"] = 1e3 * cached / iterations;
     state.counters["ratio_cached"] = complete / cached;
     state.counters["rows_shown"] = static_cast<double>(window.ShownRows().size());
+    state.counters["pixels"] = static_cast<double>(pixels);
 }
 BENCHMARK(BM_WindowScrollPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 

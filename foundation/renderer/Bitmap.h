@@ -3,7 +3,9 @@
 // the caller.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "foundation/renderer/Color.h"
 
@@ -27,6 +29,30 @@ public:
     virtual bool Save(const wchar_t* path, std::optional<int> jpegQuality = std::nullopt) = 0;
     // The back-end's image object (a GDI+ image or the class library's bitmap).
     virtual void* GetNativeImage() = 0;
+    // Moves the picture dx columns right (left when negative) and clears the
+    // columns [clearFrom, clearTo) afterwards, with those that came free, as
+    // Clear does. False, changing nothing, where the back-end cannot.
+    virtual bool ShiftColumns(int dx, int clearFrom, int clearTo) {
+        (void)dx;
+        (void)clearFrom;
+        (void)clearTo;
+        return false;
+    }
+    // The pixels of the columns [from, to), row by row, as the back-end keeps
+    // them; WriteColumns puts such pixels back. False where the back-end
+    // cannot or the columns lie outside.
+    virtual bool ReadColumns(int from, int to, std::vector<std::uint32_t>& pixels) {
+        (void)from;
+        (void)to;
+        (void)pixels;
+        return false;
+    }
+    virtual bool WriteColumns(int from, int to, const std::vector<std::uint32_t>& pixels) {
+        (void)from;
+        (void)to;
+        (void)pixels;
+        return false;
+    }
 };
 
 }  // namespace common::renderer

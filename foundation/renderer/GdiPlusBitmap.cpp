@@ -1,6 +1,8 @@
 #include "foundation/renderer/GdiPlusBitmap.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "foundation/PathHelpers.h"
@@ -68,6 +70,66 @@ void GdiPlusBitmap::SetPixel(int x, int y, Color color) {
 Renderer* GdiPlusBitmap::GetRenderer() {
     DropCachedBitmap();
     return m_renderer.get();
+}
+
+template <class Visit>
+bool GdiPlusBitmap::VisitRows(Visit&& visit) {
+    PixelFormat format = 0;
+    if (!m_image || GdipGetImagePixelFormat(m_image, &format) != Ok || format != PixelFormat32bppARGB)
+        return false;
+    const int width = GetWidth();
+    const int height = GetHeight();
+    if (width < 1 || height < 1)
+        return true;
+    BitmapData data{};
+    const GpRect whole{0, 0, width, height};
+    if (GdipBitmapLockBits(m_image, &whole, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &data) != Ok)
+        return false;
+    for (int y = 0; y < height; ++y)
+        visit(reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * data.Stride),
+              y);
+    GdipBitmapUnlockBits(m_image, &data);
+    DropCachedBitmap();
+    return true;
+}
+
+bool GdiPlusBitmap::ShiftColumns(int dx, int clearFrom, int clearTo) {
+    const int width = GetWidth();
+    // Columns that keep a picture: [keepFrom, keepTo) after the move.
+    const int keepFrom = std::clamp(dx, 0, width);
+    const int keepTo = std::clamp(width + dx, 0, width);
+    const int from = std::clamp(clearFrom, 0, width);
+    const int to = std::clamp(clearTo, from, width);
+    return VisitRows([&](std::uint32_t* row, int) {
+        if (keepFrom < keepTo)
+            std::memmove(row + keepFrom, row + keepFrom - dx,
+                         static_cast<std::size_t>(keepTo - keepFrom) * sizeof(std::uint32_t));
+        std::fill(row, row + keepFrom, 0u);
+        std::fill(row + keepTo, row + width, 0u);
+        std::fill(row + from, row + to, 0u);
+    });
+}
+
+bool GdiPlusBitmap::ReadColumns(int from, int to, std::vector<std::uint32_t>& pixels) {
+    if (from < 0 || to < from || to > GetWidth())
+        return false;
+    const auto count = static_cast<std::size_t>(to - from);
+    pixels.assign(count * static_cast<std::size_t>(std::max(0, GetHeight())), 0u);
+    return VisitRows([&](std::uint32_t* row, int y) {
+        std::copy(row + from, row + to, pixels.begin() + static_cast<std::ptrdiff_t>(count * static_cast<std::size_t>(y)));
+    });
+}
+
+bool GdiPlusBitmap::WriteColumns(int from, int to, const std::vector<std::uint32_t>& pixels) {
+    if (from < 0 || to < from || to > GetWidth())
+        return false;
+    const auto count = static_cast<std::size_t>(to - from);
+    if (pixels.size() != count * static_cast<std::size_t>(std::max(0, GetHeight())))
+        return false;
+    return VisitRows([&](std::uint32_t* row, int y) {
+        const auto first = pixels.begin() + static_cast<std::ptrdiff_t>(count * static_cast<std::size_t>(y));
+        std::copy(first, first + static_cast<std::ptrdiff_t>(count), row + from);
+    });
 }
 
 bool GdiPlusBitmap::Save(const wchar_t* path, std::optional<int> jpegQuality) {

@@ -29,6 +29,10 @@ public:
     // Sets the pixel opaque.
     void SetPixel(int x, int y, Color color) override;
     Renderer* GetRenderer() override;
+    // In the image's own memory (32-bit ARGB); false for another format.
+    bool ShiftColumns(int dx, int clearFrom, int clearTo) override;
+    bool ReadColumns(int from, int to, std::vector<std::uint32_t>& pixels) override;
+    bool WriteColumns(int from, int to, const std::vector<std::uint32_t>& pixels) override;
     // The format by the path's extension (case ignored): ".png" PNG, ".bmp"
     // BMP, anything else (no extension too) JPEG, with the quality clamped to
     // 1..100 when one is given. False when no encoder fits or saving fails.
@@ -42,6 +46,10 @@ public:
 
 private:
     void DropCachedBitmap();
+    // Calls visit(row, y) for every row of the image's own 32-bit ARGB
+    // memory; false (visiting none) for another format.
+    template <class Visit>
+    bool VisitRows(Visit&& visit);
 
     Gdiplus::GpBitmap* m_image;
     Gdiplus::GpCachedBitmap* m_cached = nullptr;

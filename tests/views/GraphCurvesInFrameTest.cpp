@@ -218,10 +218,9 @@ TEST_F(GraphCurves, AMiddleDragPansTheCurvesUntilTheTimeBarClampsAndAPressBeside
     Pump();
     EXPECT_EQ(bar.GetPosition(), before);
 
-    // 200 pixels to the left: the view moves later by the time they span.
-    const std::int64_t moved = Context().XToTime(row.left + 300) - Context().XToTime(row.left + 100);
+    // 200 pixels to the left: the view moves later by 200 whole pixels.
     drag(row.left + 300, row.left + 100, row.top + 5);
-    EXPECT_EQ(bar.GetPosition(), before + moved);
+    EXPECT_EQ(vis::graph::HorzScrollBarPanel::GridColumns(bar.GetPosition(), before, bar.GetScale()), 200);
     EXPECT_FALSE(Curves().IsDragging());
 
     // The curves drawn for the new place arrive through the tasks again.

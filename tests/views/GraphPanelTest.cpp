@@ -342,11 +342,12 @@ TEST_F(CurvePanel, AMiddleDragOverARowPansTheTimeAndStopsWhereTheTimeBarClamps) 
     EXPECT_EQ(m_owner.captures, 1);
     EXPECT_EQ(m_owner.cursor, GraphPanel::kDragCursor);
 
-    // 100 pixels to the left: the curves follow, the view moves later in time.
+    // 100 pixels to the left: the curves follow, the view moves later in
+    // time by 100 whole pixels.
     const std::int64_t before = bar.GetPosition();
-    const std::int64_t moved = m_context->XToTime(start.x) - m_context->XToTime(start.x - 100);
     EXPECT_TRUE(Graph().HandleMouse(kMouseMove, {start.x - 100, start.y}, 0, 0));
-    EXPECT_EQ(bar.GetPosition(), before + moved);
+    const std::int64_t moved = bar.GetPosition() - before;
+    EXPECT_EQ(vis::graph::HorzScrollBarPanel::GridColumns(before + moved, before, bar.GetScale()), 100);
     // Shift pressed during the drag changes nothing of its kind.
     EXPECT_TRUE(Graph().HandleMouse(kMouseMove, {start.x - 100, start.y + 20}, kShiftKey, 0));
     EXPECT_EQ(m_owner.cursor, GraphPanel::kDragCursor);

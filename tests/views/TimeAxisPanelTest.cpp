@@ -4,6 +4,7 @@
 // pop-ups of the axis and its caption.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,15 @@ TEST_F(TimeAxisRow, StepsAreZeroBeforeTheFirstPaintAndThenDriveTheTimeBarsKeys) 
     ASSERT_GT(minor, 0);
     EXPECT_EQ(major % minor, 0);
     EXPECT_GT(major, minor);
+    // Each step rounded to whole pixels, so that the curves move by whole pixels.
+    const double scale = bar.GetScale();
+    const auto columns = [&] { return HorzScrollBarPanel::GridColumns(bar.GetPosition(), before, scale); };
     bar.OnKeyDown(kKeyRight, 0);
-    EXPECT_EQ(bar.GetPosition(), before + minor);
+    EXPECT_EQ(columns(), std::llround(minor * scale));
+    EXPECT_LE(std::abs(bar.GetPosition() - before - minor), std::llround(0.5 / scale) + 1);
     bar.OnKeyDown(kKeyRight, vis::layout::kShiftKey);
-    EXPECT_EQ(bar.GetPosition(), before + minor + major);
+    EXPECT_EQ(columns(), std::llround(minor * scale) + std::llround(major * scale));
+    EXPECT_LE(std::abs(bar.GetPosition() - before - minor - major), std::llround(1.0 / scale) + 1);
 }
 
 TEST_F(TimeAxisRow, AScrollRangeAddsTheRangeBarAndItsHeightToTheBottomRow) {

@@ -41,7 +41,7 @@ BitmapCache::Bitmap* BitmapCache::Find(Key key, int width, int height) {
     const auto it = m_inUse.find(key);
     if (it == m_inUse.end())
         return nullptr;
-    Bitmap* bitmap = it->second;
+    Bitmap* bitmap = it->second.bitmap;
     if (bitmap->GetWidth() >= width && bitmap->GetHeight() == height)
         return bitmap;
     m_inUse.erase(it);
@@ -60,6 +60,9 @@ BitmapCache::Bitmap* BitmapCache::Acquire(common::renderer::Renderer& renderer, 
         if (it->second->GetWidth() == bitmapWidth) {
             bitmap = it->second;
             m_free.erase(it);
+            // A clear keeps to the renderer's clip, which the last task may
+            // have left on a strip.
+            bitmap->GetRenderer()->ResetClip();
             bitmap->Clear();
             break;
         }
@@ -70,7 +73,7 @@ BitmapCache::Bitmap* BitmapCache::Acquire(common::renderer::Renderer& renderer, 
             return nullptr;
     }
     try {
-        m_inUse[key] = bitmap;
+        m_inUse[key] = InUse{bitmap, Columns{0, bitmap->GetWidth()}, false};
     } catch (...) {
         delete bitmap;
         throw;
@@ -82,14 +85,63 @@ void BitmapCache::Release(Key key) {
     const auto it = m_inUse.find(key);
     if (it == m_inUse.end())
         return;
-    Bitmap* bitmap = it->second;
+    Bitmap* bitmap = it->second.bitmap;
     m_inUse.erase(it);
     MoveToFree(bitmap);
 }
 
 void BitmapCache::ReleaseAll() {
     for (auto it = m_inUse.begin(); it != m_inUse.end(); it = m_inUse.erase(it))
-        MoveToFree(it->second);
+        MoveToFree(it->second.bitmap);
+}
+
+BitmapCache::Columns BitmapCache::GetWaiting(Key key) const {
+    const auto it = m_inUse.find(key);
+    return it != m_inUse.end() && !it->second.queued ? it->second.waiting : Columns{};
+}
+
+BitmapCache::Columns BitmapCache::GetQueued(Key key) const {
+    const auto it = m_inUse.find(key);
+    return it != m_inUse.end() && it->second.queued ? it->second.waiting : Columns{};
+}
+
+void BitmapCache::MarkQueued(Key key) {
+    if (const auto it = m_inUse.find(key); it != m_inUse.end())
+        it->second.queued = true;
+}
+
+void BitmapCache::Keep(Key key, Bitmap* bitmap, std::int64_t origin) {
+    DropKept(key);
+    try {
+        m_kept[key] = Kept{bitmap, origin};
+    } catch (...) {
+        MoveToFree(bitmap);
+    }
+}
+
+bool BitmapCache::IsWhole(Columns columns, Bitmap* bitmap) {
+    return columns.from <= 0 && columns.to >= bitmap->GetWidth();
+}
+
+bool BitmapCache::Shift(InUse& entry, int dx, Columns undrawn) {
+    const int width = entry.bitmap->GetWidth();
+    if (width < 1 || dx <= -width || dx >= width || IsWhole(undrawn, entry.bitmap))
+        return false;
+    // What waits afterwards: the columns that came into view and the undrawn
+    // ones, moved, as one run (a hole between them is drawn again).
+    Columns waiting = dx > 0 ? Columns{0, dx} : Columns{width + dx, width};
+    if (!undrawn.Empty()) {
+        const Columns moved{std::clamp(undrawn.from + dx, 0, width), std::clamp(undrawn.to + dx, 0, width)};
+        if (!moved.Empty())
+            waiting = Columns{std::min(waiting.from, moved.from), std::max(waiting.to, moved.to)};
+    }
+    if (waiting.from <= 0 && waiting.to >= width)
+        return false;
+    if (!entry.bitmap->ShiftColumns(dx, waiting.from, waiting.to))
+        return false;
+    entry.waiting = waiting;
+    entry.queued = false;
+    return true;
 }
 
 const BitmapCache::Kept* BitmapCache::FindKept(Key key, int height) const {

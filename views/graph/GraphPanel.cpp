@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
+#include <optional>
 #include <set>
 
 #include "document/Document.h"
@@ -110,6 +112,8 @@ void GraphPanel::SetRect(const RectI& rect) {
 }
 
 void GraphPanel::Paint(common::renderer::Renderer& renderer, const RectI& update) {
+    // Only the update reaches the screen.
+    renderer.IntersectClip(update);
     FillBackground(renderer, *m_context, m_rect);
     const int rowMargin = m_context->metrics.rowMargin;
     const RectI curves{m_rect.left, m_rect.top + rowMargin, m_rect.right, m_rect.bottom - rowMargin};
@@ -119,24 +123,52 @@ void GraphPanel::Paint(common::renderer::Renderer& renderer, const RectI& update
 
     ThreadPool& pool = ThreadPool::Global();
     PoolPause pause(pool);
-    const std::int64_t offset = m_context->horzScrollBar->GetPosition();
-    const double scale = m_context->horzScrollBar->GetScale();
+    const HorzScrollBarPanel& bar = *m_context->horzScrollBar;
+    const std::int64_t offset = bar.GetPosition();
+    const double scale = bar.GetScale();
+    // Curves are drawn on the time bar's pixel grid where the offset lies on
+    // it, so that the next move along the grid moves them by whole pixels.
+    const std::int64_t anchor = bar.GetGridOrigin();
+    const std::optional<std::int64_t> columns = HorzScrollBarPanel::GridColumns(offset, anchor, scale);
+    CurvePlacement placement = CurvePlacement::Whole(offset, scale);
+    placement.xOrigin = kHiddenColumns;
+    if (columns) {
+        placement.timeOrigin = anchor;
+        placement.xOrigin = kHiddenColumns - static_cast<double>(*columns);
+    }
+    // A whole curve starts looking a column left of the bitmap.
+    if (scale > 0) {
+        const double before = std::min(std::ceil((kHiddenColumns + 1) / scale), 9.2e18);
+        if (__builtin_sub_overflow(offset, static_cast<std::int64_t>(before), &placement.startTime))
+            placement.startTime = std::numeric_limits<std::int64_t>::min();
+    }
     TakePathText();
     if (offset != m_lastOffset || scale != m_lastScale) {
-        // After a scroll every finished curve stays on show, moved by whole
-        // pixels, until its row's new curve is complete; a zoom drops them.
-        if (scale == m_lastScale) {
-            const std::set<const doc::Signal*> drawing = SignalsBeingDrawn();
-            m_cache.KeepAll(m_lastOffset, [&drawing](BitmapCache::Key key) {
-                return drawing.count(static_cast<const doc::Signal*>(key)) == 0;
-            });
+        const std::set<const doc::Signal*> drawing = SignalsBeingDrawn();
+        const auto finished = [&drawing](BitmapCache::Key key) {
+            return drawing.count(static_cast<const doc::Signal*>(key)) == 0;
+        };
+        // The tasks go first: a strip's task puts its edges back as it goes.
+        RemoveTasks();
+        if (scale == m_lastScale && columns && m_lastColumns && anchor == m_lastAnchor) {
+            // A move along the grid: the curves that can move by whole
+            // pixels do; only the columns that came into view are drawn.
+            const std::int64_t dx = *m_lastColumns - *columns;
+            m_cache.ScrollAll(static_cast<int>(std::clamp<std::int64_t>(dx, -(1 << 30), 1 << 30)), m_lastOffset,
+                              finished, [](BitmapCache::Key key) { return CanMoveCurve(key); });
+        } else if (scale == m_lastScale) {
+            // After another scroll every finished curve stays on show, moved
+            // by whole pixels, until its row's new curve is complete.
+            m_cache.KeepAll(m_lastOffset, finished);
         } else {
+            // A zoom drops them.
+            m_cache.ReleaseAll();
             m_cache.DropAllKept();
         }
-        RemoveTasks();
-        m_cache.ReleaseAll();
         m_lastOffset = offset;
         m_lastScale = scale;
+        m_lastAnchor = anchor;
+        m_lastColumns = columns;
     }
 
     const vis::RowLayout layout = LayoutOf(*m_context, curves);
@@ -161,23 +193,33 @@ void GraphPanel::Paint(common::renderer::Renderer& renderer, const RectI& update
     std::uint32_t blank = 0;  // of them, rows with nothing kept to show meanwhile
     forVisibleRows([&](const vis::RowIterator& it, const RectI& row) {
         doc::Signal* signal = it.Current();
-        if (m_cache.Find(signal, row.Width(), row.Height()) != nullptr)
+        BitmapCache::Bitmap* bitmap = m_cache.Find(signal, row.Width() + kHiddenColumns, row.Height());
+        const BitmapCache::Columns strip = bitmap != nullptr ? m_cache.GetWaiting(signal) : BitmapCache::Columns{};
+        if (bitmap != nullptr && strip.Empty())
             return;
         RemoveTask(signal);
-        BitmapCache::Bitmap* bitmap =
-            m_cache.Acquire(renderer, m_context->backgroundColor, signal, row.Width(), row.Height());
-        if (bitmap == nullptr)
-            return;
+        if (bitmap == nullptr) {
+            bitmap = m_cache.Acquire(renderer, m_context->backgroundColor, signal, row.Width() + kHiddenColumns,
+                                     row.Height());
+            if (bitmap == nullptr)
+                return;
+            if (m_cache.FindKept(signal, row.Height()) == nullptr)
+                ++blank;
+        }
+        // A moved curve draws only the columns that wait; it shows the rest meanwhile.
+        CurvePlacement task = placement;
+        const BitmapCache::Columns waiting = m_cache.GetWaiting(signal);
+        task.fromColumn = waiting.from;
+        task.toColumn = waiting.to;
         try {
-            pool.Submit(new RenderTask(this, bitmap, signal, it.GetIndex(), offset, scale, m_pathText.c_str()));
+            pool.Submit(new RenderTask(this, bitmap, signal, it.GetIndex(), task, m_pathText.c_str()));
         } catch (...) {
             m_cache.Release(signal);  // a bitmap without a task would stay blank
             throw;
         }
+        m_cache.MarkQueued(signal);
         m_progress.ResetSteps();
         ++submitted;
-        if (m_cache.FindKept(signal, row.Height()) == nullptr)
-            ++blank;
     });
 
     // A short wait for the workers when a row would show blank: at most
@@ -194,22 +236,33 @@ void GraphPanel::Paint(common::renderer::Renderer& renderer, const RectI& update
     // Pass 1: every complete bitmap; a row whose curve is still being drawn
     // shows its kept one, else its new one as far as it is drawn.
     const std::set<const doc::Signal*> drawing = SignalsBeingDrawn();
+    m_drawingAreas.clear();
+    m_drawingAtPaint = false;
+    m_finishedAtPaint = m_progress.GetFinished();
     forVisibleRows([&](const vis::RowIterator& it, const RectI& row) {
         doc::Signal* signal = it.Current();
-        BitmapCache::Bitmap* bitmap = m_cache.Find(signal, row.Width(), row.Height());
+        BitmapCache::Bitmap* bitmap = m_cache.Find(signal, row.Width() + kHiddenColumns, row.Height());
         const bool complete = bitmap != nullptr && drawing.count(signal) == 0;
         if (complete)
             m_cache.DropKept(signal);
         const BitmapCache::Kept* kept = complete ? nullptr : m_cache.FindKept(signal, row.Height());
+        if (bitmap != nullptr && !complete) {
+            m_drawingAtPaint = true;
+            NoteDrawingArea(row, m_cache.GetQueued(signal), kept != nullptr);
+        }
         if (!Meets(row, update))
             return;
         if (kept != nullptr) {
             renderer.PushClip();
             renderer.IntersectClip(row);
-            renderer.DrawBitmap(row.left + KeptShift(kept->origin, offset, scale), row.top, kept->bitmap);
+            renderer.DrawBitmap(row.left - kHiddenColumns + KeptShift(kept->origin, offset, scale), row.top,
+                                kept->bitmap);
             renderer.PopClip();
         } else if (bitmap != nullptr) {
-            renderer.DrawBitmap(row.left, row.top, bitmap);
+            renderer.PushClip();
+            renderer.IntersectClip(row);
+            renderer.DrawBitmap(row.left - kHiddenColumns, row.top, bitmap);
+            renderer.PopClip();
         }
     });
     m_cache.FreeUnused();
@@ -246,12 +299,12 @@ bool GraphPanel::OnMButtonUp(PointI, int) {
 bool GraphPanel::OnMouseMove(PointI point, int) {
     if (!m_dragging)
         return true;
-    const std::int64_t now = m_context->XToTime(point.x);
-    const std::int64_t before = m_context->XToTime(m_lastPoint.x);
-    if (now != before && m_context->horzScrollBar) {
-        HorzScrollBarPanel& bar = *m_context->horzScrollBar;
-        bar.SetPosition(bar.GetPosition() + before - now);  // the curves follow the mouse
-    }
+    // The curves follow the mouse by whole pixels, within the panel as the
+    // time of a point is.
+    const auto within = [this](int x) { return std::clamp(x, m_rect.left, std::max(m_rect.left, m_rect.right - 1)); };
+    const int pixels = within(m_lastPoint.x) - within(point.x);
+    if (pixels != 0 && m_context->horzScrollBar)
+        m_context->horzScrollBar->ScrollByPixels(pixels);
     if (m_shiftValues)
         ShiftDragValues(point.y - m_lastPoint.y);
     m_lastPoint = point;
@@ -287,6 +340,14 @@ std::set<const doc::Signal*> GraphPanel::SignalsBeingDrawn() {
             signals.insert(render->GetSignal());
     });
     return signals;
+}
+
+bool GraphPanel::CanMoveCurve(BitmapCache::Key key) {
+    // The numeric data types draw every column from the samples that map to
+    // it alone; the text and video rows place their texts and pictures by
+    // the view's edges, which a move would leave behind.
+    const auto* signal = static_cast<const doc::Signal*>(key);
+    return signal->IsNumericType() && !signal->IsVideo() && !signal->IsUrlType();
 }
 
 int GraphPanel::KeptShift(std::int64_t origin, std::int64_t offset, double scale) {
@@ -341,9 +402,34 @@ bool GraphPanel::OnChunkRendered() { return m_progress.OnChunkRendered(); }
 
 void GraphPanel::RequestRepaint() { m_progress.RequestRepaint(); }
 
+void GraphPanel::OnCurveFinished() { m_progress.OnCurveFinished(); }
+
+void GraphPanel::NoteDrawingArea(const RectI& row, BitmapCache::Columns columns, bool showsKept) {
+    RectI area = row;
+    if (!showsKept && !columns.Empty()) {
+        // A strip's task clears and draws its edges too.
+        area.left = std::max(row.left, row.left - kHiddenColumns + columns.from - RenderTask::kStripEdge);
+        area.right = std::min(row.right, row.left - kHiddenColumns + columns.to + RenderTask::kStripEdge);
+    }
+    if (area.left < area.right && area.top < area.bottom)
+        m_drawingAreas.push_back(DrawingArea{area, showsKept});
+}
+
 void GraphPanel::OnRepaintCurves() {
     m_progress.OnRepaintMessage();
-    Invalidate();
+    HWND window = m_context->GetPane() != nullptr ? m_context->GetPane()->GetSafeHwnd() : nullptr;
+    if (window == nullptr || !m_drawingAtPaint) {
+        // No drawing of the last paint explains the request: the whole panel.
+        Invalidate();
+        return;
+    }
+    const bool finished = m_progress.GetFinished() != m_finishedAtPaint;
+    for (const DrawingArea& area : m_drawingAreas) {
+        if (area.showsKept && !finished)
+            continue;  // the kept curve stays until the new one is complete
+        const RECT rect{area.rect.left, area.rect.top, area.rect.right, area.rect.bottom};
+        ::InvalidateRect(window, &rect, FALSE);
+    }
 }
 
 void GraphPanel::RemoveTasks() {

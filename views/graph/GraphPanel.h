@@ -4,7 +4,9 @@
 // the panel's cache, and the paint only decides which bitmaps are still good,
 // queues tasks for the missing ones, waits a short while for the workers and
 // copies the bitmaps, finished or not. The tasks' repaint requests bring in
-// the rest of each curve. After a scroll a row keeps showing its finished
+// the rest of each curve. A scroll along the time bar's pixel grid moves
+// each numeric row's bitmap by whole pixels and a task draws only the strip
+// that came into view. After another scroll a row keeps showing its finished
 // curve, moved by whole pixels, until the new one is complete (a zoom drops
 // it); a paint whose every new task has such a curve to show does not wait.
 //
@@ -21,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -44,6 +47,10 @@ public:
     // The longest wait of a paint for the workers, and how often it checks.
     static constexpr std::int64_t kPaintWaitNs = 50'000'000;
     static constexpr unsigned kPaintCheckMs = 10;
+    // Columns each curve bitmap holds left of its row, never shown: the
+    // curve comes into the row's left edge from the samples before it, as it
+    // does into a column that a scroll moved there.
+    static constexpr int kHiddenColumns = 16;
     // The workers the panel starts the render pool with.
     static constexpr int kRenderWorkers = 8;
     // The window's cursor kinds of a drag: time only, and time with values.
@@ -92,11 +99,17 @@ public:
     // Render workers: one step done; true on every 100th since tasks were
     // last queued.
     bool OnChunkRendered() override;
+    // Render workers: one curve complete.
+    void OnCurveFinished() override;
     // Render workers: posts RenderProgress::RepaintCurvesMessage() to the
     // graph window, at most one at a time.
     void RequestRepaint() override;
     // The graph window calls it when that message arrives: the next request
-    // may post again, and the curves are repainted.
+    // may post again, and what the tasks may have drawn since the last paint
+    // is repainted: the columns each drawing row's task draws, where the row
+    // shows that bitmap; a row that shows its kept curve meanwhile changes
+    // only when a curve completed. Without any row drawn at the last paint,
+    // the whole panel.
     void OnRepaintCurves();
 
     // For tests.
@@ -118,6 +131,12 @@ private:
     // The signals whose curves this panel's queued tasks are drawing; under
     // a pause of the pool.
     std::set<const doc::Signal*> SignalsBeingDrawn();
+    // Notes what a row's task draws for OnRepaintCurves: the bitmap columns
+    // given (the whole row without any), or the whole row where it shows a
+    // kept curve.
+    void NoteDrawingArea(const layout::RectI& row, BitmapCache::Columns columns, bool showsKept);
+    // Whether the key's curve may move by whole pixels with a scroll.
+    static bool CanMoveCurve(BitmapCache::Key key);
     // Where a kept curve drawn from origin lies at offset and scale: whole
     // pixels right of the row's left edge.
     static int KeptShift(std::int64_t origin, std::int64_t offset, double scale);
@@ -137,7 +156,19 @@ private:
     BitmapCache m_cache;  // keyed by the signal
     std::int64_t m_lastOffset = -1;
     double m_lastScale = 0;
+    std::int64_t m_lastAnchor = 0;               // the time bar's grid origin at the last offset
+    std::optional<std::int64_t> m_lastColumns;  // pixels from it to the last offset; none off the grid
     RenderProgress m_progress;  // the chunk counter and the repaint requests
+    // What the last paint left being drawn: where each such row's task
+    // draws (window client coordinates) and whether the row shows a kept
+    // curve meanwhile; and the curves completed by then.
+    struct DrawingArea {
+        layout::RectI rect;
+        bool showsKept = false;
+    };
+    std::vector<DrawingArea> m_drawingAreas;  // of the rows on show
+    bool m_drawingAtPaint = false;            // any row was being drawn
+    std::uint32_t m_finishedAtPaint = 0;
     std::wstring m_pathText;    // what the queued tasks hand to the data types
     WaitClock m_waitClock;
 };

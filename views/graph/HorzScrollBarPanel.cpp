@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -75,10 +76,61 @@ std::int64_t HorzScrollBarPanel::DocumentEnd() const {
 }
 
 bool HorzScrollBarPanel::SetPosition(std::int64_t position) {
-    const bool changed = ScrollBarPanel::SetPosition(position);
+    const bool changed = ScrollBarPanel::SetPosition(m_snapToGrid ? SnapToGrid(position) : position);
+    KeepGrid();
     if (changed)
         m_context->Invalidate();
     return changed;
+}
+
+namespace {
+
+// b - a as a double, exact where the difference fits 53 bits (times of 2024
+// lie near 2^60 ns, where doubles step by 256 ns).
+double Difference(std::int64_t b, std::int64_t a) {
+    std::int64_t difference = 0;
+    if (__builtin_sub_overflow(b, a, &difference))
+        return static_cast<double>(b) - static_cast<double>(a);
+    return static_cast<double>(difference);
+}
+
+// origin + columns / scale in whole ns, within the int64 range.
+std::int64_t GridTime(std::int64_t origin, double columns, double scale) {
+    const double step = std::clamp(std::round(columns / scale), -9.2e18, 9.2e18);
+    std::int64_t time = 0;
+    if (__builtin_add_overflow(origin, static_cast<std::int64_t>(step), &time))
+        return step < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    return time;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> HorzScrollBarPanel::GridColumns(std::int64_t position, std::int64_t origin,
+                                                            double scale) {
+    const double columns = Difference(position, origin) * scale;
+    const double whole = std::round(columns);
+    if (!(std::abs(columns - whole) <= kGridTolerance) || std::abs(whole) > 1073741824.0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(whole);
+}
+
+void HorzScrollBarPanel::KeepGrid() {
+    if (m_gridScale == m_scale && GridColumns(GetPosition(), m_gridOrigin, m_scale))
+        return;
+    m_gridOrigin = GetPosition();
+    m_gridScale = m_scale;
+}
+
+std::int64_t HorzScrollBarPanel::SnapToGrid(std::int64_t position) const {
+    if (m_gridScale != m_scale || !(m_scale > 0))
+        return position;
+    return GridTime(m_gridOrigin, std::round(Difference(position, m_gridOrigin) * m_scale), m_scale);
+}
+
+void HorzScrollBarPanel::ScrollByPixels(std::int64_t pixels) {
+    KeepGrid();
+    const double columns = std::round(Difference(GetPosition(), m_gridOrigin) * m_scale);
+    SetPositionFollowing(GridTime(m_gridOrigin, columns + static_cast<double>(pixels), m_scale));
 }
 
 double HorzScrollBarPanel::GetLargestScale() {
@@ -124,6 +176,7 @@ void HorzScrollBarPanel::UpdateRange() {
             changed = true;
         }
     }
+    KeepGrid();
     if (changed)
         m_context->Invalidate();
 }
@@ -236,7 +289,16 @@ void HorzScrollBarPanel::Scroll(int part, bool repeat) {
     if (m_context->timeAxis)
         SetLineSize(m_context->timeAxis->GetMinorStep());
     if (part < kModeButton) {
-        ScrollBarPanel::Scroll(part, repeat);
+        // Arrows and pages move by whole pixels: the line and the page, each
+        // rounded to the grid.
+        m_snapToGrid = true;
+        try {
+            ScrollBarPanel::Scroll(part, repeat);
+        } catch (...) {
+            m_snapToGrid = false;
+            throw;
+        }
+        m_snapToGrid = false;
         return;
     }
     if (repeat)
@@ -270,9 +332,7 @@ void HorzScrollBarPanel::ShowModeMenu() {
     OnMouseLeave();
 }
 
-void HorzScrollBarPanel::OnOvershoot(int pixels) {
-    SetPositionFollowing(GetPosition() + std::llround(pixels / m_scale));
-}
+void HorzScrollBarPanel::OnOvershoot(int pixels) { ScrollByPixels(pixels); }
 
 common::renderer::Color HorzScrollBarPanel::GetArrowBaseColor() const {
     return m_mode != kWholeDocument ? GetColors().thumb : GetColors().track;
@@ -293,11 +353,14 @@ bool HorzScrollBarPanel::OnKeyDown(unsigned key, int flags) {
         SetPositionFollowing(DocumentEnd());
         return true;
     case kKeyLeft:
-        SetPositionFollowing(GetPosition() - step);
+    case kKeyRight: {
+        // The step in whole pixels, at least one.
+        const std::int64_t pixels =
+            step > 0 ? std::max<std::int64_t>(1, std::llround(static_cast<double>(step) * m_scale)) : 0;
+        if (pixels > 0)
+            ScrollByPixels(key == kKeyLeft ? -pixels : pixels);
         return true;
-    case kKeyRight:
-        SetPositionFollowing(GetPosition() + step);
-        return true;
+    }
     default:
         return false;
     }

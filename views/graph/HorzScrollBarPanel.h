@@ -4,9 +4,17 @@
 // in modes 1 to 5 the bar scrolls within one day, hour, minute, second or
 // millisecond of the document, and four buttons step that range. The mode
 // button under the header and axis columns opens the "Scroll &Range" pop-up.
+//
+// The bar keeps a pixel grid: a time origin from which the offset lies a
+// whole number of pixels at the current scale. Its own arrows, pages and keys
+// and the curves' middle drag move along the grid, so that the curves can be
+// moved by whole pixels instead of drawn again; any other move (the thumb, a
+// jump to a time) that lands off the grid, and a new scale, start a new grid
+// at the offset.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "views/layout/ScrollBarPanel.h"
@@ -48,6 +56,16 @@ public:
     common::renderer::Color GetArrowBaseColor() const override;
     void DrawExtraPart(common::renderer::Renderer& renderer, int index) override;
     bool OnKeyDown(unsigned key, int flags) override;
+
+    // How far off a whole pixel an offset may lie and still count as on the grid.
+    static constexpr double kGridTolerance = 1.0 / 1024;
+    // The pixels from origin to position at scale, when that is a whole
+    // number (within kGridTolerance, and within +-2^30); nullopt otherwise.
+    static std::optional<std::int64_t> GridColumns(std::int64_t position, std::int64_t origin, double scale);
+    std::int64_t GetGridOrigin() const { return m_gridOrigin; }
+    // Moves the offset by whole pixels along the grid (later in time when
+    // positive), moving a scroll range along as SetPositionFollowing does.
+    void ScrollByPixels(std::int64_t pixels);
 
     double GetScale() const { return m_scale; }
     int GetMode() const { return m_mode; }
@@ -92,11 +110,18 @@ private:
     // The step of a range button in the current mode; 0 for another part.
     std::int64_t RangeStep(int part) const;
     void ShowModeMenu();
+    // A new grid at the offset when the scale changed or the offset lies off the grid.
+    void KeepGrid();
+    // The position on the grid nearest to position.
+    std::int64_t SnapToGrid(std::int64_t position) const;
 
     GraphContext* m_context;  // not owned
     int m_mode = kWholeDocument;
     double m_scale;
     std::int64_t m_nsPerPixel;
+    std::int64_t m_gridOrigin = 0;  // ns
+    double m_gridScale = 0;         // the scale the grid was made for
+    bool m_snapToGrid = false;      // positions set meanwhile go to the nearest grid point
 };
 
 }  // namespace vis::graph

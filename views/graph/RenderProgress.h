@@ -29,11 +29,14 @@ public:
 
     // Workers.
     bool OnChunkRendered() override;
+    void OnCurveFinished() override { m_finished.fetch_add(1); }
     void RequestRepaint() override;
 
     // User-interface thread. Back to 0 when the panel queues tasks.
     void ResetSteps() { m_steps.store(0); }
     std::uint32_t GetSteps() const { return m_steps.load(); }
+    // Curves completed since the progress was made (wraps around).
+    std::uint32_t GetFinished() const { return m_finished.load(); }
     // The window calls it for each RepaintCurvesMessage() before repainting,
     // so that the next request posts again.
     void OnRepaintMessage() { m_posted.store(false); }
@@ -43,6 +46,7 @@ private:
     std::atomic<HWND> m_window;
     std::atomic<std::uint32_t> m_steps{0};
     std::atomic<bool> m_posted{false};
+    std::atomic<std::uint32_t> m_finished{0};
 };
 
 }  // namespace vis::graph

@@ -1,5 +1,8 @@
 #include "views/graph/RenderTask.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "document/Signal.h"
 #include "foundation/XmlString.h"
 #include "foundation/renderer/Renderer.h"
@@ -14,21 +17,61 @@ constexpr int kCurveDone = 3;
 }  // namespace
 
 RenderTask::RenderTask(RenderTaskOwner* panel, common::renderer::Bitmap* bitmap, doc::Signal* signal, int row,
-                       std::int64_t startTime, double scale, const wchar_t* pathText)
+                       const CurvePlacement& placement, const wchar_t* pathText)
     : m_panel(panel),
       m_bitmap(bitmap),
       m_signal(signal),
       m_row(row),
-      m_startTime(startTime),
-      m_currentTime(startTime),
-      m_scale(scale),
+      m_startTime(placement.startTime),
+      m_currentTime(placement.startTime),
+      m_timeOrigin(placement.timeOrigin),
+      m_xOrigin(placement.xOrigin),
+      m_scale(placement.scale),
       m_pathText(pathText),
-      m_reader(signal->ReadMetaData()),
-      // Asked once, here: asking the bitmap its size ends the painter its
-      // renderer keeps open on it, and every step would begin a new one.
-      m_area{0, 0, bitmap->GetWidth(), bitmap->GetHeight()} {}
+      m_reader(signal->ReadMetaData()) {
+    // Asked once, here: asking the bitmap its size ends the painter its
+    // renderer keeps open on it, and every step would begin a new one.
+    const int width = bitmap->GetWidth();
+    const int height = bitmap->GetHeight();
+    const int from = std::clamp(placement.fromColumn, 0, width);
+    const int to = std::clamp(placement.toColumn, from, width);
+    m_whole = from == 0 && to == width;
+    m_clip = {from, 0, to, height};
+    m_area = m_whole ? m_clip
+                     : common::renderer::RectI{std::max(0, from - kStripEdge), 0, std::min(width, to + kStripEdge),
+                                               height};
+    if (m_area.left > 0 && m_scale > 0) {
+        // The first step looks a column left of the area's edge, so that the
+        // line comes in from the samples before it as in a whole curve.
+        const double before = std::clamp(std::floor((m_area.left - 1 - m_xOrigin) / m_scale), -9.2e18, 9.2e18);
+        std::int64_t time = 0;
+        if (!__builtin_add_overflow(m_timeOrigin, static_cast<std::int64_t>(before), &time))
+            m_startTime = std::max(m_startTime, time);
+        m_currentTime = m_startTime;
+    }
+}
 
-RenderTask::~RenderTask() { m_signal->EndDrawing(m_plotState); }
+RenderTask::~RenderTask() {
+    m_signal->EndDrawing(m_plotState);
+    RestoreEdges();
+}
+
+void RenderTask::KeepEdges() {
+    if (m_whole || m_edgesKept)
+        return;
+    m_edgesKept = m_bitmap->ReadColumns(m_area.left, m_clip.left, m_leftEdge) &&
+                  m_bitmap->ReadColumns(m_clip.right, m_area.right, m_rightEdge);
+    // The strip is drawn over clear columns, its edges too.
+    m_bitmap->ShiftColumns(0, m_area.left, m_area.right);
+}
+
+void RenderTask::RestoreEdges() {
+    if (!m_edgesKept)
+        return;
+    m_edgesKept = false;
+    m_bitmap->WriteColumns(m_area.left, m_clip.left, m_leftEdge);
+    m_bitmap->WriteColumns(m_clip.right, m_area.right, m_rightEdge);
+}
 
 int RenderTask::Run() {
     common::renderer::Renderer* renderer = m_bitmap->GetRenderer();
@@ -50,10 +93,17 @@ int RenderTask::Run() {
         times = DM::StampArray();
     }
 
+    // A strip draws its columns and edges; the data type keeps to its area.
+    // Set before BeginDrawing too, which may draw at once: a reused bitmap's
+    // renderer keeps the clip of its last drawing.
     if (m_plotState == nullptr)
-        m_plotState = m_signal->BeginDrawing(renderer, renderer, m_area, 0.0, m_startTime, m_scale, m_pathText,
-                                             m_reader.get());
+        KeepEdges();
     renderer->ResetClip();
+    if (!m_whole)
+        renderer->IntersectClip(m_area);
+    if (m_plotState == nullptr)
+        m_plotState = m_signal->BeginDrawing(renderer, renderer, m_area, m_xOrigin, m_timeOrigin, m_scale,
+                                             m_pathText, m_reader.get());
     const int result = m_signal->DrawSamples(renderer, renderer, m_plotState, m_pass, data, times, count);
     if (result == kNextBlock && count != 0) {
         m_currentTime = endTime;
@@ -63,6 +113,10 @@ int RenderTask::Run() {
     }
     // Any other answer (0: the data type is not ready) draws the same block again.
 
+    if (result == kCurveDone) {
+        RestoreEdges();
+        m_panel->OnCurveFinished();
+    }
     const bool hundredth = m_panel->OnChunkRendered();
     if (hundredth || result == kCurveDone)
         m_panel->RequestRepaint();

@@ -1,0 +1,315 @@
+// A scroll along the time bar's pixel grid moves each curve bitmap by whole
+// pixels and draws only the strip that came into view: the window's curve
+// area then shows, pixel for pixel, what a whole redraw at that place shows,
+// both on the same grid and on a grid started at the new offset. Generated
+// numeric signals drawn by the program's data types in a test frame, at a
+// table of places, scales, scroll runs, line widths and value ranges; a move
+// off the grid draws whole curves again.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <thread>
+#include <vector>
+
+#include "controls/CBooleanProperty.h"
+#include "controls/CFloatProperty.h"
+#include "controls/CPropertyGroup.h"
+#include "controls/CPropertyTree.h"
+#include "datatypes/CSignalTypePlugin.h"
+#include "document/CGuiSignal.h"
+#include "document/CSignalAxis.h"
+#include "tests/support/TestPlugins.h"
+#include "tests/views/OrvalenViewSupport.h"
+#include "tests/views/PictureFile.h"
+#include "views/graph/GraphPanel.h"
+#include "views/graph/HorzScrollBarPanel.h"
+#include "views/graph/RenderTask.h"
+#include "views/util/ThreadPool.h"
+
+namespace curve_strip_picture_test {
+namespace {
+
+using vis::layout::RectI;
+
+// Types that other views tests give their own data types in the same process.
+bool IsTestType(std::int32_t type) { return type == 5 || type == 8 || type == 9 || type == 13; }
+
+// The curve area's pixels, row by row.
+std::vector<COLORREF> AreaPixels(CWnd& window, const RectI& area) {
+    views_test::WindowPicture picture(window);
+    std::vector<COLORREF> pixels;
+    pixels.reserve(static_cast<std::size_t>(area.Width()) * static_cast<std::size_t>(area.Height()));
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            pixels.push_back(picture.memory.GetPixel(x, y));
+    return pixels;
+}
+
+// Where two pictures of the area differ: how many pixels, and the first.
+std::string Difference(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b, const RectI& area) {
+    if (a.size() != b.size())
+        return "sizes differ";
+    int count = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && count++ == 0)
+            first = i;
+    }
+    if (count == 0)
+        return "";
+    const int width = area.Width();
+    return std::to_string(count) + " pixels, the first at x " +
+           std::to_string(area.left + static_cast<int>(first) % width) + ", y " +
+           std::to_string(area.top + static_cast<int>(first) / width);
+}
+
+template <class Property>
+Property* FindProperty(CSignalTypePlugin& plugin, const wchar_t* name) {
+    CPropertyTree* tree = plugin.GetPropertyTree();
+    if (tree == nullptr)
+        return nullptr;
+    for (POSITION group = tree->GetHeadPosition(); group != nullptr;) {
+        if (auto* found = dynamic_cast<Property*>(tree->GetNextGroup(group)->FindProperty(name)))
+            return found;
+    }
+    return nullptr;
+}
+
+class CurveStrips : public view_test::ViewFrameTest {
+protected:
+    void SetUp() override {
+        ViewFrameTest::SetUp();
+        test::UseNumericPlugins();
+        tools::TraceGeneratorOptions options;
+        options.sources = 1;
+        options.numericSignals = 8;
+        options.samplesPerSignal = 20'000;
+        options.samplesPerBlock = 1'000;
+        document = Open(Generate("strips.ovtrace", options));
+        ASSERT_NE(document, nullptr);
+        for (doc::Signal* signal : document->GetSignals()) {
+            const std::int32_t type = signal->GetGuiSignal()->GetTypeId();
+            signal->SetVisible(!IsTestType(type) && type != tools::kStringTypeId && type != 0 &&
+                               signal->IsNumericType() && visible.size() < 4);
+            signal->SetStackIndex(-1);
+            if (signal->IsVisible()) {
+                signal->SetHeight(50);
+                visible.push_back(signal);
+            }
+        }
+        ASSERT_EQ(visible.size(), 4u);
+        // The last two share a row: curves drawn over each other move together.
+        visible[2]->SetStackIndex(0);
+        visible[3]->SetStackIndex(0);
+        document->UpdateBackgroundFlags(nullptr);
+        MakeFrame();
+        // Every block read once: the value ranges seen are the document's.
+        graph->SetVisibleRange(document->GetStartTime(), document->GetEndTime());
+        PaintUntilDrawn();
+        for (doc::Signal* signal : visible)
+            ranges.push_back({signal->GetGuiSignal()->GetMin(), signal->GetGuiSignal()->GetMax()});
+    }
+
+    // Fixed value ranges, so that no update of a range seen redraws a curve
+    // meanwhile: the document's, or its middle third where cut.
+    void SetRanges(bool cut) {
+        for (std::size_t i = 0; i < visible.size(); ++i) {
+            CSignalTypePlugin& plugin = *visible[i]->GetGuiSignal()->GetCurrentPlugin();
+            ASSERT_NE(plugin.GetMinProperty(), nullptr);
+            ASSERT_NE(plugin.GetMaxProperty(), nullptr);
+            if (CBooleanProperty* autoRange = plugin.GetAutoRangeProperty())
+                autoRange->SetValue(false);
+            const auto [low, high] = ranges[i];
+            plugin.GetMinProperty()->SetValue(cut ? low + (high - low) / 3 : low);
+            plugin.GetMaxProperty()->SetValue(cut ? high - (high - low) / 3 : high);
+        }
+    }
+
+    vis::graph::GraphPanel& Curves() { return *Context().graph; }
+    vis::graph::HorzScrollBarPanel& Bar() { return *Context().horzScrollBar; }
+
+    // Paints until no render task is left.
+    void PaintUntilDrawn() {
+        vis::util::ThreadPool& pool = vis::util::ThreadPool::Global();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            ::UpdateWindow(graph->m_hWnd);
+            Pump();
+            pool.Pause();
+            const bool done = pool.GetQueuedCount() == 0;
+            pool.Resume();
+            if (done || std::chrono::steady_clock::now() > deadline)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ::RedrawWindow(graph->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        Pump();
+        ASSERT_EQ(pool.GetQueuedCount(), 0u);
+    }
+
+    // Applies move to the time bar and paints once with the workers held:
+    // the number of curves that stayed in their bitmaps to be moved (none
+    // kept aside for showing while whole curves are drawn).
+    template <class Move>
+    std::size_t MoveAndCountMoved(Move&& move) {
+        vis::util::ThreadPool& pool = vis::util::ThreadPool::Global();
+        pool.Pause();
+        move();
+        ::UpdateWindow(graph->m_hWnd);
+        const vis::graph::BitmapCache& cache = Curves().GetBitmapCache();
+        const std::size_t moved = cache.GetKeptCount() == 0 ? cache.GetInUseCount() : 0;
+        pool.Resume();
+        return moved;
+    }
+
+    // The picture drawn whole at the bar's offset: on the same grid, then on
+    // a grid started at the offset (the bar moved off its grid and back).
+    void ExpectWholeRedrawsShow(const std::vector<COLORREF>& moved, const RectI& area) {
+        Curves().DiscardCurves();
+        PaintUntilDrawn();
+        EXPECT_EQ(Difference(moved, AreaPixels(*graph, area), area), "") << "whole, same grid";
+        const std::int64_t offset = Bar().GetPosition();
+        const auto halfPixel = static_cast<std::int64_t>(std::llround(0.5 / Bar().GetScale()));
+        Bar().SetPosition(offset + halfPixel);
+        Bar().SetPosition(offset);
+        ASSERT_EQ(Bar().GetPosition(), offset);
+        ASSERT_EQ(Bar().GetGridOrigin(), offset);
+        Curves().DiscardCurves();
+        PaintUntilDrawn();
+        EXPECT_EQ(Difference(moved, AreaPixels(*graph, area), area), "") << "whole, grid at the offset";
+    }
+
+    std::vector<doc::Signal*> visible;  // display order
+    std::vector<std::pair<double, double>> ranges;  // of each, over the whole document
+};
+
+TEST_F(CurveStrips, AScrollByWholePixelsShowsWhatAWholeRedrawShows) {
+    const std::int64_t start = document->GetStartTime();
+    const std::int64_t length = document->GetEndTime() - start;
+    const struct {
+        const char* name;
+        double from;  // of the document's length
+        double span;
+        std::vector<int> scrolls;  // pixels, later in time when positive
+        bool waitBetween;          // each scroll's curves complete before the next
+        float lineWidth;           // 0: the type's own
+        bool cutRange;             // value ranges that cut the curves off at the row's edges
+    } cases[] = {
+        {"right by 10 px, dense", 0.25, 0.25, {10}, true, 0, false},
+        {"left by 1 px", 0.25, 0.25, {-1}, true, 0, false},
+        {"right, left, right, large and small", 0.30, 0.20, {150, -37, 400}, true, 0, false},
+        {"three before any completes", 0.30, 0.20, {60, 61, -200}, false, 0, false},
+        {"sparse: a line crosses each strip edge", 0.40, 0.0015, {25, -70, 3}, true, 0, false},
+        {"thick line over cut value ranges", 0.40, 0.0040, {33, -90}, true, 7, true},
+        {"a tenth of the width, twice", 0.10, 0.50, {90, 90}, true, 0, false},
+    };
+    const RectI area = Curves().GetRect();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetRanges(c.cutRange);
+        for (doc::Signal* signal : visible) {
+            CSignalTypePlugin& plugin = *signal->GetGuiSignal()->GetCurrentPlugin();
+            if (c.lineWidth > 0) {
+                auto* width = FindProperty<CFloatProperty>(plugin, L"Line Width");
+                ASSERT_NE(width, nullptr);
+                width->SetValue(c.lineWidth);
+            }
+            plugin.UpdateProperties();
+        }
+        Curves().DiscardCurves();
+        graph->SetVisibleRange(start + static_cast<std::int64_t>(length * c.from),
+                               start + static_cast<std::int64_t>(length * (c.from + c.span)));
+        PaintUntilDrawn();
+        for (int pixels : c.scrolls) {
+            const std::int64_t before = Bar().GetPosition();
+            EXPECT_EQ(MoveAndCountMoved([&] { Bar().ScrollByPixels(pixels); }), visible.size()) << pixels;
+            EXPECT_EQ(vis::graph::HorzScrollBarPanel::GridColumns(Bar().GetPosition(), before, Bar().GetScale()),
+                      pixels);
+            if (c.waitBetween)
+                PaintUntilDrawn();
+        }
+        PaintUntilDrawn();
+        const std::vector<COLORREF> moved = AreaPixels(*graph, area);
+        ExpectWholeRedrawsShow(moved, area);
+    }
+    views_test::SaveWindowPicture(*graph, "curve-strips.png");
+}
+
+// The window's pending update after the curve panel took a repaint request
+// (empty when none).
+RectI RequestedUpdate(CWnd& window, vis::graph::GraphPanel& curves) {
+    ::ValidateRect(window.m_hWnd, nullptr);
+    curves.OnRepaintCurves();
+    RECT update{};
+    if (!::GetUpdateRect(window.m_hWnd, &update, FALSE))
+        return RectI{};
+    return RectI{update.left, update.top, update.right, update.bottom};
+}
+
+TEST_F(CurveStrips, ARepaintRequestUpdatesOnlyTheColumnsBeingDrawnAndNoKeptRowUntilACurveCompletes) {
+    const std::int64_t start = document->GetStartTime();
+    const std::int64_t length = document->GetEndTime() - start;
+    SetRanges(false);
+    Curves().DiscardCurves();
+    graph->SetVisibleRange(start + length / 4, start + length / 2);
+    PaintUntilDrawn();
+    const RectI area = Curves().GetRect();
+    vis::util::ThreadPool& pool = vis::util::ThreadPool::Global();
+
+    const int top = Curves().FindSignalRow(visible.front()).second.top;
+    const int bottom = Curves().FindSignalRow(visible.back()).second.bottom;
+
+    // Strips of 40 pixels at the left (the bitmaps reach past the rows'
+    // right edge): their columns and edges only, in every row.
+    pool.Pause();
+    Bar().ScrollByPixels(-40);
+    ::UpdateWindow(graph->m_hWnd);
+    const RectI strips = RequestedUpdate(*graph, Curves());
+    pool.Resume();
+    EXPECT_EQ(strips.left, area.left);
+    EXPECT_LE(strips.right, area.left + 40 + vis::graph::RenderTask::kStripEdge);
+    EXPECT_EQ(strips.top, top);
+    EXPECT_EQ(strips.bottom, bottom);
+    PaintUntilDrawn();
+
+    // Off the grid every row shows its kept curve while the whole one is
+    // drawn: nothing to repaint until one completes, then those rows.
+    pool.Pause();
+    Bar().SetPosition(Bar().GetPosition() + std::llround(10.5 / Bar().GetScale()));
+    ::UpdateWindow(graph->m_hWnd);
+    ASSERT_EQ(Curves().GetBitmapCache().GetKeptCount(), visible.size());
+    const RectI none = RequestedUpdate(*graph, Curves());
+    EXPECT_TRUE(none.right <= none.left || none.bottom <= none.top);
+    Curves().OnCurveFinished();
+    const RectI rows = RequestedUpdate(*graph, Curves());
+    pool.Resume();
+    EXPECT_EQ(rows.left, area.left);
+    EXPECT_EQ(rows.right, area.right);
+    EXPECT_EQ(rows.top, top);
+    EXPECT_EQ(rows.bottom, bottom);
+    PaintUntilDrawn();
+}
+
+TEST_F(CurveStrips, AMoveOffTheGridDrawsWholeCurvesKeepingTheOldOnShow) {
+    const std::int64_t start = document->GetStartTime();
+    const std::int64_t length = document->GetEndTime() - start;
+    SetRanges(false);
+    Curves().DiscardCurves();
+    graph->SetVisibleRange(start + length / 4, start + length / 2);
+    PaintUntilDrawn();
+    const std::int64_t offset = Bar().GetPosition();
+    const auto third = static_cast<std::int64_t>(std::llround(40.33 / Bar().GetScale()));
+    EXPECT_EQ(MoveAndCountMoved([&] { Bar().SetPosition(offset + third); }), 0u);
+    EXPECT_EQ(Curves().GetBitmapCache().GetKeptCount(), visible.size());
+    EXPECT_EQ(Bar().GetGridOrigin(), offset + third) << "a new grid at the offset";
+    PaintUntilDrawn();
+    const RectI area = Curves().GetRect();
+    ExpectWholeRedrawsShow(AreaPixels(*graph, area), area);
+}
+
+}  // namespace
+}  // namespace curve_strip_picture_test
