@@ -14,6 +14,10 @@
 // bounded by the rectangle's width. Marker routines keep one marker per pixel
 // of the current column and draw each once, by copying a cached image.
 //
+// The routines take a block's stamps as an array of count + 1 (the last one
+// the time the block ends) or as any accessor with the same indexing, such as
+// DM::StampArray over the stamps where they lie in the cached block.
+//
 // A state belongs to one task and is used by one thread at a time.
 #pragma once
 
@@ -190,15 +194,15 @@ public:
     // --- Marker routines: true while every sample was used and the right
     // edge lies ahead.
 
-    template <class Conv>
-    bool PlotMarkers(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times, int count,
+    template <class Conv, class Stamps>
+    bool PlotMarkers(common::renderer::Renderer* renderer, const T* samples, const Stamps& times, int count,
                      bool direct) {
         return CollectMarkers(renderer, times, count, direct, [](int) { return true; },
                               [samples](int i) { return static_cast<double>(Conv::Load(&samples[i], 0)); });
     }
 
-    template <class Conv>
-    bool PlotEnumMarkers(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times,
+    template <class Conv, class Stamps>
+    bool PlotEnumMarkers(common::renderer::Renderer* renderer, const T* samples, const Stamps& times,
                          int count, const EnumTypeDefinition& definition, bool direct) {
         return CollectMarkers(renderer, times, count, direct, [](int) { return true; },
                               [samples, &definition](int i) {
@@ -208,7 +212,8 @@ public:
     }
 
     // Alarm samples: a marker on the value 1 for every non-zero byte.
-    bool PlotAlarmMarkers(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times,
+    template <class Stamps>
+    bool PlotAlarmMarkers(common::renderer::Renderer* renderer, const T* samples, const Stamps& times,
                           int count, bool direct) {
         static_assert(sizeof(T) == 1, "alarm samples are one byte");
         return CollectMarkers(renderer, times, count, direct,
@@ -219,7 +224,8 @@ public:
     // Samples without a value (blobs): a marker on the value 1 for every
     // sample that is not a gap. skipCachedBitmap draws each marker with the
     // painter instead of copying a cached image of it.
-    bool DrawMarkers(common::renderer::Renderer* renderer, const std::int64_t* times, int count,
+    template <class Stamps>
+    bool DrawMarkers(common::renderer::Renderer* renderer, const Stamps& times, int count,
                      bool skipCachedBitmap) {
         return CollectMarkers(renderer, times, count, skipCachedBitmap, [](int) { return true; },
                               [](int) { return 1.0; });
@@ -228,32 +234,35 @@ public:
     // --- Line routines: false once a sample at or beyond the right edge was
     // reached.
 
-    template <class Conv>
-    bool PlotLinear(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times, int count) {
+    template <class Conv, class Stamps>
+    bool PlotLinear(common::renderer::Renderer* renderer, const T* samples, const Stamps& times, int count) {
         return PlotLine<LineKind::Linear, std::is_same_v<Conv, plotting::NoopConversion>>(
             renderer, samples, times, count, [](T raw) { return static_cast<double>(Conv::Load(&raw, 0)); });
     }
 
-    template <class Conv>
-    bool PlotSteps(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times, int count) {
+    template <class Conv, class Stamps>
+    bool PlotSteps(common::renderer::Renderer* renderer, const T* samples, const Stamps& times, int count) {
         return PlotLine<LineKind::Steps, std::is_same_v<Conv, plotting::NoopConversion>>(
             renderer, samples, times, count, [](T raw) { return static_cast<double>(Conv::Load(&raw, 0)); });
     }
 
-    bool PlotEnumSteps(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times, int count,
+    template <class Stamps>
+    bool PlotEnumSteps(common::renderer::Renderer* renderer, const T* samples, const Stamps& times, int count,
                        const EnumTypeDefinition& definition) {
         return PlotLine<LineKind::EnumSteps>(
             renderer, samples, times, count,
             [&definition](T raw) { return definition.GetValue(plotting::EnumKeyOf(raw)); });
     }
 
-    bool PlotBoolSteps(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times,
+    template <class Stamps>
+    bool PlotBoolSteps(common::renderer::Renderer* renderer, const T* samples, const Stamps& times,
                        int count) {
         return PlotLine<LineKind::BoolSteps>(renderer, samples, times, count,
                                              [](T raw) { return raw != 0 ? 1.0 : 0.0; });
     }
 
-    bool PlotBoolFilled(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times,
+    template <class Stamps>
+    bool PlotBoolFilled(common::renderer::Renderer* renderer, const T* samples, const Stamps& times,
                         int count) {
         return PlotLine<LineKind::BoolFilled>(renderer, samples, times, count,
                                               [](T raw) { return raw != 0 ? 1.0 : 0.0; });
@@ -270,7 +279,7 @@ public:
         if (columnOpen && columnX < static_cast<float>(rect.right) && chunkEnd != -1) {
             const T zero{};
             const std::int64_t stamps[2] = {chunkEnd | DM::kGapFlag, 0};
-            lineRoutine(renderer, &zero, stamps, 1);
+            lineRoutine(renderer, &zero, static_cast<const std::int64_t*>(stamps), 1);
         }
         if (polyline) {
             renderer->IntersectClip(rect);
@@ -350,8 +359,8 @@ private:
     }
 
     // takes(i) and valueOf(i) look at sample i of the block.
-    template <class Takes, class ValueOf>
-    bool CollectMarkers(common::renderer::Renderer* renderer, const std::int64_t* times, int count, bool direct,
+    template <class Stamps, class Takes, class ValueOf>
+    bool CollectMarkers(common::renderer::Renderer* renderer, const Stamps& times, int count, bool direct,
                         Takes takes, ValueOf valueOf) {
         renderer->IntersectClip(rect);
         if (!markerBitmap && !direct && markerPainter)
@@ -379,12 +388,41 @@ private:
     // The index of the first sample of [from, count) that lies right of the
     // open column (count when none does); the pixel of a time only grows
     // with the time.
-    int ColumnEnd(const std::int64_t* times, int from, int count) const {
-        int low = from;
-        int high = count;
+    //
+    // The search starts where the column's end would lie were the samples
+    // evenly spaced (they mostly are) and widens from there in doubling
+    // steps before it halves: a few probes in neighbouring cache lines
+    // rather than a dozen across a block that is no longer cached. The
+    // answer is the one a plain bisection gives.
+    template <class Stamps>
+    int ColumnEnd(const Stamps& times, int from, int count) const {
+        const auto beyond = [&](int i) { return XOf(times[i]) > columnX; };
+        int low = from;    // every sample before low lies in the column
+        int high = count;  // every sample from high on lies right of it
+        if (const int guess = EvenlySpacedEnd(times, from, count); guess > from && guess < count) {
+            if (beyond(guess)) {
+                high = guess;
+                for (int step = 1; guess - step >= low; step *= 2) {
+                    if (!beyond(guess - step)) {
+                        low = guess - step + 1;
+                        break;
+                    }
+                    high = guess - step;
+                }
+            } else {
+                low = guess + 1;
+                for (int step = 1; guess + step < high; step *= 2) {
+                    if (beyond(guess + step)) {
+                        high = guess + step;
+                        break;
+                    }
+                    low = guess + step + 1;
+                }
+            }
+        }
         while (low < high) {
             const int middle = low + (high - low) / 2;
-            if (XOf(times[middle]) > columnX)
+            if (beyond(middle))
                 high = middle;
             else
                 low = middle + 1;
@@ -392,12 +430,28 @@ private:
         return low;
     }
 
+    // Where the open column would end among [from, count) at even spacing of
+    // the stamps from the first to the last; from when no estimate is made.
+    template <class Stamps>
+    int EvenlySpacedEnd(const Stamps& times, int from, int count) const {
+        if (count - from < 16)
+            return from;
+        const double first = static_cast<double>(times[from] & ~DM::kGapFlag);
+        const double last = static_cast<double>(times[count - 1] & ~DM::kGapFlag);
+        // The time at the right edge of the column's pixel.
+        const double edge = static_cast<double>(timeOrigin) + (columnX + 0.5 - xOrigin) / xScale;
+        const double at = (edge - first) / (last - first) * (count - 1 - from);
+        if (!(at > 0.0 && at < static_cast<double>(count - from)))
+            return from;  // also NaN: equal stamps, a scale of 0
+        return from + static_cast<int>(at);
+    }
+
     // Takes the samples [from, end) into the open column, whose pixel they
     // share, when none of them is a gap: a gap stamp, or for kCheckValues a
     // value that is not finite (only finite plain values are certain to map
     // to a row). False, taking none, otherwise.
-    template <bool kCheckValues>
-    bool TakeColumnRun(const T* samples, const std::int64_t* times, int from, int end) {
+    template <bool kCheckValues, class Stamps>
+    bool TakeColumnRun(const T* samples, const Stamps& times, int from, int end) {
         if (summary != nullptr) {
             if (!summary->Reduce(samples, times, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(end),
                                  kCheckValues, columnMin, columnMax))
@@ -436,8 +490,8 @@ private:
     // search) and reduced in one tight pass over the raw samples and stamps,
     // or from the block's summary where it has one; the picture is the same
     // as sample by sample.
-    template <LineKind kKind, bool kPlainValues = false, class ValueOf>
-    bool PlotLine(common::renderer::Renderer* renderer, const T* samples, const std::int64_t* times, int count,
+    template <LineKind kKind, bool kPlainValues = false, class Stamps, class ValueOf>
+    bool PlotLine(common::renderer::Renderer* renderer, const T* samples, const Stamps& times, int count,
                   ValueOf valueOf) {
         // A NaN value (a NaN float, a BCD digit above 9) is a gap for these two.
         constexpr bool kNanIsGap = kKind == LineKind::Linear || kKind == LineKind::Steps;

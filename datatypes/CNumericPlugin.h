@@ -105,26 +105,32 @@ public:
     // Pass 0 draws the line, pass 1 the markers (see NumericCurveDrawing).
     int DrawSamples(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer, void* state,
                     int pass, const void* samples, const std::int64_t* times, int count) override {
-        return DrawSummarizedSamples(renderer, markerRenderer, state, pass, samples, times, count, nullptr);
+        return Draw(renderer, markerRenderer, state, pass, samples, times, count, nullptr);
     }
+    // The stamps are read where they lie, never copied.
     int DrawSummarizedSamples(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer,
-                              void* state, int pass, const void* samples, const std::int64_t* times, int count,
+                              void* state, int pass, const void* samples, const DM::StampArray& times, int count,
                               const plotting::SampleSummary* summary) override {
+        return Draw(renderer, markerRenderer, state, pass, samples, times, count, summary);
+    }
+    // Blocks of at least 4,096 samples: the line pass reduces long columns
+    // from the summary.
+    std::shared_ptr<const plotting::SampleSummary> SummarizeSamples(const void* samples, const DM::StampArray& times,
+                                                                    int count) override {
+        if (count < 0 || static_cast<std::uint32_t>(count) < plotting::BlockSummary<T>::kMinCount)
+            return nullptr;
+        return std::make_shared<const plotting::BlockSummary<T>>(static_cast<const T*>(samples), times,
+                                                                 static_cast<std::uint32_t>(count));
+    }
+    template <class Stamps>
+    int Draw(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer, void* state, int pass,
+             const void* samples, const Stamps& times, int count, const plotting::SampleSummary* summary) {
         auto* drawing = static_cast<NumericCurveDrawing<T>*>(state);
         if (drawing == nullptr)
             return 3;
         const T* data = static_cast<const T*>(samples);
         return pass != 0 ? DrawNumericMarkers<T, Conv>(*drawing, markerRenderer, data, times, count)
                          : DrawNumericLine<T, Conv>(*drawing, renderer, data, times, count, summary);
-    }
-    // Blocks of at least 4,096 samples: the line pass reduces long columns
-    // from the summary.
-    std::shared_ptr<const plotting::SampleSummary> SummarizeSamples(const void* samples, const std::int64_t* times,
-                                                                    int count) override {
-        if (count < 0 || static_cast<std::uint32_t>(count) < plotting::BlockSummary<T>::kMinCount)
-            return nullptr;
-        return std::make_shared<const plotting::BlockSummary<T>>(static_cast<const T*>(samples), times,
-                                                                 static_cast<std::uint32_t>(count));
     }
     void EndDrawing(void* state) override { EndNumericDrawing<T>(state); }
     // Lines, then markers; one pass when no marker is drawn.

@@ -89,14 +89,19 @@ void CSignalTypePlugin::ReservedHook() {}
 
 std::vector<CString> CSignalTypePlugin::GetLinkedFiles(const wchar_t*, DM::XmlString*) { return {}; }
 
-std::shared_ptr<const plotting::SampleSummary> CSignalTypePlugin::SummarizeSamples(const void*, const std::int64_t*,
-                                                                                    int) {
+std::shared_ptr<const plotting::SampleSummary> CSignalTypePlugin::SummarizeSamples(const void*,
+                                                                                    const DM::StampArray&, int) {
     return nullptr;
 }
 
 int CSignalTypePlugin::DrawSummarizedSamples(common::renderer::Renderer* renderer,
                                              common::renderer::Renderer* markerRenderer, void* state, int pass,
-                                             const void* samples, const std::int64_t* times, int count,
+                                             const void* samples, const DM::StampArray& times, int count,
                                              const plotting::SampleSummary*) {
-    return DrawSamples(renderer, markerRenderer, state, pass, samples, times, count);
+    if (count <= 0)
+        return DrawSamples(renderer, markerRenderer, state, pass, samples, nullptr, count);
+    std::vector<std::int64_t> stamps(static_cast<std::size_t>(count) + 1);
+    for (std::size_t i = 0; i < stamps.size(); ++i)
+        stamps[i] = times[i];
+    return DrawSamples(renderer, markerRenderer, state, pass, samples, stamps.data(), count);
 }

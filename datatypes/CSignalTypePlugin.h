@@ -39,6 +39,7 @@
 #include "foundation/renderer/Color.h"
 #include "foundation/renderer/RendererTypes.h"
 #include "platform/mfc/afx.h"
+#include "storage/trace/StampArray.h"
 
 class CBooleanProperty;
 class CEnumTypeProperty;
@@ -171,17 +172,20 @@ public:
     virtual void ReservedHook();
     // Files that belong to the signal, resolved against the trace file's path.
     virtual std::vector<CString> GetLinkedFiles(const wchar_t* tracePath, DM::XmlString* metaData);
-    // A min/max summary of count samples with their count stamps, which the
-    // document keeps with the block for drawing it again; null where the type
-    // draws nothing from one (the base) or the block is too small to gain.
+    // A min/max summary of count samples with their stamps (only the gap
+    // flags are read), which the document keeps with the block for drawing it
+    // again; null where the type draws nothing from one (the base) or the
+    // block is too small to gain.
     virtual std::shared_ptr<const plotting::SampleSummary> SummarizeSamples(const void* samples,
-                                                                            const std::int64_t* times, int count);
-    // DrawSamples with the summary SummarizeSamples made of the same block
-    // (null: none); the picture is the same with or without it. The base
-    // calls DrawSamples.
+                                                                            const DM::StampArray& times, int count);
+    // DrawSamples over the stamps where they lie in the block (times[count]
+    // the time the block ends), with the summary SummarizeSamples made of the
+    // same block (null: none); the picture is the same with or without it.
+    // The base copies the count + 1 stamps into an array and calls
+    // DrawSamples.
     virtual int DrawSummarizedSamples(common::renderer::Renderer* renderer,
                                       common::renderer::Renderer* markerRenderer, void* state, int pass,
-                                      const void* samples, const std::int64_t* times, int count,
+                                      const void* samples, const DM::StampArray& times, int count,
                                       const plotting::SampleSummary* summary);
 
     // The document's plug-in context this plug-in was made with, or null.

@@ -101,15 +101,16 @@ void EndNumericDrawing(void* drawing) {
 //
 // summary, where not null, is the block's (see plotting::BlockSummary): a
 // column of many samples is reduced from it, to the same picture.
-template <class T, class Conv>
+template <class T, class Conv, class Stamps>
 int DrawNumericLine(NumericCurveDrawing<T>& drawing, common::renderer::Renderer* renderer, const T* samples,
-                    const std::int64_t* times, int count, const plotting::SampleSummary* summary = nullptr) {
+                    const Stamps& times, int count, const plotting::SampleSummary* summary = nullptr) {
     const NumericDrawingProperties& properties = *drawing.properties;
     if (properties.lineStyle == 0)
         return 2;
     CDrawingState<T>& state = drawing.state;
-    auto plot = [&state, &properties](common::renderer::Renderer* target, const T* data, const std::int64_t* stamps,
-                                      int n) {
+    // Called with the block's stamps, and with an array of one gap stamp
+    // when the pass ends.
+    auto plot = [&state, &properties](common::renderer::Renderer* target, const T* data, const auto& stamps, int n) {
         if (properties.enumeration)
             return state.PlotEnumSteps(target, data, stamps, n, *properties.enumeration);
         if (properties.boolType)
@@ -133,9 +134,9 @@ int DrawNumericLine(NumericCurveDrawing<T>& drawing, common::renderer::Renderer*
 // One block of the marker pass; returns 1 to go on, 3 when the curve is
 // done. Markers are copied from the curve's cached marker image; the last
 // column's are drawn when the pass ends. No marker style ends at once.
-template <class T, class Conv>
+template <class T, class Conv, class Stamps>
 int DrawNumericMarkers(NumericCurveDrawing<T>& drawing, common::renderer::Renderer* markerRenderer,
-                       const T* samples, const std::int64_t* times, int count) {
+                       const T* samples, const Stamps& times, int count) {
     CDrawingState<T>& state = drawing.state;
     if (!state.markerPainter || state.markerPainter->GetStyle() == PluginContext::kNoMarkerStyle)
         return 3;

@@ -52,8 +52,10 @@ public:
     // Blocks of fewer samples are not worth a summary.
     static constexpr std::uint32_t kMinCount = 1u << kCoarseShift;
 
-    // The summary of count samples with their stamps (the gap flag read).
-    BlockSummary(const T* samples, const std::int64_t* times, std::uint32_t count) : SampleSummary(count) {
+    // The summary of count samples with their stamps (the gap flag read):
+    // an array, or the stamps where they lie in the block (DM::StampArray).
+    template <class Stamps>
+    BlockSummary(const T* samples, const Stamps& times, std::uint32_t count) : SampleSummary(count) {
         constexpr std::uint32_t kFine = 1u << kFineShift;
         const std::uint32_t fineGroups = count >> kFineShift;
         m_fine.Resize(fineGroups);
@@ -99,7 +101,8 @@ public:
     // group's extremes leave out a NaN that a pass over the samples might
     // have kept, so a run over a whole group with a NaN or infinite value is
     // refused too; the caller then takes its samples one by one.
-    bool Reduce(const T* samples, const std::int64_t* times, std::uint32_t from, std::uint32_t end,
+    template <class Stamps>
+    bool Reduce(const T* samples, const Stamps& times, std::uint32_t from, std::uint32_t end,
                 bool checkValues, T& low, T& high) const {
         constexpr std::uint8_t refused = kGap | kNotFinite;
         constexpr std::uint32_t kFineMask = (1u << kFineShift) - 1;

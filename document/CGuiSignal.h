@@ -110,6 +110,11 @@ public:
     std::int64_t GetSampleCount() override;
     std::uint32_t LockSamples(std::int64_t& time, std::int64_t& endTime, const void*& data,
                               const std::int64_t*& times, std::int64_t& firstIndex) override;
+    // LockSamples without the array: times reads the stamps where the block
+    // holds them (a copy only for a signal with a time offset). Unlocked by
+    // UnlockSamples.
+    std::uint32_t LockBlock(std::int64_t& time, std::int64_t& endTime, const void*& data, DM::StampArray& times,
+                            std::int64_t& firstIndex);
     int GetSampleSizes(std::vector<std::uint32_t>& sizes, std::vector<std::uint32_t>& offsets) override;
     void UnlockSamples() override;
     // How many signals' sample blocks the calling thread holds (from
@@ -117,7 +122,7 @@ public:
     // workers checks it, as a worker may be waiting for such a block.
     static int BlocksHeldByThisThread();
     // The min/max summary of the block this thread holds (samples and count
-    // as LockSamples handed them out), made by the current plug-in when the
+    // as LockSamples or LockBlock handed them out), made by the current plug-in when the
     // block is first drawn and kept past the hold, until the budget of all
     // signals' summaries evicts it; null where the plug-in makes none.
     // Valid until UnlockSamples.
@@ -332,6 +337,9 @@ private:
                 return stamps.get();
             }
         } handedOut;
+        // LockBlock's shifted stamps in the stored byte order, on machines
+        // whose own order differs.
+        std::vector<std::uint8_t> storedOrder;
         std::vector<std::uint32_t> sizes;      // decoded on demand
         std::vector<std::uint32_t> offsets;
         int holds = 0;  // outstanding holds of the holding thread
@@ -373,6 +381,11 @@ private:
     void TakeBlock(const std::uint8_t* data, const DM::StampArray& stamps, std::int64_t firstIndex,
                    std::uint32_t count);
     void ReleaseHold();
+    // LockSamples and LockBlock: holds the block at time (an offset-shifted
+    // time) and keeps the signal lock entered when it could; builds the
+    // handed-out array when array is set or the offset is not 0. Expects no
+    // signal lock.
+    bool LockHeldBlock(std::int64_t time, std::int64_t offset, bool array);
     bool HoldsBlockOnThisThread() const;
     bool DecodeHeldLayout();
     void ReadHeldSample(std::uint32_t i, std::int64_t offset, std::int64_t* time, CString* text,

@@ -168,17 +168,16 @@ void CGuiSignal::ReleaseHold() {
     m_held.summary.reset();
 }
 
-std::uint32_t CGuiSignal::LockSamples(std::int64_t& time, std::int64_t& endTime, const void*& data,
-                                      const std::int64_t*& times, std::int64_t& firstIndex) {
-    const std::int64_t offset = GetTimeOffset();
+bool CGuiSignal::LockHeldBlock(std::int64_t time, std::int64_t offset, bool array) {
     std::int64_t t = UnshiftTime(time, offset);
     m_signalLock.Lock();
     bool held = false;
     try {
         held = HoldBlockAtTime(t);
-        // The array handed out, once per hold: storage's stamps are only
-        // 4-byte aligned and have no end slot in the block.
-        if (held && m_held.handedOut.size == 0) {
+        // The array, once per hold: storage's stamps are only 4-byte aligned
+        // and have no end slot in the block. Stamps read where they lie need
+        // one only to carry a time offset.
+        if (held && m_held.handedOut.size == 0 && (array || offset != 0)) {
             std::int64_t* stamps = m_held.handedOut.Fill(std::size_t{m_held.count} + 1);
             if (offset == 0 && std::endian::native == std::endian::little) {
                 // Unshifted little-endian stamps are the stored bytes: one copy.
@@ -195,13 +194,19 @@ std::uint32_t CGuiSignal::LockSamples(std::int64_t& time, std::int64_t& endTime,
         m_signalLock.Unlock();
         throw;
     }
-    if (!held) {
+    if (!held)
         m_signalLock.Unlock();
+    // Otherwise the signal lock stays entered until the matching UnlockSamples.
+    return held;
+}
+
+std::uint32_t CGuiSignal::LockSamples(std::int64_t& time, std::int64_t& endTime, const void*& data,
+                                      const std::int64_t*& times, std::int64_t& firstIndex) {
+    if (!LockHeldBlock(time, GetTimeOffset(), true)) {
         data = nullptr;
         times = nullptr;
         return 0;
     }
-    // The signal lock stays entered until the matching UnlockSamples.
     data = m_held.data;
     times = m_held.handedOut.stamps.get();
     firstIndex = m_held.firstIndex;
@@ -210,10 +215,41 @@ std::uint32_t CGuiSignal::LockSamples(std::int64_t& time, std::int64_t& endTime,
     return m_held.count;
 }
 
+std::uint32_t CGuiSignal::LockBlock(std::int64_t& time, std::int64_t& endTime, const void*& data,
+                                    DM::StampArray& times, std::int64_t& firstIndex) {
+    const std::int64_t offset = GetTimeOffset();
+    if (!LockHeldBlock(time, offset, false)) {
+        data = nullptr;
+        times = DM::StampArray();
+        return 0;
+    }
+    if (offset == 0) {
+        times = m_held.stamps;
+    } else {
+        // The shifted copy, in the stored byte order.
+        const std::int64_t* shifted = m_held.handedOut.stamps.get();
+        const std::uint8_t* bytes = reinterpret_cast<const std::uint8_t*>(shifted);
+        if constexpr (std::endian::native != std::endian::little) {
+            m_held.storedOrder.resize(std::size_t{m_held.count} * sizeof(std::int64_t));
+            for (std::size_t i = 0; i < m_held.count; ++i) {
+                const auto stamp = static_cast<std::uint64_t>(shifted[i]);
+                for (std::size_t b = 0; b < 8; ++b)
+                    m_held.storedOrder[8 * i + b] = static_cast<std::uint8_t>(stamp >> (8 * b));
+            }
+            bytes = m_held.storedOrder.data();
+        }
+        times = DM::StampArray(bytes, m_held.count, shifted[m_held.count]);
+    }
+    data = m_held.data;
+    firstIndex = m_held.firstIndex;
+    time = DM::StampTime(times[0]);
+    endTime = DM::StampTime(times[m_held.count]);
+    return m_held.count;
+}
+
 const plotting::SampleSummary* CGuiSignal::SummarizeHeldBlock(const void* samples, int count) {
     if (!HoldsBlockOnThisThread() || samples == nullptr || samples != m_held.data || count <= 0 ||
-        static_cast<std::uint32_t>(count) != m_held.count ||
-        m_held.handedOut.size != m_held.count + std::size_t{1} || m_currentPlugin == nullptr)
+        static_cast<std::uint32_t>(count) != m_held.count || m_currentPlugin == nullptr)
         return nullptr;
     if (m_held.summary)
         return m_held.summary.get();
@@ -240,7 +276,8 @@ const plotting::SampleSummary* CGuiSignal::SummarizeHeldBlock(const void* sample
     const std::size_t estimate = (std::size_t{m_held.count} / 64) * (2 * m_dataSignal->GetSampleSize() + 1);
     if (g_summaryBytes.load() - m_summaryBytes + estimate > kSummaryBudget)
         return nullptr;
-    m_held.summary = m_currentPlugin->SummarizeSamples(m_held.data, m_held.handedOut.stamps.get(), count);
+    // The summary reads only the gap flags, which a time offset leaves alone.
+    m_held.summary = m_currentPlugin->SummarizeSamples(m_held.data, m_held.stamps, count);
     if (!m_held.summary)
         return nullptr;
     // Over the budget the oldest summaries of this signal go; one that still

@@ -75,7 +75,7 @@ void* Signal::BeginDrawing(common::renderer::Renderer* renderer, common::rendere
 }
 
 int Signal::DrawSamples(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer,
-                        void* state, int pass, const void* samples, const std::int64_t* times,
+                        void* state, int pass, const void* samples, const DM::StampArray& times,
                         int count) const {
     // The line pass reduces long pixel columns from the block's summary.
     const plotting::SampleSummary* summary = pass == 0 ? m_owner->SummarizeHeldBlock(samples, count) : nullptr;
@@ -153,6 +153,12 @@ SignalDataLock::SignalDataLock(Signal* signal, std::int64_t& time, std::int64_t&
                                const std::int64_t*& times, std::int64_t& firstIndex)
     : m_signal(signal) {
     m_count = signal->GetGuiSignal()->LockSamples(time, endTime, data, times, firstIndex);
+}
+
+SignalDataLock::SignalDataLock(Signal* signal, std::int64_t& time, std::int64_t& endTime, const void*& data,
+                               DM::StampArray& times, std::int64_t& firstIndex)
+    : m_signal(signal) {
+    m_count = signal->GetGuiSignal()->LockBlock(time, endTime, data, times, firstIndex);
 }
 
 void SignalDataLock::Release() {

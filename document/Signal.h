@@ -14,6 +14,7 @@
 #include "foundation/renderer/Color.h"
 #include "foundation/renderer/RendererTypes.h"
 #include "platform/mfc/afx.h"
+#include "storage/trace/StampArray.h"
 
 class CGuiSignal;
 class CSignalAxis;
@@ -78,8 +79,9 @@ public:
     void* BeginDrawing(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer,
                        const common::renderer::RectI& area, double xOrigin, std::int64_t startTime,
                        double scale, const wchar_t* pathText, DM::XmlString* metaData) const;
+    // times: the block's stamps as SignalDataLock gives them in place.
     int DrawSamples(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer,
-                    void* state, int pass, const void* samples, const std::int64_t* times, int count) const;
+                    void* state, int pass, const void* samples, const DM::StampArray& times, int count) const;
     void EndDrawing(void* state) const;
     bool DrawValueLine(common::renderer::Renderer* renderer, const common::renderer::RectI& area,
                        double value, common::renderer::Color color) const;
@@ -140,6 +142,10 @@ public:
     // anything was locked. Nothing stays locked when the lock call throws.
     SignalDataLock(Signal* signal, std::int64_t& time, std::int64_t& endTime, const void*& data,
                    const std::int64_t*& times, std::int64_t& firstIndex);
+    // The same with the stamps read where the block holds them (see
+    // CGuiSignal::LockBlock), for drawing.
+    SignalDataLock(Signal* signal, std::int64_t& time, std::int64_t& endTime, const void*& data,
+                   DM::StampArray& times, std::int64_t& firstIndex);
     ~SignalDataLock() { Release(); }
     SignalDataLock(const SignalDataLock&) = delete;
     SignalDataLock& operator=(const SignalDataLock&) = delete;

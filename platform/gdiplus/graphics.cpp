@@ -16,6 +16,8 @@ public:
         painter.setWorldTransform(graphics_.BaseTransform());
         if (graphics_.clip)
             painter.setClipRegion(*graphics_.clip, Qt::IntersectClip);
+        graphics_.painterClip = graphics_.clip;
+        graphics_.clipChanged = false;
     }
 
 private:
@@ -52,6 +54,13 @@ QTransform Graphics::BaseTransform() const {
 
 QPainter& Graphics::Painter(bool shapes) {
     QPainter& p = context->Painter();
+    if (clipChanged) {
+        // The active painter takes the new clip where it stands: ending it
+        // would cost a new painter's state.
+        clipChanged = false;
+        if (painterClip != clip)
+            context->ReapplyPainterClip();
+    }
     const bool smooth = smoothing == SmoothingModeAntiAlias || smoothing == SmoothingModeAntiAlias8x8 ||
                         smoothing == SmoothingModeHighQuality;
     p.setRenderHint(QPainter::Antialiasing, smooth);
@@ -86,10 +95,9 @@ void Graphics::SetClip(std::optional<QRegion> region) {
     if (clip == region)
         return;
     clip = std::move(region);
-    // The painter takes the new clip where it stands (or the next one starts
-    // with it): ending it would cost a new painter's state at the next
-    // drawing, for every clip a caller sets between two drawings.
-    context->ReapplyPainterClip();
+    // The painter takes it at the next drawing (or the next one starts with
+    // it).
+    clipChanged = true;
 }
 
 }  // namespace platform::gdiplus

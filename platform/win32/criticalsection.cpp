@@ -34,8 +34,11 @@ void EnterCriticalSection(LPCRITICAL_SECTION section) {
         ++section->recursion;
         return;
     }
+    // The spin only reads while another thread holds the section: a
+    // try_lock writes the lock's cache line, which the holder then has to
+    // fetch back to leave.
     for (DWORD round = 0; round < section->spinCount; ++round) {
-        if (section->lock.try_lock()) {
+        if (section->owner.load(std::memory_order_relaxed) == 0 && section->lock.try_lock()) {
             TakeOwnership(section, self);
             return;
         }

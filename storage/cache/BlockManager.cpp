@@ -222,6 +222,38 @@ StorageResult BlockManager::AccessBlock(std::uint32_t id, Block** out, BlockAcce
     return LoadAndLock(id, out, mode);
 }
 
+StorageResult BlockManager::AccessBlocks(std::initializer_list<std::pair<std::uint32_t, Block**>> blocks,
+                                         BlockAccessMode mode) {
+    for (const auto& [id, out] : blocks) {
+        if (!out || *out)
+            return StorageResult::InvalidCall;
+    }
+    StorageResult result = StorageResult::Ok;
+    {
+        Hold cache(*this, StoreLock::Cache);
+        StorageResult evicted = EvictDownTo(m_memoryLimit);
+        if (evicted != StorageResult::Ok && !(evicted == StorageResult::ErrorState && m_errorTolerant))
+            return evicted;
+        for (const auto& [id, out] : blocks) {
+            if (Block* cached = FindCached(id))
+                result = LockCached(*cached, out, mode);
+            if (result != StorageResult::Ok)
+                break;
+        }
+    }
+    for (const auto& [id, out] : blocks) {
+        if (result != StorageResult::Ok)
+            break;
+        if (!*out)
+            result = LoadAndLock(id, out, mode);
+    }
+    if (result != StorageResult::Ok) {
+        for (const auto& [id, out] : blocks)
+            ReleaseBlock(out, mode, false);
+    }
+    return result;
+}
+
 StorageResult BlockManager::LoadAndLock(std::uint32_t id, Block** out, BlockAccessMode mode) {
     Hold load(*this, StoreLock::Load);
     {
@@ -301,26 +333,52 @@ void BlockManager::ReleaseBlock(Block** slot, BlockAccessMode mode, bool modifie
     std::unique_ptr<Block> finishedOrphan;
     {
         Hold cache(*this, StoreLock::Cache);
-        if (mode == BlockAccessMode::Write)
-            block->m_writeLocked = false;
-        std::int32_t holders = --block->m_lockCount;
-        assert(holders >= 0 && "block released more often than locked");
-        // Readers of a retired allocation are gone once only the writer, or
-        // nobody, holds the block.
-        if (holders == 0 || (holders == 1 && block->m_writeLocked))
-            block->FreeRetired();
-        if (block->m_orphaned) {
-            if (holders == 0)
-                finishedOrphan = TakeOrphan(*block);
-        } else if (holders == 0) {
-            block->StampUnlockTime();
-            m_order.Insert(*block);
-            SetCounted(*block, true);
-            deleteNow = std::exchange(block->m_deletePending, false);
-        }
+        deleteNow = ReleaseLocked(*block, mode, finishedOrphan);
     }
     if (deleteNow)
         DeleteBlock(id);  // 12 again if relocked meanwhile: deferred once more
+}
+
+void BlockManager::ReleaseBlocks(std::initializer_list<Block**> slots, BlockAccessMode mode) {
+    std::vector<std::uint32_t> deleteNow;
+    std::vector<std::unique_ptr<Block>> finishedOrphans;
+    {
+        Hold cache(*this, StoreLock::Cache);
+        for (Block** slot : slots) {
+            if (!slot || !*slot)
+                continue;
+            Block* block = std::exchange(*slot, nullptr);
+            std::unique_ptr<Block> orphan;
+            if (ReleaseLocked(*block, mode, orphan))
+                deleteNow.push_back(block->GetId());
+            if (orphan)
+                finishedOrphans.push_back(std::move(orphan));
+        }
+    }
+    for (std::uint32_t id : deleteNow)
+        DeleteBlock(id);
+}
+
+bool BlockManager::ReleaseLocked(Block& block, BlockAccessMode mode, std::unique_ptr<Block>& finishedOrphan) {
+    if (mode == BlockAccessMode::Write)
+        block.m_writeLocked = false;
+    std::int32_t holders = --block.m_lockCount;
+    assert(holders >= 0 && "block released more often than locked");
+    // Readers of a retired allocation are gone once only the writer, or
+    // nobody, holds the block.
+    if (holders == 0 || (holders == 1 && block.m_writeLocked))
+        block.FreeRetired();
+    if (block.m_orphaned) {
+        if (holders == 0)
+            finishedOrphan = TakeOrphan(block);
+        return false;
+    }
+    if (holders != 0)
+        return false;
+    block.StampUnlockTime();
+    m_order.Insert(block);
+    SetCounted(block, true);
+    return std::exchange(block.m_deletePending, false);
 }
 
 StorageResult BlockManager::DeleteBlock(std::uint32_t id) {

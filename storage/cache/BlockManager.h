@@ -24,8 +24,10 @@
 #include <absl/container/btree_map.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "storage/cache/Block.h"
@@ -86,6 +88,14 @@ public:
     StorageResult CreateBlock(Block** out, BlockAccessMode mode, std::uint32_t type, std::uint32_t compression);
     // Unlocks with the mode it was locked with; *slot becomes null.
     void ReleaseBlock(Block** slot, BlockAccessMode mode, bool modified);
+    // AccessBlock of each id into the slot beside it, taking the cache lock
+    // once for the blocks that are cached; the others are loaded one by one.
+    // On the first failure the blocks locked so far are released again and
+    // its result is returned.
+    StorageResult AccessBlocks(std::initializer_list<std::pair<std::uint32_t, Block**>> blocks, BlockAccessMode mode);
+    // ReleaseBlock of each slot (null ones skipped), unmodified, taking the
+    // cache lock once.
+    void ReleaseBlocks(std::initializer_list<Block**> slots, BlockAccessMode mode);
     // Deletes from cache and file. A locked block gives 12 and is deleted at
     // its last release; that is no failure of the store.
     StorageResult DeleteBlock(std::uint32_t id);
@@ -137,6 +147,9 @@ private:
     StorageResult EvictDownTo(std::uint64_t limit);                             // cache
     StorageResult LoadAndLock(std::uint32_t id, Block** out, BlockAccessMode mode);  // none
     StorageResult LockCached(Block& block, Block** out, BlockAccessMode mode);  // cache
+    // ReleaseBlock's part under the cache lock: whether the block is to be
+    // deleted now, and an orphan whose last holder left, to be freed after.
+    bool ReleaseLocked(Block& block, BlockAccessMode mode, std::unique_ptr<Block>& finishedOrphan);  // cache
     Block* FindCached(std::uint32_t id);                                        // cache
     Block* InsertLocked(std::unique_ptr<Block> block);                         // cache
     void Discard(Block& block);                                                 // cache

@@ -244,6 +244,9 @@ private:
     // Locked for reading by the last successful sample access.
     Block* m_readDataBlock = nullptr;
     Block* m_readTimeBlock = nullptr;
+    // The directory the pinned pair was found in, pinned with it: returned
+    // with the pair in one go rather than at once on its own.
+    Block* m_readDirectoryBlock = nullptr;
     bool m_keepWriteBlocks = true;
     std::int64_t m_samplesAtLastCount = 0;
     std::int64_t m_sampleDelta = 0;

@@ -91,9 +91,7 @@ StorageResult Signal::LeaveReadPin(StorageResult result) {
 }
 
 void Signal::UnpinReadBlocks() {
-    BlockManager& store = GetStore();
-    store.ReleaseBlock(&m_readDataBlock, BlockAccessMode::Read, false);
-    store.ReleaseBlock(&m_readTimeBlock, BlockAccessMode::Read, false);
+    GetStore().ReleaseBlocks({&m_readDataBlock, &m_readTimeBlock, &m_readDirectoryBlock}, BlockAccessMode::Read);
 }
 
 // Pins the pair of the entry that find names; on failure, and for an empty
@@ -102,12 +100,13 @@ StorageResult Signal::PinPair(const EntryFinder& find, PinnedPair& pair) {
     // Samples without a directory: the signal's record and blocks disagree.
     if (m_key.DirBlockId == 0)
         return StorageResult::Corrupt;
-    BlockHold directory(GetStore(), BlockAccessMode::Read);
-    if (StorageResult accessed = directory.Access(m_key.DirBlockId); accessed != StorageResult::Ok)
+    if (StorageResult accessed = GetStore().AccessBlock(m_key.DirBlockId, &m_readDirectoryBlock, BlockAccessMode::Read);
+        accessed != StorageResult::Ok)
         return accessed;
+    const Block& directory = *m_readDirectoryBlock;
     StorageResult result = StorageResult::Corrupt;
-    if (directory->GetType() == kBlockTypeSignalDirectory) {
-        SignalDirectoryView entries(directory->GetData(), directory->GetSize());
+    if (directory.GetType() == kBlockTypeSignalDirectory) {
+        SignalDirectoryView entries(directory.GetData(), directory.GetSize());
         std::optional<std::uint32_t> k = entries.GetEntryCount() > 0 ? find(entries) : std::nullopt;
         if (k)
             result = PinEntry(entries, *k, pair);
@@ -125,11 +124,8 @@ StorageResult Signal::PinEntry(const SignalDirectoryView& entries, std::uint32_t
     // Id 0 names no block (the container's own directory has it).
     if (entry.dataBlockId == 0 || entry.timeBlockId == 0)
         return StorageResult::Corrupt;
-    BlockManager& store = GetStore();
-    if (StorageResult accessed = store.AccessBlock(entry.dataBlockId, &m_readDataBlock, BlockAccessMode::Read);
-        accessed != StorageResult::Ok)
-        return accessed;
-    if (StorageResult accessed = store.AccessBlock(entry.timeBlockId, &m_readTimeBlock, BlockAccessMode::Read);
+    if (StorageResult accessed = GetStore().AccessBlocks(
+            {{entry.dataBlockId, &m_readDataBlock}, {entry.timeBlockId, &m_readTimeBlock}}, BlockAccessMode::Read);
         accessed != StorageResult::Ok)
         return accessed;
     return CheckPinnedPair(entry, endIndex, endTime, pair);

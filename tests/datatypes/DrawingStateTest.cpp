@@ -18,7 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "storage/container/LittleEndian.h"
 #include "storage/trace/SignalBlockFormat.h"
+#include "storage/trace/StampArray.h"
 #include "tests/support/RecordingRenderer.h"
 
 namespace drawing_state_test {
@@ -293,6 +295,59 @@ TEST(DrawingStateTest, ManySamplesPerColumnDrawTheSameLineInLargeBlocksAsOneByOn
             expectSame(draw(bools, summarized(filled), size), draw(bools, filled, 63));
         }
         EXPECT_GT(points, c.samplesPerPixel > 1'000 ? 10u : 100u) << "the curves left the rectangle";
+    }
+}
+
+TEST(DrawingStateTest, StampsReadWhereABlockHoldsThemDrawTheSameLineAtAnySpacing) {
+    // Stamps spaced unevenly (runs of equal stamps, jumps, irregular steps),
+    // handed over as a cached block holds them: little-endian, 4-byte
+    // aligned, the end slot apart.
+    constexpr int kCount = 6'000;
+    std::vector<std::int64_t> times(kCount + 1);
+    std::vector<std::int32_t> ints(kCount);
+    std::uint32_t noise = 777;
+    std::int64_t t = 0;
+    for (int i = 0; i < kCount; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        times[i] = t;
+        ints[i] = static_cast<std::int32_t>(noise >> 25);
+        t += i % 997 < 60 ? 0 : (i % 1'500 == 0 ? 4'000 : 1 + (noise >> 29));
+    }
+    times[kCount] = t + 1;
+    times[2'222] |= DM::kGapFlag;
+    // The block's stamps copied 4 bytes past an 8-byte boundary.
+    const auto inPlace = [](auto plot) {
+        return [plot](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t, int n) {
+            std::vector<std::uint64_t> storage(static_cast<std::size_t>(n) + 1);
+            auto* bytes = reinterpret_cast<std::uint8_t*>(storage.data()) + 4;
+            for (int i = 0; i < n; ++i)
+                DM::StoreLe64(bytes + 8 * i, static_cast<std::uint64_t>(t[i]));
+            const DM::StampArray stamps(bytes, static_cast<std::size_t>(n), t[n]);
+            using T = std::remove_cv_t<std::remove_pointer_t<decltype(s)>>;
+            const plotting::BlockSummary<T> summary(s, stamps, static_cast<std::uint32_t>(n));
+            state.summary = &summary;
+            const bool more = plot(state, r, s, stamps, n);
+            state.summary = nullptr;
+            return more;
+        };
+    };
+    const auto linear = [](auto& state, common::renderer::Renderer* r, const auto* s, const auto& t, int n) {
+        return state.template PlotLinear<plotting::NoopConversion>(r, s, t, n);
+    };
+    const auto steps = [](auto& state, common::renderer::Renderer* r, const auto* s, const auto& t, int n) {
+        return state.template PlotSteps<plotting::NoopConversion>(r, s, t, n);
+    };
+    for (const double perPixel : {3.0, 25.0, 170.0, 1'500.0}) {
+        SCOPED_TRACE(std::to_string(perPixel) + " ns per pixel");
+        const auto draw = [&](auto plot, int size) {
+            return DrawDense(ints, times, perPixel, 0, 0.0, 130.0, size, plot);
+        };
+        for (const int size : {kCount, 2'048}) {
+            const DenseCurve inBlock = draw(inPlace(linear), size);
+            EXPECT_EQ(Text(inBlock.points), Text(draw(linear, 63).points));
+            EXPECT_GT(inBlock.points.size(), 20u);
+            EXPECT_EQ(Text(draw(inPlace(steps), size).points), Text(draw(steps, 63).points));
+        }
     }
 }
 

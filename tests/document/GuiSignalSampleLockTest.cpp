@@ -114,13 +114,29 @@ TEST_F(SampleLock, AnOffsetMovesEveryTimeAndKeepsTheGapFlags) {
     std::vector<std::int64_t> expected = Stamps(5100, 10, 10, {3, 4});
     expected.push_back(5191);
     EXPECT_EQ(std::vector<std::int64_t>(times, times + 11), expected);
+    lock.Release();
+    // The lock that reads the stamps in place gives the same shifted times.
+    for (const std::int64_t offset : {std::int64_t{5000}, std::int64_t{0}}) {
+        signal.SetTimeOffset(offset);
+        time = 100 + offset;
+        DM::StampArray inPlace;
+        doc::SignalDataLock drawing(&signal, time, end, data, inPlace, first);
+        ASSERT_EQ(drawing.GetCount(), 10u);
+        EXPECT_EQ(time, 100 + offset);
+        EXPECT_EQ(end, 191 + offset);
+        std::vector<std::int64_t> read;
+        for (std::size_t i = 0; i <= 10; ++i)
+            read.push_back(inPlace[i]);
+        std::vector<std::int64_t> shifted = Stamps(100 + offset, 10, 10, {3, 4});
+        shifted.push_back(191 + offset);
+        EXPECT_EQ(read, shifted) << "offset " << offset;
+    }
     // The storage's own stamps are left as they are.
     std::int64_t stored = 100;
     const std::uint8_t* bytes = nullptr;
     DM::StampArray stamps;
     std::int64_t storedFirst = 0;
     std::uint32_t count = 0;
-    lock.Release();
     ASSERT_EQ(signal.GetDataSignal()->AccessSamplesByTime(stored, bytes, stamps, storedFirst, count),
               DM::StorageResult::Ok);
     EXPECT_EQ(stamps[3], 130 | DM::kGapFlag);

@@ -79,7 +79,8 @@ int RenderTask::Run() {
     std::int64_t time = m_currentTime;
     std::int64_t endTime = 0;
     const void* data = nullptr;
-    const std::int64_t* times = nullptr;
+    // Read where the block holds them: a block's stamps are not copied.
+    DM::StampArray times;
     std::int64_t firstIndex = 0;
     doc::SignalDataLock lock(m_signal, time, endTime, data, times, firstIndex);
     // A block that begins before where this step continues lies behind it:
@@ -89,7 +90,7 @@ int RenderTask::Run() {
     const int count = static_cast<int>(lock.GetCount());
     if (count == 0) {
         data = nullptr;
-        times = nullptr;
+        times = DM::StampArray();
     }
 
     // A strip draws its columns and edges; the data type keeps to its area.

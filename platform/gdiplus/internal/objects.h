@@ -140,6 +140,11 @@ struct Graphics final : GpGraphics {
     CompositingQuality quality = CompositingQualityDefault;
     InterpolationMode interpolation = InterpolationModeBilinear;
     std::optional<QRegion> clip;  // none: infinite
+    // The clip the active painter has, and whether clip may differ from it:
+    // a changed clip reaches the painter at the next drawing, so a clip set
+    // and set back between two drawings costs the painter nothing.
+    std::optional<QRegion> painterClip;
+    bool clipChanged = false;
     int flipHeight = 0;           // a bottom-up section's height, else 0
     HDC source = nullptr;         // the context it was made from
     std::unique_ptr<user::DeviceContext> lent;  // GdipGetDC of an image graphics

@@ -67,6 +67,55 @@ TEST(BlockCache, WriteLocksExcludeEachOtherButNotReaders) {
     }
 }
 
+TEST(BlockCache, SeveralBlocksAreLockedTogetherOrNotAtAll) {
+    // Block 0 is cached, 1 is in the file only, 2 is held by a writer.
+    struct Case {
+        const char* what;
+        std::vector<int> asked;
+        StorageResult expected;
+    };
+    const Case cases[] = {
+        {"a cached block and one loaded", {0, 1}, StorageResult::Ok},
+        {"loaded first", {1, 0}, StorageResult::Ok},
+        {"one held by a writer", {0, 2, 1}, StorageResult::BlockLocked},
+        {"the refused one first", {2, 0}, StorageResult::BlockLocked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::CacheOnMemoryDisk store;
+        ASSERT_EQ(store.Create(), StorageResult::Ok);
+        const std::uint32_t ids[] = {store.Add(Filler(100, 0)), store.Add(Filler(100, 1)), store.Add(Filler(100, 2))};
+        ASSERT_EQ(store.cache->Close(false), StorageResult::Ok);
+        ASSERT_EQ(store.OpenExisting(), StorageResult::Ok);
+        DM::Block* cached = store.Lock(ids[0], Mode::Read);
+        store.cache->ReleaseBlock(&cached, Mode::Read, false);
+        DM::Block* writer = store.Lock(ids[2], Mode::Write);
+
+        DM::Block* slots[3] = {};
+        const auto ask = [&](std::size_t i) { return std::pair{ids[c.asked[i]], &slots[c.asked[i]]}; };
+        const StorageResult result = c.asked.size() == 2
+                                         ? store.cache->AccessBlocks({ask(0), ask(1)}, Mode::Write)
+                                         : store.cache->AccessBlocks({ask(0), ask(1), ask(2)}, Mode::Write);
+        EXPECT_EQ(result, c.expected);
+        for (const int i : c.asked) {
+            if (c.expected != StorageResult::Ok || i == 2) {
+                EXPECT_EQ(slots[i], nullptr) << "block " << i;
+            } else {
+                ASSERT_NE(slots[i], nullptr) << "block " << i;
+                EXPECT_EQ(test::ContentsOf(*slots[i]), Filler(100, static_cast<std::uint8_t>(i)));
+            }
+        }
+        store.cache->ReleaseBlocks({&slots[0], &slots[1], &slots[2]}, Mode::Write);
+        store.cache->ReleaseBlock(&writer, Mode::Write, false);
+        for (const std::uint32_t id : ids) {
+            DM::Block* again = store.Lock(id, Mode::Write);  // nothing stayed locked
+            ASSERT_NE(again, nullptr);
+            store.cache->ReleaseBlock(&again, Mode::Write, false);
+        }
+        EXPECT_EQ(store.Statistics().lastResult, StorageResult::Ok);
+    }
+}
+
 TEST(BlockCache, ADeletedBlockLeavesCacheAndFileAtItsLastRelease) {
     struct Case {
         const char* what;
