@@ -240,8 +240,14 @@ TEST_F(CurveStrips, AScrollByWholePixelsShowsWhatAWholeRedrawShows) {
 }
 
 // The window's pending update after the curve panel took a repaint request
-// (empty when none).
+// (empty when none), the progress interval after the last paint or repaint.
 RectI RequestedUpdate(CWnd& window, vis::graph::GraphPanel& curves) {
+    using vis::graph::GraphPanel;
+    static std::int64_t later = 0;
+    later += GraphPanel::kProgressRepaintNs;
+    GraphPanel::WaitClock clock = GraphPanel::PerformanceCounterClock();
+    clock.now = [now = clock.now] { return now() + later; };
+    curves.SetWaitClock(clock);
     ::ValidateRect(window.m_hWnd, nullptr);
     curves.OnRepaintCurves();
     RECT update{};
@@ -291,6 +297,61 @@ TEST_F(CurveStrips, ARepaintRequestUpdatesOnlyTheColumnsBeingDrawnAndNoKeptRowUn
     EXPECT_EQ(rows.right, area.right);
     EXPECT_EQ(rows.top, top);
     EXPECT_EQ(rows.bottom, bottom);
+    PaintUntilDrawn();
+}
+
+// While curves are drawn, progress repaints at most once per interval, a
+// paint included: a request within it waits for the timer; the request that
+// finds every curve complete repaints at once.
+TEST_F(CurveStrips, ProgressWithinTheIntervalWaitsForTheTimerAndCompletionRepaintsAtOnce) {
+    using vis::graph::GraphPanel;
+    const std::int64_t start = document->GetStartTime();
+    const std::int64_t length = document->GetEndTime() - start;
+    SetRanges(false);
+    PaintUntilDrawn();
+    std::int64_t now = 0;
+    Curves().SetWaitClock(GraphPanel::WaitClock{[&now] { return now; }, [&now](unsigned milliseconds) {
+                                                    now += std::int64_t{milliseconds} * 1'000'000;
+                                                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                                }});
+    vis::util::ThreadPool& pool = vis::util::ThreadPool::Global();
+    const auto pending = [this] {
+        RECT update{};
+        return ::GetUpdateRect(graph->m_hWnd, &update, FALSE) != FALSE;
+    };
+
+    // A zoom: every row drawn anew, nothing kept to show.
+    pool.Pause();
+    graph->SetVisibleRange(start + length / 5, start + length / 2);
+    ::UpdateWindow(graph->m_hWnd);
+    ::ValidateRect(graph->m_hWnd, nullptr);
+    now += GraphPanel::kProgressRepaintNs / 2;
+    Curves().OnRepaintCurves();
+    EXPECT_FALSE(pending()) << "held within the interval after the paint";
+    now += GraphPanel::kProgressRepaintNs;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (MSG msg{}; !pending() && std::chrono::steady_clock::now() < deadline;) {
+        // The timer's message only: a paint would take the update away.
+        if (::PeekMessageW(&msg, graph->m_hWnd, WM_TIMER, WM_TIMER, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(pending()) << "the timer repaints the progress";
+
+    // Every curve completes right after that repaint: shown at once.
+    ::ValidateRect(graph->m_hWnd, nullptr);
+    pool.Resume();
+    for (bool done = false; !done && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        pool.Pause();
+        done = pool.GetQueuedCount() == 0;
+        pool.Resume();
+    }
+    ::ValidateRect(graph->m_hWnd, nullptr);
+    now += 1'000'000;
+    Curves().OnRepaintCurves();
+    EXPECT_TRUE(pending());
     PaintUntilDrawn();
 }
 

@@ -97,6 +97,8 @@ GraphPanel::GraphPanel(GraphContext* context, int priority)
 GraphPanel::~GraphPanel() {
     // A task still queued would draw into a bitmap the cache frees below.
     RemoveTasks();
+    if (m_repaintTimer != 0)
+        KillTimer(m_repaintTimer);
 }
 
 void GraphPanel::SetRect(const RectI& rect) {
@@ -266,6 +268,8 @@ void GraphPanel::Paint(common::renderer::Renderer& renderer, const RectI& update
         }
     });
     m_cache.FreeUnused();
+    // This paint showed the curves as far as they are drawn.
+    m_lastProgressRepaint = m_waitClock.now();
 }
 
 void GraphPanel::UpdateCursor(PointI, int) {
@@ -417,6 +421,44 @@ void GraphPanel::NoteDrawingArea(const RectI& row, BitmapCache::Columns columns,
 
 void GraphPanel::OnRepaintCurves() {
     m_progress.OnRepaintMessage();
+    const std::int64_t now = m_waitClock.now();
+    if (m_drawingAtPaint && m_lastProgressRepaint && now - *m_lastProgressRepaint < kProgressRepaintNs &&
+        !CurvesComplete()) {
+        m_progress.HoldRequests();
+        if (m_repaintTimer == 0) {
+            const std::int64_t left = kProgressRepaintNs - (now - *m_lastProgressRepaint);
+            m_repaintTimer = SetTimer(static_cast<unsigned>(std::max<std::int64_t>(1, (left + 999'999) / 1'000'000)));
+            if (m_repaintTimer == 0)
+                RepaintProgress(now);  // without a timer nothing would bring the rest
+        }
+        return;
+    }
+    RepaintProgress(now);
+}
+
+void GraphPanel::OnTimer(unsigned id) {
+    if (id == 0 || id != m_repaintTimer)
+        return;
+    RepaintProgress(m_waitClock.now());
+}
+
+bool GraphPanel::CurvesComplete() {
+    // Only a finished curve can leave none being drawn: removing tasks comes
+    // with a paint of its own.
+    const std::uint32_t finished = m_progress.GetFinished();
+    if (finished == m_finishedChecked)
+        return false;
+    m_finishedChecked = finished;
+    return SignalsBeingDrawn().empty();
+}
+
+void GraphPanel::RepaintProgress(std::int64_t now) {
+    if (m_repaintTimer != 0) {
+        KillTimer(m_repaintTimer);
+        m_repaintTimer = 0;
+    }
+    m_lastProgressRepaint = now;
+    m_progress.AcceptRequests();
     HWND window = m_context->GetPane() != nullptr ? m_context->GetPane()->GetSafeHwnd() : nullptr;
     if (window == nullptr || !m_drawingAtPaint) {
         // No drawing of the last paint explains the request: the whole panel.

@@ -47,6 +47,11 @@ public:
     // The longest wait of a paint for the workers, and how often it checks.
     static constexpr std::int64_t kPaintWaitNs = 50'000'000;
     static constexpr unsigned kPaintCheckMs = 10;
+    // While curves are being drawn, their progress is repainted at most this
+    // often (ns), a paint of the panel included: each repaint costs the
+    // interface thread a paint and pauses the workers. The request that finds
+    // every curve complete repaints at once.
+    static constexpr std::int64_t kProgressRepaintNs = 50'000'000;
     // Columns each curve bitmap holds left of its row, never shown: the
     // curve comes into the row's left edge from the samples before it, as it
     // does into a column that a scroll moved there.
@@ -109,8 +114,11 @@ public:
     // is repainted: the columns each drawing row's task draws, where the row
     // shows that bitmap; a row that shows its kept curve meanwhile changes
     // only when a curve completed. Without any row drawn at the last paint,
-    // the whole panel.
+    // the whole panel. Within kProgressRepaintNs of the last such repaint,
+    // while curves are still being drawn, the repaint waits for a timer and
+    // progress requests are held until then.
     void OnRepaintCurves();
+    void OnTimer(unsigned id) override;
 
     // For tests.
     void SetWaitClock(WaitClock clock) { m_waitClock = std::move(clock); }
@@ -135,6 +143,11 @@ private:
     // given (the whole row without any), or the whole row where it shows a
     // kept curve.
     void NoteDrawingArea(const layout::RectI& row, BitmapCache::Columns columns, bool showsKept);
+    // Invalidates what the tasks drew (see OnRepaintCurves) and lets progress requests post again.
+    void RepaintProgress(std::int64_t now);
+    // Whether no curve is being drawn any more; asks the pool only after a
+    // curve finished since the last asking.
+    bool CurvesComplete();
     // Whether the key's curve may move by whole pixels with a scroll.
     static bool CanMoveCurve(BitmapCache::Key key);
     // Where a kept curve drawn from origin lies at offset and scale: whole
@@ -169,6 +182,9 @@ private:
     std::vector<DrawingArea> m_drawingAreas;  // of the rows on show
     bool m_drawingAtPaint = false;            // any row was being drawn
     std::uint32_t m_finishedAtPaint = 0;
+    std::optional<std::int64_t> m_lastProgressRepaint;  // wait clock ns of the last paint or progress repaint
+    unsigned m_repaintTimer = 0;                         // a held repaint's timer
+    std::uint32_t m_finishedChecked = 0;                 // finished curves at the last CurvesComplete
     std::wstring m_pathText;    // what the queued tasks hand to the data types
     WaitClock m_waitClock;
 };

@@ -4,7 +4,9 @@
 // lParam 0). The window resolves the panel's rectangle on its own thread when the
 // message arrives, so a worker never reads the layout nor waits for the
 // user-interface thread. While one message is on its way, further requests
-// add none.
+// add none; the panel may also hold progress requests back for a while
+// (HoldRequests). A finished curve posts on its own flag, so its completion
+// always reaches the window.
 #pragma once
 
 #include <atomic>
@@ -29,7 +31,9 @@ public:
 
     // Workers.
     bool OnChunkRendered() override;
-    void OnCurveFinished() override { m_finished.fetch_add(1); }
+    // Counts the curve; while requests are held, posts the message unless a
+    // finish notice is on its way (else the task's own request brings it).
+    void OnCurveFinished() override;
     void RequestRepaint() override;
 
     // User-interface thread. Back to 0 when the panel queues tasks.
@@ -39,13 +43,21 @@ public:
     std::uint32_t GetFinished() const { return m_finished.load(); }
     // The window calls it for each RepaintCurvesMessage() before repainting,
     // so that the next request posts again.
-    void OnRepaintMessage() { m_posted.store(false); }
+    void OnRepaintMessage() {
+        m_posted.store(false);
+        m_finishPosted.store(false);
+    }
+    // Progress requests add nothing while held; a finished curve still posts.
+    void HoldRequests() { m_held.store(true); }
+    void AcceptRequests() { m_held.store(false); }
 
 private:
     // Implementation details follow.
     std::atomic<HWND> m_window;
     std::atomic<std::uint32_t> m_steps{0};
-    std::atomic<bool> m_posted{false};
+    std::atomic<bool> m_posted{false};        // a request is on its way
+    std::atomic<bool> m_held{false};          // the panel holds progress requests back
+    std::atomic<bool> m_finishPosted{false};  // a finish notice is on its way
     std::atomic<std::uint32_t> m_finished{0};
 };
 
