@@ -3,16 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+#include "foundation/TimeUnits.h"
 
-// time - previousTime; as a double, which holds any distance between two
-// 64-bit times, also where the difference exceeds 64 bits.
-double Distance(std::int64_t previousTime, std::int64_t time) {
-    std::int64_t distance = 0;
-    if (__builtin_sub_overflow(time, previousTime, &distance))
-        return static_cast<double>(time) - static_cast<double>(previousTime);
-    return static_cast<double>(distance);
-}
+namespace {
 
 // time - trunc(back), kept between the two samples' times: back lies between
 // 0 and their distance, but the times may be anything a file holds.
@@ -44,7 +37,7 @@ bool FindNumericEventTime(double previousValue, std::int64_t previousTime, doubl
         if (interpolate) {
             // v and p lie on both sides of zero, so the fraction is within [0, 1]
             // and the step back stays between the two samples.
-            const double back = Distance(previousTime, time) * v / (v - p);
+            const double back = TimeDistance(previousTime, time) * v / (v - p);
             if (std::isfinite(back))
                 *eventTime = StepBack(previousTime, time, back);
         }

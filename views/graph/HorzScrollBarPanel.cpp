@@ -85,15 +85,6 @@ bool HorzScrollBarPanel::SetPosition(std::int64_t position) {
 
 namespace {
 
-// b - a as a double, exact where the difference fits 53 bits (times of 2024
-// lie near 2^60 ns, where doubles step by 256 ns).
-double Difference(std::int64_t b, std::int64_t a) {
-    std::int64_t difference = 0;
-    if (__builtin_sub_overflow(b, a, &difference))
-        return static_cast<double>(b) - static_cast<double>(a);
-    return static_cast<double>(difference);
-}
-
 // origin + columns / scale in whole ns, within the int64 range.
 std::int64_t GridTime(std::int64_t origin, double columns, double scale) {
     const double step = std::clamp(std::round(columns / scale), -9.2e18, 9.2e18);
@@ -107,7 +98,7 @@ std::int64_t GridTime(std::int64_t origin, double columns, double scale) {
 
 std::optional<std::int64_t> HorzScrollBarPanel::GridColumns(std::int64_t position, std::int64_t origin,
                                                             double scale) {
-    const double columns = Difference(position, origin) * scale;
+    const double columns = TimeDistance(origin, position) * scale;
     const double whole = std::round(columns);
     if (!(std::abs(columns - whole) <= kGridTolerance) || std::abs(whole) > 1073741824.0)
         return std::nullopt;
@@ -124,12 +115,12 @@ void HorzScrollBarPanel::KeepGrid() {
 std::int64_t HorzScrollBarPanel::SnapToGrid(std::int64_t position) const {
     if (m_gridScale != m_scale || !(m_scale > 0))
         return position;
-    return GridTime(m_gridOrigin, std::round(Difference(position, m_gridOrigin) * m_scale), m_scale);
+    return GridTime(m_gridOrigin, std::round(TimeDistance(m_gridOrigin, position) * m_scale), m_scale);
 }
 
 void HorzScrollBarPanel::ScrollByPixels(std::int64_t pixels) {
     KeepGrid();
-    const double columns = std::round(Difference(GetPosition(), m_gridOrigin) * m_scale);
+    const double columns = std::round(TimeDistance(m_gridOrigin, GetPosition()) * m_scale);
     SetPositionFollowing(GridTime(m_gridOrigin, columns + static_cast<double>(pixels), m_scale));
 }
 
