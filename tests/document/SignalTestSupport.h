@@ -174,6 +174,9 @@ protected:
         // As every document's context does, so that a plug-in that reads the
         // view settings finds them.
         m_context.UseViewSettings(m_viewSettings);
+        // Whatever an earlier test of the process registered, every other
+        // data type starts with the bare plug-in.
+        test::UseBarePlugins();
         RegisterTestPlugins();
     }
     void TearDown() override {
