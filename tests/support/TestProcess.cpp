@@ -40,11 +40,12 @@ pid_t StartTestProcess(const std::string& filter, const std::vector<std::string>
         envp.push_back(*at);
     envp.push_back(nullptr);
     std::error_code error;
-    std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    std::string name = std::filesystem::read_symlink("/proc/self/exe", error).string();
     std::string filterArgument = "--gtest_filter=" + filter;
-    char* argv[] = {self.data(), filterArgument.data(), nullptr};
+    char* argv[] = {name.data(), filterArgument.data(), nullptr};
     pid_t pid = 0;
-    if (error || ::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+    // The running image itself, also when its file was rebuilt meanwhile.
+    if (error || ::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0)
         return 0;
     return pid;
 }
