@@ -303,9 +303,14 @@ HRESULT CVideoPlayer7::StartSession(float rate, LONGLONG position) {
         start.vt = VT_I8;
         start.hVal.QuadPart = position;
     }
+    // The state goes first: the session's thread may report the start (at
+    // the end, a seek's end of presentation, which a seeking player takes as
+    // its frame) before Start returns here.
+    const int before = m_state;
+    m_state = rate == 0.0f ? VIDEO_PLAYER_SEEKING : VIDEO_PLAYER_PLAYING;
     hr = m_session->Start(&GUID_NULL, &start);
-    if (SUCCEEDED(hr))
-        m_state = rate == 0.0f ? VIDEO_PLAYER_SEEKING : VIDEO_PLAYER_PLAYING;
+    if (FAILED(hr))
+        m_state = before;
     return hr;
 }
 
