@@ -14,6 +14,7 @@
 #include "foundation/NameHelpers.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
+#include "toolboxes/ButtonToolTips.h"
 #include "toolboxes/DisabledButtonImages.h"
 #include "views/COrvalenView.h"
 
@@ -462,25 +463,7 @@ void CFlagToolBox::OnSetFocus(CWnd* pOldWnd) {
 }
 
 BOOL CFlagToolBox::PreTranslateMessage(MSG* pMsg) {
-    if (m_toolTips.GetSafeHwnd() != nullptr) {
-        MSG relayed = *pMsg;
-        if (pMsg->message == WM_MOUSEMOVE && pMsg->hwnd == m_hWnd) {
-            // A disabled button gets no mouse moves; the box does, and hands
-            // them on as the button's so that its tooltip still shows.
-            const CPoint point(GET_X_LPARAM(pMsg->lParam), GET_Y_LPARAM(pMsg->lParam));
-            for (CImageButton& button : m_buttons) {
-                CRect rect;
-                button.GetWindowRect(&rect);
-                ScreenToClient(&rect);
-                if (!rect.PtInRect(point))
-                    continue;
-                relayed.hwnd = button.m_hWnd;
-                relayed.lParam = MAKELPARAM(point.x - rect.left, point.y - rect.top);
-                break;
-            }
-        }
-        m_toolTips.RelayEvent(&relayed);
-    }
+    RelayButtonToolTip(m_toolTips, *this, *pMsg, m_buttons);
     return CToolBox::PreTranslateMessage(pMsg);
 }
 

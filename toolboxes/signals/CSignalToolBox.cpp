@@ -7,6 +7,7 @@
 #include "document/Signal.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
+#include "toolboxes/ButtonToolTips.h"
 #include "toolboxes/DisabledButtonImages.h"
 #include "toolboxes/signals/SignalListCtrlContext.h"
 #include "views/COrvalenView.h"
@@ -543,26 +544,7 @@ BOOL CSignalToolBox::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CSignalToolBox::PreTranslateMessage(MSG* pMsg) {
-    if (m_toolTips.GetSafeHwnd() != nullptr) {
-        MSG relayed = *pMsg;
-        if (pMsg->message == WM_MOUSEMOVE && pMsg->hwnd == m_hWnd) {
-            // A disabled button gets no mouse moves; the box does, and hands
-            // them on as the button's so that its tooltip still shows.
-            const CPoint point(GET_X_LPARAM(pMsg->lParam), GET_Y_LPARAM(pMsg->lParam));
-            for (UINT id = kSourcesButtonId; id <= kUngroupButtonId; ++id) {
-                CImageButton& button = GetButton(id);
-                CRect rect;
-                button.GetWindowRect(&rect);
-                ScreenToClient(&rect);
-                if (!rect.PtInRect(point))
-                    continue;
-                relayed.hwnd = button.m_hWnd;
-                relayed.lParam = MAKELPARAM(point.x - rect.left, point.y - rect.top);
-                break;
-            }
-        }
-        m_toolTips.RelayEvent(&relayed);
-    }
+    RelayButtonToolTip(m_toolTips, *this, *pMsg, std::span(m_buttons, kUngroupButtonId - kSourcesButtonId + 1));
     return CToolBox::PreTranslateMessage(pMsg);
 }
 
