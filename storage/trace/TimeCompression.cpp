@@ -92,7 +92,7 @@ bool DecodeStamps(std::uint8_t* dst, std::uint32_t rawSize, const std::uint8_t* 
 }  // namespace
 
 TimeCompression::TimeCompression(std::uint32_t innerType, int level)
-    : m_inner(MakeInnerCodec(innerType, level)) {}
+    : m_innerType(innerType), m_level(level), m_inner(MakeInnerCodec(innerType, level)) {}
 
 std::uint32_t TimeCompression::Compress(void* dst, std::uint32_t capacity, const void* src,
                                         std::uint32_t srcSize) {
@@ -166,6 +166,10 @@ std::optional<std::uint32_t> TimeCompression::DecompressInner(void* dst, std::ui
                 return std::nullopt;
         },
         m_inner);
+}
+
+std::unique_ptr<ICompression> TimeCompression::Clone() const {
+    return std::make_unique<TimeCompression>(m_innerType, m_level);
 }
 
 }  // namespace DM
