@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -23,7 +24,7 @@ namespace bench {
 namespace {
 
 // Reads one signal whole; false when an access failed.
-bool ReadSignal(DM::Signal& signal, FullReadCounts& counts) {
+bool ReadSignal(DM::Signal& signal, bool touch, FullReadCounts& counts) {
     bool read = true;
     std::vector<std::uint32_t> sizes;
     std::vector<std::uint32_t> offsets;
@@ -38,17 +39,27 @@ bool ReadSignal(DM::Signal& signal, FullReadCounts& counts) {
         }
         if (count == 0)
             break;
-        for (std::uint32_t i = 0; i < count; ++i)
-            counts.checksum += static_cast<std::uint64_t>(stamps[i]);
+        next = first + count;
+        if (!touch)
+            continue;
+        // Sums in a local: the bytes may alias the counts, which the loop
+        // would otherwise store at every byte.
+        std::uint64_t sum = 0;
+        const std::uint8_t* stampBytes = stamps.GetBytes();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::uint64_t stamp;  // as StampArray loads it, without its end-slot check
+            std::memcpy(&stamp, stampBytes + 8 * i, sizeof stamp);
+            sum += stamp;
+        }
         std::uint32_t bytes = count * signal.GetSampleSize();
         if (signal.IsVaryingSize()) {
             signal.GetSampleLayout(data, count, sizes, offsets);
             bytes = offsets.back() + sizes.back();
         }
         for (std::uint32_t i = 0; i < bytes; ++i)
-            counts.checksum += data[i];
+            sum += data[i];
+        counts.checksum += sum;
         counts.touchedBytes += bytes + 8ull * count;
-        next = first + count;
     }
     signal.ReleaseSamples();
     return read;
@@ -79,7 +90,7 @@ bool ForEachSampleBlock(const std::wstring& path, const std::function<void(const
 
 }  // namespace
 
-FullReadCounts ReadEverySample(DM::Trace& trace, unsigned threads) {
+FullReadCounts ReadEverySample(DM::Trace& trace, unsigned threads, bool touch) {
     std::vector<DM::Signal*> signals;
     for (std::uint32_t slot = 0; slot < trace.GetSourceCount(); ++slot) {
         DM::Source* source = trace.GetSource(slot);
@@ -93,7 +104,7 @@ FullReadCounts ReadEverySample(DM::Trace& trace, unsigned threads) {
     std::vector<FullReadCounts> perThread(std::max(threads, 1u));
     auto read = [&](FullReadCounts& counts) {
         for (std::size_t i; (i = next++) < signals.size();)
-            if (!ReadSignal(*signals[i], counts))
+            if (!ReadSignal(*signals[i], touch, counts))
                 counts.failed = true;
     };
     std::vector<std::thread> readers;

@@ -11,9 +11,11 @@
 // - BM_OneThreadVsBare: one thread against bare Zstandard decoding the same
 //   distinct blocks from memory on one kept context (ZSTD_decompressDCtx, as
 //   our codec calls it; a time block counts once, as the frame of its coded
-//   stamps); "ratio" is bare time over ours.
+//   stamps); "ratio" is bare time over ours. With touch:0 the reader leaves
+//   the samples and stamps handed out unread.
 // - BM_FullReadPeakMemory: the reading process's peak resident memory
-//   (VmHWM: program, libraries and all) above the cache budget.
+//   (VmHWM: program, libraries and all) above the cache budget, and that
+//   peak less what the process held before it opened the trace.
 // - BM_ColdReadByBudget: a cold read at the budget a document sets (half of
 //   the physical memory) against the same read at 32 MiB; "ratio" is the
 //   first's time over the second's.
@@ -120,6 +122,8 @@ void BM_ParallelSignalRead(benchmark::State& state) {
 
 void BM_OneThreadVsBare(benchmark::State& state) {
     const bool cold = state.range(0) != 0;
+    const std::string arguments =
+        std::string("--budget 32 --threads 1 --touch ") + (state.range(1) != 0 ? "1" : "0");
     static const bench::BareFrames frames = bench::DistinctSampleBlockFrames(bench::SixteenSignalTrace());
     if (frames.frames.empty()) {
         state.SkipWithError("the trace's blocks are not all Zstandard frames");
@@ -149,7 +153,7 @@ void BM_OneThreadVsBare(benchmark::State& state) {
         };
         if (bareFirst)
             timeBare();
-        std::map<std::string, double> ours = Run(state, cold, "--budget 32 --threads 1");
+        std::map<std::string, double> ours = Run(state, cold, arguments);
         if (ours.empty())
             break;
         if (!bareFirst)
@@ -175,18 +179,23 @@ void BM_FullReadPeakMemory(benchmark::State& state) {
     const std::string arguments =
         "--budget " + std::to_string(budget) + " --threads " + std::to_string(state.range(1));
     double peak = 0;
+    double baseline = 0;
     double faults = 0;
     for (auto _ : state) {
         std::map<std::string, double> run = Run(state, false, arguments);
         if (run.empty())
             return;
         peak = std::max(peak, run["peak_rss_bytes"] / kMiB);
+        baseline = std::max(baseline, run["baseline_rss_bytes"] / kMiB);
         faults += run["page_faults"];
         state.SetIterationTime(run["seconds"]);
     }
     state.counters["budget_MiB"] = static_cast<double>(budget);
     state.counters["peak_rss_MiB"] = peak;
     state.counters["over_budget_MiB"] = peak - static_cast<double>(budget);
+    // What the program and its libraries take before the trace is opened.
+    state.counters["baseline_rss_MiB"] = baseline;
+    state.counters["reading_over_budget_MiB"] = peak - baseline - static_cast<double>(budget);
     state.counters["page_faults"] = faults / static_cast<double>(state.iterations());
 }
 
@@ -213,9 +222,10 @@ BENCHMARK(BM_ParallelSignalRead)
     ->Unit(benchmark::kSecond)
     ->Iterations(4);
 BENCHMARK(BM_OneThreadVsBare)
-    ->ArgName("cold")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"cold", "touch"})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Args({1, 1})
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(4);

@@ -4,11 +4,12 @@
 // memory (VmHWM) and its page faults. storage_bench runs it so that time and
 // peak belong to a process that did nothing else.
 //
-//   trace_full_read FILE [--threads N] [--budget MIB|half]
+//   trace_full_read FILE [--threads N] [--budget MIB|half] [--touch 0|1]
 //
 // --threads: readers of disjoint signals (1); --budget: the cache's memory
 // limit in MiB, or half of the physical memory as a document sets it (the
-// store's default).
+// store's default); --touch 0: the blocks are handed out, their samples and
+// stamps left unread.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -28,7 +29,7 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: trace_full_read FILE [--threads N] [--budget MIB|half]\n");
+    std::fprintf(stderr, "usage: trace_full_read FILE [--threads N] [--budget MIB|half] [--touch 0|1]\n");
     return 2;
 }
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     if (argc < 2)
         return Usage();
     unsigned threads = 1;
+    bool touch = true;
     std::string budget;
     for (int i = 2; i < argc; i += 2) {
         if (i + 1 >= argc)
@@ -46,9 +48,13 @@ int main(int argc, char** argv) {
             threads = static_cast<unsigned>(std::max(1, std::atoi(argv[i + 1])));
         else if (std::strcmp(argv[i], "--budget") == 0)
             budget = argv[i + 1];
+        else if (std::strcmp(argv[i], "--touch") == 0)
+            touch = std::atoi(argv[i + 1]) != 0;
         else
             return Usage();
     }
+    // The program and its libraries, before the trace is opened.
+    const std::uint64_t baseline = bench::StatusBytes("VmRSS");
     const auto start = std::chrono::steady_clock::now();
     DM::TraceHandle handle;
     if (handle.Open(std::filesystem::path(argv[1]).wstring().c_str(), false, true) != DM::StorageResult::Ok) {
@@ -60,7 +66,7 @@ int main(int argc, char** argv) {
                                static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) / 2);
     else if (!budget.empty())
         handle->SetMemoryLimit(std::strtoull(budget.c_str(), nullptr, 10) << 20);
-    const bench::FullReadCounts counts = bench::ReadEverySample(*handle.GetTrace(), threads);
+    const bench::FullReadCounts counts = bench::ReadEverySample(*handle.GetTrace(), threads, touch);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     DM::BlockManagerStatistics statistics;
     handle->GetStatistics(statistics);
@@ -78,6 +84,7 @@ int main(int argc, char** argv) {
     std::printf("budget_bytes %llu\n", static_cast<unsigned long long>(statistics.memoryLimit));
     std::printf("cached_bytes %llu\n", static_cast<unsigned long long>(statistics.cachedBytes));
     std::printf("peak_rss_bytes %llu\n", static_cast<unsigned long long>(bench::StatusBytes("VmHWM")));
+    std::printf("baseline_rss_bytes %llu\n", static_cast<unsigned long long>(baseline));
     std::printf("rss_anon_bytes %llu\n", static_cast<unsigned long long>(bench::StatusBytes("RssAnon")));
     std::printf("rss_file_bytes %llu\n", static_cast<unsigned long long>(bench::StatusBytes("RssFile")));
     handle.Close();
