@@ -725,12 +725,9 @@ Block* BlockManager::InsertLocked(std::unique_ptr<Block> block) {
     return inserted;
 }
 
-// What the memory limit leaves beside the cached blocks, and at least a
-// little: a cache at its limit evicts a block just before it loads the next.
-std::uint64_t BlockManager::BufferPoolBound() const {
-    return std::max(m_memoryLimit - std::min(m_memoryLimit, m_cachedBytes),
-                    std::min(m_memoryLimit / 8, kBufferPoolSlack));
-}
+// A little: a cache at its limit evicts a block just before it loads the
+// next, and blocks read once leave as others load.
+std::uint64_t BlockManager::BufferPoolBound() const { return std::min(m_memoryLimit / 8, kBufferPoolSlack); }
 
 std::uint64_t BlockManager::ReadOnceBound() const { return std::min(m_memoryLimit, kReadOnceShare); }
 

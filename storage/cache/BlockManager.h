@@ -62,8 +62,8 @@ public:
     static constexpr std::uint64_t kDefaultMemoryLimit = 1024ull << 15;  // 32 MiB
     static constexpr std::uint32_t kMaxBlockCount = 10'000'000;  // in the file at open plus created since
     static constexpr std::size_t kMaxBlocksPerSavePass = 1000;  // copied under the cache lock at once
-    // Allocations of evicted blocks kept for the next loads beyond what the
-    // memory limit leaves free: at most this, and an eighth of the limit.
+    // Allocations of evicted blocks kept for the next loads: at most this,
+    // and an eighth of the memory limit.
     static constexpr std::uint64_t kBufferPoolSlack = 4ull << 20;
     // The memory that blocks read only once may take, whatever the limit
     // (which is the bound when lower); see ReadOnceBlocks.
@@ -214,8 +214,7 @@ private:
     std::array<std::int32_t, 256> m_loadPriorities;  // by block type
     // Codec contexts of loads that ended, for the next loads.
     std::vector<std::unique_ptr<BlockReadContext>> m_idleReadContexts;
-    // The allocations of blocks that left the cache, for the next loads; at
-    // most what the memory limit leaves beside the cached blocks.
+    // The allocations of blocks that left the cache, for the next loads.
     BufferPool m_bufferPool;
     absl::btree_map<std::uint32_t, std::unique_ptr<Block>> m_cache;
     EvictionOrder m_order;  // the unlocked cached blocks

@@ -1,7 +1,7 @@
 // BufferPool keeps the allocations of blocks that left the cache, for the
 // next blocks read, so that a cache that reads on at its budget costs neither
-// the allocator nor fresh pages for every block. Its owner bounds it to what
-// the budget leaves beside the cached blocks.
+// the allocator nor fresh pages for every block. Its owner bounds it to a
+// small part of the budget.
 #pragma once
 
 #include <cstdint>
