@@ -348,23 +348,28 @@ StorageResult BlockManager::Load(Block** out, BlockAccessMode mode, PendingLoad&
 
 void BlockManager::FinishLoad(Block** out, BlockAccessMode mode, PendingLoad& load, StorageResult result) {
     Block& block = *load.block;
-    const std::uint32_t id = block.GetId();
-    std::unique_ptr<Block> finishedOrphan;
-    bool deletePending = false;
-    {
-        Hold cache(*this, StoreLock::Cache);
-        m_idleReadContexts.push_back(std::move(load.context));
-        if (result == StorageResult::Ok) {
+    if (result == StorageResult::Ok) {
+        {
+            Hold cache(*this, StoreLock::Cache);
+            m_idleReadContexts.push_back(std::move(load.context));
             block.m_priority = m_loadPriorities[block.GetType() % m_loadPriorities.size()];
             // Wanted by one reader, and not lately: read once so far. Blocks
             // kept longer than others never count as such.
             block.m_readOnceSoFar =
                 !load.readBefore && block.m_lockCount == 1 && block.m_priority < kBlockPriorityKeep;
             block.m_loadState.store(Block::kLoaded, std::memory_order_release);
-            block.m_loadState.notify_all();
-            *out = &block;
-            return;
         }
+        // Woken with no lock held: this thread holds the block meanwhile.
+        block.m_loadState.notify_all();
+        *out = &block;
+        return;
+    }
+    const std::uint32_t id = block.GetId();
+    std::unique_ptr<Block> finishedOrphan;
+    bool deletePending = false;
+    {
+        Hold cache(*this, StoreLock::Cache);
+        m_idleReadContexts.push_back(std::move(load.context));
         // A damaged or missing block is its reader's failure, not the store's:
         // nothing was changed, and every other block still reads and saves.
         // Only a failing file stops the store.
@@ -378,6 +383,7 @@ void BlockManager::FinishLoad(Block** out, BlockAccessMode mode, PendingLoad& lo
             m_cache.erase(cached);
         }
         deletePending = std::exchange(block.m_deletePending, false);
+        // Woken under the lock: once this thread lets go, a waiter may free it.
         block.m_loadState.store(Block::kLoadFailed, std::memory_order_release);
         block.m_loadState.notify_all();
         ReleaseLocked(block, mode, finishedOrphan);
