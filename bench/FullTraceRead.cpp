@@ -100,6 +100,14 @@ FullReadCounts ReadEverySample(DM::Trace& trace, unsigned threads, bool touch) {
             if (DM::Signal* signal = source->GetSignal(index))
                 signals.push_back(signal);
     }
+    // The longest first, so that no thread is left with a long signal while
+    // the others have finished (the bytes it hands out: samples and stamps).
+    auto bytes = [](DM::Signal* signal) {
+        const std::uint64_t sampleSize = signal->IsVaryingSize() ? 8 : signal->GetSampleSize();
+        return static_cast<std::uint64_t>(signal->GetSampleCount()) * (sampleSize + 8);
+    };
+    std::stable_sort(signals.begin(), signals.end(),
+                     [&](DM::Signal* a, DM::Signal* b) { return bytes(a) > bytes(b); });
     std::atomic<std::size_t> next{0};
     std::vector<FullReadCounts> perThread(std::max(threads, 1u));
     auto read = [&](FullReadCounts& counts) {

@@ -22,7 +22,7 @@ struct FullReadCounts {
 // Reads every sample of every signal once by index, touching each stamp and
 // sample byte unless told not to (then only the blocks are handed out).
 // Several threads read disjoint signals: each takes the next signal not yet
-// taken, in the order of sources and signals.
+// taken, the signals with the most bytes first.
 FullReadCounts ReadEverySample(DM::Trace& trace, unsigned threads = 1, bool touch = true);
 
 // The decoded size of the trace's sample data and time blocks, each counted

@@ -18,6 +18,19 @@ constexpr const wchar_t* kEvict = L"DM::BlockManager::ManageUnlockedMemory_cs1";
 constexpr const wchar_t* kSave = L"DM::BlockManager::SaveUnlockedModifiedBlocks";
 constexpr const wchar_t* kCommit = L"DM::BlockManager::Commit";
 
+// Frees what the pool of evicted blocks' memory holds beyond its bound when
+// it goes: declared before a Hold, after the lock is left.
+class PoolTrimAtExit {
+public:
+    explicit PoolTrimAtExit(BufferPool& pool) : m_pool(pool) {}
+    ~PoolTrimAtExit() { m_pool.TrimToBound(); }
+    PoolTrimAtExit(const PoolTrimAtExit&) = delete;
+    PoolTrimAtExit& operator=(const PoolTrimAtExit&) = delete;
+
+private:
+    BufferPool& m_pool;
+};
+
 }  // namespace
 
 // Enters one of the store's locks for its lifetime.
@@ -50,11 +63,13 @@ private:
 BlockManager::BlockManager(std::vector<std::string> magics, std::string version)
     : m_file(std::move(magics), std::move(version)) {
     m_loadPriorities.fill(kBlockPriorityDefault);
+    m_bufferPool.SetBound(BufferPoolBound());
 }
 
 BlockManager::BlockManager(std::vector<std::string> magics, std::string version, std::unique_ptr<io::IFile> file)
     : m_file(std::move(magics), std::move(version), std::move(file)) {
     m_loadPriorities.fill(kBlockPriorityDefault);
+    m_bufferPool.SetBound(BufferPoolBound());
 }
 
 BlockManager::~BlockManager() { Close(false); }
@@ -154,6 +169,7 @@ StorageResult BlockManager::CloseLocked(bool abandon) {
 }
 
 StorageResult BlockManager::Commit() {
+    PoolTrimAtExit trim(m_bufferPool);
     HoldAll all(*this);
     if (!m_file.IsOpen() || m_file.IsReadOnly())
         return StorageResult::InvalidCall;
@@ -213,6 +229,7 @@ StorageResult BlockManager::Reopen(bool readOnly) {
 StorageResult BlockManager::AccessBlock(std::uint32_t id, Block** out, BlockAccessMode mode) {
     if (!out || *out)
         return StorageResult::InvalidCall;
+    PoolTrimAtExit trim(m_bufferPool);
     PendingLoad load;
     {
         Hold cache(*this, StoreLock::Cache);
@@ -231,6 +248,7 @@ StorageResult BlockManager::AccessBlocks(std::initializer_list<std::pair<std::ui
         if (!out || *out)
             return StorageResult::InvalidCall;
     }
+    PoolTrimAtExit trim(m_bufferPool);
     std::vector<PendingLoad> loads(blocks.size());
     StorageResult result = StorageResult::Ok;
     {
@@ -398,6 +416,7 @@ StorageResult BlockManager::CreateBlock(Block** out, BlockAccessMode mode, std::
                                         std::uint32_t compression) {
     if (!out || *out)
         return StorageResult::InvalidCall;
+    PoolTrimAtExit trim(m_bufferPool);
     Hold cache(*this, StoreLock::Cache);
     if (StorageResult evicted = EvictDownTo(m_memoryLimit);
         evicted != StorageResult::Ok && !(evicted == StorageResult::ErrorState && m_errorTolerant))
@@ -485,6 +504,7 @@ bool BlockManager::ReleaseLocked(Block& block, BlockAccessMode mode, std::unique
 }
 
 StorageResult BlockManager::DeleteBlock(std::uint32_t id) {
+    PoolTrimAtExit trim(m_bufferPool);
     Hold openClose(*this, StoreLock::OpenClose);
     Hold cache(*this, StoreLock::Cache);
     if (m_result != StorageResult::Ok && !m_errorTolerant)
@@ -553,6 +573,7 @@ bool BlockManager::IsSaved(std::uint32_t id) {
 // ---- Saving and eviction ---------------------------------------------------
 
 StorageResult BlockManager::SaveUnlockedModifiedBlocks(bool stopAtPriority2) {
+    PoolTrimAtExit trim(m_bufferPool);
     Hold openClose(*this, StoreLock::OpenClose);
     std::vector<Block*> pass;
     {
@@ -607,6 +628,7 @@ std::vector<Block*> BlockManager::SnapshotForSave(bool stopAtPriority2) {
 }
 
 StorageResult BlockManager::ManageUnlockedMemory(std::uint64_t limit) {
+    PoolTrimAtExit trim(m_bufferPool);
     Hold cache(*this, StoreLock::Cache);
     return EvictDownTo(limit);
 }
@@ -660,6 +682,7 @@ void BlockManager::SetMaxBlockCount(std::uint32_t count) {
 void BlockManager::SetMemoryLimit(std::uint64_t bytes) {
     Hold cache(*this, StoreLock::Cache);
     m_memoryLimit = bytes;
+    m_bufferPool.SetBound(BufferPoolBound());
     m_bufferPool.Trim(BufferPoolBound());
 }
 
@@ -745,8 +768,8 @@ void BlockManager::Discard(Block& block) {
     }
     m_order.Remove(block);
     SetCounted(block, false);
+    // Freed beyond the pool's bound once the cache lock is left.
     m_bufferPool.Give(block.TakeAllocation());
-    m_bufferPool.Trim(BufferPoolBound());
     m_cache.erase(block.GetId());
 }
 

@@ -39,6 +39,22 @@ void BufferPool::Trim(std::uint64_t bytes) {
         std::free(data);
 }
 
+void BufferPool::SetBound(std::uint64_t bytes) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_bound = bytes;
+}
+
+void BufferPool::TrimToBound() {
+    std::uint64_t bound;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_bytes <= m_bound)
+            return;
+        bound = m_bound;
+    }
+    Trim(bound);
+}
+
 std::uint64_t BufferPool::GetBytes() {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_bytes;
