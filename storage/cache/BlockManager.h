@@ -66,8 +66,10 @@ public:
     // and an eighth of the memory limit.
     static constexpr std::uint64_t kBufferPoolSlack = 4ull << 20;
     // The memory that blocks read only once may take, whatever the limit
-    // (which is the bound when lower); see ReadOnceBlocks.
-    static constexpr std::uint64_t kReadOnceShare = kDefaultMemoryLimit;
+    // (which is the bound when lower); see ReadOnceBlocks. About 128 blocks
+    // of 64 KiB for readers that come back soon; more only costs one pass
+    // over a trace fresh pages, each of them dear.
+    static constexpr std::uint64_t kReadOnceShare = 8ull << 20;
 
     // The block file accepts magics (the first is written) and the version.
     BlockManager(std::vector<std::string> magics, std::string version);
