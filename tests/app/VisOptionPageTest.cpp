@@ -295,12 +295,13 @@ TEST_F(VisOptionPage, TheFormatListDropsWideEnoughForItsWidestEntry) {
             Click(line);
             const HWND combo = Control(IDC_TIME_FORMAT_LIST);
             CClientDC dc(CWnd::FromHandle(combo));
-            CFont* old =
-                dc.SelectObject(CFont::FromHandle(reinterpret_cast<HFONT>(::SendMessageW(combo, WM_GETFONT, 0, 0))));
+            CFont* old = dc.SelectObject(
+                CFont::FromHandle(reinterpret_cast<HFONT>(::SendMessageW(combo, WM_GETFONT, 0, 0))));
             int widest = 0;
             const int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
             for (int i = 0; i < count; ++i)
-                widest = std::max(widest, static_cast<int>(dc.GetTextExtent(Item(IDC_TIME_FORMAT_LIST, i).c_str()).cx));
+                widest = std::max(
+                    widest, static_cast<int>(dc.GetTextExtent(Item(IDC_TIME_FORMAT_LIST, i).c_str()).cx));
             dc.SelectObject(old);
             RECT field{};
             ::GetWindowRect(combo, &field);

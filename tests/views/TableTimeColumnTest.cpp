@@ -46,7 +46,8 @@ protected:
     }
     // The options' change of the format, as every document hears of it.
     void ChooseFormat(bool relative, int format) {
-        Settings().SetTimeFormats(relative, relative ? m_formats[0] : format, relative ? format : m_formats[1]);
+        Settings().SetTimeFormats(relative, relative ? m_formats[0] : format,
+                                  relative ? format : m_formats[1]);
         document->UpdateAllViews(nullptr, kHintDisplaySettings);
         Redraw();
     }
@@ -106,7 +107,8 @@ TEST_P(TableTimeColumnFormats, TheBuiltInWidthHoldsEveryTimeOfTheFormatAndFollow
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, TableTimeColumnFormats,
-                         ::testing::Values(FormatCase{"Milliseconds", false, 1}, FormatCase{"Microseconds", false, 2},
+                         ::testing::Values(FormatCase{"Milliseconds", false, 1},
+                                           FormatCase{"Microseconds", false, 2},
                                            FormatCase{"Nanoseconds", false, 3},
                                            FormatCase{"NanosecondsWithoutDate", false, 7},
                                            FormatCase{"RelativeNanoseconds", true, 11}),
@@ -124,6 +126,7 @@ TEST_F(TableTimeColumn, AStoredOrChosenWidthStaysAsItIsAcrossFormats) {
 
     // The built-in width a trace stores follows the format again.
     LoadTimeColumn(kBuiltInWidth);
+    document->UpdateAllViews(nullptr, kHintOpened);
     Redraw();
     EXPECT_TRUE(table->IsTimeColumnFollowingFormat());
     ExpectTimesWhole();

@@ -64,8 +64,8 @@ constexpr int kMinLabelWidth = 50;
 constexpr double kLabelFill = 0.7;
 // Fewest labels an axis shows whole before it takes a finer step than the
 // fill allows: long labels (nanoseconds in a wide font) would otherwise
-// leave a single one between the table's coarse steps.
-constexpr int kFewestWholeLabels = 2;
+// leave one or two between the table's steps five times apart.
+constexpr int kFewestWholeLabels = 3;
 constexpr int kDayBandWidth = 50;
 // Bounds far beyond any axis the scroll bar allows (about a year at its
 // smallest scale), which keep the arithmetic in range for any other input.
@@ -209,7 +209,8 @@ private:
         std::int64_t first = FirstTick(major);
         if (first < m_start)
             first += major;
-        const std::int64_t last = m_end - static_cast<std::int64_t>(std::min(labelWidth / 2.0 / m_scale, kMaxSpan));
+        const double halfLabel = std::min(labelWidth / 2.0 / m_scale, kMaxSpan);  // ns
+        const std::int64_t last = m_end - static_cast<std::int64_t>(halfLabel);
         return first > last ? 0 : (last - first) / major + 1;
     }
 
