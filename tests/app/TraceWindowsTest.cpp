@@ -85,6 +85,20 @@ protected:
         return path;
     }
 
+    // The active document's table pane, shown and painted; null without one.
+    static CVisTable* ShowTable() {
+        COrvalenView* view = GetActiveOrvalenView();
+        if (view == nullptr)
+            return nullptr;
+        view->SelectPane(1);
+        auto* table = dynamic_cast<CVisTable*>(view->GetActivePane());
+        if (table == nullptr)
+            return nullptr;
+        test::PumpMessages();
+        table->UpdateWindow();
+        return table;
+    }
+
     static CVisGraphNg* ActiveGraph() {
         COrvalenView* view = GetActiveOrvalenView();
         return view != nullptr ? view->GetGraph() : nullptr;
@@ -166,12 +180,8 @@ TEST_F(TraceWindows, ATraceOpensZoomedToItsDataWithItsNumbersWhole) {
                 context.sampleBar->ReleaseRenderer(renderer);
 
                 // The table: no time and no QWORD value shortened in its first page.
-                COrvalenView* view = GetActiveOrvalenView();
-                view->SelectPane(1);
-                auto* table = dynamic_cast<CVisTable*>(view->GetActivePane());
+                CVisTable* table = ShowTable();
                 ASSERT_NE(table, nullptr);
-                test::PumpMessages();
-                table->UpdateWindow();
                 ASSERT_GT(table->GetRowsDrawn(), 0);
                 std::vector<std::int64_t> checked{0};  // the time column (-1) and the QWORD columns
                 for (std::size_t i = 0; i < signals.size(); ++i)
@@ -237,12 +247,8 @@ TEST_F(TraceWindows, NumbersAreWholeAtTheDefaultWidthsInEachTimeFormat) {
                       graph->UpdateWindow();
                       EXPECT_EQ(context.signalAxis->GetPreferredSize(vis::layout::kHorizontal), axis);
 
-                      COrvalenView* view = GetActiveOrvalenView();
-                      view->SelectPane(1);
-                      auto* table = dynamic_cast<CVisTable*>(view->GetActivePane());
+                      CVisTable* table = ShowTable();
                       ASSERT_NE(table, nullptr);
-                      test::PumpMessages();
-                      table->UpdateWindow();
                       ASSERT_GT(table->GetRowsDrawn(), 0);
                       for (const auto& [key, tip] : table->GetToolTips())
                           EXPECT_FALSE(key >= (std::int64_t{1} << 32) && (key & 0xFFFFFFFF) == 0)

@@ -310,7 +310,8 @@ TEST_F(VisOptionPage, TheFormatListDropsWideEnoughForItsWidestEntry) {
 
             ::SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
             test::PumpMessages();
-            COMBOBOXINFO info{sizeof(info)};
+            COMBOBOXINFO info{};
+            info.cbSize = sizeof(info);
             ASSERT_TRUE(::SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info)));
             RECT list{};
             ::GetClientRect(info.hwndList, &list);
