@@ -67,12 +67,11 @@ bool COrvalenToolBar::SetImages(UINT toolBarId, UINT bitmapId, COLORREF mask) {
 }
 
 void COrvalenToolBar::EnableDocking(DWORD dockStyle) {
-    m_dwDockStyle = dockStyle;
     if (!m_pDockContext)
         m_pDockContext = new COrvalenDockContext(this, false);
-    m_pDockContext->m_pDockSite = m_pDockSite;
-    if (!GetOwner() && m_hWnd)
-        SetOwner(GetParent());
+    // The frame becomes the owner, so that the buttons' states and commands
+    // stay the frame's once the bar lives in a dock bar.
+    CControlBar::EnableDocking(dockStyle);
 }
 
 bool COrvalenToolBar::BuildImageLists() {
