@@ -223,6 +223,34 @@ TEST_F(SignalToolBox, WithoutSynchronisationOnlyThePropertiesBoxFollowsOncePerBu
     EXPECT_TRUE(hints.hints.empty());
 }
 
+// A click on a row makes its signal the document's current one, and the
+// Measure box, which measures the current signal, is told at once; a click
+// on the same row again changes nothing and tells nobody.
+TEST_F(SignalToolBox, AClickOnASignalMakesItCurrentAndTheMeasureBoxFollows) {
+    MakeDocument();
+    Show();
+    ASSERT_TRUE(box->IsSynchronized());
+    CSignalListCtrl& list = box->GetList();
+    const auto click = [&](const wchar_t* name, DWORD time) {
+        CRect row;
+        ASSERT_TRUE(list.GetItemRect(Row(name), &row, LVIR_LABEL));
+        CPoint at(row.left + 4, row.CenterPoint().y);
+        list.ClientToScreen(&at);
+        platform::SimulateMouseButton(platform::MouseButton::Left, true, at, time);
+        platform::SimulateMouseButton(platform::MouseButton::Left, false, at, time + 10);
+        test::PumpMessages();
+    };
+    hub.Clear();
+    click(L"S3", 1000);
+    EXPECT_EQ(m_document.GetCurrentSignal(), Signal(2));
+    const std::vector<int> kinds = hub.Kinds();
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), kMeasureToolBox), kinds.end());
+    hub.Clear();
+    click(L"S3", 3000);
+    EXPECT_EQ(m_document.GetCurrentSignal(), Signal(2));
+    EXPECT_TRUE(hub.Kinds().empty());
+}
+
 TEST_F(SignalToolBox, TheFilterTextBelongsToTheDocument) {
     MakeDocument();
     Show();

@@ -352,6 +352,7 @@ void CSignalToolBox::SyncDocumentSelection() {
     if (m_document == nullptr || !IsSynchronized())
         return;
     COrvalenDoc* document = m_document;
+    const doc::Signal* currentBefore = document->GetCurrentSignal();
     document->Select(doc::Document::kSelectNoneAndNoCurrent, -1);
     for (doc::Signal* signal : m_list.GetSelectedSignals())
         if (signal->IsVisible())
@@ -362,6 +363,10 @@ void CSignalToolBox::SyncDocumentSelection() {
         document->SetAnchorIndex(DocumentIndexOfRow(m_list.GetSelectionMark()));
     }
     document->UpdateAllViews(nullptr, kHintCurrentSignal);
+    // The Measure box measures the current signal: it follows a new one at
+    // once, as it does for a pick in the graph.
+    if (document->GetCurrentSignal() != currentBefore)
+        NotifyToolBoxes(kMeasureToolBox, this, false);
     if (auto* video = dynamic_cast<IVideoToolBox*>(GetToolBox(kVideoToolBox)))
         video->SelectCurrentSignal(document);
 }
