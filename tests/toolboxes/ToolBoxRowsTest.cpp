@@ -233,5 +233,50 @@ TEST_F(ToolBoxRows, TheFrameIsLaidOutOnceAfterTheDragNotPerMove) {
     ExpectRowFillsTheDockBar();
 }
 
+// The close button of a box's caption, found by the box's hit test (screen point).
+CPoint CloseButtonOf(const CToolBox& box) {
+    CRect window;
+    box.GetWindowRect(&window);
+    for (int y = window.top; y < window.top + 30; ++y)
+        for (int x = window.right - 1; x > window.right - 40; --x)
+            if (const_cast<CToolBox&>(box).SendMessage(WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE)
+                return CPoint(x, y);
+    ADD_FAILURE() << "no close button";
+    return window.TopLeft();
+}
+
+// A box closed with its caption's close button gives its length to the rest
+// of its row at once (no idle layout between), also when it was the row's
+// first; the last box left takes the whole row, so nothing of the dock bar
+// shows where the closed boxes were.
+TEST_F(ToolBoxRows, AClosedBoxsLengthGoesToTheRestOfItsRowAtOnce) {
+    const auto close = [&](CRowBox& box) {
+        const CPoint at = CloseButtonOf(box);
+        const CPoint middle = Window(box).CenterPoint();
+        platform::SimulateMouseMove(at, clock += 1000);
+        platform::SimulateMouseButton(platform::MouseButton::Left, true, at, clock += 10);
+        platform::SimulateMouseButton(platform::MouseButton::Left, false, at, clock += 10);
+        test::PumpMessages();
+        EXPECT_FALSE(box.IsWindowVisible());
+        const HWND under = ::WindowFromPoint(middle);
+        EXPECT_TRUE(under == boxes[1].m_hWnd || ::IsChild(boxes[1].m_hWnd, under) ||
+                    (&box != &boxes[2] && (under == boxes[2].m_hWnd || ::IsChild(boxes[2].m_hWnd, under))))
+            << "a box of the row covers the closed box's place";
+        ExpectRowFillsTheDockBar();
+    };
+    {
+        SCOPED_TRACE("the first of three");
+        close(boxes[0]);
+        EXPECT_EQ(PlaceOf(boxes[1]).left, -2);
+    }
+    {
+        SCOPED_TRACE("the last of two");
+        close(boxes[2]);
+        CRect dock;
+        Side(AFX_IDW_DOCKBAR_BOTTOM)->GetClientRect(&dock);
+        EXPECT_EQ(PlaceOf(boxes[1]), CRect(-2, PlaceOf(boxes[1]).top, dock.right + 2, PlaceOf(boxes[1]).bottom));
+    }
+}
+
 }  // namespace
 }  // namespace tool_box_rows_test
