@@ -278,5 +278,48 @@ TEST_F(ToolBoxRows, AClosedBoxsLengthGoesToTheRestOfItsRowAtOnce) {
     }
 }
 
+// A double click on a box's caption floats it and one on its floating
+// frame's caption docks it back where it stood, also when the floating frame
+// lies over another side: the first click of the double click is a click,
+// no drag, and docks nothing there.
+TEST_F(ToolBoxRows, DoubleClicksOnTheCaptionsFloatABoxAndDockItBackWhereItStood) {
+    CDockBar* bottom = Side(AFX_IDW_DOCKBAR_BOTTOM);
+    CDockBar* left = Side(AFX_IDW_DOCKBAR_LEFT);
+    const CRect place = PlaceOf(boxes[2]);
+    const auto doubleClick = [&](CPoint at) {
+        platform::SimulateMouseMove(at, clock += 1000);
+        for (DWORD t : {clock + 10, clock + 100}) {
+            platform::SimulateMouseButton(platform::MouseButton::Left, true, at, t);
+            platform::SimulateMouseButton(platform::MouseButton::Left, false, at, t + 20);
+        }
+        clock += 200;
+        test::PumpMessages();
+    };
+    // The docked box's caption: above its client area.
+    CPoint caption(0, 0);
+    boxes[2].ClientToScreen(&caption);
+    doubleClick(caption + CPoint(20, -6));
+    ASSERT_TRUE(boxes[2].IsFloating());
+    EXPECT_EQ(Entries(*bottom), "| First Second #3002 |");
+
+    // The floating frame over the left side; its caption double-clicked.
+    CWnd* mini = boxes[2].GetParent()->GetParent();
+    const CRect side = Window(*left);
+    mini->SetWindowPos(nullptr, side.left + 10, side.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const CRect floating = Window(*mini);
+    CPoint onCaption(floating.left + 40, floating.top);
+    while (onCaption.y < floating.bottom &&
+           mini->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(onCaption.x, onCaption.y)) != HTCAPTION)
+        ++onCaption.y;
+    ASSERT_LT(onCaption.y, floating.bottom);
+    doubleClick(onCaption);
+    EXPECT_FALSE(boxes[2].IsFloating());
+    EXPECT_EQ(boxes[2].m_pDockBar, bottom);
+    EXPECT_EQ(Entries(*bottom), "| First Second Third |");
+    EXPECT_EQ(Entries(*left), "| Left |");
+    EXPECT_EQ(PlaceOf(boxes[2]), place);
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
 }  // namespace
 }  // namespace tool_box_rows_test
