@@ -178,12 +178,19 @@ void CSignalToolBox::Layout(int width, int height) {
     GetButton(kSyncButtonId).SetWindowPos(nullptr, std::max(5 * h + 16, width - h), 2, h, h, kFlags);
     m_search.SetWindowPos(nullptr, 0, h + 4, width, h, kFlags);
     m_list.SetWindowPos(nullptr, 0, 2 * h + 8, width, std::max(0, height - 2 * h - 8), kFlags);
-    if (m_firstLayout && width >= 1 && width <= 29999 && !IsMinimized()) {
+    if (width < 1 || width > 29999 || IsMinimized())
+        return;
+    if (m_firstLayout) {
         m_list.SetOptions(CSignalListCtrl::kOptionEyes | CSignalListCtrl::kOptionContextMenu |
                           CSignalListCtrl::kOptionTreeMemory);
-        m_list.AutoSizeColumns();
         m_firstLayout = false;
     }
+    // The two columns share the list's width, so the symbols show beside the
+    // names, until the user sizes a column. Not only at the first layout:
+    // the box is laid out at passing widths (the frame's whole width before
+    // it is docked) before it gets its own.
+    if (!m_list.ColumnsSizedByUser())
+        m_list.AutoSizeColumns();
 }
 
 // --- Rows and signals ------------------------------------------------------------
