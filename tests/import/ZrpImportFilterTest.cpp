@@ -14,14 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Log.h"
 #include "import/CZrpImportFilter.h"
 #include "platform/win32/utf8.h"
 #include "tests/storage/TraceFileSupport.h"
 #include "tests/support/CapturedStandardError.h"
+#include "tests/support/EnabledLogCategory.h"
 #include "tests/support/HeapPeak.h"
 #include "tests/support/ReportFixtures.h"
-#include "tests/support/ScopedEnvironment.h"
 
 namespace zrp_import_filter_test {
 
@@ -310,17 +309,10 @@ class ZrpHostileImport : public ZrpImport {
 protected:
     void SetUp() override {
         ZrpImport::SetUp();
-        ResetLogForTests();
-        m_environment.Set("TMPDIR", m_folder.string());
-        m_environment.Set("ORVALEN_DEBUG_OUTPUT", "1");
-        CRegistryProfile profile;
-        profile.SetApplicationName(L"Orvalen");
-        profile.SetRegistryKey(L"Vantreol");
-        ASSERT_TRUE(profile.WriteProfileInt(L"Settings", L"LogImportEvents", 1));
-        LoadLogSettings(profile);
+        m_log.emplace(L"LogImportEvents", m_folder.string());
     }
     void TearDown() override {
-        ResetLogForTests();
+        m_log.reset();
         ZrpImport::TearDown();
     }
 
@@ -331,7 +323,7 @@ protected:
         report.AddPlotEntity(5, metadata);
     }
 
-    test::ScopedEnvironment m_environment;
+    std::optional<test::EnabledLogCategory> m_log;
 };
 
 // count ranges with whole-second times, as compact as a report writer makes them.
