@@ -49,7 +49,7 @@ bool IsPortArgument(const CString& argument) {
 
 // A pair that imports nothing, with the reason, in the program's log.
 void LogSkippedPair(const CString& report, const CString& item, const wchar_t* reason) {
-    LogMessage(CAT_IMPORT, L"Test report \"%s\", \"%s\": left out: %s", report.GetString(), item.GetString(), reason);
+    LogMessage(CAT_GENERAL, L"Test report \"%s\", \"%s\": left out: %s", report.GetString(), item.GetString(), reason);
 }
 
 }  // namespace

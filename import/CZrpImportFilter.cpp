@@ -496,7 +496,7 @@ void CZrpImportFilter::SetVisibleRange() {
 void CZrpImportFilter::WriteToLog(const CString& selection) const {
     CString lead;
     lead.Format(L"Test report \"%s\", %s: ", m_path.GetString(), selection.GetString());
-    auto write = [&](const CString& line) { LogMessage(CAT_IMPORT, L"%s%s", lead.GetString(), line.GetString()); };
+    auto write = [&](const CString& line) { LogMessage(CAT_GENERAL, L"%s%s", lead.GetString(), line.GetString()); };
     for (const auto& [key, message] : m_messages) {
         CString line = (message.first ? L"error: " : L"warning: ") + message.second;
         if (message.first && m_firstError != 0)

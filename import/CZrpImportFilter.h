@@ -69,7 +69,8 @@ public:
 
     std::int32_t GetFlagCount() const { return m_flagCount; }
 
-    // Writes how the import went to the program's log (import category):
+    // Writes how the import went to the program's log (the general category,
+    // always on, so that a failed import from the command line is never silent):
     // each message, what was left out and why, and the flags made, every
     // line naming the report and the selection (e.g. "item RIID:17").
     void WriteToLog(const CString& selection) const;

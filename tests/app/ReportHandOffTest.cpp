@@ -141,9 +141,9 @@ TEST_F(ProgramReportFilters, AReportItemInAnyCaseOrNoneChoosesWhatIsImported) {
 }
 
 // On this path nothing is shown: the log says what each pair imported, or
-// why it imported nothing.
+// why it imported nothing, with no logging setting switched on.
 TEST_F(ProgramReportFilters, TheLogNamesEachReportItemAndWhatCameOfIt) {
-    const test::EnabledLogCategory log(L"LogImportEvents", m_folder.string());
+    const test::EnabledLogCategory log(nullptr, m_folder.string());
     const std::string report = platform::WideToUtf8(m_report.GetString());
     const std::string missing = (m_folder / "missing.zrp").string();
     struct Case {

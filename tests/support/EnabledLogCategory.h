@@ -16,7 +16,8 @@ namespace test {
 
 class EnabledLogCategory {
 public:
-    // setting: the category's value in the section "Settings", e.g. "LogImportEvents".
+    // setting: the category's value in the section "Settings", e.g. "LogImportEvents";
+    // nullptr leaves only the general lines, which are always written.
     EnabledLogCategory(const wchar_t* setting, const std::string& folder) {
         ResetLogForTests();
         m_environment.Set("TMPDIR", folder);
@@ -24,7 +25,8 @@ public:
         CRegistryProfile profile;
         profile.SetApplicationName(L"Orvalen");
         profile.SetRegistryKey(L"Vantreol");
-        EXPECT_TRUE(profile.WriteProfileInt(L"Settings", setting, 1));
+        if (setting != nullptr)
+            EXPECT_TRUE(profile.WriteProfileInt(L"Settings", setting, 1));
         LoadLogSettings(profile);
     }
     ~EnabledLogCategory() { ResetLogForTests(); }
