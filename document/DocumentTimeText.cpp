@@ -19,10 +19,10 @@ std::int64_t FinestUnit(const std::wstring& pattern) {
     if (tokens.nanoseconds != time_pattern::kNone)
         return 1;
     if (tokens.microseconds != time_pattern::kNone)
-        return 1'000;
+        return kNsPerMicrosecond;
     if (tokens.milliseconds != time_pattern::kNone)
-        return 1'000'000;
-    return 1'000'000'000;
+        return kNsPerMillisecond;
+    return kNsPerSecond;
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "document/FlagListEntry.h"
+#include "foundation/TraceTime.h"
 #include "foundation/XmlKeptContent.h"
-#include "storage/trace/Signal.h"
 
 namespace DM {
 class XmlString;
@@ -32,7 +32,7 @@ public:
     // the storage's times moved by a signal's time offset, and a time plus a
     // length stays within 64 bits. A record's value outside is clamped and
     // counts an error.
-    static constexpr std::int64_t kMaxTime = DM::Signal::kMaxTime;
+    static constexpr std::int64_t kMaxTime = DM::kMaxTime;
 
     // A loader's flag, or a search key: a hidden point flag at time 0.
     Flag();

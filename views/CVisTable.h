@@ -28,6 +28,7 @@
 #include "views/TableSource.h"
 
 namespace doc {
+enum class Cursor;
 class Flag;
 class Signal;
 }  // namespace doc
@@ -266,9 +267,8 @@ public:
     // False above the rows, below the last drawn row and without a page; the
     // hit time is then forgotten.
     bool HitTestCell(CPoint point);
-    // Moves the named cursor to the hit time (shown again), or places it
-    // there with the colour and the description of the string descriptionId.
-    void PlaceCursor(const wchar_t* name, UINT descriptionId, COLORREF colour);
+    // Places the cursor at the hit time and tells every view.
+    void PlaceCursor(doc::Cursor cursor);
 
     // The cursor of "Set Flags" mode: an arrow with a small flag (with a
     // shadow where the system draws cursor shadows); loaded once.

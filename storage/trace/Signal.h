@@ -44,10 +44,7 @@ class Trace;
 class Signal {
 public:
     // The largest time stamp (ns): the start of a signal without samples.
-    static constexpr std::int64_t kMaxTime = 0x3FFFFFFFFFFFFFFF;
-    // 1990-01-01 00:00 at UTC+1 in ns since 1970: earlier first samples mean
-    // the trace holds relative times rather than dates.
-    static constexpr std::int64_t kFirstAbsoluteTime = 631148400000000000;
+    static constexpr std::int64_t kMaxTime = DM::kMaxTime;
     static constexpr std::int64_t kVaryingSize = -1;
 
     // A signal without samples at (source's slot, signalIndex, block 0).

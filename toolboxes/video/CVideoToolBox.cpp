@@ -10,7 +10,6 @@
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "document/FlagList.h"
-#include "document/FlagTexts.h"
 #include "document/Signal.h"
 #include "foundation/StringTable.h"
 #include "foundation/renderer/GraphEx.h"
@@ -29,7 +28,6 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr COLORREF kMagenta = RGB(255, 0, 255);  // transparent in the button image
-constexpr COLORREF kRedCursor = RGB(255, 0, 0);
 constexpr int kImageSize = 16;
 constexpr int kComboDropHeight = 200;
 constexpr wchar_t kSyncEntry[] = L"SyncSelection";
@@ -267,7 +265,7 @@ void CVideoToolBox::LoadVideoAtCursor(bool play) {
 std::int64_t CVideoToolBox::GetCursorTime(bool fallBackToStart) const {
     if (m_document == nullptr)
         return -1;
-    if (const doc::Flag* cursor = m_document->GetFlagList().FindByName(L"R"))
+    if (const doc::Flag* cursor = m_document->GetFlagList().GetCursor(doc::Cursor::Red))
         return cursor->GetTime();
     return fallBackToStart ? m_document->GetStartTime() : -1;
 }
@@ -315,23 +313,9 @@ void CVideoToolBox::PlaybackStep() {
         cursor = end;
     }
     m_lastCursorTime = cursor;
-    MoveRedCursor(cursor);
+    m_document->GetFlagList().PlaceCursor(doc::Cursor::Red, cursor);
     m_document->UpdateAllViews(nullptr, kHintFlags);
     NotifyToolBoxes(kFlagsToolBox, this, false);
-}
-
-void CVideoToolBox::MoveRedCursor(std::int64_t time) {
-    doc::FlagList& flags = m_document->GetFlagList();
-    doc::Flag* cursor = flags.FindByName(L"R");
-    if (cursor != nullptr) {
-        // Taken out and put back, so that the list stays ordered by time.
-        flags.Remove(cursor);
-        cursor->SetTime(time);
-        cursor->SetVisible(true);
-    } else {
-        cursor = new doc::Flag(L"R", time, kRedCursor, doc::FlagKind::Flag, true, doc::RedCursorDescription());
-    }
-    flags.Add(cursor);
 }
 
 void CVideoToolBox::StopTimer() {

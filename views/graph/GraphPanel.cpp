@@ -9,6 +9,7 @@
 
 #include "document/Document.h"
 #include "document/Signal.h"
+#include "foundation/TimeUnits.h"
 #include "foundation/renderer/Renderer.h"
 #include "platform/afxwin/afxwin.h"
 #include "platform/win32/systemtime.h"
@@ -70,7 +71,7 @@ std::int64_t PerformanceCounterNanoseconds() {
     ::QueryPerformanceCounter(&count);
     ::QueryPerformanceFrequency(&frequency);
     const std::int64_t perSecond = frequency.QuadPart > 0 ? frequency.QuadPart : 1;
-    return count.QuadPart / perSecond * 1'000'000'000 + count.QuadPart % perSecond * 1'000'000'000 / perSecond;
+    return count.QuadPart / perSecond * kNsPerSecond + count.QuadPart % perSecond * kNsPerSecond / perSecond;
 }
 
 // Rows of area as the context lays them out, scrolled by the row scroll bar.
