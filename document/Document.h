@@ -25,8 +25,6 @@ namespace doc {
 
 class Document : public vis::TimeFormatter {
 public:
-    // The time that relative time stamps count from.
-    static constexpr std::int64_t kRelativeStampBase = DM::kRelativeTimeBase;
     static constexpr std::int64_t kNoRelZeroTime = -1;
 
     // Attribute numbers of GetCommonAttribute and Select.

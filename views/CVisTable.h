@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "controls/CGlyphButton.h"
+#include "foundation/TraceTime.h"
 #include "platform/win32/types.h"
 #include "views/COrvalenVisWnd.h"
 #include "views/CScrollTool.h"
@@ -47,7 +48,7 @@ public:
         };
         using Rows = std::map<std::int64_t, Row>;  // by time, ns
 
-        static constexpr std::int64_t kLargestTime = 0x3FFFFFFFFFFFFFFF;  // 2^62 − 1 ns, the open upper limit
+        static constexpr std::int64_t kLargestTime = DM::kMaxTime;       // the open upper limit
         static constexpr std::int64_t kSmallestTime = -kLargestTime - 1;  // −2^62 ns, the open lower limit
         static constexpr unsigned kWatchdogMs = 1000;  // a walk logs once per this much time it runs
 
