@@ -65,10 +65,9 @@ public:
     static constexpr std::int64_t kMinRelZeroTime = DM::kFirstAbsoluteTime;
     static constexpr std::int64_t kMaxRelZeroTime = DM::kMaxTime;
     // The document's time range taken from a record lies within the times the
-    // storage keeps: 0 .. 2^62 - 1 ns. A range outside, or a time that is no
+    // storage keeps, 0 .. DM::kMaxTime. A range outside, or a time that is no
     // decimal number, counts an error and leaves the range to the data.
-    static constexpr std::int64_t kMaxTime = DM::kMaxTime;
-
+    //
     // Reads the "Document" child of reader's current element (mandatory) into
     // the parts: the times, the relative-zero time, the pane settings, then
     // the scripts, file split, enumeration types, attachments and signal-list

@@ -6,6 +6,7 @@
 
 #include "document/FlagGroup.h"
 #include "document/FlagTexts.h"
+#include "foundation/TraceTime.h"
 
 namespace doc {
 
@@ -160,8 +161,8 @@ namespace {
 std::int64_t ShiftedTime(std::int64_t time, std::int64_t difference) {
     std::int64_t shifted = 0;
     if (__builtin_add_overflow(time, difference, &shifted))
-        return difference > 0 ? Flag::kMaxTime : -Flag::kMaxTime;
-    return std::clamp(shifted, -Flag::kMaxTime, Flag::kMaxTime);
+        return difference > 0 ? DM::kMaxTime : -DM::kMaxTime;
+    return std::clamp(shifted, -DM::kMaxTime, DM::kMaxTime);
 }
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "document/Flag.h"
 #include "document/FlagGroup.h"
 #include "document/FlagList.h"
+#include "foundation/TraceTime.h"
 
 namespace flag_list_test {
 
@@ -319,7 +320,7 @@ TEST(FlagList, AShiftStaysWithinTheFlagsTimes) {
         std::int64_t difference;
         std::int64_t shifted;
     };
-    constexpr std::int64_t kMax = Flag::kMaxTime;
+    constexpr std::int64_t kMax = DM::kMaxTime;
     constexpr std::int64_t kLargest = INT64_MAX;
     const Case cases[] = {
         {kMax - 5, 3, kMax - 2},

@@ -12,6 +12,7 @@
 #include "document/FlagList.h"
 #include "document/Signal.h"
 #include "foundation/StringTable.h"
+#include "foundation/TraceTime.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
 #include "toolboxes/video/VideoSamples.h"
@@ -295,7 +296,7 @@ void CVideoToolBox::PlaybackStep() {
     } else {
         LoadVideoAtCursor(true);
         // Flag times stay far inside the 64-bit range: no overflow.
-        cursor = std::min(cursor, doc::Flag::kMaxTime - kPlaybackStep) + kPlaybackStep;
+        cursor = std::min(cursor, DM::kMaxTime - kPlaybackStep) + kPlaybackStep;
     }
 
     const std::int64_t end = m_document->GetEndTime();
