@@ -10,6 +10,7 @@
 #include "document/Flag.h"
 #include "document/FlagGroup.h"
 #include "document/FlagList.h"
+#include "foundation/ImageKeyColor.h"
 #include "foundation/MenuBitmap.h"
 #include "foundation/NameHelpers.h"
 #include "foundation/StringTable.h"
@@ -28,7 +29,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr int kButtonImageSize = 16;
 constexpr int kButtonImageCount = 6;
 // Images of the button bitmap.
@@ -118,12 +118,12 @@ bool CFlagToolBox::IsFilterOn() const { return m_buttons[kFilterButtonId - kGrou
 // --- Creation and layout ---------------------------------------------------------
 
 bool CFlagToolBox::MakeImageLists() {
-    if (!m_buttonImages.Create(IDB_FLAGS_BOX_BUTTONS, kButtonImageSize, 0, kMagenta))
+    if (!m_buttonImages.Create(IDB_FLAGS_BOX_BUTTONS, kButtonImageSize, 0, kImageKeyColor))
         return false;
-    if (!m_kindIcons.Create(IDB_FLAG_LIST_ICONS, CFlagListCtrl::kIconWidth, 0, kMagenta))
+    if (!m_kindIcons.Create(IDB_FLAG_LIST_ICONS, CFlagListCtrl::kIconWidth, 0, kImageKeyColor))
         return false;
     return MakeDisabledButtonImages(m_disabledImages, IDB_FLAGS_BOX_BUTTONS, kButtonImageSize, kButtonImageCount,
-                                    ILC_COLOR24, kMagenta);
+                                    ILC_COLOR24, kImageKeyColor);
 }
 
 bool CFlagToolBox::MakeButtons() {

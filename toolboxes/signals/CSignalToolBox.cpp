@@ -6,6 +6,7 @@
 #include "app/services/ToolBoxAccess.h"
 #include "document/COrvalenDoc.h"
 #include "document/Signal.h"
+#include "foundation/ImageKeyColor.h"
 #include "foundation/StringTable.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
@@ -51,7 +52,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr int kImageSize = 16;
 
 // The buttons in creation order: image, tooltip, shown.
@@ -93,10 +93,10 @@ bool CSignalToolBox::HasActiveChildFrame() const { return GetActiveDocumentWindo
 // --- Creation and layout ---------------------------------------------------------
 
 bool CSignalToolBox::MakeImageLists() {
-    if (!m_images.Create(IDB_SIGNALS_BOX_BUTTONS, kImageSize, 0, kMagenta))
+    if (!m_images.Create(IDB_SIGNALS_BOX_BUTTONS, kImageSize, 0, kImageKeyColor))
         return false;
     return MakeDisabledButtonImages(m_disabledImages, IDB_SIGNALS_BOX_BUTTONS, kImageSize, kImageCount, ILC_COLOR32,
-                                    kMagenta);
+                                    kImageKeyColor);
 }
 
 bool CSignalToolBox::MakeButtons() {

@@ -11,6 +11,7 @@
 #include "document/Flag.h"
 #include "document/FlagList.h"
 #include "document/Signal.h"
+#include "foundation/ImageKeyColor.h"
 #include "foundation/StringTable.h"
 #include "foundation/TraceTime.h"
 #include "foundation/renderer/GraphEx.h"
@@ -28,7 +29,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255);  // transparent in the button image
 constexpr int kImageSize = 16;
 constexpr int kComboDropHeight = 200;
 constexpr wchar_t kSyncEntry[] = L"SyncSelection";
@@ -59,7 +59,7 @@ int CVideoToolBox::OnCreate(LPCREATESTRUCT createStruct) {
     SetToolBoxStyle(GetToolBoxStyle() | kSizingEdges);
     CBitmap bitmap;
     if (m_images.Create(kImageSize, kImageSize, ILC_COLOR32 | ILC_MASK, 1, 0) && bitmap.LoadBitmap(IDB_VIDEO_SYNC))
-        m_images.Add(&bitmap, kMagenta);
+        m_images.Add(&bitmap, kImageKeyColor);
 
     const CRect none(0, 0, 0, 0);
     const bool made =
