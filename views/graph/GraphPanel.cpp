@@ -428,7 +428,7 @@ void GraphPanel::OnRepaintCurves() {
         m_progress.HoldRequests();
         if (m_repaintTimer == 0) {
             const std::int64_t left = kProgressRepaintNs - (now - *m_lastProgressRepaint);
-            m_repaintTimer = SetTimer(static_cast<unsigned>(std::max<std::int64_t>(1, (left + 999'999) / 1'000'000)));
+            m_repaintTimer = SetTimer(static_cast<unsigned>(std::max<std::int64_t>(1, (left + kNsPerMillisecond - 1) / kNsPerMillisecond)));
             if (m_repaintTimer == 0)
                 RepaintProgress(now);  // without a timer nothing would bring the rest
         }
