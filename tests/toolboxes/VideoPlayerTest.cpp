@@ -31,8 +31,9 @@ protected:
     }
     // Seeks and waits until the frame there is shown.
     void SeekAndAwaitFrame(LONGLONG target, bool relative, LONGLONG offset) {
-        if (Kind::kPausesBeforeSeeking)
+        if (Kind::kPausesBeforeSeeking) {
             ASSERT_EQ(Base::m_player->Pause(), S_OK);
+        }
         const int seeked = Base::Count(Kind::kSeeked);
         ASSERT_EQ(Base::m_player->Seek(target, relative, offset), S_OK);
         ASSERT_TRUE(Base::Await(Kind::kSeeked, seeked + 1));
