@@ -395,14 +395,16 @@ void Report(benchmark::State& state, double render, double floor, std::int64_t s
 }
 
 // Opens the trace with every block of the frame and of one scroll step
-// decompressed in the block cache.
+// decompressed in the block cache: read twice, as blocks read only once keep
+// to a share of the cache.
 bool OpenWarm(benchmark::State& state, Scene& scene) {
     RegisterNumericPlugins();
     if (!scene.Open()) {
         state.SkipWithError("the generated trace does not open");
         return false;
     }
-    ReadSpan(scene, scene.start, scene.start + kSpan + kSpan / 10);
+    for (int pass = 0; pass < 2; ++pass)
+        ReadSpan(scene, scene.start, scene.start + kSpan + kSpan / 10);
     return true;
 }
 

@@ -1,74 +1,170 @@
 #include "bench/FullTraceRead.h"
 
+#include <zstd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "storage/container/BlockFile.h"
+#include "storage/container/ContainerChecksum.h"
+#include "storage/container/ZstdCompression.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/SignalBlockFormat.h"
 #include "storage/trace/Source.h"
+#include "storage/trace/TimeCompression.h"
 #include "storage/trace/Trace.h"
 #include "tools/TraceFileWriter.h"
 
 namespace bench {
 
-FullReadCounts ReadEverySample(DM::Trace& trace) {
-    FullReadCounts counts;
-    for (std::uint32_t slot = 0; slot < trace.GetSourceCount(); ++slot) {
-        DM::Source* source = trace.GetSource(slot);
-        if (source == nullptr)
-            continue;
-        for (std::uint32_t index = 0; index < source->GetSignalCount(); ++index) {
-            DM::Signal* signal = source->GetSignal(index);
-            if (signal == nullptr)
-                continue;
-            for (std::int64_t next = 0;;) {
-                std::int64_t first = next;
-                const std::uint8_t* data = nullptr;
-                DM::StampArray stamps;
-                std::uint32_t count = 0;
-                if (signal->AccessSamplesByIndex(first, data, stamps, count) != DM::StorageResult::Ok) {
-                    counts.failed = true;
-                    break;
-                }
-                if (count == 0)
-                    break;
-                for (std::uint32_t i = 0; i < count; ++i)
-                    counts.checksum += static_cast<std::uint64_t>(stamps[i]);
-                std::vector<std::uint32_t> sizes;
-                std::vector<std::uint32_t> offsets;
-                signal->GetSampleLayout(data, count, sizes, offsets);
-                const std::uint32_t bytes = offsets.back() + sizes.back();
-                for (std::uint32_t i = 0; i < bytes; ++i)
-                    counts.checksum += data[i];
-                counts.touchedBytes += bytes + 8ull * count;
-                next = first + count;
-            }
-            signal->ReleaseSamples();
+namespace {
+
+// Reads one signal whole; false when an access failed.
+bool ReadSignal(DM::Signal& signal, bool touch, FullReadCounts& counts) {
+    bool read = true;
+    std::vector<std::uint32_t> sizes;
+    std::vector<std::uint32_t> offsets;
+    for (std::int64_t next = 0;;) {
+        std::int64_t first = next;
+        const std::uint8_t* data = nullptr;
+        DM::StampArray stamps;
+        std::uint32_t count = 0;
+        if (signal.AccessSamplesByIndex(first, data, stamps, count) != DM::StorageResult::Ok) {
+            read = false;
+            break;
         }
+        if (count == 0)
+            break;
+        next = first + count;
+        if (!touch)
+            continue;
+        // Sums in a local: the bytes may alias the counts, which the loop
+        // would otherwise store at every byte.
+        std::uint64_t sum = 0;
+        const std::uint8_t* stampBytes = stamps.GetBytes();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::uint64_t stamp;  // as StampArray loads it, without its end-slot check
+            std::memcpy(&stamp, stampBytes + 8 * i, sizeof stamp);
+            sum += stamp;
+        }
+        std::uint32_t bytes = count * signal.GetSampleSize();
+        if (signal.IsVaryingSize()) {
+            signal.GetSampleLayout(data, count, sizes, offsets);
+            bytes = offsets.back() + sizes.back();
+        }
+        for (std::uint32_t i = 0; i < bytes; ++i)
+            sum += data[i];
+        counts.checksum += sum;
+        counts.touchedBytes += bytes + 8ull * count;
     }
-    return counts;
+    signal.ReleaseSamples();
+    return read;
 }
 
-std::uint64_t DistinctSampleBlockBytes(const std::wstring& path) {
+// Calls visit with each block of the file that holds samples or stamps;
+// false when the file cannot be read.
+bool ForEachSampleBlock(const std::wstring& path, const std::function<void(const DM::BlockData&)>& visit) {
     DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion);
     auto timeCodecs = tools::RegisterTimeCodecs(file);
     if (file.Open(path.c_str(), false, true) != DM::StorageResult::Ok)
-        return 0;
-    std::uint64_t bytes = 0;
+        return false;
     DM::BlockData block(0, 0);
     for (std::uint32_t id = 1, found = 0; found < file.GetBlockCount() && id != 0; ++id) {
         DM::StorageResult read = file.ReadBlock(id, block);
         if (read == DM::StorageResult::BlockNotFound)
             continue;
         if (read != DM::StorageResult::Ok)
-            return 0;
+            return false;
         ++found;
         const std::uint32_t type = block.GetType();
         if (type == DM::kBlockTypeSampleData || type == DM::kBlockTypeOwnTime || type == DM::kBlockTypeSharedTime)
-            bytes += block.GetSize();
+            visit(block);
     }
     file.Close(false);
-    return bytes;
+    return true;
+}
+
+}  // namespace
+
+FullReadCounts ReadEverySample(DM::Trace& trace, unsigned threads, bool touch) {
+    std::vector<DM::Signal*> signals;
+    for (std::uint32_t slot = 0; slot < trace.GetSourceCount(); ++slot) {
+        DM::Source* source = trace.GetSource(slot);
+        if (source == nullptr)
+            continue;
+        for (std::uint32_t index = 0; index < source->GetSignalCount(); ++index)
+            if (DM::Signal* signal = source->GetSignal(index))
+                signals.push_back(signal);
+    }
+    // The longest first, so that no thread is left with a long signal while
+    // the others have finished (the bytes it hands out: samples and stamps).
+    auto bytes = [](DM::Signal* signal) {
+        const std::uint64_t sampleSize = signal->IsVaryingSize() ? 8 : signal->GetSampleSize();
+        return static_cast<std::uint64_t>(signal->GetSampleCount()) * (sampleSize + 8);
+    };
+    std::stable_sort(signals.begin(), signals.end(),
+                     [&](DM::Signal* a, DM::Signal* b) { return bytes(a) > bytes(b); });
+    std::atomic<std::size_t> next{0};
+    std::vector<FullReadCounts> perThread(std::max(threads, 1u));
+    auto read = [&](FullReadCounts& counts) {
+        for (std::size_t i; (i = next++) < signals.size();)
+            if (!ReadSignal(*signals[i], touch, counts))
+                counts.failed = true;
+    };
+    std::vector<std::thread> readers;
+    for (std::size_t t = 1; t < perThread.size(); ++t)
+        readers.emplace_back(read, std::ref(perThread[t]));
+    read(perThread[0]);
+    for (std::thread& reader : readers)
+        reader.join();
+    FullReadCounts total;
+    for (const FullReadCounts& counts : perThread) {
+        total.touchedBytes += counts.touchedBytes;
+        total.checksum += counts.checksum;
+        total.failed = total.failed || counts.failed;
+    }
+    return total;
+}
+
+std::uint64_t DistinctSampleBlockBytes(const std::wstring& path) {
+    std::uint64_t bytes = 0;
+    return ForEachSampleBlock(path, [&](const DM::BlockData& block) { bytes += block.GetSize(); }) ? bytes : 0;
+}
+
+BareFrames DistinctSampleBlockFrames(const std::wstring& path) {
+    BareFrames set;
+    DM::ZstdCompression zstd;
+    DM::TimeCompression timeZstd(DM::kCompressionTimeZstd, DM::ZstdCompression::kDefaultLevel);
+    bool sameCodec = true;
+    std::vector<std::uint8_t> stored;
+    bool read = ForEachSampleBlock(path, [&](const DM::BlockData& block) {
+        const bool time = block.GetType() != DM::kBlockTypeSampleData;
+        if (block.GetCompression() != (time ? DM::kCompressionTimeZstd : DM::kCompressionZstd)) {
+            sameCodec = false;
+            return;
+        }
+        DM::ICompression& codec = time ? static_cast<DM::ICompression&>(timeZstd) : zstd;
+        stored.resize(codec.GetMaxCompressedSize(block.GetSize()));
+        const std::uint32_t size = codec.Compress(stored.data(), static_cast<std::uint32_t>(stored.size()),
+                                                  block.GetData(), block.GetSize());
+        if (size < DM::kChecksumTrailerSize) {
+            sameCodec = false;
+            return;
+        }
+        // The frame alone, without the container's checksum trailer.
+        std::vector<std::uint8_t> frame(stored.begin(), stored.begin() + (size - DM::kChecksumTrailerSize));
+        const unsigned long long decoded = ZSTD_getFrameContentSize(frame.data(), frame.size());
+        set.decodedSizes.push_back(static_cast<std::uint32_t>(decoded));
+        set.frames.push_back(std::move(frame));
+        set.rawBytes += block.GetSize();
+    });
+    if (!read || !sameCodec)
+        return {};
+    return set;
 }
 
 }  // namespace bench

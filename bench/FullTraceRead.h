@@ -1,10 +1,11 @@
 // Reading a whole trace once, block by block, as a reader that shows every
-// sample does: shared by the benchmark and the separate program that measures
-// a fresh process's peak memory.
+// sample does: shared by the benchmarks and the separate program that
+// measures a fresh process's time and peak memory.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace DM {
 class Trace;
@@ -19,11 +20,24 @@ struct FullReadCounts {
 };
 
 // Reads every sample of every signal once by index, touching each stamp and
-// sample byte.
-FullReadCounts ReadEverySample(DM::Trace& trace);
+// sample byte unless told not to (then only the blocks are handed out).
+// Several threads read disjoint signals: each takes the next signal not yet
+// taken, the signals with the most bytes first.
+FullReadCounts ReadEverySample(DM::Trace& trace, unsigned threads = 1, bool touch = true);
 
 // The decoded size of the trace's sample data and time blocks, each counted
 // once however many signals share it; 0 when the file cannot be read.
 std::uint64_t DistinctSampleBlockBytes(const std::wstring& path);
+
+// The same distinct blocks as bare Zstandard frames (for a time block, the
+// frame of its coded stamps), each with the size it decodes to, encoded as the
+// trace's codecs encode them; empty when the file cannot be read or holds
+// blocks of another codec.
+struct BareFrames {
+    std::vector<std::vector<std::uint8_t>> frames;
+    std::vector<std::uint32_t> decodedSizes;
+    std::uint64_t rawBytes = 0;  // the blocks' decoded contents, as DistinctSampleBlockBytes
+};
+BareFrames DistinctSampleBlockFrames(const std::wstring& path);
 
 }  // namespace bench

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -109,6 +110,45 @@ std::uint64_t StatusBytes(const char* field) {
         if (line.rfind(prefix, 0) == 0)
             return std::stoull(line.substr(prefix.size())) * 1024;  // given in kB
     return 0;
+}
+
+const std::wstring& SixteenSignalTrace() {
+    static const std::wstring path = [] {
+        tools::TraceGeneratorOptions options;
+        options.seed = 7;
+        options.sources = 2;
+        options.numericSignals = 16;
+        options.samplesPerSignal = 7'000'000;
+        options.samplePeriod = 1'000'000;
+        return Generated("sixteen-signals.ovtrace", options).wstring();
+    }();
+    return path;
+}
+
+double ReadThrough(const std::filesystem::path& path) {
+    const auto start = std::chrono::steady_clock::now();
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> buffer(1 << 20);
+    while (file.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || file.gcount() > 0) {
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::map<std::string, double> RunTraceFullRead(const std::filesystem::path& trace, const std::string& arguments) {
+    const std::filesystem::path program =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "trace_full_read";
+    const std::string command = "'" + program.string() + "' '" + trace.string() + "' " + arguments;
+    std::map<std::string, double> values;
+    FILE* output = ::popen(command.c_str(), "r");
+    if (output == nullptr)
+        return values;
+    char name[64];
+    double value = 0;
+    while (std::fscanf(output, "%63s %lf", name, &value) == 2)
+        values[name] = value;
+    if (::pclose(output) != 0)
+        values.clear();
+    return values;
 }
 
 bool DropFromPageCache(const std::filesystem::path& path) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct DataBlockSet {
 };
 const DataBlockSet& DataBlocks();
 
+// The trace of the parallel read benchmarks, generated into the data folder:
+// 16 numeric signals on 2 sources, 7 M samples each 1 ms apart (1.12 x 10^8).
+const std::wstring& SixteenSignalTrace();
+
 std::filesystem::path DataFolder();
 
 // A size field of /proc/self/status ("VmRSS", "VmHWM", "RssFile", ...) in bytes; 0 when absent.
@@ -36,5 +41,12 @@ std::uint64_t StatusBytes(const char* field);
 // Writes the file's dirty pages and drops all of its pages from the page
 // cache (pages some process maps stay), so that the next read comes from the disk.
 bool DropFromPageCache(const std::filesystem::path& path);
+
+// Reads the file once so that all of it is in the page cache; the seconds it took.
+double ReadThrough(const std::filesystem::path& path);
+
+// The "name value" lines of a run of trace_full_read (beside this program)
+// on the trace with the further arguments, or nothing when it failed.
+std::map<std::string, double> RunTraceFullRead(const std::filesystem::path& trace, const std::string& arguments);
 
 }  // namespace bench

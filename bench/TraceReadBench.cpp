@@ -122,32 +122,6 @@ void BM_RandomTimeAccess(benchmark::State& state) {
         static_cast<double>(signal->GetSampleCount()) * (signal->GetSampleSize() + 8) / kMiB;
 }
 
-// The "name value" lines of a run of trace_full_read on the large trace
-// (beside this program), or nothing when it failed.
-std::map<std::string, double> RunFullRead() {
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "trace_full_read";
-    const std::string command = "'" + program.string() + "' '" + std::filesystem::path(bench::LargeTracePath()).string() + "'";
-    std::map<std::string, double> values;
-    FILE* output = ::popen(command.c_str(), "r");
-    if (output == nullptr)
-        return values;
-    char name[64];
-    double value = 0;
-    while (std::fscanf(output, "%63s %lf", name, &value) == 2)
-        values[name] = value;
-    if (::pclose(output) != 0)
-        values.clear();
-    return values;
-}
-
-// Reads the file once so that all of it is in the page cache.
-void ReadThrough(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<char> buffer(1 << 20);
-    while (file.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || file.gcount() > 0) {
-    }
-}
-
 // A fresh process opens the large trace read-only and reads every sample of
 // every signal once (trace_full_read); the argument is 0 for a warm run (the
 // file in the page cache) and 1 for a cold one (its pages dropped first).
@@ -167,12 +141,12 @@ void BM_FullTraceRead(benchmark::State& state) {
     double seconds = 0;
     for (auto _ : state) {
         if (!cold) {
-            ReadThrough(trace);
+            bench::ReadThrough(trace);
         } else if (!bench::DropFromPageCache(trace)) {
             state.SkipWithError("cannot drop the trace's pages");
             return;
         }
-        values = RunFullRead();
+        values = bench::RunTraceFullRead(trace, "");
         if (values.empty()) {
             state.SkipWithError("trace_full_read failed");
             return;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <limits>
@@ -35,10 +36,24 @@ public:
         return result == 0 || errno == EINTR ? ERROR_SUCCESS : platform::Win32ErrorFromErrno(errno);
     }
 
+    // Sets the position that the last read at an offset left, if it is not
+    // set yet; false with errno when the system refuses.
+    bool SettlePosition() {
+        std::int64_t pending = pendingPosition.exchange(kNoPendingPosition, std::memory_order_relaxed);
+        return pending == kNoPendingPosition || ::lseek(descriptor, static_cast<off_t>(pending), SEEK_SET) >= 0;
+    }
+
+    static constexpr std::int64_t kNoPendingPosition = -1;
+
     int descriptor;
     int markerDescriptor;
     const bool canRead;
     const bool canWrite;
+    // A read at an offset leaves the position behind the bytes read, as the
+    // system's own does; it is set only when a call that uses the position
+    // comes, so that such a read costs one system call. Reads on several
+    // threads at once leave any one reader's.
+    std::atomic<std::int64_t> pendingPosition{kNoPendingPosition};
 };
 
 std::shared_ptr<FileObject> LookupFile(HANDLE file) { return platform::LookupHandleAs<FileObject>(file); }
@@ -146,8 +161,8 @@ std::shared_ptr<FileObject> FileForTransfer(HANDLE file, const bool FileObject::
 
 // A synchronous read at the offset that overlapped names: one positioned read
 // instead of a seek and a read. As on Windows, the position then lies behind
-// the bytes read, and a read that starts at or beyond the end of the file
-// fails with ERROR_HANDLE_EOF.
+// the bytes read (set when a call next uses it), and a read that starts at or
+// beyond the end of the file fails with ERROR_HANDLE_EOF.
 BOOL ReadAtOffset(FileObject& object, char* bytes, DWORD count, LPDWORD bytesRead, OVERLAPPED& overlapped) {
     constexpr ULONG_PTR kStatusEndOfFile = 0xC0000011;
     std::uint64_t offset = (std::uint64_t{overlapped.OffsetHigh} << 32) | overlapped.Offset;
@@ -158,8 +173,7 @@ BOOL ReadAtOffset(FileObject& object, char* bytes, DWORD count, LPDWORD bytesRea
     });
     if (read.error != 0)
         return Fail(platform::Win32ErrorFromErrno(read.error));
-    if (::lseek(object.descriptor, static_cast<off_t>(offset + read.bytes), SEEK_SET) < 0)
-        return Fail(platform::Win32ErrorFromErrno(errno));
+    object.pendingPosition.store(static_cast<std::int64_t>(offset + read.bytes), std::memory_order_relaxed);
     if (bytesRead != nullptr)
         *bytesRead = read.bytes;
     overlapped.InternalHigh = read.bytes;
@@ -194,7 +208,10 @@ bool NativePathFromWide(LPCWSTR path, std::string& native) {
 
 int FileDescriptorFromHandle(HANDLE file) {
     std::shared_ptr<FileObject> object = LookupFile(file);
-    return object ? object->descriptor : -1;
+    if (!object)
+        return -1;
+    object->SettlePosition();  // whoever reads through the descriptor finds the handle's position
+    return object->descriptor;
 }
 
 DWORD FileAttributesFromMode(unsigned mode) {
@@ -271,6 +288,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD bytesRead, LPOVER
     auto* bytes = static_cast<char*>(buffer);
     if (overlapped != nullptr)
         return ReadAtOffset(*object, bytes, count, bytesRead, *overlapped);
+    if (!object->SettlePosition())
+        return Fail(platform::Win32ErrorFromErrno(errno));
     Transfer read = TransferAll(count, [&](DWORD done) { return ::read(object->descriptor, bytes + done, count - done); });
     if (bytesRead != nullptr)
         *bytesRead = read.bytes;
@@ -286,6 +305,8 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD bytesWritten, L
         return FALSE;
     if (overlapped != nullptr)
         return Fail(ERROR_INVALID_PARAMETER);  // positioned writes do not exist here
+    if (!object->SettlePosition())
+        return Fail(platform::Win32ErrorFromErrno(errno));
     const auto* bytes = static_cast<const char*>(buffer);
     Transfer written =
         TransferAll(count, [&](DWORD done) { return ::write(object->descriptor, bytes + done, count - done); });
@@ -305,6 +326,11 @@ BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPos
         return Fail(ERROR_INVALID_PARAMETER);
     if (moveMethod == FILE_BEGIN && distance.QuadPart < 0)
         return Fail(ERROR_NEGATIVE_SEEK);
+    // A move from the beginning or the end makes a pending position moot.
+    if (moveMethod != FILE_CURRENT)
+        object->pendingPosition.store(FileObject::kNoPendingPosition, std::memory_order_relaxed);
+    else if (!object->SettlePosition())
+        return Fail(platform::Win32ErrorFromErrno(errno));
     off_t position = ::lseek(object->descriptor, distance.QuadPart, whence);
     if (position < 0)
         return Fail(errno == EINVAL ? ERROR_NEGATIVE_SEEK : platform::Win32ErrorFromErrno(errno));
@@ -319,6 +345,8 @@ BOOL SetEndOfFile(HANDLE file) {
         return FALSE;
     if (!object->canWrite)
         return Fail(ERROR_ACCESS_DENIED);
+    if (!object->SettlePosition())
+        return Fail(platform::Win32ErrorFromErrno(errno));
     off_t position = ::lseek(object->descriptor, 0, SEEK_CUR);
     if (position < 0 || ::ftruncate(object->descriptor, position) != 0)
         return Fail(platform::Win32ErrorFromErrno(errno));

@@ -48,10 +48,18 @@ public:
 private:
     friend class BlockManager;
     friend class EvictionOrder;
+    friend class ReadOnceBlocks;
 
     // Retiring is needed exactly while someone besides the writer may hold
     // the block.
     bool MayBeReadByOthers() const { return m_lockCount > 1; }
+
+    // A block is put in the cache before its contents are read, so that a
+    // second thread that wants it waits for this one load, on this value,
+    // without any lock of the cache. A failed load leaves the cache; its
+    // waiters try again on their own.
+    enum LoadState : std::int32_t { kLoaded, kLoading, kLoadFailed };
+    std::atomic<std::int32_t> m_loadState{kLoaded};
 
     // Set by holders without the cache lock, read and cleared by save passes
     // under it while a holder may be setting it.
@@ -72,6 +80,11 @@ private:
     // Still locked when its store closed: no longer listed anywhere, freed at
     // its last release without touching the store.
     bool m_orphaned = false;
+    // Loaded from the file and locked once since (see ReadOnceBlocks), and
+    // its place in that list while it is unlocked.
+    bool m_readOnceSoFar = false;
+    bool m_readOnceListed = false;
+    std::list<Block*>::iterator m_readOncePosition;
     // What this block adds to the cache's counters right now (bytes).
     std::uint32_t m_countedCapacity = 0;
     std::uint32_t m_countedModified = 0;

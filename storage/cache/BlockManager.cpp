@@ -18,6 +18,19 @@ constexpr const wchar_t* kEvict = L"DM::BlockManager::ManageUnlockedMemory_cs1";
 constexpr const wchar_t* kSave = L"DM::BlockManager::SaveUnlockedModifiedBlocks";
 constexpr const wchar_t* kCommit = L"DM::BlockManager::Commit";
 
+// Frees what the pool of evicted blocks' memory holds beyond its bound when
+// it goes: declared before a Hold, after the lock is left.
+class PoolTrimAtExit {
+public:
+    explicit PoolTrimAtExit(BufferPool& pool) : m_pool(pool) {}
+    ~PoolTrimAtExit() { m_pool.TrimToBound(); }
+    PoolTrimAtExit(const PoolTrimAtExit&) = delete;
+    PoolTrimAtExit& operator=(const PoolTrimAtExit&) = delete;
+
+private:
+    BufferPool& m_pool;
+};
+
 }  // namespace
 
 // Enters one of the store's locks for its lifetime.
@@ -35,27 +48,29 @@ private:
     CriticalSection& m_section;
 };
 
-// All four locks, in their order.
+// All three locks, in their order.
 class BlockManager::HoldAll {
 public:
     explicit HoldAll(BlockManager& store)
-        : m_openClose(store, StoreLock::OpenClose),
-          m_load(store, StoreLock::Load),
-          m_cache(store, StoreLock::Cache),
-          m_fileIo(store, StoreLock::FileIo) {}
+        : m_openClose(store, StoreLock::OpenClose), m_cache(store, StoreLock::Cache), m_fileIo(store, StoreLock::FileIo) {}
 
 private:
     Hold m_openClose;
-    Hold m_load;
     Hold m_cache;
     Hold m_fileIo;
 };
 
 BlockManager::BlockManager(std::vector<std::string> magics, std::string version)
-    : m_file(std::move(magics), std::move(version)) {}
+    : m_file(std::move(magics), std::move(version)) {
+    m_loadPriorities.fill(kBlockPriorityDefault);
+    m_bufferPool.SetBound(BufferPoolBound());
+}
 
 BlockManager::BlockManager(std::vector<std::string> magics, std::string version, std::unique_ptr<io::IFile> file)
-    : m_file(std::move(magics), std::move(version), std::move(file)) {}
+    : m_file(std::move(magics), std::move(version), std::move(file)) {
+    m_loadPriorities.fill(kBlockPriorityDefault);
+    m_bufferPool.SetBound(BufferPoolBound());
+}
 
 BlockManager::~BlockManager() { Close(false); }
 
@@ -63,8 +78,6 @@ CriticalSection& BlockManager::Section(StoreLock lock) {
     switch (lock) {
     case StoreLock::OpenClose:
         return m_openCloseLock;
-    case StoreLock::Load:
-        return m_loadLock;
     case StoreLock::Cache:
         return m_cacheLock;
     case StoreLock::FileIo:
@@ -94,6 +107,7 @@ StorageResult BlockManager::Open(const wchar_t* path, bool create, bool readOnly
 }
 
 StorageResult BlockManager::OpenLocked(const wchar_t* path, bool create, bool readOnly) {
+    ++m_fileGeneration;
     m_deferredDeletions.clear();
     StorageResult result = m_file.Open(path, create, readOnly);
     if (result == StorageResult::Ok) {
@@ -111,6 +125,7 @@ StorageResult BlockManager::Close(bool abandon) {
 }
 
 StorageResult BlockManager::CloseLocked(bool abandon) {
+    ++m_fileGeneration;
     StorageResult writeFailure = StorageResult::Ok;
     bool anyLocked = false;
     for (auto& [id, owned] : m_cache) {
@@ -130,8 +145,10 @@ StorageResult BlockManager::CloseLocked(bool abandon) {
         m_order.Remove(block);
         SetCounted(block, false);
     }
+    m_readOnce.Clear();
     m_cache.clear();
     m_order.Clear();
+    m_bufferPool.Trim(0);
     // Every block is written now; a deletion still waits only on a block that
     // its holder keeps, or after a failed write, and the block then stays.
     if (!abandon && writeFailure == StorageResult::Ok && m_result == StorageResult::Ok)
@@ -152,6 +169,7 @@ StorageResult BlockManager::CloseLocked(bool abandon) {
 }
 
 StorageResult BlockManager::Commit() {
+    PoolTrimAtExit trim(m_bufferPool);
     HoldAll all(*this);
     if (!m_file.IsOpen() || m_file.IsReadOnly())
         return StorageResult::InvalidCall;
@@ -211,15 +229,17 @@ StorageResult BlockManager::Reopen(bool readOnly) {
 StorageResult BlockManager::AccessBlock(std::uint32_t id, Block** out, BlockAccessMode mode) {
     if (!out || *out)
         return StorageResult::InvalidCall;
+    PoolTrimAtExit trim(m_bufferPool);
+    PendingLoad load;
     {
         Hold cache(*this, StoreLock::Cache);
         StorageResult evicted = EvictDownTo(m_memoryLimit);
         if (evicted != StorageResult::Ok && !(evicted == StorageResult::ErrorState && m_errorTolerant))
             return evicted;
-        if (Block* cached = FindCached(id))
-            return LockCached(*cached, out, mode);
+        if (StorageResult locked = LockOrPutIn(id, out, mode, load); locked != StorageResult::Ok)
+            return locked;
     }
-    return LoadAndLock(id, out, mode);
+    return CompleteAccess(id, out, mode, load);
 }
 
 StorageResult BlockManager::AccessBlocks(std::initializer_list<std::pair<std::uint32_t, Block**>> blocks,
@@ -228,24 +248,32 @@ StorageResult BlockManager::AccessBlocks(std::initializer_list<std::pair<std::ui
         if (!out || *out)
             return StorageResult::InvalidCall;
     }
+    PoolTrimAtExit trim(m_bufferPool);
+    std::vector<PendingLoad> loads(blocks.size());
     StorageResult result = StorageResult::Ok;
     {
         Hold cache(*this, StoreLock::Cache);
         StorageResult evicted = EvictDownTo(m_memoryLimit);
         if (evicted != StorageResult::Ok && !(evicted == StorageResult::ErrorState && m_errorTolerant))
             return evicted;
+        std::size_t i = 0;
         for (const auto& [id, out] : blocks) {
-            if (Block* cached = FindCached(id))
-                result = LockCached(*cached, out, mode);
+            result = LockOrPutIn(id, out, mode, loads[i++]);
             if (result != StorageResult::Ok)
                 break;
         }
     }
+    // Every load put in is carried out, also after a failure: others may be
+    // waiting for it.
+    const bool lockedAll = result == StorageResult::Ok;
+    std::size_t i = 0;
     for (const auto& [id, out] : blocks) {
-        if (result != StorageResult::Ok)
-            break;
-        if (!*out)
-            result = LoadAndLock(id, out, mode);
+        PendingLoad& load = loads[i++];
+        if (!load.block && !(lockedAll && *out))
+            continue;
+        StorageResult completed = CompleteAccess(id, out, mode, load);
+        if (result == StorageResult::Ok)
+            result = completed;
     }
     if (result != StorageResult::Ok) {
         for (const auto& [id, out] : blocks)
@@ -254,30 +282,22 @@ StorageResult BlockManager::AccessBlocks(std::initializer_list<std::pair<std::ui
     return result;
 }
 
-StorageResult BlockManager::LoadAndLock(std::uint32_t id, Block** out, BlockAccessMode mode) {
-    Hold load(*this, StoreLock::Load);
-    {
-        Hold cache(*this, StoreLock::Cache);
-        if (Block* cached = FindCached(id))  // loaded meanwhile by another thread
-            return LockCached(*cached, out, mode);
-    }
+StorageResult BlockManager::LockOrPutIn(std::uint32_t id, Block** out, BlockAccessMode mode, PendingLoad& load) {
+    if (Block* cached = FindCached(id))
+        return LockCached(*cached, out, mode);
     auto block = std::make_unique<Block>(0, 0);
+    block->SetId(id);
     block->m_writeLocked = mode == BlockAccessMode::Write;
-    StorageResult read;
-    {
-        Hold fileIo(*this, StoreLock::FileIo);
-        read = m_file.ReadBlock(id, *block);
+    block->m_loadState.store(Block::kLoading, std::memory_order_relaxed);
+    load.block = InsertLocked(std::move(block));
+    load.generation = m_fileGeneration;
+    load.readBefore = m_readOnce.TakeRecentlyLeft(id);
+    if (m_idleReadContexts.empty()) {
+        load.context = std::make_unique<BlockReadContext>(&m_bufferPool);
+    } else {
+        load.context = std::move(m_idleReadContexts.back());
+        m_idleReadContexts.pop_back();
     }
-    Hold cache(*this, StoreLock::Cache);
-    if (read != StorageResult::Ok) {
-        // A damaged or missing block is its reader's failure, not the store's:
-        // nothing was changed, and every other block still reads and saves.
-        // Only a failing file stops the store.
-        if (read == StorageResult::IoException && m_result == StorageResult::Ok)  // the first cause stays visible
-            SetResult(kAccessBlock, read);
-        return read;
-    }
-    *out = InsertLocked(std::move(block));
     return StorageResult::Ok;
 }
 
@@ -287,6 +307,10 @@ StorageResult BlockManager::LockCached(Block& block, Block** out, BlockAccessMod
             return StorageResult::BlockLocked;
         block.m_writeLocked = true;
     }
+    if (block.m_readOnceSoFar) {  // wanted again: in use
+        block.m_readOnceSoFar = false;
+        m_readOnce.Remove(block);
+    }
     if (block.m_lockCount++ == 0) {
         m_order.Remove(block);
         SetCounted(block, false);
@@ -295,10 +319,104 @@ StorageResult BlockManager::LockCached(Block& block, Block** out, BlockAccessMod
     return StorageResult::Ok;
 }
 
+StorageResult BlockManager::CompleteAccess(std::uint32_t id, Block** out, BlockAccessMode mode, PendingLoad& load) {
+    if (load.block)
+        return Load(out, mode, load);
+    Block* block = *out;
+    std::int32_t state = block->m_loadState.load(std::memory_order_acquire);
+    while (state == Block::kLoading) {
+        block->m_loadState.wait(state, std::memory_order_acquire);
+        state = block->m_loadState.load(std::memory_order_acquire);
+    }
+    if (state == Block::kLoaded)
+        return StorageResult::Ok;
+    // That load failed, and the block left the cache: this thread tries on
+    // its own, as if it had come first.
+    ReleaseBlock(out, mode, false);
+    return AccessBlock(id, out, mode);
+}
+
+StorageResult BlockManager::Load(Block** out, BlockAccessMode mode, PendingLoad& load) {
+    Block& block = *load.block;
+    BlockRead read;
+    StorageResult result;
+    {
+        Hold fileIo(*this, StoreLock::FileIo);
+        // Closed (and maybe opened on another file) since the block was put
+        // in: there is nothing to read it from.
+        result = load.generation == m_fileGeneration ? m_file.BeginRead(block.GetId(), read)
+                                                      : StorageResult::InvalidCall;
+    }
+    try {
+        if (result == StorageResult::Ok)
+            result = m_file.FinishRead(read, block, *load.context);
+    } catch (...) {
+        // The exception tells the caller; the store stays as it was.
+        FinishLoad(out, mode, load, StorageResult::InvalidCall);
+        throw;
+    }
+    if (result != StorageResult::Ok) {
+        Hold fileIo(*this, StoreLock::FileIo);
+        if (load.generation == m_fileGeneration)
+            m_file.NoteFailedRead(read);
+    }
+    FinishLoad(out, mode, load, result);
+    return result;
+}
+
+void BlockManager::FinishLoad(Block** out, BlockAccessMode mode, PendingLoad& load, StorageResult result) {
+    Block& block = *load.block;
+    if (result == StorageResult::Ok) {
+        {
+            Hold cache(*this, StoreLock::Cache);
+            m_idleReadContexts.push_back(std::move(load.context));
+            block.m_priority = m_loadPriorities[block.GetType() % m_loadPriorities.size()];
+            // Wanted by one reader, and not lately: read once so far. Blocks
+            // kept longer than others never count as such.
+            block.m_readOnceSoFar =
+                !load.readBefore && block.m_lockCount == 1 && block.m_priority < kBlockPriorityKeep;
+            block.m_loadState.store(Block::kLoaded, std::memory_order_release);
+        }
+        // Woken with no lock held: this thread holds the block meanwhile.
+        block.m_loadState.notify_all();
+        *out = &block;
+        return;
+    }
+    const std::uint32_t id = block.GetId();
+    std::unique_ptr<Block> finishedOrphan;
+    bool deletePending = false;
+    {
+        Hold cache(*this, StoreLock::Cache);
+        m_idleReadContexts.push_back(std::move(load.context));
+        // A damaged or missing block is its reader's failure, not the store's:
+        // nothing was changed, and every other block still reads and saves.
+        // Only a failing file stops the store.
+        if (result == StorageResult::IoException && m_result == StorageResult::Ok)  // the first cause stays visible
+            SetResult(kAccessBlock, result);
+        // Out of the cache, held on only by those that wait for it.
+        if (!block.m_orphaned) {
+            block.m_orphaned = true;
+            auto cached = m_cache.find(id);
+            m_orphans.push_back(std::move(cached->second));
+            m_cache.erase(cached);
+        }
+        deletePending = std::exchange(block.m_deletePending, false);
+        // Woken under the lock: once this thread lets go, a waiter may free it.
+        block.m_loadState.store(Block::kLoadFailed, std::memory_order_release);
+        block.m_loadState.notify_all();
+        ReleaseLocked(block, mode, finishedOrphan);
+    }
+    // A deletion asked for meanwhile was put off until this load: the file's
+    // copy goes now.
+    if (deletePending)
+        DeleteBlock(id);
+}
+
 StorageResult BlockManager::CreateBlock(Block** out, BlockAccessMode mode, std::uint32_t type,
                                         std::uint32_t compression) {
     if (!out || *out)
         return StorageResult::InvalidCall;
+    PoolTrimAtExit trim(m_bufferPool);
     Hold cache(*this, StoreLock::Cache);
     if (StorageResult evicted = EvictDownTo(m_memoryLimit);
         evicted != StorageResult::Ok && !(evicted == StorageResult::ErrorState && m_errorTolerant))
@@ -378,12 +496,16 @@ bool BlockManager::ReleaseLocked(Block& block, BlockAccessMode mode, std::unique
     block.StampUnlockTime();
     m_order.Insert(block);
     SetCounted(block, true);
+    if (block.m_readOnceSoFar && block.IsModified())
+        block.m_readOnceSoFar = false;  // its changes are in use
+    if (block.m_readOnceSoFar)
+        m_readOnce.Insert(block);
     return std::exchange(block.m_deletePending, false);
 }
 
 StorageResult BlockManager::DeleteBlock(std::uint32_t id) {
+    PoolTrimAtExit trim(m_bufferPool);
     Hold openClose(*this, StoreLock::OpenClose);
-    Hold load(*this, StoreLock::Load);
     Hold cache(*this, StoreLock::Cache);
     if (m_result != StorageResult::Ok && !m_errorTolerant)
         return StorageResult::ErrorState;
@@ -451,6 +573,7 @@ bool BlockManager::IsSaved(std::uint32_t id) {
 // ---- Saving and eviction ---------------------------------------------------
 
 StorageResult BlockManager::SaveUnlockedModifiedBlocks(bool stopAtPriority2) {
+    PoolTrimAtExit trim(m_bufferPool);
     Hold openClose(*this, StoreLock::OpenClose);
     std::vector<Block*> pass;
     {
@@ -477,7 +600,6 @@ StorageResult BlockManager::SaveUnlockedModifiedBlocks(bool stopAtPriority2) {
         SetCounted(*block, block->m_lockCount == 0);
     }
     if (failure == StorageResult::Ok) {
-        Hold load(*this, StoreLock::Load);
         Hold cache(*this, StoreLock::Cache);
         if (m_result == StorageResult::Ok)
             CarryOutDeferredDeletions();
@@ -506,6 +628,7 @@ std::vector<Block*> BlockManager::SnapshotForSave(bool stopAtPriority2) {
 }
 
 StorageResult BlockManager::ManageUnlockedMemory(std::uint64_t limit) {
+    PoolTrimAtExit trim(m_bufferPool);
     Hold cache(*this, StoreLock::Cache);
     return EvictDownTo(limit);
 }
@@ -513,7 +636,7 @@ StorageResult BlockManager::ManageUnlockedMemory(std::uint64_t limit) {
 StorageResult BlockManager::EvictDownTo(std::uint64_t limit) {
     if (m_result != StorageResult::Ok && m_result != StorageResult::LimitReached)
         return StorageResult::ErrorState;
-    if (m_cachedBytes <= limit)
+    if (m_cachedBytes <= limit && m_readOnce.GetBytes() <= ReadOnceBound())
         return m_result;
     StorageResult failure = StorageResult::Ok;
     for (auto next = m_order.begin(); next != m_order.end() && m_cachedBytes > limit;) {
@@ -535,6 +658,10 @@ StorageResult BlockManager::EvictDownTo(std::uint64_t limit) {
         }
         Discard(block);
     }
+    // Blocks read once leave beyond their share, however much the limit
+    // leaves: they are never modified.
+    while (m_readOnce.GetBytes() > ReadOnceBound())
+        Discard(*m_readOnce.Oldest());
     if (failure != StorageResult::Ok) {
         SetResult(kEvict, failure);
         return failure;
@@ -555,11 +682,19 @@ void BlockManager::SetMaxBlockCount(std::uint32_t count) {
 void BlockManager::SetMemoryLimit(std::uint64_t bytes) {
     Hold cache(*this, StoreLock::Cache);
     m_memoryLimit = bytes;
+    m_bufferPool.SetBound(BufferPoolBound());
+    m_bufferPool.Trim(BufferPoolBound());
 }
 
 std::uint64_t BlockManager::GetMemoryLimit() {
     Hold cache(*this, StoreLock::Cache);
     return m_memoryLimit;
+}
+
+void BlockManager::SetLoadPriority(std::uint32_t type, std::int32_t priority) {
+    Hold cache(*this, StoreLock::Cache);
+    if (type < m_loadPriorities.size())
+        m_loadPriorities[type] = priority;
 }
 
 void BlockManager::SetErrorTolerant() {
@@ -601,7 +736,10 @@ void BlockManager::GetStatistics(BlockManagerStatistics& statistics) {
     statistics.fileLength = m_file.GetFileLength();
 }
 
-void BlockManager::RegisterCompression(std::uint8_t id, ICompression* codec) { m_file.RegisterCompression(id, codec); }
+void BlockManager::RegisterCompression(std::uint8_t id, ICompression* codec) {
+    m_idleReadContexts.clear();  // their codecs are clones of the old ones
+    m_file.RegisterCompression(id, codec);
+}
 
 // ---- Cache bookkeeping (cache lock held) -----------------------------------
 
@@ -616,9 +754,22 @@ Block* BlockManager::InsertLocked(std::unique_ptr<Block> block) {
     return inserted;
 }
 
+// A little: a cache at its limit evicts a block just before it loads the
+// next, and blocks read once leave as others load.
+std::uint64_t BlockManager::BufferPoolBound() const { return std::min(m_memoryLimit / 8, kBufferPoolSlack); }
+
+std::uint64_t BlockManager::ReadOnceBound() const { return std::min(m_memoryLimit, kReadOnceShare); }
+
 void BlockManager::Discard(Block& block) {
+    if (block.m_readOnceSoFar) {
+        m_readOnce.Remove(block);
+        // About as many ids as blocks of 64 KiB fit the limit.
+        m_readOnce.RememberLeft(block.GetId(), std::clamp<std::uint64_t>(m_memoryLimit >> 16, 1024, 1u << 20));
+    }
     m_order.Remove(block);
     SetCounted(block, false);
+    // Freed beyond the pool's bound once the cache lock is left.
+    m_bufferPool.Give(block.TakeAllocation());
     m_cache.erase(block.GetId());
 }
 

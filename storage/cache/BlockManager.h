@@ -2,17 +2,25 @@
 // trace, its sources and its signals work with. A caller locks a block by id
 // for reading or writing, works on its contents in place and releases it,
 // saying whether it changed it. Unlocked blocks stay cached in their eviction
-// order until the cached bytes exceed the memory limit; changed blocks reach
-// the file when they are evicted, saved by a save pass or the store closes.
+// order until the cached bytes exceed the memory limit, blocks read only once
+// within a share of their own (ReadOnceBlocks); changed blocks reach the file
+// when they are evicted, saved by a save pass or the store closes. The memory
+// of evicted blocks goes to the next blocks loaded (BufferPool).
 //
-// Four locks, always taken in this order, let a flush thread save and evict
+// Three locks, always taken in this order, let a flush thread save and evict
 // while other threads read and write blocks: the open/close lock (opening,
-// closing, reopening, deleting and save passes), the load lock (loading
-// missing blocks, so none is loaded twice), the cache lock (the cache, the
-// eviction order, the counters, the sticky result and the cache's state of
-// every block) and the file-I/O lock (every call into the block file, its
-// staging buffer and the codecs). Any may be skipped; none is taken while a
+// closing, reopening, deleting and save passes), the cache lock (the cache,
+// the eviction order, the counters, the sticky result and the cache's state
+// of every block) and the file-I/O lock (every call into the block file, its
+// staging buffer and its codecs). Any may be skipped; none is taken while a
 // later one is held. No lock is held while a caller works on a block.
+//
+// A missing block is loaded without these locks: the loading thread puts the
+// block in the cache as being loaded, finds it in the file under the file-I/O
+// lock, then reads, checks and decodes it with none held (the block file's
+// read gate keeps the file open meanwhile), with a codec context of its own.
+// Another thread that wants the block waits for that load alone, so each
+// block is decoded once, and loads of different blocks run side by side.
 //
 // The first failure of a write or of the file itself becomes a sticky result
 // that makes the store refuse further work until it is opened again
@@ -23,6 +31,7 @@
 
 #include <absl/container/btree_map.h>
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -32,9 +41,11 @@
 
 #include "storage/cache/Block.h"
 #include "storage/cache/EvictionOrder.h"
+#include "storage/cache/ReadOnceBlocks.h"
 #include "storage/common/BlockManagerStatistics.h"
 #include "storage/common/StorageResult.h"
 #include "storage/container/BlockFile.h"
+#include "storage/container/BufferPool.h"
 #include "storage/container/CriticalSection.h"
 #include "storage/container/ICompression.h"
 #include "storage/container/IFile.h"
@@ -51,6 +62,14 @@ public:
     static constexpr std::uint64_t kDefaultMemoryLimit = 1024ull << 15;  // 32 MiB
     static constexpr std::uint32_t kMaxBlockCount = 10'000'000;  // in the file at open plus created since
     static constexpr std::size_t kMaxBlocksPerSavePass = 1000;  // copied under the cache lock at once
+    // Allocations of evicted blocks kept for the next loads: at most this,
+    // and an eighth of the memory limit.
+    static constexpr std::uint64_t kBufferPoolSlack = 4ull << 20;
+    // The memory that blocks read only once may take, whatever the limit
+    // (which is the bound when lower); see ReadOnceBlocks. About 128 blocks
+    // of 64 KiB for readers that come back soon; more only costs one pass
+    // over a trace fresh pages, each of them dear.
+    static constexpr std::uint64_t kReadOnceShare = 8ull << 20;
 
     // The block file accepts magics (the first is written) and the version.
     BlockManager(std::vector<std::string> magics, std::string version);
@@ -117,6 +136,9 @@ public:
     void SetMaxBlockCount(std::uint32_t count);
     void SetMemoryLimit(std::uint64_t bytes);
     std::uint64_t GetMemoryLimit();
+    // The eviction class that blocks of a type (0 to 255) get when they are
+    // loaded; the default class unless set.
+    void SetLoadPriority(std::uint32_t type, std::int32_t priority);
     // Lets reads, creations, deletions, save passes and commits go on after a
     // failure: the file keeps its last commit whatever fails, so work kept in
     // memory is saved by a later commit. Cannot be undone.
@@ -133,28 +155,44 @@ public:
 
     // Implementation details follow.
 private:
-    enum class StoreLock { OpenClose, Load, Cache, FileIo };
+    enum class StoreLock { OpenClose, Cache, FileIo };
     class Hold;
     class HoldAll;
+    // A block put in the cache for this thread to load.
+    struct PendingLoad {
+        Block* block = nullptr;
+        std::unique_ptr<BlockReadContext> context;
+        std::uint64_t generation = 0;  // of the file it is to be read from
+        bool readBefore = false;       // left the cache lately after it was read once
+    };
 
     CriticalSection& Section(StoreLock lock);
     void CheckLockOrder(StoreLock lock);
 
     // Each of the following expects the locks its comment names.
-    StorageResult OpenLocked(const wchar_t* path, bool create, bool readOnly);  // all four
-    StorageResult CloseLocked(bool abandon);                                    // all four
-    StorageResult WriteModifiedBlocks();                                        // all four
+    StorageResult OpenLocked(const wchar_t* path, bool create, bool readOnly);  // all three
+    StorageResult CloseLocked(bool abandon);                                    // all three
+    StorageResult WriteModifiedBlocks();                                        // all three
     StorageResult EvictDownTo(std::uint64_t limit);                             // cache
-    StorageResult LoadAndLock(std::uint32_t id, Block** out, BlockAccessMode mode);  // none
     StorageResult LockCached(Block& block, Block** out, BlockAccessMode mode);  // cache
+    // Locks the cached block, or puts one in for this thread to load.
+    StorageResult LockOrPutIn(std::uint32_t id, Block** out, BlockAccessMode mode, PendingLoad& load);  // cache
+    // After LockOrPutIn: loads the block put in, or waits for the load of a
+    // block that another thread is loading (trying again when it failed).
+    StorageResult CompleteAccess(std::uint32_t id, Block** out, BlockAccessMode mode, PendingLoad& load);  // none
+    StorageResult Load(Block** out, BlockAccessMode mode, PendingLoad& load);  // none
+    // Ends a load: the block is ready, or leaves the cache.
+    void FinishLoad(Block** out, BlockAccessMode mode, PendingLoad& load, StorageResult result);  // none
     // ReleaseBlock's part under the cache lock: whether the block is to be
     // deleted now, and an orphan whose last holder left, to be freed after.
     bool ReleaseLocked(Block& block, BlockAccessMode mode, std::unique_ptr<Block>& finishedOrphan);  // cache
     Block* FindCached(std::uint32_t id);                                        // cache
     Block* InsertLocked(std::unique_ptr<Block> block);                         // cache
     void Discard(Block& block);                                                 // cache
+    std::uint64_t BufferPoolBound() const;                                      // cache
+    std::uint64_t ReadOnceBound() const;                                        // cache
     std::vector<Block*> SnapshotForSave(bool stopAtPriority2);                  // open/close, cache
-    void CarryOutDeferredDeletions();                                           // open/close, load, cache
+    void CarryOutDeferredDeletions();                                           // open/close, cache
     bool IsSaved(std::uint32_t id);                                             // cache
     void SetCounted(Block& block, bool counted);                                // cache
     std::unique_ptr<Block> TakeOrphan(Block& block);                            // cache
@@ -163,7 +201,6 @@ private:
 
     BlockFile m_file;
     CriticalSection m_openCloseLock;
-    CriticalSection m_loadLock;
     CriticalSection m_cacheLock;
     CriticalSection m_fileIoLock;
     // Guarded by the cache lock:
@@ -173,8 +210,17 @@ private:
     StorageResult m_result = StorageResult::Ok;  // sticky
     std::uint64_t m_damagedReads = 0;
     bool m_errorTolerant = false;
+    // Counts opens and closes (changed under all locks): a load that began
+    // before reads nothing of the file open now.
+    std::uint64_t m_fileGeneration = 0;
+    std::array<std::int32_t, 256> m_loadPriorities;  // by block type
+    // Codec contexts of loads that ended, for the next loads.
+    std::vector<std::unique_ptr<BlockReadContext>> m_idleReadContexts;
+    // The allocations of blocks that left the cache, for the next loads.
+    BufferPool m_bufferPool;
     absl::btree_map<std::uint32_t, std::unique_ptr<Block>> m_cache;
     EvictionOrder m_order;  // the unlocked cached blocks
+    ReadOnceBlocks m_readOnce;  // those of them read once
     std::uint32_t m_blockCount = 0;  // in the file at open, plus created since
     std::uint32_t m_maxBlockCount = kMaxBlockCount;
     std::wstring m_failureText;       // "<operation> failed."

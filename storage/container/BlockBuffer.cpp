@@ -10,18 +10,11 @@
 
 namespace DM {
 
-namespace {
-
-// max(size, reserve) rounded up to the granularity; a size within the last
-// granule below 4 GiB gets the largest capacity there is.
-std::uint32_t CapacityFor(std::uint32_t size, std::uint32_t reserve) {
+std::uint32_t BlockBuffer::CapacityFor(std::uint32_t size, std::uint32_t reserve) {
     std::uint64_t wanted = std::max(size, reserve);
-    std::uint64_t rounded = (wanted + BlockBuffer::kGranularity - 1) / BlockBuffer::kGranularity *
-                            BlockBuffer::kGranularity;
+    std::uint64_t rounded = (wanted + kGranularity - 1) / kGranularity * kGranularity;
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(rounded, std::numeric_limits<std::uint32_t>::max()));
 }
-
-}  // namespace
 
 BlockBuffer::~BlockBuffer() {
     FreeRetired();
@@ -64,6 +57,23 @@ void BlockBuffer::FreeRetired() {
     for (std::uint8_t* retired : m_retired)
         std::free(retired);
     m_retired.clear();
+}
+
+BlockBuffer::Allocation BlockBuffer::TakeAllocation() {
+    FreeRetired();
+    Allocation taken{std::exchange(m_data, nullptr), std::exchange(m_capacity, 0)};
+    m_size = 0;
+    return taken;
+}
+
+void BlockBuffer::Adopt(Allocation allocation) {
+    if (m_data != nullptr) {
+        std::free(allocation.data);
+        return;
+    }
+    m_data = allocation.data;
+    m_capacity = allocation.data != nullptr ? allocation.capacity : 0;
+    m_size = 0;
 }
 
 void BlockBuffer::CopyFrom(const BlockBuffer& other) {

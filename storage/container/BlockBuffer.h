@@ -17,6 +17,17 @@ class BlockBuffer {
 public:
     static constexpr std::uint32_t kGranularity = 1024;  // bytes; capacities are multiples of it
 
+    // Memory of malloc's, handed between buffers.
+    struct Allocation {
+        std::uint8_t* data = nullptr;
+        std::uint32_t capacity = 0;
+    };
+
+    // The capacity that holds max(size, reserve) bytes: rounded up to the
+    // granularity, the largest there is for a size within the last granule
+    // below 4 GiB.
+    static std::uint32_t CapacityFor(std::uint32_t size, std::uint32_t reserve = 0);
+
     BlockBuffer() = default;
     ~BlockBuffer();
     BlockBuffer(const BlockBuffer&) = delete;
@@ -34,6 +45,12 @@ public:
     std::uint8_t* Append(std::uint32_t count, std::uint32_t reserve);
     std::uint8_t* AppendRetiring(bool retire, std::uint32_t count, std::uint32_t reserve);
     void FreeRetired();
+    // Gives up the allocation to the caller (and frees retired ones); the
+    // buffer is left empty.
+    Allocation TakeAllocation();
+    // Takes over an allocation of malloc's, size 0, when it has none (else
+    // frees it).
+    void Adopt(Allocation allocation);
     // Becomes a copy of other's used bytes with other's capacity and no
     // retired allocations (empty when other is empty).
     void CopyFrom(const BlockBuffer& other);

@@ -39,6 +39,7 @@ BlockFile::~BlockFile() {
 // ---- Opening and closing ---------------------------------------------------
 
 StorageResult BlockFile::Open(const wchar_t* path, bool create, bool readOnly) {
+    std::unique_lock gate(m_readGate);
     m_path.clear();
     if (!path || IsOpen() || (create && readOnly) || m_magics.empty())
         return StorageResult::InvalidCall;
@@ -227,10 +228,11 @@ StorageResult BlockFile::CheckLayout(std::uint64_t directoryOffset, std::uint64_
 }
 
 StorageResult BlockFile::Close(bool abandon) {
+    std::unique_lock gate(m_readGate);
     if (!IsOpen())
         return StorageResult::InvalidCall;
     // Abandoned, the file keeps the state of its last commit.
-    StorageResult result = m_readOnly || abandon ? StorageResult::Ok : Commit();
+    StorageResult result = m_readOnly || abandon ? StorageResult::Ok : CommitGated();
     try {
         m_file->Close();
     } catch (io::FileException* exception) {
@@ -247,6 +249,11 @@ StorageResult BlockFile::Close(bool abandon) {
 // ---- Committing --------------------------------------------------------------
 
 StorageResult BlockFile::Commit() {
+    std::unique_lock gate(m_readGate);
+    return CommitGated();
+}
+
+StorageResult BlockFile::CommitGated() {
     if (!IsOpen() || m_readOnly)
         return StorageResult::InvalidCall;
     if (m_committedDirectory && !m_changedSinceCommit)
@@ -382,6 +389,7 @@ StorageResult BlockFile::NewBlockId(BlockData& block) {
 }
 
 StorageResult BlockFile::WriteBlock(BlockData& block) {
+    std::unique_lock gate(m_readGate);
     if (!IsOpen() || m_readOnly)
         return StorageResult::InvalidCall;
     try {
@@ -439,15 +447,46 @@ std::uint64_t BlockFile::PlaceAndWriteStaging(std::uint64_t notBefore) {
 }
 
 StorageResult BlockFile::ReadBlock(std::uint32_t id, BlockData& out) {
+    BlockRead read;
+    StorageResult result = BeginRead(id, read);
+    if (result == StorageResult::Ok)
+        result = ReadLocated(read, out, m_staging, nullptr, nullptr);
+    NoteFailedRead(read);
+    return result;
+}
+
+StorageResult BlockFile::BeginRead(std::uint32_t id, BlockRead& read) {
     if (!IsOpen())
         return StorageResult::InvalidCall;
     auto listed = m_blocks.find(id);
     if (listed == m_blocks.end())
         return StorageResult::BlockNotFound;
-    return ReadBlockAt(listed->second, id, out);
+    // Every call into a file that cannot read on several threads at once
+    // holds the gate, the length asked here too.
+    read.m_gate.Enter(m_readGate, ReadsShareTheGate());
+    StorageResult located = LocateBlock(listed->second, id, read);
+    if (located != StorageResult::Ok)
+        read.m_gate.Leave();
+    return located;
+}
+
+StorageResult BlockFile::FinishRead(BlockRead& read, BlockData& out, BlockReadContext& context) {
+    return ReadLocated(read, out, context.GetStaging(), &context, nullptr);
+}
+
+// The file takes in what a read learned: that it is shorter than known, and
+// the text of a failed file read.
+void BlockFile::NoteFailedRead(BlockRead& read) {
+    if (read.m_fileShorter || !read.m_failureText.empty())
+        ForgetLength();
+    if (!read.m_failureText.empty())
+        m_lastErrorText = std::move(read.m_failureText);
+    read.m_fileShorter = false;
+    read.m_failureText.clear();
 }
 
 StorageResult BlockFile::DeleteBlock(std::uint32_t id) {
+    std::unique_lock gate(m_readGate);
     if (!IsOpen() || m_readOnly)
         return StorageResult::InvalidCall;
     auto listed = m_blocks.find(id);
@@ -497,49 +536,81 @@ StorageResult BlockFile::EncodeBlock(const BlockData& block) {
 }
 
 StorageResult BlockFile::ReadBlockAt(std::uint64_t offset, std::uint32_t id, BlockData& out, std::uint64_t* extent) {
+    BlockRead read;
+    StorageResult result = LocateBlock(offset, id, read);
+    if (result == StorageResult::Ok)
+        result = ReadLocated(read, out, m_staging, nullptr, extent);
+    NoteFailedRead(read);
+    return result;
+}
+
+// Header and payload come in one read, as far as the next block or free area
+// (their boundary in a sound file) and no further than the read-ahead; a
+// larger block takes a second read for the rest.
+StorageResult BlockFile::LocateBlock(std::uint64_t offset, std::uint32_t id, BlockRead& read) {
     try {
         std::uint64_t length = KnownLength();
         if (offset > length || length - offset < BlockHeader::kSize)
             return StorageResult::Corrupt;
-        // Header and payload in one read, as far as the next block or free
-        // area (their boundary in a sound file) and no further than the
-        // read-ahead; a larger block takes a second read for the rest.
-        auto first = static_cast<std::uint32_t>(
+        read.m_id = id;
+        read.m_offset = offset;
+        read.m_fileLength = length;
+        read.m_firstRead = static_cast<std::uint32_t>(
             std::clamp<std::uint64_t>(ReadableSpan(offset, length), BlockHeader::kSize, kReadAhead));
-        std::uint8_t* bytes = m_staging.Resize(first);
-        std::uint32_t got = ReadFully(offset, bytes, first);
+        return StorageResult::Ok;
+    } catch (io::FileException* exception) {
+        return KeepError(exception);
+    }
+}
+
+StorageResult BlockFile::ReadLocated(BlockRead& read, BlockData& out, BlockBuffer& staging,
+                                     BlockReadContext* context, std::uint64_t* extent) {
+    const std::uint64_t offset = read.m_offset;
+    const std::uint64_t length = read.m_fileLength;
+    StorageResult result = StorageResult::Corrupt;
+    try {
+        std::uint8_t* bytes = staging.Resize(read.m_firstRead);
+        std::uint32_t got = ReadFully(read, offset, bytes, read.m_firstRead);
         std::optional<BlockHeader> header;
         if (got >= BlockHeader::kSize)
-            header = DecodeListedHeader(bytes, id);
-        if (!header)
+            header = DecodeListedHeader(bytes, read.m_id);
+        // Sizes come from the file: nothing is allocated for bytes the file
+        // cannot hold or a payload cannot decode to.
+        if (!header || (header->rawSize != 0 && header->GetExtent() > length - offset)) {
+            read.m_gate.Leave();
             return StorageResult::Corrupt;
+        }
         out.m_id = header->id;
         out.m_type = header->type;
         out.m_compression = header->compression;
         if (extent)
             *extent = header->GetExtent();
         if (header->rawSize == 0) {
+            read.m_gate.Leave();
             out.Resize(0);
             return StorageResult::Ok;
         }
-        // Sizes come from the file: nothing is allocated for bytes the file
-        // cannot hold or a payload cannot decode to.
-        if (header->GetExtent() > length - offset)
-            return StorageResult::Corrupt;
-        const std::uint8_t* stored = ReadRestOfPayload(offset, *header, got);
+        const std::uint8_t* stored = ReadRestOfPayload(read, staging, *header, got);
+        read.m_gate.Leave();
         if (!stored)
             return StorageResult::Corrupt;
         ICompression* codec = FindCodec(header->compression);
+        if (context)
+            codec = context->GetCodec(header->compression, codec);
         if (!codec)
             return StorageResult::CompressionUnavailable;
         if (header->rawSize > codec->GetMaxDecompressedSize(stored, header->storedSize))
             return StorageResult::Corrupt;
-        std::uint8_t* contents = out.Resize(header->rawSize);
-        return codec->Decompress(contents, header->rawSize, stored, header->storedSize) ? StorageResult::Ok
+        std::uint8_t* contents = context ? context->ResizeForContents(out, header->rawSize) : out.Resize(header->rawSize);
+        result = codec->Decompress(contents, header->rawSize, stored, header->storedSize) ? StorageResult::Ok
                                                                                           : StorageResult::Corrupt;
     } catch (io::FileException* exception) {
-        return KeepError(exception);
+        std::unique_ptr<io::FileException> owned(exception);
+        read.m_gate.Leave();
+        read.m_failureText = owned->message;
+        return StorageResult::IoException;
     }
+    return result;
 }
 
 // The bytes from offset up to whatever the index knows to come next: the
@@ -559,28 +630,31 @@ std::uint64_t BlockFile::ReadableSpan(std::uint64_t offset, std::uint64_t length
 
 // Reads count bytes at offset into buffer; fewer only when the file ended
 // early, which means it is shorter than known.
-std::uint32_t BlockFile::ReadFully(std::uint64_t offset, std::uint8_t* buffer, std::uint32_t count) {
+std::uint32_t BlockFile::ReadFully(BlockRead& read, std::uint64_t offset, std::uint8_t* buffer, std::uint32_t count) {
     std::uint32_t got = m_file->ReadAt(offset, buffer, count);
     if (got < count)
-        ForgetLength();
+        read.m_fileShorter = true;
     return got;
 }
 
-// The stored payload of the block at offset whose first got bytes (header
-// included) the staging buffer holds: read on where needed. Null when the file
-// ends before the payload does.
-const std::uint8_t* BlockFile::ReadRestOfPayload(std::uint64_t offset, const BlockHeader& header, std::uint32_t got) {
+// The stored payload of the block whose first got bytes (header included)
+// staging holds: read on where needed. Null when the file ends before the
+// payload does.
+const std::uint8_t* BlockFile::ReadRestOfPayload(BlockRead& read, BlockBuffer& staging, const BlockHeader& header,
+                                                 std::uint32_t got) {
+    const std::uint64_t offset = read.m_offset;
     std::uint64_t extent = header.GetExtent();
     if (extent <= got)
-        return m_staging.GetData() + BlockHeader::kSize;
+        return staging.GetData() + BlockHeader::kSize;
     if (extent <= std::numeric_limits<std::uint32_t>::max()) {
-        std::uint8_t* bytes = m_staging.Resize(static_cast<std::uint32_t>(extent));
+        std::uint8_t* bytes = staging.Resize(static_cast<std::uint32_t>(extent));
         std::uint32_t rest = static_cast<std::uint32_t>(extent) - got;
-        return ReadFully(offset + got, bytes + got, rest) == rest ? bytes + BlockHeader::kSize : nullptr;
+        return ReadFully(read, offset + got, bytes + got, rest) == rest ? bytes + BlockHeader::kSize : nullptr;
     }
     // Header and payload together would not fit one buffer: the payload alone.
-    std::uint8_t* stored = m_staging.Resize(header.storedSize);
-    return ReadFully(offset + BlockHeader::kSize, stored, header.storedSize) == header.storedSize ? stored : nullptr;
+    std::uint8_t* stored = staging.Resize(header.storedSize);
+    return ReadFully(read, offset + BlockHeader::kSize, stored, header.storedSize) == header.storedSize ? stored
+                                                                                                        : nullptr;
 }
 
 // Reads the header of the listed block at offset: the area it takes, if the
@@ -702,6 +776,7 @@ ICompression* BlockFile::FindCodec(std::uint32_t compression) const {
 }
 
 std::uint64_t BlockFile::GetFileLength() {
+    ReadGateHold gate(m_readGate, ReadsShareTheGate());
     if (!IsOpen())
         return 0;
     try {

@@ -21,13 +21,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
 #include "storage/common/StorageResult.h"
 #include "storage/container/BlockData.h"
 #include "storage/container/BlockHeader.h"
+#include "storage/container/BlockReadContext.h"
 #include "storage/container/CriticalSection.h"
 #include "storage/container/FileHeader.h"
 #include "storage/container/FreeAreaList.h"
@@ -45,8 +48,56 @@ namespace DM {
 inline const std::vector<std::string> kTraceFileMagics = {"ovtrc_", "ov3trc", "ov3trace"};
 inline const std::string kTraceFileVersion = "05";
 
-// Not synchronised except for the highest block id: callers serialise every
-// other call (the staging buffer and the codecs serve all of them).
+// Holds a block file's read gate for as long as it lives or until Leave:
+// shared, or exclusively.
+class ReadGateHold {
+public:
+    ReadGateHold() = default;
+    ReadGateHold(std::shared_mutex& gate, bool shared) { Enter(gate, shared); }
+
+    void Enter(std::shared_mutex& gate, bool shared) {
+        if (shared)
+            m_shared = std::shared_lock(gate);
+        else
+            m_exclusive = std::unique_lock(gate);
+    }
+    void Leave() {
+        if (m_shared.owns_lock())
+            m_shared.unlock();
+        if (m_exclusive.owns_lock())
+            m_exclusive.unlock();
+    }
+
+private:
+    std::shared_lock<std::shared_mutex> m_shared;
+    std::unique_lock<std::shared_mutex> m_exclusive;
+};
+
+// One block read in two steps (BlockFile::BeginRead and FinishRead): where
+// the block lies, and what its read learned of the file.
+class BlockRead {
+public:
+    BlockRead() = default;
+    BlockRead(const BlockRead&) = delete;
+    BlockRead& operator=(const BlockRead&) = delete;
+
+private:
+    friend class BlockFile;
+
+    std::uint32_t m_id = 0;
+    std::uint64_t m_offset = 0;
+    std::uint64_t m_fileLength = 0;  // as known when the read began
+    std::uint32_t m_firstRead = 0;   // bytes that the first read takes
+    // The block file's read gate, held from BeginRead until the file reads
+    // are done.
+    ReadGateHold m_gate;
+    bool m_fileShorter = false;   // the file ended before the block did
+    std::wstring m_failureText;  // of a failed file read
+};
+
+// Not synchronised except for the highest block id and the second step of a
+// block read: callers serialise every other call (the staging buffer and the
+// codecs serve all of them).
 class BlockFile {
 public:
     static constexpr std::uint32_t kMaxBlockCount = 10'000'000;  // blocks in the id map for a new block
@@ -87,6 +138,17 @@ public:
     // Reads id, type, compression id and contents of a block. A block whose
     // header carries another id than the one listed for it is corrupt.
     StorageResult ReadBlock(std::uint32_t id, BlockData& out);
+    // ReadBlock in two steps, so that block reads run beside each other and
+    // beside the caller's other work: BeginRead finds the block, serialised
+    // with every other call; FinishRead reads, checks and decodes it through
+    // the context without that serialisation, on any thread, while other
+    // calls go on (opening and closing, and writing where the file cannot
+    // read on several threads at once, wait until its file reads are done).
+    // Between the two the caller neither rewrites nor deletes the block. A
+    // read that fails goes to NoteFailedRead, serialised again.
+    StorageResult BeginRead(std::uint32_t id, BlockRead& read);
+    StorageResult FinishRead(BlockRead& read, BlockData& out, BlockReadContext& context);
+    void NoteFailedRead(BlockRead& read);
     // Marks a block deleted and frees its area.
     StorageResult DeleteBlock(std::uint32_t id);
     // Puts a codec (not owned) at that index of the codec table.
@@ -119,12 +181,27 @@ private:
     void WriteHeader(const FileHeader& header, const FreeArea& directory);
     void FlushFile();
 
+    StorageResult CommitGated();
     StorageResult EncodeBlock(const BlockData& block);
+    // Whether a file read holds the read gate shared (the file reads on
+    // several threads at once) rather than exclusively.
+    bool ReadsShareTheGate() const { return m_file->ReadsAtOnceOnSeveralThreads(); }
+    // A read of the block at offset with the gate held and under the
+    // serialisation: located, read and decoded with the file's own staging
+    // buffer and codecs.
     StorageResult ReadBlockAt(std::uint64_t offset, std::uint32_t id, BlockData& out,
                               std::uint64_t* extent = nullptr);
+    StorageResult LocateBlock(std::uint64_t offset, std::uint32_t id, BlockRead& read);
+    // Reads, checks and decodes the located block, with the staging buffer
+    // and codecs of the context (those of the file when null). Touches
+    // nothing of this object but the file and the codec table: what it learns
+    // goes into read. Leaves the gate once the file reads are done.
+    StorageResult ReadLocated(BlockRead& read, BlockData& out, BlockBuffer& staging, BlockReadContext* context,
+                              std::uint64_t* extent);
     std::uint64_t ReadableSpan(std::uint64_t offset, std::uint64_t length) const;
-    std::uint32_t ReadFully(std::uint64_t offset, std::uint8_t* buffer, std::uint32_t count);
-    const std::uint8_t* ReadRestOfPayload(std::uint64_t offset, const BlockHeader& header, std::uint32_t got);
+    std::uint32_t ReadFully(BlockRead& read, std::uint64_t offset, std::uint8_t* buffer, std::uint32_t count);
+    const std::uint8_t* ReadRestOfPayload(BlockRead& read, BlockBuffer& staging, const BlockHeader& header,
+                                          std::uint32_t got);
     StorageResult ReadLiveArea(std::uint64_t offset, std::uint32_t id, FreeArea& area);
     std::optional<BlockHeader> ReadListedHeader(std::uint64_t offset, std::uint32_t id);
     static std::optional<BlockHeader> DecodeListedHeader(const std::uint8_t* bytes, std::uint32_t id);
@@ -148,6 +225,10 @@ private:
     void ForgetLength() { m_knownLength.reset(); }
     StorageResult KeepError(io::FileException* exception);
 
+    // File reads beside each other hold it shared (exclusively where the file
+    // cannot); opening, closing and every call that moves the file's position
+    // or writes hold it exclusively. Taken after the caller's serialisation.
+    std::shared_mutex m_readGate;
     std::vector<std::string> m_magics;  // the first is the one written
     std::string m_version;
     FileHeader m_header;

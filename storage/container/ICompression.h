@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace DM {
 
@@ -18,10 +19,12 @@ enum CompressionId : std::uint8_t {
     kCompressionTimeZstd = 6,
 };
 
-// Codecs are owned and destroyed through their concrete type, never through
-// this interface (hence the protected destructor).
+// A codec object serves one thread at a time; Clone gives another thread its
+// own.
 class ICompression {
 public:
+    virtual ~ICompression() = default;
+
     // Decodes src into exactly rawSize bytes at dst; false on any error, on a
     // checksum mismatch and whenever the decoded size differs from rawSize.
     virtual bool Decompress(void* dst, std::uint32_t rawSize, const void* src, std::uint32_t srcSize) = 0;
@@ -35,9 +38,8 @@ public:
     // from files, so a raw size above this is corrupt and must be refused
     // before a buffer of that size is allocated.
     virtual std::uint64_t GetMaxDecompressedSize(const void* src, std::uint32_t srcSize) = 0;
-
-protected:
-    ~ICompression() = default;
+    // A codec of the same stored form and settings with state of its own.
+    virtual std::unique_ptr<ICompression> Clone() const = 0;
 };
 
 }  // namespace DM

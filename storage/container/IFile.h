@@ -4,7 +4,8 @@
 // Open reports failure through its result and never throws; every other
 // operation that fails throws a pointer to a new FileException, which the
 // catcher deletes. A file object is not synchronised: its owner serialises
-// all calls.
+// all calls, except that a file that says so may read at positions on
+// several threads at once.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,9 @@ public:
         Seek(position);
         return Read(buffer, count);
     }
+    // Whether ReadAt may run on several threads at once, beside each other
+    // and nothing else (the position afterwards is then any one reader's).
+    virtual bool ReadsAtOnceOnSeveralThreads() const { return false; }
 };
 
 }  // namespace io

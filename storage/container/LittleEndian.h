@@ -1,8 +1,12 @@
 // Little-endian loads and stores of the unsigned integers of the trace
-// container, independent of the byte order of the machine.
+// container, independent of the byte order of the machine. A little-endian
+// machine copies the bytes (one unaligned load or store: the stamps of a time
+// block are decoded word by word); others assemble them byte by byte.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace DM {
 
@@ -11,8 +15,14 @@ inline std::uint16_t LoadLe16(const std::uint8_t* p) {
 }
 
 inline std::uint32_t LoadLe32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t value;
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    } else {
+        return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    }
 }
 
 inline std::uint64_t LoadLe64(const std::uint8_t* p) {
@@ -30,8 +40,12 @@ inline void StoreLe32(std::uint8_t* p, std::uint32_t value) {
 }
 
 inline void StoreLe64(std::uint8_t* p, std::uint64_t value) {
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &value, sizeof value);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
 }
 
 }  // namespace DM

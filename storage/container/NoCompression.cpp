@@ -25,4 +25,6 @@ std::uint32_t NoCompression::GetMaxCompressedSize(std::uint32_t srcSize) { retur
 
 std::uint64_t NoCompression::GetMaxDecompressedSize(const void*, std::uint32_t srcSize) { return srcSize; }
 
+std::unique_ptr<ICompression> NoCompression::Clone() const { return std::make_unique<NoCompression>(); }
+
 }  // namespace DM

@@ -63,4 +63,6 @@ std::optional<std::uint32_t> SnappyCompression::DecompressUpTo(void* dst, std::u
     return static_cast<std::uint32_t>(length);
 }
 
+std::unique_ptr<ICompression> SnappyCompression::Clone() const { return std::make_unique<SnappyCompression>(); }
+
 }  // namespace DM

@@ -26,8 +26,10 @@ public:
     void Seek(std::uint64_t position) override;
     std::uint64_t GetPosition() override;
     void Flush() override;
-    // One positioned read instead of a seek and a read.
+    // One positioned read instead of a seek and a read; several threads may
+    // read at once.
     std::uint32_t ReadAt(std::uint64_t position, void* buffer, std::uint32_t count) override;
+    bool ReadsAtOnceOnSeveralThreads() const override { return true; }
 
 private:
     HANDLE m_handle = INVALID_HANDLE_VALUE;

@@ -45,4 +45,6 @@ std::optional<std::uint32_t> ZlibCompression::DecompressUpTo(void* dst, std::uin
     return static_cast<std::uint32_t>(length);
 }
 
+std::unique_ptr<ICompression> ZlibCompression::Clone() const { return std::make_unique<ZlibCompression>(m_level); }
+
 }  // namespace DM

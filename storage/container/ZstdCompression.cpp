@@ -79,4 +79,6 @@ std::optional<std::uint32_t> ZstdCompression::DecompressUpTo(void* dst, std::uin
     return static_cast<std::uint32_t>(length);
 }
 
+std::unique_ptr<ICompression> ZstdCompression::Clone() const { return std::make_unique<ZstdCompression>(m_level); }
+
 }  // namespace DM

@@ -30,6 +30,7 @@ public:
                            std::uint32_t srcSize) override;
     std::uint32_t GetMaxCompressedSize(std::uint32_t srcSize) override;
     std::uint64_t GetMaxDecompressedSize(const void* src, std::uint32_t srcSize) override;
+    std::unique_ptr<ICompression> Clone() const override;
 
     // Checks the trailer and decodes into at most capacity bytes; the decoded
     // length, or nothing on any error.

@@ -66,6 +66,22 @@ bool DecodeStamps(std::uint8_t* dst, std::uint32_t rawSize, const std::uint8_t* 
     std::uint32_t in = headSize;
     std::uint32_t out = headSize;
     std::uint64_t prev = 0;
+    // While the stream surely holds a whole form and the block room for its
+    // stamp, no step needs a check of its own.
+    while (codedSize - in >= 8 && rawSize - out >= kStampSize) {
+        std::uint32_t word = LoadLe32(coded + in);
+        std::uint64_t stamp;
+        if (word & kOneWordForm) {
+            stamp = (prev + (word & kMaxOneWordStep)) | (static_cast<std::uint64_t>(word & kOneWordFlag) << 32);
+            in += 4;
+        } else {
+            stamp = (static_cast<std::uint64_t>(word) << 32) | LoadLe32(coded + in + 4);
+            in += 8;
+        }
+        StoreLe64(dst + out, stamp);
+        out += kStampSize;
+        prev = stamp & ~kFlagBit;
+    }
     while (codedSize - in >= 4) {
         std::uint32_t word = LoadLe32(coded + in);
         std::uint64_t stamp;
@@ -92,7 +108,7 @@ bool DecodeStamps(std::uint8_t* dst, std::uint32_t rawSize, const std::uint8_t* 
 }  // namespace
 
 TimeCompression::TimeCompression(std::uint32_t innerType, int level)
-    : m_inner(MakeInnerCodec(innerType, level)) {}
+    : m_innerType(innerType), m_level(level), m_inner(MakeInnerCodec(innerType, level)) {}
 
 std::uint32_t TimeCompression::Compress(void* dst, std::uint32_t capacity, const void* src,
                                         std::uint32_t srcSize) {
@@ -166,6 +182,10 @@ std::optional<std::uint32_t> TimeCompression::DecompressInner(void* dst, std::ui
                 return std::nullopt;
         },
         m_inner);
+}
+
+std::unique_ptr<ICompression> TimeCompression::Clone() const {
+    return std::make_unique<TimeCompression>(m_innerType, m_level);
 }
 
 }  // namespace DM

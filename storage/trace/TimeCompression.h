@@ -35,6 +35,7 @@ public:
                            std::uint32_t srcSize) override;
     std::uint32_t GetMaxCompressedSize(std::uint32_t srcSize) override;
     std::uint64_t GetMaxDecompressedSize(const void* src, std::uint32_t srcSize) override;
+    std::unique_ptr<ICompression> Clone() const override;
 
 private:
     using InnerCodec = std::variant<std::monostate, ZlibCompression, SnappyCompression, ZstdCompression>;
@@ -45,6 +46,8 @@ private:
     std::optional<std::uint32_t> DecompressInner(void* dst, std::uint32_t capacity, const void* src,
                                                  std::uint32_t srcSize);
 
+    std::uint32_t m_innerType;
+    int m_level;
     InnerCodec m_inner;
     BlockBuffer m_scratch;  // the coded stream; reused from call to call
 };

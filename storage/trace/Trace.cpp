@@ -32,6 +32,10 @@ Trace::Trace(std::unique_ptr<io::IFile> file)
     m_store.RegisterCompression(kCompressionTimeZlib, &m_timeZlib);
     m_store.RegisterCompression(kCompressionTimeZstd, &m_timeZstd);
     m_store.RegisterCompression(kCompressionTimeSnappy, &m_timeSnappy);
+    // A time block that several signals share outlives their data blocks in
+    // the cache, so that reading those signals one after another decodes its
+    // stamps once.
+    m_store.SetLoadPriority(kBlockTypeSharedTime, kBlockPriorityKeep);
 }
 
 Trace::~Trace() {

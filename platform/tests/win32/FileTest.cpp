@@ -5,6 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+#include <string>
+
 namespace win32_platform_file_test {
 
 namespace {
@@ -153,6 +156,56 @@ TEST(File, ReadAtAnOffsetReadsThereAndMovesThePositionBehind) {
     EXPECT_FALSE(ReadFile(writer, &byte, 1, &count, &at));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     CloseHandle(writer);
+}
+
+// The position a read at an offset leaves is where the next call that uses
+// the position starts: a read, a write, the end set there, a move from it.
+TEST(File, CallsThatUseThePositionStartBehindTheLastReadAtAnOffset) {
+    struct Case {
+        const char* what;
+        std::function<void(HANDLE)> use;
+        std::string contents;  // of the file afterwards
+    };
+    const Case cases[] = {
+        {"read",
+         [](HANDLE file) {
+             char buffer[2] = {};
+             DWORD got = 0;
+             EXPECT_TRUE(ReadFile(file, buffer, 2, &got, nullptr));
+             EXPECT_EQ(std::string(buffer, got), "56");
+         },
+         "0123456789"},
+        {"write",
+         [](HANDLE file) {
+             DWORD put = 0;
+             EXPECT_TRUE(WriteFile(file, "xy", 2, &put, nullptr));
+         },
+         "01234xy789"},
+        {"end", [](HANDLE file) { EXPECT_TRUE(SetEndOfFile(file)); }, "01234"},
+        {"move",
+         [](HANDLE file) {
+             LARGE_INTEGER by;
+             by.QuadPart = 2;
+             LARGE_INTEGER reached;
+             EXPECT_TRUE(SetFilePointerEx(file, by, &reached, FILE_CURRENT));
+             EXPECT_EQ(reached.QuadPart, 7);
+         },
+         "0123456789"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        HANDLE file = Create(folder.MakeFile("f", "0123456789"), OPEN_EXISTING);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        OVERLAPPED at = {};
+        at.Offset = 3;
+        char buffer[2] = {};
+        DWORD got = 0;
+        ASSERT_TRUE(ReadFile(file, buffer, 2, &got, &at));
+        c.use(file);
+        CloseHandle(file);
+        EXPECT_EQ(folder.ReadFile("f"), c.contents);
+    }
 }
 
 TEST(File, AccessTheHandleLacksIsDenied) {

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -211,6 +212,84 @@ TEST(BlockCache, EvictionTakesLowPriorityFirstThenTheLongestUnlocked) {
         EXPECT_EQ(order, c.evicted);
         EXPECT_EQ(store.Statistics().cachedBytes, 0u);
     }
+}
+
+TEST(BlockCache, ABlockTypeLoadsIntoTheEvictionClassSetForIt) {
+    for (bool raised : {false, true}) {
+        SCOPED_TRACE(raised ? "time blocks kept longer" : "every type alike");
+        test::CacheOnMemoryDisk store;
+        ASSERT_EQ(store.Create(), StorageResult::Ok);
+        std::vector<std::uint32_t> ids;
+        for (std::uint32_t type : {6u, 4u}) {  // a time block, then a data block
+            DM::Block* block = nullptr;
+            ASSERT_EQ(store.cache->CreateBlock(&block, Mode::Write, type, DM::kCompressionNone), StorageResult::Ok);
+            test::Fill(*block, Filler(3000, static_cast<std::uint8_t>(type)));
+            ids.push_back(block->GetId());
+            store.cache->ReleaseBlock(&block, Mode::Write, true);
+        }
+        ASSERT_EQ(store.cache->Close(false), StorageResult::Ok);
+        if (raised)
+            store.cache->SetLoadPriority(6, DM::kBlockPriorityKeep);
+        ASSERT_EQ(store.OpenExisting(true), StorageResult::Ok);
+        store.Read(ids[0]);
+        store.Read(ids[1]);
+        ASSERT_EQ(store.cache->ManageUnlockedMemory(3 * 1024), StorageResult::Ok);
+        EXPECT_EQ(store.IsCached(ids[0]), raised) << "the time block, loaded first";
+    }
+}
+
+// Under the sanitizers' allocator, which never hands freed memory out again
+// soon, only the cache's own pool can give the same allocation back.
+TEST(BlockCache, AnEvictedBlocksMemoryHoldsABlockLoadedAfterIt) {
+    test::CacheOnMemoryDisk store;
+    ASSERT_EQ(store.Create(), StorageResult::Ok);
+    std::vector<std::uint32_t> ids;
+    for (int i = 0; i < 24; ++i)
+        ids.push_back(store.Add(Filler(4000, static_cast<std::uint8_t>(i))));
+    ASSERT_EQ(store.cache->Close(false), StorageResult::Ok);
+    ASSERT_EQ(store.OpenExisting(true), StorageResult::Ok);
+    store.cache->SetMemoryLimit(64 * 1024);  // sixteen blocks
+    std::set<const std::uint8_t*> used;
+    int reused = 0;
+    for (std::uint32_t id : ids) {
+        DM::Block* block = store.Lock(id, Mode::Read);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(test::ContentsOf(*block), Filler(4000, static_cast<std::uint8_t>(id - ids[0])));
+        reused += used.count(block->GetData()) != 0 ? 1 : 0;
+        used.insert(block->GetData());
+        store.cache->ReleaseBlock(&block, Mode::Read, false);
+    }
+    EXPECT_GE(reused, 6) << "every load after the cache is full";
+    EXPECT_LE(store.Statistics().cachedBytes, 64u * 1024 + 4096);
+}
+
+// One pass over more blocks than the share of blocks read once takes no more
+// memory than that share, however large the limit; a second pass finds each
+// block loaded again soon after it left, or wanted again: in use, kept.
+TEST(BlockCache, BlocksReadOnceKeepToTheirShareWhateverTheLimit) {
+    constexpr std::uint32_t kSize = 1 << 20;
+    constexpr int kBlocks = 40;  // MiB, beyond the share
+    test::CacheOnMemoryDisk store;
+    ASSERT_EQ(store.Create(), StorageResult::Ok);
+    std::vector<std::uint32_t> ids;
+    for (int i = 0; i < kBlocks; ++i)
+        ids.push_back(store.Add(Filler(kSize, static_cast<std::uint8_t>(i))));
+    ASSERT_EQ(store.cache->Close(false), StorageResult::Ok);
+    ASSERT_EQ(store.OpenExisting(true), StorageResult::Ok);
+    store.cache->SetMemoryLimit(std::uint64_t{1} << 30);
+    auto readAll = [&] {
+        for (std::uint32_t id : ids) {
+            DM::Block* block = store.Lock(id, Mode::Read);
+            store.cache->ReleaseBlock(&block, Mode::Read, false);
+        }
+        ASSERT_EQ(store.cache->ManageUnlockedMemory(std::uint64_t{1} << 30), StorageResult::Ok);
+    };
+    readAll();
+    EXPECT_LE(store.Statistics().cachedBytes, DM::BlockManager::kReadOnceShare);
+    EXPECT_GE(store.Statistics().cachedBytes, DM::BlockManager::kReadOnceShare - kSize);
+    EXPECT_TRUE(store.IsCached(ids.back()));
+    readAll();
+    EXPECT_EQ(store.Statistics().cachedBytes, std::uint64_t{kBlocks} * kSize);
 }
 
 TEST(BlockCache, WithNoMemoryTheNextAccessEvictsEveryUnlockedBlock) {

@@ -1,0 +1,243 @@
+// Reading a whole trace through the signals' sample access, each run in a
+// fresh process (trace_full_read) on the 16-signal trace (1.12 x 10^8
+// samples, generated into the benchmark data folder), side by side in every
+// iteration, alternating which goes first; warm (the file read through
+// first) and cold (its pages dropped first):
+//
+// - BM_ParallelSignalRead: seven threads reading disjoint signals against one
+//   thread; "speedup" is one thread's time over seven's. Cold, "io_bound" is
+//   the distinct decoded bytes over the time a plain sequential read of the
+//   cold file takes: no reader can do better where the disk binds.
+// - BM_OneThreadVsBare: one thread against bare Zstandard decoding the same
+//   distinct blocks from memory on one kept context (ZSTD_decompressDCtx, as
+//   our codec calls it; a time block counts once, as the frame of its coded
+//   stamps); "ratio" is bare time over ours. With touch:0 the reader leaves
+//   the samples and stamps handed out unread.
+// - BM_FullReadPeakMemory: the reading process's peak resident memory
+//   (VmHWM: program, libraries and all) above the cache budget, and that
+//   peak less what the process held before it opened the trace.
+// - BM_ColdReadByBudget: a cold read at the budget a document sets (half of
+//   the physical memory) against the same read at 32 MiB; "ratio" is the
+//   first's time over the second's.
+//
+// Throughputs count the distinct decoded data and time blocks once, however
+// many signals share a time block.
+#include <benchmark/benchmark.h>
+#include <zstd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/FullTraceRead.h"
+#include "bench/StorageBenchFiles.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kMiB = 1024.0 * 1024.0;
+constexpr int kThreads = 7;
+
+std::uint64_t DistinctBytes() {
+    static const std::uint64_t bytes = bench::DistinctSampleBlockBytes(bench::SixteenSignalTrace());
+    return bytes;
+}
+
+// Puts the trace in the page cache (warm) or drops it from there (cold).
+bool Prepare(benchmark::State& state, bool cold) {
+    const std::filesystem::path trace(bench::SixteenSignalTrace());
+    if (!cold) {
+        bench::ReadThrough(trace);
+        return true;
+    }
+    if (bench::DropFromPageCache(trace))
+        return true;
+    state.SkipWithError("cannot drop the trace's pages");
+    return false;
+}
+
+// One prepared run of trace_full_read; empty after a failure (reported).
+std::map<std::string, double> Run(benchmark::State& state, bool cold, const std::string& arguments) {
+    if (!Prepare(state, cold))
+        return {};
+    std::map<std::string, double> values = bench::RunTraceFullRead(bench::SixteenSignalTrace(), arguments);
+    if (values.empty())
+        state.SkipWithError(("trace_full_read " + arguments + " failed").c_str());
+    return values;
+}
+
+// Runs a and b in turn in every iteration, alternating which goes first; the
+// sums of their values.
+struct PairSums {
+    std::map<std::string, double> a;
+    std::map<std::string, double> b;
+    bool failed = false;
+};
+PairSums RunPairs(benchmark::State& state, bool cold, const std::string& a, const std::string& b) {
+    PairSums sums;
+    bool bFirst = false;
+    for (auto _ : state) {
+        std::map<std::string, double> first = Run(state, cold, bFirst ? b : a);
+        std::map<std::string, double> second = first.empty() ? first : Run(state, cold, bFirst ? a : b);
+        if (second.empty()) {
+            sums.failed = true;
+            return sums;
+        }
+        std::map<std::string, double>& runA = bFirst ? second : first;
+        std::map<std::string, double>& runB = bFirst ? first : second;
+        for (const auto& [name, value] : runA)
+            sums.a[name] += value;
+        for (const auto& [name, value] : runB)
+            sums.b[name] += value;
+        state.SetIterationTime(runA["seconds"]);
+        bFirst = !bFirst;
+    }
+    return sums;
+}
+
+void BM_ParallelSignalRead(benchmark::State& state) {
+    const bool cold = state.range(0) != 0;
+    const std::string budget = "--budget " + std::to_string(state.range(1));
+    PairSums sums =
+        RunPairs(state, cold, budget + " --threads " + std::to_string(kThreads), budget + " --threads 1");
+    if (sums.failed)
+        return;
+    const double distinct = static_cast<double>(DistinctBytes()) / kMiB;
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["threads"] = kThreads;
+    state.counters["speedup"] = sums.b["seconds"] / sums.a["seconds"];
+    state.counters["seven_MiB_per_s"] = distinct * runs / sums.a["seconds"];
+    state.counters["one_MiB_per_s"] = distinct * runs / sums.b["seconds"];
+    state.counters["seven_cpus_busy"] = sums.a["cpu_seconds"] / sums.a["seconds"];
+    state.counters["seven_context_switches"] = sums.a["context_switches"] / runs;
+    if (cold) {
+        const std::filesystem::path trace(bench::SixteenSignalTrace());
+        if (!bench::DropFromPageCache(trace))
+            return;
+        state.counters["io_bound_MiB_per_s"] = distinct / bench::ReadThrough(trace);
+    }
+}
+
+void BM_OneThreadVsBare(benchmark::State& state) {
+    const bool cold = state.range(0) != 0;
+    const std::string arguments =
+        std::string("--budget 32 --threads 1 --touch ") + (state.range(1) != 0 ? "1" : "0");
+    static const bench::BareFrames frames = bench::DistinctSampleBlockFrames(bench::SixteenSignalTrace());
+    if (frames.frames.empty()) {
+        state.SkipWithError("the trace's blocks are not all Zstandard frames");
+        return;
+    }
+    std::vector<std::uint8_t> output(1 << 20);
+    ZSTD_DCtx* decoder = ZSTD_createDCtx();
+    auto bare = [&] {
+        std::uint64_t decoded = 0;
+        for (std::size_t i = 0; i < frames.frames.size(); ++i) {
+            if (output.size() < frames.decodedSizes[i])
+                output.resize(frames.decodedSizes[i]);
+            decoded += ZSTD_decompressDCtx(decoder, output.data(), output.size(), frames.frames[i].data(),
+                                           frames.frames[i].size());
+        }
+        benchmark::DoNotOptimize(decoded);
+    };
+    double oursSeconds = 0;
+    double bareSeconds = 0;
+    bool bareFirst = false;
+    for (auto _ : state) {
+        double bareTime = 0;
+        auto timeBare = [&] {
+            const Clock::time_point start = Clock::now();
+            bare();
+            bareTime = std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        if (bareFirst)
+            timeBare();
+        std::map<std::string, double> ours = Run(state, cold, arguments);
+        if (ours.empty())
+            break;
+        if (!bareFirst)
+            timeBare();
+        oursSeconds += ours["seconds"];
+        bareSeconds += bareTime;
+        state.SetIterationTime(ours["seconds"]);
+        bareFirst = !bareFirst;
+    }
+    ZSTD_freeDCtx(decoder);
+    if (oursSeconds == 0)
+        return;
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["ratio"] = bareSeconds / oursSeconds;
+    state.counters["ours_MiB_per_s"] = static_cast<double>(frames.rawBytes) / kMiB * runs / oursSeconds;
+    state.counters["bare_MiB_per_s"] = static_cast<double>(frames.rawBytes) / kMiB * runs / bareSeconds;
+    state.counters["distinct_MiB"] = static_cast<double>(frames.rawBytes) / kMiB;
+    state.counters["blocks"] = static_cast<double>(frames.frames.size());
+}
+
+void BM_FullReadPeakMemory(benchmark::State& state) {
+    const std::int64_t budget = state.range(0);
+    const std::string arguments =
+        "--budget " + std::to_string(budget) + " --threads " + std::to_string(state.range(1));
+    double peak = 0;
+    double baseline = 0;
+    double faults = 0;
+    for (auto _ : state) {
+        std::map<std::string, double> run = Run(state, false, arguments);
+        if (run.empty())
+            return;
+        peak = std::max(peak, run["peak_rss_bytes"] / kMiB);
+        baseline = std::max(baseline, run["baseline_rss_bytes"] / kMiB);
+        faults += run["page_faults"];
+        state.SetIterationTime(run["seconds"]);
+    }
+    state.counters["budget_MiB"] = static_cast<double>(budget);
+    state.counters["peak_rss_MiB"] = peak;
+    state.counters["over_budget_MiB"] = peak - static_cast<double>(budget);
+    // What the program and its libraries take before the trace is opened.
+    state.counters["baseline_rss_MiB"] = baseline;
+    state.counters["reading_over_budget_MiB"] = peak - baseline - static_cast<double>(budget);
+    state.counters["page_faults"] = faults / static_cast<double>(state.iterations());
+}
+
+void BM_ColdReadByBudget(benchmark::State& state) {
+    PairSums sums = RunPairs(state, true, "--budget half", "--budget 32");
+    if (sums.failed)
+        return;
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["ratio"] = sums.a["seconds"] / sums.b["seconds"];
+    state.counters["half_s"] = sums.a["seconds"] / runs;
+    state.counters["mib32_s"] = sums.b["seconds"] / runs;
+    state.counters["half_page_faults"] = sums.a["page_faults"] / runs;
+    state.counters["mib32_page_faults"] = sums.b["page_faults"] / runs;
+    state.counters["half_peak_rss_MiB"] = sums.a["peak_rss_bytes"] / runs / kMiB;
+}
+
+BENCHMARK(BM_ParallelSignalRead)
+    ->ArgNames({"cold", "budget_MiB"})
+    ->Args({0, 32})
+    ->Args({1, 32})
+    ->Args({0, 256})
+    ->Args({1, 256})
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(4);
+BENCHMARK(BM_OneThreadVsBare)
+    ->ArgNames({"cold", "touch"})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(4);
+BENCHMARK(BM_FullReadPeakMemory)
+    ->ArgNames({"budget_MiB", "threads"})
+    ->Args({32, 1})
+    ->Args({32, kThreads})
+    ->Args({256, 1})
+    ->Args({256, kThreads})
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2);
+BENCHMARK(BM_ColdReadByBudget)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(4);
+
+}  // namespace
