@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/TraceDocuments.h"
-#include "app/services/ToolBoxAccess.h"
+#include "services/app/ToolBoxAccess.h"
 #include "views/COrvalenView.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include "app/CopyDataRequest.h"
 #include "app/RegisteredMessages.h"
 #include "app/TraceDocuments.h"
-#include "app/docking/CMiniDockFrameEx.h"
-#include "app/docking/COrvalenDockBar.h"
-#include "app/services/ProgramSettings.h"
-#include "app/services/ViewValues.h"
+#include "docking/CMiniDockFrameEx.h"
+#include "docking/COrvalenDockBar.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/ViewValues.h"
 #include "controls/CPropertyCtrl.h"
 #include "document/COrvalenDoc.h"
 #include "foundation/HighPrecisionTimer.h"
@@ -26,7 +26,7 @@
 #include "resources/resource.h"
 #include "toolboxes/CToolBox.h"
 #include "toolboxes/ToolBoxStates.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 
 namespace {
 

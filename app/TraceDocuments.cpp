@@ -1,7 +1,7 @@
 #include "app/TraceDocuments.h"
 
 #include "app/CChildFrame.h"
-#include "app/services/ActiveWindows.h"
+#include "services/app/ActiveWindows.h"
 #include "document/COrvalenDoc.h"
 #include "resources/resource.h"
 #include "views/COrvalenView.h"

@@ -2,8 +2,8 @@
 // before closing, and closing.
 #include "document/COrvalenDoc.h"
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/ToolBoxAccess.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/ToolBoxAccess.h"
 #include "document/CGuiSignal.h"
 #include "document/TimeStampedPath.h"
 #include "foundation/LongPath.h"
@@ -14,7 +14,7 @@
 #include "resources/resource.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Trace.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 
 IMPLEMENT_DYNCREATE(COrvalenDoc, CDocument)
 

@@ -1,6 +1,6 @@
 // The document's time texts: the display mode and the formats of time stamps
 // and spans.
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "document/Document.h"
 #include "foundation/TimePattern.h"
 #include "foundation/TimeText.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/ToolBoxAccess.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/ToolBoxAccess.h"
 #include "controls/CBooleanProperty.h"
 #include "datatypes/CSignalTypePlugin.h"
 #include "document/CGuiSignal.h"
@@ -15,7 +15,7 @@
 #include "platform/afxwin/winthread.h"
 #include "resources/resource.h"
 #include "storage/trace/Signal.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 
 BEGIN_MESSAGE_MAP(COrvalenDoc, CDocument)
     ON_COMMAND(ID_DATA_SOURCE_MANAGER, OnDataSourceManager)

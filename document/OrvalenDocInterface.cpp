@@ -1,7 +1,7 @@
 // COrvalenDoc: the operations of IOrvalenDocument and finding signals by key.
 #include <algorithm>
 
-#include "app/services/ToolBoxAccess.h"
+#include "services/app/ToolBoxAccess.h"
 #include "document/CGuiSignal.h"
 #include "document/COrvalenDoc.h"
 #include "document/FlagGroup.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/services/ActiveWindows.h"
-#include "app/services/ToolBoxAccess.h"
+#include "services/app/ActiveWindows.h"
+#include "services/app/ToolBoxAccess.h"
 #include "controls/CBooleanProperty.h"
 #include "controls/CFloatProperty.h"
 #include "datatypes/CSignalTypePlugin.h"
@@ -24,7 +24,7 @@
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
 #include "storage/trace/Trace.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 
 namespace {
 

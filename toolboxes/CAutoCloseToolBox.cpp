@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/docking/CMiniDockFrameEx.h"
+#include "docking/CMiniDockFrameEx.h"
 #include "controls/CPropertyCtrl.h"
 #include "foundation/ScreenGeometry.h"
 #include "resources/resource.h"

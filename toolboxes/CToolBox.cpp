@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/docking/COrvalenDockContext.h"
+#include "docking/COrvalenDockContext.h"
 #include "controls/CPropertyCtrl.h"
 #include "foundation/FitTextToDCWidth.h"
 #include "foundation/renderer/GraphEx.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/services/ActiveWindows.h"
-#include "app/services/ProgramOptions.h"
-#include "app/services/ViewValues.h"
+#include "services/app/ActiveWindows.h"
+#include "services/app/ProgramOptions.h"
+#include "services/app/ViewValues.h"
 #include "controls/CPropertyCtrl.h"
 #include "document/COrvalenDoc.h"
 #include "foundation/Log.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/services/NameShortening.h"
+#include "services/app/NameShortening.h"
 #include "controls/CInPlaceEditor.h"
 #include "views/CVisWnd.h"
 

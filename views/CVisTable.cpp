@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "document/COrvalenDoc.h"
 #include "document/CGuiSignal.h"
 #include "foundation/XmlString.h"

@@ -2,7 +2,7 @@
 // selected columns between two times as tab-separated lines.
 #include <algorithm>
 
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "document/COrvalenDoc.h"
 #include "foundation/ClipboardText.h"
 #include "resources/resource.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <climits>
 
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "document/COrvalenDoc.h"
 #include "document/CGuiSignal.h"
 #include "document/Flag.h"

@@ -6,8 +6,8 @@
 #include <cwctype>
 #include <string_view>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/ToolBoxAccess.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/ToolBoxAccess.h"
 #include "document/COrvalenDoc.h"
 #include "document/CGuiSignal.h"
 #include "foundation/FitTextToDCWidth.h"

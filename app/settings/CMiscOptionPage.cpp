@@ -1,7 +1,7 @@
 #include "app/settings/CMiscOptionPage.h"
 
 #include "app/COrvalenApp.h"
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "foundation/ModuleVersion.h"
 #include "resources/resource.h"
 

@@ -5,7 +5,7 @@
 // an export.
 #pragma once
 
-#include "app/services/ISettings.h"
+#include "services/app/ISettings.h"
 #include "controls/CSearchableTreePropertySheet.h"
 
 class CProgramSettingsPropertyPage : public CSearchableTreePropertyPage {

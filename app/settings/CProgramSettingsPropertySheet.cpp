@@ -1,6 +1,6 @@
 #include "app/settings/CProgramSettingsPropertySheet.h"
 
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "app/settings/CIntegrationOptionPage.h"
 #include "app/settings/CMiscOptionPage.h"
 #include "app/settings/CProgramSettingsPropertyPage.h"

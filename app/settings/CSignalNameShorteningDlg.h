@@ -3,7 +3,7 @@
 // divider the user can drag. The caller takes the rule after OK.
 #pragma once
 
-#include "app/services/NameShortening.h"
+#include "services/app/NameShortening.h"
 #include "controls/CDivider.h"
 #include "controls/CGuiFontDialog.h"
 

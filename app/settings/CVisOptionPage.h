@@ -5,7 +5,7 @@
 // changes take effect when the page is applied.
 #pragma once
 
-#include "app/services/NameShortening.h"
+#include "services/app/NameShortening.h"
 #include "app/settings/CProgramSettingsPropertyPage.h"
 
 namespace vis {

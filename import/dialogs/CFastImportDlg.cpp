@@ -11,7 +11,7 @@
 #include "foundation/LongPath.h"
 #include "foundation/StringTable.h"
 #include "import/dialogs/CImportErrorDlg.h"
-#include "import/services/ImportManager.h"
+#include "services/import/ImportManager.h"
 #include "platform/afxwin/frame.h"
 #include "platform/win32/file.h"
 #include "resources/resource.h"

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "controls/CGuiFontDialog.h"
-#include "import/services/FastImport.h"
+#include "services/import/FastImport.h"
 #include "platform/afxwin/commonctrls.h"
 #include "platform/afxwin/controls.h"
 

@@ -7,8 +7,8 @@
 #include <set>
 #include <vector>
 
-#include "app/services/ActiveWindows.h"
-#include "app/services/ToolBoxAccess.h"
+#include "services/app/ActiveWindows.h"
+#include "services/app/ToolBoxAccess.h"
 #include "document/COrvalenDoc.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FitTextToDCWidth.h"
@@ -21,7 +21,7 @@
 #include "foundation/TaskbarProgress.h"
 #include "foundation/renderer/CGdiPlusBitmap.h"
 #include "import/dialogs/CImportFormatDlg.h"
-#include "import/services/DovrentLink.h"
+#include "services/remote/DovrentLink.h"
 #include "platform/mfc/appname.h"
 #include "platform/user/messagequeue.h"
 #include "platform/win32/file.h"

@@ -16,7 +16,7 @@
 #include "controls/CDropDownButton.h"
 #include "controls/CResizableDialog.h"
 #include "import/dialogs/CImportFileListBox.h"
-#include "import/services/ImportManager.h"
+#include "services/import/ImportManager.h"
 #include "platform/afxwin/commonctrls.h"
 #include "platform/afxwin/controls.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "controls/CResizableDialog.h"
-#include "import/services/ImportManager.h"
+#include "services/import/ImportManager.h"
 #include "platform/afxwin/controls.h"
 
 // One message of the list as a row holds it: its key and (error flag, text).

@@ -5,7 +5,7 @@
 #include "foundation/LoggedCall.h"
 #include "foundation/StringTable.h"
 #include "import/dialogs/ImportListDrawing.h"
-#include "import/services/ImportManager.h"
+#include "services/import/ImportManager.h"
 #include "resources/resource.h"
 
 BEGIN_MESSAGE_MAP(CImportFormatDlg, CGuiFontDialog)

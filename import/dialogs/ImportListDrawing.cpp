@@ -4,7 +4,7 @@
 
 #include "foundation/LoggedCall.h"
 #include "foundation/renderer/GraphEx.h"
-#include "import/services/ImportManager.h"
+#include "services/import/ImportManager.h"
 #include "platform/gdi/icon.h"
 #include "platform/gdi/sysicons.h"
 #include "platform/mfc/resource_handle.h"

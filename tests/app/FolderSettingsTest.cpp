@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "foundation/XmlString.h"
 #include "platform/mfc/registry_profile.h"
 #include "tests/app/ProgramProfile.h"

@@ -10,8 +10,8 @@
 
 #include "app/CMainFrame.h"
 #include "app/RegisteredMessages.h"
-#include "app/services/CNoMenuCmdUI.h"
-#include "app/services/ToolBoxAccess.h"
+#include "services/app/CNoMenuCmdUI.h"
+#include "services/app/ToolBoxAccess.h"
 #include "controls/CPropertyCtrl.h"
 #include "document/COrvalenDoc.h"
 #include "platform/user/popupmenu.h"

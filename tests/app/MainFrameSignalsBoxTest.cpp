@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/CMainFrame.h"
-#include "app/services/CNoMenuCmdUI.h"
+#include "services/app/CNoMenuCmdUI.h"
 #include "document/COrvalenDoc.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"

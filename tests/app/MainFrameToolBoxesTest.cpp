@@ -15,8 +15,8 @@
 #include "app/CMainFrame.h"
 #include "app/COrvalenApp.h"
 #include "app/RegisteredMessages.h"
-#include "app/services/CNoMenuCmdUI.h"
-#include "app/services/ToolBoxAccess.h"
+#include "services/app/CNoMenuCmdUI.h"
+#include "services/app/ToolBoxAccess.h"
 #include "foundation/StringTable.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/tests/docking/DockingFixture.h"
@@ -26,8 +26,8 @@
 #include "tests/app/ScriptedProgram.h"
 #include "tests/import/ImportDialogSupport.h"
 #include "tests/support/PumpMessages.h"
-#include "toolboxes/services/IFlagDescriptionEditor.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
+#include "services/toolboxes/IFlagDescriptionEditor.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 #include "tools/TraceGenerator.h"
 
 namespace main_frame_tool_boxes_test {

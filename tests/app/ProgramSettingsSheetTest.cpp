@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/COrvalenApp.h"
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "app/settings/CIntegrationOptionPage.h"
 #include "app/settings/CMiscOptionPage.h"
 #include "app/settings/CProgramSettingsPropertySheet.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/services/ViewValues.h"
+#include "services/app/ViewValues.h"
 #include "controls/CColorChooser.h"
 #include "platform/mfc/registry_profile.h"
 #include "tests/app/ProgramProfile.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/COrvalenApp.h"
-#include "app/services/ProgramSettings.h"
-#include "app/services/Settings.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/Settings.h"
 #include "app/settings/CProgramSettingsPropertySheet.h"
 #include "app/settings/CSignalNameShorteningDlg.h"
 #include "app/settings/CVisOptionPage.h"

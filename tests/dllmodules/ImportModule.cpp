@@ -15,7 +15,7 @@
 #include <string>
 
 #include "datatypes/IOrvalenDocument.h"
-#include "import/services/ImportManager.h"
+#include "services/import/ImportManager.h"
 #include "platform/win32/module.h"
 
 #define ORV_EXPORT extern "C" __attribute__((visibility("default")))

@@ -4,7 +4,7 @@
 // library. Like the other test libraries it links nothing of ours.
 #include <memory>
 
-#include "import/services/ImportManager.h"
+#include "services/import/ImportManager.h"
 #include "platform/win32/module.h"
 
 #define ORV_EXPORT extern "C" __attribute__((visibility("default")))

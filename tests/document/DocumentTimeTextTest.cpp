@@ -3,7 +3,7 @@
 // time stamps.
 #include <gtest/gtest.h>
 
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "document/Document.h"
 #include "tests/support/TimeZoneAndLocale.h"
 

@@ -2,7 +2,7 @@
 // document: flags with their groups, showing and hiding signals by source and
 // override, automatic-format indices, the current signal, the commands the
 // document answers, and the path helpers.
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "document/FlagGroup.h"
 #include "document/TimeStampedPath.h"
 #include "storage/trace/Signal.h"

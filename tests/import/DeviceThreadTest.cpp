@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "document/COrvalenDoc.h"
-#include "import/services/DeviceCommands.h"
-#include "import/services/DeviceManager.h"
+#include "services/import/DeviceCommands.h"
+#include "services/import/DeviceManager.h"
 #include "platform/user/messagequeue.h"
 
 namespace device_thread_test {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "import/remote/XmlRpc.h"
-#include "import/services/DovrentLink.h"
+#include "services/remote/XmlRpc.h"
+#include "services/remote/DovrentLink.h"
 #include "platform/user/messagebox.h"
 #include "tests/import/XmlRpcAnswers.h"
 #include "tests/support/LoopbackHttpServer.h"

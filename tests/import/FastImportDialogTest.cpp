@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "import/dialogs/CFastImportDlg.h"
-#include "import/services/FastImport.h"
+#include "services/import/FastImport.h"
 #include "platform/commdlg/commdlg.h"
 #include "platform/commdlg/dialog_answers.h"
 #include "tests/document/OrvalenDocSupport.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "datatypes/IOrvalenDocument.h"
-#include "import/services/ImportManager.h"
+#include "services/import/ImportManager.h"
 #include "platform/win32/module.h"
 #include "platform/win32/utf8.h"
 #include "tools/TraceGenerator.h"

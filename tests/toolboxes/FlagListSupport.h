@@ -20,7 +20,7 @@
 #include "tests/support/PumpMessages.h"
 #include "tests/support/TimeZoneAndLocale.h"
 #include "toolboxes/flags/CFlagListCtrl.h"
-#include "toolboxes/services/IFlagDescriptionEditor.h"
+#include "services/toolboxes/IFlagDescriptionEditor.h"
 
 namespace flag_list_test {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "document/CGuiSignal.h"
 #include "document/COrvalenDoc.h"
 #include "tests/toolboxes/SignalListSupport.h"

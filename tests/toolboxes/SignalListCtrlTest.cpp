@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "document/CGuiSignal.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/popupmenu.h"

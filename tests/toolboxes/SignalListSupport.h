@@ -16,7 +16,7 @@
 #include "platform/user/simulate.h"
 #include "tests/document/SignalTestSupport.h"
 #include "tests/support/PumpMessages.h"
-#include "toolboxes/services/SignalListCtrlSettings.h"
+#include "services/toolboxes/SignalListCtrlSettings.h"
 #include "toolboxes/signals/CSignalListCtrl.h"
 #include "toolboxes/signals/SignalListCtrlContext.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "document/Document.h"
 #include "document/Flag.h"
 #include "document/FlagGroup.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/ViewValues.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/ViewValues.h"
 #include "datatypes/CSignalTypePlugin.h"
 #include "controls/CBooleanProperty.h"
 #include "document/CGuiSignal.h"

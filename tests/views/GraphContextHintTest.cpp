@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/Settings.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/Settings.h"
 #include "document/Flag.h"
 #include "foundation/XmlString.h"
 #include "tests/views/CurvePanelSupport.h"

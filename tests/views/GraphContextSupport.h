@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/Settings.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/Settings.h"
 #include "document/Document.h"
 #include "document/Flag.h"
 #include "tests/support/RecordingRenderer.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/services/ProgramOptions.h"
-#include "app/services/ViewValues.h"
+#include "services/app/ProgramOptions.h"
+#include "services/app/ViewValues.h"
 #include "controls/CPropertyCtrl.h"
 #include "resources/resource.h"
 #include "tests/support/PumpMessages.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "document/Document.h"
 #include "document/FlagList.h"
 #include "tests/document/SignalTestSupport.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/Settings.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/Settings.h"
 #include "platform/user/popupmenu.h"
 #include "tests/views/PaneTestSupport.h"
 #include "tests/views/SignalMenuFrame.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/services/ToolBoxAccess.h"
+#include "services/app/ToolBoxAccess.h"
 #include "resources/resource.h"
 #include "tests/views/TableMouseSupport.h"
 

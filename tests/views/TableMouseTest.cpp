@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "platform/user/popupmenu.h"
 #include "resources/resource.h"
 #include "tests/views/TableMouseSupport.h"

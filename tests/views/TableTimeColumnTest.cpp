@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "foundation/XmlString.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/win32/utf8.h"

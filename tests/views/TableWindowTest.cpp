@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/services/ViewValues.h"
+#include "services/app/ViewValues.h"
 #include "document/Document.h"
 #include "document/Flag.h"
 #include "tests/document/SignalTestSupport.h"

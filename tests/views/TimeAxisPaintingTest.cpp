@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/services/Settings.h"
+#include "services/app/Settings.h"
 #include "document/TimeFormatter.h"
 #include "foundation/TimeText.h"
 #include "platform/win32/utf8.h"

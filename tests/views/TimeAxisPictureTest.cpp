@@ -7,7 +7,7 @@
 #include <chrono>
 #include <memory>
 
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "document/Document.h"
 #include "document/FlagList.h"
 #include "foundation/renderer/GdiHybridRenderer.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/services/ToolBoxAccess.h"
+#include "services/app/ToolBoxAccess.h"
 #include "document/Flag.h"
 #include "document/FlagListEntry.h"
 #include "foundation/renderer/GraphEx.h"

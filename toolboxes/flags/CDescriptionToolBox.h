@@ -9,7 +9,7 @@
 
 #include "controls/CEditEx.h"
 #include "toolboxes/CAutoCloseToolBox.h"
-#include "toolboxes/services/IFlagDescriptionEditor.h"
+#include "services/toolboxes/IFlagDescriptionEditor.h"
 
 class CDescriptionToolBox : public CAutoCloseToolBox, public IFlagDescriptionEditor {
 public:

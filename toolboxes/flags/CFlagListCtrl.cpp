@@ -14,7 +14,7 @@
 #include "platform/mfc/resource_handle.h"
 #include "resources/resource.h"
 #include "toolboxes/ToolBoxLists.h"
-#include "toolboxes/services/IFlagDescriptionEditor.h"
+#include "services/toolboxes/IFlagDescriptionEditor.h"
 
 namespace {
 

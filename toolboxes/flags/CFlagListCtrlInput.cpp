@@ -12,7 +12,7 @@
 #include "resources/resource.h"
 #include "toolboxes/flags/CFlagListCtrl.h"
 #include "toolboxes/flags/FlagListTexts.h"
-#include "toolboxes/services/IFlagDescriptionEditor.h"
+#include "services/toolboxes/IFlagDescriptionEditor.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/services/ActiveWindows.h"
-#include "app/services/ToolBoxAccess.h"
+#include "services/app/ActiveWindows.h"
+#include "services/app/ToolBoxAccess.h"
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "document/FlagGroup.h"

@@ -14,7 +14,7 @@
 #include "document/FlagListEntry.h"
 #include "toolboxes/CToolBox.h"
 #include "toolboxes/flags/CFlagListCtrl.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 
 class COrvalenDoc;
 class COrvalenView;

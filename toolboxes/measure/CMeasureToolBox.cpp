@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/services/ActiveWindows.h"
-#include "app/services/ToolBoxAccess.h"
+#include "services/app/ActiveWindows.h"
+#include "services/app/ToolBoxAccess.h"
 #include "foundation/ClipboardText.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/dialogs/dialogs.h"

@@ -13,7 +13,7 @@
 
 #include "toolboxes/CAutoCloseToolBox.h"
 #include "toolboxes/measure/CMeasureSection.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 
 class CMeasureToolBox : public CAutoCloseToolBox, public IMeasureToolBox {
 public:

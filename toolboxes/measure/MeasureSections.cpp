@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "document/Signal.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/services/ActiveWindows.h"
-#include "app/services/ToolBoxAccess.h"
+#include "services/app/ActiveWindows.h"
+#include "services/app/ToolBoxAccess.h"
 #include "controls/CInPlaceEditor.h"
 #include "document/COrvalenDoc.h"
 #include "document/CGuiSignal.h"

@@ -17,7 +17,7 @@
 #include "controls/CMarkerStyleComboBox.h"
 #include "controls/CPropertyCtrl.h"
 #include "toolboxes/CToolBox.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 
 class CPropertyToolBox : public CToolBox, public IPropertyToolBox {
 public:

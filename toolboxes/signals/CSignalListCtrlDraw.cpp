@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "foundation/FitTextToDCWidth.h"
 #include "foundation/renderer/GraphEx.h"
 #include "toolboxes/ToolBoxLists.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/services/ToolBoxAccess.h"
+#include "services/app/ToolBoxAccess.h"
 #include "document/COrvalenDoc.h"
 #include "document/Signal.h"
 #include "foundation/renderer/GraphEx.h"

@@ -18,7 +18,7 @@
 #include "controls/CEditEx.h"
 #include "controls/CImageButton.h"
 #include "toolboxes/CToolBox.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 #include "toolboxes/signals/CSignalListCtrl.h"
 
 class COrvalenDoc;

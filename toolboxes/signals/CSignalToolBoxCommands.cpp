@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/services/ToolBoxAccess.h"
+#include "services/app/ToolBoxAccess.h"
 #include "document/CGuiSignal.h"
 #include "document/COrvalenDoc.h"
 #include "resources/resource.h"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/services/NameShortening.h"
-#include "app/services/ProgramSettings.h"
+#include "services/app/NameShortening.h"
+#include "services/app/ProgramSettings.h"
 #include "document/CGuiSignal.h"
 #include "document/COrvalenDoc.h"
 #include "document/Signal.h"

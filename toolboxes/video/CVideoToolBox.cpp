@@ -4,8 +4,8 @@
 #include <cmath>
 #include <memory>
 
-#include "app/services/ActiveWindows.h"
-#include "app/services/ToolBoxAccess.h"
+#include "services/app/ActiveWindows.h"
+#include "services/app/ToolBoxAccess.h"
 #include "datatypes/CVideoGraph.h"
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"

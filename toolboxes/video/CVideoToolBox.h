@@ -11,7 +11,7 @@
 
 #include "controls/CImageButton.h"
 #include "toolboxes/CToolBox.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 #include "toolboxes/video/CVideoStatic.h"
 
 class COrvalenDoc;

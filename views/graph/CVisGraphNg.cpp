@@ -11,8 +11,8 @@
 #include <memory>
 #include <utility>
 
-#include "app/services/CNoMenuCmdUI.h"
-#include "app/services/ProgramSettings.h"
+#include "services/app/CNoMenuCmdUI.h"
+#include "services/app/ProgramSettings.h"
 #include "controls/CPropertyCtrl.h"
 #include "document/COrvalenDoc.h"
 #include "document/FlagListEntry.h"

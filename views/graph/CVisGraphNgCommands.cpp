@@ -4,7 +4,7 @@
 #include <functional>
 #include <map>
 
-#include "app/services/ViewValues.h"
+#include "services/app/ViewValues.h"
 #include "document/Document.h"
 #include "resources/resource.h"
 #include "views/COrvalenView.h"

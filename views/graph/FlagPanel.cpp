@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/ToolBoxAccess.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/ToolBoxAccess.h"
 #include "document/Document.h"
 #include "document/Flag.h"
 #include "document/FlagGroup.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/Settings.h"
-#include "app/services/ToolBoxAccess.h"
-#include "app/services/ViewValues.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/Settings.h"
+#include "services/app/ToolBoxAccess.h"
+#include "services/app/ViewValues.h"
 #include "document/COrvalenDoc.h"
 #include "document/Signal.h"
 #include "foundation/StringTable.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/services/Settings.h"
+#include "services/app/Settings.h"
 #include "foundation/renderer/Bitmap.h"
 #include "foundation/renderer/Color.h"
 #include "foundation/renderer/Renderer.h"

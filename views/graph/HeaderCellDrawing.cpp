@@ -5,7 +5,7 @@
 #include <memory>
 #include <numbers>
 
-#include "app/services/NameShortening.h"
+#include "services/app/NameShortening.h"
 #include "foundation/renderer/RoundCornerFilter.h"
 #include "foundation/renderer/ShadeFilters.h"
 #include "platform/win32/windows.h"

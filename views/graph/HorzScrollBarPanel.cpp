@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/Settings.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/Settings.h"
 #include "document/Document.h"
 #include "foundation/TimeUnits.h"
 #include "foundation/renderer/FitTextToWidth.h"

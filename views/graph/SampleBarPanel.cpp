@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "document/Document.h"
 #include "foundation/renderer/FitTextToWidth.h"
 #include "foundation/renderer/Renderer.h"

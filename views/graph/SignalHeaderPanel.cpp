@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/Settings.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/Settings.h"
 #include "document/COrvalenDoc.h"
 #include "document/Document.h"
 #include "document/Signal.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/services/ProgramSettings.h"
+#include "services/app/ProgramSettings.h"
 #include "foundation/TimeUnits.h"
 #include "foundation/renderer/HorzArrowCapFilter.h"
 #include "foundation/renderer/ShadeFilters.h"

@@ -9,7 +9,7 @@
 #include <limits>
 #include <optional>
 
-#include "app/services/ViewValues.h"
+#include "services/app/ViewValues.h"
 #include "document/CGuiSignal.h"
 #include "document/Document.h"
 #include "document/Flag.h"

@@ -1,0 +1,3 @@
+#include "services/remote/DovrentLink.h"
+
+CDovrentLink* GetDovrentLink() { return nullptr; }
