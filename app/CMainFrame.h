@@ -13,9 +13,9 @@
 
 #include "app/CMDIClientWnd.h"
 #include "docking/COrvalenToolBar.h"
-#include "services/app/ToolBoxAccess.h"
 #include "foundation/TaskbarProgress.h"
 #include "platform/afxwin/afxwin.h"
+#include "services/app/ToolBoxAccess.h"
 #include "toolboxes/CToolBox.h"
 
 class CMainFrame : public CMDIFrameWnd, public ITaskbarProgress, public IToolBoxHub {

@@ -1,8 +1,8 @@
 // The main frame's Import command: the import dialog for the active document.
 #include "app/CMainFrame.h"
-#include "services/app/ActiveWindows.h"
 #include "document/COrvalenDoc.h"
 #include "import/dialogs/CImportDlg.h"
+#include "services/app/ActiveWindows.h"
 #include "services/import/ImportManager.h"
 #include "services/toolboxes/ToolBoxInterfaces.h"
 

@@ -1,10 +1,10 @@
 // The document's time texts: the display mode and the formats of time stamps
 // and spans.
-#include "services/app/ProgramSettings.h"
 #include "document/Document.h"
 #include "foundation/TimePattern.h"
 #include "foundation/TimeText.h"
 #include "foundation/TimeUnits.h"
+#include "services/app/ProgramSettings.h"
 
 namespace doc {
 namespace {

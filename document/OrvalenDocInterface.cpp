@@ -1,7 +1,6 @@
 // COrvalenDoc: the operations of IOrvalenDocument and finding signals by key.
 #include <algorithm>
 
-#include "services/app/ToolBoxAccess.h"
 #include "document/CGuiSignal.h"
 #include "document/COrvalenDoc.h"
 #include "document/FlagGroup.h"
@@ -9,6 +8,7 @@
 #include "document/RedBlueSwap.h"
 #include "platform/afxwin/winthread.h"
 #include "platform/user/messagequeue.h"
+#include "services/app/ToolBoxAccess.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/SignalKey.h"
 #include "storage/trace/Source.h"

@@ -254,7 +254,6 @@ std::vector<std::string> PageFloorNames(const fs::path& page) {
         std::remove_copy(cell.begin(), cell.end(), std::back_inserter(name), '`');
         names.push_back(name);
     }
-    std::reverse(names.begin(), names.end());  // the page lists the top floor first
     return names;
 }
 

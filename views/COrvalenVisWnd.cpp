@@ -5,16 +5,16 @@
 #include <memory>
 #include <set>
 
-#include "services/app/ActiveWindows.h"
-#include "services/app/ProgramSettings.h"
-#include "services/app/ToolBoxAccess.h"
 #include "controls/CColorChooser.h"
-#include "document/COrvalenDoc.h"
 #include "document/CGuiSignal.h"
+#include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "document/FlagGroup.h"
 #include "foundation/MenuHelpers.h"
 #include "resources/resource.h"
+#include "services/app/ActiveWindows.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/ToolBoxAccess.h"
 #include "services/toolboxes/IFlagDescriptionEditor.h"
 #include "services/toolboxes/ToolBoxInterfaces.h"
 #include "views/IPaneView.h"

@@ -3,14 +3,14 @@
 #include <exception>
 #include <utility>
 
+#include "document/repairdialog/RepairEngine.h"
+#include "document/repairdialog/RepairFileNames.h"
 #include "foundation/Log.h"
 #include "foundation/LoggedCall.h"
 #include "foundation/NameHelpers.h"
 #include "foundation/StringTable.h"
 #include "foundation/TaskbarProgress.h"
 #include "resources/resource.h"
-#include "document/repairdialog/RepairEngine.h"
-#include "document/repairdialog/RepairFileNames.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include <memory>
 
 #include "controls/CGuiFontDialog.h"
+#include "document/repairdialog/RepairFileOperations.h"
 #include "platform/afxwin/commonctrls.h"
 #include "platform/afxwin/controls.h"
 #include "storage/repair/Repairer.h"
-#include "document/repairdialog/RepairFileOperations.h"
 
 class CDocument;
 

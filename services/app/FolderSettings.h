@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "services/app/ISettings.h"
 #include "foundation/Folders.h"
+#include "services/app/ISettings.h"
 
 class FolderSettings : public app::ISettings {
 public:

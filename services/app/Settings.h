@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "datatypes/DataTypeViewSettings.h"
 #include "services/app/ISettings.h"
 #include "services/app/NameShortening.h"
-#include "datatypes/DataTypeViewSettings.h"
 
 namespace vis {
 

@@ -12,9 +12,9 @@
 
 #include <memory>
 
-#include "services/import/DeviceThread.h"
 #include "platform/afxwin/afxwin.h"
 #include "platform/user/handles.h"
+#include "services/import/DeviceThread.h"
 
 class COrvalenCommand;
 class CWnd;

@@ -1,15 +1,14 @@
-// The sibling-viewer link's calls (its class is declared with the services
-// the document calls, which include nothing of this folder).
+// The sibling-viewer link's calls.
 #include "services/remote/DovrentLink.h"
 
 #include <rapidjson/document.h>
 
 #include <string>
 
-#include "services/remote/XmlRpc.h"
 #include "platform/afxwin/winthread.h"
 #include "platform/win32/thread.h"
 #include "platform/win32/utf8.h"
+#include "services/remote/XmlRpc.h"
 
 namespace {
 
@@ -87,3 +86,5 @@ bool CDovrentLink::IsArtifactAvailable(const wchar_t* path) {
         m_anyAvailable = true;
     return status == kAvailable;
 }
+
+CDovrentLink* GetDovrentLink() { return nullptr; }

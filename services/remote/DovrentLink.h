@@ -1,8 +1,7 @@
 // CDovrentLink is the link to the sibling viewer that fetches trace files a
 // signal links to but that are missing here: this viewer announces itself,
 // asks for a file's download and for the state of that download, by XML-RPC
-// calls to the sibling's local server (import/remote, where the calls are
-// made). This program creates no link: GetDovrentLink answers null and
+// calls to the sibling's local server. This program creates no link: GetDovrentLink answers null and
 // callers then do nothing, so no download is ever pending and no linked file
 // is ever offered for download.
 //

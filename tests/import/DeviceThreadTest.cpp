@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "document/COrvalenDoc.h"
+#include "platform/user/messagequeue.h"
 #include "services/import/DeviceCommands.h"
 #include "services/import/DeviceManager.h"
-#include "platform/user/messagequeue.h"
 
 namespace device_thread_test {
 

@@ -8,9 +8,9 @@
 #include <map>
 #include <vector>
 
-#include "services/app/ToolBoxAccess.h"
-#include "platform/afxwin/afxwin.h"
 #include "document/FlagListEntry.h"
+#include "platform/afxwin/afxwin.h"
+#include "services/app/ToolBoxAccess.h"
 #include "services/toolboxes/IFlagDescriptionEditor.h"
 #include "services/toolboxes/ToolBoxInterfaces.h"
 

@@ -89,9 +89,9 @@ TEST_F(LayeredTree, IncludesUnderForbiddenFoldersAreReported) {
                                         "storage/low/deep/Codec.h: controls/CProperty.h"}));
 }
 
-TEST_F(LayeredTree, ThePageNamesItsFloorsFromTheTopDown) {
+TEST_F(LayeredTree, ThePageNamesItsFloorsFromTheBottomUp) {
     Write(root / "architecture.md", "# A\n\n## Layers and folders\n\n| folder | what |\n|---|---|\n"
-                                    "| `top/` | The top. |\n| `a/`, `b/` | Two. |\n| `low/` | The bottom. |\n\n"
+                                    "| `low/` | The bottom. |\n| `a/`, `b/` | Two. |\n| `top/` | The top. |\n\n"
                                     "## Threads\n\n| `not/` | a floor |\n");
     EXPECT_EQ(tools::PageFloorNames(root / "architecture.md"), (std::vector<std::string>{"low/", "a/, b/", "top/"}));
 }

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "services/app/Settings.h"
 #include "document/TimeFormatter.h"
 #include "foundation/TimeText.h"
 #include "platform/win32/utf8.h"
+#include "services/app/Settings.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/TimeZoneAndLocale.h"
 #include "views/graph/GraphDrawing.h"

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "controls/CEditEx.h"
-#include "toolboxes/CAutoCloseToolBox.h"
 #include "services/toolboxes/IFlagDescriptionEditor.h"
+#include "toolboxes/CAutoCloseToolBox.h"
 
 class CDescriptionToolBox : public CAutoCloseToolBox, public IFlagDescriptionEditor {
 public:

@@ -13,8 +13,8 @@
 #include "foundation/renderer/GraphEx.h"
 #include "platform/mfc/resource_handle.h"
 #include "resources/resource.h"
-#include "toolboxes/ToolBoxLists.h"
 #include "services/toolboxes/IFlagDescriptionEditor.h"
+#include "toolboxes/ToolBoxLists.h"
 
 namespace {
 

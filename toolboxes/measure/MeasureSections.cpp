@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "services/app/ProgramSettings.h"
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "document/Signal.h"
 #include "foundation/FitTextToDCWidth.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "controls/CDivider.h"
 #include "controls/CMarkerStyleComboBox.h"
 #include "controls/CPropertyCtrl.h"
-#include "toolboxes/CToolBox.h"
 #include "services/toolboxes/ToolBoxInterfaces.h"
+#include "toolboxes/CToolBox.h"
 
 class CPropertyToolBox : public CToolBox, public IPropertyToolBox {
 public:

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "services/app/ToolBoxAccess.h"
 #include "document/COrvalenDoc.h"
 #include "document/Signal.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
+#include "services/app/ToolBoxAccess.h"
 #include "toolboxes/ButtonToolTips.h"
 #include "toolboxes/DisabledButtonImages.h"
 #include "toolboxes/signals/SignalListCtrlContext.h"

@@ -27,8 +27,8 @@
 #include <utility>
 #include <vector>
 
-#include "services/app/NameShortening.h"
 #include "platform/mfc/afx.h"
+#include "services/app/NameShortening.h"
 #include "services/toolboxes/SignalListCtrlSettings.h"
 
 class COrvalenDoc;

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "controls/CImageButton.h"
-#include "toolboxes/CToolBox.h"
 #include "services/toolboxes/ToolBoxInterfaces.h"
+#include "toolboxes/CToolBox.h"
 #include "toolboxes/video/CVideoStatic.h"
 
 class COrvalenDoc;

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "resources/resource.h"
 #include "document/repairdialog/RepairEngine.h"
+#include "resources/resource.h"
 #include "storage/trace/TraceHandle.h"
 
 namespace repair_test {

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "document/repairdialog/CRepairDlg.h"
 #include "foundation/TaskbarProgress.h"
 #include "platform/user/messagebox.h"
-#include "document/repairdialog/CRepairDlg.h"
 #include "tests/storage/RepairSupport.h"
 
 namespace repair_test {

@@ -11,10 +11,10 @@
 
 #include <regex>
 
+#include "document/repairdialog/RepairEngine.h"
 #include "platform/user/simulate.h"
 #include "resources/resource.h"
 #include "storage/container/File.h"
-#include "document/repairdialog/RepairEngine.h"
 #include "tests/document/repairdialog/RepairDialogSupport.h"
 #include "tests/support/FaultInjectingFile.h"
 

@@ -1,3 +1,0 @@
-#include "services/remote/DovrentLink.h"
-
-CDovrentLink* GetDovrentLink() { return nullptr; }
