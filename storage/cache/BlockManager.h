@@ -33,9 +33,9 @@
 #include "storage/cache/Block.h"
 #include "storage/cache/EvictionOrder.h"
 #include "storage/common/BlockManagerStatistics.h"
+#include "storage/common/CriticalSection.h"
 #include "storage/common/StorageResult.h"
 #include "storage/container/BlockFile.h"
-#include "storage/container/CriticalSection.h"
 #include "storage/container/ICompression.h"
 #include "storage/container/IFile.h"
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "storage/container/LittleEndian.h"
+#include "storage/common/LittleEndian.h"
 
 namespace DM {
 
