@@ -272,6 +272,47 @@ std::vector<std::string> ForbiddenIncludes(const fs::path& root, const std::vect
     return found;
 }
 
+std::vector<std::string> ReachableHeaders(const fs::path& root, const std::vector<std::string>& folders,
+                                          const std::vector<std::string>& forbidden,
+                                          const std::vector<std::string>& allowed) {
+    const auto banned = [&](const std::string& header) {
+        return std::find(allowed.begin(), allowed.end(), header) == allowed.end() &&
+               std::any_of(forbidden.begin(), forbidden.end(),
+                           [&](const std::string& folder) { return StartsWith(header, folder + "/"); });
+    };
+    // The existing headers each file includes, read once.
+    std::map<std::string, std::vector<std::string>> includes;
+    const auto includesOf = [&](const std::string& file) -> const std::vector<std::string>& {
+        auto [it, fresh] = includes.try_emplace(file);
+        if (fresh)
+            for (const std::string& written : QuotedIncludes(root / file)) {
+                const std::string header = ResolveInclude(root, file, written);
+                if (fs::is_regular_file(root / header))
+                    it->second.push_back(header);
+            }
+        return it->second;
+    };
+    std::set<std::string> found;
+    for (const std::string& folder : folders) {
+        ForEachSource(root, folder, [&](const std::string& file) {
+            std::set<std::string> seen{file};
+            std::vector<std::string> next{file};
+            while (!next.empty()) {
+                const std::string current = next.back();
+                next.pop_back();
+                for (const std::string& header : includesOf(current)) {
+                    if (!seen.insert(header).second)
+                        continue;
+                    if (banned(header))
+                        found.insert(file + ": " + header);
+                    next.push_back(header);
+                }
+            }
+        });
+    }
+    return {found.begin(), found.end()};
+}
+
 const std::vector<std::string>& WindowFolders() {
     static const std::vector<std::string> folders{
         "platform/afxwin", "platform/user",    "platform/dialogs", "platform/controls", "platform/commdlg",
@@ -279,9 +320,9 @@ const std::vector<std::string>& WindowFolders() {
     return folders;
 }
 
-const std::vector<std::string>& StorageFront() {
-    static const std::vector<std::string> folders{"storage/common", "storage/trace"};
-    return folders;
+const std::vector<std::string>& FrontAmongTheInsides() {
+    static const std::vector<std::string> headers{"storage/repair/RepairJob.h"};
+    return headers;
 }
 
 const std::vector<std::string>& StorageInsides() {

@@ -51,14 +51,23 @@ std::vector<std::string> PageFloorNames(const std::filesystem::path& page);
 std::vector<std::string> ForbiddenIncludes(const std::filesystem::path& root, const std::vector<std::string>& folders,
                                            const std::vector<std::string>& forbidden);
 
+// The headers under the forbidden folders, other than the allowed ones, that
+// the sources under folders (.h or .cpp, at any depth) reach through their
+// includes, followed through every header of the repository: as "file:
+// header", sorted.
+std::vector<std::string> ReachableHeaders(const std::filesystem::path& root, const std::vector<std::string>& folders,
+                                          const std::vector<std::string>& forbidden,
+                                          const std::vector<std::string>& allowed);
+
 // What the storage never includes: windows, dialogs, controls and the data
 // types.
 const std::vector<std::string>& WindowFolders();
-// The storage's front, the only storage headers the code above includes: the
-// result codes and statistics every layer shares, and the trace; and the
-// insides, which the code above never includes.
-const std::vector<std::string>& StorageFront();
+// The storage's insides, which the code above never reaches: the block
+// container, the block cache and the repair engine; and the front's headers
+// among them (the repair entry). Above them the front is storage/common and
+// storage/trace, whose headers lead to none of the insides.
 const std::vector<std::string>& StorageInsides();
+const std::vector<std::string>& FrontAmongTheInsides();
 // The program's folders above the storage.
 const std::vector<std::string>& AboveTheStorage();
 

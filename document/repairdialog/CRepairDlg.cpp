@@ -11,6 +11,7 @@
 #include "foundation/StringTable.h"
 #include "foundation/TaskbarProgress.h"
 #include "resources/resource.h"
+#include "storage/common/StorageResult.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ END_MESSAGE_MAP()
 CRepairDlg::CRepairDlg(int mode, LPCWSTR sourcePath, CDocument* document, CWnd* parent)
     : CRepairDlg(mode, sourcePath, document, MakeRepairEngine(), MakeSystemFileOperations(), parent) {}
 
-CRepairDlg::CRepairDlg(int mode, LPCWSTR sourcePath, CDocument* document, std::unique_ptr<CRepairer> engine,
+CRepairDlg::CRepairDlg(int mode, LPCWSTR sourcePath, CDocument* document, std::unique_ptr<IRepairJob> engine,
                        std::unique_ptr<IRepairFileOperations> files, CWnd* parent)
     : CGuiFontDialog(IDD_REPAIR, parent),
       m_engine(std::move(engine)),
@@ -141,9 +142,9 @@ void CRepairDlg::EndRepair() {
 void CRepairDlg::FinishRepair(std::uint32_t result) {
     // The target is whole only once Close has written its directory and header.
     const std::uint32_t closed = CloseEngine();
-    if (result == CRepairer::kRepairComplete && closed != 0)
+    if (result == IRepairJob::kRepairComplete && closed != 0)
         result = closed;
-    if (result == CRepairer::kRepairComplete) {
+    if (result == IRepairJob::kRepairComplete) {
         CString backupPath;
         switch (CommitRepair(backupPath)) {
         case Commit::Replaced:
@@ -229,7 +230,7 @@ void CRepairDlg::UpdateControls(bool running, int position) {
 void CRepairDlg::ReportFailure(std::uint32_t result, const CString& detail) {
     UINT textId = IDS_REPAIR_FAILED;
     CString reason = detail;
-    if (result == CRepairer::kSourceReadFailed) {
+    if (result == IRepairJob::kSourceReadFailed) {
         textId = IDS_REPAIR_READ_FAILED;
     } else if (result == static_cast<std::uint32_t>(DM::StorageResult::NotTraceFile)) {
         textId = IDS_REPAIR_NO_TRACE;

@@ -22,7 +22,7 @@
 #include "document/repairdialog/RepairFileOperations.h"
 #include "platform/afxwin/commonctrls.h"
 #include "platform/afxwin/controls.h"
-#include "storage/repair/Repairer.h"
+#include "storage/repair/RepairJob.h"
 
 class CDocument;
 
@@ -37,7 +37,7 @@ public:
     // Repairs with the engine of MakeRepairEngine and the file system's operations.
     CRepairDlg(int mode, LPCWSTR sourcePath, CDocument* document, CWnd* parent = nullptr);
     // Repairs with this engine and these file operations.
-    CRepairDlg(int mode, LPCWSTR sourcePath, CDocument* document, std::unique_ptr<CRepairer> engine,
+    CRepairDlg(int mode, LPCWSTR sourcePath, CDocument* document, std::unique_ptr<IRepairJob> engine,
                std::unique_ptr<IRepairFileOperations> files, CWnd* parent = nullptr);
     ~CRepairDlg() override;
 
@@ -93,7 +93,7 @@ private:
     void ReportFailure(std::uint32_t result, const CString& detail = CString());
     int ShowMessage(const CString& text, UINT type);
 
-    std::unique_ptr<CRepairer> m_engine;
+    std::unique_ptr<IRepairJob> m_engine;
     std::unique_ptr<IRepairFileOperations> m_files;
     CString m_sourcePath;
     CString m_tempPath;  // chosen at each start

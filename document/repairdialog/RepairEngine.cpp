@@ -33,9 +33,9 @@ std::uint32_t LargestSampleSize() {
     return largest;
 }
 
-std::unique_ptr<CRepairer> MakeRepairEngine() {
-    auto engine = std::make_unique<CRepairer>(LargestSampleSize());
-    CRepairer::RebuiltRecordTexts texts;
+std::unique_ptr<IRepairJob> MakeRepairEngine() {
+    std::unique_ptr<IRepairJob> engine = MakeRepairJob(LargestSampleSize());
+    IRepairJob::RebuiltRecordTexts texts;
     texts.sourceName = LoadText(IDS_REPAIR_REBUILT_SOURCE).GetString();
     texts.signalName = [](std::uint32_t number) {
         CString name;

@@ -89,6 +89,21 @@ TEST_F(LayeredTree, IncludesUnderForbiddenFoldersAreReported) {
                                         "storage/low/deep/Codec.h: controls/CProperty.h"}));
 }
 
+// A header of the insides is reported however deep behind the front it lies;
+// the allowed entry of the insides and what it includes pass.
+TEST_F(LayeredTree, InsidesReachedThroughTheFrontAreReported) {
+    Write(root / "store/front/Trace.h", "#include \"store/front/Signal.h\"\n#include <vector>\n");
+    Write(root / "store/front/Signal.h", "#include \"store/front/Trace.h\"\n#include \"store/cache/Cache.h\"\n");
+    Write(root / "store/cache/Cache.h", "#include \"store/cache/Block.h\"\n");
+    Write(root / "store/cache/Block.h", "");
+    Write(root / "store/repair/Entry.h", "#include \"store/front/Clean.h\"\n");
+    Write(root / "store/front/Clean.h", "");
+    Write(root / "doc/Doc.cpp", "#include \"store/front/Trace.h\"\n");
+    Write(root / "doc/Repair.cpp", "#include \"store/repair/Entry.h\"\n#include \"store/missing/Gone.h\"\n");
+    EXPECT_EQ(tools::ReachableHeaders(root, {"doc"}, {"store/cache", "store/repair"}, {"store/repair/Entry.h"}),
+              (std::vector<std::string>{"doc/Doc.cpp: store/cache/Block.h", "doc/Doc.cpp: store/cache/Cache.h"}));
+}
+
 TEST_F(LayeredTree, ThePageNamesItsFloorsFromTheBottomUp) {
     Write(root / "architecture.md", "# A\n\n## Layers and folders\n\n| folder | what |\n|---|---|\n"
                                     "| `low/` | The bottom. |\n| `a/`, `b/` | Two. |\n| `top/` | The top. |\n\n"
@@ -114,14 +129,17 @@ TEST(StorageLayering, TheStorageHasNoWindows) {
               std::vector<std::string>{});
 }
 
-// The code above the storage includes only the storage's front; the check sees
-// the developer tools, which write files block by block, reach past it.
-TEST(StorageLayering, TheCodeAboveIncludesOnlyTheFront) {
-    for (const std::string& folder : tools::StorageFront())
-        ASSERT_TRUE(fs::is_directory(fs::path(ORV_SOURCE_DIR) / folder)) << folder;
-    EXPECT_EQ(tools::ForbiddenIncludes(ORV_SOURCE_DIR, tools::AboveTheStorage(), tools::StorageInsides()),
+// The code above the storage reaches none of its insides through the front,
+// however many headers lie between; the check sees the developer tools, which
+// write files block by block, reach past it.
+TEST(StorageLayering, NoInsideOfTheStorageIsReachableFromAbove) {
+    for (const std::string& header : tools::FrontAmongTheInsides())
+        ASSERT_TRUE(fs::is_regular_file(fs::path(ORV_SOURCE_DIR) / header)) << header;
+    EXPECT_EQ(tools::ReachableHeaders(ORV_SOURCE_DIR, tools::AboveTheStorage(), tools::StorageInsides(),
+                                      tools::FrontAmongTheInsides()),
               std::vector<std::string>{});
-    EXPECT_NE(tools::ForbiddenIncludes(ORV_SOURCE_DIR, {"tools"}, tools::StorageInsides()), std::vector<std::string>{});
+    EXPECT_NE(tools::ReachableHeaders(ORV_SOURCE_DIR, {"tools"}, tools::StorageInsides(), {}),
+              std::vector<std::string>{});
 }
 
 }  // namespace
