@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
@@ -36,13 +38,30 @@ bool IsTestOrBench(const std::string& relative) {
     return false;
 }
 
-// The quoted includes of a file, as written.
+// The quoted includes of a file, as written: lines of the form
+// '  #  include "name"'. Read line by line rather than by a regular
+// expression, which is slow on every source of the repository.
 std::vector<std::string> QuotedIncludes(const fs::path& path) {
-    static const std::regex include("(^|\\n)[ \\t]*#[ \\t]*include[ \\t]*\"([^\"]+)\"");
     const std::string text = ReadText(path);
     std::vector<std::string> headers;
-    for (std::sregex_iterator it(text.begin(), text.end(), include), end; it != end; ++it)
-        headers.push_back((*it)[2].str());
+    std::size_t at = 0;
+    const auto skipBlanks = [&] { at = text.find_first_not_of(" \t", at); };
+    while (at < text.size()) {
+        const std::size_t lineEnd = std::min(text.find('\n', at), text.size());
+        skipBlanks();
+        if (at < lineEnd && text[at] == '#') {
+            ++at;
+            skipBlanks();
+            if (text.compare(at, 7, "include") == 0) {
+                at += 7;
+                skipBlanks();
+                const std::size_t close = at < lineEnd && text[at] == '"' ? text.find('"', at + 1) : std::string::npos;
+                if (close < lineEnd && close > at + 1)
+                    headers.push_back(text.substr(at + 1, close - at - 1));
+            }
+        }
+        at = lineEnd + 1;
+    }
     return headers;
 }
 
