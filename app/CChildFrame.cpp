@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/TraceDocuments.h"
-#include "app/services/ActiveWindows.h"
-#include "app/services/ToolBoxAccess.h"
+#include "services/app/ActiveWindows.h"
+#include "services/app/ToolBoxAccess.h"
 #include "views/COrvalenView.h"
 
 namespace {

@@ -9,11 +9,9 @@
 #include "app/CopyDataRequest.h"
 #include "app/RegisteredMessages.h"
 #include "app/TraceDocuments.h"
-#include "app/docking/CMiniDockFrameEx.h"
-#include "app/docking/COrvalenDockBar.h"
-#include "app/services/ProgramSettings.h"
-#include "app/services/ViewValues.h"
 #include "controls/CPropertyCtrl.h"
+#include "docking/CMiniDockFrameEx.h"
+#include "docking/COrvalenDockBar.h"
 #include "document/COrvalenDoc.h"
 #include "foundation/HighPrecisionTimer.h"
 #include "foundation/ImageKeyColor.h"
@@ -25,9 +23,11 @@
 #include "platform/afxwin/threadstate.h"
 #include "platform/shell/shellapi.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/ViewValues.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 #include "toolboxes/CToolBox.h"
 #include "toolboxes/ToolBoxStates.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
 
 namespace {
 

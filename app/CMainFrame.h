@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "app/CMDIClientWnd.h"
-#include "app/docking/COrvalenToolBar.h"
-#include "app/services/ToolBoxAccess.h"
+#include "docking/COrvalenToolBar.h"
 #include "foundation/TaskbarProgress.h"
 #include "platform/afxwin/afxwin.h"
+#include "services/app/ToolBoxAccess.h"
 #include "toolboxes/CToolBox.h"
 
 class CMainFrame : public CMDIFrameWnd, public ITaskbarProgress, public IToolBoxHub {
@@ -60,7 +60,7 @@ public:
 
     // The tool-box hub while the frame's window exists (installed at its
     // creation, removed at its destruction). A box answers the interface of
-    // its kind (toolboxes/services/ToolBoxInterfaces.h) or is left out of
+    // its kind (services/toolboxes/ToolBoxInterfaces.h) or is left out of
     // what needs it.
     CWnd* GetToolBox(int id) override;
     CWnd* ShowToolBox(CFrameWnd* frame, int id, bool flash) override;

@@ -5,7 +5,7 @@
 #include "app/CMainFrame.h"
 #include "app/COrvalenApp.h"
 #include "app/CopyDataRequest.h"
-#include "app/services/ActiveWindows.h"
+#include "services/app/ActiveWindows.h"
 #include "views/COrvalenView.h"
 #include "views/COrvalenVisWnd.h"
 

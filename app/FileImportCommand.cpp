@@ -1,10 +1,10 @@
 // The main frame's Import command: the import dialog for the active document.
 #include "app/CMainFrame.h"
-#include "app/services/ActiveWindows.h"
 #include "document/COrvalenDoc.h"
 #include "import/dialogs/CImportDlg.h"
-#include "import/services/ImportManager.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
+#include "services/app/ActiveWindows.h"
+#include "services/import/ImportManager.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "app/TraceDocuments.h"
 
 #include "app/CChildFrame.h"
-#include "app/services/ActiveWindows.h"
 #include "document/COrvalenDoc.h"
 #include "resources/resource.h"
+#include "services/app/ActiveWindows.h"
 #include "views/COrvalenView.h"
 #include "views/COrvalenVisWnd.h"
 

@@ -173,7 +173,7 @@ struct Scene {
     bool Open() {
         if (TracePath().empty() || trace.Open(TracePath().c_str(), false, true) != DM::StorageResult::Ok)
             return false;
-        trace.GetStore().SetMemoryLimit(kBlockCacheBytes);
+        trace.SetMemoryLimit(kBlockCacheBytes);
         start = std::numeric_limits<std::int64_t>::max();
         for (std::uint32_t slot = 0; slot < trace.GetSourceCount(); ++slot) {
             DM::Source* source = trace.GetSource(slot);

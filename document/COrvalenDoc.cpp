@@ -2,8 +2,6 @@
 // before closing, and closing.
 #include "document/COrvalenDoc.h"
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/ToolBoxAccess.h"
 #include "document/CGuiSignal.h"
 #include "document/TimeStampedPath.h"
 #include "foundation/LongPath.h"
@@ -13,9 +11,11 @@
 #include "platform/win32/file.h"
 #include "platform/win32/memorystatus.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/ToolBoxAccess.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Trace.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
 
 IMPLEMENT_DYNCREATE(COrvalenDoc, CDocument)
 

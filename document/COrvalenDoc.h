@@ -31,11 +31,11 @@
 #include "document/FileSplitSettings.h"
 #include "document/ISignalContainer.h"
 #include "enumtypes/EnumTypeDefinitionStore.h"
-#include "import/services/DeviceManager.h"
 #include "platform/afxwin/docview.h"
+#include "services/import/DeviceManager.h"
+#include "services/toolboxes/SignalListCtrlSettings.h"
 #include "storage/common/StorageResult.h"
 #include "storage/trace/ISignalListChangeListener.h"
-#include "toolboxes/services/SignalListCtrlSettings.h"
 
 class CGuiSignal;
 class IOrvalenView;

@@ -10,7 +10,7 @@
 #include "document/Document.h"
 #include "document/FileSplitSettings.h"
 #include "enumtypes/EnumTypeDefinitionStore.h"
-#include "toolboxes/services/SignalListCtrlSettings.h"
+#include "services/toolboxes/SignalListCtrlSettings.h"
 
 namespace doc {
 namespace {

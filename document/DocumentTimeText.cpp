@@ -1,11 +1,11 @@
 // The document's time texts: the display mode and the formats of time stamps
 // and spans.
-#include "app/services/ProgramSettings.h"
 #include "document/Document.h"
 #include "foundation/TimePattern.h"
-#include "foundation/TraceTime.h"
 #include "foundation/TimeText.h"
 #include "foundation/TimeUnits.h"
+#include "foundation/TraceTime.h"
+#include "services/app/ProgramSettings.h"
 
 namespace doc {
 namespace {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/ToolBoxAccess.h"
 #include "controls/CBooleanProperty.h"
 #include "datatypes/CSignalTypePlugin.h"
 #include "document/CGuiSignal.h"
@@ -14,8 +12,10 @@
 #include "foundation/TimeStamp.h"
 #include "platform/afxwin/winthread.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/ToolBoxAccess.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 #include "storage/trace/Signal.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
 
 BEGIN_MESSAGE_MAP(COrvalenDoc, CDocument)
     ON_COMMAND(ID_DATA_SOURCE_MANAGER, OnDataSourceManager)

@@ -1,7 +1,6 @@
 // COrvalenDoc: the operations of IOrvalenDocument and finding signals by key.
 #include <algorithm>
 
-#include "app/services/ToolBoxAccess.h"
 #include "document/CGuiSignal.h"
 #include "document/COrvalenDoc.h"
 #include "document/FlagGroup.h"
@@ -10,6 +9,7 @@
 #include "foundation/TraceTime.h"
 #include "platform/afxwin/winthread.h"
 #include "platform/user/messagequeue.h"
+#include "services/app/ToolBoxAccess.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/SignalKey.h"
 #include "storage/trace/Source.h"

@@ -3,13 +3,13 @@
 #include <cwctype>
 
 #include "document/COrvalenDoc.h"
+#include "document/repairdialog/CRepairDlg.h"
 #include "foundation/XmlString.h"
-#include "import/services/FastImport.h"
-#include "import/services/ImportManager.h"
 #include "platform/afxwin/winthread.h"
 #include "resources/resource.h"
+#include "services/import/FastImport.h"
+#include "services/import/ImportManager.h"
 #include "storage/common/BlockManagerStatistics.h"
-#include "storage/repairdialog/CRepairDlg.h"
 #include "storage/trace/MetaDataMap.h"
 #include "storage/trace/Trace.h"
 

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "app/services/ActiveWindows.h"
-#include "app/services/ToolBoxAccess.h"
 #include "controls/CBooleanProperty.h"
 #include "controls/CFloatProperty.h"
 #include "datatypes/CSignalTypePlugin.h"
@@ -20,11 +18,13 @@
 #include "platform/user/menu.h"
 #include "platform/user/menubar.h"
 #include "resources/resource.h"
+#include "services/app/ActiveWindows.h"
+#include "services/app/ToolBoxAccess.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 #include "storage/common/BlockManagerStatistics.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
 #include "storage/trace/Trace.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
 
 namespace {
 

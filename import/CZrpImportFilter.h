@@ -23,7 +23,7 @@
 #include "foundation/TraceTime.h"
 #include "import/CPlotViewReader.h"
 #include "import/ReportTextBudget.h"
-#include "import/services/ImportManager.h"
+#include "services/import/ImportManager.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/docking/CMiniDockFrameEx.h"
 #include "controls/CPropertyCtrl.h"
+#include "docking/CMiniDockFrameEx.h"
 #include "foundation/ScreenGeometry.h"
 #include "resources/resource.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/docking/COrvalenDockContext.h"
 #include "controls/CPropertyCtrl.h"
+#include "docking/COrvalenDockContext.h"
 #include "foundation/FitTextToDCWidth.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/dialogs/dialogs.h"

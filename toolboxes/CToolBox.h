@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/docking/IDockedToolBox.h"
+#include "docking/IDockedToolBox.h"
 #include "platform/afxwin/afxwin.h"
 
 class CToolBox : public CControlBar, public IDockedToolBox {

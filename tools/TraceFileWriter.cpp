@@ -5,8 +5,8 @@
 
 #include "foundation/TraceTime.h"
 #include "foundation/XmlString.h"
+#include "storage/common/LittleEndian.h"
 #include "storage/container/BlockFile.h"
-#include "storage/container/LittleEndian.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/TimeCompression.h"
 

@@ -24,6 +24,7 @@
 #include "storage/container/BlockData.h"
 #include "storage/container/ICompression.h"
 #include "storage/trace/SignalBlockFormat.h"
+#include "storage/trace/TimeCompression.h"
 
 namespace DM {
 class BlockFile;

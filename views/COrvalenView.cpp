@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "app/services/ActiveWindows.h"
-#include "app/services/ProgramOptions.h"
-#include "app/services/ViewValues.h"
 #include "controls/CPropertyCtrl.h"
 #include "document/COrvalenDoc.h"
 #include "foundation/Log.h"
@@ -12,6 +9,9 @@
 #include "foundation/renderer/GraphEx.h"
 #include "platform/gdi/uxtheme.h"
 #include "resources/resource.h"
+#include "services/app/ActiveWindows.h"
+#include "services/app/ProgramOptions.h"
+#include "services/app/ViewValues.h"
 #include "views/COrvalenVisWnd.h"
 #include "views/CVisTable.h"
 #include "views/graph/CVisGraphNg.h"

@@ -5,18 +5,18 @@
 #include <memory>
 #include <set>
 
-#include "app/services/ActiveWindows.h"
-#include "app/services/ProgramSettings.h"
-#include "app/services/ToolBoxAccess.h"
 #include "controls/CColorChooser.h"
-#include "document/COrvalenDoc.h"
 #include "document/CGuiSignal.h"
+#include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "document/FlagGroup.h"
 #include "foundation/MenuHelpers.h"
 #include "resources/resource.h"
-#include "toolboxes/services/IFlagDescriptionEditor.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
+#include "services/app/ActiveWindows.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/ToolBoxAccess.h"
+#include "services/toolboxes/IFlagDescriptionEditor.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 #include "views/IPaneView.h"
 
 BEGIN_MESSAGE_MAP(COrvalenVisWnd, CVisWnd)

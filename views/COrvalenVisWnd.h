@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app/services/NameShortening.h"
 #include "controls/CInPlaceEditor.h"
+#include "services/app/NameShortening.h"
 #include "views/CVisWnd.h"
 
 class CGdiPlusBitmap;

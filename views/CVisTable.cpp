@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "app/services/ProgramSettings.h"
-#include "document/COrvalenDoc.h"
 #include "document/CGuiSignal.h"
+#include "document/COrvalenDoc.h"
 #include "foundation/XmlString.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
 #include "views/TableSignals.h"
 
 BEGIN_MESSAGE_MAP(CVisTable, COrvalenVisWnd)

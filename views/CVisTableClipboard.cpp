@@ -2,10 +2,10 @@
 // selected columns between two times as tab-separated lines.
 #include <algorithm>
 
-#include "app/services/ProgramSettings.h"
 #include "document/COrvalenDoc.h"
 #include "foundation/ClipboardText.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
 #include "views/CVisTable.h"
 #include "views/TableSignals.h"
 

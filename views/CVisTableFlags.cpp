@@ -1,12 +1,12 @@
 // The table pane's flags: the cursors "R" and "B" and new flags placed at the
 // hit row's time, "Set Flags" mode, and renaming a flag in place in the flag
 // column.
-#include "app/services/ToolBoxAccess.h"
 #include "controls/CPropertyCtrl.h"
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
+#include "services/app/ToolBoxAccess.h"
 #include "views/CVisTable.h"
 #include "views/FlagNames.h"
 

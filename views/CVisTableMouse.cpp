@@ -5,14 +5,14 @@
 #include <array>
 #include <climits>
 
-#include "app/services/ProgramSettings.h"
-#include "document/COrvalenDoc.h"
 #include "document/CGuiSignal.h"
+#include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "foundation/TextWidths.h"
 #include "foundation/renderer/CGdiPlusBitmap.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
 #include "views/CVisTable.h"
 #include "views/ValueTexts.h"
 #include "views/graph/ScrollRangeMenu.h"

@@ -6,15 +6,15 @@
 #include <cwctype>
 #include <string_view>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/ToolBoxAccess.h"
-#include "document/COrvalenDoc.h"
 #include "document/CGuiSignal.h"
+#include "document/COrvalenDoc.h"
 #include "foundation/FitTextToDCWidth.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/renderer/GraphEx.h"
 #include "foundation/renderer/ShadeFilters.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/ToolBoxAccess.h"
 #include "views/CVisTable.h"
 
 namespace {

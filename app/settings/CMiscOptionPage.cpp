@@ -1,9 +1,9 @@
 #include "app/settings/CMiscOptionPage.h"
 
 #include "app/COrvalenApp.h"
-#include "app/services/ProgramSettings.h"
 #include "foundation/ModuleVersion.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
 
 namespace {
 

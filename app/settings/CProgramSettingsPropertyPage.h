@@ -5,8 +5,8 @@
 // an export.
 #pragma once
 
-#include "app/services/ISettings.h"
 #include "controls/CSearchableTreePropertySheet.h"
+#include "services/app/ISettings.h"
 
 class CProgramSettingsPropertyPage : public CSearchableTreePropertyPage {
 public:

@@ -1,6 +1,5 @@
 #include "app/settings/CProgramSettingsPropertySheet.h"
 
-#include "app/services/ProgramSettings.h"
 #include "app/settings/CIntegrationOptionPage.h"
 #include "app/settings/CMiscOptionPage.h"
 #include "app/settings/CProgramSettingsPropertyPage.h"
@@ -12,6 +11,7 @@
 #include "foundation/XmlString.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
 
 #include <string>
 

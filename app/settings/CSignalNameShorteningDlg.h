@@ -3,9 +3,9 @@
 // divider the user can drag. The caller takes the rule after OK.
 #pragma once
 
-#include "app/services/NameShortening.h"
 #include "controls/CDivider.h"
 #include "controls/CGuiFontDialog.h"
+#include "services/app/NameShortening.h"
 
 class CSignalNameShorteningDlg : public CGuiFontDialog {
 public:

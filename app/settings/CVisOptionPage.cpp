@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "app/COrvalenApp.h"
-#include "app/services/ProgramSettings.h"
-#include "app/services/Settings.h"
-#include "app/services/ToolBoxAccess.h"
 #include "app/settings/CSignalNameShorteningDlg.h"
 #include "foundation/StringTable.h"
 #include "foundation/TextWidths.h"
 #include "foundation/TimeStamp.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/Settings.h"
+#include "services/app/ToolBoxAccess.h"
 #include "views/COrvalenVisWnd.h"
 
 namespace {

@@ -5,8 +5,8 @@
 // changes take effect when the page is applied.
 #pragma once
 
-#include "app/services/NameShortening.h"
 #include "app/settings/CProgramSettingsPropertyPage.h"
+#include "services/app/NameShortening.h"
 
 namespace vis {
 class Settings;

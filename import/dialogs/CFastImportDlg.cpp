@@ -11,10 +11,10 @@
 #include "foundation/LongPath.h"
 #include "foundation/StringTable.h"
 #include "import/dialogs/CImportErrorDlg.h"
-#include "import/services/ImportManager.h"
 #include "platform/afxwin/frame.h"
 #include "platform/win32/file.h"
 #include "resources/resource.h"
+#include "services/import/ImportManager.h"
 #include "storage/trace/Trace.h"
 
 namespace {

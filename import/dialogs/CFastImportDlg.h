@@ -13,9 +13,9 @@
 #include <memory>
 
 #include "controls/CGuiFontDialog.h"
-#include "import/services/FastImport.h"
 #include "platform/afxwin/commonctrls.h"
 #include "platform/afxwin/controls.h"
+#include "services/import/FastImport.h"
 
 class CImportDllInfo;
 class CImportFilter;

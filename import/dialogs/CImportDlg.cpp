@@ -7,27 +7,27 @@
 #include <set>
 #include <vector>
 
-#include "app/services/ActiveWindows.h"
-#include "app/services/ToolBoxAccess.h"
 #include "document/COrvalenDoc.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FitTextToDCWidth.h"
 #include "foundation/Folders.h"
 #include "foundation/LoggedCall.h"
 #include "foundation/LongPath.h"
-#include "foundation/PathHelpers.h"
 #include "foundation/NameHelpers.h"
+#include "foundation/PathHelpers.h"
 #include "foundation/StringTable.h"
 #include "foundation/TaskbarProgress.h"
 #include "foundation/renderer/CGdiPlusBitmap.h"
 #include "foundation/renderer/Dib32Info.h"
 #include "import/dialogs/CImportFormatDlg.h"
-#include "import/services/DovrentLink.h"
 #include "platform/mfc/appname.h"
 #include "platform/user/messagequeue.h"
-#include "platform/win32/file.h"
 #include "platform/user/popupmenu.h"
+#include "platform/win32/file.h"
 #include "resources/resource.h"
+#include "services/app/ActiveWindows.h"
+#include "services/app/ToolBoxAccess.h"
+#include "services/remote/DovrentLink.h"
 #include "storage/trace/Trace.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include "controls/CDropDownButton.h"
 #include "controls/CResizableDialog.h"
 #include "import/dialogs/CImportFileListBox.h"
-#include "import/services/ImportManager.h"
 #include "platform/afxwin/commonctrls.h"
 #include "platform/afxwin/controls.h"
+#include "services/import/ImportManager.h"
 
 class CDovrentLink;
 class COrvalenDoc;

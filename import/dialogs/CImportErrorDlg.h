@@ -4,8 +4,8 @@
 #pragma once
 
 #include "controls/CResizableDialog.h"
-#include "import/services/ImportManager.h"
 #include "platform/afxwin/controls.h"
+#include "services/import/ImportManager.h"
 
 // One message of the list as a row holds it: its key and (error flag, text).
 using ImportMessageEntry = ImportMessageList::value_type;

@@ -11,10 +11,10 @@
 #include "foundation/renderer/GraphEx.h"
 #include "import/dialogs/CImportErrorDlg.h"
 #include "import/dialogs/ImportListDrawing.h"
-#include "import/services/ImportManager.h"
 #include "platform/gdi/sysicons.h"
 #include "platform/gdi/uxtheme.h"
 #include "resources/resource.h"
+#include "services/import/ImportManager.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "foundation/LoggedCall.h"
 #include "foundation/StringTable.h"
 #include "import/dialogs/ImportListDrawing.h"
-#include "import/services/ImportManager.h"
 #include "resources/resource.h"
+#include "services/import/ImportManager.h"
 
 BEGIN_MESSAGE_MAP(CImportFormatDlg, CGuiFontDialog)
     ON_LBN_SELCHANGE(IDC_FORMAT_LIST, OnSelChange)

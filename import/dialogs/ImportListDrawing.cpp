@@ -4,10 +4,10 @@
 
 #include "foundation/LoggedCall.h"
 #include "foundation/renderer/GraphEx.h"
-#include "import/services/ImportManager.h"
 #include "platform/gdi/icon.h"
 #include "platform/gdi/sysicons.h"
 #include "platform/mfc/resource_handle.h"
+#include "services/import/ImportManager.h"
 
 namespace {
 

@@ -43,10 +43,10 @@
 #include "storage/cache/EvictionOrder.h"
 #include "storage/cache/ReadOnceBlocks.h"
 #include "storage/common/BlockManagerStatistics.h"
+#include "storage/common/CriticalSection.h"
 #include "storage/common/StorageResult.h"
 #include "storage/container/BlockFile.h"
 #include "storage/container/BufferPool.h"
-#include "storage/container/CriticalSection.h"
 #include "storage/container/ICompression.h"
 #include "storage/container/IFile.h"
 

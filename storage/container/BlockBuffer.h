@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "storage/container/CriticalSection.h"
+#include "storage/common/CriticalSection.h"
 
 namespace DM {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "storage/common/LittleEndian.h"
 #include "storage/container/FileHeader.h"
-#include "storage/container/LittleEndian.h"
 
 namespace DM {
 

@@ -4,10 +4,10 @@
 #include <limits>
 #include <utility>
 
+#include "storage/common/LittleEndian.h"
 #include "storage/container/BlockDirectory.h"
 #include "storage/container/BlockHeader.h"
 #include "storage/container/File.h"
-#include "storage/container/LittleEndian.h"
 
 namespace DM {
 

@@ -27,11 +27,11 @@
 #include <string>
 #include <vector>
 
+#include "storage/common/CriticalSection.h"
 #include "storage/common/StorageResult.h"
 #include "storage/container/BlockData.h"
 #include "storage/container/BlockHeader.h"
 #include "storage/container/BlockReadContext.h"
-#include "storage/container/CriticalSection.h"
 #include "storage/container/FileHeader.h"
 #include "storage/container/FreeAreaList.h"
 #include "storage/container/ICompression.h"

@@ -1,7 +1,7 @@
 #include "storage/container/BlockHeader.h"
 
+#include "storage/common/LittleEndian.h"
 #include "storage/container/ContainerChecksum.h"
-#include "storage/container/LittleEndian.h"
 
 namespace DM {
 

@@ -2,7 +2,7 @@
 
 #include <libdeflate.h>
 
-#include "storage/container/LittleEndian.h"
+#include "storage/common/LittleEndian.h"
 
 namespace DM {
 

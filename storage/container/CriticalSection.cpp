@@ -1,4 +1,4 @@
-#include "storage/container/CriticalSection.h"
+#include "storage/common/CriticalSection.h"
 
 namespace DM {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "storage/common/LittleEndian.h"
 #include "storage/container/ContainerChecksum.h"
-#include "storage/container/LittleEndian.h"
 
 namespace DM {
 

@@ -392,3 +392,7 @@ std::uint32_t CRepairer::DeleteWrittenBlock(std::uint32_t id) {
     m_writtenBlocks.erase(written);
     return Code(m_target.DeleteBlock(id));
 }
+
+std::unique_ptr<IRepairJob> MakeRepairJob(std::uint32_t placeholderSampleSize) {
+    return std::make_unique<CRepairer>(placeholderSampleSize);
+}

@@ -15,10 +15,8 @@
 // back in a rebuilt "Source" record, with a sample layout read from their
 // blocks.
 //
-// The work is cut into steps of about one block, so that a dialog can run it
-// in the idle time of its modal loop:
-//
-//   Start -> Step until it returns anything but 0 -> Close (in every case)
+// The work is cut into steps of about one block (IRepairJob, the storage's
+// front for the code above):
 //
 //   phase 0  scan the file for blocks                     0 to 70 %
 //   phase 1  deleted copies of blocks without a live one  70 to 75 %
@@ -53,6 +51,7 @@
 #include "storage/container/ZlibCompression.h"
 #include "storage/container/ZstdCompression.h"
 #include "storage/repair/RepairBlockRecord.h"
+#include "storage/repair/RepairJob.h"
 #include "storage/trace/TimeCompression.h"
 
 namespace DM {
@@ -61,13 +60,8 @@ class Trace;
 class XmlString;
 }  // namespace DM
 
-class CRepairer {
+class CRepairer : public IRepairJob {
 public:
-    // Results of Step besides 0 (more work) and the storage result codes of
-    // the target, which pass through.
-    static constexpr std::uint32_t kSourceReadFailed = 17;  // also from Start
-    static constexpr std::uint32_t kRepairComplete = 18;
-
     static constexpr std::uint32_t kChunkSize = 4096;       // bytes of the source read at a time
     static constexpr std::uint32_t kMaxGapBlockSamples = 65536;
     static constexpr int kCompressionLevel = 19;
@@ -80,32 +74,16 @@ public:
     CRepairer(std::uint32_t placeholderSampleSize, std::unique_ptr<io::IFile> source,
               std::unique_ptr<io::IFile> target);
     // Files left open are closed; the target writes its directory and header.
-    virtual ~CRepairer();
+    ~CRepairer() override;
 
-    // What a rebuilt "Source" record calls its source and signals, and the
-    // data type it gives a signal: by its sample size in bytes, or varying.
-    struct RebuiltRecordTexts {
-        std::wstring sourceName;
-        std::function<std::wstring(std::uint32_t number)> signalName;  // numbers from 1
-        std::function<std::uint32_t(std::uint32_t sampleSize, bool varying)> dataType;
-    };
-    void SetRebuiltRecordTexts(RebuiltRecordTexts texts) { m_rebuiltTexts = std::move(texts); }
+    void SetRebuiltRecordTexts(RebuiltRecordTexts texts) override { m_rebuiltTexts = std::move(texts); }
     CRepairer(const CRepairer&) = delete;
     CRepairer& operator=(const CRepairer&) = delete;
 
-    // Clears all state, opens the source for reading (failure: 17) and creates
-    // the target (the block file's result). 0 when both succeeded.
-    virtual std::uint32_t Start(const wchar_t* sourcePath, const wchar_t* targetPath);
-    // Runs the next slice of work and sets percent (0 to 100). 0 while work
-    // remains, 18 when the repair is complete, 17 when reading the source
-    // failed, the target's storage result code when it failed, 11 when not
-    // started or for a phase outside 0 to 6.
-    virtual std::uint32_t Step(int& percent);
-    // Closes the source and the target (writing its directory and header);
-    // the target's result. The target is complete only after a Step gave 18.
-    virtual std::uint32_t Close();
-    // The system's text for the target's last failed file operation.
-    std::wstring GetTargetErrorText() const { return m_target.GetLastErrorText(); }
+    std::uint32_t Start(const wchar_t* sourcePath, const wchar_t* targetPath) override;
+    std::uint32_t Step(int& percent) override;
+    std::uint32_t Close() override;
+    std::wstring GetTargetErrorText() const override { return m_target.GetLastErrorText(); }
 
     // Implementation details follow.
 private:

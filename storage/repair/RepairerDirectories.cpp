@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "storage/container/LittleEndian.h"
+#include "storage/common/LittleEndian.h"
 #include "storage/repair/Repairer.h"
 #include "storage/trace/DecodeVaryingSampleSizes.h"
 #include "storage/trace/SignalBlockFormat.h"

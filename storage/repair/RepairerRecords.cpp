@@ -1,6 +1,6 @@
 // Phases 2 and 3 of the repair: a record of every block pair from the time
 // blocks found, and the data blocks grouped by the directory they name.
-#include "storage/container/LittleEndian.h"
+#include "storage/common/LittleEndian.h"
 #include "storage/repair/Repairer.h"
 #include "storage/trace/SignalBlockFormat.h"
 

@@ -27,8 +27,8 @@
 
 #include "foundation/TraceTime.h"
 #include "foundation/XmlString.h"
+#include "storage/common/CriticalSection.h"
 #include "storage/common/StorageResult.h"
-#include "storage/container/CriticalSection.h"
 #include "storage/trace/MetaDataMap.h"
 #include "storage/trace/SignalBlockFormat.h"
 #include "storage/trace/SignalKey.h"

@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "foundation/TraceTime.h"
-#include "storage/container/LittleEndian.h"
+#include "storage/common/LittleEndian.h"
 
 namespace DM {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "storage/container/LittleEndian.h"
+#include "storage/common/LittleEndian.h"
 
 namespace DM {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <type_traits>
 
-#include "storage/container/LittleEndian.h"
+#include "storage/common/LittleEndian.h"
 
 namespace DM {
 

@@ -4,11 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "storage/cache/BlockManager.h"
 #include "storage/container/BlockFile.h"
 #include "storage/container/File.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
 #include "storage/trace/StoredBlockId.h"
+#include "storage/trace/TimeCompression.h"
 #include "storage/trace/Win32Thread.h"
 
 namespace DM {
@@ -19,23 +21,28 @@ constexpr int kFlushThreadPriorityLevel = 2;  // below normal
 
 }  // namespace
 
+// The codecs of the time blocks, registered with the store.
+struct Trace::TimeCodecs {
+    TimeCompression zlib{kCompressionTimeZlib, -1};
+    TimeCompression zstd{kCompressionTimeZstd, 5};
+    TimeCompression snappy{kCompressionTimeSnappy, 0};
+};
+
 Trace::Trace() : Trace(std::make_unique<io::File>()) {}
 
 Trace::Trace(std::unique_ptr<io::IFile> file)
     : m_metaData(this),
       m_wakeEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      m_timeZlib(kCompressionTimeZlib, -1),
-      m_timeZstd(kCompressionTimeZstd, 5),
-      m_timeSnappy(kCompressionTimeSnappy, 0),
-      m_store(kTraceFileMagics, kTraceFileVersion, std::move(file)),
+      m_timeCodecs(std::make_unique<TimeCodecs>()),
+      m_store(std::make_unique<BlockManager>(kTraceFileMagics, kTraceFileVersion, std::move(file))),
       m_sources(kInitialSourceSlots) {
-    m_store.RegisterCompression(kCompressionTimeZlib, &m_timeZlib);
-    m_store.RegisterCompression(kCompressionTimeZstd, &m_timeZstd);
-    m_store.RegisterCompression(kCompressionTimeSnappy, &m_timeSnappy);
+    m_store->RegisterCompression(kCompressionTimeZlib, &m_timeCodecs->zlib);
+    m_store->RegisterCompression(kCompressionTimeZstd, &m_timeCodecs->zstd);
+    m_store->RegisterCompression(kCompressionTimeSnappy, &m_timeCodecs->snappy);
     // A time block that several signals share outlives their data blocks in
     // the cache, so that reading those signals one after another decodes its
     // stamps once.
-    m_store.SetLoadPriority(kBlockTypeSharedTime, kBlockPriorityKeep);
+    m_store->SetLoadPriority(kBlockTypeSharedTime, kBlockPriorityKeep);
 }
 
 Trace::~Trace() {
@@ -46,9 +53,9 @@ Trace::~Trace() {
 
 StorageResult Trace::Open(const wchar_t* path, bool create, bool readOnly) {
     TraceLock lock(*this);
-    if (m_store.IsOpen())
+    if (m_store->IsOpen())
         return StorageResult::InvalidCall;
-    StorageResult result = m_store.Open(path, create, readOnly);
+    StorageResult result = m_store->Open(path, create, readOnly);
     if (result != StorageResult::Ok)
         return result;
     m_skipSaveOnClose = false;
@@ -127,9 +134,9 @@ void Trace::StopFlushThread() {
 StorageResult Trace::Close() {
     StopFlushThread();
     TraceLock lock(*this);
-    bool open = m_store.IsOpen();
+    bool open = m_store->IsOpen();
     StorageResult saved = StorageResult::Ok;
-    if (open && !m_store.IsReadOnly() && !m_skipSaveOnClose)
+    if (open && !m_store->IsReadOnly() && !m_skipSaveOnClose)
         saved = Save();
     // What stopped the store, if anything: a save would report only that the
     // store refuses work (8). A save that committed mended it.
@@ -141,7 +148,7 @@ StorageResult Trace::Close() {
         // those of one whole save: the records in memory may not be. A
         // failed open wrote nothing, and its close writes nothing either.
         bool abandon = !m_skipSaveOnClose && (saved != StorageResult::Ok || cause != StorageResult::Ok);
-        closed = m_store.Close(abandon);
+        closed = m_store->Close(abandon);
     }
     m_traceBlockId = 0;
     m_skipSaveOnClose = false;
@@ -154,7 +161,7 @@ StorageResult Trace::Close() {
 
 StorageResult Trace::StoreFailure() {
     BlockManagerStatistics statistics;
-    m_store.GetStatistics(statistics);
+    m_store->GetStatistics(statistics);
     return statistics.lastResult;
 }
 
@@ -168,7 +175,7 @@ void Trace::DestroySourcesAndSignals() {
 
 StorageResult Trace::Save() {
     TraceLock lock(*this);
-    if (!m_store.IsOpen() || m_store.IsReadOnly())
+    if (!m_store->IsOpen() || m_store->IsReadOnly())
         return StorageResult::InvalidCall;
     XmlString writer(true);
     writer.OpenElement("Trace", true);
@@ -194,7 +201,7 @@ StorageResult Trace::Save() {
     // the file keeps its last commit.
     if (firstFailure == StorageResult::Ok)
         firstFailure = m_recordFailure;
-    return firstFailure != StorageResult::Ok ? firstFailure : m_store.Commit();
+    return firstFailure != StorageResult::Ok ? firstFailure : m_store->Commit();
 }
 
 void Trace::BeginSave() {
@@ -206,25 +213,25 @@ StorageResult Trace::Reopen(bool readOnly) {
     TraceLock lock(*this);
     // What the trace holds in memory (new meta-data keys, changed signal
     // texts) could not be saved any more once the store is read-only.
-    if (readOnly && m_store.IsOpen() && !m_store.IsReadOnly())
+    if (readOnly && m_store->IsOpen() && !m_store->IsReadOnly())
         if (StorageResult saved = Save(); saved != StorageResult::Ok)
             return saved;
-    return m_store.Reopen(readOnly);
+    return m_store->Reopen(readOnly);
 }
 
 bool Trace::IsReadOnly() {
     TraceLock lock(*this);
-    return m_store.IsReadOnly();
+    return m_store->IsReadOnly();
 }
 
 StorageResult Trace::ReadXmlBlock(std::uint32_t id, XmlString& doc) {
     Block* block = nullptr;
-    if (StorageResult accessed = m_store.AccessBlock(id, &block, BlockAccessMode::Read); accessed != StorageResult::Ok)
+    if (StorageResult accessed = m_store->AccessBlock(id, &block, BlockAccessMode::Read); accessed != StorageResult::Ok)
         return accessed;
     // The stored text ends with a zero byte, but a damaged block may not: the
     // parser only ever sees a terminated copy.
     std::string text(reinterpret_cast<const char*>(block->GetData()), block->GetSize());
-    m_store.ReleaseBlock(&block, BlockAccessMode::Read, false);
+    m_store->ReleaseBlock(&block, BlockAccessMode::Read, false);
     doc = XmlString::XmlStringFromText(text.c_str(), true);
     return StorageResult::Ok;
 }
@@ -233,7 +240,7 @@ StorageResult Trace::WriteXmlBlock(std::uint32_t& id, XmlString& doc) {
     TraceLock lock(*this);
     // A read-only store would take the block in memory and fail only when it
     // saves it, and that failure would stop all further reading.
-    if (m_store.IsReadOnly())
+    if (m_store->IsReadOnly())
         return StorageResult::InvalidCall;
     StorageResult result = StoreXmlText(id, doc.GetText());
     if (result != StorageResult::Ok && m_recordFailure == StorageResult::Ok)
@@ -245,10 +252,10 @@ StorageResult Trace::StoreXmlText(std::uint32_t& id, const std::string& text) {
     Block* block = nullptr;
     StorageResult result;
     if (id != 0) {
-        while ((result = m_store.AccessBlock(id, &block, BlockAccessMode::Write)) == StorageResult::BlockLocked)
+        while ((result = m_store->AccessBlock(id, &block, BlockAccessMode::Write)) == StorageResult::BlockLocked)
             YieldThread();
     } else {
-        result = m_store.CreateBlock(&block, BlockAccessMode::Write, kBlockTypeXml, kCompressionZstd);
+        result = m_store->CreateBlock(&block, BlockAccessMode::Write, kBlockTypeXml, kCompressionZstd);
         if (result == StorageResult::Ok)
             id = block->GetId();
     }
@@ -261,14 +268,14 @@ StorageResult Trace::StoreXmlText(std::uint32_t& id, const std::string& text) {
     if (!same)
         std::memcpy(block->Resize(size, 0), text.c_str(), size);
     block->SetPriority(kBlockPriorityEvictFirst);
-    m_store.ReleaseBlock(&block, BlockAccessMode::Write, !same);
+    m_store->ReleaseBlock(&block, BlockAccessMode::Write, !same);
     return StorageResult::Ok;
 }
 
 StorageResult Trace::AddSource(Source** out, const wchar_t* name, const wchar_t* typeName,
                                std::int32_t typeIndex) {
     TraceLock lock(*this);
-    if (out == nullptr || *out != nullptr || !m_store.IsOpen() || m_store.IsReadOnly())
+    if (out == nullptr || *out != nullptr || !m_store->IsOpen() || m_store->IsReadOnly())
         return StorageResult::InvalidCall;
     auto slotCount = static_cast<std::uint32_t>(m_sources.size());
     for (std::uint32_t step = 0; step < slotCount; ++step) {
@@ -285,7 +292,7 @@ StorageResult Trace::AddSource(Source** out, const wchar_t* name, const wchar_t*
 
 StorageResult Trace::RemoveSource(std::uint32_t slot) {
     TraceLock lock(*this);
-    if (!m_store.IsOpen() || m_store.IsReadOnly() || slot >= m_sources.size() || m_sources[slot] == nullptr)
+    if (!m_store->IsOpen() || m_store->IsReadOnly() || slot >= m_sources.size() || m_sources[slot] == nullptr)
         return StorageResult::InvalidCall;
     Source& source = *m_sources[slot];
     source.DetachSignals();
@@ -296,10 +303,10 @@ StorageResult Trace::RemoveSource(std::uint32_t slot) {
 
 StorageResult Trace::DeleteSourceBlocks(Source& source) {
     if (source.GetConfigBlockId() != 0)
-        if (StorageResult deleted = m_store.DeleteBlock(source.GetConfigBlockId()); deleted != StorageResult::Ok)
+        if (StorageResult deleted = m_store->DeleteBlock(source.GetConfigBlockId()); deleted != StorageResult::Ok)
             return deleted;
     for (std::uint32_t id : source.GetMetaData().GetBlockIds())
-        if (StorageResult deleted = m_store.DeleteBlock(id); deleted != StorageResult::Ok)
+        if (StorageResult deleted = m_store->DeleteBlock(id); deleted != StorageResult::Ok)
             return deleted;
     return StorageResult::Ok;
 }
@@ -311,7 +318,7 @@ void Trace::AddDetachedSignal(std::unique_ptr<Signal> signal) {
 
 Source* Trace::GetSource(std::uint32_t slot) {
     TraceLock lock(*this);
-    if (!m_store.IsOpen() || slot >= m_sources.size())
+    if (!m_store->IsOpen() || slot >= m_sources.size())
         return nullptr;
     return m_sources[slot].get();
 }
@@ -349,10 +356,10 @@ StorageResult Trace::PurgeDetachedSignals(std::uint32_t& remaining) {
     return deleted;
 }
 
-void Trace::SetErrorTolerant() { m_store.SetErrorTolerant(); }
+void Trace::SetErrorTolerant() { m_store->SetErrorTolerant(); }
 
-void Trace::SetMemoryLimit(std::uint64_t bytes) { m_store.SetMemoryLimit(bytes); }
+void Trace::SetMemoryLimit(std::uint64_t bytes) { m_store->SetMemoryLimit(bytes); }
 
-void Trace::GetStatistics(BlockManagerStatistics& statistics) { m_store.GetStatistics(statistics); }
+void Trace::GetStatistics(BlockManagerStatistics& statistics) { m_store->GetStatistics(statistics); }
 
 }  // namespace DM

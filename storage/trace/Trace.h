@@ -22,16 +22,20 @@
 
 #include "foundation/XmlString.h"
 #include "platform/win32/windows.h"
-#include "storage/cache/BlockManager.h"
+#include "storage/common/BlockManagerStatistics.h"
+#include "storage/common/CriticalSection.h"
 #include "storage/common/StorageResult.h"
-#include "storage/container/CriticalSection.h"
 #include "storage/trace/IThread.h"
 #include "storage/trace/MetaDataMap.h"
 #include "storage/trace/SignalKey.h"
-#include "storage/trace/TimeCompression.h"
+
+namespace io {
+class IFile;
+}  // namespace io
 
 namespace DM {
 
+class BlockManager;
 class Signal;
 class Source;
 
@@ -121,7 +125,7 @@ public:
 
     MetaDataMap& GetMetaData() { return m_metaData; }
     // The block cache, for the sample access of the signals.
-    BlockManager& GetStore() { return m_store; }
+    BlockManager& GetStore() { return *m_store; }
 
     // One cycle of the flush thread without its pause: time merging and a save
     // pass while writable, trimming the cache, releasing idle write blocks.
@@ -159,11 +163,10 @@ private:
     std::atomic<bool> m_hurry{false};
     HANDLE m_wakeEvent;  // set with the stop flag, so that the pause ends at once
     std::uint32_t m_nextMergeSlot = 0;
-    // The codecs outlive the store, which uses them until it is closed.
-    TimeCompression m_timeZlib;
-    TimeCompression m_timeZstd;
-    TimeCompression m_timeSnappy;
-    BlockManager m_store;
+    // The time codecs outlive the store, which uses them until it is closed.
+    struct TimeCodecs;
+    std::unique_ptr<TimeCodecs> m_timeCodecs;
+    std::unique_ptr<BlockManager> m_store;
     std::vector<std::unique_ptr<Source>> m_sources;  // one per slot, null when empty
     std::uint32_t m_nextSlot = 0;
     std::uint32_t m_traceBlockId = 0;  // 1 while open

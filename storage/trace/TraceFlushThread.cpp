@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "storage/cache/BlockManager.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
 #include "storage/trace/Trace.h"
@@ -26,15 +27,15 @@ void Trace::RunFlushCycle() {
     bool writable = false;
     {
         TraceLock lock(*this);
-        writable = m_store.IsOpen() && !m_store.IsReadOnly();
+        writable = m_store->IsOpen() && !m_store->IsReadOnly();
     }
     bool hurry = m_hurry.load();
     if (writable) {
         if (!hurry)
             MergeTimeForUpTo(kMergeBudgetMs);
-        m_store.SaveUnlockedModifiedBlocks(!hurry);
+        m_store->SaveUnlockedModifiedBlocks(!hurry);
     }
-    m_store.ManageUnlockedMemory(static_cast<std::uint64_t>(kTrimFraction * m_store.GetMemoryLimit()));
+    m_store->ManageUnlockedMemory(static_cast<std::uint64_t>(kTrimFraction * m_store->GetMemoryLimit()));
     ReleaseIdleSignalBlocks();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/LongPath.h"
+#include "storage/container/IFile.h"
 #include "storage/trace/Trace.h"
 
 namespace DM {

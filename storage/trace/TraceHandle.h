@@ -13,7 +13,10 @@
 #include <memory>
 
 #include "storage/common/StorageResult.h"
-#include "storage/container/IFile.h"
+
+namespace io {
+class IFile;
+}  // namespace io
 
 namespace DM {
 

@@ -9,12 +9,12 @@
 #include <fstream>
 #include <string>
 
-#include "app/services/ProgramSettings.h"
 #include "foundation/XmlString.h"
 #include "platform/mfc/registry_profile.h"
-#include "tests/app/ProgramProfile.h"
 #include "platform/win32/module.h"
 #include "platform/win32/utf8.h"
+#include "services/app/ProgramSettings.h"
+#include "tests/app/ProgramProfile.h"
 
 namespace folder_settings_test {
 

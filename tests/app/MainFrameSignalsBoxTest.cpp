@@ -8,13 +8,13 @@
 #include <string>
 
 #include "app/CMainFrame.h"
-#include "app/services/CNoMenuCmdUI.h"
 #include "document/COrvalenDoc.h"
+#include "document/Signal.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
+#include "services/app/CNoMenuCmdUI.h"
 #include "tests/app/ScriptedProgram.h"
 #include "tests/support/PumpMessages.h"
-#include "document/Signal.h"
 #include "toolboxes/signals/CSignalToolBox.h"
 #include "tools/TraceGenerator.h"
 

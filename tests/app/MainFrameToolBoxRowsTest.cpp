@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "app/CMainFrame.h"
-#include "app/services/ToolBoxAccess.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/tests/docking/DockingFixture.h"
-#include "resources/resource.h"
-#include "tests/app/ScriptedProgram.h"
-#include "tests/app/docking/DragScript.h"
-#include "tests/support/PumpMessages.h"
 #include "platform/user/simulate.h"
+#include "resources/resource.h"
+#include "services/app/ToolBoxAccess.h"
+#include "tests/app/ScriptedProgram.h"
+#include "tests/docking/DragScript.h"
+#include "tests/support/PumpMessages.h"
 
 namespace main_frame_tool_box_rows_test {
 namespace {

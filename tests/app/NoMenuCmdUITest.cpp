@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/services/CNoMenuCmdUI.h"
+#include "services/app/CNoMenuCmdUI.h"
 
 namespace no_menu_cmd_ui_test {
 

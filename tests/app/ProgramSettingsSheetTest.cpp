@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "app/COrvalenApp.h"
-#include "app/services/ProgramSettings.h"
 #include "app/settings/CIntegrationOptionPage.h"
 #include "app/settings/CMiscOptionPage.h"
 #include "app/settings/CProgramSettingsPropertySheet.h"
@@ -32,6 +31,7 @@
 #include "platform/user/simulate.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
 #include "tests/app/ProgramProfile.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/views/PictureFile.h"

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "app/CChildFrame.h"
-#include "app/services/ActiveWindows.h"
-#include "app/services/ProgramSettings.h"
-#include "app/services/ToolBoxAccess.h"
 #include "datatypes/PluginContext.h"
 #include "foundation/XmlString.h"
 #include "platform/mfc/registry_profile.h"
+#include "services/app/ActiveWindows.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/ToolBoxAccess.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 #include "tests/app/ProgramProfile.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
 #include "views/COrvalenView.h"
 
 namespace program_settings_test {

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "app/services/ViewValues.h"
 #include "controls/CColorChooser.h"
 #include "platform/mfc/registry_profile.h"
+#include "services/app/ViewValues.h"
 #include "tests/app/ProgramProfile.h"
 
 namespace view_values_test {

@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "app/COrvalenApp.h"
-#include "app/services/ProgramSettings.h"
-#include "app/services/Settings.h"
 #include "app/settings/CProgramSettingsPropertySheet.h"
 #include "app/settings/CSignalNameShorteningDlg.h"
 #include "app/settings/CVisOptionPage.h"
@@ -25,6 +23,8 @@
 #include "foundation/renderer/GraphEx.h"
 #include "platform/user/messagebox.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/Settings.h"
 #include "tests/app/ProgramProfile.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/support/RecordingToolBoxHub.h"

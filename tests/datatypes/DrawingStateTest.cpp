@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "storage/container/LittleEndian.h"
+#include "storage/common/LittleEndian.h"
 #include "storage/trace/SignalBlockFormat.h"
 #include "storage/trace/StampArray.h"
 #include "tests/support/RecordingRenderer.h"

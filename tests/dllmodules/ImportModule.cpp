@@ -15,8 +15,8 @@
 #include <string>
 
 #include "datatypes/IOrvalenDocument.h"
-#include "import/services/ImportManager.h"
 #include "platform/win32/module.h"
+#include "services/import/ImportManager.h"
 
 #define ORV_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -4,8 +4,8 @@
 // library. Like the other test libraries it links nothing of ours.
 #include <memory>
 
-#include "import/services/ImportManager.h"
 #include "platform/win32/module.h"
+#include "services/import/ImportManager.h"
 
 #define ORV_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -14,7 +14,7 @@
 #include "document/ISignalContainer.h"
 #include "enumtypes/EnumTypeDefinitionStore.h"
 #include "foundation/XmlString.h"
-#include "toolboxes/services/SignalListCtrlSettings.h"
+#include "services/toolboxes/SignalListCtrlSettings.h"
 
 namespace document_record_test {
 

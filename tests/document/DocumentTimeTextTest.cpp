@@ -3,8 +3,8 @@
 // time stamps.
 #include <gtest/gtest.h>
 
-#include "app/services/ProgramSettings.h"
 #include "document/Document.h"
+#include "services/app/ProgramSettings.h"
 #include "tests/support/TimeZoneAndLocale.h"
 
 namespace document_time_text_test {

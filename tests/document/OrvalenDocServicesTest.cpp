@@ -2,9 +2,9 @@
 // document: flags with their groups, showing and hiding signals by source and
 // override, automatic-format indices, the current signal, the commands the
 // document answers, and the path helpers.
-#include "app/services/ProgramSettings.h"
 #include "document/FlagGroup.h"
 #include "document/TimeStampedPath.h"
+#include "services/app/ProgramSettings.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/SignalKey.h"
 #include "tests/document/OrvalenDocSupport.h"

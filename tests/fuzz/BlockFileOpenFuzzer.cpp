@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "storage/common/LittleEndian.h"
 #include "storage/container/BlockFile.h"
 #include "storage/container/BlockHeader.h"
 #include "storage/container/ContainerChecksum.h"
 #include "storage/container/FileHeader.h"
-#include "storage/container/LittleEndian.h"
 #include "storage/trace/TimeCompression.h"
 #include "tests/fuzz/ChecksumFixes.h"
 #include "tests/support/MemoryFile.h"

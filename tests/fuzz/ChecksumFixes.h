@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "storage/common/LittleEndian.h"
 #include "storage/container/BlockHeader.h"
 #include "storage/container/ContainerChecksum.h"
 #include "storage/container/FileHeader.h"
-#include "storage/container/LittleEndian.h"
 
 namespace fuzz {
 

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "storage/common/LittleEndian.h"
 #include "storage/container/BlockHeader.h"
 #include "storage/container/ContainerChecksum.h"
 #include "storage/container/File.h"
 #include "storage/container/FileHeader.h"
-#include "storage/container/LittleEndian.h"
 #include "storage/repair/Repairer.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "import/services/DeviceManager.h"
-#include "import/services/DovrentLink.h"
-#include "import/services/ImportManager.h"
 #include "platform/win32/errors.h"
+#include "services/import/DeviceManager.h"
+#include "services/import/ImportManager.h"
+#include "services/remote/DovrentLink.h"
 #include "storage/container/File.h"
 #include "storage/container/Win32FileException.h"
 #include "storage/trace/DeviceSource.h"

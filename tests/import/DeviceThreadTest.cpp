@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "document/COrvalenDoc.h"
-#include "import/services/DeviceCommands.h"
-#include "import/services/DeviceManager.h"
 #include "platform/user/messagequeue.h"
+#include "services/import/DeviceCommands.h"
+#include "services/import/DeviceManager.h"
 
 namespace device_thread_test {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "import/remote/XmlRpc.h"
-#include "import/services/DovrentLink.h"
 #include "platform/user/messagebox.h"
+#include "services/remote/DovrentLink.h"
+#include "services/remote/XmlRpc.h"
 #include "tests/import/XmlRpcAnswers.h"
 #include "tests/support/LoopbackHttpServer.h"
 

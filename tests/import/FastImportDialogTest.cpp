@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "import/dialogs/CFastImportDlg.h"
-#include "import/services/FastImport.h"
 #include "platform/commdlg/commdlg.h"
 #include "platform/commdlg/dialog_answers.h"
+#include "services/import/FastImport.h"
 #include "tests/document/OrvalenDocSupport.h"
 #include "tests/import/ImportDialogSupport.h"
 

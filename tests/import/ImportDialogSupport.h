@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "datatypes/IOrvalenDocument.h"
-#include "import/services/ImportManager.h"
 #include "platform/win32/module.h"
 #include "platform/win32/utf8.h"
+#include "services/import/ImportManager.h"
 #include "tools/TraceGenerator.h"
 
 namespace import_dialog_test {

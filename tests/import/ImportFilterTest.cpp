@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "datatypes/IOrvalenDocument.h"
-#include "import/services/ExportManager.h"
-#include "import/services/ImportManager.h"
 #include "platform/win32/module.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
+#include "services/import/ExportManager.h"
+#include "services/import/ImportManager.h"
 
 namespace import_filter_test {
 

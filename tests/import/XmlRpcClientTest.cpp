@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "import/remote/XmlRpc.h"
+#include "services/remote/XmlRpc.h"
 #include "tests/import/XmlRpcAnswers.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TimeZoneAndLocale.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "storage/common/LittleEndian.h"
 #include "storage/container/ICompression.h"
-#include "storage/container/LittleEndian.h"
 #include "storage/container/NoCompression.h"
 #include "storage/container/SnappyCompression.h"
 #include "storage/container/ZlibCompression.h"

@@ -8,11 +8,11 @@
 #include <map>
 #include <vector>
 
-#include "app/services/ToolBoxAccess.h"
-#include "platform/afxwin/afxwin.h"
 #include "document/FlagListEntry.h"
-#include "toolboxes/services/IFlagDescriptionEditor.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
+#include "platform/afxwin/afxwin.h"
+#include "services/app/ToolBoxAccess.h"
+#include "services/toolboxes/IFlagDescriptionEditor.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 
 namespace test {
 

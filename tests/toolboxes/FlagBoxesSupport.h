@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/docking/CMiniDockFrameEx.h"
+#include "docking/CMiniDockFrameEx.h"
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "document/FlagGroup.h"

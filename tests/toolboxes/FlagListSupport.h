@@ -17,10 +17,10 @@
 #include "foundation/renderer/GraphEx.h"
 #include "platform/afxwin/afxwin.h"
 #include "platform/user/simulate.h"
+#include "services/toolboxes/IFlagDescriptionEditor.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/support/TimeZoneAndLocale.h"
 #include "toolboxes/flags/CFlagListCtrl.h"
-#include "toolboxes/services/IFlagDescriptionEditor.h"
 
 namespace flag_list_test {
 

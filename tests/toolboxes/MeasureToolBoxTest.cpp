@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/docking/CMiniDockFrameEx.h"
-#include "app/docking/COrvalenDockContext.h"
+#include "docking/CMiniDockFrameEx.h"
+#include "docking/COrvalenDockContext.h"
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "document/FlagList.h"

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
 #include "document/CGuiSignal.h"
 #include "document/COrvalenDoc.h"
+#include "services/app/ProgramSettings.h"
 #include "tests/toolboxes/SignalListSupport.h"
 #include "toolboxes/signals/SignalListCtrlContext.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "foundation/XmlString.h"
-#include "toolboxes/services/SignalListCtrlSettings.h"
+#include "services/toolboxes/SignalListCtrlSettings.h"
 
 namespace signal_list_ctrl_settings_test {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
 #include "document/CGuiSignal.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/popupmenu.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
 #include "tests/toolboxes/SignalListSupport.h"
 
 namespace signal_list_ctrl_test {

@@ -14,9 +14,9 @@
 #include "foundation/renderer/GraphEx.h"
 #include "platform/afxwin/afxwin.h"
 #include "platform/user/simulate.h"
+#include "services/toolboxes/SignalListCtrlSettings.h"
 #include "tests/document/SignalTestSupport.h"
 #include "tests/support/PumpMessages.h"
-#include "toolboxes/services/SignalListCtrlSettings.h"
 #include "toolboxes/signals/CSignalListCtrl.h"
 #include "toolboxes/signals/SignalListCtrlContext.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/docking/CMiniDockFrameEx.h"
+#include "docking/CMiniDockFrameEx.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
 #include "tests/support/RecordingToolBoxHub.h"

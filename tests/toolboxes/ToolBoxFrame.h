@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "tests/app/docking/DragScript.h"
+#include "tests/docking/DragScript.h"
 #include "toolboxes/CToolBox.h"
 
 namespace tool_box_frame {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/docking/COrvalenDockContext.h"
+#include "docking/COrvalenDockContext.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/tests/docking/DockingFixture.h"
 #include "platform/user/simulate.h"

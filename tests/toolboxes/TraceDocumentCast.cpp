@@ -1,7 +1,7 @@
 // The application tells the active-window lookup which documents are traces;
 // the tool boxes' tests run without it, so they tell it here.
-#include "app/services/ActiveWindows.h"
 #include "document/COrvalenDoc.h"
+#include "services/app/ActiveWindows.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-// The layer check: a file of a layer may include its own layer and the ones
-// below, nothing above and nothing else under the layers' parent folder.
+// The floors: a library includes and links only itself and the libraries
+// before it in the table of floors; the storage has no windows and the code
+// above it includes only its front; the architecture page lists the floors.
 #include "tools/LayerIncludes.h"
 
 #include <gtest/gtest.h>
@@ -28,26 +29,55 @@ protected:
     }
     void TearDown() override { fs::remove_all(root); }
     fs::path root;
+
+    // Two floors: low/ with two libraries, top/ with one and its program.
+    const std::vector<tools::Floor> floors{{"low/", {"low/base", "low/cache"}}, {"top/", {"top", "top/program"}}};
+
+    // A tree that keeps the floors: downward, same-library and relative
+    // includes, system headers, tests, and a build that links downward.
+    void WriteSoundTree() {
+        Write(root / "low/base/File.h", "#include \"low/base/Other.h\"\n#include <vector>\n#include \"zlib.h\"\n");
+        Write(root / "low/cache/Cache.cpp", "  #  include \"low/base/File.h\"\n#include \"low/cache/Cache.h\"\n");
+        Write(root / "low/cache/deep/Codec.h", "#include \"low/base/File.h\"\n");
+        Write(root / "top/Top.rc", "#include \"resource.h\"\n");
+        Write(root / "top/resource.h", "#define IDR_MAIN 1\n");
+        Write(root / "top/program/main.cpp", "#include \"top/Top.h\"\n#include \"low/cache/Cache.h\"\n");
+        Write(root / "top/tests/TopTest.cpp", "#include \"top/program/Main.h\"\n");  // tests sit above all
+        Write(root / "low/cache/Notes.txt", "#include \"top/Top.h\"\n");           // not a source
+        Write(root / "low/base/CMakeLists.txt",
+              "# links nothing of ours: target_link_libraries(orv_base PUBLIC orv_top)\n"
+              "orv_folder_library(orv_base DEPS ZLIB::ZLIB Threads::Threads PCH <top/Top.h>)\n");
+        Write(root / "low/cache/CMakeLists.txt", "orv_folder_library(orv_cache DEPS orv_base\n  PRIVATE_DEPS Qt6::Core)\n");
+        Write(root / "top/CMakeLists.txt",
+              "add_subdirectory(program)\norv_folder_library(orv_top DEPS orv_cache)\n"
+              "target_link_libraries(orv_top INTERFACE \"$<LINK_LIBRARY:WHOLE_ARCHIVE,orv_base>\")\n");
+        Write(root / "top/program/CMakeLists.txt", "add_executable(orvalen main.cpp)\n"
+                                                   "target_link_libraries(orvalen PRIVATE orv_top)\n");
+        Write(root / "top/tests/CMakeLists.txt", "add_executable(top_tests T.cpp)\n"
+                                                 "target_link_libraries(orv_base PRIVATE top_tests)\n");
+    }
 };
 
-TEST_F(LayeredTree, OnlyIncludesOfHigherOrUnlistedFoldersAreReported) {
-    // Downward and same-layer includes, and headers outside the parent, pass.
-    Write(root / "storage/low/File.h", "#include \"storage/low/Other.h\"\n#include \"platform/win32/windows.h\"\n");
-    Write(root / "storage/mid/Cache.cpp",
-          "#include <vector>\n#include \"storage/low/File.h\"\n  #  include \"storage/mid/Cache.h\"\n");
-    Write(root / "storage/top/Repair.cpp", "#include \"storage/low/File.h\"\n#include \"storage/mid/Cache.h\"\n");
-    // Upward, into a folder beside the layers, and into a file left flat.
-    Write(root / "storage/low/Reads.cpp",
-          "// the cache is above\n#include \"storage/low/File.h\"\n#include \"storage/mid/Cache.h\"\n");
-    Write(root / "storage/low/deep/Codec.h", "#include \"storage/top/Repair.h\"\n");
-    Write(root / "storage/mid/Hold.h", "#include \"storage/dialog/Dlg.h\"\n#include \"storage/Flat.h\"\n");
-    Write(root / "storage/dialog/Dlg.cpp", "#include \"storage/top/Repair.h\"\n");  // above them all
-    Write(root / "storage/mid/Notes.txt", "#include \"storage/top/Repair.h\"\n");   // not a source
-    EXPECT_EQ(tools::UpwardIncludes(root, {"storage/low", "storage/mid", "storage/top"}),
-              (std::vector<std::string>{"storage/low/Reads.cpp: storage/mid/Cache.h",
-                                        "storage/low/deep/Codec.h: storage/top/Repair.h",
-                                        "storage/mid/Hold.h: storage/Flat.h",
-                                        "storage/mid/Hold.h: storage/dialog/Dlg.h"}));
+TEST_F(LayeredTree, ASoundTreeHasNoBreach) {
+    WriteSoundTree();
+    EXPECT_EQ(tools::FloorBreaches(root, floors), std::vector<std::string>{});
+}
+
+// One planted include upward and one planted link upward are both reported,
+// beside a file no library holds and an include of a test's file.
+TEST_F(LayeredTree, IncludesAndLinksAgainstTheTableAreReported) {
+    WriteSoundTree();
+    Write(root / "low/base/deep/Reads.cpp", "// the cache is above\n#include \"low/cache/Cache.h\"\n");
+    Write(root / "low/cache/CMakeLists.txt", "orv_folder_library(orv_cache DEPS orv_base\n"
+                                             "  PRIVATE_DEPS \"$<LINK_LIBRARY:WHOLE_ARCHIVE,orv_top>\")\n");
+    Write(root / "low/Flat.h", "#include \"low/base/File.h\"\n");
+    Write(root / "top/Top.cpp", "#include \"top/tests/Fixture.h\"\n");
+    Write(root / "top/tests/Fixture.h", "");
+    EXPECT_EQ(tools::FloorBreaches(root, floors),
+              (std::vector<std::string>{"low/Flat.h: on no floor",
+                                        "low/base/deep/Reads.cpp: low/cache/Cache.h",
+                                        "low/cache/CMakeLists.txt: orv_cache -> orv_top",
+                                        "top/Top.cpp: top/tests/Fixture.h"}));
 }
 
 TEST_F(LayeredTree, IncludesUnderForbiddenFoldersAreReported) {
@@ -59,61 +89,57 @@ TEST_F(LayeredTree, IncludesUnderForbiddenFoldersAreReported) {
                                         "storage/low/deep/Codec.h: controls/CProperty.h"}));
 }
 
-TEST_F(LayeredTree, IncludesOutsideTheAllowedFoldersAndCirclesOfLibrariesAreReported) {
-    Write(root / "app/CMakeLists.txt", "");
-    Write(root / "app/services/CMakeLists.txt", "");
-    Write(root / "app/tests/CMakeLists.txt", "");  // not a library
-    Write(root / "views/CMakeLists.txt", "");
-    Write(root / "views/View.cpp", "#include \"app/services/Settings.h\"\n#include \"views/graph/Graph.h\"\n");
-    Write(root / "views/graph/Graph.h", "#include \"foundation/Log.h\"\n");
-    Write(root / "app/services/Settings.h", "#include \"foundation/Log.h\"\n#include \"app/services/Other.h\"\n");
-    Write(root / "app/tests/Test.cpp", "#include \"app/App.h\"\n");
-    Write(root / "app/App.cpp", "#include \"views/View.h\"\n#include \"app/services/Settings.h\"\n");
-    EXPECT_EQ(tools::IncludesOutside(root, {"app/services"}, {"foundation", "app/services"}), std::vector<std::string>{});
-    EXPECT_EQ(tools::LibraryCircles(root, {"foundation", "views", "app"}), std::vector<std::string>{});
-
-    // The services reach up into the views: a circle views -> app/services -> views.
-    Write(root / "app/services/Active.cpp", "#include \"views/graph/Graph.h\"\n");
-    EXPECT_EQ(tools::IncludesOutside(root, {"app/services"}, {"foundation", "app/services"}),
-              std::vector<std::string>{"app/services/Active.cpp: views/graph/Graph.h"});
-    EXPECT_EQ(tools::LibraryCircles(root, {"foundation", "views", "app"}),
-              std::vector<std::string>{"app/services views"});
+// A header of the insides is reported however deep behind the front it lies;
+// the allowed entry of the insides and what it includes pass.
+TEST_F(LayeredTree, InsidesReachedThroughTheFrontAreReported) {
+    Write(root / "store/front/Trace.h", "#include \"store/front/Signal.h\"\n#include <vector>\n");
+    Write(root / "store/front/Signal.h", "#include \"store/front/Trace.h\"\n#include \"store/cache/Cache.h\"\n");
+    Write(root / "store/cache/Cache.h", "#include \"store/cache/Block.h\"\n");
+    Write(root / "store/cache/Block.h", "");
+    Write(root / "store/repair/Entry.h", "#include \"store/front/Clean.h\"\n");
+    Write(root / "store/front/Clean.h", "");
+    Write(root / "doc/Doc.cpp", "#include \"store/front/Trace.h\"\n");
+    Write(root / "doc/Repair.cpp", "#include \"store/repair/Entry.h\"\n#include \"store/missing/Gone.h\"\n");
+    EXPECT_EQ(tools::ReachableHeaders(root, {"doc"}, {"store/cache", "store/repair"}, {"store/repair/Entry.h"}),
+              (std::vector<std::string>{"doc/Doc.cpp: store/cache/Block.h", "doc/Doc.cpp: store/cache/Cache.h"}));
 }
 
-// The repository keeps the rule: the container includes neither the cache nor
-// the trace nor the repair engine nor its dialog, and so on up; below the
-// dialog the storage includes no windows, controls or data types.
-TEST(StorageLayering, NoLayerIncludesAHigherOneAndOnlyTheDialogHasWindows) {
-    const std::vector<std::string>& layers = tools::StorageLayers();
-    for (const std::string& layer : layers)
-        ASSERT_TRUE(fs::is_directory(fs::path(ORV_SOURCE_DIR) / layer)) << layer;
-    EXPECT_EQ(tools::UpwardIncludes(ORV_SOURCE_DIR, layers), std::vector<std::string>{});
-    const std::vector<std::string> belowTheDialog(layers.begin(), layers.end() - 1);
-    EXPECT_EQ(tools::ForbiddenIncludes(ORV_SOURCE_DIR, belowTheDialog, tools::WindowFolders()),
-              std::vector<std::string>{});
-    // The check sees the dialog's windows.
-    EXPECT_NE(tools::ForbiddenIncludes(ORV_SOURCE_DIR, {layers.back()}, tools::WindowFolders()),
+TEST_F(LayeredTree, ThePageNamesItsFloorsFromTheBottomUp) {
+    Write(root / "architecture.md", "# A\n\n## Layers and folders\n\n| folder | what |\n|---|---|\n"
+                                    "| `low/` | The bottom. |\n| `a/`, `b/` | Two. |\n| `top/` | The top. |\n\n"
+                                    "## Threads\n\n| `not/` | a floor |\n");
+    EXPECT_EQ(tools::PageFloorNames(root / "architecture.md"), (std::vector<std::string>{"low/", "a/, b/", "top/"}));
+}
+
+// The repository keeps its floors, and the architecture page names them.
+TEST(ProgramLayering, EveryIncludeAndLinkKeepsTheFloorsThePageNames) {
+    std::vector<std::string> names;
+    for (const tools::Floor& floor : tools::Floors()) {
+        names.push_back(floor.name);
+        for (const std::string& library : floor.libraries)
+            EXPECT_TRUE(fs::is_directory(fs::path(ORV_SOURCE_DIR) / library)) << library;
+    }
+    EXPECT_EQ(tools::FloorBreaches(ORV_SOURCE_DIR, tools::Floors()), std::vector<std::string>{});
+    EXPECT_EQ(tools::PageFloorNames(fs::path(ORV_SOURCE_DIR) / "docs/architecture.md"), names);
+}
+
+// The storage includes no windows, controls or data types.
+TEST(StorageLayering, TheStorageHasNoWindows) {
+    EXPECT_EQ(tools::ForbiddenIncludes(ORV_SOURCE_DIR, {"storage"}, tools::WindowFolders()),
               std::vector<std::string>{});
 }
 
-// The code above the storage includes only the storage's front; the check sees
-// the developer tools, which write files block by block, reach past it.
-TEST(StorageLayering, TheCodeAboveIncludesOnlyTheFront) {
-    for (const std::string& folder : tools::StorageFront())
-        ASSERT_TRUE(fs::is_directory(fs::path(ORV_SOURCE_DIR) / folder)) << folder;
-    EXPECT_EQ(tools::ForbiddenIncludes(ORV_SOURCE_DIR, tools::AboveTheStorage(), tools::StorageInsides()),
+// The code above the storage reaches none of its insides through the front,
+// however many headers lie between; the check sees the developer tools, which
+// write files block by block, reach past it.
+TEST(StorageLayering, NoInsideOfTheStorageIsReachableFromAbove) {
+    for (const std::string& header : tools::FrontAmongTheInsides())
+        ASSERT_TRUE(fs::is_regular_file(fs::path(ORV_SOURCE_DIR) / header)) << header;
+    EXPECT_EQ(tools::ReachableHeaders(ORV_SOURCE_DIR, tools::AboveTheStorage(), tools::StorageInsides(),
+                                      tools::FrontAmongTheInsides()),
               std::vector<std::string>{});
-    EXPECT_NE(tools::ForbiddenIncludes(ORV_SOURCE_DIR, {"tools"}, tools::StorageInsides()), std::vector<std::string>{});
-}
-
-// The services libraries include nothing of the document or above, and no
-// library reaches itself back through the includes of others.
-TEST(ProgramLayering, ServicesIncludeOnlyBelowTheDocumentAndLibrariesDrawNoCircle) {
-    for (const std::string& folder : tools::ServiceFolders())
-        ASSERT_TRUE(fs::is_directory(fs::path(ORV_SOURCE_DIR) / folder)) << folder;
-    EXPECT_EQ(tools::IncludesOutside(ORV_SOURCE_DIR, tools::ServiceFolders(), tools::ServiceIncludes()),
+    EXPECT_NE(tools::ReachableHeaders(ORV_SOURCE_DIR, {"tools"}, tools::StorageInsides(), {}),
               std::vector<std::string>{});
-    EXPECT_EQ(tools::LibraryCircles(ORV_SOURCE_DIR, tools::ProgramFolders()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
 #include "document/Document.h"
 #include "document/Flag.h"
 #include "document/FlagGroup.h"
+#include "services/app/ProgramSettings.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/views/FakePanelOwner.h"
 #include "views/graph/EmptyPanel.h"

@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/ViewValues.h"
-#include "datatypes/CSignalTypePlugin.h"
 #include "controls/CBooleanProperty.h"
+#include "datatypes/CSignalTypePlugin.h"
 #include "document/CGuiSignal.h"
 #include "document/Flag.h"
 #include "document/FlagGroup.h"
@@ -20,6 +18,8 @@
 #include "document/FlagTexts.h"
 #include "platform/user/popupmenu.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/ViewValues.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/TestPlugins.h"
 #include "tests/support/TraceFileWriter.h"

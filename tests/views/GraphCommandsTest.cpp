@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/services/ViewValues.h"
+#include "services/app/ViewValues.h"
 #include "tests/views/GraphCommandSupport.h"
 #include "views/graph/SignalRows.h"
 

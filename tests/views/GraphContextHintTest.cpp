@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/Settings.h"
 #include "document/Flag.h"
 #include "foundation/XmlString.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/Settings.h"
 #include "tests/views/CurvePanelSupport.h"
 #include "tests/views/GraphContextSupport.h"
 #include "tests/views/SignalPanelsSupport.h"

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/Settings.h"
 #include "document/Document.h"
 #include "document/Flag.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/Settings.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/views/FakePanelOwner.h"
 #include "views/graph/GraphContext.h"

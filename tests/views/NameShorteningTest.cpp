@@ -1,6 +1,6 @@
 // Shortening of signal names: the cut at the separator, the JSON form of the
 // rule and the fit to a width.
-#include "app/services/NameShortening.h"
+#include "services/app/NameShortening.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/services/ProgramOptions.h"
-#include "app/services/ViewValues.h"
 #include "controls/CPropertyCtrl.h"
 #include "resources/resource.h"
+#include "services/app/ProgramOptions.h"
+#include "services/app/ViewValues.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/views/OrvalenViewSupport.h"
 #include "tests/views/PaneTestSupport.h"

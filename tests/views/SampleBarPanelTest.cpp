@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
 #include "document/Document.h"
 #include "document/FlagList.h"
+#include "services/app/ProgramSettings.h"
 #include "tests/document/SignalTestSupport.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/views/FakePanelOwner.h"

@@ -1,6 +1,6 @@
 // The view settings: their keys through the registry and XML records, the
 // time-format patterns and the header labels.
-#include "app/services/Settings.h"
+#include "services/app/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/Settings.h"
 #include "platform/user/popupmenu.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/Settings.h"
 #include "tests/views/PaneTestSupport.h"
 #include "tests/views/SignalMenuFrame.h"
 #include "tests/views/SignalPanelsSupport.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/services/ToolBoxAccess.h"
 #include "resources/resource.h"
+#include "services/app/ToolBoxAccess.h"
 #include "tests/views/TableMouseSupport.h"
 
 namespace table_test {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
 #include "platform/user/popupmenu.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
 #include "tests/views/TableMouseSupport.h"
 
 namespace table_test {

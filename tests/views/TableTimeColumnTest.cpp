@@ -6,10 +6,10 @@
 #include <array>
 #include <string>
 
-#include "app/services/ProgramSettings.h"
 #include "foundation/XmlString.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/win32/utf8.h"
+#include "services/app/ProgramSettings.h"
 #include "tests/views/TableWindowSupport.h"
 
 namespace table_test {

@@ -8,10 +8,10 @@
 #include <set>
 #include <string>
 
-#include "app/services/ProgramSettings.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
 #include "tests/views/PictureFile.h"
 #include "tests/views/TableWindowSupport.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/services/ViewValues.h"
 #include "document/Document.h"
 #include "document/Flag.h"
+#include "services/app/ViewValues.h"
 #include "tests/document/SignalTestSupport.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/views/FakePanelOwner.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/services/Settings.h"
 #include "document/TimeFormatter.h"
 #include "foundation/TimeText.h"
 #include "foundation/TimeUnits.h"
 #include "foundation/TraceTime.h"
 #include "platform/win32/utf8.h"
+#include "services/app/Settings.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/TimeZoneAndLocale.h"
 #include "views/graph/GraphDrawing.h"

@@ -7,11 +7,11 @@
 #include <chrono>
 #include <memory>
 
-#include "app/services/ProgramSettings.h"
 #include "document/Document.h"
 #include "document/FlagList.h"
 #include "foundation/renderer/GdiHybridRenderer.h"
 #include "foundation/renderer/GraphEx.h"
+#include "services/app/ProgramSettings.h"
 #include "tests/document/SignalTestSupport.h"
 #include "tests/foundation/renderer/DibCanvas.h"
 #include "tests/support/TimeZoneAndLocale.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/Settings.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/Settings.h"
 #include "tests/views/GraphContextSupport.h"
 #include "views/graph/GraphPanel.h"
 #include "views/graph/HorzScrollBarPanel.h"

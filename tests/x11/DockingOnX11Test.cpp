@@ -1,7 +1,7 @@
 #include "X11Test.h"
 
-#include "app/docking/CMiniDockFrameEx.h"
-#include "app/docking/COrvalenDockContext.h"
+#include "docking/CMiniDockFrameEx.h"
+#include "docking/COrvalenDockContext.h"
 
 #include <optional>
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "app/services/ToolBoxAccess.h"
 #include "document/Flag.h"
 #include "document/FlagListEntry.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
+#include "services/app/ToolBoxAccess.h"
 #include "views/COrvalenView.h"
 
 BEGIN_MESSAGE_MAP(CDescriptionToolBox, CAutoCloseToolBox)

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "controls/CEditEx.h"
+#include "services/toolboxes/IFlagDescriptionEditor.h"
 #include "toolboxes/CAutoCloseToolBox.h"
-#include "toolboxes/services/IFlagDescriptionEditor.h"
 
 class CDescriptionToolBox : public CAutoCloseToolBox, public IFlagDescriptionEditor {
 public:

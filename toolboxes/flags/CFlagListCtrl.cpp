@@ -14,8 +14,8 @@
 #include "foundation/renderer/GraphEx.h"
 #include "platform/mfc/resource_handle.h"
 #include "resources/resource.h"
+#include "services/toolboxes/IFlagDescriptionEditor.h"
 #include "toolboxes/ToolBoxLists.h"
-#include "toolboxes/services/IFlagDescriptionEditor.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "document/FlagGroup.h"
 #include "document/FlagList.h"
 #include "resources/resource.h"
+#include "services/toolboxes/IFlagDescriptionEditor.h"
 #include "toolboxes/flags/CFlagListCtrl.h"
-#include "toolboxes/services/IFlagDescriptionEditor.h"
 #include "views/COrvalenView.h"
 #include "views/graph/CVisGraphNg.h"
 

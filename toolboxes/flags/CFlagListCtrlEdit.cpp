@@ -3,13 +3,13 @@
 // that ends after its entry left the list changes nothing.
 #include <algorithm>
 
-#include "app/services/Settings.h"
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "document/FlagGroup.h"
 #include "document/FlagList.h"
+#include "services/app/Settings.h"
+#include "services/toolboxes/IFlagDescriptionEditor.h"
 #include "toolboxes/flags/CFlagListCtrl.h"
-#include "toolboxes/services/IFlagDescriptionEditor.h"
 #include "views/FlagNames.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "document/FlagList.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
+#include "services/toolboxes/IFlagDescriptionEditor.h"
 #include "toolboxes/flags/CFlagListCtrl.h"
 #include "toolboxes/flags/FlagListTexts.h"
-#include "toolboxes/services/IFlagDescriptionEditor.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/services/ActiveWindows.h"
-#include "app/services/ToolBoxAccess.h"
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "document/FlagGroup.h"
@@ -16,6 +14,8 @@
 #include "foundation/StringTable.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
+#include "services/app/ActiveWindows.h"
+#include "services/app/ToolBoxAccess.h"
 #include "toolboxes/ButtonToolTips.h"
 #include "toolboxes/DisabledButtonImages.h"
 #include "views/COrvalenView.h"

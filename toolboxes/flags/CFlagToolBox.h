@@ -12,9 +12,9 @@
 
 #include "controls/CImageButton.h"
 #include "document/FlagListEntry.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 #include "toolboxes/CToolBox.h"
 #include "toolboxes/flags/CFlagListCtrl.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
 
 class COrvalenDoc;
 class COrvalenView;

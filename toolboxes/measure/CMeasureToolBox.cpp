@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/services/ActiveWindows.h"
-#include "app/services/ToolBoxAccess.h"
 #include "foundation/ClipboardText.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/dialogs/dialogs.h"
 #include "resources/resource.h"
+#include "services/app/ActiveWindows.h"
+#include "services/app/ToolBoxAccess.h"
 #include "toolboxes/measure/MeasureSections.h"
 #include "views/COrvalenView.h"
 

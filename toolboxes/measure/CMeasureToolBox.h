@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "services/toolboxes/ToolBoxInterfaces.h"
 #include "toolboxes/CAutoCloseToolBox.h"
 #include "toolboxes/measure/CMeasureSection.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
 
 class CMeasureToolBox : public CAutoCloseToolBox, public IMeasureToolBox {
 public:

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "document/Signal.h"
 #include "foundation/FitTextToDCWidth.h"
 #include "foundation/StringTable.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
 
 namespace {
 

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/services/ActiveWindows.h"
-#include "app/services/ToolBoxAccess.h"
 #include "controls/CInPlaceEditor.h"
-#include "document/COrvalenDoc.h"
 #include "document/CGuiSignal.h"
+#include "document/COrvalenDoc.h"
 #include "document/Signal.h"
 #include "foundation/ClipboardText.h"
 #include "foundation/StringTable.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
+#include "services/app/ActiveWindows.h"
+#include "services/app/ToolBoxAccess.h"
 
 BEGIN_MESSAGE_MAP(CPropertyToolBox, CToolBox)
     ON_WM_CREATE()

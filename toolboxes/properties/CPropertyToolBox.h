@@ -16,8 +16,8 @@
 #include "controls/CDivider.h"
 #include "controls/CMarkerStyleComboBox.h"
 #include "controls/CPropertyCtrl.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 #include "toolboxes/CToolBox.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
 
 class CPropertyToolBox : public CToolBox, public IPropertyToolBox {
 public:

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "app/services/ProgramSettings.h"
 #include "foundation/FitTextToDCWidth.h"
 #include "foundation/renderer/GraphEx.h"
+#include "services/app/ProgramSettings.h"
 #include "toolboxes/ToolBoxLists.h"
 #include "toolboxes/signals/CSignalListCtrl.h"
 #include "toolboxes/signals/SignalListCtrlContext.h"

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "app/services/ActiveWindows.h"
-#include "app/services/ToolBoxAccess.h"
 #include "document/COrvalenDoc.h"
 #include "document/Signal.h"
 #include "foundation/ImageKeyColor.h"
 #include "foundation/StringTable.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
+#include "services/app/ActiveWindows.h"
+#include "services/app/ToolBoxAccess.h"
 #include "toolboxes/ButtonToolTips.h"
 #include "toolboxes/DisabledButtonImages.h"
 #include "toolboxes/signals/SignalListCtrlContext.h"

@@ -17,8 +17,8 @@
 
 #include "controls/CEditEx.h"
 #include "controls/CImageButton.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 #include "toolboxes/CToolBox.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
 #include "toolboxes/signals/CSignalListCtrl.h"
 
 class COrvalenDoc;

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/services/ToolBoxAccess.h"
 #include "document/CGuiSignal.h"
 #include "document/COrvalenDoc.h"
 #include "resources/resource.h"
+#include "services/app/ToolBoxAccess.h"
 #include "toolboxes/signals/CSignalToolBox.h"
 #include "toolboxes/signals/SignalListCtrlContext.h"
 

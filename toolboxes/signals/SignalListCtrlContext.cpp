@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/services/NameShortening.h"
-#include "app/services/ProgramSettings.h"
 #include "document/CGuiSignal.h"
 #include "document/COrvalenDoc.h"
 #include "document/Signal.h"
 #include "foundation/Wildcard.h"
+#include "services/app/NameShortening.h"
+#include "services/app/ProgramSettings.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
 

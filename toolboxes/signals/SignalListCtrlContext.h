@@ -27,9 +27,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/services/NameShortening.h"
 #include "platform/mfc/afx.h"
-#include "toolboxes/services/SignalListCtrlSettings.h"
+#include "services/app/NameShortening.h"
+#include "services/toolboxes/SignalListCtrlSettings.h"
 
 class COrvalenDoc;
 class CSignalGroupItem;

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <memory>
 
-#include "app/services/ActiveWindows.h"
-#include "app/services/ToolBoxAccess.h"
 #include "datatypes/CVideoGraph.h"
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
@@ -16,6 +14,8 @@
 #include "foundation/TraceTime.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
+#include "services/app/ActiveWindows.h"
+#include "services/app/ToolBoxAccess.h"
 #include "toolboxes/video/VideoSamples.h"
 #include "views/COrvalenView.h"
 

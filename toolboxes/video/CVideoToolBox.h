@@ -10,8 +10,8 @@
 #include <string>
 
 #include "controls/CImageButton.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 #include "toolboxes/CToolBox.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
 #include "toolboxes/video/CVideoStatic.h"
 
 class COrvalenDoc;

@@ -11,8 +11,6 @@
 #include <memory>
 #include <utility>
 
-#include "app/services/CNoMenuCmdUI.h"
-#include "app/services/ProgramSettings.h"
 #include "controls/CPropertyCtrl.h"
 #include "document/COrvalenDoc.h"
 #include "document/FlagListEntry.h"
@@ -21,6 +19,8 @@
 #include "foundation/renderer/GdiHybridRenderer.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
+#include "services/app/CNoMenuCmdUI.h"
+#include "services/app/ProgramSettings.h"
 #include "views/FlagNames.h"
 #include "views/ViewStateDecimal.h"
 #include "views/graph/FlagPanel.h"

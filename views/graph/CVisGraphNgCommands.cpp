@@ -4,9 +4,9 @@
 #include <functional>
 #include <map>
 
-#include "app/services/ViewValues.h"
 #include "document/Document.h"
 #include "resources/resource.h"
+#include "services/app/ViewValues.h"
 #include "views/COrvalenView.h"
 #include "views/graph/CVisGraphNg.h"
 #include "views/graph/FlagPanel.h"

@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/ToolBoxAccess.h"
 #include "document/Document.h"
 #include "document/Flag.h"
 #include "document/FlagGroup.h"
@@ -16,6 +14,8 @@
 #include "document/Signal.h"
 #include "platform/afxwin/afxwin.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/ToolBoxAccess.h"
 #include "views/COrvalenVisWnd.h"
 #include "views/graph/EmptyPanel.h"
 #include "views/graph/GraphContext.h"

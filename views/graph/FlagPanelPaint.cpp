@@ -8,8 +8,6 @@
 #include <optional>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/ToolBoxAccess.h"
 #include "document/Document.h"
 #include "document/Flag.h"
 #include "document/FlagGroup.h"
@@ -21,7 +19,9 @@
 #include "foundation/renderer/Pen.h"
 #include "foundation/renderer/Renderer.h"
 #include "foundation/renderer/ShadeFilters.h"
-#include "toolboxes/services/ToolBoxInterfaces.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/ToolBoxAccess.h"
+#include "services/toolboxes/ToolBoxInterfaces.h"
 #include "views/graph/FlagPanel.h"
 #include "views/graph/GraphContext.h"
 #include "views/graph/GraphDrawing.h"

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/Settings.h"
-#include "app/services/ToolBoxAccess.h"
-#include "app/services/ViewValues.h"
 #include "document/COrvalenDoc.h"
 #include "document/Signal.h"
 #include "foundation/StringTable.h"
 #include "foundation/XmlString.h"
 #include "foundation/renderer/Renderer.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/Settings.h"
+#include "services/app/ToolBoxAccess.h"
+#include "services/app/ViewValues.h"
 #include "views/COrvalenVisWnd.h"
 #include "views/graph/EmptyPanel.h"
 #include "views/graph/FlagPanel.h"

@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/services/Settings.h"
 #include "foundation/renderer/Bitmap.h"
 #include "foundation/renderer/Color.h"
 #include "foundation/renderer/Renderer.h"
 #include "foundation/renderer/RendererTypes.h"
+#include "services/app/Settings.h"
 
 class EnumTypeDefinition;
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <numbers>
 
-#include "app/services/NameShortening.h"
 #include "foundation/renderer/RoundCornerFilter.h"
 #include "foundation/renderer/ShadeFilters.h"
 #include "platform/win32/windows.h"
+#include "services/app/NameShortening.h"
 #include "views/graph/GraphDrawing.h"
 #include "views/util/BorderPixelFilter.h"
 

@@ -6,14 +6,14 @@
 #include <memory>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/Settings.h"
 #include "document/Document.h"
 #include "foundation/TimeUnits.h"
 #include "foundation/renderer/FitTextToWidth.h"
 #include "foundation/renderer/Renderer.h"
 #include "platform/afxwin/afxwin.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/Settings.h"
 #include "views/COrvalenVisWnd.h"
 #include "views/graph/GraphContext.h"
 #include "views/graph/GraphPanel.h"

@@ -5,19 +5,19 @@
 #include <memory>
 #include <vector>
 
-#include "app/services/ProgramSettings.h"
 #include "document/Document.h"
 #include "foundation/renderer/FitTextToWidth.h"
 #include "foundation/renderer/Renderer.h"
 #include "platform/mfc/afx.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
+#include "views/ValueTexts.h"
 #include "views/graph/GraphContext.h"
+#include "views/graph/MeasuringPaint.h"
 #include "views/graph/PanelBackground.h"
 #include "views/graph/SignalHeaderPanel.h"
 #include "views/graph/SignalRows.h"
 #include "views/graph/VertScrollBarPanel.h"
-#include "views/graph/MeasuringPaint.h"
-#include "views/ValueTexts.h"
 
 namespace vis::graph {
 

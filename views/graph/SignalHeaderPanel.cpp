@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/services/ProgramSettings.h"
-#include "app/services/Settings.h"
 #include "document/COrvalenDoc.h"
 #include "document/Document.h"
 #include "document/Signal.h"
 #include "foundation/MenuHelpers.h"
 #include "foundation/renderer/Renderer.h"
 #include "platform/afxwin/afxwin.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/Settings.h"
 #include "views/COrvalenVisWnd.h"
 #include "views/graph/GraphContext.h"
 #include "views/graph/GraphDrawing.h"

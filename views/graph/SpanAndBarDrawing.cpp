@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/services/ProgramSettings.h"
 #include "foundation/TimeUnits.h"
 #include "foundation/renderer/HorzArrowCapFilter.h"
 #include "foundation/renderer/ShadeFilters.h"
+#include "services/app/ProgramSettings.h"
 #include "views/graph/GraphDrawing.h"
 #include "views/graph/PosBarPixelFilter.h"
 

@@ -9,15 +9,15 @@
 #include <limits>
 #include <optional>
 
-#include "app/services/ViewValues.h"
 #include "document/CGuiSignal.h"
 #include "document/Document.h"
 #include "document/Flag.h"
 #include "document/Signal.h"
+#include "platform/win32/systemtime.h"
+#include "services/app/ViewValues.h"
 #include "storage/trace/SignalBlockFormat.h"
 #include "views/graph/GraphContext.h"
 #include "views/graph/HorzScrollBarPanel.h"
-#include "platform/win32/systemtime.h"
 #include "views/layout/Panel.h"
 
 namespace vis::graph {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "storage/container/LittleEndian.h"
+#include "storage/common/LittleEndian.h"
 #include "tests/storage/CacheOnMemoryDisk.h"
 
 namespace block_manager_stress_test {

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "storage/container/CriticalSection.h"
+#include "storage/common/CriticalSection.h"
 
 namespace critical_section_test {
 

@@ -13,11 +13,11 @@
 #include <cstdint>
 #include <string>
 
+#include "storage/common/LittleEndian.h"
 #include "storage/container/BlockDirectory.h"
 #include "storage/container/BlockFile.h"
 #include "storage/container/BlockHeader.h"
 #include "storage/container/ContainerChecksum.h"
-#include "storage/container/LittleEndian.h"
 #include "storage/trace/Trace.h"
 #include "tests/storage/RepairSupport.h"
 #include "tests/storage/TraceFileImage.h"

@@ -1,3 +1,0 @@
-#include "import/services/DovrentLink.h"
-
-CDovrentLink* GetDovrentLink() { return nullptr; }

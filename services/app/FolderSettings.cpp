@@ -1,0 +1,78 @@
+#include "services/app/FolderSettings.h"
+
+#include "foundation/NameHelpers.h"
+#include "foundation/PathHelpers.h"
+#include "foundation/XmlString.h"
+#include "platform/mfc/registry_profile.h"
+#include "platform/shell/shlobj.h"
+#include "resources/resource.h"
+
+namespace {
+
+constexpr const wchar_t* kSection = L"Settings";
+
+struct FolderEntry {
+    const char* element;
+    const wchar_t* value;
+    const wchar_t* fixedName;  // below "Samples" when there is no documents folder
+};
+constexpr FolderEntry kEntries[kFolderKinds] = {
+    {"TracePath", L"TracePath", L"Traces"},
+    {"TemplatePath", L"TemplatePath", L"Templates"},
+    {"ScriptPath", L"ScriptPath", L"Scripts"},
+    {"MiscPath", L"MiscPath", L"Misc"},
+};
+
+}  // namespace
+
+FolderSettings::FolderSettings() { Reset(); }
+
+CString FolderSettings::GetDefaultFolder(FolderKind kind) {
+    wchar_t documents[MAX_PATH] = {};
+    if (SHGetSpecialFolderPathW(nullptr, documents, CSIDL_PERSONAL, FALSE)) {
+        CString documentsName;
+        documentsName.LoadString(IDS_DOCUMENTS_FOLDER);
+        CString folder = JoinPath({documents, documentsName, LoadStringField(IDS_DOCUMENT_FOLDER_NAMES, kind)});
+        AppendPathSeparator(folder);
+        return folder;
+    }
+    return JoinPath({GetModuleFolder(nullptr), L"Samples", kEntries[kind].fixedName});
+}
+
+void FolderSettings::Reset() {
+    for (int kind = 0; kind < kFolderKinds; ++kind)
+        m_folders[kind] = GetDefaultFolder(static_cast<FolderKind>(kind));
+}
+
+void FolderSettings::TakeIntoTable(FolderKind kind) {
+    SetDefaultFolder(kind, m_folders[kind]);
+    m_folders[kind] = ::GetDefaultFolder(kind);
+}
+
+void FolderSettings::ReadFromFile(DM::XmlString& reader) {
+    for (int kind = 0; kind < kFolderKinds; ++kind) {
+        CString text;
+        if (reader.FindElement(kEntries[kind].element, false, true) && reader.ReadCString(text))
+            m_folders[kind] = text;
+        TakeIntoTable(static_cast<FolderKind>(kind));
+    }
+}
+
+void FolderSettings::WriteToFile(DM::XmlString& writer) {
+    writer.OpenElement(kElementName, true);
+    for (int kind = 0; kind < kFolderKinds; ++kind)
+        writer.WriteWTextElement(kEntries[kind].element, m_folders[kind]);
+    writer.CloseElement(true);
+}
+
+void FolderSettings::LoadFromRegistry(CRegistryProfile& profile) {
+    for (int kind = 0; kind < kFolderKinds; ++kind) {
+        m_folders[kind] = profile.GetProfileString(kSection, kEntries[kind].value, m_folders[kind]);
+        TakeIntoTable(static_cast<FolderKind>(kind));
+    }
+}
+
+void FolderSettings::SaveToRegistry(CRegistryProfile& profile) {
+    for (int kind = 0; kind < kFolderKinds; ++kind)
+        profile.WriteProfileString(kSection, kEntries[kind].value, m_folders[kind]);
+}

@@ -1,0 +1,51 @@
+// IRepairJob is how the code above the storage runs a repair: it rebuilds a
+// damaged trace file into a new one in steps of about one block, so that a
+// dialog can run it in the idle time of its modal loop:
+//
+//   Start -> Step until it returns anything but 0 -> Close (in every case)
+//
+// The engine behind it (storage/repair/Repairer.h) is the storage's own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class IRepairJob {
+public:
+    // Results of Step besides 0 (more work) and the storage result codes of
+    // the target, which pass through.
+    static constexpr std::uint32_t kSourceReadFailed = 17;  // also from Start
+    static constexpr std::uint32_t kRepairComplete = 18;
+
+    // What a rebuilt "Source" record calls its source and signals, and the
+    // data type it gives a signal: by its sample size in bytes, or varying.
+    struct RebuiltRecordTexts {
+        std::wstring sourceName;
+        std::function<std::wstring(std::uint32_t number)> signalName;  // numbers from 1
+        std::function<std::uint32_t(std::uint32_t sampleSize, bool varying)> dataType;
+    };
+
+    virtual ~IRepairJob() = default;
+
+    virtual void SetRebuiltRecordTexts(RebuiltRecordTexts texts) = 0;
+    // Clears all state, opens the source for reading (failure: 17) and creates
+    // the target (the block file's result). 0 when both succeeded.
+    virtual std::uint32_t Start(const wchar_t* sourcePath, const wchar_t* targetPath) = 0;
+    // Runs the next slice of work and sets percent (0 to 100). 0 while work
+    // remains, 18 when the repair is complete, 17 when reading the source
+    // failed, the target's storage result code when it failed, 11 when not
+    // started or for a phase outside 0 to 6.
+    virtual std::uint32_t Step(int& percent) = 0;
+    // Closes the source and the target (writing its directory and header);
+    // the target's result. The target is complete only after a Step gave 18.
+    virtual std::uint32_t Close() = 0;
+    // The system's text for the target's last failed file operation.
+    virtual std::wstring GetTargetErrorText() const = 0;
+};
+
+// A repair on the file system whose placeholder samples (filling lost
+// stretches) are placeholderSampleSize bytes: the largest sample size of the
+// data types, so that a placeholder reads as a sample whatever the type.
+std::unique_ptr<IRepairJob> MakeRepairJob(std::uint32_t placeholderSampleSize);
