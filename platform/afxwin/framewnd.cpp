@@ -15,6 +15,7 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_CREATE()
     ON_WM_DESTROY()
     ON_WM_CLOSE()
+    ON_WM_ENDSESSION()
     ON_WM_SIZE()
     ON_WM_SETFOCUS()
     ON_WM_ACTIVATE()
@@ -435,6 +436,14 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg) {
         return FALSE;
     HACCEL accelerators = GetDefaultAccelerator();
     return accelerators && ::TranslateAcceleratorW(m_hWnd, accelerators, pMsg);
+}
+
+void CFrameWnd::OnEndSession(BOOL bEnding) {
+    CWinApp* app = AfxGetApp();
+    if (!bEnding || !app || app->m_pMainWnd != this)
+        return;
+    app->CloseAllDocuments(TRUE);
+    app->ExitInstance();
 }
 
 void CFrameWnd::OnClose() {

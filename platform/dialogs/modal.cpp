@@ -5,6 +5,7 @@
 
 #include "platform/controls/button.h"
 #include "platform/user/messagebox.h"
+#include "platform/user/sessionend.h"
 #include "platform/user/winuser.h"
 
 #include <cstdio>
@@ -35,7 +36,9 @@ std::wstring CaptionOf(HWND dialog) {
 void GiveAnswer(HWND dialog) {
     MessageBoxAnswerer answerer = CurrentMessageBoxAnswerer();
     int answer = IDCANCEL;
-    if (answerer) {
+    if (SessionIsEnding()) {
+        std::fprintf(stderr, "modal dialog while the session ends, cancelled: %ls\n", CaptionOf(dialog).c_str());
+    } else if (answerer) {
         MessageBoxRequest request{GetParent(dialog), L"", CaptionOf(dialog), 0};
         request.dialog = dialog;
         answer = answerer(request);
@@ -56,7 +59,7 @@ void CancelLeftOpen(HWND dialog) {
 }  // namespace
 
 bool ModalDialogsAreAnswered() {
-    return CurrentMessageBoxAnswerer() || !PersonCanAnswer();
+    return SessionIsEnding() || CurrentMessageBoxAnswerer() || !PersonCanAnswer();
 }
 
 bool RunAnsweredModalLoop(HWND dialog, const ModalLoopHooks& hooks) {

@@ -6,6 +6,7 @@
 #include "platform/user/internal/widget.h"
 #include "platform/user/input.h"
 #include "platform/user/qtmodal.h"
+#include "platform/user/sessionend.h"
 #include "platform/user/window.h"
 
 #include <QAbstractButton>
@@ -128,6 +129,11 @@ int DefaultMessageBoxAnswer(UINT type) {
 
 int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
     platform::MessageBoxRequest request{hWnd, lpText ? lpText : L"", lpCaption ? lpCaption : L"Error", uType};
+    if (platform::SessionIsEnding()) {
+        // Nobody is there to answer any more.
+        std::fprintf(stderr, "message box while the session ends, not shown: %ls\n", request.text.c_str());
+        return platform::DefaultMessageBoxAnswer(uType);
+    }
     platform::MessageBoxAnswerer answerer = platform::CurrentMessageBoxAnswerer();
     if (answerer)
         return answerer(request);

@@ -1,6 +1,7 @@
 // A Qt dialog's modal loop on the thread's message queue.
 #include "platform/user/qtmodal.h"
 
+#include "platform/user/sessionend.h"
 #include "platform/user/winuser.h"
 #include "platform/win32/thread.h"
 
@@ -9,6 +10,8 @@
 namespace platform::user {
 
 bool RunQtDialogModal(QDialog& dialog, HWND owner) {
+    if (SessionIsEnding())
+        return false;  // nobody is there to answer
     const bool ownerWasEnabled = owner && IsWindow(owner) && IsWindowEnabled(owner);
     if (ownerWasEnabled)
         EnableWindow(owner, FALSE);
