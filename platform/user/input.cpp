@@ -474,6 +474,19 @@ void ActivatedByDesktop(HWND top) {
     WindowPtr w = Find(top);
     if (!w || (w->exStyle & WS_EX_NOACTIVATE) || CurrentThread().active == top)
         return;
+    bool enabled = false;
+    {
+        Guard guard(Reg().lock);
+        enabled = !(w->style & WS_DISABLED);
+    }
+    if (!enabled) {
+        // The owner of a modal window never becomes active: its enabled
+        // pop-up (the modal dialog) does, and the desktop's focus goes there.
+        HWND popup = GetWindow(top, GW_ENABLEDPOPUP);
+        if (popup && popup != top && CurrentThread().active != popup)
+            ActivateWindow(popup, WA_ACTIVE);
+        return;
+    }
     ActivateWindow(top, WA_ACTIVE);
 }
 

@@ -1,0 +1,152 @@
+// A message box shown from a modal dialog, on a real X server: once it is
+// closed the dialog is modal as before: it takes clicks and keys (Escape
+// cancels it) while its owner stays disabled.
+#include "X11Test.h"
+
+#include "platform/tests/gdi/ResourceModule.h"
+
+#include <chrono>
+#include <string>
+
+namespace message_box_on_x11_test {
+namespace {
+
+using x11_test::Key;
+
+constexpr int kList = 1001;
+constexpr UINT kShowBox = WM_APP + 1;
+constexpr UINT_PTR kDriveTimer = 7;
+
+const char kModalDialog[] = R"(
+100 DIALOGEX 20, 20, 200, 120
+STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Options"
+FONT 8, "MS Shell Dlg", 400, 0, 0x1
+BEGIN
+    LISTBOX         1001, 10, 10, 120, 80, LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP
+    DEFPUSHBUTTON   "OK", IDOK, 140, 80, 50, 14
+    PUSHBUTTON      "Cancel", IDCANCEL, 140, 100, 50, 14
+END
+)";
+
+constexpr wchar_t kBoxCaption[] = L"Notice";
+
+// What the dialog's procedure saw, step by step: the test drives the dialog
+// from its own timer, since the box and the dialog run their own loops.
+struct Session {
+    x11_test::Desktop* screen = nullptr;
+    HWND owner = nullptr;
+    int step = 0;
+    std::chrono::steady_clock::time_point stepStarted;
+    std::optional<RECT> box;          // where the server showed the box
+    RECT dialog{};                    // where the box's owner, the dialog, was
+    bool dialogEnabledAfterBox = false;
+    bool ownerDisabledAfterBox = false;
+    bool activeAfterBox = false;
+    int selected = -1;                // the list's selection after the click
+};
+Session* g_run = nullptr;
+
+void NextStep(Session& run) {
+    ++run.step;
+    run.stepStarted = std::chrono::steady_clock::now();
+}
+
+// A step waits up to 10 s for what it needs; then the dialog is ended.
+bool TimedOut(const Session& run) { return std::chrono::steady_clock::now() - run.stepStarted > std::chrono::seconds(10); }
+
+void Drive(HWND dialog) {
+    Session& run = *g_run;
+    if (TimedOut(run)) {
+        ADD_FAILURE() << "step " << run.step << " did not finish";
+        EndDialog(dialog, -1);
+        return;
+    }
+    switch (run.step) {
+    case 0:  // the box is up: note where, and close it with Return
+        run.box = run.screen->ScreenRectOf(kBoxCaption);
+        if (!run.box)
+            return;
+        GetWindowRect(dialog, &run.dialog);
+        run.screen->Tap(Key::Return);
+        NextStep(run);
+        return;
+    case 2: {  // the box closed: click the list's second item
+        if (std::chrono::steady_clock::now() - run.stepStarted < std::chrono::milliseconds(300))
+            return;
+        HWND list = GetDlgItem(dialog, kList);
+        const int itemHeight = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+        POINT at{10, itemHeight + itemHeight / 2};
+        ClientToScreen(list, &at);
+        run.screen->Click(at);
+        NextStep(run);
+        return;
+    }
+    case 3:  // clicked: then Escape cancels the dialog
+        run.selected = static_cast<int>(SendMessageW(GetDlgItem(dialog, kList), LB_GETCURSEL, 0, 0));
+        if (run.selected < 0)
+            return;
+        run.screen->Tap(Key::Escape);
+        NextStep(run);
+        return;
+    default:
+        return;
+    }
+}
+
+INT_PTR CALLBACK ModalProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        for (const wchar_t* item : {L"Display", L"Folders", L"Files"})
+            SendDlgItemMessageW(dialog, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        SetTimer(dialog, kDriveTimer, 100, nullptr);
+        PostMessageW(dialog, kShowBox, 0, 0);
+        g_run->stepStarted = std::chrono::steady_clock::now();
+        return TRUE;
+    case kShowBox:
+        MessageBoxW(dialog, L"The new icons show after the next start.", kBoxCaption, MB_OK | MB_ICONINFORMATION);
+        g_run->dialogEnabledAfterBox = IsWindowEnabled(dialog) != FALSE;
+        g_run->ownerDisabledAfterBox = IsWindowEnabled(g_run->owner) == FALSE;
+        g_run->activeAfterBox = GetActiveWindow() == dialog;
+        NextStep(*g_run);
+        return TRUE;
+    case WM_TIMER:
+        if (wParam == kDriveTimer)
+            Drive(dialog);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            KillTimer(dialog, kDriveTimer);
+            EndDialog(dialog, LOWORD(wParam));
+        }
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+using MessageBoxOnX11 = x11_test::OnX11;
+
+TEST_F(MessageBoxOnX11, ABoxFromAModalDialogLeavesTheDialogModalAndWorking) {
+    HWND owner = Keep(CreateWindowExW(0, L"STATIC", L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 700, 500,
+                                      nullptr, nullptr, nullptr, nullptr));
+    PumpFor(300);
+    gdi_test::ResourceModule module;
+    HINSTANCE resources = module.Compile(kModalDialog);
+    Session run;
+    run.screen = &Screen();
+    run.owner = owner;
+    g_run = &run;
+    const INT_PTR ended = DialogBoxParamW(resources, MAKEINTRESOURCEW(100), owner, ModalProc, 0);
+    g_run = nullptr;
+
+    EXPECT_EQ(ended, IDCANCEL) << "Escape cancels the dialog after the box";
+    EXPECT_EQ(run.selected, 1) << "a click reaches the dialog's list after the box";
+    EXPECT_TRUE(run.dialogEnabledAfterBox);
+    EXPECT_TRUE(run.ownerDisabledAfterBox) << "the dialog is still modal";
+    EXPECT_TRUE(run.activeAfterBox);
+    EXPECT_TRUE(IsWindowEnabled(owner)) << "the owner works again once the dialog ended";
+}
+
+}  // namespace
+}  // namespace message_box_on_x11_test
