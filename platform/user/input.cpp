@@ -206,11 +206,32 @@ std::shared_ptr<const std::array<BYTE, 256>> Snapshot(const QueuedMessage& input
     return input.keys ? input.keys : KeysNow();
 }
 
+// As today's desktops do, the wheel turns the window under the pointer,
+// focused or not; the focused window gets it only while the pointer is over
+// none of ours, and the capture (a drag under way) keeps it. A disabled
+// window (the owner of a modal dialog) turns nothing.
 bool ResolveWheel(const QueuedMessage& input, HWND under, MSG* out) {
     const RawInput& raw = input.raw;
-    HWND target = CurrentThread().focus ? CurrentThread().focus : under;
-    if (!Find(target))
+    HWND target = nullptr;
+    {
+        Guard guard(Reg().lock);
+        target = Reg().capture;
+    }
+    const bool captured = target != nullptr;
+    if (!target && under) {
+        LRESULT hit = HTCLIENT;
+        target = HitTest(raw.screen, under, &hit);
+    }
+    if (!target)
+        target = CurrentThread().focus;
+    WindowPtr w = Find(target);
+    if (!w || !IsOwnedByCallingThread(*w))
         return false;
+    {
+        Guard guard(Reg().lock);
+        if (!captured && !IsEnabledForInput(*w))
+            return false;
+    }
     WPARAM wParam = MAKEWPARAM(static_cast<WORD>(MouseKeyFlags(*Snapshot(input))),
                                static_cast<WORD>(static_cast<SHORT>(raw.wheelDelta)));
     *out = MSG{target, raw.horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, wParam,
