@@ -1,10 +1,12 @@
 // Message boxes: an answerer in tests, a Qt message box for a person.
 #include "platform/user/messagebox.h"
 
+#include "platform/user/internal/messageboxplace.h"
 #include "platform/user/internal/qtbridge.h"
 #include "platform/user/internal/state.h"
 #include "platform/user/internal/widget.h"
 #include "platform/user/input.h"
+#include "platform/user/metrics.h"
 #include "platform/user/qtmodal.h"
 #include "platform/user/sessionend.h"
 #include "platform/user/window.h"
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -58,6 +61,30 @@ QMessageBox::Icon QtIcon(UINT type) {
     }
 }
 
+// The work area of the screen that shows most of the window, or of the
+// primary screen.
+RECT WorkAreaOf(HWND window) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &info))
+        return info.rcWork;
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+// Centred on the owner's window while it shows, else on the screen.
+void PlaceMessageBox(QMessageBox& box, HWND owner) {
+    box.adjustSize();
+    const HWND top = owner ? platform::user::TopLevelOf(owner) : nullptr;
+    RECT ownerRect{};
+    const bool onOwner = top && IsWindowVisible(top) && !IsIconic(top) && GetWindowRect(top, &ownerRect);
+    const RECT work = WorkAreaOf(onOwner ? top : nullptr);
+    const POINT at = platform::user::MessageBoxPosition(SIZE{box.width(), box.height()},
+                                                        onOwner ? &ownerRect : nullptr, work);
+    box.move(at.x, at.y);
+}
+
 // A modal Qt box; the thread keeps handling its windows' messages meanwhile.
 int ShowQtMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
     using namespace platform::user;
@@ -75,8 +102,13 @@ int ShowQtMessageBox(HWND owner, const std::wstring& text, const std::wstring& c
         buttons.push_back(box.addButton(QtButton(id)));
     std::size_t defaultIndex = ((type & MB_DEFMASK) >> 8) < ids.size() ? ((type & MB_DEFMASK) >> 8) : 0;
     box.setDefaultButton(buttons[defaultIndex]);
+    // The caption's buttons of a box: close, never minimise or maximise.
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint;
     if (type & MB_TOPMOST)
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        flags |= Qt::WindowStaysOnTopHint;
+    box.setWindowFlags(flags);
+    PlaceMessageBox(box, owner);
     RunQtDialogModal(box, owner);
     QAbstractButton* clicked = box.clickedButton();
     for (std::size_t i = 0; i < buttons.size(); ++i)
@@ -90,6 +122,21 @@ int ShowQtMessageBox(HWND owner, const std::wstring& text, const std::wstring& c
 }
 
 }  // namespace
+
+namespace platform::user {
+
+POINT MessageBoxPosition(SIZE box, const RECT* owner, const RECT& work) {
+    const RECT& around = owner ? *owner : work;
+    LONG x = (around.left + around.right - box.cx) / 2;
+    LONG y = (around.top + around.bottom - box.cy) / 2;
+    // Right and bottom first: the left and top edges win where the box is
+    // larger than the area.
+    x = std::max(std::min(x, work.right - box.cx), work.left);
+    y = std::max(std::min(y, work.bottom - box.cy), work.top);
+    return POINT{x, y};
+}
+
+}  // namespace platform::user
 
 namespace platform {
 

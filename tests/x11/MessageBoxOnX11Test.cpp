@@ -1,11 +1,13 @@
-// A message box shown from a modal dialog, on a real X server: once it is
-// closed the dialog is modal as before: it takes clicks and keys (Escape
-// cancels it) while its owner stays disabled.
+// A message box shown from a modal dialog, on a real X server: placed over
+// its owner with only a close button, and once it is closed the dialog is
+// modal as before: it takes clicks and keys (Escape cancels it) while its
+// owner stays disabled.
 #include "X11Test.h"
 
 #include "platform/tests/gdi/ResourceModule.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 namespace message_box_on_x11_test {
@@ -146,6 +148,11 @@ TEST_F(MessageBoxOnX11, ABoxFromAModalDialogLeavesTheDialogModalAndWorking) {
     EXPECT_TRUE(run.ownerDisabledAfterBox) << "the dialog is still modal";
     EXPECT_TRUE(run.activeAfterBox);
     EXPECT_TRUE(IsWindowEnabled(owner)) << "the owner works again once the dialog ended";
+    ASSERT_TRUE(run.box.has_value()) << "the box was never shown";
+    const RECT& box = *run.box;
+    EXPECT_GE(box.top, 0) << "its caption is on the screen";
+    EXPECT_LE(std::abs((box.left + box.right) - (run.dialog.left + run.dialog.right)) / 2, 40)
+        << "centred on its owner, the dialog";
 }
 
 }  // namespace
