@@ -139,6 +139,8 @@ protected:
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    // The status bar's CAP, NUM and SCRL show while their lock is on.
+    afx_msg void OnUpdateKeyIndicator(CCmdUI* pCmdUI);
     LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
 

@@ -3,6 +3,7 @@
 // accelerators, layout and closing.
 #include "platform/afxwin/frame.h"
 #include "platform/afxwin/docking.h"
+#include "platform/afxwin/statusbar.h"
 #include "platform/afxwin/winthread.h"
 #include "platform/gdi/sysicons.h"
 
@@ -25,6 +26,9 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_SYSCOLORCHANGE()
     ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
     ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+    ON_UPDATE_COMMAND_UI(ID_INDICATOR_CAPS, OnUpdateKeyIndicator)
+    ON_UPDATE_COMMAND_UI(ID_INDICATOR_NUM, OnUpdateKeyIndicator)
+    ON_UPDATE_COMMAND_UI(ID_INDICATOR_SCRL, OnUpdateKeyIndicator)
 END_MESSAGE_MAP()
 
 const RECT CFrameWnd::rectDefault = {CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
@@ -436,6 +440,17 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg) {
         return FALSE;
     HACCEL accelerators = GetDefaultAccelerator();
     return accelerators && ::TranslateAcceleratorW(m_hWnd, accelerators, pMsg);
+}
+
+void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* pCmdUI) {
+    UINT key = 0;
+    switch (pCmdUI->m_nID) {
+    case ID_INDICATOR_CAPS: key = VK_CAPITAL; break;
+    case ID_INDICATOR_NUM: key = VK_NUMLOCK; break;
+    case ID_INDICATOR_SCRL: key = VK_SCROLL; break;
+    default: return;
+    }
+    pCmdUI->Enable((::GetKeyState(static_cast<int>(key)) & 0x01) != 0);
 }
 
 void CFrameWnd::OnEndSession(BOOL bEnding) {

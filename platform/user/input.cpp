@@ -7,6 +7,7 @@
 #include "platform/user/internal/cursors.h"
 #include "platform/user/internal/geometry.h"
 #include "platform/user/internal/lifecycle.h"
+#include "platform/user/internal/x11server.h"
 #include "platform/user/internal/qtbridge.h"
 #include "platform/user/internal/queue.h"
 #include "platform/user/internal/widget.h"
@@ -768,10 +769,21 @@ UINT GetDoubleClickTime() {
     return 500;
 }
 
+namespace {
+
+// A key's state byte with the lock keys' toggles as the desktop has them.
+BYTE WithDesktopToggle(int vk, BYTE state) {
+    if (std::optional<bool> on = DesktopLockToggle(static_cast<UINT>(vk)))
+        return static_cast<BYTE>((state & ~0x01) | (*on ? 0x01 : 0));
+    return state;
+}
+
+}  // namespace
+
 SHORT GetKeyState(int nVirtKey) {
     if (nVirtKey < 0 || nVirtKey > 255)
         return 0;
-    BYTE k = CurrentThread().keys[static_cast<std::size_t>(nVirtKey)];
+    BYTE k = WithDesktopToggle(nVirtKey, CurrentThread().keys[static_cast<std::size_t>(nVirtKey)]);
     return static_cast<SHORT>(((k & 0x80) ? 0x8000 : 0) | (k & 0x01));
 }
 
@@ -788,6 +800,8 @@ BOOL GetKeyboardState(BYTE* lpKeyState) {
         return FALSE;
     const auto& keys = CurrentThread().keys;
     std::copy(keys.begin(), keys.end(), lpKeyState);
+    for (int vk : {VK_CAPITAL, VK_NUMLOCK, VK_SCROLL})
+        lpKeyState[vk] = WithDesktopToggle(vk, lpKeyState[vk]);
     return TRUE;
 }
 

@@ -1,11 +1,19 @@
-// The X server's answers: whether a compositing manager owns the screen's
+// The X server's answers: the lock keys' toggles from its keyboard's LEDs,
+// which the server keeps in step with the locks (LED 1 Caps Lock, 2 Num
+// Lock, 3 Scroll Lock, as every keyboard map of the X keyboard extension
+// numbers them), and whether a compositing manager owns the screen's
 // composite selection.
+#include "platform/user/internal/x11server.h"
+
+#include "platform/user/input.h"
 #include "platform/user/internal/qtbridge.h"
 #include "platform/user/platformwindow.h"
 
 #include <QGuiApplication>
 
+#include <chrono>
 #include <cstdlib>
+#include <mutex>
 
 #ifdef ORV_HAS_XCB
 #include <xcb/xcb.h>
@@ -14,6 +22,10 @@
 namespace platform::user {
 
 namespace {
+
+// Reading the LEDs is a round trip to the server: once per this period at
+// most, quicker than a person looks from the key to the status bar.
+constexpr auto kRereadAfter = std::chrono::milliseconds(50);
 
 std::optional<bool> g_composesForTesting;
 
@@ -28,7 +40,50 @@ xcb_connection_t* Connection() {
 }
 #endif
 
+std::optional<std::uint32_t> ReadLedMask() {
+#ifdef ORV_HAS_XCB
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr)
+        return std::nullopt;
+    xcb_get_keyboard_control_reply_t* reply =
+        xcb_get_keyboard_control_reply(connection, xcb_get_keyboard_control(connection), nullptr);
+    if (reply == nullptr)
+        return std::nullopt;
+    const std::uint32_t mask = reply->led_mask;
+    std::free(reply);
+    return mask;
+#else
+    return std::nullopt;
+#endif
+}
+
 }  // namespace
+
+std::optional<bool> DesktopLockToggle(UINT vk) {
+    int led = 0;
+    switch (vk) {
+    case VK_CAPITAL: led = 0; break;
+    case VK_NUMLOCK: led = 1; break;
+    case VK_SCROLL: led = 2; break;
+    default: return std::nullopt;
+    }
+    // The last answer of the server, and when it came.
+    static std::mutex lock;
+    static std::optional<std::uint32_t> mask;
+    static std::chrono::steady_clock::time_point read;
+    std::lock_guard<std::mutex> guard(lock);
+    const auto now = std::chrono::steady_clock::now();
+    if (!mask || now - read >= kRereadAfter) {
+        // Only the user-interface thread asks; another uses what it heard.
+        if (std::optional<std::uint32_t> answer = ReadLedMask()) {
+            mask = answer;
+            read = now;
+        }
+    }
+    if (!mask)
+        return std::nullopt;
+    return ((*mask >> led) & 1u) != 0;
+}
 
 bool DesktopComposes() {
     if (g_composesForTesting)

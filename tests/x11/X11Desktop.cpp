@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>  // before Xlib, whose None would meet its own
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -165,6 +166,13 @@ Picture Desktop::Capture(const RECT& screen) {
             picture.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
     XDestroyImage(image);
     return picture;
+}
+
+void Desktop::LockCaps(bool on) {
+    if (!x_->display)
+        return;
+    XkbLockModifiers(x_->display, XkbUseCoreKbd, LockMask, on ? LockMask : 0);
+    x_->Flush();
 }
 
 std::optional<RECT> Desktop::ScreenRectOf(const std::wstring& title) {

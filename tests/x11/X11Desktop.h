@@ -55,6 +55,8 @@ public:
     std::optional<RECT> ScreenRectOf(const std::wstring& title);
     // The logical resolution in the server's resources (Xft.dpi); 0 without one.
     int LogicalDpi();
+    // Switches Caps Lock on or off at the server, without any key event.
+    void LockCaps(bool on);
 
 private:
     struct Connection;
