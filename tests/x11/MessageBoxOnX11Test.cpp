@@ -16,7 +16,7 @@ namespace {
 using x11_test::Key;
 
 constexpr int kList = 1001;
-constexpr UINT kShowBox = WM_APP + 1;
+constexpr int kApply = 1002;
 constexpr UINT_PTR kDriveTimer = 7;
 
 const char kModalDialog[] = R"(
@@ -26,6 +26,7 @@ CAPTION "Options"
 FONT 8, "MS Shell Dlg", 400, 0, 0x1
 BEGIN
     LISTBOX         1001, 10, 10, 120, 80, LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP
+    PUSHBUTTON      "Apply", 1002, 140, 60, 50, 14
     DEFPUSHBUTTON   "OK", IDOK, 140, 80, 50, 14
     PUSHBUTTON      "Cancel", IDCANCEL, 140, 100, 50, 14
 END
@@ -37,15 +38,16 @@ constexpr wchar_t kBoxCaption[] = L"Notice";
 // from its own timer, since the box and the dialog run their own loops.
 struct Session {
     x11_test::Desktop* screen = nullptr;
-    HWND owner = nullptr;
+    HWND ownerList = nullptr;         // the owner's list, which had the focus
     int step = 0;
     std::chrono::steady_clock::time_point stepStarted;
     std::optional<RECT> box;          // where the server showed the box
     RECT dialog{};                    // where the box's owner, the dialog, was
     bool dialogEnabledAfterBox = false;
     bool ownerDisabledAfterBox = false;
-    bool activeAfterBox = false;
-    int selected = -1;                // the list's selection after the click
+    bool focusBackOnApply = false;    // the control that had the focus has it again
+    int ownerSelection = -1;          // the owner's list after Down
+    int clickedSelection = -1;        // the dialog's list after the click
 };
 Session* g_run = nullptr;
 
@@ -54,18 +56,39 @@ void NextStep(Session& run) {
     run.stepStarted = std::chrono::steady_clock::now();
 }
 
-// A step waits up to 10 s for what it needs; then the dialog is ended.
-bool TimedOut(const Session& run) { return std::chrono::steady_clock::now() - run.stepStarted > std::chrono::seconds(10); }
+std::chrono::milliseconds InStep(const Session& run) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - run.stepStarted);
+}
+
+int SelectionOf(HWND list) { return static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)); }
+
+// Clicks the list's item as a person would.
+void ClickItem(const Session& run, HWND list, int item) {
+    const int itemHeight = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    POINT at{10, item * itemHeight + itemHeight / 2};
+    ClientToScreen(list, &at);
+    run.screen->Click(at);
+}
 
 void Drive(HWND dialog) {
     Session& run = *g_run;
-    if (TimedOut(run)) {
+    if (InStep(run) > std::chrono::seconds(10)) {
         ADD_FAILURE() << "step " << run.step << " did not finish";
         EndDialog(dialog, -1);
         return;
     }
+    HWND list = GetDlgItem(dialog, kList);
     switch (run.step) {
-    case 0:  // the box is up: note where, and close it with Return
+    case 0: {  // a click on Apply shows the box
+        if (InStep(run) < std::chrono::milliseconds(300))
+            return;
+        RECT apply{};
+        GetWindowRect(GetDlgItem(dialog, kApply), &apply);
+        NextStep(run);
+        run.screen->Click(POINT{(apply.left + apply.right) / 2, (apply.top + apply.bottom) / 2});
+        return;
+    }
+    case 1:  // the box is up: note where, and close it with Return
         run.box = run.screen->ScreenRectOf(kBoxCaption);
         if (!run.box)
             return;
@@ -73,21 +96,23 @@ void Drive(HWND dialog) {
         run.screen->Tap(Key::Return);
         NextStep(run);
         return;
-    case 2: {  // the box closed: click the list's second item
-        if (std::chrono::steady_clock::now() - run.stepStarted < std::chrono::milliseconds(300))
+    case 3:  // the box closed: Down goes to the dialog, not to the owner's list
+        if (InStep(run) < std::chrono::milliseconds(300))
             return;
-        HWND list = GetDlgItem(dialog, kList);
-        const int itemHeight = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
-        POINT at{10, itemHeight + itemHeight / 2};
-        ClientToScreen(list, &at);
-        run.screen->Click(at);
+        run.screen->Tap(Key::Down);
         NextStep(run);
         return;
-    }
-    case 3:  // clicked: then Escape cancels the dialog
-        run.selected = static_cast<int>(SendMessageW(GetDlgItem(dialog, kList), LB_GETCURSEL, 0, 0));
-        if (run.selected < 0)
+    case 4:
+        if (InStep(run) < std::chrono::milliseconds(300))
             return;
+        run.ownerSelection = SelectionOf(run.ownerList);
+        ClickItem(run, list, 2);
+        NextStep(run);
+        return;
+    case 5:  // clicked: then Escape cancels the dialog
+        if (InStep(run) < std::chrono::milliseconds(300))
+            return;
+        run.clickedSelection = SelectionOf(list);
         run.screen->Tap(Key::Escape);
         NextStep(run);
         return;
@@ -99,25 +124,25 @@ void Drive(HWND dialog) {
 INT_PTR CALLBACK ModalProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
-        for (const wchar_t* item : {L"Display", L"Folders", L"Files"})
+        for (const wchar_t* item : {L"Display", L"Folders", L"Files", L"Integration"})
             SendDlgItemMessageW(dialog, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, 0, 0);
         SetTimer(dialog, kDriveTimer, 100, nullptr);
-        PostMessageW(dialog, kShowBox, 0, 0);
         g_run->stepStarted = std::chrono::steady_clock::now();
-        return TRUE;
-    case kShowBox:
-        MessageBoxW(dialog, L"The new icons show after the next start.", kBoxCaption, MB_OK | MB_ICONINFORMATION);
-        g_run->dialogEnabledAfterBox = IsWindowEnabled(dialog) != FALSE;
-        g_run->ownerDisabledAfterBox = IsWindowEnabled(g_run->owner) == FALSE;
-        g_run->activeAfterBox = GetActiveWindow() == dialog;
-        NextStep(*g_run);
         return TRUE;
     case WM_TIMER:
         if (wParam == kDriveTimer)
             Drive(dialog);
         return TRUE;
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        if (LOWORD(wParam) == kApply && HIWORD(wParam) == BN_CLICKED) {
+            MessageBoxW(dialog, L"The new icons show after the next start.", kBoxCaption,
+                        MB_OK | MB_ICONINFORMATION);
+            g_run->dialogEnabledAfterBox = IsWindowEnabled(dialog) != FALSE;
+            g_run->ownerDisabledAfterBox = IsWindowEnabled(GetParent(g_run->ownerList)) == FALSE;
+            g_run->focusBackOnApply = GetFocus() == GetDlgItem(dialog, kApply);
+            NextStep(*g_run);
+        } else if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
             KillTimer(dialog, kDriveTimer);
             EndDialog(dialog, LOWORD(wParam));
         }
@@ -129,24 +154,34 @@ INT_PTR CALLBACK ModalProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 using MessageBoxOnX11 = x11_test::OnX11;
 
+// As the program's options sheet over its main window, whose signal list had
+// the focus.
 TEST_F(MessageBoxOnX11, ABoxFromAModalDialogLeavesTheDialogModalAndWorking) {
     HWND owner = Keep(CreateWindowExW(0, L"STATIC", L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 700, 500,
                                       nullptr, nullptr, nullptr, nullptr));
+    HWND ownerList = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 10, 10, 200, 200, owner,
+                                     nullptr, nullptr, nullptr);
+    for (const wchar_t* item : {L"Signal 1", L"Signal 2", L"Signal 3"})
+        SendMessageW(ownerList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    SendMessageW(ownerList, LB_SETCURSEL, 0, 0);
+    SetActiveWindow(owner);
+    SetFocus(ownerList);
     PumpFor(300);
     gdi_test::ResourceModule module;
     HINSTANCE resources = module.Compile(kModalDialog);
     Session run;
     run.screen = &Screen();
-    run.owner = owner;
+    run.ownerList = ownerList;
     g_run = &run;
     const INT_PTR ended = DialogBoxParamW(resources, MAKEINTRESOURCEW(100), owner, ModalProc, 0);
     g_run = nullptr;
 
     EXPECT_EQ(ended, IDCANCEL) << "Escape cancels the dialog after the box";
-    EXPECT_EQ(run.selected, 1) << "a click reaches the dialog's list after the box";
+    EXPECT_TRUE(run.focusBackOnApply) << "the dialog's focus is where it was";
+    EXPECT_EQ(run.ownerSelection, 0) << "not the owner's list behind the modal dialog";
+    EXPECT_EQ(run.clickedSelection, 2) << "a click reaches the dialog's list after the box";
     EXPECT_TRUE(run.dialogEnabledAfterBox);
     EXPECT_TRUE(run.ownerDisabledAfterBox) << "the dialog is still modal";
-    EXPECT_TRUE(run.activeAfterBox);
     EXPECT_TRUE(IsWindowEnabled(owner)) << "the owner works again once the dialog ended";
     ASSERT_TRUE(run.box.has_value()) << "the box was never shown";
     const RECT& box = *run.box;
