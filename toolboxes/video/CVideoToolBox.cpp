@@ -81,6 +81,7 @@ int CVideoToolBox::OnCreate(LPCREATESTRUCT createStruct) {
     m_syncButton.SetImage(&m_images, 0, nullptr);
     m_syncButton.SetChecked(m_sync);
     m_created = true;
+    KeepTextsWhole();
     UpdatePlayButton(false);
     LayoutControls();
     UpdateVideoList(true);
@@ -99,6 +100,35 @@ void CVideoToolBox::OnSize(UINT type, int cx, int cy) {
     LayoutControls();
 }
 
+int CVideoToolBox::TextWidth(const CString& text) {
+    CClientDC dc(this);
+    CFont* previous = dc.SelectObject(GraphEx_GetUIFont());
+    const int width = dc.GetTextExtent(text).cx;
+    dc.SelectObject(previous);
+    return width;
+}
+
+int CVideoToolBox::LabelColumnWidth() {
+    int widest = 0;
+    for (UINT text : {IDS_VIDEO_SIGNAL_LABEL, IDS_VIDEO_MODE_LABEL})
+        widest = std::max(widest, TextWidth(LoadText(text)));
+    return 4 * widest / 3;
+}
+
+// The built-in minimum widths suit a smaller interface font: the box is at
+// least as wide as its label, the list's "no video signals" and the two
+// buttons beside it need in the font in use (the layout below).
+void CVideoToolBox::KeepTextsWhole() {
+    CRect comboRect;
+    m_combo.GetWindowRect(&comboRect);
+    const int c = comboRect.Height();
+    constexpr int kComboTextMargins = 8;  // the list's edges and its text's inset
+    const int needed =
+        LabelColumnWidth() + TextWidth(LoadText(IDS_VIDEO_NO_SIGNALS)) + kComboTextMargins + 2 * c + 6;
+    for (CSize* minimum : {&m_minHorzSize, &m_minVertSize, &m_minFloatSize})
+        minimum->cx = std::max(minimum->cx, static_cast<LONG>(needed));
+}
+
 void CVideoToolBox::LayoutControls() {
     if (!m_created)
         return;
@@ -112,16 +142,7 @@ void CVideoToolBox::LayoutControls() {
     CRect comboRect;
     m_combo.GetWindowRect(&comboRect);
     const int c = comboRect.Height();
-
-    int widest = 0;
-    {
-        CClientDC dc(this);
-        CFont* previous = dc.SelectObject(GraphEx_GetUIFont());
-        for (UINT text : {IDS_VIDEO_SIGNAL_LABEL, IDS_VIDEO_MODE_LABEL})
-            widest = std::max(widest, static_cast<int>(dc.GetTextExtent(LoadText(text)).cx));
-        dc.SelectObject(previous);
-    }
-    const int g = 4 * widest / 3;
+    const int g = LabelColumnWidth();
     constexpr UINT kFlags = SWP_NOZORDER | SWP_NOACTIVATE;
     m_label.SetWindowPos(nullptr, 2, 8, g, t, kFlags);
     const int m = 8 - (c - t) / 2;

@@ -77,6 +77,10 @@ protected:
 
 private:
     void LayoutControls();
+    // A text's width in the interface font; the label column's width.
+    int TextWidth(const CString& text);
+    int LabelColumnWidth();
+    void KeepTextsWhole();
     void SelectVideoSignal(bool force);
     void UpdatePlayButton(bool enable);
     void LoadVideoAtCursor(bool play);
