@@ -147,6 +147,8 @@ END
     ASSERT_TRUE(bar.Create(frame));
     ASSERT_TRUE(bar.SetIndicators(kIndicators, 4));
     auto shown = [&](int pane) { return (bar.GetPaneStyle(pane) & SBPS_DISABLED) == 0; };
+    for (int pane : {1, 2, 3})
+        EXPECT_FALSE(shown(pane)) << "pane " << pane << " before any update";
     for (BOOL disableIfNoHandler : {TRUE, FALSE}) {
         bar.SendMessage(WM_IDLEUPDATECMDUI, disableIfNoHandler);
         for (int pane : {1, 2, 3})
