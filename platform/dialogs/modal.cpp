@@ -2,9 +2,11 @@
 // nobody can.
 #include "platform/dialogs/dialoganswer.h"
 #include "platform/dialogs/internal/dialogstate.h"
+#include "platform/dialogs/internal/messageboxdialog.h"
 
 #include "platform/controls/button.h"
 #include "platform/user/messagebox.h"
+#include "platform/user/messageboxdialog.h"
 #include "platform/user/sessionend.h"
 #include "platform/user/winuser.h"
 
@@ -57,6 +59,12 @@ void CancelLeftOpen(HWND dialog) {
 }
 
 }  // namespace
+
+// Wherever this dialog manager is linked, message boxes are its dialogs.
+const bool g_messageBoxesAreDialogs = [] {
+    SetMessageBoxDialog(&dialogs::RunMessageBoxDialog);
+    return true;
+}();
 
 bool ModalDialogsAreAnswered() {
     return SessionIsEnding() || CurrentMessageBoxAnswerer() || !PersonCanAnswer();

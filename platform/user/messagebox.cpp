@@ -6,6 +6,7 @@
 #include "platform/user/internal/state.h"
 #include "platform/user/internal/widget.h"
 #include "platform/user/input.h"
+#include "platform/user/messageboxdialog.h"
 #include "platform/user/metrics.h"
 #include "platform/user/qtmodal.h"
 #include "platform/user/sessionend.h"
@@ -24,6 +25,7 @@ namespace {
 
 std::mutex g_processAnswererLock;
 platform::MessageBoxAnswerer g_processAnswerer;
+platform::MessageBoxDialog g_dialog = nullptr;
 
 // The buttons of each MB_* type, in order, with what they return.
 std::vector<int> ButtonsOf(UINT type) {
@@ -73,15 +75,9 @@ RECT WorkAreaOf(HWND window) {
     return work;
 }
 
-// Centred on the owner's window while it shows, else on the screen.
 void PlaceMessageBox(QMessageBox& box, HWND owner) {
     box.adjustSize();
-    const HWND top = owner ? platform::user::TopLevelOf(owner) : nullptr;
-    RECT ownerRect{};
-    const bool onOwner = top && IsWindowVisible(top) && !IsIconic(top) && GetWindowRect(top, &ownerRect);
-    const RECT work = WorkAreaOf(onOwner ? top : nullptr);
-    const POINT at = platform::user::MessageBoxPosition(SIZE{box.width(), box.height()},
-                                                        onOwner ? &ownerRect : nullptr, work);
+    const POINT at = platform::MessageBoxWindowPosition(SIZE{box.width(), box.height()}, owner);
     box.move(at.x, at.y);
 }
 
@@ -140,6 +136,32 @@ POINT MessageBoxPosition(SIZE box, const RECT* owner, const RECT& work) {
 
 namespace platform {
 
+void SetMessageBoxDialog(MessageBoxDialog dialog) { g_dialog = dialog; }
+
+std::vector<int> MessageBoxButtons(UINT type) { return ButtonsOf(type); }
+
+std::wstring MessageBoxButtonText(int id) {
+    switch (id) {
+    case IDOK: return L"OK";
+    case IDCANCEL: return L"Cancel";
+    case IDABORT: return L"&Abort";
+    case IDRETRY: return L"&Retry";
+    case IDIGNORE: return L"&Ignore";
+    case IDYES: return L"&Yes";
+    case IDNO: return L"&No";
+    case IDTRYAGAIN: return L"&Try Again";
+    case IDCONTINUE: return L"&Continue";
+    default: return L"";
+    }
+}
+
+POINT MessageBoxWindowPosition(SIZE box, HWND owner) {
+    const HWND top = owner ? user::TopLevelOf(owner) : nullptr;
+    RECT ownerRect{};
+    const bool onOwner = top && IsWindowVisible(top) && !IsIconic(top) && GetWindowRect(top, &ownerRect);
+    return user::MessageBoxPosition(box, onOwner ? &ownerRect : nullptr, WorkAreaOf(top));
+}
+
 MessageBoxAnswerer SetMessageBoxAnswerer(MessageBoxAnswerer answerer) {
     MessageBoxAnswerer previous = std::move(user::CurrentThread().messageBoxAnswerer);
     user::CurrentThread().messageBoxAnswerer = std::move(answerer);
@@ -189,5 +211,7 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
         std::fprintf(stderr, "message box without an answerer: %ls\n", request.text.c_str());
         return platform::DefaultMessageBoxAnswer(uType);
     }
+    if (g_dialog)
+        return g_dialog(hWnd, request.text, request.caption, uType);
     return ShowQtMessageBox(hWnd, request.text, request.caption, uType);
 }

@@ -1,7 +1,7 @@
 // A message box shown from a modal dialog, on a real X server: placed over
-// its owner with only a close button, and once it is closed the dialog is
-// modal as before: it takes clicks and keys (Escape cancels it) while its
-// owner stays disabled.
+// its owner, a window of the program with only a close button, and once it is
+// closed the dialog is modal as before: it takes clicks and keys (Escape
+// cancels it) while its owner stays disabled.
 #include "X11Test.h"
 
 #include "platform/tests/gdi/ResourceModule.h"
@@ -42,6 +42,7 @@ struct Session {
     int step = 0;
     std::chrono::steady_clock::time_point stepStarted;
     std::optional<RECT> box;          // where the server showed the box
+    DWORD boxStyle = 0;               // the box's window style
     RECT dialog{};                    // where the box's owner, the dialog, was
     bool dialogEnabledAfterBox = false;
     bool ownerDisabledAfterBox = false;
@@ -93,6 +94,8 @@ void Drive(HWND dialog) {
         if (!run.box)
             return;
         GetWindowRect(dialog, &run.dialog);
+        if (HWND shown = FindWindowW(nullptr, kBoxCaption))
+            run.boxStyle = static_cast<DWORD>(GetWindowLongW(shown, GWL_STYLE));
         run.screen->Tap(Key::Return);
         NextStep(run);
         return;
@@ -188,6 +191,10 @@ TEST_F(MessageBoxOnX11, ABoxFromAModalDialogLeavesTheDialogModalAndWorking) {
     EXPECT_GE(box.top, 0) << "its caption is on the screen";
     EXPECT_LE(std::abs((box.left + box.right) - (run.dialog.left + run.dialog.right)) / 2, 40)
         << "centred on its owner, the dialog";
+    // A window of the program, whose caption shows the buttons its style asks
+    // for: close alone.
+    EXPECT_EQ(run.boxStyle & (WS_CAPTION | WS_SYSMENU), static_cast<DWORD>(WS_CAPTION | WS_SYSMENU));
+    EXPECT_EQ(run.boxStyle & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0u);
 }
 
 }  // namespace
