@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "app/services/ActiveWindows.h"
 #include "app/services/ToolBoxAccess.h"
@@ -13,6 +14,7 @@
 #include "document/FlagTexts.h"
 #include "document/Signal.h"
 #include "foundation/StringTable.h"
+#include "foundation/TextWidths.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
 #include "toolboxes/video/VideoSamples.h"
@@ -100,20 +102,16 @@ void CVideoToolBox::OnSize(UINT type, int cx, int cy) {
     LayoutControls();
 }
 
-int CVideoToolBox::TextWidth(const CString& text) {
+// The widest of the texts in the interface font.
+int CVideoToolBox::TextWidth(std::initializer_list<UINT> texts) {
+    std::vector<CString> loaded;
+    for (UINT text : texts)
+        loaded.push_back(LoadText(text));
     CClientDC dc(this);
-    CFont* previous = dc.SelectObject(GraphEx_GetUIFont());
-    const int width = dc.GetTextExtent(text).cx;
-    dc.SelectObject(previous);
-    return width;
+    return WidestTextWidth(dc, GraphEx_GetUIFont(), loaded);
 }
 
-int CVideoToolBox::LabelColumnWidth() {
-    int widest = 0;
-    for (UINT text : {IDS_VIDEO_SIGNAL_LABEL, IDS_VIDEO_MODE_LABEL})
-        widest = std::max(widest, TextWidth(LoadText(text)));
-    return 4 * widest / 3;
-}
+int CVideoToolBox::LabelColumnWidth() { return 4 * TextWidth({IDS_VIDEO_SIGNAL_LABEL, IDS_VIDEO_MODE_LABEL}) / 3; }
 
 // The built-in minimum widths suit a smaller interface font: the box is at
 // least as wide as its label, the list's "no video signals" and the two
@@ -124,7 +122,7 @@ void CVideoToolBox::KeepTextsWhole() {
     const int c = comboRect.Height();
     constexpr int kComboTextMargins = 8;  // the list's edges and its text's inset
     const int needed =
-        LabelColumnWidth() + TextWidth(LoadText(IDS_VIDEO_NO_SIGNALS)) + kComboTextMargins + 2 * c + 6;
+        LabelColumnWidth() + TextWidth({IDS_VIDEO_NO_SIGNALS}) + kComboTextMargins + 2 * c + 6;
     for (CSize* minimum : {&m_minHorzSize, &m_minVertSize, &m_minFloatSize})
         minimum->cx = std::max(minimum->cx, static_cast<LONG>(needed));
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "controls/CImageButton.h"
@@ -77,8 +78,8 @@ protected:
 
 private:
     void LayoutControls();
-    // A text's width in the interface font; the label column's width.
-    int TextWidth(const CString& text);
+    // The widest of the texts in the interface font; the label column's width.
+    int TextWidth(std::initializer_list<UINT> texts);
     int LabelColumnWidth();
     void KeepTextsWhole();
     void SelectVideoSignal(bool force);
