@@ -13,8 +13,8 @@ using DesktopStateOnX11 = x11_test::OnX11;
 TEST_F(DesktopStateOnX11, LockKeysAreTheServersAndNoCompositorRuns) {
     for (const bool on : {true, false}) {
         Screen().LockCaps(on);
-        PumpFor(150);  // past the layer's rereading period
-        EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, on ? 1 : 0) << "Caps Lock " << (on ? "on" : "off");
+        EXPECT_TRUE(PumpUntil([&] { return (GetKeyState(VK_CAPITAL) & 1) == (on ? 1 : 0); }))
+            << "Caps Lock " << (on ? "on" : "off");
         BYTE keys[256] = {};
         ASSERT_TRUE(GetKeyboardState(keys));
         EXPECT_EQ(keys[VK_CAPITAL] & 1, on ? 1 : 0);

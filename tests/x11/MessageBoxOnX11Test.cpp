@@ -80,8 +80,8 @@ void Drive(HWND dialog) {
     }
     HWND list = GetDlgItem(dialog, kList);
     switch (run.step) {
-    case 0: {  // a click on Apply shows the box
-        if (InStep(run) < std::chrono::milliseconds(300))
+    case 0: {  // the dialog shows and has the keyboard: a click on Apply shows the box
+        if (!run.screen->ScreenRectOf(L"Options") || run.screen->FocusedTitle() != L"Options")
             return;
         RECT apply{};
         GetWindowRect(GetDlgItem(dialog, kApply), &apply);
@@ -99,23 +99,24 @@ void Drive(HWND dialog) {
         run.screen->Tap(Key::Return);
         NextStep(run);
         return;
-    case 3:  // the box closed: Down goes to the dialog, not to the owner's list
-        if (InStep(run) < std::chrono::milliseconds(300))
+    case 3:  // the box closed and the dialog has the keyboard again: Down goes
+             // to the dialog (the focus moves on from Apply), not to the owner's list
+        if (run.screen->FocusedTitle() != L"Options")
             return;
         run.screen->Tap(Key::Down);
         NextStep(run);
         return;
-    case 4:
-        if (InStep(run) < std::chrono::milliseconds(300))
+    case 4:  // Down arrived, wherever it went
+        if (GetFocus() == GetDlgItem(dialog, kApply) && SelectionOf(run.ownerList) == 0)
             return;
         run.ownerSelection = SelectionOf(run.ownerList);
         ClickItem(run, list, 2);
         NextStep(run);
         return;
     case 5:  // clicked: then Escape cancels the dialog
-        if (InStep(run) < std::chrono::milliseconds(300))
-            return;
         run.clickedSelection = SelectionOf(list);
+        if (run.clickedSelection != 2)
+            return;
         run.screen->Tap(Key::Escape);
         NextStep(run);
         return;
@@ -169,7 +170,7 @@ TEST_F(MessageBoxOnX11, ABoxFromAModalDialogLeavesTheDialogModalAndWorking) {
     SendMessageW(ownerList, LB_SETCURSEL, 0, 0);
     SetActiveWindow(owner);
     SetFocus(ownerList);
-    PumpFor(300);
+    ASSERT_TRUE(PumpUntil([&] { return Screen().ScreenRectOf(L"Owner").has_value(); }));
     gdi_test::ResourceModule module;
     HINSTANCE resources = module.Compile(kModalDialog);
     Session run;
