@@ -6,7 +6,9 @@
 #include "foundation/StringTable.h"
 #include "foundation/renderer/Dib32Info.h"
 #include "foundation/renderer/GraphEx.h"
+#include "platform/gdi/dwmapi.h"
 #include "platform/gdi/layered.h"
+#include "platform/user/windowregion.h"
 #include "resources/resource.h"
 
 #include <algorithm>
@@ -203,6 +205,14 @@ void CAboutDlg::RunModal(CWnd* parent) {
         if (parentWindow)
             ::EnableWindow(parentWindow, TRUE);
         return;
+    }
+    // Without a compositor the shadow's translucency would show as a black
+    // frame: the box is its face alone then.
+    BOOL composed = TRUE;
+    if (FAILED(::DwmIsCompositionEnabled(&composed)) || !composed) {
+        const int margin = m_layout.margin;
+        ::SetWindowRgn(m_hWnd, ::CreateRectRgn(margin, margin, margin + m_layout.content.cx,
+                                               margin + m_layout.content.cy), FALSE);
     }
     Paint();
     while (!m_close) {

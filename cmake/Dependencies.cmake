@@ -10,6 +10,10 @@ find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets DBus)
 find_package(CURL REQUIRED)
 # Certificates (X.509, PKCS #7) for the shell's certificate calls.
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+# The X server's compositor and lock keys (libxcb, which Qt's X11 platform
+# stands on); optional: without it the window layer assumes a compositor and
+# counts the lock keys' presses itself.
+find_package(X11 QUIET)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
 # The trace container's Adler-32 (vectorised).
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)

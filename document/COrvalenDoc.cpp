@@ -148,8 +148,10 @@ void COrvalenDoc::OnCloseDocument() {
         DeleteAllGuiSignals();
         SetCurrentIndex(-1);
         SetAnchorIndex(-1);
+        // The trace's close saves once more, the newest records: what it
+        // reports is what the file holds in the end, also after a failed save.
         const DM::StorageResult closed = trace.Close();
-        if (saved == DM::StorageResult::Ok && closed != DM::StorageResult::BlockLocked)
+        if (closed != DM::StorageResult::BlockLocked)
             saved = closed;
         // What the last save could not put into the file is lost with the
         // document: the user learns it now, with the cause, not at the next

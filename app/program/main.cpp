@@ -1,6 +1,7 @@
 // The viewer's start: the one application object and the class library's
 // program start with the process's arguments.
 #include "app/COrvalenApp.h"
+#include "platform/user/sessionend.h"
 #include "platform/win32/utf8.h"
 
 namespace {
@@ -22,6 +23,9 @@ CString CommandLineText(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     AfxSetProgramArguments(argc, argv);
+    // Logging out, or closing the terminal, ends the program as a close
+    // would, without asking: what a close saves is saved.
+    platform::EndSessionOnSignals();
     CString commandLine = CommandLineText(argc, argv);
     return AfxWinMain(nullptr, nullptr, commandLine.GetBuffer(), SW_SHOWNORMAL);
 }

@@ -3,6 +3,7 @@
 // accelerators, layout and closing.
 #include "platform/afxwin/frame.h"
 #include "platform/afxwin/docking.h"
+#include "platform/afxwin/statusbar.h"
 #include "platform/afxwin/winthread.h"
 #include "platform/gdi/sysicons.h"
 
@@ -15,6 +16,7 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_CREATE()
     ON_WM_DESTROY()
     ON_WM_CLOSE()
+    ON_WM_ENDSESSION()
     ON_WM_SIZE()
     ON_WM_SETFOCUS()
     ON_WM_ACTIVATE()
@@ -24,6 +26,9 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_SYSCOLORCHANGE()
     ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
     ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+    ON_UPDATE_COMMAND_UI(ID_INDICATOR_CAPS, OnUpdateKeyIndicator)
+    ON_UPDATE_COMMAND_UI(ID_INDICATOR_NUM, OnUpdateKeyIndicator)
+    ON_UPDATE_COMMAND_UI(ID_INDICATOR_SCRL, OnUpdateKeyIndicator)
 END_MESSAGE_MAP()
 
 const RECT CFrameWnd::rectDefault = {CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
@@ -435,6 +440,25 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg) {
         return FALSE;
     HACCEL accelerators = GetDefaultAccelerator();
     return accelerators && ::TranslateAcceleratorW(m_hWnd, accelerators, pMsg);
+}
+
+void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* pCmdUI) {
+    UINT key = 0;
+    switch (pCmdUI->m_nID) {
+    case ID_INDICATOR_CAPS: key = VK_CAPITAL; break;
+    case ID_INDICATOR_NUM: key = VK_NUMLOCK; break;
+    case ID_INDICATOR_SCRL: key = VK_SCROLL; break;
+    default: return;
+    }
+    pCmdUI->Enable((::GetKeyState(static_cast<int>(key)) & 0x01) != 0);
+}
+
+void CFrameWnd::OnEndSession(BOOL bEnding) {
+    CWinApp* app = AfxGetApp();
+    if (!bEnding || !app || app->m_pMainWnd != this)
+        return;
+    app->CloseAllDocuments(TRUE);
+    app->ExitInstance();
 }
 
 void CFrameWnd::OnClose() {

@@ -147,6 +147,7 @@ protected:                                        \
 #define ON_WM_DESTROY() AFX_VOID(WM_DESTROY, OnDestroy())
 #define ON_WM_NCDESTROY() AFX_VOID(WM_NCDESTROY, OnNcDestroy())
 #define ON_WM_CLOSE() AFX_VOID(WM_CLOSE, OnClose())
+#define ON_WM_ENDSESSION() AFX_VOID(WM_ENDSESSION, OnEndSession(static_cast<BOOL>(wParam)))
 #define ON_WM_SIZE() AFX_VOID(WM_SIZE, OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)))
 #define ON_WM_MOVE() \
     AFX_VOID(WM_MOVE, OnMove(static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))))

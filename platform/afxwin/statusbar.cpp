@@ -49,6 +49,10 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
         } else {
             pane.text.LoadString(pane.id);
             pane.width = TextWidth(pane.text);
+            // A key's indicator (CAP, NUM, ...) shows once an update finds
+            // its key on, not before: a box at start-up lights none of them.
+            if (pane.id >= ID_INDICATOR_EXT && pane.id <= ID_INDICATOR_REC)
+                pane.style |= SBPS_DISABLED;
         }
         panes_.push_back(pane);
     }

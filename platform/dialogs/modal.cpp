@@ -2,9 +2,12 @@
 // nobody can.
 #include "platform/dialogs/dialoganswer.h"
 #include "platform/dialogs/internal/dialogstate.h"
+#include "platform/dialogs/internal/messageboxdialog.h"
 
 #include "platform/controls/button.h"
 #include "platform/user/messagebox.h"
+#include "platform/user/messageboxdialog.h"
+#include "platform/user/sessionend.h"
 #include "platform/user/winuser.h"
 
 #include <cstdio>
@@ -35,7 +38,9 @@ std::wstring CaptionOf(HWND dialog) {
 void GiveAnswer(HWND dialog) {
     MessageBoxAnswerer answerer = CurrentMessageBoxAnswerer();
     int answer = IDCANCEL;
-    if (answerer) {
+    if (SessionIsEnding()) {
+        std::fprintf(stderr, "modal dialog while the session ends, cancelled: %ls\n", CaptionOf(dialog).c_str());
+    } else if (answerer) {
         MessageBoxRequest request{GetParent(dialog), L"", CaptionOf(dialog), 0};
         request.dialog = dialog;
         answer = answerer(request);
@@ -55,8 +60,14 @@ void CancelLeftOpen(HWND dialog) {
 
 }  // namespace
 
+// Wherever this dialog manager is linked, message boxes are its dialogs.
+const bool g_messageBoxesAreDialogs = [] {
+    SetMessageBoxDialog(&dialogs::RunMessageBoxDialog);
+    return true;
+}();
+
 bool ModalDialogsAreAnswered() {
-    return CurrentMessageBoxAnswerer() || !PersonCanAnswer();
+    return SessionIsEnding() || CurrentMessageBoxAnswerer() || !PersonCanAnswer();
 }
 
 bool RunAnsweredModalLoop(HWND dialog, const ModalLoopHooks& hooks) {

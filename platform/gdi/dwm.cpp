@@ -1,13 +1,18 @@
 // Desktop composition.
 #include "platform/gdi/dwmapi.h"
 #include "platform/user/paint.h"
+#include "platform/user/platformwindow.h"
 #include "platform/user/window.h"
 
 HRESULT DwmIsCompositionEnabled(BOOL* pfEnabled) {
     if (!pfEnabled)
         return E_INVALIDARG;
-    *pfEnabled = TRUE;
+    *pfEnabled = platform::user::DesktopComposes() ? TRUE : FALSE;
     return S_OK;
+}
+
+void platform::SetDesktopCompositionForTesting(std::optional<bool> composes) {
+    platform::user::SetDesktopComposesForTesting(composes);
 }
 
 HRESULT DwmGetColorizationColor(DWORD* pcrColorization, BOOL* pfOpaqueBlend) {

@@ -197,11 +197,19 @@ void TopLevelChanged(HWND hwnd, bool created) {
     }
 }
 
+// The process ends with its windows: no socket of it stays behind.
+void ProcessEnding() {
+    std::lock_guard lock(g_mutex);
+    for (const auto& [key, endpoint] : Endpoints())
+        unlink(endpoint->path.c_str());
+}
+
 const bool g_hooksInstalled = [] {
     ForeignWindowHooks hooks;
     hooks.find = &FindForeignWindow;
     hooks.send = &SendToForeignWindow;
     hooks.topLevelChanged = &TopLevelChanged;
+    hooks.processEnding = &ProcessEnding;
     SetForeignWindowHooks(hooks);
     return true;
 }();

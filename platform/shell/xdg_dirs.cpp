@@ -81,7 +81,36 @@ std::optional<std::filesystem::path> FindInPath(const std::string& name) {
     return std::nullopt;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& contents) {
+namespace {
+
+// The most links a chain may hold, as the kernel's own limit (ELOOP beyond).
+constexpr int kMaxLinksFollowed = 40;
+
+// The path a chain of symbolic links leads to (the path itself when it is
+// none); nothing, with errno ELOOP, for a chain without end.
+std::optional<std::filesystem::path> LinkTarget(std::filesystem::path path) {
+    for (int link = 0; link <= kMaxLinksFollowed; ++link) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(path, error))
+            return path;
+        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error)
+            return path;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    errno = ELOOP;
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::filesystem::path& named, const std::string& contents) {
+    // The rename would put a regular file in a link's place (a list kept
+    // elsewhere and linked in): the link's target takes the new contents.
+    const std::optional<std::filesystem::path> target = LinkTarget(named);
+    if (!target)
+        return false;
+    const std::filesystem::path& path = *target;
     // A new file gets what the user's umask leaves of 0666, as any file the
     // user makes; one that replaces a file keeps that file's mode.
     struct stat replaced {};

@@ -23,7 +23,9 @@ std::optional<std::filesystem::path> FindInPath(const std::string& name);
 
 // Writes a file whole through a temporary beside it and a rename, so readers
 // never see half of it. The file keeps the mode of the one it replaces; a new
-// one is made through the umask. False on failure (errno set).
+// one is made through the umask. A symbolic link stays: the file it leads to
+// (through every link of a chain) is the one written. False on failure (errno
+// set).
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& contents);
 // The file's bytes, or nothing when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);

@@ -17,6 +17,9 @@ struct ForeignWindowHooks {
     // A top-level window without owner was created (true) or is being
     // destroyed (false), on its own thread.
     void (*topLevelChanged)(HWND hwnd, bool created) = nullptr;
+    // The process ends without destroying its windows (the session ended):
+    // whatever stands for them outside the process goes. Any thread.
+    void (*processEnding)() = nullptr;
 };
 
 void SetForeignWindowHooks(const ForeignWindowHooks& hooks);

@@ -7,6 +7,7 @@
 #include "platform/user/internal/cursors.h"
 #include "platform/user/internal/geometry.h"
 #include "platform/user/internal/lifecycle.h"
+#include "platform/user/internal/x11server.h"
 #include "platform/user/internal/qtbridge.h"
 #include "platform/user/internal/queue.h"
 #include "platform/user/internal/widget.h"
@@ -206,11 +207,32 @@ std::shared_ptr<const std::array<BYTE, 256>> Snapshot(const QueuedMessage& input
     return input.keys ? input.keys : KeysNow();
 }
 
+// As today's desktops do, the wheel turns the window under the pointer,
+// focused or not; the focused window gets it only while the pointer is over
+// none of ours, and the capture (a drag under way) keeps it. A disabled
+// window (the owner of a modal dialog) turns nothing.
 bool ResolveWheel(const QueuedMessage& input, HWND under, MSG* out) {
     const RawInput& raw = input.raw;
-    HWND target = CurrentThread().focus ? CurrentThread().focus : under;
-    if (!Find(target))
+    HWND target = nullptr;
+    {
+        Guard guard(Reg().lock);
+        target = Reg().capture;
+    }
+    const bool captured = target != nullptr;
+    if (!target && under) {
+        LRESULT hit = HTCLIENT;
+        target = HitTest(raw.screen, under, &hit);
+    }
+    if (!target)
+        target = CurrentThread().focus;
+    WindowPtr w = Find(target);
+    if (!w || !IsOwnedByCallingThread(*w))
         return false;
+    {
+        Guard guard(Reg().lock);
+        if (!captured && !IsEnabledForInput(*w))
+            return false;
+    }
     WPARAM wParam = MAKEWPARAM(static_cast<WORD>(MouseKeyFlags(*Snapshot(input))),
                                static_cast<WORD>(static_cast<SHORT>(raw.wheelDelta)));
     *out = MSG{target, raw.horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, wParam,
@@ -474,6 +496,19 @@ void ActivatedByDesktop(HWND top) {
     WindowPtr w = Find(top);
     if (!w || (w->exStyle & WS_EX_NOACTIVATE) || CurrentThread().active == top)
         return;
+    bool enabled = false;
+    {
+        Guard guard(Reg().lock);
+        enabled = !(w->style & WS_DISABLED);
+    }
+    if (!enabled) {
+        // The owner of a modal window never becomes active: its enabled
+        // pop-up (the modal dialog) does, and the desktop's focus goes there.
+        HWND popup = GetWindow(top, GW_ENABLEDPOPUP);
+        if (popup && popup != top && CurrentThread().active != popup)
+            ActivateWindow(popup, WA_ACTIVE);
+        return;
+    }
     ActivateWindow(top, WA_ACTIVE);
 }
 
@@ -734,10 +769,21 @@ UINT GetDoubleClickTime() {
     return 500;
 }
 
+namespace {
+
+// A key's state byte with the lock keys' toggles as the desktop has them.
+BYTE WithDesktopToggle(int vk, BYTE state) {
+    if (std::optional<bool> on = DesktopLockToggle(static_cast<UINT>(vk)))
+        return static_cast<BYTE>((state & ~0x01) | (*on ? 0x01 : 0));
+    return state;
+}
+
+}  // namespace
+
 SHORT GetKeyState(int nVirtKey) {
     if (nVirtKey < 0 || nVirtKey > 255)
         return 0;
-    BYTE k = CurrentThread().keys[static_cast<std::size_t>(nVirtKey)];
+    BYTE k = WithDesktopToggle(nVirtKey, CurrentThread().keys[static_cast<std::size_t>(nVirtKey)]);
     return static_cast<SHORT>(((k & 0x80) ? 0x8000 : 0) | (k & 0x01));
 }
 
@@ -754,6 +800,8 @@ BOOL GetKeyboardState(BYTE* lpKeyState) {
         return FALSE;
     const auto& keys = CurrentThread().keys;
     std::copy(keys.begin(), keys.end(), lpKeyState);
+    for (int vk : {VK_CAPITAL, VK_NUMLOCK, VK_SCROLL})
+        lpKeyState[vk] = WithDesktopToggle(vk, lpKeyState[vk]);
     return TRUE;
 }
 

@@ -1,17 +1,22 @@
 // Message boxes: an answerer in tests, a Qt message box for a person.
 #include "platform/user/messagebox.h"
 
+#include "platform/user/internal/messageboxplace.h"
 #include "platform/user/internal/qtbridge.h"
 #include "platform/user/internal/state.h"
 #include "platform/user/internal/widget.h"
 #include "platform/user/input.h"
+#include "platform/user/messageboxdialog.h"
+#include "platform/user/metrics.h"
 #include "platform/user/qtmodal.h"
+#include "platform/user/sessionend.h"
 #include "platform/user/window.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -20,6 +25,7 @@ namespace {
 
 std::mutex g_processAnswererLock;
 platform::MessageBoxAnswerer g_processAnswerer;
+platform::MessageBoxDialog g_dialog = nullptr;
 
 // The buttons of each MB_* type, in order, with what they return.
 std::vector<int> ButtonsOf(UINT type) {
@@ -57,6 +63,24 @@ QMessageBox::Icon QtIcon(UINT type) {
     }
 }
 
+// The work area of the screen that shows most of the window, or of the
+// primary screen.
+RECT WorkAreaOf(HWND window) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &info))
+        return info.rcWork;
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+void PlaceMessageBox(QMessageBox& box, HWND owner) {
+    box.adjustSize();
+    const POINT at = platform::MessageBoxWindowPosition(SIZE{box.width(), box.height()}, owner);
+    box.move(at.x, at.y);
+}
+
 // A modal Qt box; the thread keeps handling its windows' messages meanwhile.
 int ShowQtMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
     using namespace platform::user;
@@ -74,8 +98,13 @@ int ShowQtMessageBox(HWND owner, const std::wstring& text, const std::wstring& c
         buttons.push_back(box.addButton(QtButton(id)));
     std::size_t defaultIndex = ((type & MB_DEFMASK) >> 8) < ids.size() ? ((type & MB_DEFMASK) >> 8) : 0;
     box.setDefaultButton(buttons[defaultIndex]);
+    // The caption's buttons of a box: close, never minimise or maximise.
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint;
     if (type & MB_TOPMOST)
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        flags |= Qt::WindowStaysOnTopHint;
+    box.setWindowFlags(flags);
+    PlaceMessageBox(box, owner);
     RunQtDialogModal(box, owner);
     QAbstractButton* clicked = box.clickedButton();
     for (std::size_t i = 0; i < buttons.size(); ++i)
@@ -90,7 +119,48 @@ int ShowQtMessageBox(HWND owner, const std::wstring& text, const std::wstring& c
 
 }  // namespace
 
+namespace platform::user {
+
+POINT MessageBoxPosition(SIZE box, const RECT* owner, const RECT& work) {
+    const RECT& around = owner ? *owner : work;
+    LONG x = (around.left + around.right - box.cx) / 2;
+    LONG y = (around.top + around.bottom - box.cy) / 2;
+    // Right and bottom first: the left and top edges win where the box is
+    // larger than the area.
+    x = std::max(std::min(x, work.right - box.cx), work.left);
+    y = std::max(std::min(y, work.bottom - box.cy), work.top);
+    return POINT{x, y};
+}
+
+}  // namespace platform::user
+
 namespace platform {
+
+void SetMessageBoxDialog(MessageBoxDialog dialog) { g_dialog = dialog; }
+
+std::vector<int> MessageBoxButtons(UINT type) { return ButtonsOf(type); }
+
+std::wstring MessageBoxButtonText(int id) {
+    switch (id) {
+    case IDOK: return L"OK";
+    case IDCANCEL: return L"Cancel";
+    case IDABORT: return L"&Abort";
+    case IDRETRY: return L"&Retry";
+    case IDIGNORE: return L"&Ignore";
+    case IDYES: return L"&Yes";
+    case IDNO: return L"&No";
+    case IDTRYAGAIN: return L"&Try Again";
+    case IDCONTINUE: return L"&Continue";
+    default: return L"";
+    }
+}
+
+POINT MessageBoxWindowPosition(SIZE box, HWND owner) {
+    const HWND top = owner ? user::TopLevelOf(owner) : nullptr;
+    RECT ownerRect{};
+    const bool onOwner = top && IsWindowVisible(top) && !IsIconic(top) && GetWindowRect(top, &ownerRect);
+    return user::MessageBoxPosition(box, onOwner ? &ownerRect : nullptr, WorkAreaOf(top));
+}
 
 MessageBoxAnswerer SetMessageBoxAnswerer(MessageBoxAnswerer answerer) {
     MessageBoxAnswerer previous = std::move(user::CurrentThread().messageBoxAnswerer);
@@ -128,6 +198,11 @@ int DefaultMessageBoxAnswer(UINT type) {
 
 int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
     platform::MessageBoxRequest request{hWnd, lpText ? lpText : L"", lpCaption ? lpCaption : L"Error", uType};
+    if (platform::SessionIsEnding()) {
+        // Nobody is there to answer any more.
+        std::fprintf(stderr, "message box while the session ends, not shown: %ls\n", request.text.c_str());
+        return platform::DefaultMessageBoxAnswer(uType);
+    }
     platform::MessageBoxAnswerer answerer = platform::CurrentMessageBoxAnswerer();
     if (answerer)
         return answerer(request);
@@ -136,5 +211,7 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
         std::fprintf(stderr, "message box without an answerer: %ls\n", request.text.c_str());
         return platform::DefaultMessageBoxAnswer(uType);
     }
+    if (g_dialog)
+        return g_dialog(hWnd, request.text, request.caption, uType);
     return ShowQtMessageBox(hWnd, request.text, request.caption, uType);
 }

@@ -212,6 +212,15 @@ BOOL EnumDisplayMonitors(HDC hdc, LPCRECT lprcClip, MONITORENUMPROC lpfnEnum, LP
     return TRUE;
 }
 
+namespace {
+
+// A size the desktop gives at 96 dots per inch, at the display's resolution,
+// as Windows scales its metrics for a program aware of the resolution. Lines
+// (borders, edges, frames) and the mouse's slop stay as they are.
+int AtDisplayDpi(int pixelsAt96) { return MulDiv(pixelsAt96, static_cast<int>(SystemDpi()), 96); }
+
+}  // namespace
+
 int GetSystemMetrics(int nIndex) {
     switch (nIndex) {
     case SM_CXSCREEN: {
@@ -227,9 +236,9 @@ int GetSystemMetrics(int nIndex) {
     case SM_CYVSCROLL:
     case SM_CXHSCROLL:
     case SM_CYVTHUMB:
-    case SM_CXHTHUMB: return 17;
-    case SM_CYCAPTION: return 23;
-    case SM_CYSMCAPTION: return 17;
+    case SM_CXHTHUMB: return AtDisplayDpi(17);
+    case SM_CYCAPTION: return AtDisplayDpi(23);
+    case SM_CYSMCAPTION: return AtDisplayDpi(17);
     case SM_CXBORDER:
     case SM_CYBORDER:
     case SM_CXFOCUSBORDER:
@@ -247,15 +256,15 @@ int GetSystemMetrics(int nIndex) {
     case SM_CYCURSOR: return 32;
     case SM_CXSMICON:
     case SM_CYSMICON: return 16;
-    case SM_CYMENU: return 20;
+    case SM_CYMENU: return AtDisplayDpi(20);
     case SM_CXMENUCHECK:
-    case SM_CYMENUCHECK: return 15;
+    case SM_CYMENUCHECK: return AtDisplayDpi(15);
     case SM_CXMENUSIZE:
-    case SM_CYMENUSIZE: return 19;
-    case SM_CXSIZE: return 36;
-    case SM_CYSIZE: return 22;
-    case SM_CXSMSIZE: return 16;
-    case SM_CYSMSIZE: return 15;
+    case SM_CYMENUSIZE: return AtDisplayDpi(19);
+    case SM_CXSIZE: return AtDisplayDpi(36);
+    case SM_CYSIZE: return AtDisplayDpi(22);
+    case SM_CXSMSIZE: return AtDisplayDpi(16);
+    case SM_CYSMSIZE: return AtDisplayDpi(15);
     case SM_CXMIN:
     case SM_CXMINTRACK: return 136;
     case SM_CYMIN:
@@ -266,7 +275,7 @@ int GetSystemMetrics(int nIndex) {
     }
     case SM_CYFULLSCREEN: {
         RECT r = PrimaryWorkArea();
-        return r.bottom - r.top - 23;
+        return r.bottom - r.top - AtDisplayDpi(23);
     }
     case SM_CXMAXIMIZED: {
         RECT r = PrimaryWorkArea();

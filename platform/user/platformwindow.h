@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -175,6 +176,13 @@ LOGFONTW InterfaceFont();
 // The dots per inch the layer draws a window with: the primary screen's
 // logical resolution when the application was made, the same on every screen.
 UINT DpiOf(HWND hwnd);
+
+// Whether the desktop composes the windows, so that a window's per-pixel
+// alpha shows what lies behind it: a compositing manager runs on the X
+// server; always offscreen (where the surfaces are the picture) and on
+// Wayland. Tests pretend either way; nothing restores the truth.
+bool DesktopComposes();
+void SetDesktopComposesForTesting(std::optional<bool> composes);
 
 // The calling thread is the user-interface thread.
 bool IsGuiThread();

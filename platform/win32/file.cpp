@@ -80,10 +80,12 @@ struct OpenedFile {
 };
 
 // Opens by the disposition without truncating: truncation waits until the
-// share check has passed, so a refused open leaves the file as it was.
+// share check has passed, so a refused open leaves the file as it was. The
+// open never waits: a path that names a FIFO by now (whatever it named when
+// it was checked) would hold the caller until some writer came.
 bool OpenByDisposition(const std::string& path, int accessFlags, DWORD disposition, mode_t createMode,
                        OpenedFile& opened) {
-    int flags = accessFlags | O_CLOEXEC | O_NOCTTY;
+    int flags = accessFlags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     switch (disposition) {
         case CREATE_NEW:
             opened.descriptor = ::open(path.c_str(), flags | O_CREAT | O_EXCL, createMode);
@@ -247,6 +249,11 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
 
     struct stat info;
     if (::fstat(opened.descriptor, &info) != 0)
+        return FailOpen(platform::Win32ErrorFromErrno(errno), opened.descriptor);
+    // What was opened decides: a FIFO or socket stays non-blocking, so that no
+    // read or write of it waits either; anything else behaves as usual.
+    if (!S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode) &&
+        ::fcntl(opened.descriptor, F_SETFL, ::fcntl(opened.descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
         return FailOpen(platform::Win32ErrorFromErrno(errno), opened.descriptor);
     // Folders open only with backup semantics. The read-only attribute holds for
     // every user, also for one whom the system would let write.

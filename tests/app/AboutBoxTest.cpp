@@ -16,6 +16,7 @@
 #include "app/CMainFrame.h"
 #include "foundation/PathHelpers.h"
 #include "foundation/renderer/GraphEx.h"
+#include "platform/gdi/dwmapi.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/shell/shellapi.h"
 #include "platform/tests/shell/PrivateDesktop.h"
@@ -220,6 +221,27 @@ TEST_F(AboutBox, ZonesPictureAndHitTestsAfterTheFirstPaint) {
         about.SendMessage(WM_LBUTTONUP, 0, At(close.TopLeft()));  // closes
     });
     EXPECT_TRUE(m_boxes.empty());
+}
+
+// Without a compositor the shadow's translucency would reach the screen as
+// black: the window is shaped to its orange face; with one it is whole.
+TEST_F(AboutBox, WithoutACompositorTheWindowIsItsFaceAlone) {
+    for (const bool composes : {false, true}) {
+        SCOPED_TRACE(composes ? "composed" : "no compositor");
+        platform::SetDesktopCompositionForTesting(composes);
+        CAboutDlg about;
+        const auto& l = about.GetLayout();
+        Run(about, [&] {
+            CRect window;
+            about.GetWindowRect(&window);
+            const CPoint onShadow(window.left + l.margin / 2, window.top + l.window.cy / 2);
+            const CPoint onFace(window.left + l.margin + 2, window.top + l.window.cy / 2);
+            EXPECT_EQ(WindowFromPoint(onFace), about.GetSafeHwnd());
+            EXPECT_EQ(WindowFromPoint(onShadow) == about.GetSafeHwnd(), composes) << "the shadow is part of it";
+            about.SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+        });
+    }
+    platform::SetDesktopCompositionForTesting(std::nullopt);
 }
 
 TEST_F(AboutBox, ClicksActOnlyWhereTheyWereBegun) {

@@ -449,6 +449,40 @@ TEST_F(DocumentSaveFaults, EveryWriteOfAKindFailingInOneSaveLosesNoSaveAfterIt) 
     }
 }
 
+// After a failed save the trace works on and the close saves once more: when
+// the document's save at close fails and the trace's own save at its close
+// then puts everything in, nothing was lost and nothing is told.
+TEST_F(DocumentSaveFaults, ASaveAtCloseThatFailsOnceAndThenSucceedsIsNotToldAsLost) {
+    const std::wstring path = Generate("retried.ovtrace", FewSignals());
+    COrvalenDoc* document = Open(path);
+    ASSERT_NE(document, nullptr);
+    // The next write of this thread fails once.
+    auto failNextWrite = [&] {
+        m_disk->fault = Fault::IoError;
+        m_disk->failAt = m_disk->writes + 1;
+    };
+    // One failed save first: from then on the trace keeps working after a failure.
+    failNextWrite();
+    Change(*document, 1);
+    EXPECT_NE(document->SaveDocumentMetaData(), StorageResult::Ok);
+    Change(*document, 2);
+    EXPECT_EQ(document->SaveDocumentMetaData(), StorageResult::Ok);
+    document->UpdateData(false);
+    boxes.clear();
+
+    // The close's first write fails once.
+    Change(*document, 3);
+    m_disk->faultSave = -1;
+    failNextWrite();
+    Close(document);
+    ASSERT_GE(m_disk->faultSave, 0) << "the close made no write";
+    ASSERT_FALSE(m_disk->flushFailed);
+    const Stored after = ReadStored(path);
+    ASSERT_EQ(after.opened, StorageResult::Ok);
+    EXPECT_NE(after.records.document.find("Save 3"), std::string::npos) << "the close's second save put it in";
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::wstring() : boxes[0].text);
+}
+
 TEST_F(DocumentSaveFaults, AFullDiskWhileViewingIsToldOnceAndTheEditsAreSavedOnceThereIsSpace) {
     const std::wstring path = Generate("full.ovtrace");
     COrvalenDoc* document = Open(path);

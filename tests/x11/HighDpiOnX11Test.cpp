@@ -67,5 +67,22 @@ TEST_F(HighDpiOnX11, WindowsAreDrawnPixelForPixelAndTheResolutionIsReported) {
         EXPECT_EQ(row.At(x, 0), 0xFFFFFFu) << "beside the line, at " << x - 2 << ": white, not blurred";
 }
 
+// The sizes of the desktop's parts grow with the resolution, as Windows gives
+// them to a program aware of it; lines stay one pixel.
+TEST_F(HighDpiOnX11, SystemMetricsAreThoseOfTheResolution) {
+    const struct {
+        int index;
+        int at96;
+    } sizes[] = {{SM_CXVSCROLL, 17}, {SM_CYHSCROLL, 17}, {SM_CYCAPTION, 23}, {SM_CYSMCAPTION, 17},
+                 {SM_CYMENU, 20},    {SM_CXMENUCHECK, 15}, {SM_CXSIZE, 36}};
+    for (const auto& size : sizes)
+        EXPECT_EQ(GetSystemMetrics(size.index), MulDiv(size.at96, dpi_, 96)) << "metric " << size.index;
+    EXPECT_EQ(GetSystemMetrics(SM_CXBORDER), 1);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    EXPECT_EQ(metrics.iScrollWidth, MulDiv(17, dpi_, 96));
+}
+
 }  // namespace
 }  // namespace high_dpi_on_x11_test

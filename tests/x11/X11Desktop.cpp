@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>  // before Xlib, whose None would meet its own
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -167,6 +168,13 @@ Picture Desktop::Capture(const RECT& screen) {
     return picture;
 }
 
+void Desktop::LockCaps(bool on) {
+    if (!x_->display)
+        return;
+    XkbLockModifiers(x_->display, XkbUseCoreKbd, LockMask, on ? LockMask : 0);
+    x_->Flush();
+}
+
 std::optional<RECT> Desktop::ScreenRectOf(const std::wstring& title) {
     if (!x_->display)
         return std::nullopt;
@@ -191,6 +199,32 @@ std::optional<RECT> Desktop::ScreenRectOf(const std::wstring& title) {
         return RECT{x, y, x + attributes.width, y + attributes.height};
     }
     return std::nullopt;
+}
+
+std::wstring Desktop::FocusedTitle() {
+    if (!x_->display)
+        return {};
+    Display* d = x_->display;
+    ::Window window = 0;
+    int revert = 0;
+    XGetInputFocus(d, &window, &revert);
+    const Atom name = XInternAtom(d, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    // The focus may rest on a window inside the top-level one: up to the
+    // first that has a title.
+    while (window != 0 && window != PointerRoot && window != DefaultRootWindow(d)) {
+        std::vector<unsigned char> title = Property(d, window, name, utf8);
+        if (!title.empty())
+            return FromUtf8(title);
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, window, &root, &parent, &children, &count))
+            return {};
+        if (children)
+            XFree(children);
+        window = parent;
+    }
+    return {};
 }
 
 int Desktop::LogicalDpi() {

@@ -53,8 +53,13 @@ public:
     // Where the server shows the top-level window of that title (its client
     // window, as the window manager keeps it), in screen pixels.
     std::optional<RECT> ScreenRectOf(const std::wstring& title);
+    // The title of the top-level window that has the server's keyboard focus;
+    // empty when none of the clients the window manager keeps has it.
+    std::wstring FocusedTitle();
     // The logical resolution in the server's resources (Xft.dpi); 0 without one.
     int LogicalDpi();
+    // Switches Caps Lock on or off at the server, without any key event.
+    void LockCaps(bool on);
 
 private:
     struct Connection;

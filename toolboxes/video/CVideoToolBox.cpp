@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "datatypes/CVideoGraph.h"
 #include "document/COrvalenDoc.h"
@@ -11,6 +12,7 @@
 #include "document/Signal.h"
 #include "foundation/ImageKeyColor.h"
 #include "foundation/StringTable.h"
+#include "foundation/TextWidths.h"
 #include "foundation/TraceTime.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
@@ -80,6 +82,7 @@ int CVideoToolBox::OnCreate(LPCREATESTRUCT createStruct) {
     m_syncButton.SetImage(&m_images, 0, nullptr);
     m_syncButton.SetChecked(m_sync);
     m_created = true;
+    KeepTextsWhole();
     UpdatePlayButton(false);
     LayoutControls();
     UpdateVideoList(true);
@@ -98,6 +101,31 @@ void CVideoToolBox::OnSize(UINT type, int cx, int cy) {
     LayoutControls();
 }
 
+// The widest of the texts in the interface font.
+int CVideoToolBox::TextWidth(std::initializer_list<UINT> texts) {
+    std::vector<CString> loaded;
+    for (UINT text : texts)
+        loaded.push_back(LoadText(text));
+    CClientDC dc(this);
+    return WidestTextWidth(dc, GraphEx_GetUIFont(), loaded);
+}
+
+int CVideoToolBox::LabelColumnWidth() { return 4 * TextWidth({IDS_VIDEO_SIGNAL_LABEL, IDS_VIDEO_MODE_LABEL}) / 3; }
+
+// The built-in minimum widths suit a smaller interface font: the box is at
+// least as wide as its label, the list's "no video signals" and the two
+// buttons beside it need in the font in use (the layout below).
+void CVideoToolBox::KeepTextsWhole() {
+    CRect comboRect;
+    m_combo.GetWindowRect(&comboRect);
+    const int c = comboRect.Height();
+    constexpr int kComboTextMargins = 8;  // the list's edges and its text's inset
+    const int needed =
+        LabelColumnWidth() + TextWidth({IDS_VIDEO_NO_SIGNALS}) + kComboTextMargins + 2 * c + 6;
+    for (CSize* minimum : {&m_minHorzSize, &m_minVertSize, &m_minFloatSize})
+        minimum->cx = std::max(minimum->cx, static_cast<LONG>(needed));
+}
+
 void CVideoToolBox::LayoutControls() {
     if (!m_created)
         return;
@@ -111,16 +139,7 @@ void CVideoToolBox::LayoutControls() {
     CRect comboRect;
     m_combo.GetWindowRect(&comboRect);
     const int c = comboRect.Height();
-
-    int widest = 0;
-    {
-        CClientDC dc(this);
-        CFont* previous = dc.SelectObject(GraphEx_GetUIFont());
-        for (UINT text : {IDS_VIDEO_SIGNAL_LABEL, IDS_VIDEO_MODE_LABEL})
-            widest = std::max(widest, static_cast<int>(dc.GetTextExtent(LoadText(text)).cx));
-        dc.SelectObject(previous);
-    }
-    const int g = 4 * widest / 3;
+    const int g = LabelColumnWidth();
     constexpr UINT kFlags = SWP_NOZORDER | SWP_NOACTIVATE;
     m_label.SetWindowPos(nullptr, 2, 8, g, t, kFlags);
     const int m = 8 - (c - t) / 2;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "controls/CImageButton.h"
@@ -77,6 +78,10 @@ protected:
 
 private:
     void LayoutControls();
+    // The widest of the texts in the interface font; the label column's width.
+    int TextWidth(std::initializer_list<UINT> texts);
+    int LabelColumnWidth();
+    void KeepTextsWhole();
     void SelectVideoSignal(bool force);
     void UpdatePlayButton(bool enable);
     void LoadVideoAtCursor(bool play);

@@ -195,6 +195,10 @@ CVisGraphNg::CVisGraphNg(CView* view)
         m_context.metrics.wheelLines = static_cast<std::int32_t>(wheelLines);
     m_context.metrics.vertScrollBarWidth = ::GetSystemMetrics(SM_CXVSCROLL);
     m_context.metrics.horzScrollBarHeight = ::GetSystemMetrics(SM_CYHSCROLL);
+    // The header column's built-in width holds the headers' texts at 96 dots
+    // per inch; the interface font grows with the display's resolution, and so
+    // does that width. A width stored in a trace stays as it was stored.
+    m_context.metrics.headerWidth = GraphEx_ScaleByDpi(m_context.metrics.headerWidth);
     LoadCursors();
 }
 

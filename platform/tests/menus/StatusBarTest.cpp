@@ -4,6 +4,7 @@
 #include "platform/afxwin/statusbar.h"
 #include "platform/mfc/resource_handle.h"
 #include "platform/tests/gdi/ResourceModule.h"
+#include "platform/user/simulate.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,52 @@ TEST_F(StatusBars, IndicatorsShowWhileTheirHandlerEnablesThem) {
 TEST_F(StatusBars, CommandsReachingTheBarGoToItsOwner) {
     bar_.SendMessage(WM_COMMAND, MAKEWPARAM(32801, 0), 0);
     EXPECT_EQ(owner_.commands, std::vector<UINT>{32801});
+}
+
+// A frame's CAP, NUM and SCRL show exactly while their lock is on, also in
+// the updates of a modal loop (which enable what has no handler): a message
+// box over the frame lights none of them.
+TEST(FrameStatusBar, KeyIndicatorsShowWhileTheirLockIsOn) {
+    gdi_test::ResourceModule module;
+    HMODULE m = module.Compile(R"(
+STRINGTABLE
+BEGIN
+    0xE701 "CAP"
+    0xE702 "NUM"
+    0xE703 "SCRL"
+END
+)");
+    HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(m);
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, L"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 400, 300)));
+    CStatusBar bar;
+    static constexpr UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    ASSERT_TRUE(bar.Create(frame));
+    ASSERT_TRUE(bar.SetIndicators(kIndicators, 4));
+    auto shown = [&](int pane) { return (bar.GetPaneStyle(pane) & SBPS_DISABLED) == 0; };
+    for (int pane : {1, 2, 3})
+        EXPECT_FALSE(shown(pane)) << "pane " << pane << " before any update";
+    for (BOOL disableIfNoHandler : {TRUE, FALSE}) {
+        bar.SendMessage(WM_IDLEUPDATECMDUI, disableIfNoHandler);
+        for (int pane : {1, 2, 3})
+            EXPECT_FALSE(shown(pane)) << "pane " << pane << ", no lock on";
+    }
+    // Caps Lock pressed once: on; twice: off again.
+    frame->SetFocus();
+    for (bool on : {true, false}) {
+        platform::SimulateKey(VK_CAPITAL, true);
+        platform::SimulateKey(VK_CAPITAL, false);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        bar.SendMessage(WM_IDLEUPDATECMDUI, FALSE);
+        EXPECT_EQ(shown(1), on);
+        EXPECT_FALSE(shown(2));
+    }
+    bar.DestroyWindow();
+    frame->DestroyWindow();
+    AfxSetResourceHandle(previous);
 }
 
 }  // namespace

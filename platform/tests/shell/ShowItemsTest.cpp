@@ -100,6 +100,30 @@ TEST(RecentDocsTest, FilesJoinTheDesktopsRecentlyUsedList) {
     EXPECT_FALSE(std::filesystem::exists(desktop.Path("data/recently-used.xbel")));
 }
 
+// A list kept elsewhere and linked in (as dotfile managers do) stays linked:
+// the file the links lead to gets the new list.
+TEST(RecentDocsTest, ALinkedListStaysALinkAndItsTargetIsWritten) {
+    PrivateDesktop desktop;
+    desktop.Write("work/first.ovtrace", "trace");
+    desktop.Write("work/second.ovtrace", "trace");
+    std::wstring first = desktop.Wide("work/first.ovtrace");
+    std::wstring second = desktop.Wide("work/second.ovtrace");
+    SHAddToRecentDocs(SHARD_PATHW, first.c_str());
+    // The list moves elsewhere and is linked in through two links, the
+    // second relative to its folder.
+    std::filesystem::create_directories(desktop.Path("dotfiles"));
+    std::filesystem::rename(desktop.Path("data/recently-used.xbel"), desktop.Path("dotfiles/recent.xbel"));
+    std::filesystem::create_symlink("../dotfiles/recent.xbel", desktop.Path("data/middle.xbel"));
+    std::filesystem::create_symlink(desktop.Path("data/middle.xbel"), desktop.Path("data/recently-used.xbel"));
+
+    SHAddToRecentDocs(SHARD_PATHW, second.c_str());
+    EXPECT_TRUE(std::filesystem::is_symlink(desktop.Path("data/recently-used.xbel")));
+    EXPECT_TRUE(std::filesystem::is_symlink(desktop.Path("data/middle.xbel")));
+    const std::string list = desktop.Read("dotfiles/recent.xbel");
+    EXPECT_NE(list.find(desktop.Path("work/first.ovtrace").string()), std::string::npos) << list;
+    EXPECT_NE(list.find(desktop.Path("work/second.ovtrace").string()), std::string::npos) << list;
+}
+
 }  // namespace
 
 }  // namespace platform_show_items_test

@@ -255,17 +255,45 @@ TEST_F(Input, RightButtonReleaseAsksForAContextMenuWhichClimbsToTheParent) {
     EXPECT_EQ(menus[1].lParam, MAKELPARAM(130, 140));
 }
 
-TEST_F(Input, WheelGoesToTheFocusAndClimbsToTheParent) {
+// As on today's desktops: the window under the pointer, focused or not; the
+// focus only while the pointer is over none of the program's windows.
+TEST_F(Input, WheelGoesToTheWindowUnderThePointerElseToTheFocusAndClimbsToTheParent) {
     MakeTree();
-    SetFocus(child);
-    platform::SimulateMouseWheel(-WHEEL_DELTA, POINT{250, 200});
+    HWND other = recording::Popup(RECT{400, 100, 500, 200});
     recording::Pump();
-    auto wheel = recording::Records(nullptr, {WM_MOUSEWHEEL});
-    ASSERT_EQ(wheel.size(), 2u);
-    EXPECT_EQ(wheel[0].hwnd, child);
-    EXPECT_EQ(wheel[1].hwnd, top);
-    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[0].wParam), -WHEEL_DELTA);
-    EXPECT_EQ(wheel[0].lParam, MAKELPARAM(250, 200));
+    struct Case {
+        const char* what;
+        HWND focus;
+        POINT at;
+        bool topDisabled;
+        std::vector<HWND> expected;
+    };
+    const Case cases[] = {
+        {"over the child, another window focused", other, POINT{150, 130}, false, {child, top}},
+        {"over the parent, the child focused", child, POINT{250, 200}, false, {top}},
+        {"over no window, the child focused", child, POINT{700, 500}, false, {child, top}},
+        {"over the other window, the child focused", child, POINT{450, 150}, false, {other}},
+        {"over the child of a disabled window", other, POINT{150, 130}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EnableWindow(top, !c.topDisabled);
+        SetFocus(c.focus);
+        recording::Pump();
+        recording::Log().clear();
+        platform::SimulateMouseWheel(-WHEEL_DELTA, c.at);
+        recording::Pump();
+        auto wheel = recording::Records(nullptr, {WM_MOUSEWHEEL});
+        std::vector<HWND> reached;
+        for (const auto& record : wheel)
+            reached.push_back(record.hwnd);
+        EXPECT_EQ(reached, c.expected);
+        if (!wheel.empty()) {
+            EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[0].wParam), -WHEEL_DELTA);
+            EXPECT_EQ(wheel[0].lParam, MAKELPARAM(c.at.x, c.at.y));
+        }
+    }
+    EnableWindow(top, TRUE);
 }
 
 TEST_F(Input, KeysGoToTheFocusAndTypeCharacters) {

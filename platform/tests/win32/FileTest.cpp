@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -55,6 +59,37 @@ TEST(File, DispositionsCreateTruncateOrRefuseAsDocumented) {
             EXPECT_EQ(folder.ReadFile("f"), c.expectedText) << "disposition " << c.disposition;
         }
     }
+}
+
+// A path checked as a regular file may name a FIFO by the time it is opened:
+// neither the open nor a read waits for a writer that never comes.
+TEST(File, AFifoWithoutWriterHoldsNeitherTheOpenNorARead) {
+    ScratchFolder folder;
+    const std::wstring fifo = folder / "swapped.ovtemplate";
+    ASSERT_EQ(::mkfifo((folder.Path() / "swapped.ovtemplate").c_str(), 0600), 0);
+    auto openAndRead = std::async(std::launch::async, [&] {
+        HANDLE file = Create(fifo, OPEN_EXISTING, GENERIC_READ);
+        if (file == INVALID_HANDLE_VALUE)
+            return;
+        char buffer[16];
+        DWORD read = 0;
+        ReadFile(file, buffer, sizeof buffer, &read, nullptr);
+        CloseHandle(file);
+    });
+    const bool ended = openAndRead.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!ended) {
+        // A writer lets the open go on, so that the test ends.
+        const int writer = ::open((folder.Path() / "swapped.ovtemplate").c_str(), O_WRONLY | O_NONBLOCK);
+        openAndRead.wait();
+        ::close(writer);
+    }
+    EXPECT_TRUE(ended) << "the open or the read waited for a writer";
+
+    // A regular file opens as ever: its reads wait for the disk as usual.
+    HANDLE file = Create(folder.MakeFile("plain", "text"), OPEN_EXISTING, GENERIC_READ);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(::fcntl(platform::FileDescriptorFromHandle(file), F_GETFL) & O_NONBLOCK, 0);
+    CloseHandle(file);
 }
 
 TEST(File, ReadsWritesSeeksAndSetsTheEnd) {

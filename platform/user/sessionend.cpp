@@ -1,0 +1,83 @@
+// The session's end on SIGTERM, SIGHUP and SIGINT: a handler that only
+// writes the signal into a pipe, and a thread that reads it and ends the
+// session, so that the windows hear of it on their own threads.
+#include "platform/user/sessionend.h"
+
+#include "platform/user/internal/foreign.h"
+#include "platform/user/internal/state.h"
+#include "platform/user/window.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr int kSessionEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+std::atomic<bool> g_ending{false};
+int g_signalPipe[2] = {-1, -1};  // the handler writes, the watching thread reads
+
+// Async-signal-safe: one byte into the pipe, errno as it was.
+void OnSessionEndSignal(int signal) {
+    const int savedErrno = errno;
+    const char byte = static_cast<char>(signal);
+    (void)!::write(g_signalPipe[1], &byte, 1);
+    errno = savedErrno;
+}
+
+std::vector<HWND> TopLevelWindows() {
+    user::Guard guard(user::Reg().lock);
+    return user::Reg().topLevels;
+}
+
+[[noreturn]] void EndSession(int signal) {
+    g_ending = true;
+    std::fprintf(stderr, "signal %d: the session ends\n", signal);
+    for (HWND top : TopLevelWindows())
+        if (IsWindow(top))
+            SendMessageW(top, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    if (const auto ending = user::ForeignHooks().processEnding)
+        ending();
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
+void WatchSignals() {
+    for (;;) {
+        char byte = 0;
+        const ssize_t read = ::read(g_signalPipe[0], &byte, 1);
+        if (read == 1)
+            EndSession(static_cast<unsigned char>(byte));
+        if (read < 0 && errno != EINTR)
+            return;
+    }
+}
+
+}  // namespace
+
+void EndSessionOnSignals() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (::pipe2(g_signalPipe, O_CLOEXEC) != 0)
+            return;
+        std::thread(WatchSignals).detach();
+        struct sigaction action {};
+        action.sa_handler = OnSessionEndSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int signal : kSessionEndSignals)
+            ::sigaction(signal, &action, nullptr);
+    });
+}
+
+bool SessionIsEnding() { return g_ending; }
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+// The end of the desktop session. A desktop sends its programs SIGTERM at
+// logout (a terminal SIGHUP when it closes, SIGINT on Ctrl+C): here each of
+// them is what the end of the session is on Windows. Every top-level window
+// hears WM_ENDSESSION (TRUE, ENDSESSION_LOGOFF) on its own thread, without a
+// WM_QUERYENDSESSION before it: nobody is asked, for the person may have left.
+// While the session ends no message box or modal dialog is shown (each takes
+// its default answer, and a line on standard error says what it was), and
+// then the process ends with exit code 0 without destroying its windows, as
+// Windows ends it; the sockets through which other programs reach its windows
+// go with it.
+#pragma once
+
+#include "platform/user/handles.h"
+
+constexpr LPARAM ENDSESSION_CLOSEAPP = 0x00000001;
+constexpr LPARAM ENDSESSION_CRITICAL = 0x40000000;
+constexpr LPARAM ENDSESSION_LOGOFF = static_cast<LPARAM>(0x80000000u);
+
+namespace platform {
+
+// Starts watching for the three signals (their earlier handlers are
+// replaced); later calls do nothing. The program calls it at its start.
+void EndSessionOnSignals();
+
+// Whether the session is ending: nothing may wait for a person any more.
+bool SessionIsEnding();
+
+}  // namespace platform

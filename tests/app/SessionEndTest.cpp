@@ -1,0 +1,138 @@
+// The end of the desktop session: SIGTERM at logout, SIGHUP when the terminal
+// closes, SIGINT on Ctrl+C. The program saves what closing its documents
+// saves (a flag just placed), asks nothing, leaves no socket behind and ends.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "app/CMainFrame.h"
+#include "document/COrvalenDoc.h"
+#include "document/DocumentRecord.h"
+#include "foundation/XmlString.h"
+#include "platform/shell/window_socket.h"
+#include "platform/user/messagebox.h"
+#include "platform/user/sessionend.h"
+#include "platform/win32/utf8.h"
+#include "storage/trace/Trace.h"
+#include "tests/app/ScriptedProgram.h"
+#include "tests/support/PumpMessages.h"
+#include "tests/support/TestProcess.h"
+#include "tools/TraceGenerator.h"
+
+namespace session_end_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the program's process is given: its trace, the signal that ends its
+// session, and the file where it notes every message box shown once the
+// signal is sent.
+constexpr const char* kTraceVariable = "ORV_SESSION_END_TRACE";
+constexpr const char* kSignalVariable = "ORV_SESSION_END_SIGNAL";
+constexpr const char* kBoxesVariable = "ORV_SESSION_END_BOXES";
+
+constexpr wchar_t kFlagName[] = L"Placed before the logout";
+
+// Exit codes of the program's process when the session does not end it.
+constexpr int kNoSocket = 2;
+constexpr int kNotEnded = 3;
+
+std::string DocumentRecordOf(const fs::path& trace) {
+    DM::Trace stored;
+    if (stored.Open(trace.wstring().c_str(), false, true) != DM::StorageResult::Ok)
+        return {};
+    DM::XmlString reader(false);
+    if (stored.GetMetaData().ReadDocument(doc::DocumentRecord::kMetaDataKey, reader) != DM::StorageResult::Ok)
+        return {};
+    return reader.GetText();
+}
+
+TEST(SessionEnd, EachSignalOfItSavesTheDocumentsWithoutAskingAndEndsTheProgramWithoutItsSocket) {
+    std::string pattern = (fs::temp_directory_path() / "orvalen-session-XXXXXX").string();
+    const fs::path folder = ::mkdtemp(pattern.data());
+    const std::optional<fs::path> sockets = platform::shell::SocketFolder();
+    ASSERT_TRUE(sockets);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE("signal " + std::to_string(signal));
+        const fs::path trace = folder / ("session" + std::to_string(signal) + ".ovtrace");
+        tools::TraceGeneratorOptions options;
+        options.sources = 1;
+        options.numericSignals = 2;
+        options.samplesPerSignal = 200;
+        ASSERT_EQ(tools::GenerateTrace(trace.wstring(), options), DM::StorageResult::Ok);
+        ASSERT_EQ(DocumentRecordOf(trace).find(platform::WideToUtf8(kFlagName)), std::string::npos);
+        const fs::path boxes = folder / ("boxes" + std::to_string(signal));
+
+        const pid_t program = test::StartTestProcess(
+            "SessionEnd.Program", {std::string(kTraceVariable) + "=" + trace.string(),
+                                   std::string(kSignalVariable) + "=" + std::to_string(signal),
+                                   std::string(kBoxesVariable) + "=" + boxes.string()});
+        ASSERT_GT(program, 0);
+        std::string stacks;
+        const std::optional<int> status = test::AwaitExit(program, std::chrono::minutes(2), &stacks);
+        ASSERT_TRUE(status.has_value()) << "the program outlives its session; its stacks:\n" << stacks;
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+
+        EXPECT_NE(DocumentRecordOf(trace).find(platform::WideToUtf8(kFlagName)), std::string::npos)
+            << "the flag was saved as a close saves it";
+        EXPECT_FALSE(fs::exists(*sockets / platform::shell::SocketName(CMainFrame::kWindowClassName, program)));
+        std::ifstream shown(boxes);
+        std::string line;
+        EXPECT_FALSE(std::getline(shown, line)) << "a message box was shown: " << line;
+    }
+    fs::remove_all(folder);
+}
+
+// The program of the test above, in a process of its own: opens the trace,
+// places a flag and then gets the signal, as a program does at logout.
+TEST(SessionEnd, Program) {
+    const char* trace = std::getenv(kTraceVariable);
+    const char* signal = std::getenv(kSignalVariable);
+    const char* boxes = std::getenv(kBoxesVariable);
+    if (trace == nullptr || signal == nullptr || boxes == nullptr)
+        GTEST_SKIP() << "runs only as the program of SessionEnd's test";
+    bool signalled = false;
+    platform::SetProcessMessageBoxAnswerer([&](const platform::MessageBoxRequest& request) {
+        if (signalled)
+            std::ofstream(boxes, std::ios::app) << platform::WideToUtf8(request.text) << "\n";
+        return request.dialog != nullptr ? IDCANCEL : platform::DefaultMessageBoxAnswer(request.type);
+    });
+    platform::EndSessionOnSignals();
+    app_test::CScriptedProgram app;
+    app.script = [&](CMainFrame*) {
+        auto* document =
+            dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(fs::path(trace).wstring().c_str()));
+        if (document == nullptr)
+            ::_exit(1);
+        test::PumpMessages();
+        document->AddFlag(kFlagName, document->GetStartTime() + 1'000'000, 0x00FF00, 255, true, L"", 0, 0, L"",
+                          L"", false, false);
+        const std::optional<fs::path> sockets = platform::shell::SocketFolder();
+        if (!sockets || !fs::exists(*sockets / platform::shell::SocketName(CMainFrame::kWindowClassName, ::getpid())))
+            ::_exit(kNoSocket);
+        signalled = true;
+        ::raise(std::atoi(signal));
+        // The session's end comes through the message loop and ends the process.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (std::chrono::steady_clock::now() < deadline) {
+            test::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::_exit(kNotEnded);
+    };
+    app_test::RunProgram();
+    ::_exit(kNotEnded);
+}
+
+}  // namespace
+}  // namespace session_end_test
