@@ -61,7 +61,8 @@ TEST(BuiltinContainers, EveryRowMakesItsOwnPluginClass) {
         std::unique_ptr<CPluginInfo> info(basic->GetPluginInfo(index));
         std::unique_ptr<CSignalTypePlugin> plugin(info->CreatePlugin(&context));
         ASSERT_NE(plugin, nullptr);
-        EXPECT_EQ(typeid(*plugin), *classes[index]) << index;
+        const CSignalTypePlugin& made = *plugin;
+        EXPECT_EQ(typeid(made), *classes[index]) << index;
         EXPECT_EQ(plugin->GetPluginContext(), &context);
     }
 }

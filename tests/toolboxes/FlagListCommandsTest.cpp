@@ -444,7 +444,9 @@ TEST_F(FlagListCommands, ChangeDescriptionShowsTheBoxAtTheMouse) {
     EXPECT_EQ(box.shownNear[0], CPoint(mouse));
     CRect heading;
     list.GetHeaderCtrl()->GetItemRect(CFlagListCtrl::kDescriptionColumn, &heading);
-    SCROLLINFO scroll{sizeof(SCROLLINFO), SIF_ALL};
+    SCROLLINFO scroll{};
+    scroll.cbSize = sizeof(SCROLLINFO);
+    scroll.fMask = SIF_ALL;
     list.GetScrollInfo(SB_HORZ, &scroll);
     const int limit = scroll.nMax - static_cast<int>(scroll.nPage) + 1;
     ASSERT_GT(limit, 0);
