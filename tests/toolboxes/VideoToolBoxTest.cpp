@@ -611,13 +611,9 @@ protected:
         return false;
     }
 
-    // R in the third frame of the first file; the picture saved under the
-    // name; named pixels of the video window show the frame's colour.
-    void ExpectThirdFrame(const char* pictureName) {
-        WriteVideos();
-        MakeTrace();
-        MakeBox(CSize(420, 360));
-        PlaceRed(kSecond + 250 * kMs);
+    // The box loads the video at the red cursor and shows its frame, saved
+    // as a picture under the name.
+    void ShowTheFrameAtRed(const char* pictureName) {
         ASSERT_NE(box->GetPlayer(), nullptr);
         box->UpdateVideoList(false);
         ASSERT_TRUE(AwaitFrame());
@@ -630,6 +626,16 @@ protected:
         test::PumpMessages();
         EXPECT_FALSE(box->GetPlaceholder().IsWindowVisible());
         views_test::SaveWindowPicture(*box, pictureName, true);
+    }
+
+    // R in the third frame of the first file; named pixels of the video
+    // window show the frame's colour.
+    void ExpectThirdFrame(const char* pictureName) {
+        WriteVideos();
+        MakeTrace();
+        MakeBox(CSize(420, 360));
+        PlaceRed(kSecond + 250 * kMs);
+        ASSERT_NO_FATAL_FAILURE(ShowTheFrameAtRed(pictureName));
         CRect video;
         box->GetVideoWindow().GetClientRect(&video);
         const std::uint32_t colour = platform::media::testing::TestFrameColour(2);
@@ -714,16 +720,7 @@ TEST_F(VideoBoxPlayers, TheDemonstrationsCameraShowsTheFrameAtTheRedCursor) {
     constexpr int kShown = 100;  // the frame at the cursor
     MakeBox(CSize(420, 360));
     PlaceRed(start + kShown * kSecond / tools::kDemoVideoFramesPerSecond + kMs);
-    box->UpdateVideoList(false);
-    ASSERT_TRUE(AwaitFrame());
-    for (int i = 0; i < 30; ++i) {
-        test::PumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    box->GetVideoWindow().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    test::PumpMessages();
-    EXPECT_FALSE(box->GetPlaceholder().IsWindowVisible());
-    views_test::SaveWindowPicture(*box, "video-box-demonstration-camera.png", true);
+    ASSERT_NO_FATAL_FAILURE(ShowTheFrameAtRed("video-box-demonstration-camera.png"));
 
     // The 4:3 picture as large as the window holds it, in the middle.
     CRect window;
