@@ -112,7 +112,7 @@ TEST(PluginDialog, ShowsTheRegistryByFilesAndByDataTypes) {
         byFiles = Items(tree);
         Click(request.dialog, IDC_PLUGIN_BY_DATA_TYPES);
         byTypes = Items(tree, &expanded);
-        control_test::LookAtIt("ORV_LOOK_PLUGIN_DIALOG");
+        control_test::LookAtIt("ORVALEN_PLUGIN_DIALOG_LOOK_MS");
         Click(request.dialog, IDC_PLUGIN_BY_FILES);
         EXPECT_TRUE(Items(tree).empty());
         return IDOK;

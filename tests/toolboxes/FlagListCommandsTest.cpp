@@ -381,7 +381,7 @@ TEST_F(FlagListCommands, ChainsCreatedAndDeletedTellTheParentWhenTheChainCountCh
     EXPECT_EQ(parent.Codes(), std::vector<UINT>{FLN_FLAGSCHANGED});
 }
 
-// A picture (kept in the folder ORV_PICTURE_DIR names): a new chain's row
+// A picture (kept in the folder ORVALEN_PICTURE_DIR names): a new chain's row
 // selected and focused, and the name editor open over another row, its
 // border drawn round the name cell. ORVALEN_FLAG_LIST_LOOK_MS keeps it on
 // the screen that long.
