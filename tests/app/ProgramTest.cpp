@@ -264,7 +264,7 @@ TEST(ViewerUnderXvfb, ShowsTheTraceInItsMainWindow) {
 // levels deep. The viewer comes up and draws its curves, and its log says
 // what the import left out.
 TEST(ViewerUnderXvfb, ImportsAHostileReportAndLogsWhatItLeftOut) {
-    if (!std::getenv("ORV_TEST_UNDER_XVFB") || !std::getenv("DISPLAY"))
+    if (!std::getenv("ORVALEN_TEST_UNDER_XVFB") || !std::getenv("DISPLAY"))
         GTEST_SKIP() << "runs under xvfb-run (CTest's app.ViewerUnderXvfb)";
     const fs::path folder = ScratchFolder();
     const fs::path trace = GenerateTrace(folder, "hostile.ovtrace");
@@ -321,7 +321,7 @@ TEST(ViewerUnderXvfb, ImportsAHostileReportAndLogsWhatItLeftOut) {
                   static_cast<unsigned>(first >> 8 & 0xFF), static_cast<unsigned>(first >> 16 & 0xFF));
     const fs::path shot = folder / "screen.png";
     EXPECT_GE(AwaitScreenPixelsOf(shot, hex), 20) << "pixels of" << hex;
-    if (const char* keep = std::getenv("ORV_PICTURE_DIR"))
+    if (const char* keep = std::getenv("ORVALEN_PICTURE_DIR"))
         fs::copy_file(shot, fs::path(keep) / "viewer-hostile-report.png", fs::copy_options::overwrite_existing);
     EXPECT_TRUE(IsRunning(viewer));
     Stop(viewer);
