@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "foundation/TimeUnits.h"
+#include "foundation/TraceTime.h"
 #include "foundation/XmlTextCodec.h"
 #include "storage/container/ICompression.h"
 #include "storage/trace/Signal.h"
@@ -415,7 +417,7 @@ private:
     // Frame i of the video file at i / rate seconds, stamped as far from the
     // trace's start.
     DM::StorageResult WriteVideoBlocks() {
-        constexpr std::int64_t kFramePeriod = 1'000'000'000 / kDemoVideoFramesPerSecond;  // ns
+        constexpr std::int64_t kFramePeriod = kNsPerSecond / kDemoVideoFramesPerSecond;  // ns
         for (std::int64_t block = 0; block < BlockCount(kDemoVideoFrames); ++block) {
             std::vector<std::int64_t> stamps;
             std::vector<VideoFrameSample> frames;
@@ -561,7 +563,7 @@ std::string CheckOptions(const TraceGeneratorOptions& options) {
     const long double blocks = static_cast<long double>(options.samplesPerSignal) / options.samplesPerBlock + 1;
     const long double span = (static_cast<long double>(options.samplesPerSignal) + blocks * kLongestPause) *
                              options.samplePeriod * (kStringPeriodFactor + 1);
-    if (span >= static_cast<long double>(DM::Signal::kMaxTime - kFirstTime))
+    if (span >= static_cast<long double>(DM::kMaxTime - kFirstTime))
         return "samples times period reach beyond the largest time";
     return {};
 }
