@@ -56,7 +56,7 @@ std::filesystem::path Generated(const std::string& name, const tools::TraceGener
 std::filesystem::path DataFolder() {
     // Never a shared temporary folder: another user's or build's file of the
     // same name would be taken for ours.
-    const char* folder = std::getenv("ORV_BENCH_DIR");
+    const char* folder = std::getenv("ORVALEN_BENCH_DIR");
     std::filesystem::path path = folder != nullptr
                                      ? std::filesystem::path(folder)
                                      : std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench-data";
@@ -66,7 +66,7 @@ std::filesystem::path DataFolder() {
 
 const std::wstring& LargeTracePath() {
     static const std::wstring path = [] {
-        const char* given = std::getenv("ORV_BENCH_TRACE");
+        const char* given = std::getenv("ORVALEN_BENCH_TRACE");
         return given != nullptr ? std::filesystem::path(given).wstring() : std::wstring();
     }();
     return path;

@@ -1,6 +1,6 @@
 // The trace files the storage benchmarks work on: the large trace that
 // scripts/bench generates, and a smaller one generated into the benchmark
-// data folder ($ORV_BENCH_DIR, else bench-data beside the program, in the
+// data folder ($ORVALEN_BENCH_DIR, else bench-data beside the program, in the
 // build folder) on first use and reused while the options it was made with
 // are the same.
 #pragma once
@@ -15,7 +15,7 @@
 
 namespace bench {
 
-// The large trace, $ORV_BENCH_TRACE: scripts/bench generates it there
+// The large trace, $ORVALEN_BENCH_TRACE: scripts/bench generates it there
 // (about 1 GiB of raw samples); empty when the variable is not set.
 const std::wstring& LargeTracePath();
 

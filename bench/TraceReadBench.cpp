@@ -47,7 +47,7 @@ std::size_t ForEachSignal(DM::Trace& trace, const std::function<void(DM::Signal&
 
 bool OpenLarge(DM::TraceHandle& handle, benchmark::State& state) {
     if (bench::LargeTracePath().empty()) {
-        state.SkipWithError("no large trace: run scripts/bench, or set ORV_BENCH_TRACE to a generated trace");
+        state.SkipWithError("no large trace: run scripts/bench, or set ORVALEN_BENCH_TRACE to a generated trace");
         return false;
     }
     if (handle.Open(bench::LargeTracePath().c_str(), false, true) == DM::StorageResult::Ok)
@@ -131,7 +131,7 @@ void BM_RandomTimeAccess(benchmark::State& state) {
 // budget (the default memory limit).
 void BM_FullTraceRead(benchmark::State& state) {
     if (bench::LargeTracePath().empty()) {
-        state.SkipWithError("no large trace: run scripts/bench, or set ORV_BENCH_TRACE to a generated trace");
+        state.SkipWithError("no large trace: run scripts/bench, or set ORVALEN_BENCH_TRACE to a generated trace");
         return;
     }
     const std::filesystem::path trace(bench::LargeTracePath());

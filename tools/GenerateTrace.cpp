@@ -18,7 +18,8 @@ constexpr const char* kUsage =
     "usage: generate_trace [--seed N] [--sources N] [--signals N] [--samples N] [--period NS]\n"
     "                      [--block-samples N] [--codec zstd|zlib|snappy|none] [--demo] FILE\n"
     "  --signals: numeric signals (a string signal comes on top); --samples: per numeric signal;\n"
-    "  --period: ns between samples; --demo: symbols and units, and signals of every other data type.\n";
+    "  --period: ns between samples; --demo: symbols and units, signals of every other data type\n"
+    "  and a camera, whose video goes beside FILE (its name with .mkv).\n";
 
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {

@@ -8,7 +8,10 @@
 #include "storage/common/LittleEndian.h"
 #include "storage/container/BlockFile.h"
 #include "storage/trace/Signal.h"
+#include "storage/trace/Source.h"
 #include "storage/trace/TimeCompression.h"
+#include "storage/trace/Trace.h"
+#include "toolboxes/video/VideoSamples.h"
 
 namespace tools {
 
@@ -322,6 +325,36 @@ std::vector<std::unique_ptr<DM::TimeCompression>> RegisterTimeCodecs(DM::BlockFi
     file.RegisterCompression(DM::kCompressionTimeSnappy, codecs[1].get());
     file.RegisterCompression(DM::kCompressionTimeZstd, codecs[2].get());
     return codecs;
+}
+
+std::vector<std::uint8_t> EncodeVideoSamples(const std::vector<VideoFrameSample>& samples) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(samples.size() * video_samples::kSampleSize);
+    for (const VideoFrameSample& sample : samples) {
+        std::uint64_t time = 0;
+        std::memcpy(&time, &sample.frameTime, sizeof(time));
+        for (std::size_t byte = 0; byte < 2; ++byte)
+            bytes.push_back(static_cast<std::uint8_t>(sample.file >> (8 * byte)));
+        for (std::size_t byte = 0; byte < 8; ++byte)
+            bytes.push_back(static_cast<std::uint8_t>(time >> (8 * byte)));
+    }
+    return bytes;
+}
+
+DM::StorageResult WriteSignalMetaData(const std::wstring& path, std::uint32_t sourceSlot, std::uint32_t signalIndex,
+                                      std::uint32_t key, const std::string& xml) {
+    DM::Trace trace;
+    if (DM::StorageResult opened = trace.Open(path.c_str(), false, false); opened != DM::StorageResult::Ok)
+        return opened;
+    DM::Source* source = trace.GetSource(sourceSlot);
+    DM::Signal* signal = source != nullptr ? source->GetSignal(signalIndex) : nullptr;
+    DM::StorageResult written = DM::StorageResult::InvalidCall;
+    if (signal != nullptr) {
+        DM::XmlString document = DM::XmlString::XmlStringFromText(xml.c_str(), true);
+        written = signal->GetMetaData().WriteDocument(key, document);
+    }
+    DM::StorageResult closed = trace.Close();
+    return written != DM::StorageResult::Ok ? written : closed;
 }
 
 DM::StorageResult RewriteBlock(const std::wstring& path, std::uint32_t id,

@@ -126,6 +126,22 @@ std::vector<std::uint8_t> EncodeFixedSamples(const std::vector<T>& values) {
     return bytes;
 }
 
+// A VIDEO signal's sample: the frame of a file of its "VideoFileList".
+struct VideoFrameSample {
+    std::uint16_t file = 1;  // from 1, the file's place in the list
+    double frameTime = 0;    // seconds, in the time base of that video file
+};
+
+// Video samples as a data block holds them: 10 bytes each, the file number
+// (16 bits), then the frame time (a 64-bit float), packed and little-endian.
+std::vector<std::uint8_t> EncodeVideoSamples(const std::vector<VideoFrameSample>& samples);
+
+// Writes an XML document into the meta data of a signal of a closed trace
+// file under key, as a recording program adds a VIDEO signal's
+// "VideoFileList" (key 1) once its videos are known.
+DM::StorageResult WriteSignalMetaData(const std::wstring& path, std::uint32_t sourceSlot, std::uint32_t signalIndex,
+                                      std::uint32_t key, const std::string& xml);
+
 // Registers the three time codecs of a trace on a block file; the codecs
 // must outlive its use of them.
 std::vector<std::unique_ptr<DM::TimeCompression>> RegisterTimeCodecs(DM::BlockFile& file);

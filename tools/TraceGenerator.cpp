@@ -6,10 +6,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "foundation/TimeUnits.h"
 #include "foundation/TraceTime.h"
+#include "foundation/XmlTextCodec.h"
 #include "storage/container/ICompression.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/SignalBlockFormat.h"
+#include "toolboxes/video/VideoSamples.h"
+#include "tools/DemoVideo.h"
 #include "tools/TraceFileWriter.h"
 
 namespace tools {
@@ -53,7 +57,9 @@ constexpr SignalTexts kDemoTexts[] = {
     {19, L"Operating mode", L""},      {21, L"Events", L""},
     {22, L"Operator message", L""},    {23, L"Recipe step", L""},
     {24, L"Work instruction", L""},    {20, L"Raw frame", L""},
+    {18, L"Camera", L""},
 };
+constexpr std::uint32_t kVideoMetaDataKey = 1;  // the signal's "VideoFileList"
 
 constexpr std::int64_t kFirstTime = 1'704'067'200'000'000'000;  // 2024-01-01 00:00:00 UTC, ns
 constexpr std::uint32_t kMaxSources = 16;
@@ -301,8 +307,14 @@ public:
                         return written;
             }
         }
+        if (m_options.demo)
+            if (DM::StorageResult written = WriteVideoBlocks(); written != DM::StorageResult::Ok)
+                return written;
         if (DM::StorageResult closed = m_writer.Close(); closed != DM::StorageResult::Ok)
             return closed;
+        if (m_options.demo)
+            if (DM::StorageResult written = WriteVideoFile(path); written != DM::StorageResult::Ok)
+                return written;
         summary = m_summary;
         summary.signals = static_cast<std::uint32_t>(m_options.numericSignals + 1 + m_demoSignals);
         std::error_code error;
@@ -345,6 +357,7 @@ private:
         if (m_options.demo) {
             m_writer.SetSignalTexts(m_stringSignal, L"Events", L"", L"State changes of the machine");
             AddDemoVaryingSignals(nextSlot);
+            AddDemoVideoSignal(nextSlot);
         }
     }
 
@@ -388,6 +401,52 @@ private:
                 ++m_demoSignals;
             }
         }
+    }
+
+    // The camera on the first source, one sample per frame of its video.
+    void AddDemoVideoSignal(std::vector<std::uint16_t>& nextSlot) {
+        const std::uint32_t n = m_options.numericSignals +
+                                kDemoSignalsPerType * (std::size(kDemoFixedTypes) + std::size(kDemoVaryingTypes)) + 1;
+        m_videoSlot = nextSlot[0]++;
+        m_videoSignal = m_writer.AddSignal(0, m_videoSlot, L"Signal " + std::to_wstring(n) + L" (VIDEO)", kVideoTypeId,
+                                           video_samples::kSampleSize);
+        m_writer.SetSignalTexts(m_videoSignal, DemoTextsOf(kVideoTypeId)->symbol, L"", L"");
+        ++m_demoSignals;
+    }
+
+    // Frame i of the video file at i / rate seconds, stamped as far from the
+    // trace's start.
+    DM::StorageResult WriteVideoBlocks() {
+        constexpr std::int64_t kFramePeriod = kNsPerSecond / kDemoVideoFramesPerSecond;  // ns
+        for (std::int64_t block = 0; block < BlockCount(kDemoVideoFrames); ++block) {
+            std::vector<std::int64_t> stamps;
+            std::vector<VideoFrameSample> frames;
+            const std::int64_t first = block * m_options.samplesPerBlock;
+            for (std::int64_t frame = first; frame < first + SamplesInBlock(kDemoVideoFrames, block); ++frame) {
+                stamps.push_back(kFirstTime + frame * kFramePeriod);
+                frames.push_back({1, static_cast<double>(frame) / kDemoVideoFramesPerSecond});
+            }
+            std::vector<std::uint8_t> samples = EncodeVideoSamples(frames);
+            m_summary.samples += static_cast<std::int64_t>(frames.size());
+            m_summary.rawBytes += samples.size() + stamps.size() * DM::kStampSize;
+            if (DM::StorageResult written = m_writer.AppendBlock(m_videoSignal, stamps, samples,
+                                                                 BlockForm{false, m_codecs.time, m_codecs.data});
+                written != DM::StorageResult::Ok)
+                return written;
+        }
+        return DM::StorageResult::Ok;
+    }
+
+    // The video beside the closed trace, and its name in the video signal's
+    // file list, relative to the trace's folder.
+    DM::StorageResult WriteVideoFile(const std::wstring& tracePath) {
+        const std::filesystem::path video(DemoVideoPath(tracePath));
+        if (!WriteDemoVideo(video.string(), nullptr))
+            return DM::StorageResult::IoException;
+        std::string list = "<VideoFileList><File>";
+        DM::xml::AppendEscapedText(list, video.filename().string(), "\n");
+        list += "</File></VideoFileList>";
+        return WriteSignalMetaData(tracePath, 0, m_videoSlot, kVideoMetaDataKey, list);
     }
 
     // The owner's block, then the others': sharing its time block on even
@@ -462,6 +521,8 @@ private:
     std::optional<Clock> m_stringClock;
     std::optional<Random> m_stringRandom;
     std::vector<VaryingSignal> m_varying;  // the demonstration's further types of varying size
+    std::size_t m_videoSignal = 0;  // of a demonstration
+    std::uint16_t m_videoSlot = 0;
     std::uint32_t m_demoSignals = 0;
     TraceSummary m_summary;
 };
@@ -481,6 +542,10 @@ std::optional<TraceCodec> ParseTraceCodec(std::string_view name) {
 }
 
 std::span<const NumericType> GeneratedNumericTypes() { return kNumericTypes; }
+
+std::wstring DemoVideoPath(const std::wstring& tracePath) {
+    return std::filesystem::path(tracePath).replace_extension(".mkv").wstring();
+}
 
 std::string CheckOptions(const TraceGeneratorOptions& options) {
     if (options.sources < 1 || options.sources > kMaxSources)

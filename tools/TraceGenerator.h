@@ -38,7 +38,9 @@ struct TraceGeneratorOptions {
     // A demonstration: every signal has a symbol (and a unit where it has
     // one), and two signals of each further data type join the numeric ones
     // (the BCD numbers, ALARM, CHAR and WCHAR) and the events (STR16, STR32,
-    // URL and BLOB).
+    // URL and BLOB); a VIDEO signal shows a camera's first seconds, whose
+    // video file (DemoVideo) is written beside the trace, named as the trace
+    // with ".mkv" for its extension.
     bool demo = false;
 };
 
@@ -52,7 +54,8 @@ struct TraceSummary {
 // Checks the options; an empty text when they can be generated.
 std::string CheckOptions(const TraceGeneratorOptions& options);
 
-// Writes the trace (overwriting path). Options that CheckOptions refuses give 11.
+// Writes the trace (overwriting path) and a demonstration's video. Options
+// that CheckOptions refuses give 11; a video that cannot be written gives 1.
 DM::StorageResult GenerateTrace(const std::wstring& path, const TraceGeneratorOptions& options,
                                 TraceSummary* summary = nullptr);
 
@@ -65,6 +68,10 @@ struct NumericType {
 std::span<const NumericType> GeneratedNumericTypes();
 
 constexpr std::uint32_t kStringTypeId = 21;  // STR8
+constexpr std::uint32_t kVideoTypeId = 18;   // VIDEO
+
+// The video file of a demonstration trace at tracePath.
+std::wstring DemoVideoPath(const std::wstring& tracePath);
 constexpr std::int64_t kStringPeriodFactor = 16;  // one string sample per 16 numeric ones
 
 }  // namespace tools

@@ -8,8 +8,8 @@ BEGIN_MESSAGE_MAP(CVisWnd, CWnd)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CVisWnd::CVisWnd(COrvalenDoc* document, bool coInitialize, bool secondBuffer)
-    : m_document(document), m_secondBuffer(secondBuffer), m_coInitialize(coInitialize) {}
+CVisWnd::CVisWnd(COrvalenDoc* document, bool /*coInitialize*/, bool secondBuffer)
+    : m_document(document), m_secondBuffer(secondBuffer) {}
 
 CVisWnd::~CVisWnd() = default;
 

@@ -41,7 +41,8 @@ public:
     static constexpr UINT kFirstJobRepaint = 50;  // ms
     static constexpr UINT kJobRepaint = 500;      // ms
 
-    // The graph passes true, true; the table false, false.
+    // The graph passes true, true; the table false, false. coInitialize is
+    // for the job thread, which is not built here.
     CVisWnd(COrvalenDoc* document, bool coInitialize, bool secondBuffer);
     ~CVisWnd() override;
 
@@ -109,7 +110,6 @@ private:
     bool m_secondBuffer;
     CBitmap m_secondBitmap;
     CBitmap m_backBitmap;
-    bool m_coInitialize;  // for the job thread, which is not built
     bool m_sizeChanged = false;
     bool m_bufferValid = false;
 };

@@ -146,7 +146,8 @@ void Drop(HWND hwnd, Combo& c, bool pressHeld) {
     const int width = std::max<int>(window.right - window.left, c.droppedWidth);
     const int height = ListHeight(hwnd, c);
     int top = window.bottom;
-    MONITORINFO mi{sizeof(mi)};
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
     if (GetMonitorInfoW(MonitorFromRect(&window, MONITOR_DEFAULTTONEAREST), &mi) && top + height > mi.rcWork.bottom)
         top = window.top - height;
     SendMessageW(c.list, LB_SETCURSEL, static_cast<WPARAM>(c.selection), 0);

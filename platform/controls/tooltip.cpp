@@ -165,7 +165,8 @@ void Show(HWND hwnd, ToolTip& t, int index) {
     POINT at{};
     GetCursorPos(&at);
     at.y += GetSystemMetrics(SM_CYCURSOR) * 2 / 3;
-    MONITORINFO mi{sizeof(mi)};
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
     if (GetMonitorInfoW(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &mi)) {
         at.x = std::clamp<LONG>(at.x, mi.rcWork.left, std::max<LONG>(mi.rcWork.left, mi.rcWork.right - size.cx));
         if (at.y + size.cy > mi.rcWork.bottom)

@@ -97,7 +97,7 @@ void Connect(std::vector<std::filesystem::path>& waiting, std::vector<Exchange>&
     for (std::size_t i = waiting.size(); i-- > 0;) {
         bool busy = false;
         if (int fd = ConnectToWindowSocket(waiting[i], &busy); fd >= 0)
-            open.push_back(Exchange{waiting[i], fd});
+            open.push_back(Exchange{waiting[i], fd, 0, Reply{}, 0});
         else if (busy)
             continue;
         waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));

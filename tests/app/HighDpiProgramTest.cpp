@@ -58,7 +58,7 @@ int TextWidth(HFONT font, const CString& text) {
 class HighDpiProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* dpi = std::getenv("ORV_TEST_DPI");
+        const char* dpi = std::getenv("ORVALEN_TEST_DPI");
         if (dpi == nullptr)
             GTEST_SKIP() << "runs on a display of more dots per inch (CTest's app.HighDpiOnX11)";
         m_dpi = std::atoi(dpi);

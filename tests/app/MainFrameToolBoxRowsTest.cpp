@@ -304,7 +304,7 @@ TEST_F(MainFrameToolBoxStates, SizesAndMinimisedBoxesComeBackAtTheNextStart) {
                   for (int id : {kPropertiesToolBox, kFlagsToolBox, kMeasureToolBox, kVideoToolBox, kSignalsToolBox}) {
                       const CRect& a = after.windows[id - kFlagsToolBox];
                       const CRect& b = before.windows[id - kFlagsToolBox];
-                      EXPECT_TRUE(a == b) << id << ": " << a.left << "," << a.top << "," << a.right << "," << a.bottom
+                      EXPECT_TRUE(::EqualRect(&a, &b)) << id << ": " << a.left << "," << a.top << "," << a.right << "," << a.bottom
                                           << " was " << b.left << "," << b.top << "," << b.right << "," << b.bottom;
                   }
               }),

@@ -384,7 +384,7 @@ TEST_F(MainFrameToolBoxes, ShowToolBoxShowsRestoresOrPointsOutTheBoxAndFocusesIt
 
 // The pop-up that holds a command itself, at any depth, or null.
 CMenu* PopupOf(CMenu* menu, UINT command) {
-    for (int i = 0; menu != nullptr && i < menu->GetMenuItemCount(); ++i) {
+    for (int i = 0; menu != nullptr && i < static_cast<int>(menu->GetMenuItemCount()); ++i) {
         if (menu->GetMenuItemID(i) == command)
             return menu;
         if (CMenu* found = PopupOf(menu->GetSubMenu(i), command))

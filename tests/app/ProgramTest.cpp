@@ -191,7 +191,7 @@ void WriteReport(const fs::path& report, const std::vector<std::string>& names) 
 // The command line's report: its verdicts become flag groups, its plot orders
 // and styles the signals.
 TEST(ViewerUnderXvfb, ShowsAReportsVerdictsAsFlagsAndItsPlotsSignalsInOrder) {
-    if (!std::getenv("ORV_TEST_UNDER_XVFB") || !std::getenv("DISPLAY"))
+    if (!std::getenv("ORVALEN_TEST_UNDER_XVFB") || !std::getenv("DISPLAY"))
         GTEST_SKIP() << "runs under xvfb-run (CTest's app.ViewerUnderXvfb)";
     const fs::path folder = ScratchFolder();
     const fs::path trace = GenerateTrace(folder, "reported.ovtrace");
@@ -209,7 +209,7 @@ TEST(ViewerUnderXvfb, ShowsAReportsVerdictsAsFlagsAndItsPlotsSignalsInOrder) {
     // The plot's blue signal is drawn in blue.
     const fs::path shot = folder / "screen.png";
     EXPECT_GE(AwaitScreenPixelsOf(shot, " #0000FF "), 20);
-    if (const char* keep = std::getenv("ORV_PICTURE_DIR"))
+    if (const char* keep = std::getenv("ORVALEN_PICTURE_DIR"))
         fs::copy_file(shot, fs::path(keep) / "viewer-report.png", fs::copy_options::overwrite_existing);
     EXPECT_TRUE(IsRunning(viewer));
     Stop(viewer);
@@ -217,7 +217,7 @@ TEST(ViewerUnderXvfb, ShowsAReportsVerdictsAsFlagsAndItsPlotsSignalsInOrder) {
 }
 
 TEST(ViewerUnderXvfb, ShowsTheTraceInItsMainWindow) {
-    if (!std::getenv("ORV_TEST_UNDER_XVFB") || !std::getenv("DISPLAY"))
+    if (!std::getenv("ORVALEN_TEST_UNDER_XVFB") || !std::getenv("DISPLAY"))
         GTEST_SKIP() << "runs under xvfb-run (CTest's app.ViewerUnderXvfb)";
     const fs::path folder = ScratchFolder();
     const fs::path trace = GenerateTrace(folder, "shown.ovtrace");
@@ -233,7 +233,7 @@ TEST(ViewerUnderXvfb, ShowsTheTraceInItsMainWindow) {
     const std::string command = "import -window root '" + shot.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     ASSERT_TRUE(fs::exists(shot));
-    if (const char* keep = std::getenv("ORV_PICTURE_DIR"))
+    if (const char* keep = std::getenv("ORVALEN_PICTURE_DIR"))
         fs::copy_file(shot, fs::path(keep) / "viewer.png", fs::copy_options::overwrite_existing);
     // The maximised document window shows its graph, whose background is
     // white, in the middle of the screen, inside the frame placed at the top left.
@@ -253,7 +253,7 @@ TEST(ViewerUnderXvfb, ShowsTheTraceInItsMainWindow) {
     std::snprintf(hex, sizeof hex, " #%02X%02X%02X ", static_cast<unsigned>(first & 0xFF),
                   static_cast<unsigned>(first >> 8 & 0xFF), static_cast<unsigned>(first >> 16 & 0xFF));
     EXPECT_GE(AwaitScreenPixelsOf(shot, hex), 20) << "pixels of" << hex;
-    if (const char* keep = std::getenv("ORV_PICTURE_DIR"))
+    if (const char* keep = std::getenv("ORVALEN_PICTURE_DIR"))
         fs::copy_file(shot, fs::path(keep) / "viewer-curves.png", fs::copy_options::overwrite_existing);
     Stop(viewer);
     fs::remove_all(folder);
@@ -264,7 +264,7 @@ TEST(ViewerUnderXvfb, ShowsTheTraceInItsMainWindow) {
 // levels deep. The viewer comes up and draws its curves, and its log says
 // what the import left out.
 TEST(ViewerUnderXvfb, ImportsAHostileReportAndLogsWhatItLeftOut) {
-    if (!std::getenv("ORV_TEST_UNDER_XVFB") || !std::getenv("DISPLAY"))
+    if (!std::getenv("ORVALEN_TEST_UNDER_XVFB") || !std::getenv("DISPLAY"))
         GTEST_SKIP() << "runs under xvfb-run (CTest's app.ViewerUnderXvfb)";
     const fs::path folder = ScratchFolder();
     const fs::path trace = GenerateTrace(folder, "hostile.ovtrace");
@@ -321,7 +321,7 @@ TEST(ViewerUnderXvfb, ImportsAHostileReportAndLogsWhatItLeftOut) {
                   static_cast<unsigned>(first >> 8 & 0xFF), static_cast<unsigned>(first >> 16 & 0xFF));
     const fs::path shot = folder / "screen.png";
     EXPECT_GE(AwaitScreenPixelsOf(shot, hex), 20) << "pixels of" << hex;
-    if (const char* keep = std::getenv("ORV_PICTURE_DIR"))
+    if (const char* keep = std::getenv("ORVALEN_PICTURE_DIR"))
         fs::copy_file(shot, fs::path(keep) / "viewer-hostile-report.png", fs::copy_options::overwrite_existing);
     EXPECT_TRUE(IsRunning(viewer));
     Stop(viewer);

@@ -74,7 +74,7 @@ public:
 };
 
 // Records every notification: which property, and the old int value read during the call.
-class RecordingListener : public IPropertyChangeListener {
+class RecordingListener final : public IPropertyChangeListener {
 public:
     explicit RecordingListener(std::vector<std::pair<int, int>>* journal, int id) : m_journal(journal), m_id(id) {}
     void OnPropertyChanged(CProperty* property, const void* oldValue) override {

@@ -1,7 +1,7 @@
 // Curves of the numeric kinds drawn through GDI+ into one bitmap, as a graph
 // row shows them: steps with a gap and markers, a linear curve with a NaN and
 // filled markers, a filled bool curve. The test reads pixels of each band;
-// with ORV_CURVE_PICTURE set to a path it also saves the picture there, to be
+// with ORVALEN_CURVE_PICTURE set to a path it also saves the picture there, to be
 // looked at.
 #include <gtest/gtest.h>
 
@@ -118,7 +118,7 @@ TEST(CurvePictureTest, StepsLinesMarkersGapsAndFillLookAsDrawn) {
     filled->FinishLine(&renderer, plotFilled);
     renderer.ResetClip();
 
-    if (const char* path = std::getenv("ORV_CURVE_PICTURE")) {
+    if (const char* path = std::getenv("ORVALEN_CURVE_PICTURE")) {
         const std::string narrow(path);
         bitmap->Save(std::wstring(narrow.begin(), narrow.end()).c_str());
     }

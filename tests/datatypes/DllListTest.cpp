@@ -60,11 +60,11 @@ protected:
         fs::create_directory(m_folder);
         fs::permissions(m_folder, fs::perms::owner_all);
         m_loadLog = m_root / "loaded.txt";
-        ::setenv("ORV_TEST_LOAD_LOG", m_loadLog.c_str(), 1);
+        ::setenv("ORVALEN_TEST_LOAD_LOG", m_loadLog.c_str(), 1);
         m_startFolder = fs::current_path();
     }
     void TearDown() override {
-        ::unsetenv("ORV_TEST_LOAD_LOG");
+        ::unsetenv("ORVALEN_TEST_LOAD_LOG");
         std::error_code ignored;
         fs::remove_all(m_root, ignored);
     }

@@ -278,7 +278,7 @@ TEST(NumericPluginDrawSamples, EndingATaskMidPassFreesEverythingAndDrawsNothing)
 }
 
 // The curves as a graph row shows them, through the plug-ins' own drawing;
-// with ORV_NUMERIC_CURVE_PICTURE set to a path the picture is saved there.
+// with ORVALEN_NUMERIC_CURVE_PICTURE set to a path the picture is saved there.
 TEST(NumericPluginDrawSamples, CurvesOnABitmap) {
     using namespace common::renderer;
     constexpr int kWidth = 400, kBand = 60;
@@ -321,7 +321,7 @@ TEST(NumericPluginDrawSamples, CurvesOnABitmap) {
     auto flag = MakePlugin(document, Bool(), {1, 11, false, true});
     draw(*flag, 2, std::vector<std::uint8_t>{0, 1, 1, 0, 1, 0, 0, 1, 1, 1, 0, 1, 0, 0, 1, 1});
 
-    if (const char* path = std::getenv("ORV_NUMERIC_CURVE_PICTURE")) {
+    if (const char* path = std::getenv("ORVALEN_NUMERIC_CURVE_PICTURE")) {
         const std::string narrow(path);
         bitmap->Save(std::wstring(narrow.begin(), narrow.end()).c_str());
     }

@@ -278,7 +278,9 @@ TEST(NumericPluginTree, TheBuiltinContainerMakesEachNumericTypeItsPlugin) {
         EXPECT_EQ(std::wstring(info->m_dataTypeName.GetString()), platform::Utf8ToWide(instance.name));
         std::unique_ptr<CSignalTypePlugin> plugin(info->CreatePlugin(&document.context));
         std::unique_ptr<CSignalTypePlugin> same(instance.create(&document.context));
-        EXPECT_EQ(typeid(*plugin), typeid(*same));
+        const CSignalTypePlugin& made = *plugin;
+        const CSignalTypePlugin& madeAgain = *same;
+        EXPECT_EQ(typeid(made), typeid(madeAgain));
     }
 }
 

@@ -61,7 +61,8 @@ TEST(BuiltinContainers, EveryRowMakesItsOwnPluginClass) {
         std::unique_ptr<CPluginInfo> info(basic->GetPluginInfo(index));
         std::unique_ptr<CSignalTypePlugin> plugin(info->CreatePlugin(&context));
         ASSERT_NE(plugin, nullptr);
-        EXPECT_EQ(typeid(*plugin), *classes[index]) << index;
+        const CSignalTypePlugin& made = *plugin;
+        EXPECT_EQ(typeid(made), *classes[index]) << index;
         EXPECT_EQ(plugin->GetPluginContext(), &context);
     }
 }
@@ -111,7 +112,7 @@ TEST(PluginDialog, ShowsTheRegistryByFilesAndByDataTypes) {
         byFiles = Items(tree);
         Click(request.dialog, IDC_PLUGIN_BY_DATA_TYPES);
         byTypes = Items(tree, &expanded);
-        control_test::LookAtIt("ORV_LOOK_PLUGIN_DIALOG");
+        control_test::LookAtIt("ORVALEN_PLUGIN_DIALOG_LOOK_MS");
         Click(request.dialog, IDC_PLUGIN_BY_FILES);
         EXPECT_TRUE(Items(tree).empty());
         return IDOK;

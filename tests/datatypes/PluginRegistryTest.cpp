@@ -139,7 +139,8 @@ TEST_F(StartedRegistry, TheDefaultInfoMakesABarePluginThatKeepsTheContext) {
     PluginContext context;
     std::unique_ptr<CSignalTypePlugin> plugin(manager.FindPluginInfo(25, 1)->CreatePlugin(&context));
     ASSERT_NE(plugin, nullptr);
-    EXPECT_EQ(typeid(*plugin), typeid(CSignalTypePlugin));
+    const CSignalTypePlugin& made = *plugin;
+    EXPECT_EQ(typeid(made), typeid(CSignalTypePlugin));
     EXPECT_EQ(plugin->GetPluginContext(), &context);
     EXPECT_EQ(plugin->GetMinHeight(), 50);
 }

@@ -27,7 +27,8 @@ constexpr int kStepPercent = 25;
 
 std::wstring g_filterStrings[kRecordCount];
 
-void Note(IOrvalenDocument* document, const std::wstring& name, std::int64_t time) {
+// Unused in the libraries without a filter (ORV_NO_FILTER).
+[[maybe_unused]] void Note(IOrvalenDocument* document, const std::wstring& name, std::int64_t time) {
     if (document)
         document->AddFlag(name, time, 0, 255, true, L"", 0, 0, L"", L"", false, false);
 }

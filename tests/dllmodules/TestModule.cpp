@@ -5,7 +5,7 @@
 //               interface number but gives no record; 4: throws.
 //   ORV_MULTI   how many records the multi-entry export gives (0: no export).
 //   ORV_MULTI_THROW  the index at which the multi-entry export throws, if any.
-// It notes its loading in the file that ORV_TEST_LOAD_LOG names, and the
+// It notes its loading in the file that ORVALEN_TEST_LOAD_LOG names, and the
 // current directory at each call of an export.
 #include <unistd.h>
 
@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kInterfaceNumber = 0x5A5A1003;
+[[maybe_unused]] constexpr int kInterfaceNumber = 0x5A5A1003;  // unused by the builds without a single-entry export
 
 CDllInfo g_records[3];
 char g_folderAtCall[4096];
@@ -37,7 +37,7 @@ int g_multiCalls = 0;
 }
 
 __attribute__((constructor)) void NoteLoading() {
-    if (const char* log = std::getenv("ORV_TEST_LOAD_LOG")) {
+    if (const char* log = std::getenv("ORVALEN_TEST_LOAD_LOG")) {
         if (std::FILE* file = std::fopen(log, "a")) {
             std::fprintf(file, "%s\n", ORV_MODULE_NAME);
             std::fclose(file);

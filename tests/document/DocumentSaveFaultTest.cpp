@@ -88,10 +88,10 @@ std::shared_ptr<Disk> SharedDisk(const std::filesystem::path& file, bool create)
 }
 
 // What a session process is given: the file of the disk, and the trace.
-constexpr const char* kDiskVariable = "ORV_SAVE_FAULT_DISK";
-constexpr const char* kTraceVariable = "ORV_SAVE_FAULT_TRACE";
+constexpr const char* kDiskVariable = "ORVALEN_SAVE_FAULT_DISK";
+constexpr const char* kTraceVariable = "ORVALEN_SAVE_FAULT_TRACE";
 // The other program's mode ("write" or "read") and its ends of two pipes.
-constexpr const char* kHoldVariable = "ORV_SAVE_FAULT_HOLD";
+constexpr const char* kHoldVariable = "ORVALEN_SAVE_FAULT_HOLD";
 
 class FaultyTraceFile : public io::File {
 public:

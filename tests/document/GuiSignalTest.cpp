@@ -69,7 +69,8 @@ TEST_F(GuiSignal, TheDataTypeChoiceOffersTheTypesOfTheSameSampleSize) {
         // The built type is shown, also when it offers no entry; a type no
         // plug-in knows gets the bare plug-in.
         EXPECT_EQ(signal.GetTypeId(), static_cast<std::int32_t>(c.type));
-        EXPECT_EQ(typeid(*signal.GetCurrentPlugin()), typeid(CSignalTypePlugin));
+        const CSignalTypePlugin& plugin = *signal.GetCurrentPlugin();
+        EXPECT_EQ(typeid(plugin), typeid(CSignalTypePlugin));
         EXPECT_GT(signal.GetMin(), signal.GetMax());
         EXPECT_FALSE(signal.UpdateMinMax());
     }

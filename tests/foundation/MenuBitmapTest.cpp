@@ -134,8 +134,8 @@ TEST(MenuBitmap, IconIsCentredRightOfTheCheckMarkOnTransparency) {
 }
 
 TEST(MenuBitmap, SixteenPixelIconBesideACheckMarkSavesAsPng) {
-    // ORV_MENU_BITMAP_PNG names a file to keep the picture in, to look at it.
-    const char* keep = std::getenv("ORV_MENU_BITMAP_PNG");
+    // ORVALEN_MENU_BITMAP_PNG names a file to keep the picture in, to look at it.
+    const char* keep = std::getenv("ORVALEN_MENU_BITMAP_PNG");
     const std::filesystem::path path =
         keep ? std::filesystem::path(keep) : std::filesystem::temp_directory_path() / "orvalen-menu-bitmap.png";
     IconList icons(16);

@@ -498,7 +498,7 @@ TEST_F(RelatedFiles, TheSettingsAccessKeyOpensTheSettingsOfOneSelectedFile) {
 
 // Three related files listed and the menu open: the split button's arrow,
 // the radio buttons and the menu's entries at named pixels. Saved as
-// import-dialog.png (kept in ORV_PICTURE_DIR when set).
+// import-dialog.png (kept in ORVALEN_PICTURE_DIR when set).
 TEST_F(RelatedFiles, PictureOfTheDialogWithThreeFilesAndTheMenuOpen) {
     Run(m_document, [&](CImportDlg& dialog, HWND d) {
         Choose(d, L"Beta.dat");

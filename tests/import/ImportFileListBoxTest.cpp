@@ -403,7 +403,7 @@ TEST_F(FileList, EnsureVisibleScrollsTheLeastThatShowsTheRow) {
 // Five rows as the import shows them: pending and selected with its Settings
 // button, finished, finished with warnings (a blue underlined link), failed,
 // and one at 50 % with its progress bar. Saved as import-file-list.png (kept
-// in ORV_PICTURE_DIR when set).
+// in ORVALEN_PICTURE_DIR when set).
 TEST_F(FileList, RowsDrawTheirStateIconsPathsLinksBarsAndTheButton) {
     MakeList(5, 5);
     CImportFileListBox& list = m_host.list;
@@ -470,7 +470,7 @@ TEST_F(FileList, RowsDrawTheirStateIconsPathsLinksBarsAndTheButton) {
     // The button in the selected row: its face is not the row's background.
     const CRect button = ButtonNow();
     EXPECT_NE(pixel(button.left + 4, button.top + 3), pixel(button.left - 6, button.top + 3));
-    const char* keepIn = std::getenv("ORV_PICTURE_DIR");
+    const char* keepIn = std::getenv("ORVALEN_PICTURE_DIR");
     const std::filesystem::path picture = keepIn ? std::filesystem::path(keepIn) / "import-file-list.png"
                                                  : m_folder / "import-file-list.png";
     EXPECT_TRUE(platform::SaveWindowPicture(window, picture.wstring()));

@@ -239,7 +239,7 @@ TEST_F(ModuleFolder, ImportersOfOlderFormatsAreChosenByTheEndOfTheFilterString) 
          {{"import_single", "a.orvx", {L"A|*.trc"}}, {"import_single", "b.orvx", {L"B|*.trc"}}}, 2, L"*", L"",
          L""},
         {"refused and filterless libraries",
-         {{"import_wrong_magic", "w.orvx", {L"W|*.trc"}}, {"import_no_filter", "n.orvx"},
+         {{"import_wrong_magic", "w.orvx", {L"W|*.trc"}}, {"import_no_filter", "n.orvx", {}},
           {"export_single", "e.orvx", {L"E|*.trc"}}},
          1, L"", L"", L""},
     };

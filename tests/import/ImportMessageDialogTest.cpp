@@ -91,9 +91,9 @@ std::wstring TextOf(HWND dialog, int id) {
     return text;
 }
 
-// Kept in ORV_PICTURE_DIR when set, else saved and removed again.
+// Kept in ORVALEN_PICTURE_DIR when set, else saved and removed again.
 void SavePicture(HWND window, const std::string& name) {
-    const char* keepIn = std::getenv("ORV_PICTURE_DIR");
+    const char* keepIn = std::getenv("ORVALEN_PICTURE_DIR");
     const std::filesystem::path path = keepIn ? std::filesystem::path(keepIn) / name
                                               : std::filesystem::temp_directory_path() /
                                                     (std::to_string(::getpid()) + "-" + name);

@@ -179,15 +179,15 @@ TEST_F(ImportRun, AllFilesSucceedBesideTheirSources) {
         EXPECT_FALSE(Enabled(d, IDC_IMPORT_START) || Enabled(d, IDCANCEL) || Enabled(d, IDC_IMPORT_ADD) ||
                      Enabled(d, IDC_IMPORT_FILE_LIST));
         EXPECT_TRUE(Shown(d, IDC_IMPORT_PROGRESS_BAR) && Enabled(d, IDC_IMPORT_PROGRESS_BAR));
-        // ORV_LOOK_IMPORT_RUN (milliseconds) holds the run on the screen at
+        // ORVALEN_IMPORT_RUN_LOOK_MS (milliseconds) holds the run on the screen at
         // its start, between two slices and at its end.
-        control_test::LookAtIt("ORV_LOOK_IMPORT_RUN");
+        control_test::LookAtIt("ORVALEN_IMPORT_RUN_LOOK_MS");
         for (int i = 0; i < 3; ++i)
             SendMessageW(d, WM_KICKIDLE, MSGF_DIALOGBOX, i);
-        control_test::LookAtIt("ORV_LOOK_IMPORT_RUN");
+        control_test::LookAtIt("ORVALEN_IMPORT_RUN_LOOK_MS");
         Idle(dialog, d);
         EXPECT_FALSE(dialog.IsImporting());
-        control_test::LookAtIt("ORV_LOOK_IMPORT_RUN");
+        control_test::LookAtIt("ORVALEN_IMPORT_RUN_LOOK_MS");
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(dialog.GetFileList().GetItem(i)->state, ImportFileItem::kFinished) << i;
         EXPECT_FALSE(Enabled(d, IDC_IMPORT_START));
@@ -435,7 +435,7 @@ TEST_F(ImportRun, AModuleThatWritesTheTraceItselfGetsNoSteps) {
 
 // Files of 100 and 300 bytes: 25 when the first is done, 62 at half of the
 // second. The run held between two slices at that point is saved as
-// import-run.png (kept in ORV_PICTURE_DIR when set): the overall bar at
+// import-run.png (kept in ORVALEN_PICTURE_DIR when set): the overall bar at
 // 62 %, the second row's bar at half, the first row showing its text again.
 TEST_F(ImportRun, ProgressWeighsTheFilesBySize) {
     Script().files[L"small.dat"].steps = 4;

@@ -381,7 +381,7 @@ TEST_F(FlagListCommands, ChainsCreatedAndDeletedTellTheParentWhenTheChainCountCh
     EXPECT_EQ(parent.Codes(), std::vector<UINT>{FLN_FLAGSCHANGED});
 }
 
-// A picture (kept in the folder ORV_PICTURE_DIR names): a new chain's row
+// A picture (kept in the folder ORVALEN_PICTURE_DIR names): a new chain's row
 // selected and focused, and the name editor open over another row, its
 // border drawn round the name cell. ORVALEN_FLAG_LIST_LOOK_MS keeps it on
 // the screen that long.
@@ -444,7 +444,9 @@ TEST_F(FlagListCommands, ChangeDescriptionShowsTheBoxAtTheMouse) {
     EXPECT_EQ(box.shownNear[0], CPoint(mouse));
     CRect heading;
     list.GetHeaderCtrl()->GetItemRect(CFlagListCtrl::kDescriptionColumn, &heading);
-    SCROLLINFO scroll{sizeof(SCROLLINFO), SIF_ALL};
+    SCROLLINFO scroll{};
+    scroll.cbSize = sizeof(SCROLLINFO);
+    scroll.fMask = SIF_ALL;
     list.GetScrollInfo(SB_HORZ, &scroll);
     const int limit = scroll.nMax - static_cast<int>(scroll.nPage) + 1;
     ASSERT_GT(limit, 0);

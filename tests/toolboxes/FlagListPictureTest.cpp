@@ -1,5 +1,5 @@
 // A picture of the flag list, saved as a PNG (kept in the folder
-// ORV_PICTURE_DIR names) and checked at named pixels: the cursor's own
+// ORVALEN_PICTURE_DIR names) and checked at named pixels: the cursor's own
 // background and bold name, a selected group of mixed colours with its
 // rainbow swatch and its members' tree lines, a hidden flag's icon, a
 // measurement without a swatch, a two-line description, a position cut at

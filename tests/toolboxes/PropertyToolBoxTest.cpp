@@ -79,7 +79,7 @@ public:
 };
 
 // Hears every change of a signal's property as "assign <name>".
-class AssignListener : public IPropertyChangeListener {
+class AssignListener final : public IPropertyChangeListener {
 public:
     std::string name;
     void OnPropertyChanged(CProperty*, const void*) override { g_events.push_back("assign " + name); }

@@ -1,6 +1,6 @@
 // How the signal list draws: the row height, match ranges on shortened
 // texts, the tooltips of cut cells, and a picture saved as a PNG (kept in
-// the folder ORV_PICTURE_DIR names) checked at named pixels: a bold, tinted
+// the folder ORVALEN_PICTURE_DIR names) checked at named pixels: a bold, tinted
 // source row, both group icons, tree lines, eyes in three states and a
 // highlighted match. ORVALEN_SIGNAL_LIST_LOOK_MS keeps the window on the
 // screen that long (for a look under a real X server).

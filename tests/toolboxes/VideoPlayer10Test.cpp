@@ -423,7 +423,7 @@ protected:
 };
 
 TEST_F(VideoPlayer10UnderXvfb, PlaysPausesAndSeeksOnTheScreen) {
-    if (!std::getenv("ORV_TEST_UNDER_XVFB") || !std::getenv("DISPLAY"))
+    if (!std::getenv("ORVALEN_TEST_UNDER_XVFB") || !std::getenv("DISPLAY"))
         GTEST_SKIP() << "runs under xvfb-run (CTest's toolboxes.VideoPlayerUnderXvfb)";
     ASSERT_EQ(m_player->OpenFile(File("zero.mkv").c_str()), S_OK);
     ASSERT_TRUE(Await(MF_MEDIA_ENGINE_EVENT_CANPLAYTHROUGH));

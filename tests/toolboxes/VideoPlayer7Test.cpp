@@ -338,7 +338,7 @@ protected:
 };
 
 TEST_F(VideoPlayer7UnderXvfb, PlaysPausesAndSeeksOnTheScreen) {
-    if (!std::getenv("ORV_TEST_UNDER_XVFB") || !std::getenv("DISPLAY"))
+    if (!std::getenv("ORVALEN_TEST_UNDER_XVFB") || !std::getenv("DISPLAY"))
         GTEST_SKIP() << "runs under xvfb-run (CTest's toolboxes.VideoPlayerUnderXvfb)";
     ASSERT_NO_FATAL_FAILURE(SeekToTheThirdFrame());
     // The repaint's seek may complete while the screenshot is taken: count from before it.

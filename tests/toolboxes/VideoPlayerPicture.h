@@ -49,14 +49,14 @@ inline void ExpectThirdFrameBetweenBars(HWND hwnd, const char* pictureName) {
 }
 
 // The screen's colour at the window's client point, read from a screenshot
-// taken to shotPath (also copied to ORV_PICTURE_DIR when set); under an X
+// taken to shotPath (also copied to ORVALEN_PICTURE_DIR when set); under an X
 // server only.
 inline uint32_t ScreenPixel(HWND hwnd, const std::filesystem::path& shotPath, int x, int y) {
     test::PumpMessages();
     const std::string take = "import -window root '" + shotPath.string() + "'";
     if (std::system(take.c_str()) != 0)
         return 0xFFFFFFFF;
-    if (const char* keep = std::getenv("ORV_PICTURE_DIR"))
+    if (const char* keep = std::getenv("ORVALEN_PICTURE_DIR"))
         std::filesystem::copy_file(shotPath, std::filesystem::path(keep) / shotPath.filename(),
                                    std::filesystem::copy_options::overwrite_existing);
     POINT at{x, y};

@@ -33,35 +33,19 @@
 #include "toolboxes/video/CVideoPlayer10.h"
 #include "toolboxes/video/CVideoPlayer7.h"
 #include "toolboxes/video/VideoSamples.h"
+#include "tools/DemoVideo.h"
+#include "tools/TraceFileWriter.h"
+#include "tools/TraceGenerator.h"
 
 namespace video_tool_box_test {
 namespace {
 
 constexpr std::int64_t kMs = 1'000'000;
 constexpr std::int64_t kSecond = 1000 * kMs;
-constexpr std::uint32_t kVideoType = 18;
 constexpr int kFrames = 10;
 
-// One video sample: file number and frame time, packed as the trace holds it.
-struct Frame {
-    std::uint16_t file;
-    double time;  // seconds
-};
-
-std::vector<std::uint8_t> VideoSamples(const std::vector<Frame>& frames) {
-    std::vector<std::uint8_t> bytes;
-    for (const Frame& f : frames) {
-        std::uint8_t sample[video_samples::kSampleSize];
-        sample[0] = static_cast<std::uint8_t>(f.file);
-        sample[1] = static_cast<std::uint8_t>(f.file >> 8);
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &f.time, sizeof(bits));
-        for (int i = 0; i < 8; ++i)
-            sample[2 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-        bytes.insert(bytes.end(), sample, sample + sizeof(sample));
-    }
-    return bytes;
-}
+// One video sample: file number and frame time (seconds).
+using Frame = tools::VideoFrameSample;
 
 // What the box asked of its player; the test sets what the player answers.
 class FakePlayer : public CVideoPlayer {
@@ -177,10 +161,10 @@ protected:
     void WriteVideoTrace(const std::string& xml, const std::vector<Block>& blocks) {
         WriteAndOpen([&](test::TraceFileWriter& writer) {
             writer.AddSource(0, L"Recorder");
-            const std::size_t video = writer.AddSignal(0, 0, L"Camera", kVideoType, video_samples::kSampleSize);
+            const std::size_t video = writer.AddSignal(0, 0, L"Camera", tools::kVideoTypeId, video_samples::kSampleSize);
             writer.SetSignalTexts(video, L"cam", L"", L"");
             for (const Block& b : blocks)
-                EXPECT_EQ(writer.AppendBlock(video, b.stamps, VideoSamples(b.frames)), DM::StorageResult::Ok);
+                EXPECT_EQ(writer.AppendBlock(video, b.stamps, tools::EncodeVideoSamples(b.frames)), DM::StorageResult::Ok);
             const std::size_t volts = writer.AddSignal(0, 1, L"Volts", test::kDoubleType, 8);
             writer.SetSignalTexts(volts, L"U_bat", L"V", L"");
             EXPECT_EQ(writer.AppendBlock(volts, {0}, test::DoubleSamples({1.0})), DM::StorageResult::Ok);
@@ -627,13 +611,9 @@ protected:
         return false;
     }
 
-    // R in the third frame of the first file; the picture saved under the
-    // name; named pixels of the video window show the frame's colour.
-    void ExpectThirdFrame(const char* pictureName) {
-        WriteVideos();
-        MakeTrace();
-        MakeBox(CSize(420, 360));
-        PlaceRed(kSecond + 250 * kMs);
+    // The box loads the video at the red cursor and shows its frame, saved
+    // as a picture under the name.
+    void ShowTheFrameAtRed(const char* pictureName) {
         ASSERT_NE(box->GetPlayer(), nullptr);
         box->UpdateVideoList(false);
         ASSERT_TRUE(AwaitFrame());
@@ -646,6 +626,16 @@ protected:
         test::PumpMessages();
         EXPECT_FALSE(box->GetPlaceholder().IsWindowVisible());
         views_test::SaveWindowPicture(*box, pictureName, true);
+    }
+
+    // R in the third frame of the first file; named pixels of the video
+    // window show the frame's colour.
+    void ExpectThirdFrame(const char* pictureName) {
+        WriteVideos();
+        MakeTrace();
+        MakeBox(CSize(420, 360));
+        PlaceRed(kSecond + 250 * kMs);
+        ASSERT_NO_FATAL_FAILURE(ShowTheFrameAtRed(pictureName));
         CRect video;
         box->GetVideoWindow().GetClientRect(&video);
         const std::uint32_t colour = platform::media::testing::TestFrameColour(2);
@@ -702,19 +692,56 @@ TEST_F(VideoBoxPlayers, TheMediaSessionPlayerShowsTheSameFrame) {
     EXPECT_NE(dynamic_cast<CVideoPlayer7*>(box->GetPlayer()), nullptr);
 }
 
-// Not a check: writes the trace above with videos of 40 frames each into
-// the folder ORV_VIDEO_DEMO_DIR names, for a look at the program itself.
-TEST_F(VideoBox, WritesADemoTraceWhenAsked) {
-    const char* folder = std::getenv("ORV_VIDEO_DEMO_DIR");
-    if (folder == nullptr)
-        GTEST_SKIP() << "set ORV_VIDEO_DEMO_DIR to write the demo trace";
-    constexpr int kDemoFrames = 40;
-    WriteVideos(kDemoFrames);
-    MakeTrace("", kDemoFrames);
-    m_trace.Close();
-    for (const char* name : {"signals.ovtrace", "first.mkv", "second.mkv"})
-        std::filesystem::copy_file(m_folder / name, std::filesystem::path(folder) / name,
-                                   std::filesystem::copy_options::overwrite_existing);
+// The demonstration trace that the trace generator writes: the camera's
+// video beside it plays in the box, the frame at the red cursor shown whole
+// (colour bars over the top, the progress line along the bottom).
+TEST_F(VideoBoxPlayers, TheDemonstrationsCameraShowsTheFrameAtTheRedCursor) {
+    tools::TraceGeneratorOptions options;
+    options.sources = 1;
+    options.numericSignals = 1;
+    options.samplesPerSignal = 100;
+    options.demo = true;
+    ASSERT_EQ(tools::GenerateTrace(Path(), options), DM::StorageResult::Ok);
+    ASSERT_EQ(m_trace.Open(Path().c_str(), false, true), DM::StorageResult::Ok);
+    DM::Source* source = m_trace.GetSource(0);
+    std::uint32_t camera = 0;
+    while (camera < source->GetSignalCount() &&
+           (source->GetSignal(camera) == nullptr || source->GetSignal(camera)->GetType() != tools::kVideoTypeId))
+        ++camera;
+    ASSERT_LT(camera, source->GetSignalCount());
+    const std::int64_t start = source->GetSignal(camera)->GetMinTime();
+    doc::Signal* video = &Make(0, camera);
+    video->SetVisible(true);
+    document.GetSignals().push_back(video);
+    document.SetPathName(Path().c_str(), FALSE);
+    document.SetStartTime(start);
+    document.SetEndTime(start + 10 * kSecond);
+
+    constexpr int kShown = 100;  // the frame at the cursor
+    MakeBox(CSize(420, 360));
+    PlaceRed(start + kShown * kSecond / tools::kDemoVideoFramesPerSecond + kMs);
+    ASSERT_NO_FATAL_FAILURE(ShowTheFrameAtRed("video-box-demonstration-camera.png"));
+
+    // The 4:3 picture as large as the window holds it, in the middle.
+    CRect window;
+    box->GetVideoWindow().GetClientRect(&window);
+    const double scale = std::min(window.Width() / double{tools::kDemoVideoWidth},
+                                  window.Height() / double{tools::kDemoVideoHeight});
+    const double left = (window.Width() - tools::kDemoVideoWidth * scale) / 2;
+    const double top = (window.Height() - tools::kDemoVideoHeight * scale) / 2;
+    const auto shown = [&](int x, int y) {  // the window's pixel at a place of the picture
+        const COLORREF pixel = platform::GetWindowPixel(box->GetVideoWindow().m_hWnd, static_cast<int>(left + x * scale),
+                                                        static_cast<int>(top + y * scale));
+        return (pixel & 0xFF) << 16 | (pixel & 0xFF00) | (pixel >> 16 & 0xFF);
+    };
+    // The middle of each bar: the bars of this frame have moved by whole bars.
+    constexpr int kBarWidth = tools::kDemoVideoWidth / 8;
+    for (int x = kBarWidth / 2; x < tools::kDemoVideoWidth; x += kBarWidth)
+        EXPECT_TRUE(media_test::ColourNear(shown(x, 10), tools::DemoVideoBarColour(kShown, x)))
+            << x << " " << std::hex << shown(x, 10);
+    const int progress = tools::kDemoVideoWidth * (kShown + 1) / tools::kDemoVideoFrames;
+    EXPECT_TRUE(media_test::ColourNear(shown(progress - 20, tools::kDemoVideoHeight - 6), 0xFFFFFF));
+    EXPECT_TRUE(media_test::ColourNear(shown(progress + 20, tools::kDemoVideoHeight - 6), 0x000000));
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "foundation/XmlString.h"
 #include "storage/container/BlockFile.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
@@ -16,6 +18,8 @@
 #include "storage/trace/TraceHandle.h"
 #include "tests/storage/SampleTraceSupport.h"
 #include "tests/storage/TraceFileSupport.h"
+#include "tools/DemoVideo.h"
+#include "tools/TraceFileWriter.h"
 
 namespace test {
 namespace {
@@ -148,7 +152,7 @@ TEST_F(TraceGeneratorSeedTest, ADemonstrationNamesItsSignalsAndHoldsTwoOfEachFur
     options.demo = true;
     tools::TraceSummary summary;
     ASSERT_EQ(tools::GenerateTrace(PathOf("demo.ovtrace"), options, &summary), DM::StorageResult::Ok);
-    EXPECT_EQ(summary.signals, 24u + 1u + 14u + 8u);
+    EXPECT_EQ(summary.signals, 24u + 1u + 14u + 8u + 1u);
 
     DM::TraceHandle handle;
     ASSERT_EQ(handle.Open(PathOf("demo.ovtrace").c_str(), false, true), DM::StorageResult::Ok);
@@ -175,6 +179,7 @@ TEST_F(TraceGeneratorSeedTest, ADemonstrationNamesItsSignalsAndHoldsTwoOfEachFur
                                20u, 22u, 23u, 24u})
         EXPECT_EQ(types[type], 2) << "type " << type;
     EXPECT_EQ(types[21], 1);  // the events
+    EXPECT_EQ(types[tools::kVideoTypeId], 1);  // the camera
     EXPECT_EQ(units[L"Battery voltage 1"], L"V");
     EXPECT_EQ(units[L"Spindle speed 2"], L"rpm");
     EXPECT_EQ(units[L"Valve open 1"], L"");
@@ -185,6 +190,72 @@ TEST_F(TraceGeneratorSeedTest, ADemonstrationNamesItsSignalsAndHoldsTwoOfEachFur
     ASSERT_EQ(handle.Open(PathOf("plain.ovtrace").c_str(), false, true), DM::StorageResult::Ok);
     EXPECT_TRUE(handle->GetSource(0)->GetSignal(0)->GetSymbol().empty());
     ASSERT_EQ(handle.Close(), DM::StorageResult::Ok);
+}
+
+// The camera's samples name the frames of the video beside the trace, one a
+// frame period apart from the trace's start; the video's file list names
+// that file relative to the trace's folder. The same options give the same
+// video bytes.
+TEST_F(TraceGeneratorSeedTest, ADemonstrationsCameraShowsEachFrameOfTheVideoBesideTheTrace) {
+    tools::TraceGeneratorOptions options = SmallTrace();
+    options.demo = true;
+    ASSERT_EQ(tools::GenerateTrace(PathOf("demo.ovtrace"), options), DM::StorageResult::Ok);
+    const std::wstring video = PathOf("demo.mkv");
+    EXPECT_EQ(tools::DemoVideoPath(PathOf("demo.ovtrace")), video);
+    const std::string videoBytes = FileBytes(video);
+    EXPECT_GT(videoBytes.size(), 10'000u);
+
+    DM::TraceHandle handle;
+    ASSERT_EQ(handle.Open(PathOf("demo.ovtrace").c_str(), false, true), DM::StorageResult::Ok);
+    DM::Signal* camera = nullptr;
+    DM::Source* first = handle->GetSource(0);
+    for (std::uint32_t index = 0; index < first->GetSignalCount(); ++index)
+        if (DM::Signal* signal = first->GetSignal(index); signal != nullptr && signal->GetType() == tools::kVideoTypeId)
+            camera = signal;
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetSymbol(), L"Camera");
+    DM::XmlString list(false);
+    ASSERT_EQ(camera->GetMetaData().ReadDocument(1, list), DM::StorageResult::Ok);
+    EXPECT_EQ(list.GetText(), "<VideoFileList><File>demo.mkv</File></VideoFileList>");
+
+    const std::vector<ReadSample> frames = ReadByIndex(*camera);
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(tools::kDemoVideoFrames));
+    const std::int64_t framePeriod = 1'000'000'000 / tools::kDemoVideoFramesPerSecond;
+    for (int i = 0; i < tools::kDemoVideoFrames; ++i) {
+        const ReadSample& frame = frames[static_cast<std::size_t>(i)];
+        EXPECT_EQ(frame.stamp, frames[0].stamp + i * framePeriod) << i;
+        const std::vector<std::uint8_t> expected =
+            tools::EncodeVideoSamples({{1, static_cast<double>(i) / tools::kDemoVideoFramesPerSecond}});
+        EXPECT_EQ(frame.bytes, std::string(expected.begin(), expected.end())) << i;
+    }
+    ASSERT_EQ(handle.Close(), DM::StorageResult::Ok);
+
+    ASSERT_EQ(tools::GenerateTrace(PathOf("demo.ovtrace"), options), DM::StorageResult::Ok);
+    EXPECT_EQ(FileBytes(video), videoBytes);
+}
+
+// Frame numbers stand in white on black in the middle of each picture, over
+// colour bars that move left from frame to frame.
+TEST(DemoVideo, EachPictureShowsItsFrameNumberOverMovingBars) {
+    std::vector<std::uint32_t> first(tools::kDemoVideoWidth * tools::kDemoVideoHeight);
+    std::vector<std::uint32_t> later(first.size());
+    tools::DrawDemoVideoFrame(0, first.data());
+    tools::DrawDemoVideoFrame(1, later.data());
+    const auto at = [](const std::vector<std::uint32_t>& pixels, int x, int y) {
+        return pixels[static_cast<std::size_t>(y * tools::kDemoVideoWidth + x)];
+    };
+    // The top rows are the bars, moved by the frame.
+    for (int x = 0; x < tools::kDemoVideoWidth; x += 7) {
+        EXPECT_EQ(at(first, x, 2), tools::DemoVideoBarColour(0, x)) << x;
+        EXPECT_EQ(at(later, x, 2), tools::DemoVideoBarColour(1, x)) << x;
+    }
+    EXPECT_NE(first, later);
+    // In the middle, only black and white: the box and its digits, both.
+    std::set<std::uint32_t> middle;
+    for (int y = tools::kDemoVideoHeight / 2 - 20; y < tools::kDemoVideoHeight / 2 + 20; ++y)
+        for (int x = tools::kDemoVideoWidth / 2 - 60; x < tools::kDemoVideoWidth / 2 + 60; ++x)
+            middle.insert(at(first, x, y));
+    EXPECT_EQ(middle, (std::set<std::uint32_t>{0x000000, 0xFFFFFF}));
 }
 
 TEST_F(TraceGeneratorSeedTest, OptionsOutsideTheirRangesWriteNothing) {

@@ -2,7 +2,7 @@
 // curve cache, then copied into a 1280 x 600 buffer through the hybrid
 // renderer, one row of 100 pixels each, as the curve panel paints: every row
 // shows its own curve colour over the background and nothing else. Saved as
-// PNG (kept in ORV_PICTURE_DIR when that is set).
+// PNG (kept in ORVALEN_PICTURE_DIR when that is set).
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -197,7 +197,7 @@ TEST_F(GraphTreeShape, ColumnBordersLieWhereTheWidthsSayAfterAGripDrag) {
         common::renderer::GdiHybridRenderer renderer(&canvas.dc);
         root->Paint(renderer, RectI{0, 0, 1280, 800});
     }
-    // Saved as PNG: kept in ORV_PICTURE_DIR when that is set, for a person to look at.
+    // Saved as PNG: kept in ORVALEN_PICTURE_DIR when that is set, for a person to look at.
     views_test::SavePicture(canvas.dc, "graph-tree.png");
     for (const Expected& e : expected) {
         const RectI& r = e.rect;

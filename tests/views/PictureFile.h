@@ -1,5 +1,5 @@
 // Saves what a memory device context holds as a PNG file for a person to
-// look at: kept in the folder ORV_PICTURE_DIR names, else written to the
+// look at: kept in the folder ORVALEN_PICTURE_DIR names, else written to the
 // temporary folder and removed again (so the saving itself is tested).
 #pragma once
 
@@ -20,7 +20,7 @@
 namespace views_test {
 
 inline void SavePicture(CDC& dc, const std::string& fileName) {
-    const char* keepIn = std::getenv("ORV_PICTURE_DIR");
+    const char* keepIn = std::getenv("ORVALEN_PICTURE_DIR");
     // In the temporary folder the name carries the process id: test processes
     // running side by side save the same picture.
     const std::filesystem::path picture =

@@ -333,13 +333,13 @@ TEST_F(ScrollTool, DisablingEndsADragAndStopsAllSteps) {
     EXPECT_EQ(tool.GetPosition(), 450);
 }
 
-// A person can look at the picture: ORV_PICTURE_DIR keeps it.
+// A person can look at the picture: ORVALEN_PICTURE_DIR keeps it.
 TEST_F(ScrollTool, PictureShowsTheGripDotsAndTheHeldTrackInverted) {
     Range(0, 1000, 10, 100, 450);  // thumb 137..163
     StepRecorder stays;            // the held part does not move the thumb away
     tool.SetDelegate(&stays);
     Press({10, 60});  // the track before the thumb, held
-    control_test::LookAtIt("ORV_LOOK_AT_SCROLL_TOOL_MS");
+    control_test::LookAtIt("ORVALEN_SCROLL_TOOL_LOOK_MS");
     renderer_test::DibCanvas canvas(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)

@@ -1,6 +1,6 @@
 // Signal captions in every state drawn side by side; the selection fill, the
 // icons' places and the one-line font checked at named pixels. The strip is
-// saved as a PNG (kept in ORV_PICTURE_DIR when set).
+// saved as a PNG (kept in ORVALEN_PICTURE_DIR when set).
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // graph has the focus. During a header drag the window's surface shows the
 // selected cell's gradient, the black drop mark, the stack's two axes and
 // the halo of the selected signal's axis; it is saved as PNG (kept in
-// ORV_PICTURE_DIR when that is set).
+// ORVALEN_PICTURE_DIR when that is set).
 #include <gtest/gtest.h>
 
 #include <cstdlib>

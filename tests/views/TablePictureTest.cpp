@@ -1,7 +1,7 @@
 // The table as a person sees it after placing both cursors and a flag with
 // the mouse and opening the rename editor on that flag: the flag rows filled
 // in their colours, the cursors' names in a bold look, the editor over the
-// flag column. The picture is saved as a PNG (kept with ORV_PICTURE_DIR).
+// flag column. The picture is saved as a PNG (kept with ORVALEN_PICTURE_DIR).
 #include <gtest/gtest.h>
 
 #include <cstdlib>

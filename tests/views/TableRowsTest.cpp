@@ -29,7 +29,7 @@ std::int64_t Stamp(std::int64_t time, bool gap = false) { return (time & ~kGap) 
 // Samples in blocks of a few; a block is found by the time it holds, a time
 // before the first block finds the first one and one after the last the last
 // one, as a storage lookup clamps. Texts are the name and the sample's index.
-class FakeSignal : public ITableSignal {
+class FakeSignal final : public ITableSignal {
 public:
     FakeSignal(std::string name, std::vector<std::int64_t> stamps, std::size_t blockSize = 3)
         : m_name(name.begin(), name.end()), m_stamps(std::move(stamps)), m_blockSize(blockSize) {}

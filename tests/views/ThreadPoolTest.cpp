@@ -44,7 +44,7 @@ private:
 class RecordingTask : public ThreadPool::Task {
 public:
     RecordingTask(Journal& journal, std::string name, std::vector<int> script = {0}, int owner = 0)
-        : m_journal(journal), m_name(std::move(name)), m_script(std::move(script)), owner(owner) {}
+        : owner(owner), m_journal(journal), m_name(std::move(name)), m_script(std::move(script)) {}
     ~RecordingTask() override {
         m_journal.Add("~" + m_name);
         if (deleted != nullptr)

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "document/Document.h"
@@ -258,15 +257,15 @@ void FlagPanel::Painter::PaintCursorBand() {
 // One tag per x and kind: the widest name wins (the earlier of equal widths),
 // chosen before measurements with the default name are left without one.
 void FlagPanel::Painter::PaintTags(doc::FlagKind kind, const RectI& update) {
-    std::optional<Tag> chosen;
+    Tag chosen{};  // without a flag: none chosen at this x yet
     const auto flush = [&] {
-        if (!chosen)
+        if (chosen.flag == nullptr)
             return;
         const bool defaultName =
-            kind == doc::FlagKind::TimeMeasurement && chosen->flag->GetName() == doc::DefaultMeasurementName();
-        if (!defaultName && chosen->x + chosen->width + 8 >= m_curve.left)
-            PaintTag(*chosen);
-        chosen.reset();
+            kind == doc::FlagKind::TimeMeasurement && chosen.flag->GetName() == doc::DefaultMeasurementName();
+        if (!defaultName && chosen.x + chosen.width + 8 >= m_curve.left)
+            PaintTag(chosen);
+        chosen = Tag{};
     };
     for (const doc::Flag* flag : Flags()) {
         if (flag->GetKind() != kind || !flag->IsVisible() || flag->IsCursor())
@@ -274,10 +273,10 @@ void FlagPanel::Painter::PaintTags(doc::FlagKind kind, const RectI& update) {
         const int x = m_context.TimeToX(flag->GetTime());
         if (x >= m_curve.right || x >= update.right)
             break;
-        if (chosen && chosen->x != x)
+        if (chosen.flag != nullptr && chosen.x != x)
             flush();
         Tag tag = MakeTag(flag);
-        if (!chosen || tag.width > chosen->width)
+        if (chosen.flag == nullptr || tag.width > chosen.width)
             chosen = std::move(tag);
     }
     flush();

@@ -1,6 +1,6 @@
 // A shared object for the module tests: it finds its own module handle from
 // an address of its own, as an extension library does, and counts how often
-// it was loaded and unloaded in a file that ORV_TEST_CODE_MODULE_LOG names;
+// it was loaded and unloaded in a file that ORVALEN_TEST_CODE_MODULE_LOG names;
 // it also asks for its handle while it loads and unloads.
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +14,7 @@ namespace {
 int g_value = 42;
 
 void Note(const char* event) {
-    if (const char* log = std::getenv("ORV_TEST_CODE_MODULE_LOG")) {
+    if (const char* log = std::getenv("ORVALEN_TEST_CODE_MODULE_LOG")) {
         if (std::FILE* file = std::fopen(log, "a")) {
             std::fprintf(file, "%s\n", event);
             std::fclose(file);

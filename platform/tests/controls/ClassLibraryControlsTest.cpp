@@ -116,7 +116,8 @@ TEST_F(ClassLibraryControls, ComboListWindowTakesAListObject) {
     for (int style : {1, 2, 3})
         combo.SetItemData(combo.AddString(L""), static_cast<DWORD_PTR>(style));
     combo.SetCurSel(2);
-    COMBOBOXINFO info{sizeof(info)};
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
     ASSERT_TRUE(combo.GetComboBoxInfo(&info));
     RecordingListBox list;
     ASSERT_TRUE(list.SubclassWindow(info.hwndList));

@@ -15,7 +15,8 @@ protected:
         return combo;
     }
     HWND ListOf(HWND combo) {
-        COMBOBOXINFO info{sizeof(info)};
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof(info);
         EXPECT_TRUE(GetComboBoxInfo(combo, &info));
         return info.hwndList;
     }

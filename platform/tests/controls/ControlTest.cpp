@@ -156,7 +156,7 @@ void ControlTest::SaveScreenshot(HWND hwnd) {
     FILE* out = std::fopen(path, "wb");
     if (!out)
         return;
-    std::fprintf(out, "P6 %ld %ld 255\n", r.right - r.left, r.bottom - r.top + 40);
+    std::fprintf(out, "P6 %ld %ld 255\n", static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top + 40));
     for (int y = r.top; y < r.bottom + 40; ++y)
         for (int x = r.left; x < r.right; ++x) {
             COLORREF c = platform::GetScreenPixel(POINT{x, y});

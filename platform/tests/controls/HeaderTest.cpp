@@ -100,7 +100,8 @@ TEST_F(Headers, ClicksAndDividerDoubleClicksNameTheirColumn) {
     RECT r{};
     EXPECT_FALSE(SendMessageW(header, HDM_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&r)));
     EXPECT_FALSE(SendMessageW(header, HDM_DELETEITEM, static_cast<WPARAM>(-1), 0));
-    HDITEMW item{HDI_WIDTH};
+    HDITEMW item{};
+    item.mask = HDI_WIDTH;
     EXPECT_FALSE(SendMessageW(header, HDM_SETITEMW, 3, reinterpret_cast<LPARAM>(&item)));
 }
 

@@ -73,7 +73,10 @@ protected:
         SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, LVS_EX_DOUBLEBUFFER);
         SendMessageW(list_, LVM_SETCALLBACKMASK, LVIS_SELECTED, 0);
         for (int c = 0; c < 2; ++c) {
-            LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH, 0, 250, const_cast<LPWSTR>(c ? L"Value" : L"Name")};
+            LVCOLUMNW column{};
+            column.mask = LVCF_TEXT | LVCF_WIDTH;
+            column.cx = 250;
+            column.pszText = const_cast<LPWSTR>(c ? L"Value" : L"Name");
             SendMessageW(list_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
         }
         SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
@@ -142,7 +145,7 @@ protected:
     }
     // A client point in the middle of a row's first column (row counted from the top row shown).
     POINT RowPoint(int row) {
-        RECT r{LVIR_BOUNDS};
+        RECT r{LVIR_BOUNDS, 0, 0, 0};
         SendMessageW(list_, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
         const int height = r.bottom - r.top;
         const LRESULT top = SendMessageW(list_, LVM_GETTOPINDEX, 0, 0);

@@ -70,7 +70,10 @@ protected:
         HWND list = Make(WC_LISTVIEWW, L"", LVS_REPORT | style, RECT{10, 10, 310, 290}, kList);
         const std::pair<const wchar_t*, int> columns[] = {{L"Name", 100}, {L"Value", 200}, {L"More", 300}};
         for (int c = 0; c < 3; ++c) {
-            LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH, 0, columns[c].second, const_cast<LPWSTR>(columns[c].first)};
+            LVCOLUMNW column{};
+            column.mask = LVCF_TEXT | LVCF_WIDTH;
+            column.cx = columns[c].second;
+            column.pszText = const_cast<LPWSTR>(columns[c].first);
             SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
         }
         if (callbackSelection)
@@ -91,7 +94,7 @@ protected:
         SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
     static int RowHeight(HWND list) {
-        RECT r{LVIR_BOUNDS};
+        RECT r{LVIR_BOUNDS, 0, 0, 0};
         SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
         return r.bottom - r.top;
     }
@@ -259,7 +262,7 @@ TEST_F(ListViews, IndexesOutsideTheListAreRefused) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(SendMessageW(list, c.message, c.wParam, c.lParam), c.answer) << std::hex << c.message;
-    RECT sub{LVIR_BOUNDS, 3};
+    RECT sub{LVIR_BOUNDS, 3, 0, 0};
     EXPECT_EQ(SendMessageW(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&sub)), FALSE);
     EXPECT_EQ(SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0), -1);
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
@@ -294,11 +297,11 @@ TEST_F(ListViews, OwnerDrawnRowsGetTheirRectanglesAndStatesAfterHorizontalScroll
     }
     // The same rectangles come back from the list, and a sub-item hit test
     // counts the scrolled columns.
-    RECT bounds{LVIR_BOUNDS};
+    RECT bounds{LVIR_BOUNDS, 0, 0, 0};
     SendMessageW(list, LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&bounds));
     EXPECT_EQ(bounds.left, -150);
     EXPECT_EQ(bounds.top, top + 40);
-    RECT cell{LVIR_BOUNDS, 2};
+    RECT cell{LVIR_BOUNDS, 2, 0, 0};
     SendMessageW(list, LVM_GETSUBITEMRECT, 2, reinterpret_cast<LPARAM>(&cell));
     EXPECT_EQ(cell.left, 300 - 150);
     EXPECT_EQ(cell.right, 600 - 150);
@@ -334,7 +337,9 @@ TEST_F(ListViews, RedrawSuspendedDrawsNothingUntilResumed) {
     UpdateWindow(list);
     Pump();
     EXPECT_FALSE(drawn_.empty());
-    SCROLLINFO si{sizeof(si), SIF_RANGE};
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_RANGE;
     GetScrollInfo(list, SB_VERT, &si);
     EXPECT_EQ(si.nMax, 49);
 }
@@ -420,7 +425,9 @@ int CALLBACK Inconsistent(LPARAM a, LPARAM b, LPARAM) { return (a + b) % 3 - 1; 
 
 TEST_F(ListViews, SortingByIndexKeepsRowsWholeAndSurvivesCallbacksThatChangeTheList) {
     HWND list = Make(WC_LISTVIEWW, L"", LVS_REPORT, RECT{10, 10, 310, 210}, kList);
-    LVCOLUMNW column{LVCF_WIDTH, 0, 100};
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH;
+    column.cx = 100;
     SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
     const wchar_t* names[] = {L"pear", L"apple", L"fig", L"kiwi", L"date"};
     for (int i = 0; i < 5; ++i)

@@ -47,7 +47,8 @@ protected:
         SendMessageW(progress, PBM_SETPOS, 60, 0);
         tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0,
                                0, 0, parent_, nullptr, nullptr, nullptr);
-        TOOLINFOW ti{sizeof(ti)};
+        TOOLINFOW ti{};
+        ti.cbSize = sizeof(ti);
         ti.uFlags = TTF_IDISHWND;
         ti.hwnd = parent_;
         ti.uId = reinterpret_cast<UINT_PTR>(Item(kPush));

@@ -19,7 +19,8 @@ protected:
         ASSERT_NE(tip_, nullptr);
     }
     void AddWindowTool(HWND tool, LPCWSTR text) {
-        TOOLINFOW ti{sizeof(ti)};
+        TOOLINFOW ti{};
+        ti.cbSize = sizeof(ti);
         ti.uFlags = TTF_IDISHWND;
         ti.hwnd = parent_;
         ti.uId = reinterpret_cast<UINT_PTR>(tool);
@@ -69,7 +70,8 @@ TEST_F(ToolTips, RelayedMovesOverADisabledButtonShowAndHideItsTip) {
 }
 
 TEST_F(ToolTips, RectangleToolsAskTheirWindowForTheTextWhenItShows) {
-    TOOLINFOW ti{sizeof(ti)};
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
     ti.hwnd = parent_;
     ti.uId = 77;
     ti.rect = RECT{100, 100, 200, 150};
@@ -137,7 +139,8 @@ TEST_F(ToolTips, ToolTextReadBackNeverPassesTheCount) {
     AddWindowTool(button, L"a fairly long tool text");
     wchar_t buffer[8];
     std::fill(std::begin(buffer), std::end(buffer), L'#');
-    TOOLINFOW ti{sizeof(ti)};
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
     ti.hwnd = parent_;
     ti.uId = reinterpret_cast<UINT_PTR>(button);
     ti.lpszText = buffer;

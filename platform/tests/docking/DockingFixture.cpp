@@ -171,7 +171,7 @@ void Click(POINT at, DWORD time) {
     test::PumpMessages();
 }
 
-bool UnderX() { return std::getenv("ORV_TEST_UNDER_XVFB") && std::getenv("DISPLAY"); }
+bool UnderX() { return std::getenv("ORVALEN_TEST_UNDER_XVFB") && std::getenv("DISPLAY"); }
 
 void LetItShow() {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(UnderX() ? 1500 : 0);
@@ -187,14 +187,14 @@ std::filesystem::path Screenshot(const std::string& keepAs) {
         std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + keepAs);
     if (std::system(("import -window root '" + shot.string() + "'").c_str()) != 0)
         return {};
-    if (const char* keep = std::getenv("ORV_PICTURE_DIR"))
+    if (const char* keep = std::getenv("ORVALEN_PICTURE_DIR"))
         std::filesystem::copy_file(shot, std::filesystem::path(keep) / keepAs,
                                    std::filesystem::copy_options::overwrite_existing);
     return shot;
 }
 
 void SavePicture(CDC& memory, const std::string& fileName) {
-    const char* keepIn = std::getenv("ORV_PICTURE_DIR");
+    const char* keepIn = std::getenv("ORVALEN_PICTURE_DIR");
     const std::filesystem::path picture =
         keepIn ? std::filesystem::path(keepIn) / fileName
                : std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + fileName);

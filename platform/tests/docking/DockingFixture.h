@@ -84,10 +84,10 @@ bool UnderX();
 // Lets the windows be painted and, on an X server, shown for a while.
 void LetItShow();
 // The X server's screen as a PNG in the temporary folder (the caller removes
-// it), kept as keepAs in ORV_PICTURE_DIR when set; empty when import fails.
+// it), kept as keepAs in ORVALEN_PICTURE_DIR when set; empty when import fails.
 std::filesystem::path Screenshot(const std::string& keepAs);
 
-// What a memory context holds, saved as PNG in ORV_PICTURE_DIR when set, else
+// What a memory context holds, saved as PNG in ORVALEN_PICTURE_DIR when set, else
 // in the temporary folder and removed again (so the saving itself is tested).
 void SavePicture(CDC& memory, const std::string& fileName);
 // The colours ImageMagick reads at points of a picture file.

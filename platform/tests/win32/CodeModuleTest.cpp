@@ -28,9 +28,9 @@ protected:
     void SetUp() override {
         std::filesystem::copy_file(ORV_TEST_CODE_MODULE, folder.Path() / "code.so");
         path = folder / "code.so";
-        ::setenv("ORV_TEST_CODE_MODULE_LOG", (folder.Path() / "events.txt").c_str(), 1);
+        ::setenv("ORVALEN_TEST_CODE_MODULE_LOG", (folder.Path() / "events.txt").c_str(), 1);
     }
-    void TearDown() override { ::unsetenv("ORV_TEST_CODE_MODULE_LOG"); }
+    void TearDown() override { ::unsetenv("ORVALEN_TEST_CODE_MODULE_LOG"); }
 
     std::string Events() const { return folder.ReadFile("events.txt"); }
 

@@ -304,9 +304,9 @@ void SavePng(const RenderTarget& target, const std::string& path) {
 }
 
 TEST_F(SceneDrawing, ASceneLooksAlikeThroughEveryBackEnd) {
-    // ORV_SCENE_PICTURES names a folder to write the three pictures into, to
+    // ORVALEN_SCENE_PICTURES names a folder to write the three pictures into, to
     // look at them.
-    const char* pictures = std::getenv("ORV_SCENE_PICTURES");
+    const char* pictures = std::getenv("ORVALEN_SCENE_PICTURES");
     std::vector<RectI> curveInk;
     for (BackEnd backEnd : kAllBackEnds) {
         RenderTarget target(backEnd, 360, 160);

@@ -168,8 +168,8 @@ std::vector<ReadSample> ExpectedAfterLoss(const std::vector<SampleBlock>& blocks
 struct DamageCase {
     const char* name;
     std::function<Bytes(const Repair&)> damage;
-    std::set<std::size_t> lostA;
-    std::set<std::size_t> lostB;
+    std::set<std::size_t> lostA = {};
+    std::set<std::size_t> lostB = {};
     bool sourceSurvives = true;
 };
 
