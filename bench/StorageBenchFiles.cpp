@@ -101,16 +101,6 @@ const DataBlockSet& DataBlocks() {
     return set;
 }
 
-std::uint64_t StatusBytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    const std::string prefix = std::string(field) + ":";
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::stoull(line.substr(prefix.size())) * 1024;  // given in kB
-    return 0;
-}
-
 bool DropFromPageCache(const std::filesystem::path& path) {
     int descriptor = ::open(path.c_str(), O_RDONLY);
     if (descriptor < 0)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -13,14 +12,12 @@
 #include "platform/afxwin/winthread.h"
 #include "platform/media/mfapi.h"
 #include "platform/media/propvariant.h"
+#include "platform/media/video_limits.h"
 #include "platform/mfc/singlelock.h"
 
 namespace {
 
 constexpr double kAspectBeforeOpen = 1.333;
-// Frame sides beyond this are taken for broken media types.
-constexpr LONG kMaxFrameSide = 16384;
-constexpr std::int64_t kMaxFramePixels = std::int64_t{1} << 26;
 // Display aspect ratios outside these make thumbnails of absurd widths.
 constexpr double kMinAspect = 1.0 / 64;
 constexpr double kMaxAspect = 64;
@@ -122,13 +119,14 @@ HRESULT CVideoFrameReader::RequestFrame(std::int64_t position, bool relative, st
     return S_OK;
 }
 
-HRESULT CVideoFrameReader::TakeFrame(const BITMAPINFO** frame, const void* requester) {
-    if (!frame)
+HRESULT CVideoFrameReader::TakeFrame(const BITMAPINFO** header, const void** pixels, const void* requester) {
+    if (!header || !pixels)
         return E_POINTER;
     CSingleLock guard(&m_lock, TRUE);
     if (m_state != kFrameReady || m_requester != requester)
         return MF_E_INVALIDREQUEST;
-    *frame = reinterpret_cast<const BITMAPINFO*>(m_frame.data());
+    *header = &m_frameHeader;
+    *pixels = m_framePixels;
     m_frameLent = true;
     m_requester = nullptr;
     m_state = kOpen;
@@ -201,8 +199,7 @@ void CVideoFrameReader::Close() {
     }
     ReleaseSourceReader();
     CSingleLock guard(&m_lock, TRUE);
-    m_frame.clear();
-    m_frame.shrink_to_fit();
+    ReleaseFrameLocked();
     m_path.Empty();
     m_state = kIdle;
 }
@@ -221,6 +218,7 @@ void CVideoFrameReader::Run() {
         ResetEvent(m_wake);
         if (m_state == kOpening) {
             const CString path = m_path;
+            ReleaseFrameLocked();  // of the file before; Open is refused while it is lent
             guard.Unlock();
             Format format;
             std::int64_t endTime = 0;
@@ -236,30 +234,44 @@ void CVideoFrameReader::Run() {
             const std::int64_t position = m_requestedPosition;
             const std::int64_t endTime = m_endTime;
             Format format = m_format;
+            // Nobody holds the last frame now (RequestFrame is refused while
+            // it is lent): it goes before the read, so the decoder may reuse
+            // its buffer.
+            ReleaseFrameLocked();
             guard.Unlock();
-            std::vector<BYTE> pixels;
-            const HRESULT hr = ReadFrame(position, endTime, format, pixels);
+            IMFMediaBuffer* frame = nullptr;
+            const HRESULT hr = ReadFrame(position, endTime, format, &frame);
             guard.Lock();
             m_lastResult = hr;
             if (SUCCEEDED(hr)) {
                 m_format = format;
-                // Nobody holds the buffer now: RequestFrame is refused while
-                // it is lent, so it may grow here.
-                BITMAPINFOHEADER header{};
+                m_frameBuffer = frame;
+                BYTE* pixels = nullptr;
+                frame->Lock(&pixels, nullptr, nullptr);  // ReadFrame found it lockable; unlocked on release
+                m_framePixels = pixels;
+                BITMAPINFOHEADER& header = m_frameHeader.bmiHeader;
+                header = BITMAPINFOHEADER{};
                 header.biSize = sizeof(BITMAPINFOHEADER);
                 header.biWidth = format.width;
                 header.biHeight = format.height;
                 header.biPlanes = 1;
                 header.biBitCount = 32;
-                m_frame.resize(sizeof header + pixels.size());
-                std::memcpy(m_frame.data(), &header, sizeof header);
-                std::memcpy(m_frame.data() + sizeof header, pixels.data(), pixels.size());
             }
             m_state = SUCCEEDED(hr) && m_requester ? kFrameReady : kOpen;
             if (m_state == kOpen)
                 m_requester = nullptr;
         }
     }
+}
+
+// The caller holds the lock, and the frame is not lent.
+void CVideoFrameReader::ReleaseFrameLocked() {
+    if (m_frameBuffer) {
+        m_frameBuffer->Unlock();
+        m_frameBuffer->Release();
+        m_frameBuffer = nullptr;
+    }
+    m_framePixels = nullptr;
 }
 
 // The thread's, or Close's once the thread has ended.
@@ -366,8 +378,7 @@ HRESULT CVideoFrameReader::UpdateFormat(Format& format) {
         return hr;
     // A zero or absurd size would make the aspect and the frame buffer
     // meaningless.
-    if (width == 0 || height == 0 || width > kMaxFrameSide || height > kMaxFrameSide ||
-        std::int64_t{width} * height > kMaxFramePixels)
+    if (!platform::media::FrameSizeAllowed(width, height))
         return MF_E_INVALIDMEDIATYPE;
     UINT32 stride = 0;
     const bool bottomUp = SUCCEEDED(type.object->GetUINT32(MF_MT_DEFAULT_STRIDE, &stride)) && stride == 0;
@@ -385,8 +396,10 @@ HRESULT CVideoFrameReader::UpdateFormat(Format& format) {
     return S_OK;
 }
 
+// The sample at position (the last one before the end when it lies beyond)
+// into frame: its buffer, holding at least the format's pixels.
 HRESULT CVideoFrameReader::ReadFrame(std::int64_t position, std::int64_t endTime, Format& format,
-                                     std::vector<BYTE>& pixels) {
+                                     IMFMediaBuffer** frame) {
     PROPVARIANT seek;
     PropVariantInit(&seek);
     seek.vt = VT_I8;
@@ -395,6 +408,8 @@ HRESULT CVideoFrameReader::ReadFrame(std::int64_t position, std::int64_t endTime
     if (FAILED(hr))
         return hr;
 
+    // The sample read last stays until the next one arrives: past the end,
+    // it is the frame.
     Releaser<IMFSample> last;
     LONGLONG lastTime = 0;
     while (!last.object || lastTime < position) {
@@ -403,27 +418,20 @@ HRESULT CVideoFrameReader::ReadFrame(std::int64_t position, std::int64_t endTime
             return E_ABORT;
         DWORD flags = 0;
         LONGLONG time = 0;
-        IMFSample* sample = nullptr;
-        hr = m_sourceReader->ReadSample(MF_SOURCE_READER_FIRST_VIDEO_STREAM, 0, nullptr, &flags, &time, &sample);
+        Releaser<IMFSample> sample;
+        hr = m_sourceReader->ReadSample(MF_SOURCE_READER_FIRST_VIDEO_STREAM, 0, nullptr, &flags, &time,
+                                        &sample.object);
         if (FAILED(hr))
             return hr;
-        if (flags & MF_SOURCE_READERF_ENDOFSTREAM) {
-            if (sample)
-                sample->Release();
+        if (flags & MF_SOURCE_READERF_ENDOFSTREAM)
             break;
-        }
         if (flags & MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED) {
             hr = UpdateFormat(format);
-            if (FAILED(hr)) {
-                if (sample)
-                    sample->Release();
+            if (FAILED(hr))
                 return hr;
-            }
         }
-        if (sample) {
-            if (last.object)
-                last.object->Release();
-            last.object = sample;
+        if (sample.object) {
+            std::swap(last.object, sample.object);
             lastTime = time;
         }
     }
@@ -439,14 +447,12 @@ HRESULT CVideoFrameReader::ReadFrame(std::int64_t position, std::int64_t endTime
     hr = buffer.object->Lock(&bytes, nullptr, &length);
     if (FAILED(hr))
         return hr;
+    buffer.object->Unlock();
     // The bitmap holds exactly width x |height| rows of 4-byte pixels; a
     // shorter buffer is a broken frame.
     const size_t needed = static_cast<size_t>(format.width) * static_cast<size_t>(std::labs(format.height)) * 4;
-    if (length < needed) {
-        buffer.object->Unlock();
+    if (!bytes || length < needed)
         return E_UNEXPECTED;
-    }
-    pixels.assign(bytes, bytes + needed);
-    buffer.object->Unlock();
+    *frame = std::exchange(buffer.object, nullptr);
     return S_OK;
 }

@@ -16,7 +16,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 #include "platform/gdi/wingdi.h"
 #include "platform/mfc/afx.h"
@@ -66,10 +65,11 @@ public:
     // current one.
     HRESULT RequestFrame(std::int64_t position, bool relative, std::int64_t offset, const void* requester,
                          std::uint64_t generation);
-    // Hands out the ready frame of this requester: a packed 32-bit DIB whose
-    // pixels hold width x |height| x 4 bytes. The buffer stays the reader's
-    // and unchanged until ReturnFrame. E_POINTER for a null out pointer.
-    HRESULT TakeFrame(const BITMAPINFO** frame, const void* requester);
+    // Hands out the ready frame of this requester: the header of a 32-bit DIB
+    // and its pixels, width x |height| x 4 bytes, which are the decoded
+    // sample's own (never copied). Both stay the reader's and unchanged until
+    // ReturnFrame. E_POINTER for a null out pointer.
+    HRESULT TakeFrame(const BITMAPINFO** header, const void** pixels, const void* requester);
     void ReturnFrame(const void* requester);
     // The requester leaves: a frame it asked for goes to nobody.
     void Abandon(const void* requester);
@@ -99,8 +99,9 @@ private:
     void StartThreadLocked();
     HRESULT OpenFile(const CString& path, Format& format, std::int64_t& endTime, std::int64_t& firstFrameTime);
     HRESULT UpdateFormat(Format& format);
-    HRESULT ReadFrame(std::int64_t position, std::int64_t endTime, Format& format, std::vector<BYTE>& pixels);
+    HRESULT ReadFrame(std::int64_t position, std::int64_t endTime, Format& format, IMFMediaBuffer** frame);
     void ReleaseSourceReader();
+    void ReleaseFrameLocked();
 
     SourceReaderOpener m_opener;
     std::atomic<LONG> m_stopRequest{0};
@@ -114,7 +115,11 @@ private:
     IMFMediaSource* m_mediaSource = nullptr;
     int m_state = kIdle;
     HRESULT m_lastResult = 1;
-    std::vector<BYTE> m_frame;  // BITMAPINFOHEADER and pixels
+    // The ready or lent frame: its sample's buffer, locked while held, and the
+    // header that describes its pixels.
+    IMFMediaBuffer* m_frameBuffer = nullptr;
+    const BYTE* m_framePixels = nullptr;
+    BITMAPINFO m_frameHeader{};
     CString m_path;
     std::int64_t m_endTime = 0;  // 100-ns units
     std::int64_t m_firstFrameTime = 0;

@@ -23,11 +23,11 @@ HRESULT FrameTimeline::Open(const std::wstring& url) {
     return S_OK;
 }
 
+// Reads into the slot of the next frame, which holds the frame shown before:
+// its buffer, when no painter holds it any more, is the one reused.
 void FrameTimeline::ReadNext() {
-    VideoFrame frame;
-    if (SUCCEEDED(m_decoder.ReadFrame(frame)))
-        m_next = std::move(frame);
-    else
+    VideoFrame& slot = m_next ? *m_next : m_next.emplace();
+    if (FAILED(m_decoder.ReadFrame(slot)))
         m_next.reset();
 }
 
@@ -43,6 +43,7 @@ HRESULT FrameTimeline::SeekTo(int64_t t) {
     const HRESULT hr = m_decoder.Seek(t);
     if (FAILED(hr))
         return hr;
+    m_next.reset();  // its buffer is free for the first frame
     VideoFrame first;
     if (SUCCEEDED(m_decoder.ReadFrame(first))) {
         m_current = std::move(first);

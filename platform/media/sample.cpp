@@ -1,5 +1,5 @@
 // Memory buffers and samples: MFCreateMemoryBuffer and MFCreateSample.
-#include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -50,6 +50,38 @@ private:
     std::unique_ptr<BYTE[]> m_bytes;
     DWORD m_capacity;
     DWORD m_length = 0;
+};
+
+// The pixels of a decoded frame, held by reference.
+class FrameBuffer final : public ComObject<IMFMediaBuffer> {
+public:
+    FrameBuffer(std::shared_ptr<uint8_t> pixels, DWORD length) : m_pixels(std::move(pixels)), m_length(length) {}
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override { return Answer(riid, ppv, IID_IMFMediaBuffer); }
+    HRESULT Lock(BYTE** bytes, DWORD* capacity, DWORD* length) override {
+        if (!bytes)
+            return E_POINTER;
+        *bytes = m_pixels.get();
+        if (capacity)
+            *capacity = m_length;
+        if (length)
+            *length = m_length;
+        return S_OK;
+    }
+    HRESULT Unlock() override { return S_OK; }
+    HRESULT GetCurrentLength(DWORD* length) override { return GetMaxLength(length); }
+    // The frame fills the buffer; it neither grows nor shrinks.
+    HRESULT SetCurrentLength(DWORD length) override { return length == m_length ? S_OK : E_INVALIDARG; }
+    HRESULT GetMaxLength(DWORD* capacity) override {
+        if (!capacity)
+            return E_POINTER;
+        *capacity = m_length;
+        return S_OK;
+    }
+
+private:
+    const std::shared_ptr<uint8_t> m_pixels;
+    const DWORD m_length;
 };
 
 class Sample final : public AttributeStore<IMFSample> {
@@ -115,21 +147,18 @@ private:
 
 }  // namespace
 
-// A sample of one buffer holding a copy of the bytes.
-HRESULT CreateSampleWithBytes(const BYTE* bytes, DWORD length, LONGLONG time, LONGLONG duration, IMFSample** sample) {
-    IMFMediaBuffer* buffer = nullptr;
-    HRESULT hr = MFCreateMemoryBuffer(length, &buffer);
-    if (FAILED(hr))
-        return hr;
-    BYTE* target = nullptr;
-    buffer->Lock(&target, nullptr, nullptr);
-    std::memcpy(target, bytes, length);
-    buffer->Unlock();
-    buffer->SetCurrentLength(length);
+HRESULT CreateSampleOfFrame(const VideoFrame& frame, LONGLONG duration, IMFSample** sample) {
+    if (!sample)
+        return E_POINTER;
+    *sample = nullptr;
+    const size_t bytes = frame.Bytes();
+    if (bytes == 0 || bytes > std::numeric_limits<DWORD>::max())
+        return E_INVALIDARG;
+    auto* buffer = new FrameBuffer(frame.pixels, static_cast<DWORD>(bytes));
     auto* made = new Sample;
     made->AddBuffer(buffer);
     buffer->Release();
-    made->SetSampleTime(time);
+    made->SetSampleTime(frame.time);
     made->SetSampleDuration(duration);
     *sample = made;
     return S_OK;

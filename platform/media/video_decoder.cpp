@@ -22,6 +22,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avstring.h>
+#include <libavutil/buffer.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
@@ -56,6 +57,10 @@ struct FrameFreer {
 };
 struct ScalerFreer {
     void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+// Uninitialising a pool frees it once the last buffer lent from it comes back.
+struct PoolUninitialiser {
+    void operator()(AVBufferPool* pool) const { av_buffer_pool_uninit(&pool); }
 };
 
 bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
@@ -101,9 +106,11 @@ void SetDecoderLimits(AVDictionary** options) {
     av_dict_set_int(options, "max_pixels", kMaxFramePixels, 0);
 }
 
-bool FrameSizeAllowed(int width, int height) {
-    return width > 0 && height > 0 && width <= kMaxFrameSide && height <= kMaxFrameSide &&
-           int64_t{width} * height <= kMaxFramePixels;
+// Decodes on the codec's frame threads (or its slice threads) when the
+// frames are large enough to need them.
+void SetDecoderThreads(AVCodecContext& codec) {
+    codec.thread_count = DecodeThreadCount(codec.width, codec.height);
+    codec.thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
 }
 
 // Opens the file through the file protocol with the whitelisted demuxers,
@@ -138,6 +145,8 @@ struct VideoDecoder::Impl {
     std::unique_ptr<AVPacket, PacketFreer> packet{av_packet_alloc()};
     std::unique_ptr<AVFrame, FrameFreer> decoded{av_frame_alloc()};
     std::unique_ptr<SwsContext, ScalerFreer> scaler;
+    std::unique_ptr<AVBufferPool, PoolUninitialiser> pool;  // converted frames, all of poolBytes
+    size_t poolBytes = 0;
     AVStream* stream = nullptr;
     VideoFormat videoFormat;
     bool draining = false;  // the demuxer reached its end; the decoder gives out what it holds
@@ -150,6 +159,7 @@ struct VideoDecoder::Impl {
     HRESULT SeekTo(int64_t position);
     HRESULT Decode(AVFrame& frame);
     HRESULT Convert(const AVFrame& source, VideoFrame& frame);
+    std::shared_ptr<uint8_t> LendBuffer(size_t bytes);
 };
 
 HRESULT VideoDecoder::Impl::OpenContainer(const std::string& path) {
@@ -191,6 +201,7 @@ HRESULT VideoDecoder::Impl::OpenDecoder() {
     if (avcodec_parameters_to_context(codec.get(), &parameters) < 0)
         return MF_E_TOPO_CODEC_NOT_FOUND;
     codec->pkt_timebase = stream->time_base;
+    SetDecoderThreads(*codec);
     AVDictionary* options = nullptr;
     SetDecoderLimits(&options);
     const int opened = avcodec_open2(codec.get(), decoder, &options);
@@ -287,6 +298,26 @@ HRESULT VideoDecoder::Impl::Decode(AVFrame& frame) {
     }
 }
 
+// A buffer of the pool, shared: the last holder hands it back to the pool.
+// A new size starts a new pool; the old one goes once its buffers are back.
+std::shared_ptr<uint8_t> VideoDecoder::Impl::LendBuffer(size_t bytes) {
+    if (!pool || poolBytes != bytes) {
+        pool.reset(av_buffer_pool_init(bytes, nullptr));
+        poolBytes = pool ? bytes : 0;
+        if (!pool)
+            return nullptr;
+    }
+    AVBufferRef* buffer = av_buffer_pool_get(pool.get());
+    if (!buffer)
+        return nullptr;
+    try {
+        return std::shared_ptr<uint8_t>(buffer->data, [buffer](uint8_t*) mutable { av_buffer_unref(&buffer); });
+    } catch (...) {  // the shared count could not be allocated
+        av_buffer_unref(&buffer);
+        return nullptr;
+    }
+}
+
 HRESULT VideoDecoder::Impl::Convert(const AVFrame& source, VideoFrame& frame) {
     if (!FrameSizeAllowed(source.width, source.height))
         return MF_E_INVALID_STREAM_DATA;
@@ -296,11 +327,20 @@ HRESULT VideoDecoder::Impl::Convert(const AVFrame& source, VideoFrame& frame) {
     if (!scaler)
         return MF_E_INVALIDMEDIATYPE;
     const int stride = source.width * 4;
-    frame.pixels.resize(static_cast<size_t>(stride) * source.height);
-    uint8_t* planes[4] = {frame.pixels.data(), nullptr, nullptr, nullptr};
+    // The old pixels go first: a buffer that nobody else holds goes back to
+    // the pool and is the one converted into.
+    frame.pixels.reset();
+    frame.pixels = LendBuffer(static_cast<size_t>(stride) * source.height);
+    if (!frame.pixels)
+        return E_OUTOFMEMORY;
+    frame.width = source.width;
+    frame.height = source.height;
+    uint8_t* planes[4] = {frame.pixels.get(), nullptr, nullptr, nullptr};
     int strides[4] = {stride, 0, 0, 0};
-    if (sws_scale(scaler.get(), source.data, source.linesize, 0, source.height, planes, strides) != source.height)
+    if (sws_scale(scaler.get(), source.data, source.linesize, 0, source.height, planes, strides) != source.height) {
+        frame.pixels.reset();
         return MF_E_INVALID_STREAM_DATA;
+    }
     videoFormat.width = source.width;
     videoFormat.height = source.height;
     const int64_t stamp = source.best_effort_timestamp;

@@ -38,9 +38,9 @@ constexpr std::int64_t kMillisecond = 1000000;
 class FrameCapturingRenderer : public test::RecordingRenderer {
 public:
     using RecordingRenderer::StretchDib;
-    void StretchDib(int x, int y, int width, int height, const BITMAPINFO* dib) override {
-        const BITMAPINFOHEADER& header = dib->bmiHeader;
-        const auto* pixels = reinterpret_cast<const std::uint8_t*>(dib) + header.biSize;
+    void StretchDib(int x, int y, int width, int height, const BITMAPINFO* info, const void* bits) override {
+        const BITMAPINFOHEADER& header = info->bmiHeader;
+        const auto* pixels = static_cast<const std::uint8_t*>(bits);
         const size_t count = static_cast<size_t>(header.biWidth) * std::abs(header.biHeight);
         std::uint32_t first = 0;
         std::uint32_t last = 0;
@@ -48,7 +48,7 @@ public:
         std::memcpy(&last, pixels + (count - 1) * 4, 4);  // past the end under ASan if the buffer is short
         firstPixels.push_back(first);
         lastPixels.push_back(last);
-        RecordingRenderer::StretchDib(x, y, width, height, dib);
+        RecordingRenderer::StretchDib(x, y, width, height, info, bits);
     }
     std::vector<std::uint32_t> firstPixels;
     std::vector<std::uint32_t> lastPixels;
@@ -371,16 +371,17 @@ TEST_F(VideoRowTest, FramesGoOnlyToTheTaskThatAskedAndStayUntouchedWhileLent) {
     ASSERT_EQ(reader.GetState(), CVideoFrameReader::kFrameReady);
 
     const BITMAPINFO* frame = nullptr;
+    const void* pixels = nullptr;
     EXPECT_EQ(reader.GetView(&second).state, CVideoFrameReader::kFrameRequested);
-    EXPECT_EQ(reader.TakeFrame(&frame, &second), MF_E_INVALIDREQUEST);
+    EXPECT_EQ(reader.TakeFrame(&frame, &pixels, &second), MF_E_INVALIDREQUEST);
     EXPECT_EQ(reader.RequestFrame(3000000, false, 0, &second, generation), MF_E_INVALIDREQUEST);
     std::uint64_t otherGeneration = 0;
     EXPECT_EQ(reader.Open(CString((m_folder / "b.mp4").string().c_str()), &otherGeneration), MF_E_INVALIDREQUEST);
-    EXPECT_EQ(reader.TakeFrame(nullptr, &first), E_POINTER);
+    EXPECT_EQ(reader.TakeFrame(nullptr, &pixels, &first), E_POINTER);
 
-    ASSERT_EQ(reader.TakeFrame(&frame, &first), S_OK);
+    ASSERT_EQ(reader.TakeFrame(&frame, &pixels, &first), S_OK);
     std::uint32_t pixel = 0;
-    std::memcpy(&pixel, reinterpret_cast<const std::uint8_t*>(frame) + 40, 4);
+    std::memcpy(&pixel, pixels, 4);
     EXPECT_EQ(pixel, FakeVideo::Colour(2));
     // Lent: neither a read nor an open may touch the buffer.
     EXPECT_EQ(reader.RequestFrame(3000000, false, 0, &second, generation), MF_E_INVALIDREQUEST);
@@ -394,7 +395,7 @@ TEST_F(VideoRowTest, FramesGoOnlyToTheTaskThatAskedAndStayUntouchedWhileLent) {
     EXPECT_EQ(reader.GetState(), CVideoFrameReader::kOpen);
     EXPECT_EQ(reader.RequestFrame(4000000, false, 0, &first, generation), S_OK);
     WaitWhileBusy(reader);
-    ASSERT_EQ(reader.TakeFrame(&frame, &first), S_OK);
+    ASSERT_EQ(reader.TakeFrame(&frame, &pixels, &first), S_OK);
     reader.ReturnFrame(&first);
 
     // A file opened for one task stays until that task asked for its frame.
@@ -405,7 +406,7 @@ TEST_F(VideoRowTest, FramesGoOnlyToTheTaskThatAskedAndStayUntouchedWhileLent) {
     EXPECT_EQ(reader.Open(a, &generation, &first), MF_E_INVALIDREQUEST);
     ASSERT_EQ(reader.RequestFrame(0, false, 0, &second, otherGeneration), S_OK);
     WaitWhileBusy(reader);
-    ASSERT_EQ(reader.TakeFrame(&frame, &second), S_OK);
+    ASSERT_EQ(reader.TakeFrame(&frame, &pixels, &second), S_OK);
     reader.ReturnFrame(&second);
     EXPECT_EQ(reader.Open(a, &generation, &first), S_OK);
     EXPECT_NE(generation, otherGeneration);

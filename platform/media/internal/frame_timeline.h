@@ -1,7 +1,8 @@
 // FrameTimeline keeps the frame that a presentation shows at a time: the last
 // frame whose time stamp is at or before it (the first frame before that).
-// It decodes ahead by one frame to know when the current one ends. Used by
-// one thread at a time.
+// It decodes ahead by one frame to know when the current one ends, so it holds
+// two frames, whose pixels it shares with whoever paints them. Used by one
+// thread at a time.
 #pragma once
 
 #include <optional>
