@@ -45,9 +45,11 @@ struct VideoFrame {
 // Frames of this many pixels and more are decoded on several threads: one
 // thread keeps up with the frame rate of smaller ones.
 constexpr int64_t kThreadedFramePixels = int64_t{1280} * 720;
-// Each frame thread holds a frame in flight (24 MB at 4096 x 4096 in 4:2:0);
-// four decode the largest frames faster than recorded videos play.
-constexpr unsigned kMaxDecodeThreads = 4;
+// Each frame thread keeps frames of its own (about 50 MB more per thread for
+// MPEG-4 at 4096 x 4096, which FFmpeg also clears when it first allocates
+// them), so two: twice one thread's pace where a core is free, at a cost the
+// viewer's two decoders of one video (player and video row) can bear.
+constexpr unsigned kMaxDecodeThreads = 2;
 
 // The threads FFmpeg decodes frames of width x height pixels on, where the
 // codec offers frame threads (or else slice threads). The benchmarks' own
