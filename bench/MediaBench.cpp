@@ -70,7 +70,8 @@ void Report(benchmark::State& state, const Tally& path, const Tally& loop) {
 
 // Cold: the path opens the file and brings every frame to where it is ready
 // to draw; FFmpeg's loop opens and decodes the same file in the same
-// iteration, untimed, alternating which goes first.
+// iteration, untimed, alternating which goes first (for the frame reader
+// positioned before each read as the reader is).
 void BM_Cold(benchmark::State& state, MediaPath path, const BenchVideo* video) {
     const std::string& file = bench::BenchVideoFile(*video);
     if (file.empty()) {
@@ -82,7 +83,7 @@ void BM_Cold(benchmark::State& state, MediaPath path, const BenchVideo* video) {
     bool loopFirst = false;
     auto runLoop = [&] {
         state.PauseTiming();
-        const bool ran = loop.Add([&] { return platform::media::testing::DecodeAllFramesDirectly(file); });
+        const bool ran = loop.Add([&] { return bench::RunMediaPath(bench::BaselineOf(path), file, *video); });
         state.ResumeTiming();
         return ran;
     };

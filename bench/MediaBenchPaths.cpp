@@ -2,11 +2,14 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "datatypes/CVideoFrameReader.h"
 #include "platform/media/mfapi.h"
@@ -105,23 +108,95 @@ int64_t ReadThroughSourceReader(const std::string& file) {
     return frames;
 }
 
+// The times the frame reader is asked for, 100-ns units: the last frame of
+// each key-frame interval.
+std::vector<std::int64_t> IntervalEnds(const BenchVideo& video) {
+    std::vector<std::int64_t> times;
+    for (int last = video.keyFrameInterval - 1; last < video.frames; last += video.keyFrameInterval)
+        times.push_back(std::int64_t{last} * 10000000 / video.framesPerSecond);
+    return times;
+}
+
+// A source reader that counts the samples it hands out: the frames the
+// frame reader's reads decoded and converted, the frames they skipped on
+// the way to the one asked for included.
+class CountingSourceReader final : public IMFSourceReader {
+public:
+    CountingSourceReader(IMFSourceReader* reader, std::shared_ptr<std::atomic<int64_t>> samples)
+        : m_reader(reader), m_samples(std::move(samples)) {}
+    ~CountingSourceReader() { m_reader->Release(); }
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (riid != IID_IUnknown && riid != IID_IMFSourceReader) {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        *ppv = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override {
+        const ULONG left = --m_references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    HRESULT GetStreamSelection(DWORD index, BOOL* selected) override { return m_reader->GetStreamSelection(index, selected); }
+    HRESULT SetStreamSelection(DWORD index, BOOL selected) override { return m_reader->SetStreamSelection(index, selected); }
+    HRESULT GetNativeMediaType(DWORD index, DWORD typeIndex, IMFMediaType** type) override {
+        return m_reader->GetNativeMediaType(index, typeIndex, type);
+    }
+    HRESULT GetCurrentMediaType(DWORD index, IMFMediaType** type) override {
+        return m_reader->GetCurrentMediaType(index, type);
+    }
+    HRESULT SetCurrentMediaType(DWORD index, DWORD* reserved, IMFMediaType* type) override {
+        return m_reader->SetCurrentMediaType(index, reserved, type);
+    }
+    HRESULT SetCurrentPosition(REFGUID format, REFPROPVARIANT position) override {
+        return m_reader->SetCurrentPosition(format, position);
+    }
+    HRESULT ReadSample(DWORD index, DWORD control, DWORD* actual, DWORD* flags, LONGLONG* time,
+                       IMFSample** sample) override {
+        const HRESULT hr = m_reader->ReadSample(index, control, actual, flags, time, sample);
+        if (SUCCEEDED(hr) && *sample)
+            ++*m_samples;
+        return hr;
+    }
+    HRESULT Flush(DWORD index) override { return m_reader->Flush(index); }
+    HRESULT GetServiceForStream(DWORD index, REFGUID service, REFIID riid, LPVOID* ppv) override {
+        return m_reader->GetServiceForStream(index, service, riid, ppv);
+    }
+    HRESULT GetPresentationAttribute(DWORD index, REFGUID attribute, PROPVARIANT* value) override {
+        return m_reader->GetPresentationAttribute(index, attribute, value);
+    }
+
+private:
+    IMFSourceReader* const m_reader;  // referenced
+    const std::shared_ptr<std::atomic<int64_t>> m_samples;
+    std::atomic<ULONG> m_references{1};
+};
+
 // Waits while the reader's thread opens or reads.
 int WaitWhileBusy(CVideoFrameReader& reader) {
     for (;;) {
         const int state = reader.GetState();
         if (state != CVideoFrameReader::kOpening && state != CVideoFrameReader::kFrameRequested)
             return state;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // polls cost CPU time; a wait costs none
     }
 }
 
 // The last frame of each key-frame interval, asked for in turn: each read
 // goes back to the interval's key frame and decodes up to its last frame, so
-// that every frame of the file is decoded once; each one is taken as the row
-// takes it for drawing.
+// that every frame of the file is decoded about once; each one is taken as
+// the row takes it for drawing. The count is of the samples the reads went
+// through (the first one, which opening reads, included).
 int64_t ReadIntervalsThroughFrameReader(const std::string& file, const BenchVideo& video) {
-    CVideoFrameReader reader([](LPCWSTR path, IMFSourceReader** made) {
-        *made = OpenSourceReader(platform::WideToUtf8(path));
+    auto samples = std::make_shared<std::atomic<int64_t>>(0);
+    CVideoFrameReader reader([samples](LPCWSTR path, IMFSourceReader** made) {
+        IMFSourceReader* opened = OpenSourceReader(platform::WideToUtf8(path));
+        *made = opened ? new CountingSourceReader(opened, samples) : nullptr;
         return *made ? S_OK : E_FAIL;
     });
     std::uint64_t generation = 0;
@@ -129,9 +204,7 @@ int64_t ReadIntervalsThroughFrameReader(const std::string& file, const BenchVide
     if (FAILED(reader.Open(path, &generation)) || WaitWhileBusy(reader) != CVideoFrameReader::kOpen)
         return -1;
     const int requester = 0;
-    int64_t frames = 0;
-    for (int last = video.keyFrameInterval - 1; last < video.frames; last += video.keyFrameInterval) {
-        const std::int64_t time = std::int64_t{last} * 10000000 / video.framesPerSecond;  // 100-ns
+    for (std::int64_t time : IntervalEnds(video)) {
         if (FAILED(reader.RequestFrame(time, false, 0, &requester, generation)) ||
             WaitWhileBusy(reader) != CVideoFrameReader::kFrameReady)
             return -1;
@@ -142,7 +215,22 @@ int64_t ReadIntervalsThroughFrameReader(const std::string& file, const BenchVide
         volatile BYTE first = *static_cast<const BYTE*>(pixels);
         (void)first;
         reader.ReturnFrame(&requester);
-        frames += video.keyFrameInterval;
+    }
+    return samples->load();
+}
+
+// FFmpeg's loop read as the frame reader reads: the first frame on opening,
+// then from the key frame before each interval's end up to it.
+int64_t DecodeIntervalsDirectly(const std::string& file, const BenchVideo& video) {
+    platform::media::testing::DirectDecodeLoop loop;
+    if (!loop.Open(file))
+        return -1;
+    int64_t frames = loop.DecodeFromKeyFrameTo(0);
+    for (std::int64_t time : IntervalEnds(video)) {
+        const int64_t decoded = loop.DecodeFromKeyFrameTo(time);
+        if (decoded <= 0)
+            return -1;
+        frames += decoded;
     }
     return frames;
 }
@@ -182,6 +270,8 @@ const char* MediaPathName(MediaPath path) {
     switch (path) {
     case MediaPath::FFmpegLoop:
         return "ffmpeg_loop";
+    case MediaPath::FFmpegIntervalLoop:
+        return "ffmpeg_interval_loop";
     case MediaPath::SourceReader:
         return "source_reader";
     case MediaPath::FrameTimeline:
@@ -193,8 +283,8 @@ const char* MediaPathName(MediaPath path) {
 }
 
 bool FindMediaPath(const std::string& name, MediaPath* path) {
-    for (MediaPath candidate :
-         {MediaPath::FFmpegLoop, MediaPath::SourceReader, MediaPath::FrameTimeline, MediaPath::FrameReader})
+    for (MediaPath candidate : {MediaPath::FFmpegLoop, MediaPath::FFmpegIntervalLoop, MediaPath::SourceReader,
+                                MediaPath::FrameTimeline, MediaPath::FrameReader})
         if (name == MediaPathName(candidate)) {
             *path = candidate;
             return true;
@@ -202,10 +292,16 @@ bool FindMediaPath(const std::string& name, MediaPath* path) {
     return false;
 }
 
+MediaPath BaselineOf(MediaPath path) {
+    return path == MediaPath::FrameReader ? MediaPath::FFmpegIntervalLoop : MediaPath::FFmpegLoop;
+}
+
 int64_t RunMediaPath(MediaPath path, const std::string& file, const BenchVideo& video) {
     switch (path) {
     case MediaPath::FFmpegLoop:
         return platform::media::testing::DecodeAllFramesDirectly(file);
+    case MediaPath::FFmpegIntervalLoop:
+        return DecodeIntervalsDirectly(file, video);
     case MediaPath::SourceReader:
         return ReadThroughSourceReader(file);
     case MediaPath::FrameTimeline:

@@ -34,19 +34,24 @@ const BenchVideo* FindBenchVideo(const std::string& name);
 const std::string& BenchVideoFile(const BenchVideo& video);
 
 enum class MediaPath {
-    FFmpegLoop,     // the baseline: FFmpeg's own decode loop into one buffer
-    SourceReader,   // MFCreateSourceReaderFromURL and ReadSample to the end, each sample's buffer locked
-    FrameTimeline,  // the players: the frame timeline moved on from frame to frame
-    FrameReader,    // the video row: the thumbnail reader asked for the last frame of each key-frame interval
+    FFmpegLoop,          // the baseline: FFmpeg's own decode loop into one buffer
+    FFmpegIntervalLoop,  // the same loop positioned as the frame reader is, before each of its reads
+    SourceReader,        // MFCreateSourceReaderFromURL and ReadSample to the end, each sample's buffer locked
+    FrameTimeline,       // the players: the frame timeline moved on from frame to frame
+    FrameReader,         // the video row: the thumbnail reader asked for the last frame of each key-frame interval
 };
 
 // The path's name as media_peak takes it ("ffmpeg_loop", ...), and back.
 const char* MediaPathName(MediaPath path);
 bool FindMediaPath(const std::string& name, MediaPath* path);
 
+// FFmpeg's loop that reads the file as the path does: straight through, or
+// positioned before each read as the frame reader is.
+MediaPath BaselineOf(MediaPath path);
+
 // Opens the file and brings every frame to where it is ready to draw, once
 // (cold: the file itself is in the page cache): the frames made ready, -1 on
-// failure. The frame reader's count is the frames its reads decoded.
+// failure. The frame reader's count is the samples its reads went through.
 int64_t RunMediaPath(MediaPath path, const std::string& file, const BenchVideo& video);
 
 }  // namespace bench

@@ -5,7 +5,8 @@
 // the path ran (VmHWM, set back to the resident memory before the run).
 // media_bench runs it for each path and video.
 //
-//   media_peak PATH VIDEO FILE    PATH: ffmpeg_loop, source_reader, frame_timeline, frame_reader
+//   media_peak PATH VIDEO FILE    PATH: ffmpeg_loop, ffmpeg_interval_loop, source_reader,
+//                                       frame_timeline, frame_reader
 //                                 VIDEO: 1920x1080 or 4096x4096 (its frame rate and key frames)
 #include <cstdio>
 
@@ -16,7 +17,8 @@ int main(int argc, char** argv) {
     bench::MediaPath path{};
     const bench::BenchVideo* video = argc == 4 ? bench::FindBenchVideo(argv[2]) : nullptr;
     if (argc != 4 || !bench::FindMediaPath(argv[1], &path) || !video) {
-        std::fprintf(stderr, "usage: media_peak ffmpeg_loop|source_reader|frame_timeline|frame_reader VIDEO FILE\n");
+        std::fprintf(stderr, "usage: media_peak ffmpeg_loop|ffmpeg_interval_loop|source_reader|frame_timeline|"
+                             "frame_reader VIDEO FILE\n");
         return 2;
     }
     const bool reset = bench::ResetPeakResidentMemory();

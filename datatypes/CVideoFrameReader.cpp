@@ -396,10 +396,12 @@ HRESULT CVideoFrameReader::UpdateFormat(Format& format) {
     return S_OK;
 }
 
-// The sample at position (the last one before the end when it lies beyond)
-// into frame: its buffer, holding at least the format's pixels.
-HRESULT CVideoFrameReader::ReadFrame(std::int64_t position, std::int64_t endTime, Format& format,
-                                     IMFMediaBuffer** frame) {
+// The sample at position into sample: the first one at or after it. Samples
+// before it go as soon as the next one arrives, so that the decoder converts
+// each into the same buffer; with keepLast the one read last stays until the
+// next arrives, since past the end of the stream it is the frame.
+HRESULT CVideoFrameReader::ReadSampleAt(std::int64_t position, std::int64_t endTime, bool keepLast,
+                                        Format& format, IMFSample** sample) {
     PROPVARIANT seek;
     PropVariantInit(&seek);
     seek.vt = VT_I8;
@@ -408,8 +410,6 @@ HRESULT CVideoFrameReader::ReadFrame(std::int64_t position, std::int64_t endTime
     if (FAILED(hr))
         return hr;
 
-    // The sample read last stays until the next one arrives: past the end,
-    // it is the frame.
     Releaser<IMFSample> last;
     LONGLONG lastTime = 0;
     while (!last.object || lastTime < position) {
@@ -418,9 +418,9 @@ HRESULT CVideoFrameReader::ReadFrame(std::int64_t position, std::int64_t endTime
             return E_ABORT;
         DWORD flags = 0;
         LONGLONG time = 0;
-        Releaser<IMFSample> sample;
+        Releaser<IMFSample> read;
         hr = m_sourceReader->ReadSample(MF_SOURCE_READER_FIRST_VIDEO_STREAM, 0, nullptr, &flags, &time,
-                                        &sample.object);
+                                        &read.object);
         if (FAILED(hr))
             return hr;
         if (flags & MF_SOURCE_READERF_ENDOFSTREAM)
@@ -430,13 +430,27 @@ HRESULT CVideoFrameReader::ReadFrame(std::int64_t position, std::int64_t endTime
             if (FAILED(hr))
                 return hr;
         }
-        if (sample.object) {
-            std::swap(last.object, sample.object);
+        if (read.object && (keepLast || time >= position)) {
+            std::swap(last.object, read.object);
             lastTime = time;
         }
     }
     if (!last.object)
         return MF_E_END_OF_STREAM;
+    *sample = std::exchange(last.object, nullptr);
+    return S_OK;
+}
+
+// The frame at position (the last one when it lies beyond) into frame: its
+// sample's buffer, holding at least the format's pixels.
+HRESULT CVideoFrameReader::ReadFrame(std::int64_t position, std::int64_t endTime, Format& format,
+                                     IMFMediaBuffer** frame) {
+    Releaser<IMFSample> last;
+    HRESULT hr = ReadSampleAt(position, endTime, false, format, &last.object);
+    if (hr == MF_E_END_OF_STREAM)  // past the last frame: again, keeping it this time
+        hr = ReadSampleAt(position, endTime, true, format, &last.object);
+    if (FAILED(hr))
+        return hr;
 
     Releaser<IMFMediaBuffer> buffer;
     hr = last.object->ConvertToContiguousBuffer(&buffer.object);

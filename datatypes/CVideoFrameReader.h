@@ -99,6 +99,8 @@ private:
     void StartThreadLocked();
     HRESULT OpenFile(const CString& path, Format& format, std::int64_t& endTime, std::int64_t& firstFrameTime);
     HRESULT UpdateFormat(Format& format);
+    HRESULT ReadSampleAt(std::int64_t position, std::int64_t endTime, bool keepLast, Format& format,
+                         IMFSample** sample);
     HRESULT ReadFrame(std::int64_t position, std::int64_t endTime, Format& format, IMFMediaBuffer** frame);
     void ReleaseSourceReader();
     void ReleaseFrameLocked();

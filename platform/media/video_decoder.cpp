@@ -158,7 +158,8 @@ struct VideoDecoder::Impl {
     int64_t ReadEndTime(const std::string& path);
     HRESULT SeekTo(int64_t position);
     HRESULT Decode(AVFrame& frame);
-    HRESULT Convert(const AVFrame& source, VideoFrame& frame);
+    HRESULT Decoded(AVFrame& frame, int64_t& time);
+    HRESULT Convert(const AVFrame& source, int64_t time, VideoFrame& frame);
     std::shared_ptr<uint8_t> LendBuffer(size_t bytes);
 };
 
@@ -318,9 +319,24 @@ std::shared_ptr<uint8_t> VideoDecoder::Impl::LendBuffer(size_t bytes) {
     }
 }
 
-HRESULT VideoDecoder::Impl::Convert(const AVFrame& source, VideoFrame& frame) {
-    if (!FrameSizeAllowed(source.width, source.height))
+// The next decoded frame within the size limits, and its time: S_OK, or
+// the failures of Decode.
+HRESULT VideoDecoder::Impl::Decoded(AVFrame& frame, int64_t& time) {
+    const HRESULT hr = Decode(frame);
+    if (FAILED(hr))
+        return hr;
+    if (!FrameSizeAllowed(frame.width, frame.height)) {
+        av_frame_unref(&frame);
         return MF_E_INVALID_STREAM_DATA;
+    }
+    const int64_t stamp = frame.best_effort_timestamp;
+    if (stamp != AV_NOPTS_VALUE)
+        lastTime = av_rescale_q(stamp, stream->time_base, kHundredNanoseconds);
+    time = lastTime;
+    return S_OK;
+}
+
+HRESULT VideoDecoder::Impl::Convert(const AVFrame& source, int64_t time, VideoFrame& frame) {
     scaler.reset(sws_getCachedContext(scaler.release(), source.width, source.height,
                                       static_cast<AVPixelFormat>(source.format), source.width, source.height,
                                       AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr));
@@ -343,10 +359,7 @@ HRESULT VideoDecoder::Impl::Convert(const AVFrame& source, VideoFrame& frame) {
     }
     videoFormat.width = source.width;
     videoFormat.height = source.height;
-    const int64_t stamp = source.best_effort_timestamp;
-    if (stamp != AV_NOPTS_VALUE)
-        lastTime = av_rescale_q(stamp, stream->time_base, kHundredNanoseconds);
-    frame.time = lastTime;
+    frame.time = time;
     return S_OK;
 }
 
@@ -388,12 +401,36 @@ HRESULT VideoDecoder::ReadFrame(VideoFrame& frame) {
         return MF_E_SHUTDOWN;
     if (!m_impl->codec)
         return MF_E_NOT_INITIALIZED;
-    const HRESULT hr = m_impl->Decode(*m_impl->decoded);
+    int64_t time = 0;
+    const HRESULT hr = m_impl->Decoded(*m_impl->decoded, time);
     if (FAILED(hr))
         return hr;
-    const HRESULT converted = m_impl->Convert(*m_impl->decoded, frame);
+    const HRESULT converted = m_impl->Convert(*m_impl->decoded, time, frame);
     av_frame_unref(m_impl->decoded.get());
     return converted;
+}
+
+HRESULT VideoDecoder::DecodeFrame(DecodedFrame& frame) {
+    if (m_interrupt->IsRaised())
+        return MF_E_SHUTDOWN;
+    if (!m_impl->codec)
+        return MF_E_NOT_INITIALIZED;
+    std::shared_ptr<AVFrame> picture(av_frame_alloc(), FrameFreer());
+    if (!picture)
+        return E_OUTOFMEMORY;
+    int64_t time = 0;
+    const HRESULT hr = m_impl->Decoded(*picture, time);
+    if (FAILED(hr))
+        return hr;
+    frame.time = time;
+    frame.picture = std::move(picture);
+    return S_OK;
+}
+
+HRESULT VideoDecoder::ConvertFrame(const DecodedFrame& decoded, VideoFrame& frame) {
+    if (!decoded.picture)
+        return E_INVALIDARG;
+    return m_impl->Convert(*decoded.picture, decoded.time, frame);
 }
 
 HRESULT VideoDecoder::Seek(int64_t position) {

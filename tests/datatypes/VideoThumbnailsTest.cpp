@@ -412,6 +412,46 @@ TEST_F(VideoRowTest, FramesGoOnlyToTheTaskThatAskedAndStayUntouchedWhileLent) {
     EXPECT_NE(generation, otherGeneration);
 }
 
+TEST_F(VideoRowTest, AReadHoldsOneSampleAtATimeAndAFramePastTheLastIsTheLast) {
+    // A key frame every 10 frames: a read goes from the key frame to the
+    // frame asked for, letting each sample go when the next arrives, so that
+    // the decoder converts them all into one buffer. Past the last frame's
+    // time (9.9 s, the file ending at 10 s) the last frame is shown.
+    FakeVideo video;
+    video.keyFrameInterval = 10;
+    CVideoFrameReader reader(test::FakeOpener(video, m_log));
+    std::uint64_t generation = 0;
+    ASSERT_EQ(reader.Open(CString((m_folder / "a.mp4").string().c_str()), &generation), S_OK);
+    WaitWhileBusy(reader);
+    const struct {
+        LONGLONG position;  // 100-ns
+        int frame;
+        int mostLiveSamples;
+        const char* what;
+    } cases[] = {
+        {17 * 1000000, 17, 1, "frame 17, from the key frame 10"},
+        {99 * 1000000 + 500000, 99, 2, "past the last frame"},
+    };
+    const int requester = 0;
+    for (const auto& c : cases) {
+        {
+            std::lock_guard lock(m_log->mutex);
+            m_log->mostLiveSamples = m_log->liveSamples;
+        }
+        ASSERT_EQ(reader.RequestFrame(c.position, false, 0, &requester, generation), S_OK) << c.what;
+        WaitWhileBusy(reader);
+        const BITMAPINFO* header = nullptr;
+        const void* pixels = nullptr;
+        ASSERT_EQ(reader.TakeFrame(&header, &pixels, &requester), S_OK) << c.what;
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, pixels, 4);
+        EXPECT_EQ(pixel, FakeVideo::Colour(c.frame)) << c.what;
+        reader.ReturnFrame(&requester);
+        std::lock_guard lock(m_log->mutex);
+        EXPECT_EQ(m_log->mostLiveSamples, c.mostLiveSamples) << c.what;
+    }
+}
+
 TEST_F(VideoRowTest, TwoTasksOnOneSignalEachDrawTheirOwnFrames) {
     // Two tasks on file 1, then one of them on file 2: they take turns on
     // the one reader, and each thumbnail shows its own frame of its own file.

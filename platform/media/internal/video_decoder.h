@@ -15,6 +15,8 @@
 #include "platform/media/video_limits.h"
 #include "platform/win32/types.h"
 
+struct AVFrame;
+
 namespace platform::media {
 
 struct VideoFormat {
@@ -40,6 +42,13 @@ struct VideoFrame {
     std::shared_ptr<uint8_t> pixels;  // width * 4 bytes per row, top row first; null before a frame
 
     size_t Bytes() const { return pixels ? static_cast<size_t>(width) * static_cast<size_t>(height) * 4 : 0; }
+};
+
+// A decoded frame before its conversion: FFmpeg's picture, held by
+// reference until it is converted or let go. Copies share the picture.
+struct DecodedFrame {
+    int64_t time = 0;  // 100-ns units, the stream's start included
+    std::shared_ptr<AVFrame> picture;  // null before a frame
 };
 
 // Frames of this many pixels and more are decoded on several threads: one
@@ -78,6 +87,11 @@ public:
     // new ones are converted (back to the pool, when it held them alone, for
     // the conversion to reuse); a failed conversion leaves it without pixels.
     HRESULT ReadFrame(VideoFrame& frame);
+    // ReadFrame in two steps, for a reader that looks ahead: the next frame
+    // decoded (the same results), and a decoded frame converted, which lets
+    // frame's old pixels go first.
+    HRESULT DecodeFrame(DecodedFrame& frame);
+    HRESULT ConvertFrame(const DecodedFrame& decoded, VideoFrame& frame);
     // The next frame read is the key frame at or before position (100-ns).
     HRESULT Seek(int64_t position);
     // Raising it stops the read in progress and every later call.

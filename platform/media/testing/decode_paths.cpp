@@ -1,5 +1,6 @@
 #include "platform/media/testing/decode_paths.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/media/internal/frame_timeline.h"
@@ -31,10 +32,13 @@ struct DirectDecodeLoop::Impl {
         avformat_close_input(&format);
     }
 
-    // Converts the frames the decoder has ready: their number.
-    int64_t ReceiveAndConvert() {
+    // Converts the frames the decoder has ready: their number. until, when
+    // given, receives the largest time stamp converted.
+    int64_t ReceiveAndConvert(int64_t* until = nullptr) {
         int64_t converted = 0;
         while (avcodec_receive_frame(codec, frame) == 0) {
+            if (until)
+                *until = std::max(*until, frame->best_effort_timestamp);
             scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                           frame->width, frame->height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr,
                                           nullptr);
@@ -88,6 +92,31 @@ int64_t DirectDecodeLoop::DecodeAll() {
     }
     avcodec_send_packet(d.codec, nullptr);
     converted += d.ReceiveAndConvert();
+    return converted;
+}
+
+int64_t DirectDecodeLoop::DecodeFromKeyFrameTo(int64_t time) {
+    Impl& d = *m_impl;
+    if (!d.codec)
+        return -1;
+    const AVRational timeBase = d.format->streams[d.index]->time_base;
+    const int64_t target = av_rescale_q(time, AVRational{1, 10000000}, timeBase);
+    if (avformat_seek_file(d.format, d.index, INT64_MIN, target, target, 0) < 0)
+        return -1;
+    avcodec_flush_buffers(d.codec);
+    int64_t converted = 0;
+    int64_t reached = INT64_MIN;
+    while (reached < target && av_read_frame(d.format, d.packet) >= 0) {
+        if (d.packet->stream_index == d.index) {
+            avcodec_send_packet(d.codec, d.packet);
+            converted += d.ReceiveAndConvert(&reached);
+        }
+        av_packet_unref(d.packet);
+    }
+    if (reached < target) {  // the end: what the decoder holds comes out
+        avcodec_send_packet(d.codec, nullptr);
+        converted += d.ReceiveAndConvert(&reached);
+    }
     return converted;
 }
 

@@ -24,6 +24,10 @@ public:
     bool Open(const std::string& path);
     // Decodes and converts every frame from the start: their number, -1 on failure.
     int64_t DecodeAll();
+    // As the layer's decoder positions: from the key frame at or before time
+    // (100-ns units, from the stream's time 0), decodes and converts frames
+    // until one at or after it: their number, -1 on failure.
+    int64_t DecodeFromKeyFrameTo(int64_t time);
 
 private:
     struct Impl;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string_view>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -299,7 +300,10 @@ bool WriteTestVideo(const std::string& path, const TestVideoOptions& o, std::str
     // Key frames only where asked: flat frames of new colours would otherwise
     // all count as scene changes.
     AVDictionary* settings = nullptr;
-    av_dict_set(&settings, "sc_threshold", "1000000000", 0);
+    if (std::string_view(encoder->name) == "libx264")
+        av_dict_set(&settings, "x264-params", "scenecut=0", 0);  // x264 reads a high threshold as more key frames
+    else
+        av_dict_set(&settings, "sc_threshold", "1000000000", 0);
     const int opened = avcodec_open2(w.codec, encoder, &settings);
     av_dict_free(&settings);
     if (opened < 0)
