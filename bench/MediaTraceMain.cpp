@@ -26,7 +26,7 @@ namespace {
 constexpr std::uint32_t kVideoType = 18;
 constexpr std::uint32_t kDoubleType = 13;
 constexpr std::int64_t kSampleSize = 10;  // file number (u16), frame time in seconds (f64), packed
-constexpr std::int64_t kStart = 1'000'000'000;  // ns: the trace starts a second after 1970
+constexpr std::int64_t kStart = 1'797'400'000'000'000'000;  // ns: the trace starts on 2026-12-15
 
 std::vector<std::uint8_t> VideoSamples(int frames, int framesPerSecond) {
     std::vector<std::uint8_t> bytes;
@@ -59,6 +59,7 @@ bool WriteTrace(const std::filesystem::path& trace, const std::string& videoName
         return false;
     writer.AddSource(0, L"Recorder");
     const std::size_t camera = writer.AddSignal(0, 0, L"Camera", kVideoType, kSampleSize);
+    writer.SetSignalTexts(camera, L"cam", L"", L"");
     const std::size_t speed = writer.AddSignal(0, 1, L"Speed", kDoubleType, 8);
     writer.SetSignalTexts(speed, L"v", L"km/h", L"");
     if (writer.AppendBlock(camera, stamps, VideoSamples(video.frames, video.framesPerSecond)) != DM::StorageResult::Ok ||
