@@ -9,13 +9,13 @@
 #include <time.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 
 #include "bench/MediaBenchPaths.h"
+#include "bench/ProcessMemory.h"
 #include "platform/media/mfapi.h"
 #include "platform/media/mfreadwrite.h"
 #include "platform/media/testing/decode_paths.h"
@@ -171,17 +171,7 @@ std::map<std::string, double> RunMediaPeak(MediaPath path, const BenchVideo& vid
     std::ostringstream command;
     command << "'" << program.string() << "' " << bench::MediaPathName(path) << ' ' << video.name << " '" << file
             << "'";
-    std::map<std::string, double> values;
-    FILE* output = ::popen(command.str().c_str(), "r");
-    if (output == nullptr)
-        return values;
-    char name[64];
-    double value = 0;
-    while (std::fscanf(output, "%63s %lf", name, &value) == 2)
-        values[name] = value;
-    if (::pclose(output) != 0)
-        values.clear();
-    return values;
+    return bench::RunAndReadValues(command.str());
 }
 
 // Peak memory: the path and FFmpeg's loop each in a fresh process, their

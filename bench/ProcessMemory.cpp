@@ -1,7 +1,9 @@
 #include "bench/ProcessMemory.h"
 
+#include <stdio.h>
+
+#include <cstdio>
 #include <fstream>
-#include <string>
 
 namespace bench {
 
@@ -20,6 +22,20 @@ bool ResetPeakResidentMemory() {
     refs << "5";  // 5: reset the peak resident set size
     refs.flush();
     return static_cast<bool>(refs);
+}
+
+std::map<std::string, double> RunAndReadValues(const std::string& command) {
+    std::map<std::string, double> values;
+    FILE* output = ::popen(command.c_str(), "r");
+    if (output == nullptr)
+        return values;
+    char name[64];
+    double value = 0;
+    while (std::fscanf(output, "%63s %lf", name, &value) == 2)
+        values[name] = value;
+    if (::pclose(output) != 0)
+        values.clear();
+    return values;
 }
 
 }  // namespace bench

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -127,17 +126,7 @@ void BM_RandomTimeAccess(benchmark::State& state) {
 std::map<std::string, double> RunFullRead() {
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "trace_full_read";
     const std::string command = "'" + program.string() + "' '" + std::filesystem::path(bench::LargeTracePath()).string() + "'";
-    std::map<std::string, double> values;
-    FILE* output = ::popen(command.c_str(), "r");
-    if (output == nullptr)
-        return values;
-    char name[64];
-    double value = 0;
-    while (std::fscanf(output, "%63s %lf", name, &value) == 2)
-        values[name] = value;
-    if (::pclose(output) != 0)
-        values.clear();
-    return values;
+    return bench::RunAndReadValues(command);
 }
 
 // Reads the file once so that all of it is in the page cache.

@@ -11,9 +11,12 @@
 namespace platform::media {
 namespace {
 
+// A buffer of bytes it holds by reference: its own (MFCreateMemoryBuffer) or
+// a decoded frame's pixels, which it shares with whoever else holds them.
 class MemoryBuffer final : public ComObject<IMFMediaBuffer> {
 public:
-    explicit MemoryBuffer(std::unique_ptr<BYTE[]> bytes, DWORD capacity) : m_bytes(std::move(bytes)), m_capacity(capacity) {}
+    MemoryBuffer(std::shared_ptr<BYTE> bytes, DWORD capacity, DWORD length)
+        : m_bytes(std::move(bytes)), m_capacity(capacity), m_length(length) {}
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override { return Answer(riid, ppv, IID_IMFMediaBuffer); }
     HRESULT Lock(BYTE** bytes, DWORD* capacity, DWORD* length) override {
@@ -47,41 +50,9 @@ public:
     }
 
 private:
-    std::unique_ptr<BYTE[]> m_bytes;
-    DWORD m_capacity;
-    DWORD m_length = 0;
-};
-
-// The pixels of a decoded frame, held by reference.
-class FrameBuffer final : public ComObject<IMFMediaBuffer> {
-public:
-    FrameBuffer(std::shared_ptr<uint8_t> pixels, DWORD length) : m_pixels(std::move(pixels)), m_length(length) {}
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) override { return Answer(riid, ppv, IID_IMFMediaBuffer); }
-    HRESULT Lock(BYTE** bytes, DWORD* capacity, DWORD* length) override {
-        if (!bytes)
-            return E_POINTER;
-        *bytes = m_pixels.get();
-        if (capacity)
-            *capacity = m_length;
-        if (length)
-            *length = m_length;
-        return S_OK;
-    }
-    HRESULT Unlock() override { return S_OK; }
-    HRESULT GetCurrentLength(DWORD* length) override { return GetMaxLength(length); }
-    // The frame fills the buffer; it neither grows nor shrinks.
-    HRESULT SetCurrentLength(DWORD length) override { return length == m_length ? S_OK : E_INVALIDARG; }
-    HRESULT GetMaxLength(DWORD* capacity) override {
-        if (!capacity)
-            return E_POINTER;
-        *capacity = m_length;
-        return S_OK;
-    }
-
-private:
-    const std::shared_ptr<uint8_t> m_pixels;
-    const DWORD m_length;
+    const std::shared_ptr<BYTE> m_bytes;
+    const DWORD m_capacity;
+    DWORD m_length;
 };
 
 class Sample final : public AttributeStore<IMFSample> {
@@ -154,7 +125,7 @@ HRESULT CreateSampleOfFrame(const VideoFrame& frame, LONGLONG duration, IMFSampl
     const size_t bytes = frame.Bytes();
     if (bytes == 0 || bytes > std::numeric_limits<DWORD>::max())
         return E_INVALIDARG;
-    auto* buffer = new FrameBuffer(frame.pixels, static_cast<DWORD>(bytes));
+    auto* buffer = new MemoryBuffer(frame.pixels, static_cast<DWORD>(bytes), static_cast<DWORD>(bytes));
     auto* made = new Sample;
     made->AddBuffer(buffer);
     buffer->Release();
@@ -170,10 +141,12 @@ HRESULT MFCreateMemoryBuffer(DWORD cbMaxLength, IMFMediaBuffer** ppBuffer) {
     if (!ppBuffer)
         return E_POINTER;
     *ppBuffer = nullptr;
-    std::unique_ptr<BYTE[]> bytes(new (std::nothrow) BYTE[cbMaxLength ? cbMaxLength : 1]);
+    BYTE* bytes = new (std::nothrow) BYTE[cbMaxLength ? cbMaxLength : 1];
     if (!bytes)
         return E_OUTOFMEMORY;
-    *ppBuffer = new platform::media::MemoryBuffer(std::move(bytes), cbMaxLength);
+    // Should the count not be allocated, the deleter frees the bytes.
+    *ppBuffer = new platform::media::MemoryBuffer(std::shared_ptr<BYTE>(bytes, std::default_delete<BYTE[]>()),
+                                                  cbMaxLength, 0);
     return S_OK;
 }
 
