@@ -57,7 +57,8 @@ HRESULT CVideoFrameReader::OpenWithMediaFoundation(LPCWSTR path, IMFSourceReader
     return GraphEx_MFCreateSourceReaderFromURL(path, attributes.object, reader);
 }
 
-CVideoFrameReader::CVideoFrameReader(SourceReaderOpener opener) : m_opener(std::move(opener)) {}
+CVideoFrameReader::CVideoFrameReader(SourceReaderOpener opener, DWORD idleReleaseMs)
+    : m_opener(std::move(opener)), m_idleReleaseMs(idleReleaseMs) {}
 
 CVideoFrameReader::~CVideoFrameReader() { Close(); }
 
@@ -211,10 +212,21 @@ UINT CVideoFrameReader::ThreadProc(LPVOID reader) {
 
 void CVideoFrameReader::Run() {
     while (!IsClosing()) {
-        WaitForSingleObject(m_wake, INFINITE);
+        // With a decoder open, the wait ends when nothing was asked for the
+        // idle time.
+        const DWORD woken = WaitForSingleObject(m_wake, m_sourceReader ? m_idleReleaseMs : INFINITE);
         if (IsClosing())
             break;
         CSingleLock guard(&m_lock, TRUE);
+        if (woken == WAIT_TIMEOUT) {
+            // A frame lent or waiting for its taker stays, and the decoder with it.
+            if ((m_state == kOpen || m_state == kIdle) && !m_frameLent) {
+                ReleaseFrameLocked();
+                guard.Unlock();
+                ReleaseSourceReader();
+            }
+            continue;
+        }
         ResetEvent(m_wake);
         if (m_state == kOpening) {
             const CString path = m_path;
@@ -231,6 +243,7 @@ void CVideoFrameReader::Run() {
             m_endTime = endTime;
             m_firstFrameTime = firstFrameTime;
         } else if (m_state == kFrameRequested) {
+            const CString path = m_path;
             const std::int64_t position = m_requestedPosition;
             const std::int64_t endTime = m_endTime;
             Format format = m_format;
@@ -239,8 +252,15 @@ void CVideoFrameReader::Run() {
             // its buffer.
             ReleaseFrameLocked();
             guard.Unlock();
+            HRESULT hr = S_OK;
+            if (!m_sourceReader) {  // let go while idle
+                hr = AttachSourceReader(path, format);
+                if (FAILED(hr))
+                    ReleaseSourceReader();  // the next request tries again
+            }
             IMFMediaBuffer* frame = nullptr;
-            const HRESULT hr = ReadFrame(position, endTime, format, &frame);
+            if (SUCCEEDED(hr))
+                hr = ReadFrame(position, endTime, format, &frame);
             guard.Lock();
             m_lastResult = hr;
             if (SUCCEEDED(hr)) {
@@ -289,10 +309,8 @@ void CVideoFrameReader::ReleaseSourceReader() {
     }
 }
 
-HRESULT CVideoFrameReader::OpenFile(const CString& path, Format& format, std::int64_t& endTime,
-                                    std::int64_t& firstFrameTime) {
-    ReleaseSourceReader();
-    LogMessage(CAT_VIDEO, L"Opening the video file \"%s\"", path.GetString());
+// Opens the file's source reader for RGB32 frames and reads their format.
+HRESULT CVideoFrameReader::AttachSourceReader(const CString& path, Format& format) {
     if (!IsLocalRegularFile(path))
         return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     HRESULT hr = m_opener(path, &m_sourceReader);
@@ -327,8 +345,14 @@ HRESULT CVideoFrameReader::OpenFile(const CString& path, Format& format, std::in
     hr = m_sourceReader->SetCurrentMediaType(MF_SOURCE_READER_FIRST_VIDEO_STREAM, nullptr, type.object);
     if (SUCCEEDED(hr))
         hr = m_sourceReader->SetStreamSelection(MF_SOURCE_READER_FIRST_VIDEO_STREAM, TRUE);
-    if (SUCCEEDED(hr))
-        hr = UpdateFormat(format);
+    return SUCCEEDED(hr) ? UpdateFormat(format) : hr;
+}
+
+HRESULT CVideoFrameReader::OpenFile(const CString& path, Format& format, std::int64_t& endTime,
+                                    std::int64_t& firstFrameTime) {
+    ReleaseSourceReader();
+    LogMessage(CAT_VIDEO, L"Opening the video file \"%s\"", path.GetString());
+    HRESULT hr = AttachSourceReader(path, format);
     if (FAILED(hr))
         return hr;
 

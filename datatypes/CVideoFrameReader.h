@@ -11,6 +11,8 @@
 // asked for it, and a frame handed out stays untouched (no decode, no open)
 // until its taker gives it back. Each open gets a new generation number, so a
 // task notices when another task opened a different file in between.
+// Asked for nothing for a while, the reader lets its decoder go and opens the
+// file again at the next request.
 #pragma once
 
 #include <atomic>
@@ -46,7 +48,15 @@ public:
     // Foundation is not usable.
     static HRESULT OpenWithMediaFoundation(LPCWSTR path, IMFSourceReader** reader);
 
-    explicit CVideoFrameReader(SourceReaderOpener opener = OpenWithMediaFoundation);
+    // A reader asked for nothing for this long lets its decoder and its last
+    // frame go (a 4096 x 4096 video's decoder holds about 200 MB, which the
+    // Video box's player needs while it plays); the file's format stays
+    // known, and the next request opens the file again. The thumbnails of one
+    // paint are asked for well within it.
+    static constexpr DWORD kIdleReleaseMs = 2000;
+
+    explicit CVideoFrameReader(SourceReaderOpener opener = OpenWithMediaFoundation,
+                               DWORD idleReleaseMs = kIdleReleaseMs);
     ~CVideoFrameReader();
     CVideoFrameReader(const CVideoFrameReader&) = delete;
     CVideoFrameReader& operator=(const CVideoFrameReader&) = delete;
@@ -98,6 +108,7 @@ private:
     void Run();
     void StartThreadLocked();
     HRESULT OpenFile(const CString& path, Format& format, std::int64_t& endTime, std::int64_t& firstFrameTime);
+    HRESULT AttachSourceReader(const CString& path, Format& format);
     HRESULT UpdateFormat(Format& format);
     HRESULT ReadSampleAt(std::int64_t position, std::int64_t endTime, bool keepLast, Format& format,
                          IMFSample** sample);
@@ -106,6 +117,7 @@ private:
     void ReleaseFrameLocked();
 
     SourceReaderOpener m_opener;
+    const DWORD m_idleReleaseMs;
     std::atomic<LONG> m_stopRequest{0};
     CWinThread* m_thread = nullptr;
     HANDLE m_wake = nullptr;  // manual reset

@@ -1,9 +1,12 @@
 // The video row as render tasks draw it: the frame reader's states through a
 // fake source reader (busy, ready, failed), thumbnail geometry on the
-// recording renderer, a close in the middle of a decode, two tasks on one
-// signal, and a real video written through the media back-end.
+// recording renderer, a close in the middle of a decode, a reader letting its
+// decoder go while idle, two tasks on one signal, and a real video written
+// through the media back-end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -450,6 +453,57 @@ TEST_F(VideoRowTest, AReadHoldsOneSampleAtATimeAndAFramePastTheLastIsTheLast) {
         std::lock_guard lock(m_log->mutex);
         EXPECT_EQ(m_log->mostLiveSamples, c.mostLiveSamples) << c.what;
     }
+}
+
+TEST_F(VideoRowTest, AnIdleReaderLetsItsDecoderGoAndOpensTheFileAgainForTheNextFrame) {
+    // Idle after 1 ms: the source reader goes once nobody asks, and each
+    // request opens the file again, keeping its format; a file gone in
+    // between fails that request only.
+    const fs::path file = m_folder / "a.mp4";
+    CVideoFrameReader reader(test::FakeOpener(FakeVideo(), m_log), 1);
+    std::uint64_t generation = 0;
+    ASSERT_EQ(reader.Open(CString(file.string().c_str()), &generation), S_OK);
+    WaitWhileBusy(reader);
+    const int requester = 0;
+    auto count = [&](const std::string& event) {
+        const std::vector<std::string> events = m_log->Events();
+        return std::count(events.begin(), events.end(), event);
+    };
+    const std::string opened = "open " + file.string();
+    // The frame's colour, 0 when the request failed.
+    auto frameAt = [&](int frame) -> std::uint32_t {
+        {
+            // Every source reader opened so far has gone (a fuse, not a clock).
+            std::unique_lock lock(m_log->mutex);
+            EXPECT_TRUE(m_log->changed.wait_for(lock, std::chrono::seconds(60), [&] {
+                const auto& e = m_log->events;
+                return std::count(e.begin(), e.end(), opened) == std::count(e.begin(), e.end(), "released");
+            })) << frame;
+        }
+        const auto opensBefore = count(opened);
+        if (reader.RequestFrame(frame * 1000000LL, false, 0, &requester, generation) != S_OK)
+            return 0;
+        WaitWhileBusy(reader);
+        const BITMAPINFO* header = nullptr;
+        const void* pixels = nullptr;
+        if (reader.TakeFrame(&header, &pixels, &requester) != S_OK)
+            return 0;
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, pixels, 4);
+        reader.ReturnFrame(&requester);
+        EXPECT_EQ(count(opened), opensBefore + 1) << frame;
+        return pixel;
+    };
+    EXPECT_EQ(frameAt(17), FakeVideo::Colour(17));
+    EXPECT_EQ(frameAt(42), FakeVideo::Colour(42));
+    EXPECT_EQ(reader.GetView(&requester).aspect, 160.0 / 90);
+
+    fs::remove(file);
+    EXPECT_EQ(frameAt(5), 0u);
+    EXPECT_EQ(reader.GetState(), CVideoFrameReader::kOpen);
+    EXPECT_EQ(reader.GetLastResult(), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    std::ofstream(file) << "x";
+    EXPECT_EQ(frameAt(6), FakeVideo::Colour(6));
 }
 
 TEST_F(VideoRowTest, TwoTasksOnOneSignalEachDrawTheirOwnFrames) {
