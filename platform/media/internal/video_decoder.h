@@ -57,7 +57,7 @@ constexpr int64_t kThreadedFramePixels = int64_t{1280} * 720;
 // Each frame thread keeps frames of its own (about 50 MB more per thread for
 // MPEG-4 at 4096 x 4096, which FFmpeg also clears when it first allocates
 // them), so two: twice one thread's pace where a core is free, at a cost the
-// viewer's two decoders of one video (player and video row) can bear.
+// viewer can bear (the video row lets its decoder go while the player plays).
 constexpr unsigned kMaxDecodeThreads = 2;
 
 // The threads FFmpeg decodes frames of width x height pixels on, where the
