@@ -313,8 +313,7 @@ std::shared_ptr<uint8_t> VideoDecoder::Impl::LendBuffer(size_t bytes) {
         return nullptr;
     try {
         return std::shared_ptr<uint8_t>(buffer->data, [buffer](uint8_t*) mutable { av_buffer_unref(&buffer); });
-    } catch (...) {  // the shared count could not be allocated
-        av_buffer_unref(&buffer);
+    } catch (...) {  // the shared count could not be allocated; the deleter has handed the buffer back
         return nullptr;
     }
 }
