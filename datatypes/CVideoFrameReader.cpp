@@ -8,6 +8,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/TextHelpers.h"
+#include "foundation/renderer/Dib32Info.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/afxwin/winthread.h"
 #include "platform/media/mfapi.h"
@@ -269,13 +270,8 @@ void CVideoFrameReader::Run() {
                 BYTE* pixels = nullptr;
                 frame->Lock(&pixels, nullptr, nullptr);  // ReadFrame found it lockable; unlocked on release
                 m_framePixels = pixels;
-                BITMAPINFOHEADER& header = m_frameHeader.bmiHeader;
-                header = BITMAPINFOHEADER{};
-                header.biSize = sizeof(BITMAPINFOHEADER);
-                header.biWidth = format.width;
-                header.biHeight = format.height;
-                header.biPlanes = 1;
-                header.biBitCount = 32;
+                // The format's height is already negative for rows top first.
+                m_frameHeader = common::renderer::Dib32Info(format.width, format.height, false);
             }
             m_state = SUCCEEDED(hr) && m_requester ? kFrameReady : kOpen;
             if (m_state == kOpen)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/renderer/Dib32Info.h"
 #include "foundation/renderer/ShadeFilters.h"
 #include "tests/foundation/renderer/RenderTargets.h"
 
@@ -113,13 +114,7 @@ TEST_F(BackEndAgreement, FiltersChangeTheirRectangleOnly) {
 
 TEST_F(BackEndAgreement, OpaqueBitmapsAndStretchedDibsDrawPixelForPixel) {
     // A 1 x 1 DIB, its pixel apart from its header, stretched to 3 x 2.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 1;
-    info.bmiHeader.biHeight = -1;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = common::renderer::Dib32Info(1, 1, true);
     const std::uint32_t pixel = 0x00FF00;
     for (BackEnd backEnd : kAllBackEnds) {
         RenderTarget target(backEnd, 10, 8);
