@@ -102,16 +102,6 @@ const DataBlockSet& DataBlocks() {
     return set;
 }
 
-std::uint64_t StatusBytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    const std::string prefix = std::string(field) + ":";
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::stoull(line.substr(prefix.size())) * 1024;  // given in kB
-    return 0;
-}
-
 const std::wstring& SixteenSignalTrace() {
     static const std::wstring path = [] {
         tools::TraceGeneratorOptions options;
@@ -138,17 +128,7 @@ std::map<std::string, double> RunTraceFullRead(const std::filesystem::path& trac
     const std::filesystem::path program =
         std::filesystem::read_symlink("/proc/self/exe").parent_path() / "trace_full_read";
     const std::string command = "'" + program.string() + "' '" + trace.string() + "' " + arguments;
-    std::map<std::string, double> values;
-    FILE* output = ::popen(command.c_str(), "r");
-    if (output == nullptr)
-        return values;
-    char name[64];
-    double value = 0;
-    while (std::fscanf(output, "%63s %lf", name, &value) == 2)
-        values[name] = value;
-    if (::pclose(output) != 0)
-        values.clear();
-    return values;
+    return RunAndReadValues(command);
 }
 
 bool DropFromPageCache(const std::filesystem::path& path) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ProcessMemory.h"
 #include "tools/TraceGenerator.h"
 
 namespace bench {
@@ -34,9 +35,6 @@ const DataBlockSet& DataBlocks();
 const std::wstring& SixteenSignalTrace();
 
 std::filesystem::path DataFolder();
-
-// A size field of /proc/self/status ("VmRSS", "VmHWM", "RssFile", ...) in bytes; 0 when absent.
-std::uint64_t StatusBytes(const char* field);
 
 // Writes the file's dirty pages and drops all of its pages from the page
 // cache (pages some process maps stay), so that the next read comes from the disk.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -14,14 +13,12 @@
 #include "platform/afxwin/winthread.h"
 #include "platform/media/mfapi.h"
 #include "platform/media/propvariant.h"
+#include "platform/media/video_limits.h"
 #include "platform/mfc/singlelock.h"
 
 namespace {
 
 constexpr double kAspectBeforeOpen = 1.333;
-// Frame sides beyond this are taken for broken media types.
-constexpr LONG kMaxFrameSide = 16384;
-constexpr std::int64_t kMaxFramePixels = std::int64_t{1} << 26;
 // Display aspect ratios outside these make thumbnails of absurd widths.
 constexpr double kMinAspect = 1.0 / 64;
 constexpr double kMaxAspect = 64;
@@ -61,7 +58,8 @@ HRESULT CVideoFrameReader::OpenWithMediaFoundation(LPCWSTR path, IMFSourceReader
     return GraphEx_MFCreateSourceReaderFromURL(path, attributes.object, reader);
 }
 
-CVideoFrameReader::CVideoFrameReader(SourceReaderOpener opener) : m_opener(std::move(opener)) {}
+CVideoFrameReader::CVideoFrameReader(SourceReaderOpener opener, DWORD idleReleaseMs)
+    : m_opener(std::move(opener)), m_idleReleaseMs(idleReleaseMs) {}
 
 CVideoFrameReader::~CVideoFrameReader() { Close(); }
 
@@ -123,13 +121,14 @@ HRESULT CVideoFrameReader::RequestFrame(std::int64_t position, bool relative, st
     return S_OK;
 }
 
-HRESULT CVideoFrameReader::TakeFrame(const BITMAPINFO** frame, const void* requester) {
-    if (!frame)
+HRESULT CVideoFrameReader::TakeFrame(const BITMAPINFO** header, const void** pixels, const void* requester) {
+    if (!header || !pixels)
         return E_POINTER;
     CSingleLock guard(&m_lock, TRUE);
     if (m_state != kFrameReady || m_requester != requester)
         return MF_E_INVALIDREQUEST;
-    *frame = reinterpret_cast<const BITMAPINFO*>(m_frame.data());
+    *header = &m_frameHeader;
+    *pixels = m_framePixels;
     m_frameLent = true;
     m_requester = nullptr;
     m_state = kOpen;
@@ -202,8 +201,7 @@ void CVideoFrameReader::Close() {
     }
     ReleaseSourceReader();
     CSingleLock guard(&m_lock, TRUE);
-    m_frame.clear();
-    m_frame.shrink_to_fit();
+    ReleaseFrameLocked();
     m_path.Empty();
     m_state = kIdle;
 }
@@ -215,13 +213,25 @@ UINT CVideoFrameReader::ThreadProc(LPVOID reader) {
 
 void CVideoFrameReader::Run() {
     while (!IsClosing()) {
-        WaitForSingleObject(m_wake, INFINITE);
+        // With a decoder open, the wait ends when nothing was asked for the
+        // idle time.
+        const DWORD woken = WaitForSingleObject(m_wake, m_sourceReader ? m_idleReleaseMs : INFINITE);
         if (IsClosing())
             break;
         CSingleLock guard(&m_lock, TRUE);
+        if (woken == WAIT_TIMEOUT) {
+            // A frame lent or waiting for its taker stays, and the decoder with it.
+            if ((m_state == kOpen || m_state == kIdle) && !m_frameLent) {
+                ReleaseFrameLocked();
+                guard.Unlock();
+                ReleaseSourceReader();
+            }
+            continue;
+        }
         ResetEvent(m_wake);
         if (m_state == kOpening) {
             const CString path = m_path;
+            ReleaseFrameLocked();  // of the file before; Open is refused while it is lent
             guard.Unlock();
             Format format;
             std::int64_t endTime = 0;
@@ -234,30 +244,50 @@ void CVideoFrameReader::Run() {
             m_endTime = endTime;
             m_firstFrameTime = firstFrameTime;
         } else if (m_state == kFrameRequested) {
+            const CString path = m_path;
             const std::int64_t position = m_requestedPosition;
             const std::int64_t endTime = m_endTime;
             Format format = m_format;
+            // Nobody holds the last frame now (RequestFrame is refused while
+            // it is lent): it goes before the read, so the decoder may reuse
+            // its buffer.
+            ReleaseFrameLocked();
             guard.Unlock();
-            std::vector<BYTE> pixels;
-            const HRESULT hr = ReadFrame(position, endTime, format, pixels);
+            HRESULT hr = S_OK;
+            if (!m_sourceReader) {  // let go while idle
+                hr = AttachSourceReader(path, format);
+                if (FAILED(hr))
+                    ReleaseSourceReader();  // the next request tries again
+            }
+            IMFMediaBuffer* frame = nullptr;
+            if (SUCCEEDED(hr))
+                hr = ReadFrame(position, endTime, format, &frame);
             guard.Lock();
             m_lastResult = hr;
             if (SUCCEEDED(hr)) {
                 m_format = format;
+                m_frameBuffer = frame;
+                BYTE* pixels = nullptr;
+                frame->Lock(&pixels, nullptr, nullptr);  // ReadFrame found it lockable; unlocked on release
+                m_framePixels = pixels;
                 // The format's height is already negative for rows top first.
-                const BITMAPINFOHEADER header =
-                    common::renderer::Dib32Info(format.width, format.height, false).bmiHeader;
-                // Nobody holds the buffer now: RequestFrame is refused while
-                // it is lent, so it may grow here.
-                m_frame.resize(sizeof header + pixels.size());
-                std::memcpy(m_frame.data(), &header, sizeof header);
-                std::memcpy(m_frame.data() + sizeof header, pixels.data(), pixels.size());
+                m_frameHeader = common::renderer::Dib32Info(format.width, format.height, false);
             }
             m_state = SUCCEEDED(hr) && m_requester ? kFrameReady : kOpen;
             if (m_state == kOpen)
                 m_requester = nullptr;
         }
     }
+}
+
+// The caller holds the lock, and the frame is not lent.
+void CVideoFrameReader::ReleaseFrameLocked() {
+    if (m_frameBuffer) {
+        m_frameBuffer->Unlock();
+        m_frameBuffer->Release();
+        m_frameBuffer = nullptr;
+    }
+    m_framePixels = nullptr;
 }
 
 // The thread's, or Close's once the thread has ended.
@@ -275,10 +305,8 @@ void CVideoFrameReader::ReleaseSourceReader() {
     }
 }
 
-HRESULT CVideoFrameReader::OpenFile(const CString& path, Format& format, std::int64_t& endTime,
-                                    std::int64_t& firstFrameTime) {
-    ReleaseSourceReader();
-    LogMessage(CAT_VIDEO, L"Opening the video file \"%s\"", path.GetString());
+// Opens the file's source reader for RGB32 frames and reads their format.
+HRESULT CVideoFrameReader::AttachSourceReader(const CString& path, Format& format) {
     if (!IsLocalRegularFile(path))
         return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     HRESULT hr = m_opener(path, &m_sourceReader);
@@ -313,8 +341,14 @@ HRESULT CVideoFrameReader::OpenFile(const CString& path, Format& format, std::in
     hr = m_sourceReader->SetCurrentMediaType(MF_SOURCE_READER_FIRST_VIDEO_STREAM, nullptr, type.object);
     if (SUCCEEDED(hr))
         hr = m_sourceReader->SetStreamSelection(MF_SOURCE_READER_FIRST_VIDEO_STREAM, TRUE);
-    if (SUCCEEDED(hr))
-        hr = UpdateFormat(format);
+    return SUCCEEDED(hr) ? UpdateFormat(format) : hr;
+}
+
+HRESULT CVideoFrameReader::OpenFile(const CString& path, Format& format, std::int64_t& endTime,
+                                    std::int64_t& firstFrameTime) {
+    ReleaseSourceReader();
+    LogMessage(CAT_VIDEO, L"Opening the video file \"%s\"", path.GetString());
+    HRESULT hr = AttachSourceReader(path, format);
     if (FAILED(hr))
         return hr;
 
@@ -364,8 +398,7 @@ HRESULT CVideoFrameReader::UpdateFormat(Format& format) {
         return hr;
     // A zero or absurd size would make the aspect and the frame buffer
     // meaningless.
-    if (width == 0 || height == 0 || width > kMaxFrameSide || height > kMaxFrameSide ||
-        std::int64_t{width} * height > kMaxFramePixels)
+    if (!platform::media::FrameSizeAllowed(width, height))
         return MF_E_INVALIDMEDIATYPE;
     UINT32 stride = 0;
     const bool bottomUp = SUCCEEDED(type.object->GetUINT32(MF_MT_DEFAULT_STRIDE, &stride)) && stride == 0;
@@ -383,8 +416,12 @@ HRESULT CVideoFrameReader::UpdateFormat(Format& format) {
     return S_OK;
 }
 
-HRESULT CVideoFrameReader::ReadFrame(std::int64_t position, std::int64_t endTime, Format& format,
-                                     std::vector<BYTE>& pixels) {
+// The sample at position into sample: the first one at or after it. Samples
+// before it go as soon as the next one arrives, so that the decoder converts
+// each into the same buffer; with keepLast the one read last stays until the
+// next arrives, since past the end of the stream it is the frame.
+HRESULT CVideoFrameReader::ReadSampleAt(std::int64_t position, std::int64_t endTime, bool keepLast,
+                                        Format& format, IMFSample** sample) {
     PROPVARIANT seek;
     PropVariantInit(&seek);
     seek.vt = VT_I8;
@@ -401,32 +438,39 @@ HRESULT CVideoFrameReader::ReadFrame(std::int64_t position, std::int64_t endTime
             return E_ABORT;
         DWORD flags = 0;
         LONGLONG time = 0;
-        IMFSample* sample = nullptr;
-        hr = m_sourceReader->ReadSample(MF_SOURCE_READER_FIRST_VIDEO_STREAM, 0, nullptr, &flags, &time, &sample);
+        Releaser<IMFSample> read;
+        hr = m_sourceReader->ReadSample(MF_SOURCE_READER_FIRST_VIDEO_STREAM, 0, nullptr, &flags, &time,
+                                        &read.object);
         if (FAILED(hr))
             return hr;
-        if (flags & MF_SOURCE_READERF_ENDOFSTREAM) {
-            if (sample)
-                sample->Release();
+        if (flags & MF_SOURCE_READERF_ENDOFSTREAM)
             break;
-        }
         if (flags & MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED) {
             hr = UpdateFormat(format);
-            if (FAILED(hr)) {
-                if (sample)
-                    sample->Release();
+            if (FAILED(hr))
                 return hr;
-            }
         }
-        if (sample) {
-            if (last.object)
-                last.object->Release();
-            last.object = sample;
+        if (read.object && (keepLast || time >= position)) {
+            std::swap(last.object, read.object);
             lastTime = time;
         }
     }
     if (!last.object)
         return MF_E_END_OF_STREAM;
+    *sample = std::exchange(last.object, nullptr);
+    return S_OK;
+}
+
+// The frame at position (the last one when it lies beyond) into frame: its
+// sample's buffer, holding at least the format's pixels.
+HRESULT CVideoFrameReader::ReadFrame(std::int64_t position, std::int64_t endTime, Format& format,
+                                     IMFMediaBuffer** frame) {
+    Releaser<IMFSample> last;
+    HRESULT hr = ReadSampleAt(position, endTime, false, format, &last.object);
+    if (hr == MF_E_END_OF_STREAM)  // past the last frame: again, keeping it this time
+        hr = ReadSampleAt(position, endTime, true, format, &last.object);
+    if (FAILED(hr))
+        return hr;
 
     Releaser<IMFMediaBuffer> buffer;
     hr = last.object->ConvertToContiguousBuffer(&buffer.object);
@@ -437,14 +481,12 @@ HRESULT CVideoFrameReader::ReadFrame(std::int64_t position, std::int64_t endTime
     hr = buffer.object->Lock(&bytes, nullptr, &length);
     if (FAILED(hr))
         return hr;
+    buffer.object->Unlock();
     // The bitmap holds exactly width x |height| rows of 4-byte pixels; a
     // shorter buffer is a broken frame.
     const size_t needed = static_cast<size_t>(format.width) * static_cast<size_t>(std::labs(format.height)) * 4;
-    if (length < needed) {
-        buffer.object->Unlock();
+    if (!bytes || length < needed)
         return E_UNEXPECTED;
-    }
-    pixels.assign(bytes, bytes + needed);
-    buffer.object->Unlock();
+    *frame = std::exchange(buffer.object, nullptr);
     return S_OK;
 }

@@ -11,12 +11,13 @@
 // asked for it, and a frame handed out stays untouched (no decode, no open)
 // until its taker gives it back. Each open gets a new generation number, so a
 // task notices when another task opened a different file in between.
+// Asked for nothing for a while, the reader lets its decoder go and opens the
+// file again at the next request.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 #include "platform/gdi/wingdi.h"
 #include "platform/mfc/afx.h"
@@ -47,7 +48,15 @@ public:
     // Foundation is not usable.
     static HRESULT OpenWithMediaFoundation(LPCWSTR path, IMFSourceReader** reader);
 
-    explicit CVideoFrameReader(SourceReaderOpener opener = OpenWithMediaFoundation);
+    // A reader asked for nothing for this long lets its decoder and its last
+    // frame go (a 4096 x 4096 video's decoder holds about 200 MB, which the
+    // Video box's player needs while it plays); the file's format stays
+    // known, and the next request opens the file again. The thumbnails of one
+    // paint are asked for well within it.
+    static constexpr DWORD kIdleReleaseMs = 2000;
+
+    explicit CVideoFrameReader(SourceReaderOpener opener = OpenWithMediaFoundation,
+                               DWORD idleReleaseMs = kIdleReleaseMs);
     ~CVideoFrameReader();
     CVideoFrameReader(const CVideoFrameReader&) = delete;
     CVideoFrameReader& operator=(const CVideoFrameReader&) = delete;
@@ -66,10 +75,11 @@ public:
     // current one.
     HRESULT RequestFrame(std::int64_t position, bool relative, std::int64_t offset, const void* requester,
                          std::uint64_t generation);
-    // Hands out the ready frame of this requester: a packed 32-bit DIB whose
-    // pixels hold width x |height| x 4 bytes. The buffer stays the reader's
-    // and unchanged until ReturnFrame. E_POINTER for a null out pointer.
-    HRESULT TakeFrame(const BITMAPINFO** frame, const void* requester);
+    // Hands out the ready frame of this requester: the header of a 32-bit DIB
+    // and its pixels, width x |height| x 4 bytes, which are the decoded
+    // sample's own (never copied). Both stay the reader's and unchanged until
+    // ReturnFrame. E_POINTER for a null out pointer.
+    HRESULT TakeFrame(const BITMAPINFO** header, const void** pixels, const void* requester);
     void ReturnFrame(const void* requester);
     // The requester leaves: a frame it asked for goes to nobody.
     void Abandon(const void* requester);
@@ -98,11 +108,16 @@ private:
     void Run();
     void StartThreadLocked();
     HRESULT OpenFile(const CString& path, Format& format, std::int64_t& endTime, std::int64_t& firstFrameTime);
+    HRESULT AttachSourceReader(const CString& path, Format& format);
     HRESULT UpdateFormat(Format& format);
-    HRESULT ReadFrame(std::int64_t position, std::int64_t endTime, Format& format, std::vector<BYTE>& pixels);
+    HRESULT ReadSampleAt(std::int64_t position, std::int64_t endTime, bool keepLast, Format& format,
+                         IMFSample** sample);
+    HRESULT ReadFrame(std::int64_t position, std::int64_t endTime, Format& format, IMFMediaBuffer** frame);
     void ReleaseSourceReader();
+    void ReleaseFrameLocked();
 
     SourceReaderOpener m_opener;
+    const DWORD m_idleReleaseMs;
     std::atomic<LONG> m_stopRequest{0};
     CWinThread* m_thread = nullptr;
     HANDLE m_wake = nullptr;  // manual reset
@@ -114,7 +129,11 @@ private:
     IMFMediaSource* m_mediaSource = nullptr;
     int m_state = kIdle;
     HRESULT m_lastResult = 1;
-    std::vector<BYTE> m_frame;  // BITMAPINFOHEADER and pixels
+    // The ready or lent frame: its sample's buffer, locked while held, and the
+    // header that describes its pixels.
+    IMFMediaBuffer* m_frameBuffer = nullptr;
+    const BYTE* m_framePixels = nullptr;
+    BITMAPINFO m_frameHeader{};
     CString m_path;
     std::int64_t m_endTime = 0;  // 100-ns units
     std::int64_t m_firstFrameTime = 0;

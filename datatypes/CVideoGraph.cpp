@@ -180,6 +180,7 @@ bool CVideoGraph::DrawPendingSample(common::renderer::Renderer* renderer, CVideo
     // below 256 in floating point.
     const int w = static_cast<int>(h * view.aspect + 1e-9);
     const BITMAPINFO* frame = nullptr;
+    const void* framePixels = nullptr;
     bool room = false;
     switch (view.state) {
     case CVideoFrameReader::kOpening:
@@ -204,7 +205,7 @@ bool CVideoGraph::DrawPendingSample(common::renderer::Renderer* renderer, CVideo
         }
         break;  // no room: a flag and a bar
     case CVideoFrameReader::kFrameReady:
-        if (FAILED(m_frameReader.TakeFrame(&frame, requester))) {
+        if (FAILED(m_frameReader.TakeFrame(&frame, &framePixels, requester))) {
             YieldProcessor();
             return false;
         }
@@ -236,7 +237,7 @@ bool CVideoGraph::DrawPendingSample(common::renderer::Renderer* renderer, CVideo
         if (frame) {
             if (w > 2 * kFrameInset && h > 2 * kFrameInset)
                 renderer->StretchDib(x + kFrameInset, area.top + kFrameInset, w - 2 * kFrameInset,
-                                     h - 2 * kFrameInset, frame);
+                                     h - 2 * kFrameInset, frame, framePixels);
             m_frameReader.ReturnFrame(requester);
         } else {
             static const CString failed = LoadText(IDS_VIDEO_OPEN_FAILED);

@@ -8,7 +8,7 @@
 #include "foundation/renderer/GdiPlusImageRows.h"
 #include "foundation/renderer/GdiPlusLentDc.h"
 #include "foundation/renderer/GraphEx.h"
-#include "foundation/renderer/PackedDib.h"
+#include "foundation/renderer/DibStretch.h"
 #include "foundation/renderer/PixelFilterEngine.h"
 #include "foundation/renderer/UiLogFont.h"
 #include "platform/win32/versionhelpers.h"
@@ -145,10 +145,10 @@ void GdiPlusRenderer::DrawBitmap(int x, int y, Bitmap* bitmap) {
         Note(GdipDrawCachedBitmap(m_graphics, cached, x, y));
 }
 
-void GdiPlusRenderer::StretchDib(int x, int y, int width, int height, const BITMAPINFO* packedDib) {
+void GdiPlusRenderer::StretchDib(int x, int y, int width, int height, const BITMAPINFO* header, const void* pixels) {
     GdiPlusLentDc dc(m_graphics, GdiPlusLentDc::Clip::Ignore);
-    if (dc.Get() && packedDib)
-        StretchPackedDib(dc.Get(), x, y, width, height, *packedDib);
+    if (dc.Get() && header && pixels)
+        StretchDibHalftone(dc.Get(), x, y, width, height, *header, pixels);
 }
 
 Color GdiPlusRenderer::GetPixel(int x, int y) {

@@ -44,7 +44,7 @@ public:
     // bitmap without pixels (0 x 0).
     Bitmap* LoadBitmap(unsigned resourceId, const wchar_t* resourceType, HMODULE module, bool topDown) override;
     void DrawBitmap(int x, int y, Bitmap* bitmap) override;
-    void StretchDib(int x, int y, int width, int height, const BITMAPINFO* packedDib) override;
+    void StretchDib(int x, int y, int width, int height, const BITMAPINFO* header, const void* pixels) override;
     Color GetPixel(int x, int y) override;
     void SetPixel(int x, int y, Color color) override;
     // On a 32-bit RGB target image the filter runs on the image itself, the

@@ -6,7 +6,7 @@
 #include "foundation/renderer/FillLimits.h"
 #include "foundation/renderer/GdiBitmap.h"
 #include "foundation/renderer/GraphEx.h"
-#include "foundation/renderer/PackedDib.h"
+#include "foundation/renderer/DibStretch.h"
 #include "foundation/renderer/UiLogFont.h"
 
 namespace common::renderer {
@@ -109,9 +109,9 @@ void GdiRenderer::DrawBitmap(int x, int y, Bitmap* bitmap) {
     }
 }
 
-void GdiRenderer::StretchDib(int x, int y, int width, int height, const BITMAPINFO* packedDib) {
-    if (packedDib)
-        StretchPackedDib(Dc(), x, y, width, height, *packedDib);
+void GdiRenderer::StretchDib(int x, int y, int width, int height, const BITMAPINFO* header, const void* pixels) {
+    if (header && pixels)
+        StretchDibHalftone(Dc(), x, y, width, height, *header, pixels);
 }
 
 Color GdiRenderer::GetPixel(int x, int y) { return Color::FromColorRef(::GetPixel(Dc(), x, y)); }

@@ -46,7 +46,7 @@ public:
     Bitmap* CreateBitmap(int width, int height, Color background, BitmapMode mode) override;
     Bitmap* LoadBitmap(unsigned resourceId, const wchar_t* resourceType, HMODULE module, bool topDown) override;
     void DrawBitmap(int x, int y, Bitmap* bitmap) override;
-    void StretchDib(int x, int y, int width, int height, const BITMAPINFO* packedDib) override;
+    void StretchDib(int x, int y, int width, int height, const BITMAPINFO* header, const void* pixels) override;
     Color GetPixel(int x, int y) override;
     void SetPixel(int x, int y, Color color) override;
     void ApplyFilter(int x, int y, int width, int height, PixelFilter* filter, Color outside) override;

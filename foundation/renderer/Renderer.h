@@ -43,10 +43,10 @@ public:
     virtual Bitmap* LoadBitmap(unsigned resourceId, const wchar_t* resourceType, HMODULE module, bool topDown) = 0;
     // The whole bitmap at its own size, its top-left corner at (x, y).
     virtual void DrawBitmap(int x, int y, Bitmap* bitmap) = 0;
-    // A packed 32-bit DIB (the 40-byte header directly followed by the pixels,
-    // no colour table), the whole image stretched into the rectangle with
-    // halftone stretching.
-    virtual void StretchDib(int x, int y, int width, int height, const BITMAPINFO* packedDib) = 0;
+    // A 32-bit DIB (the 40-byte header, no colour table, and its pixels,
+    // which need not follow it), the whole image stretched into the rectangle
+    // with halftone stretching.
+    virtual void StretchDib(int x, int y, int width, int height, const BITMAPINFO* header, const void* pixels) = 0;
     virtual Color GetPixel(int x, int y) = 0;
     virtual void SetPixel(int x, int y, Color color) = 0;
     // Runs filter over the rectangle; pixels it reads beyond the target count

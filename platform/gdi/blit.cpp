@@ -170,12 +170,14 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, 
     const BITMAPINFOHEADER& h = lpbmi->bmiHeader;
     const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     const std::size_t infoSize = h.biSize + (h.biCompression == BI_BITFIELDS ? 3 * sizeof(DWORD) : 0);
-    QImage whole = DibToImage(lpbmi, infoSize, lpBits, std::size_t(h.biWidth) * 4 * std::size_t(height));
+    // A video frame's rows are read where they are, without a copy.
+    const QImage whole = DibToImageView(lpbmi, infoSize, lpBits, std::size_t(h.biWidth) * 4 * std::size_t(height));
     if (whole.isNull())
         return 0;
     // ySrc counts from the bottom of a bottom-up DIB.
     const int top = h.biHeight > 0 ? height - ySrc - SrcHeight : ySrc;
-    QImage part = whole.copy(xSrc, top, SrcWidth, SrcHeight);
+    const QRect source(xSrc, top, SrcWidth, SrcHeight);
+    QImage part = source == whole.rect() ? whole : whole.copy(source);
     if (DestWidth < 0 || DestHeight < 0)
         part = part.mirrored(DestWidth < 0, DestHeight < 0);
     const int w = std::abs(DestWidth), hgt = std::abs(DestHeight);

@@ -145,6 +145,16 @@ QImage DibToImage(const BITMAPINFO* info, std::size_t infoSize, const void* bits
     return image;
 }
 
+QImage DibToImageView(const BITMAPINFO* info, std::size_t infoSize, const void* bits, std::size_t bitsSize) {
+    Layout l;
+    if (!ReadLayout(info, infoSize, &l) || !bits || l.stride * static_cast<std::size_t>(l.height) > bitsSize)
+        return QImage();
+    if (l.bitCount != 32 || !l.topDown || info->bmiHeader.biCompression != BI_RGB)
+        return DibToImage(info, infoSize, bits, bitsSize);
+    return QImage(static_cast<const uchar*>(bits), l.width, l.height, static_cast<qsizetype>(l.stride),
+                  QImage::Format_RGB32);
+}
+
 int PackedDibBitCount(const BYTE* data, std::size_t size) {
     if (!data || size < sizeof(BITMAPINFOHEADER))
         return 0;

@@ -8,11 +8,11 @@ namespace platform::media {
 namespace {
 
 // The largest rectangle of the frame's display shape centred in dst.
-RECT FittedRect(const RECT& dst, const VideoFormat& format) {
+RECT FittedRect(const RECT& dst, const VideoFrame& frame, const VideoFormat& format) {
     const double width = dst.right - dst.left;
     const double height = dst.bottom - dst.top;
-    const double shape = static_cast<double>(format.width) * format.aspectNumerator /
-                         (static_cast<double>(format.height) * format.aspectDenominator);
+    const double shape = static_cast<double>(frame.width) * format.aspectNumerator /
+                         (static_cast<double>(frame.height) * format.aspectDenominator);
     double fittedWidth = width;
     double fittedHeight = width / shape;
     if (fittedHeight > height) {
@@ -41,25 +41,24 @@ void FillBars(HDC dc, const RECT& dst, const RECT& picture, COLORREF colour) {
 
 HRESULT PaintFrame(HWND window, const RECT& dst, const VideoFrame& frame, const VideoFormat& format,
                    const MFARGB* border) {
-    if (!window || format.width <= 0 || format.height <= 0 ||
-        frame.pixels.size() < static_cast<size_t>(format.width) * format.height * 4)
+    if (!window || frame.Bytes() == 0)
         return E_INVALIDARG;
     HDC dc = GetDC(window);
     if (!dc)
         return E_FAIL;
-    const RECT picture = FittedRect(dst, format);
+    const RECT picture = FittedRect(dst, frame, format);
     const COLORREF barColour = border ? RGB(border->rgbRed, border->rgbGreen, border->rgbBlue) : RGB(0, 0, 0);
     FillBars(dc, dst, picture, barColour);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = format.width;
-    info.bmiHeader.biHeight = -format.height;  // top-down rows
+    info.bmiHeader.biWidth = frame.width;
+    info.bmiHeader.biHeight = -frame.height;  // top-down rows
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     const int oldMode = SetStretchBltMode(dc, HALFTONE);
     StretchDIBits(dc, picture.left, picture.top, picture.right - picture.left, picture.bottom - picture.top, 0, 0,
-                  format.width, format.height, frame.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+                  frame.width, frame.height, frame.pixels.get(), &info, DIB_RGB_COLORS, SRCCOPY);
     SetStretchBltMode(dc, oldMode);
     ReleaseDC(window, dc);
     return S_OK;

@@ -10,7 +10,10 @@ HRESULT FrameTimeline::Open(const std::wstring& url) {
     HRESULT hr = m_decoder.Open(url);
     if (FAILED(hr))
         return hr;
-    hr = m_decoder.ReadFrame(m_current);
+    DecodedFrame first;
+    hr = m_decoder.DecodeFrame(first);
+    if (SUCCEEDED(hr))
+        hr = m_decoder.ConvertFrame(first, m_current);
     if (FAILED(hr))
         return hr == MF_E_END_OF_STREAM ? MF_E_INVALID_STREAM_DATA : hr;  // a video without a frame
     ++m_generation;
@@ -24,32 +27,39 @@ HRESULT FrameTimeline::Open(const std::wstring& url) {
 }
 
 void FrameTimeline::ReadNext() {
-    VideoFrame frame;
-    if (SUCCEEDED(m_decoder.ReadFrame(frame)))
+    DecodedFrame frame;
+    if (SUCCEEDED(m_decoder.DecodeFrame(frame)))
         m_next = std::move(frame);
     else
         m_next.reset();
 }
 
-void FrameTimeline::AdvanceTo(int64_t t) {
+// Frames passed over on the way are decoded but not converted: only the one
+// that becomes current is.
+void FrameTimeline::MoveTo(int64_t t, std::optional<DecodedFrame> due) {
     while (m_next && m_next->time <= t) {
-        std::swap(m_current, *m_next);
-        ++m_generation;
+        due = std::move(m_next);
         ReadNext();
     }
+    if (!due)
+        return;
+    m_decoder.ConvertFrame(*due, m_current);
+    ++m_generation;
 }
+
+void FrameTimeline::AdvanceTo(int64_t t) { MoveTo(t, std::nullopt); }
 
 HRESULT FrameTimeline::SeekTo(int64_t t) {
     const HRESULT hr = m_decoder.Seek(t);
     if (FAILED(hr))
         return hr;
-    VideoFrame first;
-    if (SUCCEEDED(m_decoder.ReadFrame(first))) {
-        m_current = std::move(first);
-        ++m_generation;
-    }
+    m_next.reset();
+    std::optional<DecodedFrame> first;
+    DecodedFrame frame;
+    if (SUCCEEDED(m_decoder.DecodeFrame(frame)))
+        first = std::move(frame);
     ReadNext();
-    AdvanceTo(t);
+    MoveTo(t, std::move(first));
     return S_OK;
 }
 

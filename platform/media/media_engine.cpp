@@ -1,12 +1,16 @@
 // The Media Engine: a worker thread opens, positions and plays the video
 // through a FrameTimeline and reports each step to the notify object, in the
-// order of the HTML media events. Playback follows the media clock.
+// order of the HTML media events. Playback follows the media clock. The
+// worker decodes without the engine's lock and then publishes the frame to
+// show; a paint draws that frame, shared rather than copied, without the
+// lock, so decoding and painting never wait for each other.
 #include "platform/media/internal/media_engine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include "platform/media/internal/com_object.h"
@@ -59,11 +63,11 @@ public:
         std::lock_guard lock(m_mutex);
         if (m_shutdown)
             return MF_E_SHUTDOWN;
-        if (!m_timeline)
+        if (!m_shown)
             return MF_E_INVALIDREQUEST;
         // Held to the file before rounding: a time far outside it fits no 64-bit count.
-        const int64_t target = std::llround(std::clamp(seconds * kSecond, static_cast<double>(m_timeline->StartTime()),
-                                                       static_cast<double>(m_timeline->EndTime())));
+        const int64_t target = std::llround(
+            std::clamp(seconds * kSecond, static_cast<double>(m_shown->start), static_cast<double>(m_shown->end)));
         // The new position shows at once; the frame follows on the worker.
         m_anchorPosition = target;
         m_anchorClock = m_clock->Now();
@@ -75,12 +79,11 @@ public:
     }
     double GetStartTime() override {
         std::lock_guard lock(m_mutex);
-        return m_timeline ? Seconds(m_timeline->StartTime()) : 0.0;
+        return m_shown ? Seconds(m_shown->start) : 0.0;
     }
     double GetDuration() override {
         std::lock_guard lock(m_mutex);
-        return m_timeline ? Seconds(m_timeline->EndTime() - m_timeline->StartTime())
-                          : std::numeric_limits<double>::quiet_NaN();
+        return m_shown ? Seconds(m_shown->end - m_shown->start) : std::numeric_limits<double>::quiet_NaN();
     }
     BOOL IsPaused() override {
         std::lock_guard lock(m_mutex);
@@ -94,12 +97,12 @@ public:
     HRESULT Pause() override { return Queue(Command::Pause); }
     HRESULT GetNativeVideoSize(DWORD* cx, DWORD* cy) override {
         std::lock_guard lock(m_mutex);
-        if (!m_timeline)
+        if (!m_shown)
             return E_FAIL;
         if (cx)
-            *cx = static_cast<DWORD>(m_timeline->Format().width);
+            *cx = static_cast<DWORD>(m_shown->format.width);
         if (cy)
-            *cy = static_cast<DWORD>(m_timeline->Format().height);
+            *cy = static_cast<DWORD>(m_shown->format.height);
         return S_OK;
     }
     HRESULT Shutdown() override {
@@ -122,13 +125,17 @@ public:
             return E_INVALIDARG;  // frames go to the playback window only
         if (!dst)
             return E_POINTER;
-        std::lock_guard lock(m_mutex);
-        if (m_shutdown)
-            return MF_E_SHUTDOWN;
-        if (!m_timeline)
-            return MF_E_INVALIDREQUEST;
-        m_transferred = m_timeline->Generation();
-        return PaintFrame(m_window, *dst, m_timeline->Current(), m_timeline->Format(), border);
+        Shown shown;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_shutdown)
+                return MF_E_SHUTDOWN;
+            if (!m_shown)
+                return MF_E_INVALIDREQUEST;
+            shown = *m_shown;  // the frame's pixels are shared, not copied
+            m_transferred = shown.generation;
+        }
+        return PaintFrame(m_window, *dst, shown.frame, shown.format, border);
     }
     HRESULT OnVideoStreamTick(LONGLONG* pts) override {
         if (!pts)
@@ -136,9 +143,9 @@ public:
         std::lock_guard lock(m_mutex);
         if (m_shutdown)
             return MF_E_SHUTDOWN;
-        if (!m_timeline || m_timeline->Generation() == m_transferred)
+        if (!m_shown || m_shown->generation == m_transferred)
             return S_FALSE;
-        *pts = m_timeline->Current().time;
+        *pts = m_shown->frame.time;
         return S_OK;
     }
     HRESULT UpdateVideoStream(const MFVideoNormalizedRect*, const RECT* dst, const MFARGB*) override {
@@ -182,7 +189,7 @@ private:
     int64_t Position() const {
         if (!m_playing)
             return m_anchorPosition;
-        const int64_t end = m_timeline ? m_timeline->EndTime() : m_anchorPosition;
+        const int64_t end = m_shown ? m_shown->end : m_anchorPosition;
         return PositionOnClock(m_anchorPosition, m_anchorClock, m_clock->Now(), 1.0, end);
     }
 
@@ -206,6 +213,19 @@ private:
             InvalidateRect(m_window, nullptr, FALSE);
     }
 
+    // Runs step on the worker's timeline without the lock (the worker alone
+    // touches the timeline), then publishes what it shows.
+    template <class Step>
+    void Unlocked(std::unique_lock<std::mutex>& lock, Step&& step) {
+        lock.unlock();
+        step(*m_timeline);
+        lock.lock();
+        Publish();
+    }
+    void Publish() {
+        m_shown = Shown{m_timeline->StartTime(), m_timeline->EndTime(), m_timeline->Format(), m_timeline->Current(),
+                        m_timeline->Generation()};
+    }
     void Run();
     void Handle(std::unique_lock<std::mutex>& lock, const Request& request);
     void Open(std::unique_lock<std::mutex>& lock, const std::wstring& url);
@@ -218,7 +238,17 @@ private:
     const HWND m_window;
     const std::shared_ptr<MediaClock> m_clock;
     std::deque<Request> m_requests;
-    std::unique_ptr<FrameTimeline> m_timeline;  // while a file is open
+    // The open file as the other threads see it: the worker publishes it
+    // after each step of its timeline.
+    struct Shown {
+        int64_t start = 0;  // 100-ns, the first frame's time
+        int64_t end = 0;    // 100-ns, the end of the last frame
+        VideoFormat format;
+        VideoFrame frame;  // the current frame
+        uint64_t generation = 0;
+    };
+    std::optional<Shown> m_shown;  // while a file is open
+    std::unique_ptr<FrameTimeline> m_timeline;  // the worker's alone, while a file is open
     bool m_shutdown = false;
     bool m_paused = true;
     bool m_playing = false;  // the clock moves the position
@@ -257,6 +287,7 @@ void MediaEngine::Handle(std::unique_lock<std::mutex>& lock, const Request& requ
         m_paused = true;
         if (m_timeline) {
             m_timeline.reset();
+            m_shown.reset();
             Emit(lock, MF_MEDIA_ENGINE_EVENT_EMPTIED);
         }
         break;
@@ -264,11 +295,9 @@ void MediaEngine::Handle(std::unique_lock<std::mutex>& lock, const Request& requ
         if (!m_timeline)
             break;
         Emit(lock, MF_MEDIA_ENGINE_EVENT_SEEKING);
-        if (m_timeline) {
-            m_timeline->SeekTo(request.time);
-            m_anchorClock = m_clock->Now();
-            FrameChanged();
-        }
+        Unlocked(lock, [&](FrameTimeline& timeline) { timeline.SeekTo(request.time); });
+        m_anchorClock = m_clock->Now();
+        FrameChanged();
         m_seeking = false;
         Emit(lock, MF_MEDIA_ENGINE_EVENT_TIMEUPDATE);
         Emit(lock, MF_MEDIA_ENGINE_EVENT_SEEKED);
@@ -280,7 +309,8 @@ void MediaEngine::Handle(std::unique_lock<std::mutex>& lock, const Request& requ
         if (m_ended && m_timeline) {  // playing after the end starts again
             m_ended = false;
             m_anchorPosition = m_timeline->StartTime();
-            m_timeline->SeekTo(m_anchorPosition);
+            const int64_t start = m_anchorPosition;
+            Unlocked(lock, [start](FrameTimeline& timeline) { timeline.SeekTo(start); });
         }
         Emit(lock, MF_MEDIA_ENGINE_EVENT_PLAY);
         if (m_timeline)
@@ -302,17 +332,21 @@ void MediaEngine::Open(std::unique_lock<std::mutex>& lock, const std::wstring& u
     m_playing = false;  // until the new file can play
     if (m_timeline) {
         m_timeline.reset();
+        m_shown.reset();
         Emit(lock, MF_MEDIA_ENGINE_EVENT_EMPTIED);
     }
     Emit(lock, MF_MEDIA_ENGINE_EVENT_LOADSTART);
     auto timeline = std::make_unique<FrameTimeline>();
+    lock.unlock();  // opening decodes the first frames
     const HRESULT hr = timeline->Open(url);
+    lock.lock();
     if (FAILED(hr)) {
         Emit(lock, MF_MEDIA_ENGINE_EVENT_ERROR, MF_MEDIA_ENGINE_ERR_SRC_NOT_SUPPORTED, static_cast<DWORD>(hr));
         return;
     }
     m_anchorPosition = timeline->StartTime();
     m_timeline = std::move(timeline);
+    Publish();
     m_transferred = 0;
     FrameChanged();
     for (DWORD event : {MF_MEDIA_ENGINE_EVENT_DURATIONCHANGE, MF_MEDIA_ENGINE_EVENT_LOADEDMETADATA,
@@ -334,9 +368,11 @@ void MediaEngine::StartPlaying(std::unique_lock<std::mutex>& lock) {
 void MediaEngine::PlayStep(std::unique_lock<std::mutex>& lock) {
     const int64_t position = Position();
     const uint64_t shown = m_timeline->Generation();
-    m_timeline->AdvanceTo(position);
+    Unlocked(lock, [position](FrameTimeline& timeline) { timeline.AdvanceTo(position); });
     if (m_timeline->Generation() != shown)
         FrameChanged();
+    if (!m_requests.empty() || m_shutdown)
+        return;  // a request came while decoding: the position it sets goes first
     const int64_t end = m_timeline->EndTime();
     if (position >= end) {
         m_anchorPosition = end;

@@ -107,14 +107,24 @@ public:
         if (dst)
             m_destination = *dst;
     }
+    // Draws without the lock: the frame's pixels are shared, not copied.
     HRESULT Repaint() {
-        std::lock_guard lock(m_mutex);
-        if (!m_timeline)
-            return MF_E_INVALIDREQUEST;
-        RECT dst = m_destination;
-        if (!m_hasDestination)
-            GetClientRect(m_window, &dst);
-        return PaintFrame(m_window, dst, m_timeline->Current(), m_timeline->Format(), nullptr);
+        VideoFrame frame;
+        VideoFormat format;
+        RECT dst{};
+        HWND window = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_timeline)
+                return MF_E_INVALIDREQUEST;
+            frame = m_timeline->Current();
+            format = m_timeline->Format();
+            dst = m_destination;
+            window = m_window;
+            if (!m_hasDestination)
+                GetClientRect(window, &dst);
+        }
+        return PaintFrame(window, dst, frame, format, nullptr);
     }
 
 private:

@@ -1,5 +1,5 @@
 // Memory buffers and samples: MFCreateMemoryBuffer and MFCreateSample.
-#include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -11,9 +11,12 @@
 namespace platform::media {
 namespace {
 
+// A buffer of bytes it holds by reference: its own (MFCreateMemoryBuffer) or
+// a decoded frame's pixels, which it shares with whoever else holds them.
 class MemoryBuffer final : public ComObject<IMFMediaBuffer> {
 public:
-    explicit MemoryBuffer(std::unique_ptr<BYTE[]> bytes, DWORD capacity) : m_bytes(std::move(bytes)), m_capacity(capacity) {}
+    MemoryBuffer(std::shared_ptr<BYTE> bytes, DWORD capacity, DWORD length)
+        : m_bytes(std::move(bytes)), m_capacity(capacity), m_length(length) {}
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override { return Answer(riid, ppv, IID_IMFMediaBuffer); }
     HRESULT Lock(BYTE** bytes, DWORD* capacity, DWORD* length) override {
@@ -47,9 +50,9 @@ public:
     }
 
 private:
-    std::unique_ptr<BYTE[]> m_bytes;
-    DWORD m_capacity;
-    DWORD m_length = 0;
+    const std::shared_ptr<BYTE> m_bytes;
+    const DWORD m_capacity;
+    DWORD m_length;
 };
 
 class Sample final : public AttributeStore<IMFSample> {
@@ -115,21 +118,18 @@ private:
 
 }  // namespace
 
-// A sample of one buffer holding a copy of the bytes.
-HRESULT CreateSampleWithBytes(const BYTE* bytes, DWORD length, LONGLONG time, LONGLONG duration, IMFSample** sample) {
-    IMFMediaBuffer* buffer = nullptr;
-    HRESULT hr = MFCreateMemoryBuffer(length, &buffer);
-    if (FAILED(hr))
-        return hr;
-    BYTE* target = nullptr;
-    buffer->Lock(&target, nullptr, nullptr);
-    std::memcpy(target, bytes, length);
-    buffer->Unlock();
-    buffer->SetCurrentLength(length);
+HRESULT CreateSampleOfFrame(const VideoFrame& frame, LONGLONG duration, IMFSample** sample) {
+    if (!sample)
+        return E_POINTER;
+    *sample = nullptr;
+    const size_t bytes = frame.Bytes();
+    if (bytes == 0 || bytes > std::numeric_limits<DWORD>::max())
+        return E_INVALIDARG;
+    auto* buffer = new MemoryBuffer(frame.pixels, static_cast<DWORD>(bytes), static_cast<DWORD>(bytes));
     auto* made = new Sample;
     made->AddBuffer(buffer);
     buffer->Release();
-    made->SetSampleTime(time);
+    made->SetSampleTime(frame.time);
     made->SetSampleDuration(duration);
     *sample = made;
     return S_OK;
@@ -141,10 +141,12 @@ HRESULT MFCreateMemoryBuffer(DWORD cbMaxLength, IMFMediaBuffer** ppBuffer) {
     if (!ppBuffer)
         return E_POINTER;
     *ppBuffer = nullptr;
-    std::unique_ptr<BYTE[]> bytes(new (std::nothrow) BYTE[cbMaxLength ? cbMaxLength : 1]);
+    BYTE* bytes = new (std::nothrow) BYTE[cbMaxLength ? cbMaxLength : 1];
     if (!bytes)
         return E_OUTOFMEMORY;
-    *ppBuffer = new platform::media::MemoryBuffer(std::move(bytes), cbMaxLength);
+    // Should the count not be allocated, the deleter frees the bytes.
+    *ppBuffer = new platform::media::MemoryBuffer(std::shared_ptr<BYTE>(bytes, std::default_delete<BYTE[]>()),
+                                                  cbMaxLength, 0);
     return S_OK;
 }
 

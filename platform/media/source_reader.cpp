@@ -1,5 +1,7 @@
 // MFCreateSourceReaderFromURL: the first video stream of a file as RGB32
-// samples, decoded and converted by the shared VideoDecoder.
+// samples, decoded and converted by the shared VideoDecoder. A sample holds
+// its frame's pixels without a copy; the pool gets them back when the caller
+// releases it.
 #include <mutex>
 
 #include "platform/media/internal/source_reader.h"
@@ -118,7 +120,6 @@ private:
     const ComPtr<IMFMediaSource> m_source;  // set once; shutting it down raises the decoder's interrupt
     int m_reportedWidth;  // the frame size the caller was last told, pixels
     int m_reportedHeight;
-    VideoFrame m_frame;
     BOOL m_selected = FALSE;
     bool m_ended = false;
 };
@@ -161,7 +162,8 @@ HRESULT SourceReader::ReadSample(DWORD index, DWORD, DWORD* actualIndex, DWORD* 
         *streamFlags = MF_SOURCE_READERF_ENDOFSTREAM;
         return S_OK;
     }
-    const HRESULT hr = m_decoder->ReadFrame(m_frame);
+    VideoFrame frame;
+    const HRESULT hr = m_decoder->ReadFrame(frame);
     if (hr == MF_E_END_OF_STREAM) {
         m_ended = true;
         *streamFlags = MF_SOURCE_READERF_ENDOFSTREAM;
@@ -180,9 +182,8 @@ HRESULT SourceReader::ReadSample(DWORD index, DWORD, DWORD* actualIndex, DWORD* 
     const LONGLONG frameDuration =
         format.frameRateNumerator > 0 ? 10000000LL * format.frameRateDenominator / format.frameRateNumerator : 0;
     if (timestamp)
-        *timestamp = m_frame.time;
-    return CreateSampleWithBytes(m_frame.pixels.data(), static_cast<DWORD>(m_frame.pixels.size()), m_frame.time,
-                                 frameDuration, sample);
+        *timestamp = frame.time;
+    return CreateSampleOfFrame(frame, frameDuration, sample);
 }
 
 }  // namespace

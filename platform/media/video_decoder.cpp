@@ -22,6 +22,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avstring.h>
+#include <libavutil/buffer.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
@@ -56,6 +57,10 @@ struct FrameFreer {
 };
 struct ScalerFreer {
     void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+// Uninitialising a pool frees it once the last buffer lent from it comes back.
+struct PoolUninitialiser {
+    void operator()(AVBufferPool* pool) const { av_buffer_pool_uninit(&pool); }
 };
 
 bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
@@ -101,9 +106,11 @@ void SetDecoderLimits(AVDictionary** options) {
     av_dict_set_int(options, "max_pixels", kMaxFramePixels, 0);
 }
 
-bool FrameSizeAllowed(int width, int height) {
-    return width > 0 && height > 0 && width <= kMaxFrameSide && height <= kMaxFrameSide &&
-           int64_t{width} * height <= kMaxFramePixels;
+// Decodes on the codec's frame threads (or its slice threads) when the
+// frames are large enough to need them.
+void SetDecoderThreads(AVCodecContext& codec) {
+    codec.thread_count = DecodeThreadCount(codec.width, codec.height);
+    codec.thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
 }
 
 // Opens the file through the file protocol with the whitelisted demuxers,
@@ -138,6 +145,8 @@ struct VideoDecoder::Impl {
     std::unique_ptr<AVPacket, PacketFreer> packet{av_packet_alloc()};
     std::unique_ptr<AVFrame, FrameFreer> decoded{av_frame_alloc()};
     std::unique_ptr<SwsContext, ScalerFreer> scaler;
+    std::unique_ptr<AVBufferPool, PoolUninitialiser> pool;  // converted frames, all of poolBytes
+    size_t poolBytes = 0;
     AVStream* stream = nullptr;
     VideoFormat videoFormat;
     bool draining = false;  // the demuxer reached its end; the decoder gives out what it holds
@@ -149,7 +158,9 @@ struct VideoDecoder::Impl {
     int64_t ReadEndTime(const std::string& path);
     HRESULT SeekTo(int64_t position);
     HRESULT Decode(AVFrame& frame);
-    HRESULT Convert(const AVFrame& source, VideoFrame& frame);
+    HRESULT Decoded(AVFrame& frame, int64_t& time);
+    HRESULT Convert(const AVFrame& source, int64_t time, VideoFrame& frame);
+    std::shared_ptr<uint8_t> LendBuffer(size_t bytes);
 };
 
 HRESULT VideoDecoder::Impl::OpenContainer(const std::string& path) {
@@ -191,6 +202,7 @@ HRESULT VideoDecoder::Impl::OpenDecoder() {
     if (avcodec_parameters_to_context(codec.get(), &parameters) < 0)
         return MF_E_TOPO_CODEC_NOT_FOUND;
     codec->pkt_timebase = stream->time_base;
+    SetDecoderThreads(*codec);
     AVDictionary* options = nullptr;
     SetDecoderLimits(&options);
     const int opened = avcodec_open2(codec.get(), decoder, &options);
@@ -287,26 +299,66 @@ HRESULT VideoDecoder::Impl::Decode(AVFrame& frame) {
     }
 }
 
-HRESULT VideoDecoder::Impl::Convert(const AVFrame& source, VideoFrame& frame) {
-    if (!FrameSizeAllowed(source.width, source.height))
+// A buffer of the pool, shared: the last holder hands it back to the pool.
+// A new size starts a new pool; the old one goes once its buffers are back.
+std::shared_ptr<uint8_t> VideoDecoder::Impl::LendBuffer(size_t bytes) {
+    if (!pool || poolBytes != bytes) {
+        pool.reset(av_buffer_pool_init(bytes, nullptr));
+        poolBytes = pool ? bytes : 0;
+        if (!pool)
+            return nullptr;
+    }
+    AVBufferRef* buffer = av_buffer_pool_get(pool.get());
+    if (!buffer)
+        return nullptr;
+    try {
+        return std::shared_ptr<uint8_t>(buffer->data, [buffer](uint8_t*) mutable { av_buffer_unref(&buffer); });
+    } catch (...) {  // the shared count could not be allocated; the deleter has handed the buffer back
+        return nullptr;
+    }
+}
+
+// The next decoded frame within the size limits, and its time: S_OK, or
+// the failures of Decode.
+HRESULT VideoDecoder::Impl::Decoded(AVFrame& frame, int64_t& time) {
+    const HRESULT hr = Decode(frame);
+    if (FAILED(hr))
+        return hr;
+    if (!FrameSizeAllowed(frame.width, frame.height)) {
+        av_frame_unref(&frame);
         return MF_E_INVALID_STREAM_DATA;
+    }
+    const int64_t stamp = frame.best_effort_timestamp;
+    if (stamp != AV_NOPTS_VALUE)
+        lastTime = av_rescale_q(stamp, stream->time_base, kHundredNanoseconds);
+    time = lastTime;
+    return S_OK;
+}
+
+HRESULT VideoDecoder::Impl::Convert(const AVFrame& source, int64_t time, VideoFrame& frame) {
     scaler.reset(sws_getCachedContext(scaler.release(), source.width, source.height,
                                       static_cast<AVPixelFormat>(source.format), source.width, source.height,
                                       AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!scaler)
         return MF_E_INVALIDMEDIATYPE;
     const int stride = source.width * 4;
-    frame.pixels.resize(static_cast<size_t>(stride) * source.height);
-    uint8_t* planes[4] = {frame.pixels.data(), nullptr, nullptr, nullptr};
+    // The old pixels go first: a buffer that nobody else holds goes back to
+    // the pool and is the one converted into.
+    frame.pixels.reset();
+    frame.pixels = LendBuffer(static_cast<size_t>(stride) * source.height);
+    if (!frame.pixels)
+        return E_OUTOFMEMORY;
+    frame.width = source.width;
+    frame.height = source.height;
+    uint8_t* planes[4] = {frame.pixels.get(), nullptr, nullptr, nullptr};
     int strides[4] = {stride, 0, 0, 0};
-    if (sws_scale(scaler.get(), source.data, source.linesize, 0, source.height, planes, strides) != source.height)
+    if (sws_scale(scaler.get(), source.data, source.linesize, 0, source.height, planes, strides) != source.height) {
+        frame.pixels.reset();
         return MF_E_INVALID_STREAM_DATA;
+    }
     videoFormat.width = source.width;
     videoFormat.height = source.height;
-    const int64_t stamp = source.best_effort_timestamp;
-    if (stamp != AV_NOPTS_VALUE)
-        lastTime = av_rescale_q(stamp, stream->time_base, kHundredNanoseconds);
-    frame.time = lastTime;
+    frame.time = time;
     return S_OK;
 }
 
@@ -348,12 +400,36 @@ HRESULT VideoDecoder::ReadFrame(VideoFrame& frame) {
         return MF_E_SHUTDOWN;
     if (!m_impl->codec)
         return MF_E_NOT_INITIALIZED;
-    const HRESULT hr = m_impl->Decode(*m_impl->decoded);
+    int64_t time = 0;
+    const HRESULT hr = m_impl->Decoded(*m_impl->decoded, time);
     if (FAILED(hr))
         return hr;
-    const HRESULT converted = m_impl->Convert(*m_impl->decoded, frame);
+    const HRESULT converted = m_impl->Convert(*m_impl->decoded, time, frame);
     av_frame_unref(m_impl->decoded.get());
     return converted;
+}
+
+HRESULT VideoDecoder::DecodeFrame(DecodedFrame& frame) {
+    if (m_interrupt->IsRaised())
+        return MF_E_SHUTDOWN;
+    if (!m_impl->codec)
+        return MF_E_NOT_INITIALIZED;
+    std::shared_ptr<AVFrame> picture(av_frame_alloc(), FrameFreer());
+    if (!picture)
+        return E_OUTOFMEMORY;
+    int64_t time = 0;
+    const HRESULT hr = m_impl->Decoded(*picture, time);
+    if (FAILED(hr))
+        return hr;
+    frame.time = time;
+    frame.picture = std::move(picture);
+    return S_OK;
+}
+
+HRESULT VideoDecoder::ConvertFrame(const DecodedFrame& decoded, VideoFrame& frame) {
+    if (!decoded.picture)
+        return E_INVALIDARG;
+    return m_impl->Convert(*decoded.picture, decoded.time, frame);
 }
 
 HRESULT VideoDecoder::Seek(int64_t position) {

@@ -54,6 +54,8 @@ struct FakeVideoLog {
     int gateFromRead = -1;  // reads with this number (from 1) on wait for the gate; -1 none
     bool gateOpen = false;
     bool shutDown = false;  // a media source was shut down
+    int liveSamples = 0;    // samples handed out and not yet released
+    int mostLiveSamples = 0;
 
     // Waits until event is logged, or at most the given seconds: only a
     // fuse, so that a missing event fails the test instead of hanging it.
@@ -114,9 +116,14 @@ private:
 };
 
 // A sample of one buffer; only what the frame reader calls does anything.
+// The log counts the samples alive at once.
 class FakeSample final : public FakeUnknown<IMFSample> {
 public:
-    explicit FakeSample(IMFMediaBuffer* buffer) : m_buffer(buffer) { m_buffer->AddRef(); }
+    FakeSample(IMFMediaBuffer* buffer, std::shared_ptr<FakeVideoLog> log) : m_buffer(buffer), m_log(std::move(log)) {
+        m_buffer->AddRef();
+        std::lock_guard lock(m_log->mutex);
+        m_log->mostLiveSamples = std::max(m_log->mostLiveSamples, ++m_log->liveSamples);
+    }
 
     HRESULT GetItem(REFGUID, PROPVARIANT*) override { return E_NOTIMPL; }
     HRESULT GetUINT32(REFGUID, UINT32*) override { return E_NOTIMPL; }
@@ -147,9 +154,14 @@ public:
     HRESULT GetTotalLength(DWORD* length) override { return m_buffer->GetCurrentLength(length); }
 
 private:
-    ~FakeSample() override { m_buffer->Release(); }
+    ~FakeSample() override {
+        m_buffer->Release();
+        std::lock_guard lock(m_log->mutex);
+        --m_log->liveSamples;
+    }
 
     IMFMediaBuffer* m_buffer;
+    std::shared_ptr<FakeVideoLog> m_log;
 };
 
 // The media source a fake reader offers: only its Shutdown does anything.
@@ -249,7 +261,7 @@ public:
             std::memcpy(bytes + i, &colour, 4);
         buffer->Unlock();
         buffer->SetCurrentLength(length);
-        *sample = new FakeSample(buffer);
+        *sample = new FakeSample(buffer, m_log);
         buffer->Release();
         *timestamp = m_video.firstFrameTime + frame * m_video.frameDuration;
         return S_OK;

@@ -1,9 +1,12 @@
 // The video row as render tasks draw it: the frame reader's states through a
 // fake source reader (busy, ready, failed), thumbnail geometry on the
-// recording renderer, a close in the middle of a decode, two tasks on one
-// signal, and a real video written through the media back-end.
+// recording renderer, a close in the middle of a decode, a reader letting its
+// decoder go while idle, two tasks on one signal, and a real video written
+// through the media back-end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -38,9 +41,9 @@ constexpr std::int64_t kMillisecond = 1000000;
 class FrameCapturingRenderer : public test::RecordingRenderer {
 public:
     using RecordingRenderer::StretchDib;
-    void StretchDib(int x, int y, int width, int height, const BITMAPINFO* dib) override {
-        const BITMAPINFOHEADER& header = dib->bmiHeader;
-        const auto* pixels = reinterpret_cast<const std::uint8_t*>(dib) + header.biSize;
+    void StretchDib(int x, int y, int width, int height, const BITMAPINFO* info, const void* bits) override {
+        const BITMAPINFOHEADER& header = info->bmiHeader;
+        const auto* pixels = static_cast<const std::uint8_t*>(bits);
         const size_t count = static_cast<size_t>(header.biWidth) * std::abs(header.biHeight);
         std::uint32_t first = 0;
         std::uint32_t last = 0;
@@ -48,7 +51,7 @@ public:
         std::memcpy(&last, pixels + (count - 1) * 4, 4);  // past the end under ASan if the buffer is short
         firstPixels.push_back(first);
         lastPixels.push_back(last);
-        RecordingRenderer::StretchDib(x, y, width, height, dib);
+        RecordingRenderer::StretchDib(x, y, width, height, info, bits);
     }
     std::vector<std::uint32_t> firstPixels;
     std::vector<std::uint32_t> lastPixels;
@@ -371,16 +374,17 @@ TEST_F(VideoRowTest, FramesGoOnlyToTheTaskThatAskedAndStayUntouchedWhileLent) {
     ASSERT_EQ(reader.GetState(), CVideoFrameReader::kFrameReady);
 
     const BITMAPINFO* frame = nullptr;
+    const void* pixels = nullptr;
     EXPECT_EQ(reader.GetView(&second).state, CVideoFrameReader::kFrameRequested);
-    EXPECT_EQ(reader.TakeFrame(&frame, &second), MF_E_INVALIDREQUEST);
+    EXPECT_EQ(reader.TakeFrame(&frame, &pixels, &second), MF_E_INVALIDREQUEST);
     EXPECT_EQ(reader.RequestFrame(3000000, false, 0, &second, generation), MF_E_INVALIDREQUEST);
     std::uint64_t otherGeneration = 0;
     EXPECT_EQ(reader.Open(CString((m_folder / "b.mp4").string().c_str()), &otherGeneration), MF_E_INVALIDREQUEST);
-    EXPECT_EQ(reader.TakeFrame(nullptr, &first), E_POINTER);
+    EXPECT_EQ(reader.TakeFrame(nullptr, &pixels, &first), E_POINTER);
 
-    ASSERT_EQ(reader.TakeFrame(&frame, &first), S_OK);
+    ASSERT_EQ(reader.TakeFrame(&frame, &pixels, &first), S_OK);
     std::uint32_t pixel = 0;
-    std::memcpy(&pixel, reinterpret_cast<const std::uint8_t*>(frame) + 40, 4);
+    std::memcpy(&pixel, pixels, 4);
     EXPECT_EQ(pixel, FakeVideo::Colour(2));
     // Lent: neither a read nor an open may touch the buffer.
     EXPECT_EQ(reader.RequestFrame(3000000, false, 0, &second, generation), MF_E_INVALIDREQUEST);
@@ -394,7 +398,7 @@ TEST_F(VideoRowTest, FramesGoOnlyToTheTaskThatAskedAndStayUntouchedWhileLent) {
     EXPECT_EQ(reader.GetState(), CVideoFrameReader::kOpen);
     EXPECT_EQ(reader.RequestFrame(4000000, false, 0, &first, generation), S_OK);
     WaitWhileBusy(reader);
-    ASSERT_EQ(reader.TakeFrame(&frame, &first), S_OK);
+    ASSERT_EQ(reader.TakeFrame(&frame, &pixels, &first), S_OK);
     reader.ReturnFrame(&first);
 
     // A file opened for one task stays until that task asked for its frame.
@@ -405,10 +409,101 @@ TEST_F(VideoRowTest, FramesGoOnlyToTheTaskThatAskedAndStayUntouchedWhileLent) {
     EXPECT_EQ(reader.Open(a, &generation, &first), MF_E_INVALIDREQUEST);
     ASSERT_EQ(reader.RequestFrame(0, false, 0, &second, otherGeneration), S_OK);
     WaitWhileBusy(reader);
-    ASSERT_EQ(reader.TakeFrame(&frame, &second), S_OK);
+    ASSERT_EQ(reader.TakeFrame(&frame, &pixels, &second), S_OK);
     reader.ReturnFrame(&second);
     EXPECT_EQ(reader.Open(a, &generation, &first), S_OK);
     EXPECT_NE(generation, otherGeneration);
+}
+
+TEST_F(VideoRowTest, AReadHoldsOneSampleAtATimeAndAFramePastTheLastIsTheLast) {
+    // A key frame every 10 frames: a read goes from the key frame to the
+    // frame asked for, letting each sample go when the next arrives, so that
+    // the decoder converts them all into one buffer. Past the last frame's
+    // time (9.9 s, the file ending at 10 s) the last frame is shown.
+    FakeVideo video;
+    video.keyFrameInterval = 10;
+    CVideoFrameReader reader(test::FakeOpener(video, m_log));
+    std::uint64_t generation = 0;
+    ASSERT_EQ(reader.Open(CString((m_folder / "a.mp4").string().c_str()), &generation), S_OK);
+    WaitWhileBusy(reader);
+    const struct {
+        LONGLONG position;  // 100-ns
+        int frame;
+        int mostLiveSamples;
+        const char* what;
+    } cases[] = {
+        {17 * 1000000, 17, 1, "frame 17, from the key frame 10"},
+        {99 * 1000000 + 500000, 99, 2, "past the last frame"},
+    };
+    const int requester = 0;
+    for (const auto& c : cases) {
+        {
+            std::lock_guard lock(m_log->mutex);
+            m_log->mostLiveSamples = m_log->liveSamples;
+        }
+        ASSERT_EQ(reader.RequestFrame(c.position, false, 0, &requester, generation), S_OK) << c.what;
+        WaitWhileBusy(reader);
+        const BITMAPINFO* header = nullptr;
+        const void* pixels = nullptr;
+        ASSERT_EQ(reader.TakeFrame(&header, &pixels, &requester), S_OK) << c.what;
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, pixels, 4);
+        EXPECT_EQ(pixel, FakeVideo::Colour(c.frame)) << c.what;
+        reader.ReturnFrame(&requester);
+        std::lock_guard lock(m_log->mutex);
+        EXPECT_EQ(m_log->mostLiveSamples, c.mostLiveSamples) << c.what;
+    }
+}
+
+TEST_F(VideoRowTest, AnIdleReaderLetsItsDecoderGoAndOpensTheFileAgainForTheNextFrame) {
+    // Idle after 1 ms: the source reader goes once nobody asks, and each
+    // request opens the file again, keeping its format; a file gone in
+    // between fails that request only.
+    const fs::path file = m_folder / "a.mp4";
+    CVideoFrameReader reader(test::FakeOpener(FakeVideo(), m_log), 1);
+    std::uint64_t generation = 0;
+    ASSERT_EQ(reader.Open(CString(file.string().c_str()), &generation), S_OK);
+    WaitWhileBusy(reader);
+    const int requester = 0;
+    auto count = [&](const std::string& event) {
+        const std::vector<std::string> events = m_log->Events();
+        return std::count(events.begin(), events.end(), event);
+    };
+    const std::string opened = "open " + file.string();
+    // The frame's colour, 0 when the request failed.
+    auto frameAt = [&](int frame) -> std::uint32_t {
+        {
+            // Every source reader opened so far has gone (a fuse, not a clock).
+            std::unique_lock lock(m_log->mutex);
+            EXPECT_TRUE(m_log->changed.wait_for(lock, std::chrono::seconds(60), [&] {
+                const auto& e = m_log->events;
+                return std::count(e.begin(), e.end(), opened) == std::count(e.begin(), e.end(), "released");
+            })) << frame;
+        }
+        const auto opensBefore = count(opened);
+        if (reader.RequestFrame(frame * 1000000LL, false, 0, &requester, generation) != S_OK)
+            return 0;
+        WaitWhileBusy(reader);
+        const BITMAPINFO* header = nullptr;
+        const void* pixels = nullptr;
+        if (reader.TakeFrame(&header, &pixels, &requester) != S_OK)
+            return 0;
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, pixels, 4);
+        reader.ReturnFrame(&requester);
+        EXPECT_EQ(count(opened), opensBefore + 1) << frame;
+        return pixel;
+    };
+    EXPECT_EQ(frameAt(17), FakeVideo::Colour(17));
+    EXPECT_EQ(frameAt(42), FakeVideo::Colour(42));
+    EXPECT_EQ(reader.GetView(&requester).aspect, 160.0 / 90);
+
+    fs::remove(file);
+    EXPECT_EQ(frameAt(5), 0u);
+    EXPECT_EQ(reader.GetState(), CVideoFrameReader::kOpen);
+    EXPECT_EQ(reader.GetLastResult(), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    std::ofstream(file) << "x";
+    EXPECT_EQ(frameAt(6), FakeVideo::Colour(6));
 }
 
 TEST_F(VideoRowTest, TwoTasksOnOneSignalEachDrawTheirOwnFrames) {

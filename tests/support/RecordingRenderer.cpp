@@ -365,11 +365,11 @@ void RecordingRenderer::DrawBitmap(int x, int y, Bitmap* bitmap) {
     }
 }
 
-void RecordingRenderer::StretchDib(int x, int y, int width, int height, const BITMAPINFO* packedDib) {
+void RecordingRenderer::StretchDib(int x, int y, int width, int height, const BITMAPINFO* header, const void*) {
     Recorder record(*this, "StretchDib");
     // The source's size follows the target rectangle.
-    const LONG sourceWidth = packedDib ? packedDib->bmiHeader.biWidth : 0;
-    const LONG sourceHeight = packedDib ? std::abs(packedDib->bmiHeader.biHeight) : 0;
+    const LONG sourceWidth = header ? header->bmiHeader.biWidth : 0;
+    const LONG sourceHeight = header ? std::abs(header->bmiHeader.biHeight) : 0;
     record.Numbers({static_cast<double>(x), static_cast<double>(y), static_cast<double>(width),
                     static_cast<double>(height), static_cast<double>(sourceWidth), static_cast<double>(sourceHeight)});
 }

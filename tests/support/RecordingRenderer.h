@@ -123,7 +123,7 @@ public:
                                          bool topDown) override;
     void DrawBitmap(int x, int y, common::renderer::Bitmap* bitmap) override;
     // Records the rectangle and the image's width and height.
-    void StretchDib(int x, int y, int width, int height, const BITMAPINFO* packedDib) override;
+    void StretchDib(int x, int y, int width, int height, const BITMAPINFO* header, const void* pixels) override;
     Color GetPixel(int x, int y) override;
     void SetPixel(int x, int y, Color color) override;
     void ApplyFilter(int x, int y, int width, int height, common::renderer::PixelFilter* filter,

@@ -18,6 +18,10 @@ namespace platform::gdi {
 // or the bytes run short.
 QImage DibToImage(const BITMAPINFO* info, std::size_t infoSize, const void* bits, std::size_t bitsSize,
                   bool keepTopByte = false);
+// The same pixels, but for a top-down 32-bit BI_RGB DIB an image over the
+// caller's bytes, without a copy: it reads them while it lives and must not
+// outlive them. Its top bytes are the DIB's, which drawing ignores.
+QImage DibToImageView(const BITMAPINFO* info, std::size_t infoSize, const void* bits, std::size_t bitsSize);
 // The bits per pixel of a packed DIB's header, 0 when it has none.
 int PackedDibBitCount(const BYTE* data, std::size_t size);
 

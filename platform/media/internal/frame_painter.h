@@ -8,7 +8,7 @@
 namespace platform::media {
 
 // Stretches the frame (halftone) into dst of the window's client area, kept to
-// its display shape (pixel aspect included) and centred; the bars get the
+// its display shape (its size, the format's pixel aspect) and centred; the bars get the
 // border colour, black without one. E_INVALIDARG without a window or an
 // empty frame.
 HRESULT PaintFrame(HWND window, const RECT& dst, const VideoFrame& frame, const VideoFormat& format,

@@ -1,7 +1,9 @@
 // FrameTimeline keeps the frame that a presentation shows at a time: the last
 // frame whose time stamp is at or before it (the first frame before that).
-// It decodes ahead by one frame to know when the current one ends. Used by
-// one thread at a time.
+// It decodes ahead by one frame to know when the current one ends, and
+// converts a frame only when it becomes current, into the buffer of the
+// frame before when no painter holds it any more. Used by one thread at a
+// time.
 #pragma once
 
 #include <optional>
@@ -32,10 +34,13 @@ public:
 
 private:
     void ReadNext();
+    // Decodes forward to the frame of time t, due (when given) being the
+    // frame at or before t decoded so far, and makes that frame current.
+    void MoveTo(int64_t t, std::optional<DecodedFrame> due);
 
     VideoDecoder m_decoder;
     VideoFrame m_current;
-    std::optional<VideoFrame> m_next;
+    std::optional<DecodedFrame> m_next;  // decoded, not yet converted
     int64_t m_startTime = 0;
     int64_t m_endTime = 0;
     uint64_t m_generation = 0;

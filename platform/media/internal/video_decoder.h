@@ -1,24 +1,23 @@
 // VideoDecoder reads the first video stream of a local file through FFmpeg and
 // converts its frames to top-down 32-bit rows (0x00RRGGBB per pixel). It is
 // the shared core of the source reader and the Media Engine; one thread at a
-// time uses it, and any thread may raise its interrupt.
+// time uses it, and any thread may raise its interrupt. Large frames are
+// decoded on FFmpeg's frame threads where the codec offers them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
+#include <thread>
 
 #include "platform/media/internal/decode_interrupt.h"
+#include "platform/media/video_limits.h"
 #include "platform/win32/types.h"
 
-namespace platform::media {
+struct AVFrame;
 
-// The largest frame accepted: the decoders refuse a frame of more pixels
-// before they allocate it, and each side is checked before the frame's rows
-// are sized.
-constexpr int kMaxFrameSide = 8192;
-constexpr int64_t kMaxFramePixels = int64_t{4096} * 4096;
+namespace platform::media {
 
 struct VideoFormat {
     int width = 0;   // pixels
@@ -32,11 +31,43 @@ struct VideoFormat {
     int audioStreams = 0;  // audio streams in the file beside the video (not decoded)
 };
 
-// A decoded and converted frame.
+// A decoded and converted frame. Its pixels are shared, never copied: a copy
+// of a VideoFrame holds the same buffer, which goes back to the decoder's pool
+// when its last holder lets it go (also after the decoder is gone). Nobody
+// writes to the pixels once the decoder has handed them out.
 struct VideoFrame {
     int64_t time = 0;  // 100-ns units, the stream's start included
-    std::vector<uint8_t> pixels;  // width * 4 bytes per row, top row first
+    int width = 0;     // pixels
+    int height = 0;    // pixels
+    std::shared_ptr<uint8_t> pixels;  // width * 4 bytes per row, top row first; null before a frame
+
+    size_t Bytes() const { return pixels ? static_cast<size_t>(width) * static_cast<size_t>(height) * 4 : 0; }
 };
+
+// A decoded frame before its conversion: FFmpeg's picture, held by
+// reference until it is converted or let go. Copies share the picture.
+struct DecodedFrame {
+    int64_t time = 0;  // 100-ns units, the stream's start included
+    std::shared_ptr<AVFrame> picture;  // null before a frame
+};
+
+// Frames of this many pixels and more are decoded on several threads: one
+// thread keeps up with the frame rate of smaller ones.
+constexpr int64_t kThreadedFramePixels = int64_t{1280} * 720;
+// Each frame thread keeps frames of its own (about 50 MB more per thread for
+// MPEG-4 at 4096 x 4096, which FFmpeg also clears when it first allocates
+// them), so two: twice one thread's pace where a core is free, at a cost the
+// viewer can bear (the video row lets its decoder go while the player plays).
+constexpr unsigned kMaxDecodeThreads = 2;
+
+// The threads FFmpeg decodes frames of width x height pixels on, where the
+// codec offers frame threads (or else slice threads). The benchmarks' own
+// FFmpeg loop decodes with the same.
+inline int DecodeThreadCount(int width, int height) {
+    if (int64_t{width} * height < kThreadedFramePixels)
+        return 1;
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDecodeThreads));
+}
 
 class VideoDecoder {
 public:
@@ -52,8 +83,15 @@ public:
     const VideoFormat& Format() const;
     // The next frame: S_OK, MF_E_END_OF_STREAM after the last, MF_E_SHUTDOWN
     // once the interrupt is raised (also in the middle of the read), another
-    // failure for broken data.
+    // failure for broken data. The frame lets its old pixels go before the
+    // new ones are converted (back to the pool, when it held them alone, for
+    // the conversion to reuse); a failed conversion leaves it without pixels.
     HRESULT ReadFrame(VideoFrame& frame);
+    // ReadFrame in two steps, for a reader that looks ahead: the next frame
+    // decoded (the same results), and a decoded frame converted, which lets
+    // frame's old pixels go first.
+    HRESULT DecodeFrame(DecodedFrame& frame);
+    HRESULT ConvertFrame(const DecodedFrame& decoded, VideoFrame& frame);
     // The next frame read is the key frame at or before position (100-ns).
     HRESULT Seek(int64_t position);
     // Raising it stops the read in progress and every later call.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
-#include <memory>
+#include <string_view>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -300,7 +300,10 @@ bool WriteTestVideo(const std::string& path, const TestVideoOptions& o, std::str
     // Key frames only where asked: flat frames of new colours would otherwise
     // all count as scene changes.
     AVDictionary* settings = nullptr;
-    av_dict_set(&settings, "sc_threshold", "1000000000", 0);
+    if (std::string_view(encoder->name) == "libx264")
+        av_dict_set(&settings, "x264-params", "scenecut=0", 0);  // x264 reads a high threshold as more key frames
+    else
+        av_dict_set(&settings, "sc_threshold", "1000000000", 0);
     const int opened = avcodec_open2(w.codec, encoder, &settings);
     av_dict_free(&settings);
     if (opened < 0)
@@ -342,57 +345,6 @@ bool WriteTestVideo(const std::string& path, const TestVideoOptions& o, std::str
     if (!Drain(w, stream, o, packets) || av_write_trailer(w.format) < 0)
         return Fail(error, "finishing failed");
     return true;
-}
-
-int64_t DecodeAllFramesDirectly(const std::string& path) {
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
-        return -1;
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> closeFormat(
-        format, [](AVFormatContext* f) { avformat_close_input(&f); });
-    if (avformat_find_stream_info(format, nullptr) < 0)
-        return -1;
-    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (index < 0)
-        return -1;
-    const AVCodec* decoder = avcodec_find_decoder(format->streams[index]->codecpar->codec_id);
-    AVCodecContext* codec = avcodec_alloc_context3(decoder);
-    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> freeCodec(
-        codec, [](AVCodecContext* c) { avcodec_free_context(&c); });
-    avcodec_parameters_to_context(codec, format->streams[index]->codecpar);
-    if (avcodec_open2(codec, decoder, nullptr) < 0)
-        return -1;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    SwsContext* scaler = nullptr;
-    std::vector<uint8_t> pixels;
-    int64_t converted = 0;
-    auto receive = [&] {
-        while (avcodec_receive_frame(codec, frame) == 0) {
-            scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                          frame->width, frame->height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr,
-                                          nullptr);
-            pixels.resize(static_cast<size_t>(frame->width) * frame->height * 4);
-            uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
-            int strides[4] = {frame->width * 4, 0, 0, 0};
-            sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-            ++converted;
-            av_frame_unref(frame);
-        }
-    };
-    while (av_read_frame(format, packet) >= 0) {
-        if (packet->stream_index == index) {
-            avcodec_send_packet(codec, packet);
-            receive();
-        }
-        av_packet_unref(packet);
-    }
-    avcodec_send_packet(codec, nullptr);
-    receive();
-    sws_freeContext(scaler);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    return converted;
 }
 
 }  // namespace platform::media::testing

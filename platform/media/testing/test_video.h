@@ -48,8 +48,4 @@ bool ForgeJpegFrameSize(std::vector<uint8_t>& jpeg, int width, int height, size_
 bool WriteH264SizeSwitch(const std::string& path, int width, int height, int frames, int switchWidth,
                          int switchHeight);
 
-// FFmpeg's own decode and sws_scale loop to 32-bit rows over the file's first
-// video stream: the number of frames converted, -1 on failure.
-int64_t DecodeAllFramesDirectly(const std::string& path);
-
 }  // namespace platform::media::testing

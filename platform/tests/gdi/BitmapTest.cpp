@@ -335,6 +335,28 @@ TEST(GdiBitmaps, StretchDibitsScalesAPackedDibNearestOrSmoothed) {
     EXPECT_EQ(GetRValue(tall.Pixel(0, 0)) > GetBValue(tall.Pixel(0, 0)), true);
 }
 
+TEST(GdiBitmaps, StretchDibitsReadsATopDownDibWhereItIsWholeOrInPart) {
+    // Top-down 32-bit rows with a zero top byte, as a decoded video frame has
+    // them, read where they are: whole, a part of them, and stretched.
+    const DWORD pixels[] = {0x00FF0000, 0x000000FF, 0x00FF0000,   // red blue red
+                            0x0000FF00, 0x0000FF00, 0x000000FF};  // green green blue
+    const BITMAPINFO info = Info32(3, -2);
+    Canvas whole(3, 2, kBlack);
+    EXPECT_EQ(StretchDIBits(whole.dc, 0, 0, 3, 2, 0, 0, 3, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY), 2);
+    EXPECT_EQ(whole.Picture(kRed), (Picture{"#.#", "..."}));
+    EXPECT_EQ(whole.Picture(kBlue), (Picture{".#.", "..#"}));
+
+    Canvas part(2, 2, kBlack);
+    EXPECT_EQ(StretchDIBits(part.dc, 0, 0, 2, 1, 1, 1, 2, 1, pixels, &info, DIB_RGB_COLORS, SRCCOPY), 1);
+    EXPECT_EQ(part.Picture(kBlue), (Picture{".#", ".."})) << "the bottom row's right two pixels";
+    EXPECT_EQ(part.Picture(RGB(0, 255, 0)), (Picture{"#.", ".."}));
+
+    Canvas stretched(6, 4, kBlack);
+    SetStretchBltMode(stretched.dc, COLORONCOLOR);
+    StretchDIBits(stretched.dc, 0, 0, 6, 4, 0, 0, 3, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(stretched.Picture(kRed), (Picture{"##..##", "##..##", "......", "......"}));
+}
+
 TEST(GdiBitmaps, GradientFillRunsFromTheFirstColourAcrossTheRectangle) {
     Canvas canvas(4, 2);
     TRIVERTEX vertices[] = {{0, 0, 0x0000, 0x0000, 0xFF00, 0xFF00}, {4, 2, 0xFF00, 0x0000, 0x0000, 0xFF00}};

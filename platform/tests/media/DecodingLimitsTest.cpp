@@ -155,8 +155,8 @@ TEST(DecodingLimits, OnlyTheCodecsOfRecordedVideosAreDecoded) {
             continue;
         VideoFrame frame;
         ASSERT_EQ(decoder.ReadFrame(frame), S_OK);
-        ASSERT_EQ(frame.pixels.size(), 64u * 48 * 4);
-        const uint8_t* middle = &frame.pixels[(24 * 64 + 32) * 4];  // blue, green, red, unused
+        ASSERT_EQ(frame.Bytes(), 64u * 48 * 4);
+        const uint8_t* middle = &frame.pixels.get()[(24 * 64 + 32) * 4];  // blue, green, red, unused
         EXPECT_TRUE(ColourNear(middle[0] | middle[1] << 8 | middle[2] << 16, TestFrameColour(0)));
     }
 }

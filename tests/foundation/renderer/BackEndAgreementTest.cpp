@@ -113,20 +113,16 @@ TEST_F(BackEndAgreement, FiltersChangeTheirRectangleOnly) {
 }
 
 TEST_F(BackEndAgreement, OpaqueBitmapsAndStretchedDibsDrawPixelForPixel) {
-    // A packed 1 x 1 DIB stretched to 3 x 2.
-    struct {
-        BITMAPINFOHEADER header;
-        std::uint32_t pixel;
-    } dib{};
-    dib.header = common::renderer::Dib32Info(1, 1, true).bmiHeader;
-    dib.pixel = 0x00FF00;
+    // A 1 x 1 DIB, its pixel apart from its header, stretched to 3 x 2.
+    const BITMAPINFO info = common::renderer::Dib32Info(1, 1, true);
+    const std::uint32_t pixel = 0x00FF00;
     for (BackEnd backEnd : kAllBackEnds) {
         RenderTarget target(backEnd, 10, 8);
         Renderer& r = target.R();
         std::unique_ptr<Bitmap> bitmap(r.CreateBitmap(3, 2, Color(kBlue), BitmapMode::Opaque));
         bitmap->SetPixel(0, 0, Color(kRed));
         r.DrawBitmap(4, 5, bitmap.get());
-        r.StretchDib(0, 0, 3, 2, reinterpret_cast<const BITMAPINFO*>(&dib));
+        r.StretchDib(0, 0, 3, 2, &info, &pixel);
         EXPECT_EQ(target.Picture(kBlue), Expected(10, 8, {{5, 5, 7, 6}, {4, 6, 7, 7}})) << NameOf(backEnd);
         EXPECT_EQ(target.Picture(kRed), Expected(10, 8, {{4, 5, 5, 6}})) << NameOf(backEnd);
         EXPECT_EQ(target.Picture(Color(0x00FF00)), Expected(10, 8, {{0, 0, 3, 2}})) << NameOf(backEnd);

@@ -1,0 +1,138 @@
+#include "platform/media/testing/decode_paths.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/media/internal/frame_timeline.h"
+#include "platform/media/internal/video_decoder.h"
+#include "platform/win32/utf8.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+namespace platform::media::testing {
+
+struct DirectDecodeLoop::Impl {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    SwsContext* scaler = nullptr;
+    std::vector<uint8_t> pixels;  // the converted frame, width * 4 bytes per row
+    int index = -1;
+
+    ~Impl() {
+        sws_freeContext(scaler);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+
+    // Converts the frames the decoder has ready: their number. until, when
+    // given, receives the largest time stamp converted.
+    int64_t ReceiveAndConvert(int64_t* until = nullptr) {
+        int64_t converted = 0;
+        while (avcodec_receive_frame(codec, frame) == 0) {
+            if (until)
+                *until = std::max(*until, frame->best_effort_timestamp);
+            scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                          frame->width, frame->height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr,
+                                          nullptr);
+            pixels.resize(static_cast<size_t>(frame->width) * frame->height * 4);
+            uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
+            int strides[4] = {frame->width * 4, 0, 0, 0};
+            if (scaler && sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) > 0)
+                ++converted;
+            av_frame_unref(frame);
+        }
+        return converted;
+    }
+};
+
+DirectDecodeLoop::DirectDecodeLoop() : m_impl(std::make_unique<Impl>()) {}
+
+DirectDecodeLoop::~DirectDecodeLoop() = default;
+
+bool DirectDecodeLoop::Open(const std::string& path) {
+    Impl& d = *m_impl;
+    if (!d.packet || !d.frame || avformat_open_input(&d.format, path.c_str(), nullptr, nullptr) < 0 ||
+        avformat_find_stream_info(d.format, nullptr) < 0)
+        return false;
+    d.index = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (d.index < 0)
+        return false;
+    const AVCodecParameters* parameters = d.format->streams[d.index]->codecpar;
+    const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
+    d.codec = avcodec_alloc_context3(decoder);
+    if (!d.codec || avcodec_parameters_to_context(d.codec, parameters) < 0)
+        return false;
+    d.codec->thread_count = DecodeThreadCount(d.codec->width, d.codec->height);  // as the layer's decoder does
+    d.codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    return avcodec_open2(d.codec, decoder, nullptr) >= 0;
+}
+
+int64_t DirectDecodeLoop::DecodeAll() {
+    Impl& d = *m_impl;
+    if (!d.codec)
+        return -1;
+    if (avformat_seek_file(d.format, d.index, INT64_MIN, INT64_MIN, INT64_MAX, 0) < 0)
+        return -1;
+    avcodec_flush_buffers(d.codec);
+    int64_t converted = 0;
+    while (av_read_frame(d.format, d.packet) >= 0) {
+        if (d.packet->stream_index == d.index) {
+            avcodec_send_packet(d.codec, d.packet);
+            converted += d.ReceiveAndConvert();
+        }
+        av_packet_unref(d.packet);
+    }
+    avcodec_send_packet(d.codec, nullptr);
+    converted += d.ReceiveAndConvert();
+    return converted;
+}
+
+int64_t DirectDecodeLoop::DecodeFromKeyFrameTo(int64_t time) {
+    Impl& d = *m_impl;
+    if (!d.codec)
+        return -1;
+    const AVRational timeBase = d.format->streams[d.index]->time_base;
+    const int64_t target = av_rescale_q(time, AVRational{1, 10000000}, timeBase);
+    if (avformat_seek_file(d.format, d.index, INT64_MIN, target, target, 0) < 0)
+        return -1;
+    avcodec_flush_buffers(d.codec);
+    int64_t converted = 0;
+    int64_t reached = INT64_MIN;
+    while (reached < target && av_read_frame(d.format, d.packet) >= 0) {
+        if (d.packet->stream_index == d.index) {
+            avcodec_send_packet(d.codec, d.packet);
+            converted += d.ReceiveAndConvert(&reached);
+        }
+        av_packet_unref(d.packet);
+    }
+    if (reached < target) {  // the end: what the decoder holds comes out
+        avcodec_send_packet(d.codec, nullptr);
+        converted += d.ReceiveAndConvert(&reached);
+    }
+    return converted;
+}
+
+int64_t DecodeAllFramesDirectly(const std::string& path) {
+    DirectDecodeLoop loop;
+    return loop.Open(path) ? loop.DecodeAll() : -1;
+}
+
+int64_t StepThroughFrameTimeline(const std::string& path) {
+    FrameTimeline timeline;
+    if (FAILED(timeline.Open(Utf8ToWide(path))))
+        return -1;
+    // Each frame that becomes current counts once in the generation.
+    for (std::optional<int64_t> next = timeline.NextFrameTime(); next; next = timeline.NextFrameTime())
+        timeline.AdvanceTo(*next);
+    return static_cast<int64_t>(timeline.Generation());
+}
+
+}  // namespace platform::media::testing

@@ -1,0 +1,45 @@
+// The ways from a video file to frames ready to draw that the benchmarks
+// compare: FFmpeg's own decode loop (the baseline) and the players' frame
+// timeline, which benchmarks outside the layer cannot reach otherwise.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform::media::testing {
+
+// FFmpeg's own loop over a file's first video stream: av_read_frame,
+// avcodec_send_packet and avcodec_receive_frame on the threads the layer's
+// decoder uses, and sws_scale of each frame to 32-bit rows into one buffer,
+// with nothing copied. Open once, then decode the file through as often as
+// wanted (warm runs).
+class DirectDecodeLoop {
+public:
+    DirectDecodeLoop();
+    ~DirectDecodeLoop();
+    DirectDecodeLoop(const DirectDecodeLoop&) = delete;
+    DirectDecodeLoop& operator=(const DirectDecodeLoop&) = delete;
+
+    bool Open(const std::string& path);
+    // Decodes and converts every frame from the start: their number, -1 on failure.
+    int64_t DecodeAll();
+    // As the layer's decoder positions: from the key frame at or before time
+    // (100-ns units, from the stream's time 0), decodes and converts frames
+    // until one at or after it: their number, -1 on failure.
+    int64_t DecodeFromKeyFrameTo(int64_t time);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Opens the file and decodes it through once (cold): the frames converted, -1 on failure.
+int64_t DecodeAllFramesDirectly(const std::string& path);
+
+// The players' path: a frame timeline opened on the file and moved on to
+// each next frame's time until the last, as playback does. The frames that
+// became current, -1 when the file does not open.
+int64_t StepThroughFrameTimeline(const std::string& path);
+
+}  // namespace platform::media::testing
