@@ -30,6 +30,8 @@ double CStringDrawingState::XOf(std::int64_t time) const {
     return d * scale + xOrigin;
 }
 
+int CStringDrawingState::FlagColumn(double x) const { return RoundClamped(x, area.left - 8, area.right + 1); }
+
 namespace string_row {
 
 std::unique_ptr<CStringDrawingState> Begin(common::renderer::Renderer* renderer,
@@ -46,20 +48,15 @@ std::unique_ptr<CStringDrawingState> Begin(common::renderer::Renderer* renderer,
     state->flagBrush.reset(renderer->CreateBrush(black));
     state->fillBrush.reset(renderer->CreateBrush(fill));
     state->textColor = common::renderer::ContrastColor(fill);
+    Frame& frame = state->frame;
+    frame.font = renderer->GetStockFont(common::renderer::StockFont::Normal);
+    frame.fontHeight = renderer->GetFontMetricsI(frame.font).height;
+    frame.boxBottom = std::min(std::max(area.top + frame.fontHeight + 2, area.bottom - kFlagHeight), area.bottom);
     return state;
 }
 
-Frame MakeFrame(common::renderer::Renderer* renderer, const CStringDrawingState& state) {
-    Frame frame;
-    frame.font = renderer->GetStockFont(common::renderer::StockFont::Normal);
-    frame.fontHeight = renderer->GetFontMetricsI(frame.font).height;
-    frame.boxBottom =
-        std::min(std::max(state.area.top + frame.fontHeight + 2, state.area.bottom - kFlagHeight), state.area.bottom);
-    return frame;
-}
-
 void DrawFlag(common::renderer::Renderer* renderer, CStringDrawingState& state, double x) {
-    const int flagX = RoundClamped(x, state.area.left - 8, state.area.right + 1);
+    const int flagX = state.FlagColumn(x);
     if (flagX <= state.lastFlagX)
         return;
     const int bottom = state.area.bottom;
@@ -71,16 +68,16 @@ void DrawFlag(common::renderer::Renderer* renderer, CStringDrawingState& state, 
     state.lastFlagX = flagX;
 }
 
-void DrawRun(common::renderer::Renderer* renderer, CStringDrawingState& state, const Frame& frame, double endX) {
+void DrawRun(common::renderer::Renderer* renderer, CStringDrawingState& state, double endX) {
     const int low = state.area.left - 1, high = state.area.right + 1;
     const int left = RoundClamped(state.runStartX, low, high);
     const int right = std::max(RoundClamped(endX, low, high), state.lastFlagX + kFlagWidth);
-    DrawTextBox(renderer, state, frame, left, state.area.top, right, frame.boxBottom, state.area.left,
-                state.runText);
+    DrawTextBox(renderer, state, left, state.area.top, right, state.frame.boxBottom, state.area.left, state.runText);
 }
 
-void DrawTextBox(common::renderer::Renderer* renderer, const CStringDrawingState& state, const Frame& frame,
-                 int left, int top, int right, int bottom, int smallestLeft, const CString& text) {
+void DrawTextBox(common::renderer::Renderer* renderer, const CStringDrawingState& state, int left, int top,
+                 int right, int bottom, int smallestLeft, const CString& text) {
+    const Frame& frame = state.frame;
     renderer->DrawRect(common::renderer::RectI{left, top, right + 1, bottom}, state.pen.get());
     common::renderer::RectI inside{left + 1, top + 1, right, bottom - 1};
     renderer->FillRect(inside, state.fillBrush.get());
