@@ -18,6 +18,24 @@ int RoundClamped(double v, int low, int high) {
 }
 
 constexpr int kFlagHeight = 6, kFlagWidth = 7;
+// Texts up to this many characters are drawn whole, unmeasured.
+constexpr int kShortText = 16;
+
+// The part of text that can show from the left of a clip width pixels wide.
+// Shaping a long text costs as much as drawing it, and a glyph that starts
+// beyond the clip never shows: a prefix is measured, its length doubled,
+// until it reaches two font heights past the clip, so that kerning and
+// ligatures where it is cut change no glyph that shows.
+CString ShownPart(common::renderer::Renderer* renderer, const string_row::Frame& frame, const CString& text,
+                  int width) {
+    const float reach = static_cast<float>(width) + 2.0f * static_cast<float>(frame.fontHeight);
+    for (int length = kShortText; length < text.GetLength(); length *= 2) {
+        CString prefix = text.Left(length);
+        if (renderer->GetTextExtent(prefix.GetString(), frame.font).width >= reach)
+            return prefix;
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -86,7 +104,8 @@ void DrawTextBox(common::renderer::Renderer* renderer, const CStringDrawingState
         return;
     renderer->PushClip();
     renderer->IntersectClip(inside);
-    renderer->DrawTextAt(inside.left + 2, inside.top + (inside.Height() - frame.fontHeight) / 2, text.GetString(),
+    const CString shown = ShownPart(renderer, frame, text, inside.Width());
+    renderer->DrawTextAt(inside.left + 2, inside.top + (inside.Height() - frame.fontHeight) / 2, shown.GetString(),
                          frame.font, state.textColor);
     renderer->PopClip();
 }

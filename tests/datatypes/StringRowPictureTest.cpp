@@ -179,6 +179,43 @@ TEST(StringRowPicture, AChangeAtEverySampleMakesAFewTextsPerColumn) {
     EXPECT_LE(columns, 6 * 300);
 }
 
+// A long text is shaped and drawn only as far as it can show: the box looks
+// as with the whole text drawn, for insides from a few pixels to most of the
+// row, texts of narrow and wide letters and pairs that kern or join.
+TEST(StringRowPicture, ALongTextShowsAsTheWholeTextDrawnInItsBox) {
+    const std::vector<std::wstring> texts = {
+        std::wstring(300, L'x'),
+        L"Pressure alarm #123456 " + std::wstring(200, L'i') + L" end",
+        L"AVAVAWAY ffi fl Te To ii ll " + std::wstring(120, L'W') + L" \u00e9\u0301 \u4e2d\u6587",
+    };
+    for (const std::wstring& text : texts) {
+        for (const int right : {8, 40, 150, 199}) {
+            SCOPED_TRACE(std::to_string(right) + " " + std::to_string(text.size()));
+            GdiPlusRenderer none(static_cast<Gdiplus::GpImage*>(nullptr));
+            const auto draw = [&](bool whole) {
+                std::unique_ptr<Bitmap> bitmap(none.CreateBitmap(kWidth, 32, kBackground, BitmapMode::Opaque));
+                Renderer& renderer = *bitmap->GetRenderer();
+                auto state = string_row::Begin(&renderer, {0, 0, kWidth, 32}, 0.0, 0, 1.0, kFill);
+                if (!whole) {
+                    string_row::DrawTextBox(&renderer, *state, 0, 0, right, 26, 0, CString(text.c_str()));
+                    return bitmap;
+                }
+                // The box as DrawTextBox draws it, the whole text in it.
+                renderer.DrawRect(RectI{0, 0, right + 1, 26}, state->pen.get());
+                const RectI inside{1, 1, right, 25};
+                renderer.FillRect(inside, state->fillBrush.get());
+                renderer.PushClip();
+                renderer.IntersectClip(inside);
+                renderer.DrawTextAt(inside.left + 2, inside.top + (inside.Height() - state->frame.fontHeight) / 2,
+                                    text.c_str(), state->frame.font, state->textColor);
+                renderer.PopClip();
+                return bitmap;
+            };
+            EXPECT_EQ(FirstDifference(*draw(true), *draw(false), 32), "");
+        }
+    }
+}
+
 // The plug-in over blocks of varying-length samples: one block with its
 // summary draws as the same samples handed over one at a time (each then
 // drawn on its own).
