@@ -75,14 +75,16 @@ bool CAutoCloseToolBox::PlaceHiddenFrameNear(int x, int y) {
     CWnd* frame = parent != nullptr ? parent->GetParent() : nullptr;
     if (IsWindowVisible() || !IsFloating() || x == -1 || y == -1 || frame == nullptr)
         return false;
-    // The hidden frame has shrunk to its borders around nothing; the box
-    // (hidden) keeps its size, and the frame will be both.
+    // The hidden frame has shrunk to its borders around nothing; shown, it
+    // holds the box at the size its dock bar asks the box for. The box's
+    // window may still have another size (after a restart, the one it had
+    // before its saved place was given back), so that is not the measure.
     CRect frameRect;
     frame->GetWindowRect(&frameRect);
-    CRect boxRect;
-    GetWindowRect(&boxRect);
-    frameRect.right += boxRect.Width();
-    frameRect.bottom += boxRect.Height();
+    const CSize floating = (m_dwStyle & CBRS_SIZE_DYNAMIC) ? CalcDynamicLayout(-1, LM_HORZ | LM_MRUWIDTH)
+                                                           : CalcFixedLayout(FALSE, TRUE);
+    frameRect.right += floating.cx;
+    frameRect.bottom += floating.cy;
     CRect screen;
     GetVirtualScreenRect(screen);
     const CPoint at = PlaceNear(CPoint(x, y), frameRect.Size(), screen);

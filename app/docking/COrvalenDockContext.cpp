@@ -4,6 +4,7 @@
 #include "foundation/renderer/GraphEx.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -100,6 +101,8 @@ BOOL COrvalenDockContext::StartDrag(CPoint pt) {
         m_firstMove = true;
     }
     m_bDragging = TRUE;
+    m_dragStart = pt;
+    m_draggedAway = false;
     if (!InitLoop()) {
         CancelLoop();
         return FALSE;
@@ -217,6 +220,10 @@ BOOL COrvalenDockContext::Track() {
         }
         switch (msg.message) {
         case WM_LBUTTONUP:
+            if (m_bDragging && !m_draggedAway) {
+                CancelLoop();  // a click
+                return FALSE;
+            }
             if (m_bDragging)
                 EndDrag();
             else
@@ -272,6 +279,8 @@ void COrvalenDockContext::UpdateState(BOOL* flag, BOOL value) {
 }
 
 void COrvalenDockContext::Move(CPoint pt) {
+    m_draggedAway = m_draggedAway || std::abs(pt.x - m_dragStart.x) > ::GetSystemMetrics(SM_CXDRAG) ||
+                    std::abs(pt.y - m_dragStart.y) > ::GetSystemMetrics(SM_CYDRAG);
     const CSize offset = pt - m_ptLast;
     m_rectDragHorz.OffsetRect(offset);
     m_rectDragVert.OffsetRect(offset);

@@ -17,7 +17,10 @@ public:
 
     // Both answer TRUE when the loop ended by docking, floating or resizing,
     // FALSE when it was cancelled or could not start (another window holds
-    // the mouse capture, or the program is quitting).
+    // the mouse capture, or the program is quitting). A drag whose button is
+    // let go before the pointer left the system's drag distance around its
+    // start was a click: nothing moves (the first click of a double click
+    // on a caption leaves the bar where it is for the second).
     BOOL StartDrag(CPoint pt) override;
     BOOL StartResize(int nHitTest, CPoint pt) override;
 
@@ -73,5 +76,7 @@ private:
     bool m_firstNewRow = false;
     bool m_desktopLocked = false;
     bool m_loopRunning = false;
+    CPoint m_dragStart;          // where the drag started (screen)
+    bool m_draggedAway = false;  // the pointer has left the drag distance around it
     CDC m_desktopDC;  // the desktop's window context while a loop without the drag window runs
 };

@@ -1,5 +1,7 @@
 #include "app/docking/COrvalenToolBar.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "app/docking/COrvalenDockContext.h"
@@ -67,12 +69,11 @@ bool COrvalenToolBar::SetImages(UINT toolBarId, UINT bitmapId, COLORREF mask) {
 }
 
 void COrvalenToolBar::EnableDocking(DWORD dockStyle) {
-    m_dwDockStyle = dockStyle;
     if (!m_pDockContext)
         m_pDockContext = new COrvalenDockContext(this, false);
-    m_pDockContext->m_pDockSite = m_pDockSite;
-    if (!GetOwner() && m_hWnd)
-        SetOwner(GetParent());
+    // The frame becomes the owner, so that the buttons' states and commands
+    // stay the frame's once the bar lives in a dock bar.
+    CControlBar::EnableDocking(dockStyle);
 }
 
 bool COrvalenToolBar::BuildImageLists() {
@@ -130,9 +131,36 @@ void COrvalenToolBar::ReleaseImages() {
 CSize COrvalenToolBar::CalcDynamicLayout(int nLength, DWORD dwMode) {
     if (!IsFloating() && dwMode == (LM_HORZ | LM_MRUWIDTH | LM_COMMIT))
         return CSize(0, 0);
-    if (nLength == -1 && (dwMode & (LM_HORZDOCK | LM_VERTDOCK)) && !(dwMode & (LM_MRUWIDTH | LM_COMMIT)))
+    const bool docked = (dwMode & (LM_HORZDOCK | LM_VERTDOCK)) != 0;
+    if (nLength == -1 && docked && !(dwMode & (LM_MRUWIDTH | LM_COMMIT)))
         return CalcFixedLayout((dwMode & LM_STRETCH) != 0, (dwMode & LM_HORZDOCK) != 0);
-    return CalcLayout(dwMode, nLength);
+    CSize size = CalcLayout(dwMode, nLength);
+    if (!docked)
+        size.cx = std::max<LONG>(size.cx, FloatingCaptionWidth());
+    return size;
+}
+
+int COrvalenToolBar::FloatingCaptionWidth() const {
+    CString title;
+    GetWindowText(title);
+    if (title.IsEmpty())
+        return 0;
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
+    if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0))
+        return 0;
+    CFont font;
+    if (!font.CreateFontIndirect(&metrics.lfSmCaptionFont))
+        return 0;
+    CClientDC dc(nullptr);
+    CFont* old = dc.SelectObject(&font);
+    const int text = dc.GetTextExtent(title).cx;
+    dc.SelectObject(old);
+    // The close button is as wide as the caption is high; the margins round
+    // the title take as much again; the frame's dock bar hides a double
+    // border of the bar on each side.
+    const int button = ::GetSystemMetrics(SM_CYSMCAPTION);
+    return text + 2 * button + 4 * ::GetSystemMetrics(SM_CXBORDER);
 }
 
 void COrvalenToolBar::FillThemedBackground(CDC& dc, const CRect& rect) const {

@@ -27,8 +27,12 @@ public:
     void EnableDocking(DWORD dockStyle);
 
     // Docked, the one answer to the frame's most-recent-width commit is no size;
-    // docked modes of length -1 are the fixed layout; the rest the tool bar's.
+    // docked modes of length -1 are the fixed layout; the rest the tool bar's,
+    // floating ones at least as wide as the floating frame's caption needs
+    // to show the bar's title whole.
     CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
+    // That width (pixels); 0 without a title.
+    int FloatingCaptionWidth() const;
 
     const CImageList& NormalImages() const { return m_normalImages; }
     const CImageList& DisabledImages() const { return m_disabledImages; }

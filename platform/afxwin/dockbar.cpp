@@ -269,8 +269,15 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
         limit = Length(m_rectLayout.Size(), horizontal) - Length(frame, horizontal);
 
     AFX_SIZEPARENTPARAMS layout{};
-    if (!m_bLayoutQuery)
+    if (!m_bLayoutQuery) {
+        // Bars leaving their rows go first, so that every bar asked below
+        // sees its row as it will be (a row's first bar that stays knows it
+        // is the first).
+        for (INT_PTR i = 0; i < m_arrBars.GetSize(); ++i)
+            if (CControlBar* bar = GetDockedControlBar(static_cast<int>(i)); bar && (bar->m_nStateFlags & delayHide))
+                bar->RecalcDelayShow(nullptr);
         layout.hDWP = ::BeginDeferWindowPos(static_cast<int>(m_arrBars.GetSize()));
+    }
     // Bars start 2 pixels before the client area and overlap by 2: their
     // borders meet the dock bar's edge and each other.
     int along = -overlap, across = -overlap, rowThickness = 0, longest = 0;

@@ -5,6 +5,7 @@
 #include "platform/user/input.h"
 #include "platform/user/internal/menubar.h"
 #include "platform/user/internal/menudata.h"
+#include "platform/user/internal/paint.h"
 #include "platform/user/internal/popupwidget.h"
 #include "platform/user/internal/queue.h"
 #include "platform/user/menu.h"
@@ -156,6 +157,11 @@ UINT RunPopup(const platform::PopupMenuRequest& request, int position, int* barM
     if (notify)
         SendMessageW(request.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(request.menu),
                      InitParam(position, request.systemMenu));
+    // What the owner painted up to now (a value it highlights under the
+    // menu) goes to the screen first: the menu's own loop takes no window
+    // surface there.
+    if (IsGuiThread())
+        FlushSurfacesToScreen();
     UINT command = 0;
     if (t_answerer) {
         Answering answering{&request, notify, nullptr, nullptr, QImage()};

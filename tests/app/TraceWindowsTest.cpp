@@ -1,11 +1,13 @@
 // The program with its own document template on generated traces, as a
 // person meets it: a trace opens zoomed to its data with its numbers whole in
 // the graph and the table, document windows maximised, restored and opened
-// once more, and a trace with a damaged block offered for repair.
+// once more, the tool bars' buttons following their menu entries, and a
+// trace with a damaged block offered for repair.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -265,6 +267,107 @@ TEST_F(TraceWindows, DocumentWindowsMaximisedRestoredAndOpenedOnceMore) {
                   second->GetWindowText(title);
                   EXPECT_EQ(title, CString(L"demo.ovtrace:2"));
                   EXPECT_EQ(ActiveGraph()->GetContext().axisColumn->GetPreferredSize(0), axisWidth);
+              }),
+              0);
+}
+
+// The state the frame's menu shows for a command once its pop-up opens:
+// enabled and checked; nothing when no pop-up of the menu bar holds it.
+struct EntryState {
+    bool enabled = false;
+    bool checked = false;
+    bool operator==(const EntryState&) const = default;
+};
+
+std::optional<EntryState> MenuEntryState(CFrameWnd* frame, HMENU menu, UINT id) {
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        HMENU popup = ::GetSubMenu(menu, i);
+        if (popup == nullptr)
+            continue;
+        for (int j = 0; j < ::GetMenuItemCount(popup); ++j) {
+            if (::GetMenuItemID(popup, j) != id)
+                continue;
+            frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), i);
+            const UINT state = ::GetMenuState(popup, id, MF_BYCOMMAND);
+            return EntryState{(state & (MF_GRAYED | MF_DISABLED)) == 0, (state & MF_CHECKED) != 0};
+        }
+        if (std::optional<EntryState> inner = MenuEntryState(frame, popup, id))
+            return inner;
+    }
+    return std::nullopt;
+}
+
+// The buttons of both tool bars take their states from the same command
+// update as the menus (the frame's idle update), with the graph focused
+// and without any document, and a click sends the button's command to the
+// active view.
+TEST_F(TraceWindows, ToolBarButtonsAreEnabledAsTheirMenuEntriesAndSendTheirCommands) {
+    const std::wstring path = Demo();
+    EXPECT_EQ(Run([&](CMainFrame* frame) {
+                  frame->ShowWindow(SW_SHOWMAXIMIZED);
+                  test::PumpMessages();
+                  const auto buttonsOf = [&](COrvalenToolBar& bar) {
+                      std::vector<UINT> ids;
+                      for (int i = 0; i < bar.GetCount(); ++i)
+                          if (bar.GetItemID(i) != ID_SEPARATOR)
+                              ids.push_back(bar.GetItemID(i));
+                      return ids;
+                  };
+                  const auto buttonState = [](COrvalenToolBar& bar, UINT id) {
+                      return EntryState{bar.SendMessage(TB_ISBUTTONENABLED, id) != 0,
+                                        bar.SendMessage(TB_ISBUTTONCHECKED, id) != 0};
+                  };
+                  const auto idle = [] {
+                      test::PumpMessages();
+                      AfxGetApp()->OnIdle(0);
+                  };
+                  ASSERT_EQ(buttonsOf(frame->m_zoomBar).size() + buttonsOf(frame->m_markBar).size(), 8u);
+
+                  // Without a document no button has a command to send.
+                  idle();
+                  for (COrvalenToolBar* bar : {&frame->m_zoomBar, &frame->m_markBar})
+                      for (UINT id : buttonsOf(*bar))
+                          EXPECT_FALSE(buttonState(*bar, id).enabled) << id;
+
+                  ASSERT_NE(AfxGetApp()->OpenDocumentFile(path.c_str()), nullptr);
+                  test::PumpMessages();
+                  CVisGraphNg* graph = ActiveGraph();
+                  ASSERT_NE(graph, nullptr);
+                  graph->SetFocus();
+                  idle();
+                  HMENU menu = ::GetMenu(frame->m_hWnd);
+                  int enabled = 0;
+                  for (COrvalenToolBar* bar : {&frame->m_zoomBar, &frame->m_markBar})
+                      for (UINT id : buttonsOf(*bar)) {
+                          const std::optional<EntryState> entry = MenuEntryState(frame, menu, id);
+                          ASSERT_TRUE(entry.has_value()) << id;
+                          EXPECT_EQ(buttonState(*bar, id), *entry) << id;
+                          enabled += entry->enabled ? 1 : 0;
+                      }
+                  EXPECT_GE(enabled, 6);  // all but zooming out and to the cursors
+
+                  // A click on a button: its command, as the menu entry's.
+                  const auto click = [&](COrvalenToolBar& bar, UINT id, DWORD time) {
+                      CRect button;
+                      bar.GetItemRect(bar.CommandToIndex(id), &button);
+                      CPoint at = button.CenterPoint();
+                      bar.ClientToScreen(&at);
+                      platform::SimulateMouseButton(platform::MouseButton::Left, true, at, time);
+                      platform::SimulateMouseButton(platform::MouseButton::Left, false, at, time + 10);
+                      idle();
+                  };
+                  vis::graph::GraphContext& context = graph->GetContext();
+                  const doc::Document& document = *context.document;
+                  const auto shownWidth = [&] {
+                      return context.TimeToX(document.GetEndTime()) - context.TimeToX(document.GetStartTime());
+                  };
+                  const int before = shownWidth();
+                  click(frame->m_zoomBar, ID_ZOOM_IN, 1000);
+                  EXPECT_GT(shownWidth(), before);
+                  EXPECT_TRUE(buttonState(frame->m_zoomBar, ID_ZOOM_OUT).enabled);
+                  click(frame->m_markBar, ID_SET_FLAGS, 3000);
+                  EXPECT_EQ(buttonState(frame->m_markBar, ID_SET_FLAGS), (EntryState{true, true}));
+                  EXPECT_EQ(MenuEntryState(frame, menu, ID_SET_FLAGS), (EntryState{true, true}));
               }),
               0);
 }

@@ -245,6 +245,9 @@ TEST_F(MeasureBox, ShowNearPlacesAHiddenFloatingBoxAndOnlyFlashesAVisibleOne) {
     EXPECT_EQ(WindowOf(*mini).TopLeft(), before.TopLeft());
     EXPECT_FALSE(box->IsAutoClose());
 
+    // At the mouse, as the callers ask (else a slow run lets the auto-close
+    // tick find the mouse far away).
+    platform::SimulateMouseMove(CPoint(150, 500), ++clock);
     box->ShowNear(150, 500);
     frame->ShowControlBar(box.get(), TRUE, FALSE);  // as the main frame does
     test::PumpMessages();
@@ -258,6 +261,20 @@ TEST_F(MeasureBox, ShowNearPlacesAHiddenFloatingBoxAndOnlyFlashesAVisibleOne) {
     EXPECT_TRUE(box->IsAutoClose());
     EXPECT_FALSE(box->GetPinButton().IsChecked());
     EXPECT_EQ(hub.shown, (std::vector<int>{kMeasureToolBox, kMeasureToolBox, kMeasureToolBox}));
+
+    // Hidden with a window of another size than its floating one (after a
+    // restart it comes out of the frame's first layout as wide as the
+    // frame): placed the same, and it stays open with the mouse at the point.
+    box->SetAutoClose(false);
+    frame->ShowControlBar(box.get(), FALSE, FALSE);
+    test::PumpMessages();
+    box->SetWindowPos(nullptr, 0, 0, 700, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    box->ShowNear(150, 500);
+    frame->ShowControlBar(box.get(), TRUE, FALSE);
+    PumpFor(300);
+    EXPECT_EQ(WindowOf(*mini), placed);
+    EXPECT_TRUE(mini->IsWindowVisible());
+    EXPECT_TRUE(box->IsAutoClose());
 }
 
 TEST_F(MeasureBox, AutoCloseKeepsTheFrameOpenNearTheMouseAndWhileMoved) {

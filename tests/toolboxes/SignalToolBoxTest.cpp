@@ -223,6 +223,80 @@ TEST_F(SignalToolBox, WithoutSynchronisationOnlyThePropertiesBoxFollowsOncePerBu
     EXPECT_TRUE(hints.hints.empty());
 }
 
+// A click on a row makes its signal the document's current one, and the
+// Measure box, which measures the current signal, is told at once; a click
+// on the same row again changes nothing and tells nobody.
+TEST_F(SignalToolBox, AClickOnASignalMakesItCurrentAndTheMeasureBoxFollows) {
+    MakeDocument();
+    Show();
+    ASSERT_TRUE(box->IsSynchronized());
+    CSignalListCtrl& list = box->GetList();
+    const auto click = [&](const wchar_t* name, DWORD time) {
+        CRect row;
+        ASSERT_TRUE(list.GetItemRect(Row(name), &row, LVIR_LABEL));
+        CPoint at(row.left + 4, row.CenterPoint().y);
+        list.ClientToScreen(&at);
+        platform::SimulateMouseButton(platform::MouseButton::Left, true, at, time);
+        platform::SimulateMouseButton(platform::MouseButton::Left, false, at, time + 10);
+        test::PumpMessages();
+    };
+    hub.Clear();
+    click(L"S3", 1000);
+    EXPECT_EQ(m_document.GetCurrentSignal(), Signal(2));
+    const std::vector<int> kinds = hub.Kinds();
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), kMeasureToolBox), kinds.end());
+    hub.Clear();
+    click(L"S3", 3000);
+    EXPECT_EQ(m_document.GetCurrentSignal(), Signal(2));
+    EXPECT_TRUE(hub.Kinds().empty());
+}
+
+// The Name and Symbol columns share the list's width, also when the box was
+// laid out wider first (the frame lays it out along its whole top before it
+// docks it), so the symbols show beside the names; once the user drags a
+// divider the widths are theirs.
+TEST_F(SignalToolBox, TheColumnsShareTheListsWidthUntilTheUserSizesOne) {
+    MakeDocument();
+    CSignalListCtrl& list = box->GetList();
+    const auto expectHalves = [&] {
+        CRect window;
+        list.GetWindowRect(&window);
+        const int half = (window.Width() - 3 * ::GetSystemMetrics(SM_CXVSCROLL) / 2) / 2;
+        EXPECT_EQ(list.GetColumnWidth(0), half);
+        EXPECT_EQ(list.GetColumnWidth(1), half);
+        CRect client;
+        list.GetClientRect(&client);
+        EXPECT_LE(list.GetColumnWidth(0) + list.GetColumnWidth(1), client.Width()) << "both columns show";
+    };
+    box->SetVertSize(CSize(700, 500));
+    main->RecalcLayout();
+    test::PumpMessages();
+    expectHalves();
+    box->SetVertSize(CSize(260, 500));
+    main->RecalcLayout();
+    test::PumpMessages();
+    expectHalves();
+
+    // The user widens the Name column: a wider box leaves it so.
+    CHeaderCtrl* header = list.GetHeaderCtrl();
+    CRect first;
+    header->GetItemRect(0, &first);
+    CPoint from(first.right, first.CenterPoint().y);
+    header->ClientToScreen(&from);
+    const CPoint to = from + CPoint(30, 0);
+    platform::SimulateMouseMove(from, 10000);
+    platform::SimulateMouseButton(platform::MouseButton::Left, true, from, 10010);
+    platform::SimulateMouseMove(to, 10020);
+    platform::SimulateMouseButton(platform::MouseButton::Left, false, to, 10030);
+    test::PumpMessages();
+    const int chosen = list.GetColumnWidth(0);
+    EXPECT_EQ(chosen, first.Width() + 30);
+    box->SetVertSize(CSize(320, 500));
+    main->RecalcLayout();
+    test::PumpMessages();
+    EXPECT_EQ(list.GetColumnWidth(0), chosen);
+}
+
 TEST_F(SignalToolBox, TheFilterTextBelongsToTheDocument) {
     MakeDocument();
     Show();

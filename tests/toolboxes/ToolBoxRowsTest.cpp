@@ -233,5 +233,93 @@ TEST_F(ToolBoxRows, TheFrameIsLaidOutOnceAfterTheDragNotPerMove) {
     ExpectRowFillsTheDockBar();
 }
 
+// The close button of a box's caption, found by the box's hit test (screen point).
+CPoint CloseButtonOf(const CToolBox& box) {
+    CRect window;
+    box.GetWindowRect(&window);
+    for (int y = window.top; y < window.top + 30; ++y)
+        for (int x = window.right - 1; x > window.right - 40; --x)
+            if (const_cast<CToolBox&>(box).SendMessage(WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE)
+                return CPoint(x, y);
+    ADD_FAILURE() << "no close button";
+    return window.TopLeft();
+}
+
+// A box closed with its caption's close button gives its length to the rest
+// of its row at once (no idle layout between), also when it was the row's
+// first; the last box left takes the whole row, so nothing of the dock bar
+// shows where the closed boxes were.
+TEST_F(ToolBoxRows, AClosedBoxsLengthGoesToTheRestOfItsRowAtOnce) {
+    const auto close = [&](CRowBox& box) {
+        const CPoint at = CloseButtonOf(box);
+        const CPoint middle = Window(box).CenterPoint();
+        platform::SimulateMouseMove(at, clock += 1000);
+        platform::SimulateMouseButton(platform::MouseButton::Left, true, at, clock += 10);
+        platform::SimulateMouseButton(platform::MouseButton::Left, false, at, clock += 10);
+        test::PumpMessages();
+        EXPECT_FALSE(box.IsWindowVisible());
+        const HWND under = ::WindowFromPoint(middle);
+        EXPECT_TRUE(under == boxes[1].m_hWnd || ::IsChild(boxes[1].m_hWnd, under) ||
+                    (&box != &boxes[2] && (under == boxes[2].m_hWnd || ::IsChild(boxes[2].m_hWnd, under))))
+            << "a box of the row covers the closed box's place";
+        ExpectRowFillsTheDockBar();
+    };
+    {
+        SCOPED_TRACE("the first of three");
+        close(boxes[0]);
+        EXPECT_EQ(PlaceOf(boxes[1]).left, -2);
+    }
+    {
+        SCOPED_TRACE("the last of two");
+        close(boxes[2]);
+        CRect dock;
+        Side(AFX_IDW_DOCKBAR_BOTTOM)->GetClientRect(&dock);
+        EXPECT_EQ(PlaceOf(boxes[1]), CRect(-2, PlaceOf(boxes[1]).top, dock.right + 2, PlaceOf(boxes[1]).bottom));
+    }
+}
+
+// A double click on a box's caption floats it and one on its floating
+// frame's caption docks it back where it stood, also when the floating frame
+// lies over another side: the first click of the double click is a click,
+// no drag, and docks nothing there.
+TEST_F(ToolBoxRows, DoubleClicksOnTheCaptionsFloatABoxAndDockItBackWhereItStood) {
+    CDockBar* bottom = Side(AFX_IDW_DOCKBAR_BOTTOM);
+    CDockBar* left = Side(AFX_IDW_DOCKBAR_LEFT);
+    const CRect place = PlaceOf(boxes[2]);
+    const auto doubleClick = [&](CPoint at) {
+        platform::SimulateMouseMove(at, clock += 1000);
+        for (DWORD t : {clock + 10, clock + 100}) {
+            platform::SimulateMouseButton(platform::MouseButton::Left, true, at, t);
+            platform::SimulateMouseButton(platform::MouseButton::Left, false, at, t + 20);
+        }
+        clock += 200;
+        test::PumpMessages();
+    };
+    // The docked box's caption: above its client area.
+    CPoint caption(0, 0);
+    boxes[2].ClientToScreen(&caption);
+    doubleClick(caption + CPoint(20, -6));
+    ASSERT_TRUE(boxes[2].IsFloating());
+    EXPECT_EQ(Entries(*bottom), "| First Second #3002 |");
+
+    // The floating frame over the left side; its caption double-clicked.
+    CWnd* mini = boxes[2].GetParent()->GetParent();
+    const CRect side = Window(*left);
+    mini->SetWindowPos(nullptr, side.left + 10, side.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const CRect floating = Window(*mini);
+    CPoint onCaption(floating.left + 40, floating.top);
+    while (onCaption.y < floating.bottom &&
+           mini->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(onCaption.x, onCaption.y)) != HTCAPTION)
+        ++onCaption.y;
+    ASSERT_LT(onCaption.y, floating.bottom);
+    doubleClick(onCaption);
+    EXPECT_FALSE(boxes[2].IsFloating());
+    EXPECT_EQ(boxes[2].m_pDockBar, bottom);
+    EXPECT_EQ(Entries(*bottom), "| First Second Third |");
+    EXPECT_EQ(Entries(*left), "| Left |");
+    EXPECT_EQ(PlaceOf(boxes[2]), place);
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
 }  // namespace
 }  // namespace tool_box_rows_test

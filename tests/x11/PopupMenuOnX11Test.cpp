@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -20,6 +22,10 @@ struct Heard {
     HMENU menu = nullptr;
     std::vector<UINT> buttons;
     std::vector<UINT> commands;
+    // The window opens its pop-up from its paint, over what it marked, as
+    // the Measure box does for the value under a right click.
+    bool menuFromPaint = false;
+    std::optional<POINT> pendingMenu;  // screen point of the right press
 };
 Heard* g_heard = nullptr;
 
@@ -32,6 +38,11 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             g_heard->buttons.push_back(message);
             POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
             ClientToScreen(hwnd, &at);
+            if (g_heard->menuFromPaint) {
+                g_heard->pendingMenu = at;
+                InvalidateRect(hwnd, nullptr, TRUE);
+                return 0;
+            }
             TrackPopupMenu(g_heard->menu, TPM_LEFTBUTTON, at.x, at.y, 0, hwnd, nullptr);
             g_heard->buttons.push_back(kMenuClosed);
             return 0;
@@ -46,6 +57,22 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         case WM_COMMAND:
             g_heard->commands.push_back(LOWORD(wParam));
             return 0;
+        case WM_PAINT: {
+            if (!g_heard->pendingMenu)
+                break;
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+            FillRect(dc, &ps.rcPaint, red);
+            DeleteObject(red);
+            EndPaint(hwnd, &ps);
+            const POINT at = *g_heard->pendingMenu;
+            g_heard->pendingMenu.reset();
+            TrackPopupMenu(g_heard->menu, TPM_LEFTBUTTON, at.x, at.y, 0, hwnd, nullptr);
+            g_heard->buttons.push_back(kMenuClosed);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        }
         default:
             break;
         }
@@ -135,6 +162,47 @@ TEST_F(PopupMenuOnX11, TheWindowUnderAPopupHearsNoReleaseOfThePressThatOpenedIt)
         EXPECT_EQ(heard_.commands, std::vector<UINT>{kOpen});
         EXPECT_EQ(heard_.buttons, (std::vector<UINT>{WM_RBUTTONDOWN, kMenuClosed}));
     }
+}
+
+// What a window painted just before it opened its pop-up (the value it
+// highlights under the right click) is on the screen while the pop-up is
+// open, and goes once the window paints itself again after it.
+TEST_F(PopupMenuOnX11, WhatTheOwnerPaintedBeforeItsPopupOpenedShowsWhileItIsOpen) {
+    heard_.menuFromPaint = true;
+    // A child of the window, as a tool box is of the main window.
+    HWND child = CreateWindowExW(0, L"PopupOwnerOnX11", L"", WS_CHILD | WS_VISIBLE, 50, 50, 300, 180, window_,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    PumpFor(200);
+    const POINT at = CentreOf(child);
+    const RECT corner{at.x + 4, at.y + 4, at.x + 40, at.y + 12};
+    const RECT aside{at.x - 60, at.y - 60, at.x - 50, at.y - 50};  // of the window, away from the pop-up
+    Screen().MoveMouse(at);
+    PumpFor(100);
+    const Picture before = Screen().Capture(corner);
+    const Picture white = Screen().Capture(aside);
+    ASSERT_EQ(white.At(0, 0), 0xFFFFFFu);
+    std::atomic<bool> shown{false};
+    std::atomic<std::uint32_t> underMenu{0};
+    Screen().Button(true, kRightButton);
+    Screen().Button(false, kRightButton);
+    std::thread hand([&] {
+        Desktop eye;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (eye.Capture(corner) == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        shown = eye.Capture(corner) != before;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        underMenu = eye.Capture(aside).At(5, 5);
+        eye.Click(POINT{at.x + 30, at.y + 8});
+    });
+    const bool chosen = PumpUntil([&] { return !heard_.commands.empty(); }, 8000);
+    hand.join();
+    EXPECT_TRUE(shown) << "the pop-up showed at the pointer";
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(underMenu.load(), 0xFF0000u) << "the window's red paint under the open pop-up";
+    PumpFor(300);
+    EXPECT_EQ(Screen().Capture(aside).At(5, 5), 0xFFFFFFu) << "painted again once the pop-up closed";
 }
 
 }  // namespace

@@ -642,9 +642,14 @@ BOOL CSignalListCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
             return TRUE;
         case HDN_DIVIDERDBLCLICKA:
         case HDN_DIVIDERDBLCLICKW:
+            m_columnsSizedByUser = true;
             FitColumn(header->iItem);
             *result = 0;
             return TRUE;
+        case HDN_ENDTRACKA:
+        case HDN_ENDTRACKW:
+            m_columnsSizedByUser = true;
+            break;
         default:
             break;
         }

@@ -104,7 +104,11 @@ public:
     void SetDocument(COrvalenDoc* document, doc::Signal* selectSignal, int checkBits, const wchar_t* filter);
     void SetOptions(int flags);
     void SetMatchHighlight(bool on);
+    // Both columns half of the list's width (less a scroll bar and a half).
     void AutoSizeColumns();
+    // The user has sized a column (a divider dragged or double-clicked); the
+    // box then leaves the widths alone.
+    bool ColumnsSizedByUser() const { return m_columnsSizedByUser; }
     CSignalListCtrlContext* GetContext() const { return m_context.get(); }
     COrvalenDoc* GetDocument() const { return m_document; }
     // Null for a row out of range.
@@ -197,5 +201,6 @@ private:
     bool m_treeMemory = false;
     bool m_matchHighlight = false;
     bool m_columnsSetUp = false;
+    bool m_columnsSizedByUser = false;
     std::vector<TooltipRegion> m_tooltips;  // rebuilt on every paint
 };

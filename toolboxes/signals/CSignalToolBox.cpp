@@ -178,12 +178,19 @@ void CSignalToolBox::Layout(int width, int height) {
     GetButton(kSyncButtonId).SetWindowPos(nullptr, std::max(5 * h + 16, width - h), 2, h, h, kFlags);
     m_search.SetWindowPos(nullptr, 0, h + 4, width, h, kFlags);
     m_list.SetWindowPos(nullptr, 0, 2 * h + 8, width, std::max(0, height - 2 * h - 8), kFlags);
-    if (m_firstLayout && width >= 1 && width <= 29999 && !IsMinimized()) {
+    if (width < 1 || width > 29999 || IsMinimized())
+        return;
+    if (m_firstLayout) {
         m_list.SetOptions(CSignalListCtrl::kOptionEyes | CSignalListCtrl::kOptionContextMenu |
                           CSignalListCtrl::kOptionTreeMemory);
-        m_list.AutoSizeColumns();
         m_firstLayout = false;
     }
+    // The two columns share the list's width, so the symbols show beside the
+    // names, until the user sizes a column. Not only at the first layout:
+    // the box is laid out at passing widths (the frame's whole width before
+    // it is docked) before it gets its own.
+    if (!m_list.ColumnsSizedByUser())
+        m_list.AutoSizeColumns();
 }
 
 // --- Rows and signals ------------------------------------------------------------
@@ -352,6 +359,7 @@ void CSignalToolBox::SyncDocumentSelection() {
     if (m_document == nullptr || !IsSynchronized())
         return;
     COrvalenDoc* document = m_document;
+    const doc::Signal* currentBefore = document->GetCurrentSignal();
     document->Select(doc::Document::kSelectNoneAndNoCurrent, -1);
     for (doc::Signal* signal : m_list.GetSelectedSignals())
         if (signal->IsVisible())
@@ -362,6 +370,10 @@ void CSignalToolBox::SyncDocumentSelection() {
         document->SetAnchorIndex(DocumentIndexOfRow(m_list.GetSelectionMark()));
     }
     document->UpdateAllViews(nullptr, kHintCurrentSignal);
+    // The Measure box measures the current signal: it follows a new one at
+    // once, as it does for a pick in the graph.
+    if (document->GetCurrentSignal() != currentBefore)
+        NotifyToolBoxes(kMeasureToolBox, this, false);
     if (auto* video = dynamic_cast<IVideoToolBox*>(GetToolBox(kVideoToolBox)))
         video->SelectCurrentSignal(document);
 }

@@ -200,6 +200,38 @@ TEST_F(ToolBars, DockedBarsAnswerTheFrameAsTheirLayoutSays) {
     EXPECT_NE(bar->CalcDynamicLayout(-1, LM_HORZ | LM_MRUWIDTH | LM_COMMIT), CSize(0, 0));
 }
 
+// A floating bar of few buttons and a long title (the three buttons of
+// "Mark and Measure") is as wide as its frame's caption needs to show the
+// title whole beside the close button; docked, it is as long as its buttons.
+TEST_F(ToolBars, AFloatingBarsFrameShowsItsTitleWhole) {
+    Make(IDR_MARK_TOOLBAR, 0);
+    bar->SetWindowText(L"Mark and Measure");
+    const CSize docked = bar->CalcFixedLayout(FALSE, TRUE);
+    frame->FloatControlBar(bar.get(), CPoint(300, 300));
+    auto* mini = dynamic_cast<CMiniDockFrameWnd*>(bar->GetDockingFrame());
+    ASSERT_NE(mini, nullptr);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0));
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&metrics.lfSmCaptionFont));
+    CClientDC dc(nullptr);
+    CFont* old = dc.SelectObject(&font);
+    const int title = dc.GetTextExtent(CString(L"Mark and Measure")).cx;
+    dc.SelectObject(old);
+    CRect window, client;
+    mini->GetWindowRect(&window);
+    mini->GetClientRect(&client);
+    const int captionWidth = client.Width();  // the caption spans the frame inside its borders
+    EXPECT_GE(captionWidth, title + ::GetSystemMetrics(SM_CYSMCAPTION) + 6)
+        << "the title, its margin and the close button";
+    EXPECT_GT(window.Width(), docked.cx) << "wider than its three buttons";
+    // Docked again: only its buttons.
+    frame->DockControlBar(bar.get(), AFX_IDW_DOCKBAR_TOP);
+    frame->RecalcLayout();
+    EXPECT_EQ(PlaceOf(*bar).Size(), docked);
+}
+
 TEST_F(ToolBars, ADesktopStyleChangeRebuildsImagesAndStyle) {
     Make(IDR_ZOOM_TOOLBAR, 0);
     constexpr DWORD kFlat = TBSTYLE_FLAT | TBSTYLE_TRANSPARENT;
