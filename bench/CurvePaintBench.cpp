@@ -1012,21 +1012,20 @@ void BM_WindowIdleUpdate(benchmark::State& state) {
     }
     if (iterations == 0)
         return;
-    // Idle as in the program: the update once a second, messages pumped
-    // every 10 ms, for 30 s; the CPU of every thread of the process.
+    // Idle as in the program, whose interface thread wakes for the document
+    // window's one-second timer: the update, the messages it posts and a
+    // paint once a second, for 30 s; the CPU of every thread of the process.
     constexpr int kIdleSeconds = 30;
     const double idleCpu = ProcessCpu();
     const double idleInterfaceCpu = ThreadCpu();
     std::size_t idleSecondsTasks = 0;
     for (int second = 0; second < kIdleSeconds; ++second) {
-        const auto begin = Clock::now();
+        const auto next = Clock::now() + std::chrono::seconds(1);
         window.Document().UpdateData(false);
-        while (Clock::now() - begin < std::chrono::seconds(1)) {
-            Pump();
-            ::UpdateWindow(window.Window());
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        Pump();
+        ::UpdateWindow(window.Window());
         idleSecondsTasks += QueuedTasks();
+        std::this_thread::sleep_until(next);
     }
     state.counters["idle_cpu_ms_per_s"] = 1e3 * (ProcessCpu() - idleCpu) / kIdleSeconds;
     state.counters["idle_interface_cpu_ms_per_s"] = 1e3 * (ThreadCpu() - idleInterfaceCpu) / kIdleSeconds;
