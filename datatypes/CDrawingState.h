@@ -31,6 +31,7 @@
 
 #include "datatypes/CMarkerPainter.h"
 #include "datatypes/DrawableValueRange.h"
+#include "datatypes/FirstWhere.h"
 #include "datatypes/SampleConversions.h"
 #include "datatypes/SampleSummary.h"
 #include "datatypes/ValueMapping.h"
@@ -437,14 +438,7 @@ private:
                 }
             }
         }
-        while (low < high) {
-            const int middle = low + (high - low) / 2;
-            if (beyond(middle))
-                high = middle;
-            else
-                low = middle + 1;
-        }
-        return low;
+        return plotting::FirstWhere(low, high, beyond);
     }
 
     // Where the open column would end among [from, count) at even spacing of

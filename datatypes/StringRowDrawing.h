@@ -21,6 +21,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "datatypes/FirstWhere.h"
 #include "datatypes/TextChangeSummary.h"
 #include "foundation/renderer/Renderer.h"
 #include "platform/mfc/afx.h"
@@ -259,29 +260,14 @@ private:
             }
             low = probe + 1;
         }
-        while (low < high) {
-            const int middle = low + (high - low) / 2;
-            if (beyond(middle))
-                high = middle;
-            else
-                low = middle + 1;
-        }
-        return low;
+        return plotting::FirstWhere(low, high, beyond);
     }
 
     // The first sample of [from, end) at x >= right; end when none is.
     int FirstAtOrRightOf(int from, int end, double right) const {
         if (!(XAt(end - 1) >= right))
             return end;
-        int low = from, high = end - 1;
-        while (low < high) {
-            const int middle = low + (high - low) / 2;
-            if (XAt(middle) >= right)
-                high = middle;
-            else
-                low = middle + 1;
-        }
-        return low;
+        return plotting::FirstWhere(from, end - 1, [&](int i) { return XAt(i) >= right; });
     }
 
     static constexpr int kGroup = static_cast<int>(plotting::TextChangeSummary::kGroup);
