@@ -3,11 +3,12 @@
 
 Starts Xvfb (1920 x 1200) with openbox, the program on a trace (pinned with
 taskset when --cores is given, its settings in a scratch folder), waits for
-the first frame, shows the whole trace (Shift+A), zooms in one step and goes
-to the trace's beginning (Home), then sends each step's input through the X
-server with xdotool: Shift+Right (a scroll by the time axis' major step into
-data not drawn before), Shift+Left (the scroll back), Ctrl+wheel up and down
-(a zoom step in and out), and last measures the idle program. For each step it reads every thread's CPU time from
+the first frame (the view the trace keeps; with --whole it then shows the
+whole trace, zooms in one step and goes to the trace's beginning), then sends
+each step's input through the X server with xdotool: a middle-button drag by a tenth of the curve area to the
+left (a scroll into data not drawn before) and to the right (the scroll
+back), Ctrl+wheel up and down (a zoom step in and out), and last measures the
+idle program. For each step it reads every thread's CPU time from
 /proc/<pid>/task/<tid>/schedstat (nanoseconds on the CPU) every 2 ms and
 reports:
   wall        from just before the input was sent until the render workers'
@@ -125,6 +126,10 @@ def main():
     parser.add_argument("--quiet", type=int, default=200,
                         help="ms within which the interface thread's activity after the workers' counts")
     parser.add_argument("--idle", type=float, default=30.0, help="seconds of the idle measurement")
+    parser.add_argument("--whole", action="store_true",
+                        help="show the whole trace, zoom in a step and go to its beginning first")
+    parser.add_argument("--drag", type=int, default=98,
+                        help="pixels of a scroll: a tenth of the curve area at 1920 x 1200 with the tool boxes shown")
     parser.add_argument("--shots", help="folder for a screenshot after each kind of step")
     args = parser.parse_args()
 
@@ -152,28 +157,38 @@ def main():
         app = subprocess.Popen(program, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         started.append(app)
         pid = app.pid
-        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid)], env=env,
-                                capture_output=True, text=True, check=True).stdout.split()[0]
+        window = None
+        while window is None:
+            if app.poll() is not None:
+                sys.exit(f"the program ended at its start ({app.returncode})")
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], env=env,
+                                   capture_output=True, text=True).stdout.split()
+            window = found[0] if found else None
+            time.sleep(0.2)
         xdo = lambda *a: ["xdotool"] + list(a)
         run = lambda cmd: subprocess.run(cmd, env=env, check=True)
         run(xdo("windowsize", window, "100%", "100%"))
         run(xdo("windowmove", window, "0", "0"))
         run(xdo("windowactivate", "--sync", window))
-        # The first frame; then the whole trace on show (Shift+A), one zoom
-        # step in (the mouse over the curves), and back to its beginning
-        # (Home): the view leaves room to scroll into data not drawn before.
+        # The first frame: the view the trace keeps (the benchmark leaves its
+        # frame of 6,250 s from the start); with --whole, the whole trace on
+        # show (Shift+A), one zoom step in and back to its beginning (Home).
         first, _ = watch(pid, 1000, limit_s=600)
         print(f"first frame: {first * 1000:.0f} ms after start (load {os.getloadavg()[0]:.1f})")
         run(xdo("mousemove", "1000", "600", "click", "1"))
         key = lambda k: xdo("key", k)
         wheel = lambda button: xdo("keydown", "ctrl", "click", button, "keyup", "ctrl")
-        for name, cmd in (("whole trace", key("shift+a")), ("zoom in", wheel("4")), ("beginning", key("Home"))):
-            wall, cpu = step(pid, 500, cmd, env)
-            print(f"{name}: {wall:.0f} ms wall, {cpu['ui']:.0f} ms interface CPU")
+        if args.whole:
+            for name, cmd in (("whole trace", key("shift+a")), ("zoom in", wheel("4")), ("beginning", key("Home"))):
+                wall, cpu = step(pid, 500, cmd, env)
+                print(f"{name}: {wall:.0f} ms wall, {cpu['ui']:.0f} ms interface CPU")
 
-        # Scrolls by the time axis' major step into data not drawn before,
-        # the scrolls back over them, then zoom steps in and out there.
-        kinds = [("scroll new", key("shift+Right")), ("scroll back", key("shift+Left")),
+        # Scrolls by a tenth of the curve area (a middle-button drag to the
+        # left) into data not drawn before, the scrolls back over them (drags
+        # to the right), then zoom steps in and out there.
+        drag = lambda dx: xdo("mousemove", "1000", "600", "mousedown", "2", "mousemove_relative", "--", str(dx), "0",
+                              "mouseup", "2")
+        kinds = [("scroll new", drag(-args.drag)), ("scroll back", drag(args.drag)),
                  ("zoom in", wheel("4")), ("zoom out", wheel("5"))]
         results = {name: [] for name, _ in kinds}
         for name, cmd in kinds[:2]:
