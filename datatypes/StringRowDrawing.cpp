@@ -2,6 +2,7 @@
 #include "storage/trace/SignalBlockFormat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -21,20 +22,46 @@ constexpr int kFlagHeight = 6, kFlagWidth = 7;
 // Texts up to this many characters are drawn whole, unmeasured.
 constexpr int kShortText = 16;
 
+bool IsPrintableAscii(wchar_t c) { return c >= 0x20 && c < 0x7F; }
+
 // The part of text that can show from the left of a clip width pixels wide.
 // Shaping a long text costs as much as drawing it, and a glyph that starts
-// beyond the clip never shows: a prefix is measured, its length doubled,
-// until it reaches two font heights past the clip, so that kerning and
-// ligatures where it is cut change no glyph that shows.
+// beyond the clip never shows: the part reaches two font heights past the
+// clip, so that kerning and ligatures where it is cut change no glyph that
+// shows. Printable ASCII characters each advance at least as far as the
+// narrowest of them less a pixel (for kerning), so a part of them is counted;
+// any other text is measured, its part's length doubled until it reaches.
 CString ShownPart(common::renderer::Renderer* renderer, const string_row::Frame& frame, const CString& text,
                   int width) {
     const float reach = static_cast<float>(width) + 2.0f * static_cast<float>(frame.fontHeight);
+    if (frame.narrowestAscii > 1.0f) {
+        const int length = std::max(kShortText, static_cast<int>(std::ceil(reach / (frame.narrowestAscii - 1.0f))));
+        bool ascii = true;
+        for (int i = 0; i < length && i < text.GetLength() && ascii; ++i)
+            ascii = IsPrintableAscii(text[i]);
+        if (ascii)
+            return length < text.GetLength() ? text.Left(length) : text;
+    }
     for (int length = kShortText; length < text.GetLength(); length *= 2) {
         CString prefix = text.Left(length);
         if (renderer->GetTextExtent(prefix.GetString(), frame.font).width >= reach)
             return prefix;
     }
     return text;
+}
+
+// The advance of the narrowest printable ASCII character in font: a text of
+// two of it measured less a text of one, so that what a measure adds around
+// a text falls away.
+float NarrowestAscii(common::renderer::Renderer* renderer, common::renderer::Font* font) {
+    float narrowest = 0.0f;
+    for (wchar_t c = 0x20; c < 0x7F; ++c) {
+        const wchar_t one[2] = {c, 0};
+        const wchar_t two[3] = {c, c, 0};
+        const float advance = renderer->GetTextExtent(two, font).width - renderer->GetTextExtent(one, font).width;
+        narrowest = c == 0x20 ? advance : std::min(narrowest, advance);
+    }
+    return narrowest;
 }
 
 }  // namespace
@@ -70,6 +97,7 @@ std::unique_ptr<CStringDrawingState> Begin(common::renderer::Renderer* renderer,
     frame.font = renderer->GetStockFont(common::renderer::StockFont::Normal);
     frame.fontHeight = renderer->GetFontMetricsI(frame.font).height;
     frame.boxBottom = std::min(std::max(area.top + frame.fontHeight + 2, area.bottom - kFlagHeight), area.bottom);
+    frame.narrowestAscii = NarrowestAscii(renderer, frame.font);
     return state;
 }
 

@@ -34,6 +34,8 @@ struct Frame {
     common::renderer::Font* font = nullptr;
     int fontHeight = 0;
     int boxBottom = 0;
+    // The advance of the narrowest printable ASCII character, pixels.
+    float narrowestAscii = 0.0f;
 };
 
 }  // namespace string_row
