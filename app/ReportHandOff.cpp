@@ -4,12 +4,14 @@
 #include <limits>
 
 #include "app/COrvalenCommandLineInfo.h"
+#include "foundation/Log.h"
 #include "import/CZrpImportFilter.h"
 
 namespace {
 
-// The test-report filter as the hand-off drives it; its messages are not
-// shown on this path and go with it.
+// The test-report filter as the hand-off drives it. Its messages are not
+// shown on this path (another program may wait in its request until the
+// import is over): they go to the program's log with what was left out.
 class ZrpReportFilter : public IReportImportFilter {
 public:
     explicit ZrpReportFilter(const CString& reportFile) : m_filter(reportFile.GetString()) {}
@@ -17,19 +19,37 @@ public:
     void SetTarget(IDeviceManager* devices, IOrvalenDocument* document) override {
         m_filter.SetTarget(devices, document, nullptr);
     }
-    void SetReportItemId(const CString& id) override { m_filter.SetReportItemId(id.GetString()); }
-    void SetEntityId(const CString& id) override { m_filter.SetEntityId(id.GetString()); }
-    void SetInstanceIndex(std::int32_t index) override { m_filter.SetInstanceIndex(index); }
+    void SetReportItemId(const CString& id) override {
+        m_filter.SetReportItemId(id.GetString());
+        m_selection = L"item RIID:" + id;
+    }
+    void SetEntityId(const CString& id) override {
+        m_filter.SetEntityId(id.GetString());
+        m_selection = L"entity " + id;
+    }
+    void SetInstanceIndex(std::int32_t index) override {
+        m_filter.SetInstanceIndex(index);
+        m_selection.AppendFormat(L" instance %d", static_cast<int>(index));
+    }
     void SetFlagsVisible(bool visible) override { m_filter.SetFlagsVisible(visible); }
     void SetReplaceViews(bool replace) override { m_filter.SetReplaceViews(replace); }
-    void BeginImport() override { m_filter.BeginImport(); }
+    void BeginImport() override {
+        m_filter.BeginImport();
+        m_filter.WriteToLog(m_selection);
+    }
 
 private:
     CZrpImportFilter m_filter;
+    CString m_selection;
 };
 
 bool IsPortArgument(const CString& argument) {
     return HasPrefixNoCase(argument, kClientPortPrefix) || HasPrefixNoCase(argument, kServerPortPrefix);
+}
+
+// A pair that imports nothing, with the reason, in the program's log.
+void LogSkippedPair(const CString& report, const CString& item, const wchar_t* reason) {
+    LogMessage(CAT_GENERAL, L"Test report \"%s\", \"%s\": left out: %s", report.GetString(), item.GetString(), reason);
 }
 
 }  // namespace
@@ -73,23 +93,31 @@ bool ImportTestReports(IOrvalenDocument* document, const std::vector<CString>& e
     bool imported = false;
     // Pairs (item, instance) from index 1, the last pair first.
     for (int item = (count - 2) | 1; item > 0; item -= 2) {
-        std::unique_ptr<IReportImportFilter> filter = makeFilter(arguments[0]);
-        if (!filter || !filter->CanImport())
-            continue;
-        filter->SetTarget(nullptr, document);
         const CString& id = arguments[static_cast<std::size_t>(item)];
+        std::unique_ptr<IReportImportFilter> filter = makeFilter(arguments[0]);
+        if (!filter || !filter->CanImport()) {
+            LogSkippedPair(arguments[0], id, L"the file is no test report (\".zrp\")");
+            continue;
+        }
+        filter->SetTarget(nullptr, document);
         if (HasPrefixNoCase(id, L"RIID:")) {
             filter->SetReportItemId(id.Mid(5));
         } else {
             const std::optional<std::int64_t> entity = LeadingInteger(id);
-            if (!entity || *entity == kBeyond32Bits)
+            if (!entity || *entity == kBeyond32Bits) {
+                LogSkippedPair(arguments[0], id,
+                               entity ? L"the entity id lies beyond 32 bits"
+                                      : L"the item is neither \"RIID:<id>\" nor an entity id");
                 continue;
+            }
             filter->SetEntityId(id);
         }
         if (item + 1 < count) {
             const std::optional<std::int64_t> instance = LeadingInteger(arguments[static_cast<std::size_t>(item + 1)]);
-            if (instance && *instance == kBeyond32Bits)
+            if (instance && *instance == kBeyond32Bits) {
+                LogSkippedPair(arguments[0], id, L"the instance index lies beyond 32 bits");
                 continue;
+            }
             if (instance)
                 filter->SetInstanceIndex(static_cast<std::int32_t>(*instance));
         }

@@ -42,6 +42,7 @@ std::optional<std::int64_t> LeadingInteger(const CString& text);
 
 // Runs the imports the arguments ask for into the document and says whether
 // one ran. Port arguments are not report items and are left out before the
-// pairs form.
+// pairs form. Nothing is shown: a pair left out, and what each import did,
+// goes to the program's log (import category).
 bool ImportTestReports(IOrvalenDocument* document, const std::vector<CString>& extraArguments,
                        const ReportFilterFactory& makeFilter);

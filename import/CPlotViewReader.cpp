@@ -1,5 +1,9 @@
 #include "import/CPlotViewReader.h"
 
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
 #include <charconv>
 #include <cmath>
 #include <regex>
@@ -19,6 +23,50 @@ using report_json::Member;
 using report_json::StartsWith;
 using report_json::StringMember;
 using report_json::View;
+
+// Hands a reader's events to a document as they come, refusing the first value
+// beyond the limit (the reader then stops).
+class CountingHandler {
+public:
+    using Ch = char;
+    CountingHandler(rapidjson::Document& target, std::size_t limit) : m_target(target), m_left(limit) {}
+    bool Exhausted() const { return m_exhausted; }
+
+    bool Null() { return Count() && m_target.Null(); }
+    bool Bool(bool b) { return Count() && m_target.Bool(b); }
+    bool Int(int i) { return Count() && m_target.Int(i); }
+    bool Uint(unsigned i) { return Count() && m_target.Uint(i); }
+    bool Int64(std::int64_t i) { return Count() && m_target.Int64(i); }
+    bool Uint64(std::uint64_t i) { return Count() && m_target.Uint64(i); }
+    bool Double(double d) { return Count() && m_target.Double(d); }
+    bool RawNumber(const Ch* text, rapidjson::SizeType length, bool copy) {
+        return Count() && m_target.RawNumber(text, length, copy);
+    }
+    bool String(const Ch* text, rapidjson::SizeType length, bool copy) {
+        return Count() && m_target.String(text, length, copy);
+    }
+    bool StartObject() { return Count() && m_target.StartObject(); }
+    bool Key(const Ch* text, rapidjson::SizeType length, bool copy) {
+        return Count() && m_target.Key(text, length, copy);
+    }
+    bool EndObject(rapidjson::SizeType members) { return m_target.EndObject(members); }
+    bool StartArray() { return Count() && m_target.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) { return m_target.EndArray(elements); }
+
+private:
+    bool Count() {
+        if (m_left == 0) {
+            m_exhausted = true;
+            return false;
+        }
+        --m_left;
+        return true;
+    }
+
+    rapidjson::Document& m_target;
+    std::size_t m_left;
+    bool m_exhausted = false;
+};
 
 
 // A signal id: a non-negative JSON integer. Anything else counts as absent.
@@ -117,10 +165,21 @@ std::uint32_t ParseReportColor(std::string_view text) {
     return color & 0xFFFFFF;
 }
 
-void CPlotViewReader::ParseJson(rapidjson::Document& json, std::string_view text) {
-    json.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (json.HasParseError())
-        json.SetNull();
+CPlotViewReader::JsonParse CPlotViewReader::ParseJson(rapidjson::Document& json, std::string_view text) {
+    rapidjson::MemoryStream bytes(text.data(), text.size());
+    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(bytes);
+    CountingHandler counter(json, kMaxJsonValues);
+    bool parsed = false;
+    auto parse = [&](rapidjson::Document&) {
+        rapidjson::Reader reader;
+        parsed = !reader.Parse<rapidjson::kParseIterativeFlag>(input, counter).IsError();
+        return parsed;
+    };
+    json.Populate(parse);
+    if (parsed)
+        return JsonParse::kParsed;
+    json.SetNull();
+    return counter.Exhausted() ? JsonParse::kTooManyValues : JsonParse::kNotJson;
 }
 
 void CPlotViewReader::Reset() {

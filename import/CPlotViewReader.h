@@ -61,9 +61,16 @@ public:
     CPlotViewReader(const CPlotViewReader&) = delete;
     CPlotViewReader& operator=(const CPlotViewReader&) = delete;
 
+    // At most this many JSON values (keys included) are parsed from one text,
+    // so that its document takes at most 64 MiB besides its strings (16
+    // bytes a value); a plot definition holds a few thousand.
+    static constexpr std::size_t kMaxJsonValues = std::size_t{1} << 22;
+    enum class JsonParse { kParsed, kNotJson, kTooManyValues };
+
     // Parses report JSON without recursion (deeply nested input costs heap,
-    // not stack). A text that does not parse gives a null document.
-    static void ParseJson(rapidjson::Document& json, std::string_view text);
+    // not stack). A text that does not parse, or holds more than
+    // kMaxJsonValues values, gives a null document.
+    static JsonParse ParseJson(rapidjson::Document& json, std::string_view text);
 
     // Reads "views" and "traces" of a plot entity's metadata object into the
     // entries and axis groups; what is there already stays unless the view's

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/Log.h"
 #include "import/ReportJson.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/utf8.h"
@@ -39,13 +40,10 @@ constexpr int kShading = 4;
 constexpr std::int64_t kRelativeBase = 315529200000000000;
 constexpr std::int64_t kEarliestAbsoluteStart = 631148400000000000;
 
-
-std::wstring Wide(std::string_view utf8) { return platform::Utf8ToWide(utf8); }
-
-// A string member as wide text; empty when missing or of another kind.
-std::wstring WideMember(const Json& obj, const char* name) {
+// A string member's bytes; empty when missing or of another kind.
+std::string_view TextMember(const Json& obj, const char* name) {
     const Json* value = StringMember(obj, name);
-    return value ? Wide(View(*value)) : std::wstring();
+    return value ? View(*value) : std::string_view();
 }
 
 std::wstring LoadText(UINT id) {
@@ -98,11 +96,15 @@ std::optional<std::int64_t> DecimalInteger(std::string_view text) {
     return value;
 }
 
-// A column's text; NULL gives empty text.
-std::string ColumnText(sqlite3_stmt* statement, int column) {
+// A column's text as SQLite keeps it until the statement moves on; NULL
+// gives empty text.
+std::string_view ColumnView(sqlite3_stmt* statement, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))) : std::string();
+    return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+                : std::string_view();
 }
+
+std::string ColumnText(sqlite3_stmt* statement, int column) { return std::string(ColumnView(statement, column)); }
 
 // The alpha byte of a range by its "tags": 0.4 for two, 0.15 for one, else 0.2.
 std::uint8_t RangeAlpha(const Json& instance) {
@@ -147,7 +149,9 @@ bool CZrpImportFilter::BeginImport() {
         return false;
     int result = Open();
     if (result != SQLITE_OK) {
-        AddMessage(true, 0, false, LoadText(IDS_ZRP_OPEN_FAILED).c_str(), static_cast<long long>(result));
+        CString text;
+        text.Format(LoadText(IDS_ZRP_OPEN_FAILED).c_str(), static_cast<long long>(result));
+        AddError(result, text);
     } else {
         if (!m_entityId.empty())
             m_reportItemId = QueryEntityColumn("reportitem_id", "id", m_entityId);
@@ -171,9 +175,11 @@ int CZrpImportFilter::Open() {
     // ever written. Defensive: the schema cannot reach outside the database.
     const std::string path = platform::WideToUtf8(m_path.GetString());
     const int result = sqlite3_open_v2(path.c_str(), &m_database, SQLITE_OPEN_READONLY, nullptr);
-    if (result == SQLITE_OK)
-        return sqlite3_db_config(m_database, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    return result;
+    if (result != SQLITE_OK)
+        return result;
+    // Values are held to a length, so that one row cannot take memory without end.
+    sqlite3_limit(m_database, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    return sqlite3_db_config(m_database, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
 }
 
 int CZrpImportFilter::Query(const char* sql, const std::int64_t* key, int columns, const RowHandler& onRow) {
@@ -193,7 +199,16 @@ int CZrpImportFilter::Query(const char* sql, const std::int64_t* key, int column
 }
 
 void CZrpImportFilter::AddReadError(const char* table, int code) {
-    AddMessage(true, 0, false, LoadText(IDS_ZRP_READ_FAILED).c_str(), table, code);
+    CString text;
+    text.Format(LoadText(IDS_ZRP_READ_FAILED).c_str(), table, code);
+    AddError(code, text);
+}
+
+void CZrpImportFilter::AddError(int code, const CString& text) {
+    // Errors share key 0, where the first stays.
+    if (m_firstError == 0)
+        m_firstError = code;
+    AddMessageText(true, 0, false, text);
 }
 
 bool CZrpImportFilter::IdForQuery(const std::string& id, const char* table, std::int64_t& key) {
@@ -230,7 +245,9 @@ void CZrpImportFilter::ReadSourceIndexSuffix() {
     std::string suffix;
     const int result = Query("SELECT src_index FROM reportitem_data WHERE reportitem_id = ?", &key, 1,
                              [&](sqlite3_stmt* statement) {
-                                 if (sqlite3_column_type(statement, 0) != SQLITE_NULL)
+                                 // Held to a text's length: the rows may be many.
+                                 if (sqlite3_column_type(statement, 0) != SQLITE_NULL &&
+                                     suffix.size() <= ReportTextBudget::kMaxTextBytes)
                                      suffix += " [#" + ColumnText(statement, 0) + "]";
                                  return true;
                              });
@@ -276,7 +293,7 @@ int CZrpImportFilter::ReadPlotEntities() {
     const int result = Query("SELECT * FROM plotentity", nullptr, -1, [&](sqlite3_stmt* statement) {
         const int columns = sqlite3_column_count(statement);
         m_rowEntityId.clear();
-        std::optional<std::string> metadata;
+        std::string_view metadata;
         for (int column = 0; column < columns; ++column) {
             const char* name = sqlite3_column_name(statement, column);
             if (!name)
@@ -285,12 +302,12 @@ int CZrpImportFilter::ReadPlotEntities() {
             if (named == "entity_id")
                 m_rowEntityId = ColumnText(statement, column);
             else if (named == "metadata")
-                metadata = ColumnText(statement, column);
+                metadata = ColumnView(statement, column);
         }
         // With an entity id, the rows of every other entity are left whole.
         if (!m_entityId.empty() && (!wanted || DecimalInteger(m_rowEntityId) != wanted))
             return true;
-        OnPlotEntityRow(metadata.value_or(std::string()));
+        OnPlotEntityRow(metadata);
         return true;
     });
     if (result != SQLITE_OK)
@@ -298,11 +315,22 @@ int CZrpImportFilter::ReadPlotEntities() {
     return result;
 }
 
-void CZrpImportFilter::OnPlotEntityRow(const std::string& metadata) {
+void CZrpImportFilter::ImportPlotEntityRow(std::string_view entityId, std::string_view metadata) {
+    if (!m_document)
+        return;
+    m_rowEntityId = entityId;
+    OnPlotEntityRow(metadata);
+}
+
+void CZrpImportFilter::OnPlotEntityRow(std::string_view metadata) {
     // The reader refers into this row's JSON, which is gone after the row.
     m_reader.Reset();
     rapidjson::Document root;
-    CPlotViewReader::ParseJson(root, metadata);
+    const CPlotViewReader::JsonParse parsed = CPlotViewReader::ParseJson(root, metadata);
+    if (parsed == CPlotViewReader::JsonParse::kTooManyValues)
+        ++m_skipped.tooManyJsonValues;
+    else if (parsed == CPlotViewReader::JsonParse::kNotJson && !metadata.empty())
+        ++m_skipped.notJson;
     if (!root.IsObject())
         root.SetObject();  // text that does not parse counts as an empty object
     if (!m_entityId.empty() || !m_episodeSource.empty())
@@ -337,17 +365,16 @@ void CZrpImportFilter::ReadVerdictColors(const rapidjson::Value& root) {
         const Json* style = Member(tag.value, "style");
         const Json* color = style ? StringMember(*style, "color") : nullptr;
         if (StartsWith(color, '#'))
-            m_verdictColors[std::string(View(tag.name))] = ParseReportColor(View(*color));
+            m_verdictColors.insert_or_assign(std::string(View(tag.name)), ParseReportColor(View(*color)));
     }
 }
 
 void CZrpImportFilter::AddResultFlags(const rapidjson::Value& results) {
     for (const Json& result : results.GetArray()) {
-        const Json* name = StringMember(result, "name");
-        std::wstring group = name ? Wide(std::string(View(*name)) + m_sourceIndexSuffix) : std::wstring();
-        if (m_entityId.empty())
-            group = Wide(m_rowEntityId) + L" " + group;
-        AddInstanceFlags(group, WideMember(result, "description"), {}, result, 0);
+        ResultGroup group;
+        group.name = StringMember(result, "name");
+        group.description = TextMember(result, "description");
+        AddInstanceFlags(group, {}, result, 0);
     }
 }
 
@@ -362,8 +389,8 @@ bool CZrpImportFilter::ToTime(std::int64_t base, const rapidjson::Value& seconds
     return time >= 0 && time <= kMaxTime;
 }
 
-void CZrpImportFilter::AddInstanceFlags(const std::wstring& group, const std::wstring& groupDescription,
-                                        const std::wstring& prefix, const rapidjson::Value& element, int depth) {
+void CZrpImportFilter::AddInstanceFlags(ResultGroup& group, const std::wstring& prefix,
+                                        const rapidjson::Value& element, int depth) {
     const Json* children = ArrayMember(element, "children");
     if (!children)
         return;
@@ -372,48 +399,86 @@ void CZrpImportFilter::AddInstanceFlags(const std::wstring& group, const std::ws
         const Json* verdict = StringMember(child, "verdict");
         if (!verdict)
             continue;
-        const auto color = m_verdictColors.find(std::string(View(*verdict)));
+        const auto color = m_verdictColors.find(View(*verdict));
         if (color == m_verdictColors.end()) {
-            // The verdict is report data: a finished text, never a format.
-            AddMessageText(false, m_warningKey++, false,
-                           CString((LoadText(IDS_ZRP_NO_VERDICT_COLOR) + Wide(View(*verdict))).c_str()));
+            WarnNoVerdictColor(View(*verdict));
             continue;
         }
         const std::int64_t start = m_document->GetStartTime();
         const std::int64_t base = start >= kEarliestAbsoluteStart ? start : kRelativeBase;
         const Json* type = StringMember(child, "type");
         const Json* t = Member(child, "t");
-        const std::wstring description = WideMember(child, "description");
-        const Json* name = StringMember(child, "name");
         if (type && View(*type) == "rangeInstance" && t && t->IsArray() && t->Size() == 2) {
             if (depth == 0 && m_instanceIndex != -1 && static_cast<std::int64_t>(m_instanceIndex) != p)
                 continue;
             std::int64_t from = 0;
             std::int64_t to = 0;
-            if (m_flagCount >= kMaxFlags || !ToTime(base, (*t)[0], from) || !ToTime(base, (*t)[1], to))
+            if (m_flagCount >= kMaxFlags) {
+                ++m_skipped.beyondFlagLimit;
                 continue;
+            }
+            if (!ToTime(base, (*t)[0], from) || !ToTime(base, (*t)[1], to)) {
+                ++m_skipped.unusableTime;
+                continue;
+            }
+            // A range that ends before it starts is no span of the trace.
+            if (to < from) {
+                ++m_skipped.reversedRange;
+                continue;
+            }
             m_earliestStart = std::min(m_earliestStart, from);
             m_latestEnd = std::max(m_latestEnd, to);
             const Json* rightOpenValue = Member(child, "rightOpen");
-            const bool rightOpen = IsTrue(rightOpenValue);
             const Json* nested = ArrayMember(child, "children");
             const bool parent = rightOpenValue && nested && !nested->Empty() && Member((*nested)[0], "rightOpen");
             const std::wstring label = depth == 0 && parent ? LoadText(IDS_ZRP_PARENT_PREFIX) : prefix;
-            m_document->AddFlag(label + (name ? Wide(View(*name)) : LoadText(IDS_ZRP_RANGE)), from, color->second,
-                                RangeAlpha(child), m_flagsVisible, description, kShading, to - from, group,
-                                groupDescription, true, rightOpen);
-            ++m_flagCount;
+            AddFlag(group, label, child, IDS_ZRP_RANGE, from, color->second, RangeAlpha(child), kShading, to - from,
+                    IsTrue(rightOpenValue));
             if (depth + 1 < kMaxInstanceDepth)
-                AddInstanceFlags(group, groupDescription, prefix + L"    ", child, depth + 1);
-        } else if (type && View(*type) == "spotInstance" && m_flagCount < kMaxFlags) {
+                AddInstanceFlags(group, prefix + L"    ", child, depth + 1);
+            else if (nested && !nested->Empty())
+                ++m_skipped.tooDeep;
+        } else if (type && View(*type) == "spotInstance") {
             std::int64_t time = 0;
-            if (!t || !ToTime(base, *t, time))
-                continue;
-            m_document->AddFlag(prefix + (name ? Wide(View(*name)) : LoadText(IDS_ZRP_SPOT)), time, color->second, 255,
-                                m_flagsVisible, description, kPointFlag, 0, group, groupDescription, true, true);
-            ++m_flagCount;
+            if (m_flagCount >= kMaxFlags)
+                ++m_skipped.beyondFlagLimit;
+            else if (!t || !ToTime(base, *t, time))
+                ++m_skipped.unusableTime;
+            else
+                AddFlag(group, prefix, child, IDS_ZRP_SPOT, time, color->second, 255, kPointFlag, 0, true);
+        } else {
+            ++m_skipped.otherKind;
         }
     }
+}
+
+void CZrpImportFilter::WarnNoVerdictColor(std::string_view verdict) {
+    ++m_skipped.noVerdictColor;
+    if (m_skipped.noVerdictColor > kMaxVerdictWarnings)
+        return;
+    // The verdict is report data: a finished text, never a format.
+    const std::wstring text = LoadText(IDS_ZRP_NO_VERDICT_COLOR) + m_texts.Take(verdict);
+    AddMessageText(false, m_warningKey++, false, CString(text.c_str()));
+}
+
+void CZrpImportFilter::AddFlag(ResultGroup& group, const std::wstring& label, const rapidjson::Value& instance,
+                               UINT defaultName, std::int64_t time, std::uint32_t color, std::uint8_t alpha, int kind,
+                               std::int64_t length, bool rightOpen) {
+    if (!group.taken) {
+        // As "<row entity id> <name><source-index suffix>"; the entity id only
+        // when every plot entity is read, the suffix only with a name.
+        group.taken = true;
+        const bool everyEntity = m_entityId.empty();
+        group.wideName = m_texts.Take({everyEntity ? std::string_view(m_rowEntityId) : std::string_view(),
+                                       everyEntity ? " " : "", group.name ? View(*group.name) : std::string_view(),
+                                       group.name ? std::string_view(m_sourceIndexSuffix) : std::string_view()});
+        group.wideDescription = m_texts.Take(group.description);
+    }
+    const Json* name = StringMember(instance, "name");
+    const std::wstring text = label + (name ? m_texts.Take(View(*name)) : LoadText(defaultName));
+    m_document->AddFlag(text, time, color, alpha, m_flagsVisible, m_texts.Take(TextMember(instance, "description")),
+                        kind, length, group.wideName, group.wideDescription, true, rightOpen);
+    ++m_flagCount;
 }
 
 void CZrpImportFilter::SetVisibleRange() {
@@ -426,4 +491,52 @@ void CZrpImportFilter::SetVisibleRange() {
         const auto [from, to] = m_document->GetVisibleTimeRange();
         m_document->SetVisibleTimeRange(from, to);
     }
+}
+
+void CZrpImportFilter::WriteToLog(const CString& selection) const {
+    CString lead;
+    lead.Format(L"Test report \"%s\", %s: ", m_path.GetString(), selection.GetString());
+    auto write = [&](const CString& line) { LogMessage(CAT_GENERAL, L"%s%s", lead.GetString(), line.GetString()); };
+    for (const auto& [key, message] : m_messages) {
+        CString line = (message.first ? L"error: " : L"warning: ") + message.second;
+        if (message.first && m_firstError != 0)
+            line += CString(L" (") + CString(sqlite3_errstr(m_firstError)) + L")";
+        write(line);
+    }
+    auto limited = [](const wchar_t* format, long long limit) {
+        CString text;
+        text.Format(format, limit);
+        return text;
+    };
+    const struct {
+        std::int64_t count;
+        CString what;
+    } reasons[] = {
+        {m_skipped.noVerdictColor, L"instances whose verdict has no colour"},
+        {m_skipped.otherKind, L"instances that are neither a range with two times nor a spot with one"},
+        {m_skipped.unusableTime, L"instances whose time is no number of seconds within the time range"},
+        {m_skipped.reversedRange, L"ranges that end before they start"},
+        {m_skipped.beyondFlagLimit, limited(L"instances beyond the limit of %lld flags", kMaxFlags)},
+        {m_skipped.tooDeep, limited(L"lists of children nested deeper than %lld levels", kMaxInstanceDepth)},
+        {m_skipped.notJson, L"plot entities whose metadata is no JSON"},
+        {m_skipped.tooManyJsonValues,
+         limited(L"plot entities whose metadata holds more than %lld JSON values",
+                 static_cast<long long>(CPlotViewReader::kMaxJsonValues))},
+    };
+    for (const auto& reason : reasons) {
+        if (reason.count == 0)
+            continue;
+        CString line;
+        line.Format(L"left out %lld %s", static_cast<long long>(reason.count), reason.what.GetString());
+        write(line);
+    }
+    CString summary;
+    summary.Format(L"%d flags made", static_cast<int>(m_flagCount));
+    if (m_texts.CutCount() != 0) {
+        CString cut;
+        cut.Format(L", %lld texts cut to %lld bytes of UTF-8 or less", static_cast<long long>(m_texts.CutCount()),
+                   static_cast<long long>(ReportTextBudget::kMaxTextBytes));
+        summary += cut;
+    }
+    write(summary);
 }

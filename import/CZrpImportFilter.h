@@ -6,15 +6,21 @@
 //
 // The report, its ids and its JSON are outside input: the database is opened
 // read-only and defensive, ids are bound as integers (never put into SQL
-// text), and nothing the report says is used as a format.
+// text), and nothing the report says is used as a format. What it can cost is
+// bounded: a value of the database takes at most kMaxValueBytes, one plot
+// entity's JSON at most CPlotViewReader::kMaxJsonValues values, its texts
+// what ReportTextBudget allows, and what is left out is counted by reason
+// for the log rather than listed one by one.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "import/CPlotViewReader.h"
+#include "import/ReportTextBudget.h"
 #include "import/services/ImportManager.h"
 
 struct sqlite3;
@@ -29,6 +35,13 @@ public:
     static constexpr int kMaxInstanceDepth = 100;
     // The largest time stamp, in ns.
     static constexpr std::int64_t kMaxTime = 0x3FFFFFFFFFFFFFFF;
+    // The longest text or blob the database hands out, in bytes; a row with a
+    // longer value ends its query with SQLITE_TOOBIG. 64 MiB: a plot entity
+    // with hundreds of thousands of instances takes a few.
+    static constexpr int kMaxValueBytes = 64 * 1024 * 1024;
+    // Verdicts without a colour warn one by one up to this many; the rest
+    // are only counted.
+    static constexpr std::int32_t kMaxVerdictWarnings = 20;
 
     explicit CZrpImportFilter(const wchar_t* path);
 
@@ -48,9 +61,34 @@ public:
     // SQL error. Needs a target document.
     bool BeginImport() override;
 
+    // One plot-entity row as BeginImport reads it from the report: its
+    // metadata JSON becomes flags and a view template, with the selection
+    // set. For rows that come from elsewhere than a database (fuzzing);
+    // needs a target document.
+    void ImportPlotEntityRow(std::string_view entityId, std::string_view metadata);
+
     std::int32_t GetFlagCount() const { return m_flagCount; }
 
+    // Writes how the import went to the program's log (the general category,
+    // always on, so that a failed import from the command line is never silent):
+    // each message, what was left out and why, and the flags made, every
+    // line naming the report and the selection (e.g. "item RIID:17").
+    void WriteToLog(const CString& selection) const;
+
 private:
+    // What an import left out, by reason, each counted once at the level
+    // where it was left out (children go with their instance).
+    struct Skipped {
+        std::int64_t noVerdictColor = 0;     // instances whose verdict has no colour
+        std::int64_t otherKind = 0;          // neither a range with two times nor a spot with one
+        std::int64_t unusableTime = 0;       // a time that is no number of seconds within the time range
+        std::int64_t reversedRange = 0;      // a range that ends before it starts
+        std::int64_t beyondFlagLimit = 0;    // instances after kMaxFlags flags
+        std::int64_t tooDeep = 0;            // ranges at kMaxInstanceDepth whose children were left out
+        std::int64_t notJson = 0;            // plot entities whose metadata does not parse
+        std::int64_t tooManyJsonValues = 0;  // plot entities beyond CPlotViewReader::kMaxJsonValues
+    };
+
     // Takes one row of a query; false ends the query as aborted.
     using RowHandler = std::function<bool(sqlite3_stmt* statement)>;
 
@@ -63,6 +101,8 @@ private:
     // for anything but a decimal integer.
     bool IdForQuery(const std::string& id, const char* table, std::int64_t& key);
     void AddReadError(const char* table, int code);
+    // The open or read error as the message list keeps it (the first only).
+    void AddError(int code, const CString& text);
 
     std::string QueryEntityColumn(const char* column, const char* keyColumn, const std::string& value);
     void ReadSourceIndexSuffix();
@@ -71,17 +111,29 @@ private:
     // episode source.
     std::string FindTraceAnalysisItem(std::string itemId);
     int ReadPlotEntities();
-    void OnPlotEntityRow(const std::string& metadata);
+    // metadata: the row's JSON text, which SQLite keeps until the next row.
+    void OnPlotEntityRow(std::string_view metadata);
     void ApplyViewTemplate(const rapidjson::Value& root);
     void ReadVerdictColors(const rapidjson::Value& root);
+    // A result's group name and description, taken from the text budget
+    // with the result's first flag.
+    struct ResultGroup {
+        const rapidjson::Value* name = nullptr;  // a string, or null when the result has none
+        std::string_view description;
+        bool taken = false;
+        std::wstring wideName, wideDescription;
+    };
     void AddResultFlags(const rapidjson::Value& results);
-    void AddInstanceFlags(const std::wstring& group, const std::wstring& groupDescription, const std::wstring& prefix,
-                          const rapidjson::Value& element, int depth);
+    void AddInstanceFlags(ResultGroup& group, const std::wstring& prefix, const rapidjson::Value& element, int depth);
+    void WarnNoVerdictColor(std::string_view verdict);
+    void AddFlag(ResultGroup& group, const std::wstring& label, const rapidjson::Value& instance, UINT defaultName,
+                 std::int64_t time, std::uint32_t color, std::uint8_t alpha, int kind, std::int64_t length,
+                 bool rightOpen);
     // base + seconds as ns; false when that is not finite or leaves 0 .. kMaxTime.
     static bool ToTime(std::int64_t base, const rapidjson::Value& seconds, std::int64_t& time);
     void SetVisibleRange();
 
-    std::map<std::string, std::uint32_t> m_verdictColors;  // tag -> 0x00RRGGBB
+    std::map<std::string, std::uint32_t, std::less<>> m_verdictColors;  // tag -> 0x00RRGGBB
     CPlotViewReader m_reader;
     std::int32_t m_warningKey = 1;
     std::string m_entityId;
@@ -95,6 +147,9 @@ private:
     std::int32_t m_flagCount = 0;
     bool m_flagsVisible = true;
     bool m_replaceViews = true;
+    ReportTextBudget m_texts;
+    Skipped m_skipped;
+    int m_firstError = 0;  // SQLite's code of the error in the message list, 0 for none
 
     sqlite3* m_database = nullptr;  // open only inside BeginImport
 };

@@ -116,6 +116,7 @@ int CVisTable::GetColumnX(int index) const {
 
 void CVisTable::SetColumnWidths(int timeColumn, int flagColumn) {
     m_timeColumnWidth = timeColumn;
+    m_timeColumnFollowsFormat = false;
     m_flagColumnWidth = flagColumn;
     RecalcLayout();
 }
@@ -258,7 +259,9 @@ void CVisTable::OnActivatePane(bool active) {
 
 bool CVisTable::SaveSettings(DM::XmlString& writer) {
     writer.OpenElement("VisTable", true);
-    writer.WriteInt64Element("TimeColumn", m_timeColumnWidth);
+    // A column that follows the format keeps the built-in width in the
+    // trace, so that it follows in whatever font opens the trace next.
+    writer.WriteInt64Element("TimeColumn", m_timeColumnFollowsFormat ? kDefaultSideWidth : m_timeColumnWidth);
     writer.WriteInt64Element("FlagColumn", m_flagColumnWidth);
     return writer.CloseElement(true);
 }
@@ -269,8 +272,13 @@ void CVisTable::LoadSettings(DM::XmlString& reader) {
         return;
     std::int32_t width = 0;
     // A width the trace holds is never negative, whatever wrote it.
-    if (element.FindElement("TimeColumn", false, false) && element.ReadInt32(width))
+    if (element.FindElement("TimeColumn", false, false) && element.ReadInt32(width)) {
+        // The built-in width, as any trace that never had its column sized
+        // holds it, follows the format; any other is used as stored.
+        m_timeColumnFollowsFormat = width == kDefaultSideWidth;
         m_timeColumnWidth = std::max(width, 0);
+        FitTimeColumnToFormat();
+    }
     if (element.FindElement("FlagColumn", false, false) && element.ReadInt32(width))
         m_flagColumnWidth = std::max(width, 0);
 }

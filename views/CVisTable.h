@@ -192,12 +192,19 @@ public:
     int GetRightStripWidth() const { return m_rightStripWidth; }
     int GetHScrollHeight() const { return m_hScrollHeight; }
     int GetColumnX(int index) const;
+    // The time column's wanted width in pixels (the one "TimeColumn" keeps
+    // when the user chose it).
+    int GetTimeColumnWidth() const { return m_timeColumnWidth; }
+    // The time column has its built-in width: it holds the current time
+    // format's texts and follows the format, until the user sizes it.
+    bool IsTimeColumnFollowingFormat() const { return m_timeColumnFollowsFormat; }
     bool IsLayoutPending() const { return m_layoutPending; }
     const CTable* GetPageTable() const { return m_pageTable.get(); }
     const CaptionTips& GetToolTips() const { return m_toolTips; }
     CScrollTool& GetScrollTool() { return m_scrollTool; }
     CScrollBar& GetHorzScrollBar() { return m_hScrollBar; }
     CGlyphButton& GetPageButton(UINT id) { return m_pageButtons[id - kIdLargeForward]; }
+    // Widths the user chose: the time column no longer follows the format.
     void SetColumnWidths(int timeColumn, int flagColumn);
     // A row table over this pane's document with flags.
     CTable BuildTable(std::int64_t start, int rows) const;
@@ -392,13 +399,21 @@ private:
     // apply: lay the new widths out (not while the window goes away).
     void EndTrackSplitter(bool apply);
     bool SizeColumnsToCaption();
+    // The width that holds the time column's caption and every time of the
+    // document in the current time format.
+    int FittedTimeColumnWidth();
+    // The double click on the time column's splitter: the fitted width, kept
+    // from then on.
     bool SizeTimeColumn();
-    // The time column and the numeric signals' columns that still have their
-    // built-in widths (also as a trace stored them when it was opened before)
-    // become as wide as the time texts and the signals' values; a signal
-    // column never gets narrower than the built-in width. Done when a trace
-    // opens.
+    // The time column while it follows the format, and the numeric signals'
+    // columns that still have their built-in widths (also as a trace stored
+    // them when it was opened before) become as wide as the time texts and
+    // the signals' values; a signal column never gets narrower than the
+    // built-in width. Done when a trace opens.
     void FitDefaultWidths();
+    // The time column while it follows the format takes the width of the
+    // current format's texts (after a change of the format or the time line).
+    void FitTimeColumnToFormat();
     void OnRenameEnded(UINT code);
     // Adds a flag the list takes over and tells every view; warns when the
     // list is full.
@@ -413,6 +428,9 @@ private:
     CaptionTips m_toolTips;
     static constexpr int kDefaultSideWidth = 150;  // px, the time and the flag column's built-in width
     int m_timeColumnWidth = kDefaultSideWidth;
+    // The time column has the built-in width, stored as such ("TimeColumn"
+    // kDefaultSideWidth), and is shown as wide as its texts need.
+    bool m_timeColumnFollowsFormat = true;
     int m_flagColumnWidth = kDefaultSideWidth;
     int m_timeColumnShown = 0;
     int m_flagColumnShown = 0;

@@ -87,6 +87,8 @@ void CVisTable::DrawTrackBar() {
     int left = 0;
     switch (m_trackKind) {
     case kTrackTimeSplitter: {
+        if (m_trackX != m_trackStartX)
+            m_timeColumnFollowsFormat = false;
         m_flagColumnWidth = m_flagColumnShown;
         const int most = width - rightStrip - m_minSignalArea - m_flagColumnShown - 10;
         m_timeColumnWidth = std::max(std::min(m_trackX - m_trackStartX + m_timeColumnShown, most), 0);
@@ -94,6 +96,9 @@ void CVisTable::DrawTrackBar() {
         break;
     }
     case kTrackFlagSplitter: {
+        // A time column the window squeezed keeps that width from now on.
+        if (m_timeColumnShown != m_timeColumnWidth)
+            m_timeColumnFollowsFormat = false;
         m_timeColumnWidth = m_timeColumnShown;
         const int wanted = m_trackStartX - m_trackX + m_flagColumnShown;
         if (wanted < 0) {

@@ -2,12 +2,14 @@
 // by pressing and tracking, the presses that place cursors and flags, sizing
 // columns by double click, and the wheel.
 #include <algorithm>
+#include <array>
 #include <climits>
 
 #include "app/services/ProgramSettings.h"
 #include "document/COrvalenDoc.h"
 #include "document/CGuiSignal.h"
 #include "document/Flag.h"
+#include "foundation/TextWidths.h"
 #include "foundation/renderer/CGdiPlusBitmap.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
@@ -19,13 +21,6 @@ namespace {
 
 constexpr int kCaptionPadding = 15;  // px beside a caption's text
 constexpr int kTimePadding = 10;     // px beside a time or value text
-
-int TextWidth(CDC& dc, CFont* font, const CString& text) {
-    CFont* old = dc.SelectObject(font);
-    const int width = dc.GetTextExtent(text).cx;
-    dc.SelectObject(old);
-    return width;
-}
 
 }  // namespace
 
@@ -268,19 +263,30 @@ bool CVisTable::SizeColumnsToCaption() {
     return true;
 }
 
-// The time column as wide as its caption or the wider of the document's
-// first and last time.
-bool CVisTable::SizeTimeColumn() {
+// The time column as wide as its caption or the widest time of the
+// document: the first and the last time bound the length of every time
+// between them, whose digits may be any.
+int CVisTable::FittedTimeColumnWidth() {
     COrvalenDoc* document = GetDocument();
     CClientDC dc(this);
     CString caption;
     caption.LoadString(IDS_TABLE_TIME);
-    const CString first(document->Format(document->GetStartTime(), doc::Document::kRound, false).c_str());
-    const CString last(document->Format(document->GetEndTime(), doc::Document::kRound, false).c_str());
-    const int times = std::max(TextWidth(dc, GraphEx_GetUIFont(), first), TextWidth(dc, GraphEx_GetUIFont(), last));
-    m_timeColumnWidth =
-        std::max(TextWidth(dc, GraphEx_GetBoldFont(), caption) + kCaptionPadding, times + kTimePadding);
+    const std::array<CString, 2> times{
+        CString(document->Format(document->GetStartTime(), doc::Document::kRound, false).c_str()),
+        CString(document->Format(document->GetEndTime(), doc::Document::kRound, false).c_str())};
+    return std::max(WidestTextWidth(dc, GraphEx_GetBoldFont(), {&caption, 1}) + kCaptionPadding,
+                    WidestTextWidth(dc, GraphEx_GetUIFont(), times, true) + kTimePadding);
+}
+
+bool CVisTable::SizeTimeColumn() {
+    m_timeColumnWidth = FittedTimeColumnWidth();
+    m_timeColumnFollowsFormat = false;
     return true;
+}
+
+void CVisTable::FitTimeColumnToFormat() {
+    if (m_timeColumnFollowsFormat && GetDocument() != nullptr && m_hWnd != nullptr)
+        m_timeColumnWidth = FittedTimeColumnWidth();
 }
 
 void CVisTable::FitDefaultWidths() {
@@ -288,8 +294,7 @@ void CVisTable::FitDefaultWidths() {
     if (document == nullptr || m_hWnd == nullptr)
         return;
     // The built-in widths suit another interface font than this platform's.
-    if (m_timeColumnWidth == kDefaultSideWidth)
-        SizeTimeColumn();
+    FitTimeColumnToFormat();
     CClientDC dc(this);
     CFont* old = dc.SelectObject(GraphEx_GetUIFont());
     for (doc::Signal* signal : document->GetSignals()) {

@@ -285,6 +285,8 @@ void CVisTable::OnDocUpdate(CView* sender, LPARAM hint, CObject* data) {
     case kHintDisplaySettings:
         if (hint == kHintFlags)
             GetContextFlag();  // forgets a context flag that left the list
+        if (hint == kHintDisplaySettings)
+            FitTimeColumnToFormat();  // the time format or the time line may have changed
         if (IsActivePane()) {
             UpdatePropertyToolBox(1);
             RecalcLayout();

@@ -1,6 +1,7 @@
 #include "app/settings/CVisOptionPage.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "app/COrvalenApp.h"
 #include "app/services/ProgramSettings.h"
@@ -8,6 +9,7 @@
 #include "app/services/ToolBoxAccess.h"
 #include "app/settings/CSignalNameShorteningDlg.h"
 #include "foundation/StringTable.h"
+#include "foundation/TextWidths.h"
 #include "foundation/TimeStamp.h"
 #include "resources/resource.h"
 #include "views/COrvalenVisWnd.h"
@@ -18,6 +20,7 @@ constexpr LPARAM kSettingsChangedHint = 10;  // the views' hint: settings change
 constexpr int kFormatsPerTimeLine = 8;
 constexpr int kPrecisionBits = 0x03;  // of a format index: s, ms, µs or ns
 constexpr const wchar_t* kNoLabel = L"(none)";
+constexpr int kListTextMargin = 3;  // px, a drop-down list's room beside an item's text on each side
 
 void SetChecked(HWND page, int id, bool checked) {
     ::SendMessageW(::GetDlgItem(page, id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -61,6 +64,30 @@ void FillLabelList(HWND page, int id, int count) {
             i < static_cast<int>(fields.size()) ? fields[static_cast<std::size_t>(i)] : CString(kNoLabel);
         ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.GetString()));
     }
+}
+
+// The combo box's drop-down list as wide as its widest item needs (never
+// narrower than the combo box), with room for the list's frame and, when it
+// holds more items than it shows, its scroll bar.
+void FitDroppedWidthToItems(HWND combo) {
+    const int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    std::vector<CString> items;
+    for (int i = 0; i < count; ++i) {
+        CString item;
+        const LRESULT length = ::SendMessageW(combo, CB_GETLBTEXTLEN, i, 0);
+        if (length == CB_ERR)
+            continue;
+        ::SendMessageW(combo, CB_GETLBTEXT, i,
+                       reinterpret_cast<LPARAM>(item.GetBufferSetLength(static_cast<int>(length))));
+        item.ReleaseBuffer();
+        items.push_back(item);
+    }
+    CClientDC dc(CWnd::FromHandle(combo));
+    CFont* font = CFont::FromHandle(reinterpret_cast<HFONT>(::SendMessageW(combo, WM_GETFONT, 0, 0)));
+    int width = WidestTextWidth(dc, font, items) + 2 * (kListTextMargin + ::GetSystemMetrics(SM_CXEDGE));
+    if (count > static_cast<int>(::SendMessageW(combo, CB_GETMINVISIBLE, 0, 0)))
+        width += ::GetSystemMetrics(SM_CXVSCROLL);
+    ::SendMessageW(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
 }
 
 }  // namespace
@@ -234,6 +261,7 @@ void CVisOptionPage::FillTimeFormatList() {
         }
         ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(layout.GetString()));
     }
+    FitDroppedWidthToItems(list);
     ::SendMessageW(list, CB_SETCURSEL, m_formatIndex[m_timeLine] - base, 0);
 }
 

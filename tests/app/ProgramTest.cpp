@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "foundation/XmlString.h"
 #include "platform/shell/window_socket.h"
 #include "platform/win32/utf8.h"
+#include "resources/resource.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
 #include "storage/trace/Trace.h"
@@ -119,6 +122,12 @@ long AwaitScreenPixelsOf(const fs::path& shot, const char* hex) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     return shown;
+}
+
+// A file's bytes; empty when it cannot be read.
+std::string TextOf(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 std::wstring MainWindowTitle(const std::string& traceName) {
@@ -246,6 +255,75 @@ TEST(ViewerUnderXvfb, ShowsTheTraceInItsMainWindow) {
     EXPECT_GE(AwaitScreenPixelsOf(shot, hex), 20) << "pixels of" << hex;
     if (const char* keep = std::getenv("ORV_PICTURE_DIR"))
         fs::copy_file(shot, fs::path(keep) / "viewer-curves.png", fs::copy_options::overwrite_existing);
+    Stop(viewer);
+    fs::remove_all(folder);
+}
+
+// A report made to hurt, named on the command line: a result description of
+// 40 million characters, a range that ends before it starts, children 150
+// levels deep. The viewer comes up and draws its curves, and its log says
+// what the import left out.
+TEST(ViewerUnderXvfb, ImportsAHostileReportAndLogsWhatItLeftOut) {
+    if (!std::getenv("ORV_TEST_UNDER_XVFB") || !std::getenv("DISPLAY"))
+        GTEST_SKIP() << "runs under xvfb-run (CTest's app.ViewerUnderXvfb)";
+    const fs::path folder = ScratchFolder();
+    const fs::path trace = GenerateTrace(folder, "hostile.ovtrace");
+    const fs::path report = folder / "hostile.zrp";
+    {
+        test::ReportFileWriter writer(report.string());
+        writer.AddItem(10, std::nullopt, "TRACE-ANALYSIS", "trace");
+        writer.AddEntity(5, 10);
+        const std::string range = "{\"verdict\":\"PASS\",\"type\":\"rangeInstance\",\"t\":";
+        std::string deep;
+        for (int i = 0; i < 150; ++i)
+            deep += range + "[0.1,0.2],\"children\":[";
+        for (int i = 0; i < 150; ++i)
+            deep += "]}";
+        writer.AddPlotEntity(5, "{\"views\":[{\"tagdata\":{\"PASS\":{\"style\":{\"color\":\"#00C000\"}}}}],"
+                                "\"results\":[{\"name\":\"R\",\"description\":\"" + std::string(40000000, 'x') +
+                                    "\",\"children\":[" + range + "[0.4,0.35]}," + deep + "]}]}");
+    }
+    // The program's own profile asks for import lines in its log.
+    CString program;
+    program.LoadString(IDS_PROGRAM_NAME);
+    CRegistryProfile profile;
+    profile.SetApplicationName(program);
+    profile.SetRegistryKey(L"Vantreol");
+    ASSERT_TRUE(profile.WriteProfileInt(L"Settings", L"LogImportEvents", 1));
+    const fs::path temporary = folder / "tmp";
+    fs::create_directories(temporary);
+    const std::string tmpdir = "TMPDIR=" + temporary.string();
+    const pid_t viewer = StartViewer(trace, {"QT_QPA_PLATFORM=xcb", tmpdir}, {report.string(), "RIID:10"});
+    const std::wstring title = MainWindowTitle("hostile.ovtrace");
+    EXPECT_TRUE(AwaitWhileRunning({viewer}, [&] {
+        return ::FindWindowW(CMainFrame::kWindowClassName, title.c_str()) != nullptr;
+    })) << platform::WideToUtf8(title);
+    ASSERT_TRUE(IsRunning(viewer));
+
+    // The log, once the import wrote its last line.
+    const std::string lead = "Test report \"" + report.string() + "\", item RIID:10: ";
+    std::string log;
+    EXPECT_TRUE(AwaitWhileRunning({viewer}, [&] {
+        log.clear();
+        for (const auto& entry : fs::directory_iterator(temporary))
+            if (entry.path().extension() == ".log")
+                log += TextOf(entry.path());
+        return log.find(lead + "100 flags made") != std::string::npos;
+    })) << log;
+    EXPECT_NE(log.find(lead + "left out 1 ranges that end before they start"), std::string::npos) << log;
+    EXPECT_NE(log.find(lead + "left out 1 lists of children nested deeper than 100 levels"), std::string::npos);
+    EXPECT_NE(log.find(lead + "100 flags made, 1 texts cut to 65536 bytes of UTF-8 or less"), std::string::npos);
+
+    // The first signal's curve is drawn: the window paints.
+    const COLORREF first = AutoFormatFlags::GetColor(0).ToColorRef();
+    char hex[16];
+    std::snprintf(hex, sizeof hex, " #%02X%02X%02X ", static_cast<unsigned>(first & 0xFF),
+                  static_cast<unsigned>(first >> 8 & 0xFF), static_cast<unsigned>(first >> 16 & 0xFF));
+    const fs::path shot = folder / "screen.png";
+    EXPECT_GE(AwaitScreenPixelsOf(shot, hex), 20) << "pixels of" << hex;
+    if (const char* keep = std::getenv("ORV_PICTURE_DIR"))
+        fs::copy_file(shot, fs::path(keep) / "viewer-hostile-report.png", fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(IsRunning(viewer));
     Stop(viewer);
     fs::remove_all(folder);
 }

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "app/ReportHandOff.h"
+#include "platform/win32/utf8.h"
 #include "tests/storage/TraceFileSupport.h"
+#include "tests/support/CapturedStandardError.h"
+#include "tests/support/EnabledLogCategory.h"
 #include "tests/support/ReportFixtures.h"
 
 namespace report_hand_off_test {
@@ -135,6 +138,41 @@ TEST_F(ProgramReportFilters, AReportItemInAnyCaseOrNoneChoosesWhatIsImported) {
     EXPECT_EQ(Groups({L"riid:42"}), std::vector<std::wstring>{L"Speed"});
     EXPECT_EQ(Groups({L"6"}), std::vector<std::wstring>{L"Brake"});
     EXPECT_EQ(Groups({L"RIID:"}), (std::vector<std::wstring>{L"5 Speed", L"6 Brake"}));
+}
+
+// On this path nothing is shown: the log says what each pair imported, or
+// why it imported nothing, with no logging setting switched on.
+TEST_F(ProgramReportFilters, TheLogNamesEachReportItemAndWhatCameOfIt) {
+    const test::EnabledLogCategory log(nullptr, m_folder.string());
+    const std::string report = platform::WideToUtf8(m_report.GetString());
+    const std::string missing = (m_folder / "missing.zrp").string();
+    struct Case {
+        std::vector<CString> extras;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {{m_report, L"RIID:42", L"0"}, {"Test report \"" + report + "\", item RIID:42 instance 0: 1 flags made"}},
+        {{m_report, L"6", L"all", L"abc"},
+         {"Test report \"" + report + "\", entity 6: 1 flags made",
+          "Test report \"" + report + "\", \"abc\": left out: the item is neither \"RIID:<id>\" nor an entity id"}},
+        {{m_report, L"5", L"4294967296"},
+         {"Test report \"" + report + "\", \"5\": left out: the instance index lies beyond 32 bits"}},
+        {{L"notes.txt", L"RIID:1"},
+         {"Test report \"notes.txt\", \"RIID:1\": left out: the file is no test report (\".zrp\")"}},
+        {{CString(platform::Utf8ToWide(missing).c_str()), L"RIID:1"},
+         {"Test report \"" + missing + "\", item RIID:1: error: Failed to open report database, Error 14 "
+          "(unable to open database file)",
+          "Test report \"" + missing + "\", item RIID:1: 0 flags made"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::WideToUtf8(c.extras[1].GetString()));
+        test::RecordingReportDocument document;
+        CapturedStandardError debugger;
+        ImportTestReports(&document, c.extras, ProgramReportFilterFactory());
+        const std::string text = debugger.Text();
+        for (const std::string& line : c.lines)
+            EXPECT_NE(text.find(line + "\n"), std::string::npos) << line << "\n" << text;
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/CMainFrame.h"
 #include "app/COrvalenApp.h"
 #include "app/services/ActiveWindows.h"
+#include "app/services/ProgramSettings.h"
 #include "document/CGuiSignal.h"
 #include "document/COrvalenDoc.h"
 #include "document/Document.h"
@@ -84,6 +85,20 @@ protected:
         const std::wstring path = platform::Utf8ToWide((m_folder / "demo.ovtrace").string());
         EXPECT_EQ(tools::GenerateTrace(path, options), DM::StorageResult::Ok);
         return path;
+    }
+
+    // The active document's table pane, shown and painted; null without one.
+    static CVisTable* ShowTable() {
+        COrvalenView* view = GetActiveOrvalenView();
+        if (view == nullptr)
+            return nullptr;
+        view->SelectPane(1);
+        auto* table = dynamic_cast<CVisTable*>(view->GetActivePane());
+        if (table == nullptr)
+            return nullptr;
+        test::PumpMessages();
+        table->UpdateWindow();
+        return table;
     }
 
     static CVisGraphNg* ActiveGraph() {
@@ -167,12 +182,8 @@ TEST_F(TraceWindows, ATraceOpensZoomedToItsDataWithItsNumbersWhole) {
                 context.sampleBar->ReleaseRenderer(renderer);
 
                 // The table: no time and no QWORD value shortened in its first page.
-                COrvalenView* view = GetActiveOrvalenView();
-                view->SelectPane(1);
-                auto* table = dynamic_cast<CVisTable*>(view->GetActivePane());
+                CVisTable* table = ShowTable();
                 ASSERT_NE(table, nullptr);
-                test::PumpMessages();
-                table->UpdateWindow();
                 ASSERT_GT(table->GetRowsDrawn(), 0);
                 std::vector<std::int64_t> checked{0};  // the time column (-1) and the QWORD columns
                 for (std::size_t i = 0; i < signals.size(); ++i)
@@ -187,6 +198,68 @@ TEST_F(TraceWindows, ATraceOpensZoomedToItsDataWithItsNumbersWhole) {
                 }
             }),
         0);
+}
+
+// The numbers of the graph and the table whole at the default widths in the
+// interface font, on a plain trace and on the demonstration, in a format of
+// each precision and in relative time, chosen once the trace is open: the
+// value axes as wide as their labels take where they are drawn (what a
+// double click on the column's grip gives), no time of the table's first page
+// shortened.
+TEST_F(TraceWindows, NumbersAreWholeAtTheDefaultWidthsInEachTimeFormat) {
+    struct Case {
+        const char* name;
+        bool demo;
+        bool relative;
+        int format;  // of the time line: absolute 0..7, relative 8..15
+    };
+    const Case cases[] = {
+        {"plain, ms", false, false, 1},        {"plain, microseconds", false, false, 2},
+        {"plain, ns", false, false, 3},        {"plain, relative ns", false, true, 11},
+        {"demonstration, ns", true, false, 3},
+    };
+    tools::TraceGeneratorOptions plain;
+    plain.seed = 11;
+    plain.sources = 1;
+    plain.numericSignals = 2;
+    plain.samplesPerSignal = 2000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = c.demo ? Demo() : Generate(plain);
+        EXPECT_EQ(Run([&](CMainFrame* frame) {
+                      frame->ShowWindow(SW_SHOWMAXIMIZED);
+                      test::PumpMessages();
+                      ASSERT_NE(AfxGetApp()->OpenDocumentFile(path.c_str()), nullptr);
+                      test::PumpMessages();
+                      vis::Settings& settings = app::ProgramSettings::Instance()->GetVisSettings();
+                      const bool relative = settings.IsRelativeTime();
+                      const int absoluteFormat = settings.GetStoredFormat(false);
+                      const int relativeFormat = settings.GetStoredFormat(true);
+                      settings.SetTimeFormats(c.relative, c.relative ? absoluteFormat : c.format,
+                                              c.relative ? c.format : relativeFormat);
+                      static_cast<COrvalenApp*>(AfxGetApp())->UpdateAllDocuments(kHintDisplaySettings);
+                      test::PumpMessages();
+
+                      CVisGraphNg* graph = ActiveGraph();
+                      ASSERT_NE(graph, nullptr);
+                      vis::graph::GraphContext& context = graph->GetContext();
+                      graph->UpdateWindow();
+                      const int axis = context.signalAxis->GetPreferredSize(vis::layout::kHorizontal);
+                      context.signalAxis->FitWidth({}, 0);
+                      graph->UpdateWindow();
+                      EXPECT_EQ(context.signalAxis->GetPreferredSize(vis::layout::kHorizontal), axis);
+
+                      CVisTable* table = ShowTable();
+                      ASSERT_NE(table, nullptr);
+                      ASSERT_GT(table->GetRowsDrawn(), 0);
+                      for (const auto& [key, tip] : table->GetToolTips())
+                          EXPECT_FALSE(key >= (std::int64_t{1} << 32) && (key & 0xFFFFFFFF) == 0)
+                              << "row " << (key >> 32) - 1
+                              << " shortened: " << platform::WideToUtf8(tip.texts.front());
+                      settings.SetTimeFormats(relative, absoluteFormat, relativeFormat);
+                  }),
+                  0);
+    }
 }
 
 // The opening zoom shows at most about 134 ms per pixel (2^-27 pixels per

@@ -6,6 +6,7 @@
 
 #include "tests/support/PrintStrings.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -282,6 +283,42 @@ TEST_F(VisOptionPage, ControlStatesFollowTheLabelsTheColumnAndAutoFormatting) {
         Page().LoadFromSettings();
         EXPECT_FALSE(Enabled(IDC_SECONDARY_RULE));
         EXPECT_FALSE(Enabled(IDC_AUTO_FORMAT_COLOR));
+    });
+}
+
+// The format list's entries are longer than its combo box is wide: its
+// drop-down list is as wide as the widest of them needs, for either time line.
+TEST_F(VisOptionPage, TheFormatListDropsWideEnoughForItsWidestEntry) {
+    Run([&] {
+        for (int line : {IDC_ABSOLUTE_TIME, IDC_RELATIVE_TIME}) {
+            SCOPED_TRACE(line);
+            Click(line);
+            const HWND combo = Control(IDC_TIME_FORMAT_LIST);
+            CClientDC dc(CWnd::FromHandle(combo));
+            CFont* old = dc.SelectObject(
+                CFont::FromHandle(reinterpret_cast<HFONT>(::SendMessageW(combo, WM_GETFONT, 0, 0))));
+            int widest = 0;
+            const int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+            for (int i = 0; i < count; ++i)
+                widest = std::max(
+                    widest, static_cast<int>(dc.GetTextExtent(Item(IDC_TIME_FORMAT_LIST, i).c_str()).cx));
+            dc.SelectObject(old);
+            RECT field{};
+            ::GetWindowRect(combo, &field);
+            if (line == IDC_ABSOLUTE_TIME)
+                EXPECT_GT(widest, field.right - field.left) << "the entries are longer than the combo box";
+
+            ::SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+            test::PumpMessages();
+            COMBOBOXINFO info{};
+            info.cbSize = sizeof(info);
+            ASSERT_TRUE(::SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info)));
+            RECT list{};
+            ::GetClientRect(info.hwndList, &list);
+            EXPECT_GE(list.right - list.left, widest + 4) << "the text and room beside it";
+            ::SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+            test::PumpMessages();
+        }
     });
 }
 

@@ -231,6 +231,31 @@ void WriteDialogCaptionSeeds(const fs::path& folder) {
     WriteSeed(folder, "classic", platform::WriteDialogTemplate(page));
 }
 
+// --- Test reports -----------------------------------------------------------
+
+// A plot entity's metadata as a report writer lays it out: verdict colours, a
+// plot of two signals, and results with ranges (nested, right-open, one that
+// ends before it starts), spots, texts with escapes and a verdict without a
+// colour. The first byte is the fuzz target's setting.
+void WriteReportSeeds(const fs::path& folder) {
+    const std::string views =
+        R"("views":[{"tagdata":{"PASS":{"style":{"color":"#00C000"}},"FAIL":{"style":{"color":"#FF0000"}}},)"
+        R"("signalIds":[2,1],"subPlots":[{"axes":[{"signals":[1],"range":[0,10]}]}]}],)"
+        R"("traces":[{"uuid":"T","signals":[{"id":1,"path":"p","name":"Speed"},{"id":2,"path":"p","name":"Gear",)"
+        R"("attributes":{"color":"#0000FF","linewidth":2.5}}]}],)";
+    const std::string results =
+        R"("results":[{"name":"Limits","description":"Speed µ "within"","children":[)"
+        R"({"verdict":"PASS","type":"rangeInstance","t":[0.1,0.5],"name":"in range","tags":["a","b"]},)"
+        R"({"verdict":"FAIL","type":"rangeInstance","t":[0.7,1.1],"rightOpen":true,"children":[)"
+        R"({"verdict":"PASS","type":"rangeInstance","t":[0.8,0.9],"rightOpen":false,"description":"inner"}]},)"
+        R"({"verdict":"FAIL","type":"rangeInstance","t":[40,35]},)"
+        R"({"verdict":"INCONCLUSIVE","type":"spotInstance","t":2}]},)"
+        R"({"name":"Peaks","children":[{"verdict":"FAIL","type":"spotInstance","t":0.9,"tags":1}]}])";
+    const std::string metadata = "{" + views + results + "}";
+    WriteSeed(folder, "plot-and-results", Prefixed(1, Text(metadata)));
+    WriteSeed(folder, "results-absolute", Prefixed(2 | 4, Text(metadata)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -246,6 +271,7 @@ int main(int argc, char** argv) {
         WriteTraceSeeds(seeds, scratch);
         WriteResourceSeeds(seeds / "fuzz_resource_module", scratch);
         WriteDialogCaptionSeeds(seeds / "fuzz_dialog_captions");
+        WriteReportSeeds(seeds / "fuzz_report_entries");
         fs::remove_all(scratch);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", e.what());

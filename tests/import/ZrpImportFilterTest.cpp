@@ -1,11 +1,14 @@
 // The test-report import: which report item and plot entity a run reads,
-// ids that try to be SQL, a report that is missing, and how verdicts become
-// flags (names, groups, times, alpha, limits, nesting).
+// ids that try to be SQL, a report that is missing, how verdicts become
+// flags (names, groups, times, alpha, limits, nesting), and reports made to
+// hurt: what they cost, what is left of them and what the log says.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,6 +17,9 @@
 #include "import/CZrpImportFilter.h"
 #include "platform/win32/utf8.h"
 #include "tests/storage/TraceFileSupport.h"
+#include "tests/support/CapturedStandardError.h"
+#include "tests/support/EnabledLogCategory.h"
+#include "tests/support/HeapPeak.h"
 #include "tests/support/ReportFixtures.h"
 
 namespace zrp_import_filter_test {
@@ -99,7 +105,13 @@ protected:
         if (entity)
             filter.SetEntityId(entity);
         filter.SetInstanceIndex(instance);
-        const bool result = filter.BeginImport();
+        bool result = false;
+        {
+            const test::HeapPeak heap;
+            result = filter.BeginImport();
+            m_peakBytes = heap.PeakBytes();
+        }
+        filter.WriteToLog(L"test");
         m_messages.clear();
         for (const auto& [key, message] : filter.GetMessages())
             m_messages.push_back(std::to_wstring(key) + (message.first ? L" error: " : L" warning: ") +
@@ -117,6 +129,7 @@ protected:
 
     RecordingReportDocument m_document;
     std::vector<std::wstring> m_messages;
+    std::size_t m_peakBytes = 0;  // the heap's growth during the last import
 };
 
 std::string FileBytes(const std::string& path) {
@@ -226,7 +239,7 @@ TEST_F(ZrpImport, InstancesBecomeShadingsAndPointFlagsWithTheirTimesAndAlpha) {
     EXPECT_EQ(first.kind, 4);
     EXPECT_EQ(first.description, L"why");
     EXPECT_EQ(first.group, L"R");
-    EXPECT_EQ(first.groupDescription, L"about R");
+    EXPECT_EQ(m_document.groupDescriptions, (std::map<std::wstring, std::wstring>{{L"R", L"about R"}}));
     EXPECT_TRUE(first.hiddenFromSave);
     EXPECT_FALSE(first.rightOpen);
     EXPECT_TRUE(first.visible);
@@ -288,6 +301,171 @@ TEST_F(ZrpImport, DeeplyNestedChildrenAreBoundedAndParseWithoutADeepStack) {
     WriteReport("{\"name\":\"R\",\"children\":[" + open + close + "]}");
     EXPECT_TRUE(Run(L"10", nullptr));
     EXPECT_EQ(m_document.flags.size(), static_cast<std::size_t>(CZrpImportFilter::kMaxInstanceDepth));
+}
+
+// Reports made to hurt. Each imports within the import's memory bound, keeps
+// what is sound of it, and says in the log what it left out and why.
+class ZrpHostileImport : public ZrpImport {
+protected:
+    void SetUp() override {
+        ZrpImport::SetUp();
+        m_log.emplace(L"LogImportEvents", m_folder.string());
+    }
+    void TearDown() override {
+        m_log.reset();
+        ZrpImport::TearDown();
+    }
+
+    // A report at path whose entity 5 (of trace analysis 10) holds metadata.
+    static void WriteMetadata(const std::string& path, const std::string& metadata) {
+        ReportFileWriter report(path);
+        WriteItems(report);
+        report.AddPlotEntity(5, metadata);
+    }
+
+    std::optional<test::EnabledLogCategory> m_log;
+};
+
+// count ranges with whole-second times, as compact as a report writer makes them.
+std::string ManyRanges(int count) {
+    std::string ranges;
+    for (int i = 0; i < count; ++i)
+        ranges += (i ? ",{" : "{") + std::string("\"verdict\":\"PASS\",\"type\":\"rangeInstance\",\"t\":[") +
+                  std::to_string(i) + "," + std::to_string(i + 1) + "]}";
+    return ranges;
+}
+
+TEST_F(ZrpHostileImport, HostileReportsImportWithinTheBoundAndTheLogSaysWhatWasLeftOut) {
+    // The import's bound as the architecture page states it: the largest row
+    // (64 MiB), the parse's stack and document of 4 Mi values, and one text
+    // of that row copied by the reader and into the document.
+    constexpr std::size_t kBound = std::size_t{384} << 20;
+    const std::string huge(40000000, 'x');
+    std::string deep;
+    for (int i = 0; i < 150; ++i)
+        deep += "{\"verdict\":\"PASS\",\"type\":\"rangeInstance\",\"t\":[1,2],\"children\":[";
+    for (int i = 0; i < 150; ++i)
+        deep += "]}";
+    std::string uncoloured;
+    for (int i = 0; i < 30; ++i)
+        uncoloured += (i ? "," : "") + Range(1, 2, "", "UNKNOWN");
+    std::string manyValues = "{\"results\":[{\"children\":[0";
+    for (std::size_t i = 0; i < CPlotViewReader::kMaxJsonValues; ++i)
+        manyValues += ",0";
+    manyValues += "]}]}";
+    const std::string gap(ReportTextBudget::kMaxTextBytes, ' ');
+
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> write;
+        std::size_t flags;
+        std::vector<std::string> lines;  // each as the log has it after "Test report "<path>", test: "
+    };
+    const Case cases[] = {
+        {"a result description of 40 million characters over 300,000 instances",
+         [&](const std::string& path) {
+             WriteMetadata(path, Metadata("{\"name\":\"R\",\"description\":\"" + huge + "\",\"children\":[" +
+                                          ManyRanges(300000) + "]}"));
+         },
+         9950,
+         {"left out 290050 instances beyond the limit of 9950 flags",
+          "9950 flags made, 1 texts cut to 65536 bytes of UTF-8 or less"}},
+        {"an instance name and description of 30 million characters each",
+         [&](const std::string& path) {
+             const std::string text = huge.substr(0, 30000000);
+             WriteMetadata(path, Metadata(Result("R", Range(1, 2, "\"name\":\"" + text + "\",\"description\":\"" +
+                                                                      text + "\""))));
+         },
+         1,
+         {"1 flags made, 2 texts cut to 65536 bytes of UTF-8 or less"}},
+        {"a range that ends before it starts",
+         [&](const std::string& path) { WriteMetadata(path, Metadata(Result("R", Range(40, 35) + "," + Range(1, 2)))); },
+         1,
+         {"left out 1 ranges that end before they start", "1 flags made"}},
+        {"children 150 levels deep",
+         [&](const std::string& path) { WriteMetadata(path, Metadata("{\"name\":\"R\",\"children\":[" + deep + "]}")); },
+         100,
+         {"left out 1 lists of children nested deeper than 100 levels", "100 flags made"}},
+        {"30 verdicts without a colour",
+         [&](const std::string& path) { WriteMetadata(path, Metadata(Result("R", uncoloured))); },
+         0,
+         {"warning: No color for the following verdict: UNKNOWN",
+          "left out 30 instances whose verdict has no colour", "0 flags made"}},
+        {"metadata that is no JSON",
+         [&](const std::string& path) { WriteMetadata(path, "{\"results\":[" + huge.substr(0, 1000)); },
+         0,
+         {"left out 1 plot entities whose metadata is no JSON", "0 flags made"}},
+        {"metadata of more JSON values than the parse takes",
+         [&](const std::string& path) { WriteMetadata(path, manyValues); },
+         0,
+         {"left out 1 plot entities whose metadata holds more than 4194304 JSON values", "0 flags made"}},
+        {"the largest row: as many JSON values as the parse takes and a text that fills the rest",
+         [&](const std::string& path) {
+             std::string values = "{\"results\":[{\"children\":[0";
+             for (std::size_t i = 9; i < CPlotViewReader::kMaxJsonValues; ++i)
+                 values += ",0";
+             values += "],\"description\":\"";
+             WriteMetadata(path, values + std::string(CZrpImportFilter::kMaxValueBytes - values.size() - 5, 'x') +
+                                     "\"}]}");
+         },
+         0,
+         {"0 flags made"}},
+        {"a value beyond what the database hands out",
+         [&](const std::string& path) {
+             WriteMetadata(path, std::string(CZrpImportFilter::kMaxValueBytes + 1, ' ') + "{}");
+         },
+         0,
+         {"error: Failed to read table 'plotentity', Error 18 (string or blob too big)", "0 flags made"}},
+        {"a report that is missing", [](const std::string&) {}, 0,
+         {"error: Failed to open report database, Error 14 (unable to open database file)", "0 flags made"}},
+        {"a report that is garbage",
+         [](const std::string& path) { std::ofstream(path, std::ios::binary) << std::string(5000, '\x7F'); },
+         0,
+         {"error: Failed to read table 'reportitem_data', Error 26 (file is not a database)", "0 flags made"}},
+        {"a report cut short",
+         [&](const std::string& path) {
+             WriteMetadata(path, Metadata(Result("R", Range(1, 2))) + gap);
+             std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+         },
+         0,
+         {"error: Failed to read table 'reportitem_data', Error 11 (database disk image is malformed)",
+          "0 flags made"}},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (m_folder / ("hostile-" + std::to_string(++number) + ".zrp")).string();
+        c.write(path);
+        m_document = RecordingReportDocument();
+        CapturedStandardError log;
+        Run(L"10", nullptr, -1, path);
+        const std::string text = log.Text();
+        EXPECT_EQ(m_document.flags.size(), c.flags);
+        const std::string lead = "Test report \"" + path + "\", test: ";
+        for (const std::string& line : c.lines)
+            EXPECT_NE(text.find(lead + line + "\n"), std::string::npos) << line << "\n" << text.substr(0, 2000);
+        if (test::HeapPeak::Available())
+            EXPECT_LE(m_peakBytes, kBound) << "the import's heap grew by " << (m_peakBytes >> 20) << " MiB";
+        std::filesystem::remove(path);
+    }
+}
+
+// What the huge texts left: cut with an ellipsis; a range that ends before
+// it starts widens nothing.
+TEST_F(ZrpHostileImport, CutTextsEndInAnEllipsisAndAReversedRangeWidensNothing) {
+    const std::string huge(ReportTextBudget::kMaxTextBytes * 2, 'x');
+    WriteReport("{\"name\":\"R\",\"description\":\"" + huge + "\",\"children\":[" +
+                Range(40, 35) + "," + Range(1, 2, "\"description\":\"" + huge + "\"") + "]}");
+    EXPECT_TRUE(Run(L"10", nullptr));
+    ASSERT_EQ(m_document.flags.size(), 1u);
+    const AddedFlag& flag = m_document.flags[0];
+    const std::wstring& groupDescription = m_document.groupDescriptions[L"R"];
+    for (const std::wstring* text : {&flag.description, &groupDescription}) {
+        EXPECT_EQ(text->size(), ReportTextBudget::kMaxTextBytes - 2) << "x, then three bytes of ellipsis";
+        EXPECT_EQ(text->back(), L'\u2026');
+    }
+    EXPECT_EQ(m_document.visibleRange, std::make_pair(kRelativeBase + kSecond - kSecond / 10,
+                                                      kRelativeBase + 2 * kSecond + kSecond / 10));
 }
 
 TEST(ZrpImportFilterFile, ReportsAreKnownByTheirExtensionInAnyCase) {

@@ -54,7 +54,7 @@ struct AddedFlag {
     std::wstring description;
     int kind;
     std::int64_t length;
-    std::wstring group, groupDescription;
+    std::wstring group;
     bool hiddenFromSave, rightOpen;
 };
 
@@ -73,8 +73,10 @@ public:
     void AddFlag(const std::wstring& name, std::int64_t time, std::uint32_t color, std::uint8_t alpha, bool visible,
                  const std::wstring& description, int kind, std::int64_t length, const std::wstring& groupName,
                  const std::wstring& groupDescription, bool hiddenFromSave, bool rightOpen) override {
-        flags.push_back({name, time, color, alpha, visible, description, kind, length, groupName, groupDescription,
-                         hiddenFromSave, rightOpen});
+        flags.push_back({name, time, color, alpha, visible, description, kind, length, groupName, hiddenFromSave,
+                         rightOpen});
+        // As the document keeps it: once, from the group's first flag.
+        groupDescriptions.try_emplace(groupName, groupDescription);
     }
     void MergeFlags(DM::XmlString&) override {}
     std::int64_t GetStartTime() const override { return startTime; }
@@ -107,6 +109,7 @@ public:
     int visibleRangeSets = 0;
     std::map<std::string, std::int32_t> episodes;
     std::vector<AddedFlag> flags;
+    std::map<std::wstring, std::wstring> groupDescriptions;  // by group name
     std::vector<AppliedTemplate> templates;
 };
 

@@ -96,7 +96,9 @@ TEST_F(ShortTableMouse, BelowTheLastRowNothingIsHitAndTheFlagCommandsDoNothing) 
 TEST_F(TableMouse, SplitterDragsSetTheSideColumnsWithinTheirBounds) {
     const int shownTime = table->GetTimeColumnShown();
     const int shownFlags = table->GetFlagColumnShown();
+    ASSERT_TRUE(table->IsTimeColumnFollowingFormat());
     Drag(TimeSplitterX(), RowY(3), {TimeSplitterX() + 20, TimeSplitterX() + 40});
+    EXPECT_FALSE(table->IsTimeColumnFollowingFormat()) << "the width the user chose stays";
     EXPECT_FALSE(table->IsTrackingSplitter());
     EXPECT_EQ(::GetCapture(), nullptr);
     EXPECT_EQ(table->GetTimeColumnShown(), shownTime + 40);

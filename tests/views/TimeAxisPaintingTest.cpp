@@ -12,6 +12,7 @@
 #include "app/services/Settings.h"
 #include "document/TimeFormatter.h"
 #include "foundation/TimeText.h"
+#include "platform/win32/utf8.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/TimeZoneAndLocale.h"
 #include "views/graph/GraphDrawing.h"
@@ -104,13 +105,16 @@ TEST_F(TimeAxisPainting, StepFollowsTheSpanPerPixel) {
         std::int64_t major;
         std::int64_t minor;
     };
-    // wanted = span / (0.7 * width / 50): the first step above it.
+    // wanted = span / (0.7 * width / 50): the first step above it, unless
+    // that leaves fewer than three labels whole.
     const Case cases[] = {
         {"10 s over 1000 px wants 0.71 s", 1000, 10 * kSecond, kSecond, kSecond / 10},
         {"1 s over 1000 px wants 71 ms", 1000, kSecond, kSecond / 10, kSecond / 100},
         {"20 ns over 1000 px wants 1.4 ns", 1000, 20, 5, 1},
         {"1 min over 1000 px wants 4.3 s", 1000, kMinute, 5 * kSecond, kSecond},
-        {"10 min over 700 px wants 61 s", 700, 10 * kMinute, 5 * kMinute, kMinute},
+        // 5 min would show two whole labels; 1 min ones stand 70 px apart.
+        {"10 min over 700 px wants 61 s, shows more labels at 1 min", 700, 10 * kMinute, kMinute,
+         10 * kSecond},
         {"three days over 1000 px want 5.1 h", 1000, 3 * kDay, 6 * kHour, kHour},
         {"three days over 300 px want 17 h", 300, 3 * kDay, kDay, 4 * kHour},
         {"three days over 100 px want 2.1 days", 100, 3 * kDay, 3 * kDay, 3 * kDay},
@@ -123,6 +127,32 @@ TEST_F(TimeAxisPainting, StepFollowsTheSpanPerPixel) {
         EXPECT_EQ(result.minorStep, c.minor) << c.what;
         EXPECT_EQ(result.height, 2 * RecordingRenderer::kNormalFontHeight + 8) << c.what;
     }
+}
+
+// Labels as long as nanosecond times: the fill would take steps of 5 s over
+// 5.4 s and show one label whole; the axis takes 1 s steps, whose labels
+// still stand a line height apart, and leaves out a label that would come
+// nearer the one before (the first, moved into view).
+TEST_F(TimeAxisPainting, LongLabelsTakeAFinerStepThatShowsSeveralWholeLabels) {
+    m_formatter.pattern = L"%H:%M:%S.000000000";
+    const int width = 870;
+    const std::int64_t span = 5'400'000'000;
+    const TimeAxisResult result = Paint({0, 0, width, 60}, Utc(2026, 6, 1, 8), double{width} / span);
+    EXPECT_EQ(result.majorStep, kSecond);
+    int whole = 0;
+    int lastRight = -1000;
+    for (const RecordedCall& call : m_renderer.Calls("DrawTextAt")) {
+        if (call.numbers[1] == 0)
+            continue;  // the date row
+        const int left = static_cast<int>(call.numbers[0]);
+        const int right =
+            left + static_cast<int>(call.text.size()) * RecordingRenderer::kNormalFontHeight / 2;
+        EXPECT_GE(left, lastRight + RecordingRenderer::kNormalFontHeight) << platform::WideToUtf8(call.text);
+        lastRight = right;
+        if (left >= 0 && right <= width)
+            ++whole;
+    }
+    EXPECT_GE(whole, 3);
 }
 
 TEST_F(TimeAxisPainting, FirstTickLiesOnAStepMultipleAtOrBeforeTheStart) {

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "document/Document.h"
 #include "document/TimeFormatter.h"
@@ -59,6 +62,10 @@ constexpr std::array<TimeAxisStep, 30> kSteps{{
 constexpr int kMinLabelWidth = 50;
 // Part of the axis width that labels may fill.
 constexpr double kLabelFill = 0.7;
+// Fewest labels an axis shows whole before it takes a finer step than the
+// fill allows: long labels (nanoseconds in a wide font) would otherwise
+// leave one or two between the table's steps five times apart.
+constexpr int kFewestWholeLabels = 3;
 constexpr int kDayBandWidth = 50;
 // Bounds far beyond any axis the scroll bar allows (about a year at its
 // smallest scale), which keep the arithmetic in range for any other input.
@@ -122,7 +129,8 @@ public:
         const int separatorY = m_rect.top + m_axisHeight - m_fontHeight - 7;
         m_renderer->DrawLine(m_rect.left, separatorY, m_rect.right, separatorY, m_pen.get());
 
-        TimeAxisStep step = ChooseTimeAxisStep(WantedStep(Label(m_end, false)));
+        const std::wstring endLabel = Label(m_end, false);
+        TimeAxisStep step = FinerWhileFewLabels(ChooseTimeAxisStep(WantedStep(endLabel)), endLabel);
         // Ticks a day or more apart name their days; their steps make room
         // for dates wider than the times.
         m_dates = m_absolute && step.major >= kNsPerDay;
@@ -178,6 +186,34 @@ private:
         return static_cast<double>(m_end - m_start) / labels;
     }
 
+    // The step, or a finer one of the table while fewer than
+    // kFewestWholeLabels labels show whole and the finer step's labels (as
+    // wide as widestLabel in bold) still stand a line height apart.
+    TimeAxisStep FinerWhileFewLabels(const TimeAxisStep& step, const std::wstring& widestLabel) const {
+        const int labelWidth = m_renderer->GetTextExtentI(widestLabel.c_str(), m_bold).width;
+        const double room = labelWidth + m_fontHeight;  // px from one labelled tick to the next
+        auto at = std::find_if(kSteps.begin(), kSteps.end(),
+                               [&](const TimeAxisStep& entry) { return entry.major == step.major; });
+        if (at == kSteps.end())
+            return step;
+        while (at != kSteps.begin() && WholeLabels(at->major, labelWidth) < kFewestWholeLabels &&
+               static_cast<double>(std::prev(at)->major) * m_scale >= room)
+            --at;
+        return *at;
+    }
+
+    // The labelled ticks whose labels fit on the axis whole: the one at the
+    // left edge is moved in, one nearer the right edge than half its width
+    // is cut.
+    std::int64_t WholeLabels(std::int64_t major, int labelWidth) const {
+        std::int64_t first = FirstTick(major);
+        if (first < m_start)
+            first += major;
+        const double halfLabel = std::min(labelWidth / 2.0 / m_scale, kMaxSpan);  // ns
+        const std::int64_t last = m_end - static_cast<std::int64_t>(halfLabel);
+        return first > last ? 0 : (last - first) / major + 1;
+    }
+
     std::int64_t FirstTick(std::int64_t major) const {
         if (!m_absolute) {
             std::int64_t base = m_start;
@@ -202,16 +238,22 @@ private:
 
     void PaintTicks(std::int64_t first, const TimeAxisStep& step) {
         const int bottom = LabelTop();
+        std::optional<int> lastLabelRight;
         for (std::int64_t tick = first, count = 0; tick < m_end + step.major && count < kMaxTicks; ++count) {
             const double x = m_rect.left - static_cast<double>(m_start - tick) * m_scale;
             const int major = Round(x);
             const std::wstring label = Label(tick, m_dates);
             const int width = m_renderer->GetTextExtentI(label.c_str(), m_bold).width;
-            // A tick at the very left keeps its whole label in view.
+            // A tick at the very left keeps its whole label in view; a label
+            // that would come nearer the one before than a line height is left
+            // out, its tick stays.
             int left = major - width / 2;
             if (major >= m_rect.left)
                 left = std::max(left, m_rect.left);
-            m_renderer->DrawTextAt(left, LabelTop(), label.c_str(), m_bold, m_colors[2]);
+            if (!lastLabelRight || left >= *lastLabelRight + m_fontHeight) {
+                m_renderer->DrawTextAt(left, LabelTop(), label.c_str(), m_bold, m_colors[2]);
+                lastLabelRight = left + width;
+            }
             m_renderer->DrawLine(major, bottom - 6, major, bottom, m_pen.get());
             m_renderer->DrawLine(major - 1, bottom - 6, major - 1, bottom - 1, m_pen.get());
             m_renderer->DrawLine(major + 1, bottom - 6, major + 1, bottom - 1, m_pen.get());

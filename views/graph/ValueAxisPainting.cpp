@@ -205,9 +205,13 @@ int ValueAxisScale(Renderer* renderer, const RectI& rect, const ValueToPixelFunc
 
 int ValueAxisWidth(Renderer* renderer, const RectI& rect, ValueRange range, int kind,
                    const EnumTypeDefinition* enumType) {
-    Font* font = renderer->GetStockFont(StockFont::Normal);
-    const int fontHeight = renderer->GetFontMetricsI(font).height;
-    return WidestLabel(renderer, font, AxisTicks(fontHeight, rect, range, kind, enumType)) + kLabelRoom;
+    // Measured where ValueAxisScale draws: on an off-screen bitmap, whose
+    // text may take other widths than the window's renderer gives.
+    std::unique_ptr<Bitmap> bitmap(renderer->CreateBitmap(1, 1, Color(0xFFFFFF), BitmapMode::Opaque));
+    Renderer* target = bitmap != nullptr ? bitmap->GetRenderer() : renderer;
+    Font* font = target->GetStockFont(StockFont::Normal);
+    const int fontHeight = target->GetFontMetricsI(font).height;
+    return WidestLabel(target, font, AxisTicks(fontHeight, rect, range, kind, enumType)) + kLabelRoom;
 }
 
 }  // namespace vis::graph

@@ -1,0 +1,48 @@
+#include "import/ReportTextBudget.h"
+
+#include <algorithm>
+
+#include "platform/win32/utf8.h"
+
+namespace {
+
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026 in UTF-8
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes)
+        return text;
+    std::size_t end = maxBytes;
+    // A sequence is at most four bytes: never step back further than three.
+    for (int back = 0; back < 3 && end > 0 && IsContinuationByte(text[end]); ++back)
+        --end;
+    return text.substr(0, end);
+}
+
+std::wstring ReportTextBudget::Take(std::initializer_list<std::string_view> parts) {
+    const std::size_t allowed = std::clamp(m_left, kMinTextBytes, kMaxTextBytes);
+    std::size_t total = 0;
+    for (std::string_view part : parts)
+        total += part.size();
+    std::string text;
+    if (total <= allowed) {
+        text.reserve(total);
+        for (std::string_view part : parts)
+            text += part;
+    } else {
+        // Only what can be kept is copied, however long the parts are.
+        text.reserve(allowed);
+        for (std::string_view part : parts) {
+            text += part.substr(0, allowed - text.size());
+            if (text.size() == allowed)
+                break;
+        }
+        text = std::string(Utf8Prefix(text, allowed - kEllipsis.size())) + std::string(kEllipsis);
+        ++m_cut;
+    }
+    m_left -= std::min(m_left, text.size());
+    return platform::Utf8ToWide(text);
+}
