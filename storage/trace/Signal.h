@@ -142,9 +142,10 @@ public:
     // lets this signal's directory entry at its merge progress and the same
     // entry of its time source use one time block when their stamps are
     // equal. RunTimeMerge keeps the remembered time source while it is
-    // attached, else picks another signal of the source.
-    void RunTimeMerge();
-    void MergeTimeBlocks(Signal& timeSource);
+    // attached, else picks another signal of the source. Both say whether
+    // the stamps were equal and the blocks rearranged.
+    bool RunTimeMerge();
+    bool MergeTimeBlocks(Signal& timeSource);
     // Points directory entry `entry` at the write-locked time block `use` and
     // gives up the write-locked *giveUp, which it releases. A used block that
     // is still own becomes shared with a new reference list. The given-up

@@ -37,19 +37,17 @@ std::uint32_t ReferenceWordOf(const Block& timeBlock) {
 
 }  // namespace
 
-void Source::MergeTimeStep() {
+bool Source::MergeTimeStep() {
     Signal* signal = PickOtherSignal(nullptr);
-    if (signal != nullptr && !signal->IsDetached())
-        signal->RunTimeMerge();
+    return signal != nullptr && !signal->IsDetached() && signal->RunTimeMerge();
 }
 
-void Signal::RunTimeMerge() {
+bool Signal::RunTimeMerge() {
     TraceLock traceLock(GetTraceRef());
     Signal* timeSource = GetTimeSource();
     if (timeSource == nullptr || timeSource->IsDetached())
         timeSource = m_source != nullptr ? m_source->PickOtherSignal(this) : nullptr;
-    if (timeSource != nullptr && !timeSource->IsDetached())
-        MergeTimeBlocks(*timeSource);
+    return timeSource != nullptr && !timeSource->IsDetached() && MergeTimeBlocks(*timeSource);
 }
 
 std::int32_t Signal::GetTimeMergeProgress() {
@@ -64,23 +62,23 @@ Signal* Signal::GetTimeSource() {
 
 // Every failure ends the step quietly; the holds release what was locked,
 // time blocks first, then the directories, then the data locks.
-void Signal::MergeTimeBlocks(Signal& timeSource) {
+bool Signal::MergeTimeBlocks(Signal& timeSource) {
     if (&timeSource == this)
-        return;
+        return false;
     TraceLock traceLock(GetTraceRef());
     BlockManager& store = GetStore();
     // Read-only traces never merge; the trace lock keeps a reopen out.
     if (!store.IsOpen() || store.IsReadOnly())
-        return;
+        return false;
     CriticalSectionLock ownLock(m_dataLock);
     std::int32_t i = m_timeMergeProgress;
     BlockHold ownDirectory(store, BlockAccessMode::Read);
     if (!OpenMergeableDirectory(ownDirectory, i))
-        return;
+        return false;
     CriticalSectionLock otherLock(timeSource.m_dataLock);
     BlockHold otherDirectory(store, BlockAccessMode::Read);
     if (!timeSource.OpenMergeableDirectory(otherDirectory, i))
-        return;
+        return false;
 
     auto k = static_cast<std::uint32_t>(i);
     SignalDirectoryView own(ownDirectory->GetData(), ownDirectory->GetSize());
@@ -91,18 +89,19 @@ void Signal::MergeTimeBlocks(Signal& timeSource) {
         own[k + 1].firstIndex - a.firstIndex != other[k + 1].firstIndex - b.firstIndex ||
         own[k + 1].firstTime != other[k + 1].firstTime) {
         m_timeSource = nullptr;
-        return;
+        return false;
     }
     BlockHold ownTime(store, BlockAccessMode::Write);
     BlockHold otherTime(store, BlockAccessMode::Write);
     if (ownTime.Access(a.timeBlockId) != StorageResult::Ok || otherTime.Access(b.timeBlockId) != StorageResult::Ok)
-        return;
+        return false;
     if (!IsTimeBlock(*ownTime) || !IsTimeBlock(*otherTime) || !HaveEqualStamps(*ownTime, *otherTime)) {
         m_timeSource = nullptr;
-        return;
+        return false;
     }
     m_timeSource = &timeSource;
     MergeEqualEntries(ownDirectory, otherDirectory, ownTime, otherTime, timeSource, i);
+    return true;
 }
 
 // The directory must hold entry and one after it: the last entry is never

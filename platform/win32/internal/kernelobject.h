@@ -44,6 +44,10 @@ public:
 std::mutex& WaitLock();
 void NotifyWaiters();
 std::condition_variable& WaitCondition();
+// The condition of waits that watch a condition of their caller's as well (a
+// thread's message queue): a posted message wakes only those, not every
+// thread that waits for objects alone. NotifyWaiters wakes both kinds.
+std::condition_variable& MessageWaitCondition();
 
 // Enters an object into the handle table and returns its new handle.
 HANDLE InsertHandle(std::shared_ptr<KernelObject> object);
