@@ -114,10 +114,15 @@ void DrawFlag(common::renderer::Renderer* renderer, CStringDrawingState& state, 
     state.lastFlagX = flagX;
 }
 
-void DrawRun(common::renderer::Renderer* renderer, CStringDrawingState& state, double endX) {
+void DrawRun(common::renderer::Renderer* renderer, CStringDrawingState& state, double endX, double nextX) {
     const int low = state.area.left - 1, high = state.area.right + 1;
     const int left = RoundClamped(state.runStartX, low, high);
     const int right = std::max(RoundClamped(endX, low, high), state.lastFlagX + kFlagWidth);
+    if (!std::isnan(nextX) && RoundClamped(nextX, low, high) <= left + 1) {
+        renderer->DrawRect(common::renderer::RectI{left, state.area.top, right + 1, state.frame.boxBottom},
+                           state.pen.get());
+        return;
+    }
     DrawTextBox(renderer, state, left, state.area.top, right, state.frame.boxBottom, state.area.left, state.runText);
 }
 

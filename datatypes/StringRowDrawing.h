@@ -73,8 +73,12 @@ std::unique_ptr<CStringDrawingState> Begin(common::renderer::Renderer* renderer,
 
 // The flag of a sample at x, unless its pixel column has one.
 void DrawFlag(common::renderer::Renderer* renderer, CStringDrawingState& state, double x);
-// Draws the open run from its start to endX.
-void DrawRun(common::renderer::Renderer* renderer, CStringDrawingState& state, double endX);
+// Draws the open run from its start to endX. A run that follows at nextX,
+// whose box is drawn later, covers this box's inside when it begins at most
+// a pixel to the right of this one's left edge (boxes only grow to the
+// right): then only the outline is drawn.
+void DrawRun(common::renderer::Renderer* renderer, CStringDrawingState& state, double endX,
+             double nextX = std::numeric_limits<double>::quiet_NaN());
 // The box of a run: outline from (left, top) to (right + 1, bottom), filled
 // inside; the text, clipped to the inside, where the inside (its left edge
 // no further left than smallestLeft) is at least 5 pixels wide and 3 high.
@@ -188,9 +192,13 @@ private:
             open = InRun(s) ? NextChange(s + 1, end) : s;
             if (open == end)
                 return;
-            const double closeX = XAt(open);
-            DrawRun(m_renderer, m_state, closeX);
-            OpenRun(open, closeX);
+            // The run left open is drawn later (when it closes, or at the
+            // block's end), over the box of the run closed here.
+            const int last = LastChange(open, end);
+            const double lastX = XAt(last);
+            DrawRun(m_renderer, m_state, XAt(open), lastX);
+            OpenRun(last, lastX);
+            return;
         }
         const int last = LastChange(open, end);
         if (last != open)
