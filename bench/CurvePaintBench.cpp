@@ -1015,28 +1015,34 @@ void BM_WindowIdleUpdate(benchmark::State& state) {
     // The floor of idling: what the wakes alone cost that the program's
     // periodic jobs need (this thread once a second, a thread waiting on a
     // timed condition twice a second, as the trace's flush thread does),
-    // doing nothing else, for 10 s. On a virtual machine a wake is not free.
+    // doing nothing else, for 10 s: the CPU of those two threads. On a
+    // virtual machine a wake is not free.
     constexpr int kFloorSeconds = 10;
-    const double floorCpu = ProcessCpu();
+    double floorCpu = -ThreadCpu();
     {
         std::mutex lock;
         std::condition_variable stop;
         bool stopping = false;
+        double halfSecondCpu = 0;
         std::thread halfSecond([&] {
+            const double begin = ThreadCpu();
             std::unique_lock<std::mutex> held(lock);
             while (!stopping)
                 stop.wait_for(held, std::chrono::milliseconds(500));
+            halfSecondCpu = ThreadCpu() - begin;
         });
         for (int second = 0; second < kFloorSeconds; ++second)
             std::this_thread::sleep_for(std::chrono::seconds(1));
+        floorCpu += ThreadCpu();
         {
             std::lock_guard<std::mutex> held(lock);
             stopping = true;
         }
         stop.notify_all();
         halfSecond.join();
+        floorCpu += halfSecondCpu;
     }
-    state.counters["idle_wake_floor_ms_per_s"] = 1e3 * (ProcessCpu() - floorCpu) / kFloorSeconds;
+    state.counters["idle_wake_floor_ms_per_s"] = 1e3 * floorCpu / kFloorSeconds;
     // Idle as in the program, whose interface thread wakes for the document
     // window's one-second timer: the update, the messages it posts and a
     // paint once a second, for 30 s; the CPU of every thread of the process.
