@@ -39,8 +39,9 @@ public:
     virtual bool IsSignalled() = 0;
 };
 
-// The one lock and condition of every wait. One pair for all objects keeps
-// waits on several objects simple and atomic; the program has few threads.
+// The one lock and condition of every wait for objects. One pair for all
+// objects keeps waits on several objects simple and atomic; the program has
+// few threads.
 std::mutex& WaitLock();
 void NotifyWaiters();
 std::condition_variable& WaitCondition();
