@@ -3,6 +3,8 @@
 #include "app/CLicenseTermsDlg.h"
 #include "foundation/ModuleVersion.h"
 #include "foundation/ShellCommands.h"
+#include "foundation/StringTable.h"
+#include "foundation/renderer/Dib32Info.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/gdi/layered.h"
 #include "resources/resource.h"
@@ -24,10 +26,69 @@ constexpr Gdiplus::ARGB kCloseHot = 0xFFE80F22;
 constexpr Gdiplus::ARGB kClosePressed = 0xFFF1707A;
 constexpr COLORREF kText = RGB(255, 255, 255);
 
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
+// Where the face's parts lie, in pixels at 96 dpi below the content's top
+// edge, and the mark's distance from the content's bottom right corner.
+constexpr int kNameTop = 70;
+constexpr int kDigitsTop = 130;
+constexpr int kTextsTop = 180;
+constexpr int kMarkInsetRight = 15;
+constexpr int kMarkInsetBottom = 12;
+// The version is centred as the width of five and a half digit cells
+// ("1.2.3": three digits and two points of half a cell).
+constexpr double kVersionWidthInCells = 5.5;
+constexpr int kPointCell = 10;  // the strip's cells: the digits 0 to 9, then the point
+constexpr int kSmallestCrossArm = 5;  // pixels of the close button's cross from its centre
+// The shadow's corners are rounder than its margin is wide; its darkest part
+// starts a little more than the margin inside the window's edges.
+constexpr double kShadowRadiusPerMargin = 1.4;
+constexpr Gdiplus::REAL kShadowFocusInsetPerMargin = 2.2f;
+
+bool IsOk(Gdiplus::GpStatus status) { return status == Gdiplus::Ok; }
+
+void FillRectangle(Gdiplus::GpGraphics* g, Gdiplus::ARGB colour, const CRect& rect) {
+    Gdiplus::GpSolidFill* fill = nullptr;
+    if (!IsOk(Gdiplus::DllExports::GdipCreateSolidFill(colour, &fill)))
+        return;
+    Gdiplus::DllExports::GdipFillRectangleI(g, fill, rect.left, rect.top, rect.Width(), rect.Height());
+    Gdiplus::DllExports::GdipDeleteBrush(fill);
+}
+
+// The shadow: a rounded outline over the whole window, transparent at its
+// edge and darker towards the focus.
+void DrawShadow(Gdiplus::GpGraphics* g, CSize window, int margin) {
+    using namespace Gdiplus::DllExports;
+    const auto radius = static_cast<Gdiplus::REAL>(static_cast<int>(margin * kShadowRadiusPerMargin));
+    const auto w = static_cast<Gdiplus::REAL>(window.cx), h = static_cast<Gdiplus::REAL>(window.cy);
+    Gdiplus::GpPath* outline = nullptr;
+    if (!IsOk(GdipCreatePath(Gdiplus::FillModeAlternate, &outline)))
+        return;
+    GdipAddPathArc(outline, 0, 0, 2 * radius, 2 * radius, 180, 90);
+    GdipAddPathArc(outline, w - 2 * radius, 0, 2 * radius, 2 * radius, 270, 90);
+    GdipAddPathArc(outline, w - 2 * radius, h - 2 * radius, 2 * radius, 2 * radius, 0, 90);
+    GdipAddPathArc(outline, 0, h - 2 * radius, 2 * radius, 2 * radius, 90, 90);
+    GdipClosePathFigure(outline);
+    Gdiplus::GpPathGradient* shadow = nullptr;
+    if (IsOk(GdipCreatePathGradientFromPath(outline, &shadow))) {
+        const Gdiplus::ARGB colours[] = {0x00FFFFFF, 0x00FFFFFF, 0x10000000, 0x20000000, 0x40000000};
+        const Gdiplus::REAL positions[] = {0.0f, 0.2f, 0.6f, 0.9f, 1.0f};
+        GdipSetPathGradientPresetBlend(shadow, colours, positions, 5);
+        const Gdiplus::GpPointF centre{w / 2, h / 2};
+        GdipSetPathGradientCenterPoint(shadow, &centre);
+        GdipSetPathGradientFocusScales(shadow, (w - kShadowFocusInsetPerMargin * margin) / w,
+                                       (h - kShadowFocusInsetPerMargin * margin) / h);
+        GdipFillPath(g, shadow, outline);
+        GdipDeleteBrush(shadow);
+    }
+    GdipDeletePath(outline);
+}
+
+// The last word of the product name: its version ("Orvalen 1.2.3" gives "1.2.3").
+CString ProductVersionWord() {
+    CModuleVersion version;
+    CString word = version.GetFileVersionInfo(nullptr) ? version.GetValue(L"ProductName") : CString();
+    word.Trim();
+    const int blank = word.ReverseFind(L' ');
+    return blank >= 0 ? word.Mid(blank + 1) : word;
 }
 
 // Field of a "|"-separated string-table text.
@@ -175,13 +236,11 @@ int CAboutDlg::HitTestLink(CPoint point) const {
 void CAboutDlg::Paint() {
     if (!m_hWnd)
         return;
-    const Layout& l = m_layout;
-    const int width = l.window.cx, height = l.window.cy, margin = l.margin;
+    const CSize size = m_layout.window;
     HDC screen = ::GetDC(nullptr);
     HDC memory = ::CreateCompatibleDC(screen);
     ::ReleaseDC(nullptr, screen);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    const BITMAPINFO info = common::renderer::Dib32Info(size.cx, size.cy, true);
     void* bits = nullptr;
     HBITMAP section = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!section) {
@@ -189,128 +248,116 @@ void CAboutDlg::Paint() {
         return;
     }
     HGDIOBJ oldBitmap = ::SelectObject(memory, section);
+    DrawFace(static_cast<BYTE*>(bits));
+    DrawTextsKeepingAlpha(memory, static_cast<DWORD*>(bits));
+    POINT source{0, 0};
+    SIZE layeredSize{size.cx, size.cy};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ::UpdateLayeredWindow(m_hWnd, nullptr, nullptr, &layeredSize, memory, &source, 0, &blend, ULW_ALPHA);
+    ::SelectObject(memory, oldBitmap);
+    ::DeleteObject(section);
+    ::DeleteDC(memory);
+}
+
+void CAboutDlg::DrawFace(BYTE* bits) {
     using namespace Gdiplus::DllExports;
+    const CSize size = m_layout.window;
+    const int margin = m_layout.margin;
     // GDI+ draws straight into the section's pixels as premultiplied ARGB.
     Gdiplus::GpBitmap* canvas = nullptr;
-    GdipCreateBitmapFromScan0(width, height, width * 4, Gdiplus::PixelFormat32bppPARGB, static_cast<BYTE*>(bits), &canvas);
+    if (!IsOk(GdipCreateBitmapFromScan0(size.cx, size.cy, size.cx * 4, Gdiplus::PixelFormat32bppPARGB, bits,
+                                        &canvas)))
+        return;
     Gdiplus::GpGraphics* g = nullptr;
-    if (canvas && GdipGetImageGraphicsContext(canvas, &g) == Gdiplus::Ok) {
+    if (IsOk(GdipGetImageGraphicsContext(canvas, &g))) {
         GdipSetSmoothingMode(g, Gdiplus::SmoothingModeAntiAlias);
         GdipSetInterpolationMode(g, Gdiplus::InterpolationModeHighQualityBicubic);
         GdipSetPixelOffsetMode(g, Gdiplus::PixelOffsetModeHalf);
         GdipGraphicsClear(g, 0x00000000);
-
-        // The shadow: a rounded outline over the whole window, transparent at
-        // its edge and darker towards the focus.
-        const auto radius = static_cast<Gdiplus::REAL>(static_cast<int>(margin * 1.4));
-        const auto w = static_cast<Gdiplus::REAL>(width), h = static_cast<Gdiplus::REAL>(height);
-        Gdiplus::GpPath* outline = nullptr;
-        GdipCreatePath(Gdiplus::FillModeAlternate, &outline);
-        GdipAddPathArc(outline, 0, 0, 2 * radius, 2 * radius, 180, 90);
-        GdipAddPathArc(outline, w - 2 * radius, 0, 2 * radius, 2 * radius, 270, 90);
-        GdipAddPathArc(outline, w - 2 * radius, h - 2 * radius, 2 * radius, 2 * radius, 0, 90);
-        GdipAddPathArc(outline, 0, h - 2 * radius, 2 * radius, 2 * radius, 90, 90);
-        GdipClosePathFigure(outline);
-        Gdiplus::GpPathGradient* shadow = nullptr;
-        if (GdipCreatePathGradientFromPath(outline, &shadow) == Gdiplus::Ok) {
-            const Gdiplus::ARGB colours[] = {0x00FFFFFF, 0x00FFFFFF, 0x10000000, 0x20000000, 0x40000000};
-            const Gdiplus::REAL positions[] = {0.0f, 0.2f, 0.6f, 0.9f, 1.0f};
-            GdipSetPathGradientPresetBlend(shadow, colours, positions, 5);
-            const Gdiplus::GpPointF centre{w / 2, h / 2};
-            GdipSetPathGradientCenterPoint(shadow, &centre);
-            GdipSetPathGradientFocusScales(shadow, (w - 2.2f * margin) / w, (h - 2.2f * margin) / h);
-            GdipFillPath(g, shadow, outline);
-            GdipDeleteBrush(shadow);
-        }
-        GdipDeletePath(outline);
-
-        Gdiplus::GpSolidFill* fill = nullptr;
-        GdipCreateSolidFill(kContent, &fill);
-        GdipFillRectangleI(g, fill, margin, margin, l.content.cx, l.content.cy);
-        GdipDeleteBrush(fill);
-
-        auto draw = [&](int picture, int x, int y) {
-            if (auto* image = m_pictures[static_cast<std::size_t>(picture)].GetImage()) {
-                const CSize size = l.halfPicture[static_cast<std::size_t>(picture)];
-                const CSize full = m_pictures[static_cast<std::size_t>(picture)].GetSize();
-                GdipDrawImageRectRectI(g, image, x, y, size.cx, size.cy, 0, 0, full.cx, full.cy, Gdiplus::UnitPixel,
-                                       nullptr, nullptr, nullptr);
-            }
-        };
-        draw(kCornerTop, margin, margin);
-        draw(kCornerBottom, margin + l.content.cx - l.halfPicture[kCornerBottom].cx,
-             margin + l.content.cy - l.halfPicture[kCornerBottom].cy);
-
-        // The close button.
-        const int captionHeight = GraphEx_ScaleByDpi(::GetSystemMetrics(SM_CYCAPTION));
-        const int closeWidth = captionHeight * 3 / 2;
-        const int closeLeft = width - closeWidth - margin - 1, closeTop = margin + 1;
-        m_zones[kClose] = CRect(closeLeft, closeTop, closeLeft + closeWidth, closeTop + captionHeight);
-        const bool hot = m_hoverZone == kClose;
-        if (hot) {
-            GdipCreateSolidFill(m_pressedZone == kClose ? kClosePressed : kCloseHot, &fill);
-            GdipFillRectangleI(g, fill, closeLeft, closeTop, closeWidth, captionHeight);
-            GdipDeleteBrush(fill);
-        }
-        Gdiplus::GpPen* pen = nullptr;
-        GdipCreatePen1(hot ? kCrossHot : kCross, 1, Gdiplus::UnitPixel, &pen);
-        const int arm = std::max(captionHeight / 6, 5);
-        const int cx = closeLeft + closeWidth / 2, cy = (captionHeight + 2 * margin + 2) / 2;
-        auto line = [&](int x1, int y1, int x2, int y2) {
-            GdipDrawLine(g, pen, static_cast<Gdiplus::REAL>(x1), static_cast<Gdiplus::REAL>(y1),
-                         static_cast<Gdiplus::REAL>(x2), static_cast<Gdiplus::REAL>(y2));
-        };
-        line(cx - arm, cy - arm, cx + arm, cy + arm);
-        line(cx + arm, cy - arm, cx - arm, cy + arm);
-        GdipDeletePen(pen);
-
-        draw(kName, (width - l.halfPicture[kName].cx) / 2, margin + GraphEx_ScaleByDpi(70));
-
-        // The version in digit pictures.
-        CModuleVersion version;
-        CString word = version.GetFileVersionInfo(nullptr) ? version.GetValue(L"ProductName") : CString();
-        word.Trim();
-        const int blank = word.ReverseFind(L' ');
-        if (blank >= 0)
-            word = word.Mid(blank + 1);
-        if (auto* strip = m_pictures[kDigits].GetImage()) {
-            int x = (width - static_cast<int>(l.drawnCell.cx * 5.5)) / 2;
-            const int y = margin + GraphEx_ScaleByDpi(130);
-            for (int i = 0; i < word.GetLength(); ++i) {
-                const wchar_t c = word[i];
-                if (c != L'.' && (c < L'0' || c > L'9'))
-                    continue;  // only digits and points have cells
-                const int cell = c == L'.' ? 10 : c - L'0';
-                GdipDrawImageRectRectI(g, strip, x, y, l.drawnCell.cx, l.drawnCell.cy, cell * l.sourceCell.cx, 0,
-                                       l.sourceCell.cx, l.sourceCell.cy, Gdiplus::UnitPixel, nullptr, nullptr,
-                                       nullptr);
-                x += c == L'.' ? l.drawnCell.cx / 2 : l.drawnCell.cx;
-            }
-        }
-        draw(kMark, width - margin - GraphEx_ScaleByDpi(15) - l.halfPicture[kMark].cx,
-             height - margin - GraphEx_ScaleByDpi(12) - l.halfPicture[kMark].cy);
+        DrawShadow(g, size, margin);
+        FillRectangle(g, kContent, CRect(CPoint(margin, margin), m_layout.content));
+        const CPoint contentEnd(margin + m_layout.content.cx, margin + m_layout.content.cy);
+        DrawPicture(g, kCornerTop, CPoint(margin, margin));
+        DrawPicture(g, kCornerBottom, contentEnd - m_layout.halfPicture[kCornerBottom]);
+        DrawCloseButton(g);
+        DrawPicture(g, kName, CPoint((size.cx - m_layout.halfPicture[kName].cx) / 2,
+                                     margin + GraphEx_ScaleByDpi(kNameTop)));
+        DrawVersionDigits(g);
+        const CSize markInset(GraphEx_ScaleByDpi(kMarkInsetRight), GraphEx_ScaleByDpi(kMarkInsetBottom));
+        const CPoint markEnd = CPoint(size.cx - margin, size.cy - margin) - markInset;
+        DrawPicture(g, kMark, markEnd - m_layout.halfPicture[kMark]);
         GdipDeleteGraphics(g);
     }
-    if (canvas)
-        GdipDisposeImage(canvas);
+    GdipDisposeImage(canvas);
+}
 
+void CAboutDlg::DrawPicture(Gdiplus::GpGraphics* g, int picture, CPoint at) const {
+    const CGdiPlusBitmap& bitmap = m_pictures[static_cast<std::size_t>(picture)];
+    Gdiplus::GpBitmap* image = bitmap.GetImage();
+    if (image == nullptr)
+        return;
+    const CSize size = m_layout.halfPicture[static_cast<std::size_t>(picture)];
+    const CSize full = bitmap.GetSize();
+    using namespace Gdiplus::DllExports;
+    GdipDrawImageRectRectI(g, image, at.x, at.y, size.cx, size.cy, 0, 0, full.cx, full.cy, Gdiplus::UnitPixel,
+                           nullptr, nullptr, nullptr);
+}
+
+void CAboutDlg::DrawCloseButton(Gdiplus::GpGraphics* g) {
+    using namespace Gdiplus::DllExports;
+    const int margin = m_layout.margin;
+    const int height = GraphEx_ScaleByDpi(::GetSystemMetrics(SM_CYCAPTION));
+    const int width = height * 3 / 2;
+    const CPoint topLeft(m_layout.window.cx - width - margin - 1, margin + 1);
+    m_zones[kClose] = CRect(topLeft, CSize(width, height));
+    const bool hot = m_hoverZone == kClose;
+    if (hot)
+        FillRectangle(g, m_pressedZone == kClose ? kClosePressed : kCloseHot, m_zones[kClose]);
+    Gdiplus::GpPen* pen = nullptr;
+    if (!IsOk(GdipCreatePen1(hot ? kCrossHot : kCross, 1, Gdiplus::UnitPixel, &pen)))
+        return;
+    const int arm = std::max(height / 6, kSmallestCrossArm);
+    const CPoint centre(topLeft.x + width / 2, (height + 2 * margin + 2) / 2);
+    auto line = [&](CPoint from, CPoint to) {
+        GdipDrawLine(g, pen, static_cast<Gdiplus::REAL>(from.x), static_cast<Gdiplus::REAL>(from.y),
+                     static_cast<Gdiplus::REAL>(to.x), static_cast<Gdiplus::REAL>(to.y));
+    };
+    line(centre + CSize(-arm, -arm), centre + CSize(arm, arm));
+    line(centre + CSize(arm, -arm), centre + CSize(-arm, arm));
+    GdipDeletePen(pen);
+}
+
+void CAboutDlg::DrawVersionDigits(Gdiplus::GpGraphics* g) const {
+    Gdiplus::GpBitmap* strip = m_pictures[kDigits].GetImage();
+    if (strip == nullptr)
+        return;
+    const CString word = ProductVersionWord();
+    const CSize cell = m_layout.drawnCell;
+    int x = (m_layout.window.cx - static_cast<int>(cell.cx * kVersionWidthInCells)) / 2;
+    const int y = m_layout.margin + GraphEx_ScaleByDpi(kDigitsTop);
+    for (int i = 0; i < word.GetLength(); ++i) {
+        const wchar_t c = word[i];
+        if (c != L'.' && (c < L'0' || c > L'9'))
+            continue;  // only digits and points have cells
+        const int index = c == L'.' ? kPointCell : c - L'0';
+        const CSize source = m_layout.sourceCell;
+        Gdiplus::DllExports::GdipDrawImageRectRectI(g, strip, x, y, cell.cx, cell.cy, index * source.cx, 0,
+                                                    source.cx, source.cy, Gdiplus::UnitPixel, nullptr, nullptr,
+                                                    nullptr);
+        x += c == L'.' ? cell.cx / 2 : cell.cx;
+    }
+}
+
+void CAboutDlg::DrawTextsKeepingAlpha(HDC dc, DWORD* pixels) {
     // GDI's text leaves the alpha of what it touches at 0: keep it aside.
-    auto* pixels = static_cast<DWORD*>(bits);
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t count =
+        static_cast<std::size_t>(m_layout.window.cx) * static_cast<std::size_t>(m_layout.window.cy);
     std::vector<BYTE> alpha(count);
     for (std::size_t i = 0; i < count; ++i)
         alpha[i] = static_cast<BYTE>(pixels[i] >> 24);
-    DrawTexts(memory);
+    DrawTexts(dc);
     for (std::size_t i = 0; i < count; ++i)
         pixels[i] = (pixels[i] & 0x00FFFFFF) | (static_cast<DWORD>(alpha[i]) << 24);
-
-    POINT source{0, 0};
-    SIZE size{width, height};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::UpdateLayeredWindow(m_hWnd, nullptr, nullptr, &size, memory, &source, 0, &blend, ULW_ALPHA);
-    ::SelectObject(memory, oldBitmap);
-    ::DeleteObject(section);
-    ::DeleteDC(memory);
 }
 
 void CAboutDlg::DrawTexts(HDC dc) {
@@ -322,7 +369,7 @@ void CAboutDlg::DrawTexts(HDC dc) {
     HFONT underline = static_cast<HFONT>(GraphEx_GetUnderlineFont()->GetSafeHandle());
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, kText);
-    int top = m_layout.margin + GraphEx_ScaleByDpi(180);
+    int top = m_layout.margin + GraphEx_ScaleByDpi(kTextsTop);
     auto centred = [&](HFONT f, const CString& text) {
         return TextOutAt(dc, f, (width - TextSize(dc, f, text).cx) / 2, top, text);
     };

@@ -64,6 +64,16 @@ protected:
 
 private:
     void ActOnZone(int zone);
+    // The steps of Paint: the face (shadow, content, pictures, close button
+    // and version) in GDI+ over the section's premultiplied pixels, then the
+    // texts in GDI, which keep the face's alpha.
+    void DrawFace(BYTE* bits);
+    void DrawPicture(Gdiplus::GpGraphics* g, int picture, CPoint at) const;
+    // Also places the close button's zone.
+    void DrawCloseButton(Gdiplus::GpGraphics* g);
+    void DrawVersionDigits(Gdiplus::GpGraphics* g) const;
+    void DrawTextsKeepingAlpha(HDC dc, DWORD* pixels);
+    // Also places the link zones.
     void DrawTexts(HDC dc);
 
     std::array<CGdiPlusBitmap, 5> m_pictures;  // 191 to 195

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/TraceDocuments.h"
+#include "app/services/ActiveWindows.h"
 #include "app/services/ToolBoxAccess.h"
 #include "views/COrvalenView.h"
 
@@ -81,6 +82,5 @@ BOOL CChildFrame::OnNcActivate(BOOL bActive) {
 CChildFrame* GetActiveChildFrame() {
     // Every document window of the program is a CChildFrame (the one document
     // template makes them).
-    auto* frame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
-    return frame ? static_cast<CChildFrame*>(frame->MDIGetActive()) : nullptr;
+    return static_cast<CChildFrame*>(GetActiveDocumentWindow());
 }

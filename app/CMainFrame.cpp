@@ -16,6 +16,7 @@
 #include "controls/CPropertyCtrl.h"
 #include "document/COrvalenDoc.h"
 #include "foundation/HighPrecisionTimer.h"
+#include "foundation/ImageKeyColor.h"
 #include "foundation/ModuleVersion.h"
 #include "foundation/OrvalenCommand.h"
 #include "foundation/ScreenGeometry.h"
@@ -32,7 +33,6 @@ namespace {
 
 constexpr UINT kStatusIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 constexpr const wchar_t* kSettingsSection = L"Settings";
-constexpr COLORREF kToolBarMask = RGB(255, 0, 255);
 
 // The frame's sides, each with its dock bar's style.
 struct DockSide {
@@ -206,7 +206,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
 
 bool CMainFrame::CreateToolBar(COrvalenToolBar& bar, UINT resource, UINT largeBitmap, UINT title) {
     const bool large = app::ProgramSettings::Instance()->GetMiscSettings().largeIcons != 0;
-    if (!bar.CreateBar(this, resource) || !bar.SetImages(resource, large ? largeBitmap : 0, kToolBarMask))
+    if (!bar.CreateBar(this, resource) || !bar.SetImages(resource, large ? largeBitmap : 0, kImageKeyColor))
         return false;
     bar.SetWindowText(LoadText(title));
     return true;

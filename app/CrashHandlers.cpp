@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "foundation/ModuleVersion.h"
+#include "foundation/PathHelpers.h"
 #include "foundation/ShellCommands.h"
 
 namespace {
@@ -40,8 +41,8 @@ LONG CrashDumpExceptionFilter(EXCEPTION_POINTERS* pointers) {
     HMODULE dbghelp = LoadLibraryW(L"dbghelp.dll");
     using WriteDump = decltype(&MiniDumpWriteDump);
     auto writeDump = dbghelp ? reinterpret_cast<WriteDump>(GetProcAddress(dbghelp, "MiniDumpWriteDump")) : nullptr;
-    wchar_t tempFolder[MAX_PATH] = {};
-    if (writeDump && GetTempPathW(MAX_PATH, tempFolder) != 0) {
+    const CString tempFolder = writeDump ? GetTempFolder() : CString();
+    if (!tempFolder.IsEmpty()) {
         CString version;
         unsigned ms = 0, ls = 0;
         QueryOwnFileVersion(version, ms, ls);

@@ -9,6 +9,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/TextHelpers.h"
+#include "foundation/renderer/Dib32Info.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/afxwin/winthread.h"
 #include "platform/media/mfapi.h"
@@ -243,14 +244,11 @@ void CVideoFrameReader::Run() {
             m_lastResult = hr;
             if (SUCCEEDED(hr)) {
                 m_format = format;
+                // The format's height is already negative for rows top first.
+                const BITMAPINFOHEADER header =
+                    common::renderer::Dib32Info(format.width, format.height, false).bmiHeader;
                 // Nobody holds the buffer now: RequestFrame is refused while
                 // it is lent, so it may grow here.
-                BITMAPINFOHEADER header{};
-                header.biSize = sizeof(BITMAPINFOHEADER);
-                header.biWidth = format.width;
-                header.biHeight = format.height;
-                header.biPlanes = 1;
-                header.biBitCount = 32;
                 m_frame.resize(sizeof header + pixels.size());
                 std::memcpy(m_frame.data(), &header, sizeof header);
                 std::memcpy(m_frame.data() + sizeof header, pixels.data(), pixels.size());

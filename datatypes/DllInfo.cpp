@@ -3,23 +3,13 @@
 #include <memory>
 #include <new>
 
+#include "foundation/PathHelpers.h"
 #include "platform/mfc/exception.h"
 #include "platform/win32/module.h"
 #include "platform/win32/shlwapi_path.h"
 #include "platform/win32/version.h"
 
 namespace {
-
-constexpr DWORD kPathBufferLength = 32768;  // characters, the longest module path
-
-// The full path of a module; empty when it has none.
-CString ModulePath(HMODULE module) {
-    const std::unique_ptr<wchar_t[]> buffer(new wchar_t[kPathBufferLength]);
-    const DWORD length = ::GetModuleFileNameW(module, buffer.get(), kPathBufferLength);
-    if (length == 0 || length >= kPathBufferLength)
-        return CString();
-    return CString(buffer.get(), static_cast<int>(length));
-}
 
 CString FileNameOf(const CString& path) {
     CString name = path;
@@ -59,8 +49,8 @@ CString QueryText(const BYTE* block, WORD language, WORD codePage, LPCWSTR key) 
 
 CDllInfo::CDllInfo(std::uint32_t interfaceMagic, HMODULE codeModule, HMODULE resourceModule)
     : m_interfaceMagic(interfaceMagic), m_module(codeModule), m_resourceModule(resourceModule) {
-    const CString codePath = ModulePath(codeModule);
-    const CString resourcePath = ModulePath(resourceModule);
+    const CString codePath = GetModuleFilePath(codeModule);
+    const CString resourcePath = GetModuleFilePath(resourceModule);
 
     // The texts need the first translation's language and code page; without
     // one they stay empty, while the numbers below are still read.

@@ -9,6 +9,7 @@
 #include "datatypes/CPluginInfoMap.h"
 #include "datatypes/CPluginManager.h"
 #include "foundation/ModuleVersion.h"
+#include "foundation/PathHelpers.h"
 #include "foundation/StringTable.h"
 #include "platform/afxwin/afxwin.h"
 #include "platform/afxwin/treectrl.h"
@@ -16,13 +17,6 @@
 #include "resources/resource.h"
 
 namespace {
-
-// The module's full path and its file name (null: the program).
-CString ModulePath(HMODULE module) {
-    wchar_t path[4096] = {};
-    const DWORD length = GetModuleFileNameW(module, path, static_cast<DWORD>(std::size(path)));
-    return CString(path, static_cast<int>(std::min<DWORD>(length, static_cast<DWORD>(std::size(path)))));
-}
 
 CString FileNameOf(const CString& path) {
     const int slash = std::max(path.ReverseFind(L'/'), path.ReverseFind(L'\\'));
@@ -45,7 +39,7 @@ void CPluginManager::FillTreeByDll(CTreeCtrl& tree) {
         auto* container = dynamic_cast<CPluginDllInfo*>(m_dlls[i]);
         if (container == nullptr)
             continue;
-        const CString path = ModulePath(container->m_module);
+        const CString path = GetModuleFilePath(container->m_module);
         const HTREEITEM item = tree.InsertItem(FileNameOf(path));
         CModuleVersion version;
         version.GetFileVersionInfo(path);
@@ -87,7 +81,7 @@ void CPluginManager::FillTreeByDataType(CTreeCtrl& tree) {
         for (const CPluginInfo* info : infos) {
             const HMODULE module = info->m_container != nullptr ? info->m_container->m_module : nullptr;
             text.Format(pluginFormat, info->m_pluginName.GetString(), info->m_pluginId,
-                        FileNameOf(ModulePath(module)).GetString());
+                        FileNameOf(GetModuleFilePath(module)).GetString());
             tree.SetItemData(tree.InsertItem(text, typeItem), info->m_pluginId);
         }
         SortChildren(tree, typeItem);

@@ -17,6 +17,8 @@
 #include "foundation/Log.h"
 #include "foundation/PathHelpers.h"
 #include "foundation/StringTable.h"
+#include "foundation/TimeUnits.h"
+#include "foundation/TraceTime.h"
 #include "foundation/XmlString.h"
 #include "resources/resource.h"
 #include "storage/trace/Signal.h"
@@ -251,8 +253,8 @@ DM::XmlString* CGuiSignal::ReadMetaData() {
 // --- Time
 
 std::int64_t CGuiSignal::SecondsToNs(double seconds) {
-    constexpr double kLimit = 4611686018427387904.0;
-    const double ns = seconds * 1e9;
+    constexpr double kLimit = static_cast<double>(DM::kGapFlag);  // 2^62 ns
+    const double ns = seconds * kNsPerSecond;
     if (std::isnan(ns))
         return 0;
     return static_cast<std::int64_t>(std::clamp(ns, -kLimit, kLimit));
@@ -268,7 +270,7 @@ void CGuiSignal::SetTimeOffset(std::int64_t offset) {
     // Never moved before 0 on the time line.
     offset = std::clamp(offset, -m_dataSignal->GetMinTime(), kMaxTimeOffset);
     // Divided rather than multiplied by 10^-9, so that whole seconds stay exact.
-    m_timeOffset.SetValue(static_cast<double>(offset) / 1e9);
+    m_timeOffset.SetValue(static_cast<double>(offset) / kNsPerSecond);
 }
 
 // --- Update checks

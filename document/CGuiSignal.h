@@ -188,7 +188,7 @@ public:
 
     // --- Snapping to the signal's values
     // A distance that never limits a search: the largest time.
-    static constexpr std::int64_t kUnlimitedDistance = DM::Signal::kMaxTime;
+    static constexpr std::int64_t kUnlimitedDistance = DM::kMaxTime;
     // Search modes of FindNextEdge, combinable.
     static constexpr int kSearchBackward = 1;
     static constexpr int kSearchForward = 2;

@@ -11,6 +11,7 @@
 #include "controls/CBooleanProperty.h"
 #include "datatypes/CSignalTypePlugin.h"
 #include "document/CGuiSignal.h"
+#include "foundation/TimeUnits.h"
 #include "foundation/XmlString.h"
 #include "platform/win32/utf8.h"
 #include "storage/trace/Signal.h"
@@ -183,7 +184,7 @@ bool CGuiSignal::LoadSettings(DM::XmlString& reader) {
     seconds = 0;
     ReadDouble(settings, "OriginalOffset", seconds, false);
     const std::int64_t original = std::clamp(SecondsToNs(seconds), -m_dataSignal->GetMinTime(), kMaxTimeOffset);
-    m_originalOffset = static_cast<double>(original) / 1e9;
+    m_originalOffset = static_cast<double>(original) / kNsPerSecond;
     std::int32_t flag = 0;
     if (ReadInt32(settings, "ShowAxis", flag, false))
         m_axis.SetAxisVisible(flag != 0);

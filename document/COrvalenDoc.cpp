@@ -8,6 +8,7 @@
 #include "document/TimeStampedPath.h"
 #include "foundation/LongPath.h"
 #include "foundation/PathHelpers.h"
+#include "foundation/TimeUnits.h"
 #include "platform/afxwin/winthread.h"
 #include "platform/win32/file.h"
 #include "platform/win32/memorystatus.h"
@@ -159,7 +160,7 @@ void COrvalenDoc::OnCloseDocument() {
             DeleteFileW(m_strPathName);  // a failure is not reported
         } else if (m_renameOnClose) {
             const std::wstring target =
-                MakeTimeStampedPath(m_strPathName.GetString(), GetStartTime() / 1'000'000'000);
+                MakeTimeStampedPath(m_strPathName.GetString(), GetStartTime() / kNsPerSecond);
             if (MoveFileW(m_strPathName, target.c_str()))
                 if (CWinApp* app = AfxGetApp())
                     app->AddToRecentFileList(target.c_str());

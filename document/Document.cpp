@@ -8,7 +8,7 @@
 namespace doc {
 namespace {
 
-constexpr std::int64_t kNoVisibleStart = DM::Signal::kMaxTime;
+constexpr std::int64_t kNoVisibleStart = DM::kMaxTime;
 
 // The attribute's value of one signal; false for an unknown attribute or a
 // signal that has left its source.

@@ -25,9 +25,6 @@ namespace doc {
 
 class Document : public vis::TimeFormatter {
 public:
-    // 1980-01-01 00:00 at UTC+1 (1979-12-31 23:00 UTC) in ns: the time that
-    // relative time stamps count from.
-    static constexpr std::int64_t kRelativeStampBase = 315529200000000000;
     static constexpr std::int64_t kNoRelZeroTime = -1;
 
     // Attribute numbers of GetCommonAttribute and Select.
@@ -75,7 +72,7 @@ public:
     // from itself excluded; -1 when there is none.
     int FindVisibleIndex(int from, int step) const;
     // {smallest start, largest end} of the visible signals (with their time
-    // offsets); {0x3FFFFFFFFFFFFFFF, 0} without one.
+    // offsets); {DM::kMaxTime, 0} without one.
     std::pair<std::int64_t, std::int64_t> GetVisibleTimeRange() const;
     // The signals whose selected flag is set, visible or not.
     std::set<Signal*> GetSelectedSignals() const;

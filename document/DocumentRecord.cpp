@@ -45,7 +45,7 @@ std::optional<std::int64_t> ReadRangeTime(DM::XmlString& element) {
         if (error != std::errc() || stop != end)
             time = -1;
     }
-    if (time < 0 || time > DocumentRecord::kMaxTime) {
+    if (time < 0 || time > DM::kMaxTime) {
         element.AddError();
         return std::nullopt;
     }

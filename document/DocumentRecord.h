@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/TraceTime.h"
 #include "foundation/XmlKeptContent.h"
 #include "foundation/XmlString.h"
-#include "storage/trace/Signal.h"
 
 class AttachmentList;
 class CScriptSettings;
@@ -62,13 +62,12 @@ public:
     static constexpr const char* kElementName = "Document";
     // The relative-zero times taken from a record: 1990-01-01 00:00 at UTC+1
     // up to 2^62 - 1 ns; others read as -1 (none).
-    static constexpr std::int64_t kMinRelZeroTime = 631148400000000000;
-    static constexpr std::int64_t kMaxRelZeroTime = DM::Signal::kMaxTime;
+    static constexpr std::int64_t kMinRelZeroTime = DM::kFirstAbsoluteTime;
+    static constexpr std::int64_t kMaxRelZeroTime = DM::kMaxTime;
     // The document's time range taken from a record lies within the times the
-    // storage keeps: 0 .. 2^62 - 1 ns. A range outside, or a time that is no
+    // storage keeps, 0 .. DM::kMaxTime. A range outside, or a time that is no
     // decimal number, counts an error and leaves the range to the data.
-    static constexpr std::int64_t kMaxTime = DM::Signal::kMaxTime;
-
+    //
     // Reads the "Document" child of reader's current element (mandatory) into
     // the parts: the times, the relative-zero time, the pane settings, then
     // the scripts, file split, enumeration types, attachments and signal-list

@@ -3,6 +3,7 @@
 #include "app/services/ProgramSettings.h"
 #include "document/Document.h"
 #include "foundation/TimePattern.h"
+#include "foundation/TraceTime.h"
 #include "foundation/TimeText.h"
 #include "foundation/TimeUnits.h"
 
@@ -19,10 +20,10 @@ std::int64_t FinestUnit(const std::wstring& pattern) {
     if (tokens.nanoseconds != time_pattern::kNone)
         return 1;
     if (tokens.microseconds != time_pattern::kNone)
-        return 1'000;
+        return kNsPerMicrosecond;
     if (tokens.milliseconds != time_pattern::kNone)
-        return 1'000'000;
-    return 1'000'000'000;
+        return kNsPerMillisecond;
+    return kNsPerSecond;
 }
 
 }  // namespace
@@ -36,14 +37,14 @@ std::wstring Document::Format(std::int64_t time, int flags, bool raw) const {
     bool utc = true;
     if (m_relativeStamps && m_relZeroTime == kNoRelZeroTime) {
         flags |= kWithoutDateAndRelative;
-        reference = kRelativeStampBase;
+        reference = DM::kRelativeTimeBase;
     } else if (ViewSettings().IsRelativeTime()) {
         flags |= kWithoutDateAndRelative;
         reference = m_startTime;
     } else {
         utc = false;
         if (m_relativeStamps && m_relZeroTime != kNoRelZeroTime && !raw)
-            reference = kRelativeStampBase - m_relZeroTime;
+            reference = DM::kRelativeTimeBase - m_relZeroTime;
     }
     if ((flags & vis::Settings::kDateOnly) && (flags & vis::Settings::kWithoutDate))
         return {};

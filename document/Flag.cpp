@@ -53,7 +53,7 @@ bool Flag::IsVisibleMark() const {
     return m_visible && m_kind != FlagKind::BinaryMeasurement && m_kind != FlagKind::Shading;
 }
 
-bool Flag::IsCursor() const { return m_name == L"R" || m_name == L"B"; }
+bool Flag::IsCursor() const { return IsCursorName(m_name); }
 
 bool Flag::IsFirstInGroup() const { return m_group && m_group->GetFirstMember() == this; }
 bool Flag::IsLastInGroup() const { return m_group && m_group->GetLastMember() == this; }

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "document/FlagListEntry.h"
+#include "foundation/TraceTime.h"
 #include "foundation/XmlKeptContent.h"
-#include "storage/trace/Signal.h"
 
 namespace DM {
 class XmlString;
@@ -28,12 +28,11 @@ public:
         std::int64_t membership = 0;  // "GroupMembership": join that group
     };
 
-    // Flag times lie within +-(2^62 - 1) ns, lengths within 0 .. 2^62 - 1:
+    // Flag times lie within +-DM::kMaxTime, lengths within 0 .. DM::kMaxTime:
     // the storage's times moved by a signal's time offset, and a time plus a
     // length stays within 64 bits. A record's value outside is clamped and
     // counts an error.
-    static constexpr std::int64_t kMaxTime = DM::Signal::kMaxTime;
-
+    //
     // A loader's flag, or a search key: a hidden point flag at time 0.
     Flag();
     // The name is trimmed at its end; measurements store their default name

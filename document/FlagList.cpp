@@ -6,6 +6,7 @@
 
 #include "document/FlagGroup.h"
 #include "document/FlagTexts.h"
+#include "foundation/TraceTime.h"
 
 namespace doc {
 
@@ -33,9 +34,9 @@ FlagList::~FlagList() {
 }
 
 Flag** FlagList::CursorSlot(const std::wstring& name) {
-    if (name == L"R")
+    if (name == kRedCursorName)
         return &m_redCursor;
-    if (name == L"B")
+    if (name == kBlueCursorName)
         return &m_blueCursor;
     return nullptr;
 }
@@ -124,6 +125,21 @@ bool FlagList::Move(Flag* flag, std::int64_t time) {
     return true;
 }
 
+Flag* FlagList::PlaceCursor(Cursor cursor, std::int64_t time) {
+    Flag* flag = GetCursor(cursor);
+    if (flag != nullptr) {
+        Remove(flag);
+        flag->SetTime(time);
+        flag->SetVisible(true);
+    } else {
+        flag = new Flag(CursorName(cursor), time, CursorColor(cursor), FlagKind::Flag, true,
+                        CursorDescription(cursor));
+    }
+    // The cursor's slot is free now: the list takes it.
+    Add(flag);
+    return flag;
+}
+
 void FlagList::Merge(FlagList& other) {
     for (const Flag* entry : other) {
         Flag* flag = Owned(entry);
@@ -145,8 +161,8 @@ namespace {
 std::int64_t ShiftedTime(std::int64_t time, std::int64_t difference) {
     std::int64_t shifted = 0;
     if (__builtin_add_overflow(time, difference, &shifted))
-        return difference > 0 ? Flag::kMaxTime : -Flag::kMaxTime;
-    return std::clamp(shifted, -Flag::kMaxTime, Flag::kMaxTime);
+        return difference > 0 ? DM::kMaxTime : -DM::kMaxTime;
+    return std::clamp(shifted, -DM::kMaxTime, DM::kMaxTime);
 }
 }  // namespace
 
@@ -179,9 +195,9 @@ void FlagList::ShiftSignalFlags(const Signal* signal, std::int64_t difference) {
 }
 
 Flag* FlagList::FindByName(const std::wstring& name) const {
-    if (name == L"R")
+    if (name == kRedCursorName)
         return m_redCursor;
-    if (name == L"B")
+    if (name == kBlueCursorName)
         return m_blueCursor;
     auto it = std::find_if(begin(), end(), [&](const Flag* flag) { return flag->GetName() == name; });
     return it == end() ? nullptr : Owned(*it);

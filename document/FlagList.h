@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "document/Cursors.h"
 #include "document/Flag.h"
 #include "document/FlagsByTime.h"
 #include "foundation/XmlKeptContent.h"
@@ -60,6 +61,12 @@ public:
 
     // "R" and "B" give the cursors; else the first flag of that name.
     Flag* FindByName(const std::wstring& name) const;
+    // The cursor, or null while the list has none of that colour.
+    Flag* GetCursor(Cursor cursor) const { return cursor == Cursor::Red ? m_redCursor : m_blueCursor; }
+    // Places the cursor at time and shows it: a listed cursor is taken out
+    // (leaving its group), moved and listed again, so the list stays ordered;
+    // a missing one is made with its name, colour and description. Returns it.
+    Flag* PlaceCursor(Cursor cursor, std::int64_t time);
     Flag* FindBySignal(const Signal* signal) const;
     Flag* FindByTimeAndSignal(std::int64_t time, const Signal* signal) const;
     // The first flag whose time is not before time.

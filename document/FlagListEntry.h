@@ -6,23 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "document/FlagKind.h"
 #include "platform/mfc/afx.h"
 
 namespace doc {
 
 class Flag;
 class FlagGroup;
-
-// What an entry marks. A group reports Mixed when its members differ in kind
-// and None when it has no members. The numbers are stored.
-enum class FlagKind : std::int32_t {
-    None = 0,
-    Flag = 1,
-    TimeMeasurement = 2,
-    BinaryMeasurement = 3,
-    Shading = 4,
-    Mixed = 5,
-};
 
 class FlagListEntry {
 public:

@@ -49,9 +49,9 @@ bool FlagList::Load(ISignalContainer* signals, DM::XmlString& reader) {
                 flag->SetGroup(group->second);
         }
         if (flag == m_redCursor)
-            flag->SetDescription(RedCursorDescription());
+            flag->SetDescription(CursorDescription(Cursor::Red));
         else if (flag == m_blueCursor)
-            flag->SetDescription(BlueCursorDescription());
+            flag->SetDescription(CursorDescription(Cursor::Blue));
     }
     NumberChains();
     return cursor.GetErrorCount() == 0;

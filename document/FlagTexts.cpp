@@ -25,14 +25,10 @@ const std::wstring& FlagGroupName() {
     return text;
 }
 
-const std::wstring& RedCursorDescription() {
-    static const std::wstring text = LoadWString(IDS_FLAG_RED_CURSOR);
-    return text;
-}
-
-const std::wstring& BlueCursorDescription() {
-    static const std::wstring text = LoadWString(IDS_FLAG_BLUE_CURSOR);
-    return text;
+const std::wstring& CursorDescription(Cursor cursor) {
+    static const std::wstring red = LoadWString(IDS_FLAG_RED_CURSOR);
+    static const std::wstring blue = LoadWString(IDS_FLAG_BLUE_CURSOR);
+    return cursor == Cursor::Red ? red : blue;
 }
 
 }  // namespace doc

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "document/Cursors.h"
+
 namespace doc {
 
 // The shown name of measurement flags with an empty stored name: "Dimension".
@@ -13,7 +15,7 @@ const std::wstring& ChainDimensioningName();
 const std::wstring& SignalDimensioningName();
 // The name of groups made by the "Group" command.
 const std::wstring& FlagGroupName();
-const std::wstring& RedCursorDescription();
-const std::wstring& BlueCursorDescription();
+// The description of a new cursor: "(red cursor)", "(blue cursor)".
+const std::wstring& CursorDescription(Cursor cursor);
 
 }  // namespace doc

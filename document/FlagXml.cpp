@@ -10,6 +10,7 @@
 #include "document/ISignalContainer.h"
 #include "document/RedBlueSwap.h"
 #include "document/Signal.h"
+#include "foundation/TraceTime.h"
 #include "foundation/XmlString.h"
 
 namespace doc {
@@ -39,13 +40,13 @@ DM::XmlKeptContent::Names ChildrenOf(FlagKind kind) {
     }
 }
 
-// Reads the current child as a time within [low, Flag::kMaxTime]; a value
+// Reads the current child as a time within [low, DM::kMaxTime]; a value
 // outside is clamped and counts an error.
 bool ReadBoundedTime(DM::XmlString& reader, std::int64_t low, std::int64_t& value) {
     if (!reader.ReadInt64(value))
         return false;
-    if (value < low || value > Flag::kMaxTime) {
-        value = std::clamp(value, low, Flag::kMaxTime);
+    if (value < low || value > DM::kMaxTime) {
+        value = std::clamp(value, low, DM::kMaxTime);
         reader.AddError();
     }
     return true;
@@ -88,7 +89,7 @@ void Flag::Load(const std::string& elementName, ISignalContainer* signals, DM::X
         m_color = SwapRedAndBlue(static_cast<std::uint32_t>(color));
     if (reader.FindElement("Alpha", false, false))
         reader.ReadUInt8(m_alpha);
-    reader.FindElement("Time", false, true) && ReadBoundedTime(reader, -kMaxTime, m_time);
+    reader.FindElement("Time", false, true) && ReadBoundedTime(reader, -DM::kMaxTime, m_time);
     reader.FindElement("Visible", false, true) && reader.ReadBool(m_visible);
     if (m_kind == FlagKind::BinaryMeasurement || m_kind == FlagKind::Shading)
         reader.FindElement("Diff", false, true) && ReadBoundedTime(reader, -1, m_diff);

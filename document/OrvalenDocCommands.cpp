@@ -44,9 +44,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr std::int64_t kNoTime = DM::Signal::kMaxTime;
-// 1980-01-01 00:00 at UTC+1: what relative time stamps count from.
-constexpr std::int64_t kRelativeBase = 315529200000000000;
+constexpr std::int64_t kNoTime = DM::kMaxTime;
 
 vis::Settings& ViewSettings() { return app::ProgramSettings::Instance()->GetVisSettings(); }
 
@@ -236,7 +234,7 @@ std::int64_t COrvalenDoc::ParseTime(const std::wstring& text, std::int64_t base)
     std::int64_t reference = 0;
     if (HasRelativeTimes()) {
         flags = 0x2C;
-        reference = kRelativeBase;
+        reference = DM::kRelativeTimeBase;
     } else if (ViewSettings().IsRelativeTime()) {
         flags = 0x2C;
         reference = GetStartTime();

@@ -7,6 +7,7 @@
 #include "document/FlagGroup.h"
 #include "document/IOrvalenView.h"
 #include "document/RedBlueSwap.h"
+#include "foundation/TraceTime.h"
 #include "platform/afxwin/winthread.h"
 #include "platform/user/messagequeue.h"
 #include "storage/trace/Signal.h"
@@ -35,11 +36,11 @@ void COrvalenDoc::AddFlag(const std::wstring& name, std::int64_t time, std::uint
                           const std::wstring& groupName, const std::wstring& groupDescription, bool hiddenFromSave,
                           bool rightOpen) {
     // An import filter's times are held to the flags' range, as a record's are.
-    auto* flag = new doc::Flag(name, std::clamp(time, -doc::Flag::kMaxTime, doc::Flag::kMaxTime),
+    auto* flag = new doc::Flag(name, std::clamp(time, -DM::kMaxTime, DM::kMaxTime),
                                static_cast<COLORREF>(doc::SwapRedAndBlue(color)), static_cast<doc::FlagKind>(kind),
                                visible, description);
     flag->SetAlpha(alpha);
-    flag->SetDiff(std::clamp(length, std::int64_t{-1}, doc::Flag::kMaxTime));
+    flag->SetDiff(std::clamp(length, std::int64_t{-1}, DM::kMaxTime));
     flag->SetHiddenFromSave(hiddenFromSave);
     flag->SetRightOpen(rightOpen);
     doc::FlagList& flags = GetFlagList();

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr std::int64_t kNoTime = DM::Signal::kMaxTime;
+constexpr std::int64_t kNoTime = DM::kMaxTime;
 
 // The first popup of the main menu bar whose first item is the data source
 // manager: enabled, or disabled and greyed.

@@ -1,6 +1,7 @@
 #include "foundation/CounterClock.h"
 
 #include "foundation/Log.h"
+#include "foundation/TimeUnits.h"
 
 #include <algorithm>
 
@@ -40,7 +41,7 @@ INT64 CCounterClock::Now() {
 }
 
 INT64 CCounterClock::TicksToNs(LONGLONG ticks) const {
-    return static_cast<INT64>(static_cast<double>(ticks) * 1e9 / static_cast<double>(m_frequency));
+    return static_cast<INT64>(static_cast<double>(ticks) * kNsPerSecond / static_cast<double>(m_frequency));
 }
 
 INT64 CCounterClock::Estimate(LONGLONG count) const {
@@ -62,8 +63,8 @@ CCounterClock::Sample CCounterClock::TakeSample() {
     Sample sample;
     sample.systemTime = FileTimeTicksToUnixNs(t2);
     sample.count = (q2 + q1 - window) / 2;
-    sample.uncertainty =
-        static_cast<INT64>(static_cast<double>(q2 - q1 + window) * 1e9 / static_cast<double>(m_frequency) * 0.5);
+    sample.uncertainty = static_cast<INT64>(static_cast<double>(q2 - q1 + window) * kNsPerSecond /
+                                            static_cast<double>(m_frequency) * 0.5);
     return sample;
 }
 

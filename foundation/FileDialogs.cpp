@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr DWORD kSingleFileBuffer = MAX_PATH;  // characters
-constexpr DWORD kMultiFileBuffer = 65536;      // characters: the folder and every chosen name
+constexpr DWORD kSingleFileBuffer = kLongestPath;  // characters: a chosen path is never cut
+constexpr DWORD kMultiFileBuffer = 65536;          // characters: the folder and every chosen name
 
 // The caller's filter without the '|' at its end, then "|All Files|*.*|".
 // Without a filter of the caller's the list starts with "All Files": a
@@ -64,10 +64,8 @@ private:
 };
 
 void RememberFolderOf(FolderKind kind, const CString& path) {
-    wchar_t folder[MAX_PATH] = {};
-    wcsncpy(folder, path, MAX_PATH - 1);
-    ::PathRemoveFileSpecW(folder);
-    if (folder[0] != L'\0')
+    const CString folder = GetPathFolder(path);
+    if (!folder.IsEmpty())
         SetLastFolder(kind, folder);
 }
 
@@ -112,7 +110,7 @@ bool ShowSaveFileDialog(FolderKind kind, CWnd* parent, LPCWSTR title, LPCWSTR fi
 }
 
 bool BrowseForFolder(CWnd* parent, CString& folder) {
-    wchar_t displayName[MAX_PATH] = {};
+    wchar_t displayName[MAX_PATH] = {};  // one folder's name, which fits
     BROWSEINFOW info{};
     info.hwndOwner = parent != nullptr ? parent->GetSafeHwnd() : nullptr;
     info.pszDisplayName = displayName;
@@ -122,12 +120,12 @@ bool BrowseForFolder(CWnd* parent, CString& folder) {
     PIDLIST_ABSOLUTE item = ::SHBrowseForFolderW(&info);
     if (item == nullptr)
         return false;
-    wchar_t path[MAX_PATH] = {};
-    bool chosen = ::SHGetPathFromIDListW(item, path) != FALSE;
+    std::vector<wchar_t> path(kLongestPath, L'\0');
+    const bool chosen = ::SHGetPathFromIDListEx(item, path.data(), kLongestPath, GPFIDL_DEFAULT) != FALSE;
     ::CoTaskMemFree(item);
     if (!chosen)
         return false;
-    CString result = path;
+    CString result = path.data();
     AppendPathSeparator(result);
     folder = result;
     return true;

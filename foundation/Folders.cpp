@@ -27,11 +27,9 @@ CString GetDefaultFolder(FolderKind kind) { return IsKnownKind(kind) ? Tables().
 void SetDefaultFolder(FolderKind kind, LPCWSTR path) {
     if (!IsKnownKind(kind))
         return;
-    // The shell's append works in a buffer of MAX_PATH characters: a path that
-    // leaves no room for the separator is kept without it.
-    CString folder = CString(path).Left(MAX_PATH - 1);
-    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != L'/' && folder.GetLength() < MAX_PATH - 1)
-        folder += L'/';
+    CString folder = path;
+    if (!folder.IsEmpty())
+        AppendPathSeparator(folder);
     Tables().configured[kind] = folder;
 }
 

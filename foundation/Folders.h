@@ -18,8 +18,8 @@ constexpr int kFolderKinds = 4;
 
 // Kinds outside the four are ignored by the setters and give empty texts.
 CString GetDefaultFolder(FolderKind kind);
-// Stores the path (at most MAX_PATH - 1 characters) with a '/' appended when
-// it has none and there is room for it.
+// Stores the whole path with a '/' appended when it has none (an empty path
+// stays empty).
 void SetDefaultFolder(FolderKind kind, LPCWSTR path);
 // The last folder; while it is empty, the configured folder is copied into it
 // first, so it keeps that value even when the configured folder changes.

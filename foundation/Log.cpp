@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 
+#include "foundation/PathHelpers.h"
 #include "foundation/StdioFileEx.h"
 #include "foundation/TimeStamp.h"
 #include "platform/mfc/singlelock.h"
@@ -57,16 +58,9 @@ LogFile& TheLogFile() {
 // name with blanks as '_' and without points, then ".log". Empty when the
 // system names no temporary folder: the log never goes to the current folder.
 CString BuildLogPath() {
-    CString folder;
-    for (DWORD size = MAX_PATH + 1;;) {
-        const DWORD length = GetTempPathW(size, folder.GetBuffer(static_cast<int>(size)));
-        folder.ReleaseBuffer(length < size ? static_cast<int>(length) : 0);
-        if (length == 0)
-            return CString();
-        if (length < size)
-            break;
-        size = length;  // the size it needs, its terminating zero included
-    }
+    const CString folder = GetTempFolder();
+    if (folder.IsEmpty())
+        return CString();
     CString title(AfxGetAppName());
     title.Replace(L' ', L'_');
     title.Remove(L'.');

@@ -5,12 +5,10 @@
 #include "platform/mfc/resource_handle.h"
 
 #include <cwchar>
-#include <vector>
 
 namespace {
 
 constexpr WORD kGermanLanguage = 1031;
-constexpr DWORD kLongestProgramPath = 32768;  // characters
 
 }  // namespace
 
@@ -24,8 +22,8 @@ bool CModuleVersion::GetFileVersionInfo(LPCWSTR moduleName) {
     HMODULE module = ::GetModuleHandleW(moduleName);
     if (module == nullptr)
         return false;
-    wchar_t fileName[MAX_PATH] = {};
-    if (::GetModuleFileNameW(module, fileName, MAX_PATH) == 0)
+    const CString fileName = GetModuleFilePath(module);
+    if (fileName.IsEmpty())
         return false;
     DWORD handle = 0;
     DWORD size = ::GetFileVersionInfoSizeW(fileName, &handle);
@@ -76,11 +74,10 @@ bool LoadLanguageDll() {
     CString code = GetResourceLanguageCode();
     if (code.IsEmpty())
         return false;
-    std::vector<wchar_t> program(kLongestProgramPath, L'\0');
-    DWORD length = ::GetModuleFileNameW(nullptr, program.data(), kLongestProgramPath);
-    if (length == 0 || length >= kLongestProgramPath)
+    const CString program = GetModuleFilePath(nullptr);
+    if (program.IsEmpty())
         return false;
-    CString path = RemovePathExtension(program.data()) + L"." + code;
+    CString path = RemovePathExtension(program) + L"." + code;
     HMODULE module = ::LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (module == nullptr)
         return false;

@@ -131,14 +131,33 @@ CString GetParentFolder(LPCWSTR path) {
 }
 
 CString GetModuleFolder(HINSTANCE module) {
-    // MAX_PATH as on Windows, and the longest name if a native path needs more:
-    // a cut name would give another folder.
-    for (DWORD size : {DWORD{MAX_PATH}, DWORD{32768}}) {
+    const CString fileName = GetModuleFilePath(module);
+    return fileName.IsEmpty() ? CString() : GetParentFolder(fileName);
+}
+
+CString GetModuleFilePath(HINSTANCE module) {
+    // MAX_PATH as on Windows, and the longest path if a native path needs more:
+    // the system cuts a name that does not fit, and a cut name is another file.
+    for (DWORD size : {DWORD{MAX_PATH}, kLongestPath}) {
         CString fileName;
         const DWORD length = GetModuleFileNameW(module, fileName.GetBuffer(static_cast<int>(size)), size);
         fileName.ReleaseBuffer(length < size ? static_cast<int>(length) : 0);
         if (length < size)
-            return length == 0 ? CString() : GetParentFolder(fileName);
+            return fileName;
     }
     return CString();
+}
+
+CString GetTempFolder() {
+    CString folder;
+    for (DWORD size = MAX_PATH + 1;;) {
+        const DWORD length = GetTempPathW(size, folder.GetBuffer(static_cast<int>(size)));
+        folder.ReleaseBuffer(length < size ? static_cast<int>(length) : 0);
+        if (length == 0)
+            return CString();
+        if (length < size)
+            break;
+        size = length;  // the size it needs, its terminating zero included
+    }
+    return folder;
 }

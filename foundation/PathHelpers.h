@@ -52,5 +52,15 @@ CString ResolveRelativePath(CString base, LPCWSTR path);
 // CanonicalizePath does, whatever its length, without a trailing '/' (the root
 // stays "/").
 CString GetParentFolder(LPCWSTR path);
+// The longest path the system takes, in characters with the terminating zero:
+// the room for a path that must never be cut.
+constexpr DWORD kLongestPath = 32768;
+
 // The folder of a module's file (null: the program).
 CString GetModuleFolder(HINSTANCE module);
+// The whole path of a module's file (null: the program); empty when the module
+// has none.
+CString GetModuleFilePath(HINSTANCE module);
+// The system's temporary folder, whole, as the system gives it (ending in
+// '/'); empty when the system names none.
+CString GetTempFolder();

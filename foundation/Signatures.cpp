@@ -1,16 +1,17 @@
 #include "foundation/Signatures.h"
 
 #include "foundation/Log.h"
+#include "foundation/PathHelpers.h"
 #include "platform/shell/wincrypt.h"
 #include "platform/shell/wintrust.h"
 
 #include <atomic>
+#include <cwchar>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr DWORD kLongestPath = 32767;  // characters
 constexpr DWORD kSha1Bytes = 20;
 
 // The maker's code-signing certificate. This build has none: empty texts,
@@ -94,11 +95,10 @@ bool GetCertificateNames(LPCWSTR path, const BYTE* bytes, DWORD byteCount, CStri
 }
 
 bool VerifyFileSignature(LPCWSTR path, LPCSTR expectedSerial, LPCSTR expectedThumbprint, LPCSTR expectedSubject) {
-    if (path == nullptr)
+    // No file has a path beyond the longest one: a cut path would name another.
+    if (path == nullptr || std::wcslen(path) >= kLongestPath)
         return false;
-    CString file(path);
-    if (file.GetLength() > static_cast<int>(kLongestPath))
-        file = file.Left(static_cast<int>(kLongestPath));
+    const CString file(path);
 
     WINTRUST_FILE_INFO fileInfo{sizeof(WINTRUST_FILE_INFO), file, nullptr, nullptr};
     WINTRUST_DATA data{};

@@ -50,25 +50,28 @@ void AddNanoseconds(Distance& distance, std::uint32_t ns) {
     }
 }
 
+bool RoundHalfUp(Distance& distance, std::int64_t unit) {
+    const auto half = static_cast<std::uint32_t>(unit / 2);
+    if (distance.nanoseconds % static_cast<std::uint32_t>(unit) < half)
+        return false;
+    AddNanoseconds(distance, half);
+    return true;
+}
+
 void RoundToFinestShownUnit(Distance& distance, bool milliseconds, bool microseconds, bool nanoseconds) {
-    const std::uint32_t ns = distance.nanoseconds;
-    if (!milliseconds) {
-        if (ns >= 500000000u)
-            AddNanoseconds(distance, 500000000u);
-    } else if (!microseconds) {
-        if (ns % 1000000u >= 500000u)
-            AddNanoseconds(distance, 500000u);
-    } else if (!nanoseconds) {
-        if (ns % 1000u >= 500u)
-            AddNanoseconds(distance, 500u);
-    }
+    if (!milliseconds)
+        RoundHalfUp(distance, kNsPerSecond);
+    else if (!microseconds)
+        RoundHalfUp(distance, kNsPerMillisecond);
+    else if (!nanoseconds)
+        RoundHalfUp(distance, kNsPerMicrosecond);
 }
 
 void WriteSubsecondDigits(std::wstring& text, const Tokens& tokens, std::uint32_t ns) {
     if (tokens.milliseconds != kNone)
-        WriteThreeDigits(text, tokens.milliseconds, ns / 1000000);
+        WriteThreeDigits(text, tokens.milliseconds, ns / static_cast<std::uint32_t>(kNsPerMillisecond));
     if (tokens.microseconds != kNone)
-        WriteThreeDigits(text, tokens.microseconds, ns / 1000);
+        WriteThreeDigits(text, tokens.microseconds, ns / static_cast<std::uint32_t>(kNsPerMicrosecond));
     if (tokens.nanoseconds != kNone)
         WriteThreeDigits(text, tokens.nanoseconds, ns);
 }

@@ -36,6 +36,10 @@ struct Distance {
 // Adds ns to the distance, carrying whole seconds.
 void AddNanoseconds(Distance& distance, std::uint32_t ns);
 
+// Adds half a unit (ns, at most a second) when the nanoseconds below a whole
+// unit reach that half, so that cutting to the unit rounds; whether it added.
+bool RoundHalfUp(Distance& distance, std::int64_t unit);
+
 // Rounds to the finest unit shown: to the second without milliseconds, to the
 // millisecond without microseconds, to the microsecond without nanoseconds.
 void RoundToFinestShownUnit(Distance& distance, bool milliseconds, bool microseconds, bool nanoseconds);

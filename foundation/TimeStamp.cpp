@@ -11,13 +11,14 @@ namespace {
 // wins. Patterns with microseconds or nanoseconds but no milliseconds follow
 // the rules as they stand (below half a second they round to the finer unit).
 void RoundToShownUnit(time_pattern::Distance& distance, const time_pattern::Tokens& tokens) {
-    const std::uint32_t ns = distance.nanoseconds;
-    if (tokens.milliseconds == time_pattern::kNone && ns >= 500000000u)
-        time_pattern::AddNanoseconds(distance, 500000000u);
-    else if (tokens.microseconds == time_pattern::kNone && ns % 1000000u >= 500000u)
-        time_pattern::AddNanoseconds(distance, 500000u);
-    else if (tokens.nanoseconds == time_pattern::kNone && ns % 1000u >= 500u)
-        time_pattern::AddNanoseconds(distance, 500u);
+    using time_pattern::kNone;
+    using time_pattern::RoundHalfUp;
+    if (tokens.milliseconds == kNone && RoundHalfUp(distance, kNsPerSecond))
+        return;
+    if (tokens.microseconds == kNone && RoundHalfUp(distance, kNsPerMillisecond))
+        return;
+    if (tokens.nanoseconds == kNone)
+        RoundHalfUp(distance, kNsPerMicrosecond);
 }
 
 // The sample times from which layouts are worked out (local time).

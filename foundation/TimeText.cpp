@@ -147,8 +147,8 @@ std::wstring FormatDuration(const INT64& durationNs, LPCWSTR pattern, bool round
             if (i + 1 >= source.size() || source[i + 1] != L's')
                 return {};
             ++i;
-            const std::uint64_t unit = token == L'm' ? 1000000 : token == L'n' ? 1 : 1000;
-            text += ThreeDigits(d / unit);
+            const std::int64_t unit = token == L'm' ? kNsPerMillisecond : token == L'n' ? 1 : kNsPerMicrosecond;
+            text += ThreeDigits(d / static_cast<std::uint64_t>(unit));
             break;
         }
         default: return {};

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "foundation/Log.h"
+#include "foundation/StringTable.h"
+#include "foundation/TimeUnits.h"
 #include "import/ReportJson.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/utf8.h"
@@ -31,25 +33,10 @@ constexpr const char* kItemDataTable = "reportitem_data";
 constexpr const char* kItemTables = "reportitem', 'reportitem_data";
 constexpr const char* kPlotEntityTable = "plotentity";
 
-// Flag kinds of the document (doc::FlagKind).
-constexpr int kPointFlag = 1;
-constexpr int kShading = 4;
-
-// Start of a trace with relative time stamps: 1980-01-01 00:00 at UTC+1, in
-// ns; a start before 1990-01-01 00:00 at UTC+1 counts as relative.
-constexpr std::int64_t kRelativeBase = 315529200000000000;
-constexpr std::int64_t kEarliestAbsoluteStart = 631148400000000000;
-
 // A string member's bytes; empty when missing or of another kind.
 std::string_view TextMember(const Json& obj, const char* name) {
     const Json* value = StringMember(obj, name);
     return value ? View(*value) : std::string_view();
-}
-
-std::wstring LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text.GetString();
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
@@ -150,7 +137,7 @@ bool CZrpImportFilter::BeginImport() {
     int result = Open();
     if (result != SQLITE_OK) {
         CString text;
-        text.Format(LoadText(IDS_ZRP_OPEN_FAILED).c_str(), static_cast<long long>(result));
+        text.Format(LoadWString(IDS_ZRP_OPEN_FAILED).c_str(), static_cast<long long>(result));
         AddError(result, text);
     } else {
         if (!m_entityId.empty())
@@ -200,7 +187,7 @@ int CZrpImportFilter::Query(const char* sql, const std::int64_t* key, int column
 
 void CZrpImportFilter::AddReadError(const char* table, int code) {
     CString text;
-    text.Format(LoadText(IDS_ZRP_READ_FAILED).c_str(), table, code);
+    text.Format(LoadWString(IDS_ZRP_READ_FAILED).c_str(), table, code);
     AddError(code, text);
 }
 
@@ -381,12 +368,13 @@ void CZrpImportFilter::AddResultFlags(const rapidjson::Value& results) {
 bool CZrpImportFilter::ToTime(std::int64_t base, const rapidjson::Value& seconds, std::int64_t& time) {
     if (!seconds.IsNumber())
         return false;
-    const double offset = std::trunc(seconds.GetDouble() * 1e9);
+    const double offset = std::trunc(seconds.GetDouble() * kNsPerSecond);
     // Both bounds are exact doubles; within them the sum fits in 64 bits.
-    if (!std::isfinite(offset) || offset < -static_cast<double>(kMaxTime) || offset > static_cast<double>(kMaxTime))
+    constexpr auto kLimit = static_cast<double>(DM::kMaxTime);
+    if (!std::isfinite(offset) || offset < -kLimit || offset > kLimit)
         return false;
     time = base + static_cast<std::int64_t>(offset);
-    return time >= 0 && time <= kMaxTime;
+    return time >= 0 && time <= DM::kMaxTime;
 }
 
 void CZrpImportFilter::AddInstanceFlags(ResultGroup& group, const std::wstring& prefix,
@@ -405,7 +393,8 @@ void CZrpImportFilter::AddInstanceFlags(ResultGroup& group, const std::wstring& 
             continue;
         }
         const std::int64_t start = m_document->GetStartTime();
-        const std::int64_t base = start >= kEarliestAbsoluteStart ? start : kRelativeBase;
+        // A trace that starts before the first absolute time holds relative times.
+        const std::int64_t base = start >= DM::kFirstAbsoluteTime ? start : DM::kRelativeTimeBase;
         const Json* type = StringMember(child, "type");
         const Json* t = Member(child, "t");
         if (type && View(*type) == "rangeInstance" && t && t->IsArray() && t->Size() == 2) {
@@ -431,9 +420,9 @@ void CZrpImportFilter::AddInstanceFlags(ResultGroup& group, const std::wstring& 
             const Json* rightOpenValue = Member(child, "rightOpen");
             const Json* nested = ArrayMember(child, "children");
             const bool parent = rightOpenValue && nested && !nested->Empty() && Member((*nested)[0], "rightOpen");
-            const std::wstring label = depth == 0 && parent ? LoadText(IDS_ZRP_PARENT_PREFIX) : prefix;
-            AddFlag(group, label, child, IDS_ZRP_RANGE, from, color->second, RangeAlpha(child), kShading, to - from,
-                    IsTrue(rightOpenValue));
+            const std::wstring label = depth == 0 && parent ? LoadWString(IDS_ZRP_PARENT_PREFIX) : prefix;
+            AddFlag(group, label, child, IDS_ZRP_RANGE, from, color->second, RangeAlpha(child),
+                    doc::FlagKind::Shading, to - from, IsTrue(rightOpenValue));
             if (depth + 1 < kMaxInstanceDepth)
                 AddInstanceFlags(group, prefix + L"    ", child, depth + 1);
             else if (nested && !nested->Empty())
@@ -445,7 +434,7 @@ void CZrpImportFilter::AddInstanceFlags(ResultGroup& group, const std::wstring& 
             else if (!t || !ToTime(base, *t, time))
                 ++m_skipped.unusableTime;
             else
-                AddFlag(group, prefix, child, IDS_ZRP_SPOT, time, color->second, 255, kPointFlag, 0, true);
+                AddFlag(group, prefix, child, IDS_ZRP_SPOT, time, color->second, 255, doc::FlagKind::Flag, 0, true);
         } else {
             ++m_skipped.otherKind;
         }
@@ -457,13 +446,13 @@ void CZrpImportFilter::WarnNoVerdictColor(std::string_view verdict) {
     if (m_skipped.noVerdictColor > kMaxVerdictWarnings)
         return;
     // The verdict is report data: a finished text, never a format.
-    const std::wstring text = LoadText(IDS_ZRP_NO_VERDICT_COLOR) + m_texts.Take(verdict);
+    const std::wstring text = LoadWString(IDS_ZRP_NO_VERDICT_COLOR) + m_texts.Take(verdict);
     AddMessageText(false, m_warningKey++, false, CString(text.c_str()));
 }
 
 void CZrpImportFilter::AddFlag(ResultGroup& group, const std::wstring& label, const rapidjson::Value& instance,
-                               UINT defaultName, std::int64_t time, std::uint32_t color, std::uint8_t alpha, int kind,
-                               std::int64_t length, bool rightOpen) {
+                               UINT defaultName, std::int64_t time, std::uint32_t color, std::uint8_t alpha,
+                               doc::FlagKind kind, std::int64_t length, bool rightOpen) {
     if (!group.taken) {
         // As "<row entity id> <name><source-index suffix>"; the entity id only
         // when every plot entity is read, the suffix only with a name.
@@ -475,9 +464,9 @@ void CZrpImportFilter::AddFlag(ResultGroup& group, const std::wstring& label, co
         group.wideDescription = m_texts.Take(group.description);
     }
     const Json* name = StringMember(instance, "name");
-    const std::wstring text = label + (name ? m_texts.Take(View(*name)) : LoadText(defaultName));
+    const std::wstring text = label + (name ? m_texts.Take(View(*name)) : LoadWString(defaultName));
     m_document->AddFlag(text, time, color, alpha, m_flagsVisible, m_texts.Take(TextMember(instance, "description")),
-                        kind, length, group.wideName, group.wideDescription, true, rightOpen);
+                        static_cast<int>(kind), length, group.wideName, group.wideDescription, true, rightOpen);
     ++m_flagCount;
 }
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "document/FlagKind.h"
+#include "foundation/TraceTime.h"
 #include "import/CPlotViewReader.h"
 #include "import/ReportTextBudget.h"
 #include "import/services/ImportManager.h"
@@ -33,8 +35,6 @@ public:
     static constexpr std::int32_t kMaxFlags = 9950;
     // Instances nested deeper than this below a result are left out.
     static constexpr int kMaxInstanceDepth = 100;
-    // The largest time stamp, in ns.
-    static constexpr std::int64_t kMaxTime = 0x3FFFFFFFFFFFFFFF;
     // The longest text or blob the database hands out, in bytes; a row with a
     // longer value ends its query with SQLITE_TOOBIG. 64 MiB: a plot entity
     // with hundreds of thousands of instances takes a few.
@@ -127,9 +127,9 @@ private:
     void AddInstanceFlags(ResultGroup& group, const std::wstring& prefix, const rapidjson::Value& element, int depth);
     void WarnNoVerdictColor(std::string_view verdict);
     void AddFlag(ResultGroup& group, const std::wstring& label, const rapidjson::Value& instance, UINT defaultName,
-                 std::int64_t time, std::uint32_t color, std::uint8_t alpha, int kind, std::int64_t length,
-                 bool rightOpen);
-    // base + seconds as ns; false when that is not finite or leaves 0 .. kMaxTime.
+                 std::int64_t time, std::uint32_t color, std::uint8_t alpha, doc::FlagKind kind,
+                 std::int64_t length, bool rightOpen);
+    // base + seconds as ns; false when that is not finite or leaves 0 .. DM::kMaxTime.
     static bool ToTime(std::int64_t base, const rapidjson::Value& seconds, std::int64_t& time);
     void SetVisibleRange();
 
@@ -139,7 +139,7 @@ private:
     std::string m_entityId;
     std::string m_rowEntityId;
     std::string m_reportItemId;
-    std::int64_t m_earliestStart = kMaxTime;  // of the imported ranges, ns
+    std::int64_t m_earliestStart = DM::kMaxTime;  // of the imported ranges, ns
     std::int64_t m_latestEnd = 0;
     std::string m_episodeSource;
     std::string m_sourceIndexSuffix;  // " [#<index>]" per "src_index" row of the item

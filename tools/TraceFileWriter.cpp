@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/TraceTime.h"
 #include "foundation/XmlString.h"
 #include "storage/container/BlockFile.h"
 #include "storage/container/LittleEndian.h"
@@ -33,7 +34,7 @@ struct TraceFileWriter::SignalRecord {
     std::vector<DM::SignalDirectoryEntry> entries;
     std::vector<BlockPairIds> pairs;
     std::int64_t samples = 0;
-    std::int64_t minTime = DM::Signal::kMaxTime;
+    std::int64_t minTime = DM::kMaxTime;
     std::int64_t maxTime = 0;
     // The newest time block waits for the time that follows it, and so does
     // its reference list while other signals share it.

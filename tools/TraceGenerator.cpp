@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "foundation/TraceTime.h"
 #include "storage/container/ICompression.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/SignalBlockFormat.h"
@@ -517,7 +518,7 @@ std::string CheckOptions(const TraceGeneratorOptions& options) {
     const long double blocks = static_cast<long double>(options.samplesPerSignal) / options.samplesPerBlock + 1;
     const long double span = (static_cast<long double>(options.samplesPerSignal) + blocks * kLongestPause) *
                              options.samplePeriod * (kStringPeriodFactor + 1);
-    if (span >= static_cast<long double>(DM::Signal::kMaxTime - kFirstTime))
+    if (span >= static_cast<long double>(DM::kMaxTime - kFirstTime))
         return "samples times period reach beyond the largest time";
     return {};
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "controls/CGlyphButton.h"
+#include "foundation/TraceTime.h"
 #include "platform/win32/types.h"
 #include "views/COrvalenVisWnd.h"
 #include "views/CScrollTool.h"
@@ -28,6 +29,7 @@
 #include "views/TableSource.h"
 
 namespace doc {
+enum class Cursor;
 class Flag;
 class Signal;
 }  // namespace doc
@@ -46,7 +48,7 @@ public:
         };
         using Rows = std::map<std::int64_t, Row>;  // by time, ns
 
-        static constexpr std::int64_t kLargestTime = 0x3FFFFFFFFFFFFFFF;  // 2^62 − 1 ns, the open upper limit
+        static constexpr std::int64_t kLargestTime = DM::kMaxTime;       // the open upper limit
         static constexpr std::int64_t kSmallestTime = -kLargestTime - 1;  // −2^62 ns, the open lower limit
         static constexpr unsigned kWatchdogMs = 1000;  // a walk logs once per this much time it runs
 
@@ -266,9 +268,8 @@ public:
     // False above the rows, below the last drawn row and without a page; the
     // hit time is then forgotten.
     bool HitTestCell(CPoint point);
-    // Moves the named cursor to the hit time (shown again), or places it
-    // there with the colour and the description of the string descriptionId.
-    void PlaceCursor(const wchar_t* name, UINT descriptionId, COLORREF colour);
+    // Places the cursor at the hit time and tells every view.
+    void PlaceCursor(doc::Cursor cursor);
 
     // The cursor of "Set Flags" mode: an arrow with a small flag (with a
     // shadow where the system draws cursor shadows); loaded once.

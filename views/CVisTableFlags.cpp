@@ -12,10 +12,7 @@
 
 namespace {
 
-constexpr COLORREF kRedCursor = RGB(255, 0, 0);
-constexpr COLORREF kBlueCursor = RGB(0, 0, 255);
-
-bool IsCursor(const doc::FlagListEntry& flag) { return flag.GetName() == L"R" || flag.GetName() == L"B"; }
+bool IsCursor(const doc::FlagListEntry& flag) { return doc::IsCursorName(flag.GetName()); }
 
 }  // namespace
 
@@ -34,30 +31,17 @@ bool CVisTable::AddFlag(doc::Flag* flag) {
     return true;
 }
 
-void CVisTable::PlaceCursor(const wchar_t* name, UINT descriptionId, COLORREF colour) {
+void CVisTable::PlaceCursor(doc::Cursor cursor) {
     COrvalenDoc* document = GetDocument();
     if (document == nullptr || !m_hitTime)
         return;
-    doc::FlagList& flags = document->GetFlagList();
-    doc::Flag* cursor = flags.FindByName(name);
-    if (cursor != nullptr) {
-        // The one cursor of that name moves: taken out, moved, shown, put back.
-        flags.Remove(cursor);
-        cursor->SetTime(*m_hitTime);
-        cursor->SetVisible(true);
-    } else {
-        CString description;
-        description.LoadString(descriptionId);
-        cursor = new doc::Flag(name, *m_hitTime, colour, doc::FlagKind::Flag, true, description.GetString());
-    }
-    AddFlag(cursor);
+    document->GetFlagList().PlaceCursor(cursor, *m_hitTime);
+    document->UpdateAllViews(nullptr, kHintAll, nullptr);
+    NotifyToolBoxes(kFlagsToolBox, nullptr, false);
 }
 
 void CVisTable::OnPlaceCursor(UINT id) {
-    if (id == kCmdPlaceCursorR)
-        PlaceCursor(L"R", IDS_FLAG_RED_CURSOR, kRedCursor);
-    else
-        PlaceCursor(L"B", IDS_FLAG_BLUE_CURSOR, kBlueCursor);
+    PlaceCursor(id == kCmdPlaceCursorR ? doc::Cursor::Red : doc::Cursor::Blue);
 }
 
 void CVisTable::OnPlaceNewFlag() {

@@ -213,7 +213,7 @@ void CVisTable::DrawCell(CDC* dc, const CRect& cellArea, int row, int column, co
         dc->IntersectClipRect(&cellArea);
     const UINT format = DT_SINGLELINE | DT_NOPREFIX | align;
     dc->DrawText(shown, &textRect, format);
-    if (column >= flagColumn && (text == L"R" || text == L"B")) {
+    if (column >= flagColumn && doc::IsCursorName(text)) {
         // The cursors' names stand out in a bold look.
         CRect bold = textRect;
         bold.OffsetRect(1, 0);

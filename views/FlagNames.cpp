@@ -1,5 +1,6 @@
 #include "views/FlagNames.h"
 
+#include "document/Cursors.h"
 #include "foundation/WStringHelpers.h"
 #include "platform/afxwin/afxwin.h"
 #include "resources/resource.h"
@@ -8,7 +9,7 @@ namespace vis {
 
 bool RefuseCursorName(std::wstring name) {
     WStringTrimRight(name);
-    if (name != L"R" && name != L"B")
+    if (!doc::IsCursorName(name))
         return false;
     CString warning;
     warning.LoadString(IDS_RESERVED_CURSOR_NAME);

@@ -391,6 +391,109 @@ bool COrvalenDockContext::IsFixedBar(CControlBar* bar) const {
     return !box || box->IsMinimized();
 }
 
+COrvalenDockContext::FixedRows COrvalenDockContext::FindFixedRows(const CDockBar& dockBar) const {
+    FixedRows fixed;
+    bool rowHasFixed = false;
+    for (INT_PTR i = 0; i < dockBar.m_arrBars.GetSize(); ++i) {
+        if (!dockBar.m_arrBars[i]) {
+            if (rowHasFixed)
+                fixed.lastRowEnd = i;
+            rowHasFixed = false;
+        } else if (IsFixedBar(BarAt(dockBar, i))) {
+            if (fixed.first < 0)
+                fixed.first = i;
+            rowHasFixed = true;
+        }
+    }
+    return fixed;
+}
+
+COrvalenDockContext::RowWalk COrvalenDockContext::WalkRowsTo(const CDockBar& dockBar, int position,
+                                                             bool across, bool nearEnd,
+                                                             const FixedRows& fixed) {
+    RowWalk walk;
+    for (INT_PTR i = 0; i < dockBar.m_arrBars.GetSize(); ++i) {
+        if (CControlBar* bar = BarAt(dockBar, i)) {
+            if (!bar->IsVisible())
+                continue;
+            CRect r;
+            bar->GetWindowRect(&r);
+            walk.thickness = std::max(walk.thickness, static_cast<int>(across ? r.Height() : r.Width() - 1));
+            if (bar == m_pBar)
+                m_inOwnRow = true;
+            else
+                ++walk.otherBars;
+            continue;
+        }
+        if (dockBar.m_arrBars[i])
+            continue;  // the place of a bar that is away
+        if (walk.thickness != 0)
+            walk.thickness -= DoubleBorderY();
+        if (!nearEnd && fixed.first >= 0 && i >= fixed.first) {
+            // At the far end the box never passes the fixed rows: a new row before them.
+            walk.offset -= walk.thickness;
+            walk.forcedNewRow = true;
+            walk.stop = i;
+            return walk;
+        }
+        if (position < walk.offset + walk.thickness) {
+            if (!nearEnd || i > fixed.lastRowEnd) {
+                walk.stop = i;
+                return walk;
+            }
+            walk.overFixed = true;
+        }
+        walk.offset += walk.thickness;
+        walk.thickness = walk.otherBars = 0;
+        m_inOwnRow = false;
+    }
+    return walk;
+}
+
+int COrvalenDockContext::OffsetWithoutOwnRow(const CDockBar& dockBar, const RowWalk& walk, bool nearEnd,
+                                             int dragThickness) const {
+    const INT_PTR count = dockBar.m_arrBars.GetSize();
+    auto visibleAt = [&](INT_PTR i) {
+        CControlBar* bar = BarAt(dockBar, i);
+        return bar && bar->IsVisible() ? bar : nullptr;
+    };
+    if (nearEnd && walk.RanToEnd()) {
+        CControlBar* last = nullptr;
+        for (INT_PTR i = count - 1; i >= 0 && !last; --i)
+            last = visibleAt(i);
+        if (last == m_pBar)
+            return walk.offset - dragThickness;
+    } else if (!nearEnd && walk.stop == 0) {
+        CControlBar* first = nullptr;
+        for (INT_PTR i = 0; i < count && !first; ++i)
+            first = visibleAt(i);
+        if (first == m_pBar)
+            return dragThickness;
+    }
+    return walk.offset;
+}
+
+CRect COrvalenDockContext::PreviewRect(const CRect& band, const CRect& drag, DWORD side, bool newRow) const {
+    const bool ownSizes = m_inOwnRow && !m_toolBox->IsMinimized();
+    const CSize horz = ownSizes ? m_toolBox->GetHorzSize() : m_toolBox->GetPreferredHorzSize();
+    const CSize vert = ownSizes ? m_toolBox->GetVertSize() : m_toolBox->GetPreferredVertSize();
+    CRect rect;
+    if (Horizontal(side)) {
+        const int height = std::max(static_cast<int>(horz.cy), band.Height());
+        rect.top = side & CBRS_ALIGN_TOP ? band.top : band.bottom - height;
+        rect.bottom = rect.top + height;
+        rect.left = newRow ? band.left : drag.left;
+        rect.right = newRow ? band.right : drag.left + horz.cx;
+    } else {
+        const int width = std::max(static_cast<int>(vert.cx), band.Width());
+        rect.left = side & CBRS_ALIGN_LEFT ? band.left : band.right - width;
+        rect.right = rect.left + width;
+        rect.top = newRow ? band.top : drag.top;
+        rect.bottom = newRow ? band.bottom : drag.top + vert.cy;
+    }
+    return rect;
+}
+
 COrvalenDockContext::Preview COrvalenDockContext::ToolBoxPreview(CDockBar& dockBar) {
     m_inOwnRow = false;
     const DWORD side = m_dwOverDockStyle;
@@ -399,115 +502,29 @@ COrvalenDockContext::Preview COrvalenDockContext::ToolBoxPreview(CDockBar& dockB
     const CRect drag = across ? m_rectDragHorz : m_rectDragVert;
     CPoint centre = drag.CenterPoint();
     dockBar.ScreenToClient(&centre);
-    const int p = across ? centre.y : centre.x;
 
-    // The first fixed bar, and the row end after the last row that holds one.
-    const INT_PTR count = dockBar.m_arrBars.GetSize();
-    INT_PTR firstFixed = -1, lastFixedBreak = -1;
-    bool rowHasFixed = false;
-    for (INT_PTR i = 0; i < count; ++i) {
-        if (!dockBar.m_arrBars[i]) {
-            if (rowHasFixed)
-                lastFixedBreak = i;
-            rowHasFixed = false;
-        } else if (IsFixedBar(BarAt(dockBar, i))) {
-            if (firstFixed < 0)
-                firstFixed = i;
-            rowHasFixed = true;
-        }
-    }
-
-    // The walk across the rows: t the row's thickness, o its offset from
-    // the dock bar's edge, c the other bars in it.
-    int t = 0, o = 0, c = 0;
-    bool overFixed = false, forcedNewRow = false;
-    INT_PTR stop = -1;
-    for (INT_PTR i = 0; i < count; ++i) {
-        if (CControlBar* bar = BarAt(dockBar, i)) {
-            if (!bar->IsVisible())
-                continue;
-            CRect r;
-            bar->GetWindowRect(&r);
-            t = std::max(t, static_cast<int>(across ? r.Height() : r.Width() - 1));
-            if (bar == m_pBar)
-                m_inOwnRow = true;
-            else
-                ++c;
-            continue;
-        }
-        if (dockBar.m_arrBars[i])
-            continue;  // the place of a bar that is away
-        if (t != 0)
-            t -= DoubleBorderY();
-        if (!nearEnd && firstFixed >= 0 && i >= firstFixed) {
-            // At the far end the box never passes the fixed rows: a new row before them.
-            o -= t;
-            forcedNewRow = true;
-            stop = i;
-            break;
-        }
-        if (p < o + t) {
-            if (!nearEnd || i > lastFixedBreak) {
-                stop = i;
-                break;
-            }
-            overFixed = true;
-        }
-        o += t;
-        t = c = 0;
-        m_inOwnRow = false;
-    }
-    const bool ranToEnd = stop < 0;
+    const int position = across ? centre.y : centre.x;
+    const RowWalk walk = WalkRowsTo(dockBar, position, across, nearEnd, FindFixedRows(dockBar));
     Preview preview;
-    preview.newRow = c == 0 || stop == 0 || ranToEnd || overFixed || forcedNewRow;
+    preview.newRow =
+        walk.otherBars == 0 || walk.stop == 0 || walk.RanToEnd() || walk.overFixed || walk.forcedNewRow;
     if (m_firstMove) {
         m_firstNewRow = preview.newRow;
         m_firstMove = false;
     }
-
-    // The box's own drag thickness comes off where its own row would otherwise be counted.
-    const int dragThickness = across ? drag.Height() - 2 : drag.Width() - 3;
+    int offset = walk.offset;
     if (m_firstNewRow) {
-        auto visibleAt = [&](INT_PTR i) {
-            CControlBar* bar = BarAt(dockBar, i);
-            return bar && bar->IsVisible() ? bar : nullptr;
-        };
-        if (nearEnd && ranToEnd) {
-            CControlBar* last = nullptr;
-            for (INT_PTR i = count - 1; i >= 0 && !last; --i)
-                last = visibleAt(i);
-            if (last == m_pBar)
-                o -= dragThickness;
-        } else if (!nearEnd && stop == 0) {
-            CControlBar* first = nullptr;
-            for (INT_PTR i = 0; i < count && !first; ++i)
-                first = visibleAt(i);
-            if (first == m_pBar)
-                o = dragThickness;
-        }
+        // The box's own drag thickness comes off where its own row would otherwise be counted.
+        const int dragThickness = across ? drag.Height() - 2 : drag.Width() - 3;
+        offset = OffsetWithoutOwnRow(dockBar, walk, nearEnd, dragThickness);
     }
 
     CRect window;
     dockBar.GetWindowRect(&window);
-    const CRect band = across ? CRect(window.left, window.top + o, window.right, window.top + o + t)
-                              : CRect(window.left + o, window.top, window.left + o + t, window.bottom);
-    const bool ownSizes = m_inOwnRow && !m_toolBox->IsMinimized();
-    const CSize horz = ownSizes ? m_toolBox->GetHorzSize() : m_toolBox->GetPreferredHorzSize();
-    const CSize vert = ownSizes ? m_toolBox->GetVertSize() : m_toolBox->GetPreferredVertSize();
-    CRect& rect = preview.rect;
-    if (across) {
-        const int height = std::max(static_cast<int>(horz.cy), band.Height());
-        rect.top = side & CBRS_ALIGN_TOP ? band.top : band.bottom - height;
-        rect.bottom = rect.top + height;
-        rect.left = preview.newRow ? band.left : drag.left;
-        rect.right = preview.newRow ? band.right : drag.left + horz.cx;
-    } else {
-        const int width = std::max(static_cast<int>(vert.cx), band.Width());
-        rect.left = side & CBRS_ALIGN_LEFT ? band.left : band.right - width;
-        rect.right = rect.left + width;
-        rect.top = preview.newRow ? band.top : drag.top;
-        rect.bottom = preview.newRow ? band.bottom : drag.top + vert.cy;
-    }
+    const int rowEnd = offset + walk.thickness;
+    const CRect band = across ? CRect(window.left, window.top + offset, window.right, window.top + rowEnd)
+                              : CRect(window.left + offset, window.top, window.left + rowEnd, window.bottom);
+    preview.rect = PreviewRect(band, drag, side, preview.newRow);
     return preview;
 }
 

@@ -70,6 +70,35 @@ private:
     void ShowFeedback(const CRect& rect, int dragWindowStyle, CSize width, bool halftone, bool remove);
     bool IsFixedBar(CControlBar* bar) const;
 
+    // The steps of ToolBoxPreview. Indexes are places in the dock bar's list,
+    // where a null place ends a row.
+    struct FixedRows {
+        INT_PTR first = -1;       // the first fixed bar
+        INT_PTR lastRowEnd = -1;  // the end of the last row that holds one
+    };
+    FixedRows FindFixedRows(const CDockBar& dockBar) const;
+    // The walk across the rows from the dock bar's edge to the row under
+    // position (client pixels across the rows).
+    struct RowWalk {
+        int thickness = 0;  // pixels, of the row where the walk stopped
+        int offset = 0;     // pixels from the dock bar's edge to that row
+        int otherBars = 0;  // the visible bars in that row besides the dragged one
+        bool overFixed = false;     // it passed over rows of fixed bars
+        bool forcedNewRow = false;  // it stopped before the fixed rows at the far end
+        INT_PTR stop = -1;          // the row end it stopped at; -1: it ran to the end
+        bool RanToEnd() const { return stop < 0; }
+    };
+    // Also tells m_inOwnRow whether that row holds the dragged box.
+    RowWalk WalkRowsTo(const CDockBar& dockBar, int position, bool across, bool nearEnd,
+                       const FixedRows& fixed);
+    // The walk's offset, less the dragged box's own row where a new row
+    // would take its place at the side's end.
+    int OffsetWithoutOwnRow(const CDockBar& dockBar, const RowWalk& walk, bool nearEnd,
+                            int dragThickness) const;
+    // The box's rectangle in the band of its row (screen coordinates): the
+    // whole band for a new row, else its size at the drag's place.
+    CRect PreviewRect(const CRect& band, const CRect& drag, DWORD side, bool newRow) const;
+
     IDockedToolBox* m_toolBox = nullptr;  // the bar itself in tool-box mode
     bool m_inOwnRow = false;
     bool m_firstMove = false;

@@ -7,6 +7,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "foundation/ImageKeyColor.h"
 #include "platform/afxwin/afxwin.h"
 
 class COrvalenToolBar : public CToolBar {
@@ -58,5 +59,5 @@ private:
     CImageList m_disabledImages;
     UINT m_toolBarId = 0;
     UINT m_bitmapId = 0;  // 0: the tool-bar id
-    COLORREF m_mask = RGB(255, 0, 255);
+    COLORREF m_mask = kImageKeyColor;
 };

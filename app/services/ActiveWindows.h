@@ -4,9 +4,12 @@
 // (views/COrvalenView.h), which know their classes.
 #pragma once
 
+class CMDIChildWnd;
 class COrvalenDoc;
 class CView;
 
+// The main window's active document frame, or null.
+CMDIChildWnd* GetActiveDocumentWindow();
 // The document of the active document frame, or null.
 COrvalenDoc* GetActiveOrvalenDoc();
 // The active view of the active document frame, or null.

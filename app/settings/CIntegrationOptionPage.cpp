@@ -2,28 +2,19 @@
 
 #include "app/settings/FileAssociations.h"
 #include "foundation/ModuleVersion.h"
+#include "foundation/PathHelpers.h"
 #include "foundation/ShellCommands.h"
 #include "foundation/StringTable.h"
 #include "resources/resource.h"
 
-#include <vector>
-
 namespace {
 
-constexpr DWORD kLongestProgramPath = 32768;  // characters
-constexpr int kIconGap = 16;                  // pixels between the icon and the text
-constexpr int kIconDrop = 4;                  // pixels below the text's top
+constexpr int kIconGap = 16;  // pixels between the icon and the text
+constexpr int kIconDrop = 4;  // pixels below the text's top
 
 CIntegrationOptionPage::AdministratorTest g_administratorTest = nullptr;
 
 bool IsAdministrator() { return g_administratorTest ? g_administratorTest() : IsUserAdmin(); }
-
-// The running program's file; empty when its path is longer than the room.
-CString OwnProgramPath() {
-    std::vector<wchar_t> path(kLongestProgramPath, L'\0');
-    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), kLongestProgramPath);
-    return length == 0 || length >= kLongestProgramPath ? CString() : CString(path.data());
-}
 
 }  // namespace
 
@@ -70,7 +61,7 @@ void CIntegrationOptionPage::OnRemoveAssociations() { ApplyFileAssociations(fals
 
 void CIntegrationOptionPage::ApplyFileAssociations(bool create) {
     const bool currentUser = ::IsDlgButtonChecked(m_hWnd, IDC_SCOPE_ALL_USERS) != BST_CHECKED;
-    const CString program = OwnProgramPath();
+    const CString program = GetModuleFilePath(nullptr);
     const bool done = !program.IsEmpty() &&
                       (create ? RegisterFileAssociations(currentUser, program, AfxGetAppName(), GetResourceLanguageCode())
                               : UnregisterFileAssociations(currentUser, program));

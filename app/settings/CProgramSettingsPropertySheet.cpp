@@ -6,6 +6,7 @@
 #include "app/settings/CProgramSettingsPropertyPage.h"
 #include "app/settings/CVisOptionPage.h"
 #include "foundation/FileDialogs.h"
+#include "foundation/ImageKeyColor.h"
 #include "foundation/StdioFileEx.h"
 #include "foundation/StringTable.h"
 #include "foundation/XmlString.h"
@@ -21,7 +22,6 @@ constexpr int kButtonGap = 4;    // pixels at 96 dpi
 constexpr int kImageWidth = 24;
 constexpr int kImageHeight = 20;
 constexpr int kImageRoom = 9;
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr const wchar_t* kSettingsExtension = L"ovsettings";
 // Where an export is written before it replaces the chosen file.
 constexpr const wchar_t* kPartialSuffix = L".partial";
@@ -128,7 +128,7 @@ void CProgramSettingsPropertySheet::CreateButtons() {
     m_images.Create(kImageWidth, kImageHeight, ILC_COLOR32 | ILC_MASK, 0, kImageRoom);
     CBitmap bitmap;
     if (bitmap.LoadBitmap(IDB_OPTION_BUTTONS))
-        m_images.Add(&bitmap, kMagenta);
+        m_images.Add(&bitmap, kImageKeyColor);
 
     const int gap = GraphEx_ScaleByDpi(kButtonGap);
     const int width = (tree.Width() - 3 * gap) / 4;

@@ -20,6 +20,7 @@
 #include "foundation/StringTable.h"
 #include "foundation/TaskbarProgress.h"
 #include "foundation/renderer/CGdiPlusBitmap.h"
+#include "foundation/renderer/Dib32Info.h"
 #include "import/dialogs/CImportFormatDlg.h"
 #include "import/services/DovrentLink.h"
 #include "platform/mfc/appname.h"
@@ -127,6 +128,31 @@ bool EndsWith(const std::wstring& text, const wchar_t* end) {
 std::wstring Normalized(const wchar_t* path) {
     std::wstring normal = io::NormalizePath(path);
     return normal.empty() ? std::wstring(path) : normal;
+}
+
+// The files of the document that a module reads, in the menu's order: those
+// that are saved first, each part by name without regard to case. Each is
+// named by its file name, or by its full path where file names are equal.
+// The document's list keeps its own order, which the trace file stores and
+// the listed files' filters point into.
+std::vector<AttachmentEntry*> RelatedFilesInMenuOrder(AttachmentList& attachments) {
+    std::vector<AttachmentEntry*> entries;
+    std::map<CString, int> nameCounts;
+    for (AttachmentEntry& entry : attachments.m_entries)
+        if (entry.m_importModule != nullptr) {
+            entries.push_back(&entry);
+            ++nameCounts[FileNameOf(entry.m_path)];
+        }
+    for (AttachmentEntry* entry : entries) {
+        const CString name = FileNameOf(entry->m_path);
+        entry->m_displayName = nameCounts[name] > 1 ? entry->m_path : std::wstring(name.GetString());
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const AttachmentEntry* a, const AttachmentEntry* b) {
+        if (a->m_doNotSave != b->m_doNotSave)
+            return !a->m_doNotSave;
+        return CString(a->m_displayName.c_str()).CompareNoCase(b->m_displayName.c_str()) < 0;
+    });
+    return entries;
 }
 
 }  // namespace
@@ -396,94 +422,85 @@ void CImportDlg::OnBrowseMenu() {
         AddFiles(true);
         return;
     }
-    // The files a module reads, named by their file names; equal names show
-    // their full paths.
-    std::vector<AttachmentEntry*> entries;
-    std::map<CString, int> nameCounts;
-    for (AttachmentEntry& entry : attachments->m_entries)
-        if (entry.m_importModule != nullptr) {
-            entries.push_back(&entry);
-            ++nameCounts[FileNameOf(entry.m_path)];
-        }
-    for (AttachmentEntry* entry : entries) {
-        const CString name = FileNameOf(entry->m_path);
-        entry->m_displayName = nameCounts[name] > 1 ? entry->m_path : std::wstring(name.GetString());
-    }
-    // The menu's order; the document's list keeps its own, which the trace
-    // file stores and the listed files' filters point into.
-    std::stable_sort(entries.begin(), entries.end(), [](const AttachmentEntry* a, const AttachmentEntry* b) {
-        if (a->m_doNotSave != b->m_doNotSave)
-            return !a->m_doNotSave;
-        return CString(a->m_displayName.c_str()).CompareNoCase(b->m_displayName.c_str()) < 0;
-    });
-
-    CMenu menu;
-    menu.CreatePopupMenu();
+    std::vector<AttachmentEntry*> entries = RelatedFilesInMenuOrder(*attachments);
     CDovrentLink* link = GetDovrentLink();
     // The download marker; only a link to the sibling viewer can offer one.
     CBitmap marker;
-    if (link != nullptr) {
-        CGdiPlusBitmap png;
-        if (png.Load(IDB_LINKED_FILE_HOT, L"PNG", AfxGetResourceHandle())) {
-            BITMAPINFO info{};
-            info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-            info.bmiHeader.biWidth = static_cast<LONG>(png.GetWidth());
-            info.bmiHeader.biHeight = -static_cast<LONG>(png.GetHeight());
-            info.bmiHeader.biPlanes = 1;
-            info.bmiHeader.biBitCount = 32;
-            info.bmiHeader.biCompression = BI_RGB;
-            void* bits = nullptr;
-            CClientDC screen(this);
-            if (HBITMAP section = ::CreateDIBSection(screen.GetSafeHdc(), &info, DIB_RGB_COLORS, &bits, nullptr, 0)) {
-                marker.Attach(section);
-                CDC memory;
-                memory.CreateCompatibleDC(&screen);
-                CBitmap* old = memory.SelectObject(&marker);
-                png.Draw(&memory, 0, 0);
-                memory.SelectObject(old);
-            }
-        }
-    }
+    if (link != nullptr)
+        LoadDownloadMarker(marker);
+    CMenu menu;
+    menu.CreatePopupMenu();
+    FillRelatedFilesMenu(menu, entries, link, marker);
+    const UINT command = TrackBelowAddButton(menu);
+    if (command == kBrowseMenuId)
+        AddFiles(true);
+    else if (command >= kFirstRelatedFileId && command < kFirstRelatedFileId + entries.size())
+        AddRelatedFile(*entries[command - kFirstRelatedFileId]);
+}
+
+void CImportDlg::LoadDownloadMarker(CBitmap& marker) {
+    CGdiPlusBitmap png;
+    if (!png.Load(IDB_LINKED_FILE_HOT, L"PNG", AfxGetResourceHandle()))
+        return;
+    const BITMAPINFO info = common::renderer::Dib32Info(static_cast<int>(png.GetWidth()),
+                                                        static_cast<int>(png.GetHeight()), true);
+    void* bits = nullptr;
+    CClientDC screen(this);
+    HBITMAP section = ::CreateDIBSection(screen.GetSafeHdc(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (section == nullptr)
+        return;
+    marker.Attach(section);
+    CDC memory;
+    memory.CreateCompatibleDC(&screen);
+    CBitmap* old = memory.SelectObject(&marker);
+    png.Draw(&memory, 0, 0);
+    memory.SelectObject(old);
+}
+
+void CImportDlg::FillRelatedFilesMenu(CMenu& menu, const std::vector<AttachmentEntry*>& entries,
+                                      CDovrentLink* link, CBitmap& marker) {
     int withoutDoNotSave = 0;
     bool anyDoNotSave = false;
     for (std::size_t k = 0; k < entries.size(); ++k) {
         AttachmentEntry& entry = *entries[k];
         menu.InsertMenu(static_cast<UINT>(k), MF_BYPOSITION | MF_STRING, kFirstRelatedFileId + k,
                         entry.m_displayName.c_str());
-        entry.m_remote = false;
         if (entry.m_doNotSave)
             anyDoNotSave = true;
         else
             ++withoutDoNotSave;
-        if (link != nullptr && IsRelativePath(entry.m_path.c_str())) {
-            const std::wstring resolved = m_document->ResolveRelativePath(entry.m_path);
-            std::error_code error;
-            if (!std::filesystem::exists(std::filesystem::path(resolved), error) &&
-                link->IsArtifactAvailable(resolved.c_str())) {
-                MENUITEMINFOW item{};
-                item.cbSize = sizeof(item);
-                item.fMask = MIIM_BITMAP;
-                item.hbmpItem = static_cast<HBITMAP>(marker.GetSafeHandle());
-                menu.SetMenuItemInfo(static_cast<UINT>(k), &item, TRUE);
-                entry.m_remote = true;
-            }
+        entry.m_remote = link != nullptr && IsDownloadable(entry, *link);
+        if (entry.m_remote) {
+            MENUITEMINFOW item{};
+            item.cbSize = sizeof(item);
+            item.fMask = MIIM_BITMAP;
+            item.hbmpItem = static_cast<HBITMAP>(marker.GetSafeHandle());
+            menu.SetMenuItemInfo(static_cast<UINT>(k), &item, TRUE);
         }
     }
+    // The files that are saved come first, a separator before the others.
     if (anyDoNotSave && withoutDoNotSave > 0)
         menu.InsertMenu(static_cast<UINT>(withoutDoNotSave), MF_BYPOSITION | MF_SEPARATOR);
     menu.AppendMenu(MF_SEPARATOR);
     menu.AppendMenu(MF_STRING, kBrowseMenuId, LoadText(IDS_IMPORT_BROWSE_ITEM));
+}
 
+bool CImportDlg::IsDownloadable(const AttachmentEntry& entry, CDovrentLink& link) const {
+    if (!IsRelativePath(entry.m_path.c_str()))
+        return false;
+    const std::wstring resolved = m_document->ResolveRelativePath(entry.m_path);
+    std::error_code error;
+    return !std::filesystem::exists(std::filesystem::path(resolved), error) &&
+           link.IsArtifactAvailable(resolved.c_str());
+}
+
+UINT CImportDlg::TrackBelowAddButton(CMenu& menu) {
     CRect button;
     m_addMenuButton.GetWindowRect(&button);
     CWnd* owner = AfxGetMainWnd() != nullptr ? AfxGetMainWnd() : this;
-    const UINT command = static_cast<UINT>(
+    return static_cast<UINT>(
         menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY | TPM_VERPOSANIMATION,
                             button.left, button.bottom, owner));
-    if (command == kBrowseMenuId)
-        AddFiles(true);
-    else if (command >= kFirstRelatedFileId && command < kFirstRelatedFileId + entries.size())
-        AddRelatedFile(*entries[command - kFirstRelatedFileId]);
 }
 
 void CImportDlg::AddRelatedFile(AttachmentEntry& entry) {

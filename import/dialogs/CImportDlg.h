@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "controls/CDropDownButton.h"
 #include "controls/CResizableDialog.h"
@@ -127,6 +128,19 @@ protected:
     void NotifyImportEnd();
 
 private:
+    // The related-files menu: the entries (marked where the sibling viewer
+    // offers a missing file for download), a separator before those that are
+    // not saved, then "Browse...".
+    void FillRelatedFilesMenu(CMenu& menu, const std::vector<AttachmentEntry*>& entries, CDovrentLink* link,
+                              CBitmap& marker);
+    // The marker of a file to download, as a 32-bit bitmap; left empty when
+    // the image cannot be loaded.
+    void LoadDownloadMarker(CBitmap& marker);
+    // A relative entry whose file is missing here and which the sibling
+    // viewer offers.
+    bool IsDownloadable(const AttachmentEntry& entry, CDovrentLink& link) const;
+    // Shows the menu below the add-menu button; the chosen command, or 0.
+    UINT TrackBelowAddButton(CMenu& menu);
     // The chosen related file: selected when listed, else added (a regular
     // file only) and its settings shown.
     void AddRelatedFile(AttachmentEntry& entry);

@@ -66,14 +66,18 @@ HRESULT SHParseDisplayName(LPCWSTR pszName, IBindCtx*, PIDLIST_ABSOLUTE* ppidl, 
 }
 
 BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE pidl, LPWSTR pszPath) {
-    if (pszPath == nullptr)
+    return SHGetPathFromIDListEx(pidl, pszPath, MAX_PATH, GPFIDL_DEFAULT);
+}
+
+BOOL SHGetPathFromIDListEx(PCIDLIST_ABSOLUTE pidl, LPWSTR pszPath, DWORD cchPath, GPFIDL_FLAGS) {
+    if (pszPath == nullptr || cchPath == 0)
         return FALSE;
     pszPath[0] = L'\0';
     std::optional<std::string> path = platform::shell::PathOfItemList(pidl);
     if (!path)
         return FALSE;
     std::wstring wide = platform::Utf8ToWide(*path);
-    if (wide.size() >= MAX_PATH)
+    if (wide.size() >= cchPath)
         return FALSE;
     std::wmemcpy(pszPath, wide.c_str(), wide.size() + 1);
     return TRUE;

@@ -45,6 +45,12 @@ HRESULT SHParseDisplayName(LPCWSTR pszName, IBindCtx* pbc, PIDLIST_ABSOLUTE* ppi
                            SFGAOF* psfgaoOut);
 // The path of an item, in a buffer of MAX_PATH characters.
 BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE pidl, LPWSTR pszPath);
+// Options of SHGetPathFromIDListEx: only the default (the file-system path).
+using GPFIDL_FLAGS = int;
+constexpr GPFIDL_FLAGS GPFIDL_DEFAULT = 0;
+// The path of an item in a buffer of cchPath characters, the terminating zero
+// included; FALSE (and an empty text) when it does not fit.
+BOOL SHGetPathFromIDListEx(PCIDLIST_ABSOLUTE pidl, LPWSTR pszPath, DWORD cchPath, GPFIDL_FLAGS uOpts);
 
 // Shows the items in the file manager: the items themselves (or the folder
 // when cidl is 0) through the desktop's org.freedesktop.FileManager1

@@ -51,7 +51,7 @@ bool EnterRoot(DM::XmlString& document, const char* name, DM::XmlString& root) {
 
 // The signal's values that follow from its rebuilt directory.
 struct SignalExtent {
-    std::int64_t minTime = DM::Signal::kMaxTime;
+    std::int64_t minTime = DM::kMaxTime;
     std::int64_t maxTime = 0;
     std::int64_t samples = 0;
     std::int64_t dataBlockId = 0;

@@ -86,7 +86,7 @@ void Signal::Save(XmlString& writer, bool empty) {
     writer.WriteInt64Element("Type", m_type);
     writer.WriteInt64Element("SampleSize", m_sampleSize);
     writer.WriteInt64Element("IsVaryingSize", m_isVaryingSize ? 1 : 0);
-    writer.WriteInt64Element("MinTime", empty ? kMaxTime : m_minTime);
+    writer.WriteInt64Element("MinTime", empty ? DM::kMaxTime : m_minTime);
     writer.WriteInt64Element("MaxTime", empty ? 0 : m_maxTime);
     writer.WriteInt64Element("Samples", empty ? 0 : m_samples);
     writer.WriteInt64Element("DirBlockId", m_key.DirBlockId);

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/TraceTime.h"
 #include "foundation/XmlString.h"
 #include "storage/common/StorageResult.h"
 #include "storage/container/CriticalSection.h"
@@ -43,11 +44,6 @@ class Trace;
 
 class Signal {
 public:
-    // The largest time stamp (ns): the start of a signal without samples.
-    static constexpr std::int64_t kMaxTime = 0x3FFFFFFFFFFFFFFF;
-    // 1990-01-01 00:00 at UTC+1 in ns since 1970: earlier first samples mean
-    // the trace holds relative times rather than dates.
-    static constexpr std::int64_t kFirstAbsoluteTime = 631148400000000000;
     static constexpr std::int64_t kVaryingSize = -1;
 
     // A signal without samples at (source's slot, signalIndex, block 0).
@@ -236,7 +232,7 @@ private:
     SignalKey m_key;
     std::int64_t m_samples = 0;
     std::int64_t m_lastValueSample = -1;
-    std::int64_t m_minTime = kMaxTime;
+    std::int64_t m_minTime = DM::kMaxTime;
     std::int64_t m_maxTime = 0;  // the last sample's time + 1 ns
     std::uint32_t m_timeBlockId = 0;  // the newest time and data blocks
     std::uint32_t m_dataBlockId = 0;

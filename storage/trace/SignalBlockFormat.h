@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "foundation/TraceTime.h"
 #include "storage/container/LittleEndian.h"
 
 namespace DM {
@@ -26,13 +27,6 @@ enum SignalBlockType : std::uint32_t {
     kBlockTypeSharedTime = 6,
     kBlockTypeTimeBlockList = 7,
 };
-
-// Bit 62 of a stamp flags a placeholder sample (lost data): the curve ends
-// there and tables leave it out. It is no part of the time.
-constexpr std::int64_t kGapFlag = std::int64_t{1} << 62;
-
-inline bool IsGapStamp(std::int64_t stamp) { return (stamp & kGapFlag) != 0; }
-inline std::int64_t StampTime(std::int64_t stamp) { return stamp & ~kGapFlag; }
 
 // 8-byte first time (ns) + 8-byte first sample index + 4-byte TimeBlockId +
 // 4-byte DataBlockId.

@@ -11,6 +11,7 @@
 #include "controls/CFloatProperty.h"
 #include "controls/CImageChoiceProperty.h"
 #include "datatypes/PluginContext.h"
+#include "foundation/TraceTime.h"
 #include "tests/datatypes/StringBlock.h"
 #include "tests/support/RecordingRenderer.h"
 
@@ -21,8 +22,6 @@ namespace {
 using plugins::CBlobPlugin;
 using string_test::VaryingBlock;
 using test::RecordingRenderer;
-
-constexpr std::int64_t kGap = std::int64_t{1} << 62;
 
 TEST(BlobPlugin, SamplesShowAsHexadecimalBytes) {
     PluginContext context;
@@ -54,7 +53,7 @@ TEST(BlobPlugin, OneMarkerPerPixelColumnOnTheMiddleRow) {
     void* state = plugin.BeginDrawing(&renderer, &renderer, row, 0.0, 0, 1.0, false, nullptr, nullptr);
     const VaryingBlock block({"a", "b", "c", "d", "e", "f", "g"});
     // four samples in column 10, a gap, one at 30, one beyond the right edge
-    const std::vector<std::int64_t> times = {10, 10, 10, 10, 20 | kGap, 30, 200, 210};
+    const std::vector<std::int64_t> times = {10, 10, 10, 10, 20 | DM::kGapFlag, 30, 200, 210};
     EXPECT_EQ(plugin.DrawSamples(&renderer, &renderer, state, 0, block.bytes.get(), times.data(), 7), 3);
     plugin.EndDrawing(state);
     const auto bitmaps = renderer.Calls("DrawBitmap");

@@ -177,7 +177,7 @@ TEST_F(DocumentCore, VisibleTimeRangeSpansTheVisibleSignalsWithTheirOffsets) {
         {"vvvvv", kFirstStamp, kFirstStamp + 4 * s + offset + 21},
         {".v.v.", kFirstStamp + s, kFirstStamp + 3 * s + 21},
         {"....v", kFirstStamp + 4 * s + offset, kFirstStamp + 4 * s + offset + 21},
-        {".....", 0x3FFFFFFFFFFFFFFF, 0},
+        {".....", DM::kMaxTime, 0},
     };
     At(4).GetGuiSignal()->SetTimeOffset(offset);
     for (const Case& c : cases) {
@@ -285,7 +285,7 @@ TEST(DocumentWithoutSignals, HasNothingVisibleAndAnEmptyRangeAtTheClock) {
     EXPECT_EQ(document.GetStartTime(), document.GetEndTime());
     EXPECT_EQ(document.GetRelZeroTime(), -1);
     EXPECT_FALSE(document.HasRelativeTimes());
-    EXPECT_EQ(document.GetVisibleTimeRange(), std::make_pair(std::int64_t{0x3FFFFFFFFFFFFFFF}, std::int64_t{0}));
+    EXPECT_EQ(document.GetVisibleTimeRange(), std::make_pair(DM::kMaxTime, std::int64_t{0}));
     EXPECT_EQ(document.FindVisibleIndex(-1, 1), -1);
     document.SetCurrentIndex(3);
     EXPECT_FALSE(document.Select(0, -1));

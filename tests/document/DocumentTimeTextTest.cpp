@@ -14,7 +14,7 @@ namespace {
 constexpr std::int64_t kSecond = 1'000'000'000;
 constexpr std::int64_t kMs = 1'000'000;
 constexpr std::int64_t kStart = 1'704'067'200 * kSecond;  // 2024-01-01 00:00:00 UTC
-constexpr std::int64_t kR = doc::Document::kRelativeStampBase;
+constexpr std::int64_t kR = DM::kRelativeTimeBase;
 
 // Switches the program's time display mode and restores it.
 class ScopedDisplayMode {

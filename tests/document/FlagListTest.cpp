@@ -9,6 +9,7 @@
 #include "document/Flag.h"
 #include "document/FlagGroup.h"
 #include "document/FlagList.h"
+#include "foundation/TraceTime.h"
 
 namespace flag_list_test {
 
@@ -76,6 +77,42 @@ TEST(FlagList, CursorsAreUniqueAndKeptWhenMoved) {
     EXPECT_EQ(list.FindByName(L"R"), red);
     EXPECT_EQ(red->GetTime(), 30);
     EXPECT_EQ(list.FindByName(L"B"), nullptr);
+}
+
+TEST(FlagList, PlacingACursorMovesTheListedOneOrMakesIt) {
+    FlagList list;
+    ASSERT_TRUE(list.Add(NewFlag(L"F", 20)));
+    const struct {
+        doc::Cursor cursor;
+        const wchar_t* name;
+        COLORREF color;
+        const wchar_t* description;
+    } cases[] = {
+        {doc::Cursor::Red, L"R", RGB(255, 0, 0), L"(red cursor)"},
+        {doc::Cursor::Blue, L"B", RGB(0, 0, 255), L"(blue cursor)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Flag* cursor = list.PlaceCursor(c.cursor, 30);
+        ASSERT_NE(cursor, nullptr);
+        EXPECT_EQ(list.GetCursor(c.cursor), cursor);
+        EXPECT_EQ(cursor->GetName(), c.name);
+        COLORREF color = 0;
+        EXPECT_EQ(cursor->GetColor(color), c.color);
+        EXPECT_EQ(cursor->GetKind(), FlagKind::Flag);
+        EXPECT_TRUE(cursor->IsVisible());
+        EXPECT_EQ(cursor->m_description, c.description);
+
+        // The one cursor moves, shows again and keeps its description.
+        cursor->SetVisible(false);
+        cursor->SetDescription(L"mine");
+        EXPECT_EQ(list.PlaceCursor(c.cursor, 10), cursor);
+        EXPECT_EQ(cursor->GetTime(), 10);
+        EXPECT_TRUE(cursor->IsVisible());
+        EXPECT_EQ(cursor->m_description, L"mine");
+    }
+    // Listed again in time order: equal times in the order of placing.
+    EXPECT_EQ(Names(list), (std::vector<std::wstring>{L"R", L"B", L"F"}));
 }
 
 TEST(FlagList, EqualTimesKeepTheOrderOfAdding) {
@@ -283,7 +320,7 @@ TEST(FlagList, AShiftStaysWithinTheFlagsTimes) {
         std::int64_t difference;
         std::int64_t shifted;
     };
-    constexpr std::int64_t kMax = Flag::kMaxTime;
+    constexpr std::int64_t kMax = DM::kMaxTime;
     constexpr std::int64_t kLargest = INT64_MAX;
     const Case cases[] = {
         {kMax - 5, 3, kMax - 2},

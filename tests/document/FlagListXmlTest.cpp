@@ -11,6 +11,7 @@
 #include "document/FlagList.h"
 #include "document/ISignalContainer.h"
 #include "document/Signal.h"
+#include "foundation/TraceTime.h"
 #include "foundation/XmlString.h"
 #include "platform/user/input.h"
 #include "platform/user/simulate.h"
@@ -266,8 +267,8 @@ TEST(FlagListXml, TimesBeyondTheFlagsRangeAreClampedAndCounted) {
                                 "<Time>-9223372036854775808</Time><Visible>1</Visible>"
                                 "<Diff>9223372036854775807</Diff></Shading></FlagList>"));
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ((*list.begin())->GetTime(), -Flag::kMaxTime);
-    EXPECT_EQ((*list.begin())->GetDiff(), Flag::kMaxTime);
+    EXPECT_EQ((*list.begin())->GetTime(), -DM::kMaxTime);
+    EXPECT_EQ((*list.begin())->GetDiff(), DM::kMaxTime);
     FlagList lengths;
     EXPECT_FALSE(LoadInto(lengths, "<FlagList><Shading><Name/><Description/><Color>0</Color><Time>3</Time>"
                                    "<Visible>1</Visible><Diff>-7</Diff></Shading></FlagList>"));

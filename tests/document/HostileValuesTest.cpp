@@ -17,6 +17,7 @@
 #include "datatypes/CPluginInfo.h"
 #include "datatypes/CSignalTypePlugin.h"
 #include "document/Flag.h"
+#include "foundation/TraceTime.h"
 #include "tests/document/OrvalenDocSupport.h"
 #include "tests/document/StoredRecords.h"
 #include "tests/support/TestPlugins.h"
@@ -169,16 +170,16 @@ TEST_F(HostileValues, FlagTimesAtTheEndsOfThe64BitsAreHeldToTheFlagsRange) {
     ASSERT_EQ(document->GetFlagList().size(), 2u);
     const doc::Flag* early = *document->GetFlagList().begin();
     const doc::Flag* late = *document->GetFlagList().rbegin();
-    EXPECT_EQ(early->GetTime(), -doc::Flag::kMaxTime);
-    EXPECT_EQ(early->GetDiff(), doc::Flag::kMaxTime);
-    EXPECT_EQ(late->GetTime(), doc::Flag::kMaxTime);
+    EXPECT_EQ(early->GetTime(), -DM::kMaxTime);
+    EXPECT_EQ(early->GetDiff(), DM::kMaxTime);
+    EXPECT_EQ(late->GetTime(), DM::kMaxTime);
     // An import filter's flag is held the same way.
     document->AddFlag(L"Far", std::numeric_limits<std::int64_t>::min(), 0, 255, true, L"", 4,
                       std::numeric_limits<std::int64_t>::max(), L"", L"", false, true);
     const doc::Flag* far = document->GetFlagList().FindByName(L"Far");
     ASSERT_NE(far, nullptr);
-    EXPECT_EQ(far->GetTime(), -doc::Flag::kMaxTime);
-    EXPECT_EQ(far->GetDiff(), doc::Flag::kMaxTime);
+    EXPECT_EQ(far->GetTime(), -DM::kMaxTime);
+    EXPECT_EQ(far->GetDiff(), DM::kMaxTime);
     Close(document);
 }
 

@@ -189,6 +189,48 @@ TEST_F(FileDialogsTest, FolderPickerStartsAtTheFolderAndReturnsTheChosenOne) {
     EXPECT_EQ(folder, Folder("second"));
 }
 
+TEST_F(FileDialogsTest, DeepFoldersAreRememberedWhole) {
+    std::string deep = "deep";
+    while (deep.size() < 2 * MAX_PATH)
+        deep += "/a folder deeper";
+    fs::create_directories(m_root / deep);
+    std::ofstream(m_root / (deep + "/old.ovtrace")) << "x";
+    const CString deepFolder = Folder(deep);
+    ASSERT_GT(deepFolder.GetLength(), 2 * MAX_PATH);
+
+    SetLastFolder(FOLDER_TEMPLATES, Folder("first"));
+    Answer([&](FileDialogRequest& request) {
+        request.files = {Path(deep + "/old.ovtrace")};
+        return true;
+    });
+    CString path = Path(deep + "/start.ovtrace").c_str();
+    EXPECT_TRUE(ShowOpenFileDialog(FOLDER_TEMPLATES, nullptr, L"Open", L"", L"", path, false));
+    ASSERT_EQ(shown.size(), 1u);
+    // The start path is handed over whole: its folder and its name.
+    EXPECT_EQ(fs::path(shown[0].folder), m_root / deep);
+    EXPECT_EQ(shown[0].fileName, L"start.ovtrace");
+    EXPECT_EQ(path, Path(deep + "/old.ovtrace").c_str());
+    EXPECT_EQ(GetLastFolder(FOLDER_TEMPLATES), deepFolder);
+
+    SetLastFolder(FOLDER_TEMPLATES, Folder("first"));
+    Answer([&](FileDialogRequest& request) {
+        request.files = {Path(deep + "/new.ovtrace")};
+        return true;
+    });
+    path = L"new.ovtrace";
+    EXPECT_TRUE(ShowSaveFileDialog(FOLDER_TEMPLATES, nullptr, L"Save", L"", L"", path, false, false));
+    EXPECT_EQ(path, Path(deep + "/new.ovtrace").c_str());
+    EXPECT_EQ(GetLastFolder(FOLDER_TEMPLATES), deepFolder);
+
+    platform::SetFolderDialogAnswerer([&](FolderDialogRequest& request) {
+        request.Select(Path(deep));
+        return true;
+    });
+    CString folder = Path("first").c_str();
+    EXPECT_TRUE(BrowseForFolder(nullptr, folder));
+    EXPECT_EQ(folder, deepFolder);
+}
+
 }  // namespace
 
 }  // namespace file_dialogs_test

@@ -24,10 +24,10 @@ TEST(Folders, ConfiguredFolderEndsWithSeparator) {
         SetDefaultFolder(FOLDER_TRACES, c.path);
         EXPECT_EQ(GetDefaultFolder(FOLDER_TRACES), c.stored) << c.path;
     }
-    // A path that fills the shell's buffer gets no separator and is cut to it.
+    // A path beyond the shell's MAX_PATH is kept whole, with its separator.
     CString longPath = L"/" + CString(L'x', MAX_PATH + 5);
     SetDefaultFolder(FOLDER_TRACES, longPath);
-    EXPECT_EQ(GetDefaultFolder(FOLDER_TRACES), longPath.Left(MAX_PATH - 1));
+    EXPECT_EQ(GetDefaultFolder(FOLDER_TRACES), longPath + L"/");
 }
 
 TEST(Folders, LastFolderStartsAsTheConfiguredOneAndKeepsIt) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/TraceTime.h"
 #include "import/CZrpImportFilter.h"
 #include "platform/win32/utf8.h"
 #include "tests/support/ReportFixtures.h"
@@ -51,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(document.flags.size() <= static_cast<std::size_t>(CZrpImportFilter::kMaxFlags));
     Require(static_cast<std::size_t>(filter.GetFlagCount()) == document.flags.size());
     for (const test::AddedFlag& flag : document.flags) {
-        Require(flag.time >= 0 && flag.time <= CZrpImportFilter::kMaxTime);
-        Require(flag.length >= 0 && flag.length <= CZrpImportFilter::kMaxTime - flag.time);
+        Require(flag.time >= 0 && flag.time <= DM::kMaxTime);
+        Require(flag.length >= 0 && flag.length <= DM::kMaxTime - flag.time);
         Require(flag.name.size() <= kLongestName);
         for (const std::wstring* text : {&flag.description, &flag.group})
             Require(platform::WideToUtf8(*text).size() <= kLongestText);

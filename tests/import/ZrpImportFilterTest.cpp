@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/TimeUnits.h"
 #include "import/CZrpImportFilter.h"
 #include "platform/win32/utf8.h"
 #include "tests/storage/TraceFileSupport.h"
@@ -30,9 +31,9 @@ using test::AddedFlag;
 using test::RecordingReportDocument;
 using test::ReportFileWriter;
 
-constexpr std::int64_t kSecond = 1000000000;
+constexpr std::int64_t kSecond = kNsPerSecond;
 // Where the instances of a trace with relative time stamps are counted from.
-constexpr std::int64_t kRelativeBase = 315529200000000000;
+constexpr std::int64_t kRelativeBase = DM::kRelativeTimeBase;
 
 std::string Range(double from, double to, const std::string& extra = "", const char* verdict = "PASS") {
     return "{\"verdict\":\"" + std::string(verdict) + "\",\"type\":\"rangeInstance\",\"t\":[" + std::to_string(from) +
@@ -236,7 +237,7 @@ TEST_F(ZrpImport, InstancesBecomeShadingsAndPointFlagsWithTheirTimesAndAlpha) {
     EXPECT_EQ(first.time, kRelativeBase + 1500000000) << "a relative trace counts from 1980";
     EXPECT_EQ(first.length, kSecond);
     EXPECT_EQ(first.color, 0x00FF00u);
-    EXPECT_EQ(first.kind, 4);
+    EXPECT_EQ(first.kind, static_cast<int>(doc::FlagKind::Shading));
     EXPECT_EQ(first.description, L"why");
     EXPECT_EQ(first.group, L"R");
     EXPECT_EQ(m_document.groupDescriptions, (std::map<std::wstring, std::wstring>{{L"R", L"about R"}}));
@@ -249,7 +250,7 @@ TEST_F(ZrpImport, InstancesBecomeShadingsAndPointFlagsWithTheirTimesAndAlpha) {
         EXPECT_EQ(m_document.flags[i].alpha, alphas[i]) << i;
     const AddedFlag& spot = m_document.flags[3];
     EXPECT_EQ(spot.name, L"peak");
-    EXPECT_EQ(spot.kind, 1);
+    EXPECT_EQ(spot.kind, static_cast<int>(doc::FlagKind::Flag));
     EXPECT_EQ(spot.length, 0);
     EXPECT_EQ(spot.color, 0xFF0000u);
     EXPECT_TRUE(spot.rightOpen);

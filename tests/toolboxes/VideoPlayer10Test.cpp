@@ -1,9 +1,9 @@
-// The media-engine video player on the layer's real Media Engine, hosted by a
-// test window that hands each posted "VideoPlayerEvent" to the player as the
-// Video box's video window does: its states over requests and events,
-// positions in both time bases, creation without Media Foundation or with a
-// failing engine (through engine doubles), its log lines and the frame it
-// draws. Playback follows a clock the tests move by hand.
+// The media-engine video player on the layer's real Media Engine, in the
+// players' test host: its states over requests and events, creation without
+// Media Foundation or with a failing engine (through engine doubles), its
+// positions at the engine's limits, its notify part, its log lines and its
+// picture under an X server. What both players do alike is in
+// VideoPlayerTest.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +29,7 @@
 #include "tests/support/CapturedStandardError.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/toolboxes/VideoPlayerHost.h"
 #include "tests/toolboxes/VideoPlayerPicture.h"
 #include "toolboxes/video/CVideoPlayer10.h"
 
@@ -41,114 +42,9 @@ using media_test::kTenth;
 using platform::media::testing::TestFrameColour;
 using platform::media::testing::TestVideoOptions;
 
-constexpr int kWidth = 160;  // the test window's client size, pixels
-constexpr int kHeight = 120;
-
 using video_player_picture::AsRgb;
 
-// The video window: it hands each "VideoPlayerEvent" to its player (none
-// after the owner let go of it) and records the events it handled.
-struct Host {
-    HWND window = nullptr;
-    CVideoPlayer* player = nullptr;
-    std::vector<DWORD> events;
-};
-
-LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == GetVideoPlayerEventMessage()) {
-        auto* host = reinterpret_cast<Host*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (host && host->player) {
-            host->events.push_back(static_cast<DWORD>(wParam));
-            host->player->OnPlayerEvent(wParam, lParam);
-        }
-        return 0;
-    }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-// No background brush: painting leaves the frame the player drew.
-HWND MakeHostWindow(Host& host, DWORD style) {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = &HostProc;
-    windowClass.lpszClassName = L"VideoPlayer10TestHost";
-    RegisterClassW(&windowClass);
-    RECT frame{0, 0, kWidth, kHeight};
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
-    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"video", style, 0, 0, frame.right - frame.left,
-                                  frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&host));
-    return window;
-}
-
-class VideoPlayer10 : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        s_folder = new media_test::MediaFolder;
-        TestVideoOptions zero;
-        zero.firstFrameTenths = 0;
-        s_folder->Video("zero.mkv", zero);
-        s_folder->Video("late.mkv");  // first frame at 2 s
-    }
-    static void TearDownTestSuite() {
-        delete s_folder;
-        s_folder = nullptr;
-    }
-
-    void SetUp() override {
-        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-        GraphEx_Init();
-        m_host.window = MakeHostWindow(m_host, HostStyle());
-        ASSERT_NE(m_host.window, nullptr);
-        ASSERT_EQ(CVideoPlayer10::CreateInstance(m_host.window, m_host.window, &m_player), S_OK);
-        m_host.player = m_player;
-    }
-    void TearDown() override {
-        // As the video window lets go: Shutdown, Release, and later events dropped.
-        if (m_player) {
-            m_player->Shutdown();
-            m_host.player = nullptr;
-            m_player->Release();
-        }
-        test::PumpMessages();
-        DestroyWindow(m_host.window);
-        GraphEx_Exit();
-        CoUninitialize();
-    }
-    virtual DWORD HostStyle() const { return WS_POPUP | WS_VISIBLE; }
-
-    static std::wstring File(const char* name) { return s_folder->WidePath(name); }
-
-    // Hands over posted messages one at a time until the event has been
-    // handled count times in all; false when it never comes.
-    bool Await(DWORD event, int count = 1) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::count(m_host.events.begin(), m_host.events.end(), event) < count) {
-            MSG msg;
-            if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                DispatchMessageW(&msg);
-                continue;
-            }
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-        return true;
-    }
-
-    LONGLONG Position(bool relative = false, LONGLONG offset = 0) {
-        LONGLONG position = -1;
-        EXPECT_EQ(m_player->GetPosition(&position, relative, offset), S_OK);
-        return position;
-    }
-
-    static media_test::MediaFolder* s_folder;
-    std::shared_ptr<media_test::ManualClock> m_clock = std::make_shared<media_test::ManualClock>();
-    media_test::ClockScope m_clockScope{m_clock};
-    Host m_host;
-    CVideoPlayer10* m_player = nullptr;
-};
-
-media_test::MediaFolder* VideoPlayer10::s_folder = nullptr;
+class VideoPlayer10 : public video_player_host::PlayerFixture<video_player_host::MediaEngine> {};
 
 // One step of a run: a request with its result and the state right after it,
 // or waiting for an event with the state once it was handled.
@@ -274,31 +170,6 @@ TEST_F(VideoPlayer10, StatesFollowRequestsAndEvents) {
     }
 }
 
-TEST_F(VideoPlayer10, RelativePositionsCountFromTheStartTimeAndTheOffset) {
-    ASSERT_EQ(m_player->OpenFile(File("late.mkv").c_str()), S_OK);
-    ASSERT_TRUE(Await(MF_MEDIA_ENGINE_EVENT_CANPLAYTHROUGH));
-    struct Case {
-        LONGLONG position;  // relative, 100-ns
-        LONGLONG offset;
-        LONGLONG playerTime;  // the engine's, first frame at 2 s
-    };
-    const Case cases[] = {
-        {5 * kSecond + 3 * kTenth, 5 * kSecond, 23 * kTenth},
-        {-6 * kTenth, -kSecond, 24 * kTenth},
-        {4 * kTenth, 0, 24 * kTenth},
-        {0, kSecond, 2 * kSecond},  // before the first frame: its start
-        {kTenth, std::numeric_limits<LONGLONG>::min(), 3 * kSecond},  // far beyond: the last frame's end
-    };
-    int seeks = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.position) + " at offset " + std::to_string(c.offset));
-        ASSERT_EQ(m_player->Seek(c.position, true, c.offset), S_OK);
-        ASSERT_TRUE(Await(MF_MEDIA_ENGINE_EVENT_SEEKED, ++seeks));
-        EXPECT_EQ(Position(), c.playerTime);
-        EXPECT_EQ(Position(true, 7 * kSecond), c.playerTime - 2 * kSecond + 7 * kSecond);
-    }
-}
-
 // An engine whose current time the test sets; everything else answers S_OK.
 class EngineDouble final : public IMFMediaEngineEx {
 public:
@@ -403,7 +274,6 @@ protected:
 };
 
 TEST_F(VideoPlayer10Doubles, CreationNeedsMediaFoundationAndTheFactory) {
-    EXPECT_EQ(CVideoPlayer10::CreateInstance(nullptr, nullptr, nullptr), E_POINTER);
     auto* player = reinterpret_cast<CVideoPlayer10*>(1);
     g_plan.factory = REGDB_E_CLASSNOTREG;
     EXPECT_EQ(CVideoPlayer10::CreateInstance(nullptr, nullptr, &player), REGDB_E_CLASSNOTREG);
@@ -500,25 +370,6 @@ TEST_F(VideoPlayer10, TheNotifyPartAnswersItsOwnInterfaceOnly) {
     EXPECT_EQ(msg.lParam, 7);
 }
 
-// Opening, seeking and stopping on the window's thread while the engine's
-// thread posts the events of each step (for ThreadSanitizer).
-TEST_F(VideoPlayer10, EngineEventsMeetRequestsOfTheWindowsThread) {
-    for (int round = 0; round < 20; ++round) {
-        ASSERT_EQ(m_player->OpenFile(File(round % 2 ? "late.mkv" : "zero.mkv").c_str()), S_OK);
-        m_player->Seek(round * kTenth / 2, round % 3 == 0, kSecond);
-        test::PumpMessages();
-        m_player->Play();
-        m_player->Seek(kTenth, false, 0);
-        test::PumpMessages();
-        EXPECT_EQ(m_player->Stop(), S_OK);
-    }
-    test::PumpMessages();
-    ASSERT_EQ(m_player->OpenFile(File("zero.mkv").c_str()), S_OK);
-    EXPECT_TRUE(Await(MF_MEDIA_ENGINE_EVENT_CANPLAY, static_cast<int>(std::count(
-        m_host.events.begin(), m_host.events.end(), MF_MEDIA_ENGINE_EVENT_CANPLAY)) + 1));
-    EXPECT_TRUE(m_player->IsOpen());
-}
-
 TEST(VideoPlayerLog, TheLinesNameTheStepItsCodeAndTheOutcome) {
     ResetLogForTests();
     media_test::MediaFolder folder;
@@ -555,16 +406,6 @@ TEST(VideoPlayerLog, TheLinesNameTheStepItsCodeAndTheOutcome) {
         EXPECT_NE(text.find(c.line, first + 1), std::string::npos) << "both functions write the line";
     }
     ResetLogForTests();
-}
-
-TEST_F(VideoPlayer10, TheThirdFrameFillsTheVideoAreaAfterASeek) {
-    ASSERT_EQ(m_player->OpenFile(File("zero.mkv").c_str()), S_OK);
-    ASSERT_TRUE(Await(MF_MEDIA_ENGINE_EVENT_CANPLAYTHROUGH));
-    ASSERT_EQ(m_player->Resize(kWidth, kHeight), S_OK);
-    ASSERT_EQ(m_player->Seek(2 * kTenth, false, 0), S_OK);
-    ASSERT_TRUE(Await(MF_MEDIA_ENGINE_EVENT_SEEKED));
-    ASSERT_EQ(m_player->Repaint(), S_OK);
-    video_player_picture::ExpectThirdFrameBetweenBars(m_host.window, "video-player-third-frame.png");
 }
 
 // On an X server, as a person sees it (run by CTest's toolboxes.VideoPlayerUnderXvfb):

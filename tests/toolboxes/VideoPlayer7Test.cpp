@@ -1,9 +1,8 @@
-// The media-session video player on the layer's real media session, hosted by
-// a test window that hands each posted "VideoPlayerEvent" to the player as
-// the Video box's video window does: positions from the first frame's stamp,
-// seeks at rate 0, the topology's branches per stream kind, the log lines of
-// a failed opening, and closing against a session that never confirms it.
-// Playback follows a clock the tests move by hand.
+// The media-session video player on the layer's real media session, in the
+// players' test host: opening on the first frame, seeks at rate 0, the
+// topology's branches per stream kind, the log lines of a failed opening,
+// closing against a session that never confirms it, and its picture under an
+// X server. What both players do alike is in VideoPlayerTest.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "tests/support/CapturedStandardError.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/toolboxes/VideoPlayerHost.h"
 #include "tests/toolboxes/VideoPlayerPicture.h"
 #include "toolboxes/video/CVideoPlayer7.h"
 
@@ -39,93 +39,8 @@ using media_test::SilentSession;
 using platform::media::testing::TestFrameColour;
 using platform::media::testing::TestVideoOptions;
 
-// The video window: hands each "VideoPlayerEvent" to its player (none after
-// the owner let go of it) and records the event types it handled.
-struct Host {
-    HWND window = nullptr;
-    CVideoPlayer* player = nullptr;
-    std::vector<LPARAM> events;
-};
-
-LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == GetVideoPlayerEventMessage()) {
-        auto* host = reinterpret_cast<Host*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (host && host->player) {
-            host->events.push_back(lParam);
-            host->player->OnPlayerEvent(wParam, lParam);
-        }
-        return 0;
-    }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-HWND MakeHostWindow(Host& host) {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = &HostProc;
-    windowClass.lpszClassName = L"VideoPlayer7TestHost";
-    RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"video", WS_POPUP | WS_VISIBLE, 0, 0, 160, 120,
-                                  nullptr, nullptr, nullptr, nullptr);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&host));
-    return window;
-}
-
-class VideoPlayer7 : public testing::Test {
+class VideoPlayer7 : public video_player_host::PlayerFixture<video_player_host::MediaSession> {
 protected:
-    static void SetUpTestSuite() {
-        s_folder = new media_test::MediaFolder;
-        TestVideoOptions zero;
-        zero.firstFrameTenths = 0;
-        s_folder->Video("zero.mkv", zero);
-        s_folder->Video("late.mkv");  // ten frames from 2 s on, a tenth each
-        TestVideoOptions sound = zero;
-        sound.audio = true;
-        s_folder->Video("sound.mkv", sound);
-    }
-    static void TearDownTestSuite() {
-        delete s_folder;
-        s_folder = nullptr;
-    }
-
-    void SetUp() override {
-        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-        GraphEx_Init();
-        m_host.window = MakeHostWindow(m_host);
-        ASSERT_NE(m_host.window, nullptr);
-        ASSERT_EQ(CVideoPlayer7::CreateInstance(m_host.window, m_host.window, &m_player), S_OK);
-        m_host.player = m_player;
-    }
-    void TearDown() override {
-        // As the video window lets go: Shutdown, Release, later events dropped.
-        if (m_player) {
-            m_player->Shutdown();
-            m_host.player = nullptr;
-            m_player->Release();
-        }
-        test::PumpMessages();
-        DestroyWindow(m_host.window);
-        GraphEx_Exit();
-        CoUninitialize();
-    }
-
-    static std::wstring File(const char* name) { return s_folder->WidePath(name); }
-
-    // Hands over posted messages until the event type has been handled count
-    // times in all; false when it never comes.
-    bool Await(MediaEventType type, int count = 1) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::count(m_host.events.begin(), m_host.events.end(), static_cast<LPARAM>(type)) < count) {
-            MSG msg;
-            if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                DispatchMessageW(&msg);
-                continue;
-            }
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-        return true;
-    }
     // Waits, without handing anything over, until the session posted an event.
     bool EventQueued() {
         const UINT message = GetVideoPlayerEventMessage();
@@ -138,9 +53,6 @@ protected:
         }
         return true;
     }
-    int Count(MediaEventType type) const {
-        return static_cast<int>(std::count(m_host.events.begin(), m_host.events.end(), static_cast<LPARAM>(type)));
-    }
     // The frame the last seek at rate 0 asked for is shown (state 3).
     bool AwaitFrame() { return Await(MESessionScrubSampleComplete, Count(MESessionScrubSampleComplete) + 1); }
 
@@ -149,7 +61,7 @@ protected:
     void SeekToTheThirdFrame() {
         ASSERT_EQ(m_player->OpenFile(File("zero.mkv").c_str()), S_OK);
         ASSERT_TRUE(AwaitFrame());
-        ASSERT_EQ(m_player->Resize(160, 120), S_OK);
+        ASSERT_EQ(m_player->Resize(video_player_host::kWidth, video_player_host::kHeight), S_OK);
         ASSERT_EQ(m_player->Pause(), S_OK);
         ASSERT_EQ(m_player->Seek(2 * kTenth, false, 0), S_OK);
         ASSERT_TRUE(AwaitFrame());
@@ -166,21 +78,7 @@ protected:
         ASSERT_TRUE(Await(MEEndOfPresentation));
         EXPECT_EQ(m_player->GetState(), VIDEO_PLAYER_ENDED);
     }
-
-    LONGLONG Position(bool relative = false, LONGLONG offset = 0) {
-        LONGLONG position = -1;
-        EXPECT_EQ(m_player->GetPosition(&position, relative, offset), S_OK);
-        return position;
-    }
-
-    static media_test::MediaFolder* s_folder;
-    std::shared_ptr<media_test::ManualClock> m_clock = std::make_shared<media_test::ManualClock>();
-    media_test::ClockScope m_clockScope{m_clock};
-    Host m_host;
-    CVideoPlayer7* m_player = nullptr;
 };
-
-media_test::MediaFolder* VideoPlayer7::s_folder = nullptr;
 
 TEST_F(VideoPlayer7, OpensOnTheFirstFrameAndCountsRelativePositionsFromItsStamp) {
     EXPECT_EQ(m_player->Seek(0, false, 0), MF_E_INVALIDREQUEST) << "no file";
@@ -196,32 +94,14 @@ TEST_F(VideoPlayer7, OpensOnTheFirstFrameAndCountsRelativePositionsFromItsStamp)
     EXPECT_EQ(Position(true, 5 * kSecond), 5 * kSecond);
     EXPECT_EQ(m_player->Seek(kTenth, true, 0), MF_E_INVALIDREQUEST) << "a frame shown after a seek";
 
-    // Absolute and relative targets, and where the session went (100-ns).
-    struct Case {
-        const char* name;
-        LONGLONG target;
-        bool relative;
-        LONGLONG offset;
-        LONGLONG position;
-    };
-    const Case cases[] = {
-        {"relative, from the first frame's stamp", 3 * kTenth, true, 0, 23 * kTenth},
-        {"relative with an offset", 7 * kSecond + 4 * kTenth, true, 7 * kSecond, 24 * kTenth},
-        {"past the end: the end time includes the stamp", 100 * kSecond, false, 0, 3 * kSecond},
-        {"relative past the end", INT64_MAX, true, -kSecond, 3 * kSecond},
-        {"negative: 0, the file's first frame", -5 * kSecond, false, 0, 2 * kSecond},
-        {"absolute", 25 * kTenth, false, 0, 25 * kTenth},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(m_player->Pause(), S_OK) << "a shown frame pauses";
-        EXPECT_EQ(m_player->GetState(), VIDEO_PLAYER_PAUSED);
-        ASSERT_EQ(m_player->Seek(c.target, c.relative, c.offset), S_OK);
-        EXPECT_EQ(m_player->GetState(), VIDEO_PLAYER_SEEKING);
-        ASSERT_TRUE(AwaitFrame());
-        EXPECT_EQ(m_player->GetState(), VIDEO_PLAYER_FRAME_SHOWN);
-        EXPECT_EQ(Position(), c.position);
-    }
+    // A seek pauses the shown frame first, then shows the frame there.
+    ASSERT_EQ(m_player->Pause(), S_OK) << "a shown frame pauses";
+    EXPECT_EQ(m_player->GetState(), VIDEO_PLAYER_PAUSED);
+    ASSERT_EQ(m_player->Seek(3 * kTenth, true, 0), S_OK);
+    EXPECT_EQ(m_player->GetState(), VIDEO_PLAYER_SEEKING);
+    ASSERT_TRUE(AwaitFrame());
+    EXPECT_EQ(m_player->GetState(), VIDEO_PLAYER_FRAME_SHOWN);
+    EXPECT_EQ(Position(), 23 * kTenth);
 }
 
 TEST_F(VideoPlayer7, SeeksDuringAFrameAtRateZeroShowOnlyTheLast) {
@@ -247,14 +127,6 @@ TEST_F(VideoPlayer7, SeeksDuringAFrameAtRateZeroShowOnlyTheLast) {
     EXPECT_EQ(m_player->GetState(), VIDEO_PLAYER_SEEKING);
     ASSERT_TRUE(AwaitFrame());
     EXPECT_EQ(Position(), 6 * kTenth);
-}
-
-// The media-engine player's picture test at the same cursor: the third
-// frame's colour over the video area, black bars above and below it.
-TEST_F(VideoPlayer7, TheThirdFrameFillsTheVideoAreaAfterASeek) {
-    ASSERT_NO_FATAL_FAILURE(SeekToTheThirdFrame());
-    ASSERT_EQ(m_player->Repaint(), S_OK);
-    video_player_picture::ExpectThirdFrameBetweenBars(m_host.window, "video-player7-third-frame.png");
 }
 
 TEST_F(VideoPlayer7, PlaysToTheEndAndStopsWithoutLeavingEventsQueued) {
@@ -448,24 +320,7 @@ TEST_F(VideoPlayer7, StopReturnsWhenTheSessionNeverConfirmsTheClose) {
     m_player = nullptr;
 }
 
-TEST_F(VideoPlayer7, SessionEventsMeetRequestsOfTheWindowsThread) {
-    for (int round = 0; round < 12; ++round) {
-        ASSERT_EQ(m_player->OpenFile(File(round % 2 ? "late.mkv" : "sound.mkv").c_str()), S_OK);
-        m_player->Seek(round * kTenth / 2, round % 3 == 0, kSecond);
-        test::PumpMessages();
-        m_player->Play();
-        m_player->Seek(kTenth, false, 0);
-        test::PumpMessages();
-        EXPECT_EQ(m_player->Stop(), S_OK);
-        EXPECT_EQ(m_player->GetState(), VIDEO_PLAYER_NO_FILE);
-    }
-    ASSERT_EQ(m_player->OpenFile(File("zero.mkv").c_str()), S_OK);
-    ASSERT_TRUE(AwaitFrame());
-    EXPECT_TRUE(m_player->IsOpen());
-}
-
-TEST(VideoPlayer7Creation, NeedsAnOutPointerAndMediaFoundation) {
-    EXPECT_EQ(CVideoPlayer7::CreateInstance(nullptr, nullptr, nullptr), E_POINTER);
+TEST(VideoPlayer7Creation, NeedsMediaFoundation) {
     CVideoPlayer7* player = reinterpret_cast<CVideoPlayer7*>(1);
     EXPECT_EQ(CVideoPlayer7::CreateInstance(nullptr, nullptr, &player), E_FAIL) << "GraphEx not started";
     EXPECT_EQ(player, nullptr);

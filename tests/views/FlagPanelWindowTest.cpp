@@ -242,7 +242,7 @@ TEST_F(FlagWindow, RightClicksByBothBehaviours) {
             EXPECT_TRUE(popups.empty());
             ASSERT_NE(Flags().m_blueCursor, nullptr);
             EXPECT_EQ(Flags().m_blueCursor->GetTime(), T(to));
-            EXPECT_EQ(Flags().m_blueCursor->m_description, doc::BlueCursorDescription());
+            EXPECT_EQ(Flags().m_blueCursor->m_description, doc::CursorDescription(doc::Cursor::Blue));
             EXPECT_FALSE(panel->IsDragging());
             break;
         case kCurveMenu:
@@ -298,7 +298,7 @@ TEST_F(FlagWindow, DraggingAndPlacingWithTheLeftButton) {
     Click(platform::MouseButton::Left, nearFlag, y, "s");
     ASSERT_NE(Flags().m_redCursor, nullptr);
     EXPECT_EQ(Flags().m_redCursor->GetTime(), flag->GetTime());
-    EXPECT_EQ(Flags().m_redCursor->m_description, doc::RedCursorDescription());
+    EXPECT_EQ(Flags().m_redCursor->m_description, doc::CursorDescription(doc::Cursor::Red));
 
     ViewValues::Instance().alignAtFlags = false;
     Click(platform::MouseButton::Left, curve.left + 30, y, "c");
@@ -451,9 +451,9 @@ TEST_F(FlagWindow, Picture) {
     AddFlag(L"Start", kStart + 20 * kMs);
     AddFlag(L"Peak", kStart + 32 * kMs);
     panel->SetMenuTime(kStart + 90 * kMs);
-    ASSERT_NE(panel->PlaceCursor(L"R"), nullptr);
+    ASSERT_NE(panel->PlaceCursor(doc::Cursor::Red), nullptr);
     panel->SetMenuTime(kStart + 140 * kMs);
-    ASSERT_NE(panel->PlaceCursor(L"B"), nullptr);
+    ASSERT_NE(panel->PlaceCursor(doc::Cursor::Blue), nullptr);
     doc::Flag* shading = AddFlag(L"Shade", kStart + 150 * kMs, doc::FlagKind::Shading);
     shading->SetColor(RGB(255, 0, 0));
     shading->SetAlpha(128);

@@ -12,6 +12,8 @@
 #include "app/services/Settings.h"
 #include "document/TimeFormatter.h"
 #include "foundation/TimeText.h"
+#include "foundation/TimeUnits.h"
+#include "foundation/TraceTime.h"
 #include "platform/win32/utf8.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/TimeZoneAndLocale.h"
@@ -28,11 +30,11 @@ using test::RecordingRenderer;
 using vis::graph::PaintTimeAxis;
 using vis::graph::TimeAxisResult;
 
-constexpr std::int64_t kSecond = 1'000'000'000;
-constexpr std::int64_t kMinute = 60 * kSecond;
-constexpr std::int64_t kHour = 60 * kMinute;
-constexpr std::int64_t kDay = 24 * kHour;
-constexpr std::int64_t kRelativeStampBase = 315529200000000000;
+constexpr std::int64_t kSecond = kNsPerSecond;
+constexpr std::int64_t kMinute = kNsPerMinute;
+constexpr std::int64_t kHour = kNsPerHour;
+constexpr std::int64_t kDay = kNsPerDay;
+constexpr std::int64_t kRelativeStampBase = DM::kRelativeTimeBase;
 const Color kColors[3] = {Color(0xE0E0FF), Color(0xF0F0F0), Color(0x101010)};
 
 // ns since 1970 of a UTC calendar time.

@@ -9,6 +9,7 @@
 #include "document/Flag.h"
 #include "document/FlagGroup.h"
 #include "document/FlagList.h"
+#include "foundation/ImageKeyColor.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/mfc/resource_handle.h"
@@ -17,8 +18,6 @@
 #include "toolboxes/services/IFlagDescriptionEditor.h"
 
 namespace {
-
-constexpr COLORREF kTransparent = RGB(0xFF, 0x00, 0xFF);
 
 // Initial widths at 96 dpi; the three icon columns stay kIconWidth.
 constexpr int kInitialWidths[CFlagListCtrl::kColumnCount] = {20, 20, 20, 130, 50, 170, 100, 180};
@@ -94,7 +93,7 @@ int CFlagListCtrl::OnCreate(LPCREATESTRUCT createStruct) {
     CBitmap icons;
     if (m_icons.Create(kIconWidth, kIconHeight, ILC_COLOR32 | ILC_MASK, kIconCount, 0) &&
         icons.LoadBitmap(IDB_FLAG_LIST_ICONS))
-        m_icons.Add(&icons, kTransparent);
+        m_icons.Add(&icons, kImageKeyColor);
     m_colorStrip.Load(IDB_FLAG_COLOR_STRIP, RT_BITMAP, AfxGetResourceHandle());
     return 0;
 }

@@ -10,8 +10,10 @@
 #include "document/Flag.h"
 #include "document/FlagGroup.h"
 #include "document/FlagList.h"
+#include "foundation/ImageKeyColor.h"
 #include "foundation/MenuBitmap.h"
 #include "foundation/NameHelpers.h"
+#include "foundation/StringTable.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
 #include "toolboxes/ButtonToolTips.h"
@@ -27,7 +29,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr int kButtonImageSize = 16;
 constexpr int kButtonImageCount = 6;
 // Images of the button bitmap.
@@ -85,19 +86,8 @@ constexpr ButtonSpec kButtonSpecs[] = {
     {CFlagToolBox::kHideMenuButtonId, kImageArrow, 0, IDS_FLAGS_BOX_HIDE, -1, true},
 };
 
-CString LoadText(UINT id, int field) {
-    if (field >= 0)
-        return LoadStringField(id, field);
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
-// The active document window of the main window, or null.
-CMDIChildWnd* ActiveChildFrame() {
-    auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
-    return main != nullptr ? main->MDIGetActive() : nullptr;
-}
+// A button's tip: the whole text, or one field of it (field >= 0).
+CString TipText(UINT id, int field) { return field >= 0 ? LoadStringField(id, field) : LoadText(id); }
 
 CString StateSection(LPCTSTR prefix, UINT id) {
     CString section;
@@ -117,15 +107,9 @@ CFlagToolBox::CFlagToolBox() {
 
 CFlagToolBox::~CFlagToolBox() = default;
 
-COrvalenDoc* CFlagToolBox::GetActiveDocument() const {
-    CMDIChildWnd* child = ActiveChildFrame();
-    return child != nullptr ? dynamic_cast<COrvalenDoc*>(child->GetActiveDocument()) : nullptr;
-}
+COrvalenDoc* CFlagToolBox::GetActiveDocument() const { return GetActiveOrvalenDoc(); }
 
-COrvalenView* CFlagToolBox::GetActiveView() const {
-    CMDIChildWnd* child = ActiveChildFrame();
-    return child != nullptr ? dynamic_cast<COrvalenView*>(child->GetActiveView()) : nullptr;
-}
+COrvalenView* CFlagToolBox::GetActiveView() const { return GetActiveOrvalenView(); }
 
 DWORD CFlagToolBox::TickCount() const { return ::GetTickCount(); }
 
@@ -134,12 +118,12 @@ bool CFlagToolBox::IsFilterOn() const { return m_buttons[kFilterButtonId - kGrou
 // --- Creation and layout ---------------------------------------------------------
 
 bool CFlagToolBox::MakeImageLists() {
-    if (!m_buttonImages.Create(IDB_FLAGS_BOX_BUTTONS, kButtonImageSize, 0, kMagenta))
+    if (!m_buttonImages.Create(IDB_FLAGS_BOX_BUTTONS, kButtonImageSize, 0, kImageKeyColor))
         return false;
-    if (!m_kindIcons.Create(IDB_FLAG_LIST_ICONS, CFlagListCtrl::kIconWidth, 0, kMagenta))
+    if (!m_kindIcons.Create(IDB_FLAG_LIST_ICONS, CFlagListCtrl::kIconWidth, 0, kImageKeyColor))
         return false;
     return MakeDisabledButtonImages(m_disabledImages, IDB_FLAGS_BOX_BUTTONS, kButtonImageSize, kButtonImageCount,
-                                    ILC_COLOR24, kMagenta);
+                                    ILC_COLOR24, kImageKeyColor);
 }
 
 bool CFlagToolBox::MakeButtons() {
@@ -156,7 +140,7 @@ bool CFlagToolBox::MakeButtons() {
     if (!m_toolTips.Create(this))
         return false;
     for (const ButtonSpec& spec : kButtonSpecs)
-        if (!m_toolTips.AddTool(&GetButton(spec.id), LoadText(spec.tipString, spec.tipField)))
+        if (!m_toolTips.AddTool(&GetButton(spec.id), TipText(spec.tipString, spec.tipField)))
             return false;
     m_toolTips.Activate(TRUE);
     return true;
@@ -298,7 +282,7 @@ void CFlagToolBox::OnGotoFlag() {
 
 BOOL CFlagToolBox::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header == nullptr || header->idFrom != kListId || ActiveChildFrame() == nullptr)
+    if (header == nullptr || header->idFrom != kListId || GetActiveDocumentWindow() == nullptr)
         return CToolBox::OnNotify(wParam, lParam, pResult);
     switch (header->code) {
     case FLN_GOTOFLAG:

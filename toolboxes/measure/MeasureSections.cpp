@@ -9,6 +9,7 @@
 #include "document/Flag.h"
 #include "document/Signal.h"
 #include "foundation/FitTextToDCWidth.h"
+#include "foundation/StringTable.h"
 #include "resources/resource.h"
 
 namespace {
@@ -17,14 +18,6 @@ constexpr wchar_t kSettingsSection[] = L"Settings";
 constexpr wchar_t kDrawMeasureValuesValue[] = L"DrawMeasureValues";
 constexpr int kColumnGap = 15;  // pixels after the widest label of a column
 constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-
-std::wstring LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text.GetString();
-}
 
 int TextWidth(CDC* dc, const std::wstring& text) {
     return dc->GetTextExtent(text.c_str(), static_cast<int>(text.size())).cx;
@@ -55,11 +48,11 @@ public:
         };
         if (values.cursorR != nullptr) {
             yR = rFirst ? y : y + m_lineHeight;
-            label(L" R ", kRed, yR);
+            label(L" R ", doc::kRedCursorColor, yR);
         }
         if (values.cursorB != nullptr) {
             yB = (values.cursorR == nullptr || !rFirst) ? y : y + m_lineHeight;
-            label(L" B ", kBlue, yB);
+            label(L" B ", doc::kBlueCursorColor, yB);
         }
         m_dc->SelectObject(m_font);
         m_dc->SetBkColor(::GetSysColor(COLOR_BTNFACE));
@@ -71,7 +64,7 @@ public:
     int RowLabels(const std::vector<UINT>& ids, int y) {
         int width = 0;
         for (UINT id : ids) {
-            const std::wstring label = LoadText(id);
+            const std::wstring label = LoadWString(id);
             m_dc->TextOut(m_rect.left, y, label.c_str(), static_cast<int>(label.size()));
             width = std::max(width, TextWidth(m_dc, label) + kColumnGap);
             y += m_lineHeight;
@@ -95,7 +88,7 @@ public:
 
     // "Signal:" and the current signal's primary header text at the top.
     void SignalLine(doc::Signal& signal) {
-        const std::wstring label = LoadText(IDS_MEASURE_SIGNAL);
+        const std::wstring label = LoadWString(IDS_MEASURE_SIGNAL);
         m_dc->TextOut(m_rect.left, m_rect.top, label.c_str(), static_cast<int>(label.size()));
         const int column = m_rect.left + TextWidth(m_dc, label) + kColumnGap;
         const vis::Settings& settings = app::ProgramSettings::Instance()->GetVisSettings();
@@ -244,7 +237,7 @@ void CValueMeasureSection::Draw(CDC* dc, CRect& rect, int lineHeight, CFont* fon
 }
 
 void CValueMeasureSection::CreateControls(CWnd* parent, CFont* font) {
-    const std::wstring text = LoadText(IDS_MEASURE_REFERENCE_LINES);
+    const std::wstring text = LoadWString(IDS_MEASURE_REFERENCE_LINES);
     if (!m_checkBox.Create(text.c_str(), WS_CHILD | BS_AUTOCHECKBOX, CRect(), parent, kCheckBoxId))
         return;
     m_checkBox.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font->GetSafeHandle()), FALSE);

@@ -7,7 +7,10 @@
 #include "document/Flag.h"
 #include "document/FlagList.h"
 #include "document/Signal.h"
+#include "foundation/StringTable.h"
 #include "foundation/TextHelpers.h"
+#include "foundation/TimeUnits.h"
+#include "foundation/TraceTime.h"
 #include "platform/afxwin/afxwin.h"
 #include "resources/resource.h"
 
@@ -15,20 +18,12 @@ namespace measure {
 
 namespace {
 
-constexpr std::int64_t kStampFlags = std::int64_t{1} << 62;  // a sample time's gap bit
-
-std::wstring LoadText(unsigned id) {
-    CString text;
-    text.LoadString(id);
-    return text.GetString();
-}
-
 CursorSample ReadCursor(doc::Signal* signal, std::int64_t time) {
     CursorSample sample;
     std::int64_t sampleTime = 0;
     std::wstring text;
     if (signal->GetSampleAtTime(time, &sample.index, &sampleTime, &text, nullptr, nullptr))
-        sample.exact = (sampleTime & ~kStampFlags) == time;
+        sample.exact = DM::StampTime(sampleTime) == time;
     else
         sample.index = -1;
     sample.valueText = text.empty() ? NotAvailableText() : text;
@@ -42,8 +37,8 @@ CursorValues GetCursorValues(COrvalenDoc* document) {
     values.document = document;
     if (document == nullptr)
         return values;
-    values.cursorR = document->GetFlagList().FindByName(L"R");
-    values.cursorB = document->GetFlagList().FindByName(L"B");
+    values.cursorR = document->GetFlagList().GetCursor(doc::Cursor::Red);
+    values.cursorB = document->GetFlagList().GetCursor(doc::Cursor::Blue);
     values.signal = document->GetCurrentSignal();
     if (values.signal != nullptr && !values.signal->IsVisible())
         values.signal = nullptr;
@@ -66,12 +61,12 @@ bool IsRFirst(const CursorValues& values) {
     return values.cursorB == nullptr || values.cursorR->GetTime() < values.cursorB->GetTime();
 }
 
-std::wstring NotAvailableText() { return LoadText(IDS_MEASURE_NOT_AVAILABLE); }
+std::wstring NotAvailableText() { return LoadWString(IDS_MEASURE_NOT_AVAILABLE); }
 
 std::wstring FrequencyText(std::int64_t period) {
     if (period < 1)
         return NotAvailableText();
-    double frequency = 1e9 / static_cast<double>(period);
+    double frequency = kNsPerSecond / static_cast<double>(period);
     const wchar_t* unit = L"Hz";
     if (frequency >= 1000) {
         frequency /= 1000;
@@ -131,7 +126,8 @@ SampleSpanTexts MeasureSampleSpan(const CountCursor& r, const CountCursor& b, st
     }
     texts.count = GroupedNumberText(count);
     const std::int64_t difference = std::llabs(b.time - r.time);
-    const double rate = difference < 1 ? 0.0 : static_cast<double>(n) * 1e9 / static_cast<double>(difference);
+    const double rate =
+        difference < 1 ? 0.0 : static_cast<double>(n) * kNsPerSecond / static_cast<double>(difference);
     if (difference < 1 || !(rate > 0)) {
         texts.rate = texts.duration = NotAvailableText();
         return texts;
@@ -152,7 +148,8 @@ ValueChangeTexts MeasureValueChange(std::int64_t indexR, double valueR, std::int
     CString text;
     text.Format(L"%g", difference);
     texts.difference = text.GetString();
-    texts.slope = FormatResource(IDS_MEASURE_SLOPE_FORMAT, difference * 1e9 / static_cast<double>(timeDifference));
+    const double slope = difference * kNsPerSecond / static_cast<double>(timeDifference);
+    texts.slope = FormatResource(IDS_MEASURE_SLOPE_FORMAT, slope);
     return texts;
 }
 

@@ -8,6 +8,7 @@
 #include "controls/CPropertyCtrl.h"
 #include "document/COrvalenDoc.h"
 #include "document/Signal.h"
+#include "foundation/ImageKeyColor.h"
 #include "foundation/MenuHelpers.h"
 #include "foundation/TextHelpers.h"
 #include "resources/resource.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr COLORREF kTransparent = RGB(0xFF, 0x00, 0xFF);
 constexpr int kExpanderHitWidth = 16;  // pixels
 constexpr int kCheckHitWidth = 16;
 constexpr int kRenameLeft = 35;     // the editor's left edge after a level's indent
@@ -120,7 +120,7 @@ void CSignalListCtrl::SetUpColumns() {
     CBitmap images;
     if (m_images.Create(kImageWidth, kImageHeight, ILC_COLOR32 | ILC_MASK, kImageCount, 0) &&
         images.LoadBitmap(IDB_SIGNAL_LIST_IMAGES))
-        m_images.Add(&images, kTransparent);
+        m_images.Add(&images, kImageKeyColor);
 }
 
 BOOL CSignalListCtrl::OnEraseBkgnd(CDC* dc) { return EraseOutsideRows(*this, dc); }

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "app/services/ActiveWindows.h"
 #include "app/services/ToolBoxAccess.h"
 #include "document/COrvalenDoc.h"
 #include "document/Signal.h"
+#include "foundation/ImageKeyColor.h"
+#include "foundation/StringTable.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
 #include "toolboxes/ButtonToolTips.h"
@@ -49,7 +52,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr int kImageSize = 16;
 
 // The buttons in creation order: image, tooltip, shown.
@@ -72,17 +74,6 @@ constexpr ButtonSpec kButtonSpecs[] = {
 };
 constexpr int kImageCount = 9;
 
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
-CMDIChildWnd* ActiveChildFrame() {
-    auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
-    return main != nullptr ? main->MDIGetActive() : nullptr;
-}
-
 IPropertyToolBox* PropertiesBox() { return dynamic_cast<IPropertyToolBox*>(GetToolBox(kPropertiesToolBox)); }
 
 }  // namespace
@@ -95,20 +86,17 @@ CSignalToolBox::CSignalToolBox() {
 
 CSignalToolBox::~CSignalToolBox() = default;
 
-COrvalenDoc* CSignalToolBox::GetActiveDocument() const {
-    CMDIChildWnd* child = ActiveChildFrame();
-    return child != nullptr ? dynamic_cast<COrvalenDoc*>(child->GetActiveDocument()) : nullptr;
-}
+COrvalenDoc* CSignalToolBox::GetActiveDocument() const { return GetActiveOrvalenDoc(); }
 
-bool CSignalToolBox::HasActiveChildFrame() const { return ActiveChildFrame() != nullptr; }
+bool CSignalToolBox::HasActiveChildFrame() const { return GetActiveDocumentWindow() != nullptr; }
 
 // --- Creation and layout ---------------------------------------------------------
 
 bool CSignalToolBox::MakeImageLists() {
-    if (!m_images.Create(IDB_SIGNALS_BOX_BUTTONS, kImageSize, 0, kMagenta))
+    if (!m_images.Create(IDB_SIGNALS_BOX_BUTTONS, kImageSize, 0, kImageKeyColor))
         return false;
     return MakeDisabledButtonImages(m_disabledImages, IDB_SIGNALS_BOX_BUTTONS, kImageSize, kImageCount, ILC_COLOR32,
-                                    kMagenta);
+                                    kImageKeyColor);
 }
 
 bool CSignalToolBox::MakeButtons() {

@@ -10,9 +10,10 @@
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "document/FlagList.h"
-#include "document/FlagTexts.h"
 #include "document/Signal.h"
+#include "foundation/ImageKeyColor.h"
 #include "foundation/StringTable.h"
+#include "foundation/TraceTime.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
 #include "toolboxes/video/VideoSamples.h"
@@ -28,8 +29,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255);  // transparent in the button image
-constexpr COLORREF kRedCursor = RGB(255, 0, 0);
 constexpr int kImageSize = 16;
 constexpr int kComboDropHeight = 200;
 constexpr wchar_t kSyncEntry[] = L"SyncSelection";
@@ -60,7 +59,7 @@ int CVideoToolBox::OnCreate(LPCREATESTRUCT createStruct) {
     SetToolBoxStyle(GetToolBoxStyle() | kSizingEdges);
     CBitmap bitmap;
     if (m_images.Create(kImageSize, kImageSize, ILC_COLOR32 | ILC_MASK, 1, 0) && bitmap.LoadBitmap(IDB_VIDEO_SYNC))
-        m_images.Add(&bitmap, kMagenta);
+        m_images.Add(&bitmap, kImageKeyColor);
 
     const CRect none(0, 0, 0, 0);
     const bool made =
@@ -267,7 +266,7 @@ void CVideoToolBox::LoadVideoAtCursor(bool play) {
 std::int64_t CVideoToolBox::GetCursorTime(bool fallBackToStart) const {
     if (m_document == nullptr)
         return -1;
-    if (const doc::Flag* cursor = m_document->GetFlagList().FindByName(L"R"))
+    if (const doc::Flag* cursor = m_document->GetFlagList().GetCursor(doc::Cursor::Red))
         return cursor->GetTime();
     return fallBackToStart ? m_document->GetStartTime() : -1;
 }
@@ -297,7 +296,7 @@ void CVideoToolBox::PlaybackStep() {
     } else {
         LoadVideoAtCursor(true);
         // Flag times stay far inside the 64-bit range: no overflow.
-        cursor = std::min(cursor, doc::Flag::kMaxTime - kPlaybackStep) + kPlaybackStep;
+        cursor = std::min(cursor, DM::kMaxTime - kPlaybackStep) + kPlaybackStep;
     }
 
     const std::int64_t end = m_document->GetEndTime();
@@ -315,23 +314,9 @@ void CVideoToolBox::PlaybackStep() {
         cursor = end;
     }
     m_lastCursorTime = cursor;
-    MoveRedCursor(cursor);
+    m_document->GetFlagList().PlaceCursor(doc::Cursor::Red, cursor);
     m_document->UpdateAllViews(nullptr, kHintFlags);
     NotifyToolBoxes(kFlagsToolBox, this, false);
-}
-
-void CVideoToolBox::MoveRedCursor(std::int64_t time) {
-    doc::FlagList& flags = m_document->GetFlagList();
-    doc::Flag* cursor = flags.FindByName(L"R");
-    if (cursor != nullptr) {
-        // Taken out and put back, so that the list stays ordered by time.
-        flags.Remove(cursor);
-        cursor->SetTime(time);
-        cursor->SetVisible(true);
-    } else {
-        cursor = new doc::Flag(L"R", time, kRedCursor, doc::FlagKind::Flag, true, doc::RedCursorDescription());
-    }
-    flags.Add(cursor);
 }
 
 void CVideoToolBox::StopTimer() {

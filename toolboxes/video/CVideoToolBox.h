@@ -81,8 +81,6 @@ private:
     void UpdatePlayButton(bool enable);
     void LoadVideoAtCursor(bool play);
     void PlaybackStep();
-    // Puts the red cursor at time, creating it when missing.
-    void MoveRedCursor(std::int64_t time);
     LONGLONG FirstFrameOffset() const;
     void StopTimer();
     void StopVideo();

@@ -90,8 +90,8 @@ BOOL CVisGraphNg::OnCommandRange(UINT id) {
              name.LoadString(IDS_FLAG_NEW_FLAG);
              f.PlaceFlag(name.GetString(), c.highlightColor);
          })},
-        {ID_PLACE_CURSOR_R, withFlags([](vis::graph::FlagPanel& f) { f.PlaceCursor(L"R"); })},
-        {ID_PLACE_CURSOR_B, withFlags([](vis::graph::FlagPanel& f) { f.PlaceCursor(L"B"); })},
+        {ID_PLACE_CURSOR_R, withFlags([](vis::graph::FlagPanel& f) { f.PlaceCursor(doc::Cursor::Red); })},
+        {ID_PLACE_CURSOR_B, withFlags([](vis::graph::FlagPanel& f) { f.PlaceCursor(doc::Cursor::Blue); })},
         {ID_BEGIN_OF_DOCUMENT, [&] { timeBar.ScrollToBegin(); }},
         {ID_END_OF_DOCUMENT, [&] { timeBar.ScrollToEnd(); }},
         {ID_RANGE_FROM_VISIBLE_TIME, [&] { c.signalAxis->RangeFromVisibleTime(); }},

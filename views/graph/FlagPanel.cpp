@@ -168,21 +168,9 @@ void FlagPanel::KeepEmptiedChain(doc::FlagGroup* group) {
 
 // --- Placing
 
-doc::Flag* FlagPanel::NewCursor(const std::wstring& name, std::int64_t time) const {
-    const bool red = name == L"R";
-    const common::renderer::Color color = red ? m_context->cursorRColor : m_context->cursorBColor;
-    return new doc::Flag(name, time, color.ToColorRef(), doc::FlagKind::Flag, true,
-                         red ? doc::RedCursorDescription() : doc::BlueCursorDescription());
-}
-
-doc::Flag* FlagPanel::TakeCursor(const std::wstring& name, std::int64_t time) {
+doc::Flag* FlagPanel::MoveCursor(doc::Cursor cursor, std::int64_t time) {
     doc::FlagList& flags = *Flags();
-    doc::Flag* cursor = name == L"R" ? flags.m_redCursor : flags.m_blueCursor;
-    if (cursor == nullptr)
-        return NewCursor(name, time);
-    flags.Remove(cursor);
-    cursor->SetVisible(true);
-    return cursor;
+    return flags.PlaceCursor(cursor, m_context->aligner.SnapTime(time, flags.GetCursor(cursor)));
 }
 
 bool FlagPanel::SnapAndAdd(doc::Flag* flag, std::int64_t time) {
@@ -190,16 +178,14 @@ bool FlagPanel::SnapAndAdd(doc::Flag* flag, std::int64_t time) {
     return Flags()->Add(flag);
 }
 
-doc::Flag* FlagPanel::PlaceCursor(const std::wstring& name) {
+doc::Flag* FlagPanel::PlaceCursor(doc::Cursor cursor) {
     if (Flags() == nullptr)
         return nullptr;
-    doc::Flag* cursor = TakeCursor(name, m_menuTime);
-    if (cursor == m_hotFlag)
+    if (Flags()->GetCursor(cursor) == m_hotFlag)
         m_hotFlag = nullptr;
-    if (!SnapAndAdd(cursor, m_menuTime))
-        return nullptr;
+    doc::Flag* placed = MoveCursor(cursor, m_menuTime);
     Notify();
-    return cursor;
+    return placed;
 }
 
 doc::Flag* FlagPanel::PlaceFlag(const std::wstring& name, common::renderer::Color color) {
@@ -359,20 +345,18 @@ bool FlagPanel::OnLButtonDown(PointI point, int flags) {
         m_openedChain = true;
         return true;
     }
-    doc::Flag* placed = nullptr;
     if (ctrl || m_flagMode) {
         CString name;
         name.LoadString(IDS_FLAG_NEW_FLAG);
-        placed = new doc::Flag(std::wstring(name.GetString()), time, m_context->highlightColor.ToColorRef(),
-                               doc::FlagKind::Flag, true, std::wstring());
+        m_hotFlag = new doc::Flag(name.GetString(), time, m_context->highlightColor.ToColorRef(),
+                                  doc::FlagKind::Flag, true, std::wstring());
+        if (!SnapAndAdd(m_hotFlag, time)) {
+            m_hotFlag = nullptr;
+            WarnListFull();
+            return true;
+        }
     } else {
-        placed = TakeCursor(L"R", time);
-    }
-    m_hotFlag = placed;
-    if (!SnapAndAdd(placed, time)) {
-        m_hotFlag = nullptr;
-        WarnListFull();
-        return true;
+        m_hotFlag = MoveCursor(doc::Cursor::Red, time);
     }
     StartDrag();
     return true;
@@ -419,7 +403,7 @@ bool FlagPanel::OnRButtonDown(PointI point, int flags) {
         ShowGraphMenu(onAxis ? kTimelinePopup : kCurvePopup, point);
         return true;
     }
-    doc::Flag* cursor = PlaceCursor(L"B");
+    doc::Flag* cursor = PlaceCursor(doc::Cursor::Blue);
     if (cursor == nullptr)
         return true;
     // The right release ends the drag.

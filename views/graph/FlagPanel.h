@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/Cursors.h"
 #include "foundation/renderer/Color.h"
 #include "views/layout/Panel.h"
 
@@ -84,9 +85,9 @@ public:
     void KeepEmptiedChain(doc::FlagGroup* group);
 
     // --- Placing at the menu time (the time of the last right press)
-    // Moves the cursor "R" or "B" there (making it when missing), snapped;
-    // null when the list refused it.
-    doc::Flag* PlaceCursor(const std::wstring& name);
+    // Moves the cursor there (making it when missing), snapped; null without
+    // a document.
+    doc::Flag* PlaceCursor(doc::Cursor cursor);
     // A new visible point flag there, snapped; null when the list is full.
     doc::Flag* PlaceFlag(const std::wstring& name, common::renderer::Color color);
     std::int64_t GetMenuTime() const { return m_menuTime; }
@@ -127,10 +128,8 @@ private:
     std::int64_t ClampedTime(int x) const;
     bool IsTimeRangeEmpty() const;
     void Notify();
-    // A new cursor "R" or "B" at time, visible, in its colour.
-    doc::Flag* NewCursor(const std::wstring& name, std::int64_t time) const;
-    // The listed cursor of that name taken out and shown, or a new one.
-    doc::Flag* TakeCursor(const std::wstring& name, std::int64_t time);
+    // The cursor placed at time, snapped (but not to itself).
+    doc::Flag* MoveCursor(doc::Cursor cursor, std::int64_t time);
     // Snaps flag (not listed) to its time and adds it; false when refused.
     bool SnapAndAdd(doc::Flag* flag, std::int64_t time);
     void StartDrag();

@@ -338,8 +338,8 @@ void FlagPanel::Painter::PaintMeasureValues(const RectI& update) {
     const auto [entry, row] = m_context.graph->FindSignalRow(signal);
     if (entry < 0 || !Meets(row, update))
         return;
-    const std::pair<const doc::Flag*, Color> cursors[] = {{Flags().m_redCursor, Color(0xFF0000)},
-                                                          {Flags().m_blueCursor, Color(0x0000FF)}};
+    const std::pair<const doc::Flag*, Color> cursors[] = {{Flags().m_redCursor, m_context.cursorRColor},
+                                                          {Flags().m_blueCursor, m_context.cursorBColor}};
     for (const auto& [cursor, color] : cursors) {
         double value = NAN;
         if (cursor == nullptr || !cursor->IsVisible() ||

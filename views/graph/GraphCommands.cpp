@@ -50,8 +50,8 @@ void GraphCommands::ZoomToWholeDocument() {
 
 void GraphCommands::ZoomToCursors() {
     const doc::FlagList& flags = context->document->GetFlagList();
-    const doc::Flag* r = flags.FindByName(L"R");
-    const doc::Flag* b = flags.FindByName(L"B");
+    const doc::Flag* r = flags.GetCursor(doc::Cursor::Red);
+    const doc::Flag* b = flags.GetCursor(doc::Cursor::Blue);
     if (r == nullptr || b == nullptr)
         return;
     std::int64_t lo = std::min(r->GetTime(), b->GetTime());
@@ -102,8 +102,8 @@ bool GraphCommands::CanArrangeInStackAligned() const {
 
 bool GraphCommands::AreCursorsSet() const {
     const doc::FlagList& flags = context->document->GetFlagList();
-    const doc::Flag* r = flags.FindByName(L"R");
-    const doc::Flag* b = flags.FindByName(L"B");
+    const doc::Flag* r = flags.GetCursor(doc::Cursor::Red);
+    const doc::Flag* b = flags.GetCursor(doc::Cursor::Blue);
     return r != nullptr && b != nullptr && r->GetTime() != b->GetTime();
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "document/Cursors.h"
 #include "foundation/renderer/Bitmap.h"
 #include "foundation/renderer/Color.h"
 #include "platform/win32/types.h"
@@ -212,8 +213,8 @@ public:
     GraphMetrics metrics;
 
     // --- Colours (0x00RRGGBB)
-    Color cursorRColor{0xFF0000};
-    Color cursorBColor{0x0000FF};
+    Color cursorRColor = Color::FromColorRef(doc::kRedCursorColor);
+    Color cursorBColor = Color::FromColorRef(doc::kBlueCursorColor);
     Color highlightColor;   // the system highlight colour
     Color backgroundColor;  // the system window colour; every panel's background
     Color dropMarkColor{0};

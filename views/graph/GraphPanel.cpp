@@ -9,6 +9,7 @@
 
 #include "document/Document.h"
 #include "document/Signal.h"
+#include "foundation/TimeUnits.h"
 #include "foundation/renderer/Renderer.h"
 #include "platform/afxwin/afxwin.h"
 #include "platform/win32/systemtime.h"
@@ -70,7 +71,7 @@ std::int64_t PerformanceCounterNanoseconds() {
     ::QueryPerformanceCounter(&count);
     ::QueryPerformanceFrequency(&frequency);
     const std::int64_t perSecond = frequency.QuadPart > 0 ? frequency.QuadPart : 1;
-    return count.QuadPart / perSecond * 1'000'000'000 + count.QuadPart % perSecond * 1'000'000'000 / perSecond;
+    return count.QuadPart / perSecond * kNsPerSecond + count.QuadPart % perSecond * kNsPerSecond / perSecond;
 }
 
 // Rows of area as the context lays them out, scrolled by the row scroll bar.
@@ -427,7 +428,7 @@ void GraphPanel::OnRepaintCurves() {
         m_progress.HoldRequests();
         if (m_repaintTimer == 0) {
             const std::int64_t left = kProgressRepaintNs - (now - *m_lastProgressRepaint);
-            m_repaintTimer = SetTimer(static_cast<unsigned>(std::max<std::int64_t>(1, (left + 999'999) / 1'000'000)));
+            m_repaintTimer = SetTimer(static_cast<unsigned>(std::max<std::int64_t>(1, (left + kNsPerMillisecond - 1) / kNsPerMillisecond)));
             if (m_repaintTimer == 0)
                 RepaintProgress(now);  // without a timer nothing would bring the rest
         }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/TraceTime.h"
 #include "foundation/renderer/Color.h"
 #include "foundation/renderer/Font.h"
 #include "views/layout/Panel.h"
@@ -51,7 +52,7 @@ private:
         bool rightAligned = false;
         bool marked = false;
     };
-    static constexpr std::int64_t kLastValue = 0x3FFFFFFFFFFFFFFF;
+    static constexpr std::int64_t kLastValue = DM::kMaxTime;
 
     void PaintHint(common::renderer::Renderer& renderer);
     void PaintColumn(common::renderer::Renderer& renderer, const Column& column, double left, double right);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "foundation/TraceTime.h"
 #include "platform/win32/types.h"
 
 namespace doc {
@@ -18,7 +19,7 @@ class GraphContext;
 class TimeAligner {
 public:
     // A distance that never limits a search: the largest time.
-    static constexpr std::int64_t kUnlimitedDistance = 0x3FFFFFFFFFFFFFFF;
+    static constexpr std::int64_t kUnlimitedDistance = DM::kMaxTime;
     // Directions of FindStateChange, combinable.
     static constexpr int kBackward = 1;
     static constexpr int kForward = 2;

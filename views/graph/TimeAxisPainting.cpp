@@ -12,6 +12,7 @@
 #include "document/TimeFormatter.h"
 #include "foundation/TimeText.h"
 #include "foundation/TimeUnits.h"
+#include "foundation/TraceTime.h"
 #include "views/graph/GraphDrawing.h"
 
 namespace vis::graph {
@@ -115,7 +116,7 @@ public:
 
     TimeAxisResult Paint(std::int64_t startTime) {
         if (m_rawStamps)
-            startTime += m_formatter.GetRelZeroTime() - doc::Document::kRelativeStampBase;
+            startTime += m_formatter.GetRelZeroTime() - DM::kRelativeTimeBase;
         m_start = startTime;
         m_end = startTime + static_cast<std::int64_t>(std::min(m_rect.Width() / m_scale, kMaxSpan));
         m_pen.reset(m_renderer->CreatePen(m_colors[2], PenStyle::Solid, 1));

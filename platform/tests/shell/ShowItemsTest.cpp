@@ -35,6 +35,27 @@ TEST(ShowItemsTest, WithoutAFileManagerOnTheBusTheFolderIsOpened) {
     EXPECT_EQ(SHOpenFolderAndSelectItems(nullptr, 0, nullptr, 0), E_INVALIDARG);
 }
 
+TEST(ShowItemsTest, AnItemsPathOfAnyLengthFitsTheRoomTheCallerGives) {
+    PrivateDesktop desktop;
+    std::string deep = "work";
+    while (deep.size() < 2 * MAX_PATH)
+        deep += "/a folder deeper";
+    desktop.Write(deep + "/trace.ovtrace", "trace");
+    const std::wstring trace = desktop.Wide(deep + "/trace.ovtrace");
+    PIDLIST_ABSOLUTE item = ILCreateFromPathW(trace.c_str());
+    ASSERT_NE(item, nullptr);
+
+    wchar_t shortRoom[MAX_PATH] = {L'x'};
+    EXPECT_FALSE(SHGetPathFromIDListW(item, shortRoom)) << "no cut path in MAX_PATH characters";
+    EXPECT_EQ(shortRoom[0], L'\0');
+    std::vector<wchar_t> room(trace.size() + 1, L'x');
+    EXPECT_FALSE(SHGetPathFromIDListEx(item, room.data(), static_cast<DWORD>(trace.size()), GPFIDL_DEFAULT));
+    EXPECT_EQ(room[0], L'\0');
+    ASSERT_TRUE(SHGetPathFromIDListEx(item, room.data(), static_cast<DWORD>(room.size()), GPFIDL_DEFAULT));
+    EXPECT_EQ(std::wstring(room.data()), trace);
+    ILFree(item);
+}
+
 TEST(RecentDocsTest, FilesJoinTheDesktopsRecentlyUsedList) {
     PrivateDesktop desktop;
     desktop.Write("work/a & b.ovtrace", "trace");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/renderer/Dib32Info.h"
 #include "foundation/renderer/ShadeFilters.h"
 #include "tests/foundation/renderer/RenderTargets.h"
 
@@ -117,12 +118,7 @@ TEST_F(BackEndAgreement, OpaqueBitmapsAndStretchedDibsDrawPixelForPixel) {
         BITMAPINFOHEADER header;
         std::uint32_t pixel;
     } dib{};
-    dib.header.biSize = sizeof(BITMAPINFOHEADER);
-    dib.header.biWidth = 1;
-    dib.header.biHeight = -1;
-    dib.header.biPlanes = 1;
-    dib.header.biBitCount = 32;
-    dib.header.biCompression = BI_RGB;
+    dib.header = common::renderer::Dib32Info(1, 1, true).bmiHeader;
     dib.pixel = 0x00FF00;
     for (BackEnd backEnd : kAllBackEnds) {
         RenderTarget target(backEnd, 10, 8);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "foundation/renderer/Dib32Info.h"
 #include "platform/afxwin/afxwin.h"
 
 namespace renderer_test {
@@ -11,13 +12,7 @@ namespace renderer_test {
 class DibCanvas {
 public:
     DibCanvas(int width, int height, COLORREF fill = RGB(255, 255, 255)) : width(width), height(height) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = common::renderer::Dib32Info(width, height, true);
         void* bits = nullptr;
         m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         m_bits = static_cast<std::uint32_t*>(bits);
