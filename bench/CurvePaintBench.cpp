@@ -1,9 +1,11 @@
-// The graph's curve paint over a generated trace of 16 numeric signals
-// (1.12 x 10^8 samples): a 1920-pixel frame of 16 rows showing 10^8 of
-// them, driven through the render pool, the curve bitmap cache and render
-// tasks as the curve panel paints (pause, look up or queue one task per row,
-// resume, wait at most 50 ms checking every 10 ms, copy every row's bitmap,
-// free the unused ones, resume).
+// The graph's curve paint over a generated trace of 16 numeric signals, an
+// ALARM signal and the string signal (10^7 samples each, the string 1 in
+// 16): a 1920-pixel frame of one row per signal showing 1.07 x 10^8 of them
+// (a string, a bool, an enumeration and a marker row among them), driven
+// through the render pool, the curve bitmap cache and render tasks as the
+// curve panel paints (pause, look up or queue one task per row, resume, wait
+// at most 50 ms checking every 10 ms, copy every row's bitmap, free the
+// unused ones, resume).
 //
 // Measured: the first render until every curve is complete (cold: the trace
 // just opened, its blocks still compressed in the file, which is in the page
@@ -16,21 +18,30 @@
 // threads). The warm first render gives its first iteration apart (the
 // blocks' min/max summaries made as they are drawn) from the later ones,
 // which draw from the kept summaries (first_cpu_ms, kept_cpu_ms,
-// ratio_cpu_kept), and the bytes the summaries hold.
+// ratio_cpu_kept), and against a second baseline: one plain min/max pass
+// over the frame's values copied into plain arrays beforehand, which reads no
+// storage (plain_cpu_ms, ratio_cpu_plain).
 //
-// The signals draw through the program's numeric data types (their line
-// pass; no markers, as the document's default marker style is none).
+// The numeric signals draw through the program's data types (their line
+// pass; no markers, as the document's default marker style is none), the
+// DINT signal with an enumeration selected, the ALARM signal as a row of
+// markers, the string signal as its row of text boxes.
 //
 // The graph window itself: the same trace opened as a document (which keeps
 // its display settings in the trace when it closes), shown by a
 // COrvalenView in a frame whose graph window is 1920 pixels wide with every
 // panel, each signal a 28-pixel row. Measured: a warm redraw (every curve
 // bitmap cached: invalidate, UpdateWindow) against a plain blit of the
-// finished window surface and against the cache-only paint above; and the
-// window's paint after a scroll until every render task is done, against the
-// cache-only paint's time to complete curves at the same offsets, with the
-// interface thread's CPU time; the same after a zoom step; and the
-// once-a-second update of an idle document, which must queue no curve.
+// finished window surface and against the cache-only paint above; the
+// window's paint after a scroll into data not drawn before (its blocks in
+// the page cache, not yet decoded) and after the scroll back, until every
+// render task is done, with the interface thread's CPU time; the same after
+// a zoom step in and out; and an idle document: its once-a-second update,
+// which must queue no curve, and the process's CPU per second over 30 s.
+//
+// The document keeps the rows, heights and the enumeration in the trace
+// when it closes, so the program opened on the same trace afterwards shows
+// the same rows (see drive_graph.py).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -62,6 +73,9 @@
 #include "datatypes/PluginContext.h"
 #include "document/CGuiSignal.h"
 #include "document/COrvalenDoc.h"
+#include "controls/CEnumTypeProperty.h"
+#include "enumtypes/EnumTypeDefinitionStore.h"
+#include "foundation/XmlString.h"
 #include "foundation/renderer/GdiHybridRenderer.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/afxwin/afxwin.h"
@@ -86,9 +100,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using common::renderer::Color;
 
-constexpr int kSignals = 16;
-constexpr std::int64_t kSamplesPerSignal = 7'000'000;  // 1.12 x 10^8 in all: room for a tenth's scroll
-constexpr std::int64_t kShownPerSignal = 6'250'000;    // 10^8 in the frame
+constexpr int kSignals = 16;  // numeric
+constexpr int kAlarms = 1;
+constexpr int kRows = kSignals + kAlarms + 1;  // and the string signal
+// Room for the frame and six scrolls by a tenth into data not drawn before.
+constexpr std::int64_t kSamplesPerSignal = 10'000'000;
+constexpr std::int64_t kShownPerSignal = 6'250'000;  // 1.07 x 10^8 in the frame, over all rows
 constexpr std::int64_t kPeriod = 1'000'000;            // ns
 constexpr int kWidth = 1920;
 constexpr int kRowHeight = 28;
@@ -139,11 +156,12 @@ const std::wstring& TracePath() {
         options.seed = 7;
         options.sources = 2;
         options.numericSignals = kSignals;
+        options.alarmSignals = kAlarms;
         options.samplesPerSignal = kSamplesPerSignal;
         options.samplePeriod = kPeriod;
         std::ostringstream madeWith;
         madeWith << "seed " << options.seed << " sources " << options.sources << " signals "
-                 << options.numericSignals << " samples " << options.samplesPerSignal << " period "
+                 << options.numericSignals << " alarms " << options.alarmSignals << " samples " << options.samplesPerSignal << " period "
                  << options.samplePeriod;
         const std::filesystem::path note = file.string() + ".made-with";
         std::string previous;
@@ -160,11 +178,49 @@ const std::wstring& TracePath() {
     return path;
 }
 
-// An open trace with the signals a document would show (the numeric ones).
+// The enumeration the DINT signal shows: its range in four named steps.
+constexpr const char* kEnumerationStore = R"(<Document><EnumTypeDefinitionStore>
+<EnumTypeDefinition><Name>Quarters</Name><Mapping>
+<Entry><Min>-2147483648</Min><Max>-1073741825</Max><Text>low</Text><A>0</A><B>0</B></Entry>
+<Entry><Min>-1073741824</Min><Max>-1</Max><Text>below</Text><A>0</A><B>1</B></Entry>
+<Entry><Min>0</Min><Max>1073741823</Max><Text>above</Text><A>0</A><B>2</B></Entry>
+<Entry><Min>1073741824</Min><Max>2147483647</Max><Text>high</Text><A>0</A><B>3</B></Entry>
+</Mapping></EnumTypeDefinition></EnumTypeDefinitionStore></Document>)";
+constexpr std::uint32_t kDintTypeId = 9;
+
+// Loads the enumeration into store.
+bool LoadEnumeration(EnumTypeDefinitionStore& store) {
+    DM::XmlString reader = DM::XmlString::XmlStringFromText(kEnumerationStore, true);
+    return reader.FindElement("Document", false, true) && reader.EnterElement(reader, true) && store.Load(reader) &&
+           !store.GetEnumTypeDefinitions().empty();
+}
+
+// The first DINT signal shows the enumeration of providers; false without one.
+bool SelectEnumeration(const std::vector<CGuiSignal*>& signals, const std::vector<IEnumTypeDefinitionProvider*>& providers) {
+    for (CGuiSignal* signal : signals) {
+        if (signal->GetTypeId() != static_cast<std::int32_t>(kDintTypeId))
+            continue;
+        CEnumTypeProperty* enumeration = signal->GetEnumProperty();
+        if (enumeration == nullptr)
+            return false;
+        enumeration->SetEnumTypes(providers);
+        enumeration->SelectByText(L"Quarters");
+        signal->GetCurrentPlugin()->UpdateProperties();
+        return enumeration->GetSelectedEntry() != nullptr;
+    }
+    return false;
+}
+
+// An open trace with every signal a document would show, the DINT one as an
+// enumeration.
 struct Scene {
-    Scene() { context.UseViewSettings(viewSettings); }
+    Scene() {
+        context.UseViewSettings(viewSettings);
+        context.enumTypeProviders.push_back(&enumTypes);
+    }
 
     DataTypeViewSettings viewSettings;  // the program's defaults
+    EnumTypeDefinitionStore enumTypes;
     DM::Trace trace;
     PluginContext context;
     std::vector<std::unique_ptr<CGuiSignal>> signals;
@@ -174,18 +230,23 @@ struct Scene {
         if (TracePath().empty() || trace.Open(TracePath().c_str(), false, true) != DM::StorageResult::Ok)
             return false;
         trace.SetMemoryLimit(kBlockCacheBytes);
+        if (!LoadEnumeration(enumTypes))
+            return false;
         start = std::numeric_limits<std::int64_t>::max();
+        std::vector<CGuiSignal*> made;
         for (std::uint32_t slot = 0; slot < trace.GetSourceCount(); ++slot) {
             DM::Source* source = trace.GetSource(slot);
             for (std::uint32_t i = 0; source != nullptr && i < source->GetSignalCount(); ++i) {
                 DM::Signal* stored = source->GetSignal(i);
-                if (stored == nullptr || stored->GetType() == tools::kStringTypeId)
+                if (stored == nullptr)
                     continue;
                 signals.push_back(std::make_unique<CGuiSignal>(stored, nullptr, nullptr, &context));
-                start = std::min(start, signals.back()->GetStartTime());
+                made.push_back(signals.back().get());
+                if (stored->GetType() != tools::kStringTypeId)
+                    start = std::min(start, signals.back()->GetStartTime());
             }
         }
-        return signals.size() == kSignals;
+        return signals.size() == kRows && SelectEnumeration(made, context.enumTypeProviders);
     }
     ~Scene() {
         signals.clear();
@@ -221,12 +282,12 @@ std::uint64_t MinMaxOf(const std::uint8_t* data, std::uint32_t count) {
     return static_cast<std::uint64_t>(low) ^ static_cast<std::uint64_t>(high);
 }
 
-// The samples of [from, to) of every signal read once on this thread: one
-// plain min/max pass over every value and an or of every stamp (where a
-// curve looks for gaps).
-std::int64_t ReadSpan(Scene& scene, std::int64_t from, std::int64_t to) {
+// Calls block(size, data, stamps, count) for every block of every signal
+// that holds samples of [from, to), on this thread; size 0 for samples of
+// varying size. The samples in the frame.
+template <class Block>
+std::int64_t ForEachBlock(Scene& scene, std::int64_t from, std::int64_t to, Block&& block) {
     std::int64_t samples = 0;
-    std::uint64_t checksum = 0;
     for (auto& signal : scene.signals) {
         DM::Signal* stored = signal->GetDataSignal();
         const std::uint32_t size = stored->GetSampleSize();
@@ -237,16 +298,7 @@ std::int64_t ReadSpan(Scene& scene, std::int64_t from, std::int64_t to) {
             std::uint32_t count = 0;
             if (stored->AccessSamplesByTime(t, data, stamps, first, count) != DM::StorageResult::Ok || count == 0)
                 break;
-            std::int64_t gaps = 0;
-            for (std::uint32_t i = 0; i < count; ++i)
-                gaps |= stamps[i];
-            checksum += static_cast<std::uint64_t>(gaps);
-            switch (size) {
-            case 1: checksum += MinMaxOf<std::uint8_t>(data, count); break;
-            case 2: checksum += MinMaxOf<std::uint16_t>(data, count); break;
-            case 4: checksum += MinMaxOf<std::uint32_t>(data, count); break;
-            default: checksum += MinMaxOf<std::uint64_t>(data, count); break;
-            }
+            block(size, data, stamps, count);
             samples += count;
             const std::int64_t end = DM::StampTime(stamps[count]);
             if (end <= time)
@@ -255,14 +307,68 @@ std::int64_t ReadSpan(Scene& scene, std::int64_t from, std::int64_t to) {
         }
         stored->ReleaseSamples();
     }
+    return samples;
+}
+
+// The smallest and largest of count samples of size bytes (0: of varying
+// size, which holds no number and is left out).
+std::uint64_t MinMaxOfSize(std::uint32_t size, const std::uint8_t* data, std::uint32_t count) {
+    switch (size) {
+    case 0: return 0;
+    case 1: return MinMaxOf<std::uint8_t>(data, count);
+    case 2: return MinMaxOf<std::uint16_t>(data, count);
+    case 4: return MinMaxOf<std::uint32_t>(data, count);
+    default: return MinMaxOf<std::uint64_t>(data, count);
+    }
+}
+
+// The samples of [from, to) of every signal read once on this thread: one
+// plain min/max pass over every value and an or of every stamp (where a
+// curve looks for gaps).
+std::int64_t ReadSpan(Scene& scene, std::int64_t from, std::int64_t to) {
+    std::uint64_t checksum = 0;
+    const std::int64_t samples =
+        ForEachBlock(scene, from, to,
+                     [&](std::uint32_t size, const std::uint8_t* data, const DM::StampArray& stamps, std::uint32_t count) {
+                         std::int64_t gaps = 0;
+                         for (std::uint32_t i = 0; i < count; ++i)
+                             gaps |= stamps[i];
+                         checksum += static_cast<std::uint64_t>(gaps) + MinMaxOfSize(size, data, count);
+                     });
     benchmark::DoNotOptimize(checksum);
     return samples;
 }
 
+// The values of the frame's samples of every signal of numbers, copied into
+// plain arrays once (one per sample size): what a plain min/max pass reads
+// without the storage.
+struct PlainValues {
+    static constexpr std::uint32_t kSizes[] = {1, 2, 4, 8};
+    std::vector<std::uint8_t> bytes[std::size(kSizes)];
+
+    PlainValues(Scene& scene, std::int64_t from, std::int64_t to) {
+        ForEachBlock(scene, from, to,
+                     [&](std::uint32_t size, const std::uint8_t* data, const DM::StampArray&, std::uint32_t count) {
+                         for (std::size_t k = 0; k < std::size(kSizes); ++k)
+                             if (size == kSizes[k])
+                                 bytes[k].insert(bytes[k].end(), data, data + std::size_t{size} * count);
+                     });
+    }
+
+    // One plain min/max pass over every value.
+    std::uint64_t Pass() const {
+        std::uint64_t checksum = 0;
+        for (std::size_t k = 0; k < std::size(kSizes); ++k)
+            checksum += MinMaxOfSize(kSizes[k], bytes[k].data(),
+                                     static_cast<std::uint32_t>(bytes[k].size() / kSizes[k]));
+        return checksum;
+    }
+};
+
 // The back buffer a paint draws into, with the hybrid renderer the graph
 // paints through.
 struct Frame {
-    Frame() : buffer(kWidth, kSignals * kRowHeight), renderer(&buffer.dc) {}
+    Frame() : buffer(kWidth, kRows * kRowHeight), renderer(&buffer.dc) {}
     renderer_test::DibCanvas buffer;
     common::renderer::GdiHybridRenderer renderer;
 };
@@ -447,7 +553,8 @@ void BM_FirstRenderWarm(benchmark::State& state) {
     if (!OpenWarm(state, scene))
         return;
     CurvePanel panel(Pool(), scene);
-    double render = 0, floor = 0, renderCpu = 0, floorCpu = 0;
+    const PlainValues plain(scene, scene.start, scene.start + kSpan);
+    double render = 0, floor = 0, renderCpu = 0, floorCpu = 0, plainCpu = 0;
     double firstCpu = 0, keptCpu = 0, firstWall = 0, keptWall = 0;
     std::int64_t samples = 0;
     int iterations = 0;
@@ -458,6 +565,9 @@ void BM_FirstRenderWarm(benchmark::State& state) {
         samples = ReadSpan(scene, scene.start, scene.start + kSpan);
         floorCpu += ThreadCpu() - cpu;
         floor += std::chrono::duration<double>(Clock::now() - begin).count();
+        cpu = ThreadCpu();
+        benchmark::DoNotOptimize(plain.Pass());
+        plainCpu += ThreadCpu() - cpu;
         // A different offset by one nanosecond drops every curve.
         odd = !odd;
         cpu = ProcessCpu();
@@ -479,7 +589,9 @@ void BM_FirstRenderWarm(benchmark::State& state) {
         state.counters["kept_cpu_ms"] = 1e3 * keptCpu / (iterations - 1);
         state.counters["kept_ms"] = 1e3 * keptWall / (iterations - 1);
         state.counters["ratio_cpu_kept"] = keptCpu / (iterations - 1) / (floorCpu / iterations);
+        state.counters["ratio_cpu_plain"] = keptCpu / (iterations - 1) / (plainCpu / iterations);
     }
+    state.counters["plain_cpu_ms"] = 1e3 * plainCpu / iterations;
     std::size_t summaryBytes = 0;
     for (const auto& signal : scene.signals)
         summaryBytes += signal->GetSummaryBytes();
@@ -581,17 +693,24 @@ public:
             m_document = nullptr;
             return Fail(state, "the document does not open");
         }
+        // Every signal a row of its own; the enumeration is kept in the trace
+        // by the first run (loading it again would replace the definitions
+        // the signals' properties point at).
+        std::vector<CGuiSignal*> signals;
         for (doc::Signal* signal : m_document->GetSignals()) {
-            const bool numeric = signal->GetGuiSignal()->GetTypeId() != tools::kStringTypeId;
-            signal->SetVisible(numeric);
+            signal->SetVisible(true);
             signal->SetStackIndex(-1);
-            if (numeric) {
-                signal->SetHeight(kRowHeight);
-                rows.push_back(signal);
-            }
+            signal->SetHeight(kRowHeight);
+            rows.push_back(signal);
+            signals.push_back(signal->GetGuiSignal());
         }
-        if (rows.size() != kSignals)
+        if (rows.size() != kRows)
             return Fail(state, "the document shows an unexpected number of signals");
+        EnumTypeDefinitionStore& store = *m_document->GetEnumTypeDefinitionStore();
+        if (store.GetEnumTypeDefinitions().empty() && !LoadEnumeration(store))
+            return Fail(state, "the enumeration does not load");
+        if (!SelectEnumeration(signals, {&store}))
+            return Fail(state, "the DINT signal shows no enumeration");
         m_document->UpdateBackgroundFlags(nullptr);
         CCreateContext context;
         context.m_pNewViewClass = RUNTIME_CLASS(COrvalenView);
@@ -731,70 +850,84 @@ void BM_WindowWarmRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowWarmRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
+// The window's paint after step() until every render task is done and
+// painted: wall seconds, the interface thread's CPU seconds, the first
+// paint's seconds.
+struct StepTimes {
+    double complete = 0;
+    double interfaceCpu = 0;
+    double firstPaint = 0;
+};
+template <class Step>
+StepTimes TimeStep(WindowScene& window, Step&& step) {
+    StepTimes times;
+    const auto begin = Clock::now();
+    const double cpu = ThreadCpu();
+    step();
+    PaintUntilDrawn(window.Window(), &times.firstPaint);
+    times.interfaceCpu = ThreadCpu() - cpu;
+    times.complete = std::chrono::duration<double>(Clock::now() - begin).count();
+    return times;
+}
+
+// Sums of StepTimes, reported per step as name_complete_ms,
+// name_interface_cpu_ms and name_first_paint_ms.
+struct StepSums {
+    double complete = 0, interfaceCpu = 0, firstPaint = 0;
+    int steps = 0;
+    void Add(const StepTimes& times) {
+        complete += times.complete;
+        interfaceCpu += times.interfaceCpu;
+        firstPaint += times.firstPaint;
+        ++steps;
+    }
+    void Report(benchmark::State& state, const std::string& name) const {
+        if (steps == 0)
+            return;
+        state.counters[name + "_complete_ms"] = 1e3 * complete / steps;
+        state.counters[name + "_interface_cpu_ms"] = 1e3 * interfaceCpu / steps;
+        state.counters[name + "_first_paint_ms"] = 1e3 * firstPaint / steps;
+    }
+};
+
 // The graph window after a scroll by a tenth of the span, as the program
 // scrolls: by whole pixels of the time bar's grid (which moves each curve
-// bitmap and draws only the strip that came into view; the blocks warm): its
-// first paint and the time until every render task is done and painted.
-// Against the cache-only paint's time to complete the curves of the rows the
-// window shows (1920 x 28 each) at the same offset, in the same iteration,
-// alternating which goes first.
+// bitmap and draws only the strip that came into view), into data not
+// drawn before: its blocks in the page cache, not yet decoded, no summary
+// made (the iteration's time); then the scroll back onto data drawn before
+// (back_*), and forward again, untimed, where the next iteration starts. Each
+// iteration goes a tenth further into the trace.
 void BM_WindowScrollPaint(benchmark::State& state) {
     WindowScene window;
     if (!window.Open(state))
         return;
-    Frame frame;
     const std::int64_t step = kSpan / 10;
-    window.Show(window.start);
-    PaintUntilDrawn(window.Window());
-    // Every block of both places in the document's block cache as well.
-    window.Show(window.start + step);
-    PaintUntilDrawn(window.Window());
     window.Show(window.start);
     PaintUntilDrawn(window.Window());
     vis::graph::HorzScrollBarPanel& bar = *window.Graph().GetContext().horzScrollBar;
     const std::int64_t pixels = std::llround(static_cast<double>(step) * bar.GetScale());
-    CurvePanel panel(Pool(), window.ShownRows());
-    RenderComplete(panel, frame.renderer, window.start);
-    double complete = 0, first = 0, cached = 0, interfaceCpu = 0;
-    int iterations = 0;
-    bool back = true;
+    StepSums ahead, back;
     for (auto _ : state) {
-        back = !back;
-        const std::int64_t from = bar.GetPosition() + (back ? step : -step);  // within a pixel
-        const bool windowFirst = iterations % 2 == 0;
-        if (!windowFirst)
-            cached += RenderComplete(panel, frame.renderer, from);
-        const auto begin = Clock::now();
-        const double cpu = ThreadCpu();
-        bar.ScrollByPixels(back ? pixels : -pixels);
-        double firstPaint = 0;
-        PaintUntilDrawn(window.Window(), &firstPaint);
-        interfaceCpu += ThreadCpu() - cpu;
-        const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-        if (windowFirst)
-            cached += RenderComplete(panel, frame.renderer, from);
-        state.SetIterationTime(seconds);
-        complete += seconds;
-        first += firstPaint;
-        ++iterations;
+        const StepTimes times = TimeStep(window, [&] { bar.ScrollByPixels(pixels); });
+        state.SetIterationTime(times.complete);
+        ahead.Add(times);
+        back.Add(TimeStep(window, [&] { bar.ScrollByPixels(-pixels); }));
+        TimeStep(window, [&] { bar.ScrollByPixels(pixels); });
     }
-    if (iterations == 0)
-        return;
-    state.counters["complete_ms"] = 1e3 * complete / iterations;
-    state.counters["first_paint_ms"] = 1e3 * first / iterations;
-    state.counters["interface_cpu_ms"] = 1e3 * interfaceCpu / iterations;
-    state.counters["cached_complete_ms"] = 1e3 * cached / iterations;
-    state.counters["ratio_cached"] = complete / cached;
+    ahead.Report(state, "new");
+    back.Report(state, "back");
     state.counters["rows_shown"] = static_cast<double>(window.ShownRows().size());
     state.counters["pixels"] = static_cast<double>(pixels);
+    state.counters["end_offset_tenths"] =
+        static_cast<double>(bar.GetPosition() - window.start) / static_cast<double>(step);
 }
 BENCHMARK(BM_WindowScrollPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // The graph window after a zoom step out (the scale divided by the square
 // root of 2, as the zoom command does) onto the whole frame of 10^8 samples,
-// the blocks warm: the time until every curve is complete and painted, and
-// the interface thread's CPU time meanwhile. Each iteration first shows the
-// narrower view complete, untimed.
+// and a step in from there (in_*), the blocks warm: the time until every
+// curve is complete and painted, and the interface thread's CPU time
+// meanwhile.
 void BM_WindowZoomPaint(benchmark::State& state) {
     WindowScene window;
     if (!window.Open(state))
@@ -802,28 +935,17 @@ void BM_WindowZoomPaint(benchmark::State& state) {
     const auto narrow = static_cast<std::int64_t>(static_cast<double>(kSpan) / std::sqrt(2.0));
     window.Show(window.start);
     PaintUntilDrawn(window.Window());
-    double complete = 0, first = 0, interfaceCpu = 0;
-    int iterations = 0;
+    window.Show(window.start, narrow);
+    PaintUntilDrawn(window.Window());
+    StepSums out, in;
     for (auto _ : state) {
-        window.Show(window.start, narrow);
-        PaintUntilDrawn(window.Window());
-        const auto begin = Clock::now();
-        const double cpu = ThreadCpu();
-        window.Show(window.start);
-        double firstPaint = 0;
-        PaintUntilDrawn(window.Window(), &firstPaint);
-        interfaceCpu += ThreadCpu() - cpu;
-        const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-        state.SetIterationTime(seconds);
-        complete += seconds;
-        first += firstPaint;
-        ++iterations;
+        const StepTimes times = TimeStep(window, [&] { window.Show(window.start); });
+        state.SetIterationTime(times.complete);
+        out.Add(times);
+        in.Add(TimeStep(window, [&] { window.Show(window.start, narrow); }));
     }
-    if (iterations == 0)
-        return;
-    state.counters["complete_ms"] = 1e3 * complete / iterations;
-    state.counters["first_paint_ms"] = 1e3 * first / iterations;
-    state.counters["interface_cpu_ms"] = 1e3 * interfaceCpu / iterations;
+    out.Report(state, "out");
+    in.Report(state, "in");
     state.counters["rows_shown"] = static_cast<double>(window.ShownRows().size());
 }
 BENCHMARK(BM_WindowZoomPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
@@ -843,6 +965,8 @@ std::size_t QueuedTasks() {
 // how many updates queued curves, and how many. Then, every range known and
 // the data unchanged, each iteration 30 updates, each followed by the
 // window's paint: the curves they queued (the aim: none) and their time.
+// Last, 30 s idle as the program idles: the process's CPU per second (the
+// aim: under 1 ms) and the curves queued meanwhile.
 void BM_WindowIdleUpdate(benchmark::State& state) {
     WindowScene window;
     if (!window.Open(state))
@@ -852,6 +976,8 @@ void BM_WindowIdleUpdate(benchmark::State& state) {
     const auto scanned = [&] {
         for (doc::Signal* signal : window.rows) {
             CGuiSignal* gui = signal->GetGuiSignal();
+            if (!gui->GetCurrentPlugin()->IsNumeric())
+                continue;  // texts and markers have no value range
             // Bool and alarm types know their range at once and stop one short.
             if (gui->GetMinMaxCache(gui->GetTypeId()).progress < gui->GetSampleCount() - 1)
                 return false;
@@ -888,6 +1014,55 @@ void BM_WindowIdleUpdate(benchmark::State& state) {
     }
     if (iterations == 0)
         return;
+    // The floor of idling: what the wakes alone cost that the program's
+    // periodic jobs need (this thread once a second, a thread waiting on a
+    // timed condition twice a second, as the trace's flush thread does),
+    // doing nothing else, for 10 s: the CPU of those two threads. On a
+    // virtual machine a wake is not free.
+    constexpr int kFloorSeconds = 10;
+    double floorCpu = -ThreadCpu();
+    {
+        std::mutex lock;
+        std::condition_variable stop;
+        bool stopping = false;
+        double halfSecondCpu = 0;
+        std::thread halfSecond([&] {
+            const double begin = ThreadCpu();
+            std::unique_lock<std::mutex> held(lock);
+            while (!stopping)
+                stop.wait_for(held, std::chrono::milliseconds(500));
+            halfSecondCpu = ThreadCpu() - begin;
+        });
+        for (int second = 0; second < kFloorSeconds; ++second)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        floorCpu += ThreadCpu();
+        {
+            std::lock_guard<std::mutex> held(lock);
+            stopping = true;
+        }
+        stop.notify_all();
+        halfSecond.join();
+        floorCpu += halfSecondCpu;
+    }
+    state.counters["idle_wake_floor_ms_per_s"] = 1e3 * floorCpu / kFloorSeconds;
+    // Idle as in the program, whose interface thread wakes for the document
+    // window's one-second timer: the update, the messages it posts and a
+    // paint once a second, for 30 s; the CPU of every thread of the process.
+    constexpr int kIdleSeconds = 30;
+    const double idleCpu = ProcessCpu();
+    const double idleInterfaceCpu = ThreadCpu();
+    std::size_t idleSecondsTasks = 0;
+    for (int second = 0; second < kIdleSeconds; ++second) {
+        const auto next = Clock::now() + std::chrono::seconds(1);
+        window.Document().UpdateData(false);
+        Pump();
+        ::UpdateWindow(window.Window());
+        idleSecondsTasks += QueuedTasks();
+        std::this_thread::sleep_until(next);
+    }
+    state.counters["idle_cpu_ms_per_s"] = 1e3 * (ProcessCpu() - idleCpu) / kIdleSeconds;
+    state.counters["idle_interface_cpu_ms_per_s"] = 1e3 * (ThreadCpu() - idleInterfaceCpu) / kIdleSeconds;
+    state.counters["idle_30s_tasks"] = static_cast<double>(idleSecondsTasks);
     state.counters["scan_updates"] = scanUpdates;
     state.counters["scan_updates_drawing"] = scanUpdatesDrawing;
     state.counters["scan_tasks"] = static_cast<double>(scanTasks);

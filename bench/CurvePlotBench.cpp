@@ -19,6 +19,13 @@
 // hands it once the block was drawn before (made once, before the timed
 // iterations; "summarize_ms" is what making all of them took, a plain
 // min/max pass over the samples and stamps; "summary_bytes" what they hold).
+//
+// BM_StringRow: a string signal of as many samples, every one a new text of
+// 40 to 50 characters, drawn as the text row draws it (one box per run of
+// equal texts, a flag per column) into a 2,000 x 28 row, each block with its
+// change summary as the document keeps it; against the DINT signal's steps
+// with its min/max summaries into a row of the same size, in the same
+// iterations ("ratio_numeric": the string row's time over the numeric row's).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -29,6 +36,8 @@
 #include <vector>
 
 #include "datatypes/CDrawingState.h"
+#include "datatypes/StringRowDrawing.h"
+#include "datatypes/TextChangeSummary.h"
 #include "foundation/renderer/GdiPlusRenderer.h"
 #include "platform/bench/QPainterPolyline.h"
 
@@ -68,9 +77,9 @@ const Signal& DintSignal() {
 
 enum class Routine { Steps, Linear };
 
-std::unique_ptr<CDrawingState<std::int32_t>> MakeState(Renderer& renderer) {
+std::unique_ptr<CDrawingState<std::int32_t>> MakeState(Renderer& renderer, int height = kHeight) {
     plotting::DrawingSetup setup;
-    setup.rect = {0, 0, kWidth, kHeight};
+    setup.rect = {0, 0, kWidth, height};
     setup.margin = 4;
     setup.minValue = -2147483648.0;
     setup.maxValue = 2147483647.0;
@@ -251,7 +260,78 @@ void BM_PlotCurve(benchmark::State& state) {
         state.SkipWithError("the routine produced no line");
 }
 
+constexpr int kRowHeight = 28;
+
+// The text of string sample i: a new one at every sample.
+CString StringSampleText(int i) {
+    CString text;
+    text.Format(L"Sample %08d of the string signal, state %d", i, i % 977);
+    return text;
+}
+
+void BM_StringRow(benchmark::State& state) {
+    const Signal& signal = DintSignal();
+    const Summaries numericSummaries = Summarize();
+    std::vector<std::unique_ptr<plotting::TextChangeSummary>> textSummaries;
+    for (int first = 0; first < kSamples; first += kBlock) {
+        const int count = std::min(kBlock, kSamples - first);
+        textSummaries.push_back(std::make_unique<plotting::TextChangeSummary>(
+            signal.times.data() + first, static_cast<std::uint32_t>(count), [](std::uint32_t) { return false; }));
+    }
+    GdiPlusRenderer none(static_cast<Gdiplus::GpImage*>(nullptr));
+    std::unique_ptr<Bitmap> bitmap(none.CreateBitmap(kWidth, kRowHeight, kBackground, BitmapMode::Opaque));
+    Renderer& renderer = *bitmap->GetRenderer();
+    std::int64_t texts = 0;
+    const auto drawString = [&] {
+        auto row = string_row::Begin(&renderer, {0, 0, kWidth, kRowHeight}, 0.0, 0,
+                                     static_cast<double>(kWidth) / kSamples, Color(0xF0F0F0));
+        for (int first = 0; first < kSamples; first += kBlock) {
+            const int count = std::min(kBlock, kSamples - first);
+            const auto textOf = [&](int i) {
+                ++texts;
+                return StringSampleText(first + i);
+            };
+            const auto sameBytes = [](int i, int j) { return i == j; };
+            if (string_row::DrawSamples(&renderer, *row, signal.times.data() + first, count, textOf, sameBytes,
+                                        textSummaries[static_cast<std::size_t>(first / kBlock)].get()) == 3)
+                break;
+        }
+    };
+    const auto drawNumeric = [&] {
+        auto drawing = MakeState(renderer, kRowHeight);
+        PlotCurve(Routine::Steps, *drawing, renderer, &numericSummaries);
+        renderer.ResetClip();
+    };
+    double stringSeconds = 0, numericSeconds = 0;
+    bool numericFirst = false;
+    for (auto _ : state) {
+        if (numericFirst) {
+            const Clock::time_point from = Clock::now();
+            drawNumeric();
+            numericSeconds += Seconds(from, Clock::now());
+        }
+        const Clock::time_point from = Clock::now();
+        drawString();
+        const double own = Seconds(from, Clock::now());
+        renderer.ResetClip();
+        if (!numericFirst) {
+            const Clock::time_point before = Clock::now();
+            drawNumeric();
+            numericSeconds += Seconds(before, Clock::now());
+        }
+        stringSeconds += own;
+        state.SetIterationTime(own);
+        numericFirst = !numericFirst;
+    }
+    state.SetItemsProcessed(state.iterations() * kSamples);
+    state.counters["numeric_ms"] = 1e3 * numericSeconds / static_cast<double>(state.iterations());
+    state.counters["ratio_numeric"] = stringSeconds / numericSeconds;
+    state.counters["texts_per_row"] = static_cast<double>(texts) / static_cast<double>(state.iterations());
+}
+
 }  // namespace
+
+BENCHMARK(BM_StringRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK(BM_PlotCurve)
     ->ArgNames({"linear", "summarized"})

@@ -12,14 +12,17 @@ bool IsSet(const void* samples, int index) { return static_cast<const BoolSample
 
 int CAlarmPlugin::DrawSamples(common::renderer::Renderer*, common::renderer::Renderer* markerRenderer,
                               void* state, int, const void* samples, const std::int64_t* times, int count) {
-    auto* drawing = static_cast<MarkerRowState*>(state);
-    if (drawing == nullptr)
-        return 3;
-    if (count > 0 &&
-        drawing->PlotAlarmMarkers(markerRenderer, static_cast<const BoolSample*>(samples), times, count, false))
-        return 1;
-    drawing->FlushMarkers(markerRenderer);
-    return 3;
+    return DrawMarkerBlock(markerRenderer, state, count, [&](MarkerRowState& row) {
+        return row.PlotAlarmMarkers(markerRenderer, static_cast<const BoolSample*>(samples), times, count, false);
+    });
+}
+
+int CAlarmPlugin::DrawSummarizedSamples(common::renderer::Renderer*, common::renderer::Renderer* markerRenderer,
+                                        void* state, int, const void* samples, const DM::StampArray& times,
+                                        int count, const plotting::SampleSummary*) {
+    return DrawMarkerBlock(markerRenderer, state, count, [&](MarkerRowState& row) {
+        return row.PlotAlarmMarkers(markerRenderer, static_cast<const BoolSample*>(samples), times, count, false);
+    });
 }
 
 CString CAlarmPlugin::FormatValue(const void* samples, int index, bool, bool, const SampleLayout*,

@@ -17,6 +17,10 @@ public:
 
     int DrawSamples(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer, void* state,
                     int pass, const void* samples, const std::int64_t* times, int count) override;
+    // The stamps are read where they lie, never copied.
+    int DrawSummarizedSamples(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer,
+                              void* state, int pass, const void* samples, const DM::StampArray& times, int count,
+                              const plotting::SampleSummary* summary) override;
     CString FormatValue(const void* samples, int index, bool showControlCharacters, bool escapeCharacters,
                         const SampleLayout* sizes, const SampleLayout* offsets) override;
     double GetDisplayValue(const void* samples, int index) override;

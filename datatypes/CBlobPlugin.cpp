@@ -6,13 +6,15 @@ namespace plugins {
 
 int CBlobPlugin::DrawSamples(common::renderer::Renderer*, common::renderer::Renderer* markerRenderer, void* state,
                              int, const void*, const std::int64_t* times, int count) {
-    auto* drawing = static_cast<MarkerRowState*>(state);
-    if (drawing == nullptr)
-        return 3;
-    if (count > 0 && drawing->DrawMarkers(markerRenderer, times, count, false))
-        return 1;
-    drawing->FlushMarkers(markerRenderer);
-    return 3;
+    return DrawMarkerBlock(markerRenderer, state, count,
+                           [&](MarkerRowState& row) { return row.DrawMarkers(markerRenderer, times, count, false); });
+}
+
+int CBlobPlugin::DrawSummarizedSamples(common::renderer::Renderer*, common::renderer::Renderer* markerRenderer,
+                                       void* state, int, const void*, const DM::StampArray& times, int count,
+                                       const plotting::SampleSummary*) {
+    return DrawMarkerBlock(markerRenderer, state, count,
+                           [&](MarkerRowState& row) { return row.DrawMarkers(markerRenderer, times, count, false); });
 }
 
 CString CBlobPlugin::FormatValue(const void* samples, int index, bool, bool, const SampleLayout* sizes,

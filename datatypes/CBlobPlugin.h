@@ -16,6 +16,10 @@ public:
 
     int DrawSamples(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer, void* state,
                     int pass, const void* samples, const std::int64_t* times, int count) override;
+    // The stamps are read where they lie, never copied.
+    int DrawSummarizedSamples(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer,
+                              void* state, int pass, const void* samples, const DM::StampArray& times, int count,
+                              const plotting::SampleSummary* summary) override;
     // Two lower-case hexadecimal digits per byte, separated by blanks; empty
     // without the block's sizes and offsets.
     CString FormatValue(const void* samples, int index, bool showControlCharacters, bool escapeCharacters,

@@ -31,6 +31,7 @@
 
 #include "datatypes/CMarkerPainter.h"
 #include "datatypes/DrawableValueRange.h"
+#include "datatypes/FirstWhere.h"
 #include "datatypes/SampleConversions.h"
 #include "datatypes/SampleSummary.h"
 #include "datatypes/ValueMapping.h"
@@ -197,18 +198,18 @@ public:
     template <class Conv, class Stamps>
     bool PlotMarkers(common::renderer::Renderer* renderer, const T* samples, const Stamps& times, int count,
                      bool direct) {
-        return CollectMarkers(renderer, times, count, direct, [](int) { return true; },
-                              [samples](int i) { return static_cast<double>(Conv::Load(&samples[i], 0)); });
+        return CollectMarkers<false>(renderer, times, count, direct, [](int) { return true; },
+                                     [samples](int i) { return static_cast<double>(Conv::Load(&samples[i], 0)); });
     }
 
     template <class Conv, class Stamps>
     bool PlotEnumMarkers(common::renderer::Renderer* renderer, const T* samples, const Stamps& times,
                          int count, const EnumTypeDefinition& definition, bool direct) {
-        return CollectMarkers(renderer, times, count, direct, [](int) { return true; },
-                              [samples, &definition](int i) {
-                                  return definition.GetValue(
-                                      plotting::EnumKeyOf(plotting::LoadStoredSample(samples, i)));
-                              });
+        return CollectMarkers<false>(renderer, times, count, direct, [](int) { return true; },
+                                     [samples, &definition](int i) {
+                                         return definition.GetValue(
+                                             plotting::EnumKeyOf(plotting::LoadStoredSample(samples, i)));
+                                     });
     }
 
     // Alarm samples: a marker on the value 1 for every non-zero byte.
@@ -216,9 +217,9 @@ public:
     bool PlotAlarmMarkers(common::renderer::Renderer* renderer, const T* samples, const Stamps& times,
                           int count, bool direct) {
         static_assert(sizeof(T) == 1, "alarm samples are one byte");
-        return CollectMarkers(renderer, times, count, direct,
-                              [samples](int i) { return plotting::LoadStoredSample(samples, i) != 0; },
-                              [](int) { return 1.0; });
+        return CollectMarkers<true>(renderer, times, count, direct,
+                                    [samples](int i) { return plotting::LoadStoredSample(samples, i) != 0; },
+                                    [](int) { return 1.0; });
     }
 
     // Samples without a value (blobs): a marker on the value 1 for every
@@ -227,8 +228,8 @@ public:
     template <class Stamps>
     bool DrawMarkers(common::renderer::Renderer* renderer, const Stamps& times, int count,
                      bool skipCachedBitmap) {
-        return CollectMarkers(renderer, times, count, skipCachedBitmap, [](int) { return true; },
-                              [](int) { return 1.0; });
+        return CollectMarkers<true>(renderer, times, count, skipCachedBitmap, [](int) { return true; },
+                                    [](int) { return 1.0; });
     }
 
     // --- Line routines: false once a sample at or beyond the right edge was
@@ -358,13 +359,17 @@ private:
                                 static_cast<float>(markerHalf));
     }
 
-    // takes(i) and valueOf(i) look at sample i of the block.
-    template <class Stamps, class Takes, class ValueOf>
+    // takes(i) and valueOf(i) look at sample i of the block. kOneValue: every
+    // sample's value is the same, so a pixel column holds at most one marker,
+    // set by its first sample taken: where the block holds many samples per
+    // column, the rest of the column is passed over (a search for its end).
+    template <bool kOneValue, class Stamps, class Takes, class ValueOf>
     bool CollectMarkers(common::renderer::Renderer* renderer, const Stamps& times, int count, bool direct,
                         Takes takes, ValueOf valueOf) {
         renderer->IntersectClip(rect);
         if (!markerBitmap && !direct && markerPainter)
             MakeMarkerBitmap(renderer);
+        const bool skipColumns = kOneValue && ManySamplesPerColumn(times, count);
         for (int i = 0; i < count; ++i) {
             if ((times[i] & DM::kGapFlag) != 0 || !takes(i))
                 continue;
@@ -381,8 +386,21 @@ private:
             columnX = x;
             if (x > static_cast<float>(markerRight))
                 return false;
+            // The column's later samples would only renumber its one marker.
+            if (skipColumns)
+                i = ColumnEnd(times, i + 1, count) - 1;
         }
         return true;
+    }
+
+    // At least 8 samples per pixel column on average over the block (and 64
+    // samples): a search per column costs less than mapping every sample.
+    template <class Stamps>
+    bool ManySamplesPerColumn(const Stamps& times, int count) const {
+        const double pixels = (static_cast<double>(times[count - 1] & ~DM::kGapFlag) -
+                               static_cast<double>(times[0] & ~DM::kGapFlag)) *
+                              xScale;
+        return count >= 64 && pixels * 8.0 < count;
     }
 
     // The index of the first sample of [from, count) that lies right of the
@@ -420,14 +438,7 @@ private:
                 }
             }
         }
-        while (low < high) {
-            const int middle = low + (high - low) / 2;
-            if (beyond(middle))
-                high = middle;
-            else
-                low = middle + 1;
-        }
-        return low;
+        return plotting::FirstWhere(low, high, beyond);
     }
 
     // Where the open column would end among [from, count) at even spacing of
@@ -505,12 +516,7 @@ private:
         const float right = static_cast<float>(rect.right);
         bool runs = false;
         if constexpr (kRunsPossible) {
-            // At least 8 samples per column on average: a search per column
-            // costs less than mapping every sample.
-            const double pixels =
-                (static_cast<double>(times[count - 1] & ~DM::kGapFlag) -
-                 static_cast<double>(times[0] & ~DM::kGapFlag)) * xScale;
-            runs = count >= 64 && pixels * 8.0 < count && (!kNanIsGap || (yScale != 0.0 && std::isfinite(yScale)));
+            runs = ManySamplesPerColumn(times, count) && (!kNanIsGap || (yScale != 0.0 && std::isfinite(yScale)));
         }
         // A plain integer is never NaN: its row is needed only where a
         // linear column closes.

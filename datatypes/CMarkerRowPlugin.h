@@ -51,6 +51,20 @@ public:
 protected:
     using MarkerRowState = CDrawingState<BoolSample>;
 
+    // One block of the row: collect(state) takes the block's markers (false
+    // once the right edge is reached); the last column's are drawn when the
+    // row is done. Returns what DrawSamples returns.
+    template <class Collect>
+    static int DrawMarkerBlock(common::renderer::Renderer* markerRenderer, void* state, int count, Collect&& collect) {
+        auto* drawing = static_cast<MarkerRowState*>(state);
+        if (drawing == nullptr)
+            return 3;
+        if (count > 0 && collect(*drawing))
+            return 1;
+        drawing->FlushMarkers(markerRenderer);
+        return 3;
+    }
+
     // context may be null (the default marker style is then "no marker"); it
     // must outlive the plug-in.
     explicit CMarkerRowPlugin(PluginContext* context);

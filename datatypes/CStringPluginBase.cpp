@@ -1,5 +1,6 @@
 #include "datatypes/CStringPluginBase.h"
 
+#include <cstring>
 #include <memory>
 
 #include "controls/CBooleanProperty.h"
@@ -10,6 +11,7 @@
 #include "datatypes/PluginContext.h"
 #include "datatypes/PluginPropertyText.h"
 #include "datatypes/StringRowDrawing.h"
+#include "datatypes/TextChangeSummary.h"
 #include "foundation/XmlString.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
@@ -40,10 +42,27 @@ struct TextRowState {
     bool option = false;
 };
 
+// Whether samples i and j are stored alike: elementSize bytes each, or of
+// varying length as sizes and offsets give them.
+bool SameBytes(const void* samples, std::size_t elementSize, const CSignalTypePlugin::SampleLayout* sizes,
+               const CSignalTypePlugin::SampleLayout* offsets, int i, int j) {
+    const auto* bytes = static_cast<const std::uint8_t*>(samples);
+    if (elementSize != 0)
+        return std::memcmp(bytes + elementSize * static_cast<std::size_t>(i),
+                           bytes + elementSize * static_cast<std::size_t>(j), elementSize) == 0;
+    const std::uint32_t size = (*sizes)[static_cast<std::size_t>(i)];
+    return size == (*sizes)[static_cast<std::size_t>(j)] &&
+           std::memcmp(bytes + (*offsets)[static_cast<std::size_t>(i)], bytes + (*offsets)[static_cast<std::size_t>(j)],
+                       size) == 0;
+}
+
 }  // namespace
 
-CTextRowPlugin::CTextRowPlugin(PluginContext* context, bool varying, const Option& option)
-    : CSignalTypePlugin(context), m_varying(varying), m_optionElement(option.element) {
+CTextRowPlugin::CTextRowPlugin(PluginContext* context, std::size_t elementSize, const Option& option)
+    : CSignalTypePlugin(context),
+      m_elementSize(elementSize),
+      m_varying(elementSize == 0),
+      m_optionElement(option.element) {
     auto group = std::make_unique<CPropertyGroup>(LoadText(IDS_GROUP_DISPLAY));
     m_autoFormat = AddOwnedProperty(*group, MakePluginProperty<CBooleanProperty>(
                                                 IDS_PROP_AUTOFORMAT, IDS_PROP_AUTOFORMAT_DESC,
@@ -77,6 +96,18 @@ void* CTextRowPlugin::BeginDrawing(common::renderer::Renderer* renderer, common:
 
 int CTextRowPlugin::DrawSamples(common::renderer::Renderer* renderer, common::renderer::Renderer*, void* state,
                                 int, const void* samples, const std::int64_t* times, int count) {
+    return Draw(renderer, state, samples, times, count, nullptr);
+}
+
+int CTextRowPlugin::DrawSummarizedSamples(common::renderer::Renderer* renderer, common::renderer::Renderer*,
+                                          void* state, int, const void* samples, const DM::StampArray& times,
+                                          int count, const plotting::SampleSummary* summary) {
+    return Draw(renderer, state, samples, times, count, summary);
+}
+
+template <class Stamps>
+int CTextRowPlugin::Draw(common::renderer::Renderer* renderer, void* state, const void* samples, const Stamps& times,
+                         int count, const plotting::SampleSummary* summary) {
     auto* drawing = static_cast<TextRowState*>(state);
     if (drawing == nullptr || count <= 0)
         return 3;
@@ -89,9 +120,30 @@ int CTextRowPlugin::DrawSamples(common::renderer::Renderer* renderer, common::re
         sizes = &drawing->sizes;
         offsets = &drawing->offsets;
     }
-    return string_row::DrawSamples(renderer, *drawing->row, times, count, [&](int i) {
-        return SampleText(samples, i, true, true, sizes, offsets, drawing->option);
-    });
+    return string_row::DrawSamples(
+        renderer, *drawing->row, times, count,
+        [&](int i) { return SampleText(samples, i, true, true, sizes, offsets, drawing->option); },
+        [&](int i, int j) { return SameBytes(samples, m_elementSize, sizes, offsets, i, j); },
+        dynamic_cast<const plotting::TextChangeSummary*>(summary));
+}
+
+std::shared_ptr<const plotting::SampleSummary> CTextRowPlugin::SummarizeSamples(const void* samples,
+                                                                                const DM::StampArray& times,
+                                                                                int count) {
+    if (count < 0 || static_cast<std::uint32_t>(count) < plotting::TextChangeSummary::kMinCount)
+        return nullptr;
+    SampleLayout sizes;
+    SampleLayout offsets;
+    if (m_varying && DecodeVaryingSampleSizes(static_cast<const std::uint8_t*>(samples),
+                                              static_cast<std::uint32_t>(count), sizes,
+                                              offsets) != DM::StorageResult::Ok)
+        return nullptr;
+    return std::make_shared<const plotting::TextChangeSummary>(times, static_cast<std::uint32_t>(count),
+                                                               [&](std::uint32_t i) {
+                                                                   return SameBytes(samples, m_elementSize, &sizes,
+                                                                                    &offsets, static_cast<int>(i),
+                                                                                    static_cast<int>(i) - 1);
+                                                                   });
 }
 
 void CTextRowPlugin::EndDrawing(void* state) { delete static_cast<TextRowState*>(state); }

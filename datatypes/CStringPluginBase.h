@@ -11,9 +11,11 @@
 // user-interface thread, never the properties themselves.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <type_traits>
 
 #include "datatypes/CSignalTypePlugin.h"
@@ -48,6 +50,15 @@ public:
     int DrawSamples(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer, void* state,
                     int pass, const void* samples, const std::int64_t* times, int count) override;
     void EndDrawing(void* state) override;
+    // Blocks of at least 4,096 samples: where the stored bytes change, so
+    // that a pixel column of many samples finds its changes of text in a few
+    // probes.
+    std::shared_ptr<const plotting::SampleSummary> SummarizeSamples(const void* samples, const DM::StampArray& times,
+                                                                    int count) override;
+    // The stamps are read where they lie, never copied.
+    int DrawSummarizedSamples(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer,
+                              void* state, int pass, const void* samples, const DM::StampArray& times, int count,
+                              const plotting::SampleSummary* summary) override;
 
     CString FormatValue(const void* samples, int index, bool showControlCharacters, bool escapeCharacters,
                         const SampleLayout* sizes, const SampleLayout* offsets) override;
@@ -69,7 +80,9 @@ public:
     CBooleanProperty* GetOptionProperty() const { return m_option; }
 
 protected:
-    CTextRowPlugin(PluginContext* context, bool varying, const Option& option);
+    // elementSize: the bytes of one sample where all have one size; 0 for
+    // samples of varying length.
+    CTextRowPlugin(PluginContext* context, std::size_t elementSize, const Option& option);
 
     // The text of sample index with the option's value; sizes and offsets as
     // in FormatValue (never null for samples of varying length). Empty here.
@@ -83,7 +96,11 @@ private:
         bool option = false;
     };
     void Publish();
+    template <class Stamps>
+    int Draw(common::renderer::Renderer* renderer, void* state, const void* samples, const Stamps& times, int count,
+             const plotting::SampleSummary* summary);
 
+    const std::size_t m_elementSize;
     const bool m_varying;
     const char* m_optionElement = nullptr;
     CBooleanProperty* m_autoFormat = nullptr;
@@ -112,7 +129,8 @@ public:
     }
 
 protected:
-    CStringPluginBase(PluginContext* context, const Option& option) : CTextRowPlugin(context, kVarying, option) {}
+    CStringPluginBase(PluginContext* context, const Option& option)
+        : CTextRowPlugin(context, kVarying ? 0 : sizeof(Element), option) {}
 };
 
 }  // namespace plugins

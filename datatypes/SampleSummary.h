@@ -4,18 +4,22 @@
 //
 // A summary is made once from a block (its raw samples and their stamps) and
 // is read-only afterwards, so render workers may share it. For every group of
-// 64 samples and every group of 4,096 it keeps the smallest and largest raw
-// sample and whether the group holds a gap stamp or a value that is not
-// finite. Reduce gives the exact smallest and largest raw sample of any run of
-// the block: the groups wholly inside the run are taken from the summary, the
-// samples at its ends one by one, all in the order of the samples, so equal
-// extremes (a -0.0 beside a 0.0) resolve as a pass over the samples does.
+// 64 samples, of 512 and of 4,096 (one level per factor of 8) it keeps the
+// smallest and largest raw sample and whether the group holds a gap stamp or
+// a value that is not finite. Reduce gives the exact smallest and largest raw
+// sample of any run of the block: the largest groups wholly inside the run
+// are taken from the summary, the samples at its ends one by one, all in the
+// order of the samples, so equal extremes (a -0.0 beside a 0.0) resolve as a
+// pass over the samples does. A run reads at most 7 entries of each level at
+// each end, and 63 samples.
 //
-// Memory: (2 x sizeof(T) + 1) bytes per 64 samples, and as much again per
-// 4,096: about 0.27 bytes per sample of 8 bytes, 3.3 % of the block.
+// Memory: (2 x sizeof(T) + 1) bytes per 64 samples, an eighth of that again
+// per 512 and a sixty-fourth per 4,096: about 0.3 bytes per sample of 8
+// bytes, 3.8 % of the block.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -47,18 +51,20 @@ private:
 template <class T>
 class BlockSummary final : public SampleSummary {
 public:
-    static constexpr int kFineShift = 6;     // 64 samples per fine group
-    static constexpr int kCoarseShift = 12;  // 4,096 per coarse group
-    // Blocks of fewer samples are not worth a summary.
-    static constexpr std::uint32_t kMinCount = 1u << kCoarseShift;
+    // log2 of the samples per group of each level, finest first.
+    static constexpr std::array<int, 3> kShifts = {6, 9, 12};
+    // Blocks of fewer samples than a group of the largest level are not worth
+    // a summary.
+    static constexpr std::uint32_t kMinCount = 1u << kShifts.back();
 
     // The summary of count samples with their stamps (the gap flag read):
     // an array, or the stamps where they lie in the block (DM::StampArray).
     template <class Stamps>
     BlockSummary(const T* samples, const Stamps& times, std::uint32_t count) : SampleSummary(count) {
-        constexpr std::uint32_t kFine = 1u << kFineShift;
-        const std::uint32_t fineGroups = count >> kFineShift;
-        m_fine.Resize(fineGroups);
+        constexpr std::uint32_t kFine = 1u << kShifts[0];
+        Level& fine = m_levels[0];
+        const std::uint32_t fineGroups = count >> kShifts[0];
+        fine.Resize(fineGroups);
         for (std::uint32_t g = 0; g < fineGroups; ++g) {
             const std::uint32_t from = g * kFine;
             T low = LoadStoredSample(samples, static_cast<int>(from));
@@ -73,26 +79,36 @@ public:
                 low = raw < low ? raw : low;
                 high = high < raw ? raw : high;
             }
-            m_fine.Set(g, low, high, Flags((stamps & DM::kGapFlag) != 0, !finite));
+            fine.Set(g, low, high, Flags((stamps & DM::kGapFlag) != 0, !finite));
         }
-        constexpr std::uint32_t kPerCoarse = 1u << (kCoarseShift - kFineShift);
-        const std::uint32_t coarseGroups = count >> kCoarseShift;
-        m_coarse.Resize(coarseGroups);
-        for (std::uint32_t c = 0; c < coarseGroups; ++c) {
-            const std::uint32_t first = c * kPerCoarse;
-            T low = m_fine.min[first];
-            T high = m_fine.max[first];
-            std::uint8_t flags = 0;
-            for (std::uint32_t g = first; g < first + kPerCoarse; ++g) {
-                low = m_fine.min[g] < low ? m_fine.min[g] : low;
-                high = high < m_fine.max[g] ? m_fine.max[g] : high;
-                flags |= m_fine.flags[g];
+        // Each further level from the one below it.
+        for (std::size_t k = 1; k < kShifts.size(); ++k) {
+            const Level& below = m_levels[k - 1];
+            Level& level = m_levels[k];
+            const std::uint32_t perGroup = 1u << (kShifts[k] - kShifts[k - 1]);
+            const std::uint32_t groups = count >> kShifts[k];
+            level.Resize(groups);
+            for (std::uint32_t c = 0; c < groups; ++c) {
+                const std::uint32_t first = c * perGroup;
+                T low = below.min[first];
+                T high = below.max[first];
+                std::uint8_t flags = 0;
+                for (std::uint32_t g = first; g < first + perGroup; ++g) {
+                    low = below.min[g] < low ? below.min[g] : low;
+                    high = high < below.max[g] ? below.max[g] : high;
+                    flags |= below.flags[g];
+                }
+                level.Set(c, low, high, flags);
             }
-            m_coarse.Set(c, low, high, flags);
         }
     }
 
-    std::size_t GetBytes() const override { return sizeof(*this) + m_fine.Bytes() + m_coarse.Bytes(); }
+    std::size_t GetBytes() const override {
+        std::size_t bytes = sizeof(*this);
+        for (const Level& level : m_levels)
+            bytes += level.Bytes();
+        return bytes;
+    }
 
     // Takes the raw samples of [from, end) into low and high (the smallest
     // and largest so far, updated in sample order), unless one of them has a
@@ -105,8 +121,6 @@ public:
     bool Reduce(const T* samples, const Stamps& times, std::uint32_t from, std::uint32_t end,
                 bool checkValues, T& low, T& high) const {
         constexpr std::uint8_t refused = kGap | kNotFinite;
-        constexpr std::uint32_t kFineMask = (1u << kFineShift) - 1;
-        constexpr std::uint32_t kCoarseMask = (1u << kCoarseShift) - 1;
         T l = low;
         T h = high;
         std::uint32_t i = from;
@@ -123,7 +137,9 @@ public:
             }
             return (stamps & DM::kGapFlag) == 0 && finite;
         };
-        const auto takeGroups = [&](const Level& level, int shift, std::uint32_t to) {
+        const auto takeGroups = [&](std::size_t k, std::uint32_t to) {
+            const Level& level = m_levels[k];
+            const int shift = kShifts[k];
             std::uint8_t flags = 0;
             for (; i + (1u << shift) <= to && (i >> shift) < level.Size(); i += 1u << shift) {
                 const std::uint32_t g = i >> shift;
@@ -133,12 +149,19 @@ public:
             }
             return (flags & refused) == 0;
         };
-        // The samples up to the first whole fine group, fine groups up to the
-        // first whole coarse group, coarse groups, fine groups, samples.
-        bool clean = takeSamples(std::min(end, (from + kFineMask) & ~kFineMask));
-        clean = clean && takeGroups(m_fine, kFineShift, std::min(end, (i + kCoarseMask) & ~kCoarseMask));
-        clean = clean && takeGroups(m_coarse, kCoarseShift, end);
-        clean = clean && takeGroups(m_fine, kFineShift, end);
+        // Where a group of level k begins at or after i (end at most).
+        const auto nextStart = [&](std::size_t k) {
+            const std::uint32_t mask = (1u << kShifts[k]) - 1;
+            return std::min(end, (i + mask) & ~mask);
+        };
+        // Up the levels: the samples up to the first whole fine group, fine
+        // groups up to the first whole group of the next level, and so on;
+        // the largest groups; then down again to the samples at the end.
+        bool clean = takeSamples(nextStart(0));
+        for (std::size_t k = 0; clean && k + 1 < kShifts.size(); ++k)
+            clean = takeGroups(k, nextStart(k + 1));
+        for (std::size_t k = kShifts.size(); clean && k-- > 0;)
+            clean = takeGroups(k, end);
         clean = clean && takeSamples(end);
         if (!clean)
             return false;
@@ -172,8 +195,7 @@ private:
         std::size_t Bytes() const { return flags.size() * (2 * sizeof(T) + 1); }
     };
 
-    Level m_fine;
-    Level m_coarse;
+    std::array<Level, kShifts.size()> m_levels;
 };
 
 }  // namespace plotting

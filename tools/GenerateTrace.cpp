@@ -1,7 +1,7 @@
 // generate_trace: writes a sample trace file for tests, benchmarks and
 // demonstrations. The same arguments give the same bytes.
 //
-//   generate_trace [--seed N] [--sources N] [--signals N] [--samples N]
+//   generate_trace [--seed N] [--sources N] [--signals N] [--alarms N] [--samples N]
 //                  [--period NS] [--block-samples N] [--codec zstd|zlib|snappy|none] [--demo] FILE
 #include <charconv>
 #include <cstdio>
@@ -15,9 +15,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: generate_trace [--seed N] [--sources N] [--signals N] [--samples N] [--period NS]\n"
+    "usage: generate_trace [--seed N] [--sources N] [--signals N] [--alarms N] [--samples N] [--period NS]\n"
     "                      [--block-samples N] [--codec zstd|zlib|snappy|none] [--demo] FILE\n"
-    "  --signals: numeric signals (a string signal comes on top); --samples: per numeric signal;\n"
+    "  --signals: numeric signals (a string signal comes on top); --alarms: ALARM signals beside them;\n"
+    "  --samples: per numeric (and alarm) signal;\n"
     "  --period: ns between samples; --demo: symbols and units, signals of every other data type\n"
     "  and a camera, whose video goes beside FILE (its name with .mkv).\n";
 
@@ -57,6 +58,8 @@ bool ParseArguments(int argc, char** argv, tools::TraceGeneratorOptions& options
             read = ParseNumber(value, options.sources);
         else if (argument == "--signals")
             read = ParseNumber(value, options.numericSignals);
+        else if (argument == "--alarms")
+            read = ParseNumber(value, options.alarmSignals);
         else if (argument == "--samples")
             read = ParseNumber(value, options.samplesPerSignal);
         else if (argument == "--period")

@@ -26,11 +26,13 @@ constexpr NumericType kNumericTypes[] = {
     {0, 1, L"BOOL"},    {15, 8, L"QINT"},  {14, 8, L"QWORD"},       {11, 4, L"TIME"},
 };
 
+// The type of the ALARM signals asked for beside the numeric ones.
+constexpr NumericType kAlarmType{12, 1, L"ALARM"};
 // A demonstration trace adds two signals of each of these fixed-size types
 // to the numeric ones of its sources...
 constexpr NumericType kDemoFixedTypes[] = {
     {2, 2, L"WORD (BCD)"}, {4, 4, L"DWORD (BCD)"}, {6, 2, L"INT (BCD)"}, {8, 4, L"DINT (BCD)"},
-    {12, 1, L"ALARM"},     {17, 1, L"CHAR"},       {19, 2, L"WCHAR"},
+    kAlarmType,            {17, 1, L"CHAR"},       {19, 2, L"WCHAR"},
 };
 // ... and two of each of these types of varying size beside the events.
 constexpr NumericType kDemoVaryingTypes[] = {
@@ -316,7 +318,8 @@ public:
             if (DM::StorageResult written = WriteVideoFile(path); written != DM::StorageResult::Ok)
                 return written;
         summary = m_summary;
-        summary.signals = static_cast<std::uint32_t>(m_options.numericSignals + 1 + m_demoSignals);
+        summary.signals =
+            static_cast<std::uint32_t>(m_options.numericSignals + m_options.alarmSignals + 1 + m_demoSignals);
         std::error_code error;
         summary.fileBytes = std::filesystem::file_size(std::filesystem::path(path), error);
         return DM::StorageResult::Ok;
@@ -349,6 +352,7 @@ private:
             m_sources[s].numeric.push_back({index, type, Waveform(StreamSeed(m_options.seed, 1000 + n), n)});
             Describe(index, type.id, n / static_cast<std::uint32_t>(types.size()) + 1);
         }
+        AddAlarmSignals(nextSlot);
         if (m_options.demo)
             AddDemoFixedSignals(nextSlot);
         m_stringSignal = m_writer.AddSignal(0, nextSlot[0]++, L"Events (STR8)", kStringTypeId, DM::Signal::kVaryingSize);
@@ -370,10 +374,24 @@ private:
                                     L"");
     }
 
-    // Two of each further fixed-size type, spread over the sources in turn
-    // after their numeric signals and sampled with them.
-    void AddDemoFixedSignals(std::vector<std::uint16_t>& nextSlot) {
+    // The ALARM signals asked for, spread over the sources in turn after
+    // their numeric signals and sampled with them.
+    void AddAlarmSignals(std::vector<std::uint16_t>& nextSlot) {
         std::uint32_t n = m_options.numericSignals;
+        for (std::uint32_t a = 0; a < m_options.alarmSignals; ++a) {
+            const std::uint32_t s = n % m_options.sources;
+            const NumericType& type = kAlarmType;
+            std::wstring name = L"Signal " + std::to_wstring(++n) + L" (" + type.name + L")";
+            std::size_t index = m_writer.AddSignal(s, nextSlot[s]++, name, type.id, type.size);
+            m_sources[s].numeric.push_back({index, type, Waveform(StreamSeed(m_options.seed, 5000 + n), n)});
+            Describe(index, type.id, a + 1);
+        }
+    }
+
+    // Two of each further fixed-size type, spread over the sources in turn
+    // after their numeric and alarm signals and sampled with them.
+    void AddDemoFixedSignals(std::vector<std::uint16_t>& nextSlot) {
+        std::uint32_t n = m_options.numericSignals + m_options.alarmSignals;
         for (std::uint32_t copy = 1; copy <= kDemoSignalsPerType; ++copy) {
             for (const NumericType& type : kDemoFixedTypes) {
                 const std::uint32_t s = n % m_options.sources;
@@ -390,7 +408,8 @@ private:
     // often as the events.
     void AddDemoVaryingSignals(std::vector<std::uint16_t>& nextSlot) {
         const std::int64_t period = m_options.samplePeriod * kStringPeriodFactor;
-        std::uint32_t n = m_options.numericSignals + kDemoSignalsPerType * std::size(kDemoFixedTypes);
+        std::uint32_t n =
+            m_options.numericSignals + m_options.alarmSignals + kDemoSignalsPerType * std::size(kDemoFixedTypes);
         for (std::uint32_t copy = 1; copy <= kDemoSignalsPerType; ++copy) {
             for (const NumericType& type : kDemoVaryingTypes) {
                 std::wstring name = L"Signal " + std::to_wstring(++n) + L" (" + type.name + L")";
@@ -550,7 +569,8 @@ std::wstring DemoVideoPath(const std::wstring& tracePath) {
 std::string CheckOptions(const TraceGeneratorOptions& options) {
     if (options.sources < 1 || options.sources > kMaxSources)
         return "sources must be 1 to 16";
-    if (options.numericSignals < 1 || options.numericSignals / options.sources >= kMaxSignalsPerSource)
+    if (options.numericSignals < 1 ||
+        (std::uint64_t{options.numericSignals} + options.alarmSignals) / options.sources >= kMaxSignalsPerSource)
         return "signals must be at least 1 and fit the sources' signal slots";
     if (options.samplesPerSignal < 1)
         return "samples per signal must be at least 1";

@@ -31,6 +31,7 @@ struct TraceGeneratorOptions {
     std::uint64_t seed = 1;
     std::uint32_t sources = 2;           // 1 to 16
     std::uint32_t numericSignals = 8;    // spread over the sources in turn
+    std::uint32_t alarmSignals = 0;      // ALARM signals after them, spread and sampled the same way
     std::int64_t samplesPerSignal = 100'000;  // of each numeric signal; the string signal gets 1 in 16
     std::int64_t samplePeriod = 1'000'000;    // ns
     std::uint32_t samplesPerBlock = 8192;

@@ -74,8 +74,12 @@ struct Layout {
 };
 
 // Lays the text out in the rectangle: lines broken at line breaks and, when
-// the rectangle has a width, at spaces; aligned by the format.
-Layout LayOut(const QString& text, const Font& font, const RectF& rect, const StringFormat* format) {
+// the rectangle has a width, at spaces; aligned by the format. Without
+// measure, lines that start at the rectangle's left edge and top (near
+// alignment, no wrapping) are not measured: their widths and the box's
+// width stay 0, which drawing them does not read.
+Layout LayOut(const QString& text, const Font& font, const RectF& rect, const StringFormat* format,
+              bool measure = true) {
     Layout layout;
     QFontMetricsF fm(font.ToQFont());
     layout.lineHeight = fm.lineSpacing();
@@ -95,15 +99,17 @@ Layout LayOut(const QString& text, const Font& font, const RectF& rect, const St
         else
             layout.lines.push_back(line);
     }
+    const StringAlignment align = format ? format->align : StringAlignmentNear;
+    const StringAlignment lineAlign = format ? format->lineAlign : StringAlignmentNear;
+    // Shaping a line to measure it costs as much as drawing it.
+    const bool widthsUsed = measure || wrap || align != StringAlignmentNear;
     qreal widest = 0;
     for (const QString& line : layout.lines) {
-        layout.widths.push_back(fm.horizontalAdvance(line));
+        layout.widths.push_back(widthsUsed ? fm.horizontalAdvance(line) : 0);
         widest = std::max(widest, layout.widths.back());
     }
     const qreal width = widest + 2 * layout.padding;
     const qreal height = layout.lineHeight * static_cast<qreal>(layout.lines.size());
-    const StringAlignment align = format ? format->align : StringAlignmentNear;
-    const StringAlignment lineAlign = format ? format->lineAlign : StringAlignmentNear;
     qreal x = rect.X, y = rect.Y;
     if (align == StringAlignmentCenter)
         x = rect.Width > 0 ? rect.X + (rect.Width - width) / 2 : rect.X - width / 2;
@@ -235,7 +241,7 @@ GpStatus WINGDIPAPI GdipDrawString(GpGraphics* graphics, const WCHAR* string, IN
         return InvalidParameter;
     if (g->busy)
         return ObjectBusy;
-    const Layout layout = LayOut(StringOf(string, length), *f, *layoutRect, format);
+    const Layout layout = LayOut(StringOf(string, length), *f, *layoutRect, format, false);
     QPainter& painter = g->Painter(false);
     painter.save();
     const RectF& r = *layoutRect;

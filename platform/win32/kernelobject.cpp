@@ -82,7 +82,15 @@ std::condition_variable& WaitCondition() {
     return *condition;
 }
 
-void NotifyWaiters() { WaitCondition().notify_all(); }
+std::condition_variable& MessageWaitCondition() {
+    static std::condition_variable* condition = new std::condition_variable;
+    return *condition;
+}
+
+void NotifyWaiters() {
+    WaitCondition().notify_all();
+    MessageWaitCondition().notify_all();
+}
 
 HANDLE InsertHandle(std::shared_ptr<KernelObject> object) { return Table().Insert(std::move(object)); }
 

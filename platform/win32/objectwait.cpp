@@ -31,15 +31,15 @@ DWORD ObjectWait::Wait(const std::function<bool()>& woken, std::optional<Clock::
         if (until && *until <= Clock::now())
             return WAIT_TIMEOUT;
         if (until)
-            WaitCondition().wait_until(lock, *until);
+            MessageWaitCondition().wait_until(lock, *until);
         else
-            WaitCondition().wait(lock);
+            MessageWaitCondition().wait(lock);
     }
 }
 
 void WakeObjectWaiters() {
     std::lock_guard<std::mutex> lock(WaitLock());
-    NotifyWaiters();
+    MessageWaitCondition().notify_all();
 }
 
 }  // namespace platform

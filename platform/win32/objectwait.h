@@ -37,7 +37,8 @@ private:
     std::vector<std::shared_ptr<Waitable>> objects_;
 };
 
-// Wakes every thread in a wait, so that it looks at its condition again.
+// Wakes every thread in a Wait, so that it looks at its condition again;
+// threads that wait for objects alone sleep on.
 void WakeObjectWaiters();
 
 }  // namespace platform

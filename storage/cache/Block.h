@@ -88,6 +88,7 @@ private:
     // What this block adds to the cache's counters right now (bytes).
     std::uint32_t m_countedCapacity = 0;
     std::uint32_t m_countedModified = 0;
+    bool m_countedAsModified = false;
 };
 
 }  // namespace DM

@@ -113,6 +113,7 @@ StorageResult BlockManager::OpenLocked(const wchar_t* path, bool create, bool re
     if (result == StorageResult::Ok) {
         m_cachedBytes = 0;
         m_modifiedBytes = 0;
+        m_modifiedBlocks = 0;
         m_blockCount = m_file.GetBlockCount();
     }
     SetResult(kOpen, result);
@@ -609,6 +610,10 @@ StorageResult BlockManager::SaveUnlockedModifiedBlocks(bool stopAtPriority2) {
 
 std::vector<Block*> BlockManager::SnapshotForSave(bool stopAtPriority2) {
     std::vector<Block*> pass;
+    // An idle trace's cycles find nothing to save without walking every
+    // cached block.
+    if (m_modifiedBlocks == 0)
+        return pass;
     for (Block* block : m_order) {
         if (stopAtPriority2 && block->GetPriority() >= kBlockPriorityKeep)
             break;
@@ -777,11 +782,14 @@ void BlockManager::Discard(Block& block) {
 // while a save pass writes its snapshot is never counted twice or lost.
 void BlockManager::SetCounted(Block& block, bool counted) {
     std::uint32_t capacity = counted ? block.GetCapacity() : 0;
-    std::uint32_t modified = counted && (block.IsModified() || block.m_saveSnapshot) ? block.GetSize() : 0;
+    bool countedAsModified = counted && (block.IsModified() || block.m_saveSnapshot);
+    std::uint32_t modified = countedAsModified ? block.GetSize() : 0;
     m_cachedBytes = m_cachedBytes - block.m_countedCapacity + capacity;
     m_modifiedBytes = m_modifiedBytes - block.m_countedModified + modified;
+    m_modifiedBlocks = m_modifiedBlocks - (block.m_countedAsModified ? 1 : 0) + (countedAsModified ? 1 : 0);
     block.m_countedCapacity = capacity;
     block.m_countedModified = modified;
+    block.m_countedAsModified = countedAsModified;
 }
 
 std::unique_ptr<Block> BlockManager::TakeOrphan(Block& block) {

@@ -207,6 +207,7 @@ private:
     std::uint64_t m_memoryLimit = kDefaultMemoryLimit;
     std::uint64_t m_cachedBytes = 0;    // capacities of the unlocked cached blocks
     std::uint64_t m_modifiedBytes = 0;  // sizes of those modified or being saved
+    std::uint64_t m_modifiedBlocks = 0;  // and their number (an empty block has no size)
     StorageResult m_result = StorageResult::Ok;  // sticky
     std::uint64_t m_damagedReads = 0;
     bool m_errorTolerant = false;

@@ -138,9 +138,10 @@ public:
     // lets this signal's directory entry at its merge progress and the same
     // entry of its time source use one time block when their stamps are
     // equal. RunTimeMerge keeps the remembered time source while it is
-    // attached, else picks another signal of the source.
-    void RunTimeMerge();
-    void MergeTimeBlocks(Signal& timeSource);
+    // attached, else picks another signal of the source. Both say whether
+    // the blocks were rearranged.
+    bool RunTimeMerge();
+    bool MergeTimeBlocks(Signal& timeSource);
     // Points directory entry `entry` at the write-locked time block `use` and
     // gives up the write-locked *giveUp, which it releases. A used block that
     // is still own becomes shared with a new reference list. The given-up
@@ -206,9 +207,10 @@ private:
     StorageResult DisposeOfTimeBlock(const SignalDirectoryEntry& entry);
     StorageResult DeleteMetaDataBlocks();
     bool OpenMergeableDirectory(BlockHold& directory, std::int32_t entry);
-    void MergeEqualEntries(BlockHold& ownDirectory, BlockHold& otherDirectory, BlockHold& ownTime,
+    // Both say whether an entry moved onto another time block.
+    bool MergeEqualEntries(BlockHold& ownDirectory, BlockHold& otherDirectory, BlockHold& ownTime,
                            BlockHold& otherTime, Signal& timeSource, std::int32_t entry);
-    void MoveBetweenLists(BlockHold& ownDirectory, BlockHold& otherDirectory, BlockHold& ownTime,
+    bool MoveBetweenLists(BlockHold& ownDirectory, BlockHold& otherDirectory, BlockHold& ownTime,
                           BlockHold& otherTime, std::int32_t entry);
 
     MetaDataMap m_metaData;

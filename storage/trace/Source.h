@@ -72,8 +72,8 @@ public:
     // C runtime's rand; null when there is none.
     Signal* PickOtherSignal(const Signal* exclude);
     // One step of merging shared time stamps on a signal chosen at random; the
-    // caller (the flush thread) holds the trace lock.
-    void MergeTimeStep();
+    // caller (the flush thread) holds the trace lock. Whether it merged.
+    bool MergeTimeStep();
 
     // Implementation details follow.
 private:

@@ -37,19 +37,17 @@ std::uint32_t ReferenceWordOf(const Block& timeBlock) {
 
 }  // namespace
 
-void Source::MergeTimeStep() {
+bool Source::MergeTimeStep() {
     Signal* signal = PickOtherSignal(nullptr);
-    if (signal != nullptr && !signal->IsDetached())
-        signal->RunTimeMerge();
+    return signal != nullptr && !signal->IsDetached() && signal->RunTimeMerge();
 }
 
-void Signal::RunTimeMerge() {
+bool Signal::RunTimeMerge() {
     TraceLock traceLock(GetTraceRef());
     Signal* timeSource = GetTimeSource();
     if (timeSource == nullptr || timeSource->IsDetached())
         timeSource = m_source != nullptr ? m_source->PickOtherSignal(this) : nullptr;
-    if (timeSource != nullptr && !timeSource->IsDetached())
-        MergeTimeBlocks(*timeSource);
+    return timeSource != nullptr && !timeSource->IsDetached() && MergeTimeBlocks(*timeSource);
 }
 
 std::int32_t Signal::GetTimeMergeProgress() {
@@ -64,23 +62,23 @@ Signal* Signal::GetTimeSource() {
 
 // Every failure ends the step quietly; the holds release what was locked,
 // time blocks first, then the directories, then the data locks.
-void Signal::MergeTimeBlocks(Signal& timeSource) {
+bool Signal::MergeTimeBlocks(Signal& timeSource) {
     if (&timeSource == this)
-        return;
+        return false;
     TraceLock traceLock(GetTraceRef());
     BlockManager& store = GetStore();
     // Read-only traces never merge; the trace lock keeps a reopen out.
     if (!store.IsOpen() || store.IsReadOnly())
-        return;
+        return false;
     CriticalSectionLock ownLock(m_dataLock);
     std::int32_t i = m_timeMergeProgress;
     BlockHold ownDirectory(store, BlockAccessMode::Read);
     if (!OpenMergeableDirectory(ownDirectory, i))
-        return;
+        return false;
     CriticalSectionLock otherLock(timeSource.m_dataLock);
     BlockHold otherDirectory(store, BlockAccessMode::Read);
     if (!timeSource.OpenMergeableDirectory(otherDirectory, i))
-        return;
+        return false;
 
     auto k = static_cast<std::uint32_t>(i);
     SignalDirectoryView own(ownDirectory->GetData(), ownDirectory->GetSize());
@@ -91,18 +89,18 @@ void Signal::MergeTimeBlocks(Signal& timeSource) {
         own[k + 1].firstIndex - a.firstIndex != other[k + 1].firstIndex - b.firstIndex ||
         own[k + 1].firstTime != other[k + 1].firstTime) {
         m_timeSource = nullptr;
-        return;
+        return false;
     }
     BlockHold ownTime(store, BlockAccessMode::Write);
     BlockHold otherTime(store, BlockAccessMode::Write);
     if (ownTime.Access(a.timeBlockId) != StorageResult::Ok || otherTime.Access(b.timeBlockId) != StorageResult::Ok)
-        return;
+        return false;
     if (!IsTimeBlock(*ownTime) || !IsTimeBlock(*otherTime) || !HaveEqualStamps(*ownTime, *otherTime)) {
         m_timeSource = nullptr;
-        return;
+        return false;
     }
     m_timeSource = &timeSource;
-    MergeEqualEntries(ownDirectory, otherDirectory, ownTime, otherTime, timeSource, i);
+    return MergeEqualEntries(ownDirectory, otherDirectory, ownTime, otherTime, timeSource, i);
 }
 
 // The directory must hold entry and one after it: the last entry is never
@@ -115,31 +113,32 @@ bool Signal::OpenMergeableDirectory(BlockHold& directory, std::int32_t entry) {
                static_cast<std::uint32_t>(entry) + 2;
 }
 
-void Signal::MergeEqualEntries(BlockHold& ownDirectory, BlockHold& otherDirectory, BlockHold& ownTime,
+bool Signal::MergeEqualEntries(BlockHold& ownDirectory, BlockHold& otherDirectory, BlockHold& ownTime,
                                BlockHold& otherTime, Signal& timeSource, std::int32_t entry) {
     auto k = static_cast<std::uint32_t>(entry);
     if (ownTime->GetType() != kBlockTypeSharedTime) {
         m_timeMergeProgress = entry + 1;
         ShareTimeBlock(ownTime.Slot(), *otherTime, *ownDirectory, k);
+        return true;
     } else if (otherTime->GetType() != kBlockTypeSharedTime) {
         // The time source's entry moves onto this signal's shared block.
         m_timeMergeProgress = entry + 1;
         timeSource.ShareTimeBlock(otherTime.Slot(), *ownTime, *otherDirectory, k);
-    } else {
-        MoveBetweenLists(ownDirectory, otherDirectory, ownTime, otherTime, entry);
+        return true;
     }
+    return MoveBetweenLists(ownDirectory, otherDirectory, ownTime, otherTime, entry);
 }
 
 // Both blocks are shared: the list with the smaller id stays, and one user of
 // the other list moves onto its block. The rest of that list follows in later
 // steps, one user at a time.
-void Signal::MoveBetweenLists(BlockHold& ownDirectory, BlockHold& otherDirectory, BlockHold& ownTime,
+bool Signal::MoveBetweenLists(BlockHold& ownDirectory, BlockHold& otherDirectory, BlockHold& ownTime,
                               BlockHold& otherTime, std::int32_t entry) {
     auto k = static_cast<std::uint32_t>(entry);
     std::uint32_t ownList = ReferenceWordOf(*ownTime);
     std::uint32_t otherList = ReferenceWordOf(*otherTime);
     if (ownList == otherList)
-        return;  // two time blocks naming one list: damaged, left as it is
+        return false;  // two time blocks naming one list: damaged, left as it is
     bool otherMoves = ownList < otherList;
     BlockHold& directory = otherMoves ? otherDirectory : ownDirectory;
     BlockHold& kept = otherMoves ? ownTime : otherTime;
@@ -148,7 +147,7 @@ void Signal::MoveBetweenLists(BlockHold& ownDirectory, BlockHold& otherDirectory
 
     std::uint32_t keptList = otherMoves ? ownList : otherList;
     if (AppendToTimeBlockList(keptList, moving.dataBlockId) != StorageResult::Ok)
-        return;
+        return false;
     // What the user leaves behind goes from the file only after the list it
     // joined and its repointed entry are there.
     std::vector<std::uint32_t> savedFirst{keptList, directory->GetId()};
@@ -156,7 +155,7 @@ void Signal::MoveBetweenLists(BlockHold& ownDirectory, BlockHold& otherDirectory
     StorageResult removed =
         RemoveFromTimeBlockList(otherMoves ? otherList : ownList, moving.dataBlockId, emptied, savedFirst);
     if (removed != StorageResult::Ok && removed != StorageResult::BlockLocked)
-        return;  // the id stays in both lists and the entry on its old block
+        return false;  // the id stays in both lists and the entry on its old block
     moving.timeBlockId = kept->GetId();
     moving.StoreAt(directory->GetData(), k);
     directory.MarkModified();
@@ -166,6 +165,7 @@ void Signal::MoveBetweenLists(BlockHold& ownDirectory, BlockHold& otherDirectory
         GetStore().DeleteBlockAfterSaving(leftId, std::move(savedFirst));
         m_timeMergeProgress = entry + 1;
     }
+    return true;
 }
 
 StorageResult Signal::ShareTimeBlock(Block** giveUp, Block& use, Block& directory, std::uint32_t entry) {

@@ -147,7 +147,8 @@ private:
     StorageResult StartFlushThread();
     void StopFlushThread();
     void MergeTimeForUpTo(std::uint64_t budgetMs);
-    bool MergeTimeStepOnNextSource();
+    enum class MergeStep { NoSource, Merged, NothingMerged };
+    MergeStep MergeTimeStepOnNextSource();
     void ReleaseIdleSignalBlocks();
     void DestroySourcesAndSignals();
     StorageResult DeleteSourceBlocks(Source& source);

@@ -41,32 +41,37 @@ void Trace::RunFlushCycle() {
 
 // Merge steps, each under the trace lock, the sources taken in turn. Without
 // a source there is nothing to do, and the rest of the budget is waited out.
+// A step that merged nothing ends the cycle's merging: steps that find
+// nothing left to merge would otherwise fill every budget of an idle trace.
 void Trace::MergeTimeForUpTo(std::uint64_t budgetMs) {
     ULONGLONG start = GetTickCount64();
     for (ULONGLONG elapsed = 0; elapsed < budgetMs && !m_stop.load(); elapsed = GetTickCount64() - start) {
-        if (!MergeTimeStepOnNextSource()) {
+        switch (MergeTimeStepOnNextSource()) {
+        case MergeStep::NoSource:
             WaitForStop(static_cast<std::uint32_t>(budgetMs - elapsed));
             return;
+        case MergeStep::NothingMerged:
+            return;
+        case MergeStep::Merged:
+            break;
         }
     }
 }
 
-bool Trace::MergeTimeStepOnNextSource() {
+Trace::MergeStep Trace::MergeTimeStepOnNextSource() {
     TraceLock lock(*this);
     auto slotCount = static_cast<std::uint32_t>(m_sources.size());
     for (std::uint32_t step = 0; step < slotCount; ++step) {
         std::uint32_t slot = (m_nextMergeSlot + step) % slotCount;
         if (m_sources[slot] == nullptr)
             continue;
-        m_sources[slot]->MergeTimeStep();
+        bool merged = m_sources[slot]->MergeTimeStep();
         m_nextMergeSlot = slot + 1;
-        return true;
+        return merged ? MergeStep::Merged : MergeStep::NothingMerged;
     }
-    return false;
+    return MergeStep::NoSource;
 }
 
-// A marked signal that got no new samples since the last cycle gives up its
-// write blocks; of the others, the least active are marked for the next one.
 void Trace::ReleaseIdleSignalBlocks() {
     struct Candidate {
         Signal* signal;

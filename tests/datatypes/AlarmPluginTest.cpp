@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "controls/CColorProperty.h"
@@ -19,6 +21,8 @@
 #include "datatypes/CPluginInfo.h"
 #include "datatypes/PluginContext.h"
 #include "foundation/XmlString.h"
+#include "storage/trace/SignalBlockFormat.h"
+#include "storage/trace/StampArray.h"
 #include "tests/support/RecordingRenderer.h"
 
 namespace alarm_plugin_test {
@@ -84,6 +88,56 @@ TEST(AlarmPluginTest, GapsAndSamplesBeyondTheRightEdge) {
     ASSERT_EQ(bitmaps.size(), 2u);
     EXPECT_EQ(bitmaps[0].numbers[0], 30 - 4);
     EXPECT_EQ(bitmaps[1].numbers[0], 200 - 4);
+}
+
+// Many samples per pixel column: one block with its columns passed over
+// after their first set sample draws the markers that blocks of 63 samples
+// (each taken sample by sample) draw, gaps, unset runs and the right edge
+// included; the stamps where they lie draw as the copied array.
+TEST(AlarmPluginTest, ABlockOfManySamplesPerColumnDrawsAsSampleBySample) {
+    constexpr int kCount = 20'000;
+    std::vector<BoolSample> samples;
+    std::vector<std::int64_t> times;
+    std::uint32_t noise = 5;
+    for (int i = 0; i < kCount; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        // Long unset stretches, then set samples now and then.
+        samples.push_back((i / 700) % 3 == 0 ? 0 : static_cast<BoolSample>((noise >> 28) < 3 ? noise >> 24 : 0));
+        times.push_back(std::int64_t{i} * 7 | ((noise >> 20) % 97 == 0 ? DM::kGapFlag : 0));
+    }
+    times.push_back(std::int64_t{kCount} * 7);
+    const auto draw = [&](int blockSize, bool whereTheyLie) {
+        PluginContext context;
+        CAlarmPlugin plugin(&context);
+        RecordingRenderer renderer(1000, 20);
+        // 7 ns per sample at 0.01 pixels per ns: about 14 samples per column, past the right edge.
+        void* state = plugin.BeginDrawing(&renderer, &renderer, {0, 0, 1000, 20}, 0.0, 0, 0.01, false, nullptr,
+                                          nullptr);
+        for (int from = 0; from < kCount; from += blockSize) {
+            const int count = std::min(blockSize, kCount - from);
+            const DM::StampArray stamps(reinterpret_cast<const std::uint8_t*>(&times[static_cast<std::size_t>(from)]),
+                                        static_cast<std::size_t>(count), times[static_cast<std::size_t>(from + count)]);
+            const int result = whereTheyLie ? plugin.DrawSummarizedSamples(&renderer, &renderer, state, 0,
+                                                                           &samples[static_cast<std::size_t>(from)],
+                                                                           stamps, count, nullptr)
+                                            : plugin.DrawSamples(&renderer, &renderer, state, 0,
+                                                                 &samples[static_cast<std::size_t>(from)],
+                                                                 &times[static_cast<std::size_t>(from)], count);
+            if (result == 3)
+                break;
+        }
+        plugin.DrawSamples(&renderer, &renderer, state, 0, nullptr, times.data(), 0);
+        plugin.EndDrawing(state);
+        // Where the markers went (each block sets the clip again).
+        std::vector<std::pair<double, double>> markers;
+        for (const auto& call : renderer.Calls("DrawBitmap"))
+            markers.emplace_back(call.numbers[0], call.numbers[1]);
+        return markers;
+    };
+    const std::vector<std::pair<double, double>> bySample = draw(63, false);
+    EXPECT_GT(bySample.size(), 100u);
+    EXPECT_EQ(draw(kCount, false), bySample);
+    EXPECT_EQ(draw(4096, true), bySample);
 }
 
 TEST(AlarmPluginTest, MarkerStyleZeroTakesTheDocumentsDefault) {

@@ -377,9 +377,11 @@ TEST(DrawingStateTest, ABlockSummaryReducesEveryRunToItsExactExtremes) {
     const plotting::BlockSummary<std::int32_t> intSummary(ints.data(), times.data(), kCount);
 
     std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
-    for (const std::uint32_t edge : {0u, 64u, 4'096u, 8'192u, 12'288u}) {
+    // The edges of groups of 64, 512 and 4,096 samples, and runs across them.
+    for (const std::uint32_t edge : {0u, 64u, 512u, 4'096u, 4'608u, 8'192u, 12'288u}) {
         for (const std::uint32_t from : {edge, edge + 1, edge == 0 ? 0 : edge - 1}) {
-            for (const std::uint32_t end : {from + 1, from + 63, from + 64, from + 4'095, from + 4'097, kCount})
+            for (const std::uint32_t end :
+                 {from + 1, from + 63, from + 64, from + 511, from + 513, from + 4'095, from + 4'097, kCount})
                 runs.emplace_back(from, std::min(end, kCount));
         }
     }

@@ -146,6 +146,37 @@ TEST_F(TraceGeneratorSeedTest, SameSeedGivesTheSameBytesAndAnotherSeedOthers) {
     EXPECT_NE(a, FileBytes(PathOf("c.ovtrace")));
 }
 
+// ALARM signals asked for come after the numeric ones, spread over the
+// sources in turn and sampled with them.
+TEST_F(TraceGeneratorSeedTest, AlarmSignalsJoinTheSourcesOfTheNumericOnes) {
+    tools::TraceGeneratorOptions options = SmallTrace();
+    options.alarmSignals = 2;
+    tools::TraceSummary summary;
+    ASSERT_EQ(tools::GenerateTrace(PathOf("alarms.ovtrace"), options, &summary), DM::StorageResult::Ok);
+    EXPECT_EQ(summary.signals, 5u + 2u + 1u);
+    DM::TraceHandle handle;
+    ASSERT_EQ(handle.Open(PathOf("alarms.ovtrace").c_str(), false, true), DM::StorageResult::Ok);
+    std::map<std::wstring, std::uint32_t> alarms;  // name: source
+    for (std::uint32_t slot = 0; slot < 2; ++slot) {
+        DM::Source* source = handle->GetSource(slot);
+        ASSERT_NE(source, nullptr);
+        const std::vector<ReadSample> first = ReadByIndex(*source->GetSignal(0));
+        for (std::uint32_t index = 0; index < source->GetSignalCount(); ++index) {
+            DM::Signal* signal = source->GetSignal(index);
+            if (signal == nullptr || signal->GetType() != 12)
+                continue;
+            alarms[signal->GetName()] = slot;
+            const std::vector<ReadSample> read = ReadByIndex(*signal);
+            ASSERT_EQ(read.size(), first.size()) << signal->GetName();
+            for (std::size_t i = 0; i < read.size(); ++i)
+                ASSERT_EQ(read[i].stamp, first[i].stamp) << signal->GetName() << " sample " << i;
+        }
+    }
+    // Signals 1 to 5 took the sources in turn: 6 goes to the second, 7 to the first.
+    EXPECT_EQ(alarms, (std::map<std::wstring, std::uint32_t>{{L"Signal 6 (ALARM)", 1}, {L"Signal 7 (ALARM)", 0}}));
+    ASSERT_EQ(handle.Close(), DM::StorageResult::Ok);
+}
+
 TEST_F(TraceGeneratorSeedTest, ADemonstrationNamesItsSignalsAndHoldsTwoOfEachFurtherDataType) {
     tools::TraceGeneratorOptions options = SmallTrace();
     options.numericSignals = 24;  // two of each numeric type

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "document/CGuiSignal.h"
+#include "foundation/Thread.h"
 
 namespace vis::util {
 
@@ -160,6 +161,8 @@ void ThreadPool::RefuseWhileHoldingSamples(const char* operation) {
 }
 
 void ThreadPool::WorkerLoop() {
+    // The name tells the render workers apart in process lists and profiles.
+    SetThreadName(static_cast<DWORD>(-1), "Render worker");
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_work.wait(lock, [this] { return m_stop || (!m_queue.empty() && m_pauseCount == 0); });

@@ -39,11 +39,16 @@ public:
     virtual bool IsSignalled() = 0;
 };
 
-// The one lock and condition of every wait. One pair for all objects keeps
-// waits on several objects simple and atomic; the program has few threads.
+// The one lock and condition of every wait for objects. One pair for all
+// objects keeps waits on several objects simple and atomic; the program has
+// few threads.
 std::mutex& WaitLock();
 void NotifyWaiters();
 std::condition_variable& WaitCondition();
+// The condition of waits that watch a condition of their caller's as well (a
+// thread's message queue): a posted message wakes only those, not every
+// thread that waits for objects alone. NotifyWaiters wakes both kinds.
+std::condition_variable& MessageWaitCondition();
 
 // Enters an object into the handle table and returns its new handle.
 HANDLE InsertHandle(std::shared_ptr<KernelObject> object);

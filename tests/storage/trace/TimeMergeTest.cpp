@@ -90,7 +90,8 @@ TEST_F(TimeMerge, EqualOwnTimeBlocksBecomeOneSharedBlockWithAList) {
     std::uint32_t given = m_pairs[0][0].timeBlockId;
     std::uint32_t kept = m_pairs[1][0].timeBlockId;
     {
-        SignalAt(0).MergeTimeBlocks(SignalAt(1));
+        EXPECT_TRUE(SignalAt(0).MergeTimeBlocks(SignalAt(1))) << "a merge says so";
+        EXPECT_FALSE(SignalAt(1).MergeTimeBlocks(SignalAt(0))) << "entries that share a block merge nothing";
         EXPECT_EQ(SignalAt(0).GetTimeMergeProgress(), 1);
         EXPECT_EQ(SignalAt(0).GetTimeSource(), &SignalAt(1));
         EXPECT_EQ(SignalAt(1).GetTimeMergeProgress(), 0);
