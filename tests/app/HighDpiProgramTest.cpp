@@ -9,9 +9,6 @@
 #include <vector>
 
 #include "app/CMainFrame.h"
-#include "app/services/ActiveWindows.h"
-#include "app/services/ProgramSettings.h"
-#include "app/services/ToolBoxAccess.h"
 #include "document/COrvalenDoc.h"
 #include "document/Document.h"
 #include "foundation/renderer/GraphEx.h"
@@ -19,6 +16,9 @@
 #include "platform/user/messagebox.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
+#include "services/app/ActiveWindows.h"
+#include "services/app/ProgramSettings.h"
+#include "services/app/ToolBoxAccess.h"
 #include "tests/app/ScriptedProgram.h"
 #include "tests/support/PumpMessages.h"
 #include "tools/TraceGenerator.h"
