@@ -4,7 +4,7 @@
 // sample, runs of every length, rare changes, gaps, a low row, samples far
 // left and beyond the right edge, texts equal from unequal bytes), in blocks
 // with and without their change summary; and it draws at most a few labels
-// per column. With ORV_STRING_PICTURE set to a folder the pictures are saved
+// per column. With ORVALEN_STRING_PICTURE set to a folder the pictures are saved
 // there, to be looked at.
 #include <gtest/gtest.h>
 
@@ -122,7 +122,7 @@ std::string FirstDifference(Bitmap& a, Bitmap& b, int height) {
 }
 
 void SaveIfAsked(Bitmap& bitmap, const std::string& name) {
-    if (const char* folder = std::getenv("ORV_STRING_PICTURE")) {
+    if (const char* folder = std::getenv("ORVALEN_STRING_PICTURE")) {
         const std::string path = std::string(folder) + "/" + name + ".png";
         bitmap.Save(std::wstring(path.begin(), path.end()).c_str());
     }
