@@ -111,6 +111,24 @@ long ScreenPixelsOf(const fs::path& shot, const char* hex) {
     return shown;
 }
 
+// Takes a screenshot into shot and reads the pixel at x, y as ImageMagick
+// names it ("white", "srgb(...)"); empty when either fails.
+std::string ScreenPixelAt(const fs::path& shot, int x, int y) {
+    const std::string probe = "import -window root '" + shot.string() + "' && convert '" + shot.string() +
+                              "' -format '%[pixel:p{" + std::to_string(x) + "," + std::to_string(y) +
+                              "}]' info:";
+    std::string pixel;
+    if (FILE* pipe = ::popen(probe.c_str(), "r")) {
+        char line[64] = {};
+        if (std::fgets(line, sizeof line, pipe))
+            pixel = line;
+        ::pclose(pipe);
+    }
+    return pixel;
+}
+
+bool IsWhite(const std::string& pixel) { return pixel == "white" || pixel == "srgb(255,255,255)"; }
+
 // Looks until at least 20 pixels of the colour show, for up to a minute: the
 // render workers draw after the window appeared.
 long AwaitScreenPixelsOf(const fs::path& shot, const char* hex) {
@@ -230,21 +248,19 @@ TEST(ViewerUnderXvfb, ShowsTheTraceInItsMainWindow) {
     ASSERT_TRUE(IsRunning(viewer));
 
     const fs::path shot = folder / "screen.png";
-    const std::string command = "import -window root '" + shot.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    ASSERT_TRUE(fs::exists(shot));
+    // The maximised document window shows its graph, whose background is
+    // white, in the middle of the screen, inside the frame placed at the top
+    // left. The window exists before its first paint, so look until it shows.
+    std::string pixel;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !IsWhite(pixel) && std::chrono::steady_clock::now() < until;) {
+        pixel = ScreenPixelAt(shot, 400, 300);
+        if (!IsWhite(pixel))
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
     if (const char* keep = std::getenv("ORVALEN_PICTURE_DIR"))
         fs::copy_file(shot, fs::path(keep) / "viewer.png", fs::copy_options::overwrite_existing);
-    // The maximised document window shows its graph, whose background is
-    // white, in the middle of the screen, inside the frame placed at the top left.
-    const std::string probe = "convert '" + shot.string() + "' -format '%[pixel:p{400,300}]' info:";
-    FILE* pipe = ::popen(probe.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char pixel[64] = {};
-    const bool read = std::fgets(pixel, sizeof pixel, pipe) != nullptr;
-    ::pclose(pipe);
-    ASSERT_TRUE(read);
-    EXPECT_TRUE(std::string(pixel) == "white" || std::string(pixel) == "srgb(255,255,255)") << pixel;
+    EXPECT_TRUE(IsWhite(pixel)) << pixel;
 
     // The first signal's curve in the first automatic colour: the render
     // workers draw it after the window appeared, so look again until it shows.
