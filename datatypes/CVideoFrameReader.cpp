@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "foundation/Log.h"
+#include "foundation/Releaser.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/renderer/Dib32Info.h"
 #include "foundation/renderer/GraphEx.h"
@@ -22,16 +23,6 @@ constexpr double kAspectBeforeOpen = 1.333;
 // Display aspect ratios outside these make thumbnails of absurd widths.
 constexpr double kMinAspect = 1.0 / 64;
 constexpr double kMaxAspect = 64;
-
-// Releases a COM pointer when it leaves scope.
-template <class T>
-struct Releaser {
-    T* object = nullptr;
-    ~Releaser() {
-        if (object)
-            object->Release();
-    }
-};
 
 // Only existing local regular files are opened: a trace names the files, and
 // devices, pipes and folders are no videos.

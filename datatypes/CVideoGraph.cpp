@@ -5,8 +5,10 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "foundation/StringTable.h"
+#include "foundation/TimeUnits.h"
 #include "foundation/renderer/Renderer.h"
 #include "resources/resource.h"
 #include "storage/trace/SignalBlockFormat.h"
@@ -32,15 +34,6 @@ Color FailureTextColor() {
 
 bool IsEmpty(const RectI& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
 
-// Seconds in 100-ns units; numbers beyond the range saturate, NaN gives 0.
-std::int64_t ToHundredNanoseconds(double seconds) {
-    const double units = seconds * 1e7;
-    if (!(units == units))
-        return 0;
-    constexpr double kLimit = 9.2e18;
-    return static_cast<std::int64_t>(std::clamp(units, -kLimit, kLimit));
-}
-
 int PixelOf(const CVideoDrawingState& state, std::int64_t time) {
     const double x = (static_cast<double>(time) - static_cast<double>(state.startTime)) * state.scale +
                      state.xOrigin + 0.5;
@@ -54,6 +47,17 @@ VideoSample ReadSample(const void* samples, int index) {
     VideoSample sample;
     std::memcpy(&sample.fileNumber, bytes, sizeof sample.fileNumber);
     std::memcpy(&sample.videoTime, bytes + 2, sizeof sample.videoTime);
+    return sample;
+}
+
+// Sample i, unless it is the block's end, a gap, or names a video time no
+// position can count in (no frame there, as in the Video box).
+std::optional<VideoSample> UsableSample(const void* samples, const std::int64_t* times, int i, int count) {
+    if (i >= count || (times[i] & DM::kGapFlag) != 0)
+        return std::nullopt;
+    const VideoSample sample = ReadSample(samples, i);
+    if (!SecondsToHundredNs(sample.videoTime))
+        return std::nullopt;
     return sample;
 }
 
@@ -117,7 +121,7 @@ int CVideoGraph::DrawSamples(common::renderer::Renderer* renderer, common::rende
 
     for (int i = state->sampleCursor; i <= count; ++i) {
         const int x = PixelOf(*state, times[i] & ~DM::kGapFlag);
-        const bool usable = i < count && (times[i] & DM::kGapFlag) == 0;
+        const std::optional<VideoSample> sample = UsableSample(samples, times, i, count);
         if (state->pending && (state->pendingX < x || i == count)) {
             if (!DrawPendingSample(renderer, *state, brush.get())) {
                 state->sampleCursor = i;
@@ -133,9 +137,9 @@ int CVideoGraph::DrawSamples(common::renderer::Renderer* renderer, common::rende
             return 3;
         }
         state->pendingX = x;
-        if (usable) {
+        if (sample) {
             state->pending = true;
-            state->pendingSample = ReadSample(samples, i);
+            state->pendingSample = *sample;
         }
     }
     state->sampleCursor = 0;
@@ -143,117 +147,153 @@ int CVideoGraph::DrawSamples(common::renderer::Renderer* renderer, common::rende
 }
 
 bool CVideoGraph::DrawPendingSample(common::renderer::Renderer* renderer, CVideoDrawingState& state, Brush* brush) {
-    const RectI& area = state.area;
-    const int h = area.bottom - area.top - kFlagHeight;
-    const void* requester = &state;
-    const int fileNumber = state.pendingSample.fileNumber;
-
-    // A new file, or another task opened a different one meanwhile.
-    if (fileNumber != state.currentFileNumber ||
-        m_frameReader.GetView(requester).generation != state.readerGeneration) {
-        CString path;
-        double firstFrameTime = NAN;
-        if (!GetVideoFile(path, firstFrameTime, state.tracePath,
-                          state.metaData ? &*state.metaData : nullptr, fileNumber))
-            path.Empty();  // no such file: the open fails and the box says so
-        std::uint64_t generation = 0;
-        if (FAILED(m_frameReader.Open(path, &generation, requester))) {
-            YieldProcessor();
-            return false;
-        }
-        if (fileNumber != state.currentFileNumber) {
-            state.usedUpToX = -kFarAway;
-            state.placeholder = RectI{};
-        }
-        state.currentFileNumber = fileNumber;
-        state.firstFrameTime = firstFrameTime;
-        state.readerGeneration = generation;
-        state.frameRequested = false;
-    }
-
-    const CVideoFrameReader::View view = m_frameReader.GetView(requester);
+    if (!OpenPendingFile(state))
+        return false;
+    const CVideoFrameReader::View view = m_frameReader.GetView(&state);
     if (view.generation != state.readerGeneration) {
         YieldProcessor();
         return false;
     }
+    const int h = state.area.bottom - state.area.top - kFlagHeight;
     // Truncated; the small addition keeps 144 x 16 / 9 from landing a hair
     // below 256 in floating point.
     const int w = static_cast<int>(h * view.aspect + 1e-9);
-    const BITMAPINFO* frame = nullptr;
-    const void* framePixels = nullptr;
-    bool room = false;
-    switch (view.state) {
+    PendingFrame frame;
+    if (!TakeOrRequestFrame(state, view.state, w, frame))
+        return false;
+    if (frame.drawn) {
+        FillPlaceholder(renderer, state, brush);
+        DrawFlag(renderer, state.area, state.pendingX, brush);
+        DrawThumbnail(renderer, state, w, frame, brush);
+    }
+    state.pending = false;
+    state.frameRequested = false;
+    return true;
+}
+
+// A new file, or another task opened a different one meanwhile: asks the
+// reader to open the pending sample's file. False while the reader is busy.
+bool CVideoGraph::OpenPendingFile(CVideoDrawingState& state) {
+    const void* requester = &state;
+    const int fileNumber = state.pendingSample.fileNumber;
+    if (fileNumber == state.currentFileNumber && m_frameReader.GetView(requester).generation == state.readerGeneration)
+        return true;
+    CString path;
+    double firstFrameTime = NAN;
+    if (!GetVideoFile(path, firstFrameTime, state.tracePath, state.metaData ? &*state.metaData : nullptr, fileNumber))
+        path.Empty();  // no such file: the open fails and the box says so
+    std::uint64_t generation = 0;
+    if (FAILED(m_frameReader.Open(path, &generation, requester))) {
+        YieldProcessor();
+        return false;
+    }
+    if (fileNumber != state.currentFileNumber) {
+        state.usedUpToX = -kFarAway;
+        state.placeholder = RectI{};
+    }
+    state.currentFileNumber = fileNumber;
+    // A first frame time no position can count in is no offset either.
+    state.firstFrameTime = SecondsToHundredNs(firstFrameTime) ? firstFrameTime : NAN;
+    state.readerGeneration = generation;
+    state.frameRequested = false;
+    return true;
+}
+
+// By the reader's state: takes the ready frame, asks for the pending
+// sample's frame (false: drawing resumes once it is there), or finds that
+// there is no frame to show. frame.room says whether the thumbnail of width
+// w fits right of the last one.
+bool CVideoGraph::TakeOrRequestFrame(CVideoDrawingState& state, int readerState, int w, PendingFrame& frame) {
+    const RectI& area = state.area;
+    const void* requester = &state;
+    switch (readerState) {
     case CVideoFrameReader::kOpening:
     case CVideoFrameReader::kFrameRequested:
         YieldProcessor();
         return false;
     case CVideoFrameReader::kOpen:
         state.usedUpToX = std::max(state.usedUpToX, area.left - w - kGap);
-        if (state.frameRequested) {
-            // The read failed: the box says so, rather than asking again on
-            // every pass and never finishing the row. The next drawing tries
-            // again.
-            room = state.usedUpToX + kGap <= state.pendingX;
-        } else if (state.pendingX >= state.usedUpToX + kGap) {
-            const bool relative = !std::isnan(state.firstFrameTime);
-            if (SUCCEEDED(m_frameReader.RequestFrame(ToHundredNanoseconds(state.pendingSample.videoTime), relative,
-                                                     relative ? ToHundredNanoseconds(state.firstFrameTime) : 0,
-                                                     requester, state.readerGeneration)))
-                state.frameRequested = true;
-            YieldProcessor();
-            return false;
-        }
-        break;  // no room: a flag and a bar
+        frame.room = state.usedUpToX + kGap <= state.pendingX;
+        // A failed read lets the box say so, rather than asking again on
+        // every pass and never finishing the row; the next drawing tries
+        // again. Without room, a flag and a bar are drawn.
+        if (state.frameRequested || !frame.room)
+            return true;
+        if (SUCCEEDED(RequestPendingFrame(state)))
+            state.frameRequested = true;
+        YieldProcessor();
+        return false;
     case CVideoFrameReader::kFrameReady:
-        if (FAILED(m_frameReader.TakeFrame(&frame, &framePixels, requester))) {
+        if (FAILED(m_frameReader.TakeFrame(&frame.header, &frame.pixels, requester))) {
             YieldProcessor();
             return false;
         }
-        room = state.usedUpToX + kGap <= state.pendingX;
-        break;
+        frame.room = state.usedUpToX + kGap <= state.pendingX;
+        return true;
     case CVideoFrameReader::kIdle:
-        room = state.usedUpToX + kGap <= state.pendingX;
-        break;
+        frame.room = state.usedUpToX + kGap <= state.pendingX;
+        return true;
     default:
-        state.pending = false;
+        frame.drawn = false;
         return true;
     }
+}
 
-    const int x = state.pendingX;
-    if (!IsEmpty(state.placeholder)) {
-        state.placeholder.right = std::min(state.placeholder.right, x + kFlagWidth);
-        renderer->FillRect(state.placeholder, brush);
-        state.placeholder = RectI{};
-    }
+HRESULT CVideoGraph::RequestPendingFrame(const CVideoDrawingState& state) {
+    // DrawSamples passes only samples whose video time converts.
+    const std::int64_t position = SecondsToHundredNs(state.pendingSample.videoTime).value_or(0);
+    const std::optional<std::int64_t> offset = SecondsToHundredNs(state.firstFrameTime);
+    return m_frameReader.RequestFrame(position, offset.has_value(), offset.value_or(0), &state,
+                                      state.readerGeneration);
+}
+
+// A bar still to draw ends at the pending sample's flag.
+void CVideoGraph::FillPlaceholder(common::renderer::Renderer* renderer, CVideoDrawingState& state, Brush* brush) {
+    if (IsEmpty(state.placeholder))
+        return;
+    state.placeholder.right = std::min(state.placeholder.right, state.pendingX + kFlagWidth);
+    renderer->FillRect(state.placeholder, brush);
+    state.placeholder = RectI{};
+}
+
+// The small black flag below the thumbnails at x.
+void CVideoGraph::DrawFlag(common::renderer::Renderer* renderer, const RectI& area, int x, Brush* brush) {
     const float flagTop = static_cast<float>(area.bottom - kFlagHeight);
     const float bottom = static_cast<float>(area.bottom);
     const auto fx = static_cast<float>(x);
     renderer->FillPolygon(std::vector<PointF>{{fx, flagTop}, {fx + kFlagWidth, flagTop}, {fx + 1, bottom}, {fx, bottom}},
                           brush);
-    if (!frame && !room) {
+}
+
+// The black box at the pending sample with its frame, or the failure text
+// when there is no frame; without room and without a frame, a bar to draw
+// later.
+void CVideoGraph::DrawThumbnail(common::renderer::Renderer* renderer, CVideoDrawingState& state, int w,
+                                const PendingFrame& frame, Brush* brush) {
+    const RectI& area = state.area;
+    const int x = state.pendingX;
+    const int h = area.bottom - area.top - kFlagHeight;
+    if (!frame.header && !frame.room) {
         state.placeholder = RectI{x, area.top, x + w, area.bottom - kFlagHeight};
-    } else {
-        renderer->FillRect(x, area.top, w, h, brush);
-        if (frame) {
-            if (w > 2 * kFrameInset && h > 2 * kFrameInset)
-                renderer->StretchDib(x + kFrameInset, area.top + kFrameInset, w - 2 * kFrameInset,
-                                     h - 2 * kFrameInset, frame, framePixels);
-            m_frameReader.ReturnFrame(requester);
-        } else {
-            static const CString failed = LoadText(IDS_VIDEO_OPEN_FAILED);
-            const RectF text{static_cast<float>(x + kFrameInset), static_cast<float>(area.top + kFrameInset),
-                             static_cast<float>(x + w - 2 * kFrameInset), static_cast<float>(area.top + h - 2 * kFrameInset)};
-            renderer->DrawText(text, failed, common::renderer::TextAlign::Center,
-                               renderer->GetStockFont(common::renderer::StockFont::Normal), FailureTextColor(),
-                               common::renderer::VAlign::Center);
-        }
-        renderer->ExcludeClip(x, area.top, x + w, area.top + h);
-        state.usedUpToX = x + w;
-        state.placeholder = RectI{};
+        return;
     }
-    state.pending = false;
-    state.frameRequested = false;
-    return true;
+    renderer->FillRect(x, area.top, w, h, brush);
+    if (frame.header) {
+        if (w > 2 * kFrameInset && h > 2 * kFrameInset)
+            renderer->StretchDib(x + kFrameInset, area.top + kFrameInset, w - 2 * kFrameInset, h - 2 * kFrameInset,
+                                 frame.header, frame.pixels);
+        m_frameReader.ReturnFrame(&state);
+    } else {
+        static const CString failed = LoadText(IDS_VIDEO_OPEN_FAILED);
+        const RectF text{static_cast<float>(x + kFrameInset), static_cast<float>(area.top + kFrameInset),
+                         static_cast<float>(x + w - 2 * kFrameInset), static_cast<float>(area.top + h - 2 * kFrameInset)};
+        renderer->DrawText(text, failed, common::renderer::TextAlign::Center,
+                           renderer->GetStockFont(common::renderer::StockFont::Normal), FailureTextColor(),
+                           common::renderer::VAlign::Center);
+    }
+    renderer->ExcludeClip(x, area.top, x + w, area.top + h);
+    state.usedUpToX = x + w;
+    state.placeholder = RectI{};
 }
 
 CString CVideoGraph::FormatValue(const void*, int, bool, bool, const SampleLayout*, const SampleLayout*) {

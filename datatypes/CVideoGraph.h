@@ -65,10 +65,27 @@ public:
     CVideoFrameReader& GetFrameReader() { return m_frameReader; }
 
 private:
+    // The pending sample's frame as TakeOrRequestFrame found it.
+    struct PendingFrame {
+        const BITMAPINFO* header = nullptr;  // the reader's, lent until ReturnFrame; null without a frame
+        const void* pixels = nullptr;
+        bool room = false;   // the thumbnail fits right of the last one
+        bool drawn = true;   // false: nothing is drawn for the sample
+    };
+
     // Draws the pending sample's flag and thumbnail; false when the frame is
     // not ready yet (the call returns 0 and resumes at the same sample).
     bool DrawPendingSample(common::renderer::Renderer* renderer, CVideoDrawingState& state,
                            common::renderer::Brush* brush);
+    bool OpenPendingFile(CVideoDrawingState& state);
+    bool TakeOrRequestFrame(CVideoDrawingState& state, int readerState, int w, PendingFrame& frame);
+    HRESULT RequestPendingFrame(const CVideoDrawingState& state);
+    static void FillPlaceholder(common::renderer::Renderer* renderer, CVideoDrawingState& state,
+                                common::renderer::Brush* brush);
+    static void DrawFlag(common::renderer::Renderer* renderer, const common::renderer::RectI& area, int x,
+                         common::renderer::Brush* brush);
+    void DrawThumbnail(common::renderer::Renderer* renderer, CVideoDrawingState& state, int w,
+                       const PendingFrame& frame, common::renderer::Brush* brush);
 
     CVideoFrameReader m_frameReader;
     CIntProperty m_height;

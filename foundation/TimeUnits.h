@@ -2,7 +2,9 @@
 // stamp, its texts and its parsing; and the distance between two times.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <optional>
 
 constexpr std::int64_t kNsPerMicrosecond = 1000;
 constexpr std::int64_t kNsPerMillisecond = 1000 * kNsPerMicrosecond;
@@ -21,4 +23,26 @@ inline double TimeDistance(std::int64_t from, std::int64_t to) {
     if (__builtin_sub_overflow(to, from, &distance))
         return static_cast<double>(to) - static_cast<double>(from);
     return static_cast<double>(distance);
+}
+
+// Video positions count in 100-ns units (the players' and the media layer's
+// unit); video frame times are seconds.
+constexpr std::int64_t kHundredNsPerSecond = 10'000'000;
+
+// Seconds as a count of 100-ns units, rounded to the nearest (halves away
+// from zero): a frame time of 0.567 s is 5,670,000 units, where truncating
+// 0.567 x 10^7 in floating point gives one unit less and so the frame before.
+// None for NaN, infinities and counts beyond the 64-bit range: no position
+// is there.
+inline std::optional<std::int64_t> SecondsToHundredNs(double seconds) {
+    const double units = std::round(seconds * static_cast<double>(kHundredNsPerSecond));
+    constexpr double kLimit = 9223372036854775808.0;  // 2^63, exact as a double
+    if (!(units >= -kLimit && units < kLimit))
+        return std::nullopt;
+    return static_cast<std::int64_t>(units);
+}
+
+// 100-ns units as seconds.
+inline double HundredNsToSeconds(std::int64_t units) {
+    return static_cast<double>(units) / static_cast<double>(kHundredNsPerSecond);
 }

@@ -6,65 +6,165 @@
 
 namespace platform::media {
 
+namespace {
+
+// The frame interval assumed before the file or its frames tell: 25 frames
+// a second, the most common rate of cameras.
+constexpr int64_t kDefaultFrameInterval = 400000;
+
+}  // namespace
+
+FrameTimeline::FrameTimeline(std::shared_ptr<DecodeInterrupt> interrupt)
+    : m_decoder(std::move(interrupt), DecoderRole::Player) {}
+
 HRESULT FrameTimeline::Open(const std::wstring& url) {
+    m_url = url;
     HRESULT hr = m_decoder.Open(url);
+    if (SUCCEEDED(hr))
+        hr = DecodeAhead();
     if (FAILED(hr))
         return hr;
-    DecodedFrame first;
-    hr = m_decoder.DecodeFrame(first);
-    if (SUCCEEDED(hr))
-        hr = m_decoder.ConvertFrame(first, m_current);
-    if (FAILED(hr))
-        return hr == MF_E_END_OF_STREAM ? MF_E_INVALID_STREAM_DATA : hr;  // a video without a frame
-    ++m_generation;
-    m_startTime = m_current.time;
+    if (!m_ahead)
+        return MF_E_INVALID_STREAM_DATA;  // a video without a frame
+    m_startTime = m_ahead->time;
     const VideoFormat& format = m_decoder.Format();
-    const int64_t frameLength =
-        format.frameRateNumerator > 0 ? int64_t{10000000} * format.frameRateDenominator / format.frameRateNumerator : 0;
-    m_endTime = format.duration >= 0 ? format.startTime + format.duration : m_startTime + frameLength;
-    ReadNext();
+    m_endTime = format.duration >= 0 ? format.startTime + format.duration : m_startTime + FrameInterval();
+    return PresentAhead();
+}
+
+int64_t FrameTimeline::FrameInterval() const {
+    const VideoFormat& format = m_decoder.Format();
+    if (format.frameRateNumerator > 0)
+        return std::max<int64_t>(1, int64_t{10000000} * format.frameRateDenominator / format.frameRateNumerator);
+    return m_observedInterval > 0 ? m_observedInterval : kDefaultFrameInterval;
+}
+
+std::optional<int64_t> FrameTimeline::AheadTime() const {
+    return m_ahead ? std::optional<int64_t>(m_ahead->time) : std::nullopt;
+}
+
+int64_t FrameTimeline::DecodedUpTo() const { return m_lastDecoded.value_or(m_current.time); }
+
+HRESULT FrameTimeline::DecodeAhead() {
+    if (m_ahead || m_ended)
+        return S_OK;
+    if (!m_suspended)
+        return DecodeNext();
+    // Decoding goes on after the current frame: the frames up to it go by.
+    HRESULT hr = Reopen();
+    if (SUCCEEDED(hr))
+        hr = m_decoder.Seek(m_current.time);
+    while (SUCCEEDED(hr) && !m_ended) {
+        hr = DecodeNext();
+        if (!m_ahead || m_ahead->time > m_current.time)
+            break;
+        m_ahead.reset();
+    }
+    if (FAILED(hr))
+        m_ended = true;
+    return hr;
+}
+
+void FrameTimeline::Suspend() {
+    m_ahead.reset();
+    m_decoder.Close();
+    m_suspended = true;
+}
+
+HRESULT FrameTimeline::Reopen() {
+    const HRESULT hr = m_decoder.Open(m_url);
+    if (FAILED(hr))
+        return hr;
+    m_suspended = false;
+    m_ahead.reset();
+    m_ended = false;
+    m_lastDecoded.reset();
     return S_OK;
 }
 
-void FrameTimeline::ReadNext() {
+HRESULT FrameTimeline::DecodeNext() {
     DecodedFrame frame;
-    if (SUCCEEDED(m_decoder.DecodeFrame(frame)))
-        m_next = std::move(frame);
-    else
-        m_next.reset();
+    const HRESULT hr = m_decoder.DecodeFrame(frame);
+    if (FAILED(hr)) {
+        // The end, data that cannot be decoded, or a stopped decoder:
+        // nothing comes after it.
+        m_ended = true;
+        return hr == MF_E_END_OF_STREAM ? S_OK : hr;
+    }
+    if (m_lastDecoded && frame.time > *m_lastDecoded)
+        m_observedInterval = frame.time - *m_lastDecoded;
+    m_lastDecoded = frame.time;
+    m_ahead = std::move(frame);
+    return S_OK;
+}
+
+HRESULT FrameTimeline::PresentAhead() {
+    if (!m_ahead)
+        return S_FALSE;
+    const DecodedFrame frame = std::move(*m_ahead);
+    m_ahead.reset();
+    return Present(frame);
+}
+
+HRESULT FrameTimeline::Present(const DecodedFrame& frame) {
+    const HRESULT hr = m_decoder.ConvertFrame(frame, m_current);
+    if (SUCCEEDED(hr))
+        ++m_generation;
+    return hr;
+}
+
+bool FrameTimeline::CanDecodeOnTo(int64_t t) const {
+    if (m_suspended || m_generation == 0 || t < m_current.time)
+        return false;
+    const int64_t decoded = DecodedUpTo();
+    if (t <= decoded || m_ended)
+        return true;  // the frame of t is decoded already, or none comes after
+    const std::optional<int64_t> key = m_decoder.KeyFrameAtOrBefore(t);
+    return key && *key <= decoded;
 }
 
 // Frames passed over on the way are decoded but not converted: only the one
 // that becomes current is.
-void FrameTimeline::MoveTo(int64_t t, std::optional<DecodedFrame> due) {
-    while (m_next && m_next->time <= t) {
-        due = std::move(m_next);
-        ReadNext();
-    }
-    if (!due)
-        return;
-    m_decoder.ConvertFrame(*due, m_current);
-    ++m_generation;
-}
-
-void FrameTimeline::AdvanceTo(int64_t t) { MoveTo(t, std::nullopt); }
-
 HRESULT FrameTimeline::SeekTo(int64_t t) {
-    const HRESULT hr = m_decoder.Seek(t);
-    if (FAILED(hr))
-        return hr;
-    m_next.reset();
-    std::optional<DecodedFrame> first;
-    DecodedFrame frame;
-    if (SUCCEEDED(m_decoder.DecodeFrame(frame)))
-        first = std::move(frame);
-    ReadNext();
-    MoveTo(t, std::move(first));
-    return S_OK;
+    if (m_generation != 0 && t == m_current.time)
+        return S_OK;  // the current frame is the one of t
+    const bool onward = CanDecodeOnTo(t);
+    if (!onward) {
+        HRESULT hr = m_suspended ? Reopen() : S_OK;
+        if (SUCCEEDED(hr))
+            hr = m_decoder.Seek(t);
+        if (FAILED(hr))
+            return hr;
+        m_ahead.reset();
+        m_ended = false;
+        m_lastDecoded.reset();
+    }
+    std::optional<DecodedFrame> due;  // the frame at or before t decoded so far
+    for (;;) {
+        if (m_ahead && m_ahead->time <= t) {
+            due = std::move(m_ahead);
+            m_ahead.reset();
+        }
+        if (m_ahead || m_ended)
+            break;
+        const HRESULT hr = DecodeNext();
+        if (hr == MF_E_SHUTDOWN)
+            return hr;
+    }
+    if (!due) {
+        if (onward || !m_ahead)
+            return S_OK;  // the current frame stays: it is the one of t
+        // t lies before the first frame: that one shows.
+        return PresentAhead();
+    }
+    return Present(*due);
 }
 
-std::optional<int64_t> FrameTimeline::NextFrameTime() const {
-    return m_next ? std::optional<int64_t>(m_next->time) : std::nullopt;
+std::optional<int64_t> FrameTimeline::KeyFrameToCatchUp(int64_t t) const {
+    const std::optional<int64_t> key = m_decoder.KeyFrameAtOrBefore(t);
+    if (!key || *key <= DecodedUpTo() + FrameInterval() * 3 / 2)
+        return std::nullopt;
+    return key;
 }
 
 }  // namespace platform::media

@@ -1,12 +1,16 @@
 // The Media Engine: a worker thread opens, positions and plays the video
 // through a FrameTimeline and reports each step to the notify object, in the
-// order of the HTML media events. Playback follows the media clock. The
-// worker decodes without the engine's lock and then publishes the frame to
-// show; a paint draws that frame, shared rather than copied, without the
-// lock, so decoding and painting never wait for each other.
+// order of the HTML media events. Playback follows the media clock one frame
+// at a time (PlayStep): when decoding is slower than the video, the position
+// waits for the frame being decoded and frames are left out up to the next
+// key frame the clock has passed. The worker decodes without the engine's
+// lock and then publishes the frame to show; a paint draws that frame,
+// shared rather than copied, without the lock, so decoding and painting
+// never wait for each other. Closing the source stops a decode in progress.
 #include "platform/media/internal/media_engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -14,8 +18,11 @@
 #include <thread>
 
 #include "platform/media/internal/com_object.h"
+#include "platform/media/internal/decoder_turns.h"
 #include "platform/media/internal/frame_painter.h"
 #include "platform/media/internal/frame_timeline.h"
+#include "platform/media/internal/play_step.h"
+#include "platform/media/internal/playback_position.h"
 #include "platform/user/paint.h"
 
 namespace platform::media {
@@ -41,11 +48,17 @@ public:
         std::lock_guard lock(m_mutex);
         if (m_shutdown)
             return MF_E_SHUTDOWN;
+        // What was asked of the old source is void, and a decode of it in
+        // progress stops at once.
+        m_requests.clear();
+        StopDecoding();
         m_requests.push_back(Request{url ? Command::Open : Command::Close, url ? std::wstring(url) : std::wstring(), 0});
+        if (url)
+            m_emptiedOwed = true;
         m_paused = true;
-        m_playing = false;
         m_ended = false;
-        m_anchorPosition = 0;
+        m_position.Pause(m_clock->Now());
+        m_position.Reset(0, m_clock->Now());
         m_wake.notify_all();
         return S_OK;
     }
@@ -69,8 +82,7 @@ public:
         const int64_t target = std::llround(
             std::clamp(seconds * kSecond, static_cast<double>(m_shown->start), static_cast<double>(m_shown->end)));
         // The new position shows at once; the frame follows on the worker.
-        m_anchorPosition = target;
-        m_anchorClock = m_clock->Now();
+        m_position.Reset(target, m_clock->Now());
         m_ended = false;
         m_seeking = true;
         m_requests.push_back(Request{Command::Seek, {}, target});
@@ -111,6 +123,7 @@ public:
             if (m_shutdown)
                 return MF_E_SHUTDOWN;
             m_shutdown = true;
+            StopDecoding();
             m_wake.notify_all();
         }
         // A Shutdown from inside a notification cannot wait for its own thread;
@@ -186,11 +199,12 @@ private:
     }
 
     // The playback position; the caller holds the lock.
-    int64_t Position() const {
-        if (!m_playing)
-            return m_anchorPosition;
-        const int64_t end = m_shown ? m_shown->end : m_anchorPosition;
-        return PositionOnClock(m_anchorPosition, m_anchorClock, m_clock->Now(), 1.0, end);
+    int64_t Position() const { return m_position.At(m_clock->Now()); }
+
+    // Raises the open file's decode interrupt; the caller holds the lock.
+    void StopDecoding() {
+        if (m_decodeInterrupt)
+            m_decodeInterrupt->Raise();
     }
 
     // Sends an event without holding the lock; nothing after Shutdown. An
@@ -222,6 +236,11 @@ private:
         lock.lock();
         Publish();
     }
+    // Plays from where the position stands.
+    void MovePosition() {
+        m_position.Play(m_clock->Now());
+        m_position.HoldAt(PlaybackHold(*m_timeline));
+    }
     void Publish() {
         m_shown = Shown{m_timeline->StartTime(), m_timeline->EndTime(), m_timeline->Format(), m_timeline->Current(),
                         m_timeline->Generation()};
@@ -230,7 +249,8 @@ private:
     void Handle(std::unique_lock<std::mutex>& lock, const Request& request);
     void Open(std::unique_lock<std::mutex>& lock, const std::wstring& url);
     void StartPlaying(std::unique_lock<std::mutex>& lock);
-    void PlayStep(std::unique_lock<std::mutex>& lock);
+    void Step(std::unique_lock<std::mutex>& lock);
+    void CloseTimeline();
 
     std::mutex m_mutex;  // guards everything below but the constants
     std::condition_variable m_wake;
@@ -249,13 +269,13 @@ private:
     };
     std::optional<Shown> m_shown;  // while a file is open
     std::unique_ptr<FrameTimeline> m_timeline;  // the worker's alone, while a file is open
+    std::shared_ptr<DecodeInterrupt> m_decodeInterrupt;  // the timeline's, for any thread to raise
     bool m_shutdown = false;
     bool m_paused = true;
-    bool m_playing = false;  // the clock moves the position
     bool m_ended = false;
     bool m_seeking = false;
-    int64_t m_anchorPosition = 0;  // position at m_anchorClock, 100-ns
-    int64_t m_anchorClock = 0;
+    bool m_emptiedOwed = false;  // a source was set: closing it sends "emptied"
+    PlaybackPosition m_position;  // playing: the clock moves it
     uint64_t m_transferred = 0;  // generation of the frame drawn last
     std::thread m_thread;  // last: starts when the rest is ready
 };
@@ -267,8 +287,15 @@ void MediaEngine::Run() {
             const Request request = std::move(m_requests.front());
             m_requests.pop_front();
             Handle(lock, request);
-        } else if (m_playing) {
-            PlayStep(lock);
+        } else if (m_position.Playing() && m_timeline) {
+            Step(lock);
+        } else if (m_timeline && !m_timeline->Suspended() && ReaderWaits()) {
+            // Standing idle while a reader of large frames waits for the memory.
+            lock.unlock();
+            m_timeline->Suspend();
+            lock.lock();
+        } else if (m_timeline && !m_timeline->Suspended()) {
+            m_wake.wait_for(lock, kIdlePlayerLook);
         } else {
             m_wake.wait(lock);
         }
@@ -283,11 +310,11 @@ void MediaEngine::Handle(std::unique_lock<std::mutex>& lock, const Request& requ
     case Command::Close:
         // A Play queued before the close may have started playing again:
         // nothing is left to play, and the loop must not step a closed file.
-        m_playing = false;
+        m_position.Pause(m_clock->Now());
         m_paused = true;
-        if (m_timeline) {
-            m_timeline.reset();
-            m_shown.reset();
+        if (m_timeline || m_emptiedOwed) {
+            CloseTimeline();
+            m_emptiedOwed = false;
             Emit(lock, MF_MEDIA_ENGINE_EVENT_EMPTIED);
         }
         break;
@@ -296,7 +323,8 @@ void MediaEngine::Handle(std::unique_lock<std::mutex>& lock, const Request& requ
             break;
         Emit(lock, MF_MEDIA_ENGINE_EVENT_SEEKING);
         Unlocked(lock, [&](FrameTimeline& timeline) { timeline.SeekTo(request.time); });
-        m_anchorClock = m_clock->Now();
+        m_position.Reset(request.time, m_clock->Now());
+        m_position.HoldAt(PlaybackHold(*m_timeline));
         FrameChanged();
         m_seeking = false;
         Emit(lock, MF_MEDIA_ENGINE_EVENT_TIMEUPDATE);
@@ -308,9 +336,10 @@ void MediaEngine::Handle(std::unique_lock<std::mutex>& lock, const Request& requ
         m_paused = false;
         if (m_ended && m_timeline) {  // playing after the end starts again
             m_ended = false;
-            m_anchorPosition = m_timeline->StartTime();
-            const int64_t start = m_anchorPosition;
+            const int64_t start = m_timeline->StartTime();
             Unlocked(lock, [start](FrameTimeline& timeline) { timeline.SeekTo(start); });
+            m_position.Reset(start, m_clock->Now());
+            FrameChanged();
         }
         Emit(lock, MF_MEDIA_ENGINE_EVENT_PLAY);
         if (m_timeline)
@@ -319,8 +348,7 @@ void MediaEngine::Handle(std::unique_lock<std::mutex>& lock, const Request& requ
     case Command::Pause:
         if (m_paused)
             break;
-        m_anchorPosition = Position();
-        m_playing = false;
+        m_position.Pause(m_clock->Now());
         m_paused = true;
         Emit(lock, MF_MEDIA_ENGINE_EVENT_TIMEUPDATE);
         Emit(lock, MF_MEDIA_ENGINE_EVENT_PAUSE);
@@ -328,24 +356,39 @@ void MediaEngine::Handle(std::unique_lock<std::mutex>& lock, const Request& requ
     }
 }
 
+void MediaEngine::CloseTimeline() {
+    m_timeline.reset();
+    m_decodeInterrupt.reset();
+    m_shown.reset();
+}
+
 void MediaEngine::Open(std::unique_lock<std::mutex>& lock, const std::wstring& url) {
-    m_playing = false;  // until the new file can play
+    m_position.Pause(m_clock->Now());  // until the new file can play
     if (m_timeline) {
-        m_timeline.reset();
-        m_shown.reset();
+        CloseTimeline();
         Emit(lock, MF_MEDIA_ENGINE_EVENT_EMPTIED);
     }
     Emit(lock, MF_MEDIA_ENGINE_EVENT_LOADSTART);
+    if (std::any_of(m_requests.begin(), m_requests.end(),
+                    [](const Request& r) { return r.command == Command::Open || r.command == Command::Close; }))
+        return;  // a newer source was asked for meanwhile
     auto timeline = std::make_unique<FrameTimeline>();
-    lock.unlock();  // opening decodes the first frames
+    m_decodeInterrupt = timeline->Interrupt();
+    lock.unlock();  // opening decodes the first frame
     const HRESULT hr = timeline->Open(url);
     lock.lock();
-    if (FAILED(hr)) {
-        Emit(lock, MF_MEDIA_ENGINE_EVENT_ERROR, MF_MEDIA_ENGINE_ERR_SRC_NOT_SUPPORTED, static_cast<DWORD>(hr));
+    if (FAILED(hr) || m_decodeInterrupt->IsRaised()) {
+        m_decodeInterrupt.reset();
+        // A load stopped by a newer source is emptied by it; a failed one is no source.
+        if (!timeline->Interrupt()->IsRaised()) {
+            m_emptiedOwed = false;
+            Emit(lock, MF_MEDIA_ENGINE_EVENT_ERROR, MF_MEDIA_ENGINE_ERR_SRC_NOT_SUPPORTED, static_cast<DWORD>(hr));
+        }
         return;
     }
-    m_anchorPosition = timeline->StartTime();
     m_timeline = std::move(timeline);
+    m_position.SetEnd(m_timeline->EndTime());
+    m_position.Reset(m_timeline->StartTime(), m_clock->Now());
     Publish();
     m_transferred = 0;
     FrameChanged();
@@ -358,34 +401,26 @@ void MediaEngine::Open(std::unique_lock<std::mutex>& lock, const std::wstring& u
 }
 
 void MediaEngine::StartPlaying(std::unique_lock<std::mutex>& lock) {
-    m_playing = true;
-    m_anchorClock = m_clock->Now();
+    MovePosition();
     Emit(lock, MF_MEDIA_ENGINE_EVENT_PLAYING);
 }
 
-// Shows the frame of the clock's position, and ends playback at the end of
-// the last frame; otherwise waits for the next frame's time or a request.
-void MediaEngine::PlayStep(std::unique_lock<std::mutex>& lock) {
-    const int64_t position = Position();
-    const uint64_t shown = m_timeline->Generation();
-    Unlocked(lock, [position](FrameTimeline& timeline) { timeline.AdvanceTo(position); });
-    if (m_timeline->Generation() != shown)
+// Shows the frame of the clock's position one frame at a time, and ends
+// playback at the end of the last frame.
+void MediaEngine::Step(std::unique_lock<std::mutex>& lock) {
+    const PlayStepResult result = PlayStep(lock, m_wake, *m_clock, *m_timeline, m_position, [this] {
+        Publish();
         FrameChanged();
-    if (!m_requests.empty() || m_shutdown)
-        return;  // a request came while decoding: the position it sets goes first
-    const int64_t end = m_timeline->EndTime();
-    if (position >= end) {
-        m_anchorPosition = end;
-        m_playing = false;
-        m_paused = true;
-        m_ended = true;
-        Emit(lock, MF_MEDIA_ENGINE_EVENT_TIMEUPDATE);
-        Emit(lock, MF_MEDIA_ENGINE_EVENT_PAUSE);
-        Emit(lock, MF_MEDIA_ENGINE_EVENT_ENDED);
+    });
+    if (result != PlayStepResult::Ended)
         return;
-    }
-    const int64_t due = std::min(end, m_timeline->NextFrameTime().value_or(end));
-    m_clock->WaitUntil(lock, m_wake, ClockTimeOfPosition(m_anchorPosition, m_anchorClock, due, 1.0));
+    m_position.Pause(m_clock->Now());
+    m_position.Reset(m_timeline->EndTime(), m_clock->Now());
+    m_paused = true;
+    m_ended = true;
+    Emit(lock, MF_MEDIA_ENGINE_EVENT_TIMEUPDATE);
+    Emit(lock, MF_MEDIA_ENGINE_EVENT_PAUSE);
+    Emit(lock, MF_MEDIA_ENGINE_EVENT_ENDED);
 }
 
 }  // namespace

@@ -1,18 +1,25 @@
 // The media session on the shared frame timeline: the topology's source is
-// opened on the session's thread, which also plays it on the media clock and
-// hands out the session's events through the asynchronous callback. The
-// video renderer's part is the display control: new frames invalidate the
-// video window, and RepaintVideo draws the current frame into it.
+// opened on the session's thread, which also plays it on the media clock one
+// frame at a time (PlayStep, as the Media Engine does) and hands out the
+// session's events through the asynchronous callback. The thread decodes
+// without the session's lock and publishes the frame to show. The video
+// renderer's part is the display control: new frames invalidate the video
+// window, and RepaintVideo draws the current frame into it. Closing stops a
+// decode in progress.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <deque>
 #include <memory>
 #include <thread>
 
 #include "platform/media/internal/com_object.h"
+#include "platform/media/internal/decoder_turns.h"
 #include "platform/media/internal/frame_painter.h"
 #include "platform/media/internal/frame_timeline.h"
 #include "platform/media/internal/media_clock.h"
+#include "platform/media/internal/play_step.h"
+#include "platform/media/internal/playback_position.h"
 #include "platform/media/internal/session_objects.h"
 #include "platform/user/paint.h"
 
@@ -41,6 +48,9 @@ public:
         std::lock_guard lock(m_mutex);
         if (m_shutdown)
             return MF_E_SHUTDOWN;
+        // A close stops a decode in progress at once.
+        if (request.command == Command::Close && m_decodeInterrupt)
+            m_decodeInterrupt->Raise();
         m_requests.push_back(std::move(request));
         m_wake.notify_all();
         return S_OK;
@@ -67,6 +77,8 @@ public:
             if (m_shutdown)
                 return MF_E_SHUTDOWN;
             m_shutdown = true;
+            if (m_decodeInterrupt)
+                m_decodeInterrupt->Raise();
             m_wake.notify_all();
         }
         if (std::this_thread::get_id() == m_thread.get_id())
@@ -82,24 +94,22 @@ public:
 
     int64_t Time() {
         std::lock_guard lock(m_mutex);
-        return Position();
+        return m_position.At(m_clock->Now());
     }
     HRESULT SetRate(float rate) {
         if (!std::isfinite(rate) || rate < 0)
             return E_INVALIDARG;  // no reverse play here
         std::lock_guard lock(m_mutex);
-        m_anchorPosition = Position();
-        m_anchorClock = m_clock->Now();
-        m_rate = rate;
+        m_position.SetRate(rate, m_clock->Now());
         return S_OK;
     }
     float Rate() {
         std::lock_guard lock(m_mutex);
-        return m_rate;
+        return static_cast<float>(m_position.Rate());
     }
     bool Ready() {
         std::lock_guard lock(m_mutex);
-        return m_timeline != nullptr && !m_shutdown;
+        return m_shown.has_value() && !m_shutdown;
     }
     void SetDestination(const RECT* dst) {
         std::lock_guard lock(m_mutex);
@@ -115,10 +125,10 @@ public:
         HWND window = nullptr;
         {
             std::lock_guard lock(m_mutex);
-            if (!m_timeline)
+            if (!m_shown)
                 return MF_E_INVALIDREQUEST;
-            frame = m_timeline->Current();
-            format = m_timeline->Format();
+            frame = m_shown->frame;
+            format = m_shown->format;
             dst = m_destination;
             window = m_window;
             if (!m_hasDestination)
@@ -128,11 +138,16 @@ public:
     }
 
 private:
-    int64_t Position() const {
-        if (!m_playing)
-            return m_anchorPosition;
-        const int64_t end = m_timeline ? m_timeline->EndTime() : m_anchorPosition;
-        return PositionOnClock(m_anchorPosition, m_anchorClock, m_clock->Now(), m_rate, end);
+    // The frame to paint, as the thread published it; the caller holds the lock.
+    void Publish() { m_shown = Shown{m_timeline->Format(), m_timeline->Current()}; }
+    // Runs step on the thread's timeline without the lock, then publishes.
+    template <class Step>
+    HRESULT Unlocked(std::unique_lock<std::mutex>& lock, Step&& step) {
+        lock.unlock();
+        const HRESULT hr = step(*m_timeline);
+        lock.lock();
+        Publish();
+        return hr;
     }
 
     void Post(MediaEventType type, HRESULT status = S_OK, UINT32 topologyStatus = 0) {
@@ -166,9 +181,11 @@ private:
     }
 
     void Run();
-    void Handle(const Request& request);
-    void Start(const Request& request);
-    void PlayStep();
+    void Handle(std::unique_lock<std::mutex>& lock, const Request& request);
+    void Open(std::unique_lock<std::mutex>& lock, const Request& request);
+    void Start(std::unique_lock<std::mutex>& lock, const Request& request);
+    void Step(std::unique_lock<std::mutex>& lock);
+    void Close();
 
     std::mutex m_mutex;  // guards everything below but the thread
     std::condition_variable m_wake;
@@ -177,15 +194,18 @@ private:
     std::deque<ComPtr<IMFMediaEvent>> m_events;
     ComPtr<IMFAsyncCallback> m_callback;  // the pending BeginGetEvent
     ComPtr<IUnknown> m_callbackState;
-    std::unique_ptr<FrameTimeline> m_timeline;
+    std::unique_ptr<FrameTimeline> m_timeline;  // the thread's alone
+    std::shared_ptr<DecodeInterrupt> m_decodeInterrupt;  // the timeline's, for any thread to raise
+    struct Shown {
+        VideoFormat format;
+        VideoFrame frame;  // shared with the timeline, not copied
+    };
+    std::optional<Shown> m_shown;  // while a file is open
     HWND m_window = nullptr;
     RECT m_destination{};
     bool m_hasDestination = false;
     bool m_shutdown = false;
-    bool m_playing = false;
-    float m_rate = 1.0f;
-    int64_t m_anchorPosition = 0;  // 100-ns at m_anchorClock
-    int64_t m_anchorClock = 0;
+    PlaybackPosition m_position;
     std::thread m_thread;  // last: starts when the rest is ready
 };
 
@@ -195,97 +215,113 @@ void SessionCore::Run() {
         if (!m_requests.empty()) {
             const Request request = std::move(m_requests.front());
             m_requests.pop_front();
-            Handle(request);
+            Handle(lock, request);
         } else if (m_callback && !m_events.empty()) {
             Deliver(lock);
-        } else if (m_playing) {
-            PlayStep();
-            if (m_playing) {
-                const int64_t end = m_timeline->EndTime();
-                const int64_t due = std::min(end, m_timeline->NextFrameTime().value_or(end));
-                m_clock->WaitUntil(lock, m_wake, ClockTimeOfPosition(m_anchorPosition, m_anchorClock, due, m_rate));
-            }
+        } else if (m_position.Playing() && m_timeline) {
+            Step(lock);
+        } else if (m_timeline && !m_timeline->Suspended() && ReaderWaits()) {
+            // Standing idle while a reader of large frames waits for the memory.
+            lock.unlock();
+            m_timeline->Suspend();
+            lock.lock();
+        } else if (m_timeline && !m_timeline->Suspended()) {
+            m_wake.wait_for(lock, kIdlePlayerLook);
         } else {
             m_wake.wait(lock);
         }
     }
 }
 
-void SessionCore::Handle(const Request& request) {
+void SessionCore::Handle(std::unique_lock<std::mutex>& lock, const Request& request) {
     switch (request.command) {
-    case Command::Open: {
-        m_window = request.window;
-        auto timeline = std::make_unique<FrameTimeline>();
-        const HRESULT hr = timeline->Open(request.url);
-        Post(MESessionTopologySet, hr);
-        if (FAILED(hr))
-            break;
-        m_timeline = std::move(timeline);
-        m_anchorPosition = m_timeline->StartTime();
-        Post(MESessionTopologyStatus, S_OK, MF_TOPOSTATUS_READY);
+    case Command::Open:
+        Open(lock, request);
         break;
-    }
     case Command::Start:
-        Start(request);
+        Start(lock, request);
         break;
     case Command::Pause:
         if (!m_timeline) {
             Post(MESessionPaused, MF_E_INVALIDREQUEST);
             break;
         }
-        m_anchorPosition = Position();
-        m_playing = false;
+        m_position.Pause(m_clock->Now());
         Post(MESessionPaused);
         break;
     case Command::Stop:
-        m_anchorPosition = Position();
-        m_playing = false;
+        m_position.Pause(m_clock->Now());
         Post(MESessionStopped);
         break;
     case Command::Close:
-        m_playing = false;
-        m_timeline.reset();
+        Close();
         Post(MESessionClosed);
         break;
     }
 }
 
+void SessionCore::Open(std::unique_lock<std::mutex>& lock, const Request& request) {
+    Close();
+    m_window = request.window;
+    auto timeline = std::make_unique<FrameTimeline>();
+    m_decodeInterrupt = timeline->Interrupt();
+    lock.unlock();  // opening decodes the first frame
+    const HRESULT hr = timeline->Open(request.url);
+    lock.lock();
+    Post(MESessionTopologySet, hr);
+    if (FAILED(hr)) {
+        m_decodeInterrupt.reset();
+        return;
+    }
+    m_timeline = std::move(timeline);
+    m_position.SetEnd(m_timeline->EndTime());
+    m_position.Reset(m_timeline->StartTime(), m_clock->Now());
+    Publish();
+    Post(MESessionTopologyStatus, S_OK, MF_TOPOSTATUS_READY);
+}
+
+void SessionCore::Close() {
+    m_position.Pause(m_clock->Now());
+    m_timeline.reset();
+    m_decodeInterrupt.reset();
+    m_shown.reset();
+}
+
 // At rate 0 the frame of the position is shown and the session stays there
 // (scrubbing); at another rate it plays from the position.
-void SessionCore::Start(const Request& request) {
+void SessionCore::Start(std::unique_lock<std::mutex>& lock, const Request& request) {
     if (!m_timeline) {
         Post(MESessionStarted, MF_E_INVALIDREQUEST);
         return;
     }
-    const int64_t position = request.fromCurrent ? Position()
-                                                 : std::clamp(request.position, m_timeline->StartTime(),
-                                                              m_timeline->EndTime());
+    const int64_t position =
+        request.fromCurrent ? m_position.At(m_clock->Now())
+                            : std::clamp(request.position, m_timeline->StartTime(), m_timeline->EndTime());
     if (!request.fromCurrent)
-        m_timeline->SeekTo(position);
-    m_anchorPosition = position;
-    m_anchorClock = m_clock->Now();
+        Unlocked(lock, [position](FrameTimeline& timeline) { return timeline.SeekTo(position); });
+    m_position.Pause(m_clock->Now());
+    m_position.Reset(position, m_clock->Now());
     FrameChanged();
     Post(MESessionStarted);
-    if (m_rate == 0.0f) {
-        m_playing = false;
+    if (m_position.Rate() == 0.0) {
         Post(position >= m_timeline->EndTime() ? MEEndOfPresentation : MESessionScrubSampleComplete);
         return;
     }
-    m_playing = true;
+    m_position.Play(m_clock->Now());
+    m_position.HoldAt(PlaybackHold(*m_timeline));
 }
 
-void SessionCore::PlayStep() {
-    const int64_t position = Position();
-    const uint64_t shown = m_timeline->Generation();
-    m_timeline->AdvanceTo(position);
-    if (m_timeline->Generation() != shown)
+void SessionCore::Step(std::unique_lock<std::mutex>& lock) {
+    const PlayStepResult result = PlayStep(lock, m_wake, *m_clock, *m_timeline, m_position, [this] {
+        Publish();
         FrameChanged();
-    if (position >= m_timeline->EndTime()) {
-        m_anchorPosition = m_timeline->EndTime();
-        m_playing = false;
-        Post(MEEndOfPresentation);
-        Post(MESessionEnded);
-    }
+    });
+    if (result != PlayStepResult::Ended)
+        return;
+    m_position.Pause(m_clock->Now());
+    m_position.Reset(m_timeline->EndTime(), m_clock->Now());
+    Post(MEEndOfPresentation);
+    Post(MESessionEnded);
 }
 
 class DisplayControl final : public ComObject<IMFVideoDisplayControl> {

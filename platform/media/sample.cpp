@@ -1,6 +1,8 @@
 // Memory buffers and samples: MFCreateMemoryBuffer and MFCreateSample.
+#include <algorithm>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -53,6 +55,58 @@ private:
     const std::shared_ptr<BYTE> m_bytes;
     const DWORD m_capacity;
     DWORD m_length;
+};
+
+// A decoded frame's buffer, converted when it is first locked: a caller that
+// passes over samples on its way to the one it wants converts none of them.
+// Once converted it holds the frame's pixels (shared, not copied) and lets
+// the decoded picture go back to the decoder.
+class DecodedFrameBuffer final : public ComObject<IMFMediaBuffer> {
+public:
+    DecodedFrameBuffer(DecodedFrame frame, std::shared_ptr<FrameConverter> converter, DWORD length)
+        : m_decoded(std::move(frame)), m_converter(std::move(converter)), m_length(length) {}
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override { return Answer(riid, ppv, IID_IMFMediaBuffer); }
+    HRESULT Lock(BYTE** bytes, DWORD* capacity, DWORD* length) override {
+        if (!bytes)
+            return E_POINTER;
+        std::lock_guard lock(m_mutex);
+        if (!m_converted.pixels) {
+            const HRESULT hr = m_converter->Convert(m_decoded, m_converted);
+            if (FAILED(hr))
+                return hr;
+            m_decoded = DecodedFrame();
+            m_converter.reset();
+        }
+        *bytes = m_converted.pixels.get();
+        if (capacity)
+            *capacity = m_length;
+        if (length)
+            *length = m_length;
+        return S_OK;
+    }
+    HRESULT Unlock() override { return S_OK; }
+    HRESULT GetCurrentLength(DWORD* length) override {
+        if (!length)
+            return E_POINTER;
+        *length = m_length;
+        return S_OK;
+    }
+    // The frame's bytes are its length; it holds no more and no less.
+    HRESULT SetCurrentLength(DWORD length) override { return length == m_length ? S_OK : E_INVALIDARG; }
+    HRESULT GetMaxLength(DWORD* capacity) override {
+        if (!capacity)
+            return E_POINTER;
+        *capacity = m_length;
+        return S_OK;
+    }
+
+private:
+    std::mutex m_mutex;  // guards the fields below but the length
+    DecodedFrame m_decoded;
+    std::shared_ptr<FrameConverter> m_converter;
+    VideoFrame m_converted;
+    const DWORD m_length;  // bytes of the converted frame
 };
 
 class Sample final : public AttributeStore<IMFSample> {
@@ -118,18 +172,21 @@ private:
 
 }  // namespace
 
-HRESULT CreateSampleOfFrame(const VideoFrame& frame, LONGLONG duration, IMFSample** sample) {
+HRESULT CreateSampleOfDecodedFrame(DecodedFrame frame, std::shared_ptr<FrameConverter> converter, LONGLONG duration,
+                                   IMFSample** sample) {
     if (!sample)
         return E_POINTER;
     *sample = nullptr;
-    const size_t bytes = frame.Bytes();
-    if (bytes == 0 || bytes > std::numeric_limits<DWORD>::max())
+    const uint64_t bytes = uint64_t{4} * static_cast<uint64_t>(std::max(frame.width, 0)) *
+                           static_cast<uint64_t>(std::max(frame.height, 0));
+    if (!frame.picture || !converter || bytes == 0 || bytes > std::numeric_limits<DWORD>::max())
         return E_INVALIDARG;
-    auto* buffer = new MemoryBuffer(frame.pixels, static_cast<DWORD>(bytes), static_cast<DWORD>(bytes));
+    const LONGLONG time = frame.time;
+    auto* buffer = new DecodedFrameBuffer(std::move(frame), std::move(converter), static_cast<DWORD>(bytes));
     auto* made = new Sample;
     made->AddBuffer(buffer);
     buffer->Release();
-    made->SetSampleTime(frame.time);
+    made->SetSampleTime(time);
     made->SetSampleDuration(duration);
     *sample = made;
     return S_OK;

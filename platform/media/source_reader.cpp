@@ -1,7 +1,7 @@
 // MFCreateSourceReaderFromURL: the first video stream of a file as RGB32
-// samples, decoded and converted by the shared VideoDecoder. A sample holds
-// its frame's pixels without a copy; the pool gets them back when the caller
-// releases it.
+// samples, decoded by the shared VideoDecoder and converted when the caller
+// first locks a sample's buffer. A sample holds its frame's pixels without a
+// copy; the pool gets them back when the caller releases it.
 #include <mutex>
 
 #include "platform/media/internal/source_reader.h"
@@ -162,8 +162,9 @@ HRESULT SourceReader::ReadSample(DWORD index, DWORD, DWORD* actualIndex, DWORD* 
         *streamFlags = MF_SOURCE_READERF_ENDOFSTREAM;
         return S_OK;
     }
-    VideoFrame frame;
-    const HRESULT hr = m_decoder->ReadFrame(frame);
+    // Converted only when the caller reads the sample's pixels.
+    DecodedFrame frame;
+    const HRESULT hr = m_decoder->DecodeFrame(frame);
     if (hr == MF_E_END_OF_STREAM) {
         m_ended = true;
         *streamFlags = MF_SOURCE_READERF_ENDOFSTREAM;
@@ -183,7 +184,7 @@ HRESULT SourceReader::ReadSample(DWORD index, DWORD, DWORD* actualIndex, DWORD* 
         format.frameRateNumerator > 0 ? 10000000LL * format.frameRateDenominator / format.frameRateNumerator : 0;
     if (timestamp)
         *timestamp = frame.time;
-    return CreateSampleOfFrame(frame, frameDuration, sample);
+    return CreateSampleOfDecodedFrame(std::move(frame), m_decoder->Converter(), frameDuration, sample);
 }
 
 }  // namespace

@@ -4,16 +4,20 @@
 // conversion to 32-bit rows with libswscale.
 #include "platform/media/internal/video_decoder.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <cwctype>
 #include <iterator>
+#include <utility>
 #include <mutex>
 #include <vector>
 
+#include "platform/media/internal/decoder_turns.h"
 #include "platform/media/mfobjects.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/utf8.h"
@@ -137,28 +141,42 @@ int OpenWhitelisted(const std::string& path, DecodeInterrupt& interrupt,
 }  // namespace
 
 struct VideoDecoder::Impl {
-    explicit Impl(DecodeInterrupt& stop) : interrupt(stop) {}
+    Impl(DecodeInterrupt& stop, DecoderRole decoderRole, std::shared_ptr<PreemptibleDecoder> turnHolder)
+        : interrupt(stop), role(decoderRole), holder(std::move(turnHolder)) {}
+    ~Impl() { EndTurn(); }
 
     DecodeInterrupt& interrupt;
+    const DecoderRole role;
+    const std::shared_ptr<PreemptibleDecoder> holder;  // what the turns stop, for a reader
+    bool hasTurn = false;
     std::unique_ptr<AVFormatContext, FormatCloser> format;
     std::unique_ptr<AVCodecContext, CodecCloser> codec;
     std::unique_ptr<AVPacket, PacketFreer> packet{av_packet_alloc()};
-    std::unique_ptr<AVFrame, FrameFreer> decoded{av_frame_alloc()};
-    std::unique_ptr<SwsContext, ScalerFreer> scaler;
-    std::unique_ptr<AVBufferPool, PoolUninitialiser> pool;  // converted frames, all of poolBytes
-    size_t poolBytes = 0;
     AVStream* stream = nullptr;
     VideoFormat videoFormat;
     bool draining = false;  // the demuxer reached its end; the decoder gives out what it holds
     int64_t lastTime = 0;   // 100-ns, for frames without a time stamp
+    uint64_t decodedFrames = 0;
 
     HRESULT OpenContainer(const std::string& path);
+    HRESULT TakeTurn(const AVFormatContext& context);
+    void EndTurn();
+    // Frees the file's contexts and the turn; the format stays.
+    void Release();
     HRESULT OpenDecoder();
     void ReadFormat(const std::string& path);
+    void LoadIndex();
     int64_t ReadEndTime(const std::string& path);
     HRESULT SeekTo(int64_t position);
     HRESULT Decode(AVFrame& frame);
     HRESULT Decoded(AVFrame& frame, int64_t& time);
+};
+
+struct FrameConverter::Impl {
+    std::unique_ptr<SwsContext, ScalerFreer> scaler;
+    std::unique_ptr<AVBufferPool, PoolUninitialiser> pool;  // converted frames, all of poolBytes
+    size_t poolBytes = 0;
+
     HRESULT Convert(const AVFrame& source, int64_t time, VideoFrame& frame);
     std::shared_ptr<uint8_t> LendBuffer(size_t bytes);
 };
@@ -167,6 +185,10 @@ HRESULT VideoDecoder::Impl::OpenContainer(const std::string& path) {
     if (OpenWhitelisted(path, interrupt, format) < 0)
         return MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
     AVFormatContext* context = format.get();
+    // Before the streams are analysed: that decodes frames already.
+    const HRESULT turn = TakeTurn(*context);
+    if (FAILED(turn))
+        return turn;
     // Analysing the streams decodes their first frames: under the same limits.
     context->codec_whitelist = av_strdup(kDecoderWhitelist);
     std::vector<AVDictionary*> options(context->nb_streams, nullptr);
@@ -189,6 +211,43 @@ HRESULT VideoDecoder::Impl::OpenContainer(const std::string& path) {
     return S_OK;
 }
 
+// The frame size the container's header gives, before any frame is
+// decoded; a size it does not give counts as large.
+HRESULT VideoDecoder::Impl::TakeTurn(const AVFormatContext& context) {
+    int64_t pixels = 0;
+    for (unsigned i = 0; i < context.nb_streams; ++i) {
+        const AVCodecParameters& parameters = *context.streams[i]->codecpar;
+        if (parameters.codec_type == AVMEDIA_TYPE_VIDEO)
+            pixels = parameters.width > 0 && parameters.height > 0 ? int64_t{parameters.width} * parameters.height
+                                                                   : kTurnFramePixels;
+    }
+    if (pixels < kTurnFramePixels)
+        return S_OK;
+    if (role == DecoderRole::Player)
+        TakePlaybackTurn();
+    else if (!TakeReaderTurn(holder))
+        return HRESULT_FROM_WIN32(ERROR_BUSY);
+    hasTurn = true;
+    return S_OK;
+}
+
+void VideoDecoder::Impl::EndTurn() {
+    if (!std::exchange(hasTurn, false))
+        return;
+    if (role == DecoderRole::Player)
+        EndPlaybackTurn();
+    else
+        EndReaderTurn(holder.get());
+}
+
+void VideoDecoder::Impl::Release() {
+    codec.reset();
+    format.reset();
+    stream = nullptr;
+    draining = false;
+    EndTurn();
+}
+
 HRESULT VideoDecoder::Impl::OpenDecoder() {
     const AVCodecParameters& parameters = *stream->codecpar;
     if (!FrameSizeAllowed(parameters.width, parameters.height))
@@ -197,7 +256,7 @@ HRESULT VideoDecoder::Impl::OpenDecoder() {
     if (!decoder)
         return MF_E_TOPO_CODEC_NOT_FOUND;
     codec.reset(avcodec_alloc_context3(decoder));
-    if (!codec || !packet || !decoded)
+    if (!codec || !packet)
         return E_OUTOFMEMORY;
     if (avcodec_parameters_to_context(codec.get(), &parameters) < 0)
         return MF_E_TOPO_CODEC_NOT_FOUND;
@@ -213,6 +272,7 @@ HRESULT VideoDecoder::Impl::OpenDecoder() {
 }
 
 void VideoDecoder::Impl::ReadFormat(const std::string& path) {
+    videoFormat = VideoFormat();
     const AVCodecParameters& parameters = *stream->codecpar;
     videoFormat.width = parameters.width;
     videoFormat.height = parameters.height;
@@ -299,11 +359,16 @@ HRESULT VideoDecoder::Impl::Decode(AVFrame& frame) {
     }
 }
 
+AVBufferRef* AllocatePoolBuffer(void*, size_t bytes) { return av_buffer_alloc(bytes); }
+
+// The pool is freed once the last buffer lent from it has come back.
+void PoolFreed(void*) { GiveFreedMemoryBack(); }
+
 // A buffer of the pool, shared: the last holder hands it back to the pool.
 // A new size starts a new pool; the old one goes once its buffers are back.
-std::shared_ptr<uint8_t> VideoDecoder::Impl::LendBuffer(size_t bytes) {
+std::shared_ptr<uint8_t> FrameConverter::Impl::LendBuffer(size_t bytes) {
     if (!pool || poolBytes != bytes) {
-        pool.reset(av_buffer_pool_init(bytes, nullptr));
+        pool.reset(av_buffer_pool_init2(bytes, nullptr, &AllocatePoolBuffer, &PoolFreed));
         poolBytes = pool ? bytes : 0;
         if (!pool)
             return nullptr;
@@ -332,10 +397,13 @@ HRESULT VideoDecoder::Impl::Decoded(AVFrame& frame, int64_t& time) {
     if (stamp != AV_NOPTS_VALUE)
         lastTime = av_rescale_q(stamp, stream->time_base, kHundredNanoseconds);
     time = lastTime;
+    videoFormat.width = frame.width;
+    videoFormat.height = frame.height;
+    ++decodedFrames;
     return S_OK;
 }
 
-HRESULT VideoDecoder::Impl::Convert(const AVFrame& source, int64_t time, VideoFrame& frame) {
+HRESULT FrameConverter::Impl::Convert(const AVFrame& source, int64_t time, VideoFrame& frame) {
     scaler.reset(sws_getCachedContext(scaler.release(), source.width, source.height,
                                       static_cast<AVPixelFormat>(source.format), source.width, source.height,
                                       AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr));
@@ -356,18 +424,87 @@ HRESULT VideoDecoder::Impl::Convert(const AVFrame& source, int64_t time, VideoFr
         frame.pixels.reset();
         return MF_E_INVALID_STREAM_DATA;
     }
-    videoFormat.width = source.width;
-    videoFormat.height = source.height;
     frame.time = time;
     return S_OK;
 }
 
-VideoDecoder::VideoDecoder(std::shared_ptr<DecodeInterrupt> interrupt)
-    : m_interrupt(std::move(interrupt)), m_impl(std::make_unique<Impl>(*m_interrupt)) {}
+FrameConverter::FrameConverter() : m_impl(std::make_unique<Impl>()) {}
 
-VideoDecoder::~VideoDecoder() = default;
+FrameConverter::~FrameConverter() = default;
+
+HRESULT FrameConverter::Convert(const DecodedFrame& decoded, VideoFrame& frame) {
+    if (!decoded.picture)
+        return E_INVALIDARG;
+    std::lock_guard lock(m_mutex);
+    return m_impl->Convert(*decoded.picture, decoded.time, frame);
+}
+
+void GiveFreedMemoryBack() { malloc_trim(0); }
+
+// What the turns stop: Preempt raises the decoder's interrupt, so that a
+// call in progress ends soon, waits for it, and frees the open file.
+class VideoDecoder::Gate final : public PreemptibleDecoder {
+public:
+    explicit Gate(std::shared_ptr<DecodeInterrupt> interrupt) : m_interrupt(std::move(interrupt)) {}
+
+    void Preempt() override {
+        m_preempted = true;
+        m_interrupt->Raise();
+        std::lock_guard lock(mutex);
+        if (impl)
+            impl->Release();
+        GiveFreedMemoryBack();
+    }
+    bool Preempted() const { return m_preempted.load(); }
+
+    std::mutex mutex;      // held through each call of the decoder
+    Impl* impl = nullptr;  // the decoder's, while it lives; guarded by mutex
+
+private:
+    const std::shared_ptr<DecodeInterrupt> m_interrupt;
+    std::atomic<bool> m_preempted{false};
+};
+
+namespace {
+
+const HRESULT kBusy = HRESULT_FROM_WIN32(ERROR_BUSY);
+
+}  // namespace
+
+VideoDecoder::VideoDecoder(std::shared_ptr<DecodeInterrupt> interrupt, DecoderRole role)
+    : m_interrupt(std::move(interrupt)),
+      m_converter(std::make_shared<FrameConverter>()),
+      m_gate(std::make_shared<Gate>(m_interrupt)),
+      m_impl(std::make_unique<Impl>(*m_interrupt, role, m_gate)) {
+    m_gate->impl = m_impl.get();
+}
+
+VideoDecoder::~VideoDecoder() {
+    {
+        std::lock_guard lock(m_gate->mutex);
+        m_gate->impl = nullptr;
+        m_impl.reset();
+    }
+    GiveFreedMemoryBack();
+}
+
+bool VideoDecoder::Preempted() const { return m_gate->Preempted(); }
+
+void VideoDecoder::Close() {
+    {
+        std::lock_guard lock(m_gate->mutex);
+        m_impl->Release();
+    }
+    GiveFreedMemoryBack();
+}
 
 HRESULT VideoDecoder::Open(const std::wstring& url) {
+    std::lock_guard lock(m_gate->mutex);
+    const HRESULT hr = m_gate->Preempted() ? kBusy : OpenFile(url);
+    return m_gate->Preempted() ? kBusy : hr;
+}
+
+HRESULT VideoDecoder::OpenFile(const std::wstring& url) {
     // Broken files are answered with HRESULTs; FFmpeg's own reports would only
     // clutter standard error.
     static std::once_flag quiet;
@@ -381,35 +518,35 @@ HRESULT VideoDecoder::Open(const std::wstring& url) {
         return HRESULT_FROM_WIN32(Win32ErrorFromErrnoForPath(errno, localPath.c_str()));
     if (!S_ISREG(info.st_mode))
         return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+    m_impl->Release();  // a file opened before
     HRESULT hr = m_interrupt->IsRaised() ? MF_E_SHUTDOWN : m_impl->OpenContainer(localPath);
     if (SUCCEEDED(hr))
         hr = m_impl->OpenDecoder();
-    if (SUCCEEDED(hr))
+    if (SUCCEEDED(hr)) {
         m_impl->ReadFormat(localPath);
+        m_impl->LoadIndex();
+    }
     if (m_interrupt->IsRaised())
         hr = MF_E_SHUTDOWN;  // whatever FFmpeg made of its stopped reads
-    if (FAILED(hr))
-        m_impl = std::make_unique<Impl>(*m_interrupt);
+    if (FAILED(hr)) {
+        m_impl->Release();
+        m_impl->videoFormat = VideoFormat();
+    }
     return hr;
 }
 
 const VideoFormat& VideoDecoder::Format() const { return m_impl->videoFormat; }
 
 HRESULT VideoDecoder::ReadFrame(VideoFrame& frame) {
-    if (m_interrupt->IsRaised())
-        return MF_E_SHUTDOWN;
-    if (!m_impl->codec)
-        return MF_E_NOT_INITIALIZED;
-    int64_t time = 0;
-    const HRESULT hr = m_impl->Decoded(*m_impl->decoded, time);
-    if (FAILED(hr))
-        return hr;
-    const HRESULT converted = m_impl->Convert(*m_impl->decoded, time, frame);
-    av_frame_unref(m_impl->decoded.get());
-    return converted;
+    DecodedFrame decoded;
+    const HRESULT hr = DecodeFrame(decoded);
+    return FAILED(hr) ? hr : ConvertFrame(decoded, frame);
 }
 
 HRESULT VideoDecoder::DecodeFrame(DecodedFrame& frame) {
+    std::lock_guard lock(m_gate->mutex);
+    if (m_gate->Preempted())
+        return kBusy;
     if (m_interrupt->IsRaised())
         return MF_E_SHUTDOWN;
     if (!m_impl->codec)
@@ -420,19 +557,22 @@ HRESULT VideoDecoder::DecodeFrame(DecodedFrame& frame) {
     int64_t time = 0;
     const HRESULT hr = m_impl->Decoded(*picture, time);
     if (FAILED(hr))
-        return hr;
+        return m_gate->Preempted() ? kBusy : hr;
     frame.time = time;
+    frame.width = picture->width;
+    frame.height = picture->height;
     frame.picture = std::move(picture);
     return S_OK;
 }
 
 HRESULT VideoDecoder::ConvertFrame(const DecodedFrame& decoded, VideoFrame& frame) {
-    if (!decoded.picture)
-        return E_INVALIDARG;
-    return m_impl->Convert(*decoded.picture, decoded.time, frame);
+    return m_converter->Convert(decoded, frame);
 }
 
 HRESULT VideoDecoder::Seek(int64_t position) {
+    std::lock_guard lock(m_gate->mutex);
+    if (m_gate->Preempted())
+        return kBusy;
     if (m_interrupt->IsRaised())
         return MF_E_SHUTDOWN;
     if (!m_impl->codec)
@@ -440,6 +580,29 @@ HRESULT VideoDecoder::Seek(int64_t position) {
     const HRESULT hr = m_impl->SeekTo(position);
     return FAILED(hr) && m_interrupt->IsRaised() ? MF_E_SHUTDOWN : hr;
 }
+
+// Matroska's demuxer reads the file's index of key frames only when it first
+// seeks (until then it lists the frames read so far): a seek to the start,
+// where reading stands anyway, has it read the index now. (Other demuxers
+// read theirs on opening, or have none, and some seek by reading through.)
+void VideoDecoder::Impl::LoadIndex() {
+    if (av_match_name("matroska", format->iformat->name))
+        SeekTo(videoFormat.startTime);
+}
+
+std::optional<int64_t> VideoDecoder::KeyFrameAtOrBefore(int64_t position) const {
+    std::lock_guard lock(m_gate->mutex);
+    const Impl& d = *m_impl;
+    if (!d.stream)
+        return std::nullopt;
+    const int64_t target = av_rescale_q(position, kHundredNanoseconds, d.stream->time_base);
+    const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(d.stream, target, AVSEEK_FLAG_BACKWARD);
+    if (!entry || !(entry->flags & AVINDEX_KEYFRAME) || entry->timestamp == AV_NOPTS_VALUE)
+        return std::nullopt;
+    return av_rescale_q(entry->timestamp, d.stream->time_base, kHundredNanoseconds);
+}
+
+uint64_t VideoDecoder::DecodedFrames() const { return m_impl->decodedFrames; }
 
 HRESULT VideoDecoder::Impl::SeekTo(int64_t position) {
     AVFormatContext* context = format.get();

@@ -548,6 +548,29 @@ TEST_F(VideoBox, ForgedFrameTimesAndAStuckWalkNeitherCrashNorHang) {
     EXPECT_EQ(video_samples::NextUnplayedTime(Video(), kSecond + 500 * kMs, 1e9), std::nullopt);
 }
 
+// Frame times are seconds as doubles; their 100-ns counts are rounded, not
+// truncated: 0.567 s (the 18th frame of a 30 a second video in Matroska's
+// milliseconds) times 10^7 is 5,669,999.999999999 as a double, and a
+// truncated seek would land before that frame and show the one before it.
+TEST_F(VideoBox, AFrameTimeSeeksToItsNearest100NsCount) {
+    WriteVideoTrace("<VideoFileList><File>first.mkv</File></VideoFileList>",
+                    {{{{1, 0.567}, {1, 0.043}, {1, 4.35}}, test::Stamps(kSecond, 100 * kMs, 3)}});
+    MakeBox();
+    Player().open = true;
+    Player().state = VIDEO_PLAYER_PAUSED;
+    const struct {
+        std::int64_t red;
+        const char* seek;
+    } cases[] = {{kSecond, "seek 5670000"}, {kSecond + 100 * kMs, "seek 430000"}, {kSecond + 200 * kMs, "seek 43500000"}};
+    for (const auto& c : cases) {
+        PlaceRed(c.red);
+        Player().calls.clear();
+        box->UpdateVideoList(false);
+        ASSERT_FALSE(Player().calls.empty());
+        EXPECT_EQ(Player().calls.back(), c.seek);
+    }
+}
+
 TEST_F(VideoBox, WithoutMediaFoundationThePlaceholderSaysSoAndPlayStaysOff) {
     MakeTrace();
     GraphEx_Exit();

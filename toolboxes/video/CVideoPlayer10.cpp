@@ -5,26 +5,14 @@
 #include <new>
 #include <utility>
 
+#include "foundation/Releaser.h"
+#include "foundation/TimeUnits.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/shell/objbase.h"
 #include "platform/user/winuser.h"
 #include "platform/win32/interlocked.h"
 
 namespace {
-
-constexpr double kTicksPerSecond = 1e7;  // 100-ns units per second
-// 2^63: doubles at or beyond it (or below its negative) fit no 64-bit count.
-constexpr double kTicksLimit = 9223372036854775808.0;
-
-// Releases a COM pointer when it leaves scope.
-template <class T>
-struct Releaser {
-    T* object = nullptr;
-    ~Releaser() {
-        if (object)
-            object->Release();
-    }
-};
 
 // a + b held at the 64-bit range: a position far outside the file seeks to
 // its start or its end.
@@ -173,7 +161,7 @@ HRESULT CVideoPlayer10::Seek(LONGLONG position, bool relative, LONGLONG offset) 
     case VIDEO_PLAYER_PLAYING:
     case VIDEO_PLAYER_PAUSED:
         m_engine->Pause();
-        return m_engine->SetCurrentTime(static_cast<double>(PlayerTime(request)) / kTicksPerSecond);
+        return m_engine->SetCurrentTime(HundredNsToSeconds(PlayerTime(request)));
     default:
         return MF_E_INVALIDREQUEST;
     }
@@ -190,12 +178,11 @@ HRESULT CVideoPlayer10::GetPosition(LONGLONG* position, bool relative, LONGLONG 
     if (!position)
         return E_POINTER;
     *position = 0;
-    // Rounded half up, truncated; a time that is not finite or lies beyond
-    // the 64-bit range has no count.
-    const double ticks = m_engine->GetCurrentTime() * kTicksPerSecond + 0.5;
-    if (!(ticks > -kTicksLimit && ticks < kTicksLimit))
+    // A time that is not finite or lies beyond the 64-bit range has no count.
+    const std::optional<std::int64_t> ticks = SecondsToHundredNs(m_engine->GetCurrentTime());
+    if (!ticks)
         return E_FAIL;
-    LONGLONG time = static_cast<LONGLONG>(ticks);
+    LONGLONG time = *ticks;
     if (relative && (__builtin_sub_overflow(time, m_startTime, &time) || __builtin_add_overflow(time, offset, &time)))
         return E_FAIL;
     *position = time;
@@ -223,8 +210,7 @@ HRESULT CVideoPlayer10::OnPlayerEvent(WPARAM wParam, LPARAM) {
     case MF_MEDIA_ENGINE_EVENT_SEEKED:
         m_state = VIDEO_PLAYER_PAUSED;
         if (m_pendingSeek && m_engine)
-            m_engine->SetCurrentTime(static_cast<double>(PlayerTime(*std::exchange(m_pendingSeek, std::nullopt))) /
-                                     kTicksPerSecond);
+            m_engine->SetCurrentTime(HundredNsToSeconds(PlayerTime(*std::exchange(m_pendingSeek, std::nullopt))));
         break;
     case MF_MEDIA_ENGINE_EVENT_ENDED:
         m_state = VIDEO_PLAYER_ENDED;
@@ -241,11 +227,11 @@ void CVideoPlayer10::OnCanPlay() {
     m_state = VIDEO_PLAYER_PAUSED;
     if (!m_engine)
         return;  // events posted before Shutdown
-    m_startTime = std::llround(m_engine->GetStartTime() * kTicksPerSecond);
+    m_startTime = SecondsToHundredNs(m_engine->GetStartTime()).value_or(0);
     if (m_pendingSeek) {
         const LONGLONG time = PlayerTime(*std::exchange(m_pendingSeek, std::nullopt));
         if (time > 0)
-            m_engine->SetCurrentTime(static_cast<double>(time) / kTicksPerSecond);
+            m_engine->SetCurrentTime(HundredNsToSeconds(time));
     }
     if (std::exchange(m_pendingPlay, false))
         Play();

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "foundation/Log.h"
+#include "foundation/Releaser.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/media/mfapi.h"
 #include "platform/media/mfreadwrite.h"
@@ -21,16 +22,6 @@ constexpr DWORD kCloseWaitMilliseconds = 1000;
 constexpr LONGLONG kCurrentPosition = INT64_MAX;
 
 CVideoPlayer7::SessionFactory g_sessionFactory = nullptr;  // null: the layer's own
-
-// Releases a COM pointer when it leaves scope.
-template <class T>
-struct Releaser {
-    T* object = nullptr;
-    ~Releaser() {
-        if (object)
-            object->Release();
-    }
-};
 
 template <class T>
 void ReleaseAndClear(T*& object) {

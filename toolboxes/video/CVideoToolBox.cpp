@@ -13,6 +13,7 @@
 #include "foundation/ImageKeyColor.h"
 #include "foundation/StringTable.h"
 #include "foundation/TextWidths.h"
+#include "foundation/TimeUnits.h"
 #include "foundation/TraceTime.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
@@ -238,15 +239,13 @@ std::wstring CVideoToolBox::GetVideoFilePath(int fileNumber, double& firstFrameT
     if (!CVideoGraph::GetVideoFile(path, first, tracePath.c_str(), metaData.get(), fileNumber))
         return {};
     // A first frame time no player position can count in is no offset either.
-    std::int64_t units = 0;
-    if (video_samples::ToHundredNanoseconds(first, units))
+    if (SecondsToHundredNs(first))
         firstFrameTime = first;
     return path.GetString();
 }
 
 LONGLONG CVideoToolBox::FirstFrameOffset() const {
-    std::int64_t units = 0;
-    return video_samples::ToHundredNanoseconds(m_firstFrameTime, units) ? units : 0;
+    return SecondsToHundredNs(m_firstFrameTime).value_or(0);
 }
 
 void CVideoToolBox::LoadVideoAtCursor(bool play) {
@@ -271,8 +270,8 @@ void CVideoToolBox::LoadVideoAtCursor(bool play) {
             if (play)
                 player->Play();
         }
-        std::int64_t position = 0;
-        video_samples::ToHundredNanoseconds(sample->frameTime, position);  // a sample that is no gap converts
+        // A sample that is no gap converts.
+        const std::int64_t position = SecondsToHundredNs(sample->frameTime).value_or(0);
         player->Seek(position, !std::isnan(m_firstFrameTime), FirstFrameOffset());
     } else {
         player->Stop();
@@ -308,7 +307,7 @@ void CVideoToolBox::PlaybackStep() {
     if (player->IsOpen() && player->GetState() == VIDEO_PLAYER_PLAYING) {
         LONGLONG position = 0;
         player->GetPosition(&position, !std::isnan(m_firstFrameTime), FirstFrameOffset());
-        const double played = static_cast<double>(position) * 1e-7;
+        const double played = HundredNsToSeconds(position);
         cursor = GetCursorTime(true);
         if (const std::optional<std::int64_t> next = video_samples::NextUnplayedTime(m_videoSignal, cursor, played))
             cursor = *next;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "document/Signal.h"
+#include "foundation/TimeUnits.h"
 #include "storage/trace/SignalBlockFormat.h"
 
 namespace video_samples {
@@ -38,16 +39,6 @@ bool NotYetPlayed(const VideoSample& sample, double played) { return sample.fram
 
 }  // namespace
 
-bool ToHundredNanoseconds(double seconds, std::int64_t& units) {
-    const double count = seconds * 1e7;
-    // 2^63 is exact as a double; every double below it converts.
-    constexpr double kLimit = 9223372036854775808.0;
-    if (!(count > -kLimit && count < kLimit))
-        return false;
-    units = static_cast<std::int64_t>(count);
-    return true;
-}
-
 VideoSample ReadSample(const void* data, const std::int64_t* times, std::uint32_t index) {
     const auto* bytes = static_cast<const unsigned char*>(data) + std::size_t{index} * kSampleSize;
     VideoSample sample;
@@ -57,8 +48,7 @@ VideoSample ReadSample(const void* data, const std::int64_t* times, std::uint32_
     for (int i = 7; i >= 0; --i)
         bits = bits << 8 | bytes[2 + i];
     std::memcpy(&sample.frameTime, &bits, sizeof(bits));
-    std::int64_t units = 0;
-    sample.gap = DM::IsGapStamp(times[index]) || !ToHundredNanoseconds(sample.frameTime, units);
+    sample.gap = DM::IsGapStamp(times[index]) || !SecondsToHundredNs(sample.frameTime);
     return sample;
 }
 

@@ -17,10 +17,6 @@ namespace video_samples {
 // time in seconds as a 64-bit float; packed and little-endian.
 constexpr std::size_t kSampleSize = 10;
 
-// Seconds as a count of 100-ns units, truncated; false for NaN, infinities
-// and times whose count does not fit in 64 bits.
-bool ToHundredNanoseconds(double seconds, std::int64_t& units);
-
 struct VideoSample {
     std::int64_t time = 0;  // the stamp without the gap flag, ns
     std::uint16_t file = 0;

@@ -1,11 +1,15 @@
-// FrameTimeline keeps the frame that a presentation shows at a time: the last
-// frame whose time stamp is at or before it (the first frame before that).
-// It decodes ahead by one frame to know when the current one ends, and
-// converts a frame only when it becomes current, into the buffer of the
-// frame before when no painter holds it any more. Used by one thread at a
-// time.
+// FrameTimeline keeps the frame a presentation shows (the current frame)
+// and the frame after it in decoding order (the frame ahead), which is
+// decoded but not converted: a frame is converted only when it becomes
+// current, into the buffer of the frame before when no painter holds that
+// any more. Playback decodes one frame at a time (DecodeAhead) and shows it
+// when it is due (PresentAhead), so that each step costs at most one frame's
+// decode; positioning decodes from the key frame before the position, or on
+// from where decoding stands when no key frame lies between. Used by one
+// thread at a time; any thread may raise its interrupt.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,34 +19,71 @@ namespace platform::media {
 
 class FrameTimeline {
 public:
-    // Opens the file and decodes its first frame; the HRESULTs of VideoDecoder::Open.
+    explicit FrameTimeline(std::shared_ptr<DecodeInterrupt> interrupt = std::make_shared<DecodeInterrupt>());
+
+    // Opens the file and shows its first frame; the HRESULTs of VideoDecoder::Open.
     HRESULT Open(const std::wstring& url);
     const VideoFormat& Format() const { return m_decoder.Format(); }
     // Time of the first frame and the end of the last, 100-ns units.
     int64_t StartTime() const { return m_startTime; }
     int64_t EndTime() const { return m_endTime; }
+    // The time from one frame to the next (the file's frame rate, else what
+    // the last two frames showed), 100-ns units.
+    int64_t FrameInterval() const;
 
-    // Decodes forward to the frame of time t.
-    void AdvanceTo(int64_t t);
-    // Positions at time t, decoding from the key frame before it.
-    HRESULT SeekTo(int64_t t);
-    // The time stamp of the frame after the current one; none at the end.
-    std::optional<int64_t> NextFrameTime() const;
     const VideoFrame& Current() const { return m_current; }
     // Changes with each new current frame.
     uint64_t Generation() const { return m_generation; }
+    // The time stamp of the frame ahead; none when it is not decoded yet or
+    // the current frame is the last.
+    std::optional<int64_t> AheadTime() const;
+    // The decoder has given out its last frame.
+    bool Ended() const { return m_ended; }
+    // The time of the newest frame decoded: the frame ahead's, else the current one's.
+    int64_t DecodedUpTo() const;
+
+    // Decodes the frame ahead unless it is there: S_OK (also at the end, which
+    // Ended tells), MF_E_SHUTDOWN once the interrupt is raised, another
+    // failure for broken data.
+    HRESULT DecodeAhead();
+    // Converts the frame ahead and makes it current; S_FALSE without one.
+    HRESULT PresentAhead();
+    // Positions at time t: the frame at or before it (the first frame before
+    // that) becomes current and the one after it is ahead.
+    HRESULT SeekTo(int64_t t);
+    // A key frame at or before t that lies beyond the frame after the newest
+    // one decoded: seeking there leaves out frames that playback is too late
+    // for. None without one (or without an index of key frames).
+    std::optional<int64_t> KeyFrameToCatchUp(int64_t t) const;
+
+    // Lets the decoder go (a reader of large frames waits for the memory)
+    // while the current frame stays; the next positioning or decode opens
+    // the file again.
+    void Suspend();
+    bool Suspended() const { return m_suspended; }
+
+    const std::shared_ptr<DecodeInterrupt>& Interrupt() const { return m_decoder.Interrupt(); }
+    const VideoDecoder& Decoder() const { return m_decoder; }
 
 private:
-    void ReadNext();
-    // Decodes forward to the frame of time t, due (when given) being the
-    // frame at or before t decoded so far, and makes that frame current.
-    void MoveTo(int64_t t, std::optional<DecodedFrame> due);
+    // Decodes the next frame in decoding order as the frame ahead.
+    HRESULT DecodeNext();
+    // Opens the file again after Suspend.
+    HRESULT Reopen();
+    // Whether positioning at t can decode on from where decoding stands.
+    bool CanDecodeOnTo(int64_t t) const;
+    HRESULT Present(const DecodedFrame& frame);
 
     VideoDecoder m_decoder;
-    VideoFrame m_current;
-    std::optional<DecodedFrame> m_next;  // decoded, not yet converted
+    std::wstring m_url;
+    bool m_suspended = false;
+    VideoFrame m_current;  // no pixels before the first frame is shown
+    std::optional<DecodedFrame> m_ahead;
+    bool m_ended = false;
     int64_t m_startTime = 0;
     int64_t m_endTime = 0;
+    std::optional<int64_t> m_lastDecoded;  // time of the frame decoded last, 100-ns; none after a seek
+    int64_t m_observedInterval = 0;  // between the last two frames decoded in order, 100-ns; 0 unknown
     uint64_t m_generation = 0;
 };
 

@@ -20,6 +20,9 @@ public:
     // Waits on wake (the caller holds lock) until it is notified, or at most
     // until the clock reaches deadline; it may return early.
     virtual void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, int64_t deadline) = 0;
+    // Playback decoded count frames in one step. The system's clock has no
+    // use for it; a test's clock moves on by what a slow decoder would take.
+    virtual void FramesDecoded(uint64_t count) { (void)count; }
 };
 
 // A running presentation's position: from anchorPosition, reached at the

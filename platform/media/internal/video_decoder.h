@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -49,7 +51,37 @@ struct VideoFrame {
 struct DecodedFrame {
     int64_t time = 0;  // 100-ns units, the stream's start included
     std::shared_ptr<AVFrame> picture;  // null before a frame
+    int width = 0;   // pixels
+    int height = 0;  // pixels
 };
+
+// FrameConverter turns decoded frames into 32-bit rows, into buffers of a
+// pool of its own (a converted frame's buffer goes back to it with the
+// frame's last holder). Any thread, one conversion at a time. A decoder
+// shares it with the samples it hands out, which convert when first read,
+// so that the pool outlives the decoder while they do. When the pool goes,
+// the memory it and the decoder freed goes back to the system.
+class FrameConverter {
+public:
+    FrameConverter();
+    ~FrameConverter();
+    FrameConverter(const FrameConverter&) = delete;
+    FrameConverter& operator=(const FrameConverter&) = delete;
+
+    // Lets frame's old pixels go first (back to the pool, when it held them
+    // alone, for the conversion to reuse); a failed conversion leaves it
+    // without pixels.
+    HRESULT Convert(const DecodedFrame& decoded, VideoFrame& frame);
+
+private:
+    struct Impl;
+    std::mutex m_mutex;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// glibc keeps what FFmpeg's threads free in its heaps; this hands the free
+// pages back to the system (after a decoder and its frames are gone).
+void GiveFreedMemoryBack();
 
 // Frames of this many pixels and more are decoded on several threads: one
 // thread keeps up with the frame rate of smaller ones.
@@ -69,17 +101,30 @@ inline int DecodeThreadCount(int width, int height) {
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDecodeThreads));
 }
 
+// Who decodes, for the turns decoders of large frames take
+// (decoder_turns.h): playback, which comes first, or a reader, which waits.
+enum class DecoderRole { Player, Reader };
+
 class VideoDecoder {
 public:
     // A decoder with an interrupt of its own, or with the one given.
-    explicit VideoDecoder(std::shared_ptr<DecodeInterrupt> interrupt = std::make_shared<DecodeInterrupt>());
+    explicit VideoDecoder(std::shared_ptr<DecodeInterrupt> interrupt = std::make_shared<DecodeInterrupt>(),
+                          DecoderRole role = DecoderRole::Reader);
     ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
 
     // Opens a path or a "file:" URL; the HRESULTs of MFCreateSourceReaderFromURL,
-    // MF_E_SHUTDOWN once the interrupt is raised.
+    // MF_E_SHUTDOWN once the interrupt is raised. A reader's decoder of
+    // large frames fails with HRESULT_FROM_WIN32(ERROR_BUSY) while a
+    // player's is open; a player's stops the readers' first.
     HRESULT Open(const std::wstring& url);
+    // Lets go of what the open file holds (FFmpeg's decoder and pictures, the
+    // decoder's turn) and keeps its format; Open opens a file again.
+    void Close();
+    // A reader's decoder that a player's stopped: every call but Format
+    // fails with HRESULT_FROM_WIN32(ERROR_BUSY). Any thread.
+    bool Preempted() const;
     const VideoFormat& Format() const;
     // The next frame: S_OK, MF_E_END_OF_STREAM after the last, MF_E_SHUTDOWN
     // once the interrupt is raised (also in the middle of the read), another
@@ -92,14 +137,29 @@ public:
     // frame's old pixels go first.
     HRESULT DecodeFrame(DecodedFrame& frame);
     HRESULT ConvertFrame(const DecodedFrame& decoded, VideoFrame& frame);
+    // The converter ConvertFrame uses, for frames converted later.
+    const std::shared_ptr<FrameConverter>& Converter() const { return m_converter; }
     // The next frame read is the key frame at or before position (100-ns).
     HRESULT Seek(int64_t position);
+    // The time of the last key frame at or before position (100-ns) that the
+    // file's index lists; none when the index lists none there (or the file
+    // has no index).
+    std::optional<int64_t> KeyFrameAtOrBefore(int64_t position) const;
+    // How many frames the decoder has handed out since it was opened.
+    uint64_t DecodedFrames() const;
     // Raising it stops the read in progress and every later call.
     const std::shared_ptr<DecodeInterrupt>& Interrupt() const { return m_interrupt; }
 
 private:
     struct Impl;
+    class Gate;
+    HRESULT OpenFile(const std::wstring& url);
+
     std::shared_ptr<DecodeInterrupt> m_interrupt;
+    std::shared_ptr<FrameConverter> m_converter;
+    // Held through each call, so that a player's decoder stops this one only
+    // between calls; the turns hold it weakly.
+    std::shared_ptr<Gate> m_gate;
     std::unique_ptr<Impl> m_impl;
 };
 

@@ -130,8 +130,11 @@ int64_t StepThroughFrameTimeline(const std::string& path) {
     if (FAILED(timeline.Open(Utf8ToWide(path))))
         return -1;
     // Each frame that becomes current counts once in the generation.
-    for (std::optional<int64_t> next = timeline.NextFrameTime(); next; next = timeline.NextFrameTime())
-        timeline.AdvanceTo(*next);
+    for (;;) {
+        if (FAILED(timeline.DecodeAhead()) || !timeline.AheadTime())
+            break;
+        timeline.PresentAhead();
+    }
     return static_cast<int64_t>(timeline.Generation());
 }
 

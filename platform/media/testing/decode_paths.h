@@ -37,8 +37,8 @@ private:
 // Opens the file and decodes it through once (cold): the frames converted, -1 on failure.
 int64_t DecodeAllFramesDirectly(const std::string& path);
 
-// The players' path: a frame timeline opened on the file and moved on to
-// each next frame's time until the last, as playback does. The frames that
+// The players' path: a frame timeline opened on the file, each next frame
+// decoded and shown until the last, as playback does. The frames that
 // became current, -1 when the file does not open.
 int64_t StepThroughFrameTimeline(const std::string& path);
 

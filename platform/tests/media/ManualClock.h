@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "platform/media/internal/media_clock.h"
 
@@ -22,6 +23,19 @@ public:
 private:
     std::atomic<int64_t> m_now{1000000000};
 };
+
+// Whether done() comes true within 20 s, asked every millisecond: for what
+// a player's thread reaches by itself once the test moved the clock (the
+// position waits for the frames its thread decodes).
+template <class Done>
+bool Eventually(Done done) {
+    for (int i = 0; i < 20000; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
 
 // Plugs the clock into players made while it lives.
 class ClockScope {

@@ -173,7 +173,7 @@ TEST_F(MediaEngineTest, PlayFollowsTheClockToTheEnd) {
     EXPECT_EQ(m_notify.Take(), (Events{MF_MEDIA_ENGINE_EVENT_PLAY, MF_MEDIA_ENGINE_EVENT_PLAYING}));
     EXPECT_DOUBLE_EQ(m_engine->GetCurrentTime(), 2.0) << "the clock has not moved";
     m_clock->Advance(4 * kTenth);
-    EXPECT_DOUBLE_EQ(m_engine->GetCurrentTime(), 2.4);
+    EXPECT_TRUE(Eventually([&] { return m_engine->GetCurrentTime() == 2.4; })) << m_engine->GetCurrentTime();
     m_clock->Advance(10 * kTenth);
     ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_ENDED));
     EXPECT_EQ(m_notify.Take(), (Events{MF_MEDIA_ENGINE_EVENT_TIMEUPDATE, MF_MEDIA_ENGINE_EVENT_PAUSE,
@@ -202,6 +202,7 @@ TEST_F(MediaEngineTest, PauseHoldsThePosition) {
     m_engine->Play();
     ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_PLAYING));
     m_clock->Advance(3 * kTenth);
+    ASSERT_TRUE(Eventually([&] { return m_engine->GetCurrentTime() == 2.3; }));
     m_notify.Take();
     ASSERT_EQ(m_engine->Pause(), S_OK);
     ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_PAUSE));
@@ -360,6 +361,77 @@ TEST_F(MediaEngineTest, ClosingTheSourceEmptiesTheEngine) {
         m_clock->Advance(kTenth);  // the engine's thread would step the closed file now
         EXPECT_DOUBLE_EQ(m_engine->GetCurrentTime(), 0.0);
     }
+}
+
+// A manual clock on which each frame playback decodes takes three frames'
+// time, and whose decodes the test can hold: a decoder slower than the
+// video, caught in the middle of a frame.
+class SlowDecodeClock final : public platform::media::MediaClock {
+public:
+    int64_t Now() override { return m_now.load(); }
+    void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, int64_t deadline) override {
+        if (Now() < deadline)
+            wake.wait_for(lock, std::chrono::milliseconds(1));
+    }
+    void FramesDecoded(uint64_t count) override {
+        std::unique_lock lock(m_mutex);
+        m_decodes += count;
+        m_now += static_cast<int64_t>(count) * 3 * kTenth;
+        m_held = m_hold;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return !m_hold; });
+        m_held = false;
+    }
+    // From now on each decode waits until Release; true once one waits.
+    bool HoldNextDecode() {
+        std::unique_lock lock(m_mutex);
+        m_hold = true;
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_held; });
+    }
+    void Release() {
+        std::lock_guard lock(m_mutex);
+        m_hold = false;
+        m_changed.notify_all();
+    }
+    uint64_t Decodes() {
+        std::lock_guard lock(m_mutex);
+        return m_decodes;
+    }
+
+private:
+    std::atomic<int64_t> m_now{1000000000};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    uint64_t m_decodes = 0;
+    bool m_hold = false;
+    bool m_held = false;
+};
+
+class MediaEngineSlowDecoderTest : public MediaEngineTest {
+protected:
+    static void SetUpTestSuite() {
+        MediaEngineTest::SetUpTestSuite();
+        TestVideoOptions options;
+        options.frames = 40;
+        options.keyFrameInterval = 10;
+        s_folder->Video("long.mkv", options);
+    }
+    std::shared_ptr<SlowDecodeClock> m_slowClock = std::make_shared<SlowDecodeClock>();
+    ClockScope m_slowClockScope{m_slowClock};
+};
+
+// Each step of playback decodes one frame at most: closing the source while
+// a frame is being decoded ends decoding with that frame, however far the
+// clock has run ahead of the frames.
+TEST_F(MediaEngineSlowDecoderTest, ClosingWhilePlayingEndsDecodingWithTheFrameInProgress) {
+    Open("long.mkv");
+    ASSERT_EQ(m_engine->Play(), S_OK);
+    ASSERT_TRUE(m_slowClock->HoldNextDecode()) << "playback decodes";
+    ASSERT_EQ(m_engine->SetSource(nullptr), S_OK);
+    const uint64_t decodes = m_slowClock->Decodes();
+    m_slowClock->Release();
+    ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_EMPTIED));
+    EXPECT_EQ(m_slowClock->Decodes(), decodes) << "no frame decoded after the close";
 }
 
 TEST(MediaEngineFactory, CreationNeedsTheNotifyObject) {

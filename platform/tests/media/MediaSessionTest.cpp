@@ -250,7 +250,7 @@ TEST_F(MediaSessionTest, PlayRunsOnTheClockToTheEndOfThePresentation) {
     ASSERT_EQ(m_session->Start(&GUID_NULL, &current), S_OK);
     ASSERT_TRUE(m_recorder->WaitFor(MESessionStarted));
     m_clock->Advance(3 * kTenth);
-    EXPECT_EQ(ClockTime(), 2 * kSecond + 3 * kTenth);
+    EXPECT_TRUE(Eventually([&] { return ClockTime() == 2 * kSecond + 3 * kTenth; })) << ClockTime();
     m_clock->Advance(10 * kTenth);
     ASSERT_TRUE(m_recorder->WaitFor(MESessionEnded));
     EXPECT_EQ(m_recorder->Take(), (Events{MESessionStarted, MEEndOfPresentation, MESessionEnded}));

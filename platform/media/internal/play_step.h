@@ -1,0 +1,36 @@
+// One step of playback on a player's worker thread: shows the frame ahead
+// when it is due, decodes one frame when none is ahead, leaves out the rest
+// of a key-frame interval when the real position has passed the next key
+// frame, or waits for the next frame's time. Each step decodes or converts
+// at most one frame, so requests (pause, seek, close) wait no longer than
+// that; decoding and converting run without the owner's lock.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+#include "platform/media/internal/frame_timeline.h"
+#include "platform/media/internal/media_clock.h"
+#include "platform/media/internal/playback_position.h"
+
+namespace platform::media {
+
+enum class PlayStepResult {
+    Presented,  // a new current frame
+    Decoded,    // a frame decoded ahead
+    Waited,     // the clock was waited for (a request may have come)
+    Ended,      // the position reached the end after the last frame
+};
+
+// lock holds the owner's mutex, which guards position; timeline is the
+// worker's alone. presented runs with the lock held after a new frame became
+// current.
+PlayStepResult PlayStep(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, MediaClock& clock,
+                        FrameTimeline& timeline, PlaybackPosition& position, const std::function<void()>& presented);
+
+// Where the position of a presentation of timeline may run to: the time of
+// the first frame not yet decoded (none after the last).
+int64_t PlaybackHold(const FrameTimeline& timeline);
+
+}  // namespace platform::media

@@ -1,0 +1,75 @@
+// PlaybackPosition is where a presentation stands on the media clock (100-ns
+// units). Playing, its real position moves on from where it started at the
+// rate; the position itself follows the real position but waits at the
+// hold, the time of the first frame not yet decoded, so that the frame shown
+// never lags the position by more than a frame, however slowly frames are
+// decoded. When decoding catches up, so does the position: frames decoded
+// late show at once until it is on time again, and playback leaves out
+// frames up to a key frame the real position has passed (PlayStep). Its
+// owner guards it.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "platform/media/internal/media_clock.h"
+
+namespace platform::media {
+
+class PlaybackPosition {
+public:
+    static constexpr int64_t kNoHold = std::numeric_limits<int64_t>::max();
+
+    // Stands at position without a hold, playing or not as before.
+    void Reset(int64_t position, int64_t now) {
+        m_anchor = position;
+        m_anchorClock = now;
+        m_hold = kNoHold;
+    }
+    // The position does not move beyond the end.
+    void SetEnd(int64_t end) { m_end = end; }
+    int64_t End() const { return m_end; }
+
+    // Moves on from where it stands.
+    void Play(int64_t now) {
+        Reset(At(now), now);
+        m_playing = true;
+    }
+    // Stays where it stands.
+    void Pause(int64_t now) {
+        Reset(At(now), now);
+        m_playing = false;
+    }
+    bool Playing() const { return m_playing; }
+
+    void SetRate(double rate, int64_t now) {
+        const int64_t hold = m_hold;
+        Reset(At(now), now);
+        m_hold = hold;
+        m_rate = rate;
+    }
+    double Rate() const { return m_rate; }
+
+    int64_t At(int64_t now) const { return m_playing ? std::max(m_anchor, std::min(RealAt(now), m_hold)) : m_anchor; }
+    int64_t RealAt(int64_t now) const {
+        return m_playing ? PositionOnClock(m_anchor, m_anchorClock, now, m_rate, m_end) : m_anchor;
+    }
+    // The position waits at limit from now on.
+    void HoldAt(int64_t limit) { m_hold = limit; }
+
+    // The clock's time at which the real position reaches position.
+    int64_t ClockTimeOf(int64_t position) const {
+        return ClockTimeOfPosition(m_anchor, m_anchorClock, position, m_rate);
+    }
+
+private:
+    int64_t m_anchor = 0;  // the real position at m_anchorClock
+    int64_t m_anchorClock = 0;
+    int64_t m_hold = kNoHold;
+    int64_t m_end = std::numeric_limits<int64_t>::max();
+    double m_rate = 1.0;
+    bool m_playing = false;
+};
+
+}  // namespace platform::media

@@ -1,0 +1,171 @@
+// Playback against a clock, one step at a time, on one thread: a clock that
+// moves only when playback waits for it or decodes (each frame's decode
+// costing a set time) makes decoding as slow as wanted, deterministically.
+// Slower than the video, the frame shown stays within a frame and a decode of
+// the position and frames are left out up to the next key frame the real
+// position has passed; faster, every frame shows at its time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+
+#include "MediaFiles.h"
+#include "platform/media/internal/frame_timeline.h"
+#include "platform/media/internal/play_step.h"
+
+namespace platform_play_step_test {
+
+namespace {
+
+using namespace media_test;
+using platform::media::FrameTimeline;
+using platform::media::MediaClock;
+using platform::media::PlaybackHold;
+using platform::media::PlaybackPosition;
+using platform::media::PlayStep;
+using platform::media::PlayStepResult;
+
+// Time passes when playback waits for it, and with each frame decoded.
+class StepClock final : public MediaClock {
+public:
+    explicit StepClock(int64_t decodeTime) : m_decodeTime(decodeTime) {}
+    int64_t Now() override { return m_now; }
+    void WaitUntil(std::unique_lock<std::mutex>&, std::condition_variable&, int64_t deadline) override {
+        m_now = std::max(m_now, deadline);
+    }
+    void FramesDecoded(uint64_t count) override { m_now += static_cast<int64_t>(count) * m_decodeTime; }
+
+private:
+    const int64_t m_decodeTime;
+    int64_t m_now = 7 * kSecond;
+};
+
+// What a play-through showed.
+struct Played {
+    std::set<int64_t> shown;    // the frames' times
+    int64_t worstLag = 0;       // position - shown frame, at its worst
+    int64_t worstBehind = 0;    // real position - position, at its worst
+    int64_t clockTime = 0;      // from Play to the end
+    int64_t endPosition = 0;
+};
+
+Played PlayThrough(const std::string& path, int64_t decodeTime) {
+    Played played;
+    StepClock clock(decodeTime);
+    FrameTimeline timeline;
+    if (FAILED(timeline.Open(platform::Utf8ToWide(path))))
+        return played;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::unique_lock lock(mutex);
+    PlaybackPosition position;
+    position.SetEnd(timeline.EndTime());
+    position.Reset(timeline.StartTime(), clock.Now());
+    position.Play(clock.Now());
+    position.HoldAt(PlaybackHold(timeline));
+    const int64_t started = clock.Now();
+    played.shown.insert(timeline.Current().time);
+    for (int steps = 0; steps < 10000; ++steps) {
+        const PlayStepResult result = PlayStep(lock, wake, clock, timeline, position, [] {});
+        const int64_t now = clock.Now();
+        played.shown.insert(timeline.Current().time);
+        played.worstLag = std::max(played.worstLag, position.At(now) - timeline.Current().time);
+        played.worstBehind = std::max(played.worstBehind, position.RealAt(now) - position.At(now));
+        if (result == PlayStepResult::Ended)
+            break;
+    }
+    played.clockTime = clock.Now() - started;
+    played.endPosition = position.At(clock.Now());
+    return played;
+}
+
+class PlayStepTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_folder = new MediaFolder;
+        // 40 frames at 10 a second (4 s), a key frame at every tenth.
+        TestVideoOptions options;
+        options.frames = 40;
+        options.keyFrameInterval = 10;
+        options.firstFrameTenths = 0;
+        s_folder->Video("indexed.mkv", options);
+        // MPEG transport streams have no index of key frames.
+        options.container = "mpegts";
+        s_folder->Video("unindexed.ts", options);
+    }
+    static void TearDownTestSuite() { delete s_folder; }
+
+    static MediaFolder* s_folder;
+};
+
+MediaFolder* PlayStepTest::s_folder = nullptr;
+
+constexpr int64_t kFrame = kTenth;  // the videos' frame interval
+
+TEST_F(PlayStepTest, ADecoderFasterThanTheVideoShowsEveryFrameAtItsTime) {
+    const Played played = PlayThrough(s_folder->Path("indexed.mkv"), kFrame / 4);
+    EXPECT_EQ(played.shown.size(), 40u);
+    EXPECT_LE(played.worstLag, kFrame + kFrame / 4);
+    EXPECT_EQ(played.worstBehind, 0) << "the position never waited";
+    EXPECT_EQ(played.clockTime, 40 * kFrame) << "the video's own length";
+    EXPECT_EQ(played.endPosition, 4 * kSecond);
+}
+
+TEST_F(PlayStepTest, ADecoderSlowerThanTheVideoLeavesFramesOutAndKeepsTheFrameShownAtThePosition) {
+    const int64_t decode = kFrame * 5 / 2;  // 4 frames a second against the video's 10
+    const Played played = PlayThrough(s_folder->Path("indexed.mkv"), decode);
+    EXPECT_LE(played.worstLag, kFrame + decode);
+    EXPECT_LT(played.shown.size(), 40u) << "frames are left out";
+    // Every key frame shows: playback catches up at each one.
+    for (int64_t key = 0; key < 4 * kSecond; key += kSecond)
+        EXPECT_EQ(played.shown.count(key), 1u) << key;
+    // No further behind real time than a key-frame interval and the decodes
+    // of its key frame and the frame after it.
+    EXPECT_LE(played.worstBehind, kSecond + 2 * decode);
+    // As many frames shown as the decoder decodes in the time, within a tenth.
+    const double shownPerSecond = static_cast<double>(played.shown.size()) * kSecond / played.clockTime;
+    EXPECT_GE(shownPerSecond, 0.9 * kSecond / decode);
+    EXPECT_EQ(played.endPosition, 4 * kSecond);
+}
+
+TEST_F(PlayStepTest, WithoutAnIndexOfKeyFramesASlowDecoderShowsEveryFrameAtItsOwnPace) {
+    const int64_t decode = kFrame * 5 / 2;
+    const Played played = PlayThrough(s_folder->Path("unindexed.ts"), decode);
+    EXPECT_EQ(played.shown.size(), 40u);
+    EXPECT_LE(played.worstLag, kFrame + decode);
+    const double shownPerSecond = static_cast<double>(played.shown.size()) * kSecond / played.clockTime;
+    EXPECT_GE(shownPerSecond, 0.9 * kSecond / decode);
+}
+
+// Positioning decodes on from where decoding stands when no key frame lies
+// between, so that the frames of the cursor's key-frame interval are decoded
+// once; otherwise from the key frame before the position.
+TEST_F(PlayStepTest, PositioningDecodesFromTheNearerOfTheKeyFrameAndTheFramesDecoded) {
+    FrameTimeline timeline;
+    ASSERT_EQ(timeline.Open(s_folder->WidePath("indexed.mkv")), S_OK);
+    const struct {
+        const char* name;
+        int frame;            // positioned at its time
+        uint64_t decodes;     // frames decoded for it
+    } cases[] = {
+        {"the first frame, which opening decoded", 0, 0},
+        {"on in the first interval", 5, 6},       // frames 1 to 6, the one after it ahead
+        {"the frame ahead", 6, 1},                // 7 ahead
+        {"the next interval: from its key frame", 23, 5},  // 20 to 24
+        {"back: from the key frame", 12, 4},      // 10 to 13
+        {"the last frame", 39, 10},               // 30 to 39, none after it
+    };
+    uint64_t before = timeline.Decoder().DecodedFrames();
+    EXPECT_EQ(before, 1u) << "opening decodes the first frame only";
+    for (const auto& c : cases) {
+        ASSERT_EQ(timeline.SeekTo(c.frame * kFrame), S_OK) << c.name;
+        EXPECT_EQ(timeline.Current().time, c.frame * kFrame) << c.name;
+        EXPECT_EQ(timeline.Decoder().DecodedFrames() - before, c.decodes) << c.name;
+        before = timeline.Decoder().DecodedFrames();
+    }
+}
+
+}  // namespace
+
+}  // namespace platform_play_step_test
