@@ -205,12 +205,13 @@ UINT CVideoFrameReader::ThreadProc(LPVOID reader) {
 void CVideoFrameReader::Run() {
     while (!IsClosing()) {
         // With a decoder open, the wait ends when nothing was asked for the
-        // idle time.
-        const DWORD woken = WaitForSingleObject(m_wake, m_sourceReader ? m_idleReleaseMs : INFINITE);
+        // idle time; a refused open or read is tried again sooner.
+        const DWORD timeout = m_retryBusy ? kBusyRetryMs : m_sourceReader ? m_idleReleaseMs : INFINITE;
+        const DWORD woken = WaitForSingleObject(m_wake, timeout);
         if (IsClosing())
             break;
         CSingleLock guard(&m_lock, TRUE);
-        if (woken == WAIT_TIMEOUT) {
+        if (woken == WAIT_TIMEOUT && !std::exchange(m_retryBusy, false)) {
             // A frame lent or waiting for its taker stays, and the decoder with it.
             if ((m_state == kOpen || m_state == kIdle) && !m_frameLent) {
                 ReleaseFrameLocked();
@@ -220,55 +221,80 @@ void CVideoFrameReader::Run() {
             continue;
         }
         ResetEvent(m_wake);
-        if (m_state == kOpening) {
-            const CString path = m_path;
-            ReleaseFrameLocked();  // of the file before; Open is refused while it is lent
-            guard.Unlock();
-            Format format;
-            std::int64_t endTime = 0;
-            std::int64_t firstFrameTime = 0;
-            const HRESULT hr = OpenFile(path, format, endTime, firstFrameTime);
-            guard.Lock();
-            m_state = SUCCEEDED(hr) ? kOpen : kIdle;
-            m_lastResult = hr;
-            m_format = SUCCEEDED(hr) ? format : Format{};
-            m_endTime = endTime;
-            m_firstFrameTime = firstFrameTime;
-        } else if (m_state == kFrameRequested) {
-            const CString path = m_path;
-            const std::int64_t position = m_requestedPosition;
-            const std::int64_t endTime = m_endTime;
-            Format format = m_format;
-            // Nobody holds the last frame now (RequestFrame is refused while
-            // it is lent): it goes before the read, so the decoder may reuse
-            // its buffer.
-            ReleaseFrameLocked();
-            guard.Unlock();
-            HRESULT hr = S_OK;
-            if (!m_sourceReader) {  // let go while idle
-                hr = AttachSourceReader(path, format);
-                if (FAILED(hr))
-                    ReleaseSourceReader();  // the next request tries again
-            }
-            IMFMediaBuffer* frame = nullptr;
-            if (SUCCEEDED(hr))
-                hr = ReadFrame(position, endTime, format, &frame);
-            guard.Lock();
-            m_lastResult = hr;
-            if (SUCCEEDED(hr)) {
-                m_format = format;
-                m_frameBuffer = frame;
-                BYTE* pixels = nullptr;
-                frame->Lock(&pixels, nullptr, nullptr);  // ReadFrame found it lockable; unlocked on release
-                m_framePixels = pixels;
-                // The format's height is already negative for rows top first.
-                m_frameHeader = common::renderer::Dib32Info(format.width, format.height, false);
-            }
-            m_state = SUCCEEDED(hr) && m_requester ? kFrameReady : kOpen;
-            if (m_state == kOpen)
-                m_requester = nullptr;
-        }
+        if (m_state == kOpening)
+            OpenRequestedFile(guard);
+        else if (m_state == kFrameRequested && !m_requester)
+            m_state = kOpen;  // its requester left while it waited
+        else if (m_state == kFrameRequested)
+            ReadRequestedFrame(guard);
     }
+}
+
+// The caller holds the lock (guard); the thread opens without it. The state
+// stays while a player's decoder refuses the open.
+void CVideoFrameReader::OpenRequestedFile(CSingleLock& guard) {
+    const CString path = m_path;
+    ReleaseFrameLocked();  // of the file before; Open is refused while it is lent
+    guard.Unlock();
+    Format format;
+    std::int64_t endTime = 0;
+    std::int64_t firstFrameTime = 0;
+    const HRESULT hr = OpenFile(path, format, endTime, firstFrameTime);
+    if (PutOffWhenBusy(hr))
+        return;
+    guard.Lock();
+    m_lastResult = hr;
+    m_state = SUCCEEDED(hr) ? kOpen : kIdle;
+    m_format = SUCCEEDED(hr) ? format : Format{};
+    m_endTime = endTime;
+    m_firstFrameTime = firstFrameTime;
+}
+
+// The caller holds the lock (guard); the thread reads without it. The state
+// stays while a player's decoder refuses the read.
+void CVideoFrameReader::ReadRequestedFrame(CSingleLock& guard) {
+    const CString path = m_path;
+    const std::int64_t position = m_requestedPosition;
+    const std::int64_t endTime = m_endTime;
+    Format format = m_format;
+    // Nobody holds the last frame now (RequestFrame is refused while it is
+    // lent): it goes before the read, so the decoder may reuse its buffer.
+    ReleaseFrameLocked();
+    guard.Unlock();
+    HRESULT hr = S_OK;
+    if (!m_sourceReader) {  // let go while idle
+        hr = AttachSourceReader(path, format);
+        if (FAILED(hr))
+            ReleaseSourceReader();  // the next request tries again
+    }
+    IMFMediaBuffer* frame = nullptr;
+    if (SUCCEEDED(hr))
+        hr = ReadFrame(position, endTime, format, &frame);
+    if (PutOffWhenBusy(hr))
+        return;
+    guard.Lock();
+    m_lastResult = hr;
+    if (SUCCEEDED(hr)) {
+        m_format = format;
+        m_frameBuffer = frame;
+        BYTE* pixels = nullptr;
+        frame->Lock(&pixels, nullptr, nullptr);  // ReadFrame found it lockable; unlocked on release
+        m_framePixels = pixels;
+        // The format's height is already negative for rows top first.
+        m_frameHeader = common::renderer::Dib32Info(format.width, format.height, false);
+    }
+    m_state = SUCCEEDED(hr) && m_requester ? kFrameReady : kOpen;
+    if (m_state == kOpen)
+        m_requester = nullptr;
+}
+
+// Without the lock.
+bool CVideoFrameReader::PutOffWhenBusy(HRESULT hr) {
+    if (hr != HRESULT_FROM_WIN32(ERROR_BUSY))
+        return false;
+    ReleaseSourceReader();
+    m_retryBusy = true;
+    return true;
 }
 
 // The caller holds the lock, and the frame is not lent.

@@ -12,7 +12,10 @@
 // until its taker gives it back. Each open gets a new generation number, so a
 // task notices when another task opened a different file in between.
 // Asked for nothing for a while, the reader lets its decoder go and opens the
-// file again at the next request.
+// file again at the next request. While the Video box plays a video of large
+// frames its decoder comes first: the reader's open or read in progress
+// stops, it lets its decoder go and tries again a little later, so that the
+// two decoders are never held at once.
 #pragma once
 
 #include <atomic>
@@ -25,6 +28,7 @@
 #include "platform/media/mfreadwrite.h"
 #include "platform/mfc/criticalsection.h"
 
+class CSingleLock;
 class CWinThread;
 
 class CVideoFrameReader {
@@ -54,6 +58,10 @@ public:
     // known, and the next request opens the file again. The thumbnails of one
     // paint are asked for well within it.
     static constexpr DWORD kIdleReleaseMs = 2000;
+    // How soon an open or read that a player's decoder refused is tried
+    // again: well within the time a refused reader counts as waiting, which
+    // has an idle player let its decoder go.
+    static constexpr DWORD kBusyRetryMs = 250;
 
     explicit CVideoFrameReader(SourceReaderOpener opener = OpenWithMediaFoundation,
                                DWORD idleReleaseMs = kIdleReleaseMs);
@@ -115,6 +123,11 @@ private:
     HRESULT ReadFrame(std::int64_t position, std::int64_t endTime, Format& format, IMFMediaBuffer** frame);
     void ReleaseSourceReader();
     void ReleaseFrameLocked();
+    void OpenRequestedFile(CSingleLock& guard);
+    void ReadRequestedFrame(CSingleLock& guard);
+    // Whether hr says a player's decoder refused the source reader: then it
+    // is let go, and the state stays to be tried again.
+    bool PutOffWhenBusy(HRESULT hr);
 
     SourceReaderOpener m_opener;
     const DWORD m_idleReleaseMs;
@@ -125,6 +138,7 @@ private:
 
     // The source reader is the thread's alone while it runs.
     IMFSourceReader* m_sourceReader = nullptr;
+    bool m_retryBusy = false;  // the thread's: an open or read waits for a player's decoder
     // Guarded by the lock: Close shuts it down to stop a read in progress.
     IMFMediaSource* m_mediaSource = nullptr;
     int m_state = kIdle;

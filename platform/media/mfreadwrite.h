@@ -34,6 +34,13 @@ inline constexpr IID IID_IMFSourceReader = {0x70AE66F2, 0xC809, 0x4E4F, {0x89, 0
 // GetServiceForStream(MF_SOURCE_READER_MEDIASOURCE, GUID_NULL, ...) gives the
 // media source; its Shutdown, from any thread, stops a ReadSample in progress
 // and fails it and every later read and positioning with MF_E_SHUTDOWN.
+// A sample's pixels are converted when its buffer is first locked.
+// A reader of frames of 1280 x 720 pixels or more gives way to a player of
+// the Media Engine or the media session: when a player opens a file, the
+// reader's decoder stops and lets go of its memory, and the read in
+// progress, every later read and positioning fail with
+// HRESULT_FROM_WIN32(ERROR_BUSY): release the reader and make a new one
+// later, which is refused with the same result while a player decodes.
 struct IMFSourceReader : IUnknown {
     virtual HRESULT GetStreamSelection(DWORD dwStreamIndex, BOOL* pfSelected) = 0;
     virtual HRESULT SetStreamSelection(DWORD dwStreamIndex, BOOL fSelected) = 0;

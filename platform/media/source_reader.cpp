@@ -154,9 +154,9 @@ HRESULT SourceReader::ReadSample(DWORD index, DWORD, DWORD* actualIndex, DWORD* 
     std::lock_guard lock(m_mutex);
     if (!m_selected)
         return MF_E_INVALIDREQUEST;
-    if (m_decoder->Interrupt()->IsRaised()) {
+    if (m_decoder->Preempted() || m_decoder->Interrupt()->IsRaised()) {
         *streamFlags = MF_SOURCE_READERF_ERROR;
-        return MF_E_SHUTDOWN;
+        return m_decoder->Preempted() ? HRESULT_FROM_WIN32(ERROR_BUSY) : MF_E_SHUTDOWN;
     }
     if (m_ended) {
         *streamFlags = MF_SOURCE_READERF_ENDOFSTREAM;

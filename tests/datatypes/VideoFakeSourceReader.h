@@ -56,6 +56,10 @@ struct FakeVideoLog {
     bool shutDown = false;  // a media source was shut down
     int liveSamples = 0;    // samples handed out and not yet released
     int mostLiveSamples = 0;
+    // A player's decoder comes first: this many opens, and the read of this
+    // number (from 1), answer HRESULT_FROM_WIN32(ERROR_BUSY).
+    int busyOpens = 0;
+    int busyRead = -1;
 
     // Waits until event is logged, or at most the given seconds: only a
     // fuse, so that a missing event fails the test instead of hanging it.
@@ -234,6 +238,11 @@ public:
             if (m_log->gateFromRead > 0 && number >= m_log->gateFromRead)
                 m_log->changed.wait(lock, [&] { return m_log->gateOpen || m_log->shutDown; });
             m_log->events.push_back("read-end");
+            if (number == m_log->busyRead) {
+                *streamFlags = MF_SOURCE_READERF_ERROR;
+                *sample = nullptr;
+                return HRESULT_FROM_WIN32(ERROR_BUSY);
+            }
             if (m_log->shutDown && m_source) {
                 *streamFlags = MF_SOURCE_READERF_ERROR;
                 *sample = nullptr;
@@ -304,6 +313,14 @@ inline CVideoFrameReader::SourceReaderOpener FakeOpener(FakeVideo video, std::sh
         for (const wchar_t* c = path; *c; ++c)
             narrow += static_cast<char>(*c);
         log->Add("open " + narrow);
+        {
+            std::lock_guard lock(log->mutex);
+            if (log->busyOpens > 0) {
+                --log->busyOpens;
+                *reader = nullptr;
+                return HRESULT_FROM_WIN32(ERROR_BUSY);
+            }
+        }
         FakeVideo file = video;
         if (narrow.size() >= 5 && narrow.compare(narrow.size() - 5, 5, "b.mp4") == 0)
             file.colourBase = kSecondFileColourBase;

@@ -506,6 +506,36 @@ TEST_F(VideoRowTest, AnIdleReaderLetsItsDecoderGoAndOpensTheFileAgainForTheNextF
     EXPECT_EQ(frameAt(6), FakeVideo::Colour(6));
 }
 
+// While the Video box plays a video of large frames, its decoder comes
+// first: the reader's opens and reads are refused, the reader lets its
+// source reader go and tries again until its turn comes, and the row gets
+// its frame then, not a failure.
+TEST_F(VideoRowTest, AReaderPutOffByAPlayersDecoderTriesAgainUntilItsTurn) {
+    const fs::path file = m_folder / "a.mp4";
+    const std::string opened = "open " + file.string();
+    m_log->busyOpens = 2;
+    m_log->busyRead = 2;  // the first read is the opening's
+    CVideoFrameReader reader(test::FakeOpener(FakeVideo(), m_log));
+    std::uint64_t generation = 0;
+    ASSERT_EQ(reader.Open(CString(file.string().c_str()), &generation), S_OK);
+    WaitWhileBusy(reader);
+    ASSERT_EQ(reader.GetState(), CVideoFrameReader::kOpen);
+    const int requester = 0;
+    ASSERT_EQ(reader.RequestFrame(7 * 1000000LL, false, 0, &requester, generation), S_OK);
+    WaitWhileBusy(reader);
+    ASSERT_EQ(reader.GetState(), CVideoFrameReader::kFrameReady);
+    const BITMAPINFO* header = nullptr;
+    const void* pixels = nullptr;
+    ASSERT_EQ(reader.TakeFrame(&header, &pixels, &requester), S_OK);
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, pixels, 4);
+    reader.ReturnFrame(&requester);
+    EXPECT_EQ(pixel, FakeVideo::Colour(7));
+    const std::vector<std::string> events = m_log->Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), opened), 4) << "two refused opens, the open, the read's";
+    EXPECT_EQ(std::count(events.begin(), events.end(), "released"), 1) << "the refused read's source reader";
+}
+
 TEST_F(VideoRowTest, TwoTasksOnOneSignalEachDrawTheirOwnFrames) {
     // Two tasks on file 1, then one of them on file 2: they take turns on
     // the one reader, and each thumbnail shows its own frame of its own file.

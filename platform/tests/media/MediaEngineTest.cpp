@@ -434,6 +434,61 @@ TEST_F(MediaEngineSlowDecoderTest, ClosingWhilePlayingEndsDecodingWithTheFrameIn
     EXPECT_EQ(m_slowClock->Decodes(), decodes) << "no frame decoded after the close";
 }
 
+// A player's decoder and a source reader's of large frames are never open at
+// once, the player's first; a player standing idle lets its decoder go for a
+// reader that waits, and takes it back for its next frame.
+TEST_F(MediaEngineTest, APlayerOfLargeFramesComesBeforeASourceReader) {
+    TestVideoOptions large;
+    large.width = 1280;
+    large.height = 720;
+    large.frames = 20;
+    s_folder->Video("large.mkv", large);
+    const HRESULT kBusy = HRESULT_FROM_WIN32(ERROR_BUSY);
+    auto makeReader = [&](const std::string& name, IMFSourceReader** reader) {
+        const HRESULT hr = MFCreateSourceReaderFromURL(s_folder->WidePath(name).c_str(), nullptr, reader);
+        if (SUCCEEDED(hr))
+            SelectRgb32(*reader);
+        return hr;
+    };
+    auto read = [](IMFSourceReader* reader) {
+        DWORD flags = 0;
+        IMFSample* sample = nullptr;
+        const HRESULT hr = reader->ReadSample(MF_SOURCE_READER_FIRST_VIDEO_STREAM, 0, nullptr, &flags, nullptr, &sample);
+        if (sample)
+            sample->Release();
+        return hr;
+    };
+    IMFSourceReader* reader = nullptr;
+    ASSERT_EQ(makeReader("large.mkv", &reader), S_OK);
+    ASSERT_EQ(read(reader), S_OK);
+    IMFSourceReader* small = nullptr;
+    ASSERT_EQ(makeReader("flat.mkv", &small), S_OK);
+
+    Open("large.mkv");
+    EXPECT_EQ(read(reader), kBusy) << "the player's decoder stopped the reader's";
+    EXPECT_EQ(read(reader), kBusy);
+    reader->Release();
+    EXPECT_EQ(read(small), S_OK) << "small frames take no turns";
+    small->Release();
+
+    // Refused while the player holds its decoder; the refusal has the idle
+    // player let it go.
+    reader = nullptr;
+    EXPECT_EQ(makeReader("large.mkv", &reader), kBusy);
+    ASSERT_TRUE(Eventually([&] { return makeReader("large.mkv", &reader) == S_OK; }));
+    ASSERT_EQ(read(reader), S_OK);
+
+    // The player's next frame: it takes its decoder back, and the reader gives way.
+    m_notify.Take();
+    ASSERT_EQ(m_engine->SetCurrentTime(2.55), S_OK);
+    ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_SEEKED));
+    LONGLONG pts = 0;
+    ASSERT_EQ(m_engine->OnVideoStreamTick(&pts), S_OK);
+    EXPECT_EQ(pts, 2 * kSecond + 5 * kTenth);
+    EXPECT_EQ(read(reader), kBusy);
+    reader->Release();
+}
+
 TEST(MediaEngineFactory, CreationNeedsTheNotifyObject) {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     IMFMediaEngineClassFactory* factory = nullptr;
