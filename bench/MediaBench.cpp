@@ -6,8 +6,10 @@
 // over its process's baseline against the loop's, from media_peak.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -15,7 +17,9 @@
 #include <string>
 
 #include "bench/MediaBenchPaths.h"
+#include "bench/MediaPlayback.h"
 #include "bench/ProcessMemory.h"
+#include "foundation/Releaser.h"
 #include "platform/media/mfapi.h"
 #include "platform/media/mfreadwrite.h"
 #include "platform/media/testing/decode_paths.h"
@@ -98,25 +102,17 @@ void BM_Cold(benchmark::State& state, MediaPath path, const BenchVideo* video) {
     Report(state, ours, loop);
 }
 
-struct Releaser {
-    IUnknown* object;
-    ~Releaser() {
-        if (object)
-            object->Release();
-    }
-};
-
 // Warm: one source reader, kept open, goes back to the start for each pass,
 // against FFmpeg's loop kept open the same way.
 void BM_WarmSourceReader(benchmark::State& state, const BenchVideo* video) {
     const std::string& file = bench::BenchVideoFile(*video);
-    IMFSourceReader* reader = nullptr;
+    IMFSourceReader* opened = nullptr;
     if (!file.empty())
-        MFCreateSourceReaderFromURL(platform::Utf8ToWide(file).c_str(), nullptr, &reader);
-    Releaser readerReleaser{reader};
+        MFCreateSourceReaderFromURL(platform::Utf8ToWide(file).c_str(), nullptr, &opened);
+    const Releaser<IMFSourceReader> reader(opened);
     platform::media::testing::DirectDecodeLoop direct;
-    if (!reader || !direct.Open(file) ||
-        FAILED(reader->SetStreamSelection(MF_SOURCE_READER_FIRST_VIDEO_STREAM, TRUE))) {
+    if (!reader.object || !direct.Open(file) ||
+        FAILED(reader.object->SetStreamSelection(MF_SOURCE_READER_FIRST_VIDEO_STREAM, TRUE))) {
         state.SkipWithError("cannot open the video");
         return;
     }
@@ -124,26 +120,8 @@ void BM_WarmSourceReader(benchmark::State& state, const BenchVideo* video) {
         PROPVARIANT start;
         PropVariantInit(&start);
         start.vt = VT_I8;
-        reader->SetCurrentPosition(GUID_NULL, start);
-        int64_t frames = 0;
-        for (;;) {
-            DWORD flags = 0;
-            IMFSample* sample = nullptr;
-            if (FAILED(reader->ReadSample(MF_SOURCE_READER_FIRST_VIDEO_STREAM, 0, nullptr, &flags, nullptr,
-                                          &sample)) ||
-                (flags & MF_SOURCE_READERF_ENDOFSTREAM) || !sample)
-                return frames;
-            Releaser sampleReleaser{sample};
-            IMFMediaBuffer* buffer = nullptr;
-            sample->ConvertToContiguousBuffer(&buffer);
-            Releaser bufferReleaser{buffer};
-            BYTE* bytes = nullptr;
-            DWORD length = 0;
-            buffer->Lock(&bytes, nullptr, &length);
-            benchmark::DoNotOptimize(bytes[length / 2]);
-            buffer->Unlock();
-            ++frames;
-        }
+        reader.object->SetCurrentPosition(GUID_NULL, start);
+        return bench::ReadAllSamples(reader.object);
     };
     Tally ours;
     Tally loop;
@@ -164,13 +142,129 @@ void BM_WarmSourceReader(benchmark::State& state, const BenchVideo* video) {
     Report(state, ours, loop);
 }
 
+// FFmpeg's own loop, kept open, decoding the file through in an iteration
+// of a player's benchmark (untimed), for the decoder's own rate in the same
+// run.
+class DecoderOwnRate {
+public:
+    bool Open(const std::string& file) { return m_loop.Open(file); }
+    bool Run(benchmark::State& state) {
+        state.PauseTiming();
+        const bool ran = m_tally.Add([&] { return m_loop.DecodeAll(); });
+        state.ResumeTiming();
+        return ran;
+    }
+    double FramesPerSecond() const { return m_tally.PerWallSecond(); }
+
+private:
+    platform::media::testing::DirectDecodeLoop m_loop;
+    Tally m_tally;
+};
+
+// Played as the Video box plays it, against the system's clock, each new
+// frame painted: frames shown per second of wall time against the lesser of
+// the video's rate and the decoder's own (FFmpeg's loop on the same file in
+// the same iterations, alternating which goes first), and how far the frame
+// painted lagged the position the box's cursor follows, against a frame
+// interval and one frame's decode.
+void BM_Play(benchmark::State& state, const BenchVideo* video) {
+    const std::string& file = bench::BenchVideoFile(*video);
+    bench::EnginePlayer player;
+    DecoderOwnRate decoder;
+    if (file.empty() || !player.Ready() || !decoder.Open(file)) {
+        state.SkipWithError("cannot play the video");
+        return;
+    }
+    int64_t shown = 0;
+    double playSeconds = 0;
+    double openSeconds = 0;
+    int64_t worstLag = 0;
+    int64_t worstBehind = 0;
+    int plays = 0;
+    bool loopFirst = false;
+    for (auto _ : state) {
+        loopFirst = !loopFirst;
+        if (loopFirst && !decoder.Run(state)) {
+            state.SkipWithError("FFmpeg's loop did not read the video");
+            return;
+        }
+        const bench::PlayRecord played = player.Play(file);
+        if (!played.ok || (!loopFirst && !decoder.Run(state))) {
+            state.SkipWithError("the video did not play through");
+            return;
+        }
+        shown += played.framesShown;
+        playSeconds += played.playSeconds;
+        openSeconds += played.openSeconds;
+        worstLag = std::max(worstLag, played.worstLag);
+        worstBehind = std::max(worstBehind, played.worstBehind);
+        ++plays;
+    }
+    const double shownRate = playSeconds > 0 ? static_cast<double>(shown) / playSeconds : 0;
+    const double videoRate = video->framesPerSecond;
+    const double decoderRate = decoder.FramesPerSecond();
+    state.counters["shown_fps"] = shownRate;
+    state.counters["video_fps"] = videoRate;
+    state.counters["loop_fps"] = decoderRate;
+    // The aim: 0.9 or more.
+    state.counters["rate_ratio"] = shownRate / std::min(videoRate, decoderRate);
+    const double lagLimitMs = 1000 / videoRate + 1000 / decoderRate;
+    state.counters["lag_ms"] = static_cast<double>(worstLag) / 1e4;
+    state.counters["lag_limit_ms"] = lagLimitMs;
+    // The aim: 1 or less.
+    state.counters["lag_ratio"] = static_cast<double>(worstLag) / 1e4 / lagLimitMs;
+    state.counters["behind_ms"] = static_cast<double>(worstBehind) / 1e4;
+    state.counters["open_ms"] = openSeconds / plays * 1000;
+}
+
+// Closed while it plays (a third of the way in), as the Video box stops its
+// video: the time from closing to the engine's report that it let the file
+// go, against one frame's decode (FFmpeg's loop on the same file in the same
+// iterations).
+void BM_StopWhilePlaying(benchmark::State& state, const BenchVideo* video) {
+    const std::string& file = bench::BenchVideoFile(*video);
+    bench::EnginePlayer player;
+    DecoderOwnRate decoder;
+    if (file.empty() || !player.Ready() || !decoder.Open(file)) {
+        state.SkipWithError("cannot play the video");
+        return;
+    }
+    const double stopAfter = static_cast<double>(video->frames) / video->framesPerSecond / 3;
+    double worstStop = 0;
+    double stops = 0;
+    int plays = 0;
+    bool loopFirst = false;
+    for (auto _ : state) {
+        loopFirst = !loopFirst;
+        if (loopFirst && !decoder.Run(state)) {
+            state.SkipWithError("FFmpeg's loop did not read the video");
+            return;
+        }
+        const bench::PlayRecord played = player.Play(file, stopAfter);
+        if (!played.ok || played.stopSeconds < 0 || (!loopFirst && !decoder.Run(state))) {
+            state.SkipWithError("the video did not stop");
+            return;
+        }
+        worstStop = std::max(worstStop, played.stopSeconds);
+        stops += played.stopSeconds;
+        ++plays;
+    }
+    const double decodeMs = 1000 / decoder.FramesPerSecond();
+    state.counters["stop_ms"] = stops / plays * 1000;
+    state.counters["stop_ms_worst"] = worstStop * 1000;
+    state.counters["decode_ms"] = decodeMs;
+    // The aim: 1 or less.
+    state.counters["stop_ratio"] = worstStop * 1000 / decodeMs;
+}
+
 // The "name value" lines of a run of media_peak (beside this program), or
 // nothing when it failed.
-std::map<std::string, double> RunMediaPeak(MediaPath path, const BenchVideo& video, const std::string& file) {
+std::map<std::string, double> RunMediaPeak(MediaPath path, const BenchVideo& video, const std::string& file,
+                                           int plays = 1) {
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "media_peak";
     std::ostringstream command;
     command << "'" << program.string() << "' " << bench::MediaPathName(path) << ' ' << video.name << " '" << file
-            << "'";
+            << "' " << plays;
     return bench::RunAndReadValues(command.str());
 }
 
@@ -205,11 +299,60 @@ void BM_PeakMemory(benchmark::State& state, MediaPath path, const BenchVideo* vi
     state.counters["extra_frames"] = (ours - loop) / runs / frameBytes;
 }
 
+// The plays of the Video box's player over repeated plays: the video played
+// through kPlays times with one engine in a fresh process (media_peak play),
+// the peak resident memory of each play over what the process held before
+// the first opened the file, against FFmpeg's own loop's peak in a process
+// of its own; and what the process holds once the last play closed the file.
+// The aims: every play's peak within the loop's plus two frames, and the
+// memory after closing within 16 MiB of what it was before opening.
+constexpr int kPlays = 4;
+
+void BM_PlayMemory(benchmark::State& state, const BenchVideo* video) {
+    const std::string& file = bench::BenchVideoFile(*video);
+    if (file.empty()) {
+        state.SkipWithError("FFmpeg could not write the video");
+        return;
+    }
+    double loop = 0;
+    double worst = 0;
+    double first = 0;
+    double last = 0;
+    double afterClose = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const std::map<std::string, double> loopRun = RunMediaPeak(MediaPath::FFmpegLoop, *video, file);
+        const std::map<std::string, double> played = RunMediaPeak(MediaPath::Play, *video, file, kPlays);
+        if (loopRun.empty() || played.empty() || played.at("peak_reset") == 0) {
+            state.SkipWithError("media_peak failed");
+            return;
+        }
+        const double baseline = played.at("baseline_rss_bytes");
+        loop += loopRun.at("peak_rss_bytes") - loopRun.at("baseline_rss_bytes");
+        worst = std::max(worst, played.at("peak_rss_bytes") - baseline);
+        first += played.at("peak_play1_rss_bytes") - baseline;
+        last += played.at("peak_play" + std::to_string(kPlays) + "_rss_bytes") - baseline;
+        afterClose = std::max(afterClose, played.at("after_close_rss_bytes") - baseline);
+        ++runs;
+    }
+    const double frameBytes = 4.0 * video->width * video->height;
+    state.counters["peak_MiB"] = worst / kMiB;
+    state.counters["first_play_MiB"] = first / runs / kMiB;
+    state.counters["last_play_MiB"] = last / runs / kMiB;
+    state.counters["loop_peak_MiB"] = loop / runs / kMiB;
+    state.counters["frame_MiB"] = frameBytes / kMiB;
+    // The aim: 2 or less.
+    state.counters["extra_frames"] = (worst - loop / runs) / frameBytes;
+    // The aim: 16 or less.
+    state.counters["after_close_MiB"] = afterClose / kMiB;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // the player paints into a window
     const MediaPath viewerPaths[] = {MediaPath::SourceReader, MediaPath::FrameTimeline, MediaPath::FrameReader};
-    for (const BenchVideo* video : {&bench::kFullHdVideo, &bench::kLargestVideo}) {
+    for (const BenchVideo* video : bench::kBenchVideos) {
         const std::string suffix = std::string("/") + video->name;
         for (MediaPath path : viewerPaths)
             benchmark::RegisterBenchmark(("BM_Cold/" + std::string(bench::MediaPathName(path)) + suffix).c_str(),
@@ -228,6 +371,18 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(3)
                 ->UseRealTime();
+        benchmark::RegisterBenchmark(("BM_Play" + suffix).c_str(), BM_Play, video)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("BM_StopWhilePlaying" + suffix).c_str(), BM_StopWhilePlaying, video)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("BM_PlayMemory" + suffix).c_str(), BM_PlayMemory, video)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2)
+            ->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

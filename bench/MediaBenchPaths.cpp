@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "bench/MediaPlayback.h"
 #include "datatypes/CVideoFrameReader.h"
+#include "foundation/Releaser.h"
 #include "platform/media/mfapi.h"
 #include "platform/media/mfreadwrite.h"
 #include "platform/media/testing/decode_paths.h"
@@ -20,8 +22,6 @@
 
 namespace bench {
 namespace {
-
-constexpr BenchVideo kVideos[] = {kFullHdVideo, kLargestVideo};
 
 void RemoveVideoFolder();
 
@@ -43,29 +43,19 @@ void RemoveVideoFolder() {
         std::filesystem::remove_all(VideoFolder(), ignored);
 }
 
-struct Releaser {
-    IUnknown* object;
-    ~Releaser() {
-        if (object)
-            object->Release();
-    }
-};
-
 IMFSourceReader* OpenSourceReader(const std::string& file) {
-    IMFAttributes* attributes = nullptr;
-    if (FAILED(MFCreateAttributes(&attributes, 1)))
+    Releaser<IMFAttributes> attributes;
+    if (FAILED(MFCreateAttributes(&attributes.object, 1)))
         return nullptr;
-    Releaser attributesReleaser{attributes};
-    attributes->SetUINT32(MF_SOURCE_READER_ENABLE_VIDEO_PROCESSING, 1);
+    attributes.object->SetUINT32(MF_SOURCE_READER_ENABLE_VIDEO_PROCESSING, 1);
     IMFSourceReader* reader = nullptr;
-    if (FAILED(MFCreateSourceReaderFromURL(platform::Utf8ToWide(file).c_str(), attributes, &reader)))
+    if (FAILED(MFCreateSourceReaderFromURL(platform::Utf8ToWide(file).c_str(), attributes.object, &reader)))
         return nullptr;
-    IMFMediaType* type = nullptr;
-    MFCreateMediaType(&type);
-    Releaser typeReleaser{type};
-    type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video);
-    type->SetGUID(MF_MT_SUBTYPE, MFVideoFormat_RGB32);
-    if (FAILED(reader->SetCurrentMediaType(MF_SOURCE_READER_FIRST_VIDEO_STREAM, nullptr, type)) ||
+    Releaser<IMFMediaType> type;
+    MFCreateMediaType(&type.object);
+    type.object->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video);
+    type.object->SetGUID(MF_MT_SUBTYPE, MFVideoFormat_RGB32);
+    if (FAILED(reader->SetCurrentMediaType(MF_SOURCE_READER_FIRST_VIDEO_STREAM, nullptr, type.object)) ||
         FAILED(reader->SetStreamSelection(MF_SOURCE_READER_FIRST_VIDEO_STREAM, TRUE))) {
         reader->Release();
         return nullptr;
@@ -73,30 +63,10 @@ IMFSourceReader* OpenSourceReader(const std::string& file) {
     return reader;
 }
 
-// Every sample to the end, each one's buffer locked as a caller that draws
-// it does (its bytes are the frame's own, not a copy): their number.
-int64_t ReadAllSamples(IMFSourceReader* reader) {
-    int64_t frames = 0;
-    for (;;) {
-        DWORD flags = 0;
-        LONGLONG time = 0;
-        IMFSample* sample = nullptr;
-        if (FAILED(reader->ReadSample(MF_SOURCE_READER_FIRST_VIDEO_STREAM, 0, nullptr, &flags, &time, &sample)) ||
-            (flags & MF_SOURCE_READERF_ENDOFSTREAM) || !sample)
-            return frames;
-        Releaser sampleReleaser{sample};
-        IMFMediaBuffer* buffer = nullptr;
-        if (FAILED(sample->ConvertToContiguousBuffer(&buffer)))
-            return -1;
-        Releaser bufferReleaser{buffer};
-        BYTE* bytes = nullptr;
-        DWORD length = 0;
-        buffer->Lock(&bytes, nullptr, &length);
-        volatile BYTE middle = bytes[length / 2];
-        (void)middle;
-        buffer->Unlock();
-        ++frames;
-    }
+int64_t PlayThrough(const std::string& file) {
+    EnginePlayer player;
+    const PlayRecord played = player.Play(file);
+    return played.ok ? played.framesShown + 1 : -1;  // the first frame shows on opening
 }
 
 int64_t ReadThroughSourceReader(const std::string& file) {
@@ -238,10 +208,40 @@ int64_t DecodeIntervalsDirectly(const std::string& file, const BenchVideo& video
 }  // namespace
 
 const BenchVideo* FindBenchVideo(const std::string& name) {
-    for (const BenchVideo& video : kVideos)
-        if (name == video.name)
-            return &video;
+    for (const BenchVideo* video : kBenchVideos)
+        if (name == video->name)
+            return video;
     return nullptr;
+}
+
+std::string BenchVideoNames() {
+    std::string names;
+    for (const BenchVideo* video : kBenchVideos)
+        names += (names.empty() ? "" : "|") + std::string(video->name);
+    return names;
+}
+
+int64_t ReadAllSamples(IMFSourceReader* reader) {
+    int64_t frames = 0;
+    for (;;) {
+        DWORD flags = 0;
+        LONGLONG time = 0;
+        Releaser<IMFSample> sample;
+        if (FAILED(reader->ReadSample(MF_SOURCE_READER_FIRST_VIDEO_STREAM, 0, nullptr, &flags, &time,
+                                      &sample.object)) ||
+            (flags & MF_SOURCE_READERF_ENDOFSTREAM) || !sample.object)
+            return frames;
+        Releaser<IMFMediaBuffer> buffer;
+        if (FAILED(sample.object->ConvertToContiguousBuffer(&buffer.object)))
+            return -1;
+        BYTE* bytes = nullptr;
+        DWORD length = 0;
+        buffer.object->Lock(&bytes, nullptr, &length);
+        volatile BYTE middle = bytes[length / 2];
+        (void)middle;
+        buffer.object->Unlock();
+        ++frames;
+    }
 }
 
 const std::string& BenchVideoFile(const BenchVideo& video) {
@@ -278,13 +278,15 @@ const char* MediaPathName(MediaPath path) {
         return "frame_timeline";
     case MediaPath::FrameReader:
         return "frame_reader";
+    case MediaPath::Play:
+        return "play";
     }
     return "";
 }
 
 bool FindMediaPath(const std::string& name, MediaPath* path) {
     for (MediaPath candidate : {MediaPath::FFmpegLoop, MediaPath::FFmpegIntervalLoop, MediaPath::SourceReader,
-                                MediaPath::FrameTimeline, MediaPath::FrameReader})
+                                MediaPath::FrameTimeline, MediaPath::FrameReader, MediaPath::Play})
         if (name == MediaPathName(candidate)) {
             *path = candidate;
             return true;
@@ -308,6 +310,8 @@ int64_t RunMediaPath(MediaPath path, const std::string& file, const BenchVideo& 
         return platform::media::testing::StepThroughFrameTimeline(file);
     case MediaPath::FrameReader:
         return ReadIntervalsThroughFrameReader(file, video);
+    case MediaPath::Play:
+        return PlayThrough(file);
     }
     return -1;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+struct IMFSourceReader;
+
 namespace bench {
 
 // A video written through FFmpeg's encoders at the start of a run: moving
@@ -21,13 +23,20 @@ struct BenchVideo {
     const char* encoder;
 };
 
-// Full HD in H.264, as cameras record it, and the largest frame the decoder
-// takes (4096 x 4096) in MPEG-4 Part 2.
-inline constexpr BenchVideo kFullHdVideo{"1920x1080", 1920, 1080, 120, 30, 30, "libx264"};
-inline constexpr BenchVideo kLargestVideo{"4096x4096", 4096, 4096, 40, 10, 10, "mpeg4"};
+// Full HD at 30 frames a second, as cameras record it, and the largest frame
+// the decoder takes (4096 x 4096) at 10, each in H.264 and in MPEG-4 Part 2:
+// key frames once a second.
+inline constexpr BenchVideo kH264FullHdVideo{"h264-1920x1080", 1920, 1080, 120, 30, 30, "libx264"};
+inline constexpr BenchVideo kMpeg4FullHdVideo{"mpeg4-1920x1080", 1920, 1080, 120, 30, 30, "mpeg4"};
+inline constexpr BenchVideo kH264LargestVideo{"h264-4096x4096", 4096, 4096, 40, 10, 10, "libx264"};
+inline constexpr BenchVideo kMpeg4LargestVideo{"mpeg4-4096x4096", 4096, 4096, 40, 10, 10, "mpeg4"};
+inline constexpr const BenchVideo* kBenchVideos[] = {&kH264FullHdVideo, &kMpeg4FullHdVideo, &kH264LargestVideo,
+                                                     &kMpeg4LargestVideo};
 
 // The one of these named so; null for another name.
 const BenchVideo* FindBenchVideo(const std::string& name);
+// Their names, "|" between them, for usage texts.
+std::string BenchVideoNames();
 
 // The video's file (Matroska), written on first use into a temporary folder
 // that the process removes when it ends; empty when FFmpeg refused.
@@ -39,6 +48,7 @@ enum class MediaPath {
     SourceReader,        // MFCreateSourceReaderFromURL and ReadSample to the end, each sample's buffer locked
     FrameTimeline,       // the players: the frame timeline moved on from frame to frame
     FrameReader,         // the video row: the thumbnail reader asked for the last frame of each key-frame interval
+    Play,                // the Video box's player: the Media Engine playing the file against the clock
 };
 
 // The path's name as media_peak takes it ("ffmpeg_loop", ...), and back.
@@ -51,7 +61,13 @@ MediaPath BaselineOf(MediaPath path);
 
 // Opens the file and brings every frame to where it is ready to draw, once
 // (cold: the file itself is in the page cache): the frames made ready, -1 on
-// failure. The frame reader's count is the samples its reads went through.
+// failure. The frame reader's count is the samples its reads went through;
+// the player's the frames it showed playing the file through once.
 int64_t RunMediaPath(MediaPath path, const std::string& file, const BenchVideo& video);
+
+// Every sample to the end, each one's buffer locked as a caller that draws
+// it does (its bytes are the frame's own, not a copy): their number, -1 when
+// a sample has no buffer.
+int64_t ReadAllSamples(IMFSourceReader* reader);
 
 }  // namespace bench

@@ -3,7 +3,7 @@
 // "Speed" over the same time: a trace to open in the viewer and play the
 // video in its Video box (the benchmark's figures held against the program).
 //
-//   media_trace VIDEO FOLDER      VIDEO: 1920x1080 or 4096x4096
+//   media_trace VIDEO FOLDER      VIDEO: one of media_bench's videos (h264-1920x1080, ...)
 //
 // FOLDER gets VIDEO.mkv and VIDEO.ovtrace; the video is written anew, so the
 // program that wrote it may leave.
@@ -81,7 +81,7 @@ bool WriteTrace(const std::filesystem::path& trace, const std::string& videoName
 int main(int argc, char** argv) {
     const bench::BenchVideo* video = argc == 3 ? bench::FindBenchVideo(argv[1]) : nullptr;
     if (!video) {
-        std::fprintf(stderr, "usage: media_trace 1920x1080|4096x4096 FOLDER\n");
+        std::fprintf(stderr, "usage: media_trace %s FOLDER\n", bench::BenchVideoNames().c_str());
         return 2;
     }
     const std::filesystem::path folder = argv[2];

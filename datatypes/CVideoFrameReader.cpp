@@ -167,6 +167,7 @@ CVideoFrameReader::View CVideoFrameReader::GetView(const void* requester) {
         view.state = kFrameRequested;  // another task still stretches the last frame
     view.aspect = m_state < kOpen || !(m_format.aspect > 0) ? kAspectBeforeOpen : m_format.aspect;
     view.generation = m_generation;
+    view.waitingForTurn = m_waitingForTurn;
     return view;
 }
 
@@ -221,6 +222,7 @@ void CVideoFrameReader::Run() {
             continue;
         }
         ResetEvent(m_wake);
+        m_waitingForTurn = false;
         if (m_state == kOpening)
             OpenRequestedFile(guard);
         else if (m_state == kFrameRequested && !m_requester)
@@ -294,6 +296,8 @@ bool CVideoFrameReader::PutOffWhenBusy(HRESULT hr) {
         return false;
     ReleaseSourceReader();
     m_retryBusy = true;
+    CSingleLock guard(&m_lock, TRUE);
+    m_waitingForTurn = true;
     return true;
 }
 

@@ -46,6 +46,8 @@ public:
         int state = kIdle;
         double aspect = 0;
         std::uint64_t generation = 0;
+        // An open or read waits for a player's decoder to let go.
+        bool waitingForTurn = false;
     };
 
     // MFCreateSourceReaderFromURL with RGB32 conversion on; fails when Media
@@ -139,6 +141,7 @@ private:
     // The source reader is the thread's alone while it runs.
     IMFSourceReader* m_sourceReader = nullptr;
     bool m_retryBusy = false;  // the thread's: an open or read waits for a player's decoder
+    bool m_waitingForTurn = false;  // the same, guarded by the lock
     // Guarded by the lock: Close shuts it down to stop a read in progress.
     IMFMediaSource* m_mediaSource = nullptr;
     int m_state = kIdle;

@@ -26,6 +26,11 @@ constexpr int kFlagHeight = 6;   // below the thumbnails
 constexpr int kFlagWidth = 7;
 constexpr int kFrameInset = 4;   // the black frame around a thumbnail
 constexpr int kGap = 4;          // least room between two thumbnails
+// Milliseconds a render task pauses before it asks again for a frame that
+// waits for a player's decoder (which may play for minutes): asking fifty
+// times a second is soon enough for a thumbnail and leaves the cores to the
+// player, where spinning would take one from it.
+constexpr DWORD kTurnWaitPauseMs = 20;
 
 Color FailureTextColor() {
     static const Color color = common::renderer::BlendColorTowards(Color(0x000000), Color(0xFFFFFF), 1);
@@ -159,7 +164,7 @@ bool CVideoGraph::DrawPendingSample(common::renderer::Renderer* renderer, CVideo
     // below 256 in floating point.
     const int w = static_cast<int>(h * view.aspect + 1e-9);
     PendingFrame frame;
-    if (!TakeOrRequestFrame(state, view.state, w, frame))
+    if (!TakeOrRequestFrame(state, view, w, frame))
         return false;
     if (frame.drawn) {
         FillPlaceholder(renderer, state, brush);
@@ -203,13 +208,19 @@ bool CVideoGraph::OpenPendingFile(CVideoDrawingState& state) {
 // sample's frame (false: drawing resumes once it is there), or finds that
 // there is no frame to show. frame.room says whether the thumbnail of width
 // w fits right of the last one.
-bool CVideoGraph::TakeOrRequestFrame(CVideoDrawingState& state, int readerState, int w, PendingFrame& frame) {
+bool CVideoGraph::TakeOrRequestFrame(CVideoDrawingState& state, const CVideoFrameReader::View& view, int w,
+                                     PendingFrame& frame) {
     const RectI& area = state.area;
     const void* requester = &state;
-    switch (readerState) {
+    switch (view.state) {
     case CVideoFrameReader::kOpening:
     case CVideoFrameReader::kFrameRequested:
-        YieldProcessor();
+        // Waiting for a playing video's decoder takes long: the render task
+        // asks again after a pause rather than spinning beside the player.
+        if (view.waitingForTurn)
+            Sleep(kTurnWaitPauseMs);
+        else
+            YieldProcessor();
         return false;
     case CVideoFrameReader::kOpen:
         state.usedUpToX = std::max(state.usedUpToX, area.left - w - kGap);

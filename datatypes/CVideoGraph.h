@@ -78,7 +78,8 @@ private:
     bool DrawPendingSample(common::renderer::Renderer* renderer, CVideoDrawingState& state,
                            common::renderer::Brush* brush);
     bool OpenPendingFile(CVideoDrawingState& state);
-    bool TakeOrRequestFrame(CVideoDrawingState& state, int readerState, int w, PendingFrame& frame);
+    bool TakeOrRequestFrame(CVideoDrawingState& state, const CVideoFrameReader::View& view, int w,
+                            PendingFrame& frame);
     HRESULT RequestPendingFrame(const CVideoDrawingState& state);
     static void FillPlaceholder(common::renderer::Renderer* renderer, CVideoDrawingState& state,
                                 common::renderer::Brush* brush);

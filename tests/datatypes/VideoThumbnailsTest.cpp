@@ -516,14 +516,24 @@ TEST_F(VideoRowTest, AReaderPutOffByAPlayersDecoderTriesAgainUntilItsTurn) {
     m_log->busyOpens = 2;
     m_log->busyRead = 2;  // the first read is the opening's
     CVideoFrameReader reader(test::FakeOpener(FakeVideo(), m_log));
+    const int requester = 0;
+    // Waits as WaitWhileBusy does; true when the reader said it waited for
+    // its turn meanwhile (it does for a quarter of a second each time).
+    auto waitedForTurn = [&] {
+        bool waited = false;
+        while (Busy(reader.GetState()))
+            waited = reader.GetView(&requester).waitingForTurn || waited;
+        return waited;
+    };
     std::uint64_t generation = 0;
     ASSERT_EQ(reader.Open(CString(file.string().c_str()), &generation), S_OK);
-    WaitWhileBusy(reader);
+    EXPECT_TRUE(waitedForTurn());
     ASSERT_EQ(reader.GetState(), CVideoFrameReader::kOpen);
-    const int requester = 0;
+    EXPECT_FALSE(reader.GetView(&requester).waitingForTurn);
     ASSERT_EQ(reader.RequestFrame(7 * 1000000LL, false, 0, &requester, generation), S_OK);
-    WaitWhileBusy(reader);
+    EXPECT_TRUE(waitedForTurn());
     ASSERT_EQ(reader.GetState(), CVideoFrameReader::kFrameReady);
+    EXPECT_FALSE(reader.GetView(&requester).waitingForTurn);
     const BITMAPINFO* header = nullptr;
     const void* pixels = nullptr;
     ASSERT_EQ(reader.TakeFrame(&header, &pixels, &requester), S_OK);

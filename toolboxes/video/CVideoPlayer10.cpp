@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "foundation/Log.h"
 #include "foundation/Releaser.h"
 #include "foundation/TimeUnits.h"
 #include "foundation/renderer/GraphEx.h"
@@ -245,6 +246,7 @@ HRESULT CVideoPlayer10::Repaint() {
         RECT client{};
         GetClientRect(m_videoWindow, &client);
         m_engine->TransferVideoFrame(nullptr, nullptr, &client, nullptr);
+        LogMessage(CAT_VIDEO, L"Frame of %.4f s painted", HundredNsToSeconds(due));
     }
     return S_OK;
 }

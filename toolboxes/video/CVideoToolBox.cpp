@@ -11,6 +11,7 @@
 #include "document/FlagList.h"
 #include "document/Signal.h"
 #include "foundation/ImageKeyColor.h"
+#include "foundation/Log.h"
 #include "foundation/StringTable.h"
 #include "foundation/TextWidths.h"
 #include "foundation/TimeUnits.h"
@@ -311,6 +312,8 @@ void CVideoToolBox::PlaybackStep() {
         cursor = GetCursorTime(true);
         if (const std::optional<std::int64_t> next = video_samples::NextUnplayedTime(m_videoSignal, cursor, played))
             cursor = *next;
+        LogMessage(CAT_VIDEO, L"Playback step: the player at %.4f s, the red cursor at %lld ns", played,
+                   static_cast<long long>(cursor));
     } else {
         LoadVideoAtCursor(true);
         // Flag times stay far inside the 64-bit range: no overflow.
