@@ -7,6 +7,8 @@
 #include <optional>
 #include <thread>
 #include <vector>
+#include <cstdio>
+#include <cstdlib>
 
 #include "foundation/Releaser.h"
 #include "foundation/TimeUnits.h"
@@ -103,7 +105,9 @@ struct EnginePlayer::Impl {
         if (engine->OnVideoStreamTick(&pts) != S_OK)
             return std::nullopt;
         const RECT client{0, 0, kWindowWidth, kWindowHeight};
+        auto t0 = Clock::now();
         engine->TransferVideoFrame(nullptr, nullptr, &client, nullptr);
+        if (getenv("TRACEPLAY")) fprintf(stderr, "paint %.1f ms\n", SecondsBetween(t0, Clock::now())*1000);
         return pts;
     }
     int64_t Position() { return SecondsToHundredNs(engine->GetCurrentTime()).value_or(0); }
@@ -196,6 +200,7 @@ PlayRecord EnginePlayer::Play(const std::string& file, double stopAfterSeconds) 
         const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - started).count();
         const int64_t real = std::min(end, start + elapsed / 100);
         record.worstLag = std::max(record.worstLag, position - *shown);
+        if (getenv("TRACEPLAY")) fprintf(stderr, "%.4f pos %.4f shown %.4f real %.4f\n", SecondsBetween(started, Clock::now()), position/1e7, *shown/1e7, real/1e7);
         record.worstBehind = std::max(record.worstBehind, real - position);
         std::this_thread::sleep_for(kPaintLook);
     }

@@ -7,24 +7,6 @@
 namespace platform::media {
 namespace {
 
-// The largest rectangle of the frame's display shape centred in dst.
-RECT FittedRect(const RECT& dst, const VideoFrame& frame, const VideoFormat& format) {
-    const double width = dst.right - dst.left;
-    const double height = dst.bottom - dst.top;
-    const double shape = static_cast<double>(frame.width) * format.aspectNumerator /
-                         (static_cast<double>(frame.height) * format.aspectDenominator);
-    double fittedWidth = width;
-    double fittedHeight = width / shape;
-    if (fittedHeight > height) {
-        fittedHeight = height;
-        fittedWidth = height * shape;
-    }
-    const LONG left = dst.left + static_cast<LONG>(std::lround((width - fittedWidth) / 2));
-    const LONG top = dst.top + static_cast<LONG>(std::lround((height - fittedHeight) / 2));
-    return RECT{left, top, left + static_cast<LONG>(std::lround(fittedWidth)),
-                top + static_cast<LONG>(std::lround(fittedHeight))};
-}
-
 void FillBars(HDC dc, const RECT& dst, const RECT& picture, COLORREF colour) {
     HBRUSH brush = CreateSolidBrush(colour);
     const RECT bars[] = {{dst.left, dst.top, dst.right, picture.top},
@@ -39,6 +21,27 @@ void FillBars(HDC dc, const RECT& dst, const RECT& picture, COLORREF colour) {
 
 }  // namespace
 
+// The largest rectangle of the video's display shape (its size and pixel
+// aspect) centred in dst.
+RECT PictureRect(const RECT& dst, const VideoFormat& format) {
+    const double width = dst.right - dst.left;
+    const double height = dst.bottom - dst.top;
+    if (format.width <= 0 || format.height <= 0 || format.aspectDenominator <= 0)
+        return dst;
+    const double shape = static_cast<double>(format.width) * format.aspectNumerator /
+                         (static_cast<double>(format.height) * format.aspectDenominator);
+    double fittedWidth = width;
+    double fittedHeight = width / shape;
+    if (fittedHeight > height) {
+        fittedHeight = height;
+        fittedWidth = height * shape;
+    }
+    const LONG left = dst.left + static_cast<LONG>(std::lround((width - fittedWidth) / 2));
+    const LONG top = dst.top + static_cast<LONG>(std::lround((height - fittedHeight) / 2));
+    return RECT{left, top, left + static_cast<LONG>(std::lround(fittedWidth)),
+                top + static_cast<LONG>(std::lround(fittedHeight))};
+}
+
 HRESULT PaintFrame(HWND window, const RECT& dst, const VideoFrame& frame, const VideoFormat& format,
                    const MFARGB* border) {
     if (!window || frame.Bytes() == 0)
@@ -46,7 +49,7 @@ HRESULT PaintFrame(HWND window, const RECT& dst, const VideoFrame& frame, const 
     HDC dc = GetDC(window);
     if (!dc)
         return E_FAIL;
-    const RECT picture = FittedRect(dst, frame, format);
+    const RECT picture = PictureRect(dst, format);
     const COLORREF barColour = border ? RGB(border->rgbRed, border->rgbGreen, border->rgbBlue) : RGB(0, 0, 0);
     FillBars(dc, dst, picture, barColour);
     BITMAPINFO info{};

@@ -29,7 +29,23 @@ HRESULT FrameTimeline::Open(const std::wstring& url) {
     m_startTime = m_ahead->time;
     const VideoFormat& format = m_decoder.Format();
     m_endTime = format.duration >= 0 ? format.startTime + format.duration : m_startTime + FrameInterval();
-    return PresentAhead();
+    return S_OK;
+}
+
+void FrameTimeline::SetPictureSize(int width, int height) {
+    m_pictureWidth = std::max(0, width);
+    m_pictureHeight = std::max(0, height);
+}
+
+HRESULT FrameTimeline::ConvertCurrentAgain() {
+    if (!m_currentDecoded.picture)
+        return S_FALSE;
+    const int width = m_pictureWidth > 0 ? m_pictureWidth : m_currentDecoded.width;
+    const int height = m_pictureHeight > 0 ? m_pictureHeight : m_currentDecoded.height;
+    if (width == m_current.width && height == m_current.height)
+        return S_FALSE;
+    const DecodedFrame frame = m_currentDecoded;
+    return Present(frame);
 }
 
 int64_t FrameTimeline::FrameInterval() const {
@@ -66,7 +82,9 @@ HRESULT FrameTimeline::DecodeAhead() {
 }
 
 void FrameTimeline::Suspend() {
+    // The decoder's pictures go with it; the converted current frame stays.
     m_ahead.reset();
+    m_currentDecoded = DecodedFrame();
     m_decoder.Close();
     m_suspended = true;
 }
@@ -107,9 +125,10 @@ HRESULT FrameTimeline::PresentAhead() {
 }
 
 HRESULT FrameTimeline::Present(const DecodedFrame& frame) {
-    const HRESULT hr = m_decoder.ConvertFrame(frame, m_current);
+    const HRESULT hr = m_decoder.ConvertFrame(frame, m_current, m_pictureWidth, m_pictureHeight);
     if (SUCCEEDED(hr))
         ++m_generation;
+    m_currentDecoded = frame;
     return hr;
 }
 

@@ -147,6 +147,7 @@ public:
                 return MF_E_INVALIDREQUEST;
             shown = *m_shown;  // the frame's pixels are shared, not copied
             m_transferred = shown.generation;
+            SetDestination(*dst);
         }
         return PaintFrame(m_window, *dst, shown.frame, shown.format, border);
     }
@@ -167,6 +168,8 @@ public:
             return MF_E_SHUTDOWN;
         // Frames are drawn where TransferVideoFrame says; the next one draws anew.
         m_transferred = 0;
+        if (dst)
+            SetDestination(*dst);
         return S_OK;
     }
 
@@ -200,6 +203,19 @@ private:
 
     // The playback position; the caller holds the lock.
     int64_t Position() const { return m_position.At(m_clock->Now()); }
+
+    // Frames are converted at the size of their picture in dst, the
+    // rectangle the paint draws into; the caller holds the lock.
+    void SetDestination(const RECT& dst) {
+        if (m_destination.Note(dst))
+            m_wake.notify_all();
+    }
+    // The worker's: the picture size for the timeline's frames.
+    void ApplyPictureSize() {
+        m_destination.TakeChange();
+        const SIZE size = m_destination.PictureSize(m_timeline->Format());
+        m_timeline->SetPictureSize(size.cx, size.cy);
+    }
 
     // Raises the open file's decode interrupt; the caller holds the lock.
     void StopDecoding() {
@@ -277,13 +293,22 @@ private:
     bool m_emptiedOwed = false;  // a source was set: closing it sends "emptied"
     PlaybackPosition m_position;  // playing: the clock moves it
     uint64_t m_transferred = 0;  // generation of the frame drawn last
+    PaintDestination m_destination;
     std::thread m_thread;  // last: starts when the rest is ready
 };
 
 void MediaEngine::Run() {
     std::unique_lock lock(m_mutex);
     while (!m_shutdown) {
-        if (!m_requests.empty()) {
+        if (m_timeline && m_destination.TakeChange()) {
+            // A new size shows at the next frame; standing still, the current
+            // one is converted again.
+            ApplyPictureSize();
+            if (!m_position.Playing() && !m_timeline->Suspended()) {
+                Unlocked(lock, [](FrameTimeline& timeline) { timeline.ConvertCurrentAgain(); });
+                FrameChanged();
+            }
+        } else if (!m_requests.empty()) {
             const Request request = std::move(m_requests.front());
             m_requests.pop_front();
             Handle(lock, request);
@@ -387,9 +412,10 @@ void MediaEngine::Open(std::unique_lock<std::mutex>& lock, const std::wstring& u
         return;
     }
     m_timeline = std::move(timeline);
+    ApplyPictureSize();
+    Unlocked(lock, [](FrameTimeline& opened) { opened.PresentAhead(); });
     m_position.SetEnd(m_timeline->EndTime());
     m_position.Reset(m_timeline->StartTime(), m_clock->Now());
-    Publish();
     m_transferred = 0;
     FrameChanged();
     for (DWORD event : {MF_MEDIA_ENGINE_EVENT_DURATIONCHANGE, MF_MEDIA_ENGINE_EVENT_LOADEDMETADATA,

@@ -115,7 +115,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_hasDestination = dst != nullptr;
         if (dst)
-            m_destination = *dst;
+            NoteDestination(*dst);
     }
     // Draws without the lock: the frame's pixels are shared, not copied.
     HRESULT Repaint() {
@@ -133,11 +133,25 @@ public:
             window = m_window;
             if (!m_hasDestination)
                 GetClientRect(window, &dst);
+            NoteDestination(dst);
         }
         return PaintFrame(window, dst, frame, format, nullptr);
     }
 
 private:
+    // Frames are converted at the size of their picture in dst; the caller
+    // holds the lock.
+    void NoteDestination(const RECT& dst) {
+        m_destination = dst;
+        if (m_paintDestination.Note(dst))
+            m_wake.notify_all();
+    }
+    // The thread's: the picture size for the timeline's frames.
+    void ApplyPictureSize() {
+        m_paintDestination.TakeChange();
+        const SIZE size = m_paintDestination.PictureSize(m_timeline->Format());
+        m_timeline->SetPictureSize(size.cx, size.cy);
+    }
     // The frame to paint, as the thread published it; the caller holds the lock.
     void Publish() { m_shown = Shown{m_timeline->Format(), m_timeline->Current()}; }
     // Runs step on the thread's timeline without the lock, then publishes.
@@ -204,6 +218,7 @@ private:
     HWND m_window = nullptr;
     RECT m_destination{};
     bool m_hasDestination = false;
+    PaintDestination m_paintDestination;
     bool m_shutdown = false;
     PlaybackPosition m_position;
     std::thread m_thread;  // last: starts when the rest is ready
@@ -212,7 +227,15 @@ private:
 void SessionCore::Run() {
     std::unique_lock lock(m_mutex);
     while (!m_shutdown) {
-        if (!m_requests.empty()) {
+        if (m_timeline && m_paintDestination.TakeChange()) {
+            // A new size shows at the next frame; standing still, the current
+            // one is converted again.
+            ApplyPictureSize();
+            if (!m_position.Playing() && !m_timeline->Suspended()) {
+                Unlocked(lock, [](FrameTimeline& timeline) { return timeline.ConvertCurrentAgain(); });
+                FrameChanged();
+            }
+        } else if (!m_requests.empty()) {
             const Request request = std::move(m_requests.front());
             m_requests.pop_front();
             Handle(lock, request);
@@ -274,9 +297,10 @@ void SessionCore::Open(std::unique_lock<std::mutex>& lock, const Request& reques
         return;
     }
     m_timeline = std::move(timeline);
+    ApplyPictureSize();
+    Unlocked(lock, [](FrameTimeline& opened) { return opened.PresentAhead(); });
     m_position.SetEnd(m_timeline->EndTime());
     m_position.Reset(m_timeline->StartTime(), m_clock->Now());
-    Publish();
     Post(MESessionTopologyStatus, S_OK, MF_TOPOSTATUS_READY);
 }
 

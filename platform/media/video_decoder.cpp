@@ -177,7 +177,7 @@ struct FrameConverter::Impl {
     std::unique_ptr<AVBufferPool, PoolUninitialiser> pool;  // converted frames, all of poolBytes
     size_t poolBytes = 0;
 
-    HRESULT Convert(const AVFrame& source, int64_t time, VideoFrame& frame);
+    HRESULT Convert(const AVFrame& source, int64_t time, int width, int height, VideoFrame& frame);
     std::shared_ptr<uint8_t> LendBuffer(size_t bytes);
 };
 
@@ -403,24 +403,28 @@ HRESULT VideoDecoder::Impl::Decoded(AVFrame& frame, int64_t& time) {
     return S_OK;
 }
 
-HRESULT FrameConverter::Impl::Convert(const AVFrame& source, int64_t time, VideoFrame& frame) {
+HRESULT FrameConverter::Impl::Convert(const AVFrame& source, int64_t time, int width, int height,
+                                     VideoFrame& frame) {
+    // Shrunk, each pixel averages the area it covers; grown (or kept), the
+    // nearest four blend.
+    const int flags = width < source.width || height < source.height ? SWS_AREA : SWS_BILINEAR;
     scaler.reset(sws_getCachedContext(scaler.release(), source.width, source.height,
-                                      static_cast<AVPixelFormat>(source.format), source.width, source.height,
-                                      AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr));
+                                      static_cast<AVPixelFormat>(source.format), width, height, AV_PIX_FMT_BGR0, flags,
+                                      nullptr, nullptr, nullptr));
     if (!scaler)
         return MF_E_INVALIDMEDIATYPE;
-    const int stride = source.width * 4;
+    const int stride = width * 4;
     // The old pixels go first: a buffer that nobody else holds goes back to
     // the pool and is the one converted into.
     frame.pixels.reset();
-    frame.pixels = LendBuffer(static_cast<size_t>(stride) * source.height);
+    frame.pixels = LendBuffer(static_cast<size_t>(stride) * height);
     if (!frame.pixels)
         return E_OUTOFMEMORY;
-    frame.width = source.width;
-    frame.height = source.height;
+    frame.width = width;
+    frame.height = height;
     uint8_t* planes[4] = {frame.pixels.get(), nullptr, nullptr, nullptr};
     int strides[4] = {stride, 0, 0, 0};
-    if (sws_scale(scaler.get(), source.data, source.linesize, 0, source.height, planes, strides) != source.height) {
+    if (sws_scale(scaler.get(), source.data, source.linesize, 0, source.height, planes, strides) != height) {
         frame.pixels.reset();
         return MF_E_INVALID_STREAM_DATA;
     }
@@ -432,11 +436,15 @@ FrameConverter::FrameConverter() : m_impl(std::make_unique<Impl>()) {}
 
 FrameConverter::~FrameConverter() = default;
 
-HRESULT FrameConverter::Convert(const DecodedFrame& decoded, VideoFrame& frame) {
+HRESULT FrameConverter::Convert(const DecodedFrame& decoded, VideoFrame& frame, int width, int height) {
     if (!decoded.picture)
         return E_INVALIDARG;
+    if (width <= 0 || height <= 0) {
+        width = decoded.picture->width;
+        height = decoded.picture->height;
+    }
     std::lock_guard lock(m_mutex);
-    return m_impl->Convert(*decoded.picture, decoded.time, frame);
+    return m_impl->Convert(*decoded.picture, decoded.time, width, height, frame);
 }
 
 void GiveFreedMemoryBack() { malloc_trim(0); }
@@ -565,8 +573,8 @@ HRESULT VideoDecoder::DecodeFrame(DecodedFrame& frame) {
     return S_OK;
 }
 
-HRESULT VideoDecoder::ConvertFrame(const DecodedFrame& decoded, VideoFrame& frame) {
-    return m_converter->Convert(decoded, frame);
+HRESULT VideoDecoder::ConvertFrame(const DecodedFrame& decoded, VideoFrame& frame, int width, int height) {
+    return m_converter->Convert(decoded, frame, width, height);
 }
 
 HRESULT VideoDecoder::Seek(int64_t position) {

@@ -1,8 +1,8 @@
 // FrameTimeline keeps the frame a presentation shows (the current frame)
 // and the frame after it in decoding order (the frame ahead), which is
 // decoded but not converted: a frame is converted only when it becomes
-// current, into the buffer of the frame before when no painter holds that
-// any more. Playback decodes one frame at a time (DecodeAhead) and shows it
+// current, at the size it is shown at, into the buffer of the frame before
+// when no painter holds that any more. Playback decodes one frame at a time (DecodeAhead) and shows it
 // when it is due (PresentAhead), so that each step costs at most one frame's
 // decode; positioning decodes from the key frame before the position, or on
 // from where decoding stands when no key frame lies between. Used by one
@@ -21,7 +21,8 @@ class FrameTimeline {
 public:
     explicit FrameTimeline(std::shared_ptr<DecodeInterrupt> interrupt = std::make_shared<DecodeInterrupt>());
 
-    // Opens the file and shows its first frame; the HRESULTs of VideoDecoder::Open.
+    // Opens the file and decodes its first frame, the frame ahead
+    // (PresentAhead shows it); the HRESULTs of VideoDecoder::Open.
     HRESULT Open(const std::wstring& url);
     const VideoFormat& Format() const { return m_decoder.Format(); }
     // Time of the first frame and the end of the last, 100-ns units.
@@ -30,6 +31,13 @@ public:
     // The time from one frame to the next (the file's frame rate, else what
     // the last two frames showed), 100-ns units.
     int64_t FrameInterval() const;
+
+    // Frames become current converted to width x height pixels, the size of
+    // their picture where they are shown (PictureRect); 0 x 0: their own.
+    void SetPictureSize(int width, int height);
+    // Converts the current frame again when the picture size changed since;
+    // S_FALSE when there is nothing to convert.
+    HRESULT ConvertCurrentAgain();
 
     const VideoFrame& Current() const { return m_current; }
     // Changes with each new current frame.
@@ -78,6 +86,9 @@ private:
     std::wstring m_url;
     bool m_suspended = false;
     VideoFrame m_current;  // no pixels before the first frame is shown
+    DecodedFrame m_currentDecoded;  // the current frame before its conversion, to convert again
+    int m_pictureWidth = 0;   // pixels; 0: the decoded size
+    int m_pictureHeight = 0;
     std::optional<DecodedFrame> m_ahead;
     bool m_ended = false;
     int64_t m_startTime = 0;

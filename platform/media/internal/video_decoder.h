@@ -33,7 +33,8 @@ struct VideoFormat {
     int audioStreams = 0;  // audio streams in the file beside the video (not decoded)
 };
 
-// A decoded and converted frame. Its pixels are shared, never copied: a copy
+// A decoded and converted frame, of the decoded size or the size it is
+// shown at (its shape is the format's). Its pixels are shared, never copied: a copy
 // of a VideoFrame holds the same buffer, which goes back to the decoder's pool
 // when its last holder lets it go (also after the decoder is gone). Nobody
 // writes to the pixels once the decoder has handed them out.
@@ -68,10 +69,11 @@ public:
     FrameConverter(const FrameConverter&) = delete;
     FrameConverter& operator=(const FrameConverter&) = delete;
 
-    // Lets frame's old pixels go first (back to the pool, when it held them
-    // alone, for the conversion to reuse); a failed conversion leaves it
-    // without pixels.
-    HRESULT Convert(const DecodedFrame& decoded, VideoFrame& frame);
+    // Converts to width x height pixels (the decoded size for 0 x 0). Lets
+    // frame's old pixels go first (back to the pool, when it held them alone,
+    // for the conversion to reuse); a failed conversion leaves it without
+    // pixels.
+    HRESULT Convert(const DecodedFrame& decoded, VideoFrame& frame, int width = 0, int height = 0);
 
 private:
     struct Impl;
@@ -136,7 +138,8 @@ public:
     // decoded (the same results), and a decoded frame converted, which lets
     // frame's old pixels go first.
     HRESULT DecodeFrame(DecodedFrame& frame);
-    HRESULT ConvertFrame(const DecodedFrame& decoded, VideoFrame& frame);
+    // To width x height pixels; the decoded size for 0 x 0.
+    HRESULT ConvertFrame(const DecodedFrame& decoded, VideoFrame& frame, int width = 0, int height = 0);
     // The converter ConvertFrame uses, for frames converted later.
     const std::shared_ptr<FrameConverter>& Converter() const { return m_converter; }
     // The next frame read is the key frame at or before position (100-ns).

@@ -54,7 +54,7 @@ Played PlayThrough(const std::string& path, int64_t decodeTime) {
     Played played;
     StepClock clock(decodeTime);
     FrameTimeline timeline;
-    if (FAILED(timeline.Open(platform::Utf8ToWide(path))))
+    if (FAILED(timeline.Open(platform::Utf8ToWide(path))) || FAILED(timeline.PresentAhead()))
         return played;
     std::mutex mutex;
     std::condition_variable wake;
@@ -144,6 +144,7 @@ TEST_F(PlayStepTest, WithoutAnIndexOfKeyFramesASlowDecoderShowsEveryFrameAtItsOw
 TEST_F(PlayStepTest, PositioningDecodesFromTheNearerOfTheKeyFrameAndTheFramesDecoded) {
     FrameTimeline timeline;
     ASSERT_EQ(timeline.Open(s_folder->WidePath("indexed.mkv")), S_OK);
+    ASSERT_EQ(timeline.PresentAhead(), S_OK);
     const struct {
         const char* name;
         int frame;            // positioned at its time
@@ -164,6 +165,28 @@ TEST_F(PlayStepTest, PositioningDecodesFromTheNearerOfTheKeyFrameAndTheFramesDec
         EXPECT_EQ(timeline.Decoder().DecodedFrames() - before, c.decodes) << c.name;
         before = timeline.Decoder().DecodedFrames();
     }
+}
+
+// Frames become current at the size they are shown at, and the current one
+// is converted again when that size changes.
+TEST_F(PlayStepTest, FramesAreConvertedAtTheSizeOfTheirPicture) {
+    FrameTimeline timeline;
+    ASSERT_EQ(timeline.Open(s_folder->WidePath("indexed.mkv")), S_OK);
+    timeline.SetPictureSize(200, 113);
+    ASSERT_EQ(timeline.PresentAhead(), S_OK);
+    EXPECT_EQ(timeline.Current().width, 200);
+    EXPECT_EQ(timeline.Current().height, 113);
+    EXPECT_EQ(timeline.ConvertCurrentAgain(), S_FALSE) << "the same size";
+    const uint64_t generation = timeline.Generation();
+    timeline.SetPictureSize(32, 18);
+    ASSERT_EQ(timeline.ConvertCurrentAgain(), S_OK);
+    EXPECT_EQ(timeline.Current().width, 32);
+    EXPECT_EQ(timeline.Generation(), generation + 1);
+    const uint8_t* middle = &timeline.Current().pixels.get()[(9 * 32 + 16) * 4];  // blue, green, red, unused
+    EXPECT_TRUE(ColourNear(middle[0] | middle[1] << 8 | middle[2] << 16, TestFrameColour(0)));
+    timeline.SetPictureSize(0, 0);
+    ASSERT_EQ(timeline.SeekTo(kFrame), S_OK);
+    EXPECT_EQ(timeline.Current().width, 64) << "its own size";
 }
 
 }  // namespace
