@@ -142,22 +142,26 @@ void BM_WarmSourceReader(benchmark::State& state, const BenchVideo* video) {
     Report(state, ours, loop);
 }
 
-// FFmpeg's own loop, kept open, decoding the file through in an iteration
-// of a player's benchmark (untimed), for the decoder's own rate in the same
-// run.
+// FFmpeg's own loop decoding the file through in an iteration of a player's
+// benchmark (untimed), as the player uses the library: opened for the pass
+// (not timed, as the player's opening is not), converting each frame at its
+// picture's size in the same window. The decoder's own rate in the same run.
 class DecoderOwnRate {
 public:
-    bool Open(const std::string& file) { return m_loop.Open(file); }
+    explicit DecoderOwnRate(std::string file) : m_file(std::move(file)) {}
     bool Run(benchmark::State& state) {
         state.PauseTiming();
-        const bool ran = m_tally.Add([&] { return m_loop.DecodeAll(); });
+        platform::media::testing::DirectDecodeLoop loop;
+        bool ran = loop.Open(m_file);
+        loop.SetWindowSize(bench::kPlaybackWindowWidth, bench::kPlaybackWindowHeight);
+        ran = ran && m_tally.Add([&] { return loop.DecodeAll(); });
         state.ResumeTiming();
         return ran;
     }
     double FramesPerSecond() const { return m_tally.PerWallSecond(); }
 
 private:
-    platform::media::testing::DirectDecodeLoop m_loop;
+    const std::string m_file;
     Tally m_tally;
 };
 
@@ -170,8 +174,8 @@ private:
 void BM_Play(benchmark::State& state, const BenchVideo* video) {
     const std::string& file = bench::BenchVideoFile(*video);
     bench::EnginePlayer player;
-    DecoderOwnRate decoder;
-    if (file.empty() || !player.Ready() || !decoder.Open(file)) {
+    DecoderOwnRate decoder(file);
+    if (file.empty() || !player.Ready()) {
         state.SkipWithError("cannot play the video");
         return;
     }
@@ -224,8 +228,8 @@ void BM_Play(benchmark::State& state, const BenchVideo* video) {
 void BM_StopWhilePlaying(benchmark::State& state, const BenchVideo* video) {
     const std::string& file = bench::BenchVideoFile(*video);
     bench::EnginePlayer player;
-    DecoderOwnRate decoder;
-    if (file.empty() || !player.Ready() || !decoder.Open(file)) {
+    DecoderOwnRate decoder(file);
+    if (file.empty() || !player.Ready()) {
         state.SkipWithError("cannot play the video");
         return;
     }

@@ -7,8 +7,6 @@
 #include <optional>
 #include <thread>
 #include <vector>
-#include <cstdio>
-#include <cstdlib>
 
 #include "foundation/Releaser.h"
 #include "foundation/TimeUnits.h"
@@ -24,9 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The playback window, about the size the Video box gives its video.
-constexpr int kWindowWidth = 480;
-constexpr int kWindowHeight = 270;
 // How often the painting thread looks for a new frame: as often as the
 // system's timer tick, so that the lag measured is the engine's.
 constexpr std::chrono::milliseconds kPaintLook{1};
@@ -104,10 +99,8 @@ struct EnginePlayer::Impl {
         LONGLONG pts = 0;
         if (engine->OnVideoStreamTick(&pts) != S_OK)
             return std::nullopt;
-        const RECT client{0, 0, kWindowWidth, kWindowHeight};
-        auto t0 = Clock::now();
+        const RECT client{0, 0, kPlaybackWindowWidth, kPlaybackWindowHeight};
         engine->TransferVideoFrame(nullptr, nullptr, &client, nullptr);
-        if (getenv("TRACEPLAY")) fprintf(stderr, "paint %.1f ms\n", SecondsBetween(t0, Clock::now())*1000);
         return pts;
     }
     int64_t Position() { return SecondsToHundredNs(engine->GetCurrentTime()).value_or(0); }
@@ -125,8 +118,8 @@ EnginePlayer::EnginePlayer() : m_impl(std::make_unique<Impl>()) {
     windowClass.lpfnWndProc = &DefWindowProcW;
     windowClass.lpszClassName = L"MediaBenchVideoWindow";
     RegisterClassExW(&windowClass);
-    d.window = CreateWindowExW(0, windowClass.lpszClassName, L"video", WS_POPUP | WS_VISIBLE, 0, 0, kWindowWidth,
-                               kWindowHeight, nullptr, nullptr, nullptr, nullptr);
+    d.window = CreateWindowExW(0, windowClass.lpszClassName, L"video", WS_POPUP | WS_VISIBLE, 0, 0, kPlaybackWindowWidth,
+                               kPlaybackWindowHeight, nullptr, nullptr, nullptr, nullptr);
     Releaser<IMFMediaEngineClassFactory> factory;
     Releaser<IMFAttributes> attributes;
     Releaser<IMFMediaEngine> engine;
@@ -141,6 +134,12 @@ EnginePlayer::EnginePlayer() : m_impl(std::make_unique<Impl>()) {
     if (SUCCEEDED(factory.object->CreateInstance(0, attributes.object, &engine.object)) &&
         FAILED(engine.object->QueryInterface(IID_IMFMediaEngineEx, reinterpret_cast<void**>(&d.engine))))
         d.engine = nullptr;
+    // The window's size, as the player tells the engine when its window is sized.
+    const MFVideoNormalizedRect source{0.0f, 0.0f, 1.0f, 1.0f};
+    const RECT destination{0, 0, kPlaybackWindowWidth, kPlaybackWindowHeight};
+    const MFARGB border{0, 0, 0, 0};
+    if (d.engine)
+        d.engine->UpdateVideoStream(&source, &destination, &border);
 }
 
 EnginePlayer::~EnginePlayer() {
@@ -200,7 +199,6 @@ PlayRecord EnginePlayer::Play(const std::string& file, double stopAfterSeconds) 
         const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - started).count();
         const int64_t real = std::min(end, start + elapsed / 100);
         record.worstLag = std::max(record.worstLag, position - *shown);
-        if (getenv("TRACEPLAY")) fprintf(stderr, "%.4f pos %.4f shown %.4f real %.4f\n", SecondsBetween(started, Clock::now()), position/1e7, *shown/1e7, real/1e7);
         record.worstBehind = std::max(record.worstBehind, real - position);
         std::this_thread::sleep_for(kPaintLook);
     }

@@ -11,6 +11,10 @@
 
 namespace bench {
 
+// The playback window, about the size the Video box gives its video, pixels.
+constexpr int kPlaybackWindowWidth = 480;
+constexpr int kPlaybackWindowHeight = 270;
+
 // What one play of a video showed.
 struct PlayRecord {
     bool ok = false;

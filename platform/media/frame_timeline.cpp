@@ -164,7 +164,9 @@ HRESULT FrameTimeline::SeekTo(int64_t t) {
             due = std::move(m_ahead);
             m_ahead.reset();
         }
-        if (m_ahead || m_ended)
+        // A frame of time t exactly is the one: no later frame is at or
+        // before t (the frame after it is left to decode).
+        if (m_ahead || m_ended || (due && due->time == t))
             break;
         const HRESULT hr = DecodeNext();
         if (hr == MF_E_SHUTDOWN)

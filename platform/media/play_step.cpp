@@ -18,6 +18,8 @@ HRESULT Unlocked(std::unique_lock<std::mutex>& lock, Step&& step) {
 }  // namespace
 
 int64_t PlaybackHold(const FrameTimeline& timeline) {
+    if (const std::optional<int64_t> ahead = timeline.AheadTime())
+        return *ahead;
     return timeline.Ended() ? PlaybackPosition::kNoHold : timeline.DecodedUpTo() + timeline.FrameInterval();
 }
 

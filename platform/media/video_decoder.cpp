@@ -405,12 +405,10 @@ HRESULT VideoDecoder::Impl::Decoded(AVFrame& frame, int64_t& time) {
 
 HRESULT FrameConverter::Impl::Convert(const AVFrame& source, int64_t time, int width, int height,
                                      VideoFrame& frame) {
-    // Shrunk, each pixel averages the area it covers; grown (or kept), the
-    // nearest four blend.
-    const int flags = width < source.width || height < source.height ? SWS_AREA : SWS_BILINEAR;
     scaler.reset(sws_getCachedContext(scaler.release(), source.width, source.height,
-                                      static_cast<AVPixelFormat>(source.format), width, height, AV_PIX_FMT_BGR0, flags,
-                                      nullptr, nullptr, nullptr));
+                                      static_cast<AVPixelFormat>(source.format), width, height, AV_PIX_FMT_BGR0,
+                                      ConversionFlags(source.width, source.height, width, height), nullptr, nullptr,
+                                      nullptr));
     if (!scaler)
         return MF_E_INVALIDMEDIATYPE;
     const int stride = width * 4;
@@ -445,6 +443,10 @@ HRESULT FrameConverter::Convert(const DecodedFrame& decoded, VideoFrame& frame, 
     }
     std::lock_guard lock(m_mutex);
     return m_impl->Convert(*decoded.picture, decoded.time, width, height, frame);
+}
+
+int ConversionFlags(int fromWidth, int fromHeight, int toWidth, int toHeight) {
+    return toWidth < fromWidth || toHeight < fromHeight ? SWS_AREA : SWS_BILINEAR;
 }
 
 void GiveFreedMemoryBack() { malloc_trim(0); }

@@ -57,7 +57,8 @@ public:
     // Converts the frame ahead and makes it current; S_FALSE without one.
     HRESULT PresentAhead();
     // Positions at time t: the frame at or before it (the first frame before
-    // that) becomes current and the one after it is ahead.
+    // that) becomes current and the one after it is ahead, unless the current
+    // frame's time is t exactly (the frame after it is then left to decode).
     HRESULT SeekTo(int64_t t);
     // A key frame at or before t that lies beyond the frame after the newest
     // one decoded: seeking there leaves out frames that playback is too late

@@ -30,7 +30,8 @@ PlayStepResult PlayStep(std::unique_lock<std::mutex>& lock, std::condition_varia
                         FrameTimeline& timeline, PlaybackPosition& position, const std::function<void()>& presented);
 
 // Where the position of a presentation of timeline may run to: the time of
-// the first frame not yet decoded (none after the last).
+// the first frame not yet shown (the frame ahead's, or one frame interval
+// after the newest frame decoded; none after the last).
 int64_t PlaybackHold(const FrameTimeline& timeline);
 
 }  // namespace platform::media

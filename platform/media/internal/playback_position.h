@@ -1,7 +1,7 @@
 // PlaybackPosition is where a presentation stands on the media clock (100-ns
 // units). Playing, its real position moves on from where it started at the
 // rate; the position itself follows the real position but waits at the
-// hold, the time of the first frame not yet decoded, so that the frame shown
+// hold, the time of the first frame not yet shown, so that the frame shown
 // never lags the position by more than a frame, however slowly frames are
 // decoded. When decoding catches up, so does the position: frames decoded
 // late show at once until it is on time again, and playback leaves out

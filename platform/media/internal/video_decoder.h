@@ -81,6 +81,11 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// The libswscale flags of a conversion from fromWidth x fromHeight pixels
+// to toWidth x toHeight: shrunk, each pixel averages the area it covers;
+// grown (or kept), the nearest four blend.
+int ConversionFlags(int fromWidth, int fromHeight, int toWidth, int toHeight);
+
 // glibc keeps what FFmpeg's threads free in its heaps; this hands the free
 // pages back to the system (after a decoder and its frames are gone).
 void GiveFreedMemoryBack();

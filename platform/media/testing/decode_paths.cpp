@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/media/internal/frame_painter.h"
 #include "platform/media/internal/frame_timeline.h"
 #include "platform/media/internal/video_decoder.h"
 #include "platform/win32/utf8.h"
@@ -23,6 +24,8 @@ struct DirectDecodeLoop::Impl {
     SwsContext* scaler = nullptr;
     std::vector<uint8_t> pixels;  // the converted frame, width * 4 bytes per row
     int index = -1;
+    int pictureWidth = 0;  // pixels; 0: each frame's own size
+    int pictureHeight = 0;
 
     ~Impl() {
         sws_freeContext(scaler);
@@ -39,12 +42,15 @@ struct DirectDecodeLoop::Impl {
         while (avcodec_receive_frame(codec, frame) == 0) {
             if (until)
                 *until = std::max(*until, frame->best_effort_timestamp);
+            const int width = pictureWidth > 0 ? pictureWidth : frame->width;
+            const int height = pictureHeight > 0 ? pictureHeight : frame->height;
             scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                          frame->width, frame->height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr,
-                                          nullptr);
-            pixels.resize(static_cast<size_t>(frame->width) * frame->height * 4);
+                                          width, height, AV_PIX_FMT_BGR0,
+                                          ConversionFlags(frame->width, frame->height, width, height), nullptr,
+                                          nullptr, nullptr);
+            pixels.resize(static_cast<size_t>(width) * height * 4);
             uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
-            int strides[4] = {frame->width * 4, 0, 0, 0};
+            int strides[4] = {width * 4, 0, 0, 0};
             if (scaler && sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) > 0)
                 ++converted;
             av_frame_unref(frame);
@@ -73,6 +79,24 @@ bool DirectDecodeLoop::Open(const std::string& path) {
     d.codec->thread_count = DecodeThreadCount(d.codec->width, d.codec->height);  // as the layer's decoder does
     d.codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     return avcodec_open2(d.codec, decoder, nullptr) >= 0;
+}
+
+void DirectDecodeLoop::SetWindowSize(int width, int height) {
+    Impl& d = *m_impl;
+    d.pictureWidth = d.pictureHeight = 0;
+    if (!d.codec || width <= 0 || height <= 0)
+        return;
+    VideoFormat format;
+    format.width = d.codec->width;
+    format.height = d.codec->height;
+    const AVRational aspect = av_guess_sample_aspect_ratio(d.format, d.format->streams[d.index], nullptr);
+    if (aspect.num > 0 && aspect.den > 0) {
+        format.aspectNumerator = aspect.num;
+        format.aspectDenominator = aspect.den;
+    }
+    const RECT picture = PictureRect(RECT{0, 0, width, height}, format);
+    d.pictureWidth = picture.right - picture.left;
+    d.pictureHeight = picture.bottom - picture.top;
 }
 
 int64_t DirectDecodeLoop::DecodeAll() {

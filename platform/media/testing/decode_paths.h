@@ -22,6 +22,10 @@ public:
     DirectDecodeLoop& operator=(const DirectDecodeLoop&) = delete;
 
     bool Open(const std::string& path);
+    // Converts each frame at the size of its picture in a window of width x
+    // height pixels from now on, as a player does (0 x 0, as at first: each
+    // frame's own size).
+    void SetWindowSize(int width, int height);
     // Decodes and converts every frame from the start: their number, -1 on failure.
     int64_t DecodeAll();
     // As the layer's decoder positions: from the key frame at or before time

@@ -147,21 +147,24 @@ TEST_F(PlayStepTest, PositioningDecodesFromTheNearerOfTheKeyFrameAndTheFramesDec
     ASSERT_EQ(timeline.PresentAhead(), S_OK);
     const struct {
         const char* name;
-        int frame;            // positioned at its time
+        int64_t time;         // positioned there: a frame's number, or a time
         uint64_t decodes;     // frames decoded for it
     } cases[] = {
         {"the first frame, which opening decoded", 0, 0},
-        {"on in the first interval", 5, 6},       // frames 1 to 6, the one after it ahead
-        {"the frame ahead", 6, 1},                // 7 ahead
-        {"the next interval: from its key frame", 23, 5},  // 20 to 24
-        {"back: from the key frame", 12, 4},      // 10 to 13
-        {"the last frame", 39, 10},               // 30 to 39, none after it
+        {"on in the first interval", 5, 5},                // frames 1 to 5
+        {"the next frame", 6, 1},
+        {"between two frames: the one after shows it", 7 * kFrame + kFrame / 2, 2},  // 7, and 8 ahead
+        {"the frame ahead", 8, 0},
+        {"the next interval: from its key frame", 23, 4},  // 20 to 23
+        {"back: from the key frame", 12, 3},               // 10 to 12
+        {"the last frame", 39, 10},                        // 30 to 39
     };
     uint64_t before = timeline.Decoder().DecodedFrames();
     EXPECT_EQ(before, 1u) << "opening decodes the first frame only";
     for (const auto& c : cases) {
-        ASSERT_EQ(timeline.SeekTo(c.frame * kFrame), S_OK) << c.name;
-        EXPECT_EQ(timeline.Current().time, c.frame * kFrame) << c.name;
+        const int64_t time = c.time < 100 ? c.time * kFrame : c.time;
+        ASSERT_EQ(timeline.SeekTo(time), S_OK) << c.name;
+        EXPECT_EQ(timeline.Current().time, time / kFrame * kFrame) << c.name;
         EXPECT_EQ(timeline.Decoder().DecodedFrames() - before, c.decodes) << c.name;
         before = timeline.Decoder().DecodedFrames();
     }
