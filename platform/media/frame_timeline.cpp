@@ -61,11 +61,11 @@ std::optional<int64_t> FrameTimeline::AheadTime() const {
 
 int64_t FrameTimeline::DecodedUpTo() const { return m_lastDecoded.value_or(m_current.time); }
 
-HRESULT FrameTimeline::DecodeAhead() {
+HRESULT FrameTimeline::DecodeAhead(bool lastBeforeJump) {
     if (m_ahead || m_ended)
         return S_OK;
     if (!m_suspended)
-        return DecodeNext();
+        return DecodeNext(lastBeforeJump);
     // Decoding goes on after the current frame: the frames up to it go by.
     HRESULT hr = Reopen();
     if (SUCCEEDED(hr))
@@ -100,9 +100,9 @@ HRESULT FrameTimeline::Reopen() {
     return S_OK;
 }
 
-HRESULT FrameTimeline::DecodeNext() {
+HRESULT FrameTimeline::DecodeNext(bool last) {
     DecodedFrame frame;
-    const HRESULT hr = m_decoder.DecodeFrame(frame);
+    const HRESULT hr = m_decoder.DecodeFrame(frame, last);
     if (FAILED(hr)) {
         // The end, data that cannot be decoded, or a stopped decoder:
         // nothing comes after it.
@@ -179,6 +179,20 @@ HRESULT FrameTimeline::SeekTo(int64_t t) {
         return PresentAhead();
     }
     return Present(*due);
+}
+
+std::optional<int64_t> FrameTimeline::NextKeyFrame() const { return m_decoder.KeyFrameAfter(DecodedUpTo()); }
+
+HRESULT FrameTimeline::JumpAhead(int64_t key) {
+    HRESULT hr = m_suspended ? Reopen() : S_OK;
+    if (SUCCEEDED(hr))
+        hr = m_decoder.Seek(key);
+    if (FAILED(hr))
+        return hr;
+    m_ahead.reset();
+    m_ended = false;
+    m_lastDecoded.reset();
+    return DecodeNext();
 }
 
 std::optional<int64_t> FrameTimeline::KeyFrameToCatchUp(int64_t t) const {

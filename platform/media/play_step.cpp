@@ -18,42 +18,54 @@ HRESULT Unlocked(std::unique_lock<std::mutex>& lock, Step&& step) {
 }  // namespace
 
 int64_t PlaybackHold(const FrameTimeline& timeline) {
-    if (const std::optional<int64_t> ahead = timeline.AheadTime())
-        return *ahead;
-    return timeline.Ended() ? PlaybackPosition::kNoHold : timeline.DecodedUpTo() + timeline.FrameInterval();
+    const std::optional<int64_t> ahead = timeline.AheadTime();
+    if (!ahead && timeline.Ended())
+        return PlaybackPosition::kNoHold;
+    // The frame after the current one; a frame ahead beyond it comes after
+    // frames left out, which the position does not run through.
+    const int64_t next = timeline.Current().time + timeline.FrameInterval();
+    return ahead ? std::min(*ahead, next) : next;
 }
 
 PlayStepResult PlayStep(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, MediaClock& clock,
                         FrameTimeline& timeline, PlaybackPosition& position, const std::function<void()>& presented) {
     const int64_t now = clock.Now();
     const std::optional<int64_t> ahead = timeline.AheadTime();
-    if (ahead && *ahead <= position.At(now)) {
+    if (ahead && *ahead <= position.RealAt(now)) {
         Unlocked(lock, [&] { return timeline.PresentAhead(); });
         position.HoldAt(PlaybackHold(timeline));
         presented();
         return PlayStepResult::Presented;
     }
     if (!ahead && !timeline.Ended()) {
-        // Decodes without the lock, and tells the clock how many frames.
+        // Decodes without the lock, tells the clock how many frames, and
+        // measures how long a frame takes.
         auto decode = [&](auto&& step) {
-            return Unlocked(lock, [&] {
+            const int64_t started = clock.Now();
+            Unlocked(lock, [&] {
                 const uint64_t before = timeline.Decoder().DecodedFrames();
                 const HRESULT hr = step();
                 clock.FramesDecoded(timeline.Decoder().DecodedFrames() - before);
                 return hr;
             });
-        };
-        // Too late for the rest of this key-frame interval: on from the key
-        // frame the real position has passed.
-        if (const std::optional<int64_t> key = timeline.KeyFrameToCatchUp(position.RealAt(now))) {
-            decode([&] { return timeline.SeekTo(*key); });
+            position.NoteDecode(clock.Now() - started);
             position.HoldAt(PlaybackHold(timeline));
-            presented();
-            return PlayStepResult::Presented;
-        }
-        decode([&] { return timeline.DecodeAhead(); });
-        position.HoldAt(PlaybackHold(timeline));
-        return PlayStepResult::Decoded;
+            return PlayStepResult::Decoded;
+        };
+        // Too late for the rest of this key-frame interval (the real position
+        // passes its end before the next frame is decoded): on from the next
+        // key frame, which shows when it is due.
+        const int64_t real = position.RealAt(now);
+        const int64_t decodeTime = position.DecodeTime();
+        std::optional<int64_t> key = timeline.KeyFrameToCatchUp(real + decodeTime);
+        if (!key && timeline.Drained())
+            key = timeline.NextKeyFrame();  // decoded as the last before a jump
+        if (key)
+            return decode([&] { return timeline.JumpAhead(*key); });
+        // The last frame before such a jump starts no frame after it, which
+        // the jump would throw away.
+        const bool last = timeline.KeyFrameToCatchUp(real + 2 * decodeTime).has_value();
+        return decode([&] { return timeline.DecodeAhead(last); });
     }
     const int64_t end = position.End();
     if (!ahead && position.At(now) >= end)

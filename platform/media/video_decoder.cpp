@@ -154,7 +154,8 @@ struct VideoDecoder::Impl {
     std::unique_ptr<AVPacket, PacketFreer> packet{av_packet_alloc()};
     AVStream* stream = nullptr;
     VideoFormat videoFormat;
-    bool draining = false;  // the demuxer reached its end; the decoder gives out what it holds
+    bool draining = false;  // the demuxer reached its end, or a last frame was asked for: the decoder gives out what it holds
+    int packetsInFlight = 0;  // sent to the decoder, their frames not yet received
     int64_t lastTime = 0;   // 100-ns, for frames without a time stamp
     uint64_t decodedFrames = 0;
 
@@ -168,8 +169,8 @@ struct VideoDecoder::Impl {
     void LoadIndex();
     int64_t ReadEndTime(const std::string& path);
     HRESULT SeekTo(int64_t position);
-    HRESULT Decode(AVFrame& frame);
-    HRESULT Decoded(AVFrame& frame, int64_t& time);
+    HRESULT Decode(AVFrame& frame, bool last);
+    HRESULT Decoded(AVFrame& frame, int64_t& time, bool last);
 };
 
 struct FrameConverter::Impl {
@@ -329,11 +330,16 @@ int64_t VideoDecoder::Impl::ReadEndTime(const std::string& path) {
 }
 
 // The next decoded frame into frame: S_OK, or MF_E_END_OF_STREAM.
-HRESULT VideoDecoder::Impl::Decode(AVFrame& frame) {
+// With last, no packet is sent after the one the frame needs: the decoder
+// gives out what it holds (it drains), so that no frame thread starts on a
+// frame nobody will take; only a seek makes it decode further.
+HRESULT VideoDecoder::Impl::Decode(AVFrame& frame, bool last) {
     for (;;) {
         const int received = avcodec_receive_frame(codec.get(), &frame);
-        if (received == 0)
+        if (received == 0) {
+            packetsInFlight = std::max(0, packetsInFlight - 1);
             return S_OK;
+        }
         if (received == AVERROR_EOF)
             return MF_E_END_OF_STREAM;
         if (received != AVERROR(EAGAIN))
@@ -342,6 +348,11 @@ HRESULT VideoDecoder::Impl::Decode(AVFrame& frame) {
             return MF_E_END_OF_STREAM;
         if (interrupt.IsRaised())
             return MF_E_SHUTDOWN;
+        if (last && packetsInFlight > 0) {
+            draining = true;
+            avcodec_send_packet(codec.get(), nullptr);
+            continue;
+        }
         const int read = av_read_frame(format.get(), packet.get());
         if (read == AVERROR_EXIT || (read < 0 && interrupt.IsRaised()))
             return MF_E_SHUTDOWN;  // stopped, not the end: nothing is drained
@@ -351,10 +362,9 @@ HRESULT VideoDecoder::Impl::Decode(AVFrame& frame) {
             avcodec_send_packet(codec.get(), nullptr);
             continue;
         }
-        if (packet->stream_index == stream->index) {
-            // A broken packet is skipped, as players do; the next key frame recovers.
-            avcodec_send_packet(codec.get(), packet.get());
-        }
+        // A broken packet is skipped, as players do; the next key frame recovers.
+        if (packet->stream_index == stream->index && avcodec_send_packet(codec.get(), packet.get()) == 0)
+            ++packetsInFlight;
         av_packet_unref(packet.get());
     }
 }
@@ -385,8 +395,8 @@ std::shared_ptr<uint8_t> FrameConverter::Impl::LendBuffer(size_t bytes) {
 
 // The next decoded frame within the size limits, and its time: S_OK, or
 // the failures of Decode.
-HRESULT VideoDecoder::Impl::Decoded(AVFrame& frame, int64_t& time) {
-    const HRESULT hr = Decode(frame);
+HRESULT VideoDecoder::Impl::Decoded(AVFrame& frame, int64_t& time, bool last) {
+    const HRESULT hr = Decode(frame, last);
     if (FAILED(hr))
         return hr;
     if (!FrameSizeAllowed(frame.width, frame.height)) {
@@ -553,7 +563,7 @@ HRESULT VideoDecoder::ReadFrame(VideoFrame& frame) {
     return FAILED(hr) ? hr : ConvertFrame(decoded, frame);
 }
 
-HRESULT VideoDecoder::DecodeFrame(DecodedFrame& frame) {
+HRESULT VideoDecoder::DecodeFrame(DecodedFrame& frame, bool lastBeforeSeek) {
     std::lock_guard lock(m_gate->mutex);
     if (m_gate->Preempted())
         return kBusy;
@@ -565,7 +575,7 @@ HRESULT VideoDecoder::DecodeFrame(DecodedFrame& frame) {
     if (!picture)
         return E_OUTOFMEMORY;
     int64_t time = 0;
-    const HRESULT hr = m_impl->Decoded(*picture, time);
+    const HRESULT hr = m_impl->Decoded(*picture, time, lastBeforeSeek);
     if (FAILED(hr))
         return m_gate->Preempted() ? kBusy : hr;
     frame.time = time;
@@ -612,6 +622,20 @@ std::optional<int64_t> VideoDecoder::KeyFrameAtOrBefore(int64_t position) const 
     return av_rescale_q(entry->timestamp, d.stream->time_base, kHundredNanoseconds);
 }
 
+std::optional<int64_t> VideoDecoder::KeyFrameAfter(int64_t position) const {
+    std::lock_guard lock(m_gate->mutex);
+    const Impl& d = *m_impl;
+    if (!d.stream)
+        return std::nullopt;
+    const int64_t target = av_rescale_q(position, kHundredNanoseconds, d.stream->time_base) + 1;
+    const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(d.stream, target, 0);
+    if (!entry || !(entry->flags & AVINDEX_KEYFRAME) || entry->timestamp == AV_NOPTS_VALUE)
+        return std::nullopt;
+    return av_rescale_q(entry->timestamp, d.stream->time_base, kHundredNanoseconds);
+}
+
+bool VideoDecoder::Drained() const { return m_impl->draining; }
+
 uint64_t VideoDecoder::DecodedFrames() const { return m_impl->decodedFrames; }
 
 HRESULT VideoDecoder::Impl::SeekTo(int64_t position) {
@@ -626,6 +650,7 @@ HRESULT VideoDecoder::Impl::SeekTo(int64_t position) {
     if (codec)
         avcodec_flush_buffers(codec.get());
     draining = false;
+    packetsInFlight = 0;
     lastTime = videoFormat.startTime;
     return S_OK;
 }

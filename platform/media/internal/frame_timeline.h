@@ -52,8 +52,11 @@ public:
 
     // Decodes the frame ahead unless it is there: S_OK (also at the end, which
     // Ended tells), MF_E_SHUTDOWN once the interrupt is raised, another
-    // failure for broken data.
-    HRESULT DecodeAhead();
+    // failure for broken data. With lastBeforeJump no later frame is started:
+    // JumpAhead follows (Drained).
+    HRESULT DecodeAhead(bool lastBeforeJump = false);
+    // The decoder holds no more frames after a last frame before a jump.
+    bool Drained() const { return !m_ended && m_decoder.Drained(); }
     // Converts the frame ahead and makes it current; S_FALSE without one.
     HRESULT PresentAhead();
     // Positions at time t: the frame at or before it (the first frame before
@@ -64,6 +67,11 @@ public:
     // one decoded: seeking there leaves out frames that playback is too late
     // for. None without one (or without an index of key frames).
     std::optional<int64_t> KeyFrameToCatchUp(int64_t t) const;
+    // The first key frame after the newest frame decoded, by the index.
+    std::optional<int64_t> NextKeyFrame() const;
+    // Decodes the key frame at key as the frame ahead, leaving out the frames
+    // before it; the current frame stays until the frame ahead is shown.
+    HRESULT JumpAhead(int64_t key);
 
     // Lets the decoder go (a reader of large frames waits for the memory)
     // while the current frame stays; the next positioning or decode opens
@@ -76,7 +84,7 @@ public:
 
 private:
     // Decodes the next frame in decoding order as the frame ahead.
-    HRESULT DecodeNext();
+    HRESULT DecodeNext(bool last = false);
     // Opens the file again after Suspend.
     HRESULT Reopen();
     // Whether positioning at t can decode on from where decoding stands.

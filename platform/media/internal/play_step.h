@@ -1,7 +1,7 @@
 // One step of playback on a player's worker thread: shows the frame ahead
 // when it is due, decodes one frame when none is ahead, leaves out the rest
-// of a key-frame interval when the real position has passed the next key
-// frame, or waits for the next frame's time. Each step decodes or converts
+// of a key-frame interval when the real position passes the next key frame
+// before the next frame would be decoded, or waits for the next frame's time. Each step decodes or converts
 // at most one frame, so requests (pause, seek, close) wait no longer than
 // that; decoding and converting run without the owner's lock.
 #pragma once
@@ -31,7 +31,8 @@ PlayStepResult PlayStep(std::unique_lock<std::mutex>& lock, std::condition_varia
 
 // Where the position of a presentation of timeline may run to: the time of
 // the first frame not yet shown (the frame ahead's, or one frame interval
-// after the newest frame decoded; none after the last).
+// after the current frame's where the frame ahead comes later, after frames
+// left out; none after the last).
 int64_t PlaybackHold(const FrameTimeline& timeline);
 
 }  // namespace platform::media

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 
@@ -58,6 +59,20 @@ public:
     // The position waits at limit from now on.
     void HoldAt(int64_t limit) { m_hold = limit; }
 
+    // How long decoding a frame takes on the clock, as playback measures it:
+    // the median of the last kDecodeTimes decodes, so that one that the
+    // system held up does not count; 0 until there are that many.
+    void NoteDecode(int64_t duration) {
+        m_decodeTimes[m_decodes++ % kDecodeTimes] = duration;
+    }
+    int64_t DecodeTime() const {
+        if (m_decodes < kDecodeTimes)
+            return 0;
+        std::array<int64_t, kDecodeTimes> sorted = m_decodeTimes;
+        std::nth_element(sorted.begin(), sorted.begin() + kDecodeTimes / 2, sorted.end());
+        return sorted[kDecodeTimes / 2];
+    }
+
     // The clock's time at which the real position reaches position.
     int64_t ClockTimeOf(int64_t position) const {
         return ClockTimeOfPosition(m_anchor, m_anchorClock, position, m_rate);
@@ -70,6 +85,9 @@ private:
     int64_t m_end = std::numeric_limits<int64_t>::max();
     double m_rate = 1.0;
     bool m_playing = false;
+    static constexpr size_t kDecodeTimes = 5;
+    std::array<int64_t, kDecodeTimes> m_decodeTimes{};  // clock units, the latest at (m_decodes - 1) % kDecodeTimes
+    size_t m_decodes = 0;
 };
 
 }  // namespace platform::media

@@ -141,8 +141,10 @@ public:
     HRESULT ReadFrame(VideoFrame& frame);
     // ReadFrame in two steps, for a reader that looks ahead: the next frame
     // decoded (the same results), and a decoded frame converted, which lets
-    // frame's old pixels go first.
-    HRESULT DecodeFrame(DecodedFrame& frame);
+    // frame's old pixels go first. With lastBeforeSeek no frame after it is
+    // started (the decoder drains; until the next Seek it gives out only
+    // what it held).
+    HRESULT DecodeFrame(DecodedFrame& frame, bool lastBeforeSeek = false);
     // To width x height pixels; the decoded size for 0 x 0.
     HRESULT ConvertFrame(const DecodedFrame& decoded, VideoFrame& frame, int width = 0, int height = 0);
     // The converter ConvertFrame uses, for frames converted later.
@@ -153,6 +155,11 @@ public:
     // file's index lists; none when the index lists none there (or the file
     // has no index).
     std::optional<int64_t> KeyFrameAtOrBefore(int64_t position) const;
+    // The time of the first key frame after position that the index lists.
+    std::optional<int64_t> KeyFrameAfter(int64_t position) const;
+    // The decoder gives out only what it holds: at the end, or after a last
+    // frame before a seek.
+    bool Drained() const;
     // How many frames the decoder has handed out since it was opened.
     uint64_t DecodedFrames() const;
     // Raising it stops the read in progress and every later call.
