@@ -155,14 +155,20 @@ public:
         bool ran = loop.Open(m_file);
         loop.SetWindowSize(bench::kPlaybackWindowWidth, bench::kPlaybackWindowHeight);
         ran = ran && m_tally.Add([&] { return loop.DecodeAll(); });
+        m_frameDecode += loop.FrameDecodeSeconds();
+        ++m_passes;
         state.ResumeTiming();
         return ran;
     }
     double FramesPerSecond() const { return m_tally.PerWallSecond(); }
+    // One frame's decode (from its packet to its frame), seconds.
+    double FrameDecodeSeconds() const { return m_passes > 0 ? m_frameDecode / m_passes : 0; }
 
 private:
     const std::string m_file;
     Tally m_tally;
+    double m_frameDecode = 0;
+    int m_passes = 0;
 };
 
 // Played as the Video box plays it, against the system's clock, each new
@@ -223,8 +229,9 @@ void BM_Play(benchmark::State& state, const BenchVideo* video) {
 
 // Closed while it plays (a third of the way in), as the Video box stops its
 // video: the time from closing to the engine's report that it let the file
-// go, against one frame's decode (FFmpeg's loop on the same file in the same
-// iterations).
+// go (its decoder closed, its frame threads ended, its memory freed),
+// against one frame's decode: from its packet to its frame in FFmpeg's loop
+// on the same file in the same iterations.
 void BM_StopWhilePlaying(benchmark::State& state, const BenchVideo* video) {
     const std::string& file = bench::BenchVideoFile(*video);
     bench::EnginePlayer player;
@@ -253,10 +260,11 @@ void BM_StopWhilePlaying(benchmark::State& state, const BenchVideo* video) {
         stops += played.stopSeconds;
         ++plays;
     }
-    const double decodeMs = 1000 / decoder.FramesPerSecond();
+    const double decodeMs = decoder.FrameDecodeSeconds() * 1000;
     state.counters["stop_ms"] = stops / plays * 1000;
     state.counters["stop_ms_worst"] = worstStop * 1000;
-    state.counters["decode_ms"] = decodeMs;
+    state.counters["frame_decode_ms"] = decodeMs;
+    state.counters["frame_interval_ms"] = 1000 / decoder.FramesPerSecond();
     // The aim: 1 or less.
     state.counters["stop_ratio"] = worstStop * 1000 / decodeMs;
 }

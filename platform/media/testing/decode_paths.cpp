@@ -1,6 +1,8 @@
 #include "platform/media/testing/decode_paths.h"
 
 #include <algorithm>
+#include <chrono>
+#include <map>
 #include <vector>
 
 #include "platform/media/internal/frame_painter.h"
@@ -26,6 +28,25 @@ struct DirectDecodeLoop::Impl {
     int index = -1;
     int pictureWidth = 0;  // pixels; 0: each frame's own size
     int pictureHeight = 0;
+    // When each packet went to the decoder (by its time stamp), and the
+    // sum and count of the times until its frame came out.
+    std::map<int64_t, std::chrono::steady_clock::time_point> sent;
+    double latencySeconds = 0;
+    int64_t latencies = 0;
+
+    void Send(const AVPacket* packet) {
+        if (packet && packet->pts != AV_NOPTS_VALUE)
+            sent[packet->pts] = std::chrono::steady_clock::now();
+        avcodec_send_packet(codec, packet);
+    }
+    void Received(const AVFrame& received) {
+        const auto found = sent.find(received.pts);
+        if (found == sent.end())
+            return;
+        latencySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - found->second).count();
+        ++latencies;
+        sent.erase(found);
+    }
 
     ~Impl() {
         sws_freeContext(scaler);
@@ -40,6 +61,7 @@ struct DirectDecodeLoop::Impl {
     int64_t ReceiveAndConvert(int64_t* until = nullptr) {
         int64_t converted = 0;
         while (avcodec_receive_frame(codec, frame) == 0) {
+            Received(*frame);
             if (until)
                 *until = std::max(*until, frame->best_effort_timestamp);
             const int width = pictureWidth > 0 ? pictureWidth : frame->width;
@@ -109,14 +131,18 @@ int64_t DirectDecodeLoop::DecodeAll() {
     int64_t converted = 0;
     while (av_read_frame(d.format, d.packet) >= 0) {
         if (d.packet->stream_index == d.index) {
-            avcodec_send_packet(d.codec, d.packet);
+            d.Send(d.packet);
             converted += d.ReceiveAndConvert();
         }
         av_packet_unref(d.packet);
     }
-    avcodec_send_packet(d.codec, nullptr);
+    d.Send(nullptr);
     converted += d.ReceiveAndConvert();
     return converted;
+}
+
+double DirectDecodeLoop::FrameDecodeSeconds() const {
+    return m_impl->latencies > 0 ? m_impl->latencySeconds / static_cast<double>(m_impl->latencies) : 0;
 }
 
 int64_t DirectDecodeLoop::DecodeFromKeyFrameTo(int64_t time) {

@@ -28,6 +28,11 @@ public:
     void SetWindowSize(int width, int height);
     // Decodes and converts every frame from the start: their number, -1 on failure.
     int64_t DecodeAll();
+    // One frame's decode, in seconds: the mean time from handing a frame's
+    // packet to the decoder to receiving the frame, over the passes of
+    // DecodeAll (on frame threads several frames are decoded at once, so
+    // that this is longer than the time between frames).
+    double FrameDecodeSeconds() const;
     // As the layer's decoder positions: from the key frame at or before time
     // (100-ns units, from the stream's time 0), decodes and converts frames
     // until one at or after it: their number, -1 on failure.
