@@ -314,10 +314,11 @@ void BM_PeakMemory(benchmark::State& state, MediaPath path, const BenchVideo* vi
 // The plays of the Video box's player over repeated plays: the video played
 // through kPlays times with one engine in a fresh process (media_peak play),
 // the peak resident memory of each play over what the process held before
-// the first opened the file, against FFmpeg's own loop's peak in a process
-// of its own; and what the process holds once the last play closed the file.
-// The aims: every play's peak within the loop's plus two frames, and the
-// memory after closing within 16 MiB of what it was before opening.
+// the first opened the file, against the decoder's own: FFmpeg's loop's
+// peak in a process of its own less the one converted frame it holds; and
+// what the process holds once the last play closed the file. The aims:
+// every play's peak within the decoder's own plus two converted frames, and
+// the memory after closing within 16 MiB of what it was before opening.
 constexpr int kPlays = 4;
 
 void BM_PlayMemory(benchmark::State& state, const BenchVideo* video) {
@@ -348,13 +349,16 @@ void BM_PlayMemory(benchmark::State& state, const BenchVideo* video) {
         ++runs;
     }
     const double frameBytes = 4.0 * video->width * video->height;
+    // The loop holds one converted frame beside its decoder.
+    const double decoderOwn = loop / runs - frameBytes;
     state.counters["peak_MiB"] = worst / kMiB;
     state.counters["first_play_MiB"] = first / runs / kMiB;
     state.counters["last_play_MiB"] = last / runs / kMiB;
     state.counters["loop_peak_MiB"] = loop / runs / kMiB;
+    state.counters["decoder_MiB"] = decoderOwn / kMiB;
     state.counters["frame_MiB"] = frameBytes / kMiB;
     // The aim: 2 or less.
-    state.counters["extra_frames"] = (worst - loop / runs) / frameBytes;
+    state.counters["extra_frames"] = (worst - decoderOwn) / frameBytes;
     // The aim: 16 or less.
     state.counters["after_close_MiB"] = afterClose / kMiB;
 }

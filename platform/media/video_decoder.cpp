@@ -461,6 +461,26 @@ int ConversionFlags(int fromWidth, int fromHeight, int toWidth, int toHeight) {
 
 void GiveFreedMemoryBack() { malloc_trim(0); }
 
+namespace {
+
+// glibc raises its thresholds as a program frees large blocks, up to 32 MiB
+// for blocks mapped for themselves and 64 MiB for giving back the free top
+// of a heap. Past that, what FFmpeg's frame threads free stays at the tops
+// of their heaps, which malloc_trim leaves alone: a closed 4096 x 4096
+// decoder left 20 to 50 MB in the process. From the first video on, blocks
+// of 1 MiB and more are mapped for themselves and heaps give back a free top
+// of more than 2 MiB: bounds within the range glibc itself starts from and
+// moves through (128 KiB to 32 MiB).
+void FixHeapThresholds() {
+    static std::once_flag fixed;
+    std::call_once(fixed, [] {
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        mallopt(M_TRIM_THRESHOLD, 2 << 20);
+    });
+}
+
+}  // namespace
+
 // What the turns stop: Preempt raises the decoder's interrupt, so that a
 // call in progress ends soon, waits for it, and frees the open file.
 class VideoDecoder::Gate final : public PreemptibleDecoder {
@@ -529,6 +549,7 @@ HRESULT VideoDecoder::OpenFile(const std::wstring& url) {
     // clutter standard error.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
+    FixHeapThresholds();
     std::wstring path;
     if (!LocalPath(url, path))
         return MF_E_UNSUPPORTED_SCHEME;
