@@ -18,7 +18,6 @@ FrameTimeline::FrameTimeline(std::shared_ptr<DecodeInterrupt> interrupt)
     : m_decoder(std::move(interrupt), DecoderRole::Player) {}
 
 HRESULT FrameTimeline::Open(const std::wstring& url) {
-    m_url = url;
     HRESULT hr = m_decoder.Open(url);
     if (SUCCEEDED(hr))
         hr = DecodeAhead();
@@ -85,12 +84,12 @@ void FrameTimeline::Suspend() {
     // The decoder's pictures go with it; the converted current frame stays.
     m_ahead.reset();
     m_currentDecoded = DecodedFrame();
-    m_decoder.Close();
+    m_decoder.Suspend();
     m_suspended = true;
 }
 
 HRESULT FrameTimeline::Reopen() {
-    const HRESULT hr = m_decoder.Open(m_url);
+    const HRESULT hr = m_decoder.Resume();
     if (FAILED(hr))
         return hr;
     m_suspended = false;

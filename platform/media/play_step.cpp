@@ -38,9 +38,10 @@ PlayStepResult PlayStep(std::unique_lock<std::mutex>& lock, std::condition_varia
         return PlayStepResult::Presented;
     }
     if (!ahead && !timeline.Ended()) {
-        // Decodes without the lock, tells the clock how many frames, and
-        // measures how long a frame takes.
-        auto decode = [&](auto&& step) {
+        // Decodes without the lock and tells the clock how many frames; a
+        // frame decoded on from the one before tells how long a frame takes
+        // (a key frame after a seek, or a decoder opened again, takes more).
+        auto decode = [&](auto&& step, bool measured) {
             const int64_t started = clock.Now();
             Unlocked(lock, [&] {
                 const uint64_t before = timeline.Decoder().DecodedFrames();
@@ -48,7 +49,8 @@ PlayStepResult PlayStep(std::unique_lock<std::mutex>& lock, std::condition_varia
                 clock.FramesDecoded(timeline.Decoder().DecodedFrames() - before);
                 return hr;
             });
-            position.NoteDecode(clock.Now() - started);
+            if (measured)
+                position.NoteDecode(clock.Now() - started);
             position.HoldAt(PlaybackHold(timeline));
             return PlayStepResult::Decoded;
         };
@@ -61,11 +63,11 @@ PlayStepResult PlayStep(std::unique_lock<std::mutex>& lock, std::condition_varia
         if (!key && timeline.Drained())
             key = timeline.NextKeyFrame();  // decoded as the last before a jump
         if (key)
-            return decode([&] { return timeline.JumpAhead(*key); });
+            return decode([&] { return timeline.JumpAhead(*key); }, false);
         // The last frame before such a jump starts no frame after it, which
         // the jump would throw away.
         const bool last = timeline.KeyFrameToCatchUp(real + 2 * decodeTime).has_value();
-        return decode([&] { return timeline.DecodeAhead(last); });
+        return decode([&] { return timeline.DecodeAhead(last); }, !timeline.Suspended());
     }
     const int64_t end = position.End();
     if (!ahead && position.At(now) >= end)

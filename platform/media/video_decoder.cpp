@@ -530,12 +530,36 @@ VideoDecoder::~VideoDecoder() {
 
 bool VideoDecoder::Preempted() const { return m_gate->Preempted(); }
 
-void VideoDecoder::Close() {
+void VideoDecoder::Suspend() {
     {
         std::lock_guard lock(m_gate->mutex);
-        m_impl->Release();
+        m_impl->codec.reset();
+        m_impl->EndTurn();
     }
     GiveFreedMemoryBack();
+}
+
+HRESULT VideoDecoder::Resume() {
+    std::lock_guard lock(m_gate->mutex);
+    if (m_gate->Preempted())
+        return kBusy;
+    if (m_interrupt->IsRaised())
+        return MF_E_SHUTDOWN;
+    Impl& d = *m_impl;
+    if (d.codec)
+        return S_OK;
+    if (!d.format || !d.stream)
+        return MF_E_NOT_INITIALIZED;
+    HRESULT hr = d.TakeTurn(*d.format);
+    if (SUCCEEDED(hr))
+        hr = d.OpenDecoder();
+    if (SUCCEEDED(hr))
+        hr = d.SeekTo(d.videoFormat.startTime);
+    if (FAILED(hr)) {
+        d.codec.reset();
+        d.EndTurn();
+    }
+    return hr;
 }
 
 HRESULT VideoDecoder::Open(const std::wstring& url) {

@@ -275,6 +275,7 @@ void CVideoToolBox::LoadVideoAtCursor(bool play) {
         const std::int64_t position = SecondsToHundredNs(sample->frameTime).value_or(0);
         player->Seek(position, !std::isnan(m_firstFrameTime), FirstFrameOffset());
     } else {
+        LogMessage(CAT_VIDEO, L"No video at the red cursor: the player closes its file");
         player->Stop();
         m_openFile.clear();
         m_pendingFile.clear();
@@ -348,6 +349,7 @@ void CVideoToolBox::StopTimer() {
 
 void CVideoToolBox::StopVideo() {
     StopTimer();
+    LogMessage(CAT_VIDEO, L"The video stops: the player closes its file");
     if (CVideoPlayer* player = GetPlayer())
         player->Stop();
     m_openFile.clear();

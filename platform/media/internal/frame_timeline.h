@@ -74,8 +74,8 @@ public:
     HRESULT JumpAhead(int64_t key);
 
     // Lets the decoder go (a reader of large frames waits for the memory)
-    // while the current frame stays; the next positioning or decode opens
-    // the file again.
+    // while the file stays open and the current frame stays; the next
+    // positioning or decode opens the decoder again.
     void Suspend();
     bool Suspended() const { return m_suspended; }
 
@@ -85,14 +85,13 @@ public:
 private:
     // Decodes the next frame in decoding order as the frame ahead.
     HRESULT DecodeNext(bool last = false);
-    // Opens the file again after Suspend.
+    // Opens the decoder again after Suspend.
     HRESULT Reopen();
     // Whether positioning at t can decode on from where decoding stands.
     bool CanDecodeOnTo(int64_t t) const;
     HRESULT Present(const DecodedFrame& frame);
 
     VideoDecoder m_decoder;
-    std::wstring m_url;
     bool m_suspended = false;
     VideoFrame m_current;  // no pixels before the first frame is shown
     DecodedFrame m_currentDecoded;  // the current frame before its conversion, to convert again

@@ -126,9 +126,11 @@ public:
     // large frames fails with HRESULT_FROM_WIN32(ERROR_BUSY) while a
     // player's is open; a player's stops the readers' first.
     HRESULT Open(const std::wstring& url);
-    // Lets go of what the open file holds (FFmpeg's decoder and pictures, the
-    // decoder's turn) and keeps its format; Open opens a file again.
-    void Close();
+    // Lets go of FFmpeg's decoder (its pictures, its threads) and the
+    // decoder's turn, while the file stays open; Resume opens the decoder
+    // again, standing at the file's start.
+    void Suspend();
+    HRESULT Resume();
     // A reader's decoder that a player's stopped: every call but Format
     // fails with HRESULT_FROM_WIN32(ERROR_BUSY). Any thread.
     bool Preempted() const;

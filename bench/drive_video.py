@@ -1,0 +1,316 @@
+#!/usr/bin/env python3
+"""Plays one of media_bench's videos in the real program under Xvfb and
+measures what the Video box shows.
+
+Writes the video and its trace (media_trace), starts Xvfb with openbox and
+the program on the trace (its settings in a scratch folder, the video log
+category "LogVideoEvents" on), waits until the program rests, clicks on the
+graph near the trace's start (the red cursor "R": the Video box opens the
+video there), waits again, presses Play and lets the video play to the
+document's end, where the box stops it and closes the file. Meanwhile it
+reads the program's resident memory (/proc/<pid>/status) and its number of
+threads every 2 ms, and afterwards the program's log: each frame the player
+painted and each cursor the box placed, with their times. It reports:
+  first frame  from the click until the cursor's frame was painted
+  shown        frames painted per second of playing, against the lesser of
+               the video's rate and the decoder's own (FFmpeg's loop as the
+               player uses it: media_bench BM_Play's loop_fps, run right
+               after on the same file and cores)
+  lag          at each playback step, the position the box placed the cursor
+               by less the frame painted last, at its worst, against a frame
+               interval and one frame's decode (1 / loop_fps)
+  memory       before the cursor was placed, at its peak while the video
+               was open, and 5 s after the video closed (goal: within
+               16 MiB of before)
+  stop         from the box's closing the file until the decoder's frame
+               threads ended (the process's threads back to their number
+               before the video)
+
+  bench/drive_video.py --build build/release --video h264-1920x1080 --cores 0-3
+
+The clicks fit a 1280 x 800 screen with the program's own layout (the graph's
+curve area from x = 400, the Video box's Play button at 873, 751).
+Needs Xvfb, openbox and xdotool.
+"""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+from datetime import datetime
+
+SCREEN = "1280x800x24"
+GRAPH_START = (405, 300)
+PLAY_BUTTON = (873, 751)
+MIB = 1024 * 1024
+
+
+def status(pid):
+    """(resident bytes, threads) of the process."""
+    rss = threads = 0
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                rss = int(line.split()[1]) * 1024
+            elif line.startswith("Threads:"):
+                threads = int(line.split()[1])
+    return rss, threads
+
+
+def cpu_ns(pid):
+    total = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total
+
+
+def thread_cpu(pid):
+    """{tid: (name, cpu ns)} of every thread of the process."""
+    found = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                ns = int(f.read().split()[0])
+            with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                found[int(tid)] = (f.read().strip(), ns)
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return found
+
+
+def rest(pid, quiet_s=3.0, limit_s=120.0):
+    """Waits until the program used next to no CPU for quiet_s."""
+    start = time.monotonic()
+    last, quiet_since = cpu_ns(pid), time.monotonic()
+    while time.monotonic() - start < limit_s:
+        time.sleep(0.1)
+        now = cpu_ns(pid)
+        if now - last > 5e6:  # more than 5 ms of CPU in 100 ms
+            quiet_since = time.monotonic()
+        last = now
+        if time.monotonic() - quiet_since >= quiet_s:
+            return
+
+
+def watch(pid, seconds, samples):
+    """Appends (wall time, rss, threads) every 2 ms for seconds."""
+    end = time.time() + seconds
+    while time.time() < end:
+        try:
+            rss, threads = status(pid)
+        except FileNotFoundError:
+            return
+        samples.append((time.time(), rss, threads))
+        time.sleep(0.002)
+
+
+LINE = re.compile(r"^\ufeff?(\S+ \S+?)\.(\d{9}),\s+\S+>\s+(.*)$")
+
+
+def log_lines(path):
+    """(wall time, text) of each line of the program's log."""
+    found = []
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            m = LINE.match(line.strip("\r\n"))
+            if not m:
+                continue
+            stamp = datetime.strptime(m.group(1), "%m/%d/%y %H:%M:%S").timestamp() + int(m.group(2)) / 1e9
+            found.append((stamp, m.group(3)))
+    return found
+
+
+def enable_video_log(config):
+    """Sets "LogVideoEvents" = 1 in the program's registry database."""
+    database = os.path.join(config, "Vantreol", "HKEY_CURRENT_USER.sqlite")
+    db = sqlite3.connect(database)
+    (key,) = db.execute("SELECT k.id FROM keys k JOIN keys p ON k.parent = p.id "
+                        "WHERE k.folded = 'SETTINGS' AND p.folded = 'ORVALEN VIEWER'").fetchone()
+    db.execute("INSERT OR REPLACE INTO key_values(key, name, folded, type, data) VALUES(?, ?, ?, 4, ?)",
+               (key, "LogVideoEvents", "LOGVIDEOEVENTS", (1).to_bytes(4, "little")))
+    db.commit()
+    db.close()
+
+
+def start_program(args, env, trace):
+    command = [os.path.abspath(os.path.join(args.build, "app/program/orvalen")), trace]
+    if args.cores:
+        command = ["taskset", "-c", args.cores] + command
+    app = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    window = None
+    while window is None:
+        if app.poll() is not None:
+            sys.exit(f"the program ended at its start ({app.returncode})")
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.pid)], env=env,
+                               capture_output=True, text=True).stdout.split()
+        window = found[0] if found else None
+        time.sleep(0.2)
+    for command in (["windowsize", window, "100%", "100%"], ["windowmove", window, "0", "0"],
+                    ["windowactivate", "--sync", window]):
+        subprocess.run(["xdotool"] + command, env=env, check=True)
+    return app
+
+
+def click(env, point):
+    subprocess.run(["xdotool", "mousemove", str(point[0]), str(point[1]), "click", "1"], env=env, check=True)
+
+
+def loop_rate(args, video_file, video):
+    """FFmpeg's loop as the player uses it, on the same file: frames per second."""
+    command = [os.path.join(args.build, "bench/media_bench"), f"--benchmark_filter=BM_Play/{video}/",
+               "--benchmark_format=json"]
+    if args.cores:  # on the program's cores
+        command = ["taskset", "-c", args.cores] + command
+    out = subprocess.run(command,
+                         capture_output=True, text=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    try:
+        return json.loads(out.stdout)["benchmarks"][0]["loop_fps"]
+    except (ValueError, KeyError, IndexError):
+        return None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default="build/release")
+    parser.add_argument("--video", default="h264-1920x1080")
+    parser.add_argument("--cores", help="taskset core list for the program, e.g. 0-3")
+    parser.add_argument("--shots", help="folder for screenshots while the video plays")
+    parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
+    parser.add_argument("--folder", help="where media_trace wrote the video and its trace before (else written anew)")
+    parser.add_argument("--threads", action="store_true", help="report the CPU each thread used while playing")
+    args = parser.parse_args()
+
+    for tool in ("Xvfb", "openbox", "xdotool"):
+        if shutil.which(tool) is None:
+            sys.exit(f"{tool} is missing")
+    scratch = tempfile.mkdtemp(prefix="drive-video-")
+    started = []
+    try:
+        folder = args.folder or os.path.join(scratch, "video")
+        trace = os.path.join(folder, args.video + ".ovtrace")
+        if not os.path.exists(trace):
+            trace = subprocess.run([os.path.join(args.build, "bench/media_trace"), args.video, folder],
+                                   capture_output=True, text=True, check=True).stdout.strip()
+        video_file = os.path.join(folder, args.video + ".mkv")
+        m = re.match(r".*-(\d+)x(\d+)$", args.video)
+        rate = {"1920x1080": 30, "4096x4096": 10}[f"{m.group(1)}x{m.group(2)}"]
+
+        read_end, write_end = os.pipe()
+        started.append(subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten",
+                                         "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL))
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            display = ":" + pipe.readline().strip()
+        config = os.path.join(scratch, "config")
+        tmp = os.path.join(scratch, "tmp")
+        os.makedirs(tmp)
+        env = dict(os.environ, DISPLAY=display, HOME=scratch, XDG_CONFIG_HOME=config, TMPDIR=tmp,
+                   LC_ALL="C.UTF-8")
+        env.pop("QT_QPA_PLATFORM", None)
+        started.append(subprocess.Popen(["openbox"], env=env, stderr=subprocess.DEVNULL))
+        time.sleep(1.0)
+
+        # A first start writes the settings, then the log is switched on.
+        app = start_program(args, env, trace)
+        rest(app.pid, 1.0)
+        app.send_signal(signal.SIGTERM)
+        app.wait(timeout=30)
+        enable_video_log(config)
+
+        app = start_program(args, env, trace)
+        pid = app.pid
+        rest(pid)
+        rss_before, threads_before = status(pid)
+        print(f"{args.video}, load {os.getloadavg()[0]:.1f}: before the cursor {rss_before / MIB:.0f} MiB, "
+              f"{threads_before} threads")
+
+        samples = []
+        clicked = time.time()
+        click(env, GRAPH_START)
+        watch(pid, 1.0, samples)
+        rest(pid)
+        played = time.time()
+        cpu_before = thread_cpu(pid)
+        click(env, PLAY_BUTTON)
+        if args.shots:
+            os.makedirs(args.shots, exist_ok=True)
+            watch(pid, 1.5, samples)
+            subprocess.run(["import", "-window", "root", os.path.join(args.shots, f"play-{args.video}.png")],
+                           env=env)
+        log_file = os.path.join(tmp, "Orvalen_viewer.log")
+        deadline = time.time() + 120
+        while time.time() < deadline and not any("closes its file" in text for t, text in log_lines(log_file)
+                                                  if t >= played):
+            watch(pid, 0.5, samples)
+        cpu_after = thread_cpu(pid)
+        watch(pid, 5.0, samples)
+        rss_after, threads_after = status(pid)
+
+        log = log_lines(log_file)
+        painted = [(t, float(re.match(r"Frame of ([\d.]+) s", text).group(1))) for t, text in log
+                   if text.startswith("Frame of")]
+        steps = [(t, float(re.match(r"Playback step: the player at ([\d.]+) s", text).group(1))) for t, text in log
+                 if text.startswith("Playback step")]
+        closed = [t for t, text in log if "closes its file" in text]
+        first = [t for t, _ in painted if t >= clicked]
+        during = [(t, f) for t, f in painted if t >= played]
+        peak = max(rss for t, rss, _ in samples)
+        print(f"first frame {(first[0] - clicked) * 1000:.0f} ms after the click" if first else "no first frame")
+        if during:
+            span = (steps[-1][0] if steps else during[-1][0]) - played
+            shown = len(during) / span if span > 0 else 0
+            own = loop_rate(args, video_file, args.video)
+            lags = []
+            for t, position in steps:
+                before = [f for tp, f in painted if tp <= t]
+                if before:
+                    lags.append(position - before[-1])
+            limit = 1.0 / rate + (1.0 / own if own else 0)
+            print(f"shown {len(during)} frames in {span:.2f} s: {shown:.1f}/s; video {rate}/s, "
+                  f"decoder's own {own:.1f}/s (ratio {shown / min(rate, own):.2f})" if own else
+                  f"shown {len(during)} frames in {span:.2f} s: {shown:.1f}/s")
+            if lags:
+                print(f"lag at {len(lags)} steps: worst {max(lags) * 1000:.0f} ms, mean "
+                      f"{sum(lags) / len(lags) * 1000:.0f} ms, limit {limit * 1000:.0f} ms")
+        print(f"memory: before {rss_before / MIB:.0f} MiB, peak {peak / MIB:.0f} MiB "
+              f"(+{(peak - rss_before) / MIB:.0f}), 5 s after the video closed {rss_after / MIB:.0f} MiB "
+              f"(+{(rss_after - rss_before) / MIB:.1f})")
+        if closed:
+            ended = [t for t, _, threads in samples if t >= closed[-1] and threads <= threads_before]
+            print(f"stop: the decoder's threads ended {(ended[0] - closed[-1]) * 1000:.0f} ms after the box "
+                  f"closed the file" if ended else "stop: the threads did not end")
+        if args.threads:
+            used = {}
+            for tid, (name, ns) in cpu_after.items():
+                used[name] = used.get(name, 0) + ns - cpu_before.get(tid, (name, 0))[1]
+            print("CPU while playing, by thread name: " +
+                  ", ".join(f"{name} {ns / 1e6:.0f} ms" for name, ns in sorted(used.items(), key=lambda x: -x[1])
+                            if ns > 1e7))
+        app.send_signal(signal.SIGTERM)
+        app.wait(timeout=30)
+    finally:
+        for process in reversed(started):
+            process.send_signal(signal.SIGTERM)
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+        if args.keep:
+            print(f"kept {scratch}")
+        else:
+            shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
