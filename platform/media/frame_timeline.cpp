@@ -195,8 +195,12 @@ HRESULT FrameTimeline::JumpAhead(int64_t key) {
 }
 
 std::optional<int64_t> FrameTimeline::KeyFrameToCatchUp(int64_t t) const {
+    // Leaving out the rest of the interval being decoded only would cost a
+    // key frame's decode (several times a frame's) and the work of the frame
+    // threads for little: playback catches up a whole interval at a time.
     const std::optional<int64_t> key = m_decoder.KeyFrameAtOrBefore(t);
-    if (!key || *key <= DecodedUpTo() + FrameInterval() * 3 / 2)
+    const std::optional<int64_t> next = NextKeyFrame();
+    if (!key || !next || *key <= *next)
         return std::nullopt;
     return key;
 }

@@ -54,9 +54,9 @@ PlayStepResult PlayStep(std::unique_lock<std::mutex>& lock, std::condition_varia
             position.HoldAt(PlaybackHold(timeline));
             return PlayStepResult::Decoded;
         };
-        // Too late for the rest of this key-frame interval (the real position
-        // passes its end before the next frame is decoded): on from the next
-        // key frame, which shows when it is due.
+        // Too late for a whole key-frame interval (the real position passes
+        // the key frame after the next before the next frame is decoded): on
+        // from that key frame, which shows when it is due.
         const int64_t real = position.RealAt(now);
         const int64_t decodeTime = position.DecodeTime();
         std::optional<int64_t> key = timeline.KeyFrameToCatchUp(real + decodeTime);

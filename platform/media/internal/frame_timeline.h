@@ -63,9 +63,10 @@ public:
     // that) becomes current and the one after it is ahead, unless the current
     // frame's time is t exactly (the frame after it is then left to decode).
     HRESULT SeekTo(int64_t t);
-    // A key frame at or before t that lies beyond the frame after the newest
-    // one decoded: seeking there leaves out frames that playback is too late
-    // for. None without one (or without an index of key frames).
+    // The key frame at or before t when it lies beyond the next key frame
+    // after the newest frame decoded: seeking there leaves out at least a
+    // whole key-frame interval that playback is too late for. None without
+    // one (or without an index of key frames).
     std::optional<int64_t> KeyFrameToCatchUp(int64_t t) const;
     // The first key frame after the newest frame decoded, by the index.
     std::optional<int64_t> NextKeyFrame() const;

@@ -1,6 +1,6 @@
 // One step of playback on a player's worker thread: shows the frame ahead
-// when it is due, decodes one frame when none is ahead, leaves out the rest
-// of a key-frame interval when the real position passes the next key frame
+// when it is due, decodes one frame when none is ahead, leaves out key-frame
+// intervals when the real position passes the key frame after the next one
 // before the next frame would be decoded, or waits for the next frame's time. Each step decodes or converts
 // at most one frame, so requests (pause, seek, close) wait no longer than
 // that; decoding and converting run without the owner's lock.
