@@ -194,13 +194,16 @@ HRESULT FrameTimeline::JumpAhead(int64_t key) {
     return DecodeNext();
 }
 
-std::optional<int64_t> FrameTimeline::KeyFrameToCatchUp(int64_t t) const {
-    // Leaving out the rest of the interval being decoded only would cost a
-    // key frame's decode (several times a frame's) and the work of the frame
-    // threads for little: playback catches up a whole interval at a time.
+std::optional<int64_t> FrameTimeline::KeyFrameToCatchUp(int64_t t, int64_t behind) const {
     const std::optional<int64_t> key = m_decoder.KeyFrameAtOrBefore(t);
-    const std::optional<int64_t> next = NextKeyFrame();
-    if (!key || !next || *key <= *next)
+    if (!key || *key <= DecodedUpTo() + FrameInterval() * 3 / 2)
+        return std::nullopt;
+    // Less than an interval behind, playback decodes on: a key frame's
+    // decode costs several frames' and the frame threads' work in progress,
+    // for little.
+    const std::optional<int64_t> before = m_decoder.KeyFrameAtOrBefore(*key - 1);
+    const int64_t interval = *key - before.value_or(m_startTime);
+    if (behind < interval)
         return std::nullopt;
     return key;
 }

@@ -2,8 +2,8 @@
 // through a FrameTimeline and reports each step to the notify object, in the
 // order of the HTML media events. Playback follows the media clock one frame
 // at a time (PlayStep): when decoding is slower than the video, the position
-// waits for the frame being decoded, and whole key-frame intervals are left
-// out once the clock has run more than an interval ahead. The worker decodes without the engine's
+// waits for the frame being decoded, and frames are left out up to a key
+// frame once the clock has run a key-frame interval ahead. The worker decodes without the engine's
 // lock and then publishes the frame to show; a paint draws that frame,
 // shared rather than copied, without the lock, so decoding and painting
 // never wait for each other. Closing the source stops a decode in progress.

@@ -54,19 +54,20 @@ PlayStepResult PlayStep(std::unique_lock<std::mutex>& lock, std::condition_varia
             position.HoldAt(PlaybackHold(timeline));
             return PlayStepResult::Decoded;
         };
-        // Too late for a whole key-frame interval (the real position passes
-        // the key frame after the next before the next frame is decoded): on
-        // from that key frame, which shows when it is due.
+        // A key-frame interval or more behind real time, by the time the
+        // next frame is decoded: on from the key frame the real position
+        // passes by then, which shows when it is due.
         const int64_t real = position.RealAt(now);
+        const int64_t behind = real - position.At(now);
         const int64_t decodeTime = position.DecodeTime();
-        std::optional<int64_t> key = timeline.KeyFrameToCatchUp(real + decodeTime);
+        std::optional<int64_t> key = timeline.KeyFrameToCatchUp(real + decodeTime, behind + decodeTime);
         if (!key && timeline.Drained())
             key = timeline.NextKeyFrame();  // decoded as the last before a jump
         if (key)
             return decode([&] { return timeline.JumpAhead(*key); }, false);
         // The last frame before such a jump starts no frame after it, which
         // the jump would throw away.
-        const bool last = timeline.KeyFrameToCatchUp(real + 2 * decodeTime).has_value();
+        const bool last = timeline.KeyFrameToCatchUp(real + 2 * decodeTime, behind + 2 * decodeTime).has_value();
         return decode([&] { return timeline.DecodeAhead(last); }, !timeline.Suspended());
     }
     const int64_t end = position.End();

@@ -63,11 +63,11 @@ public:
     // that) becomes current and the one after it is ahead, unless the current
     // frame's time is t exactly (the frame after it is then left to decode).
     HRESULT SeekTo(int64_t t);
-    // The key frame at or before t when it lies beyond the next key frame
-    // after the newest frame decoded: seeking there leaves out at least a
-    // whole key-frame interval that playback is too late for. None without
-    // one (or without an index of key frames).
-    std::optional<int64_t> KeyFrameToCatchUp(int64_t t) const;
+    // The key frame at or before t, beyond the frame after the newest one
+    // decoded, when playback is behind real time by at least the key-frame
+    // interval before it: seeking there leaves out frames that playback is
+    // too late for. None otherwise (or without an index of key frames).
+    std::optional<int64_t> KeyFrameToCatchUp(int64_t t, int64_t behind) const;
     // The first key frame after the newest frame decoded, by the index.
     std::optional<int64_t> NextKeyFrame() const;
     // Decodes the key frame at key as the frame ahead, leaving out the frames

@@ -1,7 +1,7 @@
 // One step of playback on a player's worker thread: shows the frame ahead
-// when it is due, decodes one frame when none is ahead, leaves out key-frame
-// intervals when the real position passes the key frame after the next one
-// before the next frame would be decoded, or waits for the next frame's time. Each step decodes or converts
+// when it is due, decodes one frame when none is ahead, leaves out frames up
+// to a key frame when playback runs a key-frame interval behind real time,
+// or waits for the next frame's time. Each step decodes or converts
 // at most one frame, so requests (pause, seek, close) wait no longer than
 // that; decoding and converting run without the owner's lock.
 #pragma once

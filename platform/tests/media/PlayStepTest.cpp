@@ -2,8 +2,9 @@
 // moves only when playback waits for it or decodes (each frame's decode
 // costing a set time) makes decoding as slow as wanted, deterministically.
 // Slower than the video, the frame shown stays within a frame and a decode of
-// the position and whole key-frame intervals are left out once the real
-// position runs more than one ahead; faster, every frame shows at its time.
+// the position, and frames are left out up to a key frame once playback runs
+// a key-frame interval behind real time; faster, every frame shows at its
+// time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,14 +118,9 @@ TEST_F(PlayStepTest, ADecoderSlowerThanTheVideoLeavesFramesOutAndKeepsTheFrameSh
     const Played played = PlayThrough(s_folder->Path("indexed.mkv"), decode);
     EXPECT_LE(played.worstLag, kFrame + decode);
     EXPECT_LT(played.shown.size(), 40u) << "frames are left out";
-    // A whole key-frame interval at a time: none of its frames shows.
-    int skipped = 0;
-    for (int64_t key = kSecond; key < 4 * kSecond; key += kSecond)
-        skipped += played.shown.count(key) == 0 && played.shown.count(key + 9 * kFrame) == 0 ? 1 : 0;
-    EXPECT_GE(skipped, 1);
-    // No further behind real time than two key-frame intervals and the
-    // decodes of a key frame and the frame after it.
-    EXPECT_LE(played.worstBehind, 2 * kSecond + 2 * decode);
+    // No further behind real time than a key-frame interval and the decodes
+    // of a key frame and the frame after it.
+    EXPECT_LE(played.worstBehind, kSecond + 2 * decode);
     // As many frames shown as the decoder decodes in the time, within a tenth.
     const double shownPerSecond = static_cast<double>(played.shown.size()) * kSecond / played.clockTime;
     EXPECT_GE(shownPerSecond, 0.9 * kSecond / decode);
