@@ -120,6 +120,17 @@ sqlite3* OpenReadOnly(const std::string& path) {
     return database;
 }
 
+// The baseline of the plot rows: each row's metadata read and parsed.
+void ReadAndParseMetadata(const std::string& report) {
+    sqlite3* database = OpenReadOnly(report);
+    ReadAll(database, "SELECT metadata FROM plotentity", [](std::string_view text) {
+        rapidjson::Document json;
+        json.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+        benchmark::DoNotOptimize(json.IsObject());
+    });
+    sqlite3_close(database);
+}
+
 // The import of the item into the document; the flags it made.
 std::int32_t Import(const std::string& report, IOrvalenDocument& document, const wchar_t* item) {
     CZrpImportFilter filter(platform::Utf8ToWide(report).c_str());
@@ -187,15 +198,7 @@ void BM_EmptyPlotRows(benchmark::State& state) {
             Import(report, document, L"10");
             applied = document.templates.size();
         },
-        [&] {
-            sqlite3* database = OpenReadOnly(report);
-            ReadAll(database, "SELECT * FROM plotentity", [](std::string_view text) {
-                rapidjson::Document json;
-                json.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-                benchmark::DoNotOptimize(json.IsObject());
-            });
-            sqlite3_close(database);
-        });
+        [&] { ReadAndParseMetadata(report); });
     state.counters["applied"] = static_cast<double>(applied);
 }
 BENCHMARK(BM_EmptyPlotRows)->UseManualTime()->Iterations(3);
@@ -217,15 +220,7 @@ void BM_ManySignalIds(benchmark::State& state) {
             Import(report, document, L"10");
             peakMib = std::max(peakMib, (static_cast<double>(bench::StatusBytes("VmHWM")) - before) / (1 << 20));
         },
-        [&] {
-            sqlite3* database = OpenReadOnly(report);
-            ReadAll(database, "SELECT metadata FROM plotentity", [](std::string_view text) {
-                rapidjson::Document json;
-                json.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-                benchmark::DoNotOptimize(json.IsObject());
-            });
-            sqlite3_close(database);
-        });
+        [&] { ReadAndParseMetadata(report); });
     state.counters["peak_mib"] = peakMib;
 }
 BENCHMARK(BM_ManySignalIds)->UseManualTime()->Iterations(3);
