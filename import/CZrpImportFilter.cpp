@@ -441,7 +441,7 @@ void CZrpImportFilter::OnPlotEntityRow(std::string_view metadata) {
 void CZrpImportFilter::NoteUnparsedEntity(CPlotViewReader::JsonParse parsed, const CPlotViewReader::JsonError& error) {
     const bool tooMany = parsed == CPlotViewReader::JsonParse::kTooManyValues;
     ++(tooMany ? m_skipped.tooManyJsonValues : m_skipped.notJson);
-    if (static_cast<std::int64_t>(m_unparsedEntities.size()) >= kMaxVerdictWarnings)
+    if (m_unparsedEntities.size() >= kMaxUnparsedEntityLines)
         return;
     CString line;
     if (tooMany)

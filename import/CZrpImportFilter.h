@@ -47,10 +47,12 @@ public:
     // longer value ends its query with SQLITE_TOOBIG. 64 MiB: a plot entity
     // with hundreds of thousands of instances takes a few.
     static constexpr int kMaxValueBytes = 64 * 1024 * 1024;
-    // Verdicts without a colour warn one by one up to this many, and plot
-    // entities that are no JSON get a log line each up to this many; the
-    // rest are only counted.
+    // Verdicts without a colour warn one by one up to this many; the rest
+    // are only counted.
     static constexpr std::int32_t kMaxVerdictWarnings = 20;
+    // Plot entities that are no JSON get a log line each (with the parser's
+    // reason) up to this many; the rest are only counted.
+    static constexpr std::size_t kMaxUnparsedEntityLines = 20;
 
     explicit CZrpImportFilter(const wchar_t* path);
 

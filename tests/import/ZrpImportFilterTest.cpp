@@ -336,6 +336,58 @@ protected:
         report.AddPlotEntity(5, metadata);
     }
 
+    // A report made to hurt: how it is written, what it makes, what the log says.
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> write;
+        std::size_t flags;
+        std::vector<std::string> lines;  // each as the log has it after "Test report "<path>", test: "
+        const wchar_t* item = L"10";
+        int templates = -1;  // the signal configurations applied, where it matters
+    };
+
+    // Imports each case's report and checks its outcome, its log, and that
+    // it stays within the import's bounds of time and memory.
+    template <std::size_t N>
+    void ExpectEach(const Case (&cases)[N]) {
+        // The import's bound as the architecture page states it: the largest
+        // row (64 MiB), the parse's stack and document of 4 Mi values, and
+        // one text of that row copied by the reader and into the document.
+        constexpr std::size_t kBound = std::size_t{384} << 20;
+        // Each report imports or is refused within seconds (the program's
+        // figures are in import_bench); this bound holds on a loaded machine
+        // under the sanitizers, and a report that takes a scan per item or an
+        // update of the document per row exceeds it many times over.
+        constexpr double kSecondsBound = 60;
+        int number = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string path = (m_folder / ("hostile-" + std::to_string(++number) + ".zrp")).string();
+            c.write(path);
+            m_document = RecordingReportDocument();
+            CapturedStandardError log;
+            Run(c.item, nullptr, -1, path);
+            const std::string text = log.Text();
+            EXPECT_EQ(m_document.flags.size(), c.flags);
+            if (c.templates >= 0)
+                EXPECT_EQ(m_document.templates.size(), static_cast<std::size_t>(c.templates));
+            const std::string lead = "Test report \"" + path + "\", test: ";
+            for (const std::string& line : c.lines)
+                EXPECT_NE(text.find(lead + line + "\n"), std::string::npos) << line << "\n" << text.substr(0, 2000);
+            // Every line is an entry of the log's (the debugger's form: a tab, the thread, "> "): no text
+            // of the report starts a line of its own.
+            for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+                EXPECT_EQ(text[at], '\t') << text.substr(at, 200);
+                if (text.find('\n', at) == std::string::npos)
+                    break;
+            }
+            EXPECT_LE(m_seconds, kSecondsBound);
+            if (test::HeapPeak::Available())
+                EXPECT_LE(m_peakBytes, kBound) << "the import's heap grew by " << (m_peakBytes >> 20) << " MiB";
+            std::filesystem::remove_all(path);
+        }
+    }
+
     std::optional<test::EnabledLogCategory> m_log;
 };
 
@@ -401,16 +453,8 @@ std::string NestedRanges(int levels) {
     return "{\"name\":\"R\",\"children\":[" + text + "]}";
 }
 
-TEST_F(ZrpHostileImport, HostileReportsImportWithinTheBoundAndTheLogSaysWhatWasLeftOut) {
-    // The import's bound as the architecture page states it: the largest row
-    // (64 MiB), the parse's stack and document of 4 Mi values, and one text
-    // of that row copied by the reader and into the document.
-    constexpr std::size_t kBound = std::size_t{384} << 20;
-    // Each report imports or is refused within seconds (the program's figures
-    // are in import_bench); this bound holds on a loaded machine under the
-    // sanitizers, and a report that takes a scan per item or an update of
-    // the document per row exceeds it many times over.
-    constexpr double kSecondsBound = 60;
+// Reports whose texts, values and nesting are made to hurt.
+TEST_F(ZrpHostileImport, HostileTextsValuesAndNestingImportWithinTheBoundAndTheLogSaysWhatWasLeftOut) {
     const std::string huge(40000000, 'x');
     std::string uncoloured;
     for (int i = 0; i < 30; ++i)
@@ -419,17 +463,7 @@ TEST_F(ZrpHostileImport, HostileReportsImportWithinTheBoundAndTheLogSaysWhatWasL
     for (std::size_t i = 0; i < CPlotViewReader::kMaxJsonValues; ++i)
         manyValues += ",0";
     manyValues += "]}]}";
-    const std::string gap(ReportTextBudget::kMaxTextBytes, ' ');
-    const std::string noAncestor = "error: Failed to read table 'entity', Error 20 ";
 
-    struct Case {
-        const char* name;
-        std::function<void(const std::string& path)> write;
-        std::size_t flags;
-        std::vector<std::string> lines;  // each as the log has it after "Test report "<path>", test: "
-        const wchar_t* item = L"10";
-        int templates = -1;  // the signal configurations applied, where it matters
-    };
     const Case cases[] = {
         {"a result description of 40 million characters over 300,000 instances",
          [&](const std::string& path) {
@@ -505,6 +539,15 @@ TEST_F(ZrpHostileImport, HostileReportsImportWithinTheBoundAndTheLogSaysWhatWasL
          },
          0,
          {"0 flags made"}},
+    };
+    ExpectEach(cases);
+}
+
+// Reports whose plot views, rows, report items and files are made to hurt.
+TEST_F(ZrpHostileImport, HostileShapesAndPathsImportOrAreRefusedWithinTheBoundAndTheLogSaysWhy) {
+    const std::string gap(ReportTextBudget::kMaxTextBytes, ' ');
+    const std::string noAncestor = "error: Failed to read table 'entity', Error 20 ";
+    const Case cases[] = {
         {"a plot view of 4.19 million signal ids",
          [&](const std::string& path) { WriteMetadata(path, ManySignalIds()); }, 0, {"0 flags made"}, L"10", 1},
         {"a plot view of 500,000 trace signals, each listed",
@@ -578,33 +621,7 @@ TEST_F(ZrpHostileImport, HostileReportsImportWithinTheBoundAndTheLogSaysWhatWasL
          {"error: Failed to read table 'reportitem_data', Error 11 (database disk image is malformed)",
           "0 flags made"}},
     };
-    int number = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = (m_folder / ("hostile-" + std::to_string(++number) + ".zrp")).string();
-        c.write(path);
-        m_document = RecordingReportDocument();
-        CapturedStandardError log;
-        Run(c.item, nullptr, -1, path);
-        const std::string text = log.Text();
-        EXPECT_EQ(m_document.flags.size(), c.flags);
-        if (c.templates >= 0)
-            EXPECT_EQ(m_document.templates.size(), static_cast<std::size_t>(c.templates));
-        const std::string lead = "Test report \"" + path + "\", test: ";
-        for (const std::string& line : c.lines)
-            EXPECT_NE(text.find(lead + line + "\n"), std::string::npos) << line << "\n" << text.substr(0, 2000);
-        // Every line is an entry of the log's (the debugger's form: a tab, the thread, "> "): no text
-        // of the report starts a line of its own.
-        for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
-            EXPECT_EQ(text[at], '\t') << text.substr(at, 200);
-            if (text.find('\n', at) == std::string::npos)
-                break;
-        }
-        EXPECT_LE(m_seconds, kSecondsBound);
-        if (test::HeapPeak::Available())
-            EXPECT_LE(m_peakBytes, kBound) << "the import's heap grew by " << (m_peakBytes >> 20) << " MiB";
-        std::filesystem::remove_all(path);
-    }
+    ExpectEach(cases);
 }
 
 // Plot rows as the filter meets them, into a document whose trace maps
