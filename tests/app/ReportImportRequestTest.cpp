@@ -25,6 +25,7 @@
 #include "platform/user/sessionend.h"
 #include "platform/win32/utf16.h"
 #include "platform/win32/utf8.h"
+#include "tests/app/AwaitSessionEnd.h"
 #include "tests/app/ScriptedProgram.h"
 #include "tests/support/CapturedStandardError.h"
 #include "tests/support/EnabledLogCategory.h"
@@ -167,13 +168,7 @@ TEST(ReportImportSessionEnd, Program) {
         const fs::path base = folder;
         app.OpenFromCommandLine(CString((base / "trace.ovtrace").wstring().c_str()), false,
                                 {CString((base / "report.zrp").wstring().c_str()), L"RIID:10"});
-        // The session's end comes through the message loop and ends the process.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (std::chrono::steady_clock::now() < deadline) {
-            test::PumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ::_exit(kNotEnded);
+        app_test::AwaitSessionEnd(kNotEnded);
     };
     app_test::RunProgram();
     ::_exit(kNotEnded);

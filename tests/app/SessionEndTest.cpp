@@ -11,7 +11,6 @@
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include "app/CMainFrame.h"
@@ -23,6 +22,7 @@
 #include "platform/user/sessionend.h"
 #include "platform/win32/utf8.h"
 #include "storage/trace/Trace.h"
+#include "tests/app/AwaitSessionEnd.h"
 #include "tests/app/ScriptedProgram.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/support/TestProcess.h"
@@ -122,13 +122,7 @@ TEST(SessionEnd, Program) {
             ::_exit(kNoSocket);
         signalled = true;
         ::raise(std::atoi(signal));
-        // The session's end comes through the message loop and ends the process.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (std::chrono::steady_clock::now() < deadline) {
-            test::PumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ::_exit(kNotEnded);
+        app_test::AwaitSessionEnd(kNotEnded);
     };
     app_test::RunProgram();
     ::_exit(kNotEnded);

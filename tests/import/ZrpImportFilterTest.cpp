@@ -316,6 +316,17 @@ TEST_F(ZrpImport, DeeplyNestedChildrenAreBoundedAndParseWithoutADeepStack) {
     EXPECT_EQ(m_document.flags.size(), static_cast<std::size_t>(CZrpImportFilter::kMaxInstanceDepth));
 }
 
+// count report items from first up, each the parent of the one before, all
+// checks: the last one's parent is top (an item of WriteItems, or none).
+void WriteItemChain(ReportFileWriter& report, int first, int count, int top) {
+    const std::string last = std::to_string(first + count - 1);
+    const std::string chain = "WITH RECURSIVE c(i) AS (SELECT " + std::to_string(first) +
+                              " UNION ALL SELECT i + 1 FROM c WHERE i < " + last + ") ";
+    report.Execute(chain + "INSERT INTO reportitem (id, parent_id, name) SELECT i, CASE WHEN i = " + last +
+                   " THEN " + std::to_string(top) + " ELSE i + 1 END, 'item' FROM c;");
+    report.Execute(chain + "INSERT INTO reportitem_data (reportitem_id, src, src_type) SELECT i, '', 'CHECK' FROM c;");
+}
+
 // Reports made to hurt. Each imports within the import's memory bound, keeps
 // what is sound of it, and says in the log what it left out and why.
 class ZrpHostileImport : public ZrpImport {
@@ -334,6 +345,15 @@ protected:
         ReportFileWriter report(path);
         WriteItems(report);
         report.AddPlotEntity(5, metadata);
+    }
+
+    // A report of WriteItems, a chain of 100,000 check items from item 100
+    // up to top, and entity 5 with one range.
+    static void WriteChainReport(const std::string& path, int top) {
+        ReportFileWriter report(path);
+        WriteItems(report);
+        WriteItemChain(report, 100, 100000, top);
+        report.AddPlotEntity(5, Metadata(Result("R", Range(1, 2))));
     }
 
     // A report made to hurt: how it is written, what it makes, what the log says.
@@ -398,17 +418,6 @@ std::string ManyRanges(int count) {
         ranges += (i ? ",{" : "{") + std::string("\"verdict\":\"PASS\",\"type\":\"rangeInstance\",\"t\":[") +
                   std::to_string(i) + "," + std::to_string(i + 1) + "]}";
     return ranges;
-}
-
-// count report items from first up, each the parent of the one before, all
-// checks: the last one's parent is top (an item of WriteItems, or none).
-void WriteItemChain(ReportFileWriter& report, int first, int count, int top) {
-    const std::string last = std::to_string(first + count - 1);
-    const std::string chain = "WITH RECURSIVE c(i) AS (SELECT " + std::to_string(first) +
-                              " UNION ALL SELECT i + 1 FROM c WHERE i < " + last + ") ";
-    report.Execute(chain + "INSERT INTO reportitem (id, parent_id, name) SELECT i, CASE WHEN i = " + last +
-                   " THEN " + std::to_string(top) + " ELSE i + 1 END, 'item' FROM c;");
-    report.Execute(chain + "INSERT INTO reportitem_data (reportitem_id, src, src_type) SELECT i, '', 'CHECK' FROM c;");
 }
 
 // count plot-entity rows of entity 5, each holding metadata.
@@ -561,21 +570,9 @@ TEST_F(ZrpHostileImport, HostileShapesAndPathsImportOrAreRefusedWithinTheBoundAn
          },
          0, {"0 flags made"}, L"10", 1},
         {"a chain of 100,000 report items up to a trace analysis",
-         [&](const std::string& path) {
-             ReportFileWriter report(path);
-             WriteItems(report);
-             WriteItemChain(report, 100, 100000, 10);
-             report.AddPlotEntity(5, Metadata(Result("R", Range(1, 2))));
-         },
-         1, {"1 flags made"}, L"100", 1},
+         [&](const std::string& path) { WriteChainReport(path, 10); }, 1, {"1 flags made"}, L"100", 1},
         {"a chain of 100,000 report items without a trace analysis",
-         [&](const std::string& path) {
-             ReportFileWriter report(path);
-             WriteItems(report);
-             WriteItemChain(report, 100, 100000, 999999);
-             report.AddPlotEntity(5, Metadata(Result("R", Range(1, 2))));
-         },
-         1,
+         [&](const std::string& path) { WriteChainReport(path, 999999); }, 1,
          {noAncestor + "(no item of the kind \"TRACE-ANALYSIS\" lies above item 100)", "1 flags made"}, L"100", 0},
         {"report items that are each other's parents",
          [&](const std::string& path) { WriteMetadata(path, Metadata(Result("R", Range(1, 2)))); }, 1,
@@ -678,12 +675,7 @@ TEST_F(ZrpTemplateRows, ARowThatRepeatsTheLastConfigurationIsNotAppliedAgain) {
 // A stop request (the session's end) ends the import where it is: no error
 // of the report's, the flags made so far, and a log line that says why.
 TEST_F(ZrpHostileImport, AStopRequestEndsTheImportWithinMoments) {
-    {
-        ReportFileWriter report(ReportPath());
-        WriteItems(report);
-        WriteItemChain(report, 100, 100000, 10);
-        report.AddPlotEntity(5, Metadata(Result("R", Range(1, 2))));
-    }
+    WriteChainReport(ReportPath(), 10);
     int asked = 0;
     CZrpImportFilter filter(platform::Utf8ToWide(ReportPath()).c_str());
     filter.SetTarget(nullptr, &m_document, nullptr);
