@@ -14,7 +14,6 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -132,11 +131,7 @@ TEST(ReportImportSessionEnd, TheSessionsEndDuringAnImportEndsTheProgram) {
         "ReportImportSessionEnd.Program",
         {std::string(kFolderVariable) + "=" + folder.string(), "TMPDIR=" + folder.string()});
     ASSERT_GT(program, 0);
-    std::string stacks;
-    const std::optional<int> status = test::AwaitExit(program, std::chrono::minutes(2), &stacks);
-    ASSERT_TRUE(status.has_value()) << "the program outlives its session; its stacks:\n" << stacks;
-    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(program));
     const std::string log = LogsIn(folder);
     EXPECT_NE(log.find("item RIID:10: stopped before its end: the session ends"), std::string::npos) << log;
     EXPECT_NE(log.find("item RIID:10: 0 flags made"), std::string::npos) << log;

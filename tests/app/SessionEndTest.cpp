@@ -3,14 +3,12 @@
 // saves (a flag just placed), asks nothing, leaves no socket behind and ends.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/CMainFrame.h"
@@ -77,11 +75,7 @@ TEST(SessionEnd, EachSignalOfItSavesTheDocumentsWithoutAskingAndEndsTheProgramWi
                                    std::string(kSignalVariable) + "=" + std::to_string(signal),
                                    std::string(kBoxesVariable) + "=" + boxes.string()});
         ASSERT_GT(program, 0);
-        std::string stacks;
-        const std::optional<int> status = test::AwaitExit(program, std::chrono::minutes(2), &stacks);
-        ASSERT_TRUE(status.has_value()) << "the program outlives its session; its stacks:\n" << stacks;
-        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-        EXPECT_EQ(WEXITSTATUS(*status), 0);
+        ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(program));
 
         EXPECT_NE(DocumentRecordOf(trace).find(platform::WideToUtf8(kFlagName)), std::string::npos)
             << "the flag was saved as a close saves it";
