@@ -1,7 +1,7 @@
 // The main frame's status bar as a person uses it on an open trace: View →
 // Status Bar hides and shows it with the bottom row of boxes following at
 // once and the entry checked while it shows, in the graph and in the table;
-// a tool-bar button's prompt stays only while the pointer is on the button.
+// it reads "Ready" but while the pointer is on a tool-bar button.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -126,6 +126,7 @@ TEST_F(MainFrameStatusBar, AToolBarButtonsPromptGoesWhenThePointerLeavesTheBar) 
                       test::PumpMessages();
                   };
 
+                  EXPECT_EQ(TextOf(frame->m_statusBar), ready) << "from the start";
                   // Over the button, then straight out of the bar onto the document.
                   moveTo(button.CenterPoint());
                   EXPECT_EQ(TextOf(frame->m_statusBar), zoomIn);
