@@ -15,6 +15,7 @@
 #include "services/app/ActiveWindows.h"
 #include "tests/app/MenuEntryState.h"
 #include "tests/app/ScriptedProgram.h"
+#include "tests/app/WindowRects.h"
 #include "tests/support/PumpMessages.h"
 #include "tools/TraceGenerator.h"
 #include "views/COrvalenView.h"
@@ -24,18 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CRect ScreenRectOf(const CWnd& wnd) {
-    CRect r;
-    wnd.GetWindowRect(&r);
-    return r;
-}
-
-CRect ClientOnScreen(const CWnd& wnd) {
-    CRect r;
-    wnd.GetClientRect(&r);
-    wnd.ClientToScreen(&r);
-    return r;
-}
+using app_test::ClientOnScreen;
+using app_test::WindowOf;
 
 CString TextOf(const CWnd& wnd) {
     CString text;
@@ -87,23 +78,23 @@ TEST_F(MainFrameStatusBar, ViewStatusBarTakesTheBarAwayAndBackWithTheBottomRowAn
                       view->SelectPane(pane);
                       test::PumpMessages();
                       ASSERT_TRUE(frame->m_statusBar.IsWindowVisible());
-                      const int barHeight = ScreenRectOf(frame->m_statusBar).Height();
+                      const int barHeight = WindowOf(frame->m_statusBar).Height();
                       ASSERT_GT(barHeight, 0);
-                      EXPECT_EQ(ScreenRectOf(*bottomRow).bottom, client.bottom - barHeight);
+                      EXPECT_EQ(WindowOf(*bottomRow).bottom, client.bottom - barHeight);
                       EXPECT_EQ(app_test::MenuEntryState(frame, menu, AFX_IDW_STATUS_BAR),
                                 (app_test::EntryState{true, true}));
 
                       // Unticked: the bottom row moves down into the bar's strip at once.
                       frame->SendMessage(WM_COMMAND, AFX_IDW_STATUS_BAR);
                       EXPECT_FALSE(frame->m_statusBar.IsWindowVisible());
-                      EXPECT_EQ(ScreenRectOf(*bottomRow).bottom, client.bottom);
+                      EXPECT_EQ(WindowOf(*bottomRow).bottom, client.bottom);
                       EXPECT_EQ(app_test::MenuEntryState(frame, menu, AFX_IDW_STATUS_BAR),
                                 (app_test::EntryState{true, false}));
 
                       frame->SendMessage(WM_COMMAND, AFX_IDW_STATUS_BAR);
                       EXPECT_TRUE(frame->m_statusBar.IsWindowVisible());
-                      EXPECT_EQ(ScreenRectOf(frame->m_statusBar).bottom, client.bottom);
-                      EXPECT_EQ(ScreenRectOf(*bottomRow).bottom, client.bottom - barHeight);
+                      EXPECT_EQ(WindowOf(frame->m_statusBar).bottom, client.bottom);
+                      EXPECT_EQ(WindowOf(*bottomRow).bottom, client.bottom - barHeight);
                   }
               }),
               0);

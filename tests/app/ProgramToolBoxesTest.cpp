@@ -17,6 +17,7 @@
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
 #include "tests/app/ScriptedProgram.h"
+#include "tests/app/WindowRects.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/toolboxes/CaptionPoint.h"
 #include "toolboxes/signals/CSignalToolBox.h"
@@ -28,18 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CRect ScreenRectOf(const CWnd& wnd) {
-    CRect r;
-    wnd.GetWindowRect(&r);
-    return r;
-}
-
-CRect ClientOnScreen(const CWnd& wnd) {
-    CRect r;
-    wnd.GetClientRect(&r);
-    wnd.ClientToScreen(&r);
-    return r;
-}
+using app_test::ClientOnScreen;
+using app_test::WindowOf;
 
 CRect WorkAreaOf(const CWnd& wnd) {
     MONITORINFO monitor{};
@@ -99,7 +90,7 @@ protected:
         Settle();
     }
     static POINT OnScreen(const CToolBox& box, const CRect& inWindow) {
-        return ScreenRectOf(box).TopLeft() + inWindow.CenterPoint();
+        return WindowOf(box).TopLeft() + inWindow.CenterPoint();
     }
 
     fs::path m_folder;
@@ -115,12 +106,12 @@ TEST_F(ProgramToolBoxes, ABoxThatNeverFloatedFloatsWhereItStoodAndTheSavedLayout
                       EXPECT_EQ(frame->GetBox(id)->m_pDockContext->m_ptMRUFloatPos, CPoint(-1, -1)) << id;
                   CToolBox* measure = frame->GetBox(kMeasureToolBox);
                   ASSERT_TRUE(measure->IsDocked());
-                  const CRect stood = ScreenRectOf(*measure);
+                  const CRect stood = WindowOf(*measure);
                   DoubleClick(toolbox_test::CaptionPoint(*measure));
                   ASSERT_TRUE(measure->IsFloating());
                   CFrameWnd* floating = measure->GetDockingFrame();
                   ASSERT_NE(floating, frame);
-                  floatedAt = ScreenRectOf(*floating);
+                  floatedAt = WindowOf(*floating);
                   // Where it stood, moved up only as far as the screen's bottom asks.
                   const CRect work = WorkAreaOf(*frame);
                   EXPECT_EQ(floatedAt.left, stood.left);
@@ -133,7 +124,7 @@ TEST_F(ProgramToolBoxes, ABoxThatNeverFloatedFloatsWhereItStoodAndTheSavedLayout
     EXPECT_EQ(Run([&](CMainFrame* frame) {
                   CToolBox* measure = frame->GetBox(kMeasureToolBox);
                   ASSERT_TRUE(measure->IsFloating());
-                  EXPECT_EQ(ScreenRectOf(*measure->GetDockingFrame()).TopLeft(), floatedAt.TopLeft());
+                  EXPECT_EQ(WindowOf(*measure->GetDockingFrame()).TopLeft(), floatedAt.TopLeft());
                   for (int id : kDocked)
                       if (id != kMeasureToolBox)
                           EXPECT_EQ(frame->GetBox(id)->m_pDockContext->m_ptMRUFloatPos, CPoint(-1, -1)) << id;
@@ -162,7 +153,7 @@ TEST_F(ProgramToolBoxes, TheSignalsFilterReadsWholeAfterTheBoxIsMinimisedAndRest
 
                   Click(OnScreen(*box, box->GetMinimizeButtonRect()));
                   ASSERT_TRUE(box->IsMinimized());
-                  ASSERT_LT(ScreenRectOf(*box).Width(), 2 * box->GetCaptionHeight()) << "a strip";
+                  ASSERT_LT(WindowOf(*box).Width(), 2 * box->GetCaptionHeight()) << "a strip";
                   Click(OnScreen(*box, box->GetMinimizeButtonRect()));
                   ASSERT_FALSE(box->IsMinimized());
                   EXPECT_EQ(ClientOnScreen(filter).Width(), width);

@@ -13,17 +13,6 @@
 namespace tool_box_caption_on_x11_test {
 namespace {
 
-// The box's own procedure, and how many presses it has taken.
-WNDPROC g_boxProc = nullptr;
-int g_boxPresses = 0;
-
-LRESULT CALLBACK CountingBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = CallWindowProcW(g_boxProc, hwnd, message, wParam, lParam);
-    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK)
-        ++g_boxPresses;
-    return result;
-}
-
 class ToolBoxCaptionOnX11 : public x11_test::OnX11 {};
 
 TEST_F(ToolBoxCaptionOnX11, ADoubleClickFloatsABoxThatNeverFloatedWhereItStood) {
@@ -42,18 +31,8 @@ TEST_F(ToolBoxCaptionOnX11, ADoubleClickFloatsABoxThatNeverFloatedWhereItStood) 
         }));
         PumpFor(300);
         box->GetWindowRect(&stood);
-        const POINT caption = toolbox_test::CaptionPoint(*box);
-        Screen().MoveMouse(caption);
-        PumpFor(100);
-        // The second click follows once the first has reached the box, as a person's does.
-        g_boxPresses = 0;
-        g_boxProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(box->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingBoxProc)));
-        Screen().Click(caption);
-        EXPECT_TRUE(PumpUntil([] { return g_boxPresses == 1; })) << "the first click reached the box";
-        Screen().Click(caption);
+        EXPECT_TRUE(DoubleClickOn(box->m_hWnd, toolbox_test::CaptionPoint(*box))) << "the first click reached the box";
         ASSERT_TRUE(PumpUntil([&] { return box->IsFloating() && box->IsWindowVisible(); }));
-        SetWindowLongPtrW(box->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_boxProc));
 
         CString title;
         box->GetWindowText(title);
