@@ -47,8 +47,10 @@ void CMeasureSection::Expand() {
     m_collapsed = false;
 }
 
+int CMeasureSection::BodyHeight(int lineHeight) const { return lineHeight; }
+
 void CMeasureSection::Draw(CDC*, CRect& rect, int lineHeight, CFont*, CFont*, std::optional<CPoint>) {
-    rect.bottom = rect.top + lineHeight;
+    rect.bottom = rect.top + BodyHeight(lineHeight);
 }
 
 void CMeasureSection::CreateControls(CWnd*, CFont*) {}

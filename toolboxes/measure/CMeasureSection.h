@@ -20,8 +20,10 @@ public:
     CMeasureSection& operator=(const CMeasureSection&) = delete;
 
     virtual std::wstring GetTitle();
-    // Draws the body into rect and sets its bottom; the base draws nothing
-    // and takes one line.
+    // The body's height in pixels for a line height; the base takes one line.
+    virtual int BodyHeight(int lineHeight) const;
+    // Draws the body into rect and sets its bottom (rect.top + BodyHeight);
+    // the base draws nothing.
     virtual void Draw(CDC* dc, CRect& rect, int lineHeight, CFont* font, CFont* boldFont,
                       std::optional<CPoint> rightClick);
     virtual void CreateControls(CWnd* parent, CFont* font);

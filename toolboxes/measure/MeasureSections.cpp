@@ -127,11 +127,14 @@ double ValueAt(doc::Signal& signal, std::int64_t index) {
 CTimeMeasureSection::CTimeMeasureSection(std::wstring* copyText)
     : CMeasureSection(IDS_MEASURE_TIME, L"TimeMeasureSection", copyText) {}
 
+// Two cursor lines, then the difference and the frequency.
+int CTimeMeasureSection::BodyHeight(int lineHeight) const { return 4 * lineHeight + 3; }
+
 void CTimeMeasureSection::Draw(CDC* dc, CRect& rect, int lineHeight, CFont* font, CFont* boldFont,
                                std::optional<CPoint> rightClick) {
     const int top = rect.top;
     const int h = lineHeight;
-    rect.bottom = top + 4 * h + 3;
+    rect.bottom = top + BodyHeight(h);
     if (m_values == nullptr || m_values->document == nullptr)
         return;
     const measure::CursorValues& values = *m_values;
@@ -158,11 +161,14 @@ void CTimeMeasureSection::Draw(CDC* dc, CRect& rect, int lineHeight, CFont* font
 CRecordMeasureSection::CRecordMeasureSection(std::wstring* copyText)
     : CMeasureSection(IDS_MEASURE_SAMPLES, L"RecordMeasureSection", copyText) {}
 
+// The signal line, two cursor lines, then count, rate and duration.
+int CRecordMeasureSection::BodyHeight(int lineHeight) const { return 6 * (lineHeight + 1); }
+
 void CRecordMeasureSection::Draw(CDC* dc, CRect& rect, int lineHeight, CFont* font, CFont* boldFont,
                                  std::optional<CPoint> rightClick) {
     const int top = rect.top;
     const int h = lineHeight;
-    rect.bottom = top + 6 * (h + 1);
+    rect.bottom = top + BodyHeight(h);
     if (m_values == nullptr || m_values->signal == nullptr)
         return;
     const measure::CursorValues& values = *m_values;
@@ -198,11 +204,14 @@ void CRecordMeasureSection::Draw(CDC* dc, CRect& rect, int lineHeight, CFont* fo
 CValueMeasureSection::CValueMeasureSection(std::wstring* copyText)
     : CMeasureSection(IDS_MEASURE_VALUES, L"ValueMeasureSection", copyText) {}
 
+// The signal line, two cursor lines, difference, slope and the check box.
+int CValueMeasureSection::BodyHeight(int lineHeight) const { return 6 * (lineHeight + 2); }
+
 void CValueMeasureSection::Draw(CDC* dc, CRect& rect, int lineHeight, CFont* font, CFont* boldFont,
                                 std::optional<CPoint> rightClick) {
     const int top = rect.top;
     const int h = lineHeight;
-    rect.bottom = top + 6 * (h + 2);
+    rect.bottom = top + BodyHeight(h);
     const bool hasSignal = m_values != nullptr && m_values->signal != nullptr;
     if (m_checkBox.GetSafeHwnd()) {
         m_checkBox.MoveWindow(rect.left, rect.bottom - h - 2, rect.Width(), h + 2);
