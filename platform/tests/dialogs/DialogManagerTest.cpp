@@ -155,6 +155,16 @@ LRESULT CALLBACK RecordingParent(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+// Simulated keys, held together, pumped through IsDialogMessageW as a tool
+// box's or a modeless dialog's loop does.
+void KeysThrough(HWND dialog, const std::vector<int>& keys) {
+    for (int vk : keys)
+        platform::SimulateKey(vk, true);
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+        platform::SimulateKey(*it, false);
+    test::PumpMessages([dialog](MSG& msg) { return IsDialogMessageW(dialog, &msg) != FALSE; });
+}
+
 class KeyTest : public DialogTest {
 protected:
     void SetUp() override {
@@ -185,14 +195,7 @@ protected:
         DestroyWindow(pane_);
         DialogTest::TearDown();
     }
-    // Simulated keys, pumped through IsDialogMessageW as a tool box's loop does.
-    void Keys(const std::vector<int>& keys) {
-        for (int vk : keys)
-            platform::SimulateKey(vk, true);
-        for (auto it = keys.rbegin(); it != keys.rend(); ++it)
-            platform::SimulateKey(*it, false);
-        test::PumpMessages([this](MSG& msg) { return IsDialogMessageW(pane_, &msg) != FALSE; });
-    }
+    void Keys(const std::vector<int>& keys) { KeysThrough(pane_, keys); }
     HWND pane_ = nullptr;
 };
 
@@ -326,14 +329,7 @@ protected:
         DestroyWindow(dialog_);
         DialogTest::TearDown();
     }
-    // Simulated keys, held together, through the dialog manager.
-    void Keys(const std::vector<int>& keys) {
-        for (int vk : keys)
-            platform::SimulateKey(vk, true);
-        for (auto it = keys.rbegin(); it != keys.rend(); ++it)
-            platform::SimulateKey(*it, false);
-        test::PumpMessages([this](MSG& msg) { return IsDialogMessageW(dialog_, &msg) != FALSE; });
-    }
+    void Keys(const std::vector<int>& keys) { KeysThrough(dialog_, keys); }
     DWORD TypeOf(int id) const {
         return static_cast<DWORD>(GetWindowLongW(GetDlgItem(dialog_, id), GWL_STYLE)) & BS_TYPEMASK;
     }
