@@ -337,10 +337,10 @@ void CMainFrame::OnResetToolBoxes() {
     // larger than at 96 dots per inch (a third of the frame at most), the
     // bottom row as high as the Measure box's first sections need.
     int rowThickness = h / 4;
-    if (const auto* measureBox = dynamic_cast<const CMeasureToolBox*>(measure))
-        rowThickness = std::max(rowThickness, measureBox->DockedThickness(
-                                                  measureBox->ClientHeightShowing(kMeasureSectionsShown),
-                                                  AFX_IDW_DOCKBAR_BOTTOM));
+    if (const auto* measureBox = dynamic_cast<const CMeasureToolBox*>(measure)) {
+        const CSize sections(0, measureBox->ClientHeightShowing(kMeasureSectionsShown));
+        rowThickness = std::max(rowThickness, measureBox->DockedSizeFor(sections, AFX_IDW_DOCKBAR_BOTTOM).cy);
+    }
     rowThickness = std::min(rowThickness, h * 2 / 3);
     properties->SetHorzSize(CSize(w * 2 / 9, rowThickness));
     flags->SetHorzSize(CSize(w * 4 / 9, rowThickness));

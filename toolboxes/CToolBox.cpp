@@ -255,11 +255,15 @@ CRect CToolBox::ClientRectIn(const CRect& window, UINT dockBarId, DWORD style) c
     return rect;
 }
 
-int CToolBox::DockedThickness(int clientThickness, UINT dockBarId) const {
-    const CRect window(0, 0, 10000, 10000);
-    const CRect client = ClientRectIn(window, dockBarId, (m_toolBoxStyle & ~kEdges) | InnerEdge(dockBarId));
+CSize CToolBox::DockedSizeFor(CSize client, UINT dockBarId) const {
+    // Along the row, edges towards neighbours on both sides; across it, the
+    // edge towards the document area.
     const bool horizontal = dockBarId == AFX_IDW_DOCKBAR_TOP || dockBarId == AFX_IDW_DOCKBAR_BOTTOM;
-    return clientThickness + (horizontal ? window.Height() - client.Height() : window.Width() - client.Width());
+    const DWORD neighbours = horizontal ? kLeftEdge | kRightEdge : kTopEdge | kBottomEdge;
+    const CRect window(0, 0, 10000, 10000);
+    const CRect inside =
+        ClientRectIn(window, dockBarId, (m_toolBoxStyle & ~kEdges) | InnerEdge(dockBarId) | neighbours);
+    return client + (window.Size() - inside.Size());
 }
 
 CRect CToolBox::CalcNonClientRect(const CRect& window, UINT dockBarId) {

@@ -103,9 +103,10 @@ public:
     // The client rectangle a window rectangle leaves in a dock bar (an
     // AFX_IDW_DOCKBAR_* id); stores the caption buttons' places (window coordinates).
     CRect CalcNonClientRect(const CRect& window, UINT dockBarId);
-    // The thickness across a row of a dock bar (AFX_IDW_DOCKBAR_*) that a box
-    // docked there needs for a client area of that thickness (pixels).
-    int DockedThickness(int clientThickness, UINT dockBarId) const;
+    // The window size a box docked in a dock bar (AFX_IDW_DOCKBAR_*) needs
+    // for a client area of that size: its caption, insets and sizing edges,
+    // those towards neighbours on both sides included.
+    CSize DockedSizeFor(CSize client, UINT dockBarId) const;
     // A sizing edge's rectangle (HTLEFT, HTTOP, HTRIGHT, HTBOTTOM) on a window
     // rectangle; false when the box has no such edge.
     bool GetEdgeRect(const CRect& window, int hitCode, CRect& edge) const;

@@ -1,16 +1,19 @@
 // What the default layout of the tool boxes holds in the interface font in
 // use, once the frame has the size it shows them at: the Signals list's
 // headings whole, the Flags box's buttons side by side and its list's Color
-// column inside it, and the Measure box's Time and Samples sections whole.
+// column inside it, the Video box's list showing "no video signals" whole,
+// and the Measure box's Time and Samples sections whole.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "app/CMainFrame.h"
+#include "resources/resource.h"
 #include "services/app/ToolBoxAccess.h"
 #include "toolboxes/flags/CFlagToolBox.h"
 #include "toolboxes/measure/CMeasureToolBox.h"
 #include "toolboxes/signals/CSignalToolBox.h"
+#include "toolboxes/video/CVideoToolBox.h"
 
 namespace app_test {
 
@@ -29,7 +32,22 @@ inline int TextWidthIn(CWnd& window, const CString& text) {
     return width;
 }
 
+// The Video box at its smallest holds its list's longest text.
+inline void ExpectVideoListWhole(CMainFrame* frame) {
+    auto* video = dynamic_cast<CVideoToolBox*>(frame->GetBox(kVideoToolBox));
+    ASSERT_NE(video, nullptr);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(video->GetCombo().SendMessage(CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info)));
+    CString none;
+    none.LoadString(IDS_VIDEO_NO_SIGNALS);
+    constexpr int kTextInset = 2;  // of the closed list's text in its field
+    EXPECT_GE(info.rcItem.right - info.rcItem.left, TextWidthIn(video->GetCombo(), none) + kTextInset)
+        << "the Video box's list";
+}
+
 inline void ExpectDefaultLayoutHoldsItsTexts(CMainFrame* frame) {
+    ExpectVideoListWhole(frame);
     auto* signals = dynamic_cast<CSignalToolBox*>(frame->GetBox(kSignalsToolBox));
     auto* flags = dynamic_cast<CFlagToolBox*>(frame->GetBox(kFlagsToolBox));
     auto* measure = dynamic_cast<CMeasureToolBox*>(frame->GetBox(kMeasureToolBox));

@@ -421,6 +421,7 @@ TEST(MainFrameDefaultLayout, HoldsTheBoxesTextsOnceTheFrameIsMaximised) {
         CToolBox* flags = frame->GetBox(kFlagsToolBox);
         const int preferred = flags->GetPreferredHorzSize().cx;
         EXPECT_LT(flags->GetHorzSize().cx, preferred) << "the restored frame's row squeezes it";
+        app_test::ExpectVideoListWhole(frame);
 
         frame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER);
         frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
