@@ -335,17 +335,19 @@ void CMainFrame::OnResetToolBoxes() {
     // Parts of the frame, wide and high enough for the texts of the
     // interface font in use: the Signals box as wide as the texts are
     // larger than at 96 dots per inch (a third of the frame at most), the
-    // bottom row as high as the Measure box's first sections need.
-    int rowThickness = h / 4;
+    // bottom row as high, and the Measure box as long, as the Measure box's
+    // first sections need.
+    CSize measureSize(w / 9, h / 4);
     if (const auto* measureBox = dynamic_cast<const CMeasureToolBox*>(measure)) {
-        const CSize sections(0, measureBox->ClientHeightShowing(kMeasureSectionsShown));
-        rowThickness = std::max(rowThickness, measureBox->DockedSizeFor(sections, AFX_IDW_DOCKBAR_BOTTOM).cy);
+        const CSize needed = measureBox->DockedSizeFor(measureBox->ClientSizeShowing(kMeasureSectionsShown),
+                                                       AFX_IDW_DOCKBAR_BOTTOM);
+        measureSize = CSize(std::max(measureSize.cx, needed.cx), std::max(measureSize.cy, needed.cy));
     }
-    rowThickness = std::min(rowThickness, h * 2 / 3);
+    const int rowThickness = std::min<int>(measureSize.cy, h * 2 / 3);
     properties->SetHorzSize(CSize(w * 2 / 9, rowThickness));
     flags->SetHorzSize(CSize(w * 4 / 9, rowThickness));
     video->SetHorzSize(CSize(w * 2 / 9, rowThickness));
-    measure->SetHorzSize(CSize(w / 9, rowThickness));
+    measure->SetHorzSize(CSize(measureSize.cx, rowThickness));
     signals->SetVertSize(CSize(std::min(GraphEx_ScaleByDpi(w / 5), w / 3), h));
 
     // Un-minimised in its dock bar first: a strip floats with no client area.

@@ -80,7 +80,8 @@ inline void ExpectDefaultLayoutHoldsItsTexts(CMainFrame* frame) {
     CRect measured;
     measure->GetClientRect(&measured);
     constexpr std::size_t kTimeAndSamples = 2;
-    EXPECT_GE(measured.Height(), measure->ClientHeightShowing(kTimeAndSamples)) << "the Measure box's sections";
+    EXPECT_GE(measured.Height(), measure->ClientSizeShowing(kTimeAndSamples).cy) << "the Measure box's sections";
+    EXPECT_GE(measured.Width(), measure->ClientSizeShowing(kTimeAndSamples).cx) << "the Measure box's times";
 }
 
 }  // namespace app_test

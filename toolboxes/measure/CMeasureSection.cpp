@@ -49,6 +49,8 @@ void CMeasureSection::Expand() {
 
 int CMeasureSection::BodyHeight(int lineHeight) const { return lineHeight; }
 
+int CMeasureSection::BodyWidth(CDC&, CFont*, CFont*) const { return 0; }
+
 void CMeasureSection::Draw(CDC*, CRect& rect, int lineHeight, CFont*, CFont*, std::optional<CPoint>) {
     rect.bottom = rect.top + BodyHeight(lineHeight);
 }

@@ -22,6 +22,9 @@ public:
     virtual std::wstring GetTitle();
     // The body's height in pixels for a line height; the base takes one line.
     virtual int BodyHeight(int lineHeight) const;
+    // The width (pixels) the body needs to show its values whole in the
+    // fonts on dc; the base needs none.
+    virtual int BodyWidth(CDC& dc, CFont* font, CFont* boldFont) const;
     // Draws the body into rect and sets its bottom (rect.top + BodyHeight);
     // the base draws nothing.
     virtual void Draw(CDC* dc, CRect& rect, int lineHeight, CFont* font, CFont* boldFont,

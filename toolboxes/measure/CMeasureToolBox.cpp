@@ -159,17 +159,21 @@ void CMeasureToolBox::OnPaint() {
     m_rightClick.reset();
 }
 
-int CMeasureToolBox::ClientHeightShowing(std::size_t sections) const {
+CSize CMeasureToolBox::ClientSizeShowing(std::size_t sections) const {
+    CDC display;
+    display.CreateIC(L"DISPLAY", nullptr, nullptr, nullptr);
     TEXTMETRICW metrics{};
     GraphEx_GetUIFontMetrics(&metrics);
     const int h = LineHeight(metrics);
-    int height = 0;
+    CSize size(0, 0);
     for (std::size_t i = 0; i < std::min(sections, m_sections.size()); ++i) {
         if (i > 0)
-            height += kSectionSpacing;
-        height += h + kBodyTop + m_sections[i]->BodyHeight(h) + kBodyBottom;
+            size.cy += kSectionSpacing;
+        size.cy += h + kBodyTop + m_sections[i]->BodyHeight(h) + kBodyBottom;
+        const int body = m_sections[i]->BodyWidth(display, GraphEx_GetUIFont(), GraphEx_GetBoldFont());
+        size.cx = std::max<LONG>(size.cx, kBodyLeft + body + kBodyRight);
     }
-    return height;
+    return size;
 }
 
 void CMeasureToolBox::PaintSections(CDC& dc, const CRect& client) {

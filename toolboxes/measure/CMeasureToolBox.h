@@ -31,9 +31,9 @@ public:
     // edit, which alone would take the dialog-style keys).
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
-    // The client height (pixels) that shows the first sections, expanded and
+    // The client size (pixels) that shows the first sections, expanded and
     // whole, in the interface font in use.
-    int ClientHeightShowing(std::size_t sections) const;
+    CSize ClientSizeShowing(std::size_t sections) const;
 
     CMeasureSection& GetSection(std::size_t index) { return *m_sections[index]; }
     std::size_t GetSectionCount() const { return m_sections.size(); }

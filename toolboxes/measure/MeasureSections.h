@@ -11,6 +11,8 @@ class CTimeMeasureSection : public CMeasureSection {
 public:
     explicit CTimeMeasureSection(std::wstring* copyText);
     int BodyHeight(int lineHeight) const override;
+    // A cursor's label column and a time in the current time format.
+    int BodyWidth(CDC& dc, CFont* font, CFont* boldFont) const override;
     void Draw(CDC* dc, CRect& rect, int lineHeight, CFont* font, CFont* boldFont,
               std::optional<CPoint> rightClick) override;
 };
