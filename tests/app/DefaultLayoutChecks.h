@@ -10,18 +10,13 @@
 #include "app/CMainFrame.h"
 #include "resources/resource.h"
 #include "services/app/ToolBoxAccess.h"
+#include "tests/app/WindowRects.h"
 #include "toolboxes/flags/CFlagToolBox.h"
 #include "toolboxes/measure/CMeasureToolBox.h"
 #include "toolboxes/signals/CSignalToolBox.h"
 #include "toolboxes/video/CVideoToolBox.h"
 
 namespace app_test {
-
-inline CRect ScreenRectOf(const CWnd& window) {
-    CRect r;
-    window.GetWindowRect(&r);
-    return r;
-}
 
 // The width of a text in the font the window draws with.
 inline int TextWidthIn(CWnd& window, const CString& text) {
@@ -67,8 +62,8 @@ inline void ExpectDefaultLayoutHoldsItsTexts(CMainFrame* frame) {
             << "the Signals list's heading " << column;
     }
 
-    EXPECT_LE(ScreenRectOf(flags->GetButton(CFlagToolBox::kUngroupButtonId)).right,
-              ScreenRectOf(flags->GetButton(CFlagToolBox::kShowButtonId)).left)
+    EXPECT_LE(WindowOf(flags->GetButton(CFlagToolBox::kUngroupButtonId)).right,
+              WindowOf(flags->GetButton(CFlagToolBox::kShowButtonId)).left)
         << "the Flags box's buttons side by side";
     CFlagListCtrl& list = flags->GetList();
     CRect color;
