@@ -5,7 +5,7 @@
 
 #include "controls/CPropertyCtrl.h"
 #include "docking/COrvalenDockContext.h"
-#include "foundation/FitTextToDCWidth.h"
+#include "foundation/gui/FitTextToDCWidth.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/gdi/uxtheme.h"
@@ -18,6 +18,8 @@ BEGIN_MESSAGE_MAP(CToolBox, CControlBar)
     ON_WM_SIZE()
     ON_WM_NCCALCSIZE()
     ON_WM_WINDOWPOSCHANGING()
+    ON_WM_WINDOWPOSCHANGED()
+    ON_MESSAGE(CToolBox::kShownMessage, OnShown)
     ON_WM_NCHITTEST()
     ON_WM_PAINT()
     ON_WM_NCPAINT()
@@ -235,25 +237,43 @@ DWORD CToolBox::InnerEdge(UINT dockBarId) {
     }
 }
 
-CRect CToolBox::CalcNonClientRect(const CRect& window, UINT dockBarId) {
+// Insets, the sizing edges of the style and a docked box's caption.
+CRect CToolBox::ClientRectIn(const CRect& window, UINT dockBarId, DWORD style) const {
     CRect rect = window;
     const int inset = dockBarId == AFX_IDW_DOCKBAR_FLOAT ? 3 : 5;
     rect.DeflateRect(inset, inset);
-    // The edge that faces the document area.
-    m_toolBoxStyle |= InnerEdge(dockBarId);
-    if ((m_toolBoxStyle & kSizingEdges) && !m_minimized) {
-        if (m_toolBoxStyle & kLeftEdge)
+    if ((style & kSizingEdges) && !m_minimized) {
+        if (style & kLeftEdge)
             rect.left += kEdgeWidth;
-        if (m_toolBoxStyle & kRightEdge)
+        if (style & kRightEdge)
             rect.right -= kEdgeWidth;
-        if (m_toolBoxStyle & kTopEdge)
+        if (style & kTopEdge)
             rect.top += kEdgeWidth;
-        if (m_toolBoxStyle & kBottomEdge)
+        if (style & kBottomEdge)
             rect.bottom -= kEdgeWidth;
     }
+    if (dockBarId >= AFX_IDW_DOCKBAR_TOP && dockBarId <= AFX_IDW_DOCKBAR_BOTTOM)
+        rect.top += m_captionHeight;
+    return rect;
+}
+
+CSize CToolBox::DockedSizeFor(CSize client, UINT dockBarId) const {
+    // Along the row, edges towards neighbours on both sides; across it, the
+    // edge towards the document area.
+    const bool horizontal = dockBarId == AFX_IDW_DOCKBAR_TOP || dockBarId == AFX_IDW_DOCKBAR_BOTTOM;
+    const DWORD neighbours = horizontal ? kLeftEdge | kRightEdge : kTopEdge | kBottomEdge;
+    const CRect window(0, 0, 10000, 10000);
+    const CRect inside =
+        ClientRectIn(window, dockBarId, (m_toolBoxStyle & ~kEdges) | InnerEdge(dockBarId) | neighbours);
+    return client + (window.Size() - inside.Size());
+}
+
+CRect CToolBox::CalcNonClientRect(const CRect& window, UINT dockBarId) {
+    // The edge that faces the document area.
+    m_toolBoxStyle |= InnerEdge(dockBarId);
+    CRect rect = ClientRectIn(window, dockBarId, m_toolBoxStyle);
     const bool docked = dockBarId >= AFX_IDW_DOCKBAR_TOP && dockBarId <= AFX_IDW_DOCKBAR_BOTTOM;
     if (docked) {
-        rect.top += m_captionHeight;
         const int s = m_buttonSize;
         m_closePos = CPoint(rect.right - s - 2 - window.left, rect.top - (m_captionHeight + s) / 2 - 1 - window.top);
         const bool upright = dockBarId == AFX_IDW_DOCKBAR_LEFT || dockBarId == AFX_IDW_DOCKBAR_RIGHT;
@@ -346,6 +366,18 @@ void CToolBox::OnWindowPosChanging(WINDOWPOS* pos) {
     // client area there: a caption strip has no place outside a dock bar.
     if (m_minimized && IsFloating())
         LeaveMinimized();
+}
+
+void CToolBox::OnWindowPosChanged(WINDOWPOS* pos) {
+    CControlBar::OnWindowPosChanged(pos);
+    if (pos->flags & SWP_SHOWWINDOW)
+        PostMessage(kShownMessage);
+}
+
+LRESULT CToolBox::OnShown(WPARAM, LPARAM) {
+    if (IsWindowVisible())
+        UpdateOnShow();
+    return 0;
 }
 
 void CToolBox::OnSize(UINT nType, int cx, int cy) { CControlBar::OnSize(nType, cx, cy); }

@@ -26,6 +26,7 @@
 #include "services/app/ProgramSettings.h"
 #include "storage/common/BlockManagerStatistics.h"
 #include "storage/trace/Trace.h"
+#include "tests/app/MenuEntryState.h"
 #include "tests/app/ScriptedProgram.h"
 #include "tests/document/OrvalenDocSupport.h"
 #include "tests/support/PumpMessages.h"
@@ -162,13 +163,21 @@ TEST_F(TraceWindows, ATraceOpensZoomedToItsDataWithItsNumbersWhole) {
                 ASSERT_NE(signals[0]->GetStackIndex(), -1);
                 EXPECT_GE(context.signalAxis->GetRect().Width(), context.signalAxis->NeededWidth());
 
-                // Each value column of the sample bar holds the numbers' last
-                // values whole, also of rows out of view, at the width it
-                // wants (a screen too small squeezes it).
+                // On this small screen the sample bar's long values would
+                // leave the curves a strip: it takes half the room they share.
+                const auto barWidth = [&] { return context.sampleBar->GetPreferredSize(vis::layout::kHorizontal); };
+                const int shared = context.graph->GetRect().Width() + context.sampleBar->GetRect().Width();
+                EXPECT_LE(barWidth(), shared / 2);
+                // Where the room allows, each value column holds the numbers'
+                // last values whole, also of rows out of view.
+                CRect window;
+                graph->GetWindowRect(&window);
+                graph->SetWindowPos(nullptr, 0, 0, 2400, window.Height(), SWP_NOMOVE | SWP_NOZORDER);
+                test::PumpMessages();
+                EXPECT_LT(barWidth(), (context.graph->GetRect().Width() + context.sampleBar->GetRect().Width()) / 2);
                 common::renderer::Renderer* renderer = context.sampleBar->CreateRenderer();
                 ASSERT_NE(renderer, nullptr);
-                const int column =
-                    context.sampleBar->GetPreferredSize(vis::layout::kHorizontal) / 3;  // R, B, last
+                const int column = barWidth() / 3;  // R, B, last
                 for (doc::Signal* signal : signals) {
                     // Texts of any length (strings, bytes) are shortened.
                     if (!signal->IsVisible() || !vis::ShowsNumbers(*signal) || signal->GetSampleCount() == 0)
@@ -344,31 +353,8 @@ TEST_F(TraceWindows, DocumentWindowsMaximisedRestoredAndOpenedOnceMore) {
               0);
 }
 
-// The state the frame's menu shows for a command once its pop-up opens:
-// enabled and checked; nothing when no pop-up of the menu bar holds it.
-struct EntryState {
-    bool enabled = false;
-    bool checked = false;
-    bool operator==(const EntryState&) const = default;
-};
-
-std::optional<EntryState> MenuEntryState(CFrameWnd* frame, HMENU menu, UINT id) {
-    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
-        HMENU popup = ::GetSubMenu(menu, i);
-        if (popup == nullptr)
-            continue;
-        for (int j = 0; j < ::GetMenuItemCount(popup); ++j) {
-            if (::GetMenuItemID(popup, j) != id)
-                continue;
-            frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), i);
-            const UINT state = ::GetMenuState(popup, id, MF_BYCOMMAND);
-            return EntryState{(state & (MF_GRAYED | MF_DISABLED)) == 0, (state & MF_CHECKED) != 0};
-        }
-        if (std::optional<EntryState> inner = MenuEntryState(frame, popup, id))
-            return inner;
-    }
-    return std::nullopt;
-}
+using app_test::EntryState;
+using app_test::MenuEntryState;
 
 // The buttons of both tool bars take their states from the same command
 // update as the menus (the frame's idle update), with the graph focused

@@ -13,9 +13,9 @@
 #include "foundation/ImageKeyColor.h"
 #include "foundation/Log.h"
 #include "foundation/StringTable.h"
-#include "foundation/TextWidths.h"
 #include "foundation/TimeUnits.h"
 #include "foundation/TraceTime.h"
+#include "foundation/gui/TextWidths.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
 #include "services/app/ActiveWindows.h"
@@ -116,14 +116,15 @@ int CVideoToolBox::LabelColumnWidth() { return 4 * TextWidth({IDS_VIDEO_SIGNAL_L
 
 // The built-in minimum widths suit a smaller interface font: the box is at
 // least as wide as its label, the list's "no video signals" and the two
-// buttons beside it need in the font in use (the layout below).
+// buttons beside it need in the font in use (the layout below), with its
+// frame and sizing edges around them.
 void CVideoToolBox::KeepTextsWhole() {
     CRect comboRect;
     m_combo.GetWindowRect(&comboRect);
     const int c = comboRect.Height();
     constexpr int kComboTextMargins = 8;  // the list's edges and its text's inset
-    const int needed =
-        LabelColumnWidth() + TextWidth({IDS_VIDEO_NO_SIGNALS}) + kComboTextMargins + 2 * c + 6;
+    const int client = LabelColumnWidth() + TextWidth({IDS_VIDEO_NO_SIGNALS}) + kComboTextMargins + 2 * c + 6;
+    const int needed = DockedSizeFor(CSize(client, 0), AFX_IDW_DOCKBAR_BOTTOM).cx;
     for (CSize* minimum : {&m_minHorzSize, &m_minVertSize, &m_minFloatSize})
         minimum->cx = std::max(minimum->cx, static_cast<LONG>(needed));
 }
@@ -154,6 +155,8 @@ void CVideoToolBox::LayoutControls() {
 }
 
 // --- The list and the selection ----------------------------------------------------------
+
+void CVideoToolBox::UpdateOnShow() { UpdateVideoList(false); }
 
 void CVideoToolBox::UpdateVideoList(bool noDocument) {
     if (!m_created)
