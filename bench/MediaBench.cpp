@@ -156,6 +156,7 @@ public:
         loop.SetWindowSize(bench::kPlaybackWindowWidth, bench::kPlaybackWindowHeight);
         ran = ran && m_tally.Add([&] { return loop.DecodeAll(); });
         m_frameDecode += loop.FrameDecodeSeconds();
+        m_slowestDecode = std::max(m_slowestDecode, loop.SlowestFrameDecodeSeconds());
         ++m_passes;
         state.ResumeTiming();
         return ran;
@@ -163,11 +164,14 @@ public:
     double FramesPerSecond() const { return m_tally.PerWallSecond(); }
     // One frame's decode (from its packet to its frame), seconds.
     double FrameDecodeSeconds() const { return m_passes > 0 ? m_frameDecode / m_passes : 0; }
+    // The slowest frame's decode over the passes (a key frame's), seconds.
+    double SlowestFrameDecodeSeconds() const { return m_slowestDecode; }
 
 private:
     const std::string m_file;
     Tally m_tally;
     double m_frameDecode = 0;
+    double m_slowestDecode = 0;
     int m_passes = 0;
 };
 
@@ -231,7 +235,9 @@ void BM_Play(benchmark::State& state, const BenchVideo* video) {
 // video: the time from closing to the engine's report that it let the file
 // go (its decoder closed, its frame threads ended, its memory freed),
 // against one frame's decode: from its packet to its frame in FFmpeg's loop
-// on the same file in the same iterations.
+// on the same file in the same iterations, the mean and the slowest (a
+// playback that leaves frames out decodes a key frame more often than the
+// loop, and a key frame takes longest).
 void BM_StopWhilePlaying(benchmark::State& state, const BenchVideo* video) {
     const std::string& file = bench::BenchVideoFile(*video);
     bench::EnginePlayer player;
@@ -265,8 +271,11 @@ void BM_StopWhilePlaying(benchmark::State& state, const BenchVideo* video) {
     state.counters["stop_ms_worst"] = worstStop * 1000;
     state.counters["frame_decode_ms"] = decodeMs;
     state.counters["frame_interval_ms"] = 1000 / decoder.FramesPerSecond();
-    // The aim: 1 or less.
+    const double slowestMs = decoder.SlowestFrameDecodeSeconds() * 1000;
+    state.counters["frame_decode_slowest_ms"] = slowestMs;
+    // The aims: 1 or less.
     state.counters["stop_ratio"] = worstStop * 1000 / decodeMs;
+    state.counters["stop_ratio_slowest"] = worstStop * 1000 / slowestMs;
 }
 
 // The "name value" lines of a run of media_peak (beside this program), or

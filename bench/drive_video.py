@@ -26,6 +26,12 @@ painted and each cursor the box placed, with their times. It reports:
                threads ended (the process's threads back to their number
                before the video)
 
+With --early the click comes as soon as the graph's video row starts opening
+the video for its pictures (its "Opening the video file" line in the log),
+not once the program rests: it reports the first frame's time, the peak
+memory over the program at rest before the row read (from a start of its
+own) and the most threads, so that two decoders open at once would show.
+
   bench/drive_video.py --build build/release --video h264-1920x1080 --cores 0-3
 
 The clicks fit a 1280 x 800 screen with the program's own layout (the graph's
@@ -180,6 +186,39 @@ def loop_rate(args, video_file, video):
         return None
 
 
+def place_cursor_early(args, env, trace, log_file):
+    """The red cursor placed while the video row opens the video for its pictures."""
+    # The program at rest with the trace open and its pictures read, for the
+    # memory it holds without a decoder.
+    app = start_program(args, env, trace)
+    rest(app.pid)
+    rss_rest, threads_rest = status(app.pid)
+    app.send_signal(signal.SIGTERM)
+    app.wait(timeout=30)
+    os.remove(log_file)
+
+    app = start_program(args, env, trace)
+    pid = app.pid
+    samples = []
+    deadline = time.time() + 60
+    while time.time() < deadline and not (os.path.exists(log_file) and
+                                          any("Opening the video file" in text for _, text in log_lines(log_file))):
+        watch(pid, 0.01, samples)
+    clicked = time.time()
+    click(env, GRAPH_START)
+    watch(pid, 15.0, samples)
+    painted = [t for t, text in log_lines(log_file) if text.startswith("Frame of") and t >= clicked]
+    after = [(rss, threads) for t, rss, threads in samples if t >= clicked]
+    print(f"{args.video}, load {os.getloadavg()[0]:.1f}, the cursor placed while the row opens the video: "
+          f"at rest {rss_rest / MIB:.0f} MiB, {threads_rest} threads")
+    print(f"first frame {(painted[0] - clicked) * 1000:.0f} ms after the click" if painted else "no first frame")
+    print(f"after the click: peak {max(r for r, _ in after) / MIB:.0f} MiB "
+          f"(+{(max(r for r, _ in after) - rss_rest) / MIB:.0f} over the program at rest), "
+          f"most threads {max(n for _, n in after)}")
+    app.send_signal(signal.SIGTERM)
+    app.wait(timeout=30)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build/release")
@@ -189,6 +228,8 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
     parser.add_argument("--folder", help="where media_trace wrote the video and its trace before (else written anew)")
     parser.add_argument("--threads", action="store_true", help="report the CPU each thread used while playing")
+    parser.add_argument("--early", action="store_true",
+                        help="click while the video row opens the video, then report and end")
     args = parser.parse_args()
 
     for tool in ("Xvfb", "openbox", "xdotool"):
@@ -227,6 +268,10 @@ def main():
         app.send_signal(signal.SIGTERM)
         app.wait(timeout=30)
         enable_video_log(config)
+
+        if args.early:
+            place_cursor_early(args, env, trace, os.path.join(tmp, "Orvalen_viewer.log"))
+            return
 
         app = start_program(args, env, trace)
         pid = app.pid

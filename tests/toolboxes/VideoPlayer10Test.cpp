@@ -435,14 +435,15 @@ TEST_F(VideoPlayer10UnderXvfb, PlaysPausesAndSeeksOnTheScreen) {
     ASSERT_EQ(m_player->Play(), S_OK);
     ASSERT_TRUE(Await(MF_MEDIA_ENGINE_EVENT_PLAYING));
     m_clock->Advance(4 * kTenth);
-    EXPECT_EQ(Position(), 6 * kTenth);
-    // The engine's thread reaches that position's frame on its own.
+    // The engine's thread reaches that position's frame on its own; the
+    // position waits at each frame until it is shown.
     for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
          std::chrono::steady_clock::now() < until;) {
         ShowFrame();
         if (media_test::ColourNear(AsRgb(platform::GetWindowPixel(m_host.window, 80, 60)), TestFrameColour(6)))
             break;
     }
+    EXPECT_EQ(Position(), 6 * kTenth);
     EXPECT_TRUE(media_test::ColourNear(ScreenPixel("video-playing.png", 80, 60), TestFrameColour(6)));
     ASSERT_EQ(m_player->Pause(), S_OK);
     ASSERT_TRUE(Await(MF_MEDIA_ENGINE_EVENT_PAUSE));

@@ -29,9 +29,10 @@ struct DirectDecodeLoop::Impl {
     int pictureWidth = 0;  // pixels; 0: each frame's own size
     int pictureHeight = 0;
     // When each packet went to the decoder (by its time stamp), and the
-    // sum and count of the times until its frame came out.
+    // sum, count and longest of the times until its frame came out.
     std::map<int64_t, std::chrono::steady_clock::time_point> sent;
     double latencySeconds = 0;
+    double longestLatencySeconds = 0;
     int64_t latencies = 0;
 
     void Send(const AVPacket* packet) {
@@ -43,7 +44,9 @@ struct DirectDecodeLoop::Impl {
         const auto found = sent.find(received.pts);
         if (found == sent.end())
             return;
-        latencySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - found->second).count();
+        const double latency = std::chrono::duration<double>(std::chrono::steady_clock::now() - found->second).count();
+        latencySeconds += latency;
+        longestLatencySeconds = std::max(longestLatencySeconds, latency);
         ++latencies;
         sent.erase(found);
     }
@@ -144,6 +147,8 @@ int64_t DirectDecodeLoop::DecodeAll() {
 double DirectDecodeLoop::FrameDecodeSeconds() const {
     return m_impl->latencies > 0 ? m_impl->latencySeconds / static_cast<double>(m_impl->latencies) : 0;
 }
+
+double DirectDecodeLoop::SlowestFrameDecodeSeconds() const { return m_impl->longestLatencySeconds; }
 
 int64_t DirectDecodeLoop::DecodeFromKeyFrameTo(int64_t time) {
     Impl& d = *m_impl;

@@ -33,6 +33,8 @@ public:
     // DecodeAll (on frame threads several frames are decoded at once, so
     // that this is longer than the time between frames).
     double FrameDecodeSeconds() const;
+    // The longest of those times (a key frame's, as a rule), seconds.
+    double SlowestFrameDecodeSeconds() const;
     // As the layer's decoder positions: from the key frame at or before time
     // (100-ns units, from the stream's time 0), decodes and converts frames
     // until one at or after it: their number, -1 on failure.
