@@ -18,7 +18,6 @@
 #include <thread>
 
 #include "platform/media/internal/com_object.h"
-#include "platform/media/internal/decoder_turns.h"
 #include "platform/media/internal/frame_painter.h"
 #include "platform/media/internal/frame_timeline.h"
 #include "platform/media/internal/play_step.h"
@@ -314,15 +313,8 @@ void MediaEngine::Run() {
             Handle(lock, request);
         } else if (m_position.Playing() && m_timeline) {
             Step(lock);
-        } else if (m_timeline && !m_timeline->Suspended() && ReaderWaits()) {
-            // Standing idle while a reader of large frames waits for the memory.
-            lock.unlock();
-            m_timeline->Suspend();
-            lock.lock();
-        } else if (m_timeline && !m_timeline->Suspended()) {
-            m_wake.wait_for(lock, kIdlePlayerLook);
         } else {
-            m_wake.wait(lock);
+            StandIdle(lock, m_wake, m_timeline.get());
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/media/internal/decoder_turns.h"
+
 namespace platform::media {
 
 namespace {
@@ -16,6 +18,18 @@ HRESULT Unlocked(std::unique_lock<std::mutex>& lock, Step&& step) {
 }
 
 }  // namespace
+
+void StandIdle(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, FrameTimeline* timeline) {
+    if (timeline && !timeline->Suspended() && ReaderWaits()) {
+        lock.unlock();
+        timeline->Suspend();
+        lock.lock();
+    } else if (timeline && !timeline->Suspended()) {
+        wake.wait_for(lock, kIdlePlayerLook);
+    } else {
+        wake.wait(lock);
+    }
+}
 
 int64_t PlaybackHold(const FrameTimeline& timeline) {
     const std::optional<int64_t> ahead = timeline.AheadTime();

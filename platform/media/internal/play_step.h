@@ -29,6 +29,11 @@ enum class PlayStepResult {
 PlayStepResult PlayStep(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, MediaClock& clock,
                         FrameTimeline& timeline, PlaybackPosition& position, const std::function<void()>& presented);
 
+// A player with nothing to do, lock held: lets its decoder go while a
+// reader of large frames waits for the memory; else waits for a request,
+// looking again for such a reader while it holds a decoder.
+void StandIdle(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, FrameTimeline* timeline);
+
 // Where the position of a presentation of timeline may run to: the time of
 // the first frame not yet shown (the frame ahead's, or one frame interval
 // after the current frame's where the frame ahead comes later, after frames
