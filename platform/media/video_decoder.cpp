@@ -469,13 +469,14 @@ namespace {
 // of their heaps, which malloc_trim leaves alone: a closed 4096 x 4096
 // decoder left 20 to 50 MB in the process. From the first video on, blocks
 // of 1 MiB and more are mapped for themselves and heaps give back a free top
-// of more than 2 MiB: bounds within the range glibc itself starts from and
-// moves through (128 KiB to 32 MiB).
+// of more than 128 KiB, glibc's own starting bound (with 2 MiB, the tops of
+// the frame threads' heaps still held 16 to 19 MiB after four plays of a
+// 1920 x 1080 MPEG-4 video, with 128 KiB 10 MiB, for the same CPU time).
 void FixHeapThresholds() {
     static std::once_flag fixed;
     std::call_once(fixed, [] {
         mallopt(M_MMAP_THRESHOLD, 1 << 20);
-        mallopt(M_TRIM_THRESHOLD, 2 << 20);
+        mallopt(M_TRIM_THRESHOLD, 128 << 10);
     });
 }
 
