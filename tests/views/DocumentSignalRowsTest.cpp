@@ -163,9 +163,10 @@ TEST_F(DocumentSignals, TheDocumentsSignalsAndFlagsGiveTheTableItsRows) {
 }
 
 TEST_F(DocumentSignals, GraphRowsStackAndFitTheDocumentsSignals) {
-    vis::graph::RowMetrics metrics;
+    const vis::graph::GraphMetrics metrics;
     m_document.SetCurrentIndex(1);
-    const vis::RowLayout layout = vis::MakeRowLayout({0, 0, 300, 1000}, metrics, 0, true, m_document);
+    const vis::RowLayout layout =
+        vis::MakeRowLayout({0, 0, 300, 1000}, metrics, vis::graph::kCellStyles, 0, true, m_document);
     EXPECT_EQ(layout.current, m_list[1]);
     struct Row {
         int count;
