@@ -32,6 +32,7 @@
 #include "views/graph/BitmapCache.h"
 #include "views/graph/RenderProgress.h"
 #include "views/graph/RenderTask.h"
+#include "views/graph/SignalRows.h"
 #include "views/layout/Panel.h"
 
 namespace doc {
@@ -41,6 +42,7 @@ class Signal;
 namespace vis::graph {
 
 class GraphContext;
+class HorzScrollBarPanel;
 
 class GraphPanel : public layout::Panel, public RenderTaskOwner {
 public:
@@ -127,6 +129,48 @@ public:
 
 private:
     // Implementation details follow.
+    // The rows that reach into the curve area.
+    struct CurveRows {
+        layout::RectI curves;  // the panel less the row margins
+        vis::RowRange range;
+    };
+    // What QueueMissingCurves queued: tasks, and of them rows with nothing
+    // kept to show meanwhile.
+    struct Queued {
+        std::uint32_t tasks = 0;
+        std::uint32_t blank = 0;
+    };
+    // The steps of a paint. Fills the panel and clips to the update and the
+    // curve area, which it returns.
+    layout::RectI PaintBackground(common::renderer::Renderer& renderer, const layout::RectI& update);
+    // What the time bar shows: its offset (ns) and scale (pixels per ns),
+    // the origin of its pixel grid and the offset's columns from it (none
+    // off the grid).
+    struct View {
+        std::int64_t offset = 0;
+        double scale = 0;
+        std::int64_t anchor = 0;
+        std::optional<std::int64_t> columns;
+    };
+    static View ViewOf(const HorzScrollBarPanel& bar);
+    // Where a whole curve lies in its bitmap.
+    static CurvePlacement PlaceCurves(const View& view);
+    // A new offset or scale: the tasks go, and the cached curves move with
+    // the scroll, stay on show until redrawn or, after a zoom, go. Expects
+    // the pool paused.
+    void TakeView(const View& view);
+    // visit(iterator, row rectangle) for each row that reaches into the curves.
+    template <class Visit>
+    static void ForVisibleRows(const CurveRows& rows, Visit&& visit);
+    // A task for each row without a bitmap of its size, or with columns
+    // waiting; expects the pool paused.
+    Queued QueueMissingCurves(common::renderer::Renderer& renderer, const CurveRows& rows,
+                              const CurvePlacement& placement);
+    // Lets the workers run until each task made a step, kPaintWaitNs at most.
+    void WaitForFirstSteps(std::uint32_t tasks);
+    // Copies each row's curve where it meets update; notes what is still
+    // being drawn for OnRepaintCurves. Expects the pool paused.
+    void CopyCurves(common::renderer::Renderer& renderer, const CurveRows& rows, const layout::RectI& update);
     // The rectangle rows are hit in: the panel without the left margin and
     // the row margins.
     layout::RectI RowArea() const;
