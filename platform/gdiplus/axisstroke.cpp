@@ -1,0 +1,193 @@
+// The one-pixel stroke of polylines along the pixel grid (see axisstroke.h).
+#include "platform/gdiplus/internal/axisstroke.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace platform::gdiplus {
+
+namespace {
+
+// Pieces of the stroke, in 256ths of a pixel.
+constexpr int kHalf = 128;   // a step's end in the pixel
+constexpr int kWhole = 256;  // a step passes through
+constexpr int kBevel = 32;   // the bevel outside a right-angled turn
+constexpr int kCap = 99;     // a round cap: Qt's half disc of radius 1/2
+// Points further out are left to Qt (and no box of pixels grows too large).
+constexpr float kLargestCoordinate = 1 << 20;
+constexpr std::int64_t kLargestBox = std::int64_t{1} << 22;  // pixels
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+// x * a / 255 for each of the four bytes, rounded as Qt's raster blending
+// rounds.
+std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a) {
+    std::uint32_t t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+// The points of [first, end) as whole pixels with repeats left out; false
+// where one is not a whole pixel or a step leaves the axes.
+bool TakeRun(const GpPointF* first, const GpPointF* end, std::vector<Point>& run) {
+    run.clear();
+    for (const GpPointF* p = first; p != end; ++p) {
+        if (!(std::abs(p->X) < kLargestCoordinate && std::abs(p->Y) < kLargestCoordinate) ||
+            p->X != std::floor(p->X) || p->Y != std::floor(p->Y))
+            return false;
+        const Point point{static_cast<int>(p->X), static_cast<int>(p->Y)};
+        if (!run.empty()) {
+            if (point == run.back())
+                continue;
+            if (point.x != run.back().x && point.y != run.back().y)
+                return false;
+        }
+        run.push_back(point);
+    }
+    return true;
+}
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+// What one run of distinct points covers, pixel by pixel, in a box around it.
+class Coverage {
+public:
+    explicit Coverage(const std::vector<Point>& run) {
+        int left = run.front().x, right = left, top = run.front().y, bottom = top;
+        for (const Point& p : run) {
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+        m_box = QRect(QPoint(left, top), QPoint(right, bottom));
+    }
+
+    const QRect& Box() const { return m_box; }
+    // False when the box is too large to keep.
+    bool Fits() const { return std::int64_t{m_box.width()} * m_box.height() <= kLargestBox; }
+
+    void Add(const std::vector<Point>& run, std::vector<std::uint8_t>& cells) {
+        cells.assign(static_cast<std::size_t>(m_box.width()) * m_box.height(), 0);
+        m_cells = cells.data();
+        for (std::size_t i = 0; i + 1 < run.size(); ++i)
+            AddStep(run[i], run[i + 1]);
+        for (std::size_t i = 1; i + 1 < run.size(); ++i) {
+            const Point in{Sign(run[i].x - run[i - 1].x), Sign(run[i].y - run[i - 1].y)};
+            const Point out{Sign(run[i + 1].x - run[i].x), Sign(run[i + 1].y - run[i].y)};
+            if (in.x * out.x + in.y * out.y == 0)
+                AddAt(run[i], kBevel);
+        }
+        AddAt(run.front(), kCap);
+        AddAt(run.back(), kCap);
+    }
+
+    // The coverage of pixel (x, y) of the box, 0 to 255.
+    int At(int x, int y) const { return m_cells[Index(x, y)]; }
+
+private:
+    std::size_t Index(int x, int y) const {
+        return static_cast<std::size_t>(y - m_box.top()) * m_box.width() + (x - m_box.left());
+    }
+    void AddAt(Point p, int amount) {
+        std::uint8_t& cell = m_cells[Index(p.x, p.y)];
+        cell = static_cast<std::uint8_t>(std::min(255, cell + amount));
+    }
+    // Half of each end pixel, all of those between.
+    void AddStep(Point from, Point to) {
+        const Point step{Sign(to.x - from.x), Sign(to.y - from.y)};
+        AddAt(from, kHalf);
+        AddAt(to, kHalf);
+        for (Point p{from.x + step.x, from.y + step.y}; !(p == to); p = Point{p.x + step.x, p.y + step.y})
+            AddAt(p, kWhole);
+    }
+
+    QRect m_box;
+    std::uint8_t* m_cells = nullptr;
+};
+
+// Blends colour (opaque) into the pixels of image that the coverage
+// reaches within visible (image coordinates); origin: the image pixel of
+// the graphics' (0, 0).
+void Blend(QImage& image, const QRegion& visible, QPoint origin, const Coverage& coverage, std::uint32_t colour) {
+    const QRect box = coverage.Box().translated(origin);
+    for (const QRect& area : visible) {
+        const QRect part = area & box;
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+            for (int x = part.left(); x <= part.right(); ++x) {
+                const int c = coverage.At(x - origin.x(), y - origin.y());
+                if (c == 0)
+                    continue;
+                if (c == 255) {
+                    row[x] = colour;
+                    continue;
+                }
+                const std::uint32_t source = ByteMul(colour, static_cast<std::uint32_t>(c));
+                row[x] = source + ByteMul(row[x], 255 - (source >> 24));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool StrokeAxisPolyline(Graphics& graphics, const Pen& pen, const GpPointF* points, INT count) {
+    const bool smooth = graphics.smoothing == SmoothingModeAntiAlias ||
+                        graphics.smoothing == SmoothingModeAntiAlias8x8 ||
+                        graphics.smoothing == SmoothingModeHighQuality;
+    const bool centresAtWhole = graphics.offset != PixelOffsetModeHalf && graphics.offset != PixelOffsetModeHighQuality;
+    if (!smooth || !centresAtWhole || graphics.flipHeight != 0 || count < 2 || pen.width != 1 ||
+        (pen.colour >> 24) != 0xFF || pen.startCap != LineCapRound || !pen.Pattern().empty())
+        return false;
+    // Every run is checked before any is drawn: the caller draws them all
+    // otherwise.
+    thread_local std::vector<std::vector<Point>> runs;
+    std::size_t used = 0;
+    for (INT start = 0; start + 1 < count; start += kStrokeRunPoints - 1, ++used) {
+        if (runs.size() <= used)
+            runs.emplace_back();
+        if (!TakeRun(points + start, points + std::min(count, start + kStrokeRunPoints), runs[used]) ||
+            !Coverage(runs[used]).Fits())
+            return false;
+    }
+    // A polyline without length is drawn as a dot of its cap.
+    if (std::all_of(runs.begin(), runs.begin() + used, [](const std::vector<Point>& run) { return run.size() < 2; }))
+        return false;
+    // The painter stays active (the next drawing needs no new one) and
+    // draws straight into the image's memory as this does.
+    QPainter& painter = graphics.Painter(true);
+    auto* target = dynamic_cast<QImage*>(painter.device());
+    if (target == nullptr ||
+        (target->format() != QImage::Format_ARGB32_Premultiplied && target->format() != QImage::Format_RGB32))
+        return false;
+    QImage& image = *target;
+    const QPoint origin = graphics.context->Origin();
+    const QRegion visible = graphics.Visible().translated(origin) & image.rect();
+    thread_local std::vector<std::uint8_t> cells;
+    for (std::size_t r = 0; r < used; ++r) {
+        // A run without length draws nothing.
+        if (runs[r].size() < 2)
+            continue;
+        Coverage coverage(runs[r]);
+        coverage.Add(runs[r], cells);
+        Blend(image, visible, origin, coverage, pen.colour);
+    }
+    return true;
+}
+
+}  // namespace platform::gdiplus
