@@ -81,19 +81,27 @@ public:
     // False when the box is too large to keep.
     bool Fits() const { return std::int64_t{m_box.width()} * m_box.height() <= kLargestBox; }
 
-    void Add(const std::vector<Point>& run, std::vector<std::uint8_t>& cells) {
+    // An open run ends in caps; a closed one also steps from its last point
+    // back to its first and turns there.
+    void Add(const std::vector<Point>& run, bool closed, std::vector<std::uint8_t>& cells) {
         cells.assign(static_cast<std::size_t>(m_box.width()) * m_box.height(), 0);
         m_cells = cells.data();
-        for (std::size_t i = 0; i + 1 < run.size(); ++i)
-            AddStep(run[i], run[i + 1]);
-        for (std::size_t i = 1; i + 1 < run.size(); ++i) {
-            const Point in{Sign(run[i].x - run[i - 1].x), Sign(run[i].y - run[i - 1].y)};
-            const Point out{Sign(run[i + 1].x - run[i].x), Sign(run[i + 1].y - run[i].y)};
+        const std::size_t n = run.size();
+        const auto at = [&](std::size_t i) { return run[i % n]; };
+        const std::size_t steps = closed ? n : n - 1;
+        for (std::size_t i = 0; i < steps; ++i)
+            AddStep(at(i), at(i + 1));
+        for (std::size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i) {
+            const Point before = at(i + n - 1), point = at(i), after = at(i + 1);
+            const Point in{Sign(point.x - before.x), Sign(point.y - before.y)};
+            const Point out{Sign(after.x - point.x), Sign(after.y - point.y)};
             if (in.x * out.x + in.y * out.y == 0)
-                AddAt(run[i], kBevel);
+                AddAt(point, kBevel);
         }
-        AddAt(run.front(), kCap);
-        AddAt(run.back(), kCap);
+        if (!closed) {
+            AddAt(run.front(), kCap);
+            AddAt(run.back(), kCap);
+        }
     }
 
     // The coverage of pixel (x, y) of the box, 0 to 255.
@@ -144,15 +152,50 @@ void Blend(QImage& image, const QRegion& visible, QPoint origin, const Coverage&
     }
 }
 
-}  // namespace
-
-bool StrokeAxisPolyline(Graphics& graphics, const Pen& pen, const GpPointF* points, INT count) {
+// Whether the graphics and the pen draw as the model above works them out.
+bool Applies(const Graphics& graphics, const Pen& pen) {
     const bool smooth = graphics.smoothing == SmoothingModeAntiAlias ||
                         graphics.smoothing == SmoothingModeAntiAlias8x8 ||
                         graphics.smoothing == SmoothingModeHighQuality;
     const bool centresAtWhole = graphics.offset != PixelOffsetModeHalf && graphics.offset != PixelOffsetModeHighQuality;
-    if (!smooth || !centresAtWhole || graphics.flipHeight != 0 || count < 2 || pen.width != 1 ||
-        (pen.colour >> 24) != 0xFF || pen.startCap != LineCapRound || !pen.Pattern().empty())
+    return smooth && centresAtWhole && graphics.flipHeight == 0 && pen.width == 1 && (pen.colour >> 24) == 0xFF &&
+           pen.Pattern().empty();
+}
+
+// The image the graphics' painter draws on, when it keeps premultiplied or
+// opaque 32-bit pixels (the painter stays active and draws straight into
+// its memory, as the caller then does).
+QImage* TargetOf(Graphics& graphics) {
+    auto* image = dynamic_cast<QImage*>(graphics.Painter(true).device());
+    if (image == nullptr ||
+        (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32))
+        return nullptr;
+    return image;
+}
+
+// Strokes each run (of two or more points) into the graphics' target.
+bool Stroke(Graphics& graphics, const Pen& pen, const std::vector<std::vector<Point>>& runs, std::size_t used,
+            bool closed) {
+    QImage* target = TargetOf(graphics);
+    if (target == nullptr)
+        return false;
+    const QPoint origin = graphics.context->Origin();
+    const QRegion visible = graphics.Visible().translated(origin) & target->rect();
+    thread_local std::vector<std::uint8_t> cells;
+    for (std::size_t r = 0; r < used; ++r) {
+        if (runs[r].size() < 2)
+            continue;
+        Coverage coverage(runs[r]);
+        coverage.Add(runs[r], closed, cells);
+        Blend(*target, visible, origin, coverage, pen.colour);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool StrokeAxisPolyline(Graphics& graphics, const Pen& pen, const GpPointF* points, INT count) {
+    if (count < 2 || !Applies(graphics, pen) || pen.startCap != LineCapRound)
         return false;
     // Every run is checked before any is drawn: the caller draws them all
     // otherwise.
@@ -168,26 +211,19 @@ bool StrokeAxisPolyline(Graphics& graphics, const Pen& pen, const GpPointF* poin
     // A polyline without length is drawn as a dot of its cap.
     if (std::all_of(runs.begin(), runs.begin() + used, [](const std::vector<Point>& run) { return run.size() < 2; }))
         return false;
-    // The painter stays active (the next drawing needs no new one) and
-    // draws straight into the image's memory as this does.
-    QPainter& painter = graphics.Painter(true);
-    auto* target = dynamic_cast<QImage*>(painter.device());
-    if (target == nullptr ||
-        (target->format() != QImage::Format_ARGB32_Premultiplied && target->format() != QImage::Format_RGB32))
+    // A run without length draws nothing.
+    return Stroke(graphics, pen, runs, used, false);
+}
+
+bool StrokeAxisRectangle(Graphics& graphics, const Pen& pen, REAL x, REAL y, REAL width, REAL height) {
+    if (!Applies(graphics, pen) || !(width >= 1 && height >= 1))
         return false;
-    QImage& image = *target;
-    const QPoint origin = graphics.context->Origin();
-    const QRegion visible = graphics.Visible().translated(origin) & image.rect();
-    thread_local std::vector<std::uint8_t> cells;
-    for (std::size_t r = 0; r < used; ++r) {
-        // A run without length draws nothing.
-        if (runs[r].size() < 2)
-            continue;
-        Coverage coverage(runs[r]);
-        coverage.Add(runs[r], cells);
-        Blend(image, visible, origin, coverage, pen.colour);
-    }
-    return true;
+    const GpPointF corners[] = {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};
+    thread_local std::vector<std::vector<Point>> rectangle(1);
+    if (!TakeRun(std::begin(corners), std::end(corners), rectangle[0]) || rectangle[0].size() != 4 ||
+        !Coverage(rectangle[0]).Fits())
+        return false;
+    return Stroke(graphics, pen, rectangle, 1, true);
 }
 
 }  // namespace platform::gdiplus

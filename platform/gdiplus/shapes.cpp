@@ -150,6 +150,10 @@ GpStatus WINGDIPAPI GdipDrawLines(GpGraphics* graphics, GpPen* pen, const GpPoin
 }
 
 GpStatus WINGDIPAPI GdipDrawRectangle(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height) {
+    Graphics* g = AsGraphics(graphics);
+    Pen* p = AsPen(pen);
+    if (g && p && !g->busy && StrokeAxisRectangle(*g, *p, x, y, width, height))
+        return Ok;
     QPainterPath outline;
     outline.addRect(QRectF(x, y, width, height));
     return StrokeOutline(graphics, pen, outline);

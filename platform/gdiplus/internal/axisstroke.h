@@ -26,5 +26,8 @@ constexpr INT kStrokeRunPoints = 256;
 // that sum, at most 255, as Qt's rasterizer clamps overlapping parts of an
 // outline. It is blended as Qt blends a solid colour with that coverage.
 bool StrokeAxisPolyline(Graphics& graphics, const Pen& pen, const GpPointF* points, INT count);
+// The same for the outline of a rectangle of whole pixels at least one wide
+// and high, a closed figure: no caps, and a bevel at each corner.
+bool StrokeAxisRectangle(Graphics& graphics, const Pen& pen, REAL x, REAL y, REAL width, REAL height);
 
 }  // namespace platform::gdiplus

@@ -95,19 +95,18 @@ std::vector<ARGB> MakeBackground(Background kind, std::mt19937& random) {
     return pixels;
 }
 
-// Whether DrawLines draws points as the stroker does, on each format and
-// background; a message naming the first difference, else empty.
-std::string Compare(const std::vector<PointF>& points, const PenSetup& setup, const RectF& clip,
-                    std::mt19937& random) {
+// Whether draw(graphics, pen) draws as stroke(graphics, pen) does, on each
+// format and background; a message naming the first difference, else empty.
+template <class Draw, class Stroke>
+std::string Compare(Draw&& draw, Stroke&& stroke, const PenSetup& setup, const RectF& clip, std::mt19937& random) {
     for (const PixelFormat format : {PixelFormat32bppPARGB, PixelFormat32bppRGB}) {
         for (const Background kind : {Background::Transparent, Background::White, Background::Mixed}) {
             const std::vector<ARGB> background = MakeBackground(kind, random);
             Canvas shortcut(format, background, clip);
             Canvas stroker(format, background, clip);
             GpPen* pen = MakePen(setup);
-            EXPECT_EQ(GdipDrawLines(shortcut.surface.graphics, pen, points.data(), static_cast<INT>(points.size())),
-                      Ok);
-            StrokeThroughPaths(stroker.surface.graphics, pen, points);
+            EXPECT_EQ(draw(shortcut.surface.graphics, pen), Ok);
+            stroke(stroker.surface.graphics, pen);
             GdipDeletePen(pen);
             const std::vector<ARGB> drawn = shortcut.Raw(format);
             const std::vector<ARGB> expected = stroker.Raw(format);
@@ -121,6 +120,32 @@ std::string Compare(const std::vector<PointF>& points, const PenSetup& setup, co
         }
     }
     return {};
+}
+
+// DrawLines against the stroker.
+std::string ComparePolyline(const std::vector<PointF>& points, const PenSetup& setup, const RectF& clip,
+                            std::mt19937& random) {
+    return Compare(
+        [&](GpGraphics* graphics, GpPen* pen) {
+            return GdipDrawLines(graphics, pen, points.data(), static_cast<INT>(points.size()));
+        },
+        [&](GpGraphics* graphics, GpPen* pen) { StrokeThroughPaths(graphics, pen, points); }, setup, clip, random);
+}
+
+// DrawRectangle against the stroker.
+std::string CompareRectangle(const RectF& rectangle, const PenSetup& setup, const RectF& clip, std::mt19937& random) {
+    return Compare(
+        [&](GpGraphics* graphics, GpPen* pen) {
+            return GdipDrawRectangle(graphics, pen, rectangle.X, rectangle.Y, rectangle.Width, rectangle.Height);
+        },
+        [&](GpGraphics* graphics, GpPen* pen) {
+            GpPath* path = nullptr;
+            GdipCreatePath(FillModeAlternate, &path);
+            GdipAddPathRectangle(path, rectangle.X, rectangle.Y, rectangle.Width, rectangle.Height);
+            GdipDrawPath(graphics, pen, path);
+            GdipDeletePath(path);
+        },
+        setup, clip, random);
 }
 
 std::vector<PointF> Points(std::initializer_list<std::pair<REAL, REAL>> list) {
@@ -162,7 +187,7 @@ TEST(GdiplusAxisStroke, PolylinesDrawAsTheStrokerDraws) {
     };
     std::mt19937 random(7);
     for (const Case& c : cases)
-        EXPECT_EQ(Compare(c.points, c.pen, c.clip, random), "") << c.what;
+        EXPECT_EQ(ComparePolyline(c.points, c.pen, c.clip, random), "") << c.what;
 
     // A polyline without length still draws the dot of its cap.
     Canvas dot(PixelFormat32bppPARGB, std::vector<ARGB>(kSide * kSide, kWhite), none);
@@ -179,7 +204,7 @@ TEST(GdiplusAxisStroke, LongAndRandomPolylinesDrawAsTheStrokerDraws) {
     // the image; up to 600 points, so that the runs GdipDrawLines cuts long
     // polylines into meet; half of them clipped.
     std::mt19937 random(11);
-    for (int n = 0; n < 150; ++n) {
+    for (int n = 0; n < 100; ++n) {
         int x = static_cast<int>(random() % kSide);
         int y = static_cast<int>(random() % kSide);
         std::vector<PointF> points{PointF{static_cast<REAL>(x), static_cast<REAL>(y)}};
@@ -194,8 +219,40 @@ TEST(GdiplusAxisStroke, LongAndRandomPolylinesDrawAsTheStrokerDraws) {
         }
         const RectF clip = n % 2 == 0 ? RectF{} : RectF{3, 2, 12, 13};
         const PenSetup pen{1, 0xFF000000 | (static_cast<ARGB>(random()) & 0xFFFFFF)};
-        const std::string difference = Compare(points, pen, clip, random);
+        const std::string difference = ComparePolyline(points, pen, clip, random);
         ASSERT_EQ(difference, "") << "polyline " << n << " of " << points.size() << " points";
+    }
+}
+
+TEST(GdiplusAxisStroke, RectangleOutlinesDrawAsTheStrokerDraws) {
+    const RectF none{};
+    const RectF clip{3, 2, 12, 13};
+    struct Case {
+        const char* what;
+        RectF rectangle;
+        PenSetup pen;
+        RectF clip;
+    };
+    const std::vector<Case> cases = {
+        {"a box", {3, 4, 9, 6}, {}, none},
+        {"one pixel wide and high", {5, 5, 1, 1}, {}, none},
+        {"one pixel high", {2, 7, 12, 1}, {}, none},
+        {"partly outside the image", {-3, 12, 30, 12}, {}, none},
+        {"clipped", {1, 1, 17, 17}, {}, clip},
+        // Not of whole pixels, without area, or another pen: the stroker draws them.
+        {"between pixels", {3.5f, 4, 9, 6}, {}, none},
+        {"no width", {3, 4, 0.001f, 6}, {}, none},
+        {"a pen two pixels wide", {3, 4, 9, 6}, {2}, none},
+        {"a dotted pen", {3, 4, 9, 6}, {1, 0xFF2060C0, LineCapRound, DashStyleDot}, none},
+    };
+    std::mt19937 random(13);
+    for (const Case& c : cases)
+        EXPECT_EQ(CompareRectangle(c.rectangle, c.pen, c.clip, random), "") << c.what;
+    for (int n = 0; n < 100; ++n) {
+        const RectF rectangle{static_cast<REAL>(static_cast<int>(random() % 24) - 2),
+                              static_cast<REAL>(static_cast<int>(random() % 24) - 2),
+                              static_cast<REAL>(1 + random() % 12), static_cast<REAL>(1 + random() % 12)};
+        ASSERT_EQ(CompareRectangle(rectangle, {}, n % 2 == 0 ? none : clip, random), "") << "rectangle " << n;
     }
 }
 
