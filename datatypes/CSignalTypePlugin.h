@@ -178,6 +178,11 @@ public:
     // block is too small to gain.
     virtual std::shared_ptr<const plotting::SampleSummary> SummarizeSamples(const void* samples,
                                                                             const DM::StampArray& times, int count);
+    // The range of the values of the block a summary of this plug-in's was
+    // made of, the values of gap samples and those that are not finite left
+    // out, as GetValue gives them; false where the summary does not tell it
+    // (the base: none does).
+    virtual bool GetSummaryValueRange(const plotting::SampleSummary& summary, double& min, double& max);
     // DrawSamples over the stamps where they lie in the block (times[count]
     // the time the block ends), with the summary SummarizeSamples made of the
     // same block (null: none); the picture is the same with or without it.

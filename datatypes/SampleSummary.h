@@ -13,6 +13,9 @@
 // pass over the samples does. A run reads at most 7 entries of each level at
 // each end, and 63 samples.
 //
+// It also keeps the smallest and largest raw sample of the whole block with
+// the same flags, so that the block's value range is known without it.
+//
 // Memory: (2 x sizeof(T) + 1) bytes per 64 samples, an eighth of that again
 // per 512 and a sixty-fourth per 4,096: about 0.3 bytes per sample of 8
 // bytes, 3.8 % of the block.
@@ -81,6 +84,25 @@ public:
             }
             fine.Set(g, low, high, Flags((stamps & DM::kGapFlag) != 0, !finite));
         }
+        // The whole block: the fine groups and the samples after the last.
+        m_allLow = count > 0 ? LoadStoredSample(samples, 0) : T{};
+        m_allHigh = m_allLow;
+        for (std::uint32_t g = 0; g < fineGroups; ++g) {
+            m_allLow = fine.min[g] < m_allLow ? fine.min[g] : m_allLow;
+            m_allHigh = m_allHigh < fine.max[g] ? fine.max[g] : m_allHigh;
+            m_allFlags |= fine.flags[g];
+        }
+        std::int64_t tailStamps = 0;
+        bool tailFinite = true;
+        for (std::uint32_t i = fineGroups * kFine; i < count; ++i) {
+            const T raw = LoadStoredSample(samples, static_cast<int>(i));
+            tailStamps |= times[i];
+            if constexpr (std::is_floating_point_v<T>)
+                tailFinite &= std::isfinite(raw);
+            m_allLow = raw < m_allLow ? raw : m_allLow;
+            m_allHigh = m_allHigh < raw ? raw : m_allHigh;
+        }
+        m_allFlags |= Flags((tailStamps & DM::kGapFlag) != 0, !tailFinite);
         // Each further level from the one below it.
         for (std::size_t k = 1; k < kShifts.size(); ++k) {
             const Level& below = m_levels[k - 1];
@@ -108,6 +130,17 @@ public:
         for (const Level& level : m_levels)
             bytes += level.Bytes();
         return bytes;
+    }
+
+    // The smallest and largest raw sample of the whole block; false where a
+    // sample has a gap stamp or a value that is not finite (the range of
+    // the others is then not known from the summary).
+    bool WholeRange(T& low, T& high) const {
+        if (GetCount() == 0 || (m_allFlags & (kGap | kNotFinite)) != 0)
+            return false;
+        low = m_allLow;
+        high = m_allHigh;
+        return true;
     }
 
     // Takes the raw samples of [from, end) into low and high (the smallest
@@ -196,6 +229,9 @@ private:
     };
 
     std::array<Level, kShifts.size()> m_levels;
+    T m_allLow{};
+    T m_allHigh{};
+    std::uint8_t m_allFlags = 0;
 };
 
 }  // namespace plotting

@@ -167,7 +167,8 @@ public:
     bool CheckTimeOffsetChanged();
     bool HasTypeChanged();
     // Scans the shown type's samples for at most one clock tick, resuming
-    // where the last call stopped; whether the range widened.
+    // where the last call stopped; whether the range widened. A block drawn
+    // before gives its range from its kept summary, without being read.
     bool UpdateMinMax();
 
     // --- Value ranges and sample access
@@ -448,6 +449,10 @@ private:
     std::size_t m_summaryBytes = 0;
     std::uint64_t m_summaryUses = 0;
     void DropSummaries();
+    // The value range of the samples of the block that begins at sample
+    // first, from the summary kept of it (none read); how many samples it
+    // covers, 0 when no summary tells (count: the samples of the signal).
+    std::uint32_t KeptValueRange(std::int64_t first, std::int64_t count, double& min, double& max);
     std::atomic<std::thread::id> m_holder{};
     CSignalAxis m_axis;
     std::int64_t m_lastEndTime;

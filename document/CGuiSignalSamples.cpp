@@ -475,12 +475,32 @@ bool CGuiSignal::UpdateMinMax() {
         return false;
     }
     bool changed = false;
+    const auto widen = [&](double value) {
+        if (!std::isfinite(value))
+            return;
+        if (value < entry.min) {
+            entry.min = value;
+            changed = true;
+        }
+        if (value > entry.max) {
+            entry.max = value;
+            changed = true;
+        }
+    };
     const ULONGLONG start = GetTickCount64();
     do {
         if (m_currentPlugin == nullptr || !m_currentPlugin->IsNumeric())
             entry.progress = count;
         if (entry.progress >= count)
             break;
+        // A block drawn before tells its range from its summary: no block is read.
+        double low = 0.0, high = 0.0;
+        if (const std::uint32_t summarized = KeptValueRange(entry.progress, count, low, high); summarized > 0) {
+            widen(low);
+            widen(high);
+            entry.progress += summarized;
+            continue;
+        }
         SampleHold hold(*this);
         // A thread that holds a block elsewhere scans on at a later call.
         const bool nested = HoldsBlockOnThisThread();
@@ -493,23 +513,27 @@ bool CGuiSignal::UpdateMinMax() {
         for (auto i = static_cast<std::uint32_t>(entry.progress - m_held.firstIndex); i < m_held.count; ++i) {
             if (DM::IsGapStamp(m_held.stamps[i]))
                 continue;
-            const double value = m_currentPlugin->GetValue(m_held.data, static_cast<int>(i));
-            if (!std::isfinite(value))
-                continue;
-            if (value < entry.min) {
-                entry.min = value;
-                changed = true;
-            }
-            if (value > entry.max) {
-                entry.max = value;
-                changed = true;
-            }
+            widen(m_currentPlugin->GetValue(m_held.data, static_cast<int>(i)));
         }
         entry.progress = m_held.firstIndex + m_held.count;
     } while (GetTickCount64() == start);
     if (changed && m_currentPlugin != nullptr)
         m_currentPlugin->SetAutoRange(entry.min, entry.max);
     return changed;
+}
+
+std::uint32_t CGuiSignal::KeptValueRange(std::int64_t first, std::int64_t count, double& min, double& max) {
+    m_signalLock.Lock();
+    std::uint32_t summarized = 0;
+    const auto found = m_summaries.find(first);
+    if (found != m_summaries.end()) {
+        const KeptSummary& kept = found->second;
+        if (kept.plugin == m_currentPlugin && kept.dataSignal == m_dataSignal && kept.count > 0 &&
+            kept.count <= count - first && m_currentPlugin->GetSummaryValueRange(*kept.summary, min, max))
+            summarized = kept.count;
+    }
+    m_signalLock.Unlock();
+    return summarized;
 }
 
 bool CGuiSignal::GetValueRangeInTime(std::int64_t from, std::int64_t to, double& min, double& max,

@@ -431,6 +431,21 @@ TEST(DrawingStateTest, ABlockSummaryReducesEveryRunToItsExactExtremes) {
         check(intSummary, ints, false, from, end);
     }
     EXPECT_LT(doubleSummary.GetBytes(), kCount * sizeof(double) / 20) << "a summary is small beside its block";
+
+    // The whole block's extremes, the samples after the last group of 64
+    // included; not told when a gap or a value not finite lies anywhere.
+    std::int32_t low = 0, high = 0;
+    EXPECT_FALSE(intSummary.WholeRange(low, high)) << "the gap";
+    std::vector<std::int64_t> plainTimes(times);
+    plainTimes[5'000] &= ~DM::kGapFlag;
+    ints[kCount - 1] = 2'000'000'000;  // in the last, partial group
+    const plotting::BlockSummary<std::int32_t> plainInts(ints.data(), plainTimes.data(), kCount);
+    ASSERT_TRUE(plainInts.WholeRange(low, high));
+    EXPECT_EQ(low, *std::min_element(ints.begin(), ints.end()));
+    EXPECT_EQ(high, 2'000'000'000);
+    double lowValue = 0, highValue = 0;
+    EXPECT_FALSE(plotting::BlockSummary<double>(values.data(), plainTimes.data(), kCount).WholeRange(lowValue, highValue))
+        << "a NaN and an infinity";
 }
 
 TEST(DrawingStateTest, AGapEndsTheLineAndTheNextSampleStartsANewOne) {
