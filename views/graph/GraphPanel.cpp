@@ -246,9 +246,13 @@ GraphPanel::Queued GraphPanel::QueueMissingCurves(common::renderer::Renderer& re
         const BitmapCache::Columns waiting = m_cache.GetWaiting(signal);
         task.fromColumn = waiting.from;
         task.toColumn = waiting.to;
+        std::shared_ptr<ChangedColumns> changed;
+        if (CanMoveCurve(signal))
+            changed = std::make_shared<ChangedColumns>();
         try {
             ThreadPool::Global().Submit(
-                new RenderTask(this, bitmap, signal, it.GetIndex(), task, m_pathText.c_str()));
+                new RenderTask(this, bitmap, signal, it.GetIndex(), task, m_pathText.c_str(), changed));
+            m_changed[signal] = std::move(changed);
         } catch (...) {
             m_cache.Release(signal);  // a bitmap without a task would stay blank
             throw;
@@ -284,7 +288,9 @@ void GraphPanel::CopyCurves(common::renderer::Renderer& renderer, const CurveRow
         const BitmapCache::Kept* kept = complete ? nullptr : m_cache.FindKept(signal, row.Height());
         if (bitmap != nullptr && !complete) {
             m_drawingAtPaint = true;
-            NoteDrawingArea(row, m_cache.GetQueued(signal), kept != nullptr);
+            const auto changed = m_changed.find(signal);
+            NoteDrawingArea(row, m_cache.GetQueued(signal), kept != nullptr,
+                            changed != m_changed.end() ? changed->second : nullptr);
         }
         if (!Meets(row, update))
             return;
@@ -435,15 +441,19 @@ void GraphPanel::RequestRepaint() { m_progress.RequestRepaint(); }
 
 void GraphPanel::OnCurveFinished() { m_progress.OnCurveFinished(); }
 
-void GraphPanel::NoteDrawingArea(const RectI& row, BitmapCache::Columns columns, bool showsKept) {
+void GraphPanel::NoteDrawingArea(const RectI& row, BitmapCache::Columns columns, bool showsKept,
+                                 std::shared_ptr<ChangedColumns> changed) {
     RectI area = row;
     if (!showsKept && !columns.Empty()) {
         // A strip's task clears and draws its edges too.
         area.left = std::max(row.left, row.left - kHiddenColumns + columns.from - RenderTask::kStripEdge);
         area.right = std::min(row.right, row.left - kHiddenColumns + columns.to + RenderTask::kStripEdge);
     }
+    // A row that shows its kept curve changes only when the new one is complete.
+    if (showsKept)
+        changed.reset();
     if (area.left < area.right && area.top < area.bottom)
-        m_drawingAreas.push_back(DrawingArea{area, showsKept});
+        m_drawingAreas.push_back(DrawingArea{area, showsKept, std::move(changed), row.left - kHiddenColumns});
 }
 
 void GraphPanel::OnRepaintCurves() {
@@ -496,12 +506,24 @@ void GraphPanel::RepaintProgress(std::int64_t now) {
     for (const DrawingArea& area : m_drawingAreas) {
         if (area.showsKept && !finished)
             continue;  // the kept curve stays until the new one is complete
-        const RECT rect{area.rect.left, area.rect.top, area.rect.right, area.rect.bottom};
+        RectI changed = area.rect;
+        if (area.changed) {
+            // Only what the task drew since the last look.
+            const auto [from, to] = area.changed->Take();
+            if (from >= to)
+                continue;
+            changed.left = std::max(changed.left, area.bitmapLeft + from);
+            changed.right = std::min(changed.right, area.bitmapLeft + to);
+            if (changed.left >= changed.right)
+                continue;
+        }
+        const RECT rect{changed.left, changed.top, changed.right, changed.bottom};
         ::InvalidateRect(window, &rect, FALSE);
     }
 }
 
 void GraphPanel::RemoveTasks() {
+    m_changed.clear();
     const RenderTaskOwner* self = this;
     ThreadPool::Global().RemoveIf([self](ThreadPool::Task* task, bool& remove, bool&) {
         const auto* render = dynamic_cast<const RenderTask*>(task);
@@ -510,6 +532,7 @@ void GraphPanel::RemoveTasks() {
 }
 
 void GraphPanel::RemoveTask(const doc::Signal* signal) {
+    m_changed.erase(signal);
     const RenderTaskOwner* self = this;
     ThreadPool::Global().RemoveIf([self, signal](ThreadPool::Task* task, bool& remove, bool& goOn) {
         const auto* render = dynamic_cast<const RenderTask*>(task);

@@ -23,6 +23,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -112,9 +114,10 @@ public:
     // graph window, at most one at a time.
     void RequestRepaint() override;
     // The graph window calls it when that message arrives: the next request
-    // may post again, and what the tasks may have drawn since the last paint
-    // is repainted: the columns each drawing row's task draws, where the row
-    // shows that bitmap; a row that shows its kept curve meanwhile changes
+    // may post again, and what the tasks drew since the last such repaint is
+    // repainted: the columns each drawing row's task drew, where the row
+    // shows that bitmap (all the columns it draws, for a curve that does not
+    // tell its progress); a row that shows its kept curve meanwhile changes
     // only when a curve completed. Without any row drawn at the last paint,
     // the whole panel. Within kProgressRepaintNs of the last such repaint,
     // while curves are still being drawn, the repaint waits for a timer and
@@ -125,6 +128,7 @@ public:
     // For tests.
     void SetWaitClock(WaitClock clock) { m_waitClock = std::move(clock); }
     const BitmapCache& GetBitmapCache() const { return m_cache; }
+    std::uint32_t GetStepsSinceQueued() const { return m_progress.GetSteps(); }
     bool IsDragging() const { return m_dragging; }
 
 private:
@@ -186,7 +190,9 @@ private:
     // Notes what a row's task draws for OnRepaintCurves: the bitmap columns
     // given (the whole row without any), or the whole row where it shows a
     // kept curve.
-    void NoteDrawingArea(const layout::RectI& row, BitmapCache::Columns columns, bool showsKept);
+    // changed: what the row's task reports it drew, when it does.
+    void NoteDrawingArea(const layout::RectI& row, BitmapCache::Columns columns, bool showsKept,
+                         std::shared_ptr<ChangedColumns> changed);
     // Invalidates what the tasks drew (see OnRepaintCurves) and lets progress requests post again.
     void RepaintProgress(std::int64_t now);
     // Whether no curve is being drawn any more; asks the pool only after a
@@ -222,6 +228,10 @@ private:
     struct DrawingArea {
         layout::RectI rect;
         bool showsKept = false;
+        // The columns the row's task drew since the last progress repaint
+        // (bitmap columns), where it tells them; else the whole rect is.
+        std::shared_ptr<ChangedColumns> changed;
+        int bitmapLeft = 0;  // where the bitmap's column 0 lies, window client coordinates
     };
     std::vector<DrawingArea> m_drawingAreas;  // of the rows on show
     bool m_drawingAtPaint = false;            // any row was being drawn
@@ -230,6 +240,9 @@ private:
     unsigned m_repaintTimer = 0;                         // a held repaint's timer
     std::uint32_t m_finishedChecked = 0;                 // finished curves at the last CurvesComplete
     std::wstring m_pathText;    // what the queued tasks hand to the data types
+    // What each row's task tells of its progress, by signal (curves that move
+    // by whole pixels only: their columns are drawn from their own samples).
+    std::map<const doc::Signal*, std::shared_ptr<ChangedColumns>> m_changed;
     WaitClock m_waitClock;
 };
 

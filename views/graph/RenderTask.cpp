@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/Signal.h"
+#include "foundation/TraceTime.h"
 #include "foundation/XmlString.h"
 #include "foundation/renderer/Renderer.h"
 
@@ -16,8 +17,28 @@ constexpr int kNextPass = 2;
 constexpr int kCurveDone = 3;
 }  // namespace
 
+void ChangedColumns::Widen(int from, int to) {
+    if (from >= to)
+        return;
+    std::uint64_t range = m_range.load();
+    for (;;) {
+        const int oldFrom = static_cast<int>(range >> 32);
+        const int oldTo = static_cast<int>(range & 0xFFFFFFFFu);
+        const auto newFrom = static_cast<std::uint32_t>(std::min(oldFrom, from));
+        const auto newTo = static_cast<std::uint32_t>(std::max(oldTo, to));
+        if (m_range.compare_exchange_weak(range, (std::uint64_t{newFrom} << 32) | newTo))
+            return;
+    }
+}
+
+std::pair<int, int> ChangedColumns::Take() {
+    const std::uint64_t range = m_range.exchange(kNone);
+    return {static_cast<int>(range >> 32), static_cast<int>(range & 0xFFFFFFFFu)};
+}
+
 RenderTask::RenderTask(RenderTaskOwner* panel, common::renderer::Bitmap* bitmap, doc::Signal* signal, int row,
-                       const CurvePlacement& placement, const wchar_t* pathText)
+                       const CurvePlacement& placement, const wchar_t* pathText,
+                       std::shared_ptr<ChangedColumns> changed)
     : m_panel(panel),
       m_bitmap(bitmap),
       m_signal(signal),
@@ -28,7 +49,8 @@ RenderTask::RenderTask(RenderTaskOwner* panel, common::renderer::Bitmap* bitmap,
       m_xOrigin(placement.xOrigin),
       m_scale(placement.scale),
       m_pathText(pathText),
-      m_reader(signal->ReadMetaData()) {
+      m_reader(signal->ReadMetaData()),
+      m_changed(std::move(changed)) {
     // Asked once, here: asking the bitmap its size ends the painter its
     // renderer keeps open on it, and every step would begin a new one.
     const int width = bitmap->GetWidth();
@@ -73,6 +95,26 @@ void RenderTask::RestoreEdges() {
     m_bitmap->WriteColumns(m_clip.right, m_area.right, m_rightEdge);
 }
 
+int RenderTask::ColumnOf(std::int64_t t) const {
+    const double column = std::floor(static_cast<double>(t - m_timeOrigin) * m_scale + m_xOrigin + 0.5);
+    return static_cast<int>(std::clamp(column, static_cast<double>(m_area.left), static_cast<double>(m_area.right)));
+}
+
+void RenderTask::NoteChange(int result, std::int64_t blockEnd) {
+    if (!m_changed)
+        return;
+    // A pass's first step starts at the left edge (the first one clears the
+    // area), and a curve's end puts the edges back; otherwise the step drew
+    // from the column the previous block left open up to its own end.
+    if (!m_lastSample || result == kCurveDone) {
+        m_changed->Widen(m_area.left, m_area.right);
+        return;
+    }
+    const int from = ColumnOf(*m_lastSample) - kStripEdge;
+    const int to = result == kNextBlock ? ColumnOf(blockEnd) + kStripEdge + 1 : m_area.right;
+    m_changed->Widen(std::max(from, m_area.left), std::min(to, m_area.right));
+}
+
 int RenderTask::Run() {
     common::renderer::Renderer* renderer = m_bitmap->GetRenderer();
 
@@ -105,11 +147,14 @@ int RenderTask::Run() {
         m_plotState = m_signal->BeginDrawing(renderer, renderer, m_area, m_xOrigin, m_timeOrigin, m_scale,
                                              m_pathText, m_reader.get());
     const int result = m_signal->DrawSamples(renderer, renderer, m_plotState, m_pass, data, times, count);
+    NoteChange(result, endTime);
     if (result == kNextBlock && count != 0) {
         m_currentTime = endTime;
+        m_lastSample = DM::StampTime(times[count - 1]);
     } else if (result == kNextPass) {
         m_currentTime = m_startTime;
         ++m_pass;
+        m_lastSample.reset();
     }
     // Any other answer (0: the data type is not ready) draws the same block again.
 

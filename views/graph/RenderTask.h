@@ -8,8 +8,11 @@
 // what the user-interface thread lays out and never waits for that thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "foundation/renderer/RendererTypes.h"
@@ -41,6 +44,22 @@ public:
     // wait for the user-interface thread, which may be pausing the pool for
     // this very task, nor read the panel's layout.
     virtual void RequestRepaint() = 0;
+};
+
+// The bitmap columns a task's drawing changed since its panel last took
+// them, [from, to): widened by the task after each step (a worker), taken by
+// the panel for its progress repaints (the user-interface thread).
+class ChangedColumns {
+public:
+    void Widen(int from, int to);
+    // The columns changed since the last call, none left; from >= to when
+    // none changed.
+    std::pair<int, int> Take();
+
+private:
+    // Implementation details follow.
+    static constexpr std::uint64_t kNone = 0x7FFFFFFF00000000ull;  // from INT_MAX, to 0
+    std::atomic<std::uint64_t> m_range{kNone};  // from in the high half, to in the low one
 };
 
 // Where a curve lies in its bitmap, and which of its columns a task draws.
@@ -75,8 +94,13 @@ public:
     // drawn with kStripEdge columns on each side, which the task keeps aside
     // at its first step and puts back when it is done or goes: the columns
     // beside the strip stay as they were.
+    // changed, when given, learns after each step which columns it drew
+    // (for a data type that draws each column from the samples mapped to it
+    // and those around it: a step changes the columns from the previous
+    // block's last sample to the end of its own, kStripEdge either side).
     RenderTask(RenderTaskOwner* panel, common::renderer::Bitmap* bitmap, doc::Signal* signal, int row,
-               const CurvePlacement& placement, const wchar_t* pathText);
+               const CurvePlacement& placement, const wchar_t* pathText,
+               std::shared_ptr<ChangedColumns> changed = nullptr);
     // A whole curve from startTime at column 0.
     RenderTask(RenderTaskOwner* panel, common::renderer::Bitmap* bitmap, doc::Signal* signal, int row,
                std::int64_t startTime, double scale, const wchar_t* pathText)
@@ -97,6 +121,11 @@ private:
     // put back when the curve is done or the task goes.
     void KeepEdges();
     void RestoreEdges();
+    // The bitmap column of time t, within the area.
+    int ColumnOf(std::int64_t t) const;
+    // Tells m_changed what the step that answered result drew, the block
+    // ending at blockEnd (ns).
+    void NoteChange(int result, std::int64_t blockEnd);
 
     RenderTaskOwner* m_panel;
     common::renderer::Bitmap* m_bitmap;
@@ -117,6 +146,10 @@ private:
     bool m_edgesKept = false;
     std::vector<std::uint32_t> m_leftEdge;   // columns [m_area.left, m_clip.left)
     std::vector<std::uint32_t> m_rightEdge;  // columns [m_clip.right, m_area.right)
+    std::shared_ptr<ChangedColumns> m_changed;  // may be null
+    // The pass's last sample drawn so far (ns), where the next step's
+    // changes may begin; none at the start of a pass.
+    std::optional<std::int64_t> m_lastSample;
 };
 
 }  // namespace vis::graph
