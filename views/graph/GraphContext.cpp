@@ -397,6 +397,16 @@ void GraphContext::Relayout() {
     RequestHoverUpdate();
 }
 
+void GraphContext::InvalidateTimeView() {
+    // The mouse zoom lies over the whole curve block, as the flag strip does.
+    if (!mouseZoom || !horzScrollBar) {
+        Invalidate();
+        return;
+    }
+    mouseZoom->Invalidate();
+    horzScrollBar->Invalidate();
+}
+
 LRESULT GraphContext::SendCommand(int id) {
     if (m_pane == nullptr || m_pane->GetSafeHwnd() == nullptr)
         return 0;
