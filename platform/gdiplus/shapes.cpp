@@ -1,5 +1,5 @@
 // Lines, shapes and paths.
-#include "platform/gdiplus/internal/axisstroke.h"
+#include "platform/gdiplus/internal/gridshapes.h"
 #include "platform/gdiplus/internal/objects.h"
 
 #include <QPainter>
@@ -160,6 +160,9 @@ GpStatus WINGDIPAPI GdipDrawRectangle(GpGraphics* graphics, GpPen* pen, REAL x, 
 }
 
 GpStatus WINGDIPAPI GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height) {
+    Graphics* g = AsGraphics(graphics);
+    if (g && brush && !g->busy && FillGridRectangle(*g, *brush, x, y, width, height))
+        return Ok;
     return Fill(graphics, brush, [&](QPainter& p) { p.drawRect(QRectF(x, y, width, height)); });
 }
 

@@ -1,5 +1,5 @@
-// The one-pixel stroke of polylines along the pixel grid (see axisstroke.h).
-#include "platform/gdiplus/internal/axisstroke.h"
+// Shapes along the pixel grid drawn without Qt's painting (see gridshapes.h).
+#include "platform/gdiplus/internal/gridshapes.h"
 
 #include <QImage>
 #include <QPainter>
@@ -163,12 +163,14 @@ bool Applies(const Graphics& graphics, const Pen& pen) {
 }
 
 // The image the graphics' painter draws on, when it keeps premultiplied or
-// opaque 32-bit pixels (the painter stays active and draws straight into
-// its memory, as the caller then does).
-QImage* TargetOf(Graphics& graphics) {
+// opaque 32-bit pixels, or with unpremultiplied ones too; null otherwise (the
+// painter stays active and draws straight into its memory, as the caller
+// then does).
+QImage* TargetOf(Graphics& graphics, bool unpremultiplied = false) {
     auto* image = dynamic_cast<QImage*>(graphics.Painter(true).device());
     if (image == nullptr ||
-        (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32))
+        (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32 &&
+         !(unpremultiplied && image->format() == QImage::Format_ARGB32)))
         return nullptr;
     return image;
 }
@@ -224,6 +226,40 @@ bool StrokeAxisRectangle(Graphics& graphics, const Pen& pen, REAL x, REAL y, REA
         !Coverage(rectangle[0]).Fits())
         return false;
     return Stroke(graphics, pen, rectangle, 1, true);
+}
+
+bool FillGridRectangle(Graphics& graphics, const GpBrush& brush, REAL x, REAL y, REAL width, REAL height) {
+    const auto* solid = dynamic_cast<const SolidFill*>(&brush);
+    const bool smooth = graphics.smoothing == SmoothingModeAntiAlias ||
+                        graphics.smoothing == SmoothingModeAntiAlias8x8 ||
+                        graphics.smoothing == SmoothingModeHighQuality;
+    const bool centresAtWhole = graphics.offset != PixelOffsetModeHalf && graphics.offset != PixelOffsetModeHighQuality;
+    if (solid == nullptr || (solid->colour >> 24) != 0xFF || !smooth || !centresAtWhole || graphics.flipHeight != 0)
+        return false;
+    // Pixel centres lie on whole coordinates: the edges half a pixel before.
+    const REAL left = x + 0.5f, top = y + 0.5f;
+    if (!(width >= 1 && height >= 1 && std::abs(left) < kLargestCoordinate && std::abs(top) < kLargestCoordinate &&
+          width < kLargestCoordinate && height < kLargestCoordinate) ||
+        left != std::floor(left) || top != std::floor(top) || width != std::floor(width) ||
+        height != std::floor(height))
+        return false;
+    QImage* target = TargetOf(graphics, true);
+    if (target == nullptr)
+        return false;
+    const QPoint origin = graphics.context->Origin();
+    const QRect box = QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
+                            static_cast<int>(height))
+                          .translated(origin);
+    const QRegion visible = graphics.Visible().translated(origin) & target->rect() & box;
+    // Opaque: the same pixel whether the image premultiplies or not.
+    const std::uint32_t colour = solid->colour;
+    for (const QRect& area : visible) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(target->scanLine(y));
+            std::fill(row + area.left(), row + area.right() + 1, colour);
+        }
+    }
+    return true;
 }
 
 }  // namespace platform::gdiplus

@@ -1,9 +1,11 @@
-// One-pixel polylines along the pixel grid, as the graph's curves are, drawn
-// without the path stroker: each must come out pixel for pixel as the
-// stroker draws it (reached here through a path, which never takes the
-// shortcut), on premultiplied and opaque images, over transparent, opaque
-// and partly transparent pixels, clipped or not. Lines that leave the grid,
-// and pens the shortcut does not know, keep the stroker.
+// Shapes along the pixel grid drawn without Qt's painting: one-pixel
+// polylines and rectangle outlines, as the graph's curves and text boxes
+// are, and fills of whole pixels. Each must come out pixel for pixel as Qt
+// draws it (reached here through a path, which never takes the shortcut),
+// on premultiplied and opaque images (fills on unpremultiplied ones too),
+// over transparent, opaque and partly transparent pixels, clipped or not.
+// Shapes off the grid, and pens and brushes the shortcut does not know,
+// keep Qt's painting.
 #include "Surface.h"
 
 #include <algorithm>
@@ -11,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace platform_axis_stroke_test {
+namespace platform_grid_shapes_test {
 
 using namespace gdiplus_test;
 
@@ -98,8 +100,9 @@ std::vector<ARGB> MakeBackground(Background kind, std::mt19937& random) {
 // Whether draw(graphics, pen) draws as stroke(graphics, pen) does, on each
 // format and background; a message naming the first difference, else empty.
 template <class Draw, class Stroke>
-std::string Compare(Draw&& draw, Stroke&& stroke, const PenSetup& setup, const RectF& clip, std::mt19937& random) {
-    for (const PixelFormat format : {PixelFormat32bppPARGB, PixelFormat32bppRGB}) {
+std::string Compare(Draw&& draw, Stroke&& stroke, const PenSetup& setup, const RectF& clip, std::mt19937& random,
+                    const std::vector<PixelFormat>& formats = {PixelFormat32bppPARGB, PixelFormat32bppRGB}) {
+    for (const PixelFormat format : formats) {
         for (const Background kind : {Background::Transparent, Background::White, Background::Mixed}) {
             const std::vector<ARGB> background = MakeBackground(kind, random);
             Canvas shortcut(format, background, clip);
@@ -157,7 +160,7 @@ std::vector<PointF> Points(std::initializer_list<std::pair<REAL, REAL>> list) {
 
 }  // namespace
 
-TEST(GdiplusAxisStroke, PolylinesDrawAsTheStrokerDraws) {
+TEST(GdiplusGridShapes, PolylinesDrawAsTheStrokerDraws) {
     const RectF none{};
     const RectF clip{3, 2, 12, 13};
     struct Case {
@@ -199,7 +202,7 @@ TEST(GdiplusAxisStroke, PolylinesDrawAsTheStrokerDraws) {
     EXPECT_EQ(dot.surface.At(9, 7), kWhite);
 }
 
-TEST(GdiplusAxisStroke, LongAndRandomPolylinesDrawAsTheStrokerDraws) {
+TEST(GdiplusGridShapes, LongAndRandomPolylinesDrawAsTheStrokerDraws) {
     // Steps of up to four pixels along either axis, none often, some leaving
     // the image; up to 600 points, so that the runs GdipDrawLines cuts long
     // polylines into meet; half of them clipped.
@@ -224,7 +227,7 @@ TEST(GdiplusAxisStroke, LongAndRandomPolylinesDrawAsTheStrokerDraws) {
     }
 }
 
-TEST(GdiplusAxisStroke, RectangleOutlinesDrawAsTheStrokerDraws) {
+TEST(GdiplusGridShapes, RectangleOutlinesDrawAsTheStrokerDraws) {
     const RectF none{};
     const RectF clip{3, 2, 12, 13};
     struct Case {
@@ -256,4 +259,48 @@ TEST(GdiplusAxisStroke, RectangleOutlinesDrawAsTheStrokerDraws) {
     }
 }
 
-}  // namespace platform_axis_stroke_test
+// FillRectangle against the same rectangle filled as a path.
+std::string CompareFill(const RectF& rectangle, ARGB colour, const RectF& clip, std::mt19937& random) {
+    const auto fill = [&](GpGraphics* graphics, bool path) {
+        GpSolidFill* brush = nullptr;
+        GdipCreateSolidFill(colour, &brush);
+        GpStatus status = Ok;
+        if (path) {
+            GpPath* figure = nullptr;
+            GdipCreatePath(FillModeAlternate, &figure);
+            GdipAddPathRectangle(figure, rectangle.X, rectangle.Y, rectangle.Width, rectangle.Height);
+            status = GdipFillPath(graphics, brush, figure);
+            GdipDeletePath(figure);
+        } else {
+            status = GdipFillRectangle(graphics, brush, rectangle.X, rectangle.Y, rectangle.Width, rectangle.Height);
+        }
+        GdipDeleteBrush(brush);
+        return status;
+    };
+    return Compare([&](GpGraphics* graphics, GpPen*) { return fill(graphics, false); },
+                   [&](GpGraphics* graphics, GpPen*) { fill(graphics, true); }, {}, clip, random,
+                   {PixelFormat32bppPARGB, PixelFormat32bppRGB, PixelFormat32bppARGB});
+}
+
+TEST(GdiplusGridShapes, FillsOfWholePixelsFillAsQtFillsThem) {
+    const RectF none{};
+    const RectF clip{3, 2, 12, 13};
+    struct Case {
+        const char* what;
+        RectF rectangle;
+        ARGB colour;
+        RectF clip;
+    };
+    // The renderer fills whole pixels from x - 0.5, so that whole coordinates cover them.
+    const std::vector<Case> cases = {
+        {"a box", {2.5f, 3.5f, 9, 6}, 0xFF2060C0, none},
+        {"one pixel", {6.5f, 6.5f, 1, 1}, 0xFF2060C0, none},
+        {"partly outside the image", {-4.5f, 10.5f, 40, 3}, 0xFF000000, none},
+        {"clipped", {0.5f, 0.5f, 19, 19}, 0xFFE02020, clip},
+    };
+    std::mt19937 random(17);
+    for (const Case& c : cases)
+        EXPECT_EQ(CompareFill(c.rectangle, c.colour, c.clip, random), "") << c.what;
+}
+
+}  // namespace platform_grid_shapes_test

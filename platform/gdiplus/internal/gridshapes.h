@@ -1,6 +1,7 @@
-// The one-pixel stroke of a polyline that runs along the pixel grid, drawn
-// without Qt's path stroker: the curves of the graph are such polylines, a
-// few points per pixel column, handed over in short pieces.
+// Shapes along the pixel grid drawn without Qt's painting, pixel for pixel
+// as it draws them: the one-pixel stroke of polylines and rectangle
+// outlines, as the graph's curves and text boxes are (a few points per
+// pixel column, handed over in short pieces), and fills of whole pixels.
 #pragma once
 
 #include "platform/gdiplus/internal/objects.h"
@@ -29,5 +30,12 @@ bool StrokeAxisPolyline(Graphics& graphics, const Pen& pen, const GpPointF* poin
 // The same for the outline of a rectangle of whole pixels at least one wide
 // and high, a closed figure: no caps, and a bevel at each corner.
 bool StrokeAxisRectangle(Graphics& graphics, const Pen& pen, REAL x, REAL y, REAL width, REAL height);
+
+// Fills a rectangle whose edges lie between pixels (after the offset of the
+// pixel centres) with an opaque colour: every pixel it covers takes the
+// colour, as Qt's antialiased fill gives it. False, with nothing drawn, for
+// another brush, a rectangle across pixels, a graphics that does not
+// antialias or flips, or an image of another kind than 32-bit.
+bool FillGridRectangle(Graphics& graphics, const GpBrush& brush, REAL x, REAL y, REAL width, REAL height);
 
 }  // namespace platform::gdiplus
