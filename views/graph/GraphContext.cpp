@@ -404,7 +404,16 @@ void GraphContext::InvalidateTimeView() {
         return;
     }
     mouseZoom->Invalidate();
-    horzScrollBar->Invalidate();
+    // The time bar spans the window under the header columns too: painted
+    // at once on the window, it keeps the next paint to the curve block.
+    if (common::renderer::Renderer* renderer = horzScrollBar->CreateRenderer()) {
+        const RectI bar = horzScrollBar->GetRect();
+        renderer->IntersectClip(bar);
+        horzScrollBar->Paint(*renderer, bar);
+        horzScrollBar->ReleaseRenderer(renderer);
+    } else {
+        horzScrollBar->Invalidate();
+    }
 }
 
 LRESULT GraphContext::SendCommand(int id) {

@@ -136,8 +136,10 @@ public:
     // Lays the context out, repaints it and lets hover follow.
     void Relayout();
     // Repaints what shows the time offset and scale: the curve block (curves,
-    // sample bar, the flags and the mouse zoom over them, the time axis) and
-    // the time bar. The header and value-axis columns show none of it.
+    // sample bar, the flags and the mouse zoom over them, the time axis) at
+    // the next paint, and the time bar at once where the owner lends a
+    // renderer (else at the next paint too). The header and value-axis
+    // columns show none of it.
     void InvalidateTimeView();
     // Sends WM_COMMAND with id to the window; 0 without one.
     LRESULT SendCommand(int id);
