@@ -12,8 +12,8 @@
 #include "document/Signal.h"
 #include "foundation/ImageKeyColor.h"
 #include "foundation/StringTable.h"
-#include "foundation/TextWidths.h"
 #include "foundation/TraceTime.h"
+#include "foundation/gui/TextWidths.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
 #include "services/app/ActiveWindows.h"
@@ -152,6 +152,8 @@ void CVideoToolBox::LayoutControls() {
 }
 
 // --- The list and the selection ----------------------------------------------------------
+
+void CVideoToolBox::UpdateOnShow() { UpdateVideoList(false); }
 
 void CVideoToolBox::UpdateVideoList(bool noDocument) {
     if (!m_created)
