@@ -404,13 +404,21 @@ TEST_F(CurveStrips, ProgressWithinTheIntervalWaitsForTheTimerAndCompletionRepain
 }
 
 // While curves are drawn, each progress repaint updates only the columns the
-// tasks drew since the last one: after it the window shows what a repaint
-// of the whole curve area shows, step after step, for a zoom (whole curves,
-// a sparse and a dense view) and a scroll (strips), thick lines included.
+// tasks drew since the last one (and the rows of those that do not tell
+// it, such as a text row): after it the window shows what a repaint of the
+// whole curve area shows, step after step, for a zoom (whole curves, a
+// sparse and a dense view) and a scroll (strips), thick lines included.
 TEST_F(CurveStrips, ProgressRepaintsShowEveryColumnTheTasksDrew) {
     const std::int64_t start = document->GetStartTime();
     const std::int64_t length = document->GetEndTime() - start;
     SetRanges(false);
+    for (doc::Signal* signal : document->GetSignals()) {
+        if (signal->GetGuiSignal()->GetTypeId() == tools::kStringTypeId) {
+            signal->SetVisible(true);
+            signal->SetHeight(30);
+        }
+    }
+    document->UpdateBackgroundFlags(nullptr);
     for (doc::Signal* signal : {visible[0], visible[2]}) {
         CSignalTypePlugin& plugin = *signal->GetGuiSignal()->GetCurrentPlugin();
         auto* width = FindProperty<CFloatProperty>(plugin, L"Line Width");

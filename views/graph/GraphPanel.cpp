@@ -503,6 +503,8 @@ void GraphPanel::RepaintProgress(std::int64_t now) {
         return;
     }
     const bool finished = m_progress.GetFinished() != m_finishedAtPaint;
+    std::vector<RECT> columns;  // what tasks that tell their progress drew
+    std::vector<RECT> rows;     // rows whose tasks do not tell it
     for (const DrawingArea& area : m_drawingAreas) {
         if (area.showsKept && !finished)
             continue;  // the kept curve stays until the new one is complete
@@ -517,9 +519,16 @@ void GraphPanel::RepaintProgress(std::int64_t now) {
             if (changed.left >= changed.right)
                 continue;
         }
-        const RECT rect{changed.left, changed.top, changed.right, changed.bottom};
-        ::InvalidateRect(window, &rect, FALSE);
+        (area.changed ? columns : rows).push_back(RECT{changed.left, changed.top, changed.right, changed.bottom});
     }
+    // A paint covers the box around what it updates: narrow columns and whole
+    // rows are painted apart, the columns at once.
+    for (const RECT& rect : columns)
+        ::InvalidateRect(window, &rect, FALSE);
+    if (!columns.empty() && !rows.empty())
+        ::UpdateWindow(window);
+    for (const RECT& rect : rows)
+        ::InvalidateRect(window, &rect, FALSE);
 }
 
 void GraphPanel::RemoveTasks() {
