@@ -104,15 +104,20 @@ void RenderTask::NoteChange(int result, std::int64_t blockEnd) {
     if (!m_changed)
         return;
     // A pass's first step starts at the left edge (the first one clears the
-    // area), and a curve's end puts the edges back; otherwise the step drew
-    // from the column the previous block left open up to its own end.
-    if (!m_lastSample || result == kCurveDone) {
+    // area); otherwise the step drew from the column the previous block left
+    // open up to its own end, or to the right edge where the pass ended. A
+    // strip's end puts its edges back.
+    if (!m_lastSample) {
         m_changed->Widen(m_area.left, m_area.right);
         return;
     }
     const int from = ColumnOf(*m_lastSample) - kStripEdge;
     const int to = result == kNextBlock ? ColumnOf(blockEnd) + kStripEdge + 1 : m_area.right;
     m_changed->Widen(std::max(from, m_area.left), std::min(to, m_area.right));
+    if (result == kCurveDone && !m_whole) {
+        m_changed->Widen(m_area.left, m_clip.left);
+        m_changed->Widen(m_clip.right, m_area.right);
+    }
 }
 
 int RenderTask::Run() {
