@@ -136,6 +136,11 @@ public:
             return false;
         }
     }
+    bool DrawSummaryOnly(void* state, const plotting::SampleSummary& summary, std::int64_t first, std::int64_t last,
+                         std::int64_t end) override {
+        auto* drawing = static_cast<NumericCurveDrawing<T>*>(state);
+        return drawing != nullptr && DrawNumericLineFromSummary<T, Conv>(*drawing, summary, first, last, end);
+    }
     template <class Stamps>
     int Draw(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer, void* state, int pass,
              const void* samples, const Stamps& times, int count, const plotting::SampleSummary* summary) {

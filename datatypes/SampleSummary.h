@@ -14,7 +14,8 @@
 // each end, and 63 samples.
 //
 // It also keeps the smallest and largest raw sample of the whole block with
-// the same flags, so that the block's value range is known without it.
+// the same flags, and its last sample, so that the block's value range is
+// known without it, and a block within one pixel column is drawn without it.
 //
 // Memory: (2 x sizeof(T) + 1) bytes per 64 samples, an eighth of that again
 // per 512 and a sixty-fourth per 4,096: about 0.3 bytes per sample of 8
@@ -103,6 +104,8 @@ public:
             m_allHigh = m_allHigh < raw ? raw : m_allHigh;
         }
         m_allFlags |= Flags((tailStamps & DM::kGapFlag) != 0, !tailFinite);
+        if (count > 0)
+            m_last = LoadStoredSample(samples, static_cast<int>(count - 1));
         // Each further level from the one below it.
         for (std::size_t k = 1; k < kShifts.size(); ++k) {
             const Level& below = m_levels[k - 1];
@@ -142,6 +145,9 @@ public:
         high = m_allHigh;
         return true;
     }
+
+    // The block's last raw sample.
+    T GetLast() const { return m_last; }
 
     // Takes the raw samples of [from, end) into low and high (the smallest
     // and largest so far, updated in sample order), unless one of them has a
@@ -231,6 +237,7 @@ private:
     std::array<Level, kShifts.size()> m_levels;
     T m_allLow{};
     T m_allHigh{};
+    T m_last{};
     std::uint8_t m_allFlags = 0;
 };
 

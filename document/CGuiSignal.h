@@ -127,6 +127,14 @@ public:
     // signals' summaries evicts it; null where the plug-in makes none.
     // Valid until UnlockSamples.
     const plotting::SampleSummary* SummarizeHeldBlock(const void* samples, int count);
+    // Render workers: the line pass of a drawing (state, of the current
+    // plug-in) given the block that begins at time (display ns) by its kept
+    // summary alone, where the plug-in takes it that way (see
+    // CSignalTypePlugin::DrawSummaryOnly); then blockEnd is where the next
+    // block begins and lastSample the time of its last sample. False when
+    // the block has to be read: no summary kept of it, or the last block of
+    // the signal, which may still grow. Expects no block held by this thread.
+    bool DrawSummaryOnly(void* state, std::int64_t time, std::int64_t& blockEnd, std::int64_t& lastSample);
     // Bytes of the summaries this signal keeps, and of those of every signal.
     std::size_t GetSummaryBytes();
     static std::size_t GetAllSummaryBytes();
@@ -444,8 +452,14 @@ private:
         const DM::Signal* dataSignal = nullptr;
         std::shared_ptr<const plotting::SampleSummary> summary;
         std::uint64_t lastUse = 0;
+        std::int64_t lastStamp = 0;  // of the block's last sample
     };
     std::unordered_map<std::int64_t, KeptSummary> m_summaries;
+    // The kept summaries' blocks by the time of their first sample (stored,
+    // the gap flag cleared): their first indexes.
+    std::map<std::int64_t, std::int64_t> m_summaryStarts;
+    void KeepSummary(std::int64_t firstIndex, KeptSummary kept);
+    void ForgetSummary(std::unordered_map<std::int64_t, KeptSummary>::iterator kept);
     std::size_t m_summaryBytes = 0;
     std::uint64_t m_summaryUses = 0;
     void DropSummaries();

@@ -298,6 +298,71 @@ TEST(DrawingStateTest, ManySamplesPerColumnDrawTheSameLineInLargeBlocksAsOneByOn
     }
 }
 
+TEST(DrawingStateTest, BlocksWithinOnePixelColumnAreTakenFromTheirSummariesToTheSameLine) {
+    // 20,000 samples one ns apart: a noisy wave with gap stamps and (for
+    // doubles) NaN and infinite values, in blocks far narrower than a column.
+    constexpr int kCount = 20'000;
+    std::vector<std::int64_t> times(kCount + 1);
+    std::vector<std::int32_t> ints(kCount);
+    std::vector<double> doubles(kCount);
+    std::vector<std::uint8_t> bools(kCount);
+    std::uint32_t noise = 4242;
+    for (int i = 0; i < kCount; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        times[i] = i;
+        ints[i] = static_cast<std::int32_t>(50 + 40 * std::sin(i / 900.0)) + static_cast<std::int32_t>(noise >> 27);
+        doubles[i] = ints[i] + (noise >> 8) / 16777216.0;
+        bools[i] = (i / 700 + (noise >> 31)) % 2 == 0 ? 1 : 0;
+    }
+    times[kCount] = kCount;
+    for (int i : {4'100, 9'999, 15'000})
+        times[i] |= DM::kGapFlag;
+    doubles[7'000] = kNaN;
+    doubles[12'345] = kInf;
+    const auto linear = [](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t, int n) {
+        return state.template PlotLinear<plotting::NoopConversion>(r, s, t, n);
+    };
+    const auto steps = [](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t, int n) {
+        return state.template PlotSteps<plotting::NoopConversion>(r, s, t, n);
+    };
+    const auto filled = [](auto& state, common::renderer::Renderer* r, const std::uint8_t* s, const std::int64_t* t,
+                           int n) { return state.PlotBoolFilled(r, s, t, n); };
+    // A block taken from its summary where the state takes it so, else drawn.
+    int taken = 0;
+    const auto summaryFirst = [&taken](auto plot) {
+        return [plot, &taken](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t,
+                              int n) {
+            using T = std::remove_cv_t<std::remove_pointer_t<decltype(s)>>;
+            const plotting::BlockSummary<T> summary(s, t, static_cast<std::uint32_t>(n));
+            if (state.TakeBlockFromSummary(summary, t[0], t[n - 1], t[n])) {
+                ++taken;
+                return true;
+            }
+            return plot(state, r, s, t, n);
+        };
+    };
+    for (const double perPixel : {3'000.0, 700.0, 130.0}) {
+        for (const int block : {64, 250, 1'000}) {
+            SCOPED_TRACE(std::to_string(perPixel) + " per pixel, blocks of " + std::to_string(block));
+            taken = 0;
+            const auto draw = [&](const auto& samples, auto plot, int size) {
+                return DrawDense(samples, times, perPixel, -200, 0.0, 100.0, size, plot);
+            };
+            const auto expectSame = [](const DenseCurve& fromSummaries, const DenseCurve& single) {
+                EXPECT_EQ(Text(fromSummaries.points), Text(single.points));
+                EXPECT_EQ(fromSummaries.fills, single.fills);
+            };
+            expectSame(draw(ints, summaryFirst(steps), block), draw(ints, steps, 63));
+            expectSame(draw(ints, summaryFirst(linear), block), draw(ints, linear, 63));
+            expectSame(draw(doubles, summaryFirst(steps), block), draw(doubles, steps, 63));
+            expectSame(draw(doubles, summaryFirst(linear), block), draw(doubles, linear, 63));
+            expectSame(draw(bools, summaryFirst(filled), block), draw(bools, filled, 63));
+            if (perPixel >= 2 * block)
+                EXPECT_GT(taken, 0) << "no block lay within a column";
+        }
+    }
+}
+
 TEST(DrawingStateTest, StampsReadWhereABlockHoldsThemDrawTheSameLineAtAnySpacing) {
     // Stamps spaced unevenly (runs of equal stamps, jumps, irregular steps),
     // handed over as a cached block holds them: little-endian, 4-byte

@@ -120,7 +120,28 @@ void RenderTask::NoteChange(int result, std::int64_t blockEnd) {
     }
 }
 
+bool RenderTask::TakeSummarizedBlocks() {
+    // Within the line pass, past its first block.
+    if (m_plotState == nullptr || m_pass != 0 || !m_lastSample)
+        return false;
+    int taken = 0;
+    for (std::int64_t end = 0, last = 0;
+         taken < kSummarizedBlocksPerStep && m_signal->DrawSummaryOnly(m_plotState, m_currentTime, end, last);
+         ++taken) {
+        m_currentTime = end;
+        m_lastSample = last;
+    }
+    return taken > 0;
+}
+
 int RenderTask::Run() {
+    // Blocks that lie within the pixel column being drawn need no samples:
+    // their kept summaries are enough, and nothing is locked.
+    if (TakeSummarizedBlocks()) {
+        if (m_panel->OnChunkRendered())
+            m_panel->RequestRepaint();
+        return m_signal->IsBackground() ? kAgainFirst : kAgainLast;
+    }
     common::renderer::Renderer* renderer = m_bitmap->GetRenderer();
 
     std::int64_t time = m_currentTime;

@@ -87,6 +87,9 @@ public:
     // pen widths and markers that cross the strip's edges come out as in a
     // whole curve.
     static constexpr int kStripEdge = 32;
+    // Blocks of the line pass a step at most takes from their kept summaries
+    // alone (each a few lookups, so that a pause still waits little).
+    static constexpr int kSummarizedBlocksPerStep = 64;
 
     // The bitmap belongs to the panel's cache and stays in use under the
     // signal while the task lives; pathText is handed to the data type and
@@ -121,6 +124,9 @@ private:
     // put back when the curve is done or the task goes.
     void KeepEdges();
     void RestoreEdges();
+    // Takes the blocks ahead that the signal's data type draws from their
+    // kept summaries alone (see doc::Signal::DrawSummaryOnly); whether any.
+    bool TakeSummarizedBlocks();
     // The bitmap column of time t, within the area.
     int ColumnOf(std::int64_t t) const;
     // Tells m_changed what the step that answered result drew, the block
