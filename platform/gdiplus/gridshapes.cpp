@@ -19,6 +19,11 @@ constexpr int kHalf = 128;   // a step's end in the pixel
 constexpr int kWhole = 256;  // a step passes through
 constexpr int kBevel = 32;   // the bevel outside a right-angled turn
 constexpr int kCap = 99;     // a round cap: Qt's half disc of radius 1/2
+// The round cap of a step to the right that ends a thousandth of a pixel past
+// a pixel centre, as a curve's line ends where its samples break off.
+constexpr int kNudgedCap = 101;
+constexpr float kNudge = 0.001f;
+constexpr float kNudgeTolerance = 0.0002f;
 // Points further out are left to Qt (and no box of pixels grows too large).
 constexpr float kLargestCoordinate = 1 << 20;
 constexpr std::int64_t kLargestBox = std::int64_t{1} << 22;  // pixels
@@ -42,14 +47,24 @@ std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a) {
 }
 
 // The points of [first, end) as whole pixels with repeats left out; false
-// where one is not a whole pixel or a step leaves the axes.
-bool TakeRun(const GpPointF* first, const GpPointF* end, std::vector<Point>& run) {
+// where one is not a whole pixel or a step leaves the axes. With nudged, the
+// last point may also lie a thousandth of a pixel right of a pixel centre
+// when the step to it goes right along a row; *nudged tells whether it did.
+bool TakeRun(const GpPointF* first, const GpPointF* end, std::vector<Point>& run, bool* nudged = nullptr) {
     run.clear();
+    if (nudged != nullptr)
+        *nudged = false;
     for (const GpPointF* p = first; p != end; ++p) {
-        if (!(std::abs(p->X) < kLargestCoordinate && std::abs(p->Y) < kLargestCoordinate) ||
-            p->X != std::floor(p->X) || p->Y != std::floor(p->Y))
+        if (!(std::abs(p->X) < kLargestCoordinate && std::abs(p->Y) < kLargestCoordinate) || p->Y != std::floor(p->Y))
             return false;
-        const Point point{static_cast<int>(p->X), static_cast<int>(p->Y)};
+        const Point point{static_cast<int>(std::floor(p->X)), static_cast<int>(p->Y)};
+        if (p->X != std::floor(p->X)) {
+            const bool last = p + 1 == end;
+            if (nudged == nullptr || !last || std::abs(p->X - std::floor(p->X) - kNudge) > kNudgeTolerance ||
+                run.empty() || run.back().y != point.y || run.back().x >= point.x)
+                return false;
+            *nudged = true;
+        }
         if (!run.empty()) {
             if (point == run.back())
                 continue;
@@ -83,7 +98,7 @@ public:
 
     // An open run ends in caps; a closed one also steps from its last point
     // back to its first and turns there.
-    void Add(const std::vector<Point>& run, bool closed, std::vector<std::uint8_t>& cells) {
+    void Add(const std::vector<Point>& run, bool closed, std::vector<std::uint8_t>& cells, int endCap = kCap) {
         cells.assign(static_cast<std::size_t>(m_box.width()) * m_box.height(), 0);
         m_cells = cells.data();
         const std::size_t n = run.size();
@@ -100,7 +115,7 @@ public:
         }
         if (!closed) {
             AddAt(run.front(), kCap);
-            AddAt(run.back(), kCap);
+            AddAt(run.back(), endCap);
         }
     }
 
@@ -175,9 +190,10 @@ QImage* TargetOf(Graphics& graphics, bool unpremultiplied = false) {
     return image;
 }
 
-// Strokes each run (of two or more points) into the graphics' target.
+// Strokes each run (of two or more points) into the graphics' target; the
+// last one ends in lastCap.
 bool Stroke(Graphics& graphics, const Pen& pen, const std::vector<std::vector<Point>>& runs, std::size_t used,
-            bool closed) {
+            bool closed, int lastCap = kCap) {
     QImage* target = TargetOf(graphics);
     if (target == nullptr)
         return false;
@@ -188,7 +204,7 @@ bool Stroke(Graphics& graphics, const Pen& pen, const std::vector<std::vector<Po
         if (runs[r].size() < 2)
             continue;
         Coverage coverage(runs[r]);
-        coverage.Add(runs[r], closed, cells);
+        coverage.Add(runs[r], closed, cells, r + 1 == used ? lastCap : kCap);
         Blend(*target, visible, origin, coverage, pen.colour);
     }
     return true;
@@ -203,10 +219,12 @@ bool StrokeAxisPolyline(Graphics& graphics, const Pen& pen, const GpPointF* poin
     // otherwise.
     thread_local std::vector<std::vector<Point>> runs;
     std::size_t used = 0;
+    bool nudged = false;
     for (INT start = 0; start + 1 < count; start += kStrokeRunPoints - 1, ++used) {
         if (runs.size() <= used)
             runs.emplace_back();
-        if (!TakeRun(points + start, points + std::min(count, start + kStrokeRunPoints), runs[used]) ||
+        const INT end = std::min(count, start + kStrokeRunPoints);
+        if (!TakeRun(points + start, points + end, runs[used], end == count ? &nudged : nullptr) ||
             !Coverage(runs[used]).Fits())
             return false;
     }
@@ -214,7 +232,7 @@ bool StrokeAxisPolyline(Graphics& graphics, const Pen& pen, const GpPointF* poin
     if (std::all_of(runs.begin(), runs.begin() + used, [](const std::vector<Point>& run) { return run.size() < 2; }))
         return false;
     // A run without length draws nothing.
-    return Stroke(graphics, pen, runs, used, false);
+    return Stroke(graphics, pen, runs, used, false, nudged ? kNudgedCap : kCap);
 }
 
 bool StrokeAxisRectangle(Graphics& graphics, const Pen& pen, REAL x, REAL y, REAL width, REAL height) {

@@ -15,15 +15,18 @@ constexpr INT kStrokeRunPoints = 256;
 // Strokes the polyline as StrokeOutline does (Qt's stroke outline of the pen
 // with bevelled joins, filled antialiased), pixel for pixel, when that
 // stroke can be worked out exactly: a solid opaque pen one unit wide with
-// round caps, every point on a pixel centre and every step along an axis
-// (steps of no length are passed over), an antialiased graphics that only
+// round caps, every point on a pixel centre (the last may also lie a
+// thousandth of a pixel past one after a step to the right, as a curve's line
+// ends where its samples break off) and every step along an axis (steps of
+// no length are passed over), an antialiased graphics that only
 // moves its drawing and a premultiplied or opaque 32-bit target. False, with
 // nothing drawn, when any of that does not hold.
 //
 // The stroke of such a polyline covers each pixel by a sum of pieces, in
 // 256ths: half a pixel where a step begins or ends in it, all of it where a
 // step passes through, an eighth for the bevel of a turn, and 99 for a
-// round cap (the area of Qt's flattened half disc); the pixel's coverage is
+// round cap (the area of Qt's flattened half disc; 101 for the cap of a line
+// ending a thousandth past a pixel); the pixel's coverage is
 // that sum, at most 255, as Qt's rasterizer clamps overlapping parts of an
 // outline. It is blended as Qt blends a solid colour with that coverage.
 bool StrokeAxisPolyline(Graphics& graphics, const Pen& pen, const GpPointF* points, INT count);

@@ -180,7 +180,14 @@ TEST(GdiplusGridShapes, PolylinesDrawAsTheStrokerDraws) {
         {"a crossing of itself", Points({{2, 8}, {12, 8}, {12, 4}, {8, 4}, {8, 14}}), {}, none},
         {"partly outside the image", Points({{-2, 5}, {25, 5}, {25, 30}, {10, 30}, {10, 12}}), {}, none},
         {"clipped", Points({{1, 1}, {1, 18}, {18, 18}, {18, 1}, {6, 1}, {6, 10}}), {}, clip},
+        {"a line ending where its samples break off, a thousandth past a pixel",
+         Points({{4, 3}, {4, 9}, {10.001f, 9}}), {}, none},
+        {"the same after a column", Points({{6, 10}, {6, 4}, {6, 8}, {7.001f, 8}}), {}, clip},
         // Off the grid or another pen: the stroker draws them.
+        {"a nudge of no length", Points({{4, 3}, {6, 3}, {6.001f, 3}}), {}, none},
+        {"a nudge to the left", Points({{8, 3}, {8, 6}, {6.001f, 6}}), {}, none},
+        {"a nudge after a vertical step", Points({{4, 3}, {4.001f, 9}}), {}, none},
+        {"a nudge before the end", Points({{4, 3}, {6.001f, 3}, {6.001f, 9}}), {}, none},
         {"a diagonal step", Points({{4, 3}, {9, 12}, {9, 14}}), {}, none},
         {"points between pixels", Points({{4.5f, 3}, {4.5f, 12}}), {}, none},
         {"a pen two pixels wide", Points({{4, 3}, {4, 12}, {9, 12}}), {2}, none},
@@ -220,6 +227,10 @@ TEST(GdiplusGridShapes, LongAndRandomPolylinesDrawAsTheStrokerDraws) {
                 y = std::clamp(y + step, -2, kSide + 1);
             points.push_back(PointF{static_cast<REAL>(x), static_cast<REAL>(y)});
         }
+        // A third end where their samples break off.
+        if (n % 3 == 0)
+            points.push_back(PointF{static_cast<REAL>(x + 1 + static_cast<int>(random() % 3)) + 0.001f,
+                                    static_cast<REAL>(y)});
         const RectF clip = n % 2 == 0 ? RectF{} : RectF{3, 2, 12, 13};
         const PenSetup pen{1, 0xFF000000 | (static_cast<ARGB>(random()) & 0xFFFFFF)};
         const std::string difference = ComparePolyline(points, pen, clip, random);
