@@ -411,6 +411,13 @@ void GraphContext::InvalidateTimeView() {
         renderer->IntersectClip(bar);
         horzScrollBar->Paint(*renderer, bar);
         horzScrollBar->ReleaseRenderer(renderer);
+        // What the bar asked for when its position or range moved is done:
+        // left in the window's update region, it would widen the next paint
+        // to the whole window.
+        if (m_pane != nullptr && m_pane->GetSafeHwnd() != nullptr) {
+            const RECT painted{bar.left, bar.top, bar.right, bar.bottom};
+            ::ValidateRect(m_pane->GetSafeHwnd(), &painted);
+        }
     } else {
         horzScrollBar->Invalidate();
     }
