@@ -134,6 +134,8 @@ public:
     StorageResult Commit();
     // Issues the next id into a block that has none. Thread-safe.
     StorageResult NewBlockId(BlockData& block);
+    // Issues no id up to id from now on (ids another file names, say).
+    void ReserveIdsUpTo(std::uint32_t id) { RaiseHighestId(id); }
     // Writes a block; a block without an id gets one. The new copy goes to
     // the free area that fits it best, else to the end of the file; the old
     // copy is given up only once the new one is written, and its bytes stay

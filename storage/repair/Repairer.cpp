@@ -62,6 +62,7 @@ void CRepairer::ResetState() {
     m_sourceLength = 0;
     m_committedCopies.clear();
     m_hasCommit = false;
+    m_highestSourceId = 0;
     m_liveCopies.clear();
     m_writtenFrom.clear();
     m_liveDirectories.clear();
@@ -130,6 +131,8 @@ void CRepairer::ReadCommittedDirectory() {
     if (std::none_of(DM::kTraceFileMagics.begin(), DM::kTraceFileMagics.end(),
                      [&](const std::string& magic) { return header.StartsWith(magic); }))
         return;
+    // A file cut short keeps its header: the ids its records may still name.
+    m_highestSourceId = header.GetHighestBlockId();
     std::uint64_t offset = header.GetDirectoryOffset();
     if (offset < DM::FileHeader::kSize || offset >= m_sourceLength || !CheckBlockHeader(offset) ||
         m_header.mark != DM::BlockHeader::kLiveMark || m_header.id != DM::BlockFile::kDirectoryId ||
@@ -184,6 +187,9 @@ std::uint32_t CRepairer::BeginPhase() {
     m_walk = m_writtenBlocks.begin();
     m_phaseTotal = m_writtenBlocks.size();
     if (m_phase == 1) {
+        // The blocks the repair makes get ids that no surviving record names
+        // for a block the damage took.
+        m_target.ReserveIdsUpTo(m_highestSourceId);
         TakeWholeLiveDirectory();
         m_nextCopy = m_queuedCopies.begin();
         m_phaseTotal = m_listedCopies.size() + m_queuedCopies.size();
@@ -267,6 +273,7 @@ std::uint32_t CRepairer::ScanChunk() {
         if ((first != kLiveMarkFirstByte && first != kDeletedMarkFirstByte) || !CheckBlockHeader(at))
             continue;
         m_scanPosition = at + m_header.GetExtent();
+        m_highestSourceId = std::max(m_highestSourceId, m_header.id);
         // The container's own directory never comes back: its id is no block's.
         if (m_header.id == DM::BlockFile::kDirectoryId || m_header.type == DM::kBlockTypeDirectory) {
             NoteLiveDirectory();

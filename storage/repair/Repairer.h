@@ -213,6 +213,8 @@ private:
     // its header names a sound directory.
     std::map<std::uint32_t, std::uint64_t> m_committedCopies;
     bool m_hasCommit = false;
+    // The highest block id of the source: its header's, or of any block found.
+    std::uint32_t m_highestSourceId = 0;
     // Without a sound directory named by the header: every live copy the
     // scan found (offset, id; in file order), the offset of the copy written
     // for each id, and the live directories found.
