@@ -105,8 +105,9 @@ bool Signal::MergeTimeBlocks(Signal& timeSource) {
     std::int32_t i = m_timeMergeProgress;
     BlockHold ownDirectory(store, BlockAccessMode::Read);
     if (!OpenMergeableDirectory(ownDirectory, i)) {
-        // Samples never grow here: a signal merged up to its last entry stays so.
-        m_mergeFinished = *ownDirectory.Slot() != nullptr;
+        // Samples never grow here: a signal merged up to its last entry stays
+        // so, and one whose directory does not serve is not tried again.
+        m_mergeFinished = true;
         return false;
     }
     m_mergeProbeSlot = timeSource.GetIndex();

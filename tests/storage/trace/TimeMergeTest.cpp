@@ -445,9 +445,10 @@ TEST_F(TimeMerge, ReadersSeeTheSameSamplesWhileSignalsMerge) {
             timeBlocks.insert(entry.timeBlockId);
         progress.push_back(SignalAt(s).GetTimeMergeProgress());
     }
-    // Steps on randomly chosen signals leave some entries unshared (a signal
-    // whose entry shares with every pick stays where it is), but most share.
-    EXPECT_LT(timeBlocks.size(), static_cast<std::size_t>(kSignals * kPairs / 2));
+    // Every entry but the last comes to one time block for all signals, but
+    // the pair that cannot merge and the one before it (whose end it moved)
+    // keep their own: 11 + 2 blocks, and the last entries' own.
+    EXPECT_EQ(timeBlocks.size(), static_cast<std::size_t>(kPairs - 1 + 2 + kSignals));
     DM::BlockManagerStatistics statistics;
     m_trace.GetStatistics(statistics);
     EXPECT_EQ(statistics.lastResult, StorageResult::Ok);
