@@ -32,6 +32,7 @@
 #include "storage/container/BlockHeader.h"
 #include "storage/container/FileHeader.h"
 #include "storage/container/ZstdCompression.h"
+#include "storage/trace/ForEachSignal.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/SignalBlockFormat.h"
 #include "storage/trace/Source.h"
@@ -82,6 +83,12 @@ FileSpace SpaceOf(const std::filesystem::path& path) {
     return space;
 }
 
+// Copies the original over the work file; what the copy holds.
+FileSpace FreshCopy(const std::filesystem::path& original, const std::filesystem::path& work) {
+    std::filesystem::copy_file(original, work, std::filesystem::copy_options::overwrite_existing);
+    return SpaceOf(work);
+}
+
 std::filesystem::path Generated(const std::string& name, const tools::TraceGeneratorOptions& options) {
     std::filesystem::path path = bench::DataFolder() / name;
     if (tools::GenerateTrace(path.wstring(), options) != DM::StorageResult::Ok)
@@ -98,16 +105,6 @@ DM::XmlString Record(const char* root, std::size_t settings) {
     return record;
 }
 
-template <class Visit>
-void ForEachSignal(DM::Trace& trace, Visit visit) {
-    for (std::uint32_t slot = 0; slot < trace.GetSourceCount(); ++slot) {
-        DM::Source* source = trace.GetSource(slot);
-        for (std::uint32_t k = 0; source != nullptr && k < source->GetSignalCount(); ++k)
-            if (DM::Signal* signal = source->GetSignal(k))
-                visit(*signal);
-    }
-}
-
 // One session: the trace opened writable, saves of the same records, closed.
 double SaveSession(const std::filesystem::path& path, int saves) {
     DM::Trace trace;
@@ -118,7 +115,7 @@ double SaveSession(const std::filesystem::path& path, int saves) {
         trace.BeginSave();
         DM::XmlString document = Record("Document", 120);
         trace.GetMetaData().WriteDocument(0, document);
-        ForEachSignal(trace, [](DM::Signal& signal) {
+        DM::ForEachSignal(trace, [](DM::Signal& signal) {
             DM::XmlString settings = Record("Signal", 12);
             signal.GetMetaData().WriteDocument(0, settings);
         });
@@ -142,8 +139,7 @@ void BM_RepeatedSaves(benchmark::State& state) {
     double saveSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::filesystem::copy_file(original, work, std::filesystem::copy_options::overwrite_existing);
-        before = SpaceOf(work);
+        before = FreshCopy(original, work);
         state.ResumeTiming();
         saveSeconds = 0;
         for (int session = 0; session < sessions; ++session)
@@ -198,8 +194,7 @@ void BM_MergeSteps(benchmark::State& state) {
     double stepSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::filesystem::copy_file(original, work, std::filesystem::copy_options::overwrite_existing);
-        before = SpaceOf(work);
+        before = FreshCopy(original, work);
         DM::Trace trace;
         // Opened read-only, the flush thread neither merges nor saves; the
         // steps run with the trace lock held, as the flush thread's do.
@@ -238,7 +233,7 @@ BENCHMARK(BM_MergeSteps)->Iterations(1)->Unit(benchmark::kMillisecond);
 std::size_t OwnTimeBlocks(DM::Trace& trace) {
     DM::TraceLock lock(trace);
     std::size_t own = 0;
-    ForEachSignal(trace, [&](DM::Signal& signal) {
+    DM::ForEachSignal(trace, [&](DM::Signal& signal) {
         DM::BlockHold directory(trace.GetStore(), DM::BlockAccessMode::Read);
         if (directory.Access(signal.GetKey()->DirBlockId) != DM::StorageResult::Ok)
             return;
@@ -264,8 +259,7 @@ void BM_MergeByFlushThread(benchmark::State& state) {
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::filesystem::copy_file(original, work, std::filesystem::copy_options::overwrite_existing);
-        before = SpaceOf(work);
+        before = FreshCopy(original, work);
         state.ResumeTiming();
         DM::Trace trace;
         if (trace.Open(work.wstring().c_str(), false, false) != DM::StorageResult::Ok)

@@ -158,7 +158,7 @@ private:
                                                                std::uint32_t count,
                                                                std::optional<std::int64_t> firstTime,
                                                                std::uint32_t preferred);
-    bool FitsAmong(const RecordsByIndex& records, const DM::RepairBlockRecord& record) const;
+    bool FitsAmong(std::uint32_t dirBlockId, const DM::RepairBlockRecord& record) const;
     void Place(std::uint32_t dirBlockId, const DM::RepairBlockRecord& record);
     std::uint32_t WriteListsOfPlacedBlocks();
     std::uint32_t LeaveOutUnplaced();

@@ -101,7 +101,7 @@ std::uint32_t CRepairer::PlaceByDirectoryCopies(std::uint32_t dirBlockId, std::v
         if (!record)
             return false;
         record->dataBlockId = data.id;
-        if (!FitsAmong(m_directories[dirBlockId], *record))
+        if (!FitsAmong(dirBlockId, *record))
             return false;
         Place(dirBlockId, *record);
         return true;
@@ -112,7 +112,9 @@ std::uint32_t CRepairer::PlaceByDirectoryCopies(std::uint32_t dirBlockId, std::v
 // 2. By the order of the signal's data blocks, run by run: the unclaimed
 // blocks whose ids lie between those of two neighbouring placed pairs.
 std::uint32_t CRepairer::PlaceByIdOrder(std::uint32_t dirBlockId, std::vector<UnclaimedData>& unclaimed) {
-    const RecordsByIndex& records = m_directories[dirBlockId];
+    static const RecordsByIndex kNone;
+    auto found = m_directories.find(dirBlockId);
+    const RecordsByIndex& records = found != m_directories.end() ? found->second : kNone;
     std::vector<const DM::RepairBlockRecord*> pairs;
     for (const auto& [index, record] : records) {
         if (!pairs.empty() && pairs.back()->dataBlockId >= record.dataBlockId)
@@ -204,7 +206,7 @@ std::uint32_t CRepairer::PlaceRun(std::uint32_t dirBlockId, const std::vector<Un
         if (!record)
             continue;  // its time block is lost: the others keep their places
         record->dataBlockId = run[k].id;
-        if (!FitsAmong(m_directories[dirBlockId], *record))
+        if (!FitsAmong(dirBlockId, *record))
             continue;
         Place(dirBlockId, *record);
         placed.push_back(run[k].id);
@@ -262,9 +264,13 @@ std::optional<DM::RepairBlockRecord> CRepairer::ChooseSharedTimeBlock(std::uint3
                               [](const auto* a, const auto* b) { return a->timeBlockId < b->timeBlockId; });
 }
 
-// Whether the pair takes samples no pair of records takes, at times between
-// its neighbours'.
-bool CRepairer::FitsAmong(const RecordsByIndex& records, const DM::RepairBlockRecord& record) const {
+// Whether the pair takes samples no pair of the signal's records takes, at
+// times between its neighbours'.
+bool CRepairer::FitsAmong(std::uint32_t dirBlockId, const DM::RepairBlockRecord& record) const {
+    auto found = m_directories.find(dirBlockId);
+    if (found == m_directories.end())
+        return true;
+    const RecordsByIndex& records = found->second;
     auto after = records.lower_bound(record.firstIndex);
     if (after != records.end() &&
         (after->first < record.firstIndex + record.count || after->second.firstTime < record.lastTime))
