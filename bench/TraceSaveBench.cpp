@@ -4,9 +4,9 @@
 // again with the same records (a "Document" record and one per signal, as a
 // document saves them), then closed, in one session or several; the file's
 // length against its live blocks (every listed block and the directory) and
-// one save's records (the XML blocks a save rewrites). The flush thread runs
-// meanwhile, merging time blocks as it would. Aim: length <= 2 x live + one
-// save's records.
+// one save's records (the XML blocks a save rewrites); with merging:1 the
+// flush thread merges time blocks meanwhile, as it would. Aim: length <= 2 x
+// live + one save's records.
 //
 // BM_MergeSteps: merge steps on a generated trace (whose signals share their
 // time blocks on even block numbers, as the generator writes them) until no
@@ -106,10 +106,17 @@ DM::XmlString Record(const char* root, std::size_t settings) {
 }
 
 // One session: the trace opened writable, saves of the same records, closed.
-double SaveSession(const std::filesystem::path& path, int saves) {
+// Without merging, the flush thread waits on the trace lock throughout.
+double SaveSession(const std::filesystem::path& path, int saves, bool merging) {
     DM::Trace trace;
-    if (trace.Open(path.wstring().c_str(), false, false) != DM::StorageResult::Ok)
+    if (trace.Open(path.wstring().c_str(), false, !merging) != DM::StorageResult::Ok)
         throw std::runtime_error("cannot open " + path.string());
+    std::optional<DM::TraceLock> flushThreadHeld;
+    if (!merging) {
+        flushThreadHeld.emplace(trace);
+        if (trace.Reopen(false) != DM::StorageResult::Ok)
+            throw std::runtime_error("cannot write " + path.string());
+    }
     const auto start = std::chrono::steady_clock::now();
     for (int save = 0; save < saves; ++save) {
         trace.BeginSave();
@@ -123,15 +130,21 @@ double SaveSession(const std::filesystem::path& path, int saves) {
             throw std::runtime_error("a save failed");
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Closed as Close would, the flush thread still held: once read-only,
+    // its cycles change nothing.
+    if (!merging && trace.Reopen(true) != DM::StorageResult::Ok)
+        throw std::runtime_error("the close failed");
+    flushThreadHeld.reset();
     if (trace.Close() != DM::StorageResult::Ok)
         throw std::runtime_error("the close failed");
     return seconds;
 }
 
-// Arguments: saves per session, sessions.
+// Arguments: saves per session, sessions, whether the flush thread merges.
 void BM_RepeatedSaves(benchmark::State& state) {
     const int saves = static_cast<int>(state.range(0));
     const int sessions = static_cast<int>(state.range(1));
+    const bool merging = state.range(2) != 0;
     const std::filesystem::path original = Generated("saves.ovtrace", tools::TraceGeneratorOptions{});
     const std::filesystem::path work = bench::DataFolder() / "saves-work.ovtrace";
     FileSpace before;
@@ -143,7 +156,7 @@ void BM_RepeatedSaves(benchmark::State& state) {
         state.ResumeTiming();
         saveSeconds = 0;
         for (int session = 0; session < sessions; ++session)
-            saveSeconds += SaveSession(work, saves);
+            saveSeconds += SaveSession(work, saves, merging);
         state.PauseTiming();
         after = SpaceOf(work);
         state.ResumeTiming();
@@ -158,9 +171,10 @@ void BM_RepeatedSaves(benchmark::State& state) {
     state.counters["ms_per_save"] = 1000.0 * saveSeconds / (saves * sessions);
 }
 BENCHMARK(BM_RepeatedSaves)
-    ->ArgNames({"saves", "sessions"})
-    ->Args({1000, 1})
-    ->Args({200, 3})
+    ->ArgNames({"saves", "sessions", "merging"})
+    ->Args({1000, 1, 0})
+    ->Args({1000, 1, 1})
+    ->Args({200, 3, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

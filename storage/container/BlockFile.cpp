@@ -400,17 +400,16 @@ StorageResult BlockFile::PlaceDirectory(const std::vector<FreeArea>& released, c
     return StorageResult::InvalidCall;  // the last candidate lies behind every obstacle and always has room
 }
 
-// The bytes free for the directory from offset on up to the next obstacle;
-// nothing when offset lies inside one.
+// The bytes free for the directory from offset on up to the next obstacle
+// (obstacles in offset order, apart); nothing when offset lies inside one.
 std::optional<std::uint64_t> BlockFile::RoomAt(std::uint64_t offset, const std::vector<FreeArea>& obstacles) {
-    for (const FreeArea& obstacle : obstacles) {
-        if (obstacle.End() <= offset)
-            continue;
-        if (obstacle.offset <= offset)
-            return std::nullopt;
-        return obstacle.offset - offset;
-    }
-    return std::numeric_limits<std::uint64_t>::max();
+    auto next = std::partition_point(obstacles.begin(), obstacles.end(),
+                                     [&](const FreeArea& obstacle) { return obstacle.End() <= offset; });
+    if (next == obstacles.end())
+        return std::numeric_limits<std::uint64_t>::max();
+    if (next->offset <= offset)
+        return std::nullopt;
+    return next->offset - offset;
 }
 
 // The end of the block of the new state that lies last in the file (the
