@@ -14,9 +14,11 @@
 // copies the later one in the file is taken; a committed file marks every
 // copy that no commit lists deleted, so there is one as a rule. Of the
 // deleted copies of an XML record the later one in the file comes back, of
-// any other block the largest. Signals whose "Source" record is lost come
-// back in a rebuilt "Source" record, with a sample layout read from their
-// blocks.
+// any other block the largest. Data blocks that no time block names (the
+// list of their shared time block lost) are placed by what the blocks hold
+// where it tells their place, else left out and logged
+// (RepairerPlacement.cpp). Signals whose "Source" record is lost come back
+// in a rebuilt "Source" record, with a sample layout read from their blocks.
 //
 // The work is cut into steps of about one block (IRepairJob, the storage's
 // front for the code above):
@@ -24,7 +26,8 @@
 //   phase 0  scan the file for blocks                     0 to 70 %
 //   phase 1  deleted copies of blocks without a live one  70 to 75 %
 //   phase 2  block records from the time blocks           75 to 80 %
-//   phase 3  data blocks grouped by their directory       80 to 85 %
+//   phase 3  data blocks grouped by their directory,      80 to 85 %
+//            then those no time block names placed
 //   phase 4  restored time blocks that nothing uses       85 to 90 %
 //   phase 5  directories, lost stretches filled           90 to 95 %
 //   phase 6  "Source" documents and the "Trace" record    95 to 100 %
