@@ -328,7 +328,7 @@ TEST(ViewerUnderXvfb, ImportsAHostileReportAndLogsWhatItLeftOut) {
         return log.find(lead + "100 flags made") != std::string::npos;
     })) << log;
     EXPECT_NE(log.find(lead + "left out 1 ranges that end before they start"), std::string::npos) << log;
-    EXPECT_NE(log.find(lead + "left out 1 lists of children nested deeper than 100 levels"), std::string::npos);
+    EXPECT_NE(log.find(lead + "left out 50 instances nested deeper than 100 levels"), std::string::npos);
     EXPECT_NE(log.find(lead + "100 flags made, 1 texts cut to 65536 bytes of UTF-8 or less"), std::string::npos);
 
     // The first signal's curve is drawn: the window paints.
