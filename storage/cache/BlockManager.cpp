@@ -4,6 +4,8 @@
 #include <cassert>
 #include <utility>
 
+#include "storage/common/BlockReadIntent.h"
+
 namespace DM {
 
 namespace {
@@ -283,6 +285,17 @@ StorageResult BlockManager::AccessBlocks(std::initializer_list<std::pair<std::ui
     return result;
 }
 
+void BlockManager::DemoteIfIdle(std::uint32_t id, std::int32_t priority) {
+    Hold cache(*this, StoreLock::Cache);
+    Block* cached = FindCached(id);
+    if (cached == nullptr || cached->m_lockCount > 0 || cached->m_orderList == nullptr)
+        return;
+    m_order.Remove(*cached);
+    cached->SetPriority(priority);
+    cached->StampUnlockTime();
+    m_order.Insert(*cached);
+}
+
 StorageResult BlockManager::LockOrPutIn(std::uint32_t id, Block** out, BlockAccessMode mode, PendingLoad& load) {
     if (Block* cached = FindCached(id))
         return LockCached(*cached, out, mode);
@@ -308,9 +321,11 @@ StorageResult BlockManager::LockCached(Block& block, Block** out, BlockAccessMod
             return StorageResult::BlockLocked;
         block.m_writeLocked = true;
     }
-    if (block.m_readOnceSoFar) {  // wanted again: in use
-        block.m_readOnceSoFar = false;
-        m_readOnce.Remove(block);
+    if (block.m_readOnceSoFar) {
+        m_readOnce.Remove(block);  // it lists unlocked blocks only
+        // Wanted again: in use, unless this reader only passes through it.
+        if (CurrentBlockReadIntent() != BlockReadIntent::PassThrough)
+            block.m_readOnceSoFar = false;
     }
     if (block.m_lockCount++ == 0) {
         m_order.Remove(block);
@@ -365,6 +380,23 @@ StorageResult BlockManager::Load(Block** out, BlockAccessMode mode, PendingLoad&
     return result;
 }
 
+// Wanted by one reader, which passes through it or, judged by use, has not
+// read it lately: read once so far. Blocks kept longer than others never
+// count as such.
+bool BlockManager::CountsAsReadOnce(const Block& block, const PendingLoad& load) const {
+    if (block.m_lockCount != 1 || block.m_priority >= kBlockPriorityKeep)
+        return false;
+    switch (CurrentBlockReadIntent()) {
+    case BlockReadIntent::PassThrough:
+        return true;
+    case BlockReadIntent::Keep:
+        return false;
+    case BlockReadIntent::Automatic:
+        break;
+    }
+    return !load.readBefore;
+}
+
 void BlockManager::FinishLoad(Block** out, BlockAccessMode mode, PendingLoad& load, StorageResult result) {
     Block& block = *load.block;
     if (result == StorageResult::Ok) {
@@ -372,10 +404,7 @@ void BlockManager::FinishLoad(Block** out, BlockAccessMode mode, PendingLoad& lo
             Hold cache(*this, StoreLock::Cache);
             m_idleReadContexts.push_back(std::move(load.context));
             block.m_priority = m_loadPriorities[block.GetType() % m_loadPriorities.size()];
-            // Wanted by one reader, and not lately: read once so far. Blocks
-            // kept longer than others never count as such.
-            block.m_readOnceSoFar =
-                !load.readBefore && block.m_lockCount == 1 && block.m_priority < kBlockPriorityKeep;
+            block.m_readOnceSoFar = CountsAsReadOnce(block, load);
             block.m_loadState.store(Block::kLoaded, std::memory_order_release);
         }
         // Woken with no lock held: this thread holds the block meanwhile.

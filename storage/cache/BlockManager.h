@@ -3,9 +3,11 @@
 // for reading or writing, works on its contents in place and releases it,
 // saying whether it changed it. Unlocked blocks stay cached in their eviction
 // order until the cached bytes exceed the memory limit, blocks read only once
-// within a share of their own (ReadOnceBlocks); changed blocks reach the file
-// when they are evicted, saved by a save pass or the store closes. The memory
-// of evicted blocks goes to the next blocks loaded (BufferPool).
+// within a share of their own (ReadOnceBlocks; a reader may say that it only
+// passes through, or keeps what it reads, by a BlockReadIntent); changed
+// blocks reach the file when they are evicted, saved by a save pass or the
+// store closes. The memory of evicted blocks goes to the next blocks loaded
+// (BufferPool).
 //
 // Three locks, always taken in this order, let a flush thread save and evict
 // while other threads read and write blocks: the open/close lock (opening,
@@ -107,6 +109,11 @@ public:
     StorageResult CreateBlock(Block** out, BlockAccessMode mode, std::uint32_t type, std::uint32_t compression);
     // Unlocks with the mode it was locked with; *slot becomes null.
     void ReleaseBlock(Block** slot, BlockAccessMode mode, bool modified);
+    // Gives a cached block that nobody holds another eviction class, as if it
+    // had been locked and released with it. A block that is not cached is not
+    // loaded for this, and one that someone holds is in use and keeps its
+    // class: both are left as they are.
+    void DemoteIfIdle(std::uint32_t id, std::int32_t priority);
     // AccessBlock of each id into the slot beside it, taking the cache lock
     // once for the blocks that are cached; the others are loaded one by one.
     // On the first failure the blocks locked so far are released again and
@@ -181,6 +188,7 @@ private:
     // block that another thread is loading (trying again when it failed).
     StorageResult CompleteAccess(std::uint32_t id, Block** out, BlockAccessMode mode, PendingLoad& load);  // none
     StorageResult Load(Block** out, BlockAccessMode mode, PendingLoad& load);  // none
+    bool CountsAsReadOnce(const Block& block, const PendingLoad& load) const;  // cache
     // Ends a load: the block is ready, or leaves the cache.
     void FinishLoad(Block** out, BlockAccessMode mode, PendingLoad& load, StorageResult result);  // none
     // ReleaseBlock's part under the cache lock: whether the block is to be

@@ -129,8 +129,10 @@ public:
     // Releases the pinned write blocks when present; the caller holds the data
     // lock.
     void UnpinWriteBlocks();
-    // Gives the directory block the lowest cache priority (evicted first).
-    StorageResult DemoteDirectoryBlock();
+    // Gives the directory block the lowest cache priority (evicted first)
+    // where the cache holds it and no reader does: one that a reader holds is
+    // in use, and one that is not cached is not loaded for this.
+    void DemoteDirectoryBlock();
     // Deletes the blocks of the last directory entry of a detached signal;
     // remaining is the number of entries left. 11 for an attached signal.
     StorageResult DeleteBlocks(std::uint32_t& remaining);

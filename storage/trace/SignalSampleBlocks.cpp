@@ -241,16 +241,11 @@ void Signal::UnpinWriteBlocks() {
     store.ReleaseBlock(&m_writeTimeBlock, BlockAccessMode::Write, true);
 }
 
-StorageResult Signal::DemoteDirectoryBlock() {
+void Signal::DemoteDirectoryBlock() {
     // A signal without samples may have no directory block (a template's
-    // signals): asking the store for block 0 would only record a failure.
-    if (m_key.DirBlockId == 0)
-        return StorageResult::Ok;
-    BlockHold directory(GetStore(), BlockAccessMode::Read);
-    StorageResult result = directory.Access(m_key.DirBlockId);
-    if (result == StorageResult::Ok)
-        directory->SetPriority(kBlockPriorityEvictFirst);
-    return result;
+    // signals): block 0 names none.
+    if (m_key.DirBlockId != 0)
+        GetStore().DemoteIfIdle(m_key.DirBlockId, kBlockPriorityEvictFirst);
 }
 
 // ---- Deleting a detached signal's blocks ----------------------------------------

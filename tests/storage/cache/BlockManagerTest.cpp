@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "storage/common/BlockReadIntent.h"
 #include "tests/storage/CacheOnMemoryDisk.h"
 
 namespace block_manager_test {
@@ -265,31 +266,55 @@ TEST(BlockCache, AnEvictedBlocksMemoryHoldsABlockLoadedAfterIt) {
 
 // One pass over more blocks than the share of blocks read once takes no more
 // memory than that share, however large the limit; a second pass finds each
-// block loaded again soon after it left, or wanted again: in use, kept.
+// block loaded again soon after it left, or wanted again: in use, kept. A
+// reader that says it passes through keeps to the share also over blocks read
+// before; one that says it keeps what it reads keeps every block at once.
 TEST(BlockCache, BlocksReadOnceKeepToTheirShareWhateverTheLimit) {
+    using Intent = DM::BlockReadIntent;
     constexpr std::uint32_t kSize = 1 << 20;
     constexpr int kBlocks = 40;  // MiB, beyond the share
-    test::CacheOnMemoryDisk store;
-    ASSERT_EQ(store.Create(), StorageResult::Ok);
-    std::vector<std::uint32_t> ids;
-    for (int i = 0; i < kBlocks; ++i)
-        ids.push_back(store.Add(Filler(kSize, static_cast<std::uint8_t>(i))));
-    ASSERT_EQ(store.cache->Close(false), StorageResult::Ok);
-    ASSERT_EQ(store.OpenExisting(true), StorageResult::Ok);
-    store.cache->SetMemoryLimit(std::uint64_t{1} << 30);
-    auto readAll = [&] {
-        for (std::uint32_t id : ids) {
-            DM::Block* block = store.Lock(id, Mode::Read);
-            store.cache->ReleaseBlock(&block, Mode::Read, false);
-        }
-        ASSERT_EQ(store.cache->ManageUnlockedMemory(std::uint64_t{1} << 30), StorageResult::Ok);
+    constexpr std::uint64_t kAll = std::uint64_t{kBlocks} * kSize;
+    constexpr std::uint64_t kShare = DM::BlockManager::kReadOnceShare;
+    struct Case {
+        const char* what;
+        Intent first, second;
+        std::uint64_t afterFirst, afterSecond;  // cached bytes
     };
-    readAll();
-    EXPECT_LE(store.Statistics().cachedBytes, DM::BlockManager::kReadOnceShare);
-    EXPECT_GE(store.Statistics().cachedBytes, DM::BlockManager::kReadOnceShare - kSize);
-    EXPECT_TRUE(store.IsCached(ids.back()));
-    readAll();
-    EXPECT_EQ(store.Statistics().cachedBytes, std::uint64_t{kBlocks} * kSize);
+    const Case cases[] = {
+        {"judged by use", Intent::Automatic, Intent::Automatic, kShare, kAll},
+        {"passing through twice", Intent::PassThrough, Intent::PassThrough, kShare, kShare},
+        {"a pass over blocks read before", Intent::Automatic, Intent::PassThrough, kShare, kShare},
+        {"kept", Intent::Keep, Intent::Automatic, kAll, kAll},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::CacheOnMemoryDisk store;
+        ASSERT_EQ(store.Create(), StorageResult::Ok);
+        std::vector<std::uint32_t> ids;
+        for (int i = 0; i < kBlocks; ++i)
+            ids.push_back(store.Add(Filler(kSize, static_cast<std::uint8_t>(i))));
+        ASSERT_EQ(store.cache->Close(false), StorageResult::Ok);
+        ASSERT_EQ(store.OpenExisting(true), StorageResult::Ok);
+        store.cache->SetMemoryLimit(std::uint64_t{1} << 30);
+        auto readAll = [&](Intent intent) {
+            DM::BlockReadIntentScope scope(intent);
+            for (std::uint32_t id : ids) {
+                DM::Block* block = store.Lock(id, Mode::Read);
+                store.cache->ReleaseBlock(&block, Mode::Read, false);
+            }
+            ASSERT_EQ(store.cache->ManageUnlockedMemory(std::uint64_t{1} << 30), StorageResult::Ok);
+        };
+        readAll(c.first);
+        EXPECT_LE(store.Statistics().cachedBytes, c.afterFirst);
+        EXPECT_GE(store.Statistics().cachedBytes, c.afterFirst - kSize);
+        {
+            DM::BlockReadIntentScope look(Intent::PassThrough);  // a look is no use
+            EXPECT_TRUE(store.IsCached(ids.back()));
+        }
+        readAll(c.second);
+        EXPECT_LE(store.Statistics().cachedBytes, c.afterSecond);
+        EXPECT_GE(store.Statistics().cachedBytes, c.afterSecond - kSize);
+    }
 }
 
 TEST(BlockCache, WithNoMemoryTheNextAccessEvictsEveryUnlockedBlock) {
