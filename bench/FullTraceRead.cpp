@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -88,6 +90,26 @@ bool ForEachSampleBlock(const std::wstring& path, const std::function<void(const
     return true;
 }
 
+// The calling thread's time on a CPU and waiting for one, in seconds
+// (/proc/thread-self/schedstat); zeros where the kernel does not say.
+ReaderTimes ThreadTimesNow() {
+    ReaderTimes times;
+    std::ifstream schedstat("/proc/thread-self/schedstat");
+    double onCpu = 0;
+    double waiting = 0;
+    if (schedstat >> onCpu >> waiting) {
+        times.cpu = onCpu * 1e-9;
+        times.runQueue = waiting * 1e-9;
+    }
+    times.wall = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return times;
+}
+
+ReaderTimes Since(const ReaderTimes& start) {
+    const ReaderTimes end = ThreadTimesNow();
+    return {end.cpu - start.cpu, end.runQueue - start.runQueue, end.wall - start.wall};
+}
+
 }  // namespace
 
 FullReadCounts ReadEverySample(DM::Trace& trace, unsigned threads, bool touch) {
@@ -111,9 +133,11 @@ FullReadCounts ReadEverySample(DM::Trace& trace, unsigned threads, bool touch) {
     std::atomic<std::size_t> next{0};
     std::vector<FullReadCounts> perThread(std::max(threads, 1u));
     auto read = [&](FullReadCounts& counts) {
+        const ReaderTimes start = ThreadTimesNow();
         for (std::size_t i; (i = next++) < signals.size();)
             if (!ReadSignal(*signals[i], touch, counts))
                 counts.failed = true;
+        counts.readers.push_back(Since(start));
     };
     std::vector<std::thread> readers;
     for (std::size_t t = 1; t < perThread.size(); ++t)
@@ -126,6 +150,7 @@ FullReadCounts ReadEverySample(DM::Trace& trace, unsigned threads, bool touch) {
         total.touchedBytes += counts.touchedBytes;
         total.checksum += counts.checksum;
         total.failed = total.failed || counts.failed;
+        total.readers.insert(total.readers.end(), counts.readers.begin(), counts.readers.end());
     }
     return total;
 }

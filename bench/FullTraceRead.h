@@ -13,10 +13,20 @@ class Trace;
 
 namespace bench {
 
+// Where one reading thread's time went, in seconds: on a CPU, waiting for
+// one (runnable, which a loaded machine makes long and a free core would
+// not), and in all (the rest is waiting on locks, loads and the disk).
+struct ReaderTimes {
+    double cpu = 0;
+    double runQueue = 0;
+    double wall = 0;
+};
+
 struct FullReadCounts {
     std::uint64_t touchedBytes = 0;  // sample bytes and stamps as the signals hand them out
     std::uint64_t checksum = 0;      // of every stamp and sample byte, so none is skipped
     bool failed = false;
+    std::vector<ReaderTimes> readers;  // one per thread
 };
 
 // Reads every sample of every signal once by index, touching each stamp and

@@ -26,6 +26,7 @@
 #include <zstd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -43,6 +44,12 @@ constexpr int kThreads = 7;
 std::uint64_t DistinctBytes() {
     static const std::uint64_t bytes = bench::DistinctSampleBlockBytes(bench::SixteenSignalTrace());
     return bytes;
+}
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 // Puts the trace in the page cache (warm) or drops it from there (cold).
@@ -112,6 +119,14 @@ void BM_ParallelSignalRead(benchmark::State& state) {
     state.counters["one_MiB_per_s"] = distinct * runs / sums.b["seconds"];
     state.counters["seven_cpus_busy"] = sums.a["cpu_seconds"] / sums.a["seconds"];
     state.counters["seven_context_switches"] = sums.a["context_switches"] / runs;
+    // What stays fair on a loaded machine: the CPU that seven threads spend
+    // on the same work against one's, and the speedup if no thread ever
+    // waited for a CPU (each reader's time less its time on a run queue).
+    state.counters["cpu_inflation"] = sums.a["read_cpu_seconds"] / sums.b["read_cpu_seconds"];
+    state.counters["speedup_unloaded"] =
+        sums.b["slowest_reader_unloaded_seconds"] / sums.a["slowest_reader_unloaded_seconds"];
+    state.counters["seven_run_queue_share"] =
+        sums.a["readers_run_queue_seconds"] / (kThreads * sums.a["seconds"]);
     if (cold) {
         const std::filesystem::path trace(bench::SixteenSignalTrace());
         if (!bench::DropFromPageCache(trace))
@@ -143,12 +158,16 @@ void BM_OneThreadVsBare(benchmark::State& state) {
     };
     double oursSeconds = 0;
     double bareSeconds = 0;
+    double oursCpu = 0;
+    double bareCpu = 0;
     bool bareFirst = false;
     for (auto _ : state) {
         double bareTime = 0;
         auto timeBare = [&] {
             const Clock::time_point start = Clock::now();
+            const double cpu = ThreadCpuSeconds();
             bare();
+            bareCpu += ThreadCpuSeconds() - cpu;
             bareTime = std::chrono::duration<double>(Clock::now() - start).count();
         };
         if (bareFirst)
@@ -159,6 +178,7 @@ void BM_OneThreadVsBare(benchmark::State& state) {
         if (!bareFirst)
             timeBare();
         oursSeconds += ours["seconds"];
+        oursCpu += ours["read_cpu_seconds"];
         bareSeconds += bareTime;
         state.SetIterationTime(ours["seconds"]);
         bareFirst = !bareFirst;
@@ -168,6 +188,8 @@ void BM_OneThreadVsBare(benchmark::State& state) {
         return;
     const double runs = static_cast<double>(state.iterations());
     state.counters["ratio"] = bareSeconds / oursSeconds;
+    // The same by CPU time, which a loaded machine leaves fair.
+    state.counters["ratio_cpu"] = bareCpu / oursCpu;
     state.counters["ours_MiB_per_s"] = static_cast<double>(frames.rawBytes) / kMiB * runs / oursSeconds;
     state.counters["bare_MiB_per_s"] = static_cast<double>(frames.rawBytes) / kMiB * runs / bareSeconds;
     state.counters["distinct_MiB"] = static_cast<double>(frames.rawBytes) / kMiB;

@@ -82,8 +82,12 @@ private:
     bool m_orphaned = false;
     // Loaded from the file and locked once since (see ReadOnceBlocks), and
     // its place in that list while it is unlocked.
+    // Written by the loading thread before the load is told done, then
+    // under the cache lock.
     bool m_readOnceSoFar = false;
     bool m_readOnceListed = false;
+    // Locked by another reader while it was loaded: in use (cache lock).
+    bool m_wantedWhileLoading = false;
     std::list<Block*>::iterator m_readOncePosition;
     // What this block adds to the cache's counters right now (bytes).
     std::uint32_t m_countedCapacity = 0;

@@ -34,9 +34,11 @@
 #include <absl/container/btree_map.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,6 +121,12 @@ public:
     // On the first failure the blocks locked so far are released again and
     // its result is returned.
     StorageResult AccessBlocks(std::initializer_list<std::pair<std::uint32_t, Block**>> blocks, BlockAccessMode mode);
+    // AccessBlocks, and ReleaseBlocks of release under the same hold of the
+    // cache lock, whatever the access's result: a reader moving on from one
+    // set of blocks to the next. The release comes after the new blocks are
+    // locked, so that a block in both never leaves the cache in between.
+    StorageResult AccessBlocksReleasing(std::initializer_list<std::pair<std::uint32_t, Block**>> blocks,
+                                        std::initializer_list<Block**> release, BlockAccessMode mode);
     // ReleaseBlock of each slot (null ones skipped), unmodified, taking the
     // cache lock once.
     void ReleaseBlocks(std::initializer_list<Block**> slots, BlockAccessMode mode);
@@ -188,9 +196,19 @@ private:
     // block that another thread is loading (trying again when it failed).
     StorageResult CompleteAccess(std::uint32_t id, Block** out, BlockAccessMode mode, PendingLoad& load);  // none
     StorageResult Load(Block** out, BlockAccessMode mode, PendingLoad& load);  // none
-    bool CountsAsReadOnce(const Block& block, const PendingLoad& load) const;  // cache
+    bool CountsAsReadOnce(const Block& block, const PendingLoad& load) const;  // none; the loading thread
+    std::unique_ptr<BlockReadContext> TakeReadContext();                      // none
+    void ReturnReadContext(std::unique_ptr<BlockReadContext> context);        // none
     // Ends a load: the block is ready, or leaves the cache.
     void FinishLoad(Block** out, BlockAccessMode mode, PendingLoad& load, StorageResult result);  // none
+    // What releases under the cache lock leave to be done after it: the
+    // deletions due now, and orphans whose last holder left, to be freed.
+    struct Released {
+        std::vector<std::uint32_t> deleteNow;
+        std::vector<std::unique_ptr<Block>> finishedOrphans;
+    };
+    void ReleaseAllLocked(std::initializer_list<Block**> slots, BlockAccessMode mode, Released& released);  // cache
+    void CarryOut(Released& released);                                                                      // none
     // ReleaseBlock's part under the cache lock: whether the block is to be
     // deleted now, and an orphan whose last holder left, to be freed after.
     bool ReleaseLocked(Block& block, BlockAccessMode mode, std::unique_ptr<Block>& finishedOrphan);  // cache
@@ -222,11 +240,14 @@ private:
     // Counts opens and closes (changed under all locks): a load that began
     // before reads nothing of the file open now.
     std::uint64_t m_fileGeneration = 0;
-    std::array<std::int32_t, 256> m_loadPriorities;  // by block type
-    // Codec contexts of loads that ended, for the next loads.
+    std::array<std::atomic<std::int32_t>, 256> m_loadPriorities;  // by block type; read by loads without a lock
+    // Codec contexts of loads that ended, for the next loads, under a lock of
+    // their own under which nothing else is taken.
+    std::mutex m_readContextsLock;
     std::vector<std::unique_ptr<BlockReadContext>> m_idleReadContexts;
     // The allocations of blocks that left the cache, for the next loads.
     BufferPool m_bufferPool;
+    std::atomic<bool> m_givenToPool{false};  // since its surplus was last freed
     absl::btree_map<std::uint32_t, std::unique_ptr<Block>> m_cache;
     EvictionOrder m_order;  // the unlocked cached blocks
     ReadOnceBlocks m_readOnce;  // those of them read once

@@ -4,11 +4,12 @@
 // its samples, found through its directory block.
 //
 // Its attributes are stored as the content of a "Signal" element of its
-// source's "Source" document. Texts, type and the source pointer are guarded
-// by the trace lock; counters, time range, user data, pinned blocks and the
-// time-merge state by the signal's data lock. The key never changes after
-// loading and is read without a lock; nor do the sample size and the
-// varying-size flag, which the sample access reads under the data lock alone.
+// source's "Source" document. Texts and the source pointer are guarded by the
+// trace lock; counters, time range, user data, pinned blocks and the
+// time-merge state by the signal's data lock. The key, the data type, the
+// sample size and the varying-size flag never change after loading and are
+// read without a lock, so that readers of samples, who ask for them at every
+// block, never wait on the trace lock.
 // The source pointer changes only under both locks, so either lock suffices
 // to read it.
 //
@@ -195,6 +196,7 @@ private:
     using EntryFinder = std::function<std::optional<std::uint32_t>(const SignalDirectoryView&)>;
 
     BlockManager& GetStore() const;
+    void EnterReadPin();
     // Each of the following expects the data lock.
     StorageResult LeaveReadPin(StorageResult result);
     StorageResult PinPair(const EntryFinder& find, PinnedPair& pair);
@@ -224,9 +226,10 @@ private:
     std::wstring m_group;
     std::wstring m_linkFile;
     std::string m_linkId;
-    std::uint32_t m_type;
-    std::uint32_t m_sampleSize;
-    bool m_isVaryingSize;
+    // Set at construction and never changed: read without a lock.
+    const std::uint32_t m_type;
+    const std::uint32_t m_sampleSize;
+    const bool m_isVaryingSize;
     void* m_userData = nullptr;  // not owned
     CriticalSection m_dataLock;
     // Held by a reader from a successful sample access until it releases them.

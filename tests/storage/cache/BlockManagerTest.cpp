@@ -118,6 +118,44 @@ TEST(BlockCache, SeveralBlocksAreLockedTogetherOrNotAtAll) {
     }
 }
 
+// A reader moving on locks the next blocks and releases the ones it held in
+// one go: a block it holds and asks for again never leaves the cache in
+// between, even with no memory for unlocked blocks, and what it held goes
+// also when the next blocks cannot be had.
+TEST(BlockCache, MovingOnReleasesTheHeldBlocksOnceTheNextAreLocked) {
+    test::CacheOnMemoryDisk store;
+    ASSERT_EQ(store.Create(), StorageResult::Ok);
+    const std::uint32_t a = store.Add(Filler(100, 1));
+    const std::uint32_t b = store.Add(Filler(100, 2));
+    ASSERT_EQ(store.cache->Close(false), StorageResult::Ok);
+    ASSERT_EQ(store.OpenExisting(), StorageResult::Ok);
+    store.cache->SetMemoryLimit(0);
+    DM::Block* held = store.Lock(a, Mode::Read);
+    ASSERT_NE(held, nullptr);
+
+    const std::uint64_t calls = store.file->GetCallCount();
+    DM::Block* next = nullptr;
+    ASSERT_EQ(store.cache->AccessBlocksReleasing({{a, &next}}, {&held}, Mode::Read), StorageResult::Ok);
+    EXPECT_EQ(held, nullptr);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(store.file->GetCallCount(), calls) << "a was not read again";
+    EXPECT_EQ(test::ContentsOf(*next), Filler(100, 1));
+    DM::Block* other = nullptr;
+    ASSERT_EQ(store.cache->AccessBlocksReleasing({{a, &held}, {b, &other}}, {&next}, Mode::Read), StorageResult::Ok);
+    EXPECT_GT(store.file->GetCallCount(), calls) << "b is read";
+    EXPECT_EQ(test::ContentsOf(*other), Filler(100, 2));
+    next = held;
+    held = nullptr;
+
+    DM::Block* missing = nullptr;
+    EXPECT_EQ(store.cache->AccessBlocksReleasing({{9999, &missing}}, {&next, &other}, Mode::Read),
+              StorageResult::BlockNotFound);
+    EXPECT_EQ(next, nullptr);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_EQ(store.cache->DeleteBlock(a), StorageResult::Ok) << "nothing holds a";
+}
+
 TEST(BlockCache, ADeletedBlockLeavesCacheAndFileAtItsLastRelease) {
     struct Case {
         const char* what;

@@ -250,8 +250,16 @@ TEST_F(SampleAccess, TwoAccessesInARowLeaveOnlyTheSecondPairPinned) {
     EXPECT_EQ(store.DeleteBlock(entries[0].timeBlockId), StorageResult::Ok);
     EXPECT_EQ(store.DeleteBlock(entries[1].dataBlockId), StorageResult::BlockLocked);
     EXPECT_EQ(store.DeleteBlock(entries[1].timeBlockId), StorageResult::BlockLocked);
-    EXPECT_EQ(signal.ReleaseSamples(), StorageResult::Ok);
+    // An access past the last sample pins nothing, and lets go of the pair
+    // held before: its deferred deletions are carried out.
+    index = 180;
+    ASSERT_EQ(signal.AccessSamplesByIndex(index, data, stamps, count), StorageResult::Ok);
+    EXPECT_EQ(count, 0u);
     EXPECT_EQ(signal.ReleaseSamples(), StorageResult::InvalidCall);
+    for (std::uint32_t deleted : {entries[1].dataBlockId, entries[1].timeBlockId}) {
+        DM::BlockHold gone(store, DM::BlockAccessMode::Read);
+        EXPECT_EQ(gone.Access(deleted), StorageResult::BlockNotFound);
+    }
     noMerging.reset();
 }
 
