@@ -2,8 +2,8 @@
 
 #include "app/CLicenseTermsDlg.h"
 #include "foundation/ModuleVersion.h"
-#include "foundation/ShellCommands.h"
 #include "foundation/StringTable.h"
+#include "foundation/gui/ShellCommands.h"
 #include "foundation/renderer/Dib32Info.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/gdi/dwmapi.h"

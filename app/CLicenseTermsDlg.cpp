@@ -1,6 +1,6 @@
 #include "app/CLicenseTermsDlg.h"
 
-#include "foundation/ShellCommands.h"
+#include "foundation/gui/ShellCommands.h"
 #include "resources/resource.h"
 
 namespace {

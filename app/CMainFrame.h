@@ -13,7 +13,7 @@
 
 #include "app/CMDIClientWnd.h"
 #include "docking/COrvalenToolBar.h"
-#include "foundation/TaskbarProgress.h"
+#include "foundation/gui/TaskbarProgress.h"
 #include "platform/afxwin/afxwin.h"
 #include "services/app/ToolBoxAccess.h"
 #include "toolboxes/CToolBox.h"

@@ -5,7 +5,7 @@
 
 #include "foundation/ModuleVersion.h"
 #include "foundation/PathHelpers.h"
-#include "foundation/ShellCommands.h"
+#include "foundation/gui/ShellCommands.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "datatypes/CPluginDialog.h"
 #include "foundation/ModuleVersion.h"
 #include "foundation/PathHelpers.h"
-#include "foundation/ShellCommands.h"
+#include "foundation/gui/ShellCommands.h"
 #include "platform/shell/shellapi.h"
 
 namespace {

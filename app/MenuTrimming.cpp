@@ -1,6 +1,6 @@
 #include "app/MenuTrimming.h"
 
-#include "foundation/MenuHelpers.h"
+#include "foundation/gui/MenuHelpers.h"
 #include "resources/resource.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "controls/CChoiceDropDownList.h"
 
 #include "controls/PropertyEditing.h"
-#include "foundation/ScreenGeometry.h"
+#include "foundation/gui/ScreenGeometry.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "controls/CMarkerStyleComboBox.h"
 
-#include "foundation/MarkerImageFactory.h"
+#include "foundation/gui/MarkerImageFactory.h"
 #include "foundation/renderer/CGdiPlusBitmap.h"
 #include "foundation/renderer/GraphEx.h"
 

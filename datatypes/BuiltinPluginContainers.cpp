@@ -13,7 +13,7 @@
 #include "datatypes/NumericPlugins.h"
 #include "datatypes/SignalDataType.h"
 #include "datatypes/StringPlugins.h"
-#include "foundation/MarkerImageFactory.h"
+#include "foundation/gui/MarkerImageFactory.h"
 #include "platform/mfc/resource_handle.h"
 #include "platform/win32/module.h"
 #include "resources/resource.h"

@@ -2,7 +2,7 @@
 
 #include "datatypes/DeviceDllInfo.h"
 #include "foundation/Log.h"
-#include "foundation/Signatures.h"
+#include "foundation/gui/Signatures.h"
 #include "platform/win32/codefile.h"
 #include "platform/win32/find.h"
 

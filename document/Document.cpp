@@ -1,7 +1,7 @@
 #include "document/Document.h"
 
 #include "document/CGuiSignal.h"
-#include "foundation/HighPrecisionTimer.h"
+#include "foundation/gui/HighPrecisionTimer.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
 

@@ -13,7 +13,7 @@
 #include "document/IOrvalenView.h"
 #include "foundation/Log.h"
 #include "foundation/OrvalenCommand.h"
-#include "foundation/Thread.h"
+#include "foundation/gui/Thread.h"
 #include "platform/afxwin/winthread.h"
 #include "platform/user/menu.h"
 #include "platform/user/menubar.h"

@@ -4,7 +4,7 @@
 
 #include "controls/CPropertyCtrl.h"
 #include "docking/CMiniDockFrameEx.h"
-#include "foundation/ScreenGeometry.h"
+#include "foundation/gui/ScreenGeometry.h"
 #include "resources/resource.h"
 
 BEGIN_MESSAGE_MAP(CAutoCloseToolBox, CToolBox)

@@ -5,7 +5,7 @@
 
 #include "controls/CPropertyCtrl.h"
 #include "docking/COrvalenDockContext.h"
-#include "foundation/FitTextToDCWidth.h"
+#include "foundation/gui/FitTextToDCWidth.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/gdi/uxtheme.h"

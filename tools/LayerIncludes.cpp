@@ -235,7 +235,7 @@ const std::vector<Floor>& Floors() {
           "platform/resources", "platform/dialogs", "platform/shell", "platform/commdlg", "platform/media",
           "platform/media/testing", "platform/winhttp", "platform/afxwin", "platform/system", "platform"}},
         {"resources/", {"resources"}},
-        {"foundation/", {"foundation"}},
+        {"foundation/", {"foundation", "foundation/renderer", "foundation/gui"}},
         {"storage/",
          {"storage/common", "storage/container", "storage/cache", "storage/trace", "storage/repair", "storage"}},
         {"enumtypes/, controls/, docking/", {"enumtypes", "controls", "docking"}},
@@ -334,8 +334,9 @@ std::vector<std::string> ReachableHeaders(const fs::path& root, const std::vecto
 
 const std::vector<std::string>& WindowFolders() {
     static const std::vector<std::string> folders{
-        "platform/afxwin", "platform/user",    "platform/dialogs", "platform/controls", "platform/commdlg",
-        "platform/gdi",    "platform/gdiplus", "controls",         "datatypes"};
+        "platform/afxwin", "platform/user",    "platform/dialogs",    "platform/controls", "platform/commdlg",
+        "platform/gdi",    "platform/gdiplus", "foundation/renderer", "foundation/gui",    "controls",
+        "datatypes"};
     return folders;
 }
 

@@ -10,7 +10,7 @@
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "document/FlagGroup.h"
-#include "foundation/MenuHelpers.h"
+#include "foundation/gui/MenuHelpers.h"
 #include "resources/resource.h"
 #include "services/app/ActiveWindows.h"
 #include "services/app/ProgramSettings.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "document/COrvalenDoc.h"
-#include "foundation/ClipboardText.h"
+#include "foundation/gui/ClipboardText.h"
 #include "resources/resource.h"
 #include "services/app/ProgramSettings.h"
 #include "views/CVisTable.h"

@@ -7,8 +7,8 @@
 // pop-up is open.
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
-#include "foundation/ClipboardText.h"
-#include "foundation/MenuHelpers.h"
+#include "foundation/gui/ClipboardText.h"
+#include "foundation/gui/MenuHelpers.h"
 #include "resources/resource.h"
 #include "views/CVisTable.h"
 

@@ -8,7 +8,7 @@
 #include "document/CGuiSignal.h"
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
-#include "foundation/TextWidths.h"
+#include "foundation/gui/TextWidths.h"
 #include "foundation/renderer/CGdiPlusBitmap.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"

@@ -8,8 +8,8 @@
 
 #include "document/CGuiSignal.h"
 #include "document/COrvalenDoc.h"
-#include "foundation/FitTextToDCWidth.h"
 #include "foundation/TextHelpers.h"
+#include "foundation/gui/FitTextToDCWidth.h"
 #include "foundation/renderer/GraphEx.h"
 #include "foundation/renderer/ShadeFilters.h"
 #include "resources/resource.h"

@@ -8,7 +8,7 @@
 #include "datatypes/StringSampleText.h"
 #include "document/COrvalenDoc.h"
 #include "document/ISignal.h"
-#include "foundation/ShellCommands.h"
+#include "foundation/gui/ShellCommands.h"
 #include "views/CVisTable.h"
 
 bool CVisTable::IsWebAddress(const CString& text) {

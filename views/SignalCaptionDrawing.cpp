@@ -2,7 +2,7 @@
 // captions and caption bars.
 #include <algorithm>
 
-#include "foundation/FitTextToDCWidth.h"
+#include "foundation/gui/FitTextToDCWidth.h"
 #include "foundation/renderer/CGdiPlusBitmap.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/gdiplus/flat.h"

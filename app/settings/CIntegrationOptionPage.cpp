@@ -3,8 +3,8 @@
 #include "app/settings/FileAssociations.h"
 #include "foundation/ModuleVersion.h"
 #include "foundation/PathHelpers.h"
-#include "foundation/ShellCommands.h"
 #include "foundation/StringTable.h"
+#include "foundation/gui/ShellCommands.h"
 #include "resources/resource.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "foundation/LoggedCall.h"
 #include "foundation/NameHelpers.h"
 #include "foundation/StringTable.h"
-#include "foundation/TaskbarProgress.h"
+#include "foundation/gui/TaskbarProgress.h"
 #include "resources/resource.h"
 #include "storage/common/StorageResult.h"
 

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "document/COrvalenDoc.h"
-#include "foundation/FileDialogs.h"
 #include "foundation/LoggedCall.h"
 #include "foundation/LongPath.h"
 #include "foundation/StringTable.h"
+#include "foundation/gui/FileDialogs.h"
 #include "import/dialogs/CImportErrorDlg.h"
 #include "platform/afxwin/frame.h"
 #include "platform/win32/file.h"

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "foundation/FitTextToDCWidth.h"
 #include "foundation/LoggedCall.h"
 #include "foundation/StringTable.h"
+#include "foundation/gui/FitTextToDCWidth.h"
 #include "foundation/renderer/GraphEx.h"
 #include "import/dialogs/CImportErrorDlg.h"
 #include "import/dialogs/ImportListDrawing.h"

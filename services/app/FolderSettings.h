@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "foundation/Folders.h"
+#include "foundation/gui/Folders.h"
 #include "services/app/ISettings.h"
 
 class FolderSettings : public app::ISettings {

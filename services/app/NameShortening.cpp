@@ -4,7 +4,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "foundation/FitTextToDCWidth.h"
+#include "foundation/gui/FitTextToDCWidth.h"
 #include "foundation/renderer/FitTextToWidth.h"
 
 namespace vis {

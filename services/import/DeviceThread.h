@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "foundation/Thread.h"
+#include "foundation/gui/Thread.h"
 
 class CDevice;
 

@@ -27,7 +27,7 @@
 #include "foundation/Log.h"
 #include "foundation/ModuleVersion.h"
 #include "foundation/OrvalenCommand.h"
-#include "foundation/Thread.h"
+#include "foundation/gui/Thread.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/simulate.h"
 #include "platform/win32/utf16.h"

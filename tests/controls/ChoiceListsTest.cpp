@@ -19,7 +19,7 @@
 #include "controls/CImageChoiceDropDownList.h"
 #include "controls/CImageChoiceProperty.h"
 #include "controls/CTextChoiceProperty.h"
-#include "foundation/ScreenGeometry.h"
+#include "foundation/gui/ScreenGeometry.h"
 #include "platform/gdiplus/gdiplus.h"
 
 namespace choice_lists_test {

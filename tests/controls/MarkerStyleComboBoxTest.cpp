@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "controls/CMarkerStyleComboBox.h"
-#include "foundation/MarkerImageFactory.h"
+#include "foundation/gui/MarkerImageFactory.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/gdiplus/flat.h"
 #include "platform/user/simulate.h"

@@ -16,7 +16,7 @@
 #include "datatypes/CSignalTypePlugin.h"
 #include "datatypes/MarkerStyleImages.h"
 #include "datatypes/PluginContext.h"
-#include "foundation/MarkerImageFactory.h"
+#include "foundation/gui/MarkerImageFactory.h"
 #include "tests/support/CapturedStandardError.h"
 
 namespace plugin_registry_test {

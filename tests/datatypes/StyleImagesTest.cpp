@@ -10,7 +10,7 @@
 
 #include "datatypes/LineStyleImages.h"
 #include "datatypes/MarkerStyleImages.h"
-#include "foundation/MarkerImageFactory.h"
+#include "foundation/gui/MarkerImageFactory.h"
 #include "foundation/renderer/Color.h"
 #include "foundation/renderer/GraphEx.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "foundation/StringTable.h"
-#include "foundation/TaskbarProgress.h"
+#include "foundation/gui/TaskbarProgress.h"
 #include "foundation/renderer/GraphEx.h"
 #include "import/dialogs/CImportDlg.h"
 #include "platform/commdlg/dialog_answers.h"

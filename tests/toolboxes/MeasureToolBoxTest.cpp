@@ -19,7 +19,7 @@
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "document/FlagList.h"
-#include "foundation/ScreenGeometry.h"
+#include "foundation/gui/ScreenGeometry.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/tests/docking/DockingFixture.h"
 #include "platform/user/popupmenu.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ClipboardText.h"
+#include "foundation/gui/ClipboardText.h"
 #include "resources/resource.h"
 #include "tests/views/TableMenuSupport.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ClipboardText.h"
+#include "foundation/gui/ClipboardText.h"
 #include "platform/user/popupmenu.h"
 #include "tests/views/SignalMenuFrame.h"
 #include "tests/views/TableWindowSupport.h"

@@ -6,7 +6,7 @@
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "document/FlagGroup.h"
-#include "foundation/FitTextToDCWidth.h"
+#include "foundation/gui/FitTextToDCWidth.h"
 #include "foundation/renderer/GraphEx.h"
 #include "toolboxes/ToolBoxLists.h"
 #include "toolboxes/flags/CFlagListCtrl.h"

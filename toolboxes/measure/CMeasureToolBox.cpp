@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/ClipboardText.h"
+#include "foundation/gui/ClipboardText.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/dialogs/dialogs.h"
 #include "resources/resource.h"

@@ -7,8 +7,8 @@
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "document/Signal.h"
-#include "foundation/FitTextToDCWidth.h"
 #include "foundation/StringTable.h"
+#include "foundation/gui/FitTextToDCWidth.h"
 #include "resources/resource.h"
 #include "services/app/ProgramSettings.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "foundation/FitTextToDCWidth.h"
+#include "foundation/gui/FitTextToDCWidth.h"
 #include "foundation/renderer/GraphEx.h"
 #include "services/app/ProgramSettings.h"
 #include "toolboxes/ToolBoxLists.h"

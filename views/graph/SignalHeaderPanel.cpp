@@ -8,7 +8,7 @@
 #include "document/COrvalenDoc.h"
 #include "document/Document.h"
 #include "document/Signal.h"
-#include "foundation/MenuHelpers.h"
+#include "foundation/gui/MenuHelpers.h"
 #include "foundation/renderer/Renderer.h"
 #include "platform/afxwin/afxwin.h"
 #include "services/app/ProgramSettings.h"

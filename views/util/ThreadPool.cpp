@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "document/CGuiSignal.h"
-#include "foundation/Thread.h"
+#include "foundation/gui/Thread.h"
 
 namespace vis::util {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "document/repairdialog/CRepairDlg.h"
-#include "foundation/TaskbarProgress.h"
+#include "foundation/gui/TaskbarProgress.h"
 #include "platform/user/messagebox.h"
 #include "tests/storage/RepairSupport.h"
 
