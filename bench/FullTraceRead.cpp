@@ -58,7 +58,14 @@ bool ReadSignal(DM::Signal& signal, bool touch, FullReadCounts& counts) {
             signal.GetSampleLayout(data, count, sizes, offsets);
             bytes = offsets.back() + sizes.back();
         }
-        for (std::uint32_t i = 0; i < bytes; ++i)
+        // Eight bytes at a time, as a reader of whole values reads them.
+        std::uint32_t i = 0;
+        for (; i + 8 <= bytes; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + i, sizeof word);
+            sum += word;
+        }
+        for (; i < bytes; ++i)
             sum += data[i];
         counts.checksum += sum;
         counts.touchedBytes += bytes + 8ull * count;
@@ -184,6 +191,8 @@ BareFrames DistinctSampleBlockFrames(const std::wstring& path) {
         std::vector<std::uint8_t> frame(stored.begin(), stored.begin() + (size - DM::kChecksumTrailerSize));
         const unsigned long long decoded = ZSTD_getFrameContentSize(frame.data(), frame.size());
         set.decodedSizes.push_back(static_cast<std::uint32_t>(decoded));
+        set.blockSizes.push_back(block.GetSize());
+        set.shared.push_back(block.GetType() == DM::kBlockTypeSharedTime);
         set.frames.push_back(std::move(frame));
         set.rawBytes += block.GetSize();
     });

@@ -45,7 +45,11 @@ std::uint64_t DistinctSampleBlockBytes(const std::wstring& path);
 // blocks of another codec.
 struct BareFrames {
     std::vector<std::vector<std::uint8_t>> frames;
-    std::vector<std::uint32_t> decodedSizes;
+    std::vector<std::uint32_t> decodedSizes;  // of the frame (for a time block, its coded stamps)
+    std::vector<std::uint32_t> blockSizes;    // of the block as a reader gets it
+    // Whether several signals read the block (a time block they share): a
+    // cache that serves them all keeps it.
+    std::vector<bool> shared;
     std::uint64_t rawBytes = 0;  // the blocks' decoded contents, as DistinctSampleBlockBytes
 };
 BareFrames DistinctSampleBlockFrames(const std::wstring& path);
