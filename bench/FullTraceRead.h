@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "storage/common/BlockReadIntent.h"
+
 namespace DM {
 class Trace;
 }
@@ -34,6 +36,13 @@ struct FullReadCounts {
 // Several threads read disjoint signals: each takes the next signal not yet
 // taken, the signals with the most bytes first.
 FullReadCounts ReadEverySample(DM::Trace& trace, unsigned threads = 1, bool touch = true);
+
+// Reads the blocks of every signal that hold the times from `from` up to
+// `to`, as a view draws a span: by time, block by block, touching every stamp
+// and sample byte; threads at a time, as ReadEverySample, each with its
+// reads meant as intent.
+FullReadCounts ReadSpanOfEverySignal(DM::Trace& trace, std::int64_t from, std::int64_t to, unsigned threads,
+                                     DM::BlockReadIntent intent);
 
 // The decoded size of the trace's sample data and time blocks, each counted
 // once however many signals share it; 0 when the file cannot be read.
