@@ -31,36 +31,22 @@
 
 namespace {
 
-int PrintUsage() {
+int Usage() {
     std::fprintf(stderr, "usage: trace_full_read FILE [--threads N] [--budget MIB|half] [--touch 0|1]\n");
     return 2;
-}
-
-// The process's CPU time (every thread) and page faults so far.
-struct ProcessUsage {
-    double cpuSeconds = 0;
-    long pageFaults = 0;
-};
-
-ProcessUsage UsageNow() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return {static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec),
-            usage.ru_minflt + usage.ru_majflt};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2)
-        return PrintUsage();
+        return Usage();
     unsigned threads = 1;
     bool touch = true;
     std::string budget;
     for (int i = 2; i < argc; i += 2) {
         if (i + 1 >= argc)
-            return PrintUsage();
+            return Usage();
         if (std::strcmp(argv[i], "--threads") == 0)
             threads = static_cast<unsigned>(std::max(1, std::atoi(argv[i + 1])));
         else if (std::strcmp(argv[i], "--budget") == 0)
@@ -68,12 +54,12 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--touch") == 0)
             touch = std::atoi(argv[i + 1]) != 0;
         else
-            return PrintUsage();
+            return Usage();
     }
     // The program and its libraries, before the trace is opened.
     const std::uint64_t baseline = bench::StatusBytes("VmRSS");
     const std::uint64_t baselineFile = bench::StatusBytes("RssFile");
-    const ProcessUsage before = UsageNow();
+    const bench::ProcessUsage before = bench::UsageNow();
     const auto start = std::chrono::steady_clock::now();
     DM::TraceHandle handle;
     if (handle.Open(std::filesystem::path(argv[1]).wstring().c_str(), false, true) != DM::StorageResult::Ok) {
@@ -87,7 +73,7 @@ int main(int argc, char** argv) {
         handle->SetMemoryLimit(std::strtoull(budget.c_str(), nullptr, 10) << 20);
     const bench::FullReadCounts counts = bench::ReadEverySample(*handle.GetTrace(), threads, touch);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const ProcessUsage after = UsageNow();
+    const bench::ProcessUsage after = bench::UsageNow();
     DM::BlockManagerStatistics statistics;
     handle->GetStatistics(statistics);
     rusage usage{};

@@ -16,11 +16,11 @@
 // blocks it keeps, a tenth of the trace's distinct decoded blocks
 // (`tenth_distinct_MiB`); a step over blocks kept decodes nothing.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "bench/FullTraceRead.h"
 #include "bench/StorageBenchFiles.h"
@@ -37,19 +37,6 @@ constexpr double kMiB = 1024.0 * 1024.0;
 constexpr unsigned kReaders = 7;
 constexpr int kTenths = 10;
 constexpr double kPageBytes = 4096.0;
-
-struct ProcessUsage {
-    double cpuSeconds = 0;
-    long pageFaults = 0;
-};
-
-ProcessUsage UsageNow() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return {static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec),
-            usage.ru_minflt + usage.ru_majflt};
-}
 
 // The sums over one kind of step.
 struct StepSums {
@@ -73,12 +60,12 @@ struct StepSums {
 // Reads the tenth of every signal and adds what it took; false on failure.
 bool Step(DM::Trace& trace, std::int64_t start, std::int64_t tenth, int which, DM::BlockReadIntent intent,
           StepSums& sums) {
-    const ProcessUsage before = UsageNow();
+    const bench::ProcessUsage before = bench::UsageNow();
     const Clock::time_point begin = Clock::now();
     const bench::FullReadCounts counts =
         bench::ReadSpanOfEverySignal(trace, start + which * tenth, start + (which + 1) * tenth, kReaders, intent);
     sums.seconds += std::chrono::duration<double>(Clock::now() - begin).count();
-    const ProcessUsage after = UsageNow();
+    const bench::ProcessUsage after = bench::UsageNow();
     sums.cpuSeconds += after.cpuSeconds - before.cpuSeconds;
     sums.freshPages += static_cast<double>(after.pageFaults - before.pageFaults);
     sums.handedOut += static_cast<double>(counts.touchedBytes);
