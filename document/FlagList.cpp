@@ -56,6 +56,9 @@ bool FlagList::Add(Flag* flag) {
         return false;
     }
     insert(flag);
+    m_groupIndex.lastListed = flag;
+    if (m_groupIndex.built)
+        m_groupIndex.listedSince.push_back(flag);
     if (slot) {
         *slot = flag;
         return true;
@@ -74,6 +77,12 @@ bool FlagList::Unlist(const Flag* flag) {
     if (it == end)
         return false;
     erase(it);
+    if (m_groupIndex.lastListed == flag)
+        m_groupIndex.lastListed = nullptr;
+    // The index may hold the flag, which its owner may delete now: the next
+    // lookup makes a new one. (Within a burst of lookups no flag leaves.)
+    if (m_groupIndex.built && (!m_groupIndex.listedSince.empty() || m_groupIndex.names.count(flag) != 0))
+        DropGroupIndex();
     return true;
 }
 
@@ -219,11 +228,72 @@ FlagList::const_iterator FlagList::LowerBound(std::int64_t time) const {
     return std::partition_point(begin(), end(), [&](const Flag* flag) { return flag->GetTime() < time; });
 }
 
-FlagGroup* FlagList::FindGroupByName(const std::wstring& name) const {
+FlagGroup* FlagList::ScanForGroup(const std::wstring& name) const {
     for (const Flag* flag : *this)
         if (flag->GetGroup() && flag->GetGroup()->GetName() == name)
             return flag->GetGroup();
     return nullptr;
+}
+
+void FlagList::NoteGroupOf(const Flag* flag) const {
+    const FlagGroup* group = flag->GetGroup();
+    if (!group || m_groupIndex.names.count(flag) != 0)
+        return;
+    std::vector<const Flag*>& members = m_groupIndex.members[group->GetName()];
+    for (const Flag* member : members)
+        if (member->GetGroup() == group)
+            return;
+    members.push_back(flag);
+    m_groupIndex.names.emplace(flag, group->GetName());
+}
+
+void FlagList::RebuildGroupIndex() const {
+    m_groupIndex.members.clear();
+    m_groupIndex.names.clear();
+    m_groupIndex.listedSince.clear();
+    for (const Flag* flag : *this)
+        NoteGroupOf(flag);
+    m_groupIndex.built = true;
+    KeepLastListedPending();
+}
+
+void FlagList::KeepLastListedPending() const {
+    // The flag listed last may join its group only after a lookup (the
+    // document lists a flag, looks its group up, then joins it): it is
+    // looked at again at the next.
+    const Flag* last = m_groupIndex.lastListed;
+    if (last && !last->GetGroup())
+        m_groupIndex.listedSince.push_back(last);
+}
+
+FlagGroup* FlagList::FindGroupByName(const std::wstring& name) const {
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_groupIndex.built || now - m_groupIndex.lastLookup > kGroupIndexTrust) {
+        RebuildGroupIndex();
+    } else {
+        for (const Flag* flag : m_groupIndex.listedSince)
+            NoteGroupOf(flag);
+        m_groupIndex.listedSince.clear();
+        KeepLastListedPending();
+    }
+    m_groupIndex.lastLookup = now;
+    const auto found = m_groupIndex.members.find(name);
+    if (found == m_groupIndex.members.end())
+        return nullptr;
+    FlagGroup* group = nullptr;
+    for (const Flag* member : found->second) {
+        FlagGroup* current = member->GetGroup();
+        // Renamed or left since it was noted: the index is out of date.
+        if (!current || current->GetName() != name) {
+            RebuildGroupIndex();
+            return ScanForGroup(name);
+        }
+        // Of several groups of one name the first in time order counts.
+        if (group && current != group)
+            return ScanForGroup(name);
+        group = current;
+    }
+    return group;
 }
 
 bool FlagList::CanGroup() const {
@@ -255,6 +325,7 @@ bool FlagList::CanChainDimension() const {
 }
 
 FlagList::GroupResult FlagList::GroupSelected() {
+    DropGroupIndex();
     GroupResult result;
     result.group = new FlagGroup;
     bool metVisible = false;

@@ -11,9 +11,12 @@
 // User-interface thread only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "document/Cursors.h"
 #include "document/Flag.h"
@@ -71,6 +74,10 @@ public:
     Flag* FindByTimeAndSignal(std::int64_t time, const Signal* signal) const;
     // The first flag whose time is not before time.
     const_iterator LowerBound(std::int64_t time) const;
+    // The group of the first grouped flag (in time order) whose group has
+    // that name (exactly), or null. Answered from an index of the groups'
+    // names, so that a burst of lookups (an import's flags, each looking for
+    // its group) costs no scan of the list per flag.
     FlagGroup* FindGroupByName(const std::wstring& name) const;
 
     // Update handlers and commands of the Flags tool box.
@@ -111,8 +118,36 @@ private:
     std::size_t CursorCount() const;
     static void DeleteRefused(Flag* flag);
 
+    // The names of the groups, each with one listed member of every group
+    // that had it when noted. Flags join groups and groups are renamed
+    // outside the list (a flag joins its group right after the list took it;
+    // a person renames a group in the Flags box), so a name found is checked
+    // against the group, flags listed since the last lookup are noted then,
+    // and after a pause (kGroupIndexTrust) the index is made again from the
+    // flags: no person renames a group within a burst of lookups.
+    struct GroupIndex {
+        std::unordered_map<std::wstring, std::vector<const Flag*>> members;  // name -> a member of each group
+        std::unordered_map<const Flag*, std::wstring> names;  // member -> the name it is noted under
+        std::vector<const Flag*> listedSince;  // flags listed since the last lookup
+        const Flag* lastListed = nullptr;      // the flag listed last, while listed
+        std::chrono::steady_clock::time_point lastLookup;
+        bool built = false;
+    };
+    static constexpr std::chrono::milliseconds kGroupIndexTrust{100};
+    void NoteGroupOf(const Flag* flag) const;
+    void RebuildGroupIndex() const;
+    void KeepLastListedPending() const;
+    // Forgets the index: the next lookup makes it anew.
+    void DropGroupIndex() {
+        m_groupIndex.built = false;
+        m_groupIndex.listedSince.clear();
+    }
+    // The plain walk through the flags in time order.
+    FlagGroup* ScanForGroup(const std::wstring& name) const;
+
     std::int32_t m_chainCount = 0;  // the highest lane in use
     DM::XmlKeptContent m_kept;
+    mutable GroupIndex m_groupIndex;
 };
 
 }  // namespace doc

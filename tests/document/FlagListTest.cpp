@@ -2,8 +2,10 @@
 // box's commands, and flags that move while grouped.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/Flag.h"
@@ -148,6 +150,62 @@ TEST(FlagList, SearchesGoInTimeOrder) {
     group->SetName(L"Mine");
     EXPECT_EQ(list.FindGroupByName(L"Mine"), group);
     EXPECT_EQ(list.FindGroupByName(L"mine"), nullptr);
+}
+
+// Groups found by name as an import looks them up: each flag is listed,
+// its group looked up, then joined (a new group named after it). What
+// changes outside the list between lookups is seen: a member taken out, a
+// group dissolved, a group renamed by a person (after a pause).
+TEST(FlagList, GroupsAreFoundByNameAsTheyAreJoinedLeftAndRenamed) {
+    FlagList list;
+    // As the document adds a flag of a group: list it, look the group up, join or make it.
+    auto addToGroup = [&](std::int64_t time, const wchar_t* name) {
+        Flag* flag = NewFlag(L"f", time);
+        EXPECT_TRUE(list.Add(flag));
+        FlagGroup* group = list.FindGroupByName(name);
+        if (!group) {
+            group = new FlagGroup;
+            flag->SetGroup(group);
+            group->SetName(name);
+        } else {
+            flag->SetGroup(group);
+        }
+        return flag;
+    };
+    Flag* a1 = addToGroup(10, L"A");
+    Flag* a2 = addToGroup(20, L"A");
+    Flag* b1 = addToGroup(5, L"B");
+    EXPECT_EQ(a2->GetGroup(), a1->GetGroup()) << "the group made by the flag before is found";
+    EXPECT_NE(b1->GetGroup(), a1->GetGroup());
+    EXPECT_EQ(list.FindGroupByName(L"A"), a1->GetGroup());
+    EXPECT_EQ(list.FindGroupByName(L"C"), nullptr);
+
+    // The first member taken out: the group is still found through the other.
+    FlagGroup* a = a1->GetGroup();
+    list.DeleteFlag(a1);
+    EXPECT_EQ(list.FindGroupByName(L"A"), a);
+
+    // Dissolved in the Flags box: nothing of it is found (nor read).
+    FlagGroup* b = b1->GetGroup();
+    b->Ungroup(false);
+    delete b;
+    EXPECT_EQ(list.FindGroupByName(L"B"), nullptr);
+
+    // Renamed by a person, who takes longer than a burst of lookups.
+    a->SetName(L"Renamed");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(list.FindGroupByName(L"Renamed"), a);
+    EXPECT_EQ(list.FindGroupByName(L"A"), nullptr);
+
+    // Of two groups of one name, the one whose flag comes first in time.
+    Flag* late = addToGroup(30, L"Twice");
+    Flag* early = NewFlag(L"f", 1);
+    auto* other = new FlagGroup;
+    early->SetGroup(other);
+    other->SetName(L"Twice");
+    list.Add(early);
+    EXPECT_EQ(list.FindGroupByName(L"Twice"), other);
+    EXPECT_NE(late->GetGroup(), other);
 }
 
 TEST(FlagList, ChainsGetTheLowestFreeLane) {
