@@ -4,11 +4,12 @@
 // its samples, found through its directory block.
 //
 // Its attributes are stored as the content of a "Signal" element of its
-// source's "Source" document. Texts, type and the source pointer are guarded
-// by the trace lock; counters, time range, user data, pinned blocks and the
-// time-merge state by the signal's data lock. The key never changes after
-// loading and is read without a lock; nor do the sample size and the
-// varying-size flag, which the sample access reads under the data lock alone.
+// source's "Source" document. Texts and the source pointer are guarded by the
+// trace lock; counters, time range, user data, pinned blocks and the
+// time-merge state by the signal's data lock. The key, the data type, the
+// sample size and the varying-size flag never change after loading and are
+// read without a lock, so that readers of samples, who ask for them at every
+// block, never wait on the trace lock.
 // The source pointer changes only under both locks, so either lock suffices
 // to read it.
 //
@@ -129,8 +130,10 @@ public:
     // Releases the pinned write blocks when present; the caller holds the data
     // lock.
     void UnpinWriteBlocks();
-    // Gives the directory block the lowest cache priority (evicted first).
-    StorageResult DemoteDirectoryBlock();
+    // Gives the directory block the lowest cache priority (evicted first)
+    // where the cache holds it and no reader does: one that a reader holds is
+    // in use, and one that is not cached is not loaded for this.
+    void DemoteDirectoryBlock();
     // Deletes the blocks of the last directory entry of a detached signal;
     // remaining is the number of entries left. 11 for an attached signal.
     StorageResult DeleteBlocks(std::uint32_t& remaining);
@@ -197,6 +200,7 @@ private:
     using EntryFinder = std::function<std::optional<std::uint32_t>(const SignalDirectoryView&)>;
 
     BlockManager& GetStore() const;
+    void EnterReadPin();
     // Each of the following expects the data lock.
     StorageResult LeaveReadPin(StorageResult result);
     StorageResult PinPair(const EntryFinder& find, PinnedPair& pair);
@@ -227,9 +231,10 @@ private:
     std::wstring m_group;
     std::wstring m_linkFile;
     std::string m_linkId;
-    std::uint32_t m_type;
-    std::uint32_t m_sampleSize;
-    bool m_isVaryingSize;
+    // Set at construction and never changed: read without a lock.
+    const std::uint32_t m_type;
+    const std::uint32_t m_sampleSize;
+    const bool m_isVaryingSize;
     void* m_userData = nullptr;  // not owned
     CriticalSection m_dataLock;
     // Held by a reader from a successful sample access until it releases them.

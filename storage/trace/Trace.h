@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,9 @@ private:
     std::atomic<bool> m_hurry{false};
     HANDLE m_wakeEvent;  // set with the stop flag, so that the pause ends at once
     std::uint32_t m_nextMergeSlot = 0;
+    // One release of idle signals at a time (taken after the trace lock);
+    // guards the signals' idle marks.
+    std::mutex m_idleReleaseLock;
     // The time codecs outlive the store, which uses them until it is closed.
     struct TimeCodecs;
     std::unique_ptr<TimeCodecs> m_timeCodecs;

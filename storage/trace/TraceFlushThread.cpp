@@ -1,6 +1,7 @@
 // The flush thread of a trace: it keeps the file in step with memory in the
 // background, one cycle every 500 ms while the trace is open.
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include "storage/cache/BlockManager.h"
@@ -80,30 +81,40 @@ Trace::MergeStep Trace::MergeTimeStepOnNextSource(std::uint32_t& sources) {
     return MergeStep::NoSource;
 }
 
+// The signals are listed under the trace lock and looked at after it: a
+// signal's data lock, which a reader holds while it loads a block, is never
+// waited for with the trace lock held, which everyone asking a signal's name
+// would then wait for too. Signals stay valid while the trace is open, also
+// when they are detached meanwhile.
 void Trace::ReleaseIdleSignalBlocks() {
     struct Candidate {
         Signal* signal;
         std::int64_t newSamples;
     };
-    TraceLock lock(*this);
-    std::vector<Candidate> candidates;
-    for (const auto& source : m_sources) {
-        if (source == nullptr)
-            continue;
-        std::uint32_t slotCount = source->GetSignalCount();
-        for (std::uint32_t index = 0; index < slotCount; ++index) {
-            Signal* signal = source->GetSignal(index);
-            if (signal == nullptr)
+    std::vector<Signal*> signals;
+    std::unique_lock<std::mutex> oneAtATime;
+    {
+        TraceLock lock(*this);
+        oneAtATime = std::unique_lock<std::mutex>(m_idleReleaseLock);
+        for (const auto& source : m_sources) {
+            if (source == nullptr)
                 continue;
-            std::int64_t newSamples = signal->TakeSampleCountDelta();
-            if (signal->IsMarkedIdle() && newSamples == 0) {
-                CriticalSectionLock dataLock(signal->GetDataLock());
-                signal->UnpinWriteBlocks();
-                signal->DemoteDirectoryBlock();
-                signal->SetMarkedIdle(false);
-            } else {
-                candidates.push_back({signal, newSamples});
-            }
+            std::uint32_t slotCount = source->GetSignalCount();
+            for (std::uint32_t index = 0; index < slotCount; ++index)
+                if (Signal* signal = source->GetSignal(index))
+                    signals.push_back(signal);
+        }
+    }
+    std::vector<Candidate> candidates;
+    for (Signal* signal : signals) {
+        std::int64_t newSamples = signal->TakeSampleCountDelta();
+        if (signal->IsMarkedIdle() && newSamples == 0) {
+            CriticalSectionLock dataLock(signal->GetDataLock());
+            signal->UnpinWriteBlocks();
+            signal->DemoteDirectoryBlock();
+            signal->SetMarkedIdle(false);
+        } else {
+            candidates.push_back({signal, newSamples});
         }
     }
     std::stable_sort(candidates.begin(), candidates.end(),
