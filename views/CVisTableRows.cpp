@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "foundation/Log.h"
+#include "foundation/TraceTime.h"
 #include "platform/win32/systemtime.h"
-#include "storage/trace/SignalBlockFormat.h"
 
 namespace {
 
