@@ -1,10 +1,11 @@
 #include "tools/BuildRecord.h"
 
+#include "tools/ReadText.h"
+
 #include <rapidjson/document.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -24,17 +25,6 @@ constexpr const char* kQuery = "codemodel-v2";
 constexpr const char* kObjectFolder = "CMakeFiles/";
 constexpr const char* kTargetFolderEnd = ".dir/";
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-bool EndsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 std::string Quoted(const std::string& argument) {
     std::string quoted = "'";
@@ -73,12 +63,12 @@ std::string StringOf(const rapidjson::Value& object, const char* member) {
 // The name of an outside library on a link line: "/usr/lib/libQt6Core.so.6"
 // -> "Qt6Core", "-lz" -> "z"; empty for a flag.
 std::string OutsideLibraryName(const std::string& item) {
-    if (StartsWith(item, "-l"))
+    if (item.starts_with("-l"))
         return item.substr(2);
-    if (StartsWith(item, "-"))
+    if (item.starts_with("-"))
         return {};
     std::string name = fs::path(item).filename().string();
-    if (StartsWith(name, "lib"))
+    if (name.starts_with("lib"))
         name = name.substr(3);
     for (const char* suffix : {".so", ".a"})
         if (const std::size_t at = name.find(suffix); at != std::string::npos)
@@ -90,7 +80,7 @@ std::string OutsideLibraryName(const std::string& item) {
 void AddOutsideLibraries(const std::string& fragment, const std::string& build, BuildTarget& target) {
     std::istringstream items(fragment);
     for (std::string item; items >> item;) {
-        const bool ours = !StartsWith(item, "-") && (!fs::path(item).is_absolute() || StartsWith(item, build));
+        const bool ours = !item.starts_with("-") && (!fs::path(item).is_absolute() || item.starts_with(build));
         const std::string name = ours ? std::string() : OutsideLibraryName(item);
         if (!name.empty())
             target.outsideLibraries.push_back(name);
@@ -103,7 +93,7 @@ fs::path CodemodelFile(const fs::path& build, std::string& error) {
     fs::path index;
     if (fs::is_directory(replies))
         for (const auto& entry : fs::directory_iterator(replies))
-            if (StartsWith(entry.path().filename().string(), "index-") && entry.path() > index)
+            if (entry.path().filename().string().starts_with("index-") && entry.path() > index)
                 index = entry.path();
     rapidjson::Document json;
     if (index.empty() || !ParseJson(index, json)) {
@@ -177,12 +167,12 @@ std::unordered_set<std::string> Outputs(const fs::path& build, const std::string
 // sources outside it are written "__/__/x.cpp.o" for "../../x.cpp".
 std::string SourceOfObject(const std::string& object, const std::string& prefix, const std::string& folder) {
     std::string rest = object.substr(prefix.size());
-    if (EndsWith(rest, ".o"))
+    if (rest.ends_with(".o"))
         rest.resize(rest.size() - 2);
     else
         rest = fs::path(rest).stem().string();  // cmake_pch.hxx.pch -> cmake_pch.hxx
     std::string climbed;
-    while (StartsWith(rest, "__/")) {
+    while (rest.starts_with("__/")) {
         climbed += "../";
         rest = rest.substr(3);
     }
@@ -237,7 +227,7 @@ void ReadCompilations(const fs::path& root, const fs::path& build, const std::st
             auto [known, fresh] = normalised.try_emplace(std::string(written));
             if (fresh) {
                 const std::string read = Normal(written, build);
-                if (StartsWith(read, rootPrefix) && !StartsWith(read, buildPrefix))
+                if (read.starts_with(rootPrefix) && !read.starts_with(buildPrefix))
                     known->second = read.substr(rootPrefix.size());
             }
             if (!known->second.empty())

@@ -1,9 +1,9 @@
 #include "tools/LayerCheck.h"
 
 #include "tools/BuildRecord.h"
+#include "tools/ReadText.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -18,17 +18,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kProbeSuffix = "_link_probe";  // cmake/LayerGraph.cmake
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-bool EndsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 bool IsSource(const fs::path& path) {
     const std::string ext = path.extension().string();
@@ -38,12 +27,12 @@ bool IsSource(const fs::path& path) {
 // Tests and benchmarks sit above every floor, wherever their folder is.
 bool IsTestOrBench(const std::string& relative) {
     for (const char* folder : {"tests/", "bench/"})
-        if (StartsWith(relative, folder) || relative.find(std::string("/") + folder) != std::string::npos)
+        if (relative.starts_with(folder) || relative.find(std::string("/") + folder) != std::string::npos)
             return true;
     return false;
 }
 
-bool IsProbe(const std::string& target) { return EndsWith(target, kProbeSuffix); }
+bool IsProbe(const std::string& target) { return target.ends_with(kProbeSuffix); }
 std::string ProbedLibrary(const std::string& probe) {
     return probe.substr(0, probe.size() - std::char_traits<char>::length(kProbeSuffix));
 }
@@ -187,7 +176,7 @@ void ForEachSource(const fs::path& root, const std::string& folder, Found found)
 
 bool MatchesName(const std::string& name, const std::vector<std::string>& patterns) {
     return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
-        return EndsWith(pattern, "*") ? StartsWith(name, pattern.substr(0, pattern.size() - 1)) : name == pattern;
+        return pattern.ends_with("*") ? name.starts_with(pattern.substr(0, pattern.size() - 1)) : name == pattern;
     });
 }
 
@@ -377,9 +366,9 @@ std::vector<std::string> PageFloorNames(const fs::path& page) {
     std::vector<std::string> names;
     bool inSection = false;
     for (std::string line; std::getline(lines, line);) {
-        if (StartsWith(line, "## "))
+        if (line.starts_with("## "))
             inSection = line == "## Layers and folders";
-        if (!inSection || !StartsWith(line, "| `"))
+        if (!inSection || !line.starts_with("| `"))
             continue;
         const std::string cell = line.substr(2, line.find(" |", 2) - 2);
         std::string name;
