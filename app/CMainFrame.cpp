@@ -77,6 +77,7 @@ IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_WM_CREATE()
     ON_WM_CLOSE()
+    ON_WM_ENDSESSION()
     ON_WM_ACTIVATE()
     ON_WM_SETFOCUS()
     ON_WM_DESTROY()
@@ -240,8 +241,17 @@ void CMainFrame::DockControlBarLeftOf(CControlBar* bar, CControlBar* neighbour) 
     CDockBar* dockBar = neighbour ? neighbour->m_pDockBar : nullptr;
     if (!bar || !dockBar || dockBar->m_bFloating || bar == neighbour)
         return;
+    // Floating is only the way into the row: the bar keeps the floating place
+    // it had (none for a bar that never floated).
+    CDockContext* context = bar->m_pDockContext;
+    const CPoint floatingAt = context ? context->m_ptMRUFloatPos : CPoint(-1, -1);
+    const DWORD floatingStyle = context ? context->m_dwMRUFloatStyle : 0;
     FloatControlBar(bar, CPoint(0, 0), CBRS_ALIGN_TOP);
     DockControlBar(bar, dockBar);
+    if (context) {
+        context->m_ptMRUFloatPos = floatingAt;
+        context->m_dwMRUFloatStyle = floatingStyle;
+    }
     // Docking put the bar at its old place or into a new last row: take it
     // out again (with a row it leaves empty) and put it right after neighbour.
     const int at = dockBar->FindBar(bar);
@@ -347,15 +357,26 @@ void CMainFrame::SaveWindowState() {
         ViewValues::Instance().Save(program->Profile());
 }
 
-void CMainFrame::OnClose() {
+void CMainFrame::SaveFrameState() {
     // Before the first activation nothing was loaded: keep what was saved.
-    if (AfxOleGetUserCtrl() && m_dockStateLoaded) {
-        // The boxes are restored first: the dock state holds none minimised.
-        SaveToolBoxStates(this, kDockStateName);
-        SaveBarState(kDockStateName);
-        SaveWindowState();
-    }
+    if (!AfxOleGetUserCtrl() || !m_dockStateLoaded)
+        return;
+    // The boxes are restored first: the dock state holds none minimised.
+    SaveToolBoxStates(this, kDockStateName);
+    SaveBarState(kDockStateName);
+    SaveWindowState();
+}
+
+void CMainFrame::OnClose() {
+    SaveFrameState();
     CMDIFrameWnd::OnClose();
+}
+
+void CMainFrame::OnEndSession(BOOL bEnding) {
+    // The session's end closes the program as a close does, keeping the same.
+    if (bEnding)
+        SaveFrameState();
+    CMDIFrameWnd::OnEndSession(bEnding);
 }
 
 void CMainFrame::OnDestroy() {

@@ -97,6 +97,7 @@ protected:
 
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnClose();
+    afx_msg void OnEndSession(BOOL bEnding);
     afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnDestroy();
@@ -145,6 +146,10 @@ private:
     bool CreateToolBoxes();
     void RemoveToolBoxHub();
     void ToggleBar(CControlBar& bar);
+    // What a close keeps for the next start: the boxes' states, the dock
+    // state and the window's placement and view values (nothing before the
+    // first activation, or when the program is not under the user's control).
+    void SaveFrameState();
     void SaveWindowState();
     bool m_classPrepared = false;
     bool m_dockStateLoaded = false;  // set at the first activation

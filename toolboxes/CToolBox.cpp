@@ -19,6 +19,8 @@ BEGIN_MESSAGE_MAP(CToolBox, CControlBar)
     ON_WM_SIZE()
     ON_WM_NCCALCSIZE()
     ON_WM_WINDOWPOSCHANGING()
+    ON_WM_WINDOWPOSCHANGED()
+    ON_MESSAGE(CToolBox::kShownMessage, OnShown)
     ON_WM_NCHITTEST()
     ON_WM_PAINT()
     ON_WM_NCPAINT()
@@ -347,6 +349,18 @@ void CToolBox::OnWindowPosChanging(WINDOWPOS* pos) {
     // client area there: a caption strip has no place outside a dock bar.
     if (m_minimized && IsFloating())
         LeaveMinimized();
+}
+
+void CToolBox::OnWindowPosChanged(WINDOWPOS* pos) {
+    CControlBar::OnWindowPosChanged(pos);
+    if (pos->flags & SWP_SHOWWINDOW)
+        PostMessage(kShownMessage);
+}
+
+LRESULT CToolBox::OnShown(WPARAM, LPARAM) {
+    if (IsWindowVisible())
+        UpdateOnShow();
+    return 0;
 }
 
 void CToolBox::OnSize(UINT nType, int cx, int cy) { CControlBar::OnSize(nType, cx, cy); }

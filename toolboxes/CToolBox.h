@@ -70,6 +70,9 @@ public:
     // box outside a dock bar, or whose place is gone, is restored where it is.
     virtual void Minimize();
     void Restore() override;
+    // Brings what the box shows up to date once its window has been shown:
+    // while it was hidden the other parts' updates passed it by. Nothing here.
+    virtual void UpdateOnShow() {}
 
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
@@ -117,6 +120,9 @@ public:
     void UpdateActiveState();
 
     static constexpr int kEdgeWidth = 5;
+    // Posted to itself when the box's window was shown; UpdateOnShow follows
+    // once the layout that showed it is done, while the box is still visible.
+    static constexpr UINT kShownMessage = WM_APP;
 
 protected:
     // The splitter drag on a sizing edge (HTLEFT..HTBOTTOM, screen point): a
@@ -141,6 +147,8 @@ protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* params);
     afx_msg void OnWindowPosChanging(WINDOWPOS* pos);
+    afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
+    afx_msg LRESULT OnShown(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnNcHitTest(CPoint point);
     afx_msg void OnPaint();
     afx_msg void OnNcPaint();

@@ -448,7 +448,9 @@ void CVisTable::OnScrollRange(UINT id) {
 }
 
 void CVisTable::OnUpdateScrollRange(CCmdUI* ui) {
-    CMenu* menu = ui->m_pMenu;
+    // The first command speaks for its pop-up too: its radio marks belong to
+    // the pop-up, never to the menu that holds it (the View menu's Status Bar).
+    CMenu* menu = ui->m_pSubMenu != nullptr ? ui->m_pSubMenu : ui->m_pMenu;
     if (menu != nullptr && m_spanKind >= 0 && m_spanKind < static_cast<int>(std::size(kRangeCommands)))
         menu->CheckMenuRadioItem(0, 4, static_cast<UINT>(m_spanKind), MF_BYPOSITION);
 }

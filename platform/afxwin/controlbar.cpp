@@ -134,9 +134,13 @@ void CControlBar::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
 // --- Layout along the parent's side -------------------------------------------
 
 void CControlBar::SizeParent(AFX_SIZEPARENTPARAMS* layout) {
+    // Visible as the layout leaves it: a pending hide or show is carried out
+    // with the layout's own positions, so the bar's side is already free (or
+    // taken) while the others are placed.
+    const bool visible = IsVisible();
     if (layout->hDWP)
         RecalcDelayShow(layout);
-    if (!IsVisible())
+    if (!visible)
         return;
     bool horizontal = (m_dwStyle & CBRS_ORIENT_HORZ) != 0;
     CSize size;

@@ -2,6 +2,8 @@
 // docked and its floating place.
 #include "platform/afxwin/internal/docking.h"
 
+#include <algorithm>
+
 using namespace platform::afx;
 
 CDockContext::CDockContext(CControlBar* pBar) : m_pBar(pBar), m_pDockSite(pBar ? pBar->m_pDockSite : nullptr) {
@@ -78,11 +80,32 @@ void CDockContext::ToggleDocking() {
         dockBar->ScreenToClient(&r);
         m_rectMRUDockPos = r;
     }
+    // A bar that never floated floats where it stood, on its screen's work area.
+    const bool neverFloated = m_ptMRUFloatPos.x < 0 || m_ptMRUFloatPos.y < 0;
     CPoint at = m_ptMRUFloatPos;
-    if (at.x < 0 || at.y < 0) {
+    if (neverFloated) {
         CRect r;
         m_pBar->GetWindowRect(&r);
         at = r.TopLeft();
     }
     m_pDockSite->FloatControlBar(m_pBar, at, m_dwMRUFloatStyle | (m_pBar->m_dwDockStyle & CBRS_FLOAT_MULTI));
+    if (neverFloated)
+        KeepFloatingFrameOnScreen();
+}
+
+void CDockContext::KeepFloatingFrameOnScreen() {
+    CFrameWnd* frame = m_pBar->GetDockingFrame();
+    if (!frame || frame == m_pDockSite)
+        return;
+    CRect r;
+    frame->GetWindowRect(&r);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!::GetMonitorInfoW(::MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const CRect work(monitor.rcWork);
+    const LONG x = std::max(work.left, std::min(r.left, work.right - r.Width()));
+    const LONG y = std::max(work.top, std::min(r.top, work.bottom - r.Height()));
+    if (x != r.left || y != r.top)
+        frame->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

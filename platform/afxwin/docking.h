@@ -85,7 +85,8 @@ public:
     // A press on a floating frame's border with its hit code (HTLEFT..HTBOTTOMRIGHT).
     virtual BOOL StartResize(int nHitTest, CPoint pt);
     // A floating bar docks at its most recent dock position; a docked one floats
-    // at its most recent floating position (first time: where it stands).
+    // at its most recent floating position (first time: where it stands, kept
+    // on its screen's work area).
     virtual void ToggleDocking();
     virtual ~CDockContext();
 
@@ -95,6 +96,8 @@ public:
     DWORD CanDock();
     // The frame's dock bar for a side (CBRS_ALIGN_*), or null.
     CDockBar* GetDockBar(DWORD dwOverDockStyle);
+    // Moves the bar's floating frame onto the work area of the screen nearest to it.
+    void KeepFloatingFrameOnScreen();
 
     CControlBar* m_pBar;
     CFrameWnd* m_pDockSite;
@@ -205,7 +208,7 @@ public:
     UINT m_uMRUDockID = 0;
     CRect m_rectMRUDockPos;
     DWORD m_dwMRUFloatStyle = 0;
-    CPoint m_ptMRUFloatPos;
+    CPoint m_ptMRUFloatPos{-1, -1};  // -1: none
     // A dock bar's entries: bar ids, 0 for a row end, id + 0x10000 for the place of a bar that is away.
     CPtrArray m_arrBarID;
 };

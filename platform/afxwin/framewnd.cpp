@@ -135,6 +135,9 @@ int CFrameWnd::OnCreateHelper(LPCREATESTRUCT lpcs, CCreateContext* pContext) {
     if (!OnCreateClient(lpcs, pContext))
         return -1;
     RecalcLayout();
+    // A main window's status bar starts with the idle prompt, once its bars exist.
+    if (!(GetStyle() & WS_CHILD))
+        PostMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
     return 0;
 }
 

@@ -368,6 +368,12 @@ INT_PTR CToolBar::OnToolHitTest(CPoint point, TOOLINFOW* pTI) const {
 void CToolBar::FlyBy(int index) {
     if (!(m_dwStyle & CBRS_FLYBY) || index == flyBy_)
         return;
+    // The pointer may leave the bar straight from a button: its leaving
+    // brings the idle prompt back.
+    if (flyBy_ < 0 && index >= 0) {
+        TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, m_hWnd, 0};
+        ::TrackMouseEvent(&leave);
+    }
     flyBy_ = index;
     if (CWnd* owner = GetOwner())
         owner->SendMessage(WM_SETMESSAGESTRING, index >= 0 ? GetItemID(index) : AFX_IDS_IDLEMESSAGE);
@@ -480,6 +486,9 @@ LRESULT CToolBar::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
         FlyBy(HitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))));
         return CControlBar::DefWindowProc(message, wParam, lParam);
+    case WM_MOUSELEAVE:
+        FlyBy(-1);
+        return 0;
     case WM_CAPTURECHANGED:
         if (pressed_ >= 0 && pressed_ < GetCount())
             buttons_[static_cast<std::size_t>(pressed_)].fsState &= static_cast<BYTE>(~TBSTATE_PRESSED);

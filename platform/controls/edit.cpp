@@ -194,6 +194,23 @@ void ScrollCaret(HWND hwnd, Edit& e) {
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
+// A resized edit scrolls its text no further than its widest line needs:
+// one that grew shows again what its narrower self had scrolled out of view.
+void ShowMostText(HWND hwnd, Edit& e) {
+    if (e.scrollX == 0)
+        return;
+    MeasureDc m(e.font);
+    int widest = 0;
+    for (const EditLine& line : e.lines)
+        widest = std::max(widest, Width(m.dc(), e.text, line.start, line.length));
+    const RECT r = FormatRect(hwnd, e);
+    const int most = std::max(0, widest - static_cast<int>(r.right - r.left));
+    if (e.scrollX > most) {
+        e.scrollX = most;
+        InvalidateRect(hwnd, nullptr, FALSE);
+    }
+}
+
 void Changed(HWND hwnd, Edit& e) {
     LayOut(hwnd, e);
     SetFirstLine(hwnd, e, static_cast<long long>(e.firstLine));
@@ -625,6 +642,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_SIZE:
         Changed(hwnd, *e);
+        ShowMostText(hwnd, *e);
         return 0;
     case WM_SETTEXT:
         DefWindowProcW(hwnd, message, wParam, lParam);

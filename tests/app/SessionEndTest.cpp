@@ -1,6 +1,8 @@
 // The end of the desktop session: SIGTERM at logout, SIGHUP when the terminal
 // closes, SIGINT on Ctrl+C. The program saves what closing its documents
-// saves (a flag just placed), asks nothing, leaves no socket behind and ends.
+// saves (a flag just placed) and what closing its main window saves (the
+// window maximised, a box hidden), asks nothing, leaves no socket behind and
+// ends.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,10 +23,13 @@
 #include "platform/shell/window_socket.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/sessionend.h"
+#include "platform/win32/registry_folder.h"
 #include "platform/win32/utf8.h"
+#include "resources/resource.h"
 #include "storage/trace/Trace.h"
 #include "tests/app/ScriptedProgram.h"
 #include "tests/support/PumpMessages.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestProcess.h"
 #include "tools/TraceGenerator.h"
 
@@ -39,6 +44,8 @@ namespace fs = std::filesystem;
 constexpr const char* kTraceVariable = "ORVALEN_SESSION_END_TRACE";
 constexpr const char* kSignalVariable = "ORVALEN_SESSION_END_SIGNAL";
 constexpr const char* kBoxesVariable = "ORVALEN_SESSION_END_BOXES";
+// The folder of its settings, read here once it has ended.
+constexpr const char* kRegistryVariable = "ORVALEN_SESSION_END_REGISTRY";
 
 constexpr wchar_t kFlagName[] = L"Placed before the logout";
 
@@ -56,6 +63,42 @@ std::string DocumentRecordOf(const fs::path& trace) {
     return reader.GetText();
 }
 
+// What the program saved in its settings folder: the main window's
+// placement (its show command; 0 without one) and whether the saved layout
+// shows the box of that id (nothing without a record of it).
+struct SavedFrame {
+    UINT showCommand = 0;
+    std::optional<bool> boxShown;
+};
+
+SavedFrame ReadSavedFrame(const fs::path& registry, int box) {
+    test::ScopedEnvironment environment;
+    environment.Set("ORVALEN_REGISTRY_DIR", registry.string());
+    platform::registry::CloseHives();
+    const std::wstring program = L"Software\\Vantreol\\Orvalen viewer\\";
+    const auto read = [&](const std::wstring& section, const wchar_t* name, void* data, DWORD bytes) {
+        HKEY key = nullptr;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, (program + section).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
+        const LONG rc = ::RegQueryValueExW(key, name, nullptr, nullptr, static_cast<BYTE*>(data), &bytes);
+        ::RegCloseKey(key);
+        return rc == ERROR_SUCCESS;
+    };
+    SavedFrame saved;
+    WINDOWPLACEMENT placement{};
+    if (read(L"Settings", L"WindowPlacement", &placement, sizeof placement))
+        saved.showCommand = placement.showCmd;
+    for (int bar = 0; bar < 64; ++bar) {
+        const std::wstring section = L"ControlBarState-Bar" + std::to_wstring(bar);
+        DWORD id = 0, visible = 0;
+        if (read(section, L"BarID", &id, sizeof id) && static_cast<int>(id) == box &&
+            read(section, L"Visible", &visible, sizeof visible))
+            saved.boxShown = visible != 0;
+    }
+    platform::registry::CloseHives();
+    return saved;
+}
+
 TEST(SessionEnd, EachSignalOfItSavesTheDocumentsWithoutAskingAndEndsTheProgramWithoutItsSocket) {
     std::string pattern = (fs::temp_directory_path() / "orvalen-session-XXXXXX").string();
     const fs::path folder = ::mkdtemp(pattern.data());
@@ -71,11 +114,13 @@ TEST(SessionEnd, EachSignalOfItSavesTheDocumentsWithoutAskingAndEndsTheProgramWi
         ASSERT_EQ(tools::GenerateTrace(trace.wstring(), options), DM::StorageResult::Ok);
         ASSERT_EQ(DocumentRecordOf(trace).find(platform::WideToUtf8(kFlagName)), std::string::npos);
         const fs::path boxes = folder / ("boxes" + std::to_string(signal));
+        const fs::path registry = folder / ("registry" + std::to_string(signal));
 
         const pid_t program = test::StartTestProcess(
             "SessionEnd.Program", {std::string(kTraceVariable) + "=" + trace.string(),
                                    std::string(kSignalVariable) + "=" + std::to_string(signal),
-                                   std::string(kBoxesVariable) + "=" + boxes.string()});
+                                   std::string(kBoxesVariable) + "=" + boxes.string(),
+                                   std::string(kRegistryVariable) + "=" + registry.string()});
         ASSERT_GT(program, 0);
         std::string stacks;
         const std::optional<int> status = test::AwaitExit(program, std::chrono::minutes(2), &stacks);
@@ -85,6 +130,9 @@ TEST(SessionEnd, EachSignalOfItSavesTheDocumentsWithoutAskingAndEndsTheProgramWi
 
         EXPECT_NE(DocumentRecordOf(trace).find(platform::WideToUtf8(kFlagName)), std::string::npos)
             << "the flag was saved as a close saves it";
+        const SavedFrame saved = ReadSavedFrame(registry, kMeasureToolBox);
+        EXPECT_EQ(saved.showCommand, static_cast<UINT>(SW_SHOWMAXIMIZED)) << "the next start opens maximised";
+        EXPECT_EQ(saved.boxShown, std::optional<bool>(false)) << "the box hidden stays hidden";
         EXPECT_FALSE(fs::exists(*sockets / platform::shell::SocketName(CMainFrame::kWindowClassName, program)));
         std::ifstream shown(boxes);
         std::string line;
@@ -99,8 +147,11 @@ TEST(SessionEnd, Program) {
     const char* trace = std::getenv(kTraceVariable);
     const char* signal = std::getenv(kSignalVariable);
     const char* boxes = std::getenv(kBoxesVariable);
-    if (trace == nullptr || signal == nullptr || boxes == nullptr)
+    const char* registry = std::getenv(kRegistryVariable);
+    if (trace == nullptr || signal == nullptr || boxes == nullptr || registry == nullptr)
         GTEST_SKIP() << "runs only as the program of SessionEnd's test";
+    platform::registry::CloseHives();
+    ::setenv("ORVALEN_REGISTRY_DIR", registry, 1);
     bool signalled = false;
     platform::SetProcessMessageBoxAnswerer([&](const platform::MessageBoxRequest& request) {
         if (signalled)
@@ -109,7 +160,9 @@ TEST(SessionEnd, Program) {
     });
     platform::EndSessionOnSignals();
     app_test::CScriptedProgram app;
-    app.script = [&](CMainFrame*) {
+    app.script = [&](CMainFrame* frame) {
+        frame->ShowWindow(SW_SHOWMAXIMIZED);
+        frame->SendMessage(WM_COMMAND, ID_VIEW_MEASURE_BOX);
         auto* document =
             dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(fs::path(trace).wstring().c_str()));
         if (document == nullptr)

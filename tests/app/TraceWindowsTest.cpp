@@ -26,6 +26,7 @@
 #include "services/app/ProgramSettings.h"
 #include "storage/common/BlockManagerStatistics.h"
 #include "storage/trace/Trace.h"
+#include "tests/app/MenuEntryState.h"
 #include "tests/app/ScriptedProgram.h"
 #include "tests/document/OrvalenDocSupport.h"
 #include "tests/support/PumpMessages.h"
@@ -344,31 +345,8 @@ TEST_F(TraceWindows, DocumentWindowsMaximisedRestoredAndOpenedOnceMore) {
               0);
 }
 
-// The state the frame's menu shows for a command once its pop-up opens:
-// enabled and checked; nothing when no pop-up of the menu bar holds it.
-struct EntryState {
-    bool enabled = false;
-    bool checked = false;
-    bool operator==(const EntryState&) const = default;
-};
-
-std::optional<EntryState> MenuEntryState(CFrameWnd* frame, HMENU menu, UINT id) {
-    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
-        HMENU popup = ::GetSubMenu(menu, i);
-        if (popup == nullptr)
-            continue;
-        for (int j = 0; j < ::GetMenuItemCount(popup); ++j) {
-            if (::GetMenuItemID(popup, j) != id)
-                continue;
-            frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), i);
-            const UINT state = ::GetMenuState(popup, id, MF_BYCOMMAND);
-            return EntryState{(state & (MF_GRAYED | MF_DISABLED)) == 0, (state & MF_CHECKED) != 0};
-        }
-        if (std::optional<EntryState> inner = MenuEntryState(frame, popup, id))
-            return inner;
-    }
-    return std::nullopt;
-}
+using app_test::EntryState;
+using app_test::MenuEntryState;
 
 // The buttons of both tool bars take their states from the same command
 // update as the menus (the frame's idle update), with the graph focused

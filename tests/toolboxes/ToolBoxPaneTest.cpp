@@ -28,7 +28,9 @@ public:
     std::vector<UINT> commands;
     CEdit edit;
     std::vector<CPoint> tracked;
+    int shownUpdates = 0;
 
+    void UpdateOnShow() override { ++shownUpdates; }
     BOOL Build(CWnd* parent, UINT id, LPCTSTR title) {
         if (!Create(title, parent, id, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM))
             return FALSE;
@@ -292,6 +294,31 @@ TEST_F(ToolBoxPane, CloseButtonHidesAndWmCloseDoesNothing) {
     EXPECT_FALSE(boxes[1].IsWindowVisible());
     // No main window here: the focus goes to the frame.
     EXPECT_EQ(::GetFocus(), frame->m_hWnd);
+}
+
+TEST_F(ToolBoxPane, AShownBoxCatchesUpOnceTheLayoutThatShowedItIsDone) {
+    for (CPaneBox& box : boxes)
+        box.shownUpdates = 0;
+    frame->ShowControlBar(&boxes[1], FALSE, FALSE);
+    frame->ShowControlBar(&boxes[1], TRUE, FALSE);
+    EXPECT_EQ(boxes[1].shownUpdates, 0);
+    test::PumpMessages();
+    EXPECT_EQ(boxes[1].shownUpdates, 1);
+    // Hidden again before it caught up: nothing to show.
+    frame->ShowControlBar(&boxes[2], FALSE, FALSE);
+    frame->ShowControlBar(&boxes[2], TRUE, FALSE);
+    frame->ShowControlBar(&boxes[2], FALSE, FALSE);
+    test::PumpMessages();
+    EXPECT_EQ(boxes[2].shownUpdates, 0);
+    // Floating: shown with its frame.
+    frame->FloatControlBar(&boxes[3], CPoint(300, 200), CBRS_ALIGN_TOP);
+    frame->ShowControlBar(&boxes[3], FALSE, FALSE);
+    test::PumpMessages();
+    boxes[3].shownUpdates = 0;
+    frame->ShowControlBar(&boxes[3], TRUE, FALSE);
+    test::PumpMessages();
+    EXPECT_EQ(boxes[3].shownUpdates, 1);
+    EXPECT_EQ(boxes[0].shownUpdates, 0);
 }
 
 TEST_F(ToolBoxPane, MinimiseButtonMinimisesThisBoxOrTheDockBarsWithCtrl) {

@@ -304,8 +304,13 @@ TEST_F(VideoBox, FindsEachFileOfTheListAgainstTheTracesFolder) {
 TEST_F(VideoBox, ListsTheVisibleVideoSignalsOrSaysThereAreNone) {
     MakeTrace();
     MakeBox();
-    // Created with no document shown; then the document's list.
-    EXPECT_EQ(box->GetCombo().GetCount(), 1);
+    // Shown, the box lists the active document's signals at once; without a
+    // document it has none.
+    ASSERT_EQ(box->GetCombo().GetCount(), 1);
+    EXPECT_EQ(ComboText(0), L"cam");
+    box->UpdateVideoList(true);
+    ASSERT_EQ(box->GetCombo().GetCount(), 1);
+    EXPECT_EQ(ComboText(0), L"no video signals");
     EXPECT_FALSE(box->GetCombo().IsWindowEnabled());
     box->UpdateVideoList(false);
     ASSERT_EQ(box->GetCombo().GetCount(), 1);

@@ -10,18 +10,6 @@ namespace {
 
 constexpr UINT kFirstId = 301, kSecondId = 302;
 
-// The floating frame's own procedure, and how many presses on its frame it
-// has taken (each once handled whole, the dock context's loop included).
-WNDPROC g_frameProc = nullptr;
-int g_framePresses = 0;
-
-LRESULT CALLBACK CountingFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = CallWindowProcW(g_frameProc, hwnd, message, wParam, lParam);
-    if (message == WM_NCLBUTTONDOWN || message == WM_NCLBUTTONDBLCLK)
-        ++g_framePresses;
-    return result;
-}
-
 // A bar of a fixed size in a flat colour, dragged by the program's dock context.
 class CPlainBar : public CControlBar {
 public:
@@ -102,17 +90,7 @@ TEST_F(DockingOnX11, ADoubleClickOnAFloatingCaptionDocksTheBarBackWhereItStood) 
         ++caption.y;
     ASSERT_LT(caption.y, floating.bottom);
     caption.y += 2;
-    Screen().MoveMouse(caption);
-    PumpFor(100);
-    // The second click follows once the first has reached the frame, as a
-    // person's does: a window manager busy with the first press would
-    // otherwise hold the second (the pointer frozen by its click-to-focus).
-    g_framePresses = 0;
-    g_frameProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(mini->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingFrameProc)));
-    Screen().Click(caption);
-    EXPECT_TRUE(PumpUntil([] { return g_framePresses == 1; })) << "the first click reached the floating frame";
-    Screen().Click(caption);
+    EXPECT_TRUE(DoubleClickOn(mini->m_hWnd, caption)) << "the first click reached the floating frame";
     EXPECT_TRUE(PumpUntil([&] { return !first.IsFloating(); }));
     PumpFor(200);
     EXPECT_EQ(first.m_pDockBar, Top());

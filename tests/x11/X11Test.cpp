@@ -74,6 +74,18 @@ void PumpOnce() {
     }
 }
 
+// The presses a window has handled whole, counted behind its own procedure.
+WNDPROC g_pressedProc = nullptr;
+int g_presses = 0;
+
+LRESULT CALLBACK CountingPressesProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = CallWindowProcW(g_pressedProc, hwnd, message, wParam, lParam);
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_NCLBUTTONDOWN ||
+        message == WM_NCLBUTTONDBLCLK)
+        ++g_presses;
+    return result;
+}
+
 }  // namespace fixture
 
 // Ends the process when the test it watches runs longer than any of these
@@ -172,6 +184,20 @@ HWND OnX11::OpenDialog(const std::string& script, int id, HWND owner, DialogHook
 const std::vector<Command>& OnX11::CommandsOf(HWND dialog) { return fixture::Dialogs()[dialog].commands; }
 
 int OnX11::EndedWith(HWND dialog) { return fixture::Dialogs()[dialog].endedWith; }
+
+bool OnX11::DoubleClickOn(HWND hwnd, POINT screen) {
+    Screen().MoveMouse(screen);
+    PumpFor(100);
+    fixture::g_presses = 0;
+    fixture::g_pressedProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(fixture::CountingPressesProc)));
+    Screen().Click(screen);
+    const bool arrived = PumpUntil([] { return fixture::g_presses > 0; });
+    if (IsWindow(hwnd))
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(fixture::g_pressedProc));
+    Screen().Click(screen);
+    return arrived;
+}
 
 HWND OnX11::Keep(HWND hwnd) {
     EXPECT_NE(hwnd, nullptr);

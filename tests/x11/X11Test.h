@@ -56,6 +56,13 @@ protected:
     // IDOK or IDCANCEL once the dialog was closed by one of them; 0 before.
     int EndedWith(HWND dialog);
 
+    // A person's double click at a screen point of a window: the second
+    // click follows once the window has handled the first press whole (a
+    // window manager busy with the first press would otherwise hold the
+    // second, the pointer frozen by its click-to-focus). False when the
+    // first press never reached the window.
+    bool DoubleClickOn(HWND hwnd, POINT screen);
+
     // A window of the test, destroyed when the test ends.
     HWND Keep(HWND hwnd);
 

@@ -222,6 +222,8 @@ CSignalGroupItem* CSignalToolBox::GetCommonParentGroup() const {
 
 // --- Rebuilding and following the document ----------------------------------------
 
+void CSignalToolBox::UpdateOnShow() { UpdateList(false, true, false); }
+
 void CSignalToolBox::UpdateList(bool clear, bool setFilterText, bool keepSelection) {
     if (m_list.GetSafeHwnd() == nullptr)
         return;

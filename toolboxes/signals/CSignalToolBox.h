@@ -73,6 +73,8 @@ public:
     CEditEx& GetSearchEdit() { return m_search; }
     CImageButton& GetButton(UINT id) { return m_buttons[id - kSourcesButtonId]; }
 
+    // Lists the active document's signals: a hidden box has let its document go.
+    void UpdateOnShow() override;
     // The base's values, then "SyncSelection".
     void LoadState(LPCTSTR prefix) override;
     void SaveState(LPCTSTR prefix) override;

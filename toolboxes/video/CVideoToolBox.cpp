@@ -153,6 +153,8 @@ void CVideoToolBox::LayoutControls() {
 
 // --- The list and the selection ----------------------------------------------------------
 
+void CVideoToolBox::UpdateOnShow() { UpdateVideoList(false); }
+
 void CVideoToolBox::UpdateVideoList(bool noDocument) {
     if (!m_created)
         return;

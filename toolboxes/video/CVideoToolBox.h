@@ -36,6 +36,8 @@ public:
     // IVideoToolBox
     void SelectCurrentSignal(COrvalenDoc* document) override;
     void UpdateVideoList(bool noDocument) override;
+    // Lists the active document's video signals: list updates pass a hidden box by.
+    void UpdateOnShow() override;
 
     // "SyncSelection" in the box's own section, whatever the prefix.
     void LoadState(LPCTSTR prefix) override;

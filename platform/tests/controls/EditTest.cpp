@@ -181,6 +181,30 @@ TEST_F(Edits, ScrollCaretBringsTheEndOfALongTextIntoView) {
     EXPECT_LT(static_cast<SHORT>(LOWORD(start)), 0);
 }
 
+TEST_F(Edits, AnEditThatGrowsShowsTheTextItsNarrowerSelfScrolledAway) {
+    HWND edit = Make(WC_EDITW, L"", ES_AUTOHSCROLL, kField, 1);
+    SetFocus(edit);
+    Type(L"Motor");
+    const auto firstAt = [&] { return static_cast<SHORT>(LOWORD(SendMessageW(edit, EM_POSFROMCHAR, 0, 0))); };
+    const SHORT whole = firstAt();
+    ASSERT_GE(whole, 0);
+    // A few pixels wide, the caret at the end keeps the last letter in view.
+    SetWindowPos(edit, nullptr, 0, 0, 12, 24, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_LT(firstAt(), 0);
+    // Wide again, the whole text shows from its start, the caret still at its end.
+    SetWindowPos(edit, nullptr, 0, 0, 200, 24, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(firstAt(), whole);
+    EXPECT_EQ(Selection(edit), std::make_pair(DWORD{5}, DWORD{5}));
+    // A text longer than the edit keeps its end at the right margin, not beyond.
+    Type(L" controller temperature sensor");
+    SetWindowPos(edit, nullptr, 0, 0, 40, 24, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(edit, nullptr, 0, 0, 120, 24, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_LT(firstAt(), 0);
+    const SHORT last = static_cast<SHORT>(LOWORD(SendMessageW(edit, EM_POSFROMCHAR, 34, 0)));
+    EXPECT_GT(last, 100);
+    EXPECT_LT(last, 120);
+}
+
 TEST_F(Edits, EditDestroyedByItsChangeHandlerIsLeftAlone) {
     HWND edit = Make(WC_EDITW, L"", ES_AUTOHSCROLL, kField, 8);
     SetFocus(edit);

@@ -138,6 +138,43 @@ TEST_F(FloatingBars, ADoubleClickDocksItBackAtItsPlaceAndTheFloatingFrameGoes) {
     EXPECT_EQ(Entries(*top), "| D F |");
 }
 
+TEST_F(FloatingBars, ABarThatNeverFloatedFloatsWhereItStoodOnItsScreensWorkArea) {
+    const auto doubleClick = [&](CControlBar& bar) {
+        CRect r;
+        bar.GetWindowRect(&r);
+        Click(r.CenterPoint());
+        Click(r.CenterPoint(), 100);
+    };
+    ASSERT_EQ(fixedContext->m_ptMRUFloatPos, CPoint(-1, -1));
+    CRect stood;
+    fixedBar.GetWindowRect(&stood);
+    doubleClick(fixedBar);
+    ASSERT_NE(FrameOf(fixedBar), nullptr);
+    CRect floating;
+    FrameOf(fixedBar)->GetWindowRect(&floating);
+    EXPECT_EQ(floating.TopLeft(), stood.TopLeft());
+    doubleClick(fixedBar);
+    ASSERT_FALSE(fixedBar.IsFloating());
+
+    // Standing near the screen's bottom right corner, its frame would leave
+    // the screen there: it stays on the work area.
+    fixedContext->m_ptMRUFloatPos = CPoint(-1, -1);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(frame->m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor));
+    const CRect work(monitor.rcWork);
+    fixedBar.GetWindowRect(&stood);
+    frame->SetWindowPos(nullptr, work.right + 40 - stood.right, work.bottom + 10 - stood.bottom, 0, 0,
+                        SWP_NOSIZE | SWP_NOZORDER);
+    fixedBar.GetWindowRect(&stood);
+    ASSERT_TRUE(work.PtInRect(stood.CenterPoint()));
+    doubleClick(fixedBar);
+    ASSERT_NE(FrameOf(fixedBar), nullptr);
+    FrameOf(fixedBar)->GetWindowRect(&floating);
+    EXPECT_EQ(floating.right, work.right);
+    EXPECT_EQ(floating.bottom, work.bottom);
+}
+
 TEST_F(FloatingBars, TheCaptionDragsTheBarAndTheBorderResizesItWithItsHitCode) {
     CRect r;
     CMiniDockFrameWnd* mini = Floated(&r);

@@ -132,5 +132,47 @@ TEST_F(ShownBars, ALayoutQueryMovesShowsAndWrapsNothing) {
     EXPECT_EQ(PlaceOf(c).TopLeft(), CPoint(-2, 20));
 }
 
+// A bar along the frame's own side, as the status bar is: the layout that
+// hides it at once gives its room to the view, the one that shows it takes
+// the room back, and a delayed hide or show does the same at idle time.
+class FrameSideBar : public DockingFrame {
+protected:
+    void SetUp() override {
+        DockingFrame::SetUp();
+        ASSERT_TRUE(status.Create(frame, AFX_IDW_STATUS_BAR, L"Status", WS_VISIBLE | CBRS_BOTTOM));
+        LPCTSTR cls = AfxRegisterWndClass(0);
+        ASSERT_TRUE(view.Create(cls, L"View", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), frame, AFX_IDW_PANE_FIRST));
+        frame->RecalcLayout();
+        frame->GetClientRect(&client);
+    }
+    // The bar shows at the bottom and the view ends above it, or the view
+    // reaches the bottom.
+    void ExpectShown(bool shown) const {
+        EXPECT_EQ(status.IsWindowVisible() != FALSE, shown);
+        EXPECT_EQ(PlaceOf(view).bottom, shown ? client.bottom - 20 : client.bottom);
+        if (shown)
+            EXPECT_TRUE(PlaceOf(status).EqualRect(CRect(0, client.bottom - 20, client.right, client.bottom)));
+    }
+
+    CTestBar status{0, 20, RGB(200, 200, 0)};
+    CWnd view;
+    CRect client;
+};
+
+TEST_F(FrameSideBar, HidingOrShowingTheBarLaysTheFrameOutForWhatItBecomes) {
+    ExpectShown(true);
+    frame->ShowControlBar(&status, FALSE, FALSE);
+    ExpectShown(false);
+    frame->ShowControlBar(&status, TRUE, FALSE);
+    ExpectShown(true);
+    frame->ShowControlBar(&status, FALSE, TRUE);
+    ExpectShown(true);  // until the idle layout
+    Idle();
+    ExpectShown(false);
+    frame->ShowControlBar(&status, TRUE, TRUE);
+    Idle();
+    ExpectShown(true);
+}
+
 }  // namespace
 }  // namespace show_hide_test
