@@ -249,12 +249,13 @@ TEST(ViewerUnderXvfb, ShowsTheTraceInItsMainWindow) {
 
     const fs::path shot = folder / "screen.png";
     // The maximised document window shows its graph, whose background is
-    // white, in the middle of the screen, inside the frame placed at the top
-    // left. The window exists before its first paint, so look until it shows.
+    // white, in the frame placed at the top left: left of the value axis's
+    // labels, above the time axis and the bottom row of tool boxes. The
+    // window exists before its first paint, so look until it shows.
     std::string pixel;
     for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
          !IsWhite(pixel) && std::chrono::steady_clock::now() < until;) {
-        pixel = ScreenPixelAt(shot, 400, 300);
+        pixel = ScreenPixelAt(shot, 400, 180);
         if (!IsWhite(pixel))
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }

@@ -31,6 +31,9 @@ constexpr int kBodyTop = 3;
 constexpr int kBodyRight = 8;
 constexpr int kBodyBottom = 2;
 
+// A line of the sections and their titles: the interface font's height + 1.
+int LineHeight(const TEXTMETRICW& metrics) { return metrics.tmHeight + 1; }
+
 }  // namespace
 
 CMeasureToolBox::CMeasureToolBox() {
@@ -151,6 +154,23 @@ void CMeasureToolBox::OnPaint() {
     m_rightClick.reset();
 }
 
+CSize CMeasureToolBox::ClientSizeShowing(std::size_t sections) const {
+    CDC display;
+    display.CreateIC(L"DISPLAY", nullptr, nullptr, nullptr);
+    TEXTMETRICW metrics{};
+    GraphEx_GetUIFontMetrics(&metrics);
+    const int h = LineHeight(metrics);
+    CSize size(0, 0);
+    for (std::size_t i = 0; i < std::min(sections, m_sections.size()); ++i) {
+        if (i > 0)
+            size.cy += kSectionSpacing;
+        size.cy += h + kBodyTop + m_sections[i]->BodyHeight(h) + kBodyBottom;
+        const int body = m_sections[i]->BodyWidth(display, GraphEx_GetUIFont(), GraphEx_GetBoldFont());
+        size.cx = std::max<LONG>(size.cx, kBodyLeft + body + kBodyRight);
+    }
+    return size;
+}
+
 void CMeasureToolBox::PaintSections(CDC& dc, const CRect& client) {
     m_copyText.clear();
     dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
@@ -159,7 +179,7 @@ void CMeasureToolBox::PaintSections(CDC& dc, const CRect& client) {
     CFont* oldFont = dc.SelectObject(font);
     TEXTMETRICW metrics{};
     dc.GetTextMetrics(&metrics);
-    const int h = metrics.tmHeight + 1;
+    const int h = LineHeight(metrics);
     const measure::CursorValues values = measure::GetCursorValues(GetMeasuredDocument());
 
     CRect rect = client;
