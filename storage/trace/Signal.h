@@ -31,7 +31,6 @@
 #include "storage/common/CriticalSection.h"
 #include "storage/common/StorageResult.h"
 #include "storage/trace/MetaDataMap.h"
-#include "storage/trace/SignalBlockFormat.h"
 #include "storage/trace/SignalKey.h"
 #include "storage/trace/StampArray.h"
 
@@ -40,8 +39,10 @@ namespace DM {
 class Block;
 class BlockHold;
 class BlockManager;
+class SignalDirectoryView;
 class Source;
 class Trace;
+struct SignalDirectoryEntry;
 
 class Signal {
 public:
