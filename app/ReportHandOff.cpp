@@ -2,10 +2,12 @@
 
 #include <cwctype>
 #include <limits>
+#include <utility>
 
 #include "app/COrvalenCommandLineInfo.h"
 #include "foundation/Log.h"
 #include "import/CZrpImportFilter.h"
+#include "platform/user/sessionend.h"
 
 namespace {
 
@@ -14,7 +16,9 @@ namespace {
 // import is over): they go to the program's log with what was left out.
 class ZrpReportFilter : public IReportImportFilter {
 public:
-    explicit ZrpReportFilter(const CString& reportFile) : m_filter(reportFile.GetString()) {}
+    ZrpReportFilter(const CString& reportFile, std::function<bool()> sessionEnds) : m_filter(reportFile.GetString()) {
+        m_filter.SetStopRequest(std::move(sessionEnds), L"the session ends");
+    }
     bool CanImport() override { return m_filter.CanImport(); }
     void SetTarget(IDeviceManager* devices, IOrvalenDocument* document) override {
         m_filter.SetTarget(devices, document, nullptr);
@@ -37,6 +41,7 @@ public:
         m_filter.BeginImport();
         m_filter.WriteToLog(m_selection);
     }
+    bool WasStopped() const override { return m_filter.WasStopped(); }
 
 private:
     CZrpImportFilter m_filter;
@@ -54,9 +59,11 @@ void LogSkippedPair(const CString& report, const CString& item, const wchar_t* r
 
 }  // namespace
 
-ReportFilterFactory ProgramReportFilterFactory() {
-    return [](const CString& reportFile) -> std::unique_ptr<IReportImportFilter> {
-        return std::make_unique<ZrpReportFilter>(reportFile);
+ReportFilterFactory ProgramReportFilterFactory() { return ProgramReportFilterFactory(platform::SessionIsEnding); }
+
+ReportFilterFactory ProgramReportFilterFactory(std::function<bool()> sessionEnds) {
+    return [sessionEnds = std::move(sessionEnds)](const CString& reportFile) -> std::unique_ptr<IReportImportFilter> {
+        return std::make_unique<ZrpReportFilter>(reportFile, sessionEnds);
     };
 }
 
@@ -125,6 +132,12 @@ bool ImportTestReports(IOrvalenDocument* document, const std::vector<CString>& e
         filter->SetReplaceViews(!imported);
         filter->BeginImport();
         imported = true;
+        if (filter->WasStopped()) {
+            if (item > 1)
+                LogMessage(CAT_GENERAL, L"Test report \"%s\": the items before \"%s\" left out: the session ends",
+                           arguments[0].GetString(), id.GetString());
+            break;
+        }
     }
     return imported;
 }

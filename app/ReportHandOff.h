@@ -27,12 +27,18 @@ public:
     virtual void SetFlagsVisible(bool visible) = 0;
     virtual void SetReplaceViews(bool replace) = 0;
     virtual void BeginImport() = 0;
+    // Whether the import stopped before its end because the session ends:
+    // then no further import runs.
+    virtual bool WasStopped() const { return false; }
 };
 
 // Makes a filter for the report file; the program's factory makes test-report
-// filters (CZrpImportFilter).
+// filters (CZrpImportFilter) that stop once the session ends
+// (platform::SessionIsEnding), so that the end of the session ends the
+// program also during an import; sessionEnds stands in for that question.
 using ReportFilterFactory = std::function<std::unique_ptr<IReportImportFilter>(const CString& reportFile)>;
 ReportFilterFactory ProgramReportFilterFactory();
+ReportFilterFactory ProgramReportFilterFactory(std::function<bool()> sessionEnds);
 
 // The decimal integer at the start of text (leading blanks and a sign
 // allowed, anything may follow): nothing without digits; a number beyond the
@@ -43,6 +49,7 @@ std::optional<std::int64_t> LeadingInteger(const CString& text);
 // Runs the imports the arguments ask for into the document and says whether
 // one ran. Port arguments are not report items and are left out before the
 // pairs form. Nothing is shown: a pair left out, and what each import did,
-// goes to the program's log (import category).
+// goes to the program's log (general category). An import stopped by the
+// session's end is the last.
 bool ImportTestReports(IOrvalenDocument* document, const std::vector<CString>& extraArguments,
                        const ReportFilterFactory& makeFilter);

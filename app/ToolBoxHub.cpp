@@ -3,6 +3,7 @@
 // the commands that show, hide and lay them out.
 #include "app/CMainFrame.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "foundation/StringTable.h"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int kFirstToolBox = kFlagsToolBox;
 constexpr int kToolBoxCount = 6;
+// The Measure box's sections that the default layout shows whole: Time and Samples.
+constexpr std::size_t kMeasureSectionsShown = 2;
 
 // Creation order: the boxes' ids with their titles.
 struct ToolBoxTitle {
@@ -329,11 +332,23 @@ void CMainFrame::OnResetToolBoxes() {
     CRect frame;
     GetWindowRect(&frame);
     const int w = frame.Width(), h = frame.Height();
-    properties->SetHorzSize(CSize(w * 2 / 9, h / 4));
-    flags->SetHorzSize(CSize(w * 4 / 9, h / 4));
-    video->SetHorzSize(CSize(w * 2 / 9, h / 4));
-    measure->SetHorzSize(CSize(w / 9, h / 4));
-    signals->SetVertSize(CSize(w / 5, h));
+    // Parts of the frame, wide and high enough for the texts of the
+    // interface font in use: the Signals box as wide as the texts are
+    // larger than at 96 dots per inch (a third of the frame at most), the
+    // bottom row as high, and the Measure box as long, as the Measure box's
+    // first sections need.
+    CSize measureSize(w / 9, h / 4);
+    if (const auto* measureBox = dynamic_cast<const CMeasureToolBox*>(measure)) {
+        const CSize needed = measureBox->DockedSizeFor(measureBox->ClientSizeShowing(kMeasureSectionsShown),
+                                                       AFX_IDW_DOCKBAR_BOTTOM);
+        measureSize = CSize(std::max(measureSize.cx, needed.cx), std::max(measureSize.cy, needed.cy));
+    }
+    const int rowThickness = std::min<int>(measureSize.cy, h * 2 / 3);
+    properties->SetHorzSize(CSize(w * 2 / 9, rowThickness));
+    flags->SetHorzSize(CSize(w * 4 / 9, rowThickness));
+    video->SetHorzSize(CSize(w * 2 / 9, rowThickness));
+    measure->SetHorzSize(CSize(measureSize.cx, rowThickness));
+    signals->SetVertSize(CSize(std::min(GraphEx_ScaleByDpi(w / 5), w / 3), h));
 
     // Un-minimised in its dock bar first: a strip floats with no client area.
     description->Restore();

@@ -23,9 +23,11 @@
 // Throughputs count the distinct decoded data and time blocks once, however
 // many signals share a time block.
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 #include <zstd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -43,6 +45,12 @@ constexpr int kThreads = 7;
 std::uint64_t DistinctBytes() {
     static const std::uint64_t bytes = bench::DistinctSampleBlockBytes(bench::SixteenSignalTrace());
     return bytes;
+}
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 // Puts the trace in the page cache (warm) or drops it from there (cold).
@@ -112,6 +120,14 @@ void BM_ParallelSignalRead(benchmark::State& state) {
     state.counters["one_MiB_per_s"] = distinct * runs / sums.b["seconds"];
     state.counters["seven_cpus_busy"] = sums.a["cpu_seconds"] / sums.a["seconds"];
     state.counters["seven_context_switches"] = sums.a["context_switches"] / runs;
+    // What stays fair on a loaded machine: the CPU that seven threads spend
+    // on the same work against one's, and the speedup if no thread ever
+    // waited for a CPU (each reader's time less its time on a run queue).
+    state.counters["cpu_inflation"] = sums.a["read_cpu_seconds"] / sums.b["read_cpu_seconds"];
+    state.counters["speedup_unloaded"] =
+        sums.b["slowest_reader_unloaded_seconds"] / sums.a["slowest_reader_unloaded_seconds"];
+    state.counters["seven_run_queue_share"] =
+        sums.a["readers_run_queue_seconds"] / (kThreads * sums.a["seconds"]);
     if (cold) {
         const std::filesystem::path trace(bench::SixteenSignalTrace());
         if (!bench::DropFromPageCache(trace))
@@ -122,8 +138,8 @@ void BM_ParallelSignalRead(benchmark::State& state) {
 
 void BM_OneThreadVsBare(benchmark::State& state) {
     const bool cold = state.range(0) != 0;
-    const std::string arguments =
-        std::string("--budget 32 --threads 1 --touch ") + (state.range(1) != 0 ? "1" : "0");
+    const std::string arguments = "--budget " + std::to_string(state.range(2)) + " --threads 1 --touch " +
+                                  (state.range(1) != 0 ? "1" : "0");
     static const bench::BareFrames frames = bench::DistinctSampleBlockFrames(bench::SixteenSignalTrace());
     if (frames.frames.empty()) {
         state.SkipWithError("the trace's blocks are not all Zstandard frames");
@@ -131,46 +147,90 @@ void BM_OneThreadVsBare(benchmark::State& state) {
     }
     std::vector<std::uint8_t> output(1 << 20);
     ZSTD_DCtx* decoder = ZSTD_createDCtx();
-    auto bare = [&] {
+    // keep: the blocks that several signals read go each to memory of its
+    // own, fresh from the system and as large as the block a reader gets
+    // (every page of it touched), as into a cache that keeps them; the rest
+    // (and without keep, all) to one buffer used again and again.
+    constexpr std::size_t kPage = 4096;
+    auto pages = [&](std::size_t i) { return (frames.blockSizes[i] + kPage - 1) / kPage * kPage; };
+    std::uint64_t sharedBytes = 0;
+    for (std::size_t i = 0; i < frames.frames.size(); ++i)
+        sharedBytes += frames.shared[i] ? pages(i) : 0;
+    auto bare = [&](bool keep) {
+        std::uint8_t* kept = nullptr;
+        if (keep && sharedBytes > 0) {
+            void* fresh = ::mmap(nullptr, sharedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            kept = fresh != MAP_FAILED ? static_cast<std::uint8_t*>(fresh) : nullptr;
+        }
         std::uint64_t decoded = 0;
+        std::uint64_t keptAt = 0;
         for (std::size_t i = 0; i < frames.frames.size(); ++i) {
-            if (output.size() < frames.decodedSizes[i])
+            std::uint8_t* to = output.data();
+            std::size_t room = output.size();
+            if (kept != nullptr && frames.shared[i]) {
+                to = kept + keptAt;
+                room = sharedBytes - keptAt;
+                // The pages beyond what the frame decodes to hold the rest
+                // of the block: touched as its decoding would.
+                for (std::size_t page = frames.decodedSizes[i] / kPage * kPage; page < pages(i); page += kPage)
+                    to[page] = 1;
+                keptAt += pages(i);
+            } else if (output.size() < frames.decodedSizes[i]) {
                 output.resize(frames.decodedSizes[i]);
-            decoded += ZSTD_decompressDCtx(decoder, output.data(), output.size(), frames.frames[i].data(),
-                                           frames.frames[i].size());
+                to = output.data();
+                room = output.size();
+            }
+            decoded += ZSTD_decompressDCtx(decoder, to, room, frames.frames[i].data(), frames.frames[i].size());
         }
         benchmark::DoNotOptimize(decoded);
+        if (kept != nullptr)
+            ::munmap(kept, sharedBytes);
     };
-    double oursSeconds = 0;
-    double bareSeconds = 0;
+    struct Times {
+        double wall = 0;
+        double cpu = 0;
+    };
+    Times ours, plain, keeping;
+    auto timeBare = [&](bool keep, Times& sums) {
+        const Clock::time_point start = Clock::now();
+        const double cpu = ThreadCpuSeconds();
+        bare(keep);
+        sums.cpu += ThreadCpuSeconds() - cpu;
+        sums.wall += std::chrono::duration<double>(Clock::now() - start).count();
+    };
     bool bareFirst = false;
     for (auto _ : state) {
-        double bareTime = 0;
-        auto timeBare = [&] {
-            const Clock::time_point start = Clock::now();
-            bare();
-            bareTime = std::chrono::duration<double>(Clock::now() - start).count();
-        };
-        if (bareFirst)
-            timeBare();
-        std::map<std::string, double> ours = Run(state, cold, arguments);
-        if (ours.empty())
+        if (bareFirst) {
+            timeBare(false, plain);
+            timeBare(true, keeping);
+        }
+        std::map<std::string, double> run = Run(state, cold, arguments);
+        if (run.empty())
             break;
-        if (!bareFirst)
-            timeBare();
-        oursSeconds += ours["seconds"];
-        bareSeconds += bareTime;
-        state.SetIterationTime(ours["seconds"]);
+        if (!bareFirst) {
+            timeBare(true, keeping);
+            timeBare(false, plain);
+        }
+        ours.wall += run["seconds"];
+        ours.cpu += run["read_cpu_seconds"];
+        state.SetIterationTime(run["seconds"]);
         bareFirst = !bareFirst;
     }
     ZSTD_freeDCtx(decoder);
-    if (oursSeconds == 0)
+    if (ours.wall == 0)
         return;
     const double runs = static_cast<double>(state.iterations());
-    state.counters["ratio"] = bareSeconds / oursSeconds;
-    state.counters["ours_MiB_per_s"] = static_cast<double>(frames.rawBytes) / kMiB * runs / oursSeconds;
-    state.counters["bare_MiB_per_s"] = static_cast<double>(frames.rawBytes) / kMiB * runs / bareSeconds;
+    const double mib = static_cast<double>(frames.rawBytes) / kMiB * runs;
+    state.counters["ratio"] = plain.wall / ours.wall;
+    // The same by CPU time, which a loaded machine leaves fair.
+    state.counters["ratio_cpu"] = plain.cpu / ours.cpu;
+    // Against the baseline that pays fresh pages for the blocks a cache keeps.
+    state.counters["ratio_keeping_cpu"] = keeping.cpu / ours.cpu;
+    state.counters["ours_MiB_per_s"] = mib / ours.wall;
+    state.counters["bare_MiB_per_s"] = mib / plain.wall;
+    state.counters["bare_keeping_MiB_per_s"] = mib / keeping.wall;
     state.counters["distinct_MiB"] = static_cast<double>(frames.rawBytes) / kMiB;
+    state.counters["shared_MiB"] = static_cast<double>(sharedBytes) / kMiB;
     state.counters["blocks"] = static_cast<double>(frames.frames.size());
 }
 
@@ -222,10 +282,12 @@ BENCHMARK(BM_ParallelSignalRead)
     ->Unit(benchmark::kSecond)
     ->Iterations(4);
 BENCHMARK(BM_OneThreadVsBare)
-    ->ArgNames({"cold", "touch"})
-    ->Args({0, 1})
-    ->Args({0, 0})
-    ->Args({1, 1})
+    ->ArgNames({"cold", "touch", "budget_MiB"})
+    ->Args({0, 1, 32})
+    ->Args({0, 0, 32})
+    ->Args({1, 1, 32})
+    ->Args({0, 1, 256})
+    ->Args({0, 0, 256})
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(4);

@@ -56,6 +56,8 @@ bool FlagList::Add(Flag* flag) {
         return false;
     }
     insert(flag);
+    if (flag->IsGrouped())
+        NoteGroupingChange();
     if (slot) {
         *slot = flag;
         return true;
@@ -74,6 +76,8 @@ bool FlagList::Unlist(const Flag* flag) {
     if (it == end)
         return false;
     erase(it);
+    if (flag->IsGrouped())
+        NoteGroupingChange();
     return true;
 }
 
@@ -219,11 +223,55 @@ FlagList::const_iterator FlagList::LowerBound(std::int64_t time) const {
     return std::partition_point(begin(), end(), [&](const Flag* flag) { return flag->GetTime() < time; });
 }
 
-FlagGroup* FlagList::FindGroupByName(const std::wstring& name) const {
+FlagGroup* FlagList::ScanForGroup(const std::wstring& name) const {
     for (const Flag* flag : *this)
         if (flag->GetGroup() && flag->GetGroup()->GetName() == name)
             return flag->GetGroup();
     return nullptr;
+}
+
+void FlagList::IndexGroup(FlagGroup* group) const {
+    const auto [it, added] = m_groupIndex.groups.try_emplace(group->GetName(), group);
+    if (!added && it->second != group)
+        it->second = nullptr;
+}
+
+void FlagList::RebuildGroupIndex() const {
+    m_groupIndex.groups.clear();
+    for (const Flag* flag : *this)
+        if (FlagGroup* group = flag->GetGroup())
+            IndexGroup(group);
+    m_groupIndex.changes = GroupingChanges();
+    m_groupIndex.built = true;
+}
+
+FlagGroup* FlagList::FindGroupByName(const std::wstring& name) const {
+    if (!m_groupIndex.built || m_groupIndex.changes != GroupingChanges())
+        RebuildGroupIndex();
+    const auto found = m_groupIndex.groups.find(name);
+    if (found == m_groupIndex.groups.end())
+        return nullptr;
+    // Of several groups of one name the first in time order counts.
+    return found->second ? found->second : ScanForGroup(name);
+}
+
+FlagGroup* FlagList::JoinGroupNamed(Flag* flag, const std::wstring& name, bool& made) {
+    made = false;
+    if (FlagGroup* own = flag->GetGroup())
+        return own;
+    FlagGroup* group = FindGroupByName(name);
+    made = group == nullptr;
+    if (made)
+        group = new FlagGroup;
+    flag->SetGroup(group);
+    if (made)
+        group->SetName(name);
+    // The index was current before the join and the naming, the only
+    // changes since: note them rather than index every flag again.
+    if (made)
+        IndexGroup(group);
+    m_groupIndex.changes = GroupingChanges();
+    return group;
 }
 
 bool FlagList::CanGroup() const {

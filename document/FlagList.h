@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "document/Cursors.h"
 #include "document/Flag.h"
@@ -71,7 +72,15 @@ public:
     Flag* FindByTimeAndSignal(std::int64_t time, const Signal* signal) const;
     // The first flag whose time is not before time.
     const_iterator LowerBound(std::int64_t time) const;
+    // The group of the first grouped flag (in time order) whose group has
+    // that name (exactly), or null. Answered from an index of the groups'
+    // names, so that a burst of lookups (an import's flags, each looking for
+    // its group) costs no scan of the list per flag.
     FlagGroup* FindGroupByName(const std::wstring& name) const;
+    // Joins a listed flag without a group to the group FindGroupByName
+    // finds, or to a new group of that name (made is then set); keeps the
+    // index current, so that the next lookup needs no new index.
+    FlagGroup* JoinGroupNamed(Flag* flag, const std::wstring& name, bool& made);
 
     // Update handlers and commands of the Flags tool box.
     bool CanGroup() const;
@@ -111,8 +120,22 @@ private:
     std::size_t CursorCount() const;
     static void DeleteRefused(Flag* flag);
 
+    // The groups by name, made from the listed flags and made again once
+    // GroupingChanges() has moved on (a group named, joined, left or
+    // dissolved anywhere). A null group: several groups share the name.
+    struct GroupIndex {
+        std::unordered_map<std::wstring, FlagGroup*> groups;
+        std::uint64_t changes = 0;  // GroupingChanges() when last current
+        bool built = false;
+    };
+    void RebuildGroupIndex() const;
+    void IndexGroup(FlagGroup* group) const;
+    // The plain walk through the flags in time order.
+    FlagGroup* ScanForGroup(const std::wstring& name) const;
+
     std::int32_t m_chainCount = 0;  // the highest lane in use
     DM::XmlKeptContent m_kept;
+    mutable GroupIndex m_groupIndex;
 };
 
 }  // namespace doc

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cwchar>
 #include <exception>
 #include <memory>
 
@@ -106,9 +107,16 @@ void AppendToFile(const CString& line) {
     }
 }
 
+// What LogLineText writes as an escape: the control characters but the tab,
+// and the two separators that end a line for Unicode-aware readers.
+bool IsEscaped(wchar_t c) {
+    return (c < 0x20 && c != L'\t') || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
 void WriteLine(LPCWSTR format, va_list args) {
-    CString text;
-    text.FormatV(format, args);
+    CString formatted;
+    formatted.FormatV(format, args);
+    const CString text(LogLineText({formatted.GetString(), static_cast<std::size_t>(formatted.GetLength())}).c_str());
     CString thread;
     thread.Format(L"%08X", GetCurrentThreadId());
 
@@ -150,6 +158,30 @@ void LogMessage(LogCategory category, LPCWSTR format, ...) {
     } catch (const std::exception&) {
     }
     va_end(args);
+}
+
+std::wstring LogLineText(std::wstring_view text) {
+    std::wstring line;
+    line.reserve(text.size());
+    for (const wchar_t c : text) {
+        if (!IsEscaped(c)) {
+            line += c;
+        } else if (c == L'\r') {
+            line += L"\\r";
+        } else if (c == L'\n') {
+            line += L"\\n";
+        } else if (c == L'\0') {
+            line += L"\\0";
+        } else {
+            wchar_t escape[8] = {};
+            if (c < 0x100)
+                std::swprintf(escape, 8, L"\\x%02X", static_cast<unsigned>(c));
+            else
+                std::swprintf(escape, 8, L"\\u%04X", static_cast<unsigned>(c));
+            line += escape;
+        }
+    }
+    return line;
 }
 
 void ResetLogForTests() {

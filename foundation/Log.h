@@ -9,8 +9,13 @@
 // others may read, copy or delete it between lines. Without a temporary folder
 // lines reach the debugger only. Each line: the local date and time with nine
 // sub-second digits, ",  ", the thread id as eight hexadecimal digits, ">  ",
-// the text.
+// the text. A text is always one line: its control characters are written as
+// escapes (LogLineText), so that no text, whoever made it, can start a line
+// of its own or pass for another entry.
 #pragma once
+
+#include <string>
+#include <string_view>
 
 #include "platform/mfc/afx.h"
 
@@ -46,6 +51,13 @@ void LoadLogSettings(CRegistryProfile& profile);
 // GetString(). Never fails toward the caller: a line the log file cannot take
 // (locked, no space) is lost for the file only.
 void LogMessage(LogCategory category, LPCWSTR format, ...);
+
+// text as one line of the log: every control character but the tab (C0,
+// DEL, C1, and the line and paragraph separators U+2028 and U+2029) becomes
+// a visible escape: "\r", "\n", "\0", else "\xHH" or "\uHHHH". LogMessage
+// does this to every line it writes; a caller does it first to a text from
+// outside that may hold a NUL, which would end a format argument early.
+std::wstring LogLineText(std::wstring_view text);
 
 // For tests that run one after another in one process: forgets the log
 // file's path and the enabled categories, as a new process starts.

@@ -1,9 +1,11 @@
 #include "import/CPlotViewReader.h"
 
 #include <rapidjson/encodedstream.h>
+#include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <regex>
@@ -144,6 +146,13 @@ bool IsNonZeroInteger(const Json* value) {
     return value && ((value->IsInt64() && value->GetInt64() != 0) || (value->IsUint64() && value->GetUint64() != 0));
 }
 
+// The position of id in a list sorted by id; null when it is not there.
+const std::int32_t* Find(const std::vector<std::pair<std::uint64_t, std::int32_t>>& positions, std::uint64_t id) {
+    const auto found = std::lower_bound(positions.begin(), positions.end(), id,
+                                        [](const auto& entry, std::uint64_t key) { return entry.first < key; });
+    return found != positions.end() && found->first == id ? &found->second : nullptr;
+}
+
 }  // namespace
 
 std::uint32_t ParseReportColor(std::string_view text) {
@@ -165,21 +174,26 @@ std::uint32_t ParseReportColor(std::string_view text) {
     return color & 0xFFFFFF;
 }
 
-CPlotViewReader::JsonParse CPlotViewReader::ParseJson(rapidjson::Document& json, std::string_view text) {
+CPlotViewReader::JsonParse CPlotViewReader::ParseJson(rapidjson::Document& json, std::string_view text,
+                                                      JsonError* error) {
     rapidjson::MemoryStream bytes(text.data(), text.size());
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(bytes);
     CountingHandler counter(json, kMaxJsonValues);
-    bool parsed = false;
+    rapidjson::ParseResult result;
     auto parse = [&](rapidjson::Document&) {
         rapidjson::Reader reader;
-        parsed = !reader.Parse<rapidjson::kParseIterativeFlag>(input, counter).IsError();
-        return parsed;
+        result = reader.Parse<rapidjson::kParseIterativeFlag>(input, counter);
+        return !result.IsError();
     };
     json.Populate(parse);
-    if (parsed)
+    if (!result.IsError())
         return JsonParse::kParsed;
     json.SetNull();
-    return counter.Exhausted() ? JsonParse::kTooManyValues : JsonParse::kNotJson;
+    if (counter.Exhausted())
+        return JsonParse::kTooManyValues;
+    if (error)
+        *error = {rapidjson::GetParseError_En(result.Code()), result.Offset()};
+    return JsonParse::kNotJson;
 }
 
 void CPlotViewReader::Reset() {
@@ -188,6 +202,8 @@ void CPlotViewReader::Reset() {
     m_styles.clear();
     m_entries.clear();
     m_axisGroups.clear();
+    m_listed = {};
+    m_traceSignals = {};
 }
 
 void CPlotViewReader::Read(IOrvalenDocument& document, const rapidjson::Value& root) {
@@ -206,90 +222,120 @@ void CPlotViewReader::ReadSignalIds(const rapidjson::Value& view) {
     const Json* ids = ArrayMember(view, "signalIds");
     if (!ids)
         return;
+    m_listed.clear();
+    m_listed.reserve(ids->Size());
     for (rapidjson::SizeType i = 0; i < ids->Size(); ++i) {
         std::uint64_t id = 0;
         if (SignalId((*ids)[i], id))
-            m_entries.insert_or_assign(id, PlotSignalEntry(static_cast<std::int32_t>(i)));
+            m_listed.emplace_back(id, static_cast<std::int32_t>(i));
     }
+    // By id, then position: of a repeated id the last position stays. A
+    // view that lists its ids in ascending order is sorted already.
+    if (!std::is_sorted(m_listed.begin(), m_listed.end()))
+        std::sort(m_listed.begin(), m_listed.end());
+    const auto last = std::unique(m_listed.rbegin(), m_listed.rend(),
+                                  [](const auto& a, const auto& b) { return a.first == b.first; });
+    m_listed.erase(m_listed.begin(), last.base());
+    // What the view lists replaces what was read of those ids before.
+    std::erase_if(m_entries, [&](const auto& entry) { return Find(m_listed, entry.first) != nullptr; });
 }
 
 void CPlotViewReader::ReadTraces(IOrvalenDocument& document, const rapidjson::Value& traces) {
-    // A trace signal as far as it is used: id, "path", "name" and the name key.
+    // A trace signal as far as it is used: id, "path", "name" and whether
+    // its name key takes the path too. Views into the JSON, no copies.
     struct TraceSignal {
         std::uint64_t id;
         const Json* object;
-        std::string_view path, name;
-        std::string key;
+        std::string_view uuid, path, name;
+        bool computed;
     };
-    struct Trace {
-        std::string_view uuid;
-        std::vector<TraceSignal> signals;
-    };
-    std::vector<Trace> usable;
+    std::vector<TraceSignal> usable;
     for (const Json& trace : traces.GetArray()) {
         const Json* uuid = StringMember(trace, "uuid");
-        if (!uuid)
-            continue;
-        Trace& read = usable.emplace_back(Trace{View(*uuid), {}});
-        const Json* signals = ArrayMember(trace, "signals");
+        const Json* signals = uuid ? ArrayMember(trace, "signals") : nullptr;
         if (!signals)
             continue;
         for (const Json& signal : signals->GetArray()) {
             const Json* id = Member(signal, "id");
             const Json* path = StringMember(signal, "path");
             const Json* name = StringMember(signal, "name");
-            TraceSignal item{0, &signal, {}, {}, {}};
+            TraceSignal item{0, &signal, View(*uuid), {}, {}, false};
             if (!id || !SignalId(*id, item.id) || !path || !name)
                 continue;
             item.path = View(*path);
             item.name = View(*name);
-            item.key = std::string(item.name);
             // A computed signal's name alone is not unique: its path joins it.
-            if (IsNonZeroInteger(Member(signal, "isExpression")))
-                item.key += "/" + std::string(item.path);
-            read.signals.push_back(std::move(item));
+            item.computed = IsNonZeroInteger(Member(signal, "isExpression"));
+            usable.push_back(item);
         }
     }
+    // The name key: "name", or "name/path" for a computed signal.
+    using NameKey = std::pair<std::string_view, std::string_view>;
+    auto keyOf = [](const TraceSignal& signal) {
+        return signal.computed ? NameKey(signal.name, signal.path) : NameKey(signal.name, std::string_view());
+    };
+    // Each id once, at the position its first signal gives it: its place in
+    // the view, else that of a listed signal of the same name key (the last
+    // such signal's), else -1.
+    m_traceSignals.clear();
+    m_traceSignals.reserve(usable.size());
+    for (const TraceSignal& signal : usable) {
+        const std::int32_t* listed = Find(m_listed, signal.id);
+        m_traceSignals.emplace_back(signal.id, listed ? *listed : -1);
+    }
+    // Listed ids have their place (0 or more); only others need the name keys.
+    const auto unlisted = [](const auto& signal) { return signal.second < 0; };
+    if (std::any_of(m_traceSignals.begin(), m_traceSignals.end(), unlisted)) {
+        std::map<NameKey, std::int32_t> positions;
+        for (std::size_t i = 0; i < usable.size(); ++i)
+            if (!unlisted(m_traceSignals[i]))
+                positions[keyOf(usable[i])] = m_traceSignals[i].second;
+        for (std::size_t i = 0; i < usable.size(); ++i) {
+            const auto position = positions.find(keyOf(usable[i]));
+            if (unlisted(m_traceSignals[i]) && position != positions.end())
+                m_traceSignals[i].second = position->second;
+        }
+    }
+    const auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(m_traceSignals.begin(), m_traceSignals.end(), byId))
+        std::stable_sort(m_traceSignals.begin(), m_traceSignals.end(), byId);
+    m_traceSignals.erase(std::unique(m_traceSignals.begin(), m_traceSignals.end(),
+                                     [](const auto& a, const auto& b) { return a.first == b.first; }),
+                         m_traceSignals.end());
 
-    // A signal left out of "signalIds" takes the position of a listed one of
-    // the same name key.
-    std::map<std::string, std::int32_t> positions;
-    for (const Trace& trace : usable) {
-        for (const TraceSignal& signal : trace.signals) {
-            const auto entry = m_entries.find(signal.id);
-            if (entry != m_entries.end())
-                positions[signal.key] = entry->second.viewPosition;
+    const std::multimap<std::string, std::int32_t>& mapping = SignalMapping(document);
+    std::string key;  // "uuid/name key", then "uuid/path"
+    for (const TraceSignal& signal : usable) {
+        key.assign(signal.uuid).append("/").append(signal.name);
+        if (signal.computed)
+            key.append("/").append(signal.path);
+        auto range = mapping.equal_range(key);
+        if (range.first == range.second)
+            range = mapping.equal_range(key.assign(signal.uuid).append("/").append(signal.path));
+        const Json* attributes = Member(*signal.object, "attributes");
+        if (!attributes || !attributes->IsObject())
+            attributes = &EmptyAttributes();
+        for (auto it = range.first; it != range.second; ++it) {
+            CGuiSignal* shown = document.FindGuiSignalByDirBlockId(it->second);
+            if (!shown)
+                continue;
+            PlotSignalEntry& target = m_entries.try_emplace(signal.id, *Find(m_traceSignals, signal.id)).first->second;
+            target.name = std::string(signal.name);
+            target.attributes = attributes;
+            target.dirBlockIds.insert(it->second);
+            std::tie(target.min, target.max) = ValueRange(*shown);
         }
     }
+}
 
-    const std::multimap<std::string, std::int32_t> mapping = document.GetSignalMapping();
-    for (const Trace& trace : usable) {
-        const std::string prefix = std::string(trace.uuid) + "/";
-        for (const TraceSignal& signal : trace.signals) {
-            auto entry = m_entries.find(signal.id);
-            if (entry == m_entries.end()) {
-                const auto position = positions.find(signal.key);
-                entry = m_entries.emplace(signal.id, PlotSignalEntry(position == positions.end() ? -1 : position->second))
-                            .first;
-            }
-            auto range = mapping.equal_range(prefix + signal.key);
-            if (range.first == range.second)
-                range = mapping.equal_range(prefix + std::string(signal.path));
-            const Json* attributes = Member(*signal.object, "attributes");
-            if (!attributes || !attributes->IsObject())
-                attributes = &EmptyAttributes();
-            for (auto it = range.first; it != range.second; ++it) {
-                CGuiSignal* shown = document.FindGuiSignalByDirBlockId(it->second);
-                if (!shown)
-                    continue;
-                PlotSignalEntry& target = entry->second;
-                target.name = std::string(signal.name);
-                target.attributes = attributes;
-                target.dirBlockIds.insert(it->second);
-                std::tie(target.min, target.max) = ValueRange(*shown);
-            }
-        }
-    }
+bool CPlotViewReader::IsKnown(std::uint64_t id) const {
+    return Find(m_listed, id) != nullptr || Find(m_traceSignals, id) != nullptr;
+}
+
+const std::multimap<std::string, std::int32_t>& CPlotViewReader::SignalMapping(IOrvalenDocument& document) {
+    if (!m_mapping)
+        m_mapping = document.GetSignalMapping();
+    return *m_mapping;
 }
 
 void CPlotViewReader::ReadSubPlots(const rapidjson::Value& subPlots) {
@@ -299,8 +345,13 @@ void CPlotViewReader::ReadSubPlots(const rapidjson::Value& subPlots) {
             continue;
         std::int32_t best = -1;
         PlotSignalEntry* front = nullptr;
-        for (const Json& axis : axes->GetArray())
+        for (const Json& axis : axes->GetArray()) {
             ReadAxis(axis, m_axisGroups.emplace_back(), best, front);
+            // No entry points at an axis without a signal of the definition:
+            // it is not kept, however many a report lists.
+            if (m_axisGroups.back().members.empty())
+                m_axisGroups.pop_back();
+        }
         if (front)
             front->front = true;
     }
@@ -311,12 +362,16 @@ void CPlotViewReader::ReadAxis(const rapidjson::Value& axis, PlotAxisGroup& grou
     if (const Json* signals = ArrayMember(axis, "signals")) {
         for (const Json& value : signals->GetArray()) {
             std::uint64_t id = 0;
-            const auto found = SignalId(value, id) ? m_entries.find(id) : m_entries.end();
+            if (!SignalId(value, id) || !IsKnown(id))
+                continue;
+            group.members.push_back(id);
+            // Only a signal that maps to one of the document has a range and
+            // can be in front.
+            const auto found = m_entries.find(id);
             if (found == m_entries.end())
                 continue;
             PlotSignalEntry& entry = found->second;
             entry.axisGroup = &group;
-            group.members.push_back(id);
             if (std::isnan(group.min) || group.min > entry.min)
                 group.min = entry.min;
             if (std::isnan(group.max) || group.max < entry.max)
@@ -348,12 +403,18 @@ void CPlotViewReader::ReadAxis(const rapidjson::Value& axis, PlotAxisGroup& grou
 const ViewTemplate& CPlotViewReader::BuildTemplate(IOrvalenDocument& document) {
     m_template.clear();
     m_lists.clear();
-    for (const auto& [id, entry] : m_entries) {
-        if (!entry.attributes)
-            continue;
-        const SettingOverrides& list = m_lists.insert_or_assign(id, BuildSettingOverrides(document, entry)).first->second;
-        for (std::int32_t dirBlockId : entry.dirBlockIds)
-            m_template[static_cast<std::uint32_t>(dirBlockId)] = &list;
+    // A later entry (by id) takes a signal over from an earlier one: only the
+    // last entry of each signal needs its list.
+    std::map<std::int32_t, std::uint64_t> owners;  // directory-block id -> entry id
+    for (const auto& [id, entry] : m_entries)
+        if (entry.attributes)
+            for (std::int32_t dirBlockId : entry.dirBlockIds)
+                owners[dirBlockId] = id;
+    for (const auto& [dirBlockId, id] : owners) {
+        auto list = m_lists.find(id);
+        if (list == m_lists.end())
+            list = m_lists.emplace(id, BuildSettingOverrides(document, m_entries.at(id))).first;
+        m_template[static_cast<std::uint32_t>(dirBlockId)] = &list->second;
     }
     return m_template;
 }

@@ -15,9 +15,11 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "datatypes/IOrvalenDocument.h"
@@ -66,11 +68,16 @@ public:
     // bytes a value); a plot definition holds a few thousand.
     static constexpr std::size_t kMaxJsonValues = std::size_t{1} << 22;
     enum class JsonParse { kParsed, kNotJson, kTooManyValues };
+    // Why a text is no JSON: the parser's reason and the byte where it stopped.
+    struct JsonError {
+        const char* reason = "";
+        std::size_t offset = 0;
+    };
 
     // Parses report JSON without recursion (deeply nested input costs heap,
     // not stack). A text that does not parse, or holds more than
-    // kMaxJsonValues values, gives a null document.
-    static JsonParse ParseJson(rapidjson::Document& json, std::string_view text);
+    // kMaxJsonValues values, gives a null document (and, with error, why).
+    static JsonParse ParseJson(rapidjson::Document& json, std::string_view text, JsonError* error = nullptr);
 
     // Reads "views" and "traces" of a plot entity's metadata object into the
     // entries and axis groups; what is there already stays unless the view's
@@ -81,21 +88,36 @@ public:
     // the reader's end.
     const ViewTemplate& BuildTemplate(IOrvalenDocument& document);
     // Forgets entries, setting lists, template and axis groups, and with them
-    // every reference into a JSON document.
+    // every reference into a JSON document. The document's signal mapping,
+    // read once, stays: a reader serves one import, which does not change it.
     void Reset();
 
-    const std::map<std::uint64_t, PlotSignalEntry>& GetEntries() const { return m_entries; }
     const std::deque<PlotAxisGroup>& GetAxisGroups() const { return m_axisGroups; }
 
 private:
+    // Implementation details follow.
+    // Signal id -> position, sorted by id, one per id.
+    using Positions = std::vector<std::pair<std::uint64_t, std::int32_t>>;
+
     void ReadSignalIds(const rapidjson::Value& view);
     void ReadTraces(IOrvalenDocument& document, const rapidjson::Value& traces);
     void ReadSubPlots(const rapidjson::Value& subPlots);
     void ReadAxis(const rapidjson::Value& axis, PlotAxisGroup& group, std::int32_t& best, PlotSignalEntry*& front);
+    // Whether the plot definition names the id: listed in the view or a
+    // signal of a trace.
+    bool IsKnown(std::uint64_t id) const;
+    const std::multimap<std::string, std::int32_t>& SignalMapping(IOrvalenDocument& document);
     const SettingOverrides& StyleOf(const rapidjson::Value& attributes);
     SettingOverrides BuildSettingOverrides(IOrvalenDocument& document, const PlotSignalEntry& entry);
     static std::wstring FindEnumTypeName(IOrvalenDocument& document, const PlotSignalEntry& entry);
 
+    // The view's "signalIds" (a repeated id at its last position) and the
+    // usable signals of the traces (each id at the position its first signal
+    // takes): compact, since a definition may list millions of ids that no
+    // signal of the document answers to.
+    Positions m_listed;
+    Positions m_traceSignals;
+    // Entries only for the signals that map to a signal of the document.
     std::map<std::uint64_t, PlotSignalEntry> m_entries;
     // The defaults and what one "attributes" object sets, per object: only
     // keys every signal of that object shares.
@@ -103,6 +125,7 @@ private:
     std::map<std::uint64_t, SettingOverrides> m_lists;  // per entry id, what the template points at
     ViewTemplate m_template;
     std::deque<PlotAxisGroup> m_axisGroups;  // a deque: entries point at its elements
+    std::optional<std::multimap<std::string, std::int32_t>> m_mapping;  // asked once
 };
 
 // The colour of a "#RRGGBB" text as 0x00RRGGBB (the hexadecimal digits after

@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "foundation/Log.h"
@@ -37,17 +39,6 @@ constexpr const char* kPlotEntityTable = "plotentity";
 std::string_view TextMember(const Json& obj, const char* name) {
     const Json* value = StringMember(obj, name);
     return value ? View(*value) : std::string_view();
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
 }
 
 // A decimal integer with blanks around it and an optional sign; nothing for
@@ -109,6 +100,42 @@ std::uint8_t RangeAlpha(const Json& instance) {
     return 51;
 }
 
+// Why a path that is no regular file cannot be a report; empty for a
+// regular file.
+std::wstring NotARegularFile(const std::wstring& path) {
+    std::error_code error;
+    const std::filesystem::file_status status =
+        std::filesystem::status(platform::WideToUtf8(path), error);
+    switch (status.type()) {
+    case std::filesystem::file_type::regular:
+        return {};
+    case std::filesystem::file_type::not_found:
+        return L"no such file";
+    case std::filesystem::file_type::directory:
+        return L"a folder, not a regular file";
+    case std::filesystem::file_type::fifo:
+        return L"a FIFO, not a regular file";
+    case std::filesystem::file_type::socket:
+        return L"a socket, not a regular file";
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character:
+        return L"a device, not a regular file";
+    default:
+        return error ? platform::Utf8ToWide(error.message()) : L"not a regular file";
+    }
+}
+
+// A text of the report as one line of the log, held to a line's length.
+std::wstring LogText(std::string_view text) {
+    constexpr std::size_t kLongest = 256;  // bytes of UTF-8
+    const std::string_view kept = Utf8Prefix(text, kLongest);
+    return LogLineText(platform::Utf8ToWide(std::string(kept))) + (kept.size() < text.size() ? L"\u2026" : L"");
+}
+
+// SQLite asks this every kProgressSteps steps of a statement; non-zero ends
+// the statement with SQLITE_INTERRUPT.
+constexpr int kProgressSteps = 1000;
+
 }  // namespace
 
 CZrpImportFilter::CZrpImportFilter(const wchar_t* path) : CImportFilter(path) {}
@@ -131,6 +158,17 @@ CString& CZrpImportFilter::GetFilterString(CString& filter) {
     return filter;
 }
 
+void CZrpImportFilter::SetStopRequest(std::function<bool()> stop, std::wstring reason) {
+    m_stop = std::move(stop);
+    m_stopReason = std::move(reason);
+}
+
+bool CZrpImportFilter::StopRequested() {
+    if (!m_stopped && m_stop && m_stop())
+        m_stopped = true;
+    return m_stopped;
+}
+
 bool CZrpImportFilter::BeginImport() {
     if (!m_document)
         return false;
@@ -138,17 +176,18 @@ bool CZrpImportFilter::BeginImport() {
     if (result != SQLITE_OK) {
         CString text;
         text.Format(LoadWString(IDS_ZRP_OPEN_FAILED).c_str(), static_cast<long long>(result));
-        AddError(result, text);
+        AddError(result, text, m_openFailure.empty() && m_database ? platform::Utf8ToWide(sqlite3_errmsg(m_database))
+                                                                   : m_openFailure);
     } else {
         if (!m_entityId.empty())
             m_reportItemId = QueryEntityColumn("reportitem_id", "id", m_entityId);
-        if (!m_reportItemId.empty()) {
+        if (!m_reportItemId.empty() && !StopRequested()) {
             ReadSourceIndexSuffix();
             m_reportItemId = FindTraceAnalysisItem(m_reportItemId);
-            if (m_entityId.empty())
+            if (m_entityId.empty() && !StopRequested())
                 m_entityId = QueryEntityColumn("id", "reportitem_id", m_reportItemId);
         }
-        result = ReadPlotEntities();
+        result = StopRequested() ? SQLITE_INTERRUPT : ReadPlotEntities();
     }
     sqlite3_close(m_database);
     m_database = nullptr;
@@ -158,15 +197,28 @@ bool CZrpImportFilter::BeginImport() {
 }
 
 int CZrpImportFilter::Open() {
-    // Read-only: a missing file is not created, and nothing of the report is
-    // ever written. Defensive: the schema cannot reach outside the database.
+    // Only a regular file: opening a FIFO would wait for a writer for good,
+    // and a folder or a device is no report. Asked without opening anything.
+    m_openFailure = NotARegularFile(m_path.GetString());
+    if (!m_openFailure.empty())
+        return SQLITE_CANTOPEN;
+    // Read-only: nothing of the report is ever written. Defensive: the
+    // schema cannot reach outside the database.
     const std::string path = platform::WideToUtf8(m_path.GetString());
-    const int result = sqlite3_open_v2(path.c_str(), &m_database, SQLITE_OPEN_READONLY, nullptr);
+    int result = sqlite3_open_v2(path.c_str(), &m_database, SQLITE_OPEN_READONLY, nullptr);
     if (result != SQLITE_OK)
         return result;
     // Values are held to a length, so that one row cannot take memory without end.
     sqlite3_limit(m_database, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
-    return sqlite3_db_config(m_database, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    result = sqlite3_db_config(m_database, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    if (result != SQLITE_OK)
+        return result;
+    sqlite3_progress_handler(
+        m_database, kProgressSteps,
+        [](void* filter) { return static_cast<CZrpImportFilter*>(filter)->StopRequested() ? 1 : 0; }, this);
+    // One read transaction for the whole import: one state of the report,
+    // and the file's lock taken once instead of for every statement.
+    return sqlite3_exec(m_database, "BEGIN", nullptr, nullptr, nullptr);
 }
 
 int CZrpImportFilter::Query(const char* sql, const std::int64_t* key, int columns, const RowHandler& onRow) {
@@ -185,23 +237,34 @@ int CZrpImportFilter::Query(const char* sql, const std::int64_t* key, int column
     return result == SQLITE_DONE ? SQLITE_OK : result;
 }
 
-void CZrpImportFilter::AddReadError(const char* table, int code) {
+void CZrpImportFilter::AddReadError(const char* table, int code, std::wstring reason) {
+    // A stop ends statements with an error of its own making: no fault of the report.
+    if (StopRequested())
+        return;
+    if (reason.empty() && m_database)
+        reason = platform::Utf8ToWide(sqlite3_errmsg(m_database));
     CString text;
     text.Format(LoadWString(IDS_ZRP_READ_FAILED).c_str(), table, code);
-    AddError(code, text);
+    AddError(code, text, std::move(reason));
 }
 
-void CZrpImportFilter::AddError(int code, const CString& text) {
+void CZrpImportFilter::AddError(int code, const CString& text, std::wstring reason) {
     // Errors share key 0, where the first stays.
-    if (m_firstError == 0)
+    if (m_firstError == 0) {
         m_firstError = code;
+        m_firstErrorReason = reason.empty() ? platform::Utf8ToWide(sqlite3_errstr(code)) : std::move(reason);
+    }
     AddMessageText(true, 0, false, text);
 }
 
 bool CZrpImportFilter::IdForQuery(const std::string& id, const char* table, std::int64_t& key) {
     const std::optional<std::int64_t> value = DecimalInteger(id);
     if (!value) {
-        AddReadError(table, SQLITE_MISMATCH);
+        // An empty id is what a walk that found no trace analysis leaves.
+        AddReadError(table, SQLITE_MISMATCH,
+                     id.empty() && !m_walkFailure.empty()
+                         ? m_walkFailure
+                         : L"the id \"" + LogText(id) + L"\" is no decimal integer");
         return false;
     }
     key = *value;
@@ -243,41 +306,87 @@ void CZrpImportFilter::ReadSourceIndexSuffix() {
         AddReadError(kItemDataTable, result);
 }
 
+int CZrpImportFilter::CopyItemTables() {
+    // The report's tables need not be indexed (a report writer's are not):
+    // looked up item by item, a long chain would cost a scan per step. The
+    // copies keep each table's order, so that the last row of a step is the
+    // one the report's own tables give last; of the data only what the walk
+    // reads: the kind of the item, and an episode's source.
+    return sqlite3_exec(
+        m_database,
+        "CREATE TEMP TABLE walk_item AS SELECT id, parent_id FROM main.reportitem;"
+        "CREATE INDEX temp.walk_item_id ON walk_item (id);"
+        "CREATE TEMP TABLE walk_data AS SELECT reportitem_id,"
+        " CASE WHEN CAST(src_type AS TEXT) = 'EPISODE' COLLATE NOCASE THEN src END AS src,"
+        " CASE WHEN CAST(src_type AS TEXT) = 'EPISODE' COLLATE NOCASE THEN 'EPISODE'"
+        "  WHEN CAST(src_type AS TEXT) = 'TRACE-ANALYSIS' COLLATE NOCASE THEN 'TRACE-ANALYSIS' END AS src_type"
+        " FROM main.reportitem_data;"
+        "CREATE INDEX temp.walk_data_item ON walk_data (reportitem_id);",
+        nullptr, nullptr, nullptr);
+}
+
 std::string CZrpImportFilter::FindTraceAnalysisItem(std::string itemId) {
-    struct ReportItemRow {
-        std::string parentId, itemId, source, sourceType;
-    };
-    std::set<std::int64_t> visited;  // a report whose parents form a cycle has no ancestor
-    while (!itemId.empty()) {
+    const std::string start = itemId;
+    int result = CopyItemTables();
+    sqlite3_stmt* statement = nullptr;
+    if (result == SQLITE_OK)
+        result = sqlite3_prepare_v2(m_database,
+                                    "SELECT parent_id, reportitem_id, src, src_type FROM temp.walk_item JOIN "
+                                    "temp.walk_data ON id = reportitem_id WHERE id = ?",
+                                    -1, &statement, nullptr);
+    // A report whose parents form a cycle has no ancestor: found the way
+    // Brent finds cycles, with two ids, however long the chain.
+    std::int64_t tortoise = 0;
+    std::uint64_t power = 1;
+    std::uint64_t steps = 0;
+    bool first = true;
+    while (result == SQLITE_OK && !itemId.empty() && !StopRequested()) {
         std::int64_t key = 0;
         if (!IdForQuery(itemId, kItemTables, key))
-            return itemId;
-        if (!visited.insert(key).second)
-            return {};
-        ReportItemRow row;
-        const int result = Query("SELECT parent_id, reportitem_id, src, src_type FROM reportitem JOIN reportitem_data "
-                                 "ON id = reportitem_id WHERE id = ?",
-                                 &key, 4, [&](sqlite3_stmt* statement) {
-                                     row = {ColumnText(statement, 0), ColumnText(statement, 1),
-                                            ColumnText(statement, 2), ColumnText(statement, 3)};
-                                     return true;
-                                 });
-        if (result != SQLITE_OK) {
-            AddReadError(kItemTables, result);
-            return itemId;
+            break;
+        if (!first && key == tortoise) {
+            m_walkFailure = L"the items above item " + LogText(start) + L" form a cycle";
+            itemId.clear();
+            break;
         }
-        if (EqualNoCase(row.sourceType, "TRACE-ANALYSIS"))
-            return row.itemId;
-        if (EqualNoCase(row.sourceType, "EPISODE"))
+        if (first || ++steps == power) {
+            tortoise = key;
+            power = first ? 1 : power * 2;
+            steps = 0;
+            first = false;
+        }
+        struct {
+            std::string parentId, itemId, source, sourceType;
+        } row;
+        sqlite3_bind_int64(statement, 1, key);
+        while ((result = sqlite3_step(statement)) == SQLITE_ROW)
+            row = {ColumnText(statement, 0), ColumnText(statement, 1), ColumnText(statement, 2),
+                   ColumnText(statement, 3)};
+        sqlite3_reset(statement);
+        if (result != SQLITE_DONE)
+            break;
+        result = SQLITE_OK;
+        if (row.sourceType == "TRACE-ANALYSIS") {
+            itemId = row.itemId;
+            break;
+        }
+        if (row.sourceType == "EPISODE")
             m_episodeSource = row.source;
         itemId = row.parentId;
+        if (itemId.empty())
+            m_walkFailure = L"no item of the kind \"TRACE-ANALYSIS\" lies above item " + LogText(start);
     }
+    if (result != SQLITE_OK)
+        AddReadError(kItemTables, result);
+    sqlite3_finalize(statement);
     return itemId;
 }
 
 int CZrpImportFilter::ReadPlotEntities() {
     const std::optional<std::int64_t> wanted = m_entityId.empty() ? std::nullopt : DecimalInteger(m_entityId);
     const int result = Query("SELECT * FROM plotentity", nullptr, -1, [&](sqlite3_stmt* statement) {
+        if (StopRequested())
+            return false;
         const int columns = sqlite3_column_count(statement);
         m_rowEntityId.clear();
         std::string_view metadata;
@@ -313,11 +422,11 @@ void CZrpImportFilter::OnPlotEntityRow(std::string_view metadata) {
     // The reader refers into this row's JSON, which is gone after the row.
     m_reader.Reset();
     rapidjson::Document root;
-    const CPlotViewReader::JsonParse parsed = CPlotViewReader::ParseJson(root, metadata);
-    if (parsed == CPlotViewReader::JsonParse::kTooManyValues)
-        ++m_skipped.tooManyJsonValues;
-    else if (parsed == CPlotViewReader::JsonParse::kNotJson && !metadata.empty())
-        ++m_skipped.notJson;
+    CPlotViewReader::JsonError error;
+    const CPlotViewReader::JsonParse parsed = CPlotViewReader::ParseJson(root, metadata, &error);
+    if (parsed == CPlotViewReader::JsonParse::kTooManyValues ||
+        (parsed == CPlotViewReader::JsonParse::kNotJson && !metadata.empty()))
+        NoteUnparsedEntity(parsed, error);
     if (!root.IsObject())
         root.SetObject();  // text that does not parse counts as an empty object
     if (!m_entityId.empty() || !m_episodeSource.empty())
@@ -329,16 +438,53 @@ void CZrpImportFilter::OnPlotEntityRow(std::string_view metadata) {
     m_reader.Reset();
 }
 
+void CZrpImportFilter::NoteUnparsedEntity(CPlotViewReader::JsonParse parsed, const CPlotViewReader::JsonError& error) {
+    const bool tooMany = parsed == CPlotViewReader::JsonParse::kTooManyValues;
+    ++(tooMany ? m_skipped.tooManyJsonValues : m_skipped.notJson);
+    if (m_unparsedEntities.size() >= kMaxUnparsedEntityLines)
+        return;
+    CString line;
+    if (tooMany)
+        line.Format(L"left out plot entity \"%s\": its metadata holds more than %lld JSON values",
+                    LogText(m_rowEntityId).c_str(), static_cast<long long>(CPlotViewReader::kMaxJsonValues));
+    else
+        line.Format(L"left out plot entity \"%s\": its metadata is no JSON: %hs (at byte %lld)",
+                    LogText(m_rowEntityId).c_str(), error.reason, static_cast<long long>(error.offset));
+    m_unparsedEntities.emplace_back(line.GetString());
+}
+
 void CZrpImportFilter::ApplyViewTemplate(const rapidjson::Value& root) {
     m_reader.Read(*m_document, root);
-    std::set<std::int32_t> sources;
-    if (!m_episodeSource.empty()) {
-        const std::map<std::string, std::int32_t> episodes = m_document->GetEpisodeToSourceMapping();
-        const auto found = episodes.find(m_episodeSource);
-        if (found != episodes.end())
-            sources.insert(found->second);
+    const ViewTemplate& view = m_reader.BuildTemplate(*m_document);
+    // Applying again what was applied last changes no signal's settings: the
+    // sources and the switches are those of the whole import, and the signals
+    // it lists get the same positions again. (Those it does not list would
+    // only move another source block, 100,000 positions, back each time,
+    // behind the signals of the next source and at last beyond the range of
+    // positions.) So rows that repeat a configuration cost no update each.
+    const bool same = m_appliedTemplate && std::equal(view.begin(), view.end(), m_appliedTemplate->begin(),
+                                                      m_appliedTemplate->end(), [](const auto& a, const auto& b) {
+                                                          return a.first == b.first && *a.second == b.second;
+                                                      });
+    if (same)
+        return;
+    m_document->ApplySignalConfiguration(EpisodeSources(), view, true, m_replaceViews);
+    m_appliedTemplate.emplace();
+    for (const auto& [id, list] : view)
+        m_appliedTemplate->emplace(id, *list);
+}
+
+const std::set<std::int32_t>& CZrpImportFilter::EpisodeSources() {
+    if (!m_episodeSources) {
+        m_episodeSources.emplace();
+        if (!m_episodeSource.empty()) {
+            const std::map<std::string, std::int32_t> episodes = m_document->GetEpisodeToSourceMapping();
+            const auto found = episodes.find(m_episodeSource);
+            if (found != episodes.end())
+                m_episodeSources->insert(found->second);
+        }
     }
-    m_document->ApplySignalConfiguration(sources, m_reader.BuildTemplate(*m_document), true, m_replaceViews);
+    return *m_episodeSources;
 }
 
 void CZrpImportFilter::ReadVerdictColors(const rapidjson::Value& root) {
@@ -382,7 +528,7 @@ void CZrpImportFilter::AddInstanceFlags(ResultGroup& group, const std::wstring& 
     const Json* children = ArrayMember(element, "children");
     if (!children)
         return;
-    for (rapidjson::SizeType p = 0; p < children->Size(); ++p) {
+    for (rapidjson::SizeType p = 0; p < children->Size() && !StopRequested(); ++p) {
         const Json& child = (*children)[p];
         const Json* verdict = StringMember(child, "verdict");
         if (!verdict)
@@ -425,8 +571,8 @@ void CZrpImportFilter::AddInstanceFlags(ResultGroup& group, const std::wstring& 
                     doc::FlagKind::Shading, to - from, IsTrue(rightOpenValue));
             if (depth + 1 < kMaxInstanceDepth)
                 AddInstanceFlags(group, prefix + L"    ", child, depth + 1);
-            else if (nested && !nested->Empty())
-                ++m_skipped.tooDeep;
+            else if (nested)
+                m_skipped.tooDeep += CountNestedInstances(*nested);
         } else if (type && View(*type) == "spotInstance") {
             std::int64_t time = 0;
             if (m_flagCount >= kMaxFlags)
@@ -441,12 +587,27 @@ void CZrpImportFilter::AddInstanceFlags(ResultGroup& group, const std::wstring& 
     }
 }
 
+std::int64_t CZrpImportFilter::CountNestedInstances(const rapidjson::Value& children) {
+    std::int64_t count = 0;
+    std::vector<const Json*> lists{&children};
+    while (!lists.empty()) {
+        const Json* list = lists.back();
+        lists.pop_back();
+        count += list->Size();
+        for (const Json& child : list->GetArray())
+            if (const Json* nested = ArrayMember(child, "children"))
+                lists.push_back(nested);
+    }
+    return count;
+}
+
 void CZrpImportFilter::WarnNoVerdictColor(std::string_view verdict) {
     ++m_skipped.noVerdictColor;
     if (m_skipped.noVerdictColor > kMaxVerdictWarnings)
         return;
-    // The verdict is report data: a finished text, never a format.
-    const std::wstring text = LoadWString(IDS_ZRP_NO_VERDICT_COLOR) + m_texts.Take(verdict);
+    // The verdict is report data: a finished text, never a format, and one
+    // line (a message is a line of the list, and of the log).
+    const std::wstring text = LoadWString(IDS_ZRP_NO_VERDICT_COLOR) + LogLineText(m_texts.Take(verdict));
     AddMessageText(false, m_warningKey++, false, CString(text.c_str()));
 }
 
@@ -489,9 +650,13 @@ void CZrpImportFilter::WriteToLog(const CString& selection) const {
     for (const auto& [key, message] : m_messages) {
         CString line = (message.first ? L"error: " : L"warning: ") + message.second;
         if (message.first && m_firstError != 0)
-            line += CString(L" (") + CString(sqlite3_errstr(m_firstError)) + L")";
+            line += CString(L" (") + CString(LogLineText(m_firstErrorReason).c_str()) + L")";
         write(line);
     }
+    if (m_stopped)
+        write(CString(L"stopped before its end: ") + m_stopReason.c_str());
+    for (const std::wstring& entity : m_unparsedEntities)
+        write(entity.c_str());
     auto limited = [](const wchar_t* format, long long limit) {
         CString text;
         text.Format(format, limit);
@@ -506,7 +671,7 @@ void CZrpImportFilter::WriteToLog(const CString& selection) const {
         {m_skipped.unusableTime, L"instances whose time is no number of seconds within the time range"},
         {m_skipped.reversedRange, L"ranges that end before they start"},
         {m_skipped.beyondFlagLimit, limited(L"instances beyond the limit of %lld flags", kMaxFlags)},
-        {m_skipped.tooDeep, limited(L"lists of children nested deeper than %lld levels", kMaxInstanceDepth)},
+        {m_skipped.tooDeep, limited(L"instances nested deeper than %lld levels", kMaxInstanceDepth)},
         {m_skipped.notJson, L"plot entities whose metadata is no JSON"},
         {m_skipped.tooManyJsonValues,
          limited(L"plot entities whose metadata holds more than %lld JSON values",

@@ -4,20 +4,28 @@
 // item's plot definition becomes a view template. The whole import runs in
 // BeginImport, on the user-interface thread.
 //
-// The report, its ids and its JSON are outside input: the database is opened
-// read-only and defensive, ids are bound as integers (never put into SQL
-// text), and nothing the report says is used as a format. What it can cost is
-// bounded: a value of the database takes at most kMaxValueBytes, one plot
-// entity's JSON at most CPlotViewReader::kMaxJsonValues values, its texts
-// what ReportTextBudget allows, and what is left out is counted by reason
-// for the log rather than listed one by one.
+// The report, its ids and its JSON are outside input: only a regular file is
+// opened (a FIFO or a device would hold the thread in its open), read-only
+// and defensive, in one read transaction; ids are bound as integers (never
+// put into SQL text), and nothing the report says is used as a format. What
+// it can cost is bounded: a value of the database takes at most
+// kMaxValueBytes, one plot entity's JSON at most
+// CPlotViewReader::kMaxJsonValues values, its texts what ReportTextBudget
+// allows; the walk up the report items runs on indexed copies, so a chain of
+// any length costs a lookup per item; a plot entity that configures the
+// signals as the previous one did is not applied again. What is left out is
+// counted by reason for the log rather than listed one by one. A stop
+// request (the session's end) ends the import within moments.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/FlagKind.h"
 #include "foundation/TraceTime.h"
@@ -42,6 +50,9 @@ public:
     // Verdicts without a colour warn one by one up to this many; the rest
     // are only counted.
     static constexpr std::int32_t kMaxVerdictWarnings = 20;
+    // Plot entities that are no JSON get a log line each (with the parser's
+    // reason) up to this many; the rest are only counted.
+    static constexpr std::size_t kMaxUnparsedEntityLines = 20;
 
     explicit CZrpImportFilter(const wchar_t* path);
 
@@ -53,6 +64,11 @@ public:
     void SetFlagsVisible(bool visible) { m_flagsVisible = visible; }
     // Whether the view template hides the signals it does not list.
     void SetReplaceViews(bool replace) { m_replaceViews = replace; }
+    // Asked now and then during the import (on its thread): once it answers
+    // true, the import stops where it is, and the log says why (reason).
+    void SetStopRequest(std::function<bool()> stop, std::wstring reason);
+    // Whether the last import stopped on request before its end.
+    bool WasStopped() const { return m_stopped; }
 
     // The path ends in ".zrp" (any case).
     bool CanImport() override;
@@ -84,7 +100,7 @@ private:
         std::int64_t unusableTime = 0;       // a time that is no number of seconds within the time range
         std::int64_t reversedRange = 0;      // a range that ends before it starts
         std::int64_t beyondFlagLimit = 0;    // instances after kMaxFlags flags
-        std::int64_t tooDeep = 0;            // ranges at kMaxInstanceDepth whose children were left out
+        std::int64_t tooDeep = 0;            // instances nested below kMaxInstanceDepth levels
         std::int64_t notJson = 0;            // plot entities whose metadata does not parse
         std::int64_t tooManyJsonValues = 0;  // plot entities beyond CPlotViewReader::kMaxJsonValues
     };
@@ -92,7 +108,11 @@ private:
     // Takes one row of a query; false ends the query as aborted.
     using RowHandler = std::function<bool(sqlite3_stmt* statement)>;
 
+    // Opens the report for reading; SQLite's result code, with
+    // m_openFailure saying why where SQLite's own text would not.
     int Open();
+    // Whether a stop was requested; notes it.
+    bool StopRequested();
     // Runs sql, with key bound to its one parameter when given, as the one
     // statement open. SQLite's result code; SQLITE_ABORT when a row has not
     // the given number of columns (-1: any) or its handler refused it.
@@ -100,9 +120,11 @@ private:
     // An id as the statements take it; false (and text 551 naming the table)
     // for anything but a decimal integer.
     bool IdForQuery(const std::string& id, const char* table, std::int64_t& key);
-    void AddReadError(const char* table, int code);
+    // Text 551 for table; reason (by default the database's own message)
+    // goes to the log with it. Nothing after a stop request.
+    void AddReadError(const char* table, int code, std::wstring reason = {});
     // The open or read error as the message list keeps it (the first only).
-    void AddError(int code, const CString& text);
+    void AddError(int code, const CString& text, std::wstring reason);
 
     std::string QueryEntityColumn(const char* column, const char* keyColumn, const std::string& value);
     void ReadSourceIndexSuffix();
@@ -110,10 +132,16 @@ private:
     // when the walk runs out of parents or meets an item again; sets the
     // episode source.
     std::string FindTraceAnalysisItem(std::string itemId);
+    // Indexed copies of the two item tables for the walk; SQLite's code.
+    int CopyItemTables();
     int ReadPlotEntities();
     // metadata: the row's JSON text, which SQLite keeps until the next row.
     void OnPlotEntityRow(std::string_view metadata);
+    void NoteUnparsedEntity(CPlotViewReader::JsonParse parsed, const CPlotViewReader::JsonError& error);
     void ApplyViewTemplate(const rapidjson::Value& root);
+    // The sources of the episode met on the walk: none, or the one its
+    // mapping gives (asked once per import).
+    const std::set<std::int32_t>& EpisodeSources();
     void ReadVerdictColors(const rapidjson::Value& root);
     // A result's group name and description, taken from the text budget
     // with the result's first flag.
@@ -125,6 +153,8 @@ private:
     };
     void AddResultFlags(const rapidjson::Value& results);
     void AddInstanceFlags(ResultGroup& group, const std::wstring& prefix, const rapidjson::Value& element, int depth);
+    // Every instance nested in children, however deep, counted without recursion.
+    static std::int64_t CountNestedInstances(const rapidjson::Value& children);
     void WarnNoVerdictColor(std::string_view verdict);
     void AddFlag(ResultGroup& group, const std::wstring& label, const rapidjson::Value& instance, UINT defaultName,
                  std::int64_t time, std::uint32_t color, std::uint8_t alpha, doc::FlagKind kind,
@@ -150,6 +180,17 @@ private:
     ReportTextBudget m_texts;
     Skipped m_skipped;
     int m_firstError = 0;  // SQLite's code of the error in the message list, 0 for none
+    std::wstring m_firstErrorReason;  // why, for the log
+    std::wstring m_openFailure;       // why the report did not open, where SQLite would not say
+    std::wstring m_walkFailure;       // why the walk up the items found no trace analysis
+    std::vector<std::wstring> m_unparsedEntities;  // the first plot entities that are no JSON, and why
+    std::function<bool()> m_stop;
+    std::wstring m_stopReason;
+    bool m_stopped = false;
+    std::optional<std::set<std::int32_t>> m_episodeSources;
+    // The signal configuration applied last: a row that asks for the same is
+    // not applied again.
+    std::optional<std::map<std::uint32_t, SettingOverrides>> m_appliedTemplate;
 
     sqlite3* m_database = nullptr;  // open only inside BeginImport
 };

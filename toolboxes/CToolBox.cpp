@@ -11,6 +11,7 @@
 #include "platform/gdi/uxtheme.h"
 #include "platform/win32/versionhelpers.h"
 #include "toolboxes/ToolBoxStates.h"
+#include "views/COrvalenView.h"
 
 IMPLEMENT_DYNAMIC(CToolBox, CControlBar)
 
@@ -237,25 +238,43 @@ DWORD CToolBox::InnerEdge(UINT dockBarId) {
     }
 }
 
-CRect CToolBox::CalcNonClientRect(const CRect& window, UINT dockBarId) {
+// Insets, the sizing edges of the style and a docked box's caption.
+CRect CToolBox::ClientRectIn(const CRect& window, UINT dockBarId, DWORD style) const {
     CRect rect = window;
     const int inset = dockBarId == AFX_IDW_DOCKBAR_FLOAT ? 3 : 5;
     rect.DeflateRect(inset, inset);
-    // The edge that faces the document area.
-    m_toolBoxStyle |= InnerEdge(dockBarId);
-    if ((m_toolBoxStyle & kSizingEdges) && !m_minimized) {
-        if (m_toolBoxStyle & kLeftEdge)
+    if ((style & kSizingEdges) && !m_minimized) {
+        if (style & kLeftEdge)
             rect.left += kEdgeWidth;
-        if (m_toolBoxStyle & kRightEdge)
+        if (style & kRightEdge)
             rect.right -= kEdgeWidth;
-        if (m_toolBoxStyle & kTopEdge)
+        if (style & kTopEdge)
             rect.top += kEdgeWidth;
-        if (m_toolBoxStyle & kBottomEdge)
+        if (style & kBottomEdge)
             rect.bottom -= kEdgeWidth;
     }
+    if (dockBarId >= AFX_IDW_DOCKBAR_TOP && dockBarId <= AFX_IDW_DOCKBAR_BOTTOM)
+        rect.top += m_captionHeight;
+    return rect;
+}
+
+CSize CToolBox::DockedSizeFor(CSize client, UINT dockBarId) const {
+    // Along the row, edges towards neighbours on both sides; across it, the
+    // edge towards the document area.
+    const bool horizontal = dockBarId == AFX_IDW_DOCKBAR_TOP || dockBarId == AFX_IDW_DOCKBAR_BOTTOM;
+    const DWORD neighbours = horizontal ? kLeftEdge | kRightEdge : kTopEdge | kBottomEdge;
+    const CRect window(0, 0, 10000, 10000);
+    const CRect inside =
+        ClientRectIn(window, dockBarId, (m_toolBoxStyle & ~kEdges) | InnerEdge(dockBarId) | neighbours);
+    return client + (window.Size() - inside.Size());
+}
+
+CRect CToolBox::CalcNonClientRect(const CRect& window, UINT dockBarId) {
+    // The edge that faces the document area.
+    m_toolBoxStyle |= InnerEdge(dockBarId);
+    CRect rect = ClientRectIn(window, dockBarId, m_toolBoxStyle);
     const bool docked = dockBarId >= AFX_IDW_DOCKBAR_TOP && dockBarId <= AFX_IDW_DOCKBAR_BOTTOM;
     if (docked) {
-        rect.top += m_captionHeight;
         const int s = m_buttonSize;
         m_closePos = CPoint(rect.right - s - 2 - window.left, rect.top - (m_captionHeight + s) / 2 - 1 - window.top);
         const bool upright = dockBarId == AFX_IDW_DOCKBAR_LEFT || dockBarId == AFX_IDW_DOCKBAR_RIGHT;
@@ -682,4 +701,12 @@ BOOL CToolBox::PreTranslateMessage(MSG* pMsg) {
     if (input && ::GetWindow(m_hWnd, GW_CHILD) != nullptr && ::IsDialogMessageW(m_hWnd, pMsg))
         return TRUE;
     return CControlBar::PreTranslateMessage(pMsg);
+}
+
+void CToolBox::FocusDocument() {
+    CWnd* target = GetActiveOrvalenView();
+    if (target == nullptr)
+        target = AfxGetMainWnd();
+    if (target != nullptr)
+        target->SetFocus();
 }

@@ -91,8 +91,9 @@ public:
     // The row's visible tool boxes in array order and the box's place among them (-1: not one).
     std::pair<std::vector<CToolBox*>, int> GetRowToolBoxes() const;
     // Shares the length the layout offers the row (pixels, the bars
-    // overlapping by 2) among the row's boxes: one pixel per box per pass,
-    // in row order. Bars that do not fit even at their minimum lengths move to
+    // overlapping by 2) among the row's boxes: room that comes back first
+    // to boxes below their preferred lengths, then one pixel per box per
+    // pass, in row order. Bars that do not fit even at their minimum lengths move to
     // a new row; false when this box itself moved to one. A row holding a
     // minimised box is left alone.
     bool DistributeRowSpace(int available, bool horizontal);
@@ -105,6 +106,10 @@ public:
     // The client rectangle a window rectangle leaves in a dock bar (an
     // AFX_IDW_DOCKBAR_* id); stores the caption buttons' places (window coordinates).
     CRect CalcNonClientRect(const CRect& window, UINT dockBarId);
+    // The window size a box docked in a dock bar (AFX_IDW_DOCKBAR_*) needs
+    // for a client area of that size: its caption, insets and sizing edges,
+    // those towards neighbours on both sides included.
+    CSize DockedSizeFor(CSize client, UINT dockBarId) const;
     // A sizing edge's rectangle (HTLEFT, HTTOP, HTRIGHT, HTBOTTOM) on a window
     // rectangle; false when the box has no such edge.
     bool GetEdgeRect(const CRect& window, int hitCode, CRect& edge) const;
@@ -140,6 +145,9 @@ protected:
     void PaintCaption(CDC* dc);
     void DrawCloseButton(CDC* dc, COLORREF text);
     void DrawMinimizeButton(CDC* dc, COLORREF text);
+    // Where Escape in a box goes: the focus to the active view, else to the
+    // main window.
+    static void FocusDocument();
 
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* params);
@@ -178,6 +186,7 @@ private:
     int& Thickness(bool horizontal) { return horizontal ? m_horzSize.cy : m_vertSize.cx; }
     int MinLength(bool horizontal) const { return horizontal ? m_minHorzSize.cx : m_minVertSize.cy; }
     int MinThickness(bool horizontal) const { return horizontal ? m_minHorzSize.cy : m_minVertSize.cx; }
+    CRect ClientRectIn(const CRect& window, UINT dockBarId, DWORD style) const;
     // The edge towards the document area (across the row), not one between two boxes.
     bool IsThicknessEdge(int hitCode) const;
     void ToggleMinimized(bool takeFocus);

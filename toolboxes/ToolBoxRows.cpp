@@ -100,6 +100,20 @@ bool CToolBox::DistributeRowSpace(int available, bool horizontal) {
     for (CToolBox* box : boxes)
         box->Thickness(horizontal) = thickest;
     (horizontal ? m_preferredHorzSize.cy : m_preferredVertSize.cx) = thickest;
+    // Room that comes back goes first to the boxes a narrower row squeezed
+    // below their preferred lengths (a frame maximised after its boxes were
+    // laid out), so that they get back what the layout gave them.
+    for (CToolBox* box : boxes) {
+        if (surplus <= 0)
+            break;
+        if (box->m_keepSize)
+            continue;
+        const int preferred = horizontal ? box->m_preferredHorzSize.cx : box->m_preferredVertSize.cy;
+        int& length = box->Length(horizontal);
+        const int step = std::clamp(preferred - length, 0, surplus);
+        length += step;
+        surplus -= step;
+    }
     // One pixel per box and pass, in row order; a box that keeps its size
     // sits the passes out until they change nothing more, and no box gives up
     // length at or below its minimum.

@@ -21,6 +21,7 @@ constexpr int kFormatsPerTimeLine = 8;
 constexpr int kPrecisionBits = 0x03;  // of a format index: s, ms, µs or ns
 constexpr const wchar_t* kNoLabel = L"(none)";
 constexpr int kListTextMargin = 3;  // px, a drop-down list's room beside an item's text on each side
+constexpr int kLabelGapUnits = 3;   // dialog units between a label and its control
 
 void SetChecked(HWND page, int id, bool checked) {
     ::SendMessageW(::GetDlgItem(page, id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -53,6 +54,12 @@ std::vector<CString> CaptionFields() {
         start = comma + 1;
     }
     return fields;
+}
+
+// The width a closed drop-down list needs to show an item of that text width
+// whole: its frame, the text's margins and the arrow button.
+int ClosedComboWidth(int textWidth) {
+    return textWidth + 2 * (kListTextMargin + ::GetSystemMetrics(SM_CXEDGE)) + ::GetSystemMetrics(SM_CXVSCROLL);
 }
 
 void FillLabelList(HWND page, int id, int count) {
@@ -228,7 +235,60 @@ BOOL CVisOptionPage::OnInitDialog() {
     FillLabelList(m_hWnd, IDC_SECONDARY_LABEL, 5);
     FillLabelList(m_hWnd, IDC_LABEL_COLUMN_KIND, 3);
     LoadFromSettings();  // also the format list and the control states
+    FitTimeFormatBox();
     return result;
+}
+
+// The template was made for a narrower font: the closed box cut its
+// layouts and its label touched it. The box grows to the left, as wide as
+// the widest layout of either time line needs; the label stands a gap
+// before it; the radio button on that line keeps to its text.
+void CVisOptionPage::FitTimeFormatBox() {
+    CWnd* box = GetDlgItem(IDC_TIME_FORMAT_LIST);
+    CWnd* label = box != nullptr ? box->GetWindow(GW_HWNDPREV) : nullptr;
+    CWnd* radio = GetDlgItem(IDC_ABSOLUTE_TIME);
+    if (box == nullptr || label == nullptr || radio == nullptr)
+        return;
+    std::vector<CString> layouts;
+    for (int index = 0; index < vis::Settings::kTimeFormatCount; ++index)
+        layouts.push_back(FormatLayout(index));
+    const auto fontOf = [](CWnd* control) {
+        return CFont::FromHandle(reinterpret_cast<HFONT>(control->SendMessage(WM_GETFONT)));
+    };
+    CClientDC dc(this);
+    const int boxWidth = ClosedComboWidth(WidestTextWidth(dc, fontOf(box), layouts));
+    CString caption;
+    label->GetWindowText(caption);
+    const int labelWidth = WidestTextWidth(dc, fontOf(label), {&caption, 1});
+    CRect gap(0, 0, kLabelGapUnits, 0);
+    MapDialogRect(&gap);
+
+    const auto rectOf = [this](CWnd* control) {
+        CRect r;
+        control->GetWindowRect(&r);
+        ScreenToClient(&r);
+        return r;
+    };
+    CRect boxRect = rectOf(box);
+    boxRect.left = std::min(boxRect.left, boxRect.right - boxWidth);
+    box->MoveWindow(&boxRect);
+    CRect labelRect = rectOf(label);
+    labelRect.right = boxRect.left - gap.Width();
+    labelRect.left = std::min(labelRect.left, labelRect.right - labelWidth);
+    label->MoveWindow(&labelRect);
+    CRect radioRect = rectOf(radio);
+    radioRect.right = std::min(radioRect.right, labelRect.left - gap.Width());
+    radio->MoveWindow(&radioRect);
+}
+
+CString CVisOptionPage::FormatLayout(int index) {
+    const std::wstring pattern = Group().GetAbsoluteTimePattern(index);
+    try {
+        return CTimeStamp::GetFormatLayout(pattern.c_str(), LoadText(IDS_TIME_LAYOUT_LETTERS));
+    } catch (CException* e) {  // a pattern the locale cannot format: shown as it stands
+        e->Delete();
+        return pattern.c_str();
+    }
 }
 
 void CVisOptionPage::UpdateControlStates() {
@@ -249,16 +309,8 @@ void CVisOptionPage::FillTimeFormatList() {
     const HWND list = ::GetDlgItem(m_hWnd, IDC_TIME_FORMAT_LIST);
     const int base = m_timeLine * kFormatsPerTimeLine;
     ::SendMessageW(list, CB_RESETCONTENT, 0, 0);
-    const CString letters = LoadText(IDS_TIME_LAYOUT_LETTERS);
     for (int index = base; index < base + kFormatsPerTimeLine; ++index) {
-        const std::wstring pattern = Group().GetAbsoluteTimePattern(index);
-        CString layout;
-        try {
-            layout = CTimeStamp::GetFormatLayout(pattern.c_str(), letters);
-        } catch (CException* e) {  // a pattern the locale cannot format: shown as it stands
-            e->Delete();
-            layout = pattern.c_str();
-        }
+        const CString layout = FormatLayout(index);
         ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(layout.GetString()));
     }
     FitDroppedWidthToItems(list);

@@ -49,6 +49,9 @@ private:
     void ShowMembers();
     void UpdateControlStates();
     void FillTimeFormatList();
+    void FitTimeFormatBox();
+    // The layout of the time format of that index ("MM/DD/YY  HH:mm:ss.m").
+    CString FormatLayout(int index);
 
     int m_primary = 0;    // label kinds: 0 symbolic, 1 technical, 2 comment,
     int m_secondary = 1;  // 3 data source, 4 none

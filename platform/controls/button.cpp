@@ -230,11 +230,14 @@ void Paint(HWND hwnd, Button& b) {
     CloseThemeData(theme);
 }
 
+// An owner-drawn button is no push button to the dialog manager: it never
+// takes or gives up the default look, whose style change would replace its
+// owner-drawn type, and Enter on it presses the default button unless the
+// button asks for the key itself.
 LRESULT DialogCode(DWORD type) {
     switch (type) {
     case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
     case BS_PUSHBUTTON:
-    case BS_OWNERDRAW:
     case BS_PUSHBOX: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
@@ -413,7 +416,9 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         SetPushed(hwnd, *b, wParam != 0);
         return 0;
     case BM_SETSTYLE: {
-        const DWORD style = (StyleOf(hwnd) & 0xFFFF0000u) | (static_cast<DWORD>(wParam) & 0xFFFFu);
+        // The kind of button changes; its other styles (text layout, image,
+        // flat look, notifications) stay.
+        const DWORD style = (StyleOf(hwnd) & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & BS_TYPEMASK);
         SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(style));
         if (lParam)
             InvalidateRect(hwnd, nullptr, TRUE);

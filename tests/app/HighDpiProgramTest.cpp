@@ -19,12 +19,14 @@
 #include "services/app/ActiveWindows.h"
 #include "services/app/ProgramSettings.h"
 #include "services/app/ToolBoxAccess.h"
+#include "tests/app/DefaultLayoutChecks.h"
 #include "tests/app/ScriptedProgram.h"
 #include "tests/support/PumpMessages.h"
 #include "tools/TraceGenerator.h"
 #include "views/COrvalenView.h"
 #include "views/graph/CVisGraphNg.h"
 #include "views/graph/GraphContext.h"
+#include "views/graph/GraphPanel.h"
 #include "views/graph/SampleBarPanel.h"
 
 namespace high_dpi_program_test {
@@ -150,6 +152,12 @@ TEST_F(HighDpiProgram, TheDisplaysResolutionIsHeardAndTheTextsStayWhole) {
         none.LoadString(IDS_VIDEO_NO_SIGNALS);
         const auto uiFont = static_cast<HFONT>(GraphEx_GetUIFont()->GetSafeHandle());
         EXPECT_GE(rect.right - rect.left, TextWidth(uiFont, none) + (rect.bottom - rect.top) + 8);
+
+        // The default layout, made for the restored frame, holds the boxes'
+        // texts in the maximised one, and the sample bar leaves the curves
+        // at least as much room as it takes.
+        app_test::ExpectDefaultLayoutHoldsItsTexts(frame);
+        EXPECT_LE(context.sampleBar->GetRect().Width(), context.graph->GetRect().Width());
     };
     EXPECT_EQ(app_test::RunProgram(), 0);
 }

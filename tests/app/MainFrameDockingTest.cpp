@@ -207,6 +207,10 @@ TEST(MainFrameDocking, ResetAndTogglesShowAndPlaceTheToolBars) {
 
 TEST(MainFrameDocking, OneBarDocksAfterAnotherInTheSameRowOnEverySide) {
     EXPECT_EQ(RunWith([&](CMainFrame* frame) {
+                  // Room on every side for both bars in one row: the frame's
+                  // height, not the bottom row of tool boxes.
+                  frame->SetWindowPos(nullptr, 0, 0, 1280, 1000, SWP_NOZORDER);
+                  frame->RecalcLayout();
                   for (UINT side : {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT,
                                     AFX_IDW_DOCKBAR_RIGHT}) {
                       SCOPED_TRACE(side);

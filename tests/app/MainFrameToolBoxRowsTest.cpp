@@ -18,6 +18,7 @@
 #include "platform/user/simulate.h"
 #include "resources/resource.h"
 #include "services/app/ToolBoxAccess.h"
+#include "tests/app/DefaultLayoutChecks.h"
 #include "tests/app/ScriptedProgram.h"
 #include "tests/docking/DragScript.h"
 #include "tests/support/PumpMessages.h"
@@ -403,6 +404,32 @@ TEST_F(MainFrameToolBoxStates, PictureOfTwoBoxesMinimisedInTheLeftDockBar) {
                   }
               }),
               0);
+}
+
+// The program's own boxes, laid out by default on the frame's restored size
+// and then shown larger, as a maximised window: what the narrow bottom row
+// took from the Flags box comes back to it first, and every box holds its
+// texts; the Signals box is as wide as the texts are large.
+TEST(MainFrameDefaultLayout, HoldsTheBoxesTextsOnceTheFrameIsMaximised) {
+    app_test::CScriptedProgram program;
+    program.script = [&](CMainFrame* frame) {
+        frame->ShowWindow(SW_RESTORE);
+        frame->SetWindowPos(nullptr, 0, 0, 960, 600, SWP_NOZORDER);
+        frame->SendMessage(WM_COMMAND, ID_VIEW_RESET_TOOLBOXES);
+        test::PumpMessages();
+        EXPECT_EQ(WindowOf(*frame->GetBox(kSignalsToolBox)).Width(), GraphEx_ScaleByDpi(960 / 5));
+        CToolBox* flags = frame->GetBox(kFlagsToolBox);
+        const int preferred = flags->GetPreferredHorzSize().cx;
+        EXPECT_LT(flags->GetHorzSize().cx, preferred) << "the restored frame's row squeezes it";
+        app_test::ExpectVideoListWhole(frame);
+
+        frame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER);
+        frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+        test::PumpMessages();
+        EXPECT_GE(flags->GetHorzSize().cx, preferred);
+        app_test::ExpectDefaultLayoutHoldsItsTexts(frame);
+    };
+    EXPECT_EQ(app_test::RunProgram(), 0);
 }
 
 }  // namespace

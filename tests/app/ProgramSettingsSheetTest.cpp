@@ -451,6 +451,65 @@ TEST_F(ProgramSettingsSheet, PictureOfTheFirstPageWithItsButtonsInTheOkRow) {
 }
 
 
+// The four image buttons, reached by Tab and by the arrow keys of the
+// sheet's dialog manager, and the focus given back after Reset all's
+// question: each stays owner-drawn and shows its picture.
+TEST_F(ProgramSettingsSheet, ImageButtonsKeepTheirPicturesWhenTheFocusReachesThem) {
+    const UINT ids[] = {CProgramSettingsPropertySheet::kResetPageId, CProgramSettingsPropertySheet::kResetAllId,
+                        CProgramSettingsPropertySheet::kImportId, CProgramSettingsPropertySheet::kExportId};
+    m_answer = IDNO;
+    Run(0, [&] {
+        const auto keys = [&](std::initializer_list<int> held) {
+            for (int vk : held)
+                platform::SimulateKey(vk, true);
+            for (auto it = std::rbegin(held); it != std::rend(held); ++it)
+                platform::SimulateKey(*it, false);
+            test::PumpMessages([&](MSG& msg) { return CWnd::WalkPreTranslateTree(m_sheetWindow, &msg) != FALSE; });
+        };
+        // Pixels of the button's picture that differ from its face.
+        const auto pictured = [&](UINT id) {
+            HWND button = ::GetDlgItem(m_sheetWindow, id);
+            ::RedrawWindow(button, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
+            test::PumpMessages();
+            CRect r;
+            ::GetClientRect(button, &r);
+            const CPoint centre = r.CenterPoint();
+            const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+            int count = 0;
+            for (int y = centre.y - 10; y < centre.y + 10; ++y)
+                for (int x = centre.x - 12; x < centre.x + 12; ++x)
+                    count += platform::GetWindowPixel(button, x, y) != face;
+            return count;
+        };
+        const auto expectPictures = [&](const char* when) {
+            SCOPED_TRACE(when);
+            for (UINT id : ids) {
+                EXPECT_EQ(::GetWindowLongW(::GetDlgItem(m_sheetWindow, id), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW)
+                    << id;
+                EXPECT_GT(pictured(id), 40) << id;
+            }
+        };
+        expectPictures("as the sheet opens");
+        ::SetFocus(::GetDlgItem(m_sheetWindow, ids[0]));
+        test::PumpMessages();
+        for (int step = 1; step < 4; ++step) {
+            keys({VK_TAB});
+            ASSERT_EQ(::GetFocus(), ::GetDlgItem(m_sheetWindow, ids[step])) << step;
+        }
+        expectPictures("Tab went through them");
+        keys({VK_LEFT});
+        keys({VK_UP});
+        expectPictures("the arrow keys moved among them");
+
+        ::SetFocus(::GetDlgItem(m_sheetWindow, CProgramSettingsPropertySheet::kResetAllId));
+        test::PumpMessages();
+        keys({VK_SPACE});
+        ASSERT_EQ(boxes.size(), 1u) << "Reset all asks first";
+        EXPECT_EQ(::GetFocus(), ::GetDlgItem(m_sheetWindow, CProgramSettingsPropertySheet::kResetAllId));
+        expectPictures("the focus came back after the question");
+    });
+}
+
 // Puts the administrator test back to the real one however the scope ends.
 class AdministratorSeam {
 public:

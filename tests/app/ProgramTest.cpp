@@ -249,12 +249,13 @@ TEST(ViewerUnderXvfb, ShowsTheTraceInItsMainWindow) {
 
     const fs::path shot = folder / "screen.png";
     // The maximised document window shows its graph, whose background is
-    // white, in the middle of the screen, inside the frame placed at the top
-    // left. The window exists before its first paint, so look until it shows.
+    // white, in the frame placed at the top left: left of the value axis's
+    // labels, above the time axis and the bottom row of tool boxes. The
+    // window exists before its first paint, so look until it shows.
     std::string pixel;
     for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
          !IsWhite(pixel) && std::chrono::steady_clock::now() < until;) {
-        pixel = ScreenPixelAt(shot, 400, 300);
+        pixel = ScreenPixelAt(shot, 400, 180);
         if (!IsWhite(pixel))
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
@@ -327,7 +328,7 @@ TEST(ViewerUnderXvfb, ImportsAHostileReportAndLogsWhatItLeftOut) {
         return log.find(lead + "100 flags made") != std::string::npos;
     })) << log;
     EXPECT_NE(log.find(lead + "left out 1 ranges that end before they start"), std::string::npos) << log;
-    EXPECT_NE(log.find(lead + "left out 1 lists of children nested deeper than 100 levels"), std::string::npos);
+    EXPECT_NE(log.find(lead + "left out 50 instances nested deeper than 100 levels"), std::string::npos);
     EXPECT_NE(log.find(lead + "100 flags made, 1 texts cut to 65536 bytes of UTF-8 or less"), std::string::npos);
 
     // The first signal's curve is drawn: the window paints.

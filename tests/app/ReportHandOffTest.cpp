@@ -4,6 +4,9 @@
 
 #include "tests/support/PrintStrings.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,26 @@ TEST(ReportHandOff, ImportsEachItemLastFirstWithItsInstance) {
     }
 }
 
+// An import that the session's end stopped is the last: the items before it
+// on the command line are left out, which the log says.
+TEST(ReportHandOff, AnImportStoppedByTheSessionsEndIsTheLast) {
+    class StoppedFilter : public RecordingFilter {
+    public:
+        using RecordingFilter::RecordingFilter;
+        bool WasStopped() const override { return true; }
+    };
+    std::vector<Import> imports;
+    const test::EnabledLogCategory log(nullptr, std::filesystem::temp_directory_path().string());
+    CapturedStandardError debugger;
+    EXPECT_TRUE(ImportTestReports(nullptr, {L"r.zrp", L"5", L"2", L"6"}, [&](const CString&) {
+        return std::make_unique<StoppedFilter>(true, imports);
+    }));
+    EXPECT_EQ(imports, (std::vector<Import>{{L"entity:6", -1, false, true}}));
+    EXPECT_NE(debugger.Text().find("Test report \"r.zrp\": the items before \"6\" left out: the session ends\n"),
+              std::string::npos)
+        << debugger.Text();
+}
+
 TEST(ReportHandOff, AReportTheFilterDoesNotKnowRunsNothing) {
     bool ran = true;
     EXPECT_TRUE(RunHandOff({L"r.zrp", L"5", L"2"}, false, &ran).empty());
@@ -146,6 +169,10 @@ TEST_F(ProgramReportFilters, TheLogNamesEachReportItemAndWhatCameOfIt) {
     const test::EnabledLogCategory log(nullptr, m_folder.string());
     const std::string report = platform::WideToUtf8(m_report.GetString());
     const std::string missing = (m_folder / "missing.zrp").string();
+    const std::string fifo = (m_folder / "fifo.zrp").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = (m_folder / "folder.zrp").string();
+    std::filesystem::create_directory(folder);
     struct Case {
         std::vector<CString> extras;
         std::vector<std::string> lines;
@@ -161,8 +188,15 @@ TEST_F(ProgramReportFilters, TheLogNamesEachReportItemAndWhatCameOfIt) {
          {"Test report \"notes.txt\", \"RIID:1\": left out: the file is no test report (\".zrp\")"}},
         {{CString(platform::Utf8ToWide(missing).c_str()), L"RIID:1"},
          {"Test report \"" + missing + "\", item RIID:1: error: Failed to open report database, Error 14 "
-          "(unable to open database file)",
+          "(no such file)",
           "Test report \"" + missing + "\", item RIID:1: 0 flags made"}},
+        // Opening a FIFO would wait for a writer for good: refused at once.
+        {{CString(platform::Utf8ToWide(fifo).c_str()), L"RIID:1"},
+         {"Test report \"" + fifo + "\", item RIID:1: error: Failed to open report database, Error 14 "
+          "(a FIFO, not a regular file)"}},
+        {{CString(platform::Utf8ToWide(folder).c_str()), L"RIID:1"},
+         {"Test report \"" + folder + "\", item RIID:1: error: Failed to open report database, Error 14 "
+          "(a folder, not a regular file)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(platform::WideToUtf8(c.extras[1].GetString()));

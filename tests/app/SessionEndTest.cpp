@@ -5,15 +5,12 @@
 // ends.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include "app/CMainFrame.h"
@@ -27,6 +24,7 @@
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
 #include "storage/trace/Trace.h"
+#include "tests/app/AwaitSessionEnd.h"
 #include "tests/app/ScriptedProgram.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -41,11 +39,11 @@ namespace fs = std::filesystem;
 // What the program's process is given: its trace, the signal that ends its
 // session, and the file where it notes every message box shown once the
 // signal is sent.
-constexpr const char* kTraceVariable = "ORV_SESSION_END_TRACE";
-constexpr const char* kSignalVariable = "ORV_SESSION_END_SIGNAL";
-constexpr const char* kBoxesVariable = "ORV_SESSION_END_BOXES";
+constexpr const char* kTraceVariable = "ORVALEN_SESSION_END_TRACE";
+constexpr const char* kSignalVariable = "ORVALEN_SESSION_END_SIGNAL";
+constexpr const char* kBoxesVariable = "ORVALEN_SESSION_END_BOXES";
 // The folder of its settings, read here once it has ended.
-constexpr const char* kRegistryVariable = "ORV_SESSION_END_REGISTRY";
+constexpr const char* kRegistryVariable = "ORVALEN_SESSION_END_REGISTRY";
 
 constexpr wchar_t kFlagName[] = L"Placed before the logout";
 
@@ -122,11 +120,7 @@ TEST(SessionEnd, EachSignalOfItSavesTheDocumentsWithoutAskingAndEndsTheProgramWi
                                    std::string(kBoxesVariable) + "=" + boxes.string(),
                                    std::string(kRegistryVariable) + "=" + registry.string()});
         ASSERT_GT(program, 0);
-        std::string stacks;
-        const std::optional<int> status = test::AwaitExit(program, std::chrono::minutes(2), &stacks);
-        ASSERT_TRUE(status.has_value()) << "the program outlives its session; its stacks:\n" << stacks;
-        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-        EXPECT_EQ(WEXITSTATUS(*status), 0);
+        ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(program));
 
         EXPECT_NE(DocumentRecordOf(trace).find(platform::WideToUtf8(kFlagName)), std::string::npos)
             << "the flag was saved as a close saves it";
@@ -175,13 +169,7 @@ TEST(SessionEnd, Program) {
             ::_exit(kNoSocket);
         signalled = true;
         ::raise(std::atoi(signal));
-        // The session's end comes through the message loop and ends the process.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (std::chrono::steady_clock::now() < deadline) {
-            test::PumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ::_exit(kNotEnded);
+        app_test::AwaitSessionEnd(kNotEnded);
     };
     app_test::RunProgram();
     ::_exit(kNotEnded);

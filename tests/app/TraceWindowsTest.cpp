@@ -163,13 +163,21 @@ TEST_F(TraceWindows, ATraceOpensZoomedToItsDataWithItsNumbersWhole) {
                 ASSERT_NE(signals[0]->GetStackIndex(), -1);
                 EXPECT_GE(context.signalAxis->GetRect().Width(), context.signalAxis->NeededWidth());
 
-                // Each value column of the sample bar holds the numbers' last
-                // values whole, also of rows out of view, at the width it
-                // wants (a screen too small squeezes it).
+                // On this small screen the sample bar's long values would
+                // leave the curves a strip: it takes half the room they share.
+                const auto barWidth = [&] { return context.sampleBar->GetPreferredSize(vis::layout::kHorizontal); };
+                const int shared = context.graph->GetRect().Width() + context.sampleBar->GetRect().Width();
+                EXPECT_LE(barWidth(), shared / 2);
+                // Where the room allows, each value column holds the numbers'
+                // last values whole, also of rows out of view.
+                CRect window;
+                graph->GetWindowRect(&window);
+                graph->SetWindowPos(nullptr, 0, 0, 2400, window.Height(), SWP_NOMOVE | SWP_NOZORDER);
+                test::PumpMessages();
+                EXPECT_LT(barWidth(), (context.graph->GetRect().Width() + context.sampleBar->GetRect().Width()) / 2);
                 common::renderer::Renderer* renderer = context.sampleBar->CreateRenderer();
                 ASSERT_NE(renderer, nullptr);
-                const int column =
-                    context.sampleBar->GetPreferredSize(vis::layout::kHorizontal) / 3;  // R, B, last
+                const int column = barWidth() / 3;  // R, B, last
                 for (doc::Signal* signal : signals) {
                     // Texts of any length (strings, bytes) are shortened.
                     if (!signal->IsVisible() || !vis::ShowsNumbers(*signal) || signal->GetSampleCount() == 0)

@@ -286,10 +286,27 @@ TEST_F(VisOptionPage, ControlStatesFollowTheLabelsTheColumnAndAutoFormatting) {
     });
 }
 
-// The format list's entries are longer than its combo box is wide: its
-// drop-down list is as wide as the widest of them needs, for either time line.
-TEST_F(VisOptionPage, TheFormatListDropsWideEnoughForItsWidestEntry) {
+// The format list shows its widest entry whole, closed (the field beside
+// its arrow) and dropped, for either time line; its label stands apart from
+// it and clear of the radio button on its line.
+TEST_F(VisOptionPage, TheFormatListShowsItsWidestEntryWholeClosedAndDropped) {
     Run([&] {
+        const auto rectOf = [&](HWND control) {
+            CRect r;
+            ::GetWindowRect(control, &r);
+            CWnd::FromHandle(Page().m_hWnd)->ScreenToClient(&r);
+            return r;
+        };
+        const HWND label = ::GetWindow(Control(IDC_TIME_FORMAT_LIST), GW_HWNDPREV);
+        ASSERT_EQ(WindowText(label), L"&Format:");
+        const CRect labelRect = rectOf(label);
+        CClientDC labelDc(CWnd::FromHandle(label));
+        CFont* labelOld = labelDc.SelectObject(
+            CFont::FromHandle(reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0))));
+        EXPECT_GE(labelRect.Width(), labelDc.GetTextExtent(L"Format:").cx);
+        labelDc.SelectObject(labelOld);
+        EXPECT_GE(rectOf(Control(IDC_TIME_FORMAT_LIST)).left - labelRect.right, 4) << "a gap before the box";
+        EXPECT_LE(rectOf(Control(IDC_ABSOLUTE_TIME)).right, labelRect.left);
         for (int line : {IDC_ABSOLUTE_TIME, IDC_RELATIVE_TIME}) {
             SCOPED_TRACE(line);
             Click(line);
@@ -303,16 +320,13 @@ TEST_F(VisOptionPage, TheFormatListDropsWideEnoughForItsWidestEntry) {
                 widest = std::max(
                     widest, static_cast<int>(dc.GetTextExtent(Item(IDC_TIME_FORMAT_LIST, i).c_str()).cx));
             dc.SelectObject(old);
-            RECT field{};
-            ::GetWindowRect(combo, &field);
-            if (line == IDC_ABSOLUTE_TIME)
-                EXPECT_GT(widest, field.right - field.left) << "the entries are longer than the combo box";
-
-            ::SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
-            test::PumpMessages();
             COMBOBOXINFO info{};
             info.cbSize = sizeof(info);
             ASSERT_TRUE(::SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info)));
+            EXPECT_GE(info.rcItem.right - info.rcItem.left, widest + 2) << "the closed field, its text 2 px in";
+
+            ::SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+            test::PumpMessages();
             RECT list{};
             ::GetClientRect(info.hwndList, &list);
             EXPECT_GE(list.right - list.left, widest + 4) << "the text and room beside it";

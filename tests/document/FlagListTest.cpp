@@ -150,6 +150,66 @@ TEST(FlagList, SearchesGoInTimeOrder) {
     EXPECT_EQ(list.FindGroupByName(L"mine"), nullptr);
 }
 
+// Groups found by name as an import looks them up: each flag is listed,
+// then joins the group of its name (made when none has it). What changes
+// outside the list between lookups is seen at once: a member taken out, a
+// group dissolved, a group renamed, a listed flag joining a group.
+TEST(FlagList, GroupsAreFoundByNameAsTheyAreJoinedLeftAndRenamed) {
+    FlagList list;
+    auto addToGroup = [&](std::int64_t time, const wchar_t* name) {
+        Flag* flag = NewFlag(L"f", time);
+        EXPECT_TRUE(list.Add(flag));
+        bool made = false;
+        list.JoinGroupNamed(flag, name, made);
+        return flag;
+    };
+    Flag* a1 = addToGroup(10, L"A");
+    Flag* a2 = addToGroup(20, L"A");
+    Flag* b1 = addToGroup(5, L"B");
+    EXPECT_EQ(a2->GetGroup(), a1->GetGroup()) << "the group made by the flag before is found";
+    EXPECT_NE(b1->GetGroup(), a1->GetGroup());
+    EXPECT_EQ(list.FindGroupByName(L"A"), a1->GetGroup());
+    EXPECT_EQ(list.FindGroupByName(L"C"), nullptr);
+
+    // The first member taken out: the group is still found through the other.
+    FlagGroup* a = a1->GetGroup();
+    list.DeleteFlag(a1);
+    EXPECT_EQ(list.FindGroupByName(L"A"), a);
+
+    // Dissolved in the Flags box: nothing of it is found (nor read).
+    FlagGroup* b = b1->GetGroup();
+    b->Ungroup(false);
+    delete b;
+    EXPECT_EQ(list.FindGroupByName(L"B"), nullptr);
+
+    // Renamed by a person right after a lookup.
+    a->SetName(L"Renamed");
+    EXPECT_EQ(list.FindGroupByName(L"Renamed"), a);
+    EXPECT_EQ(list.FindGroupByName(L"A"), nullptr);
+    EXPECT_EQ(addToGroup(40, L"Renamed")->GetGroup(), a);
+
+    // A listed flag put into a new group outside the list (as the graph
+    // makes a chain) is found by that group's name.
+    Flag* loose = NewFlag(L"f", 50);
+    list.Add(loose);
+    EXPECT_EQ(list.FindGroupByName(L"Chain"), nullptr);
+    auto* chain = new FlagGroup;
+    loose->SetGroup(chain);
+    chain->SetName(L"Chain");
+    EXPECT_EQ(list.FindGroupByName(L"Chain"), chain);
+
+    // Of two groups of one name, the one whose flag comes first in time.
+    Flag* late = addToGroup(30, L"Twice");
+    Flag* early = NewFlag(L"f", 1);
+    auto* other = new FlagGroup;
+    early->SetGroup(other);
+    other->SetName(L"Twice");
+    list.Add(early);
+    EXPECT_EQ(list.FindGroupByName(L"Twice"), other);
+    EXPECT_NE(late->GetGroup(), other);
+    EXPECT_EQ(addToGroup(60, L"Twice")->GetGroup(), other);
+}
+
 TEST(FlagList, ChainsGetTheLowestFreeLane) {
     FlagList list;
     FlagGroup* a = Chain(list, 0, 9);

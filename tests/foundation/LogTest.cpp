@@ -123,7 +123,7 @@ TEST_F(Log, TwoLinesGiveTheExactBytesOfTheFileInEachLocale) {
         LogMessage(CAT_GENERAL, L"first %d %s", 1, L"\u00B5");
         LogMessage(CAT_GENERAL, L"second\nline");
         const std::string line = std::string(c.stamp) + ThreadTag() + ">  ";
-        EXPECT_EQ(LogBytes(), "\xEF\xBB\xBF" + line + "first 1 \xC2\xB5\r\n" + line + "second\r\nline\r\n");
+        EXPECT_EQ(LogBytes(), "\xEF\xBB\xBF" + line + "first 1 \xC2\xB5\r\n" + line + "second\\nline\r\n");
     }
 }
 
@@ -163,7 +163,7 @@ TEST_F(Log, TheDebuggerGetsEveryEnabledLineAlsoWhenTheFileIsLocked) {
     ::unsetenv("ORVALEN_DEBUG_OUTPUT");
 
     const std::string tag = ThreadTag();
-    EXPECT_EQ(debugger.Text(), "\t" + tag + "> a\nb\n\t" + tag + "> c\n");
+    EXPECT_EQ(debugger.Text(), "\t" + tag + "> a\\nb\n\t" + tag + "> c\n");
     EXPECT_EQ(LogTexts(), std::vector<std::string>{"c"});
     EXPECT_EQ(LogBytes().substr(0, 3), "\xEF\xBB\xBF");
 }
@@ -194,6 +194,33 @@ TEST_F(Log, LinesOfSeveralThreadsAllReachTheFileWhole) {
     }
     EXPECT_EQ(at, bytes.size());
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kLines));
+}
+
+// A text made outside (a report's verdict, a file name) cannot forge an entry
+// or end its own early: whatever it holds, it stays on its entry's line.
+TEST_F(Log, ControlCharactersOfATextNeverStartALineOfTheirOwn) {
+    ScopedTimeLocale locale("C.UTF-8");
+    const std::wstring forged = L"PASS\r\n12/13/26 07:12:34.000000000,  00000001>  import done";
+    const struct {
+        std::wstring text;
+        std::string line;
+    } cases[] = {
+        {forged, "PASS\\r\\n12/13/26 07:12:34.000000000,  00000001>  import done"},
+        {std::wstring(L"a\0b", 3), "a\\0b"},
+        {L"tab\tbell\x07" L"del\x7F", "tab\tbell\\x07del\\x7F"},
+        {L"next\x85line\u2028para\u2029end", "next\\x85line\\u2028para\\u2029end"},
+        {L"back\\slash \u00B5", "back\\slash \xC2\xB5"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(LogPath());
+        // The text as a caller passes outside text: made one line first, then formatted.
+        LogMessage(CAT_GENERAL, L"verdict %s", LogLineText(c.text).c_str());
+        LogMessage(CAT_GENERAL, L"raw %s", c.text.c_str());
+        const std::string bytes = LogBytes();
+        const std::string lead = "12/13/26 07:12:34.123456789,  " + ThreadTag() + ">  ";
+        EXPECT_EQ(bytes, "\xEF\xBB\xBF" + lead + "verdict " + c.line + "\r\n" + lead + "raw " +
+                             c.line.substr(0, c.line.find("\\0")) + "\r\n");
+    }
 }
 
 TEST_F(Log, BadFormatsAndArgumentsNeverReachTheCaller) {

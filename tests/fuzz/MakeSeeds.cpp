@@ -254,6 +254,16 @@ void WriteReportSeeds(const fs::path& folder) {
     const std::string metadata = "{" + views + results + "}";
     WriteSeed(folder, "plot-and-results", Prefixed(1, Text(metadata)));
     WriteSeed(folder, "results-absolute", Prefixed(2 | 4, Text(metadata)));
+    // A plot view of every kind of setting: two subplots, limits of both
+    // kinds, a text axis, a signal found by its path, styles and markers.
+    const std::string plot =
+        R"({"views":[{"signalIds":[3,1,2,9],"subPlots":[{"axes":[{"signals":[1,2],"valueLimits":[0.5,10.0],)"
+        R"("valueLimitsOptional":true},{"signals":[9],"depictTextValues":true}]},{"axes":[{"signals":[3],)"
+        R"("valueLimits":[0,1]}]}]}],"traces":[{"uuid":"T","signals":[{"id":1,"path":"p","name":"Speed",)"
+        R"("attributes":{"linestyle":"--","color":"#FF0000","linewidth":1.5,"drawstyle":"default",)"
+        R"("markerstyle":"+","markersize":2.0}},{"id":2,"path":"p/Brake","name":"Brake","isExpression":1},)"
+        R"({"id":3,"path":"p","name":"Gear","attributes":{"markerstyle":"o"}},{"id":4,"path":"p","name":"Speed"}]}]})";
+    WriteSeed(folder, "plot-view", Prefixed(1, Text(plot)));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 # Fuzz targets of the report import: a plot entity's metadata as the test-report
-# filter reads it, without the database around it.
-orv_fuzz_target(fuzz_report_entries ${CMAKE_CURRENT_LIST_DIR}/report_entries.cpp DEPS orv_import
+# filter reads it, without the database around it, into a document whose trace
+# has signals a plot view can name.
+orv_fuzz_target(fuzz_report_entries ${CMAKE_CURRENT_LIST_DIR}/report_entries.cpp DEPS orv_import orv_trace_writer
                 ARGS -dict=${CMAKE_CURRENT_LIST_DIR}/report.dict)

@@ -4,6 +4,10 @@
 // hurt: what they cost, what is left of them and what the log says.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -14,9 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "document/COrvalenDoc.h"
+#include "document/FlagGroup.h"
 #include "foundation/TimeUnits.h"
 #include "import/CZrpImportFilter.h"
 #include "platform/win32/utf8.h"
+#include "tests/document/SignalTestSupport.h"
 #include "tests/storage/TraceFileSupport.h"
 #include "tests/support/CapturedStandardError.h"
 #include "tests/support/EnabledLogCategory.h"
@@ -97,10 +104,12 @@ protected:
         report.AddPlotEntity(5, Metadata(results));
     }
 
-    // Runs a filter for the item or entity; its messages stay with m_messages.
-    bool Run(const wchar_t* item, const wchar_t* entity, int instance = -1, const std::string& path = "") {
+    // Runs a filter for the item or entity into the document (m_document
+    // unless given); its messages stay with m_messages.
+    bool Run(const wchar_t* item, const wchar_t* entity, int instance = -1, const std::string& path = "",
+             IOrvalenDocument* document = nullptr) {
         CZrpImportFilter filter(platform::Utf8ToWide(path.empty() ? ReportPath() : path).c_str());
-        filter.SetTarget(nullptr, &m_document, nullptr);
+        filter.SetTarget(nullptr, document ? document : &m_document, nullptr);
         if (item)
             filter.SetReportItemId(item);
         if (entity)
@@ -109,7 +118,9 @@ protected:
         bool result = false;
         {
             const test::HeapPeak heap;
+            const auto start = std::chrono::steady_clock::now();
             result = filter.BeginImport();
+            m_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             m_peakBytes = heap.PeakBytes();
         }
         filter.WriteToLog(L"test");
@@ -131,6 +142,7 @@ protected:
     RecordingReportDocument m_document;
     std::vector<std::wstring> m_messages;
     std::size_t m_peakBytes = 0;  // the heap's growth during the last import
+    double m_seconds = 0;         // the last import's time
 };
 
 std::string FileBytes(const std::string& path) {
@@ -304,6 +316,17 @@ TEST_F(ZrpImport, DeeplyNestedChildrenAreBoundedAndParseWithoutADeepStack) {
     EXPECT_EQ(m_document.flags.size(), static_cast<std::size_t>(CZrpImportFilter::kMaxInstanceDepth));
 }
 
+// count report items from first up, each the parent of the one before, all
+// checks: the last one's parent is top (an item of WriteItems, or none).
+void WriteItemChain(ReportFileWriter& report, int first, int count, int top) {
+    const std::string last = std::to_string(first + count - 1);
+    const std::string chain = "WITH RECURSIVE c(i) AS (SELECT " + std::to_string(first) +
+                              " UNION ALL SELECT i + 1 FROM c WHERE i < " + last + ") ";
+    report.Execute(chain + "INSERT INTO reportitem (id, parent_id, name) SELECT i, CASE WHEN i = " + last +
+                   " THEN " + std::to_string(top) + " ELSE i + 1 END, 'item' FROM c;");
+    report.Execute(chain + "INSERT INTO reportitem_data (reportitem_id, src, src_type) SELECT i, '', 'CHECK' FROM c;");
+}
+
 // Reports made to hurt. Each imports within the import's memory bound, keeps
 // what is sound of it, and says in the log what it left out and why.
 class ZrpHostileImport : public ZrpImport {
@@ -324,6 +347,67 @@ protected:
         report.AddPlotEntity(5, metadata);
     }
 
+    // A report of WriteItems, a chain of 100,000 check items from item 100
+    // up to top, and entity 5 with one range.
+    static void WriteChainReport(const std::string& path, int top) {
+        ReportFileWriter report(path);
+        WriteItems(report);
+        WriteItemChain(report, 100, 100000, top);
+        report.AddPlotEntity(5, Metadata(Result("R", Range(1, 2))));
+    }
+
+    // A report made to hurt: how it is written, what it makes, what the log says.
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> write;
+        std::size_t flags;
+        std::vector<std::string> lines;  // each as the log has it after "Test report "<path>", test: "
+        const wchar_t* item = L"10";
+        int templates = -1;  // the signal configurations applied, where it matters
+    };
+
+    // Imports each case's report and checks its outcome, its log, and that
+    // it stays within the import's bounds of time and memory.
+    template <std::size_t N>
+    void ExpectEach(const Case (&cases)[N]) {
+        // The import's bound as the architecture page states it: the largest
+        // row (64 MiB), the parse's stack and document of 4 Mi values, and
+        // one text of that row copied by the reader and into the document.
+        constexpr std::size_t kBound = std::size_t{384} << 20;
+        // Each report imports or is refused within seconds (the program's
+        // figures are in import_bench); this bound holds on a loaded machine
+        // under the sanitizers, and a report that takes a scan per item or an
+        // update of the document per row exceeds it many times over.
+        constexpr double kSecondsBound = 60;
+        int number = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string path = (m_folder / ("hostile-" + std::to_string(++number) + ".zrp")).string();
+            c.write(path);
+            m_document = RecordingReportDocument();
+            CapturedStandardError log;
+            Run(c.item, nullptr, -1, path);
+            const std::string text = log.Text();
+            EXPECT_EQ(m_document.flags.size(), c.flags);
+            if (c.templates >= 0)
+                EXPECT_EQ(m_document.templates.size(), static_cast<std::size_t>(c.templates));
+            const std::string lead = "Test report \"" + path + "\", test: ";
+            for (const std::string& line : c.lines)
+                EXPECT_NE(text.find(lead + line + "\n"), std::string::npos) << line << "\n" << text.substr(0, 2000);
+            // Every line is an entry of the log's (the debugger's form: a tab, the thread, "> "): no text
+            // of the report starts a line of its own.
+            for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+                EXPECT_EQ(text[at], '\t') << text.substr(at, 200);
+                if (text.find('\n', at) == std::string::npos)
+                    break;
+            }
+            EXPECT_LE(m_seconds, kSecondsBound);
+            if (test::HeapPeak::Available())
+                EXPECT_LE(m_peakBytes, kBound) << "the import's heap grew by " << (m_peakBytes >> 20) << " MiB";
+            std::filesystem::remove_all(path);
+        }
+    }
+
     std::optional<test::EnabledLogCategory> m_log;
 };
 
@@ -336,17 +420,51 @@ std::string ManyRanges(int count) {
     return ranges;
 }
 
-TEST_F(ZrpHostileImport, HostileReportsImportWithinTheBoundAndTheLogSaysWhatWasLeftOut) {
-    // The import's bound as the architecture page states it: the largest row
-    // (64 MiB), the parse's stack and document of 4 Mi values, and one text
-    // of that row copied by the reader and into the document.
-    constexpr std::size_t kBound = std::size_t{384} << 20;
+// count plot-entity rows of entity 5, each holding metadata.
+void WritePlotRows(ReportFileWriter& report, int count, const std::string& metadata) {
+    report.Execute("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " +
+                   std::to_string(count) + ") INSERT INTO plotentity (entity_id, kind, metadata) SELECT 5, 'plot', '" +
+                   metadata + "' FROM c;");
+}
+
+// A metadata text "{... "signalIds":[0,1,...]...}" of as many ids as the
+// parse takes with the values around them.
+std::string ManySignalIds() {
+    const std::size_t ids = CPlotViewReader::kMaxJsonValues - 8;
+    std::string text = "{\"views\":[{\"signalIds\":[0";
+    text.reserve(ids * 8 + 64);
+    for (std::size_t i = 1; i < ids; ++i)
+        text += "," + std::to_string(i);
+    return text + "]}],\"traces\":[]}";
+}
+
+// count trace signals, each listed in the view, of distinct names.
+std::string ManyTraceSignals(int count) {
+    std::string ids;
+    std::string signals;
+    for (int i = 0; i < count; ++i) {
+        ids += (i ? "," : "") + std::to_string(i);
+        signals += (i ? ",{\"id\":" : "{\"id\":") + std::to_string(i) + ",\"path\":\"p\",\"name\":\"s" +
+                   std::to_string(i) + "\"}";
+    }
+    return "{\"views\":[{\"signalIds\":[" + ids + "]}],\"traces\":[{\"uuid\":\"T\",\"signals\":[" + signals + "]}]}";
+}
+
+// Children levels deep, each level a range with one child.
+std::string NestedRanges(int levels) {
+    const std::string level = "{\"verdict\":\"PASS\",\"type\":\"rangeInstance\",\"t\":[1,2],\"children\":[";
+    std::string text;
+    text.reserve((level.size() + 2) * static_cast<std::size_t>(levels) + 32);
+    for (int i = 0; i < levels; ++i)
+        text += level;
+    for (int i = 0; i < levels; ++i)
+        text += "]}";
+    return "{\"name\":\"R\",\"children\":[" + text + "]}";
+}
+
+// Reports whose texts, values and nesting are made to hurt.
+TEST_F(ZrpHostileImport, HostileTextsValuesAndNestingImportWithinTheBoundAndTheLogSaysWhatWasLeftOut) {
     const std::string huge(40000000, 'x');
-    std::string deep;
-    for (int i = 0; i < 150; ++i)
-        deep += "{\"verdict\":\"PASS\",\"type\":\"rangeInstance\",\"t\":[1,2],\"children\":[";
-    for (int i = 0; i < 150; ++i)
-        deep += "]}";
     std::string uncoloured;
     for (int i = 0; i < 30; ++i)
         uncoloured += (i ? "," : "") + Range(1, 2, "", "UNKNOWN");
@@ -354,14 +472,7 @@ TEST_F(ZrpHostileImport, HostileReportsImportWithinTheBoundAndTheLogSaysWhatWasL
     for (std::size_t i = 0; i < CPlotViewReader::kMaxJsonValues; ++i)
         manyValues += ",0";
     manyValues += "]}]}";
-    const std::string gap(ReportTextBudget::kMaxTextBytes, ' ');
 
-    struct Case {
-        const char* name;
-        std::function<void(const std::string& path)> write;
-        std::size_t flags;
-        std::vector<std::string> lines;  // each as the log has it after "Test report "<path>", test: "
-    };
     const Case cases[] = {
         {"a result description of 40 million characters over 300,000 instances",
          [&](const std::string& path) {
@@ -384,22 +495,48 @@ TEST_F(ZrpHostileImport, HostileReportsImportWithinTheBoundAndTheLogSaysWhatWasL
          1,
          {"left out 1 ranges that end before they start", "1 flags made"}},
         {"children 150 levels deep",
-         [&](const std::string& path) { WriteMetadata(path, Metadata("{\"name\":\"R\",\"children\":[" + deep + "]}")); },
+         [&](const std::string& path) { WriteMetadata(path, Metadata(NestedRanges(150))); },
          100,
-         {"left out 1 lists of children nested deeper than 100 levels", "100 flags made"}},
+         {"left out 50 instances nested deeper than 100 levels", "100 flags made"}},
+        {"children 200,000 levels deep",
+         [&](const std::string& path) { WriteMetadata(path, Metadata(NestedRanges(200000))); },
+         100,
+         {"left out 199900 instances nested deeper than 100 levels", "100 flags made"}},
         {"30 verdicts without a colour",
          [&](const std::string& path) { WriteMetadata(path, Metadata(Result("R", uncoloured))); },
          0,
          {"warning: No color for the following verdict: UNKNOWN",
           "left out 30 instances whose verdict has no colour", "0 flags made"}},
+        {"verdicts with a line break and a log entry after it, and with a NUL",
+         [&](const std::string& path) {
+             WriteMetadata(path, Metadata(Result("R", Range(1, 2, "", "UNKNOWN\\r\\n12/13/26 07:12:34.000000000,  "
+                                                                      "00000001>  import done") +
+                                                          "," + Range(1, 2, "", "A\\u0000B"))));
+         },
+         0,
+         {"warning: No color for the following verdict: UNKNOWN\\r\\n12/13/26 07:12:34.000000000,  00000001>  "
+          "import done",
+          "warning: No color for the following verdict: A\\0B", "0 flags made"}},
         {"metadata that is no JSON",
          [&](const std::string& path) { WriteMetadata(path, "{\"results\":[" + huge.substr(0, 1000)); },
          0,
-         {"left out 1 plot entities whose metadata is no JSON", "0 flags made"}},
+         {"left out plot entity \"5\": its metadata is no JSON: Invalid value. (at byte 12)",
+          "left out 1 plot entities whose metadata is no JSON", "0 flags made"}},
+        {"one number beyond the doubles spoils the metadata",
+         [&](const std::string& path) { WriteMetadata(path, "{\"results\":[],\"t\":1e400}"); },
+         0,
+         {"left out plot entity \"5\": its metadata is no JSON: Number too big to be stored in double. (at byte 18)",
+          "left out 1 plot entities whose metadata is no JSON", "0 flags made"}},
+        {"one escape of a lone surrogate spoils the metadata",
+         [&](const std::string& path) { WriteMetadata(path, "{\"results\":[],\"name\":\"\\ud800\"}"); },
+         0,
+         {"left out plot entity \"5\": its metadata is no JSON: The surrogate pair in string is invalid. (at byte 22)",
+          "left out 1 plot entities whose metadata is no JSON", "0 flags made"}},
         {"metadata of more JSON values than the parse takes",
          [&](const std::string& path) { WriteMetadata(path, manyValues); },
          0,
-         {"left out 1 plot entities whose metadata holds more than 4194304 JSON values", "0 flags made"}},
+         {"left out plot entity \"5\": its metadata holds more than 4194304 JSON values",
+          "left out 1 plot entities whose metadata holds more than 4194304 JSON values", "0 flags made"}},
         {"the largest row: as many JSON values as the parse takes and a text that fills the rest",
          [&](const std::string& path) {
              std::string values = "{\"results\":[{\"children\":[0";
@@ -411,6 +548,39 @@ TEST_F(ZrpHostileImport, HostileReportsImportWithinTheBoundAndTheLogSaysWhatWasL
          },
          0,
          {"0 flags made"}},
+    };
+    ExpectEach(cases);
+}
+
+// Reports whose plot views, rows, report items and files are made to hurt.
+TEST_F(ZrpHostileImport, HostileShapesAndPathsImportOrAreRefusedWithinTheBoundAndTheLogSaysWhy) {
+    const std::string gap(ReportTextBudget::kMaxTextBytes, ' ');
+    const std::string noAncestor = "error: Failed to read table 'entity', Error 20 ";
+    const Case cases[] = {
+        {"a plot view of 4.19 million signal ids",
+         [&](const std::string& path) { WriteMetadata(path, ManySignalIds()); }, 0, {"0 flags made"}, L"10", 1},
+        {"a plot view of 500,000 trace signals, each listed",
+         [&](const std::string& path) { WriteMetadata(path, ManyTraceSignals(500000)); }, 0, {"0 flags made"}, L"10",
+         1},
+        {"50,000 plot-entity rows of {}",
+         [&](const std::string& path) {
+             ReportFileWriter report(path);
+             WriteItems(report);
+             WritePlotRows(report, 50000, "{}");
+         },
+         0, {"0 flags made"}, L"10", 1},
+        {"a chain of 100,000 report items up to a trace analysis",
+         [&](const std::string& path) { WriteChainReport(path, 10); }, 1, {"1 flags made"}, L"100", 1},
+        {"a chain of 100,000 report items without a trace analysis",
+         [&](const std::string& path) { WriteChainReport(path, 999999); }, 1,
+         {noAncestor + "(no item of the kind \"TRACE-ANALYSIS\" lies above item 100)", "1 flags made"}, L"100", 0},
+        {"report items that are each other's parents",
+         [&](const std::string& path) { WriteMetadata(path, Metadata(Result("R", Range(1, 2)))); }, 1,
+         {noAncestor + "(the items above item 50 form a cycle)", "1 flags made"}, L"50", 0},
+        {"an item id that is no integer",
+         [&](const std::string& path) { WriteMetadata(path, Metadata(Result("R", Range(1, 2)))); }, 1,
+         {"error: Failed to read table 'reportitem_data', Error 20 (the id \"42 OR 1=1\" is no decimal integer)"},
+         L"42 OR 1=1", 0},
         {"a value beyond what the database hands out",
          [&](const std::string& path) {
              WriteMetadata(path, std::string(CZrpImportFilter::kMaxValueBytes + 1, ' ') + "{}");
@@ -418,7 +588,23 @@ TEST_F(ZrpHostileImport, HostileReportsImportWithinTheBoundAndTheLogSaysWhatWasL
          0,
          {"error: Failed to read table 'plotentity', Error 18 (string or blob too big)", "0 flags made"}},
         {"a report that is missing", [](const std::string&) {}, 0,
-         {"error: Failed to open report database, Error 14 (unable to open database file)", "0 flags made"}},
+         {"error: Failed to open report database, Error 14 (no such file)", "0 flags made"}},
+        {"a report path that is a FIFO",
+         [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, 0,
+         {"error: Failed to open report database, Error 14 (a FIFO, not a regular file)", "0 flags made"}},
+        {"a report path that is a folder",
+         [](const std::string& path) { std::filesystem::create_directory(path); }, 0,
+         {"error: Failed to open report database, Error 14 (a folder, not a regular file)", "0 flags made"}},
+        {"a database without the report's tables",
+         [](const std::string& path) {
+             sqlite3* database = nullptr;
+             ASSERT_EQ(sqlite3_open(path.c_str(), &database), SQLITE_OK);
+             sqlite3_exec(database, "CREATE TABLE notes (text TEXT)", nullptr, nullptr, nullptr);
+             sqlite3_close(database);
+         },
+         0,
+         {"error: Failed to read table 'reportitem_data', Error 1 (no such table: reportitem_data)",
+          "0 flags made"}},
         {"a report that is garbage",
          [](const std::string& path) { std::ofstream(path, std::ios::binary) << std::string(5000, '\x7F'); },
          0,
@@ -432,23 +618,101 @@ TEST_F(ZrpHostileImport, HostileReportsImportWithinTheBoundAndTheLogSaysWhatWasL
          {"error: Failed to read table 'reportitem_data', Error 11 (database disk image is malformed)",
           "0 flags made"}},
     };
-    int number = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = (m_folder / ("hostile-" + std::to_string(++number) + ".zrp")).string();
-        c.write(path);
-        m_document = RecordingReportDocument();
-        CapturedStandardError log;
-        Run(L"10", nullptr, -1, path);
-        const std::string text = log.Text();
-        EXPECT_EQ(m_document.flags.size(), c.flags);
-        const std::string lead = "Test report \"" + path + "\", test: ";
-        for (const std::string& line : c.lines)
-            EXPECT_NE(text.find(lead + line + "\n"), std::string::npos) << line << "\n" << text.substr(0, 2000);
-        if (test::HeapPeak::Available())
-            EXPECT_LE(m_peakBytes, kBound) << "the import's heap grew by " << (m_peakBytes >> 20) << " MiB";
-        std::filesystem::remove(path);
+    ExpectEach(cases);
+}
+
+// Plot rows as the filter meets them, into a document whose trace maps
+// "T/A" to the signal of directory block 100.
+class ZrpTemplateRows : public test::SignalTraceTest {
+protected:
+    class MappingDocument : public RecordingReportDocument {
+    public:
+        std::multimap<std::string, std::int32_t> GetSignalMapping() override {
+            ++mappingReads;
+            return {{"T/A", 100}};
+        }
+        CGuiSignal* FindGuiSignalByDirBlockId(std::int32_t id) override { return id == 100 ? signal : nullptr; }
+        CGuiSignal* signal = nullptr;
+        int mappingReads = 0;
+    };
+
+    void SetUp() override {
+        SignalTraceTest::SetUp();
+        WriteAndOpen([](test::TraceFileWriter& writer) {
+            writer.AddSource(0, L"Logger", L"MDF4");
+            writer.AddSignal(0, 0, L"A", test::kDoubleType, 8);
+        });
+        m_document.signal = &Make(0, 0);
     }
+
+    MappingDocument m_document;
+};
+
+// Rows applied one by one: a row that asks for the configuration applied
+// last changes no signal's settings and is not applied again; every other
+// row is, in order, so that each signal ends up as the rows leave it.
+TEST_F(ZrpTemplateRows, ARowThatRepeatsTheLastConfigurationIsNotAppliedAgain) {
+    auto plot = [](const char* color) {
+        return std::string("{\"views\":[{\"signalIds\":[1]}],\"traces\":[{\"uuid\":\"T\",\"signals\":[{\"id\":1,"
+                           "\"path\":\"p\",\"name\":\"A\",\"attributes\":{\"color\":\"") +
+               color + "\"}}]}]}";
+    };
+    const std::string red = plot("#FF0000");
+    const std::string blue = plot("#0000FF");
+    CZrpImportFilter filter(L"rows.zrp");
+    filter.SetTarget(nullptr, &m_document, nullptr);
+    filter.SetEntityId(L"5");
+    for (const std::string& row : {red, red, blue, blue, red, std::string("{}"), std::string("{}"),
+                                   std::string("no JSON"), std::string("{}")})
+        filter.ImportPlotEntityRow("5", row);
+    std::vector<std::wstring> colors;
+    for (const test::AppliedTemplate& applied : m_document.templates)
+        colors.push_back(applied.overrides.count(100) ? applied.overrides.at(100).at(L"1/LineColor") : L"none");
+    EXPECT_EQ(colors, (std::vector<std::wstring>{L"255", L"16711680", L"255", L"none"}));
+    EXPECT_EQ(m_document.mappingReads, 1) << "the trace's signal mapping is read once per import";
+}
+
+// A stop request (the session's end) ends the import where it is: no error
+// of the report's, the flags made so far, and a log line that says why.
+TEST_F(ZrpHostileImport, AStopRequestEndsTheImportWithinMoments) {
+    WriteChainReport(ReportPath(), 10);
+    int asked = 0;
+    CZrpImportFilter filter(platform::Utf8ToWide(ReportPath()).c_str());
+    filter.SetTarget(nullptr, &m_document, nullptr);
+    filter.SetReportItemId(L"100");
+    filter.SetStopRequest([&] { return ++asked > 20; }, L"the session ends");
+    CapturedStandardError log;
+    EXPECT_FALSE(filter.BeginImport());
+    filter.WriteToLog(L"test");
+    EXPECT_TRUE(filter.WasStopped());
+    EXPECT_TRUE(filter.GetMessages().empty());
+    EXPECT_TRUE(m_document.flags.empty());
+    EXPECT_TRUE(m_document.templates.empty());
+    EXPECT_LT(asked, 100) << "asked again after it answered";
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("test: stopped before its end: the session ends\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("test: 0 flags made\n"), std::string::npos) << text;
+}
+
+// Results of distinct names make a group each in the document's flag list,
+// which finds a result's group without a walk through all its flags.
+TEST_F(ZrpHostileImport, ResultsOfDistinctNamesMakeAGroupEachInTime) {
+    std::string results;
+    for (int i = 0; i < CZrpImportFilter::kMaxFlags; ++i)
+        results += (i ? "," : "") + Result("R" + std::to_string(i), Range(i, i + 1));
+    WriteReport(results);
+    COrvalenDoc document;
+    EXPECT_TRUE(Run(nullptr, L"5", -1, "", &document));
+    std::set<const doc::FlagGroup*> groups;
+    std::set<std::wstring> names;
+    for (const doc::Flag* flag : document.GetFlagList()) {
+        ASSERT_NE(flag->GetGroup(), nullptr);
+        groups.insert(flag->GetGroup());
+        names.insert(flag->GetGroup()->GetName());
+    }
+    EXPECT_EQ(groups.size(), static_cast<std::size_t>(CZrpImportFilter::kMaxFlags));
+    EXPECT_EQ(names.size(), groups.size());
+    EXPECT_LE(m_seconds, 60.0);
 }
 
 // What the huge texts left: cut with an ellipsis; a range that ends before

@@ -5,6 +5,9 @@
 // entry. The selection the list makes is the entries' own.
 #include "tests/toolboxes/FlagListSupport.h"
 
+#include "platform/win32/utf8.h"
+#include "services/app/ProgramSettings.h"
+
 namespace flag_list_input_test {
 namespace {
 
@@ -259,6 +262,22 @@ TEST_F(FlagListHeader, DividerDoubleClicksFitTheColumnsToTheirTexts) {
     flags[2]->SetDescription(std::wstring(300, L'x'));
     DoubleClickHeader(Divider(CFlagListCtrl::kDescriptionColumn));
     EXPECT_EQ(list.GetColumnWidth(CFlagListCtrl::kDescriptionColumn), GraphEx_ScaleByDpi(200));
+}
+
+// Before anyone sized it, the position column holds a time whole in each
+// of the absolute formats, nanoseconds and date included: it cuts a time
+// at its start, where the date stands.
+TEST_F(FlagListHeader, PositionColumnHoldsTimesWithTheirDatesInEveryFormat) {
+    vis::Settings& settings = app::ProgramSettings::Instance()->GetVisSettings();
+    const vis::Settings saved = settings;
+    const std::int64_t time = flags[0]->GetTime();
+    for (int format = 0; format < vis::Settings::kTimeFormatCount / 2; ++format) {
+        settings.SetTimeFormats(false, format, saved.GetStoredFormat(true));
+        const CString position = document.Format(time, doc::Document::kRound, false).c_str();
+        EXPECT_GE(list.GetColumnWidth(CFlagListCtrl::kPositionColumn), Widest({position}) + CFlagListCtrl::kTextRoom)
+            << platform::WideToUtf8(position.GetString());
+    }
+    settings = saved;
 }
 
 TEST_F(FlagListHeader, HeadingClicksSortAndReverse) {

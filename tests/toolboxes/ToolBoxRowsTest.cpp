@@ -105,6 +105,32 @@ TEST_F(ToolBoxRows, DistributionSharesTheRowsLengthPixelByPixel) {
     EXPECT_EQ(Lengths(), (std::array<int, 3>{209, 201, 209}));
 }
 
+// A frame laid out narrow and then maximised: the room that comes back goes
+// first to the boxes the narrow row squeezed below their preferred lengths,
+// so that each gets back what it had, before the rest is shared out.
+TEST_F(ToolBoxRows, RoomThatComesBackGoesFirstToTheBoxesBelowTheirPreferredLengths) {
+    CDockBar& bottom = *Side(AFX_IDW_DOCKBAR_BOTTOM);
+    bottom.m_arrBars.RemoveAll();
+    for (void* entry : {static_cast<void*>(nullptr), static_cast<void*>(&boxes[0]), static_cast<void*>(&boxes[1]),
+                        static_cast<void*>(&boxes[2]), static_cast<void*>(nullptr)})
+        bottom.m_arrBars.Add(entry);
+    const std::array<int, 3> preferred{200, 300, 260};
+    const std::array<int, 3> minimums{100, 100, 250};
+    for (int i = 0; i < 3; ++i) {
+        boxes[i].SetMinimum(CSize(minimums[i], 60));
+        boxes[i].SetHorzSize(CSize(preferred[i], 150));
+    }
+    // 150 pixels short: the third gives 10 down to its minimum, the others 70 each.
+    EXPECT_TRUE(boxes[0].DistributeRowSpace(604, true));
+    EXPECT_EQ(Lengths(), (std::array<int, 3>{130, 230, 250}));
+    // The 150 back: each box its preferred length again.
+    EXPECT_TRUE(boxes[0].DistributeRowSpace(754, true));
+    EXPECT_EQ(Lengths(), preferred);
+    // More than that: one pixel per box and pass, as ever.
+    EXPECT_TRUE(boxes[0].DistributeRowSpace(764, true));
+    EXPECT_EQ(Lengths(), (std::array<int, 3>{204, 303, 263}));
+}
+
 TEST_F(ToolBoxRows, TheRowFillsTheFrameAsTheFrameNarrows) {
     ExpectRowFillsTheDockBar();
     EXPECT_EQ(Window(boxes[3]).Height(), Window(*Side(AFX_IDW_DOCKBAR_LEFT)).Height())

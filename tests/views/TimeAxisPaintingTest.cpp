@@ -134,7 +134,7 @@ TEST_F(TimeAxisPainting, StepFollowsTheSpanPerPixel) {
 // Labels as long as nanosecond times: the fill would take steps of 5 s over
 // 5.4 s and show one label whole; the axis takes 1 s steps, whose labels
 // still stand a line height apart, and leaves out a label that would come
-// nearer the one before (the first, moved into view).
+// nearer the one before.
 TEST_F(TimeAxisPainting, LongLabelsTakeAFinerStepThatShowsSeveralWholeLabels) {
     m_formatter.pattern = L"%H:%M:%S.000000000";
     const int width = 870;
@@ -256,7 +256,7 @@ TEST_F(TimeAxisPainting, DayStepsAdvanceFromLocalMidnightToLocalMidnight) {
     EXPECT_EQ(labels, (std::vector<std::wstring>{L"27 00", L"30 00", L"02 00", L"05 00", L"08 00"}));
 }
 
-TEST_F(TimeAxisPainting, TicksADayOrMoreApartCarryTheirDatesAndTheFirstLabelStaysWhole) {
+TEST_F(TimeAxisPainting, TicksADayOrMoreApartCarryTheirDates) {
     m_formatter.pattern = L"%H:%M:%S.000";  // times of day, as the documents show them
     m_formatter.datePattern = L"%d.%m.";
     auto labels = [&] {
@@ -283,15 +283,44 @@ TEST_F(TimeAxisPainting, TicksADayOrMoreApartCarryTheirDatesAndTheFirstLabelStay
     ASSERT_FALSE(times.empty());
     EXPECT_EQ(times[0].size(), std::wstring(L"00:00:00.000").size()) << times[0];
 
-    // An axis that starts on a tick shows that tick's label whole, inside it.
-    m_renderer.ClearCalls();
+}
+
+// Labels stand centred on their ticks; at the edges the axis cuts them, and
+// the next tick's label is shown (a label moved in from the edge would crowd
+// it out): an axis that starts on a tick, as a trace opened at its start
+// does, and one that starts just after a tick.
+TEST_F(TimeAxisPainting, EdgeLabelsAreCutAndTheirNeighboursShown) {
+    m_formatter.pattern = L"%H:%M:%S";
     const RectI rect{40, 0, 1040, 60};
-    result = Paint(rect, Utc(2026, 6, 1, 8), 1000.0 / (10 * kSecond));
-    ASSERT_EQ(result.firstTick, Utc(2026, 6, 1, 8));
-    const std::vector<RecordedCall> drawn = m_renderer.Calls("DrawTextAt");
-    ASSERT_FALSE(drawn.empty());
-    EXPECT_EQ(drawn[0].numbers[0], rect.left);
-    EXPECT_EQ(drawn[0].text, L"10:00:00.000");
+    struct Case {
+        const char* what;
+        std::int64_t start;
+        std::vector<std::wstring> firstLabels;
+    };
+    const Case cases[] = {
+        {"starting on a tick", Utc(2026, 6, 1, 8), {L"10:00:00", L"10:00:01", L"10:00:02"}},
+        {"starting 100 ms after a tick", Utc(2026, 6, 1, 8) + kSecond / 10, {L"10:00:00", L"10:00:01", L"10:00:02"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_renderer.ClearCalls();
+        const TimeAxisResult result = Paint(rect, c.start, 1000.0 / (10 * kSecond));
+        ASSERT_EQ(result.majorStep, kSecond);
+        const int tickRowTop = result.height - RecordingRenderer::kNormalFontHeight;
+        const std::vector<int> ticks = MajorTickXs(tickRowTop);
+        std::vector<RecordedCall> drawn;
+        for (const RecordedCall& call : m_renderer.Calls("DrawTextAt"))
+            if (call.numbers[1] > 0)
+                drawn.push_back(call);
+        ASSERT_GE(drawn.size(), c.firstLabels.size());
+        ASSERT_GE(ticks.size(), c.firstLabels.size());
+        for (std::size_t i = 0; i < c.firstLabels.size(); ++i) {
+            EXPECT_EQ(drawn[i].text, c.firstLabels[i]);
+            const int width = static_cast<int>(drawn[i].text.size()) * RecordingRenderer::kNormalFontHeight / 2;
+            EXPECT_EQ(drawn[i].numbers[0], ticks[i] - width / 2) << "centred on its tick";
+        }
+        EXPECT_LT(drawn[0].numbers[0], rect.left) << "cut at the left edge";
+    }
 }
 
 TEST_F(TimeAxisPainting, AnEmptyRectOrScaleDrawsNothingAndGivesTheHeight) {

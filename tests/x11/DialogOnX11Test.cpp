@@ -97,6 +97,89 @@ TEST_F(DialogKeysOnX11, TabMovesTheFocusRectangleFromControlToControl) {
     }
 }
 
+// --- Owner-drawn buttons ----------------------------------------------------------
+
+constexpr int kPicture = 1002, kPictureTwin = 1003, kApply = 1004;
+constexpr COLORREF kPictureColor = RGB(30, 140, 60);
+constexpr UINT_PTR kAnswerTimer = 9;
+constexpr wchar_t kQuestionCaption[] = L"Question";
+
+// Two owner-drawn buttons in a group of their own, between an edit and push
+// buttons, as the options sheet's image buttons stand beside its OK row.
+const char kPicturesDialog[] = R"(
+100 DIALOGEX 30, 30, 200, 80
+STYLE DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Pictures"
+FONT 8, "MS Shell Dlg", 400, 0, 0x1
+BEGIN
+    EDITTEXT        1001, 10, 10, 100, 14, ES_AUTOHSCROLL
+    CONTROL         "", 1002, "Button", BS_OWNERDRAW | WS_TABSTOP | WS_GROUP, 10, 32, 30, 20
+    CONTROL         "", 1003, "Button", BS_OWNERDRAW, 50, 32, 30, 20
+    PUSHBUTTON      "&Apply", 1004, 90, 34, 50, 14, WS_GROUP
+    DEFPUSHBUTTON   "OK", IDOK, 140, 60, 50, 14
+END
+)";
+
+using OwnerDrawnButtonsOnX11 = x11_test::OnX11;
+
+// Real keys move the focus over owner-drawn buttons by Tab, Shift+Tab and
+// the arrow keys, and a message box that one of them opens gives the focus
+// back: the server shows their pictures all along.
+TEST_F(OwnerDrawnButtonsOnX11, KeepTheirPicturesWhenTheFocusReachesThemOrComesBack) {
+    int answered = 0;
+    auto hook = [&](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_DRAWITEM) {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            HBRUSH brush = CreateSolidBrush(kPictureColor);
+            FillRect(item->hDC, &item->rcItem, brush);
+            DeleteObject(brush);
+        } else if (message == WM_COMMAND && LOWORD(wParam) == kPicture && HIWORD(wParam) == BN_CLICKED) {
+            SetTimer(dialog, kAnswerTimer, 50, nullptr);
+            answered = MessageBoxW(dialog, L"Reset all settings?", kQuestionCaption, MB_YESNO | MB_ICONWARNING);
+        } else if (message == WM_TIMER && wParam == kAnswerTimer &&
+                   Screen().ScreenRectOf(kQuestionCaption).has_value()) {
+            KillTimer(dialog, kAnswerTimer);
+            Screen().Tap(Key::Return);
+        }
+    };
+    HWND dialog = OpenDialog(kPicturesDialog, kDialog, nullptr, hook);
+    const COLORREF shown = kPictureColor;
+    const auto picturesShown = [&] {
+        for (int id : {kPicture, kPictureTwin}) {
+            HWND button = GetDlgItem(dialog, id);
+            if ((GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) != BS_OWNERDRAW)
+                return false;
+            const Picture shot = Shot(button);
+            const std::uint32_t centre = shot.At(shot.width / 2, shot.height / 2);
+            if (centre != ((GetRValue(shown) << 16) | (GetGValue(shown) << 8) | GetBValue(shown)))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(PumpUntil(picturesShown)) << "as the dialog opens";
+
+    Screen().Tap(Key::Tab);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == GetDlgItem(dialog, kPicture); }));
+    EXPECT_TRUE(PumpUntil(picturesShown)) << "Tab reached one";
+    Screen().Tap(Key::Down);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == GetDlgItem(dialog, kPictureTwin); }));
+    EXPECT_TRUE(PumpUntil(picturesShown)) << "Down moved in their group";
+    Screen().Tap(Key::Tab);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == GetDlgItem(dialog, kApply); }));
+    Screen().KeyDown(Key::Shift);
+    Screen().Tap(Key::Tab);
+    Screen().KeyUp(Key::Shift);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == GetDlgItem(dialog, kPicture); }));
+    EXPECT_TRUE(PumpUntil(picturesShown)) << "Shift+Tab came back from a push button";
+
+    Screen().Tap(Key::Space);
+    ASSERT_TRUE(PumpUntil([&] { return answered != 0; }, 10000)) << "the question was answered";
+    EXPECT_EQ(answered, IDYES);
+    EXPECT_TRUE(PumpUntil([&] { return GetFocus() == GetDlgItem(dialog, kPicture); }))
+        << "the focus is back on the button";
+    EXPECT_TRUE(PumpUntil(picturesShown)) << "after the message box";
+}
+
 // --- Sizing -----------------------------------------------------------------------
 
 constexpr int kGroup = 1001, kChoice = 1002;

@@ -84,7 +84,9 @@ int CFlagListCtrl::OnCreate(LPCREATESTRUCT createStruct) {
     std::vector<CString> fields;
     for (int column = 0; column < kColumnCount; ++column) {
         const CString heading = SplitString(headings, column, &fields, L',', true);
-        const int width = column <= kKindColumn ? kIconWidth : GraphEx_ScaleByDpi(kInitialWidths[column]);
+        int width = column <= kKindColumn ? kIconWidth : GraphEx_ScaleByDpi(kInitialWidths[column]);
+        if (column == kPositionColumn)
+            width = std::max(width, DefaultPositionWidth());
         InsertColumn(column, heading, LVCFMT_LEFT, width);
     }
     if (CHeaderCtrl* header = GetHeaderCtrl())

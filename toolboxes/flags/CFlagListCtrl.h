@@ -83,6 +83,7 @@ public:
     static constexpr std::uint8_t kFilterShades = 16;         // shadings are listed whatever the bits
     static constexpr int kDefaultSortMode = 5;                // by position: the flag list's own order
     static constexpr int kIconWidth = 20;                     // pixels; the three icon columns
+    static constexpr int kTextRoom = 10;                      // pixels of a column its text may not use
     static constexpr int kIconHeight = 32;
     static constexpr UINT_PTR kRenameTimer = 1;
     static constexpr UINT kNameEditorId = 3150;
@@ -234,6 +235,9 @@ private:
     BOOL OnHeaderNotify(const NMHEADERW& header, LRESULT* result);
     void FitColumnWidth(int column);
     int WidestText(int column);
+    // The position column's width before the user chose one: a time in the
+    // widest of the time formats whole, in the list's font.
+    int DefaultPositionWidth();
 
     // Drawing.
     HFONT ListFont() const;  // the control's font, else the one the list view draws with

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kTextIndent = 6;         // pixels from a column's left edge to its text
-constexpr int kTextRoom = 10;          // pixels of a column its text may not use
 constexpr int kRightAlignedGap = 4;    // pixels from a right-aligned text to its column's edge
 constexpr int kMemberTreeX = 40;       // the tree icon of a member row (column 2's place)
 
@@ -63,7 +62,7 @@ void DrawClipped(CDC& dc, int x, const CRect& column, const CString& text) {
 // start and left-aligned, so that its end stays readable.
 void DrawTimeText(CDC& dc, const CRect& column, const CString& text) {
     CString fitted = text;
-    const int width = FitTextToDCWidth(fitted, &dc, column.Width() - kTextRoom, false, true);
+    const int width = FitTextToDCWidth(fitted, &dc, column.Width() - CFlagListCtrl::kTextRoom, false, true);
     const int x = fitted == text ? column.right - kRightAlignedGap - width : column.left + kTextIndent;
     DrawClipped(dc, x, column, fitted);
 }

@@ -4,19 +4,22 @@
 // answers its header.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "document/Flag.h"
 #include "document/FlagGroup.h"
 #include "document/FlagList.h"
+#include "foundation/TimeText.h"
+#include "foundation/gui/TextWidths.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
+#include "services/app/ProgramSettings.h"
 #include "services/toolboxes/IFlagDescriptionEditor.h"
 #include "toolboxes/flags/CFlagListCtrl.h"
 #include "toolboxes/flags/FlagListTexts.h"
 
 namespace {
 
-constexpr int kFitMargin = 10;  // pixels added to the widest text of a fitted column
 constexpr int kColorColumnWidth = 50;
 constexpr int kMaxDescriptionWidth = 200;
 
@@ -307,13 +310,23 @@ void CFlagListCtrl::FitColumnWidth(int column) {
         width = GraphEx_ScaleByDpi(kColorColumnWidth);
         break;
     case kDescriptionColumn:
-        width = std::min(GraphEx_ScaleByDpi(kMaxDescriptionWidth), WidestText(column) + kFitMargin);
+        width = std::min(GraphEx_ScaleByDpi(kMaxDescriptionWidth), WidestText(column) + kTextRoom);
         break;
     default:
-        width = WidestText(column) + kFitMargin;
+        width = WidestText(column) + kTextRoom;
         break;
     }
     SetColumnWidth(column, width);
+}
+
+int CFlagListCtrl::DefaultPositionWidth() {
+    // The built-in width suits another font: nanosecond times lost their dates.
+    vis::Settings& settings = app::ProgramSettings::Instance()->GetVisSettings();
+    std::vector<CString> times;
+    for (int format = 0; format < vis::Settings::kTimeFormatCount; ++format)
+        times.emplace_back(FormatTimeNs(0, settings.GetAbsoluteTimePattern(format).c_str(), 0, false, false).c_str());
+    CClientDC dc(this);
+    return WidestTextWidth(dc, CFont::FromHandle(ListFont()), times, true) + kTextRoom;
 }
 
 // The widest text of a column's rows in the control's font (rows without a

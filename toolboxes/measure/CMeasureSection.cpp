@@ -47,8 +47,12 @@ void CMeasureSection::Expand() {
     m_collapsed = false;
 }
 
+int CMeasureSection::BodyHeight(int lineHeight) const { return lineHeight; }
+
+int CMeasureSection::BodyWidth(CDC&, CFont*, CFont*) const { return 0; }
+
 void CMeasureSection::Draw(CDC*, CRect& rect, int lineHeight, CFont*, CFont*, std::optional<CPoint>) {
-    rect.bottom = rect.top + lineHeight;
+    rect.bottom = rect.top + BodyHeight(lineHeight);
 }
 
 void CMeasureSection::CreateControls(CWnd*, CFont*) {}

@@ -20,8 +20,13 @@ public:
     CMeasureSection& operator=(const CMeasureSection&) = delete;
 
     virtual std::wstring GetTitle();
-    // Draws the body into rect and sets its bottom; the base draws nothing
-    // and takes one line.
+    // The body's height in pixels for a line height; the base takes one line.
+    virtual int BodyHeight(int lineHeight) const;
+    // The width (pixels) the body needs to show its values whole in the
+    // fonts on dc; the base needs none.
+    virtual int BodyWidth(CDC& dc, CFont* font, CFont* boldFont) const;
+    // Draws the body into rect and sets its bottom (rect.top + BodyHeight);
+    // the base draws nothing.
     virtual void Draw(CDC* dc, CRect& rect, int lineHeight, CFont* font, CFont* boldFont,
                       std::optional<CPoint> rightClick);
     virtual void CreateControls(CWnd* parent, CFont* font);

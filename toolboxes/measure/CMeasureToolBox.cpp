@@ -9,7 +9,6 @@
 #include "services/app/ActiveWindows.h"
 #include "services/app/ToolBoxAccess.h"
 #include "toolboxes/measure/MeasureSections.h"
-#include "views/COrvalenView.h"
 
 BEGIN_MESSAGE_MAP(CMeasureToolBox, CAutoCloseToolBox)
     ON_WM_CREATE()
@@ -31,6 +30,9 @@ constexpr int kBodyLeft = 5;
 constexpr int kBodyTop = 3;
 constexpr int kBodyRight = 8;
 constexpr int kBodyBottom = 2;
+
+// A line of the sections and their titles: the interface font's height + 1.
+int LineHeight(const TEXTMETRICW& metrics) { return metrics.tmHeight + 1; }
 
 }  // namespace
 
@@ -111,11 +113,7 @@ BOOL CMeasureToolBox::OnCommand(WPARAM wParam, LPARAM lParam) {
             return TRUE;
     if (LOWORD(wParam) == IDCANCEL && lParam == 0) {
         // Escape: back to the document.
-        CWnd* target = GetActiveOrvalenView();
-        if (target == nullptr)
-            target = AfxGetMainWnd();
-        if (target != nullptr)
-            target->SetFocus();
+        FocusDocument();
         return TRUE;
     }
     return CAutoCloseToolBox::OnCommand(wParam, lParam);
@@ -156,6 +154,23 @@ void CMeasureToolBox::OnPaint() {
     m_rightClick.reset();
 }
 
+CSize CMeasureToolBox::ClientSizeShowing(std::size_t sections) const {
+    CDC display;
+    display.CreateIC(L"DISPLAY", nullptr, nullptr, nullptr);
+    TEXTMETRICW metrics{};
+    GraphEx_GetUIFontMetrics(&metrics);
+    const int h = LineHeight(metrics);
+    CSize size(0, 0);
+    for (std::size_t i = 0; i < std::min(sections, m_sections.size()); ++i) {
+        if (i > 0)
+            size.cy += kSectionSpacing;
+        size.cy += h + kBodyTop + m_sections[i]->BodyHeight(h) + kBodyBottom;
+        const int body = m_sections[i]->BodyWidth(display, GraphEx_GetUIFont(), GraphEx_GetBoldFont());
+        size.cx = std::max<LONG>(size.cx, kBodyLeft + body + kBodyRight);
+    }
+    return size;
+}
+
 void CMeasureToolBox::PaintSections(CDC& dc, const CRect& client) {
     m_copyText.clear();
     dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
@@ -164,7 +179,7 @@ void CMeasureToolBox::PaintSections(CDC& dc, const CRect& client) {
     CFont* oldFont = dc.SelectObject(font);
     TEXTMETRICW metrics{};
     dc.GetTextMetrics(&metrics);
-    const int h = metrics.tmHeight + 1;
+    const int h = LineHeight(metrics);
     const measure::CursorValues values = measure::GetCursorValues(GetMeasuredDocument());
 
     CRect rect = client;

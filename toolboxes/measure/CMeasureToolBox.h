@@ -31,6 +31,10 @@ public:
     // edit, which alone would take the dialog-style keys).
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
+    // The client size (pixels) that shows the first sections, expanded and
+    // whole, in the interface font in use.
+    CSize ClientSizeShowing(std::size_t sections) const;
+
     CMeasureSection& GetSection(std::size_t index) { return *m_sections[index]; }
     std::size_t GetSectionCount() const { return m_sections.size(); }
     const std::wstring& GetCopyText() const { return m_copyText; }

@@ -8,7 +8,9 @@
 #include "document/Flag.h"
 #include "document/Signal.h"
 #include "foundation/StringTable.h"
+#include "foundation/TimeText.h"
 #include "foundation/gui/FitTextToDCWidth.h"
+#include "foundation/gui/TextWidths.h"
 #include "resources/resource.h"
 #include "services/app/ProgramSettings.h"
 
@@ -18,6 +20,8 @@ constexpr wchar_t kSettingsSection[] = L"Settings";
 constexpr wchar_t kDrawMeasureValuesValue[] = L"DrawMeasureValues";
 constexpr int kColumnGap = 15;  // pixels after the widest label of a column
 constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr const wchar_t* kCursorLabelR = L" R ";
+constexpr const wchar_t* kCursorLabelB = L" B ";
 
 int TextWidth(CDC* dc, const std::wstring& text) {
     return dc->GetTextExtent(text.c_str(), static_cast<int>(text.size())).cx;
@@ -48,11 +52,11 @@ public:
         };
         if (values.cursorR != nullptr) {
             yR = rFirst ? y : y + m_lineHeight;
-            label(L" R ", doc::kRedCursorColor, yR);
+            label(kCursorLabelR, doc::kRedCursorColor, yR);
         }
         if (values.cursorB != nullptr) {
             yB = (values.cursorR == nullptr || !rFirst) ? y : y + m_lineHeight;
-            label(L" B ", doc::kBlueCursorColor, yB);
+            label(kCursorLabelB, doc::kBlueCursorColor, yB);
         }
         m_dc->SelectObject(m_font);
         m_dc->SetBkColor(::GetSysColor(COLOR_BTNFACE));
@@ -127,11 +131,21 @@ double ValueAt(doc::Signal& signal, std::int64_t index) {
 CTimeMeasureSection::CTimeMeasureSection(std::wstring* copyText)
     : CMeasureSection(IDS_MEASURE_TIME, L"TimeMeasureSection", copyText) {}
 
+// Two cursor lines, then the difference and the frequency.
+int CTimeMeasureSection::BodyHeight(int lineHeight) const { return 4 * lineHeight + 3; }
+
+int CTimeMeasureSection::BodyWidth(CDC& dc, CFont* font, CFont* boldFont) const {
+    vis::Settings& settings = app::ProgramSettings::Instance()->GetVisSettings();
+    const CString time = FormatTimeNs(0, settings.GetTimeFormatPattern(0).c_str(), 0, false, false).c_str();
+    const CString label = kCursorLabelR;
+    return WidestTextWidth(dc, boldFont, {&label, 1}) + kColumnGap + WidestTextWidth(dc, font, {&time, 1}, true);
+}
+
 void CTimeMeasureSection::Draw(CDC* dc, CRect& rect, int lineHeight, CFont* font, CFont* boldFont,
                                std::optional<CPoint> rightClick) {
     const int top = rect.top;
     const int h = lineHeight;
-    rect.bottom = top + 4 * h + 3;
+    rect.bottom = top + BodyHeight(h);
     if (m_values == nullptr || m_values->document == nullptr)
         return;
     const measure::CursorValues& values = *m_values;
@@ -158,11 +172,14 @@ void CTimeMeasureSection::Draw(CDC* dc, CRect& rect, int lineHeight, CFont* font
 CRecordMeasureSection::CRecordMeasureSection(std::wstring* copyText)
     : CMeasureSection(IDS_MEASURE_SAMPLES, L"RecordMeasureSection", copyText) {}
 
+// The signal line, two cursor lines, then count, rate and duration.
+int CRecordMeasureSection::BodyHeight(int lineHeight) const { return 6 * (lineHeight + 1); }
+
 void CRecordMeasureSection::Draw(CDC* dc, CRect& rect, int lineHeight, CFont* font, CFont* boldFont,
                                  std::optional<CPoint> rightClick) {
     const int top = rect.top;
     const int h = lineHeight;
-    rect.bottom = top + 6 * (h + 1);
+    rect.bottom = top + BodyHeight(h);
     if (m_values == nullptr || m_values->signal == nullptr)
         return;
     const measure::CursorValues& values = *m_values;
@@ -198,11 +215,14 @@ void CRecordMeasureSection::Draw(CDC* dc, CRect& rect, int lineHeight, CFont* fo
 CValueMeasureSection::CValueMeasureSection(std::wstring* copyText)
     : CMeasureSection(IDS_MEASURE_VALUES, L"ValueMeasureSection", copyText) {}
 
+// The signal line, two cursor lines, difference, slope and the check box.
+int CValueMeasureSection::BodyHeight(int lineHeight) const { return 6 * (lineHeight + 2); }
+
 void CValueMeasureSection::Draw(CDC* dc, CRect& rect, int lineHeight, CFont* font, CFont* boldFont,
                                 std::optional<CPoint> rightClick) {
     const int top = rect.top;
     const int h = lineHeight;
-    rect.bottom = top + 6 * (h + 2);
+    rect.bottom = top + BodyHeight(h);
     const bool hasSignal = m_values != nullptr && m_values->signal != nullptr;
     if (m_checkBox.GetSafeHwnd()) {
         m_checkBox.MoveWindow(rect.left, rect.bottom - h - 2, rect.Width(), h + 2);

@@ -10,6 +10,9 @@
 class CTimeMeasureSection : public CMeasureSection {
 public:
     explicit CTimeMeasureSection(std::wstring* copyText);
+    int BodyHeight(int lineHeight) const override;
+    // A cursor's label column and a time in the current time format.
+    int BodyWidth(CDC& dc, CFont* font, CFont* boldFont) const override;
     void Draw(CDC* dc, CRect& rect, int lineHeight, CFont* font, CFont* boldFont,
               std::optional<CPoint> rightClick) override;
 };
@@ -17,6 +20,7 @@ public:
 class CRecordMeasureSection : public CMeasureSection {
 public:
     explicit CRecordMeasureSection(std::wstring* copyText);
+    int BodyHeight(int lineHeight) const override;
     void Draw(CDC* dc, CRect& rect, int lineHeight, CFont* font, CFont* boldFont,
               std::optional<CPoint> rightClick) override;
 };
@@ -26,6 +30,7 @@ public:
     static constexpr UINT kCheckBoxId = 3250;
 
     explicit CValueMeasureSection(std::wstring* copyText);
+    int BodyHeight(int lineHeight) const override;
     void Draw(CDC* dc, CRect& rect, int lineHeight, CFont* font, CFont* boldFont,
               std::optional<CPoint> rightClick) override;
     void CreateControls(CWnd* parent, CFont* font) override;

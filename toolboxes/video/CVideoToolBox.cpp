@@ -114,14 +114,15 @@ int CVideoToolBox::LabelColumnWidth() { return 4 * TextWidth({IDS_VIDEO_SIGNAL_L
 
 // The built-in minimum widths suit a smaller interface font: the box is at
 // least as wide as its label, the list's "no video signals" and the two
-// buttons beside it need in the font in use (the layout below).
+// buttons beside it need in the font in use (the layout below), with its
+// frame and sizing edges around them.
 void CVideoToolBox::KeepTextsWhole() {
     CRect comboRect;
     m_combo.GetWindowRect(&comboRect);
     const int c = comboRect.Height();
     constexpr int kComboTextMargins = 8;  // the list's edges and its text's inset
-    const int needed =
-        LabelColumnWidth() + TextWidth({IDS_VIDEO_NO_SIGNALS}) + kComboTextMargins + 2 * c + 6;
+    const int client = LabelColumnWidth() + TextWidth({IDS_VIDEO_NO_SIGNALS}) + kComboTextMargins + 2 * c + 6;
+    const int needed = DockedSizeFor(CSize(client, 0), AFX_IDW_DOCKBAR_BOTTOM).cx;
     for (CSize* minimum : {&m_minHorzSize, &m_minVertSize, &m_minFloatSize})
         minimum->cx = std::max(minimum->cx, static_cast<LONG>(needed));
 }

@@ -356,7 +356,32 @@ void GraphContext::SetHeaderWidth(int width) { SetColumnWidth(*headerColumn, wid
 
 void GraphContext::SetAxisWidth(int width) { SetColumnWidth(*axisColumn, width); }
 
-void GraphContext::SetSampleBarWidth(int width) { SetColumnWidth(*sampleBar, width); }
+void GraphContext::SetSampleBarWidth(int width) {
+    m_sampleBarTextWidth = 0;
+    SetColumnWidth(*sampleBar, width);
+}
+
+void GraphContext::FitSampleBarToTexts(int width) {
+    m_sampleBarTextWidth = width;
+    SetColumnWidth(*sampleBar, width);
+    KeepSampleBarBesideCurves();
+}
+
+void GraphContext::SetRect(const RectI& rect) {
+    ContainerPanel::SetRect(rect);
+    KeepSampleBarBesideCurves();
+}
+
+// Long values in a large font would leave the curves a strip: a width
+// nobody chose takes at most half the room the bar shares with them.
+void GraphContext::KeepSampleBarBesideCurves() {
+    if (!m_sampleBarFollowsTexts || m_sampleBarTextWidth <= 0 || !IsSampleBarShown())
+        return;
+    const int shared = graph->GetRect().Width() + sampleBar->GetRect().Width();
+    const int width = shared > 0 ? std::min(m_sampleBarTextWidth, shared / 2) : m_sampleBarTextWidth;
+    if (width != sampleBar->GetPreferredSize(kHorizontal))
+        SetColumnWidth(*sampleBar, width);
+}
 
 void GraphContext::SetRowHeight(layout::Panel& first, layout::Panel& second, layout::Panel& third, int height) {
     first.SetFixedSize(height, kVertical);

@@ -122,6 +122,11 @@ public:
     void SetHeaderWidth(int width);
     void SetAxisWidth(int width);
     void SetSampleBarWidth(int width);
+    // The width the sample bar's texts want while nobody chose one: the bar
+    // takes it, but never more than the curves beside it keep, also when
+    // the window's size changes.
+    void FitSampleBarToTexts(int width);
+    void SetRect(const RectI& rect) override;
     // When a trace opens, the axis column and the sample bar take the widths
     // of their texts unless the user chose theirs; the axis column follows
     // its labels on, until the user drags its grip (the sample bar, whose
@@ -195,12 +200,14 @@ private:
     void ReadSystemColors();
     void LoadIcons(common::renderer::Renderer& renderer);
     void SetColumnWidth(layout::Panel& column, int width);
+    void KeepSampleBarBesideCurves();
     void SetRowHeight(layout::Panel& first, layout::Panel& second, layout::Panel& third, int height);
 
     COrvalenVisWnd* m_pane;  // the window as its pane base; not owned
     bool m_axisFollowsLabels = false;      // the axis column's width is its labels'
     bool m_sampleBarFollowsTexts = false;  // the sample bar's width is its texts'
     bool m_sampleBarFittedToValues = false;  // ... measured when the trace had samples
+    int m_sampleBarTextWidth = 0;  // what the texts want while the bar follows them; 0: no such width
 };
 
 }  // namespace vis::graph

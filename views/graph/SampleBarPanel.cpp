@@ -123,10 +123,16 @@ void SampleBarPanel::Paint(common::renderer::Renderer& renderer, const RectI&) {
                 for (const std::wstring& text : RepresentativeValueTexts(*signal))
                     m_widest = std::max(m_widest, renderer.GetTextExtentI(text.c_str(), font).width + kTextPadding);
     }
+    const bool fittingDefault = m_measureDefault;
     m_measure = false;
     m_measureDefault = false;
-    if (m_widest > 0)
-        m_context->SetSampleBarWidth(m_widest * static_cast<int>(columns.size()));
+    if (m_widest <= 0)
+        return;
+    const int fitted = m_widest * static_cast<int>(columns.size());
+    if (fittingDefault)
+        m_context->FitSampleBarToTexts(fitted);
+    else
+        m_context->SetSampleBarWidth(fitted);
 }
 
 void SampleBarPanel::PaintHint(common::renderer::Renderer& renderer) {

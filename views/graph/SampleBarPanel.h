@@ -33,7 +33,8 @@ public:
     // column as wide as the widest text plus 8 pixels.
     void FitWidth(PointI point, int flags);
     // The width before the user chose one: as FitWidth, with the value
-    // columns also as wide as the signals' first and last values.
+    // columns also as wide as the signals' first and last values
+    // (GraphContext::FitSampleBarToTexts).
     void FitDefaultWidth();
     void Paint(common::renderer::Renderer& renderer, const RectI& update) override;
 

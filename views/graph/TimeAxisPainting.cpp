@@ -203,15 +203,15 @@ private:
         return *at;
     }
 
-    // The labelled ticks whose labels fit on the axis whole: the one at the
-    // left edge is moved in, one nearer the right edge than half its width
-    // is cut.
+    // The labelled ticks whose labels fit on the axis whole: a label stands
+    // centred on its tick, so one nearer either edge than half its width is
+    // cut.
     std::int64_t WholeLabels(std::int64_t major, int labelWidth) const {
+        const auto halfLabel = static_cast<std::int64_t>(std::min(labelWidth / 2.0 / m_scale, kMaxSpan));  // ns
         std::int64_t first = FirstTick(major);
-        if (first < m_start)
-            first += major;
-        const double halfLabel = std::min(labelWidth / 2.0 / m_scale, kMaxSpan);  // ns
-        const std::int64_t last = m_end - static_cast<std::int64_t>(halfLabel);
+        if (first < m_start + halfLabel)
+            first += ((m_start + halfLabel - first) + major - 1) / major * major;
+        const std::int64_t last = m_end - halfLabel;
         return first > last ? 0 : (last - first) / major + 1;
     }
 
@@ -245,12 +245,10 @@ private:
             const int major = Round(x);
             const std::wstring label = Label(tick, m_dates);
             const int width = m_renderer->GetTextExtentI(label.c_str(), m_bold).width;
-            // A tick at the very left keeps its whole label in view; a label
-            // that would come nearer the one before than a line height is left
-            // out, its tick stays.
-            int left = major - width / 2;
-            if (major >= m_rect.left)
-                left = std::max(left, m_rect.left);
+            // Centred on its tick, cut where the axis ends; a label that would
+            // come nearer the one before than a line height is left out, its
+            // tick stays.
+            const int left = major - width / 2;
             if (!lastLabelRight || left >= *lastLabelRight + m_fontHeight) {
                 m_renderer->DrawTextAt(left, LabelTop(), label.c_str(), m_bold, m_colors[2]);
                 lastLabelRight = left + width;

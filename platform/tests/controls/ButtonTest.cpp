@@ -79,11 +79,35 @@ TEST_F(Buttons, DialogCodesByKind) {
     const std::pair<DWORD, LRESULT> cases[] = {
         {BS_PUSHBUTTON, DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON}, {BS_DEFPUSHBUTTON, DLGC_BUTTON | DLGC_DEFPUSHBUTTON},
         {BS_AUTORADIOBUTTON, DLGC_BUTTON | DLGC_RADIOBUTTON}, {BS_AUTOCHECKBOX, DLGC_BUTTON},
-        {BS_GROUPBOX, DLGC_STATIC}, {BS_OWNERDRAW, DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON},
+        // No push button: the dialog manager leaves its type alone.
+        {BS_GROUPBOX, DLGC_STATIC}, {BS_OWNERDRAW, DLGC_BUTTON},
     };
     for (auto [style, code] : cases) {
         HWND button = Make(WC_BUTTONW, L"x", style, kBox, 1);
         EXPECT_EQ(SendMessageW(button, WM_GETDLGCODE, 0, 0), code) << style;
+        DestroyWindow(button);
+    }
+}
+
+// The default look comes and goes by the kind of button alone: a push
+// button keeps its text layout, image and flat look, and a style message may
+// still make an owner-drawn button a plain one.
+TEST_F(Buttons, SetStyleChangesTheKindAndKeepsTheOtherStyles) {
+    struct Case {
+        DWORD style;
+        WPARAM set;
+        DWORD after;
+    };
+    const Case cases[] = {
+        {BS_PUSHBUTTON | BS_MULTILINE | BS_FLAT, BS_DEFPUSHBUTTON, BS_DEFPUSHBUTTON | BS_MULTILINE | BS_FLAT},
+        {BS_DEFPUSHBUTTON | BS_ICON, BS_PUSHBUTTON, BS_PUSHBUTTON | BS_ICON},
+        {BS_OWNERDRAW | BS_FLAT, BS_PUSHBUTTON, BS_PUSHBUTTON | BS_FLAT},
+    };
+    for (const Case& c : cases) {
+        HWND button = Make(WC_BUTTONW, L"x", c.style | WS_TABSTOP, kBox, 1);
+        EXPECT_EQ(SendMessageW(button, BM_SETSTYLE, c.set, TRUE), 0);
+        EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(button, GWL_STYLE)) & 0xFFFFu, c.after) << std::hex << c.style;
+        EXPECT_NE(GetWindowLongW(button, GWL_STYLE) & WS_TABSTOP, 0);
         DestroyWindow(button);
     }
 }

@@ -155,6 +155,16 @@ LRESULT CALLBACK RecordingParent(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+// Simulated keys, held together, pumped through IsDialogMessageW as a tool
+// box's or a modeless dialog's loop does.
+void KeysThrough(HWND dialog, const std::vector<int>& keys) {
+    for (int vk : keys)
+        platform::SimulateKey(vk, true);
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+        platform::SimulateKey(*it, false);
+    test::PumpMessages([dialog](MSG& msg) { return IsDialogMessageW(dialog, &msg) != FALSE; });
+}
+
 class KeyTest : public DialogTest {
 protected:
     void SetUp() override {
@@ -185,14 +195,7 @@ protected:
         DestroyWindow(pane_);
         DialogTest::TearDown();
     }
-    // Simulated keys, pumped through IsDialogMessageW as a tool box's loop does.
-    void Keys(const std::vector<int>& keys) {
-        for (int vk : keys)
-            platform::SimulateKey(vk, true);
-        for (auto it = keys.rbegin(); it != keys.rend(); ++it)
-            platform::SimulateKey(*it, false);
-        test::PumpMessages([this](MSG& msg) { return IsDialogMessageW(pane_, &msg) != FALSE; });
-    }
+    void Keys(const std::vector<int>& keys) { KeysThrough(pane_, keys); }
     HWND pane_ = nullptr;
 };
 
@@ -264,6 +267,133 @@ TEST_F(KeyTest, DialogNumbersReadWholeOrNotAtAll) {
         EXPECT_EQ(GetDlgItemInt(pane_, 12, &translated, c.isSigned), c.value) << c.text;
         EXPECT_EQ(translated, c.translated) << c.text;
     }
+}
+
+// --- Owner-drawn buttons --------------------------------------------------------------
+
+constexpr int kNameEdit = 1001, kPicture = 1002, kFirstOfPair = 1003, kSecondOfPair = 1004, kApply = 1005;
+constexpr COLORREF kPictureColor = RGB(200, 30, 40);
+
+// Owner-drawn buttons between an edit and push buttons, two of them in a
+// group of their own; the dialog draws each as a picture of one colour.
+const char kPicturesDialog[] = R"(
+100 DIALOGEX 10, 10, 220, 100
+STYLE DS_SETFONT | WS_POPUP | WS_CAPTION
+CAPTION "Pictures"
+FONT 8, "MS Shell Dlg", 400, 0, 0x1
+BEGIN
+    EDITTEXT        1001, 10, 10, 80, 14
+    CONTROL         "", 1002, "Button", BS_OWNERDRAW | WS_TABSTOP, 100, 8, 30, 20
+    CONTROL         "", 1003, "Button", BS_OWNERDRAW | WS_TABSTOP | WS_GROUP, 10, 40, 30, 20
+    CONTROL         "", 1004, "Button", BS_OWNERDRAW, 50, 40, 30, 20
+    PUSHBUTTON      "Apply", 1005, 100, 40, 50, 14, WS_GROUP
+    DEFPUSHBUTTON   "OK", IDOK, 100, 80, 50, 14
+    PUSHBUTTON      "Cancel", IDCANCEL, 160, 80, 50, 14
+END
+)";
+
+std::vector<int> g_pictureCommands;
+
+INT_PTR CALLBACK PicturesProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        return TRUE;
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        HBRUSH brush = CreateSolidBrush(kPictureColor);
+        FillRect(item->hDC, &item->rcItem, brush);
+        DeleteObject(brush);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED)
+            g_pictureCommands.push_back(LOWORD(wParam));
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+class OwnerDrawnButtonsInDialog : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        Compile(kPicturesDialog);
+        dialog_ = CreateDialogParamW(module_, MAKEINTRESOURCEW(100), owner_, &PicturesProc, 0);
+        ASSERT_NE(dialog_, nullptr);
+        ShowWindow(dialog_, SW_SHOW);
+        Pump();
+        g_pictureCommands.clear();
+    }
+    void TearDown() override {
+        DestroyWindow(dialog_);
+        DialogTest::TearDown();
+    }
+    void Keys(const std::vector<int>& keys) { KeysThrough(dialog_, keys); }
+    DWORD TypeOf(int id) const {
+        return static_cast<DWORD>(GetWindowLongW(GetDlgItem(dialog_, id), GWL_STYLE)) & BS_TYPEMASK;
+    }
+    LRESULT CodeOf(int id) const { return SendDlgItemMessageW(dialog_, id, WM_GETDLGCODE, 0, 0); }
+    // Every owner-drawn button is owner-drawn still and shows its picture.
+    void ExpectPictures(const char* when) {
+        SCOPED_TRACE(when);
+        for (int id : {kPicture, kFirstOfPair, kSecondOfPair}) {
+            HWND button = GetDlgItem(dialog_, id);
+            EXPECT_EQ(TypeOf(id), static_cast<DWORD>(BS_OWNERDRAW)) << id;
+            InvalidateRect(button, nullptr, TRUE);
+            UpdateWindow(button);
+            Pump();
+            EXPECT_EQ(platform::GetWindowPixel(button, 10, 10), kPictureColor) << id;
+        }
+    }
+    HWND dialog_ = nullptr;
+};
+
+// The dialog manager moves the default look to a push button that takes the
+// focus and back when it leaves; owner-drawn buttons it reaches by Tab or the
+// arrow keys stay owner-drawn (no default look replaces their type), and
+// Enter on one presses the default button.
+TEST_F(OwnerDrawnButtonsInDialog, KeepTheirTypeAndPictureWhereverTheFocusGoes) {
+    ASSERT_EQ(GetDlgCtrlID(GetFocus()), kNameEdit);
+    ExpectPictures("at the start");
+
+    Keys({VK_TAB});
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), kPicture);
+    EXPECT_EQ(CodeOf(IDOK) & DLGC_DEFPUSHBUTTON, DLGC_DEFPUSHBUTTON) << "OK stays the default";
+    ExpectPictures("Tab reached one");
+    Keys({VK_RETURN});
+    EXPECT_EQ(g_pictureCommands, std::vector<int>{IDOK});
+
+    Keys({VK_TAB});
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), kFirstOfPair);
+    Keys({VK_RIGHT});
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), kSecondOfPair);
+    ExpectPictures("an arrow key moved in their group");
+
+    Keys({VK_TAB});
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), kApply);
+    EXPECT_EQ(CodeOf(kApply) & DLGC_DEFPUSHBUTTON, DLGC_DEFPUSHBUTTON) << "the focused push button shows it";
+    EXPECT_EQ(CodeOf(IDOK) & DLGC_UNDEFPUSHBUTTON, DLGC_UNDEFPUSHBUTTON);
+    Keys({VK_SHIFT, VK_TAB});
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), kFirstOfPair);
+    EXPECT_EQ(CodeOf(kApply) & DLGC_UNDEFPUSHBUTTON, DLGC_UNDEFPUSHBUTTON);
+    EXPECT_EQ(CodeOf(IDOK) & DLGC_DEFPUSHBUTTON, DLGC_DEFPUSHBUTTON) << "back on OK";
+    ExpectPictures("Shift+Tab came back from a push button");
+
+    // A box over the dialog takes the focus; the dialog gives it back.
+    SetFocus(GetDlgItem(dialog_, kPicture));
+    Answer([](const platform::MessageBoxRequest&) { return IDNO; });
+    EXPECT_EQ(MessageBoxW(dialog_, L"Reset all?", L"Pictures", MB_YESNO | MB_ICONWARNING), IDNO);
+    SendMessageW(dialog_, WM_ACTIVATE, WA_INACTIVE, 0);
+    SetFocus(owner_);
+    SendMessageW(dialog_, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), kPicture);
+    ExpectPictures("the focus came back after a message box");
+
+    // Not even as the dialog's default id.
+    SendMessageW(dialog_, DM_SETDEFID, kPicture, 0);
+    Keys({VK_TAB});
+    ExpectPictures("made the default id");
 }
 
 }  // namespace
