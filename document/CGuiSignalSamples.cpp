@@ -8,6 +8,7 @@
 #include "datatypes/CSignalTypePlugin.h"
 #include "datatypes/SampleSummary.h"
 #include "document/CGuiSignal.h"
+#include "storage/common/BlockReadIntent.h"
 #include "storage/trace/Signal.h"
 
 namespace {
@@ -543,6 +544,9 @@ bool CGuiSignal::UpdateMinMax() {
             entry.progress += summarized;
             continue;
         }
+        // The scan reads each block once and keeps none: what the curves
+        // keep stays as it is.
+        DM::BlockReadIntentScope once(DM::BlockReadIntent::PassThrough);
         SampleHold hold(*this);
         // A thread that holds a block elsewhere scans on at a later call.
         const bool nested = HoldsBlockOnThisThread();

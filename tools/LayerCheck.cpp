@@ -309,6 +309,7 @@ const Layering& ProgramLayering() {
         "storage/",
         {
             "storage/common/BlockManagerStatistics.h",
+            "storage/common/BlockReadIntent.h",
             "storage/common/CriticalSection.h",
             "storage/common/LittleEndian.h",
             "storage/common/StorageResult.h",

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "document/Signal.h"
@@ -91,6 +92,22 @@ TEST_F(RenderTaskSteps, EachAnswerOfTheDataTypeMovesTheTaskAsTheDrawingProtocolS
         // Every block lock was given back.
         EXPECT_EQ(CGuiSignal::BlocksHeldByThisThread(), 0);
     }
+}
+
+// A curve's blocks are what the view shows and draws again at a scroll back
+// or a zoom step: a task reads them to be kept, and only while it steps.
+TEST_F(RenderTaskSteps, ATaskReadsItsBlocksToKeepThem) {
+    CGuiSignal& signal = Make(0);
+    CurvePlugin& plugin = PluginOf(signal);
+    plugin.script = {1, 1, 3};
+    StepOwner owner;
+    RenderTask task(&owner, Canvas(), &signal, 0, 1000, 0.1, L"curves");
+    for (std::size_t i = 0; i < plugin.script.size(); ++i) {
+        task.Run();
+        EXPECT_EQ(DM::CurrentBlockReadIntent(), DM::BlockReadIntent::Automatic);
+    }
+    EXPECT_EQ(plugin.calls.size(), 3u);
+    EXPECT_EQ(plugin.readFor, std::set<DM::BlockReadIntent>{DM::BlockReadIntent::Keep});
 }
 
 TEST_F(RenderTaskSteps, ATaskThatNeverRanStillEndsItsDrawingOnceWithoutAState) {

@@ -7,6 +7,7 @@
 #include "foundation/TraceTime.h"
 #include "foundation/XmlString.h"
 #include "foundation/renderer/Renderer.h"
+#include "storage/common/BlockReadIntent.h"
 
 namespace vis::graph {
 
@@ -150,6 +151,9 @@ int RenderTask::Run() {
     // Read where the block holds them: a block's stamps are not copied.
     DM::StampArray times;
     std::int64_t firstIndex = 0;
+    // What a curve reads is what the view shows: a scroll back or a zoom
+    // step draws it again, so its blocks stay decoded from their first read.
+    DM::BlockReadIntentScope keep(DM::BlockReadIntent::Keep);
     doc::SignalDataLock lock(m_signal, time, endTime, data, times, firstIndex);
     // A block that begins before where this step continues lies behind it:
     // nothing new is ahead, so this step draws no samples.
