@@ -295,8 +295,26 @@ void CVisGraphNg::OnPaint() {
     CDC memoryDc;
     memoryDc.CreateCompatibleDC(&paintDc);
     CBitmap* oldBitmap = memoryDc.SelectObject(&m_paintBitmap);
-    // What no panel paints shows black, as in a new bitmap, never the last paint.
-    memoryDc.FillSolidRect(&update, RGB(0, 0, 0));
+    // What no panel paints shows black, as in a new bitmap, never the last
+    // paint. The curve panel fills all of its rectangle itself, so only the
+    // update around it is filled here: a progress paint of the curves fills
+    // nothing twice.
+    CRect curves;
+    if (m_context.graph) {
+        const vis::layout::RectI rect = m_context.graph->GetRect();
+        curves.IntersectRect(&update, CRect(rect.left, rect.top, rect.right, rect.bottom));
+    }
+    if (curves.IsRectEmpty()) {
+        memoryDc.FillSolidRect(&update, RGB(0, 0, 0));
+    } else {
+        const CRect around[] = {{update.left, update.top, update.right, curves.top},
+                                {update.left, curves.bottom, update.right, update.bottom},
+                                {update.left, curves.top, curves.left, curves.bottom},
+                                {curves.right, curves.top, update.right, curves.bottom}};
+        for (const CRect& part : around)
+            if (!part.IsRectEmpty())
+                memoryDc.FillSolidRect(&part, RGB(0, 0, 0));
+    }
     {
         common::renderer::GdiHybridRenderer renderer(&memoryDc);
         m_context.Paint(renderer, ToRect(update));
