@@ -133,6 +133,15 @@ protected:
         ASSERT_EQ(pool.GetQueuedCount(), 0u);
     }
 
+    // The second quarter of the document, every curve drawn.
+    void ShowSecondQuarter() {
+        PaintUntilDrawn();
+        const std::int64_t start = document->GetStartTime();
+        const std::int64_t end = document->GetEndTime();
+        graph->SetVisibleRange(start + (end - start) / 4, start + (end - start) / 2);
+        PaintUntilDrawn();
+    }
+
     std::vector<doc::Signal*> visible;  // display order
 };
 
@@ -187,12 +196,10 @@ TEST_F(GraphCurves, EachCurveAppearsOnlyInItsOwnRowAndTheStackSharesOne) {
 }
 
 TEST_F(GraphCurves, AMiddleDragPansTheCurvesUntilTheTimeBarClampsAndAPressBesideTheRowsDoesNothing) {
-    PaintUntilDrawn();
+    ShowSecondQuarter();
     vis::graph::HorzScrollBarPanel& bar = *Context().horzScrollBar;
     const std::int64_t start = document->GetStartTime();
     const std::int64_t end = document->GetEndTime();
-    graph->SetVisibleRange(start + (end - start) / 4, start + (end - start) / 2);
-    PaintUntilDrawn();
     const RectI row = Curves().FindSignalRow(visible[0]).second;
     const auto screen = [this](int x, int y) {
         POINT point{x, y};
@@ -236,12 +243,10 @@ TEST_F(GraphCurves, AMiddleDragPansTheCurvesUntilTheTimeBarClampsAndAPressBeside
 // bar, which runs on under the header and value-axis columns, is painted at
 // once, and nothing it asked for widens the window's update region to them.
 TEST_F(GraphCurves, AScrollOrZoomStepLeavesOnlyTheCurveBlockToPaint) {
-    PaintUntilDrawn();
+    ShowSecondQuarter();
     vis::graph::HorzScrollBarPanel& bar = *Context().horzScrollBar;
     const std::int64_t start = document->GetStartTime();
     const std::int64_t end = document->GetEndTime();
-    graph->SetVisibleRange(start + (end - start) / 4, start + (end - start) / 2);
-    PaintUntilDrawn();
     const RectI block = Context().mouseZoom->GetRect();
     ASSERT_GT(block.left, 0);  // the header and value-axis columns lie left of it
     const struct {
