@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
@@ -211,25 +212,50 @@ DenseCurve DrawDense(const std::vector<T>& samples, const std::vector<std::int64
     return curve;
 }
 
+// count samples one ns apart as INT, DOUBLE and BOOL values: a wave of
+// 50 +- 40 with noise, the BOOL values in noisy runs; stamps one longer (the
+// end), those at gaps marked as gaps.
+struct NoisyWave {
+    struct Shape {
+        std::uint32_t seed;
+        double period;   // samples per radian of the wave
+        int noiseShift;  // the noise is the generator's top 32 - noiseShift bits
+        int boolRun;     // samples per run of BOOL values
+    };
+    NoisyWave(int count, Shape shape, std::initializer_list<int> gaps)
+        : times(static_cast<std::size_t>(count) + 1),
+          ints(static_cast<std::size_t>(count)),
+          doubles(static_cast<std::size_t>(count)),
+          bools(static_cast<std::size_t>(count)) {
+        std::uint32_t noise = shape.seed;
+        for (std::size_t i = 0; i < ints.size(); ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            const int at = static_cast<int>(i);
+            times[i] = at;
+            ints[i] = static_cast<std::int32_t>(50 + 40 * std::sin(at / shape.period)) +
+                      static_cast<std::int32_t>(noise >> shape.noiseShift);
+            doubles[i] = ints[i] + (noise >> 8) / 16777216.0;
+            bools[i] = (at / shape.boolRun + (noise >> 31)) % 2 == 0 ? 1 : 0;
+        }
+        times[ints.size()] = count;
+        for (int i : gaps)
+            times[static_cast<std::size_t>(i)] |= DM::kGapFlag;
+    }
+    std::vector<std::int64_t> times;
+    std::vector<std::int32_t> ints;
+    std::vector<double> doubles;
+    std::vector<std::uint8_t> bools;
+};
+
 TEST(DrawingStateTest, ManySamplesPerColumnDrawTheSameLineInLargeBlocksAsOneByOne) {
     // 6,000 samples one ns apart: a noisy wave, with gap stamps and (for
     // doubles) NaN and infinite values sprinkled in.
     constexpr int kCount = 6'000;
-    std::vector<std::int64_t> times(kCount + 1);
-    std::vector<std::int32_t> ints(kCount);
-    std::vector<double> doubles(kCount);
-    std::vector<std::uint8_t> bools(kCount);
-    std::uint32_t noise = 12345;
-    for (int i = 0; i < kCount; ++i) {
-        noise = noise * 1664525u + 1013904223u;
-        times[i] = i;
-        ints[i] = static_cast<std::int32_t>(50 + 40 * std::sin(i / 300.0)) + static_cast<std::int32_t>(noise >> 28);
-        doubles[i] = ints[i] + (noise >> 8) / 16777216.0;
-        bools[i] = (i / 250 + (noise >> 31)) % 2 == 0 ? 1 : 0;
-    }
-    times[kCount] = kCount;
-    for (int i : {1'100, 1'101, 3'000, 5'555})
-        times[i] |= DM::kGapFlag;
+    NoisyWave wave(kCount, {12345, 300.0, 28, 250}, {1'100, 1'101, 3'000, 5'555});
+    const std::vector<std::int64_t>& times = wave.times;
+    const std::vector<std::int32_t>& ints = wave.ints;
+    std::vector<double>& doubles = wave.doubles;
+    const std::vector<std::uint8_t>& bools = wave.bools;
     doubles[2'000] = kNaN;
     doubles[2'001] = kNaN;
     doubles[4'321] = kInf;
@@ -302,21 +328,11 @@ TEST(DrawingStateTest, BlocksWithinOnePixelColumnAreTakenFromTheirSummariesToThe
     // 20,000 samples one ns apart: a noisy wave with gap stamps and (for
     // doubles) NaN and infinite values, in blocks far narrower than a column.
     constexpr int kCount = 20'000;
-    std::vector<std::int64_t> times(kCount + 1);
-    std::vector<std::int32_t> ints(kCount);
-    std::vector<double> doubles(kCount);
-    std::vector<std::uint8_t> bools(kCount);
-    std::uint32_t noise = 4242;
-    for (int i = 0; i < kCount; ++i) {
-        noise = noise * 1664525u + 1013904223u;
-        times[i] = i;
-        ints[i] = static_cast<std::int32_t>(50 + 40 * std::sin(i / 900.0)) + static_cast<std::int32_t>(noise >> 27);
-        doubles[i] = ints[i] + (noise >> 8) / 16777216.0;
-        bools[i] = (i / 700 + (noise >> 31)) % 2 == 0 ? 1 : 0;
-    }
-    times[kCount] = kCount;
-    for (int i : {4'100, 9'999, 15'000})
-        times[i] |= DM::kGapFlag;
+    NoisyWave wave(kCount, {4242, 900.0, 27, 700}, {4'100, 9'999, 15'000});
+    const std::vector<std::int64_t>& times = wave.times;
+    const std::vector<std::int32_t>& ints = wave.ints;
+    std::vector<double>& doubles = wave.doubles;
+    const std::vector<std::uint8_t>& bools = wave.bools;
     doubles[7'000] = kNaN;
     doubles[12'345] = kInf;
     const auto linear = [](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t, int n) {

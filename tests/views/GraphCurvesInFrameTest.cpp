@@ -199,7 +199,6 @@ TEST_F(GraphCurves, AMiddleDragPansTheCurvesUntilTheTimeBarClampsAndAPressBeside
     ShowSecondQuarter();
     vis::graph::HorzScrollBarPanel& bar = *Context().horzScrollBar;
     const std::int64_t start = document->GetStartTime();
-    const std::int64_t end = document->GetEndTime();
     const RectI row = Curves().FindSignalRow(visible[0]).second;
     const auto screen = [this](int x, int y) {
         POINT point{x, y};
