@@ -212,6 +212,16 @@ DenseCurve DrawDense(const std::vector<T>& samples, const std::vector<std::int64
     return curve;
 }
 
+// The plot routines of a drawing state, as the dense-curve tests hand them blocks.
+const auto kPlotLinear = [](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t, int n) {
+    return state.template PlotLinear<plotting::NoopConversion>(r, s, t, n);
+};
+const auto kPlotSteps = [](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t, int n) {
+    return state.template PlotSteps<plotting::NoopConversion>(r, s, t, n);
+};
+const auto kPlotBoolFilled = [](auto& state, common::renderer::Renderer* r, const std::uint8_t* s,
+                                const std::int64_t* t, int n) { return state.PlotBoolFilled(r, s, t, n); };
+
 // count samples one ns apart as INT, DOUBLE and BOOL values: a wave of
 // 50 +- 40 with noise, the BOOL values in noisy runs; stamps one longer (the
 // end), those at gaps marked as gaps.
@@ -271,14 +281,9 @@ TEST(DrawingStateTest, ManySamplesPerColumnDrawTheSameLineInLargeBlocksAsOneByOn
         {80.0, -400, -1e9, 1e9}, {16.0, 0, 50.0, 50.0},     {100.0 / 7.0, 1'333, 1e300, -1e300},
         {1'500.0, -700, 0.0, 100.0},  // columns longer than a coarse summary group
     };
-    const auto linear = [](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t, int n) {
-        return state.template PlotLinear<plotting::NoopConversion>(r, s, t, n);
-    };
-    const auto steps = [](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t, int n) {
-        return state.template PlotSteps<plotting::NoopConversion>(r, s, t, n);
-    };
-    const auto filled = [](auto& state, common::renderer::Renderer* r, const std::uint8_t* s, const std::int64_t* t,
-                           int n) { return state.PlotBoolFilled(r, s, t, n); };
+    const auto linear = kPlotLinear;
+    const auto steps = kPlotSteps;
+    const auto filled = kPlotBoolFilled;
     // A block drawn with its summary, as the document hands it.
     const auto summarized = [](auto plot) {
         return [plot](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t, int n) {
@@ -335,14 +340,9 @@ TEST(DrawingStateTest, BlocksWithinOnePixelColumnAreTakenFromTheirSummariesToThe
     const std::vector<std::uint8_t>& bools = wave.bools;
     doubles[7'000] = kNaN;
     doubles[12'345] = kInf;
-    const auto linear = [](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t, int n) {
-        return state.template PlotLinear<plotting::NoopConversion>(r, s, t, n);
-    };
-    const auto steps = [](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t, int n) {
-        return state.template PlotSteps<plotting::NoopConversion>(r, s, t, n);
-    };
-    const auto filled = [](auto& state, common::renderer::Renderer* r, const std::uint8_t* s, const std::int64_t* t,
-                           int n) { return state.PlotBoolFilled(r, s, t, n); };
+    const auto linear = kPlotLinear;
+    const auto steps = kPlotSteps;
+    const auto filled = kPlotBoolFilled;
     // A block taken from its summary where the state takes it so, else drawn.
     int taken = 0;
     const auto summaryFirst = [&taken](auto plot) {
