@@ -7,7 +7,8 @@
 // - BM_ParallelSignalRead: seven threads reading disjoint signals against one
 //   thread; "speedup" is one thread's time over seven's. Cold, "io_bound" is
 //   the distinct decoded bytes over the time a plain sequential read of the
-//   cold file takes: no reader can do better where the disk binds.
+//   cold file takes: no reader can do better where the disk binds
+//   ("speedup_io_limit", that rate over one thread's).
 // - BM_OneThreadVsBare: one thread against bare Zstandard decoding the same
 //   distinct blocks from memory on one kept context (ZSTD_decompressDCtx, as
 //   our codec calls it; a time block counts once, as the frame of its coded
@@ -139,6 +140,10 @@ void BM_ParallelSignalRead(benchmark::State& state) {
         if (!bench::DropFromPageCache(trace))
             return;
         state.counters["io_bound_MiB_per_s"] = distinct / bench::ReadThrough(trace);
+        // The most any number of readers could gain over one where the disk
+        // binds: the plain sequential read's rate over one reader's.
+        state.counters["speedup_io_limit"] =
+            state.counters["io_bound_MiB_per_s"] / state.counters["one_MiB_per_s"];
     }
 }
 
