@@ -36,8 +36,8 @@
 #include "datatypes/SampleSummary.h"
 #include "datatypes/ValueMapping.h"
 #include "enumtypes/EnumTypeDefinition.h"
+#include "foundation/TraceTime.h"
 #include "foundation/renderer/Renderer.h"
-#include "storage/trace/SignalBlockFormat.h"
 
 namespace plotting {
 

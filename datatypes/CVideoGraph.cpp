@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "foundation/StringTable.h"
+#include "foundation/TraceTime.h"
 #include "foundation/renderer/Renderer.h"
 #include "resources/resource.h"
-#include "storage/trace/SignalBlockFormat.h"
 
 namespace {
 

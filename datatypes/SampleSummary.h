@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "datatypes/SampleConversions.h"
-#include "storage/trace/SignalBlockFormat.h"
+#include "foundation/TraceTime.h"
 
 namespace plotting {
 

@@ -32,6 +32,7 @@
 #include "document/CSignalAxis.h"
 #include "document/ISignal.h"
 #include "document/Signal.h"
+#include "foundation/TimeUnits.h"
 #include "foundation/XmlKeptContent.h"
 #include "foundation/renderer/RendererTypes.h"
 #include "storage/trace/Signal.h"
@@ -68,8 +69,8 @@ class CGuiSignal : public ISignal,
                    public IFileChangeListener,
                    public doc::Signal {
 public:
-    // Largest time offset in ns (about 74.95 years).
-    static constexpr std::int64_t kMaxTimeOffset = 2365200000000000000;
+    // Largest time offset in ns: 75 years of 365 days.
+    static constexpr std::int64_t kMaxTimeOffset = 75 * 365 * kNsPerDay;
     // Height of a row whose data type has no "Height" property, within the
     // type's limits.
     static constexpr int kDefaultHeight = 50;

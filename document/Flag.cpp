@@ -63,6 +63,7 @@ void Flag::SetGroup(FlagGroup* group) {
         return;
     group->m_members.insert(this);
     m_group = group;
+    NoteGroupingChange();
 }
 
 void Flag::LeaveGroup(bool deleteEmptyGroup) {
@@ -74,6 +75,7 @@ void Flag::LeaveGroup(bool deleteEmptyGroup) {
     if (it == end)
         return;
     m_group->m_members.erase(it);
+    NoteGroupingChange();
     if (deleteEmptyGroup && m_group->IsEmpty())
         delete m_group;
     m_group = nullptr;

@@ -1,6 +1,7 @@
 #include "document/FlagGroup.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "document/Flag.h"
 #include "document/FlagTexts.h"
@@ -10,6 +11,10 @@ namespace doc {
 
 namespace {
 constexpr COLORREF kWhite = 0xFFFFFF;
+
+// Flags live on the interface thread; atomic only so that lists in tests
+// on other threads count safely.
+std::atomic<std::uint64_t> groupingChanges{0};
 
 // The name a group of kind shows while its stored name is empty; null for
 // kinds without one.
@@ -30,6 +35,7 @@ void FlagGroup::SetName(std::wstring name) {
     if (defaultName && name == *defaultName)
         name.clear();
     m_name = std::move(name);
+    NoteGroupingChange();
 }
 
 void FlagGroup::SetColor(COLORREF color) {
@@ -101,11 +107,15 @@ bool FlagGroup::HasMixedColors() const {
 }
 
 void FlagGroup::Ungroup(bool select) {
+    NoteGroupingChange();
     for (Flag* member : m_members) {
         member->m_group = nullptr;
         if (select)
             member->SetSelected(true);
     }
 }
+
+std::uint64_t GroupingChanges() { return groupingChanges.load(std::memory_order_relaxed); }
+void NoteGroupingChange() { groupingChanges.fetch_add(1, std::memory_order_relaxed); }
 
 }  // namespace doc

@@ -60,4 +60,11 @@ private:
     Members m_members;
 };
 
+// Counts the changes that can alter which group a name finds: a group
+// named, a flag joining or leaving a group (also by being listed or taken
+// out of a flag list), a group dissolved. A flag list's index of group names
+// stays current while the count stands still.
+std::uint64_t GroupingChanges();
+void NoteGroupingChange();
+
 }  // namespace doc

@@ -56,9 +56,8 @@ bool FlagList::Add(Flag* flag) {
         return false;
     }
     insert(flag);
-    m_groupIndex.lastListed = flag;
-    if (m_groupIndex.built)
-        m_groupIndex.listedSince.push_back(flag);
+    if (flag->IsGrouped())
+        NoteGroupingChange();
     if (slot) {
         *slot = flag;
         return true;
@@ -77,12 +76,8 @@ bool FlagList::Unlist(const Flag* flag) {
     if (it == end)
         return false;
     erase(it);
-    if (m_groupIndex.lastListed == flag)
-        m_groupIndex.lastListed = nullptr;
-    // The index may hold the flag, which its owner may delete now: the next
-    // lookup makes a new one. (Within a burst of lookups no flag leaves.)
-    if (m_groupIndex.built && (!m_groupIndex.listedSince.empty() || m_groupIndex.names.count(flag) != 0))
-        DropGroupIndex();
+    if (flag->IsGrouped())
+        NoteGroupingChange();
     return true;
 }
 
@@ -235,64 +230,47 @@ FlagGroup* FlagList::ScanForGroup(const std::wstring& name) const {
     return nullptr;
 }
 
-void FlagList::NoteGroupOf(const Flag* flag) const {
-    const FlagGroup* group = flag->GetGroup();
-    if (!group || m_groupIndex.names.count(flag) != 0)
-        return;
-    std::vector<const Flag*>& members = m_groupIndex.members[group->GetName()];
-    for (const Flag* member : members)
-        if (member->GetGroup() == group)
-            return;
-    members.push_back(flag);
-    m_groupIndex.names.emplace(flag, group->GetName());
+void FlagList::IndexGroup(FlagGroup* group) const {
+    const auto [it, added] = m_groupIndex.groups.try_emplace(group->GetName(), group);
+    if (!added && it->second != group)
+        it->second = nullptr;
 }
 
 void FlagList::RebuildGroupIndex() const {
-    m_groupIndex.members.clear();
-    m_groupIndex.names.clear();
-    m_groupIndex.listedSince.clear();
+    m_groupIndex.groups.clear();
     for (const Flag* flag : *this)
-        NoteGroupOf(flag);
+        if (FlagGroup* group = flag->GetGroup())
+            IndexGroup(group);
+    m_groupIndex.changes = GroupingChanges();
     m_groupIndex.built = true;
-    KeepLastListedPending();
-}
-
-void FlagList::KeepLastListedPending() const {
-    // The flag listed last may join its group only after a lookup (the
-    // document lists a flag, looks its group up, then joins it): it is
-    // looked at again at the next.
-    const Flag* last = m_groupIndex.lastListed;
-    if (last && !last->GetGroup())
-        m_groupIndex.listedSince.push_back(last);
 }
 
 FlagGroup* FlagList::FindGroupByName(const std::wstring& name) const {
-    const auto now = std::chrono::steady_clock::now();
-    if (!m_groupIndex.built || now - m_groupIndex.lastLookup > kGroupIndexTrust) {
+    if (!m_groupIndex.built || m_groupIndex.changes != GroupingChanges())
         RebuildGroupIndex();
-    } else {
-        for (const Flag* flag : m_groupIndex.listedSince)
-            NoteGroupOf(flag);
-        m_groupIndex.listedSince.clear();
-        KeepLastListedPending();
-    }
-    m_groupIndex.lastLookup = now;
-    const auto found = m_groupIndex.members.find(name);
-    if (found == m_groupIndex.members.end())
+    const auto found = m_groupIndex.groups.find(name);
+    if (found == m_groupIndex.groups.end())
         return nullptr;
-    FlagGroup* group = nullptr;
-    for (const Flag* member : found->second) {
-        FlagGroup* current = member->GetGroup();
-        // Renamed or left since it was noted: the index is out of date.
-        if (!current || current->GetName() != name) {
-            RebuildGroupIndex();
-            return ScanForGroup(name);
-        }
-        // Of several groups of one name the first in time order counts.
-        if (group && current != group)
-            return ScanForGroup(name);
-        group = current;
-    }
+    // Of several groups of one name the first in time order counts.
+    return found->second ? found->second : ScanForGroup(name);
+}
+
+FlagGroup* FlagList::JoinGroupNamed(Flag* flag, const std::wstring& name, bool& made) {
+    made = false;
+    if (FlagGroup* own = flag->GetGroup())
+        return own;
+    FlagGroup* group = FindGroupByName(name);
+    made = group == nullptr;
+    if (made)
+        group = new FlagGroup;
+    flag->SetGroup(group);
+    if (made)
+        group->SetName(name);
+    // The index was current before the join and the naming, the only
+    // changes since: note them rather than index every flag again.
+    if (made)
+        IndexGroup(group);
+    m_groupIndex.changes = GroupingChanges();
     return group;
 }
 
@@ -325,7 +303,6 @@ bool FlagList::CanChainDimension() const {
 }
 
 FlagList::GroupResult FlagList::GroupSelected() {
-    DropGroupIndex();
     GroupResult result;
     result.group = new FlagGroup;
     bool metVisible = false;

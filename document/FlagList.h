@@ -11,12 +11,10 @@
 // User-interface thread only.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "document/Cursors.h"
 #include "document/Flag.h"
@@ -79,6 +77,10 @@ public:
     // names, so that a burst of lookups (an import's flags, each looking for
     // its group) costs no scan of the list per flag.
     FlagGroup* FindGroupByName(const std::wstring& name) const;
+    // Joins a listed flag without a group to the group FindGroupByName
+    // finds, or to a new group of that name (made is then set); keeps the
+    // index current, so that the next lookup needs no new index.
+    FlagGroup* JoinGroupNamed(Flag* flag, const std::wstring& name, bool& made);
 
     // Update handlers and commands of the Flags tool box.
     bool CanGroup() const;
@@ -118,30 +120,16 @@ private:
     std::size_t CursorCount() const;
     static void DeleteRefused(Flag* flag);
 
-    // The names of the groups, each with one listed member of every group
-    // that had it when noted. Flags join groups and groups are renamed
-    // outside the list (a flag joins its group right after the list took it;
-    // a person renames a group in the Flags box), so a name found is checked
-    // against the group, flags listed since the last lookup are noted then,
-    // and after a pause (kGroupIndexTrust) the index is made again from the
-    // flags: no person renames a group within a burst of lookups.
+    // The groups by name, made from the listed flags and made again once
+    // GroupingChanges() has moved on (a group named, joined, left or
+    // dissolved anywhere). A null group: several groups share the name.
     struct GroupIndex {
-        std::unordered_map<std::wstring, std::vector<const Flag*>> members;  // name -> a member of each group
-        std::unordered_map<const Flag*, std::wstring> names;  // member -> the name it is noted under
-        std::vector<const Flag*> listedSince;  // flags listed since the last lookup
-        const Flag* lastListed = nullptr;      // the flag listed last, while listed
-        std::chrono::steady_clock::time_point lastLookup;
+        std::unordered_map<std::wstring, FlagGroup*> groups;
+        std::uint64_t changes = 0;  // GroupingChanges() when last current
         bool built = false;
     };
-    static constexpr std::chrono::milliseconds kGroupIndexTrust{100};
-    void NoteGroupOf(const Flag* flag) const;
     void RebuildGroupIndex() const;
-    void KeepLastListedPending() const;
-    // Forgets the index: the next lookup makes it anew.
-    void DropGroupIndex() {
-        m_groupIndex.built = false;
-        m_groupIndex.listedSince.clear();
-    }
+    void IndexGroup(FlagGroup* group) const;
     // The plain walk through the flags in time order.
     FlagGroup* ScanForGroup(const std::wstring& name) const;
 

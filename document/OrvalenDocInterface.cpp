@@ -47,15 +47,12 @@ void COrvalenDoc::AddFlag(const std::wstring& name, std::int64_t time, std::uint
     // A refused flag is deleted by the list.
     if (!flags.Add(flag) || groupName.empty())
         return;
-    if (doc::FlagGroup* group = flags.FindGroupByName(groupName)) {
-        flag->SetGroup(group);
+    bool made = false;
+    doc::FlagGroup* group = flags.JoinGroupNamed(flag, groupName, made);
+    if (made)
+        group->SetDescription(groupDescription);
+    else
         group->SetVisible(visible);
-        return;
-    }
-    auto* group = new doc::FlagGroup;
-    flag->SetGroup(group);
-    group->SetName(groupName);
-    group->SetDescription(groupDescription);
 }
 
 void COrvalenDoc::MergeFlags(DM::XmlString& reader) {

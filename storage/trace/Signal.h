@@ -31,7 +31,6 @@
 #include "storage/common/CriticalSection.h"
 #include "storage/common/StorageResult.h"
 #include "storage/trace/MetaDataMap.h"
-#include "storage/trace/SignalBlockFormat.h"
 #include "storage/trace/SignalKey.h"
 #include "storage/trace/StampArray.h"
 
@@ -40,8 +39,10 @@ namespace DM {
 class Block;
 class BlockHold;
 class BlockManager;
+class SignalDirectoryView;
 class Source;
 class Trace;
+struct SignalDirectoryEntry;
 
 class Signal {
 public:
@@ -140,9 +141,13 @@ public:
     // The time merge, run by the flush thread under the trace lock. A merge
     // lets this signal's directory entry at its merge progress and the same
     // entry of its time source use one time block when their stamps are
-    // equal. RunTimeMerge keeps the remembered time source while it is
-    // attached, else picks another signal of the source. Both say whether
-    // the blocks were rearranged.
+    // equal. The progress moves on with a merge, or once the entry has been
+    // compared with every other signal of the source in a row without one
+    // (sharing one block already, or holding other stamps). RunTimeMerge
+    // keeps the time source of the last merge while it is attached, else
+    // compares with the next other signal in slot order. Both say whether
+    // they did a step: false when nothing is left to merge or blocks could
+    // not be locked.
     bool RunTimeMerge();
     bool MergeTimeBlocks(Signal& timeSource);
     // Points directory entry `entry` at the write-locked time block `use` and
@@ -211,6 +216,7 @@ private:
     StorageResult DisposeOfTimeBlock(const SignalDirectoryEntry& entry);
     StorageResult DeleteMetaDataBlocks();
     bool OpenMergeableDirectory(BlockHold& directory, std::int32_t entry);
+    bool CountComparison(std::int32_t entry);
     // Both say whether an entry moved onto another time block.
     bool MergeEqualEntries(BlockHold& ownDirectory, BlockHold& otherDirectory, BlockHold& ownTime,
                            BlockHold& otherTime, Signal& timeSource, std::int32_t entry);
@@ -255,6 +261,12 @@ private:
     std::int64_t m_sampleDelta = 0;
     Signal* m_timeSource = nullptr;  // not owned
     std::int32_t m_timeMergeProgress = 0;  // first directory entry not yet merged
+    // The time merge's comparisons in turn (not saved): the slot of the
+    // signal compared last, the comparisons at the progress in a row that
+    // found nothing to merge, and whether no entry is left to merge.
+    std::uint32_t m_mergeProbeSlot = 0;
+    std::uint32_t m_mergeComparisons = 0;
+    bool m_mergeFinished = false;
     // How far the deletion of a detached signal's blocks got beyond its
     // directory entries, so that a step that failed goes on where it stopped.
     bool m_directoryDeleted = false;

@@ -6,6 +6,7 @@
 #include "storage/cache/BlockHold.h"
 #include "storage/trace/DecodeVaryingSampleSizes.h"
 #include "storage/trace/Signal.h"
+#include "storage/trace/SignalBlockFormat.h"
 #include "storage/trace/Trace.h"
 
 namespace DM {

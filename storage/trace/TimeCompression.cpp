@@ -5,25 +5,21 @@
 #include <optional>
 #include <type_traits>
 
+#include "foundation/TraceTime.h"
 #include "storage/common/LittleEndian.h"
+#include "storage/trace/SignalBlockFormat.h"
 
 namespace DM {
 
 namespace {
 
-constexpr std::uint32_t kShortHeadSize = 12;
-constexpr std::uint32_t kLongHeadSize = 16;  // when the block's first u32 is 0
-constexpr std::uint32_t kStampSize = 8;
-
-constexpr std::uint64_t kFlagBit = 1ull << 62;
+// The time block's head (SignalBlockFormat.h) is copied as it is; each stamp
+// after it is coded on its own.
+constexpr std::uint64_t kFlagBit = static_cast<std::uint64_t>(kGapFlag);
 constexpr std::uint64_t kSignBit = 1ull << 63;
 constexpr std::uint32_t kOneWordForm = 0x80000000u;
 constexpr std::uint32_t kOneWordFlag = 0x40000000u;
 constexpr std::uint32_t kMaxOneWordStep = 0x3FFFFFFFu;
-
-std::uint32_t HeadSize(const std::uint8_t* block) {
-    return LoadLe32(block) == 0 ? kLongHeadSize : kShortHeadSize;
-}
 
 // Codes the stamps after the head of src into coded (which has room for
 // srcSize bytes); the coded length, or nothing when a stamp cannot be coded.
@@ -134,9 +130,9 @@ StampStep DecodeOneStamp(std::uint8_t* dst, std::uint32_t rawSize, const std::ui
 // Decodes the coded stream into exactly rawSize bytes at dst.
 bool DecodeStamps(std::uint8_t* dst, std::uint32_t rawSize, const std::uint8_t* coded,
                   std::uint32_t codedSize) {
-    if (codedSize < kShortHeadSize)
+    if (codedSize < kShortTimeHeadSize)
         return false;
-    std::uint32_t headSize = HeadSize(coded);
+    std::uint32_t headSize = TimeHeadSize(coded);
     if (codedSize < headSize || rawSize < headSize)
         return false;
     std::memcpy(dst, coded, headSize);
@@ -160,10 +156,10 @@ TimeCompression::TimeCompression(std::uint32_t innerType, int level)
 std::uint32_t TimeCompression::Compress(void* dst, std::uint32_t capacity, const void* src,
                                         std::uint32_t srcSize) {
     ICompression* inner = GetInnerCodec();
-    if (!inner || srcSize < kShortHeadSize)
+    if (!inner || srcSize < kShortTimeHeadSize)
         return 0;
     const auto* block = static_cast<const std::uint8_t*>(src);
-    std::uint32_t headSize = HeadSize(block);
+    std::uint32_t headSize = TimeHeadSize(block);
     if (srcSize < headSize || (srcSize - headSize) % kStampSize != 0)
         return 0;
     std::optional<std::uint32_t> codedSize = CodeStamps(m_scratch.Resize(srcSize), block, headSize, srcSize);

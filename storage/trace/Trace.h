@@ -149,7 +149,8 @@ private:
     void StopFlushThread();
     void MergeTimeForUpTo(std::uint64_t budgetMs);
     enum class MergeStep { NoSource, Merged, NothingMerged };
-    MergeStep MergeTimeStepOnNextSource();
+    // sources: how many the trace has.
+    MergeStep MergeTimeStepOnNextSource(std::uint32_t& sources);
     void ReleaseIdleSignalBlocks();
     void DestroySourcesAndSignals();
     StorageResult DeleteSourceBlocks(Source& source);

@@ -42,25 +42,33 @@ void Trace::RunFlushCycle() {
 
 // Merge steps, each under the trace lock, the sources taken in turn. Without
 // a source there is nothing to do, and the rest of the budget is waited out.
-// A step that merged nothing ends the cycle's merging: steps that find
-// nothing left to merge would otherwise fill every budget of an idle trace.
+// Once every source in a row had no step left, the cycle's merging ends:
+// steps that find nothing left to merge would otherwise fill every budget of
+// an idle trace, while one source done must not hold up the others.
 void Trace::MergeTimeForUpTo(std::uint64_t budgetMs) {
     ULONGLONG start = GetTickCount64();
+    std::uint32_t idleSources = 0;  // in a row
     for (ULONGLONG elapsed = 0; elapsed < budgetMs && !m_stop.load(); elapsed = GetTickCount64() - start) {
-        switch (MergeTimeStepOnNextSource()) {
+        std::uint32_t sources = 0;
+        switch (MergeTimeStepOnNextSource(sources)) {
         case MergeStep::NoSource:
             WaitForStop(static_cast<std::uint32_t>(budgetMs - elapsed));
             return;
         case MergeStep::NothingMerged:
-            return;
+            if (++idleSources >= sources)
+                return;
+            break;
         case MergeStep::Merged:
+            idleSources = 0;
             break;
         }
     }
 }
 
-Trace::MergeStep Trace::MergeTimeStepOnNextSource() {
+Trace::MergeStep Trace::MergeTimeStepOnNextSource(std::uint32_t& sources) {
     TraceLock lock(*this);
+    sources = static_cast<std::uint32_t>(
+        std::count_if(m_sources.begin(), m_sources.end(), [](const auto& source) { return source != nullptr; }));
     auto slotCount = static_cast<std::uint32_t>(m_sources.size());
     for (std::uint32_t step = 0; step < slotCount; ++step) {
         std::uint32_t slot = (m_nextMergeSlot + step) % slotCount;

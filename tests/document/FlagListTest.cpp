@@ -2,10 +2,8 @@
 // box's commands, and flags that move while grouped.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "document/Flag.h"
@@ -153,23 +151,16 @@ TEST(FlagList, SearchesGoInTimeOrder) {
 }
 
 // Groups found by name as an import looks them up: each flag is listed,
-// its group looked up, then joined (a new group named after it). What
-// changes outside the list between lookups is seen: a member taken out, a
-// group dissolved, a group renamed by a person (after a pause).
+// then joins the group of its name (made when none has it). What changes
+// outside the list between lookups is seen at once: a member taken out, a
+// group dissolved, a group renamed, a listed flag joining a group.
 TEST(FlagList, GroupsAreFoundByNameAsTheyAreJoinedLeftAndRenamed) {
     FlagList list;
-    // As the document adds a flag of a group: list it, look the group up, join or make it.
     auto addToGroup = [&](std::int64_t time, const wchar_t* name) {
         Flag* flag = NewFlag(L"f", time);
         EXPECT_TRUE(list.Add(flag));
-        FlagGroup* group = list.FindGroupByName(name);
-        if (!group) {
-            group = new FlagGroup;
-            flag->SetGroup(group);
-            group->SetName(name);
-        } else {
-            flag->SetGroup(group);
-        }
+        bool made = false;
+        list.JoinGroupNamed(flag, name, made);
         return flag;
     };
     Flag* a1 = addToGroup(10, L"A");
@@ -191,11 +182,21 @@ TEST(FlagList, GroupsAreFoundByNameAsTheyAreJoinedLeftAndRenamed) {
     delete b;
     EXPECT_EQ(list.FindGroupByName(L"B"), nullptr);
 
-    // Renamed by a person, who takes longer than a burst of lookups.
+    // Renamed by a person right after a lookup.
     a->SetName(L"Renamed");
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(list.FindGroupByName(L"Renamed"), a);
     EXPECT_EQ(list.FindGroupByName(L"A"), nullptr);
+    EXPECT_EQ(addToGroup(40, L"Renamed")->GetGroup(), a);
+
+    // A listed flag put into a new group outside the list (as the graph
+    // makes a chain) is found by that group's name.
+    Flag* loose = NewFlag(L"f", 50);
+    list.Add(loose);
+    EXPECT_EQ(list.FindGroupByName(L"Chain"), nullptr);
+    auto* chain = new FlagGroup;
+    loose->SetGroup(chain);
+    chain->SetName(L"Chain");
+    EXPECT_EQ(list.FindGroupByName(L"Chain"), chain);
 
     // Of two groups of one name, the one whose flag comes first in time.
     Flag* late = addToGroup(30, L"Twice");
@@ -206,6 +207,7 @@ TEST(FlagList, GroupsAreFoundByNameAsTheyAreJoinedLeftAndRenamed) {
     list.Add(early);
     EXPECT_EQ(list.FindGroupByName(L"Twice"), other);
     EXPECT_NE(late->GetGroup(), other);
+    EXPECT_EQ(addToGroup(60, L"Twice")->GetGroup(), other);
 }
 
 TEST(FlagList, ChainsGetTheLowestFreeLane) {

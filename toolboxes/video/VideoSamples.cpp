@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "document/Signal.h"
-#include "storage/trace/SignalBlockFormat.h"
+#include "foundation/TraceTime.h"
 
 namespace video_samples {
 
