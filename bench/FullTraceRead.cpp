@@ -6,14 +6,20 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "storage/common/BlockReadIntent.h"
+#include "storage/container/BlockDirectory.h"
 #include "storage/container/BlockFile.h"
+#include "storage/container/BlockHeader.h"
 #include "storage/container/ContainerChecksum.h"
+#include "storage/container/FileHeader.h"
 #include "storage/container/ZstdCompression.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/SignalBlockFormat.h"
@@ -132,6 +138,39 @@ bool ForEachSampleBlock(const std::wstring& path, const std::function<void(const
     return true;
 }
 
+// The header offset of every block the last commit's directory lists, read
+// straight from the file; nothing when the file or its directory is unsound.
+std::optional<std::map<std::uint32_t, std::uint64_t>> ListedOffsets(const std::wstring& path) {
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    auto read = [&](std::uint64_t offset, std::uint8_t* to, std::size_t count) {
+        file.seekg(static_cast<std::streamoff>(offset));
+        return static_cast<bool>(file.read(reinterpret_cast<char*>(to), static_cast<std::streamsize>(count)));
+    };
+    DM::FileHeader head;
+    std::uint8_t bytes[DM::BlockHeader::kSize];
+    if (!read(0, head.GetBytes(), DM::FileHeader::kSize) || !head.HasValidChecksum() ||
+        !read(head.GetDirectoryOffset(), bytes, sizeof bytes))
+        return std::nullopt;
+    std::optional<DM::BlockHeader> header = DM::BlockHeader::Decode(bytes);
+    // A generated trace's directory is a few hundred KiB.
+    constexpr std::uint32_t kMostDirectoryBytes = 64u << 20;
+    if (!header || header->storedSize > kMostDirectoryBytes || header->rawSize > kMostDirectoryBytes)
+        return std::nullopt;
+    std::vector<std::uint8_t> stored(header->storedSize);
+    std::vector<std::uint8_t> contents(header->rawSize);
+    DM::ZstdCompression zstd;
+    if (!read(head.GetDirectoryOffset() + DM::BlockHeader::kSize, stored.data(), stored.size()) ||
+        !zstd.Decompress(contents.data(), header->rawSize, stored.data(), header->storedSize))
+        return std::nullopt;
+    std::optional<DM::BlockDirectory> directory = DM::BlockDirectory::Decode(contents.data(), header->rawSize);
+    if (!directory)
+        return std::nullopt;
+    std::map<std::uint32_t, std::uint64_t> offsets;
+    for (const DM::DirectoryEntry& entry : directory->blocks)
+        offsets[entry.id] = entry.offset;
+    return offsets;
+}
+
 // The calling thread's time on a CPU and waiting for one, in seconds
 // (/proc/thread-self/schedstat); zeros where the kernel does not say.
 ReaderTimes ThreadTimesNow() {
@@ -226,6 +265,10 @@ BareFrames DistinctSampleBlockFrames(const std::wstring& path) {
     DM::TimeCompression timeZstd(DM::kCompressionTimeZstd, DM::ZstdCompression::kDefaultLevel);
     bool sameCodec = true;
     std::vector<std::uint8_t> stored;
+    const std::optional<std::map<std::uint32_t, std::uint64_t>> listed = ListedOffsets(path);
+    if (!listed)
+        return {};
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
     bool read = ForEachSampleBlock(path, [&](const DM::BlockData& block) {
         const bool time = block.GetType() != DM::kBlockTypeSampleData;
         if (block.GetCompression() != (time ? DM::kCompressionTimeZstd : DM::kCompressionZstd)) {
@@ -248,6 +291,18 @@ BareFrames DistinctSampleBlockFrames(const std::wstring& path) {
         set.shared.push_back(block.GetType() == DM::kBlockTypeSharedTime);
         set.frames.push_back(std::move(frame));
         set.rawBytes += block.GetSize();
+        auto at = listed->find(block.GetId());
+        std::uint8_t bytes[DM::BlockHeader::kSize];
+        file.seekg(static_cast<std::streamoff>(at != listed->end() ? at->second : 0));
+        std::optional<DM::BlockHeader> header;
+        if (at != listed->end() && file.read(reinterpret_cast<char*>(bytes), sizeof bytes))
+            header = DM::BlockHeader::Decode(bytes);
+        if (!header || header->id != block.GetId()) {
+            sameCodec = false;
+            return;
+        }
+        set.offsets.push_back(at->second);
+        set.extents.push_back(static_cast<std::uint32_t>(header->GetExtent()));
     });
     if (!read || !sameCodec)
         return {};

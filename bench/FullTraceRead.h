@@ -60,6 +60,11 @@ struct BareFrames {
     // cache that serves them all keeps it.
     std::vector<bool> shared;
     std::uint64_t rawBytes = 0;  // the blocks' decoded contents, as DistinctSampleBlockBytes
+    // Where each block lies in the file: its header's offset and the bytes
+    // header and payload take (the stored payload is the frame and the
+    // container's 4-byte checksum trailer).
+    std::vector<std::uint64_t> offsets;
+    std::vector<std::uint32_t> extents;
 };
 BareFrames DistinctSampleBlockFrames(const std::wstring& path);
 

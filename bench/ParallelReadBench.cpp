@@ -7,11 +7,14 @@
 // - BM_ParallelSignalRead: seven threads reading disjoint signals against one
 //   thread; "speedup" is one thread's time over seven's. Cold, "io_bound" is
 //   the distinct decoded bytes over the time a plain sequential read of the
-//   cold file takes: no reader can do better where the disk binds.
+//   cold file takes: no reader can do better where the disk binds
+//   ("speedup_io_limit", that rate over one thread's).
 // - BM_OneThreadVsBare: one thread against bare Zstandard decoding the same
 //   distinct blocks from memory on one kept context (ZSTD_decompressDCtx, as
 //   our codec calls it; a time block counts once, as the frame of its coded
-//   stamps); "ratio" is bare time over ours. With touch:0 the reader leaves
+//   stamps); "ratio" is bare time over ours. "ratio_reading" is the same
+//   decoding with each block first read from the trace in one pread, as the
+//   block file reads it (cold, off the disk). With touch:0 the reader leaves
 //   the samples and stamps handed out unread.
 // - BM_FullReadPeakMemory: the reading process's peak resident memory
 //   (VmHWM: program, libraries and all) above the cache budget, and that
@@ -23,7 +26,9 @@
 // Throughputs count the distinct decoded data and time blocks once, however
 // many signals share a time block.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <zstd.h>
 
 #include <chrono>
@@ -35,6 +40,8 @@
 
 #include "bench/FullTraceRead.h"
 #include "bench/StorageBenchFiles.h"
+#include "storage/container/BlockHeader.h"
+#include "storage/container/ContainerChecksum.h"
 
 namespace {
 
@@ -133,6 +140,10 @@ void BM_ParallelSignalRead(benchmark::State& state) {
         if (!bench::DropFromPageCache(trace))
             return;
         state.counters["io_bound_MiB_per_s"] = distinct / bench::ReadThrough(trace);
+        // The most any number of readers could gain over one where the disk
+        // binds: the plain sequential read's rate over one reader's.
+        state.counters["speedup_io_limit"] =
+            state.counters["io_bound_MiB_per_s"] / state.counters["one_MiB_per_s"];
     }
 }
 
@@ -186,11 +197,42 @@ void BM_OneThreadVsBare(benchmark::State& state) {
         if (kept != nullptr)
             ::munmap(kept, sharedBytes);
     };
+    // The same decoding of the frames as the file holds them, each block's
+    // header and stored payload taken in one pread from the trace (opened
+    // once), as the block file reads a block, into one staging buffer used
+    // again and again: what the program pays to get the bytes out of the
+    // page cache (and, cold, off the disk), without our checksums, cache or
+    // stamps.
+    std::vector<std::uint8_t> staging;
+    auto bareFromFile = [&]() {
+        const int descriptor = ::open(std::filesystem::path(bench::SixteenSignalTrace()).c_str(), O_RDONLY);
+        if (descriptor < 0)
+            return false;
+        std::uint64_t decoded = 0;
+        bool whole = true;
+        for (std::size_t i = 0; i < frames.frames.size() && whole; ++i) {
+            if (staging.size() < frames.extents[i])
+                staging.resize(frames.extents[i]);
+            const ssize_t got = ::pread(descriptor, staging.data(), frames.extents[i],
+                                        static_cast<off_t>(frames.offsets[i]));
+            whole = got == static_cast<ssize_t>(frames.extents[i]);
+            if (output.size() < frames.decodedSizes[i])
+                output.resize(frames.decodedSizes[i]);
+            const std::uint8_t* frame = staging.data() + DM::BlockHeader::kSize;
+            const std::size_t frameSize = frames.extents[i] - DM::BlockHeader::kSize - DM::kChecksumTrailerSize;
+            const std::size_t length = ZSTD_decompressDCtx(decoder, output.data(), output.size(), frame, frameSize);
+            whole = whole && !ZSTD_isError(length);
+            decoded += length;
+        }
+        ::close(descriptor);
+        benchmark::DoNotOptimize(decoded);
+        return whole;
+    };
     struct Times {
         double wall = 0;
         double cpu = 0;
     };
-    Times ours, plain, keeping;
+    Times ours, plain, keeping, reading;
     auto timeBare = [&](bool keep, Times& sums) {
         const Clock::time_point start = Clock::now();
         const double cpu = ThreadCpuSeconds();
@@ -198,19 +240,37 @@ void BM_OneThreadVsBare(benchmark::State& state) {
         sums.cpu += ThreadCpuSeconds() - cpu;
         sums.wall += std::chrono::duration<double>(Clock::now() - start).count();
     };
+    // Cold, the file's pages are dropped first, as before our read.
+    auto timeReading = [&]() {
+        if (!Prepare(state, cold))
+            return false;
+        const Clock::time_point start = Clock::now();
+        const double cpu = ThreadCpuSeconds();
+        if (!bareFromFile()) {
+            state.SkipWithError("cannot read the blocks from the trace");
+            return false;
+        }
+        reading.cpu += ThreadCpuSeconds() - cpu;
+        reading.wall += std::chrono::duration<double>(Clock::now() - start).count();
+        return true;
+    };
+    // The baselines, in the order given.
+    auto timeBaselines = [&](bool readingFirst) {
+        if (readingFirst && !timeReading())
+            return false;
+        timeBare(!readingFirst, readingFirst ? plain : keeping);
+        timeBare(readingFirst, readingFirst ? keeping : plain);
+        return readingFirst || timeReading();
+    };
     bool bareFirst = false;
     for (auto _ : state) {
-        if (bareFirst) {
-            timeBare(false, plain);
-            timeBare(true, keeping);
-        }
+        if (bareFirst && !timeBaselines(true))
+            break;
         std::map<std::string, double> run = Run(state, cold, arguments);
         if (run.empty())
             break;
-        if (!bareFirst) {
-            timeBare(true, keeping);
-            timeBare(false, plain);
-        }
+        if (!bareFirst && !timeBaselines(false))
+            break;
         ours.wall += run["seconds"];
         ours.cpu += run["read_cpu_seconds"];
         state.SetIterationTime(run["seconds"]);
@@ -226,6 +286,10 @@ void BM_OneThreadVsBare(benchmark::State& state) {
     state.counters["ratio_cpu"] = plain.cpu / ours.cpu;
     // Against the baseline that pays fresh pages for the blocks a cache keeps.
     state.counters["ratio_keeping_cpu"] = keeping.cpu / ours.cpu;
+    // Against the baseline that reads the stored blocks from the file first.
+    state.counters["ratio_reading"] = reading.wall / ours.wall;
+    state.counters["ratio_reading_cpu"] = reading.cpu / ours.cpu;
+    state.counters["bare_reading_MiB_per_s"] = mib / reading.wall;
     state.counters["ours_MiB_per_s"] = mib / ours.wall;
     state.counters["bare_MiB_per_s"] = mib / plain.wall;
     state.counters["bare_keeping_MiB_per_s"] = mib / keeping.wall;
