@@ -302,8 +302,8 @@ void COrvalenApp::MigrateOldSettings() {
 
 void COrvalenApp::LoadSettings() {
     app::ProgramSettings::Instance()->LoadFromRegistry(m_profile);
-    wchar_t documents[MAX_PATH] = {};
-    if (SHGetSpecialFolderPathW(nullptr, documents, CSIDL_PERSONAL, FALSE))
+    const CString documents = GetDocumentsFolder();
+    if (!documents.IsEmpty())
         SetDefaultFolder(FOLDER_TRACES, documents);
     SetDocumentAutoScroll(GetProfileInt(kSettingsSection, L"AutoScroll", 1) != 0);
     ViewValues::Instance().Load(m_profile);

@@ -7,11 +7,14 @@
 // - BM_ParallelSignalRead: seven threads reading disjoint signals against one
 //   thread; "speedup" is one thread's time over seven's. Cold, "io_bound" is
 //   the distinct decoded bytes over the time a plain sequential read of the
-//   cold file takes: no reader can do better where the disk binds.
+//   cold file takes: no reader can do better where the disk binds
+//   ("speedup_io_limit", that rate over one thread's).
 // - BM_OneThreadVsBare: one thread against bare Zstandard decoding the same
 //   distinct blocks from memory on one kept context (ZSTD_decompressDCtx, as
 //   our codec calls it; a time block counts once, as the frame of its coded
-//   stamps); "ratio" is bare time over ours. With touch:0 the reader leaves
+//   stamps); "ratio" is bare time over ours. "ratio_reading" is the same
+//   decoding with each block first read from the trace in one pread, as the
+//   block file reads it (cold, off the disk). With touch:0 the reader leaves
 //   the samples and stamps handed out unread.
 // - BM_FullReadPeakMemory: the reading process's peak resident memory
 //   (VmHWM: program, libraries and all) above the cache budget, and that
@@ -23,9 +26,13 @@
 // Throughputs count the distinct decoded data and time blocks once, however
 // many signals share a time block.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <zstd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -33,6 +40,8 @@
 
 #include "bench/FullTraceRead.h"
 #include "bench/StorageBenchFiles.h"
+#include "storage/container/BlockHeader.h"
+#include "storage/container/ContainerChecksum.h"
 
 namespace {
 
@@ -43,6 +52,12 @@ constexpr int kThreads = 7;
 std::uint64_t DistinctBytes() {
     static const std::uint64_t bytes = bench::DistinctSampleBlockBytes(bench::SixteenSignalTrace());
     return bytes;
+}
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 // Puts the trace in the page cache (warm) or drops it from there (cold).
@@ -112,18 +127,30 @@ void BM_ParallelSignalRead(benchmark::State& state) {
     state.counters["one_MiB_per_s"] = distinct * runs / sums.b["seconds"];
     state.counters["seven_cpus_busy"] = sums.a["cpu_seconds"] / sums.a["seconds"];
     state.counters["seven_context_switches"] = sums.a["context_switches"] / runs;
+    // What stays fair on a loaded machine: the CPU that seven threads spend
+    // on the same work against one's, and the speedup if no thread ever
+    // waited for a CPU (each reader's time less its time on a run queue).
+    state.counters["cpu_inflation"] = sums.a["read_cpu_seconds"] / sums.b["read_cpu_seconds"];
+    state.counters["speedup_unloaded"] =
+        sums.b["slowest_reader_unloaded_seconds"] / sums.a["slowest_reader_unloaded_seconds"];
+    state.counters["seven_run_queue_share"] =
+        sums.a["readers_run_queue_seconds"] / (kThreads * sums.a["seconds"]);
     if (cold) {
         const std::filesystem::path trace(bench::SixteenSignalTrace());
         if (!bench::DropFromPageCache(trace))
             return;
         state.counters["io_bound_MiB_per_s"] = distinct / bench::ReadThrough(trace);
+        // The most any number of readers could gain over one where the disk
+        // binds: the plain sequential read's rate over one reader's.
+        state.counters["speedup_io_limit"] =
+            state.counters["io_bound_MiB_per_s"] / state.counters["one_MiB_per_s"];
     }
 }
 
 void BM_OneThreadVsBare(benchmark::State& state) {
     const bool cold = state.range(0) != 0;
-    const std::string arguments =
-        std::string("--budget 32 --threads 1 --touch ") + (state.range(1) != 0 ? "1" : "0");
+    const std::string arguments = "--budget " + std::to_string(state.range(2)) + " --threads 1 --touch " +
+                                  (state.range(1) != 0 ? "1" : "0");
     static const bench::BareFrames frames = bench::DistinctSampleBlockFrames(bench::SixteenSignalTrace());
     if (frames.frames.empty()) {
         state.SkipWithError("the trace's blocks are not all Zstandard frames");
@@ -131,46 +158,143 @@ void BM_OneThreadVsBare(benchmark::State& state) {
     }
     std::vector<std::uint8_t> output(1 << 20);
     ZSTD_DCtx* decoder = ZSTD_createDCtx();
-    auto bare = [&] {
+    // keep: the blocks that several signals read go each to memory of its
+    // own, fresh from the system and as large as the block a reader gets
+    // (every page of it touched), as into a cache that keeps them; the rest
+    // (and without keep, all) to one buffer used again and again.
+    constexpr std::size_t kPage = 4096;
+    auto pages = [&](std::size_t i) { return (frames.blockSizes[i] + kPage - 1) / kPage * kPage; };
+    std::uint64_t sharedBytes = 0;
+    for (std::size_t i = 0; i < frames.frames.size(); ++i)
+        sharedBytes += frames.shared[i] ? pages(i) : 0;
+    auto bare = [&](bool keep) {
+        std::uint8_t* kept = nullptr;
+        if (keep && sharedBytes > 0) {
+            void* fresh = ::mmap(nullptr, sharedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            kept = fresh != MAP_FAILED ? static_cast<std::uint8_t*>(fresh) : nullptr;
+        }
         std::uint64_t decoded = 0;
+        std::uint64_t keptAt = 0;
         for (std::size_t i = 0; i < frames.frames.size(); ++i) {
-            if (output.size() < frames.decodedSizes[i])
+            std::uint8_t* to = output.data();
+            std::size_t room = output.size();
+            if (kept != nullptr && frames.shared[i]) {
+                to = kept + keptAt;
+                room = sharedBytes - keptAt;
+                // The pages beyond what the frame decodes to hold the rest
+                // of the block: touched as its decoding would.
+                for (std::size_t page = frames.decodedSizes[i] / kPage * kPage; page < pages(i); page += kPage)
+                    to[page] = 1;
+                keptAt += pages(i);
+            } else if (output.size() < frames.decodedSizes[i]) {
                 output.resize(frames.decodedSizes[i]);
-            decoded += ZSTD_decompressDCtx(decoder, output.data(), output.size(), frames.frames[i].data(),
-                                           frames.frames[i].size());
+                to = output.data();
+                room = output.size();
+            }
+            decoded += ZSTD_decompressDCtx(decoder, to, room, frames.frames[i].data(), frames.frames[i].size());
         }
         benchmark::DoNotOptimize(decoded);
+        if (kept != nullptr)
+            ::munmap(kept, sharedBytes);
     };
-    double oursSeconds = 0;
-    double bareSeconds = 0;
+    // The same decoding of the frames as the file holds them, each block's
+    // header and stored payload taken in one pread from the trace (opened
+    // once), as the block file reads a block, into one staging buffer used
+    // again and again: what the program pays to get the bytes out of the
+    // page cache (and, cold, off the disk), without our checksums, cache or
+    // stamps.
+    std::vector<std::uint8_t> staging;
+    auto bareFromFile = [&]() {
+        const int descriptor = ::open(std::filesystem::path(bench::SixteenSignalTrace()).c_str(), O_RDONLY);
+        if (descriptor < 0)
+            return false;
+        std::uint64_t decoded = 0;
+        bool whole = true;
+        for (std::size_t i = 0; i < frames.frames.size() && whole; ++i) {
+            if (staging.size() < frames.extents[i])
+                staging.resize(frames.extents[i]);
+            const ssize_t got = ::pread(descriptor, staging.data(), frames.extents[i],
+                                        static_cast<off_t>(frames.offsets[i]));
+            whole = got == static_cast<ssize_t>(frames.extents[i]);
+            if (output.size() < frames.decodedSizes[i])
+                output.resize(frames.decodedSizes[i]);
+            const std::uint8_t* frame = staging.data() + DM::BlockHeader::kSize;
+            const std::size_t frameSize = frames.extents[i] - DM::BlockHeader::kSize - DM::kChecksumTrailerSize;
+            const std::size_t length = ZSTD_decompressDCtx(decoder, output.data(), output.size(), frame, frameSize);
+            whole = whole && !ZSTD_isError(length);
+            decoded += length;
+        }
+        ::close(descriptor);
+        benchmark::DoNotOptimize(decoded);
+        return whole;
+    };
+    struct Times {
+        double wall = 0;
+        double cpu = 0;
+    };
+    Times ours, plain, keeping, reading;
+    auto timeBare = [&](bool keep, Times& sums) {
+        const Clock::time_point start = Clock::now();
+        const double cpu = ThreadCpuSeconds();
+        bare(keep);
+        sums.cpu += ThreadCpuSeconds() - cpu;
+        sums.wall += std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    // Cold, the file's pages are dropped first, as before our read.
+    auto timeReading = [&]() {
+        if (!Prepare(state, cold))
+            return false;
+        const Clock::time_point start = Clock::now();
+        const double cpu = ThreadCpuSeconds();
+        if (!bareFromFile()) {
+            state.SkipWithError("cannot read the blocks from the trace");
+            return false;
+        }
+        reading.cpu += ThreadCpuSeconds() - cpu;
+        reading.wall += std::chrono::duration<double>(Clock::now() - start).count();
+        return true;
+    };
+    // The baselines, in the order given.
+    auto timeBaselines = [&](bool readingFirst) {
+        if (readingFirst && !timeReading())
+            return false;
+        timeBare(!readingFirst, readingFirst ? plain : keeping);
+        timeBare(readingFirst, readingFirst ? keeping : plain);
+        return readingFirst || timeReading();
+    };
     bool bareFirst = false;
     for (auto _ : state) {
-        double bareTime = 0;
-        auto timeBare = [&] {
-            const Clock::time_point start = Clock::now();
-            bare();
-            bareTime = std::chrono::duration<double>(Clock::now() - start).count();
-        };
-        if (bareFirst)
-            timeBare();
-        std::map<std::string, double> ours = Run(state, cold, arguments);
-        if (ours.empty())
+        if (bareFirst && !timeBaselines(true))
             break;
-        if (!bareFirst)
-            timeBare();
-        oursSeconds += ours["seconds"];
-        bareSeconds += bareTime;
-        state.SetIterationTime(ours["seconds"]);
+        std::map<std::string, double> run = Run(state, cold, arguments);
+        if (run.empty())
+            break;
+        if (!bareFirst && !timeBaselines(false))
+            break;
+        ours.wall += run["seconds"];
+        ours.cpu += run["read_cpu_seconds"];
+        state.SetIterationTime(run["seconds"]);
         bareFirst = !bareFirst;
     }
     ZSTD_freeDCtx(decoder);
-    if (oursSeconds == 0)
+    if (ours.wall == 0)
         return;
     const double runs = static_cast<double>(state.iterations());
-    state.counters["ratio"] = bareSeconds / oursSeconds;
-    state.counters["ours_MiB_per_s"] = static_cast<double>(frames.rawBytes) / kMiB * runs / oursSeconds;
-    state.counters["bare_MiB_per_s"] = static_cast<double>(frames.rawBytes) / kMiB * runs / bareSeconds;
+    const double mib = static_cast<double>(frames.rawBytes) / kMiB * runs;
+    state.counters["ratio"] = plain.wall / ours.wall;
+    // The same by CPU time, which a loaded machine leaves fair.
+    state.counters["ratio_cpu"] = plain.cpu / ours.cpu;
+    // Against the baseline that pays fresh pages for the blocks a cache keeps.
+    state.counters["ratio_keeping_cpu"] = keeping.cpu / ours.cpu;
+    // Against the baseline that reads the stored blocks from the file first.
+    state.counters["ratio_reading"] = reading.wall / ours.wall;
+    state.counters["ratio_reading_cpu"] = reading.cpu / ours.cpu;
+    state.counters["bare_reading_MiB_per_s"] = mib / reading.wall;
+    state.counters["ours_MiB_per_s"] = mib / ours.wall;
+    state.counters["bare_MiB_per_s"] = mib / plain.wall;
+    state.counters["bare_keeping_MiB_per_s"] = mib / keeping.wall;
     state.counters["distinct_MiB"] = static_cast<double>(frames.rawBytes) / kMiB;
+    state.counters["shared_MiB"] = static_cast<double>(sharedBytes) / kMiB;
     state.counters["blocks"] = static_cast<double>(frames.frames.size());
 }
 
@@ -222,10 +346,12 @@ BENCHMARK(BM_ParallelSignalRead)
     ->Unit(benchmark::kSecond)
     ->Iterations(4);
 BENCHMARK(BM_OneThreadVsBare)
-    ->ArgNames({"cold", "touch"})
-    ->Args({0, 1})
-    ->Args({0, 0})
-    ->Args({1, 1})
+    ->ArgNames({"cold", "touch", "budget_MiB"})
+    ->Args({0, 1, 32})
+    ->Args({0, 0, 32})
+    ->Args({1, 1, 32})
+    ->Args({0, 1, 256})
+    ->Args({0, 0, 256})
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(4);

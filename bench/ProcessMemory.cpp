@@ -1,6 +1,7 @@
 #include "bench/ProcessMemory.h"
 
 #include <stdio.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <fstream>
@@ -15,6 +16,14 @@ std::uint64_t StatusBytes(const char* field) {
         if (line.rfind(prefix, 0) == 0)
             return std::stoull(line.substr(prefix.size())) * 1024;  // given in kB
     return 0;
+}
+
+ProcessUsage UsageNow() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return {static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec),
+            usage.ru_minflt + usage.ru_majflt};
 }
 
 bool ResetPeakResidentMemory() {

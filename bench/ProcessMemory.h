@@ -12,6 +12,14 @@ namespace bench {
 // A size field of /proc/self/status ("VmRSS", "VmHWM", "RssFile", ...) in bytes; 0 when absent.
 std::uint64_t StatusBytes(const char* field);
 
+// The process's CPU time so far (every thread, user and system) and its
+// page faults (a minor one is a page touched for the first time).
+struct ProcessUsage {
+    double cpuSeconds = 0;
+    long pageFaults = 0;
+};
+ProcessUsage UsageNow();
+
 // Sets the peak resident memory (VmHWM) back to what is resident now, so
 // that a later peak belongs to what ran after. False where the kernel
 // cannot.

@@ -1,7 +1,9 @@
 // trace_full_read: opens a trace read-only, reads every sample of every signal
 // once and prints what it took, one "name value" per line: the seconds of the
 // read, the bytes handed out, the cache budget, the process's peak resident
-// memory (VmHWM) and its page faults. storage_bench runs it so that time and
+// memory (VmHWM) and its page faults, the CPU time of the read, and each
+// reading thread's time on a CPU and waiting for one (so that what a loaded
+// machine adds can be told apart). storage_bench runs it so that time and
 // peak belong to a process that did nothing else.
 //
 //   trace_full_read FILE [--threads N] [--budget MIB|half] [--touch 0|1]
@@ -13,6 +15,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +58,8 @@ int main(int argc, char** argv) {
     }
     // The program and its libraries, before the trace is opened.
     const std::uint64_t baseline = bench::StatusBytes("VmRSS");
+    const std::uint64_t baselineFile = bench::StatusBytes("RssFile");
+    const bench::ProcessUsage before = bench::UsageNow();
     const auto start = std::chrono::steady_clock::now();
     DM::TraceHandle handle;
     if (handle.Open(std::filesystem::path(argv[1]).wstring().c_str(), false, true) != DM::StorageResult::Ok) {
@@ -68,16 +73,32 @@ int main(int argc, char** argv) {
         handle->SetMemoryLimit(std::strtoull(budget.c_str(), nullptr, 10) << 20);
     const bench::FullReadCounts counts = bench::ReadEverySample(*handle.GetTrace(), threads, touch);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const bench::ProcessUsage after = bench::UsageNow();
     DM::BlockManagerStatistics statistics;
     handle->GetStatistics(statistics);
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
+    // The readers' time as a free core would give it them: each without its
+    // waits for a CPU, the slowest of them bounding the read.
+    double readersCpu = 0;
+    double readersRunQueue = 0;
+    double slowestUnloaded = 0;
+    for (const bench::ReaderTimes& reader : counts.readers) {
+        readersCpu += reader.cpu;
+        readersRunQueue += reader.runQueue;
+        slowestUnloaded = std::max(slowestUnloaded, reader.wall - reader.runQueue);
+    }
     std::printf("seconds %.6f\n", seconds);
     std::printf("cpu_seconds %.6f\n", static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                                           1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec));
     std::printf("system_seconds %.6f\n",
                 static_cast<double>(usage.ru_stime.tv_sec) + 1e-6 * static_cast<double>(usage.ru_stime.tv_usec));
     std::printf("page_faults %ld\n", usage.ru_minflt + usage.ru_majflt);
+    std::printf("read_cpu_seconds %.6f\n", after.cpuSeconds - before.cpuSeconds);
+    std::printf("read_page_faults %ld\n", after.pageFaults - before.pageFaults);
+    std::printf("readers_cpu_seconds %.6f\n", readersCpu);
+    std::printf("readers_run_queue_seconds %.6f\n", readersRunQueue);
+    std::printf("slowest_reader_unloaded_seconds %.6f\n", slowestUnloaded);
     std::printf("context_switches %ld\n", usage.ru_nvcsw + usage.ru_nivcsw);
     std::printf("touched_bytes %llu\n", static_cast<unsigned long long>(counts.touchedBytes));
     std::printf("checksum %llu\n", static_cast<unsigned long long>(counts.checksum));
@@ -85,6 +106,7 @@ int main(int argc, char** argv) {
     std::printf("cached_bytes %llu\n", static_cast<unsigned long long>(statistics.cachedBytes));
     std::printf("peak_rss_bytes %llu\n", static_cast<unsigned long long>(bench::StatusBytes("VmHWM")));
     std::printf("baseline_rss_bytes %llu\n", static_cast<unsigned long long>(baseline));
+    std::printf("baseline_rss_file_bytes %llu\n", static_cast<unsigned long long>(baselineFile));
     std::printf("rss_anon_bytes %llu\n", static_cast<unsigned long long>(bench::StatusBytes("RssAnon")));
     std::printf("rss_file_bytes %llu\n", static_cast<unsigned long long>(bench::StatusBytes("RssFile")));
     handle.Close();

@@ -49,6 +49,9 @@ function(orv_folder_library target)
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
   endif()
+  if(COMMAND orv_link_probe)
+    orv_link_probe(${target})
+  endif()
 endfunction()
 
 # The test programs' shared precompiled header, made once.

@@ -36,8 +36,8 @@
 #include "datatypes/SampleSummary.h"
 #include "datatypes/ValueMapping.h"
 #include "enumtypes/EnumTypeDefinition.h"
+#include "foundation/TraceTime.h"
 #include "foundation/renderer/Renderer.h"
-#include "storage/trace/SignalBlockFormat.h"
 
 namespace plotting {
 
@@ -267,6 +267,29 @@ public:
                         int count) {
         return PlotLine<LineKind::BoolFilled>(renderer, samples, times, count,
                                               [](T raw) { return raw != 0 ? 1.0 : 0.0; });
+    }
+
+    // A block of the line pass taken from its summary without its samples:
+    // where every sample of it (stamps first to last, the block ending at
+    // end) falls into the open pixel column, no gap or value that is not
+    // finite lies in it and every value maps to a row, the column takes its
+    // extremes and last sample as a pass over the samples would, and nothing
+    // is drawn (the column closes with a later sample). False, taking
+    // nothing, otherwise: the block is drawn from its samples.
+    bool TakeBlockFromSummary(const plotting::BlockSummary<T>& blockSummary, std::int64_t first, std::int64_t last,
+                              std::int64_t end) {
+        if (!columnOpen || !(yScale != 0.0 && std::isfinite(yScale)) || XOf(first) != columnX ||
+            XOf(last) != columnX || !(columnX < static_cast<float>(rect.right)) ||
+            ((first | last) & DM::kGapFlag) != 0)
+            return false;
+        T low{}, high{};
+        if (!blockSummary.WholeRange(low, high))
+            return false;
+        columnMin = low < columnMin ? low : columnMin;
+        columnMax = columnMax < high ? high : columnMax;
+        columnLast = blockSummary.GetLast();
+        chunkEnd = end & ~DM::kGapFlag;
+        return true;
     }
 
     // --- Closing a pass.

@@ -122,6 +122,25 @@ public:
         return std::make_shared<const plotting::BlockSummary<T>>(static_cast<const T*>(samples), times,
                                                                  static_cast<std::uint32_t>(count));
     }
+    // The summary's extremes where a value is the raw number itself: no gap
+    // and no value that is not finite in the block.
+    bool GetSummaryValueRange(const plotting::SampleSummary& summary, double& min, double& max) override {
+        if constexpr (std::is_same_v<Conv, plotting::NoopConversion>) {
+            T low{}, high{};
+            if (!static_cast<const plotting::BlockSummary<T>&>(summary).WholeRange(low, high))
+                return false;
+            min = static_cast<double>(low);
+            max = static_cast<double>(high);
+            return true;
+        } else {
+            return false;
+        }
+    }
+    bool DrawSummaryOnly(void* state, const plotting::SampleSummary& summary, std::int64_t first, std::int64_t last,
+                         std::int64_t end) override {
+        auto* drawing = static_cast<NumericCurveDrawing<T>*>(state);
+        return drawing != nullptr && DrawNumericLineFromSummary<T, Conv>(*drawing, summary, first, last, end);
+    }
     template <class Stamps>
     int Draw(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer, void* state, int pass,
              const void* samples, const Stamps& times, int count, const plotting::SampleSummary* summary) {

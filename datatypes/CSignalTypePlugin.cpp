@@ -94,6 +94,13 @@ std::shared_ptr<const plotting::SampleSummary> CSignalTypePlugin::SummarizeSampl
     return nullptr;
 }
 
+bool CSignalTypePlugin::GetSummaryValueRange(const plotting::SampleSummary&, double&, double&) { return false; }
+
+bool CSignalTypePlugin::DrawSummaryOnly(void*, const plotting::SampleSummary&, std::int64_t, std::int64_t,
+                                        std::int64_t) {
+    return false;
+}
+
 int CSignalTypePlugin::DrawSummarizedSamples(common::renderer::Renderer* renderer,
                                              common::renderer::Renderer* markerRenderer, void* state, int pass,
                                              const void* samples, const DM::StampArray& times, int count,

@@ -178,6 +178,19 @@ public:
     // block is too small to gain.
     virtual std::shared_ptr<const plotting::SampleSummary> SummarizeSamples(const void* samples,
                                                                             const DM::StampArray& times, int count);
+    // The range of the values of the block a summary of this plug-in's was
+    // made of, the values of gap samples and those that are not finite left
+    // out, as GetValue gives them; false where the summary does not tell it
+    // (the base: none does).
+    virtual bool GetSummaryValueRange(const plotting::SampleSummary& summary, double& min, double& max);
+    // The line pass (pass 0) of a drawing given one block by its summary
+    // alone, made by this plug-in of the whole block (count samples, stamps
+    // first to last, the block ending at end, all as the drawing's times):
+    // true when the drawing took the block that way (its picture is the one
+    // DrawSamples would give), false when it wants the samples (the base:
+    // always).
+    virtual bool DrawSummaryOnly(void* state, const plotting::SampleSummary& summary, std::int64_t first,
+                                 std::int64_t last, std::int64_t end);
     // DrawSamples over the stamps where they lie in the block (times[count]
     // the time the block ends), with the summary SummarizeSamples made of the
     // same block (null: none); the picture is the same with or without it.

@@ -5,6 +5,7 @@
 #include "controls/CBooleanProperty.h"
 #include "datatypes/PluginPropertyText.h"
 #include "datatypes/SampleConversions.h"
+#include "foundation/TimeUnits.h"
 #include "foundation/XmlString.h"
 #include "resources/resource.h"
 
@@ -14,20 +15,21 @@ CString FormatDuration(std::int32_t ms, bool clock) {
     const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(ms));
     CString text;
     if (!clock) {
-        if (magnitude > 999)
-            text.Format(L"%.3f s", static_cast<double>(ms) * 0.001);
+        if (magnitude >= kMillisecondsPerSecond)
+            text.Format(L"%.3f s", static_cast<double>(ms) / kMillisecondsPerSecond);
         else
             text.Format(L"%i ms", static_cast<int>(ms));
         return text;
     }
-    const std::int64_t seconds = magnitude / 1000;
-    const std::int64_t days = seconds / 86400;
+    const std::int64_t seconds = magnitude / kMillisecondsPerSecond;
+    const std::int64_t days = seconds / kSecondsPerDay;
     if (ms < 0)
         text = L"-";
     if (days != 0)
         text.AppendFormat(L"%lldd ", static_cast<long long>(days));
-    text.AppendFormat(L"%02d:%02d:%02d.%03d", static_cast<int>(seconds / 3600 % 24), static_cast<int>(seconds / 60 % 60),
-                      static_cast<int>(seconds % 60), static_cast<int>(magnitude % 1000));
+    text.AppendFormat(L"%02d:%02d:%02d.%03d", static_cast<int>(seconds / kSecondsPerHour % kHoursPerDay),
+                      static_cast<int>(seconds / kSecondsPerMinute % kMinutesPerHour),
+                      static_cast<int>(seconds % kSecondsPerMinute), static_cast<int>(magnitude % kMillisecondsPerSecond));
     return text;
 }
 

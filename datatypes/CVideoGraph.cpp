@@ -9,9 +9,9 @@
 
 #include "foundation/StringTable.h"
 #include "foundation/TimeUnits.h"
+#include "foundation/TraceTime.h"
 #include "foundation/renderer/Renderer.h"
 #include "resources/resource.h"
-#include "storage/trace/SignalBlockFormat.h"
 
 namespace {
 

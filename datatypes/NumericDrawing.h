@@ -131,6 +131,22 @@ int DrawNumericLine(NumericCurveDrawing<T>& drawing, common::renderer::Renderer*
     return 2;
 }
 
+// One block of the line pass from its summary alone (see
+// CDrawingState::TakeBlockFromSummary): true when taken, and the pass goes
+// on with the next block. Values that may be no number (packed BCD) are
+// always read.
+template <class T, class Conv>
+bool DrawNumericLineFromSummary(NumericCurveDrawing<T>& drawing, const plotting::SampleSummary& summary,
+                                std::int64_t first, std::int64_t last, std::int64_t end) {
+    if constexpr (std::is_same_v<Conv, plotting::BcdConversion>) {
+        return false;
+    } else {
+        const auto* typed = dynamic_cast<const plotting::BlockSummary<T>*>(&summary);
+        return drawing.properties->lineStyle != 0 && typed != nullptr &&
+               drawing.state.TakeBlockFromSummary(*typed, first, last, end);
+    }
+}
+
 // One block of the marker pass; returns 1 to go on, 3 when the curve is
 // done. Markers are copied from the curve's cached marker image; the last
 // column's are drawn when the pass ends. No marker style ends at once.

@@ -13,6 +13,10 @@
 // pass over the samples does. A run reads at most 7 entries of each level at
 // each end, and 63 samples.
 //
+// It also keeps the smallest and largest raw sample of the whole block with
+// the same flags, and its last sample, so that the block's value range is
+// known without it, and a block within one pixel column is drawn without it.
+//
 // Memory: (2 x sizeof(T) + 1) bytes per 64 samples, an eighth of that again
 // per 512 and a sixty-fourth per 4,096: about 0.3 bytes per sample of 8
 // bytes, 3.8 % of the block.
@@ -28,7 +32,7 @@
 #include <vector>
 
 #include "datatypes/SampleConversions.h"
-#include "storage/trace/SignalBlockFormat.h"
+#include "foundation/TraceTime.h"
 
 namespace plotting {
 
@@ -81,6 +85,27 @@ public:
             }
             fine.Set(g, low, high, Flags((stamps & DM::kGapFlag) != 0, !finite));
         }
+        // The whole block: the fine groups and the samples after the last.
+        m_allLow = count > 0 ? LoadStoredSample(samples, 0) : T{};
+        m_allHigh = m_allLow;
+        for (std::uint32_t g = 0; g < fineGroups; ++g) {
+            m_allLow = fine.min[g] < m_allLow ? fine.min[g] : m_allLow;
+            m_allHigh = m_allHigh < fine.max[g] ? fine.max[g] : m_allHigh;
+            m_allFlags |= fine.flags[g];
+        }
+        std::int64_t tailStamps = 0;
+        bool tailFinite = true;
+        for (std::uint32_t i = fineGroups * kFine; i < count; ++i) {
+            const T raw = LoadStoredSample(samples, static_cast<int>(i));
+            tailStamps |= times[i];
+            if constexpr (std::is_floating_point_v<T>)
+                tailFinite &= std::isfinite(raw);
+            m_allLow = raw < m_allLow ? raw : m_allLow;
+            m_allHigh = m_allHigh < raw ? raw : m_allHigh;
+        }
+        m_allFlags |= Flags((tailStamps & DM::kGapFlag) != 0, !tailFinite);
+        if (count > 0)
+            m_last = LoadStoredSample(samples, static_cast<int>(count - 1));
         // Each further level from the one below it.
         for (std::size_t k = 1; k < kShifts.size(); ++k) {
             const Level& below = m_levels[k - 1];
@@ -109,6 +134,20 @@ public:
             bytes += level.Bytes();
         return bytes;
     }
+
+    // The smallest and largest raw sample of the whole block; false where a
+    // sample has a gap stamp or a value that is not finite (the range of
+    // the others is then not known from the summary).
+    bool WholeRange(T& low, T& high) const {
+        if (GetCount() == 0 || (m_allFlags & (kGap | kNotFinite)) != 0)
+            return false;
+        low = m_allLow;
+        high = m_allHigh;
+        return true;
+    }
+
+    // The block's last raw sample.
+    T GetLast() const { return m_last; }
 
     // Takes the raw samples of [from, end) into low and high (the smallest
     // and largest so far, updated in sample order), unless one of them has a
@@ -196,6 +235,10 @@ private:
     };
 
     std::array<Level, kShifts.size()> m_levels;
+    T m_allLow{};
+    T m_allHigh{};
+    T m_last{};
+    std::uint8_t m_allFlags = 0;
 };
 
 }  // namespace plotting

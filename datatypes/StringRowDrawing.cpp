@@ -1,5 +1,5 @@
 #include "datatypes/StringRowDrawing.h"
-#include "storage/trace/SignalBlockFormat.h"
+#include "foundation/TraceTime.h"
 
 #include <algorithm>
 #include <cmath>

@@ -23,9 +23,9 @@
 
 #include "datatypes/FirstWhere.h"
 #include "datatypes/TextChangeSummary.h"
+#include "foundation/TraceTime.h"
 #include "foundation/renderer/Renderer.h"
 #include "platform/mfc/afx.h"
-#include "storage/trace/SignalBlockFormat.h"
 
 namespace string_row {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "datatypes/SampleSummary.h"
-#include "storage/trace/SignalBlockFormat.h"
+#include "foundation/TraceTime.h"
 
 namespace plotting {
 

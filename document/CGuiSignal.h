@@ -32,6 +32,7 @@
 #include "document/CSignalAxis.h"
 #include "document/ISignal.h"
 #include "document/Signal.h"
+#include "foundation/TimeUnits.h"
 #include "foundation/XmlKeptContent.h"
 #include "foundation/renderer/RendererTypes.h"
 #include "storage/trace/Signal.h"
@@ -68,8 +69,8 @@ class CGuiSignal : public ISignal,
                    public IFileChangeListener,
                    public doc::Signal {
 public:
-    // Largest time offset in ns (about 74.95 years).
-    static constexpr std::int64_t kMaxTimeOffset = 2365200000000000000;
+    // Largest time offset in ns: 75 years of 365 days.
+    static constexpr std::int64_t kMaxTimeOffset = 75 * 365 * kNsPerDay;
     // Height of a row whose data type has no "Height" property, within the
     // type's limits.
     static constexpr int kDefaultHeight = 50;
@@ -127,6 +128,14 @@ public:
     // signals' summaries evicts it; null where the plug-in makes none.
     // Valid until UnlockSamples.
     const plotting::SampleSummary* SummarizeHeldBlock(const void* samples, int count);
+    // Render workers: the line pass of a drawing (state, of the current
+    // plug-in) given the block that begins at time (display ns) by its kept
+    // summary alone, where the plug-in takes it that way (see
+    // CSignalTypePlugin::DrawSummaryOnly); then blockEnd is where the next
+    // block begins and lastSample the time of its last sample. False when
+    // the block has to be read: no summary kept of it, or the last block of
+    // the signal, which may still grow. Expects no block held by this thread.
+    bool DrawSummaryOnly(void* state, std::int64_t time, std::int64_t& blockEnd, std::int64_t& lastSample);
     // Bytes of the summaries this signal keeps, and of those of every signal.
     std::size_t GetSummaryBytes();
     static std::size_t GetAllSummaryBytes();
@@ -167,7 +176,8 @@ public:
     bool CheckTimeOffsetChanged();
     bool HasTypeChanged();
     // Scans the shown type's samples for at most one clock tick, resuming
-    // where the last call stopped; whether the range widened.
+    // where the last call stopped; whether the range widened. A block drawn
+    // before gives its range from its kept summary, without being read.
     bool UpdateMinMax();
 
     // --- Value ranges and sample access
@@ -443,11 +453,21 @@ private:
         const DM::Signal* dataSignal = nullptr;
         std::shared_ptr<const plotting::SampleSummary> summary;
         std::uint64_t lastUse = 0;
+        std::int64_t lastStamp = 0;  // of the block's last sample
     };
     std::unordered_map<std::int64_t, KeptSummary> m_summaries;
+    // The kept summaries' blocks by the time of their first sample (stored,
+    // the gap flag cleared): their first indexes.
+    std::map<std::int64_t, std::int64_t> m_summaryStarts;
+    void KeepSummary(std::int64_t firstIndex, KeptSummary kept);
+    void ForgetSummary(std::unordered_map<std::int64_t, KeptSummary>::iterator kept);
     std::size_t m_summaryBytes = 0;
     std::uint64_t m_summaryUses = 0;
     void DropSummaries();
+    // The value range of the samples of the block that begins at sample
+    // first, from the summary kept of it (none read); how many samples it
+    // covers, 0 when no summary tells (count: the samples of the signal).
+    std::uint32_t KeptValueRange(std::int64_t first, std::int64_t count, double& min, double& max);
     std::atomic<std::thread::id> m_holder{};
     CSignalAxis m_axis;
     std::int64_t m_lastEndTime;

@@ -8,6 +8,7 @@
 #include "datatypes/CSignalTypePlugin.h"
 #include "datatypes/SampleSummary.h"
 #include "document/CGuiSignal.h"
+#include "storage/common/BlockReadIntent.h"
 #include "storage/trace/Signal.h"
 
 namespace {
@@ -266,9 +267,7 @@ const plotting::SampleSummary* CGuiSignal::SummarizeHeldBlock(const void* sample
             return m_held.summary.get();
         }
         // Made of another block (the last one grew), or for another type.
-        m_summaryBytes -= kept.summary->GetBytes();
-        g_summaryBytes -= kept.summary->GetBytes();
-        m_summaries.erase(found);
+        ForgetSummary(found);
     }
     // A summary that could not be kept even after this signal's own went is
     // not made: it would cost a pass over the block at every drawing. Its
@@ -289,23 +288,67 @@ const plotting::SampleSummary* CGuiSignal::SummarizeHeldBlock(const void* sample
             if (it->second.lastUse < oldest->second.lastUse)
                 oldest = it;
         }
-        m_summaryBytes -= oldest->second.summary->GetBytes();
-        g_summaryBytes -= oldest->second.summary->GetBytes();
-        m_summaries.erase(oldest);
+        ForgetSummary(oldest);
     }
-    if (g_summaryBytes.load() + bytes <= kSummaryBudget) {
-        m_summaries[m_held.firstIndex] = {m_held.count, firstStamp,     endStamp,      m_currentPlugin,
-                                          m_dataSignal,  m_held.summary, m_summaryUses};
-        m_summaryBytes += bytes;
-        g_summaryBytes += bytes;
-    }
+    if (g_summaryBytes.load() + bytes <= kSummaryBudget)
+        KeepSummary(m_held.firstIndex, {m_held.count, firstStamp, endStamp, m_currentPlugin, m_dataSignal,
+                                        m_held.summary, m_summaryUses, m_held.stamps[m_held.count - 1]});
     return m_held.summary.get();
+}
+
+void CGuiSignal::KeepSummary(std::int64_t firstIndex, KeptSummary kept) {
+    const std::size_t bytes = kept.summary->GetBytes();
+    m_summaryStarts[DM::StampTime(kept.firstStamp)] = firstIndex;
+    m_summaries[firstIndex] = std::move(kept);
+    m_summaryBytes += bytes;
+    g_summaryBytes += bytes;
+}
+
+void CGuiSignal::ForgetSummary(std::unordered_map<std::int64_t, KeptSummary>::iterator kept) {
+    const std::size_t bytes = kept->second.summary->GetBytes();
+    m_summaryBytes -= bytes;
+    g_summaryBytes -= bytes;
+    const auto start = m_summaryStarts.find(DM::StampTime(kept->second.firstStamp));
+    if (start != m_summaryStarts.end() && start->second == kept->first)
+        m_summaryStarts.erase(start);
+    m_summaries.erase(kept);
 }
 
 void CGuiSignal::DropSummaries() {
     g_summaryBytes -= m_summaryBytes;
     m_summaryBytes = 0;
     m_summaries.clear();
+    m_summaryStarts.clear();
+}
+
+bool CGuiSignal::DrawSummaryOnly(void* state, std::int64_t time, std::int64_t& blockEnd, std::int64_t& lastSample) {
+    if (state == nullptr || HoldsBlockOnThisThread())
+        return false;
+    const std::int64_t offset = GetTimeOffset();
+    std::shared_ptr<const plotting::SampleSummary> summary;
+    CSignalTypePlugin* plugin = nullptr;
+    std::int64_t first = 0, last = 0, end = 0;
+    m_signalLock.Lock();
+    const auto start = m_summaryStarts.find(UnshiftTime(time, offset));
+    if (start != m_summaryStarts.end()) {
+        const auto kept = m_summaries.find(start->second);
+        // A block followed by others is complete: its kept summary still tells it.
+        if (kept != m_summaries.end() && kept->second.plugin == m_currentPlugin &&
+            kept->second.dataSignal == m_dataSignal &&
+            kept->first + kept->second.count < m_dataSignal->GetSampleCount()) {
+            summary = kept->second.summary;
+            plugin = m_currentPlugin;
+            first = ShiftStamp(kept->second.firstStamp, offset);
+            last = ShiftStamp(kept->second.lastStamp, offset);
+            end = ShiftStamp(kept->second.endStamp, offset);
+        }
+    }
+    m_signalLock.Unlock();
+    if (!summary || !plugin->DrawSummaryOnly(state, *summary, first, last, end))
+        return false;
+    blockEnd = DM::StampTime(end);
+    lastSample = DM::StampTime(last);
+    return true;
 }
 
 std::size_t CGuiSignal::GetSummaryBytes() {
@@ -475,12 +518,35 @@ bool CGuiSignal::UpdateMinMax() {
         return false;
     }
     bool changed = false;
+    const auto widen = [&](double value) {
+        if (!std::isfinite(value))
+            return;
+        if (value < entry.min) {
+            entry.min = value;
+            changed = true;
+        }
+        if (value > entry.max) {
+            entry.max = value;
+            changed = true;
+        }
+    };
     const ULONGLONG start = GetTickCount64();
     do {
         if (m_currentPlugin == nullptr || !m_currentPlugin->IsNumeric())
             entry.progress = count;
         if (entry.progress >= count)
             break;
+        // A block drawn before tells its range from its summary: no block is read.
+        double low = 0.0, high = 0.0;
+        if (const std::uint32_t summarized = KeptValueRange(entry.progress, count, low, high); summarized > 0) {
+            widen(low);
+            widen(high);
+            entry.progress += summarized;
+            continue;
+        }
+        // The scan reads each block once and keeps none: what the curves
+        // keep stays as it is.
+        DM::BlockReadIntentScope once(DM::BlockReadIntent::PassThrough);
         SampleHold hold(*this);
         // A thread that holds a block elsewhere scans on at a later call.
         const bool nested = HoldsBlockOnThisThread();
@@ -493,23 +559,27 @@ bool CGuiSignal::UpdateMinMax() {
         for (auto i = static_cast<std::uint32_t>(entry.progress - m_held.firstIndex); i < m_held.count; ++i) {
             if (DM::IsGapStamp(m_held.stamps[i]))
                 continue;
-            const double value = m_currentPlugin->GetValue(m_held.data, static_cast<int>(i));
-            if (!std::isfinite(value))
-                continue;
-            if (value < entry.min) {
-                entry.min = value;
-                changed = true;
-            }
-            if (value > entry.max) {
-                entry.max = value;
-                changed = true;
-            }
+            widen(m_currentPlugin->GetValue(m_held.data, static_cast<int>(i)));
         }
         entry.progress = m_held.firstIndex + m_held.count;
     } while (GetTickCount64() == start);
     if (changed && m_currentPlugin != nullptr)
         m_currentPlugin->SetAutoRange(entry.min, entry.max);
     return changed;
+}
+
+std::uint32_t CGuiSignal::KeptValueRange(std::int64_t first, std::int64_t count, double& min, double& max) {
+    m_signalLock.Lock();
+    std::uint32_t summarized = 0;
+    const auto found = m_summaries.find(first);
+    if (found != m_summaries.end()) {
+        const KeptSummary& kept = found->second;
+        if (kept.plugin == m_currentPlugin && kept.dataSignal == m_dataSignal && kept.count > 0 &&
+            kept.count <= count - first && m_currentPlugin->GetSummaryValueRange(*kept.summary, min, max))
+            summarized = kept.count;
+    }
+    m_signalLock.Unlock();
+    return summarized;
 }
 
 bool CGuiSignal::GetValueRangeInTime(std::int64_t from, std::int64_t to, double& min, double& max,

@@ -268,6 +268,14 @@ private:
     std::vector<StoredSignal> StoredSignals();
     // Sorts the signal vector by display position (equal ones in any order).
     void SortByDisplayPosition();
+    // The steps of UpdateData, and what they found.
+    struct DataChanges;
+    void ScanShownSignals(DataChanges& changes);
+    void AddNewSignals(DataChanges& changes);
+    void TakeTimeRange(CGuiSignal* gui, DataChanges& changes);
+    void GrowTimeRange(DataChanges& changes);
+    void NotifyViewsOfChanges(const DataChanges& changes);
+    void CheckStorageAndMemory();
     int ShowMessage(UINT textId, UINT type);
     // Deletes the signal's CGuiSignal; its storage signal, which another
     // handle on the trace may still show, forgets it first.

@@ -106,9 +106,8 @@ void COrvalenDoc::SortByDisplayPosition() {
 
 void COrvalenDoc::OnSignalListChanged() { m_signalListChanged.exchange(1); }
 
-void COrvalenDoc::UpdateData(bool force) {
-    std::vector<doc::Signal*>& signals = GetSignals();
-    SetRelativeStamps(false);
+// What one pass of UpdateData found.
+struct COrvalenDoc::DataChanges {
     bool listChanged = false;
     bool offsetChanged = false;
     bool newData = false;
@@ -116,93 +115,126 @@ void COrvalenDoc::UpdateData(bool force) {
     // Signals whose drawn value range the scan moved: only their curves
     // are drawn again.
     std::vector<doc::Signal*> rangesChanged;
+    // The time range of the data (none while earliest >= latest).
     std::int64_t earliest = kNoTime;
     std::int64_t latest = 0;
-    const auto takeRange = [&](CGuiSignal* gui) {
-        earliest = std::min(earliest, gui->GetStartTime());
-        latest = std::max(latest, gui->GetEndTime());
-        if (gui->HasRelativeTimes())
-            SetRelativeStamps(true);
-    };
+};
 
+void COrvalenDoc::UpdateData(bool force) {
+    DataChanges changes;
+    SetRelativeStamps(false);
+    ScanShownSignals(changes);
+    // The flag is taken only when nothing else already asks for a scan, so
+    // that a change it announces is not lost.
+    if (force || changes.listChanged || m_signalListChanged.exchange(0) != 0)
+        AddNewSignals(changes);
+    GrowTimeRange(changes);
+    NotifyViewsOfChanges(changes);
+    CheckStorageAndMemory();
+}
+
+void COrvalenDoc::TakeTimeRange(CGuiSignal* gui, DataChanges& changes) {
+    changes.earliest = std::min(changes.earliest, gui->GetStartTime());
+    changes.latest = std::max(changes.latest, gui->GetEndTime());
+    if (gui->HasRelativeTimes())
+        SetRelativeStamps(true);
+}
+
+// Drops the signals that left the trace or changed their type; of the
+// others, notes a changed time offset, else new data and a moved value range.
+void COrvalenDoc::ScanShownSignals(DataChanges& changes) {
+    std::vector<doc::Signal*>& signals = GetSignals();
     for (std::size_t i = 0; i < signals.size();) {
         CGuiSignal* gui = signals[i]->GetGuiSignal();
         if (gui->IsDetached() || gui->HasTypeChanged()) {
             RemoveSignal(static_cast<int>(i));
-            listChanged = true;
+            changes.listChanged = true;
             continue;
         }
-        takeRange(gui);
+        TakeTimeRange(gui, changes);
         if (gui->CheckTimeOffsetChanged()) {
-            offsetChanged = true;
+            changes.offsetChanged = true;
         } else {
-            if (gui->CheckNewData(newDataTime))
-                newData = true;
+            if (gui->CheckNewData(changes.newDataTime))
+                changes.newData = true;
             const DrawnRange before = DrawnRangeOf(gui);
             if (gui->UpdateMinMax() && DrawnRangeOf(gui) != before)
-                rangesChanged.push_back(signals[i]);
+                changes.rangesChanged.push_back(signals[i]);
         }
         ++i;
     }
+}
 
-    // The flag is taken only when nothing else already asks for a scan, so
-    // that a change it announces is not lost.
-    if (force || listChanged || m_signalListChanged.exchange(0) != 0) {
-        for (const StoredSignal& stored : StoredSignals()) {
-            if (stored.signal->GetUserData() != nullptr)
-                continue;
-            auto* gui = new CGuiSignal(stored.signal, this, stored.device, &m_pluginContext);
-            doc::Signal* facade = gui;
-            stored.signal->SetUserData(facade);
-            signals.push_back(facade);
-            takeRange(gui);
-            if (gui->GetCscIndex() >= m_nextCscIndex) {
-                m_nextCscIndex = gui->GetCscIndex() + 1;
-            } else if (gui->GetCscIndex() == -1) {
-                CBooleanProperty* autoFormat = gui->GetAutoFormatProperty();
-                if (autoFormat != nullptr && autoFormat->GetValue())
-                    gui->ApplyAutoFormat(this);
-            }
-            listChanged = true;
+// A CGuiSignal for every stored signal that has none yet, formatted
+// automatically where its type asks for it and it has no format index.
+void COrvalenDoc::AddNewSignals(DataChanges& changes) {
+    for (const StoredSignal& stored : StoredSignals()) {
+        if (stored.signal->GetUserData() != nullptr)
+            continue;
+        auto* gui = new CGuiSignal(stored.signal, this, stored.device, &m_pluginContext);
+        doc::Signal* facade = gui;
+        stored.signal->SetUserData(facade);
+        GetSignals().push_back(facade);
+        TakeTimeRange(gui, changes);
+        if (gui->GetCscIndex() >= m_nextCscIndex) {
+            m_nextCscIndex = gui->GetCscIndex() + 1;
+        } else if (gui->GetCscIndex() == -1) {
+            CBooleanProperty* autoFormat = gui->GetAutoFormatProperty();
+            if (autoFormat != nullptr && autoFormat->GetValue())
+                gui->ApplyAutoFormat(this);
+        }
+        changes.listChanged = true;
+    }
+}
+
+// The range only grows; an empty one takes the data's, which then counts as
+// new data from its start.
+void COrvalenDoc::GrowTimeRange(DataChanges& changes) {
+    if (changes.earliest >= changes.latest)
+        return;
+    const std::int64_t start = GetStartTime();
+    const std::int64_t end = GetEndTime();
+    const bool empty = start >= end;
+    if (changes.earliest < start || empty)
+        SetStartTime(changes.earliest);
+    if (changes.latest > end || empty) {
+        SetEndTime(changes.latest);
+        if (empty) {
+            changes.newData = true;
+            changes.newDataTime = changes.earliest;
         }
     }
+}
 
-    // The range only grows; an empty one takes the data's.
-    if (earliest < latest) {
-        const std::int64_t start = GetStartTime();
-        const std::int64_t end = GetEndTime();
-        const bool empty = start >= end;
-        if (earliest < start || empty)
-            SetStartTime(earliest);
-        if (latest > end || empty) {
-            SetEndTime(latest);
-            if (empty) {
-                newData = true;
-                newDataTime = earliest;
-            }
-        }
-    }
-
-    if (listChanged) {
+// One notification for what changed most: the signal list, else a time
+// offset, else new data and moved value ranges.
+void COrvalenDoc::NotifyViewsOfChanges(const DataChanges& changes) {
+    if (changes.listChanged) {
         LogMessage(CAT_DEVELOPER, L"UpdateData() - SignalListChanged");
         SortByDisplayPosition();
         Select(-4, -1);
         UpdateAllViews(nullptr, kHintAll);
-    } else if (offsetChanged) {
+        return;
+    }
+    if (changes.offsetChanged) {
         LogMessage(CAT_DEVELOPER, L"UpdateData() - NewTimeOffset");
         UpdateAllViews(nullptr, kHintTimeRange);
-    } else {
-        if (newData) {
-            LogMessage(CAT_DEVELOPER, L"UpdateData() - NewData");
-            for (IOrvalenView* view : DocumentViews())
-                view->OnNewData(s_autoScroll, newDataTime);
-        }
-        if (!rangesChanged.empty())
-            LogMessage(CAT_DEVELOPER, L"UpdateData() - NewMinMax");
-        for (doc::Signal* signal : rangesChanged)
-            UpdateAllViews(nullptr, kHintSignalDisplay, reinterpret_cast<CObject*>(signal));
+        return;
     }
+    if (changes.newData) {
+        LogMessage(CAT_DEVELOPER, L"UpdateData() - NewData");
+        for (IOrvalenView* view : DocumentViews())
+            view->OnNewData(s_autoScroll, changes.newDataTime);
+    }
+    if (!changes.rangesChanged.empty())
+        LogMessage(CAT_DEVELOPER, L"UpdateData() - NewMinMax");
+    for (doc::Signal* signal : changes.rangesChanged)
+        UpdateAllViews(nullptr, kHintSignalDisplay, reinterpret_cast<CObject*>(signal));
+}
 
+// Reports a storage error and damaged blocks once each, and gives the trace
+// its share of the memory budget.
+void COrvalenDoc::CheckStorageAndMemory() {
     DM::Trace* trace = GetTraceHandle().GetTrace();
     if (trace == nullptr)
         return;

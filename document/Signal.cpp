@@ -83,6 +83,10 @@ int Signal::DrawSamples(common::renderer::Renderer* renderer, common::renderer::
                                                               count, summary);
 }
 
+bool Signal::DrawSummaryOnly(void* state, std::int64_t time, std::int64_t& blockEnd, std::int64_t& lastSample) const {
+    return m_owner->DrawSummaryOnly(state, time, blockEnd, lastSample);
+}
+
 void Signal::EndDrawing(void* state) const { m_owner->GetCurrentPlugin()->EndDrawing(state); }
 
 bool Signal::DrawValueLine(common::renderer::Renderer* renderer, const common::renderer::RectI& area,

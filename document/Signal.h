@@ -82,6 +82,9 @@ public:
     // times: the block's stamps as SignalDataLock gives them in place.
     int DrawSamples(common::renderer::Renderer* renderer, common::renderer::Renderer* markerRenderer,
                     void* state, int pass, const void* samples, const DM::StampArray& times, int count) const;
+    // The line pass given the block that begins at time by its kept
+    // summary alone, without locking it (see CGuiSignal::DrawSummaryOnly).
+    bool DrawSummaryOnly(void* state, std::int64_t time, std::int64_t& blockEnd, std::int64_t& lastSample) const;
     void EndDrawing(void* state) const;
     bool DrawValueLine(common::renderer::Renderer* renderer, const common::renderer::RectI& area,
                        double value, common::renderer::Color color) const;

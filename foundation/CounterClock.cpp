@@ -17,9 +17,9 @@ constexpr int kTopPriority = 6;
 
 constexpr int kMaxAttempts = 10;
 // A bracket this narrow (half width, ns) ends the attempts.
-constexpr INT64 kGoodEnoughNs = 1000;
+constexpr INT64 kGoodEnoughNs = kNsPerMicrosecond;
 // An error found by a calibration is removed over this span (ns).
-constexpr double kSpreadNs = 60000000000.0;
+constexpr double kSpreadNs = static_cast<double>(kNsPerMinute);
 
 }  // namespace
 

@@ -8,10 +8,14 @@
 
 constexpr std::int64_t kNsPerMicrosecond = 1000;
 constexpr std::int64_t kNsPerMillisecond = 1000 * kNsPerMicrosecond;
-constexpr std::int64_t kNsPerSecond = 1000 * kNsPerMillisecond;
-constexpr std::int64_t kSecondsPerHour = 3600;
-constexpr std::int64_t kSecondsPerDay = 86400;
-constexpr std::int64_t kNsPerMinute = 60 * kNsPerSecond;
+constexpr std::int64_t kMillisecondsPerSecond = 1000;
+constexpr std::int64_t kNsPerSecond = kMillisecondsPerSecond * kNsPerMillisecond;
+constexpr std::int64_t kSecondsPerMinute = 60;
+constexpr std::int64_t kMinutesPerHour = 60;
+constexpr std::int64_t kHoursPerDay = 24;
+constexpr std::int64_t kSecondsPerHour = kMinutesPerHour * kSecondsPerMinute;
+constexpr std::int64_t kSecondsPerDay = kHoursPerDay * kSecondsPerHour;
+constexpr std::int64_t kNsPerMinute = kSecondsPerMinute * kNsPerSecond;
 constexpr std::int64_t kNsPerHour = kSecondsPerHour * kNsPerSecond;
 constexpr std::int64_t kNsPerDay = kSecondsPerDay * kNsPerSecond;
 

@@ -400,6 +400,19 @@
 #define ID_FILE_CREATE_IMAGE 32958
 #define ID_TEMPLATE_NONE_FOUND 32913
 
+// Commands of the table: its pop-ups' and those its mouse sends itself
+#define ID_GRAPH_VIEW_AT_TIME 32832
+#define ID_TABLE_PLACE_CURSOR_R 32836
+#define ID_TABLE_PLACE_CURSOR_B 32837
+#define ID_TABLE_PLACE_NEW_FLAG 32838
+#define ID_COPY_CELL 32910
+#define ID_COPY_ROW 32911
+#define ID_OPEN_URL 32930
+#define ID_COPY_SELECTED_COLUMNS 32943
+#define ID_COPY_CURSOR_RANGE 32944
+#define ID_COPY_WITH_HEADER 32945
+#define ID_COPY_WITH_TIME 32946
+
 // The panes' signal captions: drag cursors (plain, with shadow), the images
 // of time offsets and linked files, the table's pop-up menus and the text of
 // the copy pop-up in a caption's menu.

@@ -11,6 +11,7 @@
 #include "platform/gdi/uxtheme.h"
 #include "platform/win32/versionhelpers.h"
 #include "toolboxes/ToolBoxStates.h"
+#include "views/COrvalenView.h"
 
 IMPLEMENT_DYNAMIC(CToolBox, CControlBar)
 
@@ -700,4 +701,12 @@ BOOL CToolBox::PreTranslateMessage(MSG* pMsg) {
     if (input && ::GetWindow(m_hWnd, GW_CHILD) != nullptr && ::IsDialogMessageW(m_hWnd, pMsg))
         return TRUE;
     return CControlBar::PreTranslateMessage(pMsg);
+}
+
+void CToolBox::FocusDocument() {
+    CWnd* target = GetActiveOrvalenView();
+    if (target == nullptr)
+        target = AfxGetMainWnd();
+    if (target != nullptr)
+        target->SetFocus();
 }

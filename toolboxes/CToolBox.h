@@ -145,6 +145,9 @@ protected:
     void PaintCaption(CDC* dc);
     void DrawCloseButton(CDC* dc, COLORREF text);
     void DrawMinimizeButton(CDC* dc, COLORREF text);
+    // Where Escape in a box goes: the focus to the active view, else to the
+    // main window.
+    static void FocusDocument();
 
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* params);

@@ -42,3 +42,23 @@ void NotifyParent(CWnd& list, UINT code) {
     NMHDR header{list.m_hWnd, static_cast<UINT_PTR>(list.GetDlgCtrlID()), code};
     parent->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
 }
+
+std::optional<CPoint> ContextMenuPoint(CListCtrl& list, CPoint screen, int row) {
+    CPoint client = screen;
+    if (screen.x == -1 && screen.y == -1) {
+        CRect bounds;
+        if (row < 0 || !list.GetItemRect(row, &bounds, LVIR_BOUNDS))
+            return std::nullopt;
+        CRect area;
+        list.GetClientRect(&area);
+        client = bounds.CenterPoint();
+        if (bounds.Width() > area.Width())
+            client.x = area.CenterPoint().x;
+        return client;
+    }
+    list.ScreenToClient(&client);
+    CRect first;
+    if (list.GetItemCount() > 0 && list.GetItemRect(list.GetTopIndex(), &first, LVIR_BOUNDS) && client.y < first.top)
+        return std::nullopt;  // on the header
+    return client;
+}

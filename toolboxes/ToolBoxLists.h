@@ -1,8 +1,11 @@
 // What the tool boxes' owner-drawn report lists (the Flags and the Signals
 // box's) share: their rows paint themselves in full, each into a memory
-// bitmap, so the background erase leaves them out, and they tell their
-// parent of changes with WM_NOTIFY codes of their own.
+// bitmap, so the background erase leaves them out, they tell their parent of
+// changes with WM_NOTIFY codes of their own, and they open their context
+// menus at the same place.
 #pragma once
+
+#include <optional>
 
 #include "platform/afxwin/afxwin.h"
 
@@ -17,3 +20,10 @@ void ExcludeHeader(CListCtrl& list, CDC& dc);
 
 // WM_NOTIFY with an NMHDR of code from the list to its parent; nothing without one.
 void NotifyParent(CWnd& list, UINT code);
+
+// Where the context menu that WM_CONTEXTMENU asks for at screen opens, in
+// client coordinates: at the mouse, and nowhere on the header; from the
+// keyboard (screen (-1, -1)) in the middle of row, or of the list across
+// when the row is wider. Nowhere for a row without a rectangle (-1: no row
+// to open it at).
+std::optional<CPoint> ContextMenuPoint(CListCtrl& list, CPoint screen, int row);

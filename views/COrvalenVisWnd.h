@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "controls/CInPlaceEditor.h"
+#include "resources/resource.h"
 #include "services/app/NameShortening.h"
 #include "views/CVisWnd.h"
 
@@ -35,31 +36,31 @@ class COrvalenVisWnd : public CVisWnd {
 public:
     // Commands of the pane.
     enum Command : UINT {
-        kCmdFlagDelete = 32789,
-        kCmdFlagColor = 32790,
-        kCmdFlagShowInList = 32791,
-        kCmdFlagHide = 32794,
-        kCmdFlagMeasure = 32795,
-        kCmdFlagDescription = 32797,
-        kCmdGoToBegin = 32808,
-        kCmdGoToEnd = 32809,
-        kCmdProperties = 32870,
-        kCmdSelectAll = 32875,
-        kCmdInvertSelection = 32876,
-        kCmdShiftRToB = 32887,
-        kCmdShiftBToR = 32888,
-        kCmdSelectSameType = 32889,
-        kCmdSelectSameSource = 32890,
-        kCmdSelectSameSourceType = 32891,
-        kCmdSelectSameOffset = 32892,
-        kCmdHideSignals = 32898,
-        kCmdFormatAutomatically = 32903,
-        kCmdResetTimeOffset = 32916,
+        kCmdFlagDelete = ID_FLAG_DELETE,
+        kCmdFlagColor = ID_FLAG_CHANGE_COLOR,
+        kCmdFlagShowInList = ID_FLAG_SCROLL_TO,
+        kCmdFlagHide = ID_FLAG_HIDE,
+        kCmdFlagMeasure = ID_FLAG_MEASURE,
+        kCmdFlagDescription = ID_FLAG_CHANGE_DESCRIPTION,
+        kCmdGoToBegin = ID_BEGIN_OF_DOCUMENT,
+        kCmdGoToEnd = ID_END_OF_DOCUMENT,
+        kCmdProperties = ID_SIGNAL_12,
+        kCmdSelectAll = ID_SIGNAL_5,
+        kCmdInvertSelection = ID_SIGNAL_7,
+        kCmdShiftRToB = ID_SHIFT_R_TO_B,
+        kCmdShiftBToR = ID_SHIFT_B_TO_R,
+        kCmdSelectSameType = ID_SELECT_ONLY_1,
+        kCmdSelectSameSource = ID_SELECT_ONLY_2,
+        kCmdSelectSameSourceType = ID_SELECT_ONLY_3,
+        kCmdSelectSameOffset = ID_SELECT_ONLY_4,
+        kCmdHideSignals = ID_SIGNAL_10,
+        kCmdFormatAutomatically = ID_SIGNAL_11,
+        kCmdResetTimeOffset = ID_RESET_TIME_OFFSET,
         // Entries of the Signal menu that a caption's pop-up changes.
-        kCmdStackFirst = 32868,
-        kCmdStackSecond = 32895,
-        kCmdStackThird = 32869,
-        kCmdShowSignals = 32918,
+        kCmdStackFirst = ID_ARRANGE_IN_STACK,
+        kCmdStackSecond = ID_ARRANGE_IN_STACK_ALIGNED,
+        kCmdStackThird = ID_REMOVE_FROM_STACK,
+        kCmdShowSignals = ID_SIGNAL_9,
     };
     static constexpr UINT_PTR kDragTimer = 2;
     static constexpr UINT kDragTimerPeriod = 100;  // ms

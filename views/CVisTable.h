@@ -112,22 +112,22 @@ public:
     // Commands of the View menu's scroll-range pop-up (in its order: whole,
     // day, hour, minute, second) and those the table leaves disabled.
     enum TableCommand : UINT {
-        kCmdRangeWhole = 32771,
-        kCmdRangeHour = 32772,
-        kCmdRangeMinute = 32773,
-        kCmdRangeDay = 32774,
-        kCmdRangeSecond = 32775,
-        kCmdZoomIn = 32779,
-        kCmdGraphView = 32832,
-        kCmdMeasureTimeSpans = 32878,
-        kCmdMeasureBinary = 32879,
-        kCmdAlignFlags = 32880,
-        kCmdAlignFeatures = 32881,
-        kCmdAlignSamples = 32882,
-        kCmdCopySelectedColumns = 32943,
-        kCmdCopyCursorRange = 32944,
-        kCmdCopyWithHeader = 32945,
-        kCmdCopyWithTime = 32946,
+        kCmdRangeWhole = ID_SCROLL_RANGE_WHOLE_DOCUMENT,
+        kCmdRangeHour = ID_SCROLL_RANGE_HOUR,
+        kCmdRangeMinute = ID_SCROLL_RANGE_MINUTE,
+        kCmdRangeDay = ID_SCROLL_RANGE_DAY,
+        kCmdRangeSecond = ID_SCROLL_RANGE_SECOND,
+        kCmdZoomIn = ID_ZOOM_IN,
+        kCmdGraphView = ID_GRAPH_VIEW_AT_TIME,
+        kCmdMeasureTimeSpans = ID_MEASURE_TIME_SPANS,
+        kCmdMeasureBinary = ID_MEASURE_BINARY_SIGNALS,
+        kCmdAlignFlags = ID_ALIGN_FLAGS,
+        kCmdAlignFeatures = ID_ALIGN_FEATURES,
+        kCmdAlignSamples = ID_ALIGN_SAMPLES,
+        kCmdCopySelectedColumns = ID_COPY_SELECTED_COLUMNS,
+        kCmdCopyCursorRange = ID_COPY_CURSOR_RANGE,
+        kCmdCopyWithHeader = ID_COPY_WITH_HEADER,
+        kCmdCopyWithTime = ID_COPY_WITH_TIME,
     };
     // A copy longer than this many characters is cut after the line that
     // crossed it.
@@ -251,11 +251,11 @@ public:
     // What a splitter drag moves.
     enum TrackKind : int { kTrackNone = -1, kTrackTimeSplitter = 0, kTrackFlagSplitter = 1, kTrackColumnEdge = 2 };
     enum FlagCommand : UINT {
-        kCmdRename = 32788,
-        kCmdPlaceCursorR = 32836,
-        kCmdPlaceCursorB = 32837,
-        kCmdPlaceNewFlag = 32838,
-        kCmdSetFlags = 32877,
+        kCmdRename = ID_FLAG_RENAME,
+        kCmdPlaceCursorR = ID_TABLE_PLACE_CURSOR_R,
+        kCmdPlaceCursorB = ID_TABLE_PLACE_CURSOR_B,
+        kCmdPlaceNewFlag = ID_TABLE_PLACE_NEW_FLAG,
+        kCmdSetFlags = ID_SET_FLAGS,
     };
     static constexpr UINT kIdRenameEditor = 3806;
     static constexpr int kSplitterWidth = 5;          // px, a splitter and a column edge's grip
@@ -285,9 +285,9 @@ public:
 
     // --- menus and copies
     // Commands of the cell pop-ups.
-    static constexpr UINT kCmdCopyHitCell = 32910;
-    static constexpr UINT kCmdCopyHitRow = 32911;
-    static constexpr UINT kCmdOpenUrl = 32930;
+    static constexpr UINT kCmdCopyHitCell = ID_COPY_CELL;
+    static constexpr UINT kCmdCopyHitRow = ID_COPY_ROW;
+    static constexpr UINT kCmdOpenUrl = ID_OPEN_URL;
     // The address of the URL sample under the last right click: the text
     // before the first '|' of the sample at exactly the hit time in the hit
     // column, and only an http or https address; empty otherwise.

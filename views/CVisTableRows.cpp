@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "foundation/Log.h"
+#include "foundation/TraceTime.h"
 #include "platform/win32/systemtime.h"
-#include "storage/trace/SignalBlockFormat.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ void CVisTable::CTable::InsertPointFlags(ITableDocument& document, int flagColum
     const std::size_t flags = document.GetFlagCount();
     for (std::size_t i = 0; i < flags; ++i) {
         const TableFlag flag = document.GetFlag(i);
-        if (flag.kind != 1 || !flag.visible)
+        if (flag.kind != doc::FlagKind::Flag || !flag.visible)
             continue;
         if (fewRows || (lower <= flag.time && flag.time <= upper))
             InsertCell(flag.time, flagColumn, document.GetFlagName(i), flag.colour);
@@ -126,7 +126,7 @@ void CVisTable::CTable::InsertShadings(ITableDocument& document, int flagColumn)
             const TableFlag flag = document.GetFlag(i);
             if (flag.time > time)
                 break;
-            if (flag.kind != 4 || !flag.visible)
+            if (flag.kind != doc::FlagKind::Shading || !flag.visible)
                 continue;
             const __int128 end = __int128{flag.time} + flag.length + (flag.rightOpen ? 0 : 1);
             if (time >= end)

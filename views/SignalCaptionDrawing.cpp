@@ -41,6 +41,208 @@ CGdiPlusBitmap* LoadPng(unsigned id) {
     return image;
 }
 
+// --- Signal captions
+
+// A caption this far outside the window (px) is not drawn at all.
+constexpr int kFarOutside = 10000;
+// A caption lower than this (px) shows one line in a smaller font.
+constexpr int kTwoLineFontHeight = 20;
+// The texts stand this far (px) from the caption's left edge.
+constexpr int kTextInset = 5;
+
+struct CaptionState {
+    bool selected;
+    bool focusedCurrent;  // the current signal, in the focused window
+    bool windowFocused;
+    bool grey;  // the signal cannot be shown
+};
+
+// How captions look on this system: their corners, whether gradients and
+// themes are there, and the colours of their two lines of text.
+struct CaptionStyle {
+    bool modern;
+    int radius;  // px
+    int steps;   // of the gradient
+    bool advanced;
+    bool themed;
+    COLORREF textColour;
+    COLORREF secondaryColour;
+};
+
+CaptionStyle SystemCaptionStyle() {
+    const bool modern = IsWindows8OrGreater();
+    return {modern,
+            modern ? 2 : 4,
+            modern ? 2 : 1,
+            GraphEx_CanUseAdvancedGraphics() != FALSE,
+            GraphEx_IsThemeActive() != FALSE,
+            GetSysColor(COLOR_WINDOWTEXT),
+            GetSysColor(COLOR_BTNSHADOW)};
+}
+
+// The bold interface font, or in a caption of one line three quarters of
+// the interface font, made in smallFont.
+void SelectCaptionFont(CDC* dc, bool singleLineFont, CFont& smallFont) {
+    if (!singleLineFont) {
+        dc->SelectObject(GraphEx_GetBoldFont());
+        return;
+    }
+    LOGFONTW logFont{};
+    GraphEx_GetUIFont()->GetLogFont(&logFont);
+    logFont.lfHeight = logFont.lfHeight * 3 / 4;
+    smallFont.CreateFontIndirect(&logFont);
+    dc->SelectObject(&smallFont);
+}
+
+void FillGrey(CDC* dc, const CRect& rect, CaptionStyle& style) {
+    const COLORREF colour = GraphEx_BlendColor(GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNFACE), 2);
+    if (style.advanced)
+        GraphEx_FillRoundRectGradient(dc, &rect, colour, style.radius, style.steps, false);
+    else
+        dc->FillSolidRect(&rect, colour);
+    style.textColour = GetSysColor(COLOR_BTNSHADOW);
+}
+
+void FillUnselected(CDC* dc, const CRect& rect, const CaptionState& state, const CaptionStyle& style) {
+    COLORREF colour = GetSysColor(COLOR_BTNFACE);
+    if (!style.themed)
+        colour = GraphEx_BlendColor(GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_WINDOW), 1);
+    else if (state.focusedCurrent)
+        colour = GraphEx_BlendColor(GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNFACE), 3);
+    if (style.advanced)
+        GraphEx_FillRoundRectGradient(dc, &rect, colour, style.radius, style.steps, false);
+    else
+        GraphEx_FillHalftoneRect(dc, &rect, false);
+}
+
+// In the highlight colour, lighter under a theme; dimmed while the window
+// has no focus.
+void FillSelected(CDC* dc, const CRect& rect, const CaptionState& state, CaptionStyle& style) {
+    const COLORREF highlight =
+        GraphEx_AdjustColorHLS(GetSysColor(COLOR_HIGHLIGHT), style.modern ? 1.2 : 1.0, 1.0);
+    const COLORREF base =
+        state.windowFocused ? highlight : GraphEx_BlendColor(highlight, GetSysColor(COLOR_BTNSHADOW), 1);
+    if (style.themed) {
+        const COLORREF fill = GraphEx_AdjustColorHLS(base, state.focusedCurrent ? 1.35 : 1.55, 0.9);
+        GraphEx_FillRoundRectGradient(dc, &rect, fill, style.radius, style.steps, false);
+        CRect inner = rect;
+        inner.DeflateRect(2, 2);
+        GraphEx_DrawRoundRect(dc, &inner, GraphEx_AdjustColorHLS(base, 1.9, 0.6), style.radius, 1, false,
+                              false);
+        style.textColour = style.secondaryColour = GetSysColor(COLOR_WINDOWTEXT);
+    } else {
+        if (style.advanced)
+            GraphEx_FillRoundRectGradient(dc, &rect, base, style.radius, 2, false);
+        else
+            dc->FillSolidRect(&rect, base);
+        style.textColour = style.secondaryColour = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    }
+    if (style.advanced) {
+        CRect inner = rect;
+        inner.DeflateRect(1, 1);
+        GraphEx_DrawRoundRect(dc, &inner, GraphEx_AdjustColorHLS(base, 0.9, 0.6), style.radius, 1,
+                              state.focusedCurrent, false);
+    }
+}
+
+// The background for the caption's state; the colours of its texts follow.
+void FillCaptionBackground(CDC* dc, const CRect& rect, const CaptionState& state, CaptionStyle& style) {
+    if (state.grey)
+        FillGrey(dc, rect, style);
+    else if (!state.selected)
+        FillUnselected(dc, rect, state, style);
+    else
+        FillSelected(dc, rect, state, style);
+}
+
+// The time-offset mark at the caption's right, centred; where the texts end.
+int DrawOffsetMark(CDC* dc, const CRect& rect, CGdiPlusBitmap* image) {
+    if (image == nullptr)
+        return rect.right;
+    const int x = rect.right - static_cast<int>(image->GetWidth()) - kTextInset;
+    image->Draw(dc, x, rect.top + (rect.Height() - static_cast<int>(image->GetHeight())) / 2);
+    return x;
+}
+
+struct CaptionText {
+    const CString& text;
+    const vis::NameShortening& rule;
+    COLORREF colour;
+};
+
+// One line (the primary text, centred) or, where two lines of the font fit
+// with an inset of 1 or 2 px, the primary and below it the secondary text in
+// the interface font; each shortened to width by its rule. Whether a text
+// was shortened.
+bool DrawCaptionTexts(CDC* dc, const CRect& rect, int width, bool singleLineFont, const CaptionText& primary,
+                      const CaptionText& secondary) {
+    TEXTMETRICW metrics{};
+    dc->GetTextMetrics(&metrics);
+    const int textHeight = metrics.tmHeight;
+    const bool twoLines = !singleLineFont && rect.Height() >= 2 * textHeight + 2;
+    const int inset = rect.Height() >= 2 * textHeight + 4 ? 2 : 1;
+    const CString shownPrimary = vis::ShortenSignalName(primary.text.GetString(), dc, width, primary.rule);
+    dc->SetTextColor(primary.colour);
+    if (!twoLines) {
+        dc->TextOut(rect.left + kTextInset, rect.top + (rect.Height() - textHeight) / 2, shownPrimary);
+        return shownPrimary != primary.text;
+    }
+    dc->TextOut(rect.left + kTextInset, rect.top + inset, shownPrimary);
+    dc->SelectObject(GraphEx_GetUIFont());
+    const CString shownSecondary =
+        vis::ShortenSignalName(secondary.text.GetString(), dc, width, secondary.rule);
+    dc->SetTextColor(secondary.colour);
+    dc->TextOut(rect.left + kTextInset, rect.top + inset + textHeight, shownSecondary);
+    return shownPrimary != primary.text || shownSecondary != secondary.text;
+}
+
+// Without a theme, the focus marks of the current signal in a band 3 px wide
+// along the edge (square: the window layer has no rounded regions).
+void DrawFocusMarks(CDC* dc, const CRect& rect, const CaptionStyle& style) {
+    if (style.advanced) {
+        CRgn outer;
+        CRgn inner;
+        outer.CreateRectRgn(rect.left, rect.top, rect.right, rect.bottom);
+        inner.CreateRectRgn(rect.left + 3, rect.top + 3, rect.right - 3, rect.bottom - 3);
+        outer.CombineRgn(&outer, &inner, RGN_DIFF);
+        dc->SelectClipRgn(&outer, RGN_AND);
+    }
+    dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+    dc->SetBkColor(GetSysColor(COLOR_WINDOW));
+    CBrush window(GetSysColor(COLOR_WINDOW));
+    CRect frame = rect;
+    for (int pass = 0; pass < 2; ++pass) {
+        dc->FrameRect(&frame, &window);
+        dc->DrawFocusRect(&frame);
+        frame.DeflateRect(1, 1);
+    }
+}
+
+// An unselected caption's outline: a light and a dark rounded edge, or a
+// shadow-coloured frame.
+void DrawUnselectedOutline(CDC* dc, const CRect& rect, const CaptionState& state, const CaptionStyle& style) {
+    if (!style.advanced) {
+        CBrush shadow(GetSysColor(COLOR_BTNSHADOW));
+        dc->FrameRect(&rect, &shadow);
+        return;
+    }
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+    CRect outline = rect;
+    outline.DeflateRect(2, 2);
+    GraphEx_DrawRoundRect(dc, &outline, GraphEx_AdjustColorHLS(shadow, 1.8, 0.6), style.radius, 1,
+                          state.focusedCurrent, false);
+    outline.InflateRect(1, 1);
+    GraphEx_DrawRoundRect(dc, &outline, GraphEx_AdjustColorHLS(shadow, 0.8, 0.6), style.radius, 1,
+                          state.focusedCurrent, false);
+}
+
+void DrawCaptionFrame(CDC* dc, const CRect& rect, const CaptionState& state, const CaptionStyle& style) {
+    if (!style.themed && state.focusedCurrent)
+        DrawFocusMarks(dc, rect, style);
+    else if (!state.selected)
+        DrawUnselectedOutline(dc, rect, state, style);
+}
+
 }  // namespace
 
 void COrvalenVisWnd::LoadClassResources() {
@@ -102,155 +304,34 @@ void COrvalenVisWnd::DrawSignalCaption(CWnd* window, CDC* dc, CRect rect, const 
                                        bool windowFocused, bool grey, std::int64_t timeOffset, bool linked,
                                        CaptionTips* tips, std::int64_t tipKey) {
     (void)window;
-    if (rect.left > 10000 || rect.right < -10000 || rect.Width() < 2)
+    if (rect.left > kFarOutside || rect.right < -kFarOutside || rect.Width() < 2)
         return;
-    const bool singleLineFont = rect.Height() < 20;
-    CFont smallFont;
-    if (singleLineFont) {
-        LOGFONTW logFont{};
-        GraphEx_GetUIFont()->GetLogFont(&logFont);
-        logFont.lfHeight = logFont.lfHeight * 3 / 4;
-        smallFont.CreateFontIndirect(&logFont);
-    }
+    const CaptionState state{selected, focusedCurrent, windowFocused, grey};
+    const bool singleLineFont = rect.Height() < kTwoLineFontHeight;
+    CFont smallFont;  // selected into dc until it is restored
     const int saved = dc->SaveDC();
-    dc->SelectObject(singleLineFont ? &smallFont : GraphEx_GetBoldFont());
+    SelectCaptionFont(dc, singleLineFont, smallFont);
     dc->SetBkMode(TRANSPARENT);
     dc->IntersectClipRect(&rect);
-    const bool modern = IsWindows8OrGreater();
-    const int radius = modern ? 2 : 4;
-    const int steps = modern ? 2 : 1;
-    const bool advanced = GraphEx_CanUseAdvancedGraphics();
-    const bool themed = GraphEx_IsThemeActive();
-    COLORREF secondaryColour = GetSysColor(COLOR_BTNSHADOW);
-    COLORREF textColour = GetSysColor(COLOR_WINDOWTEXT);
+    CaptionStyle style = SystemCaptionStyle();
 
-    if (grey) {
-        const COLORREF colour = GraphEx_BlendColor(GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNFACE), 2);
-        if (advanced)
-            GraphEx_FillRoundRectGradient(dc, &rect, colour, radius, steps, false);
-        else
-            dc->FillSolidRect(&rect, colour);
-        textColour = GetSysColor(COLOR_BTNSHADOW);
-    } else if (!selected) {
-        COLORREF colour = GetSysColor(COLOR_BTNFACE);
-        if (themed) {
-            if (focusedCurrent)
-                colour = GraphEx_BlendColor(GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNFACE), 3);
-        } else {
-            colour = GraphEx_BlendColor(GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_WINDOW), 1);
-        }
-        if (advanced)
-            GraphEx_FillRoundRectGradient(dc, &rect, colour, radius, steps, false);
-        else
-            GraphEx_FillHalftoneRect(dc, &rect, false);
-    } else {
-        const COLORREF highlight = GraphEx_AdjustColorHLS(GetSysColor(COLOR_HIGHLIGHT), modern ? 1.2 : 1.0, 1.0);
-        const COLORREF base =
-            windowFocused ? highlight : GraphEx_BlendColor(highlight, GetSysColor(COLOR_BTNSHADOW), 1);
-        if (themed) {
-            GraphEx_FillRoundRectGradient(dc, &rect, GraphEx_AdjustColorHLS(base, focusedCurrent ? 1.35 : 1.55, 0.9),
-                                          radius, steps, false);
-            CRect inner = rect;
-            inner.DeflateRect(2, 2);
-            GraphEx_DrawRoundRect(dc, &inner, GraphEx_AdjustColorHLS(base, 1.9, 0.6), radius, 1, false, false);
-            textColour = secondaryColour = GetSysColor(COLOR_WINDOWTEXT);
-        } else {
-            if (advanced)
-                GraphEx_FillRoundRectGradient(dc, &rect, base, radius, 2, false);
-            else
-                dc->FillSolidRect(&rect, base);
-            textColour = secondaryColour = GetSysColor(COLOR_HIGHLIGHTTEXT);
-        }
-        if (advanced) {
-            CRect inner = rect;
-            inner.DeflateRect(1, 1);
-            GraphEx_DrawRoundRect(dc, &inner, GraphEx_AdjustColorHLS(base, 0.9, 0.6), radius, 1, focusedCurrent,
-                                  false);
-        }
-    }
-
+    FillCaptionBackground(dc, rect, state, style);
     int textEnd = rect.right;
     if (timeOffset != 0) {
-        const int set = !selected || themed ? 0 : 1;
-        CGdiPlusBitmap* image = timeOffset > 0 ? s_offsetPositive[set] : s_offsetNegative[set];
-        if (image != nullptr) {
-            const int x = rect.right - static_cast<int>(image->GetWidth()) - 5;
-            image->Draw(dc, x, rect.top + (rect.Height() - static_cast<int>(image->GetHeight())) / 2);
-            textEnd = x;
-        }
+        const int set = !selected || style.themed ? 0 : 1;
+        textEnd = DrawOffsetMark(dc, rect, timeOffset > 0 ? s_offsetPositive[set] : s_offsetNegative[set]);
     }
-
-    TEXTMETRICW metrics{};
-    dc->GetTextMetrics(&metrics);
-    const int textHeight = metrics.tmHeight;
-    int lines = 1;
-    int inset = 0;
-    if (!singleLineFont && rect.Height() >= 2 * textHeight + 4) {
-        lines = 2;
-        inset = 2;
-    } else if (!singleLineFont && rect.Height() >= 2 * textHeight + 2) {
-        lines = 2;
-        inset = 1;
-    }
-
     if (linked && s_linked != nullptr)
         s_linked->Draw(dc, rect.right - 1 - static_cast<int>(s_linked->GetWidth()),
                        rect.bottom - 1 - static_cast<int>(s_linked->GetHeight()));
-
-    const int width = textEnd - rect.left - 10;
-    const CString shownPrimary = vis::ShortenSignalName(primary.GetString(), dc, width, primaryRule);
-    bool shortened = shownPrimary != primary;
-    dc->SetTextColor(textColour);
-    if (lines == 1) {
-        dc->TextOut(rect.left + 5, rect.top + (rect.Height() - textHeight) / 2, shownPrimary);
-    } else {
-        dc->TextOut(rect.left + 5, rect.top + inset, shownPrimary);
-        dc->SelectObject(GraphEx_GetUIFont());
-        const CString shownSecondary = vis::ShortenSignalName(secondary.GetString(), dc, width, secondaryRule);
-        shortened = shortened || shownSecondary != secondary;
-        dc->SetTextColor(secondaryColour);
-        dc->TextOut(rect.left + 5, rect.top + inset + textHeight, shownSecondary);
-    }
+    const bool shortened = DrawCaptionTexts(dc, rect, textEnd - rect.left - 2 * kTextInset, singleLineFont,
+                                            {primary, primaryRule, style.textColour},
+                                            {secondary, secondaryRule, style.secondaryColour});
     if (tips != nullptr && shortened) {
         CaptionTip& tip = (*tips)[tipKey];
         tip.rect = rect;
         tip.texts = {std::wstring(primary.GetString()) + L'\n' + secondary.GetString()};
     }
-
-    if (!themed && focusedCurrent) {
-        CRect frame = rect;
-        if (advanced) {
-            // Only a band 3 pixels wide along the edge takes the focus marks
-            // (square: the window layer has no rounded regions).
-            CRgn outer;
-            CRgn inner;
-            outer.CreateRectRgn(rect.left, rect.top, rect.right, rect.bottom);
-            inner.CreateRectRgn(rect.left + 3, rect.top + 3, rect.right - 3, rect.bottom - 3);
-            outer.CombineRgn(&outer, &inner, RGN_DIFF);
-            dc->SelectClipRgn(&outer, RGN_AND);
-        }
-        dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
-        dc->SetBkColor(GetSysColor(COLOR_WINDOW));
-        CBrush window(GetSysColor(COLOR_WINDOW));
-        for (int pass = 0; pass < 2; ++pass) {
-            dc->FrameRect(&frame, &window);
-            dc->DrawFocusRect(&frame);
-            frame.DeflateRect(1, 1);
-        }
-    } else if (!selected) {
-        if (advanced) {
-            const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
-            CRect outline = rect;
-            outline.DeflateRect(2, 2);
-            GraphEx_DrawRoundRect(dc, &outline, GraphEx_AdjustColorHLS(shadow, 1.8, 0.6), radius, 1, focusedCurrent,
-                                  false);
-            outline.InflateRect(1, 1);
-            GraphEx_DrawRoundRect(dc, &outline, GraphEx_AdjustColorHLS(shadow, 0.8, 0.6), radius, 1, focusedCurrent,
-                                  false);
-        } else {
-            CBrush shadow(GetSysColor(COLOR_BTNSHADOW));
-            dc->FrameRect(&rect, &shadow);
-        }
-    }
+    DrawCaptionFrame(dc, rect, state, style);
     dc->RestoreDC(saved);
 }

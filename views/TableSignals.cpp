@@ -50,7 +50,7 @@ TableFlag DocumentTableSource::GetFlag(std::size_t index) const {
     const doc::Flag* flag = FlagAt(index);
     if (flag == nullptr)
         return row;
-    row.kind = static_cast<int>(flag->GetKind());
+    row.kind = flag->GetKind();
     row.visible = flag->IsVisible();
     row.time = flag->GetTime();
     flag->GetColor(row.colour);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "document/FlagKind.h"
 #include "platform/win32/types.h"
 
 // One signal as the rows walk it. Times are display times (stored time plus
@@ -34,7 +35,7 @@ protected:
 
 // A flag as the rows need it.
 struct TableFlag {
-    int kind = 0;          // 1 point flag (also the cursors), 4 shading; others add nothing
+    doc::FlagKind kind = doc::FlagKind::None;  // point flags (the cursors too) and shadings show
     bool visible = false;
     std::int64_t time = 0;    // ns on the document's time axis
     COLORREF colour = 0;      // 0x00BBGGRR

@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "document/repairdialog/RepairEngine.h"
+#include "document/repairdialog/DialogRepairJob.h"
 #include "document/repairdialog/RepairFileNames.h"
 #include "foundation/Log.h"
 #include "foundation/LoggedCall.h"
@@ -40,7 +40,7 @@ BEGIN_MESSAGE_MAP(CRepairDlg, CGuiFontDialog)
 END_MESSAGE_MAP()
 
 CRepairDlg::CRepairDlg(int mode, LPCWSTR sourcePath, CDocument* document, CWnd* parent)
-    : CRepairDlg(mode, sourcePath, document, MakeRepairEngine(), MakeSystemFileOperations(), parent) {}
+    : CRepairDlg(mode, sourcePath, document, MakeDialogRepairJob(), MakeSystemFileOperations(), parent) {}
 
 CRepairDlg::CRepairDlg(int mode, LPCWSTR sourcePath, CDocument* document, std::unique_ptr<IRepairJob> engine,
                        std::unique_ptr<IRepairFileOperations> files, CWnd* parent)

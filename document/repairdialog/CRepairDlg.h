@@ -34,7 +34,7 @@ public:
         kRepairAsked = 1,          // the user asked for a repair: text 402
     };
 
-    // Repairs with the engine of MakeRepairEngine and the file system's operations.
+    // Repairs with the job of MakeDialogRepairJob and the file system's operations.
     CRepairDlg(int mode, LPCWSTR sourcePath, CDocument* document, CWnd* parent = nullptr);
     // Repairs with this engine and these file operations.
     CRepairDlg(int mode, LPCWSTR sourcePath, CDocument* document, std::unique_ptr<IRepairJob> engine,

@@ -3,6 +3,7 @@
 #include "foundation/PathHelpers.h"
 #include "platform/afxwin/docview.h"
 #include "platform/afxwin/winthread.h"
+#include "platform/shell/shlobj.h"
 
 #include <array>
 
@@ -48,6 +49,11 @@ void SetLastFolder(FolderKind kind, LPCWSTR path) {
     CString folder = WithoutLongPathPrefix(path);
     AppendPathSeparator(folder);
     Tables().last[kind] = folder;
+}
+
+CString GetDocumentsFolder() {
+    wchar_t documents[MAX_PATH] = {};
+    return SHGetSpecialFolderPathW(nullptr, documents, CSIDL_PERSONAL, FALSE) ? CString(documents) : CString();
 }
 
 void GetDocTemplateFilter(CWinApp* application, CString& filter, CString& defaultExtension) {

@@ -27,6 +27,10 @@ CString GetLastFolder(FolderKind kind);
 // Stores the path with a trailing '/'.
 void SetLastFolder(FolderKind kind, LPCWSTR path);
 
+// The user's documents folder as the shell names it, without a trailing '/';
+// empty when the shell names none.
+CString GetDocumentsFolder();
+
 // The dialog filter of the application's document templates, in the class
 // library's form ("name|*.ext|" per template), and the first template's
 // extension without its '.' as the default extension. Both are emptied first;

@@ -74,8 +74,10 @@ Renderer* GdiPlusBitmap::GetRenderer() {
 
 template <class Visit>
 bool GdiPlusBitmap::VisitRows(Visit&& visit) {
+    // Pixels are moved, never mixed: premultiplied or not, transparent is 0.
     PixelFormat format = 0;
-    if (!m_image || GdipGetImagePixelFormat(m_image, &format) != Ok || format != PixelFormat32bppARGB)
+    if (!m_image || GdipGetImagePixelFormat(m_image, &format) != Ok ||
+        (format != PixelFormat32bppARGB && format != PixelFormat32bppPARGB))
         return false;
     const int width = GetWidth();
     const int height = GetHeight();
@@ -83,7 +85,7 @@ bool GdiPlusBitmap::VisitRows(Visit&& visit) {
         return true;
     BitmapData data{};
     const GpRect whole{0, 0, width, height};
-    if (GdipBitmapLockBits(m_image, &whole, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &data) != Ok)
+    if (GdipBitmapLockBits(m_image, &whole, ImageLockModeRead | ImageLockModeWrite, format, &data) != Ok)
         return false;
     for (int y = 0; y < height; ++y)
         visit(reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * data.Stride),

@@ -29,7 +29,8 @@ public:
     // Sets the pixel opaque.
     void SetPixel(int x, int y, Color color) override;
     Renderer* GetRenderer() override;
-    // In the image's own memory (32-bit ARGB); false for another format.
+    // In the image's own memory (32-bit ARGB, premultiplied or not); false
+    // for another format.
     bool ShiftColumns(int dx, int clearFrom, int clearTo) override;
     bool ReadColumns(int from, int to, std::vector<std::uint32_t>& pixels) override;
     bool WriteColumns(int from, int to, const std::vector<std::uint32_t>& pixels) override;
@@ -47,7 +48,7 @@ public:
 private:
     void DropCachedBitmap();
     // Calls visit(row, y) for every row of the image's own 32-bit ARGB
-    // memory; false (visiting none) for another format.
+    // memory (premultiplied or not); false (visiting none) for another format.
     template <class Visit>
     bool VisitRows(Visit&& visit);
 

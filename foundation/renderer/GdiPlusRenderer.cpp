@@ -106,7 +106,9 @@ Pen* GdiPlusRenderer::CreatePen(Color color, PenStyle style, float width) {
 Brush* GdiPlusRenderer::CreateBrush(Color color) { return new GdiPlusBrush(color); }
 
 Bitmap* GdiPlusRenderer::CreateBitmap(int width, int height, Color background, BitmapMode mode) {
-    const PixelFormat format = mode == BitmapMode::Opaque ? PixelFormat32bppRGB : PixelFormat32bppARGB;
+    // With alpha, premultiplied as Qt blends: drawing needs no conversion
+    // from pixel to pixel, and copying the bitmap none at all.
+    const PixelFormat format = mode == BitmapMode::Opaque ? PixelFormat32bppRGB : PixelFormat32bppPARGB;
     GpBitmap* image = nullptr;
     if (Note(GdipCreateBitmapFromScan0(width, height, 0, format, nullptr, &image)) != Ok)
         image = nullptr;

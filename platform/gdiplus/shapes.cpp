@@ -1,4 +1,5 @@
 // Lines, shapes and paths.
+#include "platform/gdiplus/internal/gridshapes.h"
 #include "platform/gdiplus/internal/objects.h"
 
 #include <QPainter>
@@ -132,12 +133,16 @@ GpStatus WINGDIPAPI GdipDrawLine(GpGraphics* graphics, GpPen* pen, REAL x1, REAL
 GpStatus WINGDIPAPI GdipDrawLines(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count) {
     if (!points || count < 2)
         return InvalidParameter;
-    // Runs of this many points share their end points; their outlines
-    // overlap only where one ends and the next begins.
-    constexpr INT kRunPoints = 256;
+    // Curves along the pixel grid need no path stroker.
+    Graphics* g = AsGraphics(graphics);
+    Pen* p = AsPen(pen);
+    if (g && p && !g->busy && StrokeAxisPolyline(*g, *p, points, count))
+        return Ok;
+    // Runs share their end points; their outlines overlap only where one
+    // ends and the next begins.
     std::vector<QPainterPath> runs;
-    for (INT start = 0; start + 1 < count; start += kRunPoints - 1) {
-        const INT end = std::min(count, start + kRunPoints);
+    for (INT start = 0; start + 1 < count; start += kStrokeRunPoints - 1) {
+        const INT end = std::min(count, start + kStrokeRunPoints);
         runs.emplace_back();
         runs.back().addPolygon(Polygon(points + start, end - start));
     }
@@ -145,12 +150,19 @@ GpStatus WINGDIPAPI GdipDrawLines(GpGraphics* graphics, GpPen* pen, const GpPoin
 }
 
 GpStatus WINGDIPAPI GdipDrawRectangle(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height) {
+    Graphics* g = AsGraphics(graphics);
+    Pen* p = AsPen(pen);
+    if (g && p && !g->busy && StrokeAxisRectangle(*g, *p, x, y, width, height))
+        return Ok;
     QPainterPath outline;
     outline.addRect(QRectF(x, y, width, height));
     return StrokeOutline(graphics, pen, outline);
 }
 
 GpStatus WINGDIPAPI GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height) {
+    Graphics* g = AsGraphics(graphics);
+    if (g && brush && !g->busy && FillGridRectangle(*g, *brush, x, y, width, height))
+        return Ok;
     return Fill(graphics, brush, [&](QPainter& p) { p.drawRect(QRectF(x, y, width, height)); });
 }
 

@@ -7,10 +7,9 @@ settings), 24-bit, on magenta (0xFF00FF), which the sheet's image list takes
 as transparent. Run it again after changing a drawing; the output is committed.
 """
 
-from bitmap_file import write_bmp
+from bitmap_file import MAGENTA, write_bmp
 
 W, H = 24, 20
-MAGENTA = (0xFF, 0x00, 0xFF)
 PAPER = (0xFF, 0xFF, 0xFF)
 EDGE = (0x50, 0x50, 0x50)
 LINE = (0xA0, 0xA0, 0xA0)

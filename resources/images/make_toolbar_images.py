@@ -12,9 +12,8 @@ show the same picture. Run it again after changing a drawing; the output is
 committed.
 """
 
-from bitmap_file import write_bmp
+from bitmap_file import MAGENTA, write_bmp
 
-MAGENTA = (0xFF, 0x00, 0xFF)
 INK = (0x20, 0x20, 0x20)
 GLASS = (0xC8, 0xE6, 0xFA)
 RIM = (0x1E, 0x5A, 0xC8)

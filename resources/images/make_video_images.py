@@ -6,9 +6,8 @@ right (the box and the views follow each other), 16 x 16 pixels on magenta
 (0xFF00FF), which the image list makes transparent. Run it again after
 changing the drawing; the output is committed.
 """
-from bitmap_file import Canvas, write_bmp
+from bitmap_file import MAGENTA, Canvas, write_bmp
 
-MAGENTA = (0xFF, 0x00, 0xFF)
 INK = (0x20, 0x40, 0x80)
 
 

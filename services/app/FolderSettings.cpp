@@ -4,7 +4,6 @@
 #include "foundation/PathHelpers.h"
 #include "foundation/XmlString.h"
 #include "platform/mfc/registry_profile.h"
-#include "platform/shell/shlobj.h"
 #include "resources/resource.h"
 
 namespace {
@@ -28,8 +27,8 @@ constexpr FolderEntry kEntries[kFolderKinds] = {
 FolderSettings::FolderSettings() { Reset(); }
 
 CString FolderSettings::GetDefaultFolder(FolderKind kind) {
-    wchar_t documents[MAX_PATH] = {};
-    if (SHGetSpecialFolderPathW(nullptr, documents, CSIDL_PERSONAL, FALSE)) {
+    const CString documents = ::GetDocumentsFolder();
+    if (!documents.IsEmpty()) {
         CString documentsName;
         documentsName.LoadString(IDS_DOCUMENTS_FOLDER);
         CString folder = JoinPath({documents, documentsName, LoadStringField(IDS_DOCUMENT_FOLDER_NAMES, kind)});

@@ -8,10 +8,17 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <memory_resource>
 
 #include "storage/container/BlockData.h"
 
 namespace DM {
+
+class Block;
+// A list of cached blocks (the eviction order's classes, the blocks read
+// once), its nodes from a pool of its owner's, so that listing a block and
+// taking it out again allocate nothing under the cache's lock once warm.
+using BlockList = std::pmr::list<Block*>;
 
 // Eviction classes: lower ones leave the cache first.
 enum BlockPriority : std::int32_t {
@@ -75,16 +82,20 @@ private:
 
     // Its list and place in the eviction order while it is listed there
     // (null: not listed).
-    std::list<Block*>* m_orderList = nullptr;
-    std::list<Block*>::iterator m_orderPosition;
+    BlockList* m_orderList = nullptr;
+    BlockList::iterator m_orderPosition;
     // Still locked when its store closed: no longer listed anywhere, freed at
     // its last release without touching the store.
     bool m_orphaned = false;
     // Loaded from the file and locked once since (see ReadOnceBlocks), and
     // its place in that list while it is unlocked.
+    // Written by the loading thread before the load is told done, then
+    // under the cache lock.
     bool m_readOnceSoFar = false;
     bool m_readOnceListed = false;
-    std::list<Block*>::iterator m_readOncePosition;
+    // Locked by another reader while it was loaded: in use (cache lock).
+    bool m_wantedWhileLoading = false;
+    BlockList::iterator m_readOncePosition;
     // What this block adds to the cache's counters right now (bytes).
     std::uint32_t m_countedCapacity = 0;
     std::uint32_t m_countedModified = 0;

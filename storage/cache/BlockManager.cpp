@@ -1,8 +1,12 @@
 #include "storage/cache/BlockManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
+#include <mutex>
 #include <utility>
+
+#include "storage/common/BlockReadIntent.h"
 
 namespace DM {
 
@@ -19,16 +23,22 @@ constexpr const wchar_t* kSave = L"DM::BlockManager::SaveUnlockedModifiedBlocks"
 constexpr const wchar_t* kCommit = L"DM::BlockManager::Commit";
 
 // Frees what the pool of evicted blocks' memory holds beyond its bound when
-// it goes: declared before a Hold, after the lock is left.
+// it goes, if anything went into the pool since the last time: declared
+// before a Hold, after the lock is left. Most calls give the pool nothing,
+// and then they do not take its lock.
 class PoolTrimAtExit {
 public:
-    explicit PoolTrimAtExit(BufferPool& pool) : m_pool(pool) {}
-    ~PoolTrimAtExit() { m_pool.TrimToBound(); }
+    PoolTrimAtExit(BufferPool& pool, std::atomic<bool>& given) : m_pool(pool), m_given(given) {}
+    ~PoolTrimAtExit() {
+        if (m_given.load(std::memory_order_relaxed) && m_given.exchange(false))
+            m_pool.TrimToBound();
+    }
     PoolTrimAtExit(const PoolTrimAtExit&) = delete;
     PoolTrimAtExit& operator=(const PoolTrimAtExit&) = delete;
 
 private:
     BufferPool& m_pool;
+    std::atomic<bool>& m_given;
 };
 
 }  // namespace
@@ -62,13 +72,15 @@ private:
 
 BlockManager::BlockManager(std::vector<std::string> magics, std::string version)
     : m_file(std::move(magics), std::move(version)) {
-    m_loadPriorities.fill(kBlockPriorityDefault);
+    for (std::atomic<std::int32_t>& priority : m_loadPriorities)
+        priority.store(kBlockPriorityDefault, std::memory_order_relaxed);
     m_bufferPool.SetBound(BufferPoolBound());
 }
 
 BlockManager::BlockManager(std::vector<std::string> magics, std::string version, std::unique_ptr<io::IFile> file)
     : m_file(std::move(magics), std::move(version), std::move(file)) {
-    m_loadPriorities.fill(kBlockPriorityDefault);
+    for (std::atomic<std::int32_t>& priority : m_loadPriorities)
+        priority.store(kBlockPriorityDefault, std::memory_order_relaxed);
     m_bufferPool.SetBound(BufferPoolBound());
 }
 
@@ -170,7 +182,7 @@ StorageResult BlockManager::CloseLocked(bool abandon) {
 }
 
 StorageResult BlockManager::Commit() {
-    PoolTrimAtExit trim(m_bufferPool);
+    PoolTrimAtExit trim(m_bufferPool, m_givenToPool);
     HoldAll all(*this);
     if (!m_file.IsOpen() || m_file.IsReadOnly())
         return StorageResult::InvalidCall;
@@ -230,7 +242,7 @@ StorageResult BlockManager::Reopen(bool readOnly) {
 StorageResult BlockManager::AccessBlock(std::uint32_t id, Block** out, BlockAccessMode mode) {
     if (!out || *out)
         return StorageResult::InvalidCall;
-    PoolTrimAtExit trim(m_bufferPool);
+    PoolTrimAtExit trim(m_bufferPool, m_givenToPool);
     PendingLoad load;
     {
         Hold cache(*this, StoreLock::Cache);
@@ -245,25 +257,38 @@ StorageResult BlockManager::AccessBlock(std::uint32_t id, Block** out, BlockAcce
 
 StorageResult BlockManager::AccessBlocks(std::initializer_list<std::pair<std::uint32_t, Block**>> blocks,
                                          BlockAccessMode mode) {
-    for (const auto& [id, out] : blocks) {
-        if (!out || *out)
-            return StorageResult::InvalidCall;
-    }
-    PoolTrimAtExit trim(m_bufferPool);
+    return AccessBlocksReleasing(blocks, {}, mode);
+}
+
+StorageResult BlockManager::AccessBlocksReleasing(std::initializer_list<std::pair<std::uint32_t, Block**>> blocks,
+                                                  std::initializer_list<Block**> release, BlockAccessMode mode) {
+    bool slotsFit = true;
+    for (const auto& [id, out] : blocks)
+        slotsFit = slotsFit && out != nullptr && *out == nullptr;
+    PoolTrimAtExit trim(m_bufferPool, m_givenToPool);
     std::vector<PendingLoad> loads(blocks.size());
-    StorageResult result = StorageResult::Ok;
+    StorageResult result = slotsFit ? StorageResult::Ok : StorageResult::InvalidCall;
+    Released released;
     {
         Hold cache(*this, StoreLock::Cache);
-        StorageResult evicted = EvictDownTo(m_memoryLimit);
-        if (evicted != StorageResult::Ok && !(evicted == StorageResult::ErrorState && m_errorTolerant))
-            return evicted;
+        if (result == StorageResult::Ok) {
+            result = EvictDownTo(m_memoryLimit);
+            if (result == StorageResult::ErrorState && m_errorTolerant)
+                result = StorageResult::Ok;
+        }
         std::size_t i = 0;
         for (const auto& [id, out] : blocks) {
-            result = LockOrPutIn(id, out, mode, loads[i++]);
             if (result != StorageResult::Ok)
                 break;
+            result = LockOrPutIn(id, out, mode, loads[i++]);
         }
+        // Released once the new blocks are locked: a block that is in both
+        // stays locked throughout and cannot leave the cache in between.
+        ReleaseAllLocked(release, mode, released);
     }
+    CarryOut(released);
+    if (!slotsFit)
+        return result;
     // Every load put in is carried out, also after a failure: others may be
     // waiting for it.
     const bool lockedAll = result == StorageResult::Ok;
@@ -283,6 +308,17 @@ StorageResult BlockManager::AccessBlocks(std::initializer_list<std::pair<std::ui
     return result;
 }
 
+void BlockManager::DemoteIfIdle(std::uint32_t id, std::int32_t priority) {
+    Hold cache(*this, StoreLock::Cache);
+    Block* cached = FindCached(id);
+    if (cached == nullptr || cached->m_lockCount > 0 || cached->m_orderList == nullptr)
+        return;
+    m_order.Remove(*cached);
+    cached->SetPriority(priority);
+    cached->StampUnlockTime();
+    m_order.Insert(*cached);
+}
+
 StorageResult BlockManager::LockOrPutIn(std::uint32_t id, Block** out, BlockAccessMode mode, PendingLoad& load) {
     if (Block* cached = FindCached(id))
         return LockCached(*cached, out, mode);
@@ -293,13 +329,24 @@ StorageResult BlockManager::LockOrPutIn(std::uint32_t id, Block** out, BlockAcce
     load.block = InsertLocked(std::move(block));
     load.generation = m_fileGeneration;
     load.readBefore = m_readOnce.TakeRecentlyLeft(id);
-    if (m_idleReadContexts.empty()) {
-        load.context = std::make_unique<BlockReadContext>(&m_bufferPool);
-    } else {
-        load.context = std::move(m_idleReadContexts.back());
-        m_idleReadContexts.pop_back();
-    }
     return StorageResult::Ok;
+}
+
+std::unique_ptr<BlockReadContext> BlockManager::TakeReadContext() {
+    {
+        std::lock_guard<std::mutex> contexts(m_readContextsLock);
+        if (!m_idleReadContexts.empty()) {
+            std::unique_ptr<BlockReadContext> taken = std::move(m_idleReadContexts.back());
+            m_idleReadContexts.pop_back();
+            return taken;
+        }
+    }
+    return std::make_unique<BlockReadContext>(&m_bufferPool);
+}
+
+void BlockManager::ReturnReadContext(std::unique_ptr<BlockReadContext> context) {
+    std::lock_guard<std::mutex> contexts(m_readContextsLock);
+    m_idleReadContexts.push_back(std::move(context));
 }
 
 StorageResult BlockManager::LockCached(Block& block, Block** out, BlockAccessMode mode) {
@@ -308,9 +355,15 @@ StorageResult BlockManager::LockCached(Block& block, Block** out, BlockAccessMod
             return StorageResult::BlockLocked;
         block.m_writeLocked = true;
     }
-    if (block.m_readOnceSoFar) {  // wanted again: in use
-        block.m_readOnceSoFar = false;
-        m_readOnce.Remove(block);
+    // What its load judged is written without this lock, before the load
+    // is told done: only then may it be read.
+    if (block.m_loadState.load(std::memory_order_acquire) != Block::kLoaded) {
+        block.m_wantedWhileLoading = true;  // by two readers: in use
+    } else if (block.m_readOnceSoFar) {
+        m_readOnce.Remove(block);  // it lists unlocked blocks only
+        // Wanted again: in use, unless this reader only passes through it.
+        if (CurrentBlockReadIntent() != BlockReadIntent::PassThrough)
+            block.m_readOnceSoFar = false;
     }
     if (block.m_lockCount++ == 0) {
         m_order.Remove(block);
@@ -339,6 +392,7 @@ StorageResult BlockManager::CompleteAccess(std::uint32_t id, Block** out, BlockA
 
 StorageResult BlockManager::Load(Block** out, BlockAccessMode mode, PendingLoad& load) {
     Block& block = *load.block;
+    load.context = TakeReadContext();
     BlockRead read;
     StorageResult result;
     {
@@ -365,20 +419,34 @@ StorageResult BlockManager::Load(Block** out, BlockAccessMode mode, PendingLoad&
     return result;
 }
 
+// Read by a reader that passes through it or, judged by use, has not read it
+// lately: read once so far (unless another reader wanted it while it was
+// loaded, which its first release learns). Blocks kept longer than others
+// never count as such.
+bool BlockManager::CountsAsReadOnce(const Block& block, const PendingLoad& load) const {
+    if (block.m_priority >= kBlockPriorityKeep)
+        return false;
+    switch (CurrentBlockReadIntent()) {
+    case BlockReadIntent::PassThrough:
+        return true;
+    case BlockReadIntent::Keep:
+        return false;
+    case BlockReadIntent::Automatic:
+        break;
+    }
+    return !load.readBefore;
+}
+
 void BlockManager::FinishLoad(Block** out, BlockAccessMode mode, PendingLoad& load, StorageResult result) {
     Block& block = *load.block;
+    ReturnReadContext(std::move(load.context));
     if (result == StorageResult::Ok) {
-        {
-            Hold cache(*this, StoreLock::Cache);
-            m_idleReadContexts.push_back(std::move(load.context));
-            block.m_priority = m_loadPriorities[block.GetType() % m_loadPriorities.size()];
-            // Wanted by one reader, and not lately: read once so far. Blocks
-            // kept longer than others never count as such.
-            block.m_readOnceSoFar =
-                !load.readBefore && block.m_lockCount == 1 && block.m_priority < kBlockPriorityKeep;
-            block.m_loadState.store(Block::kLoaded, std::memory_order_release);
-        }
-        // Woken with no lock held: this thread holds the block meanwhile.
+        // Without the cache's lock: nobody else reads these fields before
+        // the release below tells the load done, and this thread holds the
+        // block, so that it is in no list of the cache meanwhile.
+        block.m_priority = m_loadPriorities[block.GetType() % m_loadPriorities.size()].load(std::memory_order_relaxed);
+        block.m_readOnceSoFar = CountsAsReadOnce(block, load);
+        block.m_loadState.store(Block::kLoaded, std::memory_order_release);
         block.m_loadState.notify_all();
         *out = &block;
         return;
@@ -388,7 +456,6 @@ void BlockManager::FinishLoad(Block** out, BlockAccessMode mode, PendingLoad& lo
     bool deletePending = false;
     {
         Hold cache(*this, StoreLock::Cache);
-        m_idleReadContexts.push_back(std::move(load.context));
         // A damaged or missing block is its reader's failure, not the store's:
         // nothing was changed, and every other block still reads and saves.
         // Only a failing file stops the store.
@@ -417,7 +484,7 @@ StorageResult BlockManager::CreateBlock(Block** out, BlockAccessMode mode, std::
                                         std::uint32_t compression) {
     if (!out || *out)
         return StorageResult::InvalidCall;
-    PoolTrimAtExit trim(m_bufferPool);
+    PoolTrimAtExit trim(m_bufferPool, m_givenToPool);
     Hold cache(*this, StoreLock::Cache);
     if (StorageResult evicted = EvictDownTo(m_memoryLimit);
         evicted != StorageResult::Ok && !(evicted == StorageResult::ErrorState && m_errorTolerant))
@@ -459,23 +526,32 @@ void BlockManager::ReleaseBlock(Block** slot, BlockAccessMode mode, bool modifie
 }
 
 void BlockManager::ReleaseBlocks(std::initializer_list<Block**> slots, BlockAccessMode mode) {
-    std::vector<std::uint32_t> deleteNow;
-    std::vector<std::unique_ptr<Block>> finishedOrphans;
+    Released released;
     {
         Hold cache(*this, StoreLock::Cache);
-        for (Block** slot : slots) {
-            if (!slot || !*slot)
-                continue;
-            Block* block = std::exchange(*slot, nullptr);
-            std::unique_ptr<Block> orphan;
-            if (ReleaseLocked(*block, mode, orphan))
-                deleteNow.push_back(block->GetId());
-            if (orphan)
-                finishedOrphans.push_back(std::move(orphan));
-        }
+        ReleaseAllLocked(slots, mode, released);
     }
-    for (std::uint32_t id : deleteNow)
-        DeleteBlock(id);
+    CarryOut(released);
+}
+
+void BlockManager::ReleaseAllLocked(std::initializer_list<Block**> slots, BlockAccessMode mode, Released& released) {
+    for (Block** slot : slots) {
+        if (!slot || !*slot)
+            continue;
+        Block* block = std::exchange(*slot, nullptr);
+        std::unique_ptr<Block> orphan;
+        if (ReleaseLocked(*block, mode, orphan))
+            released.deleteNow.push_back(block->GetId());
+        if (orphan)
+            released.finishedOrphans.push_back(std::move(orphan));
+    }
+}
+
+void BlockManager::CarryOut(Released& released) {
+    for (std::uint32_t id : released.deleteNow)
+        DeleteBlock(id);  // 12 again if relocked meanwhile: deferred once more
+    released.deleteNow.clear();
+    released.finishedOrphans.clear();
 }
 
 bool BlockManager::ReleaseLocked(Block& block, BlockAccessMode mode, std::unique_ptr<Block>& finishedOrphan) {
@@ -483,6 +559,8 @@ bool BlockManager::ReleaseLocked(Block& block, BlockAccessMode mode, std::unique
         block.m_writeLocked = false;
     std::int32_t holders = --block.m_lockCount;
     assert(holders >= 0 && "block released more often than locked");
+    if (std::exchange(block.m_wantedWhileLoading, false))
+        block.m_readOnceSoFar = false;
     // Readers of a retired allocation are gone once only the writer, or
     // nobody, holds the block.
     if (holders == 0 || (holders == 1 && block.m_writeLocked))
@@ -505,7 +583,7 @@ bool BlockManager::ReleaseLocked(Block& block, BlockAccessMode mode, std::unique
 }
 
 StorageResult BlockManager::DeleteBlock(std::uint32_t id) {
-    PoolTrimAtExit trim(m_bufferPool);
+    PoolTrimAtExit trim(m_bufferPool, m_givenToPool);
     Hold openClose(*this, StoreLock::OpenClose);
     Hold cache(*this, StoreLock::Cache);
     if (m_result != StorageResult::Ok && !m_errorTolerant)
@@ -574,7 +652,7 @@ bool BlockManager::IsSaved(std::uint32_t id) {
 // ---- Saving and eviction ---------------------------------------------------
 
 StorageResult BlockManager::SaveUnlockedModifiedBlocks(bool stopAtPriority2) {
-    PoolTrimAtExit trim(m_bufferPool);
+    PoolTrimAtExit trim(m_bufferPool, m_givenToPool);
     Hold openClose(*this, StoreLock::OpenClose);
     std::vector<Block*> pass;
     {
@@ -633,7 +711,7 @@ std::vector<Block*> BlockManager::SnapshotForSave(bool stopAtPriority2) {
 }
 
 StorageResult BlockManager::ManageUnlockedMemory(std::uint64_t limit) {
-    PoolTrimAtExit trim(m_bufferPool);
+    PoolTrimAtExit trim(m_bufferPool, m_givenToPool);
     Hold cache(*this, StoreLock::Cache);
     return EvictDownTo(limit);
 }
@@ -699,7 +777,7 @@ std::uint64_t BlockManager::GetMemoryLimit() {
 void BlockManager::SetLoadPriority(std::uint32_t type, std::int32_t priority) {
     Hold cache(*this, StoreLock::Cache);
     if (type < m_loadPriorities.size())
-        m_loadPriorities[type] = priority;
+        m_loadPriorities[type].store(priority, std::memory_order_relaxed);
 }
 
 void BlockManager::SetErrorTolerant() {
@@ -742,7 +820,10 @@ void BlockManager::GetStatistics(BlockManagerStatistics& statistics) {
 }
 
 void BlockManager::RegisterCompression(std::uint8_t id, ICompression* codec) {
-    m_idleReadContexts.clear();  // their codecs are clones of the old ones
+    {
+        std::lock_guard<std::mutex> contexts(m_readContextsLock);
+        m_idleReadContexts.clear();  // their codecs are clones of the old ones
+    }
     m_file.RegisterCompression(id, codec);
 }
 
@@ -775,6 +856,7 @@ void BlockManager::Discard(Block& block) {
     SetCounted(block, false);
     // Freed beyond the pool's bound once the cache lock is left.
     m_bufferPool.Give(block.TakeAllocation());
+    m_givenToPool.store(true, std::memory_order_relaxed);
     m_cache.erase(block.GetId());
 }
 

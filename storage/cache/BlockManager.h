@@ -3,9 +3,11 @@
 // for reading or writing, works on its contents in place and releases it,
 // saying whether it changed it. Unlocked blocks stay cached in their eviction
 // order until the cached bytes exceed the memory limit, blocks read only once
-// within a share of their own (ReadOnceBlocks); changed blocks reach the file
-// when they are evicted, saved by a save pass or the store closes. The memory
-// of evicted blocks goes to the next blocks loaded (BufferPool).
+// within a share of their own (ReadOnceBlocks; a reader may say that it only
+// passes through, or keeps what it reads, by a BlockReadIntent); changed
+// blocks reach the file when they are evicted, saved by a save pass or the
+// store closes. The memory of evicted blocks goes to the next blocks loaded
+// (BufferPool).
 //
 // Three locks, always taken in this order, let a flush thread save and evict
 // while other threads read and write blocks: the open/close lock (opening,
@@ -32,9 +34,11 @@
 #include <absl/container/btree_map.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,11 +111,22 @@ public:
     StorageResult CreateBlock(Block** out, BlockAccessMode mode, std::uint32_t type, std::uint32_t compression);
     // Unlocks with the mode it was locked with; *slot becomes null.
     void ReleaseBlock(Block** slot, BlockAccessMode mode, bool modified);
+    // Gives a cached block that nobody holds another eviction class, as if it
+    // had been locked and released with it. A block that is not cached is not
+    // loaded for this, and one that someone holds is in use and keeps its
+    // class: both are left as they are.
+    void DemoteIfIdle(std::uint32_t id, std::int32_t priority);
     // AccessBlock of each id into the slot beside it, taking the cache lock
     // once for the blocks that are cached; the others are loaded one by one.
     // On the first failure the blocks locked so far are released again and
     // its result is returned.
     StorageResult AccessBlocks(std::initializer_list<std::pair<std::uint32_t, Block**>> blocks, BlockAccessMode mode);
+    // AccessBlocks, and ReleaseBlocks of release under the same hold of the
+    // cache lock, whatever the access's result: a reader moving on from one
+    // set of blocks to the next. The release comes after the new blocks are
+    // locked, so that a block in both never leaves the cache in between.
+    StorageResult AccessBlocksReleasing(std::initializer_list<std::pair<std::uint32_t, Block**>> blocks,
+                                        std::initializer_list<Block**> release, BlockAccessMode mode);
     // ReleaseBlock of each slot (null ones skipped), unmodified, taking the
     // cache lock once.
     void ReleaseBlocks(std::initializer_list<Block**> slots, BlockAccessMode mode);
@@ -181,8 +196,19 @@ private:
     // block that another thread is loading (trying again when it failed).
     StorageResult CompleteAccess(std::uint32_t id, Block** out, BlockAccessMode mode, PendingLoad& load);  // none
     StorageResult Load(Block** out, BlockAccessMode mode, PendingLoad& load);  // none
+    bool CountsAsReadOnce(const Block& block, const PendingLoad& load) const;  // none; the loading thread
+    std::unique_ptr<BlockReadContext> TakeReadContext();                      // none
+    void ReturnReadContext(std::unique_ptr<BlockReadContext> context);        // none
     // Ends a load: the block is ready, or leaves the cache.
     void FinishLoad(Block** out, BlockAccessMode mode, PendingLoad& load, StorageResult result);  // none
+    // What releases under the cache lock leave to be done after it: the
+    // deletions due now, and orphans whose last holder left, to be freed.
+    struct Released {
+        std::vector<std::uint32_t> deleteNow;
+        std::vector<std::unique_ptr<Block>> finishedOrphans;
+    };
+    void ReleaseAllLocked(std::initializer_list<Block**> slots, BlockAccessMode mode, Released& released);  // cache
+    void CarryOut(Released& released);                                                                      // none
     // ReleaseBlock's part under the cache lock: whether the block is to be
     // deleted now, and an orphan whose last holder left, to be freed after.
     bool ReleaseLocked(Block& block, BlockAccessMode mode, std::unique_ptr<Block>& finishedOrphan);  // cache
@@ -214,11 +240,14 @@ private:
     // Counts opens and closes (changed under all locks): a load that began
     // before reads nothing of the file open now.
     std::uint64_t m_fileGeneration = 0;
-    std::array<std::int32_t, 256> m_loadPriorities;  // by block type
-    // Codec contexts of loads that ended, for the next loads.
+    std::array<std::atomic<std::int32_t>, 256> m_loadPriorities;  // by block type; read by loads without a lock
+    // Codec contexts of loads that ended, for the next loads, under a lock of
+    // their own under which nothing else is taken.
+    std::mutex m_readContextsLock;
     std::vector<std::unique_ptr<BlockReadContext>> m_idleReadContexts;
     // The allocations of blocks that left the cache, for the next loads.
     BufferPool m_bufferPool;
+    std::atomic<bool> m_givenToPool{false};  // since its surplus was last freed
     absl::btree_map<std::uint32_t, std::unique_ptr<Block>> m_cache;
     EvictionOrder m_order;  // the unlocked cached blocks
     ReadOnceBlocks m_readOnce;  // those of them read once

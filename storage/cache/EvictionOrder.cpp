@@ -5,7 +5,7 @@ namespace DM {
 void EvictionOrder::Insert(Block& block) {
     if (block.m_orderList != nullptr)
         return;
-    Class& blocks = m_classes[block.m_priority];
+    Class& blocks = m_classes.try_emplace(block.m_priority, &m_nodes).first->second;
     block.m_orderPosition = blocks.insert(blocks.end(), &block);
     block.m_orderList = &blocks;
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <list>
 #include <map>
+#include <memory_resource>
 
 #include "storage/cache/Block.h"
 
@@ -23,7 +24,7 @@ namespace DM {
 // as every borrowing of a block takes it out and puts it back.
 class EvictionOrder {
 private:
-    using Class = std::list<Block*>;
+    using Class = BlockList;
     using Classes = std::map<std::int32_t, Class>;
 
 public:
@@ -81,6 +82,7 @@ public:
     const_iterator end() const { return const_iterator(m_classes.end(), m_classes.end()); }
 
 private:
+    std::pmr::unsynchronized_pool_resource m_nodes;  // of every class's list
     Classes m_classes;  // by priority, each in the order its blocks were put in
 };
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 #include <deque>
-#include <list>
+#include <memory_resource>
 #include <unordered_map>
 #include <utility>
 
@@ -40,12 +40,15 @@ public:
     void Clear();
 
 private:
-    std::list<Block*> m_blocks;
+    // The nodes of the lists and of the map below: listing, remembering and
+    // forgetting allocate nothing under the cache's lock once warm.
+    std::pmr::unsynchronized_pool_resource m_nodes;
+    BlockList m_blocks{&m_nodes};
     std::uint64_t m_bytes = 0;
     // Ids that left, the oldest first, each with the number of its entry in
     // the order; an id that left again has a later number.
-    std::unordered_map<std::uint32_t, std::uint64_t> m_left;
-    std::deque<std::pair<std::uint32_t, std::uint64_t>> m_leftOrder;
+    std::pmr::unordered_map<std::uint32_t, std::uint64_t> m_left{&m_nodes};
+    std::pmr::deque<std::pair<std::uint32_t, std::uint64_t>> m_leftOrder{&m_nodes};
     std::uint64_t m_nextEntry = 0;
 };
 

@@ -284,46 +284,37 @@ void BlockFile::FlushFile() {
 StorageResult BlockFile::CommitChanges() {
     // Free space at the end of the file is no part of the last commit.
     CutFreeTail();
-    // The free space as the new directory lists it: what is free now, and
-    // what only the last commit still uses.
-    FreeAreaList freeAfter = m_freeAreas;
+    // What only the last commit still uses: free once the header names the
+    // new directory, and untouched before.
     std::vector<FreeArea> released = m_retiredCopies;
     if (m_committedDirectory)
         released.push_back(*m_committedDirectory);
+    FreeAreaList freeAfter = m_freeAreas;
+    for (const FreeArea& area : released)
+        freeAfter.AddJoined(area);
     FileHeader header;
     {
         CriticalSectionLock lock(m_idLock);
         header = m_header;
     }
-    for (const FreeArea& area : released) {
-        freeAfter.AddJoined(area);
-        header.SetFreeBytes(header.GetFreeBytes() + area.size);
-    }
-    while (freeAfter.GetCount() > kMaxFreeAreas)
-        header.SetAbandonedBytes(header.GetAbandonedBytes() + freeAfter.RemoveSmallest().size);
+    FreeAreaList listed;
+    FreeArea written;
+    if (StorageResult placed = PlaceDirectory(released, freeAfter, header, listed, written);
+        placed != StorageResult::Ok)
+        return placed;
 
-    BlockDirectory contents;
-    contents.blocks.reserve(m_blocks.size());
-    for (const auto& [id, offset] : m_blocks)
-        contents.blocks.push_back({id, offset});
-    contents.freeAreas.assign(freeAfter.InOffsetOrder().begin(), freeAfter.InOffsetOrder().end());
-    BlockData directory(kBlockTypeDirectory, kCompressionZstd);
-    contents.EncodeInto(directory);
-    if (StorageResult encoded = EncodeBlock(directory); encoded != StorageResult::Ok)
-        return encoded;
-
-    // Behind every block, so that a writer that cuts the file at its
-    // directory when it opens it cuts off nothing listed.
-    FreeArea written{LearnLength(), m_staging.GetSize()};
+    const std::uint64_t lengthBefore = KnownLength();
     try {
         m_file->Seek(written.offset);
         m_file->Write(m_staging.GetData(), m_staging.GetSize());
-        m_knownLength = written.End();
+        m_knownLength = std::max(lengthBefore, written.End());
         FlushFile();
     } catch (io::FileException*) {
-        // Nothing names these bytes: they go again where the file can.
+        // Nothing names these bytes: what the write added to the file goes
+        // again where the file can, the rest stays free.
         try {
-            m_file->SetLength(written.offset);
+            if (written.End() > lengthBefore)
+                m_file->SetLength(std::max(written.offset, lengthBefore));
         } catch (io::FileException* ignored) {
             delete ignored;
         }
@@ -343,17 +334,143 @@ StorageResult BlockFile::CommitChanges() {
         m_header.SetHighestBlockId(std::max(highestId, header.GetHighestBlockId()));
     }
     m_committedHeader = header;
-    m_freeAreas = std::move(freeAfter);
+    m_freeAreas = std::move(listed);
     m_committedDirectory = written;
     m_liveOffsets.insert(written.offset);
     m_retiredCopies.clear();
     m_uncommittedCopies.clear();
     m_changedSinceCommit = false;
-    for (const FreeArea& area : released) {
+    for (const FreeArea& area : released)
         m_liveOffsets.erase(area.offset);
-        WriteDeletedMark(area.offset);
+    bool cut = CutBehindDirectory(written);
+    for (const FreeArea& area : released) {
+        if (area.offset < written.offset || !cut)
+            WriteDeletedMark(area.offset);
+        else
+            m_recordCopies.erase(area.offset);  // cut off with the end of the file
     }
     return StorageResult::Ok;
+}
+
+// Chooses where the new directory goes and encodes it into the staging
+// buffer: the nearest place behind every block of the new state, clear of
+// the old directory and the copies the old state lists (the old commit must
+// stay whole until the header names the new one), so that what lies behind
+// the new directory can be cut off once it is committed. Nothing listed lies
+// behind it: a writer that cuts the file at its directory when it opens it
+// cuts off nothing listed. listed gets the free areas the directory lists;
+// header the free and abandoned bytes that go with them.
+StorageResult BlockFile::PlaceDirectory(const std::vector<FreeArea>& released, const FreeAreaList& freeAfter,
+                                        FileHeader& header, FreeAreaList& listed, FreeArea& written) {
+    std::vector<FreeArea> obstacles = released;
+    std::sort(obstacles.begin(), obstacles.end(),
+              [](const FreeArea& a, const FreeArea& b) { return a.offset < b.offset; });
+    const std::uint64_t blocksEnd = ListedBlocksEnd(released);
+    std::vector<std::uint64_t> candidates{blocksEnd};
+    for (const FreeArea& obstacle : obstacles)
+        if (obstacle.End() > blocksEnd)
+            candidates.push_back(obstacle.End());
+    std::sort(candidates.begin(), candidates.end());
+
+    const std::uint64_t abandonedBefore = header.GetAbandonedBytes();
+    std::uint64_t needed = 0;  // the last encoded size: no smaller room is tried
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const std::uint64_t at = candidates[k];
+        std::optional<std::uint64_t> room = RoomAt(at, obstacles);
+        bool last = k + 1 == candidates.size();
+        if (!room || (!last && *room < needed))
+            continue;
+        listed = freeAfter.Below(at);
+        std::uint64_t abandoned = abandonedBefore;
+        while (listed.GetCount() > kMaxFreeAreas)
+            abandoned += listed.RemoveSmallest().size;
+        if (StorageResult encoded = EncodeDirectory(listed); encoded != StorageResult::Ok)
+            return encoded;
+        needed = m_staging.GetSize();
+        if (needed > *room && !last)
+            continue;
+        std::uint64_t free = abandoned;
+        for (const FreeArea& area : listed.InOffsetOrder())
+            free += area.size;
+        header.SetAbandonedBytes(abandoned);
+        header.SetFreeBytes(free);
+        written = {at, needed};
+        return StorageResult::Ok;
+    }
+    return StorageResult::InvalidCall;  // the last candidate lies behind every obstacle and always has room
+}
+
+// The bytes free for the directory from offset on up to the next obstacle
+// (obstacles in offset order, apart); nothing when offset lies inside one.
+std::optional<std::uint64_t> BlockFile::RoomAt(std::uint64_t offset, const std::vector<FreeArea>& obstacles) {
+    auto next = std::partition_point(obstacles.begin(), obstacles.end(),
+                                     [&](const FreeArea& obstacle) { return obstacle.End() <= offset; });
+    if (next == obstacles.end())
+        return std::numeric_limits<std::uint64_t>::max();
+    if (next->offset <= offset)
+        return std::nullopt;
+    return next->offset - offset;
+}
+
+// The end of the block of the new state that lies last in the file (the
+// header's end for a file without blocks). Every live offset is a block of
+// the new state or a copy the old state lists.
+std::uint64_t BlockFile::ListedBlocksEnd(const std::vector<FreeArea>& released) {
+    absl::btree_set<std::uint64_t> old;
+    for (const FreeArea& area : released)
+        old.insert(area.offset);
+    for (auto it = m_liveOffsets.rbegin(); it != m_liveOffsets.rend(); ++it) {
+        if (old.contains(*it))
+            continue;
+        std::uint8_t bytes[BlockHeader::kSize];
+        m_file->Seek(*it);
+        std::optional<BlockHeader> header;
+        if (m_file->Read(bytes, BlockHeader::kSize) == BlockHeader::kSize)
+            header = BlockHeader::Decode(bytes);
+        // A header that does not read leaves nothing to go by but the file's end.
+        return header ? *it + header->GetExtent() : LearnLength();
+    }
+    return FileHeader::kSize;
+}
+
+StorageResult BlockFile::EncodeDirectory(const FreeAreaList& freeAreas) {
+    BlockDirectory contents;
+    contents.blocks.reserve(m_blocks.size());
+    for (const auto& [id, offset] : m_blocks)
+        contents.blocks.push_back({id, offset});
+    contents.freeAreas.assign(freeAreas.InOffsetOrder().begin(), freeAreas.InOffsetOrder().end());
+    BlockData directory(kBlockTypeDirectory, kCompressionZstd);
+    contents.EncodeInto(directory);
+    return EncodeBlock(directory);
+}
+
+// Gives what lies behind the committed directory back to the file system:
+// the old state's copies there, and free space. Where the file cannot be
+// cut, those bytes stay free space (as an open takes them too); whether it
+// was cut.
+bool BlockFile::CutBehindDirectory(const FreeArea& directory) {
+    try {
+        std::uint64_t length = LearnLength();
+        if (length <= directory.End())
+            return true;
+        m_file->SetLength(directory.End());
+        m_knownLength = directory.End();
+        return true;
+    } catch (io::FileException* exception) {
+        delete exception;
+        ForgetLength();
+    }
+    try {
+        std::uint64_t length = LearnLength();
+        if (length > directory.End()) {
+            m_freeAreas.Add({directory.End(), length - directory.End()});
+            m_header.SetFreeBytes(m_header.GetFreeBytes() + (length - directory.End()));
+        }
+    } catch (io::FileException* exception) {
+        delete exception;
+        ForgetLength();
+    }
+    return false;
 }
 
 // Writes the header that names the directory at written. When that fails,
@@ -372,10 +489,12 @@ void BlockFile::WriteHeader(const FileHeader& header, const FreeArea& written) {
         } catch (io::FileException* ignored) {
             delete ignored;
         }
-        // Every copy listed now is one the new state may name.
+        // Every copy listed now is one the new state may name, and its
+        // directory is no free space any more.
         m_uncommittedCopies.clear();
         m_retiredCopies.push_back(written);
         m_liveOffsets.insert(written.offset);
+        m_freeAreas.Take(written);
         throw;
     }
 }
@@ -397,11 +516,12 @@ StorageResult BlockFile::WriteBlock(BlockData& block) {
         // space that does not overlap it, so a failed write or a crash in
         // between leaves one intact copy behind.
         std::optional<FreeArea> oldCopy;
+        std::uint8_t oldType = 0;
         if (block.GetId() != 0) {
             RaiseHighestId(block.GetId());
             if (auto listed = m_blocks.find(block.GetId()); listed != m_blocks.end()) {
                 FreeArea area;
-                if (StorageResult found = ReadLiveArea(listed->second, listed->first, area);
+                if (StorageResult found = ReadLiveArea(listed->second, listed->first, area, &oldType);
                     found != StorageResult::Ok)
                     return found;
                 oldCopy = area;
@@ -414,24 +534,24 @@ StorageResult BlockFile::WriteBlock(BlockData& block) {
         }
         if (StorageResult encoded = EncodeBlock(block); encoded != StorageResult::Ok)
             return encoded;
-        // Behind the copy it replaces: of two copies of a block, the later
-        // one in the file is the newer, which a repair that scans relies on.
-        std::uint64_t position = PlaceAndWriteStaging(oldCopy ? oldCopy->End() : 0);
+        std::uint64_t position = PlaceAndWriteStaging();
         m_blocks[block.GetId()] = position;
         m_liveOffsets.insert(position);
         m_uncommittedCopies.insert(position);
         m_changedSinceCommit = true;
         if (oldCopy)
-            RetireCopy(*oldCopy);
+            RetireCopy(*oldCopy, oldType);
         return StorageResult::Ok;
     } catch (io::FileException* exception) {
         return KeepError(exception);
     }
 }
 
-std::uint64_t BlockFile::PlaceAndWriteStaging(std::uint64_t notBefore) {
+// Best fit: the smallest free area that holds the staged block, else the end
+// of the file. No free area holds anything the last commit lists.
+std::uint64_t BlockFile::PlaceAndWriteStaging() {
     std::uint64_t needed = m_staging.GetSize();
-    std::optional<FreeArea> area = m_freeAreas.FindBestFit(needed, notBefore);
+    std::optional<FreeArea> area = m_freeAreas.FindBestFit(needed);
     std::uint64_t position = area ? area->offset : LearnLength();
     m_file->Seek(position);
     m_file->Write(m_staging.GetData(), m_staging.GetSize());
@@ -494,10 +614,11 @@ StorageResult BlockFile::DeleteBlock(std::uint32_t id) {
         return StorageResult::BlockNotFound;
     try {
         FreeArea area;
-        if (StorageResult found = ReadLiveArea(listed->second, id, area); found != StorageResult::Ok)
+        std::uint8_t type = 0;
+        if (StorageResult found = ReadLiveArea(listed->second, id, area, &type); found != StorageResult::Ok)
             return found;
         m_blocks.erase(listed);
-        RetireCopy(area);
+        RetireCopy(area, type);
         return StorageResult::Ok;
     } catch (io::FileException* exception) {
         return KeepError(exception);
@@ -660,11 +781,13 @@ const std::uint8_t* BlockFile::ReadRestOfPayload(BlockRead& read, BlockBuffer& s
 // Reads the header of the listed block at offset: the area it takes, if the
 // header is sound and the area lies inside the file clear of every other
 // live block and every free area. Only then may the area be freed.
-StorageResult BlockFile::ReadLiveArea(std::uint64_t offset, std::uint32_t id, FreeArea& area) {
+StorageResult BlockFile::ReadLiveArea(std::uint64_t offset, std::uint32_t id, FreeArea& area, std::uint8_t* type) {
     std::optional<BlockHeader> header = ReadListedHeader(offset, id);
     if (!header)
         return StorageResult::Corrupt;
     area = {offset, header->GetExtent()};
+    if (type != nullptr)
+        *type = header->type;
     auto nextLive = m_liveOffsets.upper_bound(offset);
     if (area.End() > LearnLength() || (nextLive != m_liveOffsets.end() && *nextLive < area.End()) ||
         m_freeAreas.Overlaps(area))
@@ -695,20 +818,27 @@ std::optional<BlockHeader> BlockFile::DecodeListedHeader(const std::uint8_t* byt
 
 // A copy that the last commit lists stays as it is until the next commit no
 // longer lists it; one written since is freed at once.
-void BlockFile::RetireCopy(const FreeArea& area) {
+void BlockFile::RetireCopy(const FreeArea& area, std::uint8_t type) {
     m_changedSinceCommit = true;
+    if (type == kBlockTypeXml)
+        m_recordCopies.insert(area.offset);
     if (m_uncommittedCopies.erase(area.offset) != 0)
         ReleaseBlockArea(area);
     else
         m_retiredCopies.push_back(area);
 }
 
-// The deleted mark tells a repair that scans the file that a copy is old;
-// the index never relies on it, so a mark that cannot be written leaves an
-// old copy that only such a scan sees, and no failure.
+// The deleted mark tells a repair that scans the file that a copy is old,
+// to be taken only where no live one is sound. An old copy of an XML record
+// gets no mark at all and is no block to a scan any more: its place among
+// the copies of a record cannot be told from the file once freed space is
+// used again, and an older one taken with the newer records of the others
+// would mix two saves. The index never relies on either mark, so a mark that
+// cannot be written leaves an old copy that only such a scan sees, and no
+// failure.
 void BlockFile::WriteDeletedMark(std::uint64_t offset) {
     std::uint8_t mark[2];
-    StoreLe16(mark, BlockHeader::kDeletedMark);
+    StoreLe16(mark, m_recordCopies.erase(offset) != 0 ? BlockHeader::kNoMark : BlockHeader::kDeletedMark);
     try {
         m_file->Seek(offset);
         m_file->Write(mark, sizeof mark);
@@ -810,6 +940,7 @@ void BlockFile::ClearIndex() {
     m_committedDirectory.reset();
     m_retiredCopies.clear();
     m_uncommittedCopies.clear();
+    m_recordCopies.clear();
     m_changedSinceCommit = false;
     m_flushFailed = false;
 }

@@ -5,11 +5,14 @@
 //
 // The header names the directory of the last commit, and that state stays
 // whole on the disk until the next commit: a block written since goes to
-// space it does not use, and a block it lists that is rewritten or deleted
-// keeps its bytes and its live mark until a commit no longer lists it. A
-// commit puts the blocks on the disk, then a directory behind them, then
-// the header that names it; a kill, a full disk or an I/O error at any point
-// leaves the file with the state of one commit, the last or the one before.
+// space it does not use (the best-fitting free area, else the end), and a
+// block it lists that is rewritten or deleted keeps its bytes and its live
+// mark until a commit no longer lists it. A commit puts the blocks on the
+// disk, then a directory behind them (as near to them as the old commit's
+// bytes allow), then the header that names it, and cuts off what lies behind
+// the new directory; a kill, a full disk or an I/O error at any point leaves
+// the file with the state of one commit, the last or the one before. So the
+// space a commit frees is used again, and the file keeps to its live blocks.
 //
 // Everything above sees only block ids and contents. Every failure is a
 // StorageResult; no exception leaves it (file exceptions are caught, their
@@ -131,9 +134,12 @@ public:
     StorageResult Commit();
     // Issues the next id into a block that has none. Thread-safe.
     StorageResult NewBlockId(BlockData& block);
-    // Writes a block; a block without an id gets one. The new copy lies
-    // behind the old one, which is deleted only once the new copy is written
-    // (and once a commit no longer lists it).
+    // Issues no id up to id from now on (ids another file names, say).
+    void ReserveIdsUpTo(std::uint32_t id) { RaiseHighestId(id); }
+    // Writes a block; a block without an id gets one. The new copy goes to
+    // the free area that fits it best, else to the end of the file; the old
+    // copy is given up only once the new one is written, and its bytes stay
+    // as they are until a commit no longer lists it.
     StorageResult WriteBlock(BlockData& block);
     // Reads id, type, compression id and contents of a block. A block whose
     // header carries another id than the one listed for it is corrupt.
@@ -178,6 +184,12 @@ private:
     StorageResult CheckDirectorySize(std::uint64_t directoryOffset);
     void TakeSpaceBehindDirectory(std::uint64_t directoryEnd);
     StorageResult CommitChanges();
+    StorageResult PlaceDirectory(const std::vector<FreeArea>& released, const FreeAreaList& freeAfter,
+                                 FileHeader& header, FreeAreaList& listed, FreeArea& written);
+    static std::optional<std::uint64_t> RoomAt(std::uint64_t offset, const std::vector<FreeArea>& obstacles);
+    std::uint64_t ListedBlocksEnd(const std::vector<FreeArea>& released);
+    StorageResult EncodeDirectory(const FreeAreaList& freeAreas);
+    bool CutBehindDirectory(const FreeArea& directory);
     void WriteHeader(const FileHeader& header, const FreeArea& directory);
     void FlushFile();
 
@@ -202,11 +214,11 @@ private:
     std::uint32_t ReadFully(BlockRead& read, std::uint64_t offset, std::uint8_t* buffer, std::uint32_t count);
     const std::uint8_t* ReadRestOfPayload(BlockRead& read, BlockBuffer& staging, const BlockHeader& header,
                                           std::uint32_t got);
-    StorageResult ReadLiveArea(std::uint64_t offset, std::uint32_t id, FreeArea& area);
+    StorageResult ReadLiveArea(std::uint64_t offset, std::uint32_t id, FreeArea& area, std::uint8_t* type = nullptr);
     std::optional<BlockHeader> ReadListedHeader(std::uint64_t offset, std::uint32_t id);
     static std::optional<BlockHeader> DecodeListedHeader(const std::uint8_t* bytes, std::uint32_t id);
-    std::uint64_t PlaceAndWriteStaging(std::uint64_t notBefore);
-    void RetireCopy(const FreeArea& area);
+    std::uint64_t PlaceAndWriteStaging();
+    void RetireCopy(const FreeArea& area, std::uint8_t type);
     void WriteDeletedMark(std::uint64_t offset);
     void ReleaseBlockArea(const FreeArea& area);
     void MergeFreeAreas();
@@ -254,6 +266,8 @@ private:
     std::optional<FreeArea> m_committedDirectory;
     std::vector<FreeArea> m_retiredCopies;
     absl::btree_set<std::uint64_t> m_uncommittedCopies;
+    // Copies of XML records given up: freed without a deleted mark.
+    absl::btree_set<std::uint64_t> m_recordCopies;
     bool m_changedSinceCommit = false;
     bool m_flushFailed = false;  // no commit until the file is opened again
     std::vector<ICompression*> m_codecs;  // indexed by compression id

@@ -21,6 +21,8 @@ struct BlockHeader {
     static constexpr std::uint32_t kSize = 20;
     static constexpr std::uint16_t kLiveMark = 0xCCBB;
     static constexpr std::uint16_t kDeletedMark = 0xBBDD;
+    // Neither: free space where a block was, which a scan passes over.
+    static constexpr std::uint16_t kNoMark = 0;
 
     std::uint16_t mark = kLiveMark;
     std::uint32_t id = 0;

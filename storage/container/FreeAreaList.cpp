@@ -1,6 +1,8 @@
 #include "storage/container/FreeAreaList.h"
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace DM {
 
@@ -28,11 +30,11 @@ void FreeAreaList::Clear() {
     m_bySize.clear();
 }
 
-std::optional<FreeArea> FreeAreaList::FindBestFit(std::uint64_t size, std::uint64_t notBefore) const {
-    for (auto it = m_bySize.lower_bound(FreeArea{0, size}); it != m_bySize.end(); ++it)
-        if (it->offset >= notBefore)
-            return *it;
-    return std::nullopt;
+std::optional<FreeArea> FreeAreaList::FindBestFit(std::uint64_t size) const {
+    auto it = m_bySize.lower_bound(FreeArea{0, size});
+    if (it == m_bySize.end())
+        return std::nullopt;
+    return *it;
 }
 
 bool FreeAreaList::Overlaps(const FreeArea& area) const {
@@ -88,6 +90,33 @@ std::optional<FreeArea> FreeAreaList::GetLast() const {
     if (m_byOffset.empty())
         return std::nullopt;
     return *m_byOffset.rbegin();
+}
+
+FreeAreaList FreeAreaList::Below(std::uint64_t end) const {
+    FreeAreaList below;
+    for (const FreeArea& area : m_byOffset) {
+        if (area.offset >= end)
+            break;
+        below.Add({area.offset, std::min(area.End(), end) - area.offset});
+    }
+    return below;
+}
+
+void FreeAreaList::Take(const FreeArea& range) {
+    auto it = m_byOffset.upper_bound(range);
+    if (it != m_byOffset.begin())
+        --it;
+    std::vector<FreeArea> overlapping;
+    for (; it != m_byOffset.end() && it->offset < range.End(); ++it)
+        if (it->End() > range.offset)
+            overlapping.push_back(*it);
+    for (const FreeArea& area : overlapping) {
+        Remove(area);
+        if (area.offset < range.offset)
+            Add({area.offset, range.offset - area.offset});
+        if (area.End() > range.End())
+            Add({range.End(), area.End() - range.End()});
+    }
 }
 
 FreeArea FreeAreaList::RemoveSmallest() {

@@ -38,9 +38,9 @@ public:
     bool Remove(const FreeArea& area);
     void Clear();
 
-    // The smallest area of at least size bytes that begins at notBefore or
-    // later; among equal sizes the one listed longest.
-    std::optional<FreeArea> FindBestFit(std::uint64_t size, std::uint64_t notBefore = 0) const;
+    // The smallest area of at least size bytes; among equal sizes the one
+    // listed longest.
+    std::optional<FreeArea> FindBestFit(std::uint64_t size) const;
     // Whether any listed area shares a byte with area.
     bool Overlaps(const FreeArea& area) const;
     // Joins the first area that begins where its predecessor ends with that
@@ -52,6 +52,11 @@ public:
     FreeArea AddJoined(FreeArea area);
     // The area with the highest offset.
     std::optional<FreeArea> GetLast() const;
+    // The areas, or their parts, that lie before end.
+    FreeAreaList Below(std::uint64_t end) const;
+    // Removes the bytes of range from the listed areas, keeping what of them
+    // lies before and behind it.
+    void Take(const FreeArea& range);
     // Removes and returns the smallest area (the first in size order).
     FreeArea RemoveSmallest();
 

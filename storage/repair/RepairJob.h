@@ -43,6 +43,19 @@ public:
     virtual std::uint32_t Close() = 0;
     // The system's text for the target's last failed file operation.
     virtual std::wstring GetTargetErrorText() const = 0;
+
+    // What a repair left out because nothing placed it: data blocks that
+    // name their signal, but that no time block names and whose place among
+    // the signal's samples their blocks do not tell (the list of their
+    // shared time block lost, and no other trace of it), with their samples.
+    // Each such block is also written to the log.
+    struct Unplaced {
+        std::uint32_t dataBlocks = 0;
+        std::uint64_t samples = 0;  // of the blocks whose samples could be counted
+        bool operator==(const Unplaced&) const = default;
+    };
+    // Complete once Step gave 18.
+    virtual Unplaced GetUnplaced() const = 0;
 };
 
 // A repair on the file system whose placeholder samples (filling lost

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <tuple>
 
 #include "storage/container/BlockDirectory.h"
@@ -61,6 +62,20 @@ void CRepairer::ResetState() {
     m_sourceLength = 0;
     m_committedCopies.clear();
     m_hasCommit = false;
+    m_highestSourceId = 0;
+    m_liveCopies.clear();
+    m_writtenFrom.clear();
+    m_liveDirectories.clear();
+    m_listedCopies.clear();
+    m_placedBefore.clear();
+    m_unclaimed.clear();
+    m_sharedTimeBlocks.clear();
+    m_signalSamples.clear();
+    m_sourceOf.clear();
+    m_timeBlockSources.clear();
+    m_placing = false;
+    m_placedShared.clear();
+    m_unplaced = {};
     m_chunk.clear();
     m_chunkStart = 0;
     m_scanPosition = DM::FileHeader::kSize;  // no block starts inside the file header
@@ -116,6 +131,8 @@ void CRepairer::ReadCommittedDirectory() {
     if (std::none_of(DM::kTraceFileMagics.begin(), DM::kTraceFileMagics.end(),
                      [&](const std::string& magic) { return header.StartsWith(magic); }))
         return;
+    // A file cut short keeps its header: the ids its records may still name.
+    m_highestSourceId = header.GetHighestBlockId();
     std::uint64_t offset = header.GetDirectoryOffset();
     if (offset < DM::FileHeader::kSize || offset >= m_sourceLength || !CheckBlockHeader(offset) ||
         m_header.mark != DM::BlockHeader::kLiveMark || m_header.id != DM::BlockFile::kDirectoryId ||
@@ -170,8 +187,12 @@ std::uint32_t CRepairer::BeginPhase() {
     m_walk = m_writtenBlocks.begin();
     m_phaseTotal = m_writtenBlocks.size();
     if (m_phase == 1) {
+        // The blocks the repair makes get ids that no surviving record names
+        // for a block the damage took.
+        m_target.ReserveIdsUpTo(m_highestSourceId);
+        TakeWholeLiveDirectory();
         m_nextCopy = m_queuedCopies.begin();
-        m_phaseTotal = m_queuedCopies.size();
+        m_phaseTotal = m_listedCopies.size() + m_queuedCopies.size();
     } else if (m_phase == 4) {
         m_phaseTotal = m_restoredTimeBlocks.size();
     } else if (m_phase == 5) {
@@ -197,7 +218,7 @@ std::uint32_t CRepairer::BeginPhase() {
                     latest = std::max(latest, record.lastTime);
                 }
         m_fileTimeSpan = latest > earliest ? latest - earliest : 0;
-        CollectSampleLayouts();
+        CompleteSampleLayouts();  // for the signals that only placement gave pairs
     }
     return 0;
 }
@@ -252,12 +273,21 @@ std::uint32_t CRepairer::ScanChunk() {
         if ((first != kLiveMarkFirstByte && first != kDeletedMarkFirstByte) || !CheckBlockHeader(at))
             continue;
         m_scanPosition = at + m_header.GetExtent();
+        m_highestSourceId = std::max(m_highestSourceId, m_header.id);
         // The container's own directory never comes back: its id is no block's.
-        if (m_header.id == DM::BlockFile::kDirectoryId || m_header.type == DM::kBlockTypeDirectory)
+        if (m_header.id == DM::BlockFile::kDirectoryId || m_header.type == DM::kBlockTypeDirectory) {
+            NoteLiveDirectory();
             return 0;
+        }
+        if (m_header.type == DM::kBlockTypeSignalDirectory)
+            NoteDirectoryCopy();
         if (m_header.mark == DM::BlockHeader::kDeletedMark) {
             QueueCopy(at);
             return 0;
+        }
+        if (!m_hasCommit) {
+            m_liveCopies.push_back({at, m_header.id});
+            m_writtenFrom[m_header.id] = at;
         }
         // With a commit, a copy it does not list is older or newer than the
         // commit: a save cut short, or one replaced since.
@@ -272,6 +302,33 @@ std::uint32_t CRepairer::ScanChunk() {
     }
     m_scanPosition = chunkEnd;
     return 0;
+}
+
+// A live directory block of a file whose header names no sound one: the
+// directory of a commit whose header did not reach the disk whole, or of the
+// commit before it.
+void CRepairer::NoteLiveDirectory() {
+    if (m_hasCommit || m_header.mark != DM::BlockHeader::kLiveMark || m_header.id != DM::BlockFile::kDirectoryId ||
+        m_header.type != DM::kBlockTypeDirectory)
+        return;
+    std::optional<DM::BlockDirectory> directory = DM::BlockDirectory::Decode(m_decoded->GetData(), m_decoded->GetSize());
+    if (directory)
+        m_liveDirectories.push_back({std::move(directory->blocks)});
+}
+
+// Every copy of a signal directory, live or deleted, tells where its data
+// blocks stand among the signal's samples.
+void CRepairer::NoteDirectoryCopy() {
+    DM::SignalDirectoryView entries(m_decoded->GetData(), m_decoded->GetSize());
+    for (std::uint32_t k = 0; k < entries.GetEntryCount(); ++k) {
+        DM::SignalDirectoryEntry entry = entries[k];
+        if (entry.dataBlockId == 0 || entry.firstIndex < 0)
+            continue;
+        auto [known, added] = m_placedBefore.try_emplace(
+            entry.dataBlockId, PlacedBefore{entry.firstIndex, entry.firstTime, entry.timeBlockId, false});
+        if (!added && (known->second.firstIndex != entry.firstIndex || known->second.firstTime != entry.firstTime))
+            known->second.contradicted = true;
+    }
 }
 
 // Queues the block just tested as a copy to take where no better one is found.
@@ -351,24 +408,77 @@ std::uint32_t CRepairer::WriteFoundBlock(bool restored) {
 
 // ---- Phase 1: deleted copies -------------------------------------------------------
 
+// Where the header names no sound directory but the scan found a live one
+// whose every listed copy is whole, that directory stands for the last
+// commit: its copies replace the later ones the scan took, and what it does
+// not list counts as a copy written after it. Two such directories are those
+// of a commit whose header was torn and of the one before: either is one
+// whole commit; the one that lists the newer ids wins.
+void CRepairer::TakeWholeLiveDirectory() {
+    const LiveDirectory* chosen = nullptr;
+    std::uint32_t chosenNewest = 0;
+    for (const LiveDirectory& directory : m_liveDirectories) {
+        std::uint32_t newest = 0;
+        bool whole = true;
+        for (const DM::DirectoryEntry& entry : directory.blocks) {
+            auto found = std::lower_bound(m_liveCopies.begin(), m_liveCopies.end(),
+                                          std::pair<std::uint64_t, std::uint32_t>{entry.offset, 0});
+            if (found == m_liveCopies.end() || found->first != entry.offset || found->second != entry.id) {
+                whole = false;
+                break;
+            }
+            newest = std::max(newest, entry.id);
+        }
+        if (whole && (chosen == nullptr || newest >= chosenNewest)) {
+            chosen = &directory;
+            chosenNewest = newest;
+        }
+    }
+    if (chosen == nullptr)
+        return;
+    for (const DM::DirectoryEntry& entry : chosen->blocks)
+        m_committedCopies[entry.id] = entry.offset;
+    m_hasCommit = true;
+    for (const auto& [id, offset] : m_writtenFrom) {
+        auto listed = m_committedCopies.find(id);
+        if (listed == m_committedCopies.end()) {
+            // As a copy written after the commit, it stays only where it is used.
+            if (auto written = m_writtenBlocks.find(id);
+                written != m_writtenBlocks.end() && IsTimeBlockType(written->second))
+                m_restoredTimeBlocks.insert(id);
+        } else if (listed->second != offset) {
+            m_listedCopies.push_back(listed->second);
+        }
+    }
+}
+
 std::uint32_t CRepairer::CopyQueuedBlocks(int& percent) {
-    if (m_nextCopy == m_queuedCopies.end())
+    std::optional<std::uint64_t> offset;
+    bool restored = false;
+    if (m_stepCount < m_listedCopies.size()) {
+        offset = m_listedCopies[m_stepCount];
+    } else if (m_nextCopy != m_queuedCopies.end()) {
+        QueuedCopy copy = *m_nextCopy++;
+        if (!m_writtenBlocks.contains(copy.id))  // else a live copy, or a larger deleted one, came back already
+            offset = copy.offset;
+        restored = true;
+    } else {
         return kRepairComplete;
-    QueuedCopy copy = *m_nextCopy++;
+    }
     ++m_stepCount;
     percent = Percent(70, 5);
-    if (m_writtenBlocks.contains(copy.id))
-        return 0;  // a live copy, or a larger deleted one, came back already
+    if (!offset)
+        return 0;
     m_chunk.clear();  // read from the file alone
     m_chunkStart = 0;
     try {
-        if (!CheckBlockHeader(copy.offset))
+        if (!CheckBlockHeader(*offset))
             return kSourceReadFailed;  // it passed the scan: the file changed under us
     } catch (io::FileException* exception) {
         delete exception;
         return kSourceReadFailed;
     }
-    return WriteFoundBlock(true);
+    return WriteFoundBlock(restored);
 }
 
 // ---- Phase 4: restored time blocks that nothing uses --------------------------------

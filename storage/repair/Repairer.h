@@ -8,12 +8,17 @@
 // Where the header names a sound directory (the state of the file's last
 // commit), the copies it lists are the blocks; any other copy, written after
 // the commit or an older one, counts as a deleted copy, taken only where no
-// listed copy is sound. Without such a directory (a file cut short or never
-// committed), of two live copies the later one in the file is taken. Of the
+// listed copy is sound. A header that does not name one (torn while a commit
+// wrote it) leaves a live directory whose every listed copy is whole to stand
+// for it. Without any (a file cut short or never committed), of two live
+// copies the later one in the file is taken; a committed file marks every
+// copy that no commit lists deleted, so there is one as a rule. Of the
 // deleted copies of an XML record the later one in the file comes back, of
-// any other block the largest. Signals whose "Source" record is lost come
-// back in a rebuilt "Source" record, with a sample layout read from their
-// blocks.
+// any other block the largest. Data blocks that no time block names (the
+// list of their shared time block lost) are placed by what the blocks hold
+// where it tells their place, else left out and logged
+// (RepairerPlacement.cpp). Signals whose "Source" record is lost come back
+// in a rebuilt "Source" record, with a sample layout read from their blocks.
 //
 // The work is cut into steps of about one block (IRepairJob, the storage's
 // front for the code above):
@@ -21,7 +26,8 @@
 //   phase 0  scan the file for blocks                     0 to 70 %
 //   phase 1  deleted copies of blocks without a live one  70 to 75 %
 //   phase 2  block records from the time blocks           75 to 80 %
-//   phase 3  data blocks grouped by their directory       80 to 85 %
+//   phase 3  data blocks grouped by their directory,      80 to 85 %
+//            then those no time block names placed
 //   phase 4  restored time blocks that nothing uses       85 to 90 %
 //   phase 5  directories, lost stretches filled           90 to 95 %
 //   phase 6  "Source" documents and the "Trace" record    95 to 100 %
@@ -38,11 +44,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "storage/container/BlockData.h"
+#include "storage/container/BlockDirectory.h"
 #include "storage/container/BlockFile.h"
 #include "storage/container/BlockHeader.h"
 #include "storage/container/IFile.h"
@@ -84,6 +92,7 @@ public:
     std::uint32_t Step(int& percent) override;
     std::uint32_t Close() override;
     std::wstring GetTargetErrorText() const override { return m_target.GetLastErrorText(); }
+    Unplaced GetUnplaced() const override { return m_unplaced; }
 
     // Implementation details follow.
 private:
@@ -117,11 +126,15 @@ private:
     std::uint32_t ScanFile(int& percent);
     std::uint32_t ScanChunk();
     void QueueCopy(std::uint64_t offset);
+    void NoteLiveDirectory();
+    void TakeWholeLiveDirectory();
     std::uint32_t CopyQueuedBlocks(int& percent);
     bool CheckBlockHeader(std::uint64_t position);
     void ReadSourceBytes(std::uint64_t position, std::uint8_t* out, std::uint32_t count, std::uint32_t& got);
     DM::ICompression* FindDecoder(std::uint32_t compression);
     std::uint32_t WriteFoundBlock(bool restored);
+
+    void NoteDirectoryCopy();
 
     // Phases 2 to 4: block records and what nothing uses.
     std::uint32_t CollectTimeBlocks(int& percent);
@@ -129,6 +142,29 @@ private:
     void KeepRecord(const DM::RepairBlockRecord& record);
     std::uint32_t GroupDataBlocks(int& percent);
     std::uint32_t GroupDataBlock(std::uint32_t id);
+
+    // Phase 3, once every named data block is grouped: the data blocks that
+    // no time block names, placed by what their blocks hold.
+    struct UnclaimedData {
+        std::uint32_t id;
+        std::uint32_t bytes;  // of samples, the head left out
+    };
+    std::uint32_t PlaceNextSignal();
+    std::uint32_t PlaceInSignal(std::uint32_t dirBlockId, std::vector<UnclaimedData>& unclaimed);
+    std::optional<std::uint32_t> SamplesHeldExactly(const UnclaimedData& data, std::uint32_t dirBlockId);
+    std::uint32_t PlaceByDirectoryCopies(std::uint32_t dirBlockId, std::vector<UnclaimedData>& unclaimed);
+    std::uint32_t PlaceByIdOrder(std::uint32_t dirBlockId, std::vector<UnclaimedData>& unclaimed);
+    std::uint32_t PlaceRun(std::uint32_t dirBlockId, const std::vector<UnclaimedData>& run, std::int64_t firstIndex,
+                           std::optional<std::int64_t> endIndex, std::vector<std::uint32_t>& placed);
+    void NoteTimeBlockSources();
+    std::optional<DM::RepairBlockRecord> ChooseSharedTimeBlock(std::uint32_t dirBlockId, std::int64_t firstIndex,
+                                                               std::uint32_t count,
+                                                               std::optional<std::int64_t> firstTime,
+                                                               std::uint32_t preferred);
+    bool FitsAmong(std::uint32_t dirBlockId, const DM::RepairBlockRecord& record) const;
+    void Place(std::uint32_t dirBlockId, const DM::RepairBlockRecord& record);
+    std::uint32_t WriteListsOfPlacedBlocks();
+    std::uint32_t LeaveOutUnplaced();
     std::uint32_t DeleteOrphanedRestoredBlocks(int& percent);
     std::uint32_t DeleteWrittenBlock(std::uint32_t id);
 
@@ -147,6 +183,7 @@ private:
     std::uint32_t RebuildDirectories(int& percent);
     std::uint32_t RebuildDirectory(std::uint32_t dirBlockId);
     void CollectSampleLayouts();
+    void CompleteSampleLayouts();
     SampleLayout ReadSampleLayout(const RecordsByIndex& records);
     std::uint32_t HeldSamples(const DM::RepairBlockRecord& record, const SampleLayout& layout, std::uint32_t& held);
     std::uint32_t ShortenPair(DM::RepairBlockRecord& record, std::uint32_t held);
@@ -179,6 +216,41 @@ private:
     // its header names a sound directory.
     std::map<std::uint32_t, std::uint64_t> m_committedCopies;
     bool m_hasCommit = false;
+    // The highest block id of the source: its header's, or of any block found.
+    std::uint32_t m_highestSourceId = 0;
+    // Without a sound directory named by the header: every live copy the
+    // scan found (offset, id; in file order), the offset of the copy written
+    // for each id, and the live directories found.
+    struct LiveDirectory {
+        std::vector<DM::DirectoryEntry> blocks;
+    };
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> m_liveCopies;
+    std::map<std::uint32_t, std::uint64_t> m_writtenFrom;
+    std::vector<LiveDirectory> m_liveDirectories;
+    // The copies that a live directory standing for the last commit lists
+    // where the scan took another one: copied in phase 1.
+    std::vector<std::uint64_t> m_listedCopies;
+    // Where any copy of a signal directory, live or deleted, put a data
+    // block: a data block keeps its samples' place for good (the merge only
+    // lets it use another time block of equal stamps). By DataBlockId.
+    struct PlacedBefore {
+        std::int64_t firstIndex;
+        std::int64_t firstTime;
+        std::uint32_t timeBlockId;
+        bool contradicted;  // two copies disagree: damage, not used
+    };
+    std::map<std::uint32_t, PlacedBefore> m_placedBefore;
+    std::map<std::uint32_t, std::vector<UnclaimedData>> m_unclaimed;  // by DirBlockId
+    std::map<std::uint32_t, std::vector<UnclaimedData>>::iterator m_nextUnclaimed;
+    bool m_placing = false;  // phase 3 places the unclaimed data blocks
+    // Every shared time block as a record without its user, by first index.
+    std::multimap<std::int64_t, DM::RepairBlockRecord> m_sharedTimeBlocks;
+    std::map<std::uint32_t, std::int64_t> m_signalSamples;  // by DirBlockId, as the "Source" records give them
+    std::map<std::uint32_t, std::uint32_t> m_sourceOf;      // by DirBlockId: the "Source" record naming the signal
+    // By shared time block: the "Source" records of the users its list names.
+    std::map<std::uint32_t, std::set<std::uint32_t>> m_timeBlockSources;
+    std::set<std::uint32_t> m_placedShared;  // shared time blocks given users by placement
+    Unplaced m_unplaced;
     RebuiltRecordTexts m_rebuiltTexts;
     DM::BlockFile m_target;
 

@@ -257,12 +257,19 @@ void CRepairer::CollectSampleLayouts() {
             if (signal == nullptr)
                 continue;
             std::uint32_t dirBlockId = signal->GetKey()->DirBlockId;  // a copy: the key is packed
-            if (dirBlockId != 0)
-                m_layouts.try_emplace(dirBlockId, SampleLayout{signal->GetSampleSize(), signal->IsVaryingSize()});
+            if (dirBlockId == 0)
+                continue;
+            m_layouts.try_emplace(dirBlockId, SampleLayout{signal->GetSampleSize(), signal->IsVaryingSize()});
+            m_signalSamples.try_emplace(dirBlockId, signal->GetSampleCount());
+            m_sourceOf.try_emplace(dirBlockId, id);
         }
     }
-    // A signal whose record is lost: its layout from its own blocks, for its
-    // lost stretches and for the record that the repair rebuilds for it.
+    CompleteSampleLayouts();
+}
+
+// A signal whose record is lost: its layout from its own blocks, for its
+// lost stretches and for the record that the repair rebuilds for it.
+void CRepairer::CompleteSampleLayouts() {
     for (const auto& [dirBlockId, records] : m_directories)
         if (!records.empty() && !m_layouts.contains(dirBlockId))
             m_layouts[dirBlockId] = ReadSampleLayout(records);

@@ -1,5 +1,6 @@
 // Phases 2 and 3 of the repair: a record of every block pair from the time
-// blocks found, and the data blocks grouped by the directory they name.
+// blocks found, and the data blocks grouped by the directory they name (those
+// that no time block names are placed in RepairerPlacement.cpp).
 #include "storage/common/LittleEndian.h"
 #include "storage/repair/Repairer.h"
 #include "storage/trace/SignalBlockFormat.h"
@@ -31,20 +32,6 @@ std::uint32_t CRepairer::CollectTimeBlock(std::uint32_t id) {
     std::optional<DM::TimeBlockHead> head = DM::TimeBlockHead::Read(time.GetData(), time.GetSize());
     if (time.GetSize() < kSmallestTimeBlock || !head)
         return 0;
-    // The users: the owning data block, or every data block of the list.
-    std::vector<std::uint32_t> users;
-    std::uint32_t listId = 0;
-    if (time.GetType() == DM::kBlockTypeSharedTime) {
-        listId = head->referenceWord;
-        DM::BlockData list(0, 0);
-        if (m_target.ReadBlock(listId, list) != DM::StorageResult::Ok ||
-            list.GetType() != DM::kBlockTypeTimeBlockList || list.GetSize() < 4)
-            return 0;
-        for (std::uint32_t at = 0; at + 4 <= list.GetSize(); at += 4)
-            users.push_back(DM::LoadLe32(list.GetData() + at));
-    } else {
-        users.push_back(head->referenceWord);
-    }
     DM::RepairBlockRecord record;
     record.count = head->SampleCount(time.GetSize());
     const std::uint8_t* stamps = time.GetData() + head->size;
@@ -53,7 +40,22 @@ std::uint32_t CRepairer::CollectTimeBlock(std::uint32_t id) {
         DM::StampTime(static_cast<std::int64_t>(DM::LoadLe64(stamps + (record.count - 1) * DM::kStampSize)));
     record.firstIndex = head->firstIndex;
     record.timeBlockId = id;
-    record.listId = listId;
+    // The users: the owning data block, or every data block of the list.
+    std::vector<std::uint32_t> users;
+    if (time.GetType() == DM::kBlockTypeSharedTime) {
+        record.listId = head->referenceWord;
+        // A candidate for the data blocks that no list names any more.
+        if (record.firstIndex >= 0)
+            m_sharedTimeBlocks.emplace(record.firstIndex, record);
+        DM::BlockData list(0, 0);
+        if (m_target.ReadBlock(record.listId, list) != DM::StorageResult::Ok ||
+            list.GetType() != DM::kBlockTypeTimeBlockList || list.GetSize() < 4)
+            return 0;
+        for (std::uint32_t at = 0; at + 4 <= list.GetSize(); at += 4)
+            users.push_back(DM::LoadLe32(list.GetData() + at));
+    } else {
+        users.push_back(head->referenceWord);
+    }
     for (std::uint32_t user : users) {
         if (user == 0)
             continue;  // names no block
@@ -78,10 +80,21 @@ void CRepairer::KeepRecord(const DM::RepairBlockRecord& record) {
 // ---- Phase 3: data blocks grouped by directory ---------------------------------------
 
 std::uint32_t CRepairer::GroupDataBlocks(int& percent) {
+    if (m_placing) {
+        percent = 85;
+        return PlaceNextSignal();
+    }
     std::uint32_t id = 0;
     std::uint32_t type = 0;
-    if (!NextWalkedBlock(percent, 80, 5, id, type))
-        return kRepairComplete;
+    if (!NextWalkedBlock(percent, 80, 5, id, type)) {
+        // Then the data blocks that no time block names, a signal per step.
+        percent = 85;
+        m_placing = true;
+        CollectSampleLayouts();
+        NoteTimeBlockSources();
+        m_nextUnclaimed = m_unclaimed.begin();
+        return 0;
+    }
     if (type != DM::kBlockTypeSampleData)
         return 0;
     return GroupDataBlock(id);
@@ -97,6 +110,11 @@ std::uint32_t CRepairer::GroupDataBlock(std::uint32_t id) {
     auto named = m_writtenBlocks.find(dirBlockId);
     bool dirUsable = dirBlockId != 0 &&
                      (named == m_writtenBlocks.end() || named->second == DM::kBlockTypeSignalDirectory);
+    if (found == m_records.end() && dirUsable) {
+        // Its time block's list may be lost: placed later by what the blocks hold.
+        m_unclaimed[dirBlockId].push_back({id, data.GetSize() - DM::kDataBlockHeadSize});
+        return 0;
+    }
     if (found == m_records.end() || !dirUsable || found->second.firstIndex < 0) {
         DeleteWrittenBlock(id);  // nothing can refer to it; a failure leaves only waste
         return 0;

@@ -129,20 +129,11 @@ void Signal::SetComment(const wchar_t* text) { ReplaceText(m_comment, text); }
 void Signal::SetUnit(const wchar_t* text) { ReplaceText(m_unit, text); }
 void Signal::SetGroup(const wchar_t* text) { ReplaceText(m_group, text); }
 
-std::uint32_t Signal::GetType() {
-    TraceLock lock(GetTraceRef());
-    return m_type;
-}
+std::uint32_t Signal::GetType() { return m_type; }
 
-bool Signal::IsVaryingSize() {
-    TraceLock lock(GetTraceRef());
-    return m_isVaryingSize;
-}
+bool Signal::IsVaryingSize() { return m_isVaryingSize; }
 
-std::uint32_t Signal::GetSampleSize() {
-    TraceLock lock(GetTraceRef());
-    return m_sampleSize;
-}
+std::uint32_t Signal::GetSampleSize() { return m_sampleSize; }
 
 Source* Signal::GetSource() {
     TraceLock lock(GetTraceRef());

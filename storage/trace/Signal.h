@@ -4,11 +4,12 @@
 // its samples, found through its directory block.
 //
 // Its attributes are stored as the content of a "Signal" element of its
-// source's "Source" document. Texts, type and the source pointer are guarded
-// by the trace lock; counters, time range, user data, pinned blocks and the
-// time-merge state by the signal's data lock. The key never changes after
-// loading and is read without a lock; nor do the sample size and the
-// varying-size flag, which the sample access reads under the data lock alone.
+// source's "Source" document. Texts and the source pointer are guarded by the
+// trace lock; counters, time range, user data, pinned blocks and the
+// time-merge state by the signal's data lock. The key, the data type, the
+// sample size and the varying-size flag never change after loading and are
+// read without a lock, so that readers of samples, who ask for them at every
+// block, never wait on the trace lock.
 // The source pointer changes only under both locks, so either lock suffices
 // to read it.
 //
@@ -30,7 +31,6 @@
 #include "storage/common/CriticalSection.h"
 #include "storage/common/StorageResult.h"
 #include "storage/trace/MetaDataMap.h"
-#include "storage/trace/SignalBlockFormat.h"
 #include "storage/trace/SignalKey.h"
 #include "storage/trace/StampArray.h"
 
@@ -39,8 +39,10 @@ namespace DM {
 class Block;
 class BlockHold;
 class BlockManager;
+class SignalDirectoryView;
 class Source;
 class Trace;
+struct SignalDirectoryEntry;
 
 class Signal {
 public:
@@ -129,17 +131,23 @@ public:
     // Releases the pinned write blocks when present; the caller holds the data
     // lock.
     void UnpinWriteBlocks();
-    // Gives the directory block the lowest cache priority (evicted first).
-    StorageResult DemoteDirectoryBlock();
+    // Gives the directory block the lowest cache priority (evicted first)
+    // where the cache holds it and no reader does: one that a reader holds is
+    // in use, and one that is not cached is not loaded for this.
+    void DemoteDirectoryBlock();
     // Deletes the blocks of the last directory entry of a detached signal;
     // remaining is the number of entries left. 11 for an attached signal.
     StorageResult DeleteBlocks(std::uint32_t& remaining);
     // The time merge, run by the flush thread under the trace lock. A merge
     // lets this signal's directory entry at its merge progress and the same
     // entry of its time source use one time block when their stamps are
-    // equal. RunTimeMerge keeps the remembered time source while it is
-    // attached, else picks another signal of the source. Both say whether
-    // the blocks were rearranged.
+    // equal. The progress moves on with a merge, or once the entry has been
+    // compared with every other signal of the source in a row without one
+    // (sharing one block already, or holding other stamps). RunTimeMerge
+    // keeps the time source of the last merge while it is attached, else
+    // compares with the next other signal in slot order. Both say whether
+    // they did a step: false when nothing is left to merge or blocks could
+    // not be locked.
     bool RunTimeMerge();
     bool MergeTimeBlocks(Signal& timeSource);
     // Points directory entry `entry` at the write-locked time block `use` and
@@ -193,6 +201,7 @@ private:
     using EntryFinder = std::function<std::optional<std::uint32_t>(const SignalDirectoryView&)>;
 
     BlockManager& GetStore() const;
+    void EnterReadPin();
     // Each of the following expects the data lock.
     StorageResult LeaveReadPin(StorageResult result);
     StorageResult PinPair(const EntryFinder& find, PinnedPair& pair);
@@ -207,6 +216,7 @@ private:
     StorageResult DisposeOfTimeBlock(const SignalDirectoryEntry& entry);
     StorageResult DeleteMetaDataBlocks();
     bool OpenMergeableDirectory(BlockHold& directory, std::int32_t entry);
+    bool CountComparison(std::int32_t entry);
     // Both say whether an entry moved onto another time block.
     bool MergeEqualEntries(BlockHold& ownDirectory, BlockHold& otherDirectory, BlockHold& ownTime,
                            BlockHold& otherTime, Signal& timeSource, std::int32_t entry);
@@ -222,9 +232,10 @@ private:
     std::wstring m_group;
     std::wstring m_linkFile;
     std::string m_linkId;
-    std::uint32_t m_type;
-    std::uint32_t m_sampleSize;
-    bool m_isVaryingSize;
+    // Set at construction and never changed: read without a lock.
+    const std::uint32_t m_type;
+    const std::uint32_t m_sampleSize;
+    const bool m_isVaryingSize;
     void* m_userData = nullptr;  // not owned
     CriticalSection m_dataLock;
     // Held by a reader from a successful sample access until it releases them.
@@ -250,6 +261,12 @@ private:
     std::int64_t m_sampleDelta = 0;
     Signal* m_timeSource = nullptr;  // not owned
     std::int32_t m_timeMergeProgress = 0;  // first directory entry not yet merged
+    // The time merge's comparisons in turn (not saved): the slot of the
+    // signal compared last, the comparisons at the progress in a row that
+    // found nothing to merge, and whether no entry is left to merge.
+    std::uint32_t m_mergeProbeSlot = 0;
+    std::uint32_t m_mergeComparisons = 0;
+    bool m_mergeFinished = false;
     // How far the deletion of a detached signal's blocks got beyond its
     // directory entries, so that a step that failed goes on where it stopped.
     bool m_directoryDeleted = false;

@@ -18,7 +18,7 @@ std::optional<TimeBlockHead> TimeBlockHead::Read(const std::uint8_t* block, std:
     if (size < kShortTimeHeadSize)
         return std::nullopt;
     TimeBlockHead head;
-    head.size = LoadLe32(block) == 0 ? kLongTimeHeadSize : kShortTimeHeadSize;
+    head.size = TimeHeadSize(block);
     if (size < head.size + kStampSize || (size - head.size) % kStampSize != 0)
         return std::nullopt;
     head.referenceWord = LoadLe32(block + head.ReferenceWordOffset());

@@ -71,6 +71,12 @@ constexpr std::uint32_t kShortTimeHeadSize = 12;
 constexpr std::uint32_t kLongTimeHeadSize = 16;
 constexpr std::uint32_t kStampSize = 8;
 
+// The size of the head of the time block at block, which holds at least 12
+// bytes.
+inline std::uint32_t TimeHeadSize(const std::uint8_t* block) {
+    return LoadLe32(block) == 0 ? kLongTimeHeadSize : kShortTimeHeadSize;
+}
+
 struct TimeBlockHead {
     std::uint32_t size = 0;        // 12 or 16 bytes
     std::uint32_t referenceWord = 0;  // own: the data block's id; shared: the reference list's id

@@ -6,6 +6,7 @@
 #include "storage/cache/BlockHold.h"
 #include "storage/trace/DecodeVaryingSampleSizes.h"
 #include "storage/trace/Signal.h"
+#include "storage/trace/SignalBlockFormat.h"
 #include "storage/trace/Trace.h"
 
 namespace DM {
@@ -16,8 +17,7 @@ BlockManager& Signal::GetStore() const { return GetTraceRef().GetStore(); }
 
 StorageResult Signal::AccessSamplesByIndex(std::int64_t& index, const std::uint8_t*& data, StampArray& stamps,
                                            std::uint32_t& count) {
-    ReleaseSamples();  // harmless when this thread pinned nothing
-    m_readPinLock.Enter();
+    EnterReadPin();
     CriticalSectionLock dataLock(m_dataLock);
     data = nullptr;
     stamps = StampArray();
@@ -45,8 +45,7 @@ StorageResult Signal::AccessSamplesByIndex(std::int64_t& index, const std::uint8
 
 StorageResult Signal::AccessSamplesByTime(std::int64_t& time, const std::uint8_t*& data, StampArray& stamps,
                                           std::int64_t& firstIndex, std::uint32_t& count) {
-    ReleaseSamples();
-    m_readPinLock.Enter();
+    EnterReadPin();
     CriticalSectionLock dataLock(m_dataLock);
     data = nullptr;
     stamps = StampArray();
@@ -81,11 +80,23 @@ StorageResult Signal::ReleaseSamples() {
     return StorageResult::Ok;
 }
 
+// A reader moving on from the pair it holds keeps the read pin and its
+// directory block: the next pair is locked and the previous one released
+// together (PinEntry), with one hold of the cache's lock instead of three.
+void Signal::EnterReadPin() {
+    if (m_readPinLock.IsOwnedByCurrentThread())
+        return;
+    m_readPinLock.Enter();
+}
+
+// Ends a call that pins nothing: whatever this thread still held goes too.
 StorageResult Signal::LeaveReadPin(StorageResult result) {
     // Blocks that are damaged or missing fail this read alone; the store
     // counts them so that the user can learn of them.
     if (result == StorageResult::Corrupt || result == StorageResult::BlockNotFound)
         GetStore().NoteDamagedRead();
+    if (m_readDataBlock != nullptr || m_readTimeBlock != nullptr || m_readDirectoryBlock != nullptr)
+        UnpinReadBlocks();
     m_readPinLock.Leave();
     return result;
 }
@@ -100,9 +111,15 @@ StorageResult Signal::PinPair(const EntryFinder& find, PinnedPair& pair) {
     // Samples without a directory: the signal's record and blocks disagree.
     if (m_key.DirBlockId == 0)
         return StorageResult::Corrupt;
-    if (StorageResult accessed = GetStore().AccessBlock(m_key.DirBlockId, &m_readDirectoryBlock, BlockAccessMode::Read);
-        accessed != StorageResult::Ok)
-        return accessed;
+    // The directory a reader moving on still holds serves again.
+    if (m_readDirectoryBlock == nullptr) {
+        if (StorageResult accessed =
+                GetStore().AccessBlock(m_key.DirBlockId, &m_readDirectoryBlock, BlockAccessMode::Read);
+            accessed != StorageResult::Ok) {
+            UnpinReadBlocks();  // the pair a reader moving on held
+            return accessed;
+        }
+    }
     const Block& directory = *m_readDirectoryBlock;
     StorageResult result = StorageResult::Corrupt;
     if (directory.GetType() == kBlockTypeSignalDirectory) {
@@ -124,9 +141,15 @@ StorageResult Signal::PinEntry(const SignalDirectoryView& entries, std::uint32_t
     // Id 0 names no block (the container's own directory has it).
     if (entry.dataBlockId == 0 || entry.timeBlockId == 0)
         return StorageResult::Corrupt;
-    if (StorageResult accessed = GetStore().AccessBlocks(
-            {{entry.dataBlockId, &m_readDataBlock}, {entry.timeBlockId, &m_readTimeBlock}}, BlockAccessMode::Read);
-        accessed != StorageResult::Ok)
+    // The pair a reader moving on held goes once the new one is locked.
+    Block* data = nullptr;
+    Block* time = nullptr;
+    StorageResult accessed =
+        GetStore().AccessBlocksReleasing({{entry.dataBlockId, &data}, {entry.timeBlockId, &time}},
+                                         {&m_readDataBlock, &m_readTimeBlock}, BlockAccessMode::Read);
+    m_readDataBlock = data;
+    m_readTimeBlock = time;
+    if (accessed != StorageResult::Ok)
         return accessed;
     return CheckPinnedPair(entry, endIndex, endTime, pair);
 }
@@ -241,16 +264,11 @@ void Signal::UnpinWriteBlocks() {
     store.ReleaseBlock(&m_writeTimeBlock, BlockAccessMode::Write, true);
 }
 
-StorageResult Signal::DemoteDirectoryBlock() {
+void Signal::DemoteDirectoryBlock() {
     // A signal without samples may have no directory block (a template's
-    // signals): asking the store for block 0 would only record a failure.
-    if (m_key.DirBlockId == 0)
-        return StorageResult::Ok;
-    BlockHold directory(GetStore(), BlockAccessMode::Read);
-    StorageResult result = directory.Access(m_key.DirBlockId);
-    if (result == StorageResult::Ok)
-        directory->SetPriority(kBlockPriorityEvictFirst);
-    return result;
+    // signals): block 0 names none.
+    if (m_key.DirBlockId != 0)
+        GetStore().DemoteIfIdle(m_key.DirBlockId, kBlockPriorityEvictFirst);
 }
 
 // ---- Deleting a detached signal's blocks ----------------------------------------

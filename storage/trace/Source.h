@@ -71,8 +71,14 @@ public:
     // A signal other than exclude (which may be null), chosen at random with the
     // C runtime's rand; null when there is none.
     Signal* PickOtherSignal(const Signal* exclude);
-    // One step of merging shared time stamps on a signal chosen at random; the
-    // caller (the flush thread) holds the trace lock. Whether it merged.
+    // The next signal after the slot other than exclude, wrapping around;
+    // null when there is none.
+    Signal* NextOtherSignal(std::uint32_t afterSlot, const Signal* exclude);
+    // The signals in the slots.
+    std::uint32_t CountSignals();
+    // One step of merging shared time stamps on a signal chosen at random (or
+    // the next one that has entries left to merge); the caller (the flush
+    // thread) holds the trace lock. False when no signal had a step to do.
     bool MergeTimeStep();
 
     // Implementation details follow.

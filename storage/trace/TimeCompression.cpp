@@ -1,28 +1,25 @@
 #include "storage/trace/TimeCompression.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <type_traits>
 
+#include "foundation/TraceTime.h"
 #include "storage/common/LittleEndian.h"
+#include "storage/trace/SignalBlockFormat.h"
 
 namespace DM {
 
 namespace {
 
-constexpr std::uint32_t kShortHeadSize = 12;
-constexpr std::uint32_t kLongHeadSize = 16;  // when the block's first u32 is 0
-constexpr std::uint32_t kStampSize = 8;
-
-constexpr std::uint64_t kFlagBit = 1ull << 62;
+// The time block's head (SignalBlockFormat.h) is copied as it is; each stamp
+// after it is coded on its own.
+constexpr std::uint64_t kFlagBit = static_cast<std::uint64_t>(kGapFlag);
 constexpr std::uint64_t kSignBit = 1ull << 63;
 constexpr std::uint32_t kOneWordForm = 0x80000000u;
 constexpr std::uint32_t kOneWordFlag = 0x40000000u;
 constexpr std::uint32_t kMaxOneWordStep = 0x3FFFFFFFu;
-
-std::uint32_t HeadSize(const std::uint8_t* block) {
-    return LoadLe32(block) == 0 ? kLongHeadSize : kShortHeadSize;
-}
 
 // Codes the stamps after the head of src into coded (which has room for
 // srcSize bytes); the coded length, or nothing when a stamp cannot be coded.
@@ -54,55 +51,101 @@ std::optional<std::uint32_t> CodeStamps(std::uint8_t* coded, const std::uint8_t*
     return out;
 }
 
+// Bit 62 of the stamp that a one-word form carries.
+std::uint64_t FlagOfWord(std::uint32_t word) { return static_cast<std::uint64_t>(word & kOneWordFlag) << 32; }
+
+// Where a decoding has got to: bytes of the coded stream read and of the
+// block written, and the last stamp's time.
+struct DecodePosition {
+    std::uint32_t in;
+    std::uint32_t out;
+    std::uint64_t prev;
+};
+
+// Decodes groups of four one-word forms, the stream of stamps less than about
+// a second apart, as far as they go and the stream and the block have room
+// for whole groups. A group that holds a two-word form, or whose times would
+// run into the flag bit, is left to DecodeOneStamp.
+void DecodeOneWordGroups(std::uint8_t* dst, std::uint32_t rawSize, const std::uint8_t* coded,
+                         std::uint32_t codedSize, DecodePosition& at) {
+    std::uint32_t groups = std::min((codedSize - at.in) / 16, (rawSize - at.out) / (4 * kStampSize));
+    const std::uint8_t* from = coded + at.in;
+    std::uint8_t* to = dst + at.out;
+    std::uint64_t prev = at.prev;
+    for (; groups > 0; --groups, from += 16, to += 4 * kStampSize) {
+        const std::uint32_t w0 = LoadLe32(from);
+        const std::uint32_t w1 = LoadLe32(from + 4);
+        const std::uint32_t w2 = LoadLe32(from + 8);
+        const std::uint32_t w3 = LoadLe32(from + 12);
+        if ((w0 & w1 & w2 & w3 & kOneWordForm) == 0)
+            break;
+        const std::uint64_t t0 = prev + (w0 & kMaxOneWordStep);
+        const std::uint64_t t1 = t0 + (w1 & kMaxOneWordStep);
+        const std::uint64_t t2 = t1 + (w2 & kMaxOneWordStep);
+        const std::uint64_t t3 = t2 + (w3 & kMaxOneWordStep);
+        if (t3 & kFlagBit)
+            break;
+        if (((w0 | w1 | w2 | w3) & kOneWordFlag) == 0) {
+            StoreLe64(to, t0);
+            StoreLe64(to + 8, t1);
+            StoreLe64(to + 16, t2);
+            StoreLe64(to + 24, t3);
+        } else {
+            StoreLe64(to, t0 | FlagOfWord(w0));
+            StoreLe64(to + 8, t1 | FlagOfWord(w1));
+            StoreLe64(to + 16, t2 | FlagOfWord(w2));
+            StoreLe64(to + 24, t3 | FlagOfWord(w3));
+        }
+        prev = t3;
+    }
+    at = {static_cast<std::uint32_t>(from - coded), static_cast<std::uint32_t>(to - dst), prev};
+}
+
+enum class StampStep { Decoded, StreamEnds, BlockFull };
+
+// Decodes the form at the position, of either size, with every check.
+StampStep DecodeOneStamp(std::uint8_t* dst, std::uint32_t rawSize, const std::uint8_t* coded,
+                         std::uint32_t codedSize, DecodePosition& at) {
+    if (codedSize - at.in < 4)
+        return StampStep::StreamEnds;
+    std::uint32_t word = LoadLe32(coded + at.in);
+    std::uint64_t stamp;
+    if (word & kOneWordForm) {
+        stamp = (at.prev + (word & kMaxOneWordStep)) | FlagOfWord(word);
+        at.in += 4;
+    } else {
+        if (codedSize - at.in < 8)
+            return StampStep::StreamEnds;
+        stamp = (static_cast<std::uint64_t>(word) << 32) | LoadLe32(coded + at.in + 4);
+        at.in += 8;
+    }
+    if (rawSize - at.out < kStampSize)
+        return StampStep::BlockFull;
+    StoreLe64(dst + at.out, stamp);
+    at.out += kStampSize;
+    at.prev = stamp & ~kFlagBit;
+    return StampStep::Decoded;
+}
+
 // Decodes the coded stream into exactly rawSize bytes at dst.
 bool DecodeStamps(std::uint8_t* dst, std::uint32_t rawSize, const std::uint8_t* coded,
                   std::uint32_t codedSize) {
-    if (codedSize < kShortHeadSize)
+    if (codedSize < kShortTimeHeadSize)
         return false;
-    std::uint32_t headSize = HeadSize(coded);
+    std::uint32_t headSize = TimeHeadSize(coded);
     if (codedSize < headSize || rawSize < headSize)
         return false;
     std::memcpy(dst, coded, headSize);
-    std::uint32_t in = headSize;
-    std::uint32_t out = headSize;
-    std::uint64_t prev = 0;
-    // While the stream surely holds a whole form and the block room for its
-    // stamp, no step needs a check of its own.
-    while (codedSize - in >= 8 && rawSize - out >= kStampSize) {
-        std::uint32_t word = LoadLe32(coded + in);
-        std::uint64_t stamp;
-        if (word & kOneWordForm) {
-            stamp = (prev + (word & kMaxOneWordStep)) | (static_cast<std::uint64_t>(word & kOneWordFlag) << 32);
-            in += 4;
-        } else {
-            stamp = (static_cast<std::uint64_t>(word) << 32) | LoadLe32(coded + in + 4);
-            in += 8;
-        }
-        StoreLe64(dst + out, stamp);
-        out += kStampSize;
-        prev = stamp & ~kFlagBit;
-    }
-    while (codedSize - in >= 4) {
-        std::uint32_t word = LoadLe32(coded + in);
-        std::uint64_t stamp;
-        if (word & kOneWordForm) {
-            stamp = prev + (word & kMaxOneWordStep);
-            if (word & kOneWordFlag)
-                stamp |= kFlagBit;
-            in += 4;
-        } else {
-            if (codedSize - in < 8)
-                break;
-            stamp = (static_cast<std::uint64_t>(word) << 32) | LoadLe32(coded + in + 4);
-            in += 8;
-        }
-        if (rawSize - out < kStampSize)
+    DecodePosition at{headSize, headSize, 0};
+    for (;;) {
+        DecodeOneWordGroups(dst, rawSize, coded, codedSize, at);
+        StampStep step = DecodeOneStamp(dst, rawSize, coded, codedSize, at);
+        if (step == StampStep::BlockFull)
             return false;
-        StoreLe64(dst + out, stamp);
-        out += kStampSize;
-        prev = stamp & ~kFlagBit;
+        if (step == StampStep::StreamEnds)
+            break;
     }
-    return in == codedSize && out == rawSize;
+    return at.in == codedSize && at.out == rawSize;
 }
 
 }  // namespace
@@ -113,10 +156,10 @@ TimeCompression::TimeCompression(std::uint32_t innerType, int level)
 std::uint32_t TimeCompression::Compress(void* dst, std::uint32_t capacity, const void* src,
                                         std::uint32_t srcSize) {
     ICompression* inner = GetInnerCodec();
-    if (!inner || srcSize < kShortHeadSize)
+    if (!inner || srcSize < kShortTimeHeadSize)
         return 0;
     const auto* block = static_cast<const std::uint8_t*>(src);
-    std::uint32_t headSize = HeadSize(block);
+    std::uint32_t headSize = TimeHeadSize(block);
     if (srcSize < headSize || (srcSize - headSize) % kStampSize != 0)
         return 0;
     std::optional<std::uint32_t> codedSize = CodeStamps(m_scratch.Resize(srcSize), block, headSize, srcSize);

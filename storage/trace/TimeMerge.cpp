@@ -6,6 +6,7 @@
 
 #include "storage/cache/BlockHold.h"
 #include "storage/trace/Signal.h"
+#include "storage/trace/SignalBlockFormat.h"
 #include "storage/trace/Source.h"
 #include "storage/trace/Trace.h"
 
@@ -37,16 +38,47 @@ std::uint32_t ReferenceWordOf(const Block& timeBlock) {
 
 }  // namespace
 
+// The signal the random choice meets, or the next one in slot order that has
+// entries left to merge: the step ends the flush thread's merging (returns
+// false) only when no signal of the source has anything left to do.
 bool Source::MergeTimeStep() {
-    Signal* signal = PickOtherSignal(nullptr);
-    return signal != nullptr && !signal->IsDetached() && signal->RunTimeMerge();
+    Signal* first = PickOtherSignal(nullptr);
+    for (Signal* signal = first; signal != nullptr;) {
+        if (!signal->IsDetached() && signal->RunTimeMerge())
+            return true;
+        signal = NextOtherSignal(signal->GetIndex(), nullptr);
+        if (signal == first)
+            break;
+    }
+    return false;
 }
 
+Signal* Source::NextOtherSignal(std::uint32_t afterSlot, const Signal* exclude) {
+    TraceLock lock(*GetTrace());
+    const std::size_t slots = m_signals.size();
+    for (std::size_t step = 1; step <= slots; ++step) {
+        Signal* signal = m_signals[(afterSlot + step) % slots].get();
+        if (signal != nullptr && signal != exclude)
+            return signal;
+    }
+    return nullptr;
+}
+
+std::uint32_t Source::CountSignals() {
+    TraceLock lock(*GetTrace());
+    return m_signalCount;
+}
+
+// The remembered time source while it is attached, else the next signal in
+// slot order after the one compared last: in turn, every other signal of the
+// source is compared with the entry at the progress.
 bool Signal::RunTimeMerge() {
     TraceLock traceLock(GetTraceRef());
+    if (m_mergeFinished)
+        return false;
     Signal* timeSource = GetTimeSource();
     if (timeSource == nullptr || timeSource->IsDetached())
-        timeSource = m_source != nullptr ? m_source->PickOtherSignal(this) : nullptr;
+        timeSource = m_source != nullptr ? m_source->NextOtherSignal(m_mergeProbeSlot, this) : nullptr;
     return timeSource != nullptr && !timeSource->IsDetached() && MergeTimeBlocks(*timeSource);
 }
 
@@ -73,34 +105,52 @@ bool Signal::MergeTimeBlocks(Signal& timeSource) {
     CriticalSectionLock ownLock(m_dataLock);
     std::int32_t i = m_timeMergeProgress;
     BlockHold ownDirectory(store, BlockAccessMode::Read);
-    if (!OpenMergeableDirectory(ownDirectory, i))
+    if (!OpenMergeableDirectory(ownDirectory, i)) {
+        // Samples never grow here: a signal merged up to its last entry stays
+        // so, and one whose directory does not serve is not tried again.
+        m_mergeFinished = true;
         return false;
+    }
+    m_mergeProbeSlot = timeSource.GetIndex();
     CriticalSectionLock otherLock(timeSource.m_dataLock);
     BlockHold otherDirectory(store, BlockAccessMode::Read);
     if (!timeSource.OpenMergeableDirectory(otherDirectory, i))
-        return false;
+        return CountComparison(i);
 
     auto k = static_cast<std::uint32_t>(i);
     SignalDirectoryView own(ownDirectory->GetData(), ownDirectory->GetSize());
     SignalDirectoryView other(otherDirectory->GetData(), otherDirectory->GetSize());
     SignalDirectoryEntry a = own[k];
     SignalDirectoryEntry b = other[k];
+    // Sharing one block already (as a recorder may write them, or merged from
+    // the other side) is as done as stamps that differ.
     if (a.timeBlockId == b.timeBlockId || a.firstTime != b.firstTime ||
         own[k + 1].firstIndex - a.firstIndex != other[k + 1].firstIndex - b.firstIndex ||
-        own[k + 1].firstTime != other[k + 1].firstTime) {
-        m_timeSource = nullptr;
-        return false;
-    }
+        own[k + 1].firstTime != other[k + 1].firstTime)
+        return CountComparison(i);
     BlockHold ownTime(store, BlockAccessMode::Write);
     BlockHold otherTime(store, BlockAccessMode::Write);
     if (ownTime.Access(a.timeBlockId) != StorageResult::Ok || otherTime.Access(b.timeBlockId) != StorageResult::Ok)
         return false;
-    if (!IsTimeBlock(*ownTime) || !IsTimeBlock(*otherTime) || !HaveEqualStamps(*ownTime, *otherTime)) {
-        m_timeSource = nullptr;
-        return false;
-    }
+    if (!IsTimeBlock(*ownTime) || !IsTimeBlock(*otherTime) || !HaveEqualStamps(*ownTime, *otherTime))
+        return CountComparison(i);
     m_timeSource = &timeSource;
+    m_mergeComparisons = 0;
     return MergeEqualEntries(ownDirectory, otherDirectory, ownTime, otherTime, timeSource, i);
+}
+
+// A comparison of the entry at the progress that found nothing to merge: the
+// time source is forgotten, and once the entry has been compared with every
+// other signal of the source in a row, the progress moves on. Expects the
+// data lock.
+bool Signal::CountComparison(std::int32_t entry) {
+    m_timeSource = nullptr;
+    std::uint32_t signals = m_source != nullptr ? m_source->CountSignals() : 1;
+    if (++m_mergeComparisons + 1 >= signals) {
+        m_timeMergeProgress = entry + 1;
+        m_mergeComparisons = 0;
+    }
+    return true;
 }
 
 // The directory must hold entry and one after it: the last entry is never

@@ -8,6 +8,7 @@
 #include "storage/container/BlockFile.h"
 #include "storage/container/File.h"
 #include "storage/trace/Signal.h"
+#include "storage/trace/SignalBlockFormat.h"
 #include "storage/trace/Source.h"
 #include "storage/trace/StoredBlockId.h"
 #include "storage/trace/TimeCompression.h"

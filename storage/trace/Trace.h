@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -148,7 +149,8 @@ private:
     void StopFlushThread();
     void MergeTimeForUpTo(std::uint64_t budgetMs);
     enum class MergeStep { NoSource, Merged, NothingMerged };
-    MergeStep MergeTimeStepOnNextSource();
+    // sources: how many the trace has.
+    MergeStep MergeTimeStepOnNextSource(std::uint32_t& sources);
     void ReleaseIdleSignalBlocks();
     void DestroySourcesAndSignals();
     StorageResult DeleteSourceBlocks(Source& source);
@@ -164,6 +166,9 @@ private:
     std::atomic<bool> m_hurry{false};
     HANDLE m_wakeEvent;  // set with the stop flag, so that the pause ends at once
     std::uint32_t m_nextMergeSlot = 0;
+    // One release of idle signals at a time (taken after the trace lock);
+    // guards the signals' idle marks.
+    std::mutex m_idleReleaseLock;
     // The time codecs outlive the store, which uses them until it is closed.
     struct TimeCodecs;
     std::unique_ptr<TimeCodecs> m_timeCodecs;

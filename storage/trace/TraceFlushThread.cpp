@@ -1,6 +1,7 @@
 // The flush thread of a trace: it keeps the file in step with memory in the
 // background, one cycle every 500 ms while the trace is open.
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include "storage/cache/BlockManager.h"
@@ -41,25 +42,33 @@ void Trace::RunFlushCycle() {
 
 // Merge steps, each under the trace lock, the sources taken in turn. Without
 // a source there is nothing to do, and the rest of the budget is waited out.
-// A step that merged nothing ends the cycle's merging: steps that find
-// nothing left to merge would otherwise fill every budget of an idle trace.
+// Once every source in a row had no step left, the cycle's merging ends:
+// steps that find nothing left to merge would otherwise fill every budget of
+// an idle trace, while one source done must not hold up the others.
 void Trace::MergeTimeForUpTo(std::uint64_t budgetMs) {
     ULONGLONG start = GetTickCount64();
+    std::uint32_t idleSources = 0;  // in a row
     for (ULONGLONG elapsed = 0; elapsed < budgetMs && !m_stop.load(); elapsed = GetTickCount64() - start) {
-        switch (MergeTimeStepOnNextSource()) {
+        std::uint32_t sources = 0;
+        switch (MergeTimeStepOnNextSource(sources)) {
         case MergeStep::NoSource:
             WaitForStop(static_cast<std::uint32_t>(budgetMs - elapsed));
             return;
         case MergeStep::NothingMerged:
-            return;
+            if (++idleSources >= sources)
+                return;
+            break;
         case MergeStep::Merged:
+            idleSources = 0;
             break;
         }
     }
 }
 
-Trace::MergeStep Trace::MergeTimeStepOnNextSource() {
+Trace::MergeStep Trace::MergeTimeStepOnNextSource(std::uint32_t& sources) {
     TraceLock lock(*this);
+    sources = static_cast<std::uint32_t>(
+        std::count_if(m_sources.begin(), m_sources.end(), [](const auto& source) { return source != nullptr; }));
     auto slotCount = static_cast<std::uint32_t>(m_sources.size());
     for (std::uint32_t step = 0; step < slotCount; ++step) {
         std::uint32_t slot = (m_nextMergeSlot + step) % slotCount;
@@ -72,30 +81,40 @@ Trace::MergeStep Trace::MergeTimeStepOnNextSource() {
     return MergeStep::NoSource;
 }
 
+// The signals are listed under the trace lock and looked at after it: a
+// signal's data lock, which a reader holds while it loads a block, is never
+// waited for with the trace lock held, which everyone asking a signal's name
+// would then wait for too. Signals stay valid while the trace is open, also
+// when they are detached meanwhile.
 void Trace::ReleaseIdleSignalBlocks() {
     struct Candidate {
         Signal* signal;
         std::int64_t newSamples;
     };
-    TraceLock lock(*this);
-    std::vector<Candidate> candidates;
-    for (const auto& source : m_sources) {
-        if (source == nullptr)
-            continue;
-        std::uint32_t slotCount = source->GetSignalCount();
-        for (std::uint32_t index = 0; index < slotCount; ++index) {
-            Signal* signal = source->GetSignal(index);
-            if (signal == nullptr)
+    std::vector<Signal*> signals;
+    std::unique_lock<std::mutex> oneAtATime;
+    {
+        TraceLock lock(*this);
+        oneAtATime = std::unique_lock<std::mutex>(m_idleReleaseLock);
+        for (const auto& source : m_sources) {
+            if (source == nullptr)
                 continue;
-            std::int64_t newSamples = signal->TakeSampleCountDelta();
-            if (signal->IsMarkedIdle() && newSamples == 0) {
-                CriticalSectionLock dataLock(signal->GetDataLock());
-                signal->UnpinWriteBlocks();
-                signal->DemoteDirectoryBlock();
-                signal->SetMarkedIdle(false);
-            } else {
-                candidates.push_back({signal, newSamples});
-            }
+            std::uint32_t slotCount = source->GetSignalCount();
+            for (std::uint32_t index = 0; index < slotCount; ++index)
+                if (Signal* signal = source->GetSignal(index))
+                    signals.push_back(signal);
+        }
+    }
+    std::vector<Candidate> candidates;
+    for (Signal* signal : signals) {
+        std::int64_t newSamples = signal->TakeSampleCountDelta();
+        if (signal->IsMarkedIdle() && newSamples == 0) {
+            CriticalSectionLock dataLock(signal->GetDataLock());
+            signal->UnpinWriteBlocks();
+            signal->DemoteDirectoryBlock();
+            signal->SetMarkedIdle(false);
+        } else {
+            candidates.push_back({signal, newSamples});
         }
     }
     std::stable_sort(candidates.begin(), candidates.end(),

@@ -39,7 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // What the program's process is given: its folder (trace, report and log).
-constexpr const char* kFolderVariable = "ORV_REPORT_SESSION_FOLDER";
+constexpr const char* kFolderVariable = "ORVALEN_TEST_REPORT_SESSION_FOLDER";
 // Exit code of the program's process when the session's end does not end it.
 constexpr int kNotEnded = 3;
 

@@ -39,11 +39,11 @@ namespace fs = std::filesystem;
 // What the program's process is given: its trace, the signal that ends its
 // session, and the file where it notes every message box shown once the
 // signal is sent.
-constexpr const char* kTraceVariable = "ORV_SESSION_END_TRACE";
-constexpr const char* kSignalVariable = "ORV_SESSION_END_SIGNAL";
-constexpr const char* kBoxesVariable = "ORV_SESSION_END_BOXES";
+constexpr const char* kTraceVariable = "ORVALEN_SESSION_END_TRACE";
+constexpr const char* kSignalVariable = "ORVALEN_SESSION_END_SIGNAL";
+constexpr const char* kBoxesVariable = "ORVALEN_SESSION_END_BOXES";
 // The folder of its settings, read here once it has ended.
-constexpr const char* kRegistryVariable = "ORV_SESSION_END_REGISTRY";
+constexpr const char* kRegistryVariable = "ORVALEN_SESSION_END_REGISTRY";
 
 constexpr wchar_t kFlagName[] = L"Placed before the logout";
 

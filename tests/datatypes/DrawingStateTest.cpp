@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
@@ -211,25 +212,60 @@ DenseCurve DrawDense(const std::vector<T>& samples, const std::vector<std::int64
     return curve;
 }
 
+// The plot routines of a drawing state, as the dense-curve tests hand them blocks.
+const auto kPlotLinear = [](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t, int n) {
+    return state.template PlotLinear<plotting::NoopConversion>(r, s, t, n);
+};
+const auto kPlotSteps = [](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t, int n) {
+    return state.template PlotSteps<plotting::NoopConversion>(r, s, t, n);
+};
+const auto kPlotBoolFilled = [](auto& state, common::renderer::Renderer* r, const std::uint8_t* s,
+                                const std::int64_t* t, int n) { return state.PlotBoolFilled(r, s, t, n); };
+
+// count samples one ns apart as INT, DOUBLE and BOOL values: a wave of
+// 50 +- 40 with noise, the BOOL values in noisy runs; stamps one longer (the
+// end), those at gaps marked as gaps.
+struct NoisyWave {
+    struct Shape {
+        std::uint32_t seed;
+        double period;   // samples per radian of the wave
+        int noiseShift;  // the noise is the generator's top 32 - noiseShift bits
+        int boolRun;     // samples per run of BOOL values
+    };
+    NoisyWave(int count, Shape shape, std::initializer_list<int> gaps)
+        : times(static_cast<std::size_t>(count) + 1),
+          ints(static_cast<std::size_t>(count)),
+          doubles(static_cast<std::size_t>(count)),
+          bools(static_cast<std::size_t>(count)) {
+        std::uint32_t noise = shape.seed;
+        for (std::size_t i = 0; i < ints.size(); ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            const int at = static_cast<int>(i);
+            times[i] = at;
+            ints[i] = static_cast<std::int32_t>(50 + 40 * std::sin(at / shape.period)) +
+                      static_cast<std::int32_t>(noise >> shape.noiseShift);
+            doubles[i] = ints[i] + (noise >> 8) / 16777216.0;
+            bools[i] = (at / shape.boolRun + (noise >> 31)) % 2 == 0 ? 1 : 0;
+        }
+        times[ints.size()] = count;
+        for (int i : gaps)
+            times[static_cast<std::size_t>(i)] |= DM::kGapFlag;
+    }
+    std::vector<std::int64_t> times;
+    std::vector<std::int32_t> ints;
+    std::vector<double> doubles;
+    std::vector<std::uint8_t> bools;
+};
+
 TEST(DrawingStateTest, ManySamplesPerColumnDrawTheSameLineInLargeBlocksAsOneByOne) {
     // 6,000 samples one ns apart: a noisy wave, with gap stamps and (for
     // doubles) NaN and infinite values sprinkled in.
     constexpr int kCount = 6'000;
-    std::vector<std::int64_t> times(kCount + 1);
-    std::vector<std::int32_t> ints(kCount);
-    std::vector<double> doubles(kCount);
-    std::vector<std::uint8_t> bools(kCount);
-    std::uint32_t noise = 12345;
-    for (int i = 0; i < kCount; ++i) {
-        noise = noise * 1664525u + 1013904223u;
-        times[i] = i;
-        ints[i] = static_cast<std::int32_t>(50 + 40 * std::sin(i / 300.0)) + static_cast<std::int32_t>(noise >> 28);
-        doubles[i] = ints[i] + (noise >> 8) / 16777216.0;
-        bools[i] = (i / 250 + (noise >> 31)) % 2 == 0 ? 1 : 0;
-    }
-    times[kCount] = kCount;
-    for (int i : {1'100, 1'101, 3'000, 5'555})
-        times[i] |= DM::kGapFlag;
+    NoisyWave wave(kCount, {12345, 300.0, 28, 250}, {1'100, 1'101, 3'000, 5'555});
+    const std::vector<std::int64_t>& times = wave.times;
+    const std::vector<std::int32_t>& ints = wave.ints;
+    std::vector<double>& doubles = wave.doubles;
+    const std::vector<std::uint8_t>& bools = wave.bools;
     doubles[2'000] = kNaN;
     doubles[2'001] = kNaN;
     doubles[4'321] = kInf;
@@ -245,14 +281,9 @@ TEST(DrawingStateTest, ManySamplesPerColumnDrawTheSameLineInLargeBlocksAsOneByOn
         {80.0, -400, -1e9, 1e9}, {16.0, 0, 50.0, 50.0},     {100.0 / 7.0, 1'333, 1e300, -1e300},
         {1'500.0, -700, 0.0, 100.0},  // columns longer than a coarse summary group
     };
-    const auto linear = [](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t, int n) {
-        return state.template PlotLinear<plotting::NoopConversion>(r, s, t, n);
-    };
-    const auto steps = [](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t, int n) {
-        return state.template PlotSteps<plotting::NoopConversion>(r, s, t, n);
-    };
-    const auto filled = [](auto& state, common::renderer::Renderer* r, const std::uint8_t* s, const std::int64_t* t,
-                           int n) { return state.PlotBoolFilled(r, s, t, n); };
+    const auto linear = kPlotLinear;
+    const auto steps = kPlotSteps;
+    const auto filled = kPlotBoolFilled;
     // A block drawn with its summary, as the document hands it.
     const auto summarized = [](auto plot) {
         return [plot](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t, int n) {
@@ -295,6 +326,56 @@ TEST(DrawingStateTest, ManySamplesPerColumnDrawTheSameLineInLargeBlocksAsOneByOn
             expectSame(draw(bools, summarized(filled), size), draw(bools, filled, 63));
         }
         EXPECT_GT(points, c.samplesPerPixel > 1'000 ? 10u : 100u) << "the curves left the rectangle";
+    }
+}
+
+TEST(DrawingStateTest, BlocksWithinOnePixelColumnAreTakenFromTheirSummariesToTheSameLine) {
+    // 20,000 samples one ns apart: a noisy wave with gap stamps and (for
+    // doubles) NaN and infinite values, in blocks far narrower than a column.
+    constexpr int kCount = 20'000;
+    NoisyWave wave(kCount, {4242, 900.0, 27, 700}, {4'100, 9'999, 15'000});
+    const std::vector<std::int64_t>& times = wave.times;
+    const std::vector<std::int32_t>& ints = wave.ints;
+    std::vector<double>& doubles = wave.doubles;
+    const std::vector<std::uint8_t>& bools = wave.bools;
+    doubles[7'000] = kNaN;
+    doubles[12'345] = kInf;
+    const auto linear = kPlotLinear;
+    const auto steps = kPlotSteps;
+    const auto filled = kPlotBoolFilled;
+    // A block taken from its summary where the state takes it so, else drawn.
+    int taken = 0;
+    const auto summaryFirst = [&taken](auto plot) {
+        return [plot, &taken](auto& state, common::renderer::Renderer* r, const auto* s, const std::int64_t* t,
+                              int n) {
+            using T = std::remove_cv_t<std::remove_pointer_t<decltype(s)>>;
+            const plotting::BlockSummary<T> summary(s, t, static_cast<std::uint32_t>(n));
+            if (state.TakeBlockFromSummary(summary, t[0], t[n - 1], t[n])) {
+                ++taken;
+                return true;
+            }
+            return plot(state, r, s, t, n);
+        };
+    };
+    for (const double perPixel : {3'000.0, 700.0, 130.0}) {
+        for (const int block : {64, 250, 1'000}) {
+            SCOPED_TRACE(std::to_string(perPixel) + " per pixel, blocks of " + std::to_string(block));
+            taken = 0;
+            const auto draw = [&](const auto& samples, auto plot, int size) {
+                return DrawDense(samples, times, perPixel, -200, 0.0, 100.0, size, plot);
+            };
+            const auto expectSame = [](const DenseCurve& fromSummaries, const DenseCurve& single) {
+                EXPECT_EQ(Text(fromSummaries.points), Text(single.points));
+                EXPECT_EQ(fromSummaries.fills, single.fills);
+            };
+            expectSame(draw(ints, summaryFirst(steps), block), draw(ints, steps, 63));
+            expectSame(draw(ints, summaryFirst(linear), block), draw(ints, linear, 63));
+            expectSame(draw(doubles, summaryFirst(steps), block), draw(doubles, steps, 63));
+            expectSame(draw(doubles, summaryFirst(linear), block), draw(doubles, linear, 63));
+            expectSame(draw(bools, summaryFirst(filled), block), draw(bools, filled, 63));
+            if (perPixel >= 2 * block)
+                EXPECT_GT(taken, 0) << "no block lay within a column";
+        }
     }
 }
 
@@ -431,6 +512,21 @@ TEST(DrawingStateTest, ABlockSummaryReducesEveryRunToItsExactExtremes) {
         check(intSummary, ints, false, from, end);
     }
     EXPECT_LT(doubleSummary.GetBytes(), kCount * sizeof(double) / 20) << "a summary is small beside its block";
+
+    // The whole block's extremes, the samples after the last group of 64
+    // included; not told when a gap or a value not finite lies anywhere.
+    std::int32_t low = 0, high = 0;
+    EXPECT_FALSE(intSummary.WholeRange(low, high)) << "the gap";
+    std::vector<std::int64_t> plainTimes(times);
+    plainTimes[5'000] &= ~DM::kGapFlag;
+    ints[kCount - 1] = 2'000'000'000;  // in the last, partial group
+    const plotting::BlockSummary<std::int32_t> plainInts(ints.data(), plainTimes.data(), kCount);
+    ASSERT_TRUE(plainInts.WholeRange(low, high));
+    EXPECT_EQ(low, *std::min_element(ints.begin(), ints.end()));
+    EXPECT_EQ(high, 2'000'000'000);
+    double lowValue = 0, highValue = 0;
+    EXPECT_FALSE(plotting::BlockSummary<double>(values.data(), plainTimes.data(), kCount).WholeRange(lowValue, highValue))
+        << "a NaN and an infinity";
 }
 
 TEST(DrawingStateTest, AGapEndsTheLineAndTheNextSampleStartsANewOne) {

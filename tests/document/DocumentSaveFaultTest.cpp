@@ -531,6 +531,8 @@ TEST_F(DocumentSaveFaults, AFailedReadIsToldAsOne) {
 
 // The other program of the test below: opens the trace for writing or
 // reading, says so, holds it until told to let go, and ends without saving.
+// Its flush thread waits on the trace lock meanwhile: whatever changes the
+// file then is the program under test.
 TEST_F(DocumentSaveFaults, OtherProgram) {
     const char* trace = std::getenv(kTraceVariable);
     const char* hold = std::getenv(kHoldVariable);
@@ -542,7 +544,10 @@ TEST_F(DocumentSaveFaults, OtherProgram) {
     ASSERT_EQ(std::sscanf(hold, "%7s %d %d", mode, &ready, &release), 3) << hold;
     DM::Trace other;
     const bool writes = std::string(mode) == "write";
-    char answer = other.Open(std::filesystem::path(trace).wstring().c_str(), false, !writes) == StorageResult::Ok;
+    char answer = other.Open(std::filesystem::path(trace).wstring().c_str(), false, true) == StorageResult::Ok;
+    DM::TraceLock flushThreadHeld(other);
+    if (answer && writes)
+        answer = other.Reopen(false) == StorageResult::Ok;
     (void)!::write(ready, &answer, 1);
     (void)!::read(release, &answer, 1);  // until the test lets go
     ::_exit(0);  // the file as it was: nothing saved

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -421,6 +422,84 @@ TEST_F(SummaryKeeping, ABlockIsSummarizedOnceAndKeptPastItsHold) {
     // Without a lock there is nothing to summarize.
     EXPECT_EQ(signal.SummarizeHeldBlock(nullptr, 5'000), nullptr);
     EXPECT_EQ(signal.GetDataSignal()->ReleaseSamples(), DM::StorageResult::InvalidCall);
+}
+
+// A DINT signal of four blocks with distinct ranges: 0 to 6 (5,000
+// samples), -7 to -3 (4,500), 1 to 2 with a gap sample of 1,000 (4,096)
+// and 8 to 9 (100, too few to be summarized).
+class SummaryRanges : public test::SignalTraceTest {
+protected:
+    static constexpr std::uint32_t kDintType = 9;
+    void SetUp() override {
+        SignalTraceTest::SetUp();
+        ASSERT_GT(test::UseNumericPlugins(), 0);
+        WriteAndOpen([](test::TraceFileWriter& writer) {
+            writer.AddSource(0, L"Logger", L"Bus");
+            const std::size_t signal = writer.AddSignal(0, 0, L"Steps", kDintType, 4);
+            struct Block {
+                int count;
+                std::int32_t low;
+                int values;
+                std::vector<int> gaps;
+            };
+            std::int64_t start = 0;
+            for (const Block& block : {Block{5'000, 0, 7, {}}, Block{4'500, -7, 5, {}}, Block{4'096, 1, 2, {10}},
+                                       Block{100, 8, 2, {}}}) {
+                std::vector<std::int32_t> values;
+                for (int i = 0; i < block.count; ++i)
+                    values.push_back(block.gaps.empty() || i != 10 ? block.low + i % block.values : 1'000);
+                EXPECT_EQ(writer.AppendBlock(signal, test::Stamps(start, 10, block.count, block.gaps),
+                                             Int32Samples(values)),
+                          DM::StorageResult::Ok);
+                start += 10 * block.count;
+            }
+        });
+    }
+
+    // Draws each block as the line pass does: its summary is kept.
+    static void Summarize(CGuiSignal& signal) {
+        for (std::int64_t time = 0;;) {
+            std::int64_t end = 0;
+            const void* data = nullptr;
+            const std::int64_t* times = nullptr;
+            std::int64_t first = 0;
+            doc::SignalDataLock lock(&signal, time, end, data, times, first);
+            if (lock.GetCount() == 0)
+                return;
+            signal.SummarizeHeldBlock(data, static_cast<int>(lock.GetCount()));
+            if (end <= time)
+                return;
+            time = end;
+        }
+    }
+    static void ScanAll(CGuiSignal& signal) {
+        while (signal.GetMinMaxCache(kDintType).progress < signal.GetSampleCount())
+            signal.UpdateMinMax();
+    }
+};
+
+TEST_F(SummaryRanges, ADrawnBlockGivesItsValueRangeWithoutBeingRead) {
+    // From the summaries, the range the samples give, the gap's value left out.
+    CGuiSignal& drawn = Make(0, 0);
+    Summarize(drawn);
+    ScanAll(drawn);
+    EXPECT_EQ(drawn.GetMinMaxCache(kDintType).progress, drawn.GetSampleCount());
+    EXPECT_EQ(drawn.GetMin(), -7.0);
+    EXPECT_EQ(drawn.GetMax(), 9.0);
+
+    // With the storage signal unreadable, the summaries still give the first
+    // two blocks' range; the block with a gap, whose summary does not tell
+    // it, has to be read, and that ends the scan.
+    CGuiSignal& again = Make(0, 0);
+    Summarize(again);
+    CGuiSignal& never = Make(0, 0);
+    StorageSignal(0, 0)->Detach();
+    ScanAll(again);
+    EXPECT_EQ(again.GetMinMaxCache(kDintType).progress, std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(again.GetMin(), -7.0);
+    EXPECT_EQ(again.GetMax(), 6.0);
+    ScanAll(never);
+    EXPECT_GT(never.GetMin(), never.GetMax()) << "without summaries nothing is known";
 }
 
 }  // namespace

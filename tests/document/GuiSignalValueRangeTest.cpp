@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
 #include <vector>
 
 #include "tests/document/SignalTestSupport.h"
@@ -147,6 +148,29 @@ TEST_F(ValueRange, AVisibleSpanInsideALongSignalGivesTheRangeOfThatSpanOnly) {
         EXPECT_EQ(signal.GetValueRangeInTime(c.from, c.to, min, max, c.deadline), c.done);
         EXPECT_EQ(min, c.min);
         EXPECT_EQ(max, c.max);
+    }
+}
+
+// The scan reads each block once on its way through, so that the block cache
+// keeps none of them for it; the range of a span on show reads as any view
+// does. The thread's reads mean what they meant before, after either.
+TEST_F(ValueRange, TheScanPassesThroughTheBlocksItReads) {
+    using Intent = DM::BlockReadIntent;
+    CGuiSignal& signal = Make(0, 3);
+    auto& plugin = PluginOf<test::Int32Plugin>(signal);
+    ScanAll(signal);
+    EXPECT_EQ(plugin.readFor, std::set<Intent>{Intent::PassThrough});
+    EXPECT_EQ(DM::CurrentBlockReadIntent(), Intent::Automatic);
+    plugin.readFor.clear();
+    double min = std::numeric_limits<double>::max();
+    double max = -std::numeric_limits<double>::max();
+    EXPECT_TRUE(signal.GetValueRangeInTime(7005, 9005, min, max, std::numeric_limits<ULONGLONG>::max()));
+    EXPECT_EQ(plugin.readFor, std::set<Intent>{Intent::Automatic});
+    {
+        DM::BlockReadIntentScope keep(Intent::Keep);  // a caller's own intent outlives the scan
+        signal.GetMinMaxCache(signal.GetTypeId()) = {};  // scanned again
+        ScanAll(signal);
+        EXPECT_EQ(DM::CurrentBlockReadIntent(), Intent::Keep);
     }
 }
 

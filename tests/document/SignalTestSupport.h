@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "datatypes/PluginContext.h"
 #include "foundation/XmlString.h"
 #include "document/CGuiSignal.h"
+#include "storage/common/BlockReadIntent.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
 #include "storage/trace/Trace.h"
@@ -44,6 +46,7 @@ class DecodingPlugin : public CSignalTypePlugin {
 public:
     explicit DecodingPlugin(PluginContext* context) : CSignalTypePlugin(context) {}
     double GetValue(const void* samples, int index) override {
+        readFor.insert(DM::CurrentBlockReadIntent());
         T value;
         std::memcpy(&value,
                     static_cast<const std::uint8_t*>(samples) + sizeof(T) * static_cast<std::size_t>(index),
@@ -73,6 +76,7 @@ public:
     }
 
     double autoMin = NAN;
+    std::set<DM::BlockReadIntent> readFor;  // what this thread's block reads meant at each value read
     double autoMax = NAN;
     int autoRangeCalls = 0;
 };

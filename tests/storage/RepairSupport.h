@@ -26,6 +26,7 @@ constexpr std::uint32_t kPlaceholderSampleSize = 10;
 struct RepairRun {
     std::uint32_t result = 0;
     std::vector<int> percents;  // after each step
+    IRepairJob::Unplaced unplaced;
 };
 
 // Start, steps until a result other than 0, Close.
@@ -38,6 +39,7 @@ inline RepairRun Repair(const std::wstring& source, const std::wstring& target) 
         run.result = repairer.Step(percent);
         run.percents.push_back(percent);
     }
+    run.unplaced = repairer.GetUnplaced();
     std::uint32_t closed = repairer.Close();
     if (run.result == CRepairer::kRepairComplete)
         EXPECT_EQ(closed, 0u);

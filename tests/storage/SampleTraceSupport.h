@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "storage/cache/BlockHold.h"
+#include "storage/trace/ForEachSignal.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
 #include "storage/trace/Trace.h"
@@ -137,16 +138,7 @@ inline std::uint32_t DirBlockIdOf(DM::Signal& signal) {
     return id;
 }
 
-// Calls visit(signal) for every signal of every source of an open trace.
-template <class Visit>
-void ForEachSignal(DM::Trace& trace, Visit visit) {
-    for (std::uint32_t slot = 0; slot < trace.GetSourceCount(); ++slot) {
-        DM::Source* source = trace.GetSource(slot);
-        for (std::uint32_t k = 0; source != nullptr && k < source->GetSignalCount(); ++k)
-            if (DM::Signal* signal = source->GetSignal(k))
-                visit(*signal);
-    }
-}
+using DM::ForEachSignal;
 
 // Every sample of every signal of every source, by directory block id.
 inline std::map<std::uint32_t, std::vector<ReadSample>> SamplesByDirectory(DM::Trace& trace) {

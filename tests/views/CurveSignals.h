@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <semaphore>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "foundation/renderer/GdiHybridRenderer.h"
 #include "foundation/renderer/GraphEx.h"
 #include "foundation/renderer/Renderer.h"
+#include "storage/common/BlockReadIntent.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
 #include "storage/trace/Trace.h"
@@ -86,6 +88,7 @@ public:
         std::size_t step = 0;
         {
             std::lock_guard lock(mutex);
+            readFor.insert(DM::CurrentBlockReadIntent());
             step = calls.size();
             calls.push_back(DrawCall{pass, count > 0 ? DM::StampTime(times[0]) : -1, count});
         }
@@ -149,6 +152,7 @@ public:
     int begun = 0;
     std::vector<DrawCall> calls;
     std::vector<bool> ended;  // per EndDrawing: whether it had a state
+    std::set<DM::BlockReadIntent> readFor;  // what the drawing thread's block reads meant at each call
 };
 
 inline CPluginInfo* CurvePluginInfo(int, CPluginDllInfo* container) {

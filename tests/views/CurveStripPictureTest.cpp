@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -46,6 +47,37 @@ std::vector<COLORREF> AreaPixels(CWnd& window, const RectI& area) {
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x)
             pixels.push_back(picture.memory.GetPixel(x, y));
+    return pixels;
+}
+
+// The same, read in one go: for pictures taken often.
+std::vector<COLORREF> QuickAreaPixels(CWnd& window, const RectI& area) {
+    CRect client;
+    window.GetClientRect(&client);
+    CClientDC source(&window);
+    CDC memory;
+    memory.CreateCompatibleDC(&source);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&source, client.Width(), client.Height());
+    CBitmap* old = memory.SelectObject(&bitmap);
+    memory.BitBlt(0, 0, client.Width(), client.Height(), &source, 0, 0, SRCCOPY);
+    memory.SelectObject(old);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = client.Width();
+    info.bmiHeader.biHeight = -client.Height();
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> all(static_cast<std::size_t>(client.Width()) * static_cast<std::size_t>(client.Height()));
+    ::GetDIBits(memory.m_hDC, static_cast<HBITMAP>(bitmap.m_hObject), 0, static_cast<UINT>(client.Height()), all.data(),
+                &info, DIB_RGB_COLORS);
+    std::vector<COLORREF> pixels;
+    pixels.reserve(static_cast<std::size_t>(area.Width()) * static_cast<std::size_t>(area.Height()));
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            pixels.push_back(all[static_cast<std::size_t>(y) * static_cast<std::size_t>(client.Width()) +
+                                 static_cast<std::size_t>(x)]);
     return pixels;
 }
 
@@ -256,7 +288,18 @@ RectI RequestedUpdate(CWnd& window, vis::graph::GraphPanel& curves) {
     return RectI{update.left, update.top, update.right, update.bottom};
 }
 
-TEST_F(CurveStrips, ARepaintRequestUpdatesOnlyTheColumnsBeingDrawnAndNoKeptRowUntilACurveCompletes) {
+// Lets the render workers run until every task is done; no paint meanwhile.
+void WaitForTasks() {
+    vis::util::ThreadPool& pool = vis::util::ThreadPool::Global();
+    for (bool done = false; !done;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        pool.Pause();
+        done = pool.GetQueuedCount() == 0;
+        pool.Resume();
+    }
+}
+
+TEST_F(CurveStrips, ARepaintRequestUpdatesOnlyTheColumnsDrawnAndNoKeptRowUntilACurveCompletes) {
     const std::int64_t start = document->GetStartTime();
     const std::int64_t length = document->GetEndTime() - start;
     SetRanges(false);
@@ -270,12 +313,16 @@ TEST_F(CurveStrips, ARepaintRequestUpdatesOnlyTheColumnsBeingDrawnAndNoKeptRowUn
     const int bottom = Curves().FindSignalRow(visible.back()).second.bottom;
 
     // Strips of 40 pixels at the left (the bitmaps reach past the rows'
-    // right edge): their columns and edges only, in every row.
+    // right edge): nothing to repaint before their tasks drew; then their
+    // columns and edges only, in every row.
     pool.Pause();
     Bar().ScrollByPixels(-40);
     ::UpdateWindow(graph->m_hWnd);
-    const RectI strips = RequestedUpdate(*graph, Curves());
+    const RectI nothing = RequestedUpdate(*graph, Curves());
+    EXPECT_TRUE(nothing.right <= nothing.left || nothing.bottom <= nothing.top);
     pool.Resume();
+    WaitForTasks();
+    const RectI strips = RequestedUpdate(*graph, Curves());
     EXPECT_EQ(strips.left, area.left);
     EXPECT_LE(strips.right, area.left + 40 + vis::graph::RenderTask::kStripEdge);
     EXPECT_EQ(strips.top, top);
@@ -320,11 +367,17 @@ TEST_F(CurveStrips, ProgressWithinTheIntervalWaitsForTheTimerAndCompletionRepain
         return ::GetUpdateRect(graph->m_hWnd, &update, FALSE) != FALSE;
     };
 
-    // A zoom: every row drawn anew, nothing kept to show.
+    // A zoom: every row drawn anew, nothing kept to show; the workers make
+    // a step or a few, far from all.
     pool.Pause();
     graph->SetVisibleRange(start + length / 5, start + length / 2);
     ::UpdateWindow(graph->m_hWnd);
     ::ValidateRect(graph->m_hWnd, nullptr);
+    pool.Resume();
+    while (Curves().GetStepsSinceQueued() == 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    pool.Pause();
+    ASSERT_GT(pool.GetQueuedCount(), 0u);
     now += GraphPanel::kProgressRepaintNs / 2;
     Curves().OnRepaintCurves();
     EXPECT_FALSE(pending()) << "held within the interval after the paint";
@@ -342,17 +395,72 @@ TEST_F(CurveStrips, ProgressWithinTheIntervalWaitsForTheTimerAndCompletionRepain
     // Every curve completes right after that repaint: shown at once.
     ::ValidateRect(graph->m_hWnd, nullptr);
     pool.Resume();
-    for (bool done = false; !done && std::chrono::steady_clock::now() < deadline;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        pool.Pause();
-        done = pool.GetQueuedCount() == 0;
-        pool.Resume();
-    }
+    WaitForTasks();
     ::ValidateRect(graph->m_hWnd, nullptr);
     now += 1'000'000;
     Curves().OnRepaintCurves();
     EXPECT_TRUE(pending());
     PaintUntilDrawn();
+}
+
+// While curves are drawn, each progress repaint updates only the columns the
+// tasks drew since the last one (and the rows of those that do not tell
+// it, such as a text row): after it the window shows what a repaint of the
+// whole curve area shows, step after step, for a zoom (whole curves, a
+// sparse and a dense view) and a scroll (strips), thick lines included.
+TEST_F(CurveStrips, ProgressRepaintsShowEveryColumnTheTasksDrew) {
+    const std::int64_t start = document->GetStartTime();
+    const std::int64_t length = document->GetEndTime() - start;
+    SetRanges(false);
+    for (doc::Signal* signal : document->GetSignals()) {
+        if (signal->GetGuiSignal()->GetTypeId() == tools::kStringTypeId) {
+            signal->SetVisible(true);
+            signal->SetHeight(30);
+        }
+    }
+    document->UpdateBackgroundFlags(nullptr);
+    for (doc::Signal* signal : {visible[0], visible[2]}) {
+        CSignalTypePlugin& plugin = *signal->GetGuiSignal()->GetCurrentPlugin();
+        auto* width = FindProperty<CFloatProperty>(plugin, L"Line Width");
+        ASSERT_NE(width, nullptr);
+        width->SetValue(5);
+        plugin.UpdateProperties();
+    }
+    Curves().DiscardCurves();
+    graph->SetVisibleRange(start + length / 4, start + length / 2);
+    PaintUntilDrawn();
+    const RectI area = Curves().GetRect();
+    vis::util::ThreadPool& pool = vis::util::ThreadPool::Global();
+    struct Step {
+        const char* what;
+        std::function<void()> move;
+    };
+    const Step steps[] = {
+        {"a zoom onto a sparse view",
+         [&] { graph->SetVisibleRange(start + length / 3, start + length / 3 + length / 400); }},
+        {"a zoom onto a dense view", [&] { graph->SetVisibleRange(start, start + length / 2); }},
+        {"a scroll by 120 pixels", [&] { Bar().ScrollByPixels(120); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        pool.Pause();
+        step.move();
+        ::UpdateWindow(graph->m_hWnd);
+        for (int look = 0; look < 12 && pool.GetQueuedCount() > 0; ++look) {
+            pool.Resume();
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            pool.Pause();
+            RequestedUpdate(*graph, Curves());
+            ::UpdateWindow(graph->m_hWnd);
+            const std::vector<COLORREF> shown = QuickAreaPixels(*graph, area);
+            const RECT whole{area.left, area.top, area.right, area.bottom};
+            ::InvalidateRect(graph->m_hWnd, &whole, FALSE);
+            ::UpdateWindow(graph->m_hWnd);
+            ASSERT_EQ(Difference(shown, QuickAreaPixels(*graph, area), area), "") << "after look " << look;
+        }
+        pool.Resume();
+        PaintUntilDrawn();
+    }
 }
 
 TEST_F(CurveStrips, AMoveOffTheGridDrawsWholeCurvesKeepingTheOldOnShow) {

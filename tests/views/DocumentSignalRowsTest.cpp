@@ -124,17 +124,17 @@ TEST_F(DocumentSignals, TheDocumentsSignalsAndFlagsGiveTheTableItsRows) {
     ASSERT_EQ(source.GetFlagCount(), 4u);
     const struct {
         std::wstring name;
-        int kind;
+        doc::FlagKind kind;
         bool visible;
         std::int64_t time;
         COLORREF colour;
         std::int64_t length;
         bool rightOpen;
     } expected[] = {
-        {L"R", 1, true, 30, RGB(200, 0, 0), -1, true},
-        {L"p", 1, true, 1010, RGB(255, 0, 0), -1, true},
-        {L"h", 1, false, 1020, RGB(0, 255, 0), -1, true},
-        {L"s", 4, true, 2000, RGB(0, 0, 255), 10, false},
+        {L"R", doc::FlagKind::Flag, true, 30, RGB(200, 0, 0), -1, true},
+        {L"p", doc::FlagKind::Flag, true, 1010, RGB(255, 0, 0), -1, true},
+        {L"h", doc::FlagKind::Flag, false, 1020, RGB(0, 255, 0), -1, true},
+        {L"s", doc::FlagKind::Shading, true, 2000, RGB(0, 0, 255), 10, false},
     };
     for (std::size_t i = 0; i < 4; ++i) {
         const TableFlag flag = source.GetFlag(i);
@@ -163,9 +163,10 @@ TEST_F(DocumentSignals, TheDocumentsSignalsAndFlagsGiveTheTableItsRows) {
 }
 
 TEST_F(DocumentSignals, GraphRowsStackAndFitTheDocumentsSignals) {
-    vis::graph::RowMetrics metrics;
+    const vis::graph::GraphMetrics metrics;
     m_document.SetCurrentIndex(1);
-    const vis::RowLayout layout = vis::MakeRowLayout({0, 0, 300, 1000}, metrics, 0, true, m_document);
+    const vis::RowLayout layout =
+        vis::MakeRowLayout({0, 0, 300, 1000}, metrics, vis::graph::kCellStyles, 0, true, m_document);
     EXPECT_EQ(layout.current, m_list[1]);
     struct Row {
         int count;

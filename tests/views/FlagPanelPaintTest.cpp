@@ -197,6 +197,37 @@ TEST_F(FlagPanelPaint, BandBetweenTheCursorsAndTheirLines) {
     EXPECT_EQ(At(100, curve.bottom + 3), Color(0xFE7F7F));
 }
 
+// A paint of columns that reach neither a cursor's line nor the tag row
+// right of it (the curves' progress) leaves the cursor alone; one that
+// reaches either draws the line and the tag.
+TEST_F(FlagPanelPaint, ACursorIsPaintedOnlyWhereTheUpdateReachesIt) {
+    Add(L"R", 100, doc::FlagKind::Flag, RGB(255, 0, 0));
+    ASSERT_NE(document.GetFlagList().m_redCursor, nullptr);
+    const int bottom = curve.bottom;
+    const struct {
+        const char* what;
+        RectI update;  // relative to the curve area's left
+        bool painted;
+    } cases[] = {
+        {"columns right of it", {300, curve.top, 320, bottom - 10}, false},
+        {"columns left of it", {20, curve.top, 90, bottom - 10}, false},
+        {"the columns of its line", {95, curve.top, 105, bottom - 10}, true},
+        {"the tag row right of it", {300, bottom - 2, 320, bottom + 4}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer.ClearCalls();
+        renderer.Clear(kWhite);
+        renderer.ResetClip();
+        renderer.IntersectClip(context->flagPanel->GetRect());
+        const RectI update{curve.left + c.update.left, c.update.top, curve.left + c.update.right, c.update.bottom};
+        context->flagPanel->Paint(renderer, update);
+        const bool tagged = !Texts().empty() && Texts().front().first == L"R";
+        EXPECT_EQ(tagged, c.painted);
+        EXPECT_EQ(At(101, curve.top + 10) != kWhite, c.painted);
+    }
+}
+
 }  // namespace
 
 }  // namespace flag_panel_paint_test

@@ -115,8 +115,10 @@ public:
 };
 
 // The sample bar follows its texts until the user drags its grip: the hints
-// that fit the columns to their texts have it measure them again.
-const Names kEverything = {"context", "graph", "sampleBar"};
+// that fit the columns to their texts have it measure them again. A time bar
+// whose range changed repaints what shows times (the mouse zoom lies over
+// the curve block) and itself.
+const Names kEverything = {"context", "graph", "sampleBar", "mouseZoom", "horzScrollBar"};
 
 // A point flag "hot" ten seconds in, under the mouse: the flag strip's hot flag.
 doc::Flag* HoverFlag(GraphContextTest& t) {
@@ -152,7 +154,7 @@ TEST_F(GraphHints, EachHintReachesThePanelsItConcerns) {
     const std::vector<HintCase> cases = {
         // --- The tree and its scroll bars
         {0, 0, true, true, true, kEverything},
-        {1, 0, true, false, false, {"context", "horzScrollBar", "sampleBar", "timeAxis"},
+        {1, 0, true, false, false, {"mouseZoom", "horzScrollBar", "sampleBar", "timeAxis"},
          [](GraphContextTest& t) {
              // The document's start, the whole document, the initial scale.
              const HorzScrollBarPanel& bar = *t.context->horzScrollBar;
@@ -167,7 +169,7 @@ TEST_F(GraphHints, EachHintReachesThePanelsItConcerns) {
              bar.ZoomIn();
              bar.SetPosition(kDocumentStart + kHour / 2);
          }},
-        {2, 0, true, true, false, {"context", "graph", "sampleBar"}},
+        {2, 0, true, true, false, {"context", "graph", "sampleBar", "mouseZoom", "horzScrollBar"}},
         {3, 0, false, true, false, {"context", "graph"}},
         {4, 0, false, true, false, {"context", "sampleBar"}},
         {5, 0, false, true, false, {"context", "sampleBar"}},
@@ -182,7 +184,7 @@ TEST_F(GraphHints, EachHintReachesThePanelsItConcerns) {
         {10, 0, true, true, true, kEverything,
          [](GraphContextTest& t) { EXPECT_EQ(t.context->metrics.rowMargin, 5); }},
         {11, 0, true, true, true, kEverything},
-        {12, 0, true, false, false, {"context"}},
+        {12, 0, true, false, false, {"mouseZoom", "horzScrollBar"}},
         {13, 0, true, true, true, kEverything},
         {1000, 0, true, true, true, kEverything},
 
@@ -245,6 +247,33 @@ TEST_F(GraphHints, EachHintReachesThePanelsItConcerns) {
         EXPECT_EQ(Repainted(), c.repainted);
         if (c.check)
             c.check(*this);
+    }
+}
+
+TEST_F(GraphHints, AScrollOrAZoomRepaintsWhatShowsTimesAndNeitherHeadersNorValueAxes) {
+    Build();
+    HorzScrollBarPanel& bar = *context->horzScrollBar;
+    // What the mouse zoom covers: every panel that shows times.
+    const RectI block = context->mouseZoom->GetRect();
+    const std::vector<const Panel*> timed = {context->graph.get(), context->timeAxis.get(), context->sampleBar.get()};
+    for (const Panel* panel : timed) {
+        const RectI rect = panel->GetRect();
+        EXPECT_TRUE(rect.left >= block.left && rect.right <= block.right && rect.top >= block.top &&
+                    rect.bottom <= block.bottom)
+            << NameOf(panel);
+    }
+    EXPECT_LE(block.left, context->graph->GetRect().left);
+    EXPECT_GE(block.left, context->signalAxis->GetRect().right);
+    const std::vector<std::function<void()>> steps = {
+        [&] { bar.SetPosition(bar.GetPosition() + kHour / 4); },
+        [&] { bar.ScrollByPixels(-30); },
+        [&] { bar.ZoomIn(); },
+        [&] { bar.ZoomOut(); },
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        owner.invalidated.clear();
+        steps[i]();
+        EXPECT_EQ(Repainted(), (Names{"mouseZoom", "horzScrollBar"})) << "step " << i;
     }
 }
 

@@ -243,8 +243,7 @@ TEST_F(GraphContextTest, MetricsAndColoursComeFromTheFontAndTheSystemColours) {
     const int bold = renderer.GetFontMetricsI(renderer.GetStockFont(common::renderer::StockFont::Bold)).height;
     EXPECT_EQ(context->metrics.stackLineHeight, bold);
     EXPECT_EQ(context->metrics.rowMinHeight, bold + 5);
-    EXPECT_EQ(context->GetRowMetrics().rowMinHeight, bold + 5);
-    EXPECT_EQ(context->GetRowMetrics().rowStyles[2][0].GetValue(), 0xADD8FBu);  // selected with focus
+    EXPECT_EQ(context->rowStyles[vis::graph::kSelectedFocusedStyle][0].GetValue(), 0xADD8FBu);
 
     // The face colour blended towards itself from black: 4 times ~15/16, once 1/2.
     const Color face = Color::FromColorRef(GetSysColor(COLOR_3DFACE));

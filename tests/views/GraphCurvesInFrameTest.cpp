@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -132,6 +133,15 @@ protected:
         ASSERT_EQ(pool.GetQueuedCount(), 0u);
     }
 
+    // The second quarter of the document, every curve drawn.
+    void ShowSecondQuarter() {
+        PaintUntilDrawn();
+        const std::int64_t start = document->GetStartTime();
+        const std::int64_t end = document->GetEndTime();
+        graph->SetVisibleRange(start + (end - start) / 4, start + (end - start) / 2);
+        PaintUntilDrawn();
+    }
+
     std::vector<doc::Signal*> visible;  // display order
 };
 
@@ -186,12 +196,9 @@ TEST_F(GraphCurves, EachCurveAppearsOnlyInItsOwnRowAndTheStackSharesOne) {
 }
 
 TEST_F(GraphCurves, AMiddleDragPansTheCurvesUntilTheTimeBarClampsAndAPressBesideTheRowsDoesNothing) {
-    PaintUntilDrawn();
+    ShowSecondQuarter();
     vis::graph::HorzScrollBarPanel& bar = *Context().horzScrollBar;
     const std::int64_t start = document->GetStartTime();
-    const std::int64_t end = document->GetEndTime();
-    graph->SetVisibleRange(start + (end - start) / 4, start + (end - start) / 2);
-    PaintUntilDrawn();
     const RectI row = Curves().FindSignalRow(visible[0]).second;
     const auto screen = [this](int x, int y) {
         POINT point{x, y};
@@ -229,6 +236,40 @@ TEST_F(GraphCurves, AMiddleDragPansTheCurvesUntilTheTimeBarClampsAndAPressBeside
         drag(row.left, row.right - 1, row.top + 5);
     EXPECT_EQ(bar.GetPosition(), bar.GetRange().first);
     EXPECT_EQ(bar.GetPosition(), start);
+}
+
+// A scroll or zoom step leaves the next paint to the curve block: the time
+// bar, which runs on under the header and value-axis columns, is painted at
+// once, and nothing it asked for widens the window's update region to them.
+TEST_F(GraphCurves, AScrollOrZoomStepLeavesOnlyTheCurveBlockToPaint) {
+    ShowSecondQuarter();
+    vis::graph::HorzScrollBarPanel& bar = *Context().horzScrollBar;
+    const std::int64_t start = document->GetStartTime();
+    const std::int64_t end = document->GetEndTime();
+    const RectI block = Context().mouseZoom->GetRect();
+    ASSERT_GT(block.left, 0);  // the header and value-axis columns lie left of it
+    const struct {
+        const char* what;
+        std::function<void()> step;
+    } steps[] = {
+        {"scroll by pixels", [&] { bar.ScrollByPixels(-40); }},
+        {"position", [&] { bar.SetPosition(bar.GetPosition() + (end - start) / 20); }},
+        {"zoom in", [&] { bar.ZoomIn(); }},
+        {"zoom out", [&] { bar.ZoomOut(); }},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        const std::int64_t position = bar.GetPosition();
+        const double scale = bar.GetScale();
+        s.step();
+        ASSERT_TRUE(bar.GetPosition() != position || bar.GetScale() != scale);
+        RECT update{};
+        ASSERT_TRUE(::GetUpdateRect(graph->m_hWnd, &update, FALSE));
+        EXPECT_GE(update.left, block.left);
+        EXPECT_LE(update.right, block.right);
+        EXPECT_LE(update.bottom, block.bottom);
+        PaintUntilDrawn();
+    }
 }
 
 }  // namespace

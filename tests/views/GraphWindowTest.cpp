@@ -327,9 +327,21 @@ struct KeyCase {
 
 TEST_F(GraphWindow, KeysRunTheirCommandsOnlyWithTheExactModifiers) {
     const std::vector<KeyCase> cases{
-        {'B', "", 32879}, {'T', "", 32878}, {'Z', "", 32798},  {'D', "", 32869},  {'S', "", 32868},
-        {'A', "", 32800}, {'C', "", 32803}, {187, "", 32779},  {107, "", 32779},  {189, "", 32780},
-        {109, "", 32780}, {'S', "s", 32895}, {'A', "s", 32778}, {'A', "c", 32875}, {'A', "cs", 32889},
+        {'B', "", ID_MEASURE_BINARY_SIGNALS},
+        {'T', "", ID_MEASURE_TIME_SPANS},
+        {'Z', "", ID_MOUSE_ZOOM},
+        {'D', "", ID_REMOVE_FROM_STACK},
+        {'S', "", ID_ARRANGE_IN_STACK},
+        {'A', "", ID_ZOOM_ALL_SIGNAL_DATA},
+        {'C', "", ID_ZOOM_CURSORS},
+        {187, "", ID_ZOOM_IN},
+        {107, "", ID_ZOOM_IN},
+        {189, "", ID_ZOOM_OUT},
+        {109, "", ID_ZOOM_OUT},
+        {'S', "s", ID_ARRANGE_IN_STACK_ALIGNED},
+        {'A', "s", ID_ZOOM_WHOLE_DOCUMENT},
+        {'A', "c", ID_SIGNAL_5},
+        {'A', "cs", ID_SELECT_ONLY_1},
     };
     for (const KeyCase& c : cases) {
         view.commands.clear();
@@ -359,7 +371,7 @@ TEST_F(GraphWindow, ADisabledCommandDoesNotRunFromTheKeyboard) {
     view.disabled = {32798};
     Key('Z');
     Key('T');
-    EXPECT_EQ(view.commands, std::vector<UINT>{32878});
+    EXPECT_EQ(view.commands, std::vector<UINT>{ID_MEASURE_TIME_SPANS});
 }
 
 TEST_F(GraphWindow, EscapeClearsTheSelectionAndTellsTheViewsOnlyWhenThatChangedSomething) {

@@ -16,9 +16,9 @@ namespace {
 
 using vis::graph::RowIterator;
 using vis::graph::RowLayout;
-using vis::graph::RowMetrics;
+using vis::graph::GraphMetrics;
+using vis::graph::kCellStyles;
 using vis::graph::RowRange;
-using vis::graph::RowStyle;
 using vis::graph::SignalStackEntity;
 using RectI = common::renderer::RectI;
 
@@ -64,8 +64,8 @@ TEST(RowIterator, RowsOfSinglesAndStacksLieWhereEveryPanelExpectsThem) {
         Visible(33, true), Hidden(true),  // 10: a flag left on the last visible signal ends its own row
     };
     const std::vector<FakeSignal*> list = Pointers(signals);
-    const RowMetrics metrics;
-    const RowLayout<FakeSignal> layout(RectI{0, 10, 100, 1000}, metrics);
+    const GraphMetrics metrics;
+    const RowLayout<FakeSignal> layout(RectI{0, 10, 100, 1000}, metrics, kCellStyles);
     struct Expected {
         int index, remaining, count;
         std::vector<int> row, signal, header, gap;
@@ -101,7 +101,7 @@ TEST(RowIterator, RowsOfSinglesAndStacksLieWhereEveryPanelExpectsThem) {
     EXPECT_EQ(visited, expected.size());
 
     // The postfix form hands out the old position; scrolling moves every row up.
-    const RowLayout<FakeSignal> scrolled(RectI{0, 10, 100, 1000}, metrics, 35);
+    const RowLayout<FakeSignal> scrolled(RectI{0, 10, 100, 1000}, metrics, kCellStyles, 35);
     auto it = RowIterator<FakeSignal>(list, scrolled, 0);
     EXPECT_EQ(it++.GetIndex(), 0);
     EXPECT_EQ(it.GetIndex(), 1);
@@ -112,19 +112,19 @@ TEST(RowIterator, RowsOfSinglesAndStacksLieWhereEveryPanelExpectsThem) {
 TEST(RowIterator, HiddenSignalsHaveNoRows) {
     std::vector<FakeSignal> none = {Hidden(), Hidden(true)};
     std::vector<FakeSignal> empty;
-    const RowMetrics metrics;
+    const GraphMetrics metrics;
     for (std::vector<FakeSignal>* signals : {&none, &empty}) {
         const std::vector<FakeSignal*> list = Pointers(*signals);
-        const RowLayout<FakeSignal> layout(RectI{0, 0, 100, 100}, metrics);
+        const RowLayout<FakeSignal> layout(RectI{0, 0, 100, 100}, metrics, kCellStyles);
         const RowRange<FakeSignal> range{&layout, &list};
         EXPECT_TRUE(range.begin() == range.end());
     }
     // The compact view's narrower gap; a hidden first signal is skipped.
     std::vector<FakeSignal> signals = {Hidden(), Visible(30), Visible(40)};
     const std::vector<FakeSignal*> list = Pointers(signals);
-    RowMetrics compact;
+    GraphMetrics compact;
     compact.rowMargin = 2;
-    const RowLayout<FakeSignal> layout(RectI{0, 0, 100, 100}, compact);
+    const RowLayout<FakeSignal> layout(RectI{0, 0, 100, 100}, compact, kCellStyles);
     auto it = RowIterator<FakeSignal>(list, layout, 0);
     EXPECT_EQ(it.GetIndex(), 1);
     EXPECT_EQ(Edges(it.GetGapRect()), (std::vector<int>{0, 30, 100, 32}));
@@ -140,25 +140,31 @@ TEST(RowIterator, RowColorsAndStateFollowTheSignal) {
     signals[4].timeOffset = -0.5;
     signals[5].timeOffset = 2;
     const std::vector<FakeSignal*> list = Pointers(signals);
-    const RowMetrics metrics;
+    const GraphMetrics metrics;
     struct Case {
         int index;
         bool focused;
-        int colors;
+        vis::graph::CellStyleIndex style;
         std::uint8_t state;  // over 0xFF
     };
+    using enum vis::graph::CellStyleIndex;
     const Case cases[] = {
-        {0, true, 0, 0xE1},  // the focused graph's current signal
-        {0, false, 0, 0xE0}, {1, true, 2, 0xE0}, {1, false, 3, 0xE0},
-        {2, true, 1, 0xE2},  {3, true, 0, 0xE4}, {4, true, 0, 0xE8}, {5, true, 0, 0xF0},
+        {0, true, kRowStyle, 0xE1},  // the focused graph's current signal
+        {0, false, kRowStyle, 0xE0},
+        {1, true, kSelectedFocusedStyle, 0xE0},
+        {1, false, kSelectedUnfocusedStyle, 0xE0},
+        {2, true, kStackBackgroundStyle, 0xE2},
+        {3, true, kRowStyle, 0xE4},
+        {4, true, kRowStyle, 0xE8},
+        {5, true, kRowStyle, 0xF0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "signal " << c.index << " focused " << c.focused);
-        const RowLayout<FakeSignal> layout(RectI{0, 0, 100, 1000}, metrics, 0, c.focused, list[0]);
+        const RowLayout<FakeSignal> layout(RectI{0, 0, 100, 1000}, metrics, kCellStyles, 0, c.focused, list[0]);
         auto it = RowIterator<FakeSignal>(list, layout, 0);
         while (it.GetIndex() != c.index)
             ++it;
-        EXPECT_EQ(&it.GetRowColors(), &metrics.rowStyles[c.colors]);
+        EXPECT_EQ(&it.GetRowColors(), &kCellStyles[c.style]);
         EXPECT_EQ(it.GetRowState(0xFF), c.state);
     }
 }

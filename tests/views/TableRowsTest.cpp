@@ -83,10 +83,10 @@ struct NamedFlag {
 };
 
 TableFlag Point(std::int64_t time, COLORREF colour, bool visible = true) {
-    return TableFlag{1, visible, time, colour, 255, 0, false};
+    return TableFlag{doc::FlagKind::Flag, visible, time, colour, 255, 0, false};
 }
 TableFlag Shading(std::int64_t time, std::int64_t length, bool rightOpen, COLORREF colour, std::uint8_t alpha) {
-    return TableFlag{4, true, time, colour, alpha, length, rightOpen};
+    return TableFlag{doc::FlagKind::Shading, true, time, colour, alpha, length, rightOpen};
 }
 
 class FakeDocument : public ITableDocument {

@@ -7,7 +7,6 @@
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
 #include "services/app/ToolBoxAccess.h"
-#include "views/COrvalenView.h"
 
 BEGIN_MESSAGE_MAP(CDescriptionToolBox, CAutoCloseToolBox)
     ON_WM_CREATE()
@@ -141,11 +140,7 @@ BOOL CDescriptionToolBox::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
     if (LOWORD(wParam) == IDCANCEL && lParam == 0) {
         // Escape in the edit: back to the document.
-        CWnd* target = GetActiveOrvalenView();
-        if (target == nullptr)
-            target = AfxGetMainWnd();
-        if (target != nullptr)
-            target->SetFocus();
+        FocusDocument();
     }
     return CAutoCloseToolBox::OnCommand(wParam, lParam);
 }

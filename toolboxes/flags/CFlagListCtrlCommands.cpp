@@ -8,6 +8,7 @@
 #include "document/FlagList.h"
 #include "resources/resource.h"
 #include "services/toolboxes/IFlagDescriptionEditor.h"
+#include "toolboxes/ToolBoxLists.h"
 #include "toolboxes/flags/CFlagListCtrl.h"
 #include "views/COrvalenView.h"
 #include "views/graph/CVisGraphNg.h"
@@ -68,25 +69,9 @@ std::vector<doc::FlagListEntry*> CFlagListCtrl::SelectedEntries() const {
 // --- Context menu ---------------------------------------------------------------------
 
 void CFlagListCtrl::OnContextMenu(CWnd*, CPoint screen) {
-    CPoint client = screen;
-    if (screen.x == -1 && screen.y == -1) {
-        // From the keyboard: the middle of the focused row.
-        const int row = FocusedRow();
-        CRect bounds;
-        if (!GetEntry(row) || !GetItemRect(row, &bounds, LVIR_BOUNDS))
-            return;
-        CRect area;
-        GetClientRect(&area);
-        client = bounds.CenterPoint();
-        if (bounds.Width() > area.Width())
-            client.x = area.CenterPoint().x;
-    } else {
-        ScreenToClient(&client);
-        CRect first;
-        if (GetItemRect(GetTopIndex(), &first, LVIR_BOUNDS) && client.y < first.top)
-            return;  // on the header
-    }
-    ShowContextMenu(client);
+    const int row = FocusedRow();
+    if (const std::optional<CPoint> client = ContextMenuPoint(*this, screen, GetEntry(row) ? row : -1))
+        ShowContextMenu(*client);
 }
 
 void CFlagListCtrl::ShowContextMenu(CPoint client) {

@@ -310,14 +310,6 @@ BOOL CFlagToolBox::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     return CToolBox::OnNotify(wParam, lParam, pResult);
 }
 
-void CFlagToolBox::FocusDocument() {
-    CWnd* target = GetActiveOrvalenView();
-    if (target == nullptr)
-        target = AfxGetMainWnd();
-    if (target != nullptr)
-        target->SetFocus();
-}
-
 BOOL CFlagToolBox::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam);
     if (id == IDCANCEL && lParam == 0) {

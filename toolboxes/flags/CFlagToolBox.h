@@ -94,7 +94,6 @@ private:
     void ShowEntriesOfKind(doc::FlagKind kind, bool cursors, bool show);
     void ShowAll(bool show);
     void OnGotoFlag();
-    void FocusDocument();
 
     CFlagListCtrl m_list;
     CImageList m_buttonImages;    // 6 of 16 x 16: group, ungroup, show, hide, arrow, filter

@@ -9,7 +9,6 @@
 #include "services/app/ActiveWindows.h"
 #include "services/app/ToolBoxAccess.h"
 #include "toolboxes/measure/MeasureSections.h"
-#include "views/COrvalenView.h"
 
 BEGIN_MESSAGE_MAP(CMeasureToolBox, CAutoCloseToolBox)
     ON_WM_CREATE()
@@ -114,11 +113,7 @@ BOOL CMeasureToolBox::OnCommand(WPARAM wParam, LPARAM lParam) {
             return TRUE;
     if (LOWORD(wParam) == IDCANCEL && lParam == 0) {
         // Escape: back to the document.
-        CWnd* target = GetActiveOrvalenView();
-        if (target == nullptr)
-            target = AfxGetMainWnd();
-        if (target != nullptr)
-            target->SetFocus();
+        FocusDocument();
         return TRUE;
     }
     return CAutoCloseToolBox::OnCommand(wParam, lParam);

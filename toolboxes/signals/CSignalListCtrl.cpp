@@ -536,24 +536,8 @@ void CSignalListCtrl::OnRButtonDown(UINT flags, CPoint point) {
 void CSignalListCtrl::OnContextMenu(CWnd*, CPoint screen) {
     if (!m_contextMenu)
         return;
-    CPoint client = screen;
-    if (screen.x == -1 && screen.y == -1) {
-        const int row = FocusedRow();
-        if (row < 0)
-            return;
-        CRect bounds, area;
-        GetItemRect(row, &bounds, LVIR_BOUNDS);
-        GetClientRect(&area);
-        client = bounds.CenterPoint();
-        if (bounds.Width() > area.Width())
-            client.x = area.CenterPoint().x;
-    } else {
-        ScreenToClient(&client);
-        CRect first;
-        if (GetItemCount() > 0 && GetItemRect(GetTopIndex(), &first, LVIR_BOUNDS) && client.y < first.top)
-            return;
-    }
-    ShowContextMenu(client);
+    if (const std::optional<CPoint> client = ContextMenuPoint(*this, screen, FocusedRow()))
+        ShowContextMenu(*client);
 }
 
 void CSignalListCtrl::ShowContextMenu(CPoint client) {

@@ -6,7 +6,7 @@
 
 #include "document/Signal.h"
 #include "foundation/TimeUnits.h"
-#include "storage/trace/SignalBlockFormat.h"
+#include "foundation/TraceTime.h"
 
 namespace video_samples {
 

@@ -72,23 +72,23 @@ constexpr UINT kEscapeKey = 27;
 // the first key, and kept until the program ends.
 const std::map<std::pair<unsigned, int>, UINT>& KeyTable() {
     static const std::map<std::pair<unsigned, int>, UINT> table = {
-        {{VK_HOME, 0}, 32808},          // Begin of Document
-        {{VK_END, 0}, 32809},           // End of Document
-        {{'B', 0}, 32879},              // Measure Binary Signals
-        {{'T', 0}, 32878},              // Measure Time Spans
-        {{'Z', 0}, 32798},              // Mouse Zoom
-        {{'D', 0}, 32869},              // Remove from Stack
-        {{'S', 0}, 32868},              // Arrange in Stack
-        {{'A', 0}, 32800},              // All Signal Data
-        {{'C', 0}, 32803},              // Cursor Zoom
-        {{187, 0}, 32779},              // Zoom In: plus on the main keyboard
-        {{107, 0}, 32779},              // and on the numeric pad
-        {{189, 0}, 32780},              // Zoom Out: minus on the main keyboard
-        {{109, 0}, 32780},              // and on the numeric pad
-        {{'S', kShift}, 32895},         // Arrange in Stack, Align Value Range
-        {{'A', kShift}, 32778},         // Whole Document
-        {{'A', kCtrl}, 32875},          // Select All
-        {{'A', kCtrl | kShift}, 32889}, // select signals of the same data type
+        {{VK_HOME, 0}, ID_BEGIN_OF_DOCUMENT},          // Begin of Document
+        {{VK_END, 0}, ID_END_OF_DOCUMENT},             // End of Document
+        {{'B', 0}, ID_MEASURE_BINARY_SIGNALS},         // Measure Binary Signals
+        {{'T', 0}, ID_MEASURE_TIME_SPANS},             // Measure Time Spans
+        {{'Z', 0}, ID_MOUSE_ZOOM},                     // Mouse Zoom
+        {{'D', 0}, ID_REMOVE_FROM_STACK},              // Remove from Stack
+        {{'S', 0}, ID_ARRANGE_IN_STACK},               // Arrange in Stack
+        {{'A', 0}, ID_ZOOM_ALL_SIGNAL_DATA},           // All Signal Data
+        {{'C', 0}, ID_ZOOM_CURSORS},                   // Cursor Zoom
+        {{187, 0}, ID_ZOOM_IN},                        // Zoom In: plus on the main keyboard
+        {{107, 0}, ID_ZOOM_IN},                        // and on the numeric pad
+        {{189, 0}, ID_ZOOM_OUT},                       // Zoom Out: minus on the main keyboard
+        {{109, 0}, ID_ZOOM_OUT},                       // and on the numeric pad
+        {{'S', kShift}, ID_ARRANGE_IN_STACK_ALIGNED},  // Arrange in Stack, Align Value Range
+        {{'A', kShift}, ID_ZOOM_WHOLE_DOCUMENT},       // Whole Document
+        {{'A', kCtrl}, ID_SIGNAL_5},                   // Select All
+        {{'A', kCtrl | kShift}, ID_SELECT_ONLY_1},     // select signals of the same data type
     };
     return table;
 }
@@ -295,8 +295,26 @@ void CVisGraphNg::OnPaint() {
     CDC memoryDc;
     memoryDc.CreateCompatibleDC(&paintDc);
     CBitmap* oldBitmap = memoryDc.SelectObject(&m_paintBitmap);
-    // What no panel paints shows black, as in a new bitmap, never the last paint.
-    memoryDc.FillSolidRect(&update, RGB(0, 0, 0));
+    // What no panel paints shows black, as in a new bitmap, never the last
+    // paint. The curve panel fills all of its rectangle itself, so only the
+    // update around it is filled here: a progress paint of the curves fills
+    // nothing twice.
+    CRect curves;
+    if (m_context.graph) {
+        const vis::layout::RectI rect = m_context.graph->GetRect();
+        curves.IntersectRect(&update, CRect(rect.left, rect.top, rect.right, rect.bottom));
+    }
+    if (curves.IsRectEmpty()) {
+        memoryDc.FillSolidRect(&update, RGB(0, 0, 0));
+    } else {
+        const CRect around[] = {{update.left, update.top, update.right, curves.top},
+                                {update.left, curves.bottom, update.right, update.bottom},
+                                {update.left, curves.top, curves.left, curves.bottom},
+                                {curves.right, curves.top, update.right, curves.bottom}};
+        for (const CRect& part : around)
+            if (!part.IsRectEmpty())
+                memoryDc.FillSolidRect(&part, RGB(0, 0, 0));
+    }
     {
         common::renderer::GdiHybridRenderer renderer(&memoryDc);
         m_context.Paint(renderer, ToRect(update));

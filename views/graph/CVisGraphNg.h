@@ -30,7 +30,7 @@ public:
     // The in-place editor of a flag's name.
     static constexpr UINT kRenameEditorId = 3806;
     // Rename the context flag (the flag pop-up's entry).
-    static constexpr UINT kCmdRename = 32788;
+    static constexpr UINT kCmdRename = ID_FLAG_RENAME;
     // Cursor kinds of SetCursor with a resource of their own: 3 to 11.
     static constexpr int kFirstOwnCursor = 3;
     static constexpr int kOwnCursors = 9;
@@ -76,13 +76,13 @@ public:
     // in every graph this way).
     void SetVisibleRange(std::int64_t start, std::int64_t end, double smallestScale = 0);
 
-    // Opens the in-place editor on the context flag's name (command 32788).
+    // Opens the in-place editor on the context flag's name (ID_FLAG_RENAME).
     void OnRename();
 
     // --- Chain dimensioning (63; CVisGraphNgChains.cpp)
     // Mouse zoom off; the flag panel goes on building the chain dimensioning
     // of entry (a chain or one of its points), the Flags tool box's command
-    // 32885. False, with every mode ended, when entry is no chain.
+    // ID_FLAG_CONTINUE_CHAIN. False, with every mode ended, when entry is no chain.
     bool ContinueChainDimensioning(doc::FlagListEntry* entry);
     // Whether entry is the chain (or a point of the chain) the flag panel is
     // building.

@@ -25,6 +25,7 @@
 
 #include "document/Cursors.h"
 #include "foundation/renderer/Color.h"
+#include "resources/resource.h"
 #include "views/layout/Panel.h"
 
 namespace doc {
@@ -44,8 +45,8 @@ using layout::RectI;
 class FlagPanel : public layout::Panel {
 public:
     // Commands the panel sends to the graph window.
-    static constexpr int kCmdRename = 32788;
-    static constexpr int kCmdShowInFlagList = 32791;
+    static constexpr int kCmdRename = ID_FLAG_RENAME;
+    static constexpr int kCmdShowInFlagList = ID_FLAG_SCROLL_TO;
     // Cursor kinds of the graph window.
     static constexpr int kGrabCursor = 4;
     static constexpr int kBinaryCursor = 6;

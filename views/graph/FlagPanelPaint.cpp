@@ -143,7 +143,7 @@ private:
     void PaintTags(doc::FlagKind kind, const RectI& update);
     void PaintTag(const Tag& tag);
     void PaintBinaryMeasurements();
-    void PaintCursor(const doc::Flag* cursor);
+    void PaintCursor(const doc::Flag* cursor, const RectI& update);
     void PaintMeasureValues(const RectI& update);
 
     GraphContext& m_context;
@@ -181,8 +181,8 @@ void FlagPanel::Painter::Paint(const RectI& update) {
     // The cursors lie over everything the steps above clipped to the update.
     m_renderer.ResetClip();
     m_renderer.IntersectClip(m_panel);
-    PaintCursor(Flags().m_redCursor);
-    PaintCursor(Flags().m_blueCursor);
+    PaintCursor(Flags().m_redCursor, update);
+    PaintCursor(Flags().m_blueCursor, update);
     if (DrawsMeasureValues())
         PaintMeasureValues(update);
 }
@@ -320,8 +320,16 @@ void FlagPanel::Painter::PaintBinaryMeasurements() {
     }
 }
 
-void FlagPanel::Painter::PaintCursor(const doc::Flag* cursor) {
+void FlagPanel::Painter::PaintCursor(const doc::Flag* cursor, const RectI& update) {
     if (cursor == nullptr || !cursor->IsVisible())
+        return;
+    // A paint that reaches neither its line nor the tag row right of it (the
+    // progress of the curves, column by column) leaves the cursor as shown:
+    // only the update is copied to the window.
+    const int x = m_context.TimeToX(cursor->GetTime());
+    const RectI line{x, m_curve.top, x + 2, m_curve.bottom + m_tagHeight};
+    const RectI tagRow{x, m_curve.bottom - 5, m_panel.right, m_curve.bottom + m_tagHeight};
+    if (!Meets(line, update) && !Meets(tagRow, update))
         return;
     const Tag tag = MakeTag(cursor);
     common::renderer::Shade50Filter tint(ColorOf(*cursor));

@@ -62,13 +62,6 @@ GraphContext::GraphContext(CVisGraphNg* window, COrvalenVisWnd* pane, common::re
                            doc::Document* document)
     : ContainerPanel(std::make_shared<VertLayout>(), kStretch, kContainerSize, kNoMinimum, kNoMaximum),
       timeAxisColors{Color(0xF0F0F0), Color(0xFFFFFF), Color(0), Color(0xFFFFFF), Color(0xF0F0F0), Color(0)},
-      rowStyles{{
-          {0xE4E4E4, 0xDCDCDC, 0xB4B4B4, 0xA0A0A0, 0, 0x808080},
-          {0xF3F3F3, 0xF0F0F0, 0xC8C8C8, 0, 0xA0A0A0, 0x808080},
-          {0xE9E9E9, 0xE6E6E6, 0xC8C8C8, 0, 0, 0x808080},
-          {0xADD8FB, 0x95CCFA, 0x61A3D9, 0, 0, 0x808080},
-          {0xD9E7F2, 0xD0E1EF, 0x99B6CF, 0, 0, 0x808080},
-      }},
       commands(this),
       aligner(this),
       window(window),
@@ -429,20 +422,36 @@ void GraphContext::Relayout() {
     RequestHoverUpdate();
 }
 
+void GraphContext::InvalidateTimeView() {
+    // The mouse zoom lies over the whole curve block, as the flag strip does.
+    if (!mouseZoom || !horzScrollBar) {
+        Invalidate();
+        return;
+    }
+    mouseZoom->Invalidate();
+    // The time bar spans the window under the header columns too: painted
+    // at once on the window, it keeps the next paint to the curve block.
+    if (common::renderer::Renderer* renderer = horzScrollBar->CreateRenderer()) {
+        const RectI bar = horzScrollBar->GetRect();
+        renderer->IntersectClip(bar);
+        horzScrollBar->Paint(*renderer, bar);
+        horzScrollBar->ReleaseRenderer(renderer);
+        // What the bar asked for when its position or range moved is done:
+        // left in the window's update region, it would widen the next paint
+        // to the whole window.
+        if (m_pane != nullptr && m_pane->GetSafeHwnd() != nullptr) {
+            const RECT painted{bar.left, bar.top, bar.right, bar.bottom};
+            ::ValidateRect(m_pane->GetSafeHwnd(), &painted);
+        }
+    } else {
+        horzScrollBar->Invalidate();
+    }
+}
+
 LRESULT GraphContext::SendCommand(int id) {
     if (m_pane == nullptr || m_pane->GetSafeHwnd() == nullptr)
         return 0;
     return m_pane->SendMessage(WM_COMMAND, static_cast<WPARAM>(id), 0);
-}
-
-const RowMetrics& GraphContext::GetRowMetrics() const {
-    m_rowMetrics.rowMinHeight = metrics.rowMinHeight;
-    m_rowMetrics.stackLineHeight = metrics.stackLineHeight;
-    m_rowMetrics.rowMargin = metrics.rowMargin;
-    m_rowMetrics.stackIndent = metrics.stackIndent;
-    for (std::size_t i = 0; i < m_rowMetrics.rowStyles.size(); ++i)
-        m_rowMetrics.rowStyles[i] = rowStyles[kRowStyle + i];
-    return m_rowMetrics;
 }
 
 }  // namespace vis::graph

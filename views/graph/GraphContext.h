@@ -20,7 +20,7 @@
 #include "foundation/renderer/Color.h"
 #include "platform/win32/types.h"
 #include "views/graph/GraphCommands.h"
-#include "views/graph/RowMetrics.h"
+#include "views/graph/GraphMetrics.h"
 #include "views/graph/TimeAligner.h"
 #include "views/layout/ContainerPanel.h"
 #include "views/layout/GripPanel.h"
@@ -59,53 +59,6 @@ using common::renderer::Color;
 using layout::PointI;
 using layout::RectI;
 using layout::SizeI;
-
-// The graph's pixel metrics. The window replaces the scroll-bar sizes and the
-// wheel lines with the system's values after construction.
-struct GraphMetrics {
-    std::int32_t leftMargin = 5;            // rows of header, axis and curves start this far in
-    std::int32_t vertScrollBarWidth = 16;   // preferred width of the row scroll bar
-    std::int32_t horzScrollBarHeight = 16;  // preferred height of the time scroll bar
-    std::int32_t gripWidth = 7;             // thickness of the three grips
-    std::int32_t gripHeight = 7;            // second component of the grips' size pair
-    std::int32_t signalHeaderMinWidth = 50;
-    std::int32_t headerWidth = 150;  // initial width of the header column ("HeaderMargin")
-    std::int32_t graphMinWidth = 200;
-    std::int32_t rowMinHeight = 20;     // the bold stock font's height + 5 after construction
-    std::int32_t stackLineHeight = 15;  // the bold stock font's height after construction
-    std::int32_t axisMinWidth = 6;      // smallest width of one axis of a stacked group
-    std::int32_t axisWidth = 46;        // initial width of the axis column ("InfoMargin")
-    std::int32_t axisGap = 5;           // between the axes of one group
-    std::int32_t sampleBarWidth = 143;  // initial width of the sample bar ("ValueMargin")
-    std::int32_t rowMargin = 5;         // 2 in the compact view
-    std::int32_t stackIndent = 12;      // header indent per further signal of a stack
-    std::int32_t rangeBarHeight = 7;    // extra band of the time axis while a scroll range is set
-    std::int32_t snapTolerance = 7;     // snapping to flags and signal features
-    std::int32_t dragThreshold = 4;     // header drag start (horizontal plus vertical distance)
-    std::int32_t dragScrollInterval = 100;  // ms, the header's drag auto-scroll
-    std::int32_t vertScrollLine = 20;       // line of the row scroll bar
-    std::int32_t wheelLines = 3;            // lines per wheel notch of the row scroll bar
-    std::int32_t zoomEdgeMargin = 10;       // edge band of the mouse zoom
-    std::int32_t zoomMinDrag = 8;           // smallest mouse-zoom rectangle
-    std::int32_t flagHoverTolerance = 5;    // grabbing a flag or a cursor
-    std::int32_t chainLaneHeight = 32;      // one chain-dimensioning lane above the curves
-    std::int32_t textInset = 5;             // caption cells' left margin
-    std::int32_t textInsetRight = 10;       // caption cells' right margin
-    std::int32_t flagLimit = 10000;         // shown when a flag cannot be added
-};
-
-// The six colours of a caption cell (top and bottom of the gradient, border,
-// three further colours).
-using CellStyle = RowStyle;
-
-// Indexes of GraphContext::rowStyles.
-enum CellStyleIndex : int {
-    kStaticHeaderStyle = 0,
-    kRowStyle = 1,
-    kStackBackgroundStyle = 2,
-    kSelectedFocusedStyle = 3,
-    kSelectedUnfocusedStyle = 4,
-};
 
 // Indexes of GraphContext::captionIcons and timeAxisIcons, with their images.
 enum CaptionIcon : int {
@@ -187,12 +140,15 @@ public:
     void UpdateChainRows(bool hide);
     // Lays the context out, repaints it and lets hover follow.
     void Relayout();
+    // Repaints what shows the time offset and scale: the curve block (curves,
+    // sample bar, the flags and the mouse zoom over them, the time axis) at
+    // the next paint, and the time bar at once where the owner lends a
+    // renderer (else at the next paint too). The header and value-axis
+    // columns show none of it.
+    void InvalidateTimeView();
     // Sends WM_COMMAND with id to the window; 0 without one.
     LRESULT SendCommand(int id);
 
-    // The row metrics of the row iteration, refreshed from metrics and
-    // rowStyles on every call.
-    const RowMetrics& GetRowMetrics() const;
     // The graph window's pane base; null without a window.
     COrvalenVisWnd* GetPane() const { return m_pane; }
 
@@ -228,7 +184,7 @@ public:
     layout::GripPanel::Colors gripColors;           // beside the header and axis columns
     layout::GripPanel::Colors sampleBarGripColors;  // before the sample bar
     std::array<Color, 6> timeAxisColors;
-    std::array<CellStyle, 5> rowStyles;  // by CellStyleIndex
+    CellStyles rowStyles = kCellStyles;  // by CellStyleIndex
 
     // --- Auxiliary records and references
     GraphCommands commands;
@@ -248,7 +204,6 @@ private:
     void SetRowHeight(layout::Panel& first, layout::Panel& second, layout::Panel& third, int height);
 
     COrvalenVisWnd* m_pane;  // the window as its pane base; not owned
-    mutable RowMetrics m_rowMetrics;
     bool m_axisFollowsLabels = false;      // the axis column's width is its labels'
     bool m_sampleBarFollowsTexts = false;  // the sample bar's width is its texts'
     bool m_sampleBarFittedToValues = false;  // ... measured when the trace had samples

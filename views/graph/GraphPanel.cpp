@@ -77,7 +77,7 @@ std::int64_t PerformanceCounterNanoseconds() {
 // Rows of area as the context lays them out, scrolled by the row scroll bar.
 vis::RowLayout LayoutOf(const GraphContext& context, const RectI& area) {
     const int scroll = context.vertScrollBar ? static_cast<int>(context.vertScrollBar->GetPosition()) : 0;
-    return vis::RowLayout(area, context.GetRowMetrics(), scroll);
+    return vis::RowLayout(area, context.metrics, context.rowStyles, scroll);
 }
 
 }  // namespace
@@ -115,24 +115,52 @@ void GraphPanel::SetRect(const RectI& rect) {
 }
 
 void GraphPanel::Paint(common::renderer::Renderer& renderer, const RectI& update) {
+    const RectI curves = PaintBackground(renderer, update);
+    if (m_context->document == nullptr || !m_context->horzScrollBar)
+        return;
+    PoolPause pause(ThreadPool::Global());
+    const View view = ViewOf(*m_context->horzScrollBar);
+    const CurvePlacement placement = PlaceCurves(view);
+    TakePathText();
+    TakeView(view);
+    const vis::RowLayout layout = LayoutOf(*m_context, curves);
+    const CurveRows rows{curves, vis::MakeRowRange(layout, *m_context->document)};
+    const Queued queued = QueueMissingCurves(renderer, rows, placement);
+    // A short wait for the workers when a row would show blank.
+    if (queued.blank > 0) {
+        pause.Resume();
+        WaitForFirstSteps(queued.tasks);
+        pause.Pause();
+    }
+    CopyCurves(renderer, rows, update);
+    m_cache.FreeUnused();
+    // This paint showed the curves as far as they are drawn.
+    m_lastProgressRepaint = m_waitClock.now();
+}
+
+RectI GraphPanel::PaintBackground(common::renderer::Renderer& renderer, const RectI& update) {
     // Only the update reaches the screen.
     renderer.IntersectClip(update);
     FillBackground(renderer, *m_context, m_rect);
     const int rowMargin = m_context->metrics.rowMargin;
     const RectI curves{m_rect.left, m_rect.top + rowMargin, m_rect.right, m_rect.bottom - rowMargin};
     renderer.IntersectClip(curves.left, curves.top, curves.right, curves.bottom);
-    if (m_context->document == nullptr || !m_context->horzScrollBar)
-        return;
+    return curves;
+}
 
-    ThreadPool& pool = ThreadPool::Global();
-    PoolPause pause(pool);
-    const HorzScrollBarPanel& bar = *m_context->horzScrollBar;
-    const std::int64_t offset = bar.GetPosition();
-    const double scale = bar.GetScale();
+GraphPanel::View GraphPanel::ViewOf(const HorzScrollBarPanel& bar) {
+    View view;
+    view.offset = bar.GetPosition();
+    view.scale = bar.GetScale();
+    view.anchor = bar.GetGridOrigin();
+    view.columns = HorzScrollBarPanel::GridColumns(view.offset, view.anchor, view.scale);
+    return view;
+}
+
+CurvePlacement GraphPanel::PlaceCurves(const View& view) {
+    const auto [offset, scale, anchor, columns] = view;
     // Curves are drawn on the time bar's pixel grid where the offset lies on
     // it, so that the next move along the grid moves them by whole pixels.
-    const std::int64_t anchor = bar.GetGridOrigin();
-    const std::optional<std::int64_t> columns = HorzScrollBarPanel::GridColumns(offset, anchor, scale);
     CurvePlacement placement = CurvePlacement::Whole(offset, scale);
     placement.xOrigin = kHiddenColumns;
     if (columns) {
@@ -145,56 +173,60 @@ void GraphPanel::Paint(common::renderer::Renderer& renderer, const RectI& update
         if (__builtin_sub_overflow(offset, static_cast<std::int64_t>(before), &placement.startTime))
             placement.startTime = std::numeric_limits<std::int64_t>::min();
     }
-    TakePathText();
-    if (offset != m_lastOffset || scale != m_lastScale) {
-        const std::set<const doc::Signal*> drawing = SignalsBeingDrawn();
-        const auto finished = [&drawing](BitmapCache::Key key) {
-            return drawing.count(static_cast<const doc::Signal*>(key)) == 0;
-        };
-        // The tasks go first: a strip's task puts its edges back as it goes.
-        RemoveTasks();
-        if (scale == m_lastScale && columns && m_lastColumns && anchor == m_lastAnchor) {
-            // A move along the grid: the curves that can move by whole
-            // pixels do; only the columns that came into view are drawn.
-            const std::int64_t dx = *m_lastColumns - *columns;
-            m_cache.ScrollAll(static_cast<int>(std::clamp<std::int64_t>(dx, -(1 << 30), 1 << 30)), m_lastOffset,
-                              finished, [](BitmapCache::Key key) { return CanMoveCurve(key); });
-        } else if (scale == m_lastScale) {
-            // After another scroll every finished curve stays on show, moved
-            // by whole pixels, until its row's new curve is complete.
-            m_cache.KeepAll(m_lastOffset, finished);
-        } else {
-            // A zoom drops them.
-            m_cache.ReleaseAll();
-            m_cache.DropAllKept();
-        }
-        m_lastOffset = offset;
-        m_lastScale = scale;
-        m_lastAnchor = anchor;
-        m_lastColumns = columns;
-    }
+    return placement;
+}
 
-    const vis::RowLayout layout = LayoutOf(*m_context, curves);
-    const vis::RowRange rows = vis::MakeRowRange(layout, *m_context->document);
-    // Calls visit(iterator, row rectangle) for the rows that reach into the curves.
-    const auto forVisibleRows = [&](auto&& visit) {
-        for (vis::RowIterator it = rows.begin(), end = rows.end(); it != end; ++it) {
-            const RectI row = it.GetRowRect();
-            if (row.bottom <= curves.top)
-                continue;
-            if (row.top >= curves.bottom)
-                break;
-            visit(it, row);
-        }
+void GraphPanel::TakeView(const View& view) {
+    const auto [offset, scale, anchor, columns] = view;
+    if (offset == m_lastOffset && scale == m_lastScale)
+        return;
+    const std::set<const doc::Signal*> drawing = SignalsBeingDrawn();
+    const auto finished = [&drawing](BitmapCache::Key key) {
+        return drawing.count(static_cast<const doc::Signal*>(key)) == 0;
     };
+    // The tasks go first: a strip's task puts its edges back as it goes.
+    RemoveTasks();
+    if (scale == m_lastScale && columns && m_lastColumns && anchor == m_lastAnchor) {
+        // A move along the grid: the curves that can move by whole
+        // pixels do; only the columns that came into view are drawn.
+        const std::int64_t dx = *m_lastColumns - *columns;
+        m_cache.ScrollAll(static_cast<int>(std::clamp<std::int64_t>(dx, -(1 << 30), 1 << 30)), m_lastOffset,
+                          finished, [](BitmapCache::Key key) { return CanMoveCurve(key); });
+    } else if (scale == m_lastScale) {
+        // After another scroll every finished curve stays on show, moved
+        // by whole pixels, until its row's new curve is complete.
+        m_cache.KeepAll(m_lastOffset, finished);
+    } else {
+        // A zoom drops them.
+        m_cache.ReleaseAll();
+        m_cache.DropAllKept();
+    }
+    m_lastOffset = offset;
+    m_lastScale = scale;
+    m_lastAnchor = anchor;
+    m_lastColumns = columns;
+}
 
-    // Pass 0: a task for every row without a bitmap of its size. A stack's
-    // members each get their own, all at the stack's row.
+template <class Visit>
+void GraphPanel::ForVisibleRows(const CurveRows& rows, Visit&& visit) {
+    for (vis::RowIterator it = rows.range.begin(), end = rows.range.end(); it != end; ++it) {
+        const RectI row = it.GetRowRect();
+        if (row.bottom <= rows.curves.top)
+            continue;
+        if (row.top >= rows.curves.bottom)
+            break;
+        visit(it, row);
+    }
+}
+
+GraphPanel::Queued GraphPanel::QueueMissingCurves(common::renderer::Renderer& renderer, const CurveRows& rows,
+                                                  const CurvePlacement& placement) {
+    // A task for every row without a bitmap of its size. A stack's members
+    // each get their own, all at the stack's row.
     if (HWND window = m_context->GetPane() ? m_context->GetPane()->GetSafeHwnd() : nullptr)
         m_progress.SetWindow(window);
-    std::uint32_t submitted = 0;
-    std::uint32_t blank = 0;  // of them, rows with nothing kept to show meanwhile
-    forVisibleRows([&](const vis::RowIterator& it, const RectI& row) {
+    Queued queued;
+    ForVisibleRows(rows, [&](const vis::RowIterator& it, const RectI& row) {
         doc::Signal* signal = it.Current();
         BitmapCache::Bitmap* bitmap = m_cache.Find(signal, row.Width() + kHiddenColumns, row.Height());
         const BitmapCache::Columns strip = bitmap != nullptr ? m_cache.GetWaiting(signal) : BitmapCache::Columns{};
@@ -207,42 +239,47 @@ void GraphPanel::Paint(common::renderer::Renderer& renderer, const RectI& update
             if (bitmap == nullptr)
                 return;
             if (m_cache.FindKept(signal, row.Height()) == nullptr)
-                ++blank;
+                ++queued.blank;
         }
         // A moved curve draws only the columns that wait; it shows the rest meanwhile.
         CurvePlacement task = placement;
         const BitmapCache::Columns waiting = m_cache.GetWaiting(signal);
         task.fromColumn = waiting.from;
         task.toColumn = waiting.to;
+        std::shared_ptr<ChangedColumns> changed;
+        if (CanMoveCurve(signal))
+            changed = std::make_shared<ChangedColumns>();
         try {
-            pool.Submit(new RenderTask(this, bitmap, signal, it.GetIndex(), task, m_pathText.c_str()));
+            ThreadPool::Global().Submit(
+                new RenderTask(this, bitmap, signal, it.GetIndex(), task, m_pathText.c_str(), changed));
+            m_changed[signal] = std::move(changed);
         } catch (...) {
             m_cache.Release(signal);  // a bitmap without a task would stay blank
             throw;
         }
         m_cache.MarkQueued(signal);
         m_progress.ResetSteps();
-        ++submitted;
+        ++queued.tasks;
     });
+    return queued;
+}
 
-    // A short wait for the workers when a row would show blank: at most
-    // 50 ms, or until as many steps were done as tasks were queued. Only the
-    // step counter is read meanwhile.
-    if (blank > 0) {
-        pause.Resume();
-        const std::int64_t start = m_waitClock.now();
-        while (m_progress.GetSteps() < submitted && m_waitClock.now() - start < kPaintWaitNs)
-            m_waitClock.sleep(kPaintCheckMs);
-        pause.Pause();
-    }
+void GraphPanel::WaitForFirstSteps(std::uint32_t tasks) {
+    // At most 50 ms, or until as many steps were done as tasks were queued.
+    // Only the step counter is read meanwhile.
+    const std::int64_t start = m_waitClock.now();
+    while (m_progress.GetSteps() < tasks && m_waitClock.now() - start < kPaintWaitNs)
+        m_waitClock.sleep(kPaintCheckMs);
+}
 
-    // Pass 1: every complete bitmap; a row whose curve is still being drawn
-    // shows its kept one, else its new one as far as it is drawn.
+void GraphPanel::CopyCurves(common::renderer::Renderer& renderer, const CurveRows& rows, const RectI& update) {
+    // Every complete bitmap; a row whose curve is still being drawn shows its
+    // kept one, else its new one as far as it is drawn.
     const std::set<const doc::Signal*> drawing = SignalsBeingDrawn();
     m_drawingAreas.clear();
     m_drawingAtPaint = false;
     m_finishedAtPaint = m_progress.GetFinished();
-    forVisibleRows([&](const vis::RowIterator& it, const RectI& row) {
+    ForVisibleRows(rows, [&](const vis::RowIterator& it, const RectI& row) {
         doc::Signal* signal = it.Current();
         BitmapCache::Bitmap* bitmap = m_cache.Find(signal, row.Width() + kHiddenColumns, row.Height());
         const bool complete = bitmap != nullptr && drawing.count(signal) == 0;
@@ -251,26 +288,21 @@ void GraphPanel::Paint(common::renderer::Renderer& renderer, const RectI& update
         const BitmapCache::Kept* kept = complete ? nullptr : m_cache.FindKept(signal, row.Height());
         if (bitmap != nullptr && !complete) {
             m_drawingAtPaint = true;
-            NoteDrawingArea(row, m_cache.GetQueued(signal), kept != nullptr);
+            const auto changed = m_changed.find(signal);
+            NoteDrawingArea(row, m_cache.GetQueued(signal), kept != nullptr,
+                            changed != m_changed.end() ? changed->second : nullptr);
         }
         if (!Meets(row, update))
             return;
-        if (kept != nullptr) {
-            renderer.PushClip();
-            renderer.IntersectClip(row);
-            renderer.DrawBitmap(row.left - kHiddenColumns + KeptShift(kept->origin, offset, scale), row.top,
-                                kept->bitmap);
-            renderer.PopClip();
-        } else if (bitmap != nullptr) {
-            renderer.PushClip();
-            renderer.IntersectClip(row);
-            renderer.DrawBitmap(row.left - kHiddenColumns, row.top, bitmap);
-            renderer.PopClip();
-        }
+        BitmapCache::Bitmap* shown = kept != nullptr ? kept->bitmap : bitmap;
+        if (shown == nullptr)
+            return;
+        const int shift = kept != nullptr ? KeptShift(kept->origin, m_lastOffset, m_lastScale) : 0;
+        renderer.PushClip();
+        renderer.IntersectClip(row);
+        renderer.DrawBitmap(row.left - kHiddenColumns + shift, row.top, shown);
+        renderer.PopClip();
     });
-    m_cache.FreeUnused();
-    // This paint showed the curves as far as they are drawn.
-    m_lastProgressRepaint = m_waitClock.now();
 }
 
 void GraphPanel::UpdateCursor(PointI, int) {
@@ -409,15 +441,19 @@ void GraphPanel::RequestRepaint() { m_progress.RequestRepaint(); }
 
 void GraphPanel::OnCurveFinished() { m_progress.OnCurveFinished(); }
 
-void GraphPanel::NoteDrawingArea(const RectI& row, BitmapCache::Columns columns, bool showsKept) {
+void GraphPanel::NoteDrawingArea(const RectI& row, BitmapCache::Columns columns, bool showsKept,
+                                 std::shared_ptr<ChangedColumns> changed) {
     RectI area = row;
     if (!showsKept && !columns.Empty()) {
         // A strip's task clears and draws its edges too.
         area.left = std::max(row.left, row.left - kHiddenColumns + columns.from - RenderTask::kStripEdge);
         area.right = std::min(row.right, row.left - kHiddenColumns + columns.to + RenderTask::kStripEdge);
     }
+    // A row that shows its kept curve changes only when the new one is complete.
+    if (showsKept)
+        changed.reset();
     if (area.left < area.right && area.top < area.bottom)
-        m_drawingAreas.push_back(DrawingArea{area, showsKept});
+        m_drawingAreas.push_back(DrawingArea{area, showsKept, std::move(changed), row.left - kHiddenColumns});
 }
 
 void GraphPanel::OnRepaintCurves() {
@@ -467,15 +503,36 @@ void GraphPanel::RepaintProgress(std::int64_t now) {
         return;
     }
     const bool finished = m_progress.GetFinished() != m_finishedAtPaint;
+    std::vector<RECT> columns;  // what tasks that tell their progress drew
+    std::vector<RECT> rows;     // rows whose tasks do not tell it
     for (const DrawingArea& area : m_drawingAreas) {
         if (area.showsKept && !finished)
             continue;  // the kept curve stays until the new one is complete
-        const RECT rect{area.rect.left, area.rect.top, area.rect.right, area.rect.bottom};
-        ::InvalidateRect(window, &rect, FALSE);
+        RectI changed = area.rect;
+        if (area.changed) {
+            // Only what the task drew since the last look.
+            const auto [from, to] = area.changed->Take();
+            if (from >= to)
+                continue;
+            changed.left = std::max(changed.left, area.bitmapLeft + from);
+            changed.right = std::min(changed.right, area.bitmapLeft + to);
+            if (changed.left >= changed.right)
+                continue;
+        }
+        (area.changed ? columns : rows).push_back(RECT{changed.left, changed.top, changed.right, changed.bottom});
     }
+    // A paint covers the box around what it updates: narrow columns and whole
+    // rows are painted apart, the columns at once.
+    for (const RECT& rect : columns)
+        ::InvalidateRect(window, &rect, FALSE);
+    if (!columns.empty() && !rows.empty())
+        ::UpdateWindow(window);
+    for (const RECT& rect : rows)
+        ::InvalidateRect(window, &rect, FALSE);
 }
 
 void GraphPanel::RemoveTasks() {
+    m_changed.clear();
     const RenderTaskOwner* self = this;
     ThreadPool::Global().RemoveIf([self](ThreadPool::Task* task, bool& remove, bool&) {
         const auto* render = dynamic_cast<const RenderTask*>(task);
@@ -484,6 +541,7 @@ void GraphPanel::RemoveTasks() {
 }
 
 void GraphPanel::RemoveTask(const doc::Signal* signal) {
+    m_changed.erase(signal);
     const RenderTaskOwner* self = this;
     ThreadPool::Global().RemoveIf([self, signal](ThreadPool::Task* task, bool& remove, bool& goOn) {
         const auto* render = dynamic_cast<const RenderTask*>(task);

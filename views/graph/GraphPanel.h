@@ -23,6 +23,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,6 +34,7 @@
 #include "views/graph/BitmapCache.h"
 #include "views/graph/RenderProgress.h"
 #include "views/graph/RenderTask.h"
+#include "views/graph/SignalRows.h"
 #include "views/layout/Panel.h"
 
 namespace doc {
@@ -41,6 +44,7 @@ class Signal;
 namespace vis::graph {
 
 class GraphContext;
+class HorzScrollBarPanel;
 
 class GraphPanel : public layout::Panel, public RenderTaskOwner {
 public:
@@ -110,9 +114,10 @@ public:
     // graph window, at most one at a time.
     void RequestRepaint() override;
     // The graph window calls it when that message arrives: the next request
-    // may post again, and what the tasks may have drawn since the last paint
-    // is repainted: the columns each drawing row's task draws, where the row
-    // shows that bitmap; a row that shows its kept curve meanwhile changes
+    // may post again, and what the tasks drew since the last such repaint is
+    // repainted: the columns each drawing row's task drew, where the row
+    // shows that bitmap (all the columns it draws, for a curve that does not
+    // tell its progress); a row that shows its kept curve meanwhile changes
     // only when a curve completed. Without any row drawn at the last paint,
     // the whole panel. Within kProgressRepaintNs of the last such repaint,
     // while curves are still being drawn, the repaint waits for a timer and
@@ -123,10 +128,53 @@ public:
     // For tests.
     void SetWaitClock(WaitClock clock) { m_waitClock = std::move(clock); }
     const BitmapCache& GetBitmapCache() const { return m_cache; }
+    std::uint32_t GetStepsSinceQueued() const { return m_progress.GetSteps(); }
     bool IsDragging() const { return m_dragging; }
 
 private:
     // Implementation details follow.
+    // The rows that reach into the curve area.
+    struct CurveRows {
+        layout::RectI curves;  // the panel less the row margins
+        vis::RowRange range;
+    };
+    // What QueueMissingCurves queued: tasks, and of them rows with nothing
+    // kept to show meanwhile.
+    struct Queued {
+        std::uint32_t tasks = 0;
+        std::uint32_t blank = 0;
+    };
+    // The steps of a paint. Fills the panel and clips to the update and the
+    // curve area, which it returns.
+    layout::RectI PaintBackground(common::renderer::Renderer& renderer, const layout::RectI& update);
+    // What the time bar shows: its offset (ns) and scale (pixels per ns),
+    // the origin of its pixel grid and the offset's columns from it (none
+    // off the grid).
+    struct View {
+        std::int64_t offset = 0;
+        double scale = 0;
+        std::int64_t anchor = 0;
+        std::optional<std::int64_t> columns;
+    };
+    static View ViewOf(const HorzScrollBarPanel& bar);
+    // Where a whole curve lies in its bitmap.
+    static CurvePlacement PlaceCurves(const View& view);
+    // A new offset or scale: the tasks go, and the cached curves move with
+    // the scroll, stay on show until redrawn or, after a zoom, go. Expects
+    // the pool paused.
+    void TakeView(const View& view);
+    // visit(iterator, row rectangle) for each row that reaches into the curves.
+    template <class Visit>
+    static void ForVisibleRows(const CurveRows& rows, Visit&& visit);
+    // A task for each row without a bitmap of its size, or with columns
+    // waiting; expects the pool paused.
+    Queued QueueMissingCurves(common::renderer::Renderer& renderer, const CurveRows& rows,
+                              const CurvePlacement& placement);
+    // Lets the workers run until each task made a step, kPaintWaitNs at most.
+    void WaitForFirstSteps(std::uint32_t tasks);
+    // Copies each row's curve where it meets update; notes what is still
+    // being drawn for OnRepaintCurves. Expects the pool paused.
+    void CopyCurves(common::renderer::Renderer& renderer, const CurveRows& rows, const layout::RectI& update);
     // The rectangle rows are hit in: the panel without the left margin and
     // the row margins.
     layout::RectI RowArea() const;
@@ -142,7 +190,9 @@ private:
     // Notes what a row's task draws for OnRepaintCurves: the bitmap columns
     // given (the whole row without any), or the whole row where it shows a
     // kept curve.
-    void NoteDrawingArea(const layout::RectI& row, BitmapCache::Columns columns, bool showsKept);
+    // changed: what the row's task reports it drew, when it does.
+    void NoteDrawingArea(const layout::RectI& row, BitmapCache::Columns columns, bool showsKept,
+                         std::shared_ptr<ChangedColumns> changed);
     // Invalidates what the tasks drew (see OnRepaintCurves) and lets progress requests post again.
     void RepaintProgress(std::int64_t now);
     // Whether no curve is being drawn any more; asks the pool only after a
@@ -178,6 +228,10 @@ private:
     struct DrawingArea {
         layout::RectI rect;
         bool showsKept = false;
+        // The columns the row's task drew since the last progress repaint
+        // (bitmap columns), where it tells them; else the whole rect is.
+        std::shared_ptr<ChangedColumns> changed;
+        int bitmapLeft = 0;  // where the bitmap's column 0 lies, window client coordinates
     };
     std::vector<DrawingArea> m_drawingAreas;  // of the rows on show
     bool m_drawingAtPaint = false;            // any row was being drawn
@@ -186,6 +240,9 @@ private:
     unsigned m_repaintTimer = 0;                         // a held repaint's timer
     std::uint32_t m_finishedChecked = 0;                 // finished curves at the last CurvesComplete
     std::wstring m_pathText;    // what the queued tasks hand to the data types
+    // What each row's task tells of its progress, by signal (curves that move
+    // by whole pixels only: their columns are drawn from their own samples).
+    std::map<const doc::Signal*, std::shared_ptr<ChangedColumns>> m_changed;
     WaitClock m_waitClock;
 };
 

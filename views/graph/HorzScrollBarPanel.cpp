@@ -79,7 +79,7 @@ bool HorzScrollBarPanel::SetPosition(std::int64_t position) {
     const bool changed = ScrollBarPanel::SetPosition(m_snapToGrid ? SnapToGrid(position) : position);
     KeepGrid();
     if (changed)
-        m_context->Invalidate();
+        m_context->InvalidateTimeView();
     return changed;
 }
 
@@ -169,7 +169,7 @@ void HorzScrollBarPanel::UpdateRange() {
     }
     KeepGrid();
     if (changed)
-        m_context->Invalidate();
+        m_context->InvalidateTimeView();
 }
 
 bool HorzScrollBarPanel::SetMode(int mode) {

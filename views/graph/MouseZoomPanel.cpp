@@ -105,8 +105,8 @@ std::vector<MouseZoomPanel::RowOverlap> MouseZoomPanel::RowsInBand(int top, int 
     RectI area = m_rect;
     area.top += m_context->graphTopFiller->GetRect().Height() + rowMargin;
     const vis::RowLayout layout =
-        MakeRowLayout(area, m_context->GetRowMetrics(), static_cast<int>(m_context->vertScrollBar->GetPosition()),
-                      m_context->IsGraphFocused(), document);
+        MakeRowLayout(area, m_context->metrics, m_context->rowStyles,
+                      static_cast<int>(m_context->vertScrollBar->GetPosition()), m_context->IsGraphFocused(), document);
     const std::vector<doc::Signal*>& signals = document.GetSignals();
     std::vector<RowOverlap> rows;
     for (vis::RowIterator row = MakeRowRange(layout, signals).begin(), end = MakeRowRange(layout, signals).end();

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "document/Signal.h"
+#include "foundation/TraceTime.h"
 #include "foundation/XmlString.h"
 #include "foundation/renderer/Renderer.h"
+#include "storage/common/BlockReadIntent.h"
 
 namespace vis::graph {
 
@@ -16,8 +18,28 @@ constexpr int kNextPass = 2;
 constexpr int kCurveDone = 3;
 }  // namespace
 
+void ChangedColumns::Widen(int from, int to) {
+    if (from >= to)
+        return;
+    std::uint64_t range = m_range.load();
+    for (;;) {
+        const int oldFrom = static_cast<int>(range >> 32);
+        const int oldTo = static_cast<int>(range & 0xFFFFFFFFu);
+        const auto newFrom = static_cast<std::uint32_t>(std::min(oldFrom, from));
+        const auto newTo = static_cast<std::uint32_t>(std::max(oldTo, to));
+        if (m_range.compare_exchange_weak(range, (std::uint64_t{newFrom} << 32) | newTo))
+            return;
+    }
+}
+
+std::pair<int, int> ChangedColumns::Take() {
+    const std::uint64_t range = m_range.exchange(kNone);
+    return {static_cast<int>(range >> 32), static_cast<int>(range & 0xFFFFFFFFu)};
+}
+
 RenderTask::RenderTask(RenderTaskOwner* panel, common::renderer::Bitmap* bitmap, doc::Signal* signal, int row,
-                       const CurvePlacement& placement, const wchar_t* pathText)
+                       const CurvePlacement& placement, const wchar_t* pathText,
+                       std::shared_ptr<ChangedColumns> changed)
     : m_panel(panel),
       m_bitmap(bitmap),
       m_signal(signal),
@@ -28,7 +50,8 @@ RenderTask::RenderTask(RenderTaskOwner* panel, common::renderer::Bitmap* bitmap,
       m_xOrigin(placement.xOrigin),
       m_scale(placement.scale),
       m_pathText(pathText),
-      m_reader(signal->ReadMetaData()) {
+      m_reader(signal->ReadMetaData()),
+      m_changed(std::move(changed)) {
     // Asked once, here: asking the bitmap its size ends the painter its
     // renderer keeps open on it, and every step would begin a new one.
     const int width = bitmap->GetWidth();
@@ -73,7 +96,53 @@ void RenderTask::RestoreEdges() {
     m_bitmap->WriteColumns(m_clip.right, m_area.right, m_rightEdge);
 }
 
+int RenderTask::ColumnOf(std::int64_t t) const {
+    const double column = std::floor(static_cast<double>(t - m_timeOrigin) * m_scale + m_xOrigin + 0.5);
+    return static_cast<int>(std::clamp(column, static_cast<double>(m_area.left), static_cast<double>(m_area.right)));
+}
+
+void RenderTask::NoteChange(int result, std::int64_t blockEnd) {
+    if (!m_changed)
+        return;
+    // A pass's first step starts at the left edge (the first one clears the
+    // area); otherwise the step drew from the column the previous block left
+    // open up to its own end, or to the right edge where the pass ended. A
+    // strip's end puts its edges back.
+    if (!m_lastSample) {
+        m_changed->Widen(m_area.left, m_area.right);
+        return;
+    }
+    const int from = ColumnOf(*m_lastSample) - kStripEdge;
+    const int to = result == kNextBlock ? ColumnOf(blockEnd) + kStripEdge + 1 : m_area.right;
+    m_changed->Widen(std::max(from, m_area.left), std::min(to, m_area.right));
+    if (result == kCurveDone && !m_whole) {
+        m_changed->Widen(m_area.left, m_clip.left);
+        m_changed->Widen(m_clip.right, m_area.right);
+    }
+}
+
+bool RenderTask::TakeSummarizedBlocks() {
+    // Within the line pass, past its first block.
+    if (m_plotState == nullptr || m_pass != 0 || !m_lastSample)
+        return false;
+    int taken = 0;
+    for (std::int64_t end = 0, last = 0;
+         taken < kSummarizedBlocksPerStep && m_signal->DrawSummaryOnly(m_plotState, m_currentTime, end, last);
+         ++taken) {
+        m_currentTime = end;
+        m_lastSample = last;
+    }
+    return taken > 0;
+}
+
 int RenderTask::Run() {
+    // Blocks that lie within the pixel column being drawn need no samples:
+    // their kept summaries are enough, and nothing is locked.
+    if (TakeSummarizedBlocks()) {
+        if (m_panel->OnChunkRendered())
+            m_panel->RequestRepaint();
+        return m_signal->IsBackground() ? kAgainFirst : kAgainLast;
+    }
     common::renderer::Renderer* renderer = m_bitmap->GetRenderer();
 
     std::int64_t time = m_currentTime;
@@ -82,6 +151,9 @@ int RenderTask::Run() {
     // Read where the block holds them: a block's stamps are not copied.
     DM::StampArray times;
     std::int64_t firstIndex = 0;
+    // What a curve reads is what the view shows: a scroll back or a zoom
+    // step draws it again, so its blocks stay decoded from their first read.
+    DM::BlockReadIntentScope keep(DM::BlockReadIntent::Keep);
     doc::SignalDataLock lock(m_signal, time, endTime, data, times, firstIndex);
     // A block that begins before where this step continues lies behind it:
     // nothing new is ahead, so this step draws no samples.
@@ -105,11 +177,14 @@ int RenderTask::Run() {
         m_plotState = m_signal->BeginDrawing(renderer, renderer, m_area, m_xOrigin, m_timeOrigin, m_scale,
                                              m_pathText, m_reader.get());
     const int result = m_signal->DrawSamples(renderer, renderer, m_plotState, m_pass, data, times, count);
+    NoteChange(result, endTime);
     if (result == kNextBlock && count != 0) {
         m_currentTime = endTime;
+        m_lastSample = DM::StampTime(times[count - 1]);
     } else if (result == kNextPass) {
         m_currentTime = m_startTime;
         ++m_pass;
+        m_lastSample.reset();
     }
     // Any other answer (0: the data type is not ready) draws the same block again.
 

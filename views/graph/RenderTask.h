@@ -8,8 +8,11 @@
 // what the user-interface thread lays out and never waits for that thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "foundation/renderer/RendererTypes.h"
@@ -43,6 +46,22 @@ public:
     virtual void RequestRepaint() = 0;
 };
 
+// The bitmap columns a task's drawing changed since its panel last took
+// them, [from, to): widened by the task after each step (a worker), taken by
+// the panel for its progress repaints (the user-interface thread).
+class ChangedColumns {
+public:
+    void Widen(int from, int to);
+    // The columns changed since the last call, none left; from >= to when
+    // none changed.
+    std::pair<int, int> Take();
+
+private:
+    // Implementation details follow.
+    static constexpr std::uint64_t kNone = 0x7FFFFFFF00000000ull;  // from INT_MAX, to 0
+    std::atomic<std::uint64_t> m_range{kNone};  // from in the high half, to in the low one
+};
+
 // Where a curve lies in its bitmap, and which of its columns a task draws.
 // A time t lies at column trunc((t - timeOrigin) * scale + xOrigin + 0.5), as
 // the data types map it; curves drawn at one time origin and scale, with
@@ -68,6 +87,9 @@ public:
     // pen widths and markers that cross the strip's edges come out as in a
     // whole curve.
     static constexpr int kStripEdge = 32;
+    // Blocks of the line pass a step at most takes from their kept summaries
+    // alone (each a few lookups, so that a pause still waits little).
+    static constexpr int kSummarizedBlocksPerStep = 64;
 
     // The bitmap belongs to the panel's cache and stays in use under the
     // signal while the task lives; pathText is handed to the data type and
@@ -75,8 +97,13 @@ public:
     // drawn with kStripEdge columns on each side, which the task keeps aside
     // at its first step and puts back when it is done or goes: the columns
     // beside the strip stay as they were.
+    // changed, when given, learns after each step which columns it drew
+    // (for a data type that draws each column from the samples mapped to it
+    // and those around it: a step changes the columns from the previous
+    // block's last sample to the end of its own, kStripEdge either side).
     RenderTask(RenderTaskOwner* panel, common::renderer::Bitmap* bitmap, doc::Signal* signal, int row,
-               const CurvePlacement& placement, const wchar_t* pathText);
+               const CurvePlacement& placement, const wchar_t* pathText,
+               std::shared_ptr<ChangedColumns> changed = nullptr);
     // A whole curve from startTime at column 0.
     RenderTask(RenderTaskOwner* panel, common::renderer::Bitmap* bitmap, doc::Signal* signal, int row,
                std::int64_t startTime, double scale, const wchar_t* pathText)
@@ -97,6 +124,14 @@ private:
     // put back when the curve is done or the task goes.
     void KeepEdges();
     void RestoreEdges();
+    // Takes the blocks ahead that the signal's data type draws from their
+    // kept summaries alone (see doc::Signal::DrawSummaryOnly); whether any.
+    bool TakeSummarizedBlocks();
+    // The bitmap column of time t, within the area.
+    int ColumnOf(std::int64_t t) const;
+    // Tells m_changed what the step that answered result drew, the block
+    // ending at blockEnd (ns).
+    void NoteChange(int result, std::int64_t blockEnd);
 
     RenderTaskOwner* m_panel;
     common::renderer::Bitmap* m_bitmap;
@@ -117,6 +152,10 @@ private:
     bool m_edgesKept = false;
     std::vector<std::uint32_t> m_leftEdge;   // columns [m_area.left, m_clip.left)
     std::vector<std::uint32_t> m_rightEdge;  // columns [m_clip.right, m_area.right)
+    std::shared_ptr<ChangedColumns> m_changed;  // may be null
+    // The pass's last sample drawn so far (ns), where the next step's
+    // changes may begin; none at the start of a pass.
+    std::optional<std::int64_t> m_lastSample;
 };
 
 }  // namespace vis::graph

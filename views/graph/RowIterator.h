@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/renderer/RendererTypes.h"
-#include "views/graph/RowMetrics.h"
+#include "views/graph/GraphMetrics.h"
 #include "views/graph/RowSignal.h"
 
 namespace vis::graph {
@@ -22,12 +22,13 @@ using common::renderer::RectI;
 // Where the rows of one panel lie: built per paint or hit test.
 template <RowSignal Signal>
 struct RowLayout {
-    RowLayout(const RectI& rect, const RowMetrics& metrics, int scroll = 0, bool focused = false,
-              const Signal* current = nullptr)
-        : rect(rect), metrics(&metrics), scroll(scroll), focused(focused), current(current) {}
+    RowLayout(const RectI& rect, const GraphMetrics& metrics, const CellStyles& styles, int scroll = 0,
+              bool focused = false, const Signal* current = nullptr)
+        : rect(rect), metrics(&metrics), styles(&styles), scroll(scroll), focused(focused), current(current) {}
 
-    RectI rect;                 // the panel that iterates
-    const RowMetrics* metrics;  // not owned
+    RectI rect;                   // the panel that iterates
+    const GraphMetrics* metrics;  // the graph's; not owned
+    const CellStyles* styles;     // the rows' colours; not owned
     int scroll;                 // the vertical scroll position in pixels
     bool focused;               // the graph window has the keyboard focus
     const Signal* current;      // the document's current signal, or null
@@ -131,16 +132,16 @@ public:
     }
 
     // The colour set of the current row.
-    const RowStyle& GetRowColors() const
+    const CellStyle& GetRowColors() const
         requires RowStateSignal<Signal>
     {
         const Signal* signal = Current();
-        RowColors colors = RowColors::kNormal;
+        CellStyleIndex style = kRowStyle;
         if (signal->IsSelected())
-            colors = m_layout->focused ? RowColors::kSelectedFocused : RowColors::kSelectedUnfocused;
+            style = m_layout->focused ? kSelectedFocusedStyle : kSelectedUnfocusedStyle;
         else if (signal->IsBackground())
-            colors = RowColors::kStackBackground;
-        return m_layout->metrics->rowStyles[static_cast<int>(colors)];
+            style = kStackBackgroundStyle;
+        return (*m_layout->styles)[style];
     }
 
     // State bits of the current row over state, whose bits 5 to 7 stay.

@@ -164,7 +164,7 @@ void SampleBarPanel::PaintColumn(common::renderer::Renderer& renderer, const Col
     const int fontHeight = renderer.GetFontMetricsI(font).height;
 
     const int scroll = m_context->vertScrollBar ? static_cast<int>(m_context->vertScrollBar->GetPosition()) : 0;
-    const vis::RowLayout layout(rows, m_context->GetRowMetrics(), scroll);
+    const vis::RowLayout layout(rows, m_context->metrics, m_context->rowStyles, scroll);
     for (auto row = vis::MakeRowRange(layout, *m_context->document).begin(),
               end = vis::MakeRowRange(layout, *m_context->document).end();
          row != end; ++row) {

@@ -119,7 +119,7 @@ std::optional<AxisGroup> SignalAxisPanel::AxisGroupAt(PointI point) const {
     if (document == nullptr)
         return std::nullopt;
     const RowLayout layout =
-        MakeRowLayout(AxisArea(), m_context->GetRowMetrics(),
+        MakeRowLayout(AxisArea(), m_context->metrics, m_context->rowStyles,
                       static_cast<int>(m_context->vertScrollBar->GetPosition()), false, *document);
     for (auto it = MakeRowRange(layout, *document).begin(), end = MakeRowRange(layout, *document).end(); it != end;
          ++it) {
@@ -240,7 +240,7 @@ void SignalAxisPanel::RangeFromVisibleTime(ULONGLONG deadline) {
 
 void SignalAxisPanel::ForEachRow(doc::Document& document,
                                  const std::function<bool(const RectI& row, int first, int last)>& visit) {
-    const RowLayout layout = MakeRowLayout(AxisArea(), m_context->GetRowMetrics(),
+    const RowLayout layout = MakeRowLayout(AxisArea(), m_context->metrics, m_context->rowStyles,
                                            static_cast<int>(m_context->vertScrollBar->GetPosition()), false, document);
     const RowRange rows = MakeRowRange(layout, document);
     for (auto it = rows.begin(), end = rows.end(); it != end; ++it) {

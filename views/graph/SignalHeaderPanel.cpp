@@ -102,8 +102,9 @@ bool SignalHeaderPanel::PaintPass(common::renderer::Renderer& renderer, const Re
     const RectI area = HeaderArea();
     const GraphMetrics& metrics = m_context->metrics;
     VertScrollBarPanel& scrollBar = *m_context->vertScrollBar;
-    const RowLayout layout = MakeRowLayout(area, m_context->GetRowMetrics(), static_cast<int>(scrollBar.GetPosition()),
-                                           m_context->IsGraphFocused(), *document);
+    const RowLayout layout = MakeRowLayout(area, metrics, m_context->rowStyles,
+                                           static_cast<int>(scrollBar.GetPosition()), m_context->IsGraphFocused(),
+                                           *document);
     const RowRange rows = MakeRowRange(layout, *document);
 
     if (m_revealCurrent) {
@@ -247,7 +248,7 @@ SignalHeaderPanel::Hit SignalHeaderPanel::HitTest(PointI point) const {
     if (document == nullptr)
         return hit;
     const RowLayout layout =
-        MakeRowLayout(HeaderArea(), m_context->GetRowMetrics(),
+        MakeRowLayout(HeaderArea(), m_context->metrics, m_context->rowStyles,
                       static_cast<int>(m_context->vertScrollBar->GetPosition()), false, *document);
     const RowRange rows = MakeRowRange(layout, *document);
     int entry = 0;

@@ -31,9 +31,9 @@ inline RowRange MakeRowRange(const RowLayout& layout, const doc::Document& docum
 
 // The layout of a panel of rect whose current row is the document's current
 // signal.
-inline RowLayout MakeRowLayout(const graph::RectI& rect, const graph::RowMetrics& metrics, int scroll, bool focused,
-                               doc::Document& document) {
-    return RowLayout(rect, metrics, scroll, focused, document.GetCurrentSignal());
+inline RowLayout MakeRowLayout(const graph::RectI& rect, const graph::GraphMetrics& metrics,
+                               const graph::CellStyles& styles, int scroll, bool focused, doc::Document& document) {
+    return RowLayout(rect, metrics, styles, scroll, focused, document.GetCurrentSignal());
 }
 
 }  // namespace vis

@@ -35,7 +35,8 @@ void VertScrollBarPanel::UpdateRange() {
     area.bottom -= m_context->metrics.rowMargin;
     int total = 0;
     if (m_context->document != nullptr) {
-        const RowLayout rows = MakeRowLayout(area, m_context->GetRowMetrics(), 0, false, *m_context->document);
+        const RowLayout rows =
+            MakeRowLayout(area, m_context->metrics, m_context->rowStyles, 0, false, *m_context->document);
         for (auto row = MakeRowRange(rows, *m_context->document).begin(),
                   end = MakeRowRange(rows, *m_context->document).end();
              row != end; ++row)

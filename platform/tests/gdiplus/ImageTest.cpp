@@ -273,4 +273,38 @@ TEST(GdiplusImages, ImagesDrawPixelForPixelWithOpacityAndCached) {
     GdipDisposeImage(pattern);
 }
 
+TEST(GdiplusImages, PremultipliedImagesShowWhatUnpremultipliedOnesShow) {
+    // The same antialiased drawing over partly transparent pixels, kept with
+    // and without premultiplied alpha, then copied (cached) onto opaque
+    // white: the same pixels arrive.
+    const auto draw = [](PixelFormat format) {
+        Surface image(24, 16, 0, format);
+        GdipSetSmoothingMode(image.graphics, SmoothingModeAntiAlias8x8);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x)
+                GdipBitmapSetPixel(image.bitmap, x, y, (ARGB((x * 11 + y * 7) % 256) << 24) | ARGB(x * 977 + y * 31));
+        GpPen* pen = nullptr;
+        GdipCreatePen1(0xFF2060C0, 1.5f, UnitPixel, &pen);
+        GdipDrawLine(image.graphics, pen, 1.3f, 2.0f, 22.0f, 13.6f);
+        GdipDrawEllipse(image.graphics, pen, 4.2f, 3.1f, 11.0f, 9.0f);
+        GdipDeletePen(pen);
+        GpSolidFill* brush = nullptr;
+        GdipCreateSolidFill(0x80E02020, &brush);
+        const PointF triangle[] = {{2.5f, 14.0f}, {12.2f, 1.5f}, {21.0f, 12.7f}};
+        GdipFillPolygon(image.graphics, brush, triangle, 3, FillModeAlternate);
+        GdipDeleteBrush(brush);
+        Surface shown(24, 16, kWhite, PixelFormat32bppRGB);
+        GpCachedBitmap* copy = nullptr;
+        EXPECT_EQ(GdipCreateCachedBitmap(image.bitmap, shown.graphics, &copy), Ok);
+        GdipDrawCachedBitmap(shown.graphics, copy, 0, 0);
+        GdipDeleteCachedBitmap(copy);
+        std::vector<ARGB> pixels;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x)
+                pixels.push_back(shown.At(x, y));
+        return pixels;
+    };
+    EXPECT_EQ(draw(PixelFormat32bppPARGB), draw(PixelFormat32bppARGB));
+}
+
 }  // namespace platform_image_test

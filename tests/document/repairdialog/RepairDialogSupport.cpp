@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "document/repairdialog/RepairEngine.h"
+#include "document/repairdialog/DialogRepairJob.h"
 #include "resources/resource.h"
 #include "storage/trace/TraceHandle.h"
 

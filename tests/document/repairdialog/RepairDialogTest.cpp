@@ -11,7 +11,7 @@
 
 #include <regex>
 
-#include "document/repairdialog/RepairEngine.h"
+#include "document/repairdialog/DialogRepairJob.h"
 #include "platform/user/simulate.h"
 #include "resources/resource.h"
 #include "storage/container/File.h"

@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "document/repairdialog/RepairEngine.h"
+#include "document/repairdialog/DialogRepairJob.h"
 #include "document/repairdialog/RepairFileNames.h"
 #include "tests/storage/RepairSupport.h"
 
@@ -76,7 +76,7 @@ TEST_F(RepairFileNames, BackupIsNumberedFromTwoWhileTaken) {
 
 // The placeholder of a lost sample is as large as the largest sample of any
 // type: a video frame's 10 bytes.
-TEST(RepairEngine, PlaceholderIsTheLargestSampleOfTheDataTypes) {
+TEST(DialogRepairJob, PlaceholderIsTheLargestSampleOfTheDataTypes) {
     EXPECT_EQ(LargestSampleSize(), test::kPlaceholderSampleSize);
 }
 

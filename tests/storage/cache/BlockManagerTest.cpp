@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "storage/common/BlockReadIntent.h"
 #include "tests/storage/CacheOnMemoryDisk.h"
 
 namespace block_manager_test {
@@ -115,6 +116,44 @@ TEST(BlockCache, SeveralBlocksAreLockedTogetherOrNotAtAll) {
         }
         EXPECT_EQ(store.Statistics().lastResult, StorageResult::Ok);
     }
+}
+
+// A reader moving on locks the next blocks and releases the ones it held in
+// one go: a block it holds and asks for again never leaves the cache in
+// between, even with no memory for unlocked blocks, and what it held goes
+// also when the next blocks cannot be had.
+TEST(BlockCache, MovingOnReleasesTheHeldBlocksOnceTheNextAreLocked) {
+    test::CacheOnMemoryDisk store;
+    ASSERT_EQ(store.Create(), StorageResult::Ok);
+    const std::uint32_t a = store.Add(Filler(100, 1));
+    const std::uint32_t b = store.Add(Filler(100, 2));
+    ASSERT_EQ(store.cache->Close(false), StorageResult::Ok);
+    ASSERT_EQ(store.OpenExisting(), StorageResult::Ok);
+    store.cache->SetMemoryLimit(0);
+    DM::Block* held = store.Lock(a, Mode::Read);
+    ASSERT_NE(held, nullptr);
+
+    const std::uint64_t calls = store.file->GetCallCount();
+    DM::Block* next = nullptr;
+    ASSERT_EQ(store.cache->AccessBlocksReleasing({{a, &next}}, {&held}, Mode::Read), StorageResult::Ok);
+    EXPECT_EQ(held, nullptr);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(store.file->GetCallCount(), calls) << "a was not read again";
+    EXPECT_EQ(test::ContentsOf(*next), Filler(100, 1));
+    DM::Block* other = nullptr;
+    ASSERT_EQ(store.cache->AccessBlocksReleasing({{a, &held}, {b, &other}}, {&next}, Mode::Read), StorageResult::Ok);
+    EXPECT_GT(store.file->GetCallCount(), calls) << "b is read";
+    EXPECT_EQ(test::ContentsOf(*other), Filler(100, 2));
+    next = held;
+    held = nullptr;
+
+    DM::Block* missing = nullptr;
+    EXPECT_EQ(store.cache->AccessBlocksReleasing({{9999, &missing}}, {&next, &other}, Mode::Read),
+              StorageResult::BlockNotFound);
+    EXPECT_EQ(next, nullptr);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_EQ(store.cache->DeleteBlock(a), StorageResult::Ok) << "nothing holds a";
 }
 
 TEST(BlockCache, ADeletedBlockLeavesCacheAndFileAtItsLastRelease) {
@@ -265,31 +304,55 @@ TEST(BlockCache, AnEvictedBlocksMemoryHoldsABlockLoadedAfterIt) {
 
 // One pass over more blocks than the share of blocks read once takes no more
 // memory than that share, however large the limit; a second pass finds each
-// block loaded again soon after it left, or wanted again: in use, kept.
+// block loaded again soon after it left, or wanted again: in use, kept. A
+// reader that says it passes through keeps to the share also over blocks read
+// before; one that says it keeps what it reads keeps every block at once.
 TEST(BlockCache, BlocksReadOnceKeepToTheirShareWhateverTheLimit) {
+    using Intent = DM::BlockReadIntent;
     constexpr std::uint32_t kSize = 1 << 20;
     constexpr int kBlocks = 40;  // MiB, beyond the share
-    test::CacheOnMemoryDisk store;
-    ASSERT_EQ(store.Create(), StorageResult::Ok);
-    std::vector<std::uint32_t> ids;
-    for (int i = 0; i < kBlocks; ++i)
-        ids.push_back(store.Add(Filler(kSize, static_cast<std::uint8_t>(i))));
-    ASSERT_EQ(store.cache->Close(false), StorageResult::Ok);
-    ASSERT_EQ(store.OpenExisting(true), StorageResult::Ok);
-    store.cache->SetMemoryLimit(std::uint64_t{1} << 30);
-    auto readAll = [&] {
-        for (std::uint32_t id : ids) {
-            DM::Block* block = store.Lock(id, Mode::Read);
-            store.cache->ReleaseBlock(&block, Mode::Read, false);
-        }
-        ASSERT_EQ(store.cache->ManageUnlockedMemory(std::uint64_t{1} << 30), StorageResult::Ok);
+    constexpr std::uint64_t kAll = std::uint64_t{kBlocks} * kSize;
+    constexpr std::uint64_t kShare = DM::BlockManager::kReadOnceShare;
+    struct Case {
+        const char* what;
+        Intent first, second;
+        std::uint64_t afterFirst, afterSecond;  // cached bytes
     };
-    readAll();
-    EXPECT_LE(store.Statistics().cachedBytes, DM::BlockManager::kReadOnceShare);
-    EXPECT_GE(store.Statistics().cachedBytes, DM::BlockManager::kReadOnceShare - kSize);
-    EXPECT_TRUE(store.IsCached(ids.back()));
-    readAll();
-    EXPECT_EQ(store.Statistics().cachedBytes, std::uint64_t{kBlocks} * kSize);
+    const Case cases[] = {
+        {"judged by use", Intent::Automatic, Intent::Automatic, kShare, kAll},
+        {"passing through twice", Intent::PassThrough, Intent::PassThrough, kShare, kShare},
+        {"a pass over blocks read before", Intent::Automatic, Intent::PassThrough, kShare, kShare},
+        {"kept", Intent::Keep, Intent::Automatic, kAll, kAll},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::CacheOnMemoryDisk store;
+        ASSERT_EQ(store.Create(), StorageResult::Ok);
+        std::vector<std::uint32_t> ids;
+        for (int i = 0; i < kBlocks; ++i)
+            ids.push_back(store.Add(Filler(kSize, static_cast<std::uint8_t>(i))));
+        ASSERT_EQ(store.cache->Close(false), StorageResult::Ok);
+        ASSERT_EQ(store.OpenExisting(true), StorageResult::Ok);
+        store.cache->SetMemoryLimit(std::uint64_t{1} << 30);
+        auto readAll = [&](Intent intent) {
+            DM::BlockReadIntentScope scope(intent);
+            for (std::uint32_t id : ids) {
+                DM::Block* block = store.Lock(id, Mode::Read);
+                store.cache->ReleaseBlock(&block, Mode::Read, false);
+            }
+            ASSERT_EQ(store.cache->ManageUnlockedMemory(std::uint64_t{1} << 30), StorageResult::Ok);
+        };
+        readAll(c.first);
+        EXPECT_LE(store.Statistics().cachedBytes, c.afterFirst);
+        EXPECT_GE(store.Statistics().cachedBytes, c.afterFirst - kSize);
+        {
+            DM::BlockReadIntentScope look(Intent::PassThrough);  // a look is no use
+            EXPECT_TRUE(store.IsCached(ids.back()));
+        }
+        readAll(c.second);
+        EXPECT_LE(store.Statistics().cachedBytes, c.afterSecond);
+        EXPECT_GE(store.Statistics().cachedBytes, c.afterSecond - kSize);
+    }
 }
 
 TEST(BlockCache, WithNoMemoryTheNextAccessEvictsEveryUnlockedBlock) {

@@ -327,34 +327,50 @@ TEST(BlockFile, BeyondMaxFreeAreasTheSmallestIsAbandoned) {
     EXPECT_EQ(abandonedAgain, 21u);
 }
 
-// A rewrite puts the new copy behind the old one, never over it, not even
-// where it would fit into the old copy's own area; the old area stays as the
-// last commit lists it until the next commit, which frees it and marks the
-// old copy deleted.
-TEST(BlockFile, ARewrittenBlockGoesBehindItsOldCopy) {
-    NewFile made;
-    std::uint32_t id = made.WriteTaking(120, 1);
-    std::uint32_t keeper = made.WriteTaking(30, 2);
-    DM::BlockDirectory before = made.CloseAndList();
-    ASSERT_EQ(made.file->Open(L"t", false, false), StorageResult::Ok);
-    DM::FreeArea oldCopy{OffsetOf(before, id), 120};
-    const Bytes oldBytes(made.disk->bytes.begin() + static_cast<std::ptrdiff_t>(oldCopy.offset),
-                         made.disk->bytes.begin() + static_cast<std::ptrdiff_t>(oldCopy.End()));
+// A rewrite never puts the new copy over the old one, not even where it
+// would fit into the old copy's own area: the old copy stays as the last
+// commit lists it until the next commit, which frees it and marks it
+// deleted (an XML record's old copy gets no mark: it is no block to a scan
+// any more). The rewrite after that uses the freed area again, the directory
+// goes right behind the blocks, and the file is as long as before.
+TEST(BlockFile, ARewrittenBlocksOldCopyIsFreedByTheNextCommitAndUsedAgain) {
+    for (std::uint32_t type : {std::uint32_t{DM::kBlockTypeXml}, std::uint32_t{4}}) {  // a record, a data block
+        SCOPED_TRACE("type " + std::to_string(type));
+        NewFile made;
+        DM::BlockData first = test::MakeBlock(test::Filler(100, 1), DM::kCompressionNone, type);
+        ASSERT_EQ(made.file->WriteBlock(first), StorageResult::Ok);
+        std::uint32_t id = first.GetId();
+        std::uint32_t keeper = made.WriteTaking(30, 2);
+        DM::BlockDirectory before = made.CloseAndList();
+        const std::uint64_t closedLength = made.disk->bytes.size();
+        ASSERT_EQ(made.file->Open(L"t", false, false), StorageResult::Ok);
+        DM::FreeArea oldCopy{OffsetOf(before, id), 120};
+        const Bytes oldBytes(made.disk->bytes.begin() + static_cast<std::ptrdiff_t>(oldCopy.offset),
+                             made.disk->bytes.begin() + static_cast<std::ptrdiff_t>(oldCopy.End()));
 
-    DM::BlockData smaller = test::MakeBlock(test::Filler(50, 9), DM::kCompressionNone, DM::kBlockTypeXml, id);
-    ASSERT_EQ(made.file->WriteBlock(smaller), StorageResult::Ok);
-    EXPECT_EQ(made.Read(id), test::Filler(50, 9));
-    EXPECT_EQ(made.FreeBytes(), 0u);
-    EXPECT_TRUE(std::equal(oldBytes.begin(), oldBytes.end(),
-                           made.disk->bytes.begin() + static_cast<std::ptrdiff_t>(oldCopy.offset)))
-        << "the old copy untouched until the commit";
-    DM::BlockDirectory after = made.CloseAndList();
-    EXPECT_GE(OffsetOf(after, id), oldCopy.End());
-    ASSERT_FALSE(after.freeAreas.empty());
-    EXPECT_EQ(after.freeAreas.front(), oldCopy);
-    EXPECT_EQ(OffsetOf(after, keeper), OffsetOf(before, keeper));
-    EXPECT_EQ(DM::BlockHeader::Decode(made.disk->bytes.data() + oldCopy.offset)->mark,
-              DM::BlockHeader::kDeletedMark);
+        DM::BlockData rewritten = test::MakeBlock(test::Filler(100, 9), DM::kCompressionNone, type, id);
+        ASSERT_EQ(made.file->WriteBlock(rewritten), StorageResult::Ok);
+        EXPECT_EQ(made.Read(id), test::Filler(100, 9));
+        EXPECT_EQ(made.FreeBytes(), 0u);
+        EXPECT_TRUE(std::equal(oldBytes.begin(), oldBytes.end(),
+                               made.disk->bytes.begin() + static_cast<std::ptrdiff_t>(oldCopy.offset)))
+            << "the old copy untouched until the commit";
+        ASSERT_EQ(made.file->Commit(), StorageResult::Ok);
+        EXPECT_EQ(DM::BlockHeader::Decode(made.disk->bytes.data() + oldCopy.offset)->mark,
+                  type == DM::kBlockTypeXml ? DM::BlockHeader::kNoMark : DM::BlockHeader::kDeletedMark);
+        std::optional<DM::BlockDirectory> committed = test::DirectoryOf(made.disk->bytes);
+        ASSERT_TRUE(committed);
+        ASSERT_FALSE(committed->freeAreas.empty());
+        EXPECT_EQ(committed->freeAreas.front(), oldCopy);
+
+        DM::BlockData again = test::MakeBlock(test::Filler(100, 10), DM::kCompressionNone, type, id);
+        ASSERT_EQ(made.file->WriteBlock(again), StorageResult::Ok);
+        DM::BlockDirectory after = made.CloseAndList();
+        EXPECT_EQ(OffsetOf(after, id), oldCopy.offset);
+        EXPECT_EQ(OffsetOf(after, keeper), OffsetOf(before, keeper));
+        EXPECT_TRUE(after.freeAreas.empty());
+        EXPECT_EQ(made.disk->bytes.size(), closedLength);
+    }
 }
 
 TEST(BlockFile, IdsRunOutAtTheLargestId) {

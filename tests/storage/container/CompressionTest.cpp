@@ -2,6 +2,8 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -229,6 +231,69 @@ TEST(TimeCompression, RefusesWhatItCannotCodeOrDecode) {
     Bytes decoded;
     EXPECT_FALSE(Decode(codecs.timeZlib, stored, 15, decoded));
     EXPECT_FALSE(Decode(codecs.timeZlib, stored, 16, decoded));
+}
+
+// The stamps of a coded stream (after a 12-byte head) by the rule, one form at
+// a time; empty when the stream does not decode.
+std::optional<std::vector<std::uint64_t>> StampsByTheRule(const std::vector<std::uint32_t>& words) {
+    std::vector<std::uint64_t> stamps;
+    std::uint64_t prev = 0;
+    for (std::size_t i = 3; i < words.size(); ++i) {
+        std::uint64_t stamp;
+        if (words[i] & 0x80000000u) {
+            stamp = prev + (words[i] & 0x3FFFFFFFu);
+            if (words[i] & 0x40000000u)
+                stamp |= kFlag;
+        } else {
+            if (i + 1 == words.size())
+                return std::nullopt;  // a two-word form cut short
+            stamp = (std::uint64_t{words[i]} << 32) | words[i + 1];
+            ++i;
+        }
+        stamps.push_back(stamp);
+        prev = stamp & ~kFlag;
+    }
+    return stamps;
+}
+
+// Coded streams of every mix of forms (runs of one-word steps of each length,
+// two-word forms and flags at every place in a run, steps that carry a time
+// into the flag bit, a two-word form cut short) decode as the rule decodes
+// them, one form at a time.
+TEST(TimeCompression, DecodesEveryMixOfFormsAsTheRuleDoes) {
+    test::AllCodecs codecs;
+    std::mt19937 random(143);
+    for (int round = 0; round < 400; ++round) {
+        const int twoWordOdds = 1 + round % 9;  // one form in twoWordOdds, or none with 9
+        const bool nearTheTop = round % 5 == 4;  // times close to where bit 62 begins
+        std::vector<std::uint32_t> words = {7, 0, 0};
+        const int forms = static_cast<int>(random() % 70);
+        for (int f = 0; f < forms; ++f) {
+            if (twoWordOdds < 9 && random() % twoWordOdds == 0) {
+                words.push_back(nearTheTop ? 0x3FFFFFFFu : random() & 0x7FFFFFFFu);
+                words.push_back(nearTheTop ? 0xF0000000u + (random() & 0xFFFF) : random());
+            } else {
+                std::uint32_t step = nearTheTop ? random() & 0x3FFFFFFFu : random() % 2'000'000;
+                words.push_back(0x80000000u | step | (random() % 13 == 0 ? 0x40000000u : 0));
+            }
+        }
+        if (round % 7 == 6)
+            words.push_back(0x00000001u);  // a two-word form without its second word
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::optional<std::vector<std::uint64_t>> expected = StampsByTheRule(words);
+        const std::size_t stamps = expected ? expected->size() : (words.size() - 3);
+        const auto rawSize = static_cast<std::uint32_t>(12 + 8 * stamps);
+        Bytes coded = Words(words);
+        Bytes stored(compressBound(coded.size()));
+        uLongf length = stored.size();
+        ASSERT_EQ(compress2(stored.data(), &length, coded.data(), coded.size(), Z_DEFAULT_COMPRESSION), Z_OK);
+        stored.resize(length);
+        Bytes decoded;
+        const bool decodes = Decode(codecs.timeZlib, stored, rawSize, decoded);
+        ASSERT_EQ(decodes, expected.has_value());
+        if (decodes)
+            EXPECT_EQ(decoded, test::MakeTimeBlock({7, 0, 0}, *expected));
+    }
 }
 
 TEST(TimeCompression, HeadWithoutStampsCodesToItself) {

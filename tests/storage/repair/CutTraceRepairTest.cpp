@@ -1,15 +1,19 @@
 // Traces cut short at their end, the most common damage: as a recorder left
-// them (its records and directories written last, so a cut takes them) and
-// as the viewer left them after saving several times. Cut at a table of
-// points, each repairs into a trace that opens with every sample of the
-// block pairs that survived the cut, the newest surviving copy of each
-// record, and a rebuilt record for signals whose record the cut took.
+// them (its records and directories written last, so a cut takes them), as
+// the viewer left them after saving several times, and after the viewer
+// merged their time blocks (their pairs then found only through reference
+// lists and directories that the merge rewrote). Cut at a table of points,
+// each repairs into a trace that opens with every sample of the block pairs
+// whose data and time blocks survived the cut, the newest surviving copy of
+// each record, and a rebuilt record for signals whose record the cut took.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,7 @@ struct Kept {
 struct Pair {
     std::uint32_t dataBlockId;
     std::uint32_t timeBlockId;
+    std::uint32_t listId;  // of a shared time block, else 0
     std::vector<Kept> samples;
 };
 
@@ -50,17 +55,37 @@ struct Written {
     std::map<std::uint32_t, std::vector<Pair>> pairs;  // by directory block id
 };
 
-// Three 32-bit signals of one source, written pair by pair; their stamps
-// differ, so that no time block is shared.
-void WriteTrace(const std::wstring& path) {
+// Three 32-bit signals of one source, written pair by pair; unless they are
+// to share stamps, their stamps differ, so that no time block is shared.
+void WriteTrace(const std::wstring& path, bool equalStamps) {
     test::SampleTraceFile file(path);
     std::vector<std::size_t> signals;
     for (int s = 0; s < kSignals; ++s)
         signals.push_back(file.AddSignal());
     for (int b = 0; b < kPairs; ++b)
         for (int s = 0; s < kSignals; ++s)
-            file.Append(signals[s], test::Int32Block(kPairSamples * b, 1'000'000 * b + s, 1000, kPairSamples, s + 1));
+            file.Append(signals[s], test::Int32Block(kPairSamples * b, 1'000'000 * b + (equalStamps ? 0 : s), 1000,
+                                                     kPairSamples, s + 1));
     file.Close();
+}
+
+// The flush thread's work on a trace whose signals share their instants:
+// merge steps until none is left, the store saved and committed every few
+// steps, as the flush cycles and the saves of a session would.
+void MergeAll(const std::wstring& path) {
+    DM::Trace trace;
+    std::optional<DM::TraceLock> hold;
+    test::OpenWithMergesHeld(trace, path, hold);
+    DM::Source& source = *trace.GetSource(0);
+    std::srand(3);
+    for (int step = 1; source.MergeTimeStep(); ++step) {
+        if (step % 7 == 0)
+            ASSERT_EQ(trace.GetStore().SaveUnlockedModifiedBlocks(false), StorageResult::Ok);
+        if (step % 20 == 0)
+            ASSERT_EQ(trace.Save(), StorageResult::Ok);
+    }
+    hold.reset();
+    ASSERT_EQ(trace.Close(), StorageResult::Ok);
 }
 
 // The pairs of each signal with their block ids, read back from the sound file.
@@ -77,7 +102,9 @@ Written PairsOf(const std::wstring& path) {
         std::vector<ReadSample> samples = test::ReadByIndex(*signal);
         std::vector<Pair>& pairs = written.pairs[test::DirBlockIdOf(*signal)];
         for (std::size_t e = 0; e < directory.size(); ++e) {
-            Pair pair{directory[e].dataBlockId, directory[e].timeBlockId, {}};
+            test::StoredBlock time = test::ReadStored(trace, directory[e].timeBlockId);
+            std::uint32_t listId = time.type == DM::kBlockTypeSharedTime ? test::ReferenceWord(time) : 0;
+            Pair pair{directory[e].dataBlockId, directory[e].timeBlockId, listId, {}};
             std::int64_t end = e + 1 < directory.size() ? directory[e + 1].firstIndex
                                                         : static_cast<std::int64_t>(samples.size());
             for (std::int64_t i = directory[e].firstIndex; i < end; ++i)
@@ -148,10 +175,13 @@ std::map<std::uint32_t, std::vector<ReadSample>> RepairedSamples(const std::wstr
 class CutTrace : public test::TraceFolder {};
 
 TEST_F(CutTrace, EveryCutRepairsWithTheSamplesOfTheSurvivingPairs) {
+    // Pairs whose shared time block survived without its reference list.
+    std::size_t placedWithoutList = 0;
     struct Case {
         const char* what;
         bool savedByViewer;
         std::function<std::size_t(const Bytes&)> cutAt;
+        bool merged = false;
     };
     auto share = [](double fraction) {
         return [fraction](const Bytes& b) { return b.size() - static_cast<std::size_t>(b.size() * fraction); };
@@ -173,17 +203,34 @@ TEST_F(CutTrace, EveryCutRepairsWithTheSamplesOfTheSurvivingPairs) {
         {"a saved trace, 5 % cut", true, share(0.05)},
         {"a saved trace, 20 % cut", true, share(0.20)},
         {"a saved trace, cut inside its last block", true, insideLastBlock},
+        {"a merged trace, 1 % cut", false, share(0.01), true},
+        {"a merged trace, 5 % cut", false, share(0.05), true},
+        {"a merged trace, 10 % cut", false, share(0.10), true},
+        {"a merged trace, 20 % cut", false, share(0.20), true},
+        {"a merged trace, cut inside its last block", false, insideLastBlock, true},
+        {"a merged and saved trace, 5 % cut", true, share(0.05), true},
+        {"a merged and saved trace, 20 % cut", true, share(0.20), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::wstring sound = PathOf("sound.ovtrace");
         const std::wstring cut = PathOf("cut.ovtrace");
         const std::wstring repaired = PathOf("repaired.ovtrace");
-        WriteTrace(sound);
+        WriteTrace(sound, c.merged);
+        if (c.merged)
+            MergeAll(sound);
         if (c.savedByViewer)
             SaveRecords(sound);
         Written written = PairsOf(sound);
         ASSERT_EQ(written.pairs.size(), static_cast<std::size_t>(kSignals));
+        if (c.merged) {
+            // Every entry but the last one time block for all signals.
+            std::set<std::uint32_t> timeBlocks;
+            for (const auto& [dirBlockId, pairs] : written.pairs)
+                for (const Pair& pair : pairs)
+                    timeBlocks.insert(pair.timeBlockId);
+            ASSERT_EQ(timeBlocks.size(), static_cast<std::size_t>(kPairs - 1 + kSignals));
+        }
         std::uint32_t recordId = RecordBlockOf(sound);
 
         Bytes bytes = test::ReadBytes(sound);
@@ -212,6 +259,8 @@ TEST_F(CutTrace, EveryCutRepairsWithTheSamplesOfTheSurvivingPairs) {
                 if (!survived(pair.dataBlockId) || !survived(pair.timeBlockId))
                     continue;
                 ++keptPairs;
+                if (pair.listId != 0 && !survived(pair.listId))
+                    ++placedWithoutList;
                 for (const Kept& sample : pair.samples) {
                     ASSERT_LT(static_cast<std::size_t>(sample.index), read.size()) << "signal " << dirBlockId;
                     const ReadSample& got = read[static_cast<std::size_t>(sample.index)];
@@ -238,6 +287,7 @@ TEST_F(CutTrace, EveryCutRepairsWithTheSamplesOfTheSurvivingPairs) {
             EXPECT_EQ(record, traceRecordLeft ? newest : std::string());
         }
     }
+    EXPECT_GT(placedWithoutList, 0u) << "no cut left a pair without its list";
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // A process killed in the middle of its work on a trace: the time merge, save
-// passes and meta-data writes. A child process does the work and is killed at
-// one write to the file after another; the repair of what it left must give
-// back every sample the file held.
+// passes and meta-data writes, saved twice. A child process does the work and
+// is killed at one write to the file after another, between the blocks of a
+// save as well: what it left opens with every sample and the records of one
+// whole save, and so does its repair.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +73,8 @@ private:
 };
 
 constexpr int kSignals = 4;
+// Two records written by each save; each grows from save to save.
+constexpr std::uint32_t kRecordKeys[] = {7, 8};
 constexpr int kPairs = 3;
 constexpr int kRounds = 2;
 
@@ -92,7 +97,8 @@ std::vector<std::vector<SampleBlock>> WriteUnmergedTrace(const std::wstring& pat
 // The work of a writable trace, in a fixed order: merge steps between
 // signals (sharing, joining and moving between reference lists), save passes
 // and meta-data writes, then the close. Returns the file changes it made.
-std::uint64_t WorkOnTrace(const std::wstring& path, std::uint64_t killAt) {
+// A save that returned success is noted in the file committed (its round).
+std::uint64_t WorkOnTrace(const std::wstring& path, std::uint64_t killAt, const std::filesystem::path& committed) {
     auto owned = std::make_unique<KillingFile>(killAt);
     KillingFile& file = *owned;
     DM::Trace trace(std::move(owned));
@@ -112,12 +118,17 @@ std::uint64_t WorkOnTrace(const std::wstring& path, std::uint64_t killAt) {
                 if (++step % 2 == 0)
                     trace.GetStore().SaveUnlockedModifiedBlocks(false);
             }
-            DM::XmlString settings(true);
-            settings.OpenElement("Settings", true);
-            settings.WriteInt64Element("Round", round);
-            settings.CloseElement(true);
-            trace.GetMetaData().WriteDocument(7, settings);
-            trace.Save();
+            trace.BeginSave();
+            for (std::uint32_t key : kRecordKeys) {
+                DM::XmlString settings(true);
+                settings.OpenElement("Settings", true);
+                settings.WriteInt64Element("Round", round);
+                settings.WriteTextElement("Of", std::string(40 * key * (round + 1), 'x').c_str());
+                settings.CloseElement(true);
+                trace.GetMetaData().WriteDocument(key, settings);
+            }
+            if (trace.Save() == StorageResult::Ok)
+                std::ofstream(committed, std::ios::trunc) << round;
         }
         // Closes the writable store as Close would, while the flush thread
         // still waits: read-only, its cycles change nothing any more.
@@ -125,6 +136,37 @@ std::uint64_t WorkOnTrace(const std::wstring& path, std::uint64_t killAt) {
     }
     trace.Close();
     return file.GetChanges();
+}
+
+// The save whose records the trace at path holds, the same one for every
+// record (-1: none yet), and every sample.
+struct Opened {
+    int round = -1;
+    std::vector<std::vector<ReadSample>> samples;
+};
+
+Opened OpenAndRead(const std::wstring& path) {
+    Opened opened;
+    DM::Trace trace;
+    if (trace.Open(path.c_str(), false, true) != StorageResult::Ok) {
+        ADD_FAILURE() << "does not open";
+        return opened;
+    }
+    std::vector<int> rounds;
+    for (std::uint32_t key : kRecordKeys) {
+        DM::XmlString reader(false);
+        std::string text;
+        if (trace.GetMetaData().ReadDocument(key, reader) == StorageResult::Ok)
+            text = reader.GetText();
+        std::size_t at = text.find("<Round>");
+        rounds.push_back(at == std::string::npos ? -1 : std::stoi(text.substr(at + 7)));
+    }
+    EXPECT_TRUE(std::all_of(rounds.begin(), rounds.end(), [&](int r) { return r == rounds.front(); }))
+        << "records of two saves";
+    opened.round = rounds.front();
+    for (int s = 0; s < kSignals; ++s)
+        opened.samples.push_back(test::ReadByIndex(*trace.GetSource(0)->GetSignal(static_cast<std::uint32_t>(s))));
+    return opened;
 }
 
 class KilledWork : public test::TraceFolder {
@@ -136,7 +178,7 @@ protected:
                                    std::filesystem::copy_options::overwrite_existing);
         pid_t child = ::fork();
         if (child == 0) {
-            WorkOnTrace(PathOf("work.ovtrace"), killAt);
+            WorkOnTrace(PathOf("work.ovtrace"), killAt, m_folder / "committed");
             ::_exit(0);
         }
         int status = 0;
@@ -155,7 +197,7 @@ TEST_F(KilledWork, RepairAfterAKillAnywhereKeepsEverySample) {
 
     // Undisturbed, the work merges and leaves a sound file with the same samples.
     std::filesystem::copy_file(PathOf("original.ovtrace"), PathOf("work.ovtrace"));
-    std::uint64_t changes = WorkOnTrace(PathOf("work.ovtrace"), 0);
+    std::uint64_t changes = WorkOnTrace(PathOf("work.ovtrace"), 0, m_folder / "committed");
     ASSERT_GT(changes, 20u);
 
     {
@@ -171,13 +213,23 @@ TEST_F(KilledWork, RepairAfterAKillAnywhereKeepsEverySample) {
 
     for (std::uint64_t killAt = 1; killAt <= changes; ++killAt) {
         SCOPED_TRACE("killed before change " + std::to_string(killAt));
+        std::filesystem::remove(m_folder / "committed");
         ASSERT_TRUE(RunKilled(killAt));
+        int committed = -1;
+        std::ifstream(m_folder / "committed") >> committed;
+        // As left: a whole save, none older than the last reported done.
+        Opened left = OpenAndRead(PathOf("work.ovtrace"));
+        EXPECT_GE(left.round, committed);
+        for (int s = 0; s < kSignals && s < static_cast<int>(left.samples.size()); ++s)
+            ASSERT_EQ(left.samples[s], test::Expected(written[s])) << "signal " << s;
+        // Repaired: the same save.
         test::RepairRun run = test::Repair(PathOf("work.ovtrace"), PathOf("repaired.ovtrace"));
         ASSERT_EQ(run.result, CRepairer::kRepairComplete);
         test::OpenedRepair opened = test::OpenRepaired(PathOf("repaired.ovtrace"));
         ASSERT_EQ(opened.opened, StorageResult::Ok);
         for (int s = 0; s < kSignals; ++s)
             ASSERT_EQ(opened.samples[s], test::Expected(written[s])) << "signal " << s;
+        EXPECT_EQ(OpenAndRead(PathOf("repaired.ovtrace")).round, left.round);
     }
 }
 

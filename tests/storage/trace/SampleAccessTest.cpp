@@ -250,8 +250,16 @@ TEST_F(SampleAccess, TwoAccessesInARowLeaveOnlyTheSecondPairPinned) {
     EXPECT_EQ(store.DeleteBlock(entries[0].timeBlockId), StorageResult::Ok);
     EXPECT_EQ(store.DeleteBlock(entries[1].dataBlockId), StorageResult::BlockLocked);
     EXPECT_EQ(store.DeleteBlock(entries[1].timeBlockId), StorageResult::BlockLocked);
-    EXPECT_EQ(signal.ReleaseSamples(), StorageResult::Ok);
+    // An access past the last sample pins nothing, and lets go of the pair
+    // held before: its deferred deletions are carried out.
+    index = 180;
+    ASSERT_EQ(signal.AccessSamplesByIndex(index, data, stamps, count), StorageResult::Ok);
+    EXPECT_EQ(count, 0u);
     EXPECT_EQ(signal.ReleaseSamples(), StorageResult::InvalidCall);
+    for (std::uint32_t deleted : {entries[1].dataBlockId, entries[1].timeBlockId}) {
+        DM::BlockHold gone(store, DM::BlockAccessMode::Read);
+        EXPECT_EQ(gone.Access(deleted), StorageResult::BlockNotFound);
+    }
     noMerging.reset();
 }
 
@@ -270,6 +278,33 @@ TEST_F(SampleAccess, AnIdleSignalsDirectoryIsEvictedFirst) {
     m_trace.RunFlushCycle();
     ASSERT_EQ(directory.Access(signal.GetKey()->DirBlockId), StorageResult::Ok);
     EXPECT_EQ(directory->GetPriority(), DM::kBlockPriorityEvictFirst);
+}
+
+// A directory that a reader holds is in use and keeps its class; one that is
+// not cached is not loaded only to be demoted.
+TEST_F(SampleAccess, TheIdleReleaseLeavesDirectoriesInUseOrUncached) {
+    DM::Signal& signal = Open(kThreeBlocks);
+    DM::TraceLock ownCyclesOnly(m_trace);
+    DM::BlockManager& store = m_trace.GetStore();
+    std::int64_t index = 0;
+    const std::uint8_t* data = nullptr;
+    DM::StampArray stamps;
+    std::uint32_t count = 0;
+    ASSERT_EQ(signal.AccessSamplesByIndex(index, data, stamps, count), StorageResult::Ok);
+    m_trace.RunFlushCycle();
+    m_trace.RunFlushCycle();
+    ASSERT_EQ(signal.ReleaseSamples(), StorageResult::Ok);
+    DM::BlockHold directory(store, DM::BlockAccessMode::Read);
+    ASSERT_EQ(directory.Access(signal.GetKey()->DirBlockId), StorageResult::Ok);
+    EXPECT_EQ(directory->GetPriority(), DM::kBlockPriorityDefault);
+    directory.Release();
+
+    ASSERT_EQ(store.ManageUnlockedMemory(0), StorageResult::Ok);
+    m_trace.RunFlushCycle();
+    m_trace.RunFlushCycle();
+    DM::BlockManagerStatistics statistics;
+    store.GetStatistics(statistics);
+    EXPECT_EQ(statistics.cachedBytes, 0u);
 }
 
 // Within the pinned pair a layout goes no further than its data block.

@@ -91,10 +91,14 @@ TEST_F(TimeMerge, EqualOwnTimeBlocksBecomeOneSharedBlockWithAList) {
     std::uint32_t kept = m_pairs[1][0].timeBlockId;
     {
         EXPECT_TRUE(SignalAt(0).MergeTimeBlocks(SignalAt(1))) << "a merge says so";
-        EXPECT_FALSE(SignalAt(1).MergeTimeBlocks(SignalAt(0))) << "entries that share a block merge nothing";
         EXPECT_EQ(SignalAt(0).GetTimeMergeProgress(), 1);
         EXPECT_EQ(SignalAt(0).GetTimeSource(), &SignalAt(1));
         EXPECT_EQ(SignalAt(1).GetTimeMergeProgress(), 0);
+        // The other side finds the entry shared already: compared with the
+        // only other signal, it moves on.
+        EXPECT_TRUE(SignalAt(1).MergeTimeBlocks(SignalAt(0)));
+        EXPECT_EQ(SignalAt(1).GetTimeMergeProgress(), 1);
+        EXPECT_EQ(SignalAt(1).GetTimeSource(), nullptr);
         EXPECT_EQ(TimeBlockOfEntry(0, 0), kept);
         EXPECT_EQ(TimeBlockOfEntry(1, 0), kept);
         test::StoredBlock shared = ReadStored(m_trace, kept);
@@ -172,7 +176,8 @@ class StampsThatMerge : public TimeMerge, public testing::WithParamInterface<Sta
 
 // Two steps of the first signal with the second as time source: the first
 // step compares entry 0, the second entry 1 (entry 2 is the last). A step
-// that finds them unequal forgets the time source.
+// that finds them unequal forgets the time source; either way the entry has
+// been compared with the only other signal, and the progress moves on.
 TEST_P(StampsThatMerge, MergeOnlyWhatIsEqualBeforeTheEndSlot) {
     const StampCase& c = GetParam();
     Blocks second = EqualTimes(3, 2);
@@ -184,7 +189,7 @@ TEST_P(StampsThatMerge, MergeOnlyWhatIsEqualBeforeTheEndSlot) {
     OpenForSteps();
     SignalAt(0).MergeTimeBlocks(SignalAt(1));
     SignalAt(0).MergeTimeBlocks(SignalAt(1));
-    EXPECT_EQ(SignalAt(0).GetTimeMergeProgress(), c.mergedEntries);
+    EXPECT_EQ(SignalAt(0).GetTimeMergeProgress(), 2);
     EXPECT_EQ(SignalAt(0).GetTimeSource(), c.mergedEntries == 2 ? &SignalAt(1) : nullptr);
     for (std::uint32_t k = 0; k < 3; ++k)
         EXPECT_EQ(TimeBlockOfEntry(0, k) == TimeBlockOfEntry(1, k), k < static_cast<std::uint32_t>(c.mergedEntries))
@@ -215,6 +220,57 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   nullptr, 0}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// A trace whose recorder already let its signals share time blocks, every
+// other entry, as the generator writes them: the merge moves on past the
+// shared entries and merges the own ones between, until every entry but the
+// last has one time block for all signals; readers see the same samples.
+TEST_F(TimeMerge, RunsOnATraceThatStartsWithSharedTimeBlocks) {
+    constexpr int kSignals = 4;
+    constexpr int kEntries = 6;
+    {
+        test::SampleTraceFile file(Path());
+        std::vector<std::size_t> signals;
+        for (int s = 0; s < kSignals; ++s)
+            signals.push_back(file.AddSignal());
+        m_written.assign(kSignals, {});
+        for (int e = 0; e < kEntries; ++e) {
+            for (int s = 0; s < kSignals; ++s) {
+                SampleBlock block = Int32Block(10 * e, 100 * e, 10, 10, s + 1);
+                m_written[s].push_back(block);
+                if (s > 0 && e % 2 == 0)
+                    EXPECT_EQ(file.writer.AppendBlockSharingTime(signals[s], signals[0], block.samples),
+                              StorageResult::Ok);
+                else
+                    file.Append(signals[s], block);
+            }
+        }
+        file.Close();
+    }
+    auto ownTimeBlocks = [&] {
+        std::set<std::uint32_t> own;
+        for (int s = 0; s < kSignals; ++s)
+            for (const DM::SignalDirectoryEntry& entry : test::DirectoryOf(m_trace, SignalAt(s)))
+                if (ReadStored(m_trace, entry.timeBlockId).type == DM::kBlockTypeOwnTime)
+                    own.insert(entry.timeBlockId);
+        return own.size();
+    };
+    OpenForSteps();
+    ASSERT_EQ(ownTimeBlocks(), static_cast<std::size_t>(kSignals * kEntries / 2));
+    std::srand(7);
+    for (int step = 0; step < 400; ++step)
+        m_trace.GetSource(0)->MergeTimeStep();
+    for (int s = 0; s < kSignals; ++s)
+        EXPECT_EQ(SignalAt(s).GetTimeMergeProgress(), kEntries - 1) << "signal " << s;
+    for (std::uint32_t k = 0; k + 1 < kEntries; ++k)
+        for (int s = 1; s < kSignals; ++s)
+            EXPECT_EQ(TimeBlockOfEntry(s, k), TimeBlockOfEntry(0, k)) << "signal " << s << ", entry " << k;
+    EXPECT_EQ(ownTimeBlocks(), static_cast<std::size_t>(kSignals)) << "the last entries' only";
+    ExpectEveryoneReadsWhatWasWritten();
+    ASSERT_EQ(Close(), StorageResult::Ok);
+    Open(true);
+    ExpectEveryoneReadsWhatWasWritten();
+}
 
 // An own block joins a shared one from either side of the step: as the
 // signal's own entry, or as its time source's.
@@ -389,9 +445,10 @@ TEST_F(TimeMerge, ReadersSeeTheSameSamplesWhileSignalsMerge) {
             timeBlocks.insert(entry.timeBlockId);
         progress.push_back(SignalAt(s).GetTimeMergeProgress());
     }
-    // Steps on randomly chosen signals leave some entries unshared (a signal
-    // whose entry shares with every pick stays where it is), but most share.
-    EXPECT_LT(timeBlocks.size(), static_cast<std::size_t>(kSignals * kPairs / 2));
+    // Every entry but the last comes to one time block for all signals, but
+    // the pair that cannot merge and the one before it (whose end it moved)
+    // keep their own: 11 + 2 blocks, and the last entries' own.
+    EXPECT_EQ(timeBlocks.size(), static_cast<std::size_t>(kPairs - 1 + 2 + kSignals));
     DM::BlockManagerStatistics statistics;
     m_trace.GetStatistics(statistics);
     EXPECT_EQ(statistics.lastResult, StorageResult::Ok);

@@ -1,4 +1,4 @@
-#include "document/repairdialog/RepairEngine.h"
+#include "document/repairdialog/DialogRepairJob.h"
 
 #include <algorithm>
 
@@ -33,8 +33,8 @@ std::uint32_t LargestSampleSize() {
     return largest;
 }
 
-std::unique_ptr<IRepairJob> MakeRepairEngine() {
-    std::unique_ptr<IRepairJob> engine = MakeRepairJob(LargestSampleSize());
+std::unique_ptr<IRepairJob> MakeDialogRepairJob() {
+    std::unique_ptr<IRepairJob> job = MakeRepairJob(LargestSampleSize());
     IRepairJob::RebuiltRecordTexts texts;
     texts.sourceName = LoadText(IDS_REPAIR_REBUILT_SOURCE).GetString();
     texts.signalName = [](std::uint32_t number) {
@@ -43,6 +43,6 @@ std::unique_ptr<IRepairJob> MakeRepairEngine() {
         return std::wstring(name.GetString());
     };
     texts.dataType = DataTypeForSamples;
-    engine->SetRebuiltRecordTexts(std::move(texts));
-    return engine;
+    job->SetRebuiltRecordTexts(std::move(texts));
+    return job;
 }

@@ -1,4 +1,5 @@
-// The repair engine as the dialog makes it.
+// The repair job as the dialog runs it: the storage's repair engine, with
+// rebuilt records named from the string table and typed by the data types.
 #pragma once
 
 #include <cstdint>
@@ -10,5 +11,5 @@
 // sample of that size reads as one sample whatever the signal's type.
 std::uint32_t LargestSampleSize();
 
-// An engine whose placeholder samples are LargestSampleSize bytes.
-std::unique_ptr<IRepairJob> MakeRepairEngine();
+// A job whose placeholder samples are LargestSampleSize bytes.
+std::unique_ptr<IRepairJob> MakeDialogRepairJob();

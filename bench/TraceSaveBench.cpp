@@ -1,0 +1,306 @@
+// trace_save_bench: what saves and the time merge do to a trace file.
+//
+// BM_RepeatedSaves: a generated trace opened writable and saved again and
+// again with the same records (a "Document" record and one per signal, as a
+// document saves them), then closed, in one session or several; the file's
+// length against its live blocks (every listed block and the directory) and
+// one save's records (the XML blocks a save rewrites); with merging:1 the
+// flush thread merges time blocks meanwhile, as it would. Aim: length <= 2 x
+// live + one save's records.
+//
+// BM_MergeSteps: merge steps on a generated trace (whose signals share their
+// time blocks on even block numbers, as the generator writes them) until no
+// signal has a step left; own, shared time blocks and lists before and
+// after, and the steps it took. BM_MergeByFlushThread: the same left to the
+// trace's flush thread, until its count of own time blocks stays put.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/StorageBenchFiles.h"
+#include "storage/cache/BlockHold.h"
+#include "storage/container/BlockDirectory.h"
+#include "storage/container/BlockHeader.h"
+#include "storage/container/FileHeader.h"
+#include "storage/container/ZstdCompression.h"
+#include "storage/trace/ForEachSignal.h"
+#include "storage/trace/Signal.h"
+#include "storage/trace/SignalBlockFormat.h"
+#include "storage/trace/Source.h"
+#include "storage/trace/Trace.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes FileBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// What a closed trace file holds, read from its bytes: the bytes of its
+// listed blocks by type, the directory's, and the file's length.
+struct FileSpace {
+    std::uint64_t length = 0;
+    std::uint64_t live = 0;  // header, listed blocks and directory
+    std::uint64_t xml = 0;   // the XML records among them
+    std::map<std::uint32_t, std::uint64_t> blocksByType;
+};
+
+FileSpace SpaceOf(const std::filesystem::path& path) {
+    const Bytes file = FileBytes(path);
+    FileSpace space;
+    space.length = file.size();
+    DM::FileHeader header;
+    std::copy(file.begin(), file.begin() + DM::FileHeader::kSize, header.GetBytes());
+    const std::uint64_t at = header.GetDirectoryOffset();
+    std::optional<DM::BlockHeader> directoryHeader = DM::BlockHeader::Decode(file.data() + at);
+    if (!directoryHeader)
+        throw std::runtime_error("no directory in " + path.string());
+    Bytes raw(directoryHeader->rawSize);
+    DM::ZstdCompression zstd;
+    if (!zstd.Decompress(raw.data(), directoryHeader->rawSize, file.data() + at + DM::BlockHeader::kSize,
+                         directoryHeader->storedSize))
+        throw std::runtime_error("directory of " + path.string() + " does not decode");
+    std::optional<DM::BlockDirectory> directory = DM::BlockDirectory::Decode(raw.data(), directoryHeader->rawSize);
+    space.live = DM::FileHeader::kSize + directoryHeader->GetExtent();
+    for (const DM::DirectoryEntry& entry : directory->blocks) {
+        std::optional<DM::BlockHeader> block = DM::BlockHeader::Decode(file.data() + entry.offset);
+        space.live += block->GetExtent();
+        ++space.blocksByType[block->type];
+        if (block->type == DM::kBlockTypeXml)
+            space.xml += block->GetExtent();
+    }
+    return space;
+}
+
+// Copies the original over the work file; what the copy holds.
+FileSpace FreshCopy(const std::filesystem::path& original, const std::filesystem::path& work) {
+    std::filesystem::copy_file(original, work, std::filesystem::copy_options::overwrite_existing);
+    return SpaceOf(work);
+}
+
+std::filesystem::path Generated(const std::string& name, const tools::TraceGeneratorOptions& options) {
+    std::filesystem::path path = bench::DataFolder() / name;
+    if (tools::GenerateTrace(path.wstring(), options) != DM::StorageResult::Ok)
+        throw std::runtime_error("cannot generate " + path.string());
+    return path;
+}
+
+DM::XmlString Record(const char* root, std::size_t settings) {
+    DM::XmlString record(true);
+    record.OpenElement(root, true);
+    for (std::size_t k = 0; k < settings; ++k)
+        record.WriteInt64Element(("Setting" + std::to_string(k)).c_str(), static_cast<std::int64_t>(k * 7919));
+    record.CloseElement(true);
+    return record;
+}
+
+// One session: the trace opened writable, saves of the same records, closed.
+// Without merging, the flush thread waits on the trace lock throughout.
+double SaveSession(const std::filesystem::path& path, int saves, bool merging) {
+    DM::Trace trace;
+    if (trace.Open(path.wstring().c_str(), false, !merging) != DM::StorageResult::Ok)
+        throw std::runtime_error("cannot open " + path.string());
+    std::optional<DM::TraceLock> flushThreadHeld;
+    if (!merging) {
+        flushThreadHeld.emplace(trace);
+        if (trace.Reopen(false) != DM::StorageResult::Ok)
+            throw std::runtime_error("cannot write " + path.string());
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (int save = 0; save < saves; ++save) {
+        trace.BeginSave();
+        DM::XmlString document = Record("Document", 120);
+        trace.GetMetaData().WriteDocument(0, document);
+        DM::ForEachSignal(trace, [](DM::Signal& signal) {
+            DM::XmlString settings = Record("Signal", 12);
+            signal.GetMetaData().WriteDocument(0, settings);
+        });
+        if (trace.Save() != DM::StorageResult::Ok)
+            throw std::runtime_error("a save failed");
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Closed as Close would, the flush thread still held: once read-only,
+    // its cycles change nothing.
+    if (!merging && trace.Reopen(true) != DM::StorageResult::Ok)
+        throw std::runtime_error("the close failed");
+    flushThreadHeld.reset();
+    if (trace.Close() != DM::StorageResult::Ok)
+        throw std::runtime_error("the close failed");
+    return seconds;
+}
+
+// Arguments: saves per session, sessions, whether the flush thread merges.
+void BM_RepeatedSaves(benchmark::State& state) {
+    const int saves = static_cast<int>(state.range(0));
+    const int sessions = static_cast<int>(state.range(1));
+    const bool merging = state.range(2) != 0;
+    const std::filesystem::path original = Generated("saves.ovtrace", tools::TraceGeneratorOptions{});
+    const std::filesystem::path work = bench::DataFolder() / "saves-work.ovtrace";
+    FileSpace before;
+    FileSpace after;
+    double saveSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        before = FreshCopy(original, work);
+        state.ResumeTiming();
+        saveSeconds = 0;
+        for (int session = 0; session < sessions; ++session)
+            saveSeconds += SaveSession(work, saves, merging);
+        state.PauseTiming();
+        after = SpaceOf(work);
+        state.ResumeTiming();
+    }
+    const double bound = 2.0 * static_cast<double>(after.live) + static_cast<double>(after.xml);
+    state.counters["file_before_B"] = static_cast<double>(before.length);
+    state.counters["live_before_B"] = static_cast<double>(before.live);
+    state.counters["file_after_B"] = static_cast<double>(after.length);
+    state.counters["live_after_B"] = static_cast<double>(after.live);
+    state.counters["one_save_records_B"] = static_cast<double>(after.xml);
+    state.counters["file_over_bound"] = static_cast<double>(after.length) / bound;
+    state.counters["ms_per_save"] = 1000.0 * saveSeconds / (saves * sessions);
+}
+BENCHMARK(BM_RepeatedSaves)
+    ->ArgNames({"saves", "sessions", "merging"})
+    ->Args({1000, 1, 0})
+    ->Args({1000, 1, 1})
+    ->Args({200, 3, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// A trace of 64 numeric signals on 4 sources, 200,000 samples each in blocks
+// of 4,096: 49 block pairs per signal, a source's signals sharing the time
+// blocks of its first one on even block numbers.
+tools::TraceGeneratorOptions MergeOptions() {
+    tools::TraceGeneratorOptions options;
+    options.sources = 4;
+    options.numericSignals = 64;
+    options.samplesPerSignal = 200'000;
+    options.samplesPerBlock = 4096;
+    return options;
+}
+
+void CountTimeBlocks(benchmark::State& state, const std::string& when, const FileSpace& space) {
+    state.counters[when + "_own"] = static_cast<double>(space.blocksByType.count(DM::kBlockTypeOwnTime)
+                                                             ? space.blocksByType.at(DM::kBlockTypeOwnTime)
+                                                             : 0);
+    state.counters[when + "_shared"] = static_cast<double>(space.blocksByType.count(DM::kBlockTypeSharedTime)
+                                                                ? space.blocksByType.at(DM::kBlockTypeSharedTime)
+                                                                : 0);
+}
+
+void BM_MergeSteps(benchmark::State& state) {
+    const std::filesystem::path original = Generated("merge.ovtrace", MergeOptions());
+    const std::filesystem::path work = bench::DataFolder() / "merge-work.ovtrace";
+    FileSpace before;
+    FileSpace after;
+    std::int64_t steps = 0;
+    double stepSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        before = FreshCopy(original, work);
+        DM::Trace trace;
+        // Opened read-only, the flush thread neither merges nor saves; the
+        // steps run with the trace lock held, as the flush thread's do.
+        if (trace.Open(work.wstring().c_str(), false, true) != DM::StorageResult::Ok)
+            throw std::runtime_error("cannot open " + work.string());
+        std::optional<DM::TraceLock> hold(trace);
+        trace.Reopen(false);
+        state.ResumeTiming();
+        steps = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (bool any = true; any;) {
+            any = false;
+            for (std::uint32_t slot = 0; slot < trace.GetSourceCount(); ++slot)
+                if (DM::Source* source = trace.GetSource(slot); source != nullptr && source->MergeTimeStep()) {
+                    any = true;
+                    ++steps;
+                }
+        }
+        stepSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        hold.reset();
+        trace.Close();
+        after = SpaceOf(work);
+        state.ResumeTiming();
+    }
+    CountTimeBlocks(state, "before", before);
+    CountTimeBlocks(state, "after", after);
+    state.counters["steps"] = static_cast<double>(steps);
+    state.counters["us_per_step"] = steps > 0 ? 1e6 * stepSeconds / static_cast<double>(steps) : 0;
+    state.counters["file_before_B"] = static_cast<double>(before.length);
+    state.counters["file_after_B"] = static_cast<double>(after.length);
+}
+BENCHMARK(BM_MergeSteps)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The own time blocks an open trace's signals name.
+std::size_t OwnTimeBlocks(DM::Trace& trace) {
+    DM::TraceLock lock(trace);
+    std::size_t own = 0;
+    DM::ForEachSignal(trace, [&](DM::Signal& signal) {
+        DM::BlockHold directory(trace.GetStore(), DM::BlockAccessMode::Read);
+        if (directory.Access(signal.GetKey()->DirBlockId) != DM::StorageResult::Ok)
+            return;
+        DM::SignalDirectoryView entries(directory->GetData(), directory->GetSize());
+        for (std::uint32_t k = 0; k < entries.GetEntryCount(); ++k) {
+            DM::BlockHold time(trace.GetStore(), DM::BlockAccessMode::Read);
+            if (time.Access(entries[k].timeBlockId) == DM::StorageResult::Ok &&
+                time->GetType() == DM::kBlockTypeOwnTime)
+                ++own;
+        }
+    });
+    return own;
+}
+
+void BM_MergeByFlushThread(benchmark::State& state) {
+    const std::filesystem::path original = Generated("merge.ovtrace", MergeOptions());
+    const std::filesystem::path work = bench::DataFolder() / "merge-flush-work.ovtrace";
+    constexpr auto kPoll = std::chrono::seconds(1);
+    constexpr int kSteadyPolls = 5;  // the count unchanged this many polls in a row: done
+    constexpr auto kMost = std::chrono::minutes(5);
+    FileSpace before;
+    FileSpace after;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        before = FreshCopy(original, work);
+        state.ResumeTiming();
+        DM::Trace trace;
+        if (trace.Open(work.wstring().c_str(), false, false) != DM::StorageResult::Ok)
+            throw std::runtime_error("cannot open " + work.string());
+        const auto start = std::chrono::steady_clock::now();
+        auto settled = start;
+        std::size_t own = OwnTimeBlocks(trace);
+        for (int steady = 0; steady < kSteadyPolls && std::chrono::steady_clock::now() - start < kMost;) {
+            std::this_thread::sleep_for(kPoll);
+            std::size_t now = OwnTimeBlocks(trace);
+            steady = now == own ? steady + 1 : 0;
+            if (now != own)
+                settled = std::chrono::steady_clock::now();
+            own = now;
+        }
+        seconds = std::chrono::duration<double>(settled - start).count();
+        trace.Close();
+        state.PauseTiming();
+        after = SpaceOf(work);
+        state.ResumeTiming();
+    }
+    CountTimeBlocks(state, "before", before);
+    CountTimeBlocks(state, "after", after);
+    state.counters["seconds_to_settle"] = seconds;
+}
+BENCHMARK(BM_MergeByFlushThread)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
