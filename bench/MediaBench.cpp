@@ -175,6 +175,37 @@ private:
     int m_passes = 0;
 };
 
+// One play of the file per iteration, FFmpeg's loop on the same file before
+// it in every other iteration and after it in the rest, so that neither
+// always meets the file's pages warm. A play closed after stopAfter seconds
+// (none when negative) must report its stop. False, with the benchmark's
+// error set, when the loop or a play fails.
+template <typename OnPlayed>
+bool PlayBesideLoop(benchmark::State& state, DecoderOwnRate& decoder, const std::string& file, double stopAfter,
+                    const char* failure, OnPlayed onPlayed) {
+    bench::EnginePlayer player;
+    if (file.empty() || !player.Ready()) {
+        state.SkipWithError("cannot play the video");
+        return false;
+    }
+    bool loopFirst = false;
+    for (auto _ : state) {
+        loopFirst = !loopFirst;
+        if (loopFirst && !decoder.Run(state)) {
+            state.SkipWithError("FFmpeg's loop did not read the video");
+            return false;
+        }
+        const bench::PlayRecord played = player.Play(file, stopAfter);
+        const bool stopTold = stopAfter < 0 || played.stopSeconds >= 0;
+        if (!played.ok || !stopTold || (!loopFirst && !decoder.Run(state))) {
+            state.SkipWithError(failure);
+            return false;
+        }
+        onPlayed(played);
+    }
+    return true;
+}
+
 // Played as the Video box plays it, against the system's clock, each new
 // frame painted: frames shown per second of wall time against the lesser of
 // the video's rate and the decoder's own (FFmpeg's loop on the same file in
@@ -183,36 +214,24 @@ private:
 // interval and one frame's decode.
 void BM_Play(benchmark::State& state, const BenchVideo* video) {
     const std::string& file = bench::BenchVideoFile(*video);
-    bench::EnginePlayer player;
     DecoderOwnRate decoder(file);
-    if (file.empty() || !player.Ready()) {
-        state.SkipWithError("cannot play the video");
-        return;
-    }
     int64_t shown = 0;
     double playSeconds = 0;
     double openSeconds = 0;
     int64_t worstLag = 0;
     int64_t worstBehind = 0;
     int plays = 0;
-    bool loopFirst = false;
-    for (auto _ : state) {
-        loopFirst = !loopFirst;
-        if (loopFirst && !decoder.Run(state)) {
-            state.SkipWithError("FFmpeg's loop did not read the video");
-            return;
-        }
-        const bench::PlayRecord played = player.Play(file);
-        if (!played.ok || (!loopFirst && !decoder.Run(state))) {
-            state.SkipWithError("the video did not play through");
-            return;
-        }
+    const bool playedThrough = PlayBesideLoop(state, decoder, file, -1, "the video did not play through",
+                                       [&](const bench::PlayRecord& played) {
         shown += played.framesShown;
         playSeconds += played.playSeconds;
         openSeconds += played.openSeconds;
         worstLag = std::max(worstLag, played.worstLag);
         worstBehind = std::max(worstBehind, played.worstBehind);
         ++plays;
+    });
+    if (!playedThrough) {
+        return;
     }
     const double shownRate = playSeconds > 0 ? static_cast<double>(shown) / playSeconds : 0;
     const double videoRate = video->framesPerSecond;
@@ -240,31 +259,19 @@ void BM_Play(benchmark::State& state, const BenchVideo* video) {
 // loop, and a key frame takes longest).
 void BM_StopWhilePlaying(benchmark::State& state, const BenchVideo* video) {
     const std::string& file = bench::BenchVideoFile(*video);
-    bench::EnginePlayer player;
     DecoderOwnRate decoder(file);
-    if (file.empty() || !player.Ready()) {
-        state.SkipWithError("cannot play the video");
-        return;
-    }
     const double stopAfter = static_cast<double>(video->frames) / video->framesPerSecond / 3;
     double worstStop = 0;
     double stops = 0;
     int plays = 0;
-    bool loopFirst = false;
-    for (auto _ : state) {
-        loopFirst = !loopFirst;
-        if (loopFirst && !decoder.Run(state)) {
-            state.SkipWithError("FFmpeg's loop did not read the video");
-            return;
-        }
-        const bench::PlayRecord played = player.Play(file, stopAfter);
-        if (!played.ok || played.stopSeconds < 0 || (!loopFirst && !decoder.Run(state))) {
-            state.SkipWithError("the video did not stop");
-            return;
-        }
+    const bool stopped = PlayBesideLoop(state, decoder, file, stopAfter, "the video did not stop",
+                                        [&](const bench::PlayRecord& played) {
         worstStop = std::max(worstStop, played.stopSeconds);
         stops += played.stopSeconds;
         ++plays;
+    });
+    if (!stopped) {
+        return;
     }
     const double decodeMs = decoder.FrameDecodeSeconds() * 1000;
     state.counters["stop_ms"] = stops / plays * 1000;
