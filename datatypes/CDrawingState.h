@@ -36,6 +36,7 @@
 #include "datatypes/SampleSummary.h"
 #include "datatypes/ValueMapping.h"
 #include "enumtypes/EnumTypeDefinition.h"
+#include "foundation/Int64Limits.h"
 #include "foundation/TraceTime.h"
 #include "foundation/renderer/Renderer.h"
 
@@ -125,9 +126,9 @@ std::int64_t EnumKeyOf(T raw) {
     if constexpr (std::is_floating_point_v<T>) {
         if (std::isnan(raw))
             return 0;
-        if (raw <= -9223372036854775808.0)
+        if (raw <= -kInt64RangeEnd)
             return std::numeric_limits<std::int64_t>::min();
-        if (raw >= 9223372036854775808.0)
+        if (raw >= kInt64RangeEnd)
             return std::numeric_limits<std::int64_t>::max();
         return static_cast<std::int64_t>(raw);
     } else {

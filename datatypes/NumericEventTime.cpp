@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/Int64Limits.h"
 #include "foundation/TimeUnits.h"
 
 namespace {
@@ -12,9 +13,8 @@ namespace {
 std::int64_t StepBack(std::int64_t previousTime, std::int64_t time, double back) {
     const std::int64_t low = std::min(previousTime, time);
     const std::int64_t high = std::max(previousTime, time);
-    constexpr double kLimit = 9223372036854775808.0;  // 2^63
     std::int64_t at = 0;
-    if (std::fabs(back) < kLimit && !__builtin_sub_overflow(time, static_cast<std::int64_t>(back), &at))
+    if (std::fabs(back) < kInt64RangeEnd && !__builtin_sub_overflow(time, static_cast<std::int64_t>(back), &at))
         return std::clamp(at, low, high);
     // A step beyond 64 bits: taken in doubles, which only such distant
     // times need, and brought back within the two times.

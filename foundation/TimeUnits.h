@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "foundation/Int64Limits.h"
+
 constexpr std::int64_t kNsPerMicrosecond = 1000;
 constexpr std::int64_t kNsPerMillisecond = 1000 * kNsPerMicrosecond;
 constexpr std::int64_t kMillisecondsPerSecond = 1000;
@@ -40,8 +42,7 @@ constexpr std::int64_t kHundredNsPerSecond = 10'000'000;
 // is there.
 inline std::optional<std::int64_t> SecondsToHundredNs(double seconds) {
     const double units = std::round(seconds * static_cast<double>(kHundredNsPerSecond));
-    constexpr double kLimit = 9223372036854775808.0;  // 2^63, exact as a double
-    if (!(units >= -kLimit && units < kLimit))
+    if (!(units >= -kInt64RangeEnd && units < kInt64RangeEnd))
         return std::nullopt;
     return static_cast<std::int64_t>(units);
 }
