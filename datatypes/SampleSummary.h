@@ -73,17 +73,8 @@ public:
             const std::uint32_t from = g * kFine;
             T low = LoadStoredSample(samples, static_cast<int>(from));
             T high = low;
-            std::int64_t stamps = 0;
-            bool finite = true;
-            for (std::uint32_t i = from; i < from + kFine; ++i) {
-                const T raw = LoadStoredSample(samples, static_cast<int>(i));
-                stamps |= times[i];
-                if constexpr (std::is_floating_point_v<T>)
-                    finite &= std::isfinite(raw);
-                low = raw < low ? raw : low;
-                high = high < raw ? raw : high;
-            }
-            fine.Set(g, low, high, Flags((stamps & DM::kGapFlag) != 0, !finite));
+            const std::uint8_t flags = WidenOver(samples, times, from, from + kFine, low, high);
+            fine.Set(g, low, high, flags);
         }
         // The whole block: the fine groups and the samples after the last.
         m_allLow = count > 0 ? LoadStoredSample(samples, 0) : T{};
@@ -93,17 +84,7 @@ public:
             m_allHigh = m_allHigh < fine.max[g] ? fine.max[g] : m_allHigh;
             m_allFlags |= fine.flags[g];
         }
-        std::int64_t tailStamps = 0;
-        bool tailFinite = true;
-        for (std::uint32_t i = fineGroups * kFine; i < count; ++i) {
-            const T raw = LoadStoredSample(samples, static_cast<int>(i));
-            tailStamps |= times[i];
-            if constexpr (std::is_floating_point_v<T>)
-                tailFinite &= std::isfinite(raw);
-            m_allLow = raw < m_allLow ? raw : m_allLow;
-            m_allHigh = m_allHigh < raw ? raw : m_allHigh;
-        }
-        m_allFlags |= Flags((tailStamps & DM::kGapFlag) != 0, !tailFinite);
+        m_allFlags |= WidenOver(samples, times, fineGroups * kFine, count, m_allLow, m_allHigh);
         if (count > 0)
             m_last = LoadStoredSample(samples, static_cast<int>(count - 1));
         // Each further level from the one below it.
@@ -212,6 +193,24 @@ public:
 private:
     static constexpr std::uint8_t kGap = 1;
     static constexpr std::uint8_t kNotFinite = 2;
+    // Widens low and high over the samples [from, to), in their order; the
+    // flags of those samples (a gap stamp, a value that is not finite).
+    template <class Stamps>
+    static std::uint8_t WidenOver(const T* samples, const Stamps& times, std::uint32_t from, std::uint32_t to,
+                                  T& low, T& high) {
+        std::int64_t stamps = 0;
+        bool finite = true;
+        for (std::uint32_t i = from; i < to; ++i) {
+            const T raw = LoadStoredSample(samples, static_cast<int>(i));
+            stamps |= times[i];
+            if constexpr (std::is_floating_point_v<T>)
+                finite &= std::isfinite(raw);
+            low = raw < low ? raw : low;
+            high = high < raw ? raw : high;
+        }
+        return Flags((stamps & DM::kGapFlag) != 0, !finite);
+    }
+
     static std::uint8_t Flags(bool gap, bool notFinite) {
         return static_cast<std::uint8_t>((gap ? kGap : 0) | (notFinite ? kNotFinite : 0));
     }
