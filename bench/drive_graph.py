@@ -29,12 +29,13 @@ Needs Xvfb, openbox and xdotool (apt-get install xvfb openbox xdotool).
 import argparse
 import os
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+
+import x_session
 
 SCREEN = "1920x1200x24"
 
@@ -133,43 +134,18 @@ def main():
     parser.add_argument("--shots", help="folder for a screenshot after each kind of step")
     args = parser.parse_args()
 
-    for tool in ("Xvfb", "openbox", "xdotool"):
+    for tool in x_session.TOOLS:
         if shutil.which(tool) is None:
             sys.exit(f"{tool} is missing")
     scratch = tempfile.mkdtemp(prefix="drive-graph-")
     started = []
     try:
-        # Xvfb picks a free display and writes its number to the pipe.
-        read_end, write_end = os.pipe()
-        started.append(subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten",
-                                         "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL))
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            display = ":" + pipe.readline().strip()
-        env = dict(os.environ, DISPLAY=display, HOME=scratch, XDG_CONFIG_HOME=f"{scratch}/config", TMPDIR=scratch,
-                   LC_ALL="C.UTF-8")
-        env.pop("QT_QPA_PLATFORM", None)
-        started.append(subprocess.Popen(["openbox"], env=env, stderr=subprocess.DEVNULL))
-        time.sleep(1.0)
-        program = [os.path.abspath(args.program), os.path.abspath(args.trace)]
-        if args.cores:
-            program = ["taskset", "-c", args.cores] + program
-        app = subprocess.Popen(program, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        env = x_session.start(SCREEN, scratch, f"{scratch}/config", scratch, started)
+        app = x_session.start_program([os.path.abspath(args.program), os.path.abspath(args.trace)], env, args.cores)
         started.append(app)
         pid = app.pid
-        window = None
-        while window is None:
-            if app.poll() is not None:
-                sys.exit(f"the program ended at its start ({app.returncode})")
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], env=env,
-                                   capture_output=True, text=True).stdout.split()
-            window = found[0] if found else None
-            time.sleep(0.2)
         xdo = lambda *a: ["xdotool"] + list(a)
         run = lambda cmd: subprocess.run(cmd, env=env, check=True)
-        run(xdo("windowsize", window, "100%", "100%"))
-        run(xdo("windowmove", window, "0", "0"))
-        run(xdo("windowactivate", "--sync", window))
         # The first frame: the view the trace keeps (the benchmark leaves its
         # frame of 6,250 s from the start); with --whole, the whole trace on
         # show (Shift+A), one zoom step in and back to its beginning (Home).
@@ -223,12 +199,7 @@ def main():
         total = sum(ns for _, ns in after.values()) - sum(ns for _, ns in before.values())
         print(f"  all threads: {total / 1e6 / args.idle:.3f} ms per second")
     finally:
-        for process in reversed(started):
-            process.send_signal(signal.SIGTERM)
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
+        x_session.stop(started)
         shutil.rmtree(scratch, ignore_errors=True)
 
 

@@ -52,6 +52,8 @@ import tempfile
 import time
 from datetime import datetime
 
+import x_session
+
 SCREEN = "1280x800x24"
 GRAPH_START = (405, 300)
 PLAY_BUTTON = (873, 751)
@@ -150,22 +152,8 @@ def enable_video_log(config):
 
 
 def start_program(args, env, trace):
-    command = [os.path.abspath(os.path.join(args.build, "app/program/orvalen")), trace]
-    if args.cores:
-        command = ["taskset", "-c", args.cores] + command
-    app = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    window = None
-    while window is None:
-        if app.poll() is not None:
-            sys.exit(f"the program ended at its start ({app.returncode})")
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.pid)], env=env,
-                               capture_output=True, text=True).stdout.split()
-        window = found[0] if found else None
-        time.sleep(0.2)
-    for command in (["windowsize", window, "100%", "100%"], ["windowmove", window, "0", "0"],
-                    ["windowactivate", "--sync", window]):
-        subprocess.run(["xdotool"] + command, env=env, check=True)
-    return app
+    return x_session.start_program([os.path.abspath(os.path.join(args.build, "app/program/orvalen")), trace], env,
+                                   args.cores)
 
 
 def click(env, point):
@@ -232,7 +220,7 @@ def main():
                         help="click while the video row opens the video, then report and end")
     args = parser.parse_args()
 
-    for tool in ("Xvfb", "openbox", "xdotool"):
+    for tool in x_session.TOOLS:
         if shutil.which(tool) is None:
             sys.exit(f"{tool} is missing")
     scratch = tempfile.mkdtemp(prefix="drive-video-")
@@ -247,20 +235,10 @@ def main():
         m = re.match(r".*-(\d+)x(\d+)$", args.video)
         rate = {"1920x1080": 30, "4096x4096": 10}[f"{m.group(1)}x{m.group(2)}"]
 
-        read_end, write_end = os.pipe()
-        started.append(subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten",
-                                         "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL))
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            display = ":" + pipe.readline().strip()
         config = os.path.join(scratch, "config")
         tmp = os.path.join(scratch, "tmp")
         os.makedirs(tmp)
-        env = dict(os.environ, DISPLAY=display, HOME=scratch, XDG_CONFIG_HOME=config, TMPDIR=tmp,
-                   LC_ALL="C.UTF-8")
-        env.pop("QT_QPA_PLATFORM", None)
-        started.append(subprocess.Popen(["openbox"], env=env, stderr=subprocess.DEVNULL))
-        time.sleep(1.0)
+        env = x_session.start(SCREEN, scratch, config, tmp, started)
 
         # A first start writes the settings, then the log is switched on.
         app = start_program(args, env, trace)
@@ -345,12 +323,7 @@ def main():
         app.send_signal(signal.SIGTERM)
         app.wait(timeout=30)
     finally:
-        for process in reversed(started):
-            process.send_signal(signal.SIGTERM)
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
+        x_session.stop(started)
         if args.keep:
             print(f"kept {scratch}")
         else:
