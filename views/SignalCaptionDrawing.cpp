@@ -170,7 +170,8 @@ struct CaptionText {
     COLORREF colour;
 };
 
-// One line (the primary text, centred) or, where two lines of the font fit
+// One line (the primary text, or the secondary where there is no primary,
+// centred) or, where two lines of the font fit
 // with an inset of 1 or 2 px, the primary and below it the secondary text in
 // the interface font; each shortened to width by its rule. Whether a text
 // was shortened.
@@ -181,12 +182,17 @@ bool DrawCaptionTexts(CDC* dc, const CRect& rect, int width, bool singleLineFont
     const int textHeight = metrics.tmHeight;
     const bool twoLines = !singleLineFont && rect.Height() >= 2 * textHeight + 2;
     const int inset = rect.Height() >= 2 * textHeight + 4 ? 2 : 1;
+    if (!twoLines) {
+        // A signal without the primary label (one without a symbol, say) is
+        // named by its secondary one rather than left blank.
+        const CaptionText& label = primary.text.IsEmpty() ? secondary : primary;
+        const CString shown = vis::ShortenSignalName(label.text.GetString(), dc, width, label.rule);
+        dc->SetTextColor(primary.colour);
+        dc->TextOut(rect.left + kTextInset, rect.top + (rect.Height() - textHeight) / 2, shown);
+        return shown != label.text;
+    }
     const CString shownPrimary = vis::ShortenSignalName(primary.text.GetString(), dc, width, primary.rule);
     dc->SetTextColor(primary.colour);
-    if (!twoLines) {
-        dc->TextOut(rect.left + kTextInset, rect.top + (rect.Height() - textHeight) / 2, shownPrimary);
-        return shownPrimary != primary.text;
-    }
     dc->TextOut(rect.left + kTextInset, rect.top + inset, shownPrimary);
     dc->SelectObject(GraphEx_GetUIFont());
     const CString shownSecondary =

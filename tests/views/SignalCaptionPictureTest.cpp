@@ -141,6 +141,16 @@ TEST_F(SignalCaptions, AFifteenPixelCellWritesOneSmallerLine) {
     EXPECT_LE(lastTall - firstTall + 1, bold.tmHeight);
 }
 
+TEST_F(SignalCaptions, AOneLineCellWithoutAPrimaryTextWritesTheSecondary) {
+    dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(255, 0, 255));
+    const CRect cell(0, 0, kWidth, 15);
+    COrvalenVisWnd::DrawSignalCaption(nullptr, &dc, cell, L"", vis::NameShortening{}, L"Bus / motor",
+                                      vis::NameShortening{}, false, false, false, false, 0, false, &tips, 98);
+    const auto [first, last] = DarkRows(0);
+    EXPECT_GE(first, 0);
+    EXPECT_LT(last, 15);
+}
+
 TEST_F(SignalCaptions, ShortenedCaptionsLeaveATipWithBothFullTexts) {
     CRect narrow(0, 0, 40, kHeight);
     COrvalenVisWnd::DrawSignalCaption(nullptr, &dc, narrow, L"Engine speed", vis::NameShortening{}, L"Bus / motor",
