@@ -97,6 +97,14 @@ TEST_F(HeaderCellDrawing, LinesAndFontsFollowTheCellHeight) {
         Draw({10, 10, 210, 10 + c.height}, L"Speed", L"vehicle.speed", 0);
         EXPECT_EQ(Lines(), c.lines) << c.what;
     }
+    // One line without a first text shows the second (a signal without a
+    // symbol); two lines keep their places.
+    m_renderer.ClearCalls();
+    Draw({10, 10, 210, 28}, L"", L"vehicle.speed", 0);
+    EXPECT_EQ(Lines(), (std::vector<Line>{{16, 13, 12, L"vehicle.speed", first}}));
+    m_renderer.ClearCalls();
+    Draw({10, 10, 210, 50}, L"", L"vehicle.speed", 0);
+    EXPECT_EQ(Lines(), (std::vector<Line>{{16, 14, 16, L"", first}, {16, 30, 16, L"vehicle.speed", second}}));
     // Text at the top: no centring.
     m_renderer.ClearCalls();
     Draw({10, 10, 210, 45}, L"Speed", L"", vis::graph::kCellTextAtTop);

@@ -99,14 +99,17 @@ void DrawHeaderCell(Renderer* renderer, const RectI& rect, const Settings::TextA
         offset = inner.Height() >= 2 * fh + 4 ? 2 : 1;
     }
 
+    // One line shows the first text, or the second where there is no first
+    // (a signal without a symbol, say) rather than nothing.
+    const Settings::TextAndRule& top = twoLines || !first.text.empty() ? first : second;
     if (neededWidth != nullptr) {
-        const std::wstring whole = ApplyNameShortening(first.text, first.rule);
+        const std::wstring whole = ApplyNameShortening(top.text, top.rule);
         const int textWidth = renderer->GetTextExtentI(whole.c_str(), firstFont).width;
         *neededWidth = std::max(*neededWidth, textWidth + rect.right + margins.left + margins.right - textRight);
     }
 
     const int room = textRight - margins.right - inner.left;
-    const std::wstring firstText = ShortenSignalNameW(first.text, renderer, firstFont, room, first.rule);
+    const std::wstring firstText = ShortenSignalNameW(top.text, renderer, firstFont, room, top.rule);
     const int textLeft = inner.left + margins.left;
     if (!twoLines) {
         if ((flags & kCellTextAtTop) == 0)
