@@ -94,7 +94,7 @@ CDocTemplate* FirstTemplate(CWinApp* app) {
 
 bool FileExists(const CString& path) {
     std::error_code error;
-    return std::filesystem::exists(platform::WideToUtf8(path.GetString()), error);
+    return std::filesystem::exists(platform::WideToNative(path.GetString()), error);
 }
 
 CString WithExtension(const CString& path, const wchar_t* extension) {

@@ -53,5 +53,5 @@ std::vector<CString> SplitViewState(const CString& viewState) { return SplitTrim
 
 bool IsRegularFilePath(const CString& path) {
     std::error_code error;
-    return !path.IsEmpty() && std::filesystem::is_regular_file(platform::WideToUtf8(path.GetString()), error);
+    return !path.IsEmpty() && std::filesystem::is_regular_file(platform::WideToNative(path.GetString()), error);
 }

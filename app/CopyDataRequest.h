@@ -1,7 +1,9 @@
 // The requests that other programs send to the main window with WM_COPYDATA:
 // the code in dwData, and in lpData a UTF-16 text of fields separated by '*'.
 // The text must end in a NUL character within cbData bytes; a request without
-// one, or with an odd byte count, is refused whole.
+// one, or with an odd byte count, is refused whole. A file name that is not
+// UTF-8 travels with each such byte as the lone surrogate U+DC00 + byte (as
+// Python's "surrogateescape" decodes it), which UTF-16 can carry.
 #pragma once
 
 #include <cstdint>

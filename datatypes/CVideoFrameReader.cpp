@@ -16,6 +16,7 @@
 #include "platform/media/propvariant.h"
 #include "platform/media/video_limits.h"
 #include "platform/mfc/singlelock.h"
+#include "platform/win32/utf8.h"
 
 namespace {
 
@@ -29,10 +30,8 @@ constexpr double kMaxAspect = 64;
 bool IsLocalRegularFile(const CString& path) {
     if (path.IsEmpty())
         return false;
-    const CStringA utf8 = WideToUtf8(path);
     std::error_code error;
-    const std::string native(utf8.GetString(), static_cast<size_t>(utf8.GetLength()));
-    return std::filesystem::is_regular_file(std::filesystem::path(native), error);
+    return std::filesystem::is_regular_file(platform::WideToNative(path.GetString()), error);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ bool CVideoGraph::GetVideoFile(CString& path, double& firstFrameTime, const wcha
             return false;
 
     std::wstring text;
-    reader.ReadWString(text);
+    reader.ReadFileName(text);
     firstFrameTime = NAN;
     std::string name;
     std::string value;

@@ -10,6 +10,7 @@
 #include "foundation/StdioFileEx.h"
 #include "foundation/TimeStamp.h"
 #include "platform/mfc/singlelock.h"
+#include "platform/win32/utf8.h"
 
 namespace {
 
@@ -164,7 +165,9 @@ std::wstring LogLineText(std::wstring_view text) {
     std::wstring line;
     line.reserve(text.size());
     for (const wchar_t c : text) {
-        if (!IsEscaped(c)) {
+        if (platform::IsKeptByte(c)) {
+            line += platform::ShowKeptBytes({&c, 1});  // a byte of a file name that is not UTF-8
+        } else if (!IsEscaped(c)) {
             line += c;
         } else if (c == L'\r') {
             line += L"\\r";

@@ -54,7 +54,8 @@ void LogMessage(LogCategory category, LPCWSTR format, ...);
 
 // text as one line of the log: every control character but the tab (C0,
 // DEL, C1, and the line and paragraph separators U+2028 and U+2029) becomes
-// a visible escape: "\r", "\n", "\0", else "\xHH" or "\uHHHH". LogMessage
+// a visible escape: "\r", "\n", "\0", else "\xHH" or "\uHHHH"; a byte of a
+// file name that is not UTF-8 (see NativeToWide) is "\xHH" too. LogMessage
 // does this to every line it writes; a caller does it first to a text from
 // outside that may hold a NUL, which would end a format argument early.
 std::wstring LogLineText(std::wstring_view text);

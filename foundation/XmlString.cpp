@@ -8,6 +8,7 @@
 #include "foundation/XmlMarkupScanner.h"
 #include "foundation/XmlTextCodec.h"
 #include "foundation/XmlTree.h"
+#include "platform/win32/utf8.h"
 #include "platform/win32/windows.h"
 
 namespace DM {
@@ -328,6 +329,16 @@ std::string XmlString::DocumentEncoding() const {
         return encoding ? std::string(encoding->value(), encoding->value_size()) : std::string();
     }
     return {};
+}
+
+bool XmlString::ReadFileName(std::wstring& text) {
+    std::string bytes;
+    if (!ReadText(bytes))
+        return false;
+    if (EqualsIgnoringAsciiCase(DocumentEncoding(), "windows-1252"))
+        return ToWide(bytes, text);
+    text = platform::NativeToWide(bytes);
+    return true;
 }
 
 bool XmlString::ReadCString(CString& text) {

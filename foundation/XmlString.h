@@ -102,6 +102,10 @@ public:
     bool ReadDouble(double& value);
     bool ReadWString(std::wstring& text);
     bool ReadCString(CString& text);
+    // A file name: as ReadWString, but in a UTF-8 document a byte that is not
+    // UTF-8 is kept (see NativeToWide) instead of refused, since a name here
+    // is bytes and its writer may have written them as they are.
+    bool ReadFileName(std::wstring& text);
     // Converts bytes of this document by its declared encoding ("windows-1252"
     // in any case, else UTF-8).
     bool ToWide(const std::string& bytes, std::wstring& text);

@@ -105,7 +105,7 @@ std::uint8_t RangeAlpha(const Json& instance) {
 std::wstring NotARegularFile(const std::wstring& path) {
     std::error_code error;
     const std::filesystem::file_status status =
-        std::filesystem::status(platform::WideToUtf8(path), error);
+        std::filesystem::status(platform::WideToNative(path), error);
     switch (status.type()) {
     case std::filesystem::file_type::regular:
         return {};
@@ -204,7 +204,7 @@ int CZrpImportFilter::Open() {
         return SQLITE_CANTOPEN;
     // Read-only: nothing of the report is ever written. Defensive: the
     // schema cannot reach outside the database.
-    const std::string path = platform::WideToUtf8(m_path.GetString());
+    const std::string path = platform::WideToNative(m_path.GetString());
     int result = sqlite3_open_v2(path.c_str(), &m_database, SQLITE_OPEN_READONLY, nullptr);
     if (result != SQLITE_OK)
         return result;

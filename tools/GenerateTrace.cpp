@@ -6,10 +6,10 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "platform/win32/utf8.h"
 #include "tools/TraceGenerator.h"
 
 namespace {
@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     tools::TraceSummary summary;
-    DM::StorageResult result = tools::GenerateTrace(std::filesystem::path(path).wstring(), options, &summary);
+    // The name's own bytes, UTF-8 or not.
+    DM::StorageResult result = tools::GenerateTrace(platform::NativeToWide(path), options, &summary);
     if (result != DM::StorageResult::Ok) {
         std::fprintf(stderr, "writing %s failed: storage result %u\n", path.c_str(), static_cast<unsigned>(result));
         return 1;

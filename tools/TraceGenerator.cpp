@@ -12,6 +12,7 @@
 #include "storage/container/ICompression.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/SignalBlockFormat.h"
+#include "platform/win32/utf8.h"
 #include "toolboxes/video/VideoSamples.h"
 #include "tools/DemoVideo.h"
 #include "tools/TraceFileWriter.h"
@@ -321,7 +322,7 @@ public:
         summary.signals =
             static_cast<std::uint32_t>(m_options.numericSignals + m_options.alarmSignals + 1 + m_demoSignals);
         std::error_code error;
-        summary.fileBytes = std::filesystem::file_size(std::filesystem::path(path), error);
+        summary.fileBytes = std::filesystem::file_size(platform::WideToNative(path), error);
         return DM::StorageResult::Ok;
     }
 
@@ -457,9 +458,10 @@ private:
     }
 
     // The video beside the closed trace, and its name in the video signal's
-    // file list, relative to the trace's folder.
+    // file list, relative to the trace's folder: the name's bytes as they are,
+    // UTF-8 or not, as the viewer reads them.
     DM::StorageResult WriteVideoFile(const std::wstring& tracePath) {
-        const std::filesystem::path video(DemoVideoPath(tracePath));
+        const std::filesystem::path video(platform::WideToNative(DemoVideoPath(tracePath)));
         if (!WriteDemoVideo(video.string(), nullptr))
             return DM::StorageResult::IoException;
         std::string list = "<VideoFileList><File>";
@@ -563,7 +565,8 @@ std::optional<TraceCodec> ParseTraceCodec(std::string_view name) {
 std::span<const NumericType> GeneratedNumericTypes() { return kNumericTypes; }
 
 std::wstring DemoVideoPath(const std::wstring& tracePath) {
-    return std::filesystem::path(tracePath).replace_extension(".mkv").wstring();
+    return platform::NativeToWide(
+        std::filesystem::path(platform::WideToNative(tracePath)).replace_extension(".mkv").native());
 }
 
 std::string CheckOptions(const TraceGeneratorOptions& options) {

@@ -14,7 +14,7 @@ CString CommandLineText(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (i > 1)
             text += L" ";
-        text += CString(platform::Utf8ToWide(argv[i]).c_str());
+        text += CString(platform::NativeToWide(argv[i]).c_str());
     }
     return text;
 }

@@ -16,6 +16,7 @@
 #include "resources/resource.h"
 #include "services/import/ImportManager.h"
 #include "storage/trace/Trace.h"
+#include "platform/win32/utf8.h"
 
 namespace {
 
@@ -134,8 +135,8 @@ bool CFastImportDlg::TargetIsSource() const {
     if (io::NormalizePath(m_targetPath) == io::NormalizePath(m_sourcePath))
         return true;
     std::error_code error;
-    return std::filesystem::equivalent(std::filesystem::path(m_targetPath.GetString()),
-                                       std::filesystem::path(m_sourcePath.GetString()), error) &&
+    return std::filesystem::equivalent(platform::WideToNative(m_targetPath.GetString()),
+                                       platform::WideToNative(m_sourcePath.GetString()), error) &&
            !error;
 }
 

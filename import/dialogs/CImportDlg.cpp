@@ -29,6 +29,7 @@
 #include "services/app/ToolBoxAccess.h"
 #include "services/remote/DovrentLink.h"
 #include "storage/trace/Trace.h"
+#include "platform/win32/utf8.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ CString FileNameOf(const std::wstring& path) {
 
 bool IsRegularFile(const wchar_t* path) {
     std::error_code error;
-    return std::filesystem::is_regular_file(std::filesystem::path(path), error);
+    return std::filesystem::is_regular_file(platform::WideToNative(path), error);
 }
 
 bool EndsWith(const std::wstring& text, const wchar_t* end) {
@@ -490,7 +491,7 @@ bool CImportDlg::IsDownloadable(const AttachmentEntry& entry, CDovrentLink& link
         return false;
     const std::wstring resolved = m_document->ResolveRelativePath(entry.m_path);
     std::error_code error;
-    return !std::filesystem::exists(std::filesystem::path(resolved), error) &&
+    return !std::filesystem::exists(platform::WideToNative(resolved), error) &&
            link.IsArtifactAvailable(resolved.c_str());
 }
 

@@ -15,6 +15,7 @@
 #include "platform/gdi/uxtheme.h"
 #include "resources/resource.h"
 #include "services/import/ImportManager.h"
+#include "platform/win32/utf8.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void DrawProgress(CDC& dc, CWnd& window, CRect bar, int percent) {
 std::int64_t ImportFileSize(const wchar_t* path) {
     // Only the attributes: opening a FIFO or a device would block.
     std::error_code error;
-    const std::filesystem::path file(path ? path : L"");
+    const std::filesystem::path file(platform::WideToNative(path ? path : L""));
     if (!std::filesystem::is_regular_file(file, error) || error)
         return 1;
     const std::uintmax_t length = std::filesystem::file_size(file, error);

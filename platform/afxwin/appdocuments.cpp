@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace platform::afx {
-bool ProgramArgumentsAsText(std::vector<std::wstring>* out);
+std::vector<std::wstring> ProgramArgumentsAsText();
 }
 
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
@@ -148,13 +148,7 @@ void CWinApp::OnAppExit() {
 }
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
-    std::vector<std::wstring> args;
-    if (!platform::afx::ProgramArgumentsAsText(&args)) {
-        ::OutputDebugStringW(L"The command line holds an argument that is not valid UTF-8; it is ignored.\n");
-        rCmdInfo.m_nShellCommand = CCommandLineInfo::FileNothing;
-        rCmdInfo.m_strFileName.Empty();
-        return;
-    }
+    const std::vector<std::wstring> args = platform::afx::ProgramArgumentsAsText();
     for (std::size_t i = 0; i < args.size(); ++i) {
         const wchar_t* param = args[i].c_str();
         BOOL flag = FALSE;

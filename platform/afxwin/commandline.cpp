@@ -2,8 +2,8 @@
 // and the user-control flag of automation starts.
 #include "platform/afxwin/commandline.h"
 
-#include "platform/win32/codepage.h"
 #include "platform/win32/process.h"
+#include "platform/win32/utf8.h"
 
 #include <mutex>
 #include <optional>
@@ -39,31 +39,18 @@ void AfxSetProgramArguments(int argc, const char* const* argv) {
 
 namespace platform::afx {
 
-// The arguments after the program's name, converted from UTF-8; false when
-// one of them is not valid UTF-8 (such a name is refused, never guessed).
-bool ProgramArgumentsAsText(std::vector<std::wstring>* out) {
+// The arguments after the program's name as text; a byte that is not UTF-8
+// is kept (see NativeToWide), so every name given opens as given.
+std::vector<std::wstring> ProgramArgumentsAsText() {
     std::vector<std::string> args;
     {
         std::lock_guard<std::mutex> guard(Arguments().lock);
         args = Arguments().given ? *Arguments().given : platform::OwnProcessArguments();
     }
-    out->clear();
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg.empty()) {
-            out->emplace_back();
-            continue;
-        }
-        int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, arg.data(), static_cast<int>(arg.size()),
-                                      nullptr, 0);
-        if (n <= 0)
-            return false;
-        std::wstring text(static_cast<std::size_t>(n), L'\0');
-        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, arg.data(), static_cast<int>(arg.size()), text.data(),
-                              n);
-        out->push_back(std::move(text));
-    }
-    return true;
+    std::vector<std::wstring> text;
+    for (std::size_t i = 1; i < args.size(); ++i)
+        text.push_back(platform::NativeToWide(args[i]));
+    return text;
 }
 
 }  // namespace platform::afx

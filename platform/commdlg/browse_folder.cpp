@@ -2,6 +2,7 @@
 // callback sends it BFFM_SETSELECTIONW), an answerer or a person (Qt's folder
 // dialog) chooses, and the chosen folder comes back as an item list.
 #include "platform/commdlg/browse_folder.h"
+#include "platform/commdlg/internal/chosen_path.h"
 #include "platform/commdlg/internal/dialog_support.h"
 #include "platform/user/qtmodal.h"
 
@@ -40,12 +41,12 @@ struct Picker {
     // Selects an existing folder and tells the callback.
     void Select(const std::wstring& folder) {
         std::error_code ec;
-        fs::path path = fs::absolute(fs::path(platform::WideToUtf8(folder)), ec).lexically_normal();
+        fs::path path = fs::absolute(fs::path(platform::WideToNative(folder)), ec).lexically_normal();
         if (path.has_parent_path() && !path.has_filename())
             path = path.parent_path();
         if (ec || !fs::is_directory(path, ec))
             return;
-        std::wstring selected = platform::Utf8ToWide(path.string());
+        std::wstring selected = platform::NativeToWide(path.native());
         if (selected == request.selection)
             return;
         request.selection = selected;
@@ -63,7 +64,7 @@ LRESULT CALLBACK PickerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (wParam)
             picker->Select(reinterpret_cast<LPCWSTR>(lParam));
         else if (auto path = platform::shell::PathOfItemList(reinterpret_cast<PCIDLIST_ABSOLUTE>(lParam)))
-            picker->Select(platform::Utf8ToWide(*path));
+            picker->Select(platform::NativeToWide(*path));
         return 0;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -101,13 +102,13 @@ bool AskPerson(Picker& picker) {
     };
     QObject::connect(&dialog, &QFileDialog::currentChanged, [&](const QString& path) {
         if (!moving)
-            picker.Select(path.toStdWString());
+            picker.Select(platform::commdlg::ChosenPath(path));
     });
     picker.Notify(BFFM_INITIALIZED, 0);
     bool ok = platform::user::RunQtDialogModal(dialog, r.owner);
     picker.showInDialog = nullptr;
     if (ok && !dialog.selectedFiles().isEmpty())
-        r.selection = dialog.selectedFiles().front().toStdWString();
+        r.selection = platform::commdlg::ChosenPath(dialog.selectedFiles().front());
     return ok;
 }
 
@@ -144,7 +145,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW lpbi) {
         return nullptr;
 
     std::error_code ec;
-    fs::path folder(platform::WideToUtf8(picker.request.selection));
+    fs::path folder(platform::WideToNative(picker.request.selection));
     if (picker.request.selection.empty() || !folder.is_absolute() || !fs::is_directory(folder, ec)) {
         std::fprintf(stderr, "folder picker: no folder selected, cancelled: %s\n", folder.string().c_str());
         return nullptr;
@@ -153,7 +154,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW lpbi) {
     if (folder.has_parent_path() && !folder.has_filename())
         folder = folder.parent_path();
     if (lpbi->pszDisplayName) {
-        std::wstring name = platform::Utf8ToWide(folder.has_filename() ? folder.filename().string() : folder.string());
+        std::wstring name = platform::NativeToWide(folder.has_filename() ? folder.filename().native() : folder.native());
         if (name.size() >= MAX_PATH)
             return nullptr;
         std::wmemcpy(lpbi->pszDisplayName, name.c_str(), name.size() + 1);

@@ -2,6 +2,7 @@
 // answerer's or a person's choice (Qt's file dialog), the dialog's rules
 // applied to it, and the result written back without cutting anything.
 #include "platform/commdlg/commdlg.h"
+#include "platform/commdlg/internal/chosen_path.h"
 #include "platform/commdlg/internal/dialog_support.h"
 #include "platform/user/qtmodal.h"
 #include "platform/commdlg/internal/file_filter.h"
@@ -23,8 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::FileDialogRequest;
 
-fs::path PathOf(const std::wstring& wide) { return fs::path(platform::WideToUtf8(wide)); }
-std::wstring WideOf(const fs::path& path) { return platform::Utf8ToWide(path.string()); }
+fs::path PathOf(const std::wstring& wide) { return fs::path(platform::WideToNative(wide)); }
+std::wstring WideOf(const fs::path& path) { return platform::NativeToWide(path.native()); }
 
 FileDialogRequest RequestOf(const OPENFILENAMEW& ofn, bool save) {
     FileDialogRequest r;
@@ -85,7 +86,7 @@ bool AskPerson(FileDialogRequest& r) {
     if (!platform::user::RunQtDialogModal(dialog, r.owner))
         return false;
     for (const QString& file : dialog.selectedFiles())
-        r.files.push_back(file.toStdWString());
+        r.files.push_back(platform::commdlg::ChosenPath(file));
     qsizetype index = names.indexOf(dialog.selectedNameFilter());
     if (index >= 0)
         r.filterIndex = static_cast<DWORD>(index + 1);
@@ -93,7 +94,8 @@ bool AskPerson(FileDialogRequest& r) {
 }
 
 bool Refuse(const char* why, const fs::path& file) {
-    std::fprintf(stderr, "file dialog: %s, cancelled: %s\n", why, file.string().c_str());
+    std::fprintf(stderr, "file dialog: %s, cancelled: %s\n", why,
+                 platform::WideToUtf8(platform::ShowKeptBytes(platform::NativeToWide(file.native()))).c_str());
     return false;
 }
 
@@ -116,7 +118,7 @@ std::vector<fs::path> CheckedChoice(const FileDialogRequest& r, bool askOverwrit
         if (!file.has_filename() || fs::is_directory(file, ec))
             return (Refuse("a folder is no file", file), std::vector<fs::path>{});
         if (!file.has_extension() && !r.defaultExtension.empty())
-            file += "." + platform::WideToUtf8(r.defaultExtension);
+            file += "." + platform::WideToNative(r.defaultExtension);
         if (!files.empty() && file.parent_path() != files.front().parent_path())
             return (Refuse("the files are in different folders", file), std::vector<fs::path>{});
         if ((r.flags & OFN_FILEMUSTEXIST) && !fs::exists(file, ec))

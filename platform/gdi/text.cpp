@@ -1,6 +1,7 @@
 // Text output and measurement on a line: TextOutW, ExtTextOutW, extents and
 // metrics.
 #include "platform/gdi/internal/textdraw.h"
+#include "platform/win32/utf8.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -13,9 +14,8 @@ std::shared_ptr<const ResolvedFont> FontOf(const Dc& dc) { return Resolve(dc.Val
 QString ToQString(LPCWSTR text, int count) {
     if (!text || count == 0)
         return QString();
-    if (count < 0)
-        return QString::fromWCharArray(text);
-    return QString::fromWCharArray(text, count);
+    const std::wstring_view view = count < 0 ? std::wstring_view(text) : std::wstring_view(text, count);
+    return QString::fromStdWString(platform::ShowKeptBytes(view));
 }
 
 namespace {
@@ -175,8 +175,8 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
     if (lpDx) {
         int at = origin.x();
         for (UINT i = 0; i < c; ++i) {
-            DrawTextLine(dc, *font, at, origin.y(), font->Translate(text.mid(static_cast<int>(i), 1)), opaque, clip,
-                         {}, turn);
+            DrawTextLine(dc, *font, at, origin.y(), font->Translate(ToQString(lpString + i, 1)), opaque, clip, {},
+                         turn);
             at += lpDx[i];
         }
     } else {

@@ -1,4 +1,5 @@
 // Image encoders: BMP, JPEG and PNG through Qt's image writers.
+#include "platform/gdiplus/internal/native_file.h"
 #include "platform/gdiplus/internal/objects.h"
 
 #include <QImageWriter>
@@ -77,7 +78,10 @@ GpStatus WINGDIPAPI GdipSaveImageToFile(GpImage* image, const WCHAR* filename, c
             encoder = &e;
     if (!encoder)
         return FileNotFound;  // as GDI+ answers an unknown encoder
-    QImageWriter writer(QString::fromWCharArray(filename), encoder->qtFormat);
+    std::unique_ptr<QFile> file = OpenNativeFile(filename, true);
+    if (!file)
+        return Win32Error;
+    QImageWriter writer(file.get(), encoder->qtFormat);
     const int quality = QualityOf(encoderParams);
     if (quality >= 0 && std::strcmp(encoder->qtFormat, "jpg") == 0)
         writer.setQuality(quality);

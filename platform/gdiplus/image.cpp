@@ -1,4 +1,5 @@
 // Bitmaps: made, decoded, read and written pixel by pixel or locked.
+#include "platform/gdiplus/internal/native_file.h"
 #include "platform/gdiplus/internal/objects.h"
 
 #include "platform/gdi/platformpainting.h"
@@ -144,10 +145,13 @@ GpStatus WINGDIPAPI GdipCreateBitmapFromStream(IStream* stream, GpBitmap** bitma
 GpStatus WINGDIPAPI GdipCreateBitmapFromFile(const WCHAR* filename, GpBitmap** bitmap) {
     if (!filename || !bitmap)
         return InvalidParameter;
-    QImageReader reader(QString::fromWCharArray(filename));
+    std::unique_ptr<QFile> file = OpenNativeFile(filename, false);
+    if (!file)
+        return FileNotFound;
+    QImageReader reader(file.get());
     QImage decoded = reader.read();
     if (decoded.isNull())
-        return reader.error() == QImageReader::FileNotFoundError ? FileNotFound : UnknownImageFormat;
+        return UnknownImageFormat;
     return FromDecoded(decoded, bitmap);
 }
 

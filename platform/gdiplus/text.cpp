@@ -2,12 +2,14 @@
 #include "platform/gdiplus/internal/objects.h"
 
 #include "platform/gdi/platformpainting.h"
+#include "platform/win32/utf8.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRawFont>
 
 #include <cmath>
+#include <cwchar>
 
 using namespace platform;
 using namespace platform::gdiplus;
@@ -124,7 +126,8 @@ Layout LayOut(const QString& text, const Font& font, const RectF& rect, const St
 }
 
 QString StringOf(const WCHAR* string, INT length) {
-    return length < 0 ? QString::fromWCharArray(string) : QString::fromWCharArray(string, length);
+    const std::wstring_view view = length < 0 ? std::wstring_view(string) : std::wstring_view(string, length);
+    return QString::fromStdWString(platform::ShowKeptBytes(view));
 }
 
 }  // namespace
@@ -279,7 +282,7 @@ GpStatus WINGDIPAPI GdipMeasureString(GpGraphics* graphics, const WCHAR* string,
     *boundingBox = RectF{static_cast<REAL>(box.x()), static_cast<REAL>(box.y()), static_cast<REAL>(box.width()),
                          static_cast<REAL>(box.height())};
     if (codepointsFitted)
-        *codepointsFitted = static_cast<INT>(text.size());
+        *codepointsFitted = length < 0 ? static_cast<INT>(std::wcslen(string)) : length;  // the caller's units
     if (linesFilled)
         *linesFilled = static_cast<INT>(layout.lines.size());
     return Ok;

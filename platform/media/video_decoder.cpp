@@ -578,7 +578,7 @@ HRESULT VideoDecoder::OpenFile(const std::wstring& url) {
     std::wstring path;
     if (!LocalPath(url, path))
         return MF_E_UNSUPPORTED_SCHEME;
-    const std::string localPath = WideToUtf8(path);
+    const std::string localPath = WideToNative(path);
     struct stat info {};
     if (stat(localPath.c_str(), &info) != 0)
         return HRESULT_FROM_WIN32(Win32ErrorFromErrnoForPath(errno, localPath.c_str()));

@@ -72,7 +72,7 @@ BOOL SHGetSpecialFolderPathW(HWND, LPWSTR pszPath, int csidl, BOOL fCreate) {
             return FALSE;
         }
     }
-    std::wstring path = platform::Utf8ToWide(folder->string());
+    std::wstring path = platform::NativeToWide(folder->native());
     if (path.size() >= MAX_PATH) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return FALSE;

@@ -56,10 +56,10 @@ HINSTANCE FindExecutableW(LPCWSTR lpFile, LPCWSTR lpDirectory, LPWSTR lpResult) 
         lpResult[0] = L'\0';
     if (lpFile == nullptr || lpFile[0] == L'\0' || lpResult == nullptr)
         return Result(SE_ERR_FNF);
-    fs::path file(platform::WideToUtf8(lpFile));
+    fs::path file(platform::WideToNative(lpFile));
     if (file.is_relative()) {
         std::error_code ec;
-        file = (lpDirectory ? fs::path(platform::WideToUtf8(lpDirectory)) : fs::current_path(ec)) / file;
+        file = (lpDirectory ? fs::path(platform::WideToNative(lpDirectory)) : fs::current_path(ec)) / file;
     }
     struct stat info {};
     if (stat(file.c_str(), &info) != 0)
@@ -71,7 +71,7 @@ HINSTANCE FindExecutableW(LPCWSTR lpFile, LPCWSTR lpDirectory, LPWSTR lpResult) 
         std::optional<fs::path> program = ProgramOf(*entry);
         if (!program)
             continue;
-        std::wstring path = platform::Utf8ToWide(fs::absolute(*program).lexically_normal().string());
+        std::wstring path = platform::NativeToWide(fs::absolute(*program).lexically_normal().native());
         if (path.size() >= MAX_PATH)
             return Result(SE_ERR_OOM);
         std::wmemcpy(lpResult, path.c_str(), path.size() + 1);

@@ -178,7 +178,7 @@ HWND FindForeignWindow(LPCWSTR className, LPCWSTR windowName) {
         }
         closedir(dir);
     }
-    std::string title = windowName ? WideToUtf8(windowName) : std::string();
+    std::string title = windowName ? WideToNative(windowName) : std::string();
     RequestHeader header;
     header.kind = static_cast<std::uint32_t>(RequestKind::kFind);
     header.size = static_cast<std::uint32_t>(title.size());

@@ -3,9 +3,11 @@
 #include "platform/shell/objbase.h"
 #include "platform/win32/utf8.h"
 
+#include <cctype>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace platform::shell {
@@ -38,12 +40,29 @@ std::optional<std::string> PathOfItemList(PCIDLIST_ABSOLUTE pidl, const std::str
     return path;
 }
 
+std::string FileUri(const std::string& path) {
+    constexpr std::string_view kKept = "/-._~!$&'()*+,;=:@[]";
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x80 && std::isalnum(byte)) || kKept.find(c) != std::string_view::npos) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0xF];
+        }
+    }
+    return uri;
+}
+
 }  // namespace platform::shell
 
 PIDLIST_ABSOLUTE ILCreateFromPathW(LPCWSTR pszPath) {
     if (pszPath == nullptr || pszPath[0] == L'\0')
         return nullptr;
-    std::filesystem::path path(platform::WideToUtf8(pszPath));
+    std::filesystem::path path(platform::WideToNative(pszPath));
     std::error_code ec;
     path = std::filesystem::absolute(path, ec).lexically_normal();
     if (path.has_parent_path() && !path.has_filename())
@@ -76,7 +95,7 @@ BOOL SHGetPathFromIDListEx(PCIDLIST_ABSOLUTE pidl, LPWSTR pszPath, DWORD cchPath
     std::optional<std::string> path = platform::shell::PathOfItemList(pidl);
     if (!path)
         return FALSE;
-    std::wstring wide = platform::Utf8ToWide(*path);
+    std::wstring wide = platform::NativeToWide(*path);
     if (wide.size() >= cchPath)
         return FALSE;
     std::wmemcpy(pszPath, wide.c_str(), wide.size() + 1);

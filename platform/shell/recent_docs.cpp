@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QMimeDatabase>
-#include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -102,7 +101,7 @@ std::optional<QByteArray> UpdatedList(const QByteArray& old, const QString& href
 }
 
 void AddToRecentList(const fs::path& file) {
-    const QString href = QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded);
+    const QString href = QString::fromStdString(platform::shell::FileUri(file.native()));
     const fs::path list = RecentList();
     std::error_code ec;
     QByteArray text;
@@ -128,7 +127,7 @@ void SHAddToRecentDocs(UINT uFlags, LPCVOID pv) {
         return;
     std::optional<std::string> path;
     if (uFlags == SHARD_PATHW)
-        path = platform::WideToUtf8(static_cast<LPCWSTR>(pv));
+        path = platform::WideToNative(static_cast<LPCWSTR>(pv));
     else if (uFlags == SHARD_PIDL)
         path = platform::shell::PathOfItemList(static_cast<PCIDLIST_ABSOLUTE>(pv));
     if (!path || path->empty())

@@ -119,7 +119,7 @@ DWORD OpenWithDesktop(const std::string& target) {
 DWORD StartProgram(const fs::path& program, LPCWSTR parameters, const std::string& directory, HANDLE* process) {
     std::vector<std::string> argv{program.string()};
     for (const std::wstring& argument : platform::shell::SplitCommandLine(parameters ? parameters : L""))
-        argv.push_back(platform::WideToUtf8(argument));
+        argv.push_back(platform::WideToNative(argument));
     HANDLE started = platform::StartProcess(program.string(), argv, directory);
     if (started == nullptr)
         return GetLastError();
@@ -143,9 +143,9 @@ DWORD Execute(SHELLEXECUTEINFOW& info) {
     std::wstring_view file(info.lpFile);
     if (IsAddress(file))
         return OpenWithDesktop(platform::WideToUtf8(file));
-    std::string directory = info.lpDirectory ? platform::WideToUtf8(info.lpDirectory) : std::string();
+    std::string directory = info.lpDirectory ? platform::WideToNative(info.lpDirectory) : std::string();
     DWORD error = ERROR_SUCCESS;
-    std::optional<fs::path> path = Locate(platform::WideToUtf8(file), directory, &error);
+    std::optional<fs::path> path = Locate(platform::WideToNative(file), directory, &error);
     if (!path)
         return error;
     if (IsStartableProgram(*path))

@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QStringList>
-#include <QUrl>
 
 #include <filesystem>
 #include <vector>
@@ -22,7 +21,7 @@ bool ShowWithFileManager(const std::vector<std::string>& items) {
         return false;
     QStringList uris;
     for (const std::string& item : items)
-        uris << QUrl::fromLocalFile(QString::fromStdString(item)).toString(QUrl::FullyEncoded);
+        uris << QString::fromStdString(platform::shell::FileUri(item));
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
                                                        QStringLiteral("/org/freedesktop/FileManager1"),
                                                        QStringLiteral("org.freedesktop.FileManager1"),
@@ -34,7 +33,7 @@ bool ShowWithFileManager(const std::vector<std::string>& items) {
 
 // Opens the folder that holds the first item.
 HRESULT OpenContainingFolder(const std::string& item) {
-    std::wstring folder = platform::Utf8ToWide(std::filesystem::path(item).parent_path().string());
+    std::wstring folder = platform::NativeToWide(std::filesystem::path(item).parent_path().native());
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_FLAG_NO_UI;

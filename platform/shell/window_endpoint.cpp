@@ -74,7 +74,7 @@ bool IsLiveWindowOfClass(HWND hwnd, const std::wstring& className) {
 Reply Answer(const Endpoint& endpoint, const RequestHeader& header, std::vector<BYTE>& payload) {
     Reply reply;
     if (header.kind == static_cast<std::uint32_t>(RequestKind::kFind)) {
-        std::wstring title = Utf8ToWide(std::string(payload.begin(), payload.end()));
+        std::wstring title = NativeToWide(std::string(payload.begin(), payload.end()));
         HWND found =
             FindOwnTopLevelWindow(endpoint.className.c_str(), (header.flags & kHasTitle) ? title.c_str() : nullptr);
         reply.value = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(found));

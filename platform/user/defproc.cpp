@@ -9,6 +9,7 @@
 #include "platform/user/paint.h"
 #include "platform/user/simulate.h"
 #include "platform/user/window.h"
+#include "platform/win32/utf8.h"
 
 #include <QWindow>
 
@@ -229,7 +230,7 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
                 top = w->widget;
         }
         if (top)
-            top->setWindowTitle(QString::fromStdWString(text));
+            top->setWindowTitle(QString::fromStdWString(platform::ShowKeptBytes(text)));
         InvalidateFrame(hWnd);
         return TRUE;
     }

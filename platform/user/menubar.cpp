@@ -14,6 +14,7 @@
 #include "platform/user/platformwindow.h"
 #include "platform/user/window.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/utf8.h"
 
 #include <QApplication>
 #include <QFont>
@@ -96,7 +97,8 @@ void DrawMenuBarBitmap(QPainter& p, const QRect& r, const BarItem& item, bool ho
 
 }  // namespace
 
-std::wstring ShownMenuText(const std::wstring& text, int* mnemonicAt) {
+std::wstring ShownMenuText(const std::wstring& item, int* mnemonicAt) {
+    const std::wstring text = platform::ShowKeptBytes(item);
     std::wstring shown;
     if (mnemonicAt)
         *mnemonicAt = -1;

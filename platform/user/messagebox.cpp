@@ -11,6 +11,7 @@
 #include "platform/user/qtmodal.h"
 #include "platform/user/sessionend.h"
 #include "platform/user/window.h"
+#include "platform/win32/utf8.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -91,7 +92,8 @@ int ShowQtMessageBox(HWND owner, const std::wstring& text, const std::wstring& c
             parent = w->widget;
     }
     std::vector<int> ids = ButtonsOf(type);
-    QMessageBox box(QtIcon(type), QString::fromStdWString(caption), QString::fromStdWString(text),
+    QMessageBox box(QtIcon(type), QString::fromStdWString(platform::ShowKeptBytes(caption)),
+                    QString::fromStdWString(platform::ShowKeptBytes(text)),
                     QMessageBox::NoButton, parent);
     std::vector<QPushButton*> buttons;
     for (int id : ids)

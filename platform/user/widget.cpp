@@ -7,6 +7,7 @@
 #include "platform/user/internal/qtbridge.h"
 #include "platform/user/platformwindow.h"
 #include "platform/user/window.h"
+#include "platform/win32/utf8.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -303,7 +304,7 @@ void CreateWidgetFor(HWND hwnd) {
     if (exStyle & WS_EX_LAYERED)
         widget->setAttribute(Qt::WA_TranslucentBackground);
     if (widget->isWindow())
-        widget->setWindowTitle(QString::fromStdWString(title));
+        widget->setWindowTitle(QString::fromStdWString(platform::ShowKeptBytes(title)));
     {
         Guard guard(Reg().lock);
         WindowPtr w = Find(hwnd);

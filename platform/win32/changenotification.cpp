@@ -134,7 +134,7 @@ HANDLE FindFirstChangeNotificationW(LPCWSTR lpPathName, BOOL bWatchSubtree, DWOR
         SetLastError(ERROR_NOT_SUPPORTED);
         return INVALID_HANDLE_VALUE;
     }
-    std::string path = platform::WideToUtf8(lpPathName);
+    std::string path = platform::WideToNative(lpPathName);
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         platform::SetLastErrorFromErrnoForPath(path.c_str());

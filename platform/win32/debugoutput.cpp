@@ -32,7 +32,7 @@ void WriteToStandardError(const std::string& text) {
 
 void OutputDebugStringW(LPCWSTR text) {
     if (text != nullptr && IsDebugOutputOn())
-        WriteToStandardError(platform::WideToUtf8(text));
+        WriteToStandardError(platform::WideToUtf8(platform::ShowKeptBytes(text)));
 }
 
 void OutputDebugStringA(LPCSTR text) {

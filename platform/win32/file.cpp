@@ -204,7 +204,7 @@ bool NativePathFromWide(LPCWSTR path, std::string& native) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return false;
     }
-    native = WideToUtf8(path);
+    native = WideToNative(path);
     return true;
 }
 

@@ -105,7 +105,8 @@ DWORD GetFileAttributesW(LPCWSTR fileName);
 
 namespace platform {
 
-// The UTF-8 form of a wide path for the system calls. False with the last error
+// The bytes of a wide path for the system calls (see WideToNative: a name
+// that is not UTF-8 comes back as its own bytes). False with the last error
 // for a null (ERROR_INVALID_PARAMETER) or empty (ERROR_PATH_NOT_FOUND) name.
 bool NativePathFromWide(LPCWSTR path, std::string& native);
 

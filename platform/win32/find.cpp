@@ -105,13 +105,13 @@ bool CollectMatches(const std::string& folder, const std::wstring& pattern, std:
     const wchar_t* effective = pattern == L"*.*" ? L"*" : pattern.c_str();
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(directory))
-        if (MatchesPattern(effective, platform::Utf8ToWide(entry->d_name).c_str()))
+        if (MatchesPattern(effective, platform::NativeToWide(entry->d_name).c_str()))
             names.emplace_back(entry->d_name);
     ::closedir(directory);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         WIN32_FIND_DATAW data;
-        if (DescribeEntry(EntryPath(folder, name), platform::Utf8ToWide(name), data))
+        if (DescribeEntry(EntryPath(folder, name), platform::NativeToWide(name), data))
             found.push_back(data);
     }
     return true;
@@ -126,7 +126,7 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     std::size_t slash = native.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
     std::string last = slash == std::string::npos ? native : native.substr(slash + 1);
-    std::wstring pattern = platform::Utf8ToWide(last);
+    std::wstring pattern = platform::NativeToWide(last);
 
     std::vector<WIN32_FIND_DATAW> found;
     if (pattern.empty()) {

@@ -295,7 +295,7 @@ HMODULE GetModuleHandleW(LPCWSTR lpModuleName) {
     HINSTANCE__& program = Program();
     if (lpModuleName == nullptr)
         return &program;
-    fs::path name(platform::WideToUtf8(lpModuleName));
+    fs::path name(platform::WideToNative(lpModuleName));
     if (name == program.path || name == program.path.filename())
         return &program;
     SetLastError(ERROR_MOD_NOT_FOUND);
@@ -307,7 +307,7 @@ HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    fs::path file = FindModuleFile(platform::WideToUtf8(lpLibFileName));
+    fs::path file = FindModuleFile(platform::WideToNative(lpLibFileName));
     if (file.empty()) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
@@ -393,7 +393,7 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return 0;
         }
-        path = platform::Utf8ToWide(hModule->path.string());
+        path = platform::NativeToWide(hModule->path.string());
     }
     if (path.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -486,7 +486,7 @@ const ResourceImage* ModuleResources(HMODULE module) {
 }
 
 const std::wstring& ProgramFilePath() {
-    static const std::wstring path = Utf8ToWide(Program().path.string());
+    static const std::wstring path = NativeToWide(Program().path.string());
     return path;
 }
 
@@ -506,14 +506,14 @@ CodeFileCheck Judge(const struct stat& info, bool folder) {
 
 CodeFileCheck CheckCodeFile(const std::wstring& path, bool folder) {
     struct stat info {};
-    if (::stat(WideToUtf8(path).c_str(), &info) != 0)
+    if (::stat(WideToNative(path).c_str(), &info) != 0)
         return CodeFileCheck::Missing;
     return Judge(info, folder);
 }
 
 CodeFile::CodeFile(const std::wstring& path) : m_path(path) {
     struct stat info {};
-    m_descriptor = OpenCodeFile(WideToUtf8(path), info);
+    m_descriptor = OpenCodeFile(WideToNative(path), info);
     m_check = m_descriptor < 0 ? CodeFileCheck::Missing : Judge(info, false);
 }
 
@@ -523,7 +523,7 @@ CodeFile::~CodeFile() {
 }
 
 std::wstring CodeFile::DescriptorPath() const {
-    return m_descriptor < 0 ? std::wstring() : Utf8ToWide(DescriptorName(m_descriptor));
+    return m_descriptor < 0 ? std::wstring() : NativeToWide(DescriptorName(m_descriptor));
 }
 
 HMODULE LoadCheckedCodeFile(const CodeFile& file) {
@@ -536,7 +536,7 @@ HMODULE LoadCheckedCodeFile(const CodeFile& file) {
         SetLastErrorFromErrno();
         return nullptr;
     }
-    return LoadCodeModule(Canonical(WideToUtf8(file.Path())), fd);
+    return LoadCodeModule(Canonical(WideToNative(file.Path())), fd);
 }
 
 void RegisterSystemLibrary(const char* name, std::initializer_list<SystemExport> exports) {

@@ -30,7 +30,7 @@ bool CurrentDirectory(std::wstring& directory) {
         }
         buffer.resize(buffer.size() * 2);
     }
-    directory = platform::Utf8ToWide(buffer.data());
+    directory = platform::NativeToWide(buffer.data());
     return true;
 }
 
@@ -98,7 +98,7 @@ DWORD GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD bufferLength) {
 
 DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer) {
     const char* variable = std::getenv("TMPDIR");
-    std::wstring folder = variable != nullptr && *variable != '\0' ? platform::Utf8ToWide(variable) : L"/tmp";
+    std::wstring folder = variable != nullptr && *variable != '\0' ? platform::NativeToWide(variable) : L"/tmp";
     if (folder.back() != L'/')
         folder += L'/';
     return ReturnText(folder, buffer, bufferLength);

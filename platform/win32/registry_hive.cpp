@@ -233,7 +233,8 @@ std::filesystem::path ConfigHome() {
 }
 
 std::wstring ProgramName() {
-    std::wstring name = std::filesystem::path(ProgramFilePath()).filename().wstring();
+    const std::wstring& path = ProgramFilePath();
+    const std::wstring name = path.substr(path.rfind(L'/') + 1);
     return name.empty() ? std::wstring(L"Orvalen") : name;
 }
 
@@ -285,7 +286,7 @@ std::filesystem::path HiveFolder() {
         std::lock_guard lock(g_companyMutex);
         company = g_company;
     }
-    return ConfigHome() / FolderName(company.empty() ? ProgramName() : company);
+    return ConfigHome() / WideToNative(FolderName(company.empty() ? ProgramName() : company));
 }
 
 // ---------------------------------------------------------------------------

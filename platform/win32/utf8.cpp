@@ -1,9 +1,12 @@
 #include "platform/win32/utf8.h"
 
+#include <cwchar>
+
 namespace platform {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+constexpr wchar_t kKeptByteBase = 0xDC00;
 
 bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
@@ -119,6 +122,52 @@ std::size_t Utf8SequenceLength(std::string_view text) {
     bool ok;
     std::size_t taken = DecodeOne(text, 0, c, ok);
     return ok ? taken : 0;
+}
+
+std::wstring NativeToWide(std::string_view native) {
+    std::wstring out;
+    out.reserve(native.size());
+    for (std::size_t pos = 0; pos < native.size();) {
+        char32_t c;
+        bool ok;
+        const std::size_t taken = DecodeOne(native, pos, c, ok);
+        if (ok) {
+            out += static_cast<wchar_t>(c);
+            pos += taken;
+        } else {
+            // One byte at a time: the next one may start a valid sequence.
+            out += static_cast<wchar_t>(kKeptByteBase + static_cast<unsigned char>(native[pos]));
+            ++pos;
+        }
+    }
+    return out;
+}
+
+std::string WideToNative(std::wstring_view wide) {
+    std::string out;
+    out.reserve(wide.size());
+    for (wchar_t w : wide) {
+        if (IsKeptByte(w))
+            out += static_cast<char>(w - kKeptByteBase);
+        else
+            AppendUtf8(out, static_cast<char32_t>(w));
+    }
+    return out;
+}
+
+std::wstring ShowKeptBytes(std::wstring_view text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (wchar_t w : text) {
+        if (!IsKeptByte(w)) {
+            out += w;
+            continue;
+        }
+        wchar_t escape[5] = {};
+        std::swprintf(escape, 5, L"\\x%02X", static_cast<unsigned>(w - kKeptByteBase));
+        out += escape;
+    }
+    return out;
 }
 
 }  // namespace platform

@@ -20,4 +20,22 @@ std::wstring Utf8ToWide(std::string_view utf8, bool* valid = nullptr);
 // bytes there do not start one.
 std::size_t Utf8SequenceLength(std::string_view text);
 
+// File names, program arguments and environment values are bytes here, and
+// need not be UTF-8. NativeToWide decodes them as UTF-8 but keeps every byte
+// that is not part of a valid sequence as the lone surrogate U+DC00 + byte
+// (U+DC80..U+DCFF, values no valid UTF-8 decodes to); WideToNative writes
+// those back as the bytes they keep, so any name survives the round trip and
+// the file it names opens. Other lone surrogates and values beyond U+10FFFF
+// become U+FFFD, as in WideToUtf8.
+std::wstring NativeToWide(std::string_view native);
+std::string WideToNative(std::wstring_view wide);
+
+// Whether c keeps a byte of a native text that is not UTF-8.
+constexpr bool IsKeptByte(wchar_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+
+// The text as a person reads it: every kept byte as "\xFF" (hexadecimal,
+// upper case), all else unchanged. For titles, menus, messages and the log,
+// never for a name that is opened.
+std::wstring ShowKeptBytes(std::wstring_view text);
+
 }  // namespace platform

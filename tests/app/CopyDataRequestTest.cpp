@@ -39,6 +39,9 @@ TEST(CopyDataRequest, ReadsTrimmedFieldsAndRefusesMalformedPayloads) {
         {"new document", 0x2E37E3B1, Utf16Bytes(u"plan*target\0"s), false, true, {L"plan", L"target"}},
         {"characters beyond 16 bits", 0x2E37E3B1, Utf16Bytes(u"\U0001F600*\u00e4\0"s), false, true,
          {L"\U0001F600", L"\u00e4"}},
+        // Each byte of a name that is not UTF-8 as the lone surrogate U+DC00 + byte.
+        {"a file name that is not UTF-8", 0x0BE2F11E, Utf16Bytes(u"/t/tr\xDCFF\xDCFE.ovtrace**/t/f-\xDCFF.zrp\0"s),
+         false, true, {L"/t/tr\xDCFF\xDCFE.ovtrace", L"", L"/t/f-\xDCFF.zrp"}},
         {"bring to front reads nothing", 0x54031257, {}, true, true, {}},
         {"no NUL within the bytes", 0x0BE2F11E, Utf16Bytes(u"/t/a.ovtrace"), false, false, {}},
         {"an odd number of bytes", 0x0BE2F11E, {'/', 0, 'a', 0, 0, 0, 0}, false, false, {}},

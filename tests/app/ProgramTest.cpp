@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "app/CMainFrame.h"
+#include "app/CopyDataRequest.h"
 #include "datatypes/AutoFormatFlags.h"
 #include "document/MetaDataMappings.h"
 #include "foundation/ModuleVersion.h"
 #include "foundation/XmlString.h"
 #include "platform/shell/window_socket.h"
+#include "platform/win32/utf16.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
 #include "storage/trace/Signal.h"
@@ -151,14 +153,14 @@ std::string TextOf(const fs::path& path) {
 std::wstring MainWindowTitle(const std::string& traceName) {
     int major = 0, minor = 0;
     const CString version = GetProductVersion(major, minor);
-    return platform::Utf8ToWide(traceName) + L" - Orvalen viewer " + version.GetString();
+    return platform::NativeToWide(traceName) + L" - Orvalen viewer " + version.GetString();
 }
 
 // Gives the trace the signal mapping a report's plot refers to: key
 // "T/<name>" per signal. The names in storage order.
 std::vector<std::string> MapSignals(const fs::path& trace) {
     DM::Trace file;
-    EXPECT_EQ(file.Open(trace.wstring().c_str(), false, false), DM::StorageResult::Ok);
+    EXPECT_EQ(file.Open(platform::NativeToWide(trace.native()).c_str(), false, false), DM::StorageResult::Ok);
     std::vector<std::string> names;
     std::string mapping = "<SignalMapping>";
     for (std::uint32_t s = 0; s < file.GetSourceCount(); ++s) {
@@ -342,6 +344,77 @@ TEST(ViewerUnderXvfb, ImportsAHostileReportAndLogsWhatItLeftOut) {
         fs::copy_file(shot, fs::path(keep) / "viewer-hostile-report.png", fs::copy_options::overwrite_existing);
     EXPECT_TRUE(IsRunning(viewer));
     Stop(viewer);
+    fs::remove_all(folder);
+}
+
+// File names are bytes. A trace and a report named in bytes that are not
+// UTF-8, on the command line, with and without a locale: the trace opens,
+// the report beside it imports, its log line shows the bytes as escapes.
+// Another program's open request hands over a second such trace with the
+// report (each byte as U+DC00 + byte); the recent files keep both names.
+TEST(Program, OpensTracesAndReportsNamedInBytesThatAreNotUtf8) {
+    const fs::path folder = ScratchFolder();
+    const fs::path trace = GenerateTrace(folder, "tr\xff\xfe.ovtrace");
+    const fs::path second = GenerateTrace(folder, "\xe4-2.ovtrace");
+    const fs::path report = folder / "f-\xff\xfe.zrp";
+    WriteReport(report, MapSignals(trace));
+    CString program;
+    program.LoadString(IDS_PROGRAM_NAME);
+    CRegistryProfile profile;
+    profile.SetApplicationName(program);
+    profile.SetRegistryKey(L"Vantreol");
+    ASSERT_TRUE(profile.WriteProfileInt(L"Settings", L"LogImportEvents", 1));
+    const std::string imported = "Test report \"" + (folder / "f-").string() + "\\xFF\\xFE.zrp\", item RIID:10: 3 flags made";
+    struct Run {
+        const char* what;
+        std::vector<std::string> locale;
+        bool request;
+    };
+    for (const Run& run :
+         {Run{"C.UTF-8", {"LC_ALL=C.UTF-8"}, true}, Run{"no locale", {"LC_ALL=", "LC_CTYPE=", "LANG="}, false}}) {
+        SCOPED_TRACE(run.what);
+        const fs::path temporary = folder / run.what;
+        fs::create_directories(temporary);
+        std::vector<std::string> environment = run.locale;
+        environment.push_back("QT_QPA_PLATFORM=offscreen");
+        environment.push_back("TMPDIR=" + temporary.string());
+        const pid_t viewer = StartViewer(trace, environment, {report.string(), "RIID:10"});
+        const std::wstring title = MainWindowTitle("tr\xff\xfe.ovtrace");
+        HWND window = nullptr;
+        EXPECT_TRUE(AwaitWhileRunning({viewer}, [&] {
+            return (window = ::FindWindowW(CMainFrame::kWindowClassName, title.c_str())) != nullptr;
+        }));
+        ASSERT_TRUE(IsRunning(viewer));
+        const auto log = [&] {
+            std::string text;
+            for (const auto& entry : fs::directory_iterator(temporary))
+                if (entry.path().extension() == ".log")
+                    text += TextOf(entry.path());
+            return text;
+        };
+        EXPECT_TRUE(AwaitWhileRunning({viewer}, [&] { return log().find(imported) != std::string::npos; })) << log();
+        if (!run.request) {
+            Stop(viewer);
+            EXPECT_EQ(std::wstring(profile.GetProfileString(L"Recent File List", L"File1").GetString()),
+                      platform::NativeToWide(trace.native()));
+            continue;
+        }
+
+        std::u16string request = platform::WideToUtf16(platform::NativeToWide(second.native()) + L"*Graph*" +
+                                                       platform::NativeToWide(report.native()) + L"*RIID:10");
+        request.push_back(u'\0');
+        COPYDATASTRUCT data{static_cast<ULONG_PTR>(CopyDataCode::kOpen), static_cast<DWORD>(request.size() * 2),
+                            request.data()};
+        ::SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+        EXPECT_NE(::FindWindowW(CMainFrame::kWindowClassName, MainWindowTitle("\xe4-2.ovtrace").c_str()), nullptr);
+        const std::string lines = log();
+        EXPECT_NE(lines.find(imported), lines.rfind(imported)) << lines;  // once for each trace
+        Stop(viewer);
+        EXPECT_EQ(std::wstring(profile.GetProfileString(L"Recent File List", L"File1").GetString()),
+                  platform::NativeToWide(second.native()));
+        EXPECT_EQ(std::wstring(profile.GetProfileString(L"Recent File List", L"File2").GetString()),
+                  platform::NativeToWide(trace.native()));
+    }
     fs::remove_all(folder);
 }
 

@@ -13,6 +13,7 @@
 #include "datatypes/BuiltinPluginContainers.h"
 #include "datatypes/CPluginInfo.h"
 #include "foundation/XmlString.h"
+#include "platform/win32/utf8.h"
 
 namespace video_graph_test {
 
@@ -104,6 +105,22 @@ TEST_F(VideoFileListTest, FindsTheFileOfEachNumberAndRefusesWhatIsNoLocalFile) {
     ASSERT_EQ(linked.size(), 1u);
     EXPECT_EQ(std::wstring(linked[0].GetString()), std::wstring(Path("clip.mp4").GetString()));
     EXPECT_TRUE(graph.GetLinkedFiles(TracePath(), nullptr).empty());
+}
+
+// File names are bytes: a recorder writes a name that is not UTF-8 as it is,
+// and the file is found by those bytes, beside a trace named so too.
+TEST_F(VideoFileListTest, AFileNamedInBytesThatAreNotUtf8IsFoundByThem) {
+    std::ofstream(m_folder / "v\xff\xfe.mkv") << "x";
+    const std::string xml = "<VideoFileList><File>v\xff\xfe.mkv</File><File>\xe4.mkv</File></VideoFileList>";
+    DM::XmlString metaData = DM::XmlString::XmlStringFromText(xml.c_str(), true);
+    const CString trace = platform::NativeToWide((m_folder / "tr\xff.ovtrace").string()).c_str();
+    CString path;
+    double firstFrameTime = 0;
+    ASSERT_TRUE(CVideoGraph::GetVideoFile(path, firstFrameTime, trace, &metaData, 1));
+    EXPECT_EQ(platform::WideToNative(path.GetString()), (m_folder / "v\xff\xfe.mkv").string());
+    // One that does not exist is looked for in the trace's folder by its own bytes too.
+    ASSERT_TRUE(CVideoGraph::GetVideoFile(path, firstFrameTime, trace, &metaData, 2));
+    EXPECT_EQ(platform::WideToNative(path.GetString()), (m_folder / "\xe4.mkv").string());
 }
 
 TEST(VideoGraph, HeightIsClampedWhenLoadedAndBothSettingsAreWritten) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/utf8.h"
 #include "storage/container/BlockFile.h"
 
 namespace test {
@@ -30,7 +31,8 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
-    std::wstring PathOf(const std::string& name) const { return (m_folder / name).wstring(); }
+    // The path as the program's text; a name that is not UTF-8 keeps its bytes.
+    std::wstring PathOf(const std::string& name) const { return platform::NativeToWide((m_folder / name).native()); }
 
     std::filesystem::path m_folder;
 };

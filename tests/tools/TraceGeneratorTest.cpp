@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "foundation/XmlString.h"
+#include "platform/win32/utf8.h"
 #include "storage/container/BlockFile.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
@@ -38,7 +40,7 @@ tools::TraceGeneratorOptions SmallTrace(tools::TraceCodec codec = tools::TraceCo
 }
 
 std::string FileBytes(const std::wstring& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    std::ifstream in(platform::WideToNative(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -263,6 +265,31 @@ TEST_F(TraceGeneratorSeedTest, ADemonstrationsCameraShowsEachFrameOfTheVideoBesi
 
     ASSERT_EQ(tools::GenerateTrace(PathOf("demo.ovtrace"), options), DM::StorageResult::Ok);
     EXPECT_EQ(FileBytes(video), videoBytes);
+}
+
+// File names are bytes: the tool writes a demonstration under a name that is
+// not UTF-8, its video beside it under that name, and the video's file list
+// names it by those bytes.
+TEST_F(TraceGeneratorSeedTest, TheToolWritesUnderANameThatIsNotUtf8AndItsVideoBesideIt) {
+    const std::string trace = (m_folder / "tr\xff\xfe.ovtrace").string();
+    const std::string command = std::string(ORV_TRACE_GENERATOR) + " --demo --sources 1 --signals 2 --samples 300 '" +
+                                trace + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_GT(FileBytes(PathOf("tr\xff\xfe.mkv")).size(), 10'000u);
+
+    DM::TraceHandle handle;
+    ASSERT_EQ(handle.Open(PathOf("tr\xff\xfe.ovtrace").c_str(), false, true), DM::StorageResult::Ok);
+    DM::Source* first = handle->GetSource(0);
+    DM::Signal* camera = nullptr;
+    for (std::uint32_t index = 0; index < first->GetSignalCount(); ++index)
+        if (DM::Signal* signal = first->GetSignal(index); signal != nullptr && signal->GetType() == tools::kVideoTypeId)
+            camera = signal;
+    ASSERT_NE(camera, nullptr);
+    DM::XmlString list(false);
+    ASSERT_EQ(camera->GetMetaData().ReadDocument(1, list), DM::StorageResult::Ok);
+    EXPECT_EQ(list.GetText(), "<VideoFileList><File>tr\xff\xfe.mkv</File></VideoFileList>");
+    EXPECT_EQ(tools::DemoVideoPath(PathOf("tr\xff\xfe.ovtrace")), PathOf("tr\xff\xfe.mkv"));
+    ASSERT_EQ(handle.Close(), DM::StorageResult::Ok);
 }
 
 // Frame numbers stand in white on black in the middle of each picture, over

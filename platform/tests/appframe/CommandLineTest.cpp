@@ -1,6 +1,8 @@
 // The command line: standard switches, the file to open, arguments that are
-// not valid UTF-8, and what the program does with it.
+// not valid UTF-8 (their bytes kept), and what the program does with it.
 #include "platform/tests/appframe/FrameworkFixture.h"
+
+#include "platform/win32/utf8.h"
 
 namespace appframe_platform_command_line_test {
 
@@ -62,19 +64,39 @@ TEST_F(Framework, TheCommandLineNamesAFileAndStandardSwitches) {
     EXPECT_EQ(info.seen, (std::vector<std::wstring>{L"/delete", L"a.trace (last)"}));
 }
 
-TEST_F(Framework, ACommandLineWithAnArgumentThatIsNotUtf8IsRefusedWhole) {
-    // Neither the bad name nor the argument after it may become the file to open.
-    for (std::vector<const char*> args : {std::vector<const char*>{"tr\xff.trace"},
-                                          std::vector<const char*>{"bad\xc3(.trace", "good.trace"},
-                                          std::vector<const char*>{"/p", "\xed\xa0\x80.trace"}}) {
+TEST_F(Framework, AnArgumentThatIsNotUtf8KeepsItsBytesAndItsFileOpens) {
+    struct Case {
+        std::vector<const char*> args;
+        int command;
+        std::string file;
+        std::size_t seen;
+    };
+    const Case cases[] = {
+        {{"tr\xff.trace"}, CCommandLineInfo::FileOpen, "tr\xff.trace", 1},
+        {{"bad\xc3(.trace", "good.trace"}, CCommandLineInfo::FileOpen, "bad\xc3(.trace", 2},
+        {{"/p", "\xed\xa0\x80.trace"}, CCommandLineInfo::FilePrint, "\xed\xa0\x80.trace", 2},
+    };
+    for (const Case& c : cases) {
         CRecordingInfo info;
-        Parse(*m_app, args, info);
-        EXPECT_TRUE(info.seen.empty());
-        EXPECT_EQ(info.m_nShellCommand, CCommandLineInfo::FileNothing);
-        EXPECT_TRUE(info.m_strFileName.IsEmpty());
-        EXPECT_TRUE(m_app->ProcessShellCommand(info));
-        EXPECT_EQ(m_app->GetOpenDocumentCount(), 0);
+        Parse(*m_app, c.args, info);
+        EXPECT_EQ(info.m_nShellCommand, c.command);
+        EXPECT_EQ(info.m_strFileName, CString(platform::NativeToWide(c.file).c_str()));
+        EXPECT_EQ(platform::WideToNative(info.m_strFileName.GetString()), c.file);
+        EXPECT_EQ(info.seen.size(), c.seen);
     }
+
+    // The file of that name opens, beside a second argument of such bytes.
+    const std::string name = "tr\xff\xfe.trace";
+    const std::wstring path = File(name);
+    const std::string native = (m_folder / name).string();
+    CRecordingInfo open;
+    Parse(*m_app, {native.c_str(), "f-\xff\xfe.zrp"}, open);
+    EXPECT_TRUE(m_app->ProcessShellCommand(open));
+    ASSERT_EQ(m_app->GetOpenDocumentCount(), 1);
+    POSITION position = m_template->GetFirstDocPosition();
+    CDocument* document = m_template->GetNextDoc(position);
+    EXPECT_EQ(std::wstring(document->GetPathName().GetString()), path);
+    EXPECT_EQ(std::wstring(document->GetTitle().GetString()), platform::NativeToWide(name));
 }
 
 TEST_F(Framework, TheShellCommandOpensTheFileOrLeavesTheProgramToItsClient) {

@@ -1,4 +1,5 @@
 #include "platform/tests/appframe/FrameworkFixture.h"
+#include "platform/win32/utf8.h"
 
 #include <fstream>
 
@@ -28,7 +29,7 @@ CTraceDoc::~CTraceDoc() { --g_documentsAlive; }
 
 BOOL CTraceDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     std::wstring path = lpszPathName;
-    return std::filesystem::exists(path) && path.find(L"broken") == std::wstring::npos;
+    return std::filesystem::exists(platform::WideToNative(path)) && path.find(L"broken") == std::wstring::npos;
 }
 
 void CTraceDoc::OnInDocument() { Log("document", ID_IN_DOCUMENT); }
@@ -153,7 +154,7 @@ std::wstring Framework::File(const std::string& name, bool create) {
     std::filesystem::path path = m_folder / name;
     if (create)
         std::ofstream(path) << "trace";
-    return path.wstring();
+    return platform::NativeToWide(path.native());
 }
 
 CTraceDoc* Framework::Open(const std::string& name, BOOL visible) {

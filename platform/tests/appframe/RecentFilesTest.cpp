@@ -2,6 +2,8 @@
 // their commands.
 #include "platform/tests/appframe/FrameworkFixture.h"
 
+#include "platform/win32/utf8.h"
+
 namespace platform_recent_files_test {
 
 using namespace frames_test;
@@ -101,6 +103,28 @@ TEST_F(Framework, TheMenuListsTheRecentFilesAndTheirCommandsOpenThem) {
     m_main->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE2);
     EXPECT_EQ(m_app->GetOpenDocumentCount(), 0);
     EXPECT_EQ(Entries(*m_app->m_pRecentFileList), (std::vector<std::wstring>{first, L"", L"", L""}));
+    m_main->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1);
+    EXPECT_EQ(m_app->GetOpenDocumentCount(), 1);
+}
+
+// A name that is not UTF-8 keeps its bytes through the registry and the menu,
+// and its command opens that file.
+TEST_F(Framework, ARecentFileWhoseNameIsNotUtf8KeepsItsBytesAndOpens) {
+    m_app->LoadStdProfileSettings(4);
+    const std::wstring odd = File("tr\xff\xfe.trace");
+    ASSERT_EQ(platform::WideToNative(odd), (m_folder / "tr\xff\xfe.trace").string());
+    m_app->AddToRecentFileList(odd.c_str());
+    CRecentFileList& list = *m_app->m_pRecentFileList;
+    list.WriteList();
+    EXPECT_EQ(Stored(L"File1"), odd);
+    list[0] = L"";
+    list.ReadList();
+    EXPECT_EQ(std::wstring(list[0].GetString()), odd);
+
+    HMENU file = UpdatePopup(0);
+    wchar_t text[256] = {};
+    ::GetMenuStringW(file, ID_FILE_MRU_FILE1, text, 256, MF_BYCOMMAND);
+    EXPECT_EQ(std::wstring(text), L"&1 " + odd);
     m_main->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1);
     EXPECT_EQ(m_app->GetOpenDocumentCount(), 1);
 }

@@ -2,6 +2,8 @@
 // and the Marlett symbols.
 #include "Canvas.h"
 
+#include "platform/win32/utf8.h"
+
 #include <cstring>
 
 namespace gdi_platform_text_test {
@@ -219,6 +221,38 @@ TEST(GdiText, MarlettLettersDrawTheirSymbols) {
     canvas.Fill(kWhite);
     TextOutW(canvas.dc, 4, 4, L"f", 1);
     EXPECT_EQ(canvas.Count(kWhite), 40 * 40);
+}
+
+// A file name that is not UTF-8 shows each of its bytes as "\xFF", where it is
+// drawn, measured or laid out, character by character too.
+TEST(GdiText, BytesOfANameThatIsNotUtf8AreDrawnAsHexadecimalEscapes) {
+    const std::wstring kept = platform::NativeToWide("tr\xff\xfe.ovtrace");
+    const std::wstring shown = L"tr\\xFF\\xFE.ovtrace";
+    Canvas drawnKept(200, 24), drawnShown(200, 24);
+    for (Canvas* canvas : {&drawnKept, &drawnShown}) {
+        Use font(canvas->dc, InterfaceFont(-13));
+        const std::wstring& text = canvas == &drawnKept ? kept : shown;
+        EXPECT_EQ(Extent(canvas->dc, text.c_str()).cx, Extent(canvas->dc, shown.c_str()).cx);
+        RECT box{2, 2, 198, 22};
+        DrawTextW(canvas->dc, text.c_str(), -1, &box, DT_SINGLELINE | DT_NOPREFIX);
+    }
+    EXPECT_EQ(drawnKept.Picture(kBlack), drawnShown.Picture(kBlack));
+    EXPECT_LT(drawnKept.Count(kWhite), drawnKept.width * drawnKept.height);
+
+    // With advances, a kept byte's escape is drawn in that byte's own cell.
+    Canvas advanced(200, 24), plain(200, 24);
+    const std::wstring one = platform::NativeToWide("a\xff");
+    const INT advances[] = {20, 40};
+    {
+        Use font(advanced.dc, InterfaceFont(-13));
+        ExtTextOutW(advanced.dc, 2, 2, 0, nullptr, one.c_str(), 2, advances);
+    }
+    {
+        Use font(plain.dc, InterfaceFont(-13));
+        TextOutW(plain.dc, 2, 2, L"a", 1);
+        TextOutW(plain.dc, 22, 2, L"\\xFF", 4);
+    }
+    EXPECT_EQ(advanced.Picture(kBlack), plain.Picture(kBlack));
 }
 
 }  // namespace gdi_platform_text_test

@@ -4,6 +4,7 @@
 
 #include "../gdi/ResourceModule.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/win32/utf8.h"
 
 #include <cstring>
 #include <filesystem>
@@ -88,6 +89,17 @@ TEST(GdiplusImages, PngSavedAndLoadedBackIsUnchangedAndJpegTakesItsQuality) {
     EXPECT_EQ(format, PixelFormat32bppARGB);
     EXPECT_TRUE(SamePixels(original, loaded));
     GdipDisposeImage(loaded);
+
+    // A name that is not UTF-8 is written and read by its own bytes.
+    const std::wstring odd = platform::NativeToWide(folder.Path("pattern\xff\xfe.png").native());
+    ASSERT_EQ(GdipSaveImageToFile(original, odd.c_str(), &pngEncoder, nullptr), Ok);
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.Path("pattern\xff\xfe.png")));
+    ASSERT_EQ(GdipCreateBitmapFromFile(odd.c_str(), &loaded), Ok);
+    EXPECT_TRUE(SamePixels(original, loaded));
+    GdipDisposeImage(loaded);
+    EXPECT_EQ(GdipCreateBitmapFromFile(platform::Utf8ToWide(folder.Path("pattern\xff\xfe.png").native()).c_str(),
+                                       &loaded),
+              FileNotFound);
 
     // From a stream over global memory holding the file's bytes.
     std::ifstream file(folder.Path("pattern.png"), std::ios::binary);

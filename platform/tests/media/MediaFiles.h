@@ -40,7 +40,7 @@ public:
     MediaFolder& operator=(const MediaFolder&) = delete;
 
     std::string Path(const std::string& name) const { return (m_path / name).string(); }
-    std::wstring WidePath(const std::string& name) const { return platform::Utf8ToWide(Path(name)); }
+    std::wstring WidePath(const std::string& name) const { return platform::NativeToWide(Path(name)); }
     // Writes a video; the name, for chaining.
     std::string Video(const std::string& name, const TestVideoOptions& options = {}) const {
         std::string error;

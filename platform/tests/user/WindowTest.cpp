@@ -2,7 +2,11 @@
 // tree, geometry, text, window data, hooks and message-only windows.
 #include "RecordingWindows.h"
 
+#include "platform/user/platformwindow.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/utf8.h"
+
+#include <QWidget>
 
 #include <thread>
 
@@ -281,6 +285,23 @@ TEST_F(Windows, TextGoesThroughMessagesOnTheOwnerThread) {
     }).join();
     EXPECT_EQ(seen, L"Flags \u00e4\u20ac");
     EXPECT_TRUE(Messages(hwnd, {WM_GETTEXT}).empty());
+}
+
+// A title holding a file name that is not UTF-8: the window keeps it exactly,
+// the desktop shows each such byte as "\xFF".
+TEST_F(Windows, ATitleKeepsTheBytesOfANameThatIsNotUtf8AndShowsThemEscaped) {
+    const std::wstring title = platform::NativeToWide("tr\xff\xfe.ovtrace - Orvalen");
+    HWND made = recording::Create(0, WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 100});
+    HWND set = recording::Popup(RECT{0, 0, 10, 10});
+    ASSERT_TRUE(SetWindowTextW(set, title.c_str()));
+    ASSERT_TRUE(SetWindowTextW(made, title.c_str()));
+    for (HWND hwnd : {made, set}) {
+        wchar_t text[64] = {};
+        GetWindowTextW(hwnd, text, 64);
+        EXPECT_EQ(std::wstring(text), title);
+        ASSERT_NE(platform::user::WidgetOf(hwnd), nullptr);
+        EXPECT_EQ(platform::user::WidgetOf(hwnd)->windowTitle(), QStringLiteral("tr\\xFF\\xFE.ovtrace - Orvalen"));
+    }
 }
 
 namespace {
