@@ -2,7 +2,6 @@
 // callback sends it BFFM_SETSELECTIONW), an answerer or a person (Qt's folder
 // dialog) chooses, and the chosen folder comes back as an item list.
 #include "platform/commdlg/browse_folder.h"
-#include "platform/commdlg/internal/chosen_path.h"
 #include "platform/commdlg/internal/dialog_support.h"
 #include "platform/user/qtmodal.h"
 
@@ -102,13 +101,13 @@ bool AskPerson(Picker& picker) {
     };
     QObject::connect(&dialog, &QFileDialog::currentChanged, [&](const QString& path) {
         if (!moving)
-            picker.Select(platform::commdlg::ChosenPath(path));
+            picker.Select(path.toStdWString());
     });
     picker.Notify(BFFM_INITIALIZED, 0);
     bool ok = platform::user::RunQtDialogModal(dialog, r.owner);
     picker.showInDialog = nullptr;
     if (ok && !dialog.selectedFiles().isEmpty())
-        r.selection = platform::commdlg::ChosenPath(dialog.selectedFiles().front());
+        r.selection = dialog.selectedFiles().front().toStdWString();
     return ok;
 }
 

@@ -2,7 +2,6 @@
 // answerer's or a person's choice (Qt's file dialog), the dialog's rules
 // applied to it, and the result written back without cutting anything.
 #include "platform/commdlg/commdlg.h"
-#include "platform/commdlg/internal/chosen_path.h"
 #include "platform/commdlg/internal/dialog_support.h"
 #include "platform/user/qtmodal.h"
 #include "platform/commdlg/internal/file_filter.h"
@@ -86,7 +85,7 @@ bool AskPerson(FileDialogRequest& r) {
     if (!platform::user::RunQtDialogModal(dialog, r.owner))
         return false;
     for (const QString& file : dialog.selectedFiles())
-        r.files.push_back(platform::commdlg::ChosenPath(file));
+        r.files.push_back(file.toStdWString());
     qsizetype index = names.indexOf(dialog.selectedNameFilter());
     if (index >= 0)
         r.filterIndex = static_cast<DWORD>(index + 1);

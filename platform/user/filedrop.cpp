@@ -2,6 +2,7 @@
 
 #include "platform/user/internal/state.h"
 #include "platform/win32/globalmemory.h"
+#include "platform/win32/utf8.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -21,14 +22,30 @@ struct DropFilesHeader {
     BOOL fWide;
 };
 
-// The local files of a drag; addresses of other kinds are left out.
+// The path bytes of a local file's address ("file:///a%20b", "file:/a"):
+// percent-decoded as bytes, UTF-8 or not.
+std::wstring PathOfFileAddress(const QByteArray& address) {
+    QByteArray rest = address.mid(5);  // after "file:"
+    if (rest.startsWith("//"))
+        rest = rest.mid(rest.indexOf('/', 2) < 0 ? rest.size() : rest.indexOf('/', 2));
+    return platform::NativeToWide(QByteArray::fromPercentEncoding(rest).toStdString());
+}
+
+// The local files of a drag; addresses of other kinds are left out. Read
+// from the list's own bytes: Qt's addresses hold a name's bytes that are not
+// UTF-8 as U+FFFD, which names another file.
 std::vector<std::wstring> LocalFiles(const QMimeData* data) {
     std::vector<std::wstring> files;
     if (data == nullptr || !data->hasUrls())
         return files;
-    for (const QUrl& url : data->urls())
+    for (const QByteArray& line : data->data(QStringLiteral("text/uri-list")).split('\n')) {
+        const QByteArray address = line.trimmed();
+        if (address.isEmpty() || address.startsWith('#'))
+            continue;
+        const QUrl url = QUrl::fromEncoded(address);
         if (url.isLocalFile() && url.host().isEmpty())
-            files.push_back(url.toLocalFile().toStdWString());
+            files.push_back(PathOfFileAddress(address));
+    }
     return files;
 }
 

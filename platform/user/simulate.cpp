@@ -6,11 +6,11 @@
 #include "platform/user/internal/input.h"
 #include "platform/user/internal/paint.h"
 #include "platform/user/internal/widget.h"
+#include "platform/win32/utf8.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QUrl>
 
 namespace platform {
 
@@ -99,11 +99,12 @@ void SimulateFileDrop(HWND hwnd, POINT client, const std::vector<std::wstring>& 
         widget = w->widget;
         at = QPoint(client.x + w->client.left, client.y + w->client.top);  // window coordinates
     }
-    QList<QUrl> list;
+    // The list as the desktop's drag carries it, byte for byte.
+    QByteArray list;
     for (const std::wstring& url : urls)
-        list.append(QUrl(QString::fromStdWString(url)));
+        list += QByteArray::fromStdString(platform::WideToNative(url)) + "\r\n";
     QMimeData data;
-    data.setUrls(list);
+    data.setData(QStringLiteral("text/uri-list"), list);
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &enter);
     if (!enter.isAccepted())

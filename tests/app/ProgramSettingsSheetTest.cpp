@@ -96,7 +96,7 @@ protected:
             dialogs.push_back(r);
             if (m_file.empty())
                 return false;
-            r.files = {m_file.wstring()};
+            r.files = {platform::NativeToWide(m_file.native())};
             return true;
         });
     }
@@ -313,6 +313,21 @@ TEST_F(ProgramSettingsSheet, ImportThenCancelAndFilesThatFail) {
     EXPECT_EQ(Bytes(m_file), old);
     EXPECT_FALSE(fs::exists(m_file.string() + ".partial"));
     EXPECT_EQ(Text(*app::ProgramSettings::Instance()), before);
+}
+
+// A settings file's name is bytes: one that is not UTF-8 is written and read.
+TEST_F(ProgramSettingsSheet, ASettingsFileNamedInBytesThatAreNotUtf8IsExportedAndImported) {
+    Misc().largeIcons = 0;
+    m_file = m_scratch / "s\xff\xfe.ovsettings";
+    Run(0, [&] { Press(CProgramSettingsPropertySheet::kExportId); });
+    EXPECT_NE(Bytes(m_file).find("<LargeIcons>0</LargeIcons>"), std::string::npos);
+    EXPECT_FALSE(fs::exists(m_file.string() + ".partial"));
+    Misc().largeIcons = 1;
+    Run(0, [&] {
+        Press(CProgramSettingsPropertySheet::kImportId);
+        EXPECT_FALSE(Checked(IDC_LARGE_ICONS));
+    });
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(ProgramSettingsSheet, UserInterfacePageAppliesAndTellsWhenARestartIsNeeded) {

@@ -24,10 +24,10 @@
 #include "platform/shell/window_socket.h"
 #include "platform/win32/utf16.h"
 #include "platform/win32/utf8.h"
-#include "resources/resource.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
 #include "storage/trace/Trace.h"
+#include "tests/app/ProgramProfile.h"
 #include "tests/support/ReportFixtures.h"
 
 namespace program_test {
@@ -303,11 +303,7 @@ TEST(ViewerUnderXvfb, ImportsAHostileReportAndLogsWhatItLeftOut) {
                                     "\",\"children\":[" + range + "[0.4,0.35]}," + deep + "]}]}");
     }
     // The program's own profile asks for import lines in its log.
-    CString program;
-    program.LoadString(IDS_PROGRAM_NAME);
-    CRegistryProfile profile;
-    profile.SetApplicationName(program);
-    profile.SetRegistryKey(L"Vantreol");
+    CRegistryProfile profile = ProgramProfile();
     ASSERT_TRUE(profile.WriteProfileInt(L"Settings", L"LogImportEvents", 1));
     const fs::path temporary = folder / "tmp";
     fs::create_directories(temporary);
@@ -358,11 +354,7 @@ TEST(Program, OpensTracesAndReportsNamedInBytesThatAreNotUtf8) {
     const fs::path second = GenerateTrace(folder, "\xe4-2.ovtrace");
     const fs::path report = folder / "f-\xff\xfe.zrp";
     WriteReport(report, MapSignals(trace));
-    CString program;
-    program.LoadString(IDS_PROGRAM_NAME);
-    CRegistryProfile profile;
-    profile.SetApplicationName(program);
-    profile.SetRegistryKey(L"Vantreol");
+    CRegistryProfile profile = ProgramProfile();
     ASSERT_TRUE(profile.WriteProfileInt(L"Settings", L"LogImportEvents", 1));
     const std::string imported = "Test report \"" + (folder / "f-").string() + "\\xFF\\xFE.zrp\", item RIID:10: 3 flags made";
     struct Run {

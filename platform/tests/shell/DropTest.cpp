@@ -2,6 +2,7 @@
 
 #include "platform/shell/shellapi.h"
 #include "platform/user/simulate.h"
+#include "platform/win32/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,32 @@ TEST(DropTest, LocalFilesOfADropReachTheWindowThatAcceptsThem) {
     platform::SimulateFileDrop(frame, POINT{5, 5}, mixed);
     shelltest::Pump();
     EXPECT_EQ(drops.size(), 1u);
+    DestroyWindow(frame);
+    shelltest::CurrentHandler() = nullptr;
+}
+
+// A dropped file whose name is not UTF-8 arrives by its own bytes.
+TEST(DropTest, ADroppedFileWhoseNameIsNotUtf8KeepsItsBytes) {
+    std::vector<std::wstring> names;
+    shelltest::CurrentHandler() = [&](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+        if (message != WM_DROPFILES)
+            return std::nullopt;
+        HDROP hdrop = reinterpret_cast<HDROP>(wParam);
+        for (UINT i = 0; i < DragQueryFileW(hdrop, 0xFFFFFFFF, nullptr, 0); ++i) {
+            std::wstring name(DragQueryFileW(hdrop, i, nullptr, 0) + 1, L'\0');
+            name.resize(DragQueryFileW(hdrop, i, name.data(), static_cast<UINT>(name.size())));
+            names.push_back(name);
+        }
+        DragFinish(hdrop);
+        return 0;
+    };
+    HWND frame = shelltest::CreateTestWindow(L"OrvalenDropFrame");
+    ASSERT_TRUE(frame);
+    DragAcceptFiles(frame, TRUE);
+    platform::SimulateFileDrop(frame, POINT{5, 5}, {L"file:///data/tr%FF%FE.ovtrace", L"file:/data/%E4.zrp"});
+    shelltest::Pump();
+    EXPECT_EQ(names, (std::vector<std::wstring>{platform::NativeToWide("/data/tr\xff\xfe.ovtrace"),
+                                                platform::NativeToWide("/data/\xe4.zrp")}));
     DestroyWindow(frame);
     shelltest::CurrentHandler() = nullptr;
 }

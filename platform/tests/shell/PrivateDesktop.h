@@ -42,7 +42,7 @@ public:
 
     const std::filesystem::path& Root() const { return m_root; }
     std::filesystem::path Path(const std::string& relative) const { return m_root / relative; }
-    std::wstring Wide(const std::string& relative) const { return platform::Utf8ToWide(Path(relative).string()); }
+    std::wstring Wide(const std::string& relative) const { return platform::NativeToWide(Path(relative).native()); }
 
     void Set(const std::string& name, const std::string& value) { m_environment.Set(name, value); }
 

@@ -100,6 +100,17 @@ TEST(RecentDocsTest, FilesJoinTheDesktopsRecentlyUsedList) {
     EXPECT_FALSE(std::filesystem::exists(desktop.Path("data/recently-used.xbel")));
 }
 
+// A name in bytes that are not UTF-8 gets the address of those bytes, each
+// byte outside the path's safe characters percent-encoded.
+TEST(RecentDocsTest, AFileNamedInBytesThatAreNotUtf8IsListedByThem) {
+    PrivateDesktop desktop;
+    desktop.Write("work/tr\xff\xfe \xc3\xa4 [1].ovtrace", "trace");
+    SHAddToRecentDocs(SHARD_PATHW, desktop.Wide("work/tr\xff\xfe \xc3\xa4 [1].ovtrace").c_str());
+    const std::string list = desktop.Read("data/recently-used.xbel");
+    const std::string href = "href=\"file://" + desktop.Path("work/tr%FF%FE%20%C3%A4%20[1].ovtrace").string() + "\"";
+    EXPECT_NE(list.find(href), std::string::npos) << list;
+}
+
 // A list kept elsewhere and linked in (as dotfile managers do) stays linked:
 // the file the links lead to gets the new list.
 TEST(RecentDocsTest, ALinkedListStaysALinkAndItsTargetIsWritten) {
