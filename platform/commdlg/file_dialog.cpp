@@ -93,8 +93,7 @@ bool AskPerson(FileDialogRequest& r) {
 }
 
 bool Refuse(const char* why, const fs::path& file) {
-    std::fprintf(stderr, "file dialog: %s, cancelled: %s\n", why,
-                 platform::WideToUtf8(platform::ShowKeptBytes(platform::NativeToWide(file.native()))).c_str());
+    std::fprintf(stderr, "file dialog: %s, cancelled: %s\n", why, file.string().c_str());
     return false;
 }
 

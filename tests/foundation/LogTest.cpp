@@ -210,6 +210,8 @@ TEST_F(Log, ControlCharactersOfATextNeverStartALineOfTheirOwn) {
         {L"tab\tbell\x07" L"del\x7F", "tab\tbell\\x07del\\x7F"},
         {L"next\x85line\u2028para\u2029end", "next\\x85line\\u2028para\\u2029end"},
         {L"back\\slash \u00B5", "back\\slash \xC2\xB5"},
+        // A file name's bytes that are not UTF-8 (kept as U+DC00 + byte).
+        {L"tr\xDCFF\xDCFE.ovtrace", "tr\\xFF\\xFE.ovtrace"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(LogPath());

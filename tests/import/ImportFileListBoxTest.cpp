@@ -20,6 +20,7 @@
 #include "import/dialogs/CImportFileListBox.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/simulate.h"
+#include "platform/win32/utf8.h"
 #include "resources/resource.h"
 #include "tests/import/ImportDialogSupport.h"
 #include "tests/support/PumpMessages.h"
@@ -103,7 +104,7 @@ public:
         test::PumpMessages();
     }
 
-    std::wstring Path(const std::string& name) const { return (m_folder / name).wstring(); }
+    std::wstring Path(const std::string& name) const { return platform::NativeToWide((m_folder / name).native()); }
 
     // A point of a row in screen coordinates (x from the row's left).
     POINT RowPoint(int row, int x = 5) {
@@ -153,12 +154,14 @@ public:
 TEST_F(FileList, SizesComeFromTheAttributesWithoutOpeningTheFile) {
     std::ofstream(m_folder / "empty.trc").close();
     std::ofstream(m_folder / "full.trc") << std::string(300, 'x');
+    std::ofstream(m_folder / "n\xff\xfe.trc") << std::string(200, 'x');  // a name that is not UTF-8
     ASSERT_EQ(::mkfifo((m_folder / "pipe.trc").c_str(), 0600), 0);
     struct Case {
         const char* name;
         std::int64_t size;
     };
-    const Case cases[] = {{"empty.trc", 1}, {"missing.trc", 1}, {"pipe.trc", 1}, {"full.trc", 300}};
+    const Case cases[] = {
+        {"empty.trc", 1}, {"missing.trc", 1}, {"pipe.trc", 1}, {"full.trc", 300}, {"n\xff\xfe.trc", 200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // A FIFO that were opened would block here: nothing writes to it.
