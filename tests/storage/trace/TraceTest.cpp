@@ -395,6 +395,10 @@ TEST_F(TraceTest, IdleSignalsAreMarkedOneCycleAndReleasedTheNext) {
     DM::Trace trace;
     ASSERT_EQ(trace.Open(Path().c_str(), false, false), StorageResult::Ok);
     DM::TraceLock lock(trace);
+    // The flush thread's first cycle may be marking signals right now (it
+    // marks after letting the trace lock go). One cycle of our own waits for
+    // it; with the trace lock held here, no later one of its cycles can begin.
+    trace.RunFlushCycle();
     DM::Source* source = trace.GetSource(0);
     for (int cycle = 0; cycle < 3; ++cycle) {
         std::vector<bool> marked;
