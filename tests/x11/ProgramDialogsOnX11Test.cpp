@@ -1,10 +1,10 @@
-// The program's modal dialogs opened from the keyboard alone, as a person
-// without a mouse opens them, on an X server with a window manager (also at
-// 144 dots per inch: CTest's x11_tests.high_dpi). Each has the desktop's
-// keyboard as soon as it shows, with the focus on one of its controls, and
-// Escape closes it at once, handing the keyboard back to the window that
-// opened it. The program runs its own message loop; the person types on a
-// thread of their own.
+// The program's modal dialogs opened as a person opens them, from the
+// keyboard alone (a menu by its mnemonics, a shortcut) or with the mouse, on
+// an X server with a window manager (also at 144 dots per inch: CTest's
+// x11_tests.high_dpi). Each has the desktop's keyboard as soon as it shows,
+// with the focus on one of its controls, and Escape closes it at once,
+// handing the keyboard back to the window that opened it. The program runs
+// its own message loop; the person types on a thread of their own.
 #include "X11Test.h"
 
 #include <atomic>
@@ -13,9 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "platform/win32/utf8.h"
 #include "services/app/ProgramSettings.h"
@@ -34,41 +37,39 @@ constexpr int kTypingMs = 15;         // between the characters of a text
 constexpr int kShowsWithinMs = 10000;  // a dialog or menu opening, the program under the sanitizers
 constexpr int kClosesWithinMs = 3000;  // "at once", with room for a loaded machine
 
-// What the layer says of its active window, asked on the user-interface
-// thread by a timer of the main window (the dialogs run loops of their own,
-// which hand the timer its messages).
-struct LayerProbe {
-    std::atomic<bool> asked{false};
-    std::atomic<bool> answered{false};
-    std::wstring active;       // the active window's caption
-    bool focusInside = false;  // the focus is on the active window or one of its controls
-    std::atomic<bool> rescue{false};  // a dialog that would not close: end it
+// Work the person hands to the user-interface thread, which a timer of the
+// main window runs (the dialogs run loops of their own, which hand the timer
+// its messages).
+struct UiThreadWork {
+    std::mutex lock;
+    std::function<void()> task;  // guarded by lock
+    std::atomic<bool> done{false};
 };
-LayerProbe* g_probe = nullptr;
+UiThreadWork* g_work = nullptr;
 
-void CALLBACK AnswerProbe(HWND main, UINT, UINT_PTR, DWORD) {
-    LayerProbe& probe = *g_probe;
-    HWND active = GetActiveWindow();
-    if (probe.asked.exchange(false)) {
-        wchar_t caption[256] = {};
-        if (active)
-            GetWindowTextW(active, caption, 256);
-        HWND focus = GetFocus();
-        probe.active = caption;
-        probe.focusInside = active && focus && (focus == active || IsChild(active, focus));
-        probe.answered = true;
+void CALLBACK RunHandedWork(HWND, UINT, UINT_PTR, DWORD) {
+    std::function<void()> task;
+    {
+        std::lock_guard<std::mutex> guard(g_work->lock);
+        task.swap(g_work->task);
     }
-    if (probe.rescue.exchange(false) && active && active != main) {
-        SendMessageW(active, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        if (IsWindow(active))
-            PostMessageW(active, WM_CLOSE, 0, 0);
+    if (task) {
+        task();
+        g_work->done = true;
     }
 }
+
+// What the layer says of its active window.
+struct LayerView {
+    std::wstring active;       // the active window's caption
+    bool focusInside = false;  // the focus is on the active window or one of its controls
+};
 
 // A person at the keyboard, on a thread and a connection of their own.
 class Person {
 public:
-    Person(LayerProbe& probe, std::wstring mainTitle) : probe_(probe), mainTitle_(std::move(mainTitle)) {}
+    Person(UiThreadWork& work, HWND main, std::wstring mainTitle)
+        : work_(work), main_(main), mainTitle_(std::move(mainTitle)) {}
 
     const std::wstring& MainTitle() const { return mainTitle_; }
 
@@ -119,15 +120,46 @@ public:
     }
     std::wstring Focused() { return screen_.FocusedTitle().value_or(L"(no window)"); }
     bool Listed(const std::wstring& title) { return screen_.ScreenRectOf(title).has_value(); }
-    // The layer's active window and focus now.
-    bool AskLayer() {
-        probe_.answered = false;
-        probe_.asked = true;
-        return Within(kShowsWithinMs, [&] { return probe_.answered.load(); });
-    }
-    void Rescue() {
-        probe_.rescue = true;
+    void Click(POINT screen) {
+        screen_.MoveMouse(screen);
         Pause();
+        screen_.Click(screen);
+        Pause();
+    }
+    // Runs the task on the user-interface thread; false when it did not run in time.
+    bool OnUiThread(std::function<void()> task) {
+        work_.done = false;
+        {
+            std::lock_guard<std::mutex> guard(work_.lock);
+            work_.task = std::move(task);
+        }
+        return Within(kShowsWithinMs, [&] { return work_.done.load(); });
+    }
+    // The layer's active window and focus now.
+    std::optional<LayerView> Layer() {
+        LayerView view;
+        if (!OnUiThread([&] {
+                HWND active = GetActiveWindow();
+                wchar_t caption[256] = {};
+                if (active)
+                    GetWindowTextW(active, caption, 256);
+                HWND focus = GetFocus();
+                view.active = caption;
+                view.focusInside = active && focus && (focus == active || IsChild(active, focus));
+            }))
+            return std::nullopt;
+        return view;
+    }
+    // A window that would not close: its cancel, else its close.
+    void Rescue() {
+        OnUiThread([main = main_] {
+            HWND active = GetActiveWindow();
+            if (!active || active == main)
+                return;
+            SendMessageW(active, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            if (IsWindow(active))
+                PostMessageW(active, WM_CLOSE, 0, 0);
+        });
     }
 
 private:
@@ -143,15 +175,15 @@ private:
     }
 
     x11_test::Desktop screen_;
-    LayerProbe& probe_;
+    UiThreadWork& work_;
+    HWND main_;
     std::wstring mainTitle_;
 };
 
-// What a person brings and sees: a trace cut short (it must be repaired
-// before it opens) and a text that is no trace, in a folder whose path types
-// on any keyboard; and the mnemonic of the icon size the program does not
-// use now.
-struct Files {
+// What the person meets: a trace cut short (it must be repaired before it
+// opens) and a text that is no trace, in a folder whose path types on any
+// keyboard; and the mnemonic of the icon size the program does not use now.
+struct Situation {
     fs::path folder;
     std::string damagedTrace;
     std::string notATrace;
@@ -167,7 +199,7 @@ struct DialogCase {
     const wchar_t* caption;  // its caption in the layer; null for one of Qt's own dialogs
     // Opens the dialog from the main window; returns the title of the window
     // that gets the keyboard back once it closes.
-    std::function<std::wstring(Person&, const Files&)> open;
+    std::function<std::wstring(Person&, const Situation&)> open;
 };
 
 std::wstring OpenOptionsSheet(Person& person) {
@@ -187,36 +219,50 @@ std::wstring ChooseInOpenDialog(Person& person, const std::string& path) {
 
 const DialogCase kCases[] = {
     {"OptionsSheetFromTheFileMenu", L"Program Options", L"Program Options",
-     [](Person& person, const Files&) {
+     [](Person& person, const Situation&) {
          person.Menu('f', 'm');
          return person.MainTitle();
      }},
     {"OptionsSheetFromTheFileMenuWithAltLetGoAtOnce", L"Program Options", L"Program Options",
-     [](Person& person, const Files&) {
+     [](Person& person, const Situation&) {
          person.Menu('f', 'm', Person::AltUp::AtOnce);
          return person.MainTitle();
      }},
     {"AboutBoxFromTheHelpMenu", kUntitled, L"",
-     [](Person& person, const Files&) {
+     [](Person& person, const Situation&) {
          person.Menu('h', 'a');
          return person.MainTitle();
      }},
+    {"LicenceTermsFromTheAboutBoxByTheMouse", L"License Agreement", L"License Agreement",
+     [](Person& person, const Situation&) {
+         person.Menu('h', 'a');
+         EXPECT_TRUE(person.KeyboardOn(kUntitled)) << "the about box, not " << platform::WideToUtf8(person.Focused());
+         POINT link{};
+         person.OnUiThread([&] {
+             if (auto* about = dynamic_cast<CAboutDlg*>(CWnd::FromHandle(GetActiveWindow()))) {
+                 link = about->GetZoneRect(CAboutDlg::kLicense).CenterPoint();
+                 ClientToScreen(about->GetSafeHwnd(), &link);
+             }
+         });
+         person.Click(link);
+         return std::wstring(kUntitled);
+     }},
     {"OpenDialogFromTheFileMenu", L"Open", nullptr,
-     [](Person& person, const Files&) {
+     [](Person& person, const Situation&) {
          person.Menu('f', 'o');
          return person.MainTitle();
      }},
     {"OpenDialogByItsShortcut", L"Open", nullptr,
-     [](Person& person, const Files&) {
+     [](Person& person, const Situation&) {
          person.With(Key::Control, 'o');
          return person.MainTitle();
      }},
     {"RepairDialogOfATraceCutShort", L"Repair", L"Repair",
-     [](Person& person, const Files& files) { return ChooseInOpenDialog(person, files.damagedTrace); }},
+     [](Person& person, const Situation& situation) { return ChooseInOpenDialog(person, situation.damagedTrace); }},
     {"MessageBoxOfAFileThatIsNoTrace", L"Orvalen viewer", L"Orvalen viewer",
-     [](Person& person, const Files& files) { return ChooseInOpenDialog(person, files.notATrace); }},
+     [](Person& person, const Situation& situation) { return ChooseInOpenDialog(person, situation.notATrace); }},
     {"DialogOfAnOptionsPage", L"Shortening Symbolic Signal Names", L"Shortening Symbolic Signal Names",
-     [](Person& person, const Files&) {
+     [](Person& person, const Situation&) {
          const std::wstring sheet = OpenOptionsSheet(person);
          person.With(Key::Control, Key::Tab);  // the Presentation page
          person.With(Key::Alt, 'p');           // the primary label's list
@@ -225,9 +271,9 @@ const DialogCase kCases[] = {
          return sheet;
      }},
     {"MessageBoxOfTheOptionsSheet", L"Orvalen viewer", L"Orvalen viewer",
-     [](Person& person, const Files& files) {
+     [](Person& person, const Situation& situation) {
          OpenOptionsSheet(person);
-         person.With(Key::Alt, files.otherIconSize);  // takes effect at the next start
+         person.With(Key::Alt, situation.otherIconSize);  // takes effect at the next start
          person.Tap(Key::Return);                     // OK: the sheet says so before it closes
          return person.MainTitle();
      }},
@@ -241,32 +287,32 @@ protected:
             return;
         std::string pattern = (fs::temp_directory_path() / "orvalen-keys-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        files_.folder = pattern;
-        const fs::path trace = files_.folder / "cut.ovtrace";
+        situation_.folder = pattern;
+        const fs::path trace = situation_.folder / "cut.ovtrace";
         tools::TraceGeneratorOptions options;
         options.sources = 1;
         options.numericSignals = 2;
         options.samplesPerSignal = 2000;
         ASSERT_EQ(tools::GenerateTrace(platform::Utf8ToWide(trace.string()), options), DM::StorageResult::Ok);
         fs::resize_file(trace, fs::file_size(trace) - 200);  // its directory cut off
-        files_.damagedTrace = trace.string();
-        files_.notATrace = (files_.folder / "notes.ovtrace").string();
-        std::ofstream(files_.notATrace) << "Not a trace.\n";
+        situation_.damagedTrace = trace.string();
+        situation_.notATrace = (situation_.folder / "notes.ovtrace").string();
+        std::ofstream(situation_.notATrace) << "Not a trace.\n";
     }
     void TearDown() override {
-        if (!files_.folder.empty())
-            fs::remove_all(files_.folder);
+        if (!situation_.folder.empty())
+            fs::remove_all(situation_.folder);
         OnX11::TearDown();
     }
 
-    Files files_;
+    Situation situation_;
 };
 
-TEST_P(ProgramDialogsOnX11, OpenedFromTheKeyboardItHasTheKeyboardAndEscapeClosesIt) {
+TEST_P(ProgramDialogsOnX11, AsItShowsItHasTheKeyboardAndEscapeClosesIt) {
     const DialogCase& dialog = GetParam();
     const std::wstring title = dialog.title;
-    LayerProbe probe;
-    g_probe = &probe;
+    UiThreadWork work;
+    g_work = &work;
     std::thread person;
 
     class CKeyboardProgram : public COrvalenApp {
@@ -281,22 +327,25 @@ TEST_P(ProgramDialogsOnX11, OpenedFromTheKeyboardItHasTheKeyboardAndEscapeCloses
     } program;
     program.started = [&](CMainFrame* frame) {
         HWND main = frame->GetSafeHwnd();
-        files_.otherIconSize = app::ProgramSettings::Instance()->GetMiscSettings().largeIcons ? 's' : 'l';
+        situation_.otherIconSize = app::ProgramSettings::Instance()->GetMiscSettings().largeIcons ? 's' : 'l';
         CString mainTitle;
         frame->GetWindowText(mainTitle);
-        SetTimer(main, 1, 50, AnswerProbe);
+        SetTimer(main, 1, 50, RunHandedWork);
         person = std::thread([&, main, mainTitle = std::wstring(mainTitle.GetString())] {
-            Person at(probe, mainTitle);
+            Person at(work, main, mainTitle);
             if (at.KeyboardOn(mainTitle)) {
-                const std::wstring opener = dialog.open(at, files_);
+                const std::wstring opener = dialog.open(at, situation_);
                 const bool shown = at.KeyboardOn(title);
                 EXPECT_TRUE(shown) << "the dialog has the desktop's keyboard as it shows; it is with "
                                    << platform::WideToUtf8(at.Focused());
                 if (shown && dialog.caption) {
-                    EXPECT_TRUE(at.AskLayer()) << "the layer answers";
-                    EXPECT_EQ(platform::WideToUtf8(probe.active), platform::WideToUtf8(dialog.caption))
-                        << "active in the layer";
-                    EXPECT_TRUE(probe.focusInside) << "the focus is on the dialog or one of its controls";
+                    const std::optional<LayerView> layer = at.Layer();
+                    EXPECT_TRUE(layer.has_value()) << "the layer answers";
+                    if (layer) {
+                        EXPECT_EQ(platform::WideToUtf8(layer->active), platform::WideToUtf8(dialog.caption))
+                            << "active in the layer";
+                        EXPECT_TRUE(layer->focusInside) << "the focus is on the dialog or one of its controls";
+                    }
                 }
                 at.Tap(Key::Escape);
                 EXPECT_TRUE(at.KeyboardOn(opener, kClosesWithinMs))
@@ -320,7 +369,7 @@ TEST_P(ProgramDialogsOnX11, OpenedFromTheKeyboardItHasTheKeyboardAndEscapeCloses
     EXPECT_EQ(app_test::RunProgram(), 0);
     if (person.joinable())
         person.join();
-    g_probe = nullptr;
+    g_work = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, ProgramDialogsOnX11, ::testing::ValuesIn(kCases),
