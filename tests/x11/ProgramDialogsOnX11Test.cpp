@@ -315,17 +315,10 @@ TEST_P(ProgramDialogsOnX11, AsItShowsItHasTheKeyboardAndEscapeClosesIt) {
     g_work = &work;
     std::thread person;
 
-    class CKeyboardProgram : public COrvalenApp {
-    public:
-        std::function<void(CMainFrame*)> started;
-        BOOL InitInstance() override {
-            if (!COrvalenApp::InitInstance())
-                return FALSE;
-            started(static_cast<CMainFrame*>(m_pMainWnd));
-            return TRUE;
-        }
-    } program;
-    program.started = [&](CMainFrame* frame) {
+    // The program runs its own loop until the person closes its main window.
+    app_test::CScriptedProgram program;
+    program.closeAfterScript = false;
+    program.script = [&](CMainFrame* frame) {
         HWND main = frame->GetSafeHwnd();
         situation_.otherIconSize = app::ProgramSettings::Instance()->GetMiscSettings().largeIcons ? 's' : 'l';
         CString mainTitle;
