@@ -21,20 +21,23 @@ struct PlacementCase {
 
 class DialogPlacementOnX11 : public x11_test::OnX11, public ::testing::WithParamInterface<PlacementCase> {};
 
-// Without an owner the template's position is the screen's; the dialog
-// manager moves a dialog that would stick out so that the whole window,
-// caption first, is on the work area.
-TEST_P(DialogPlacementOnX11, DialogWithoutOwnerOpensWholeOnTheWorkArea) {
-    const std::string script = "100 DIALOGEX " + std::to_string(GetParam().x) + ", " + std::to_string(GetParam().y) +
-                               R"(, 160, 60
+// A captioned dialog of 160 x 60 dialog units with an OK button, at (x, y).
+std::string CaptionedDialog(int x, int y, const std::string& caption) {
+    return "100 DIALOGEX " + std::to_string(x) + ", " + std::to_string(y) + R"(, 160, 60
 STYLE DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU
-CAPTION "Placed"
+CAPTION ")" + caption + R"("
 FONT 8, "MS Shell Dlg", 400, 0, 0x1
 BEGIN
     DEFPUSHBUTTON   "OK", IDOK, 100, 40, 50, 14
 END
 )";
-    HWND dialog = OpenDialog(script, kDialog);
+}
+
+// Without an owner the template's position is the screen's; the dialog
+// manager moves a dialog that would stick out so that the whole window,
+// caption first, is on the work area.
+TEST_P(DialogPlacementOnX11, DialogWithoutOwnerOpensWholeOnTheWorkArea) {
+    HWND dialog = OpenDialog(CaptionedDialog(GetParam().x, GetParam().y, "Placed"), kDialog);
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const RECT r = ScreenRectOf(dialog);
@@ -261,25 +264,14 @@ TEST_F(DialogSizingOnX11, DialogDrawnWholeAfterItGrowsAndAfterItShrinks) {
     ExpectNoStalePixels(dialog, "shrinking");
 }
 
-
 // --- Moving by the caption ---------------------------------------------------------
-
-const char kMovableDialog[] = R"(
-100 DIALOGEX 40, 40, 200, 80
-STYLE DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU
-CAPTION "Movable"
-FONT 8, "MS Shell Dlg", 400, 0, 0x1
-BEGIN
-    DEFPUSHBUTTON   "OK", IDOK, 140, 60, 50, 14
-END
-)";
 
 class DialogMoveOnX11 : public x11_test::OnX11 {
 protected:
     // The dialog, shown and placed, and a point of its caption (which the
     // layer draws: the window manager draws no frame round it).
     HWND OpenMovable(POINT* caption) {
-        HWND dialog = OpenDialog(kMovableDialog, kDialog);
+        HWND dialog = OpenDialog(CaptionedDialog(40, 40, "Movable"), kDialog);
         EXPECT_TRUE(PumpUntil([&] { return Shown().has_value(); }));
         const RECT r = ScreenRectOf(dialog);
         *caption = POINT{(r.left + r.right) / 2, r.top + GetSystemMetrics(SM_CYCAPTION) / 2};
@@ -327,7 +319,9 @@ class CaptionTapOnX11 : public DialogMoveOnX11, public ::testing::WithParamInter
 TEST_P(CaptionTapOnX11, AClickWithNoGapOnTheCaptionMovesNothing) {
     POINT at{};
     HWND dialog = OpenMovable(&at);
-    const RECT before = *Shown();
+    const std::optional<RECT> shown = Shown();
+    ASSERT_TRUE(shown.has_value());
+    const RECT before = *shown;
     int asked = 0;
     platform::WindowDragObserver previous;
     if (GetParam().releaseAsTheWindowManagerIsAsked) {
@@ -359,7 +353,9 @@ INSTANTIATE_TEST_SUITE_P(Releases, CaptionTapOnX11,
 TEST_F(DialogMoveOnX11, ADragMovesTheDialogUntilTheRelease) {
     POINT at{};
     HWND dialog = OpenMovable(&at);
-    RECT moved = *Shown();
+    const std::optional<RECT> shown = Shown();
+    ASSERT_TRUE(shown.has_value());
+    RECT moved = *shown;
     Screen().Button(true);
     PumpFor(200);
     Glide(at, 60, 40);
