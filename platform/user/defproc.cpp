@@ -5,6 +5,7 @@
 #include "platform/user/internal/metrics.h"
 #include "platform/user/internal/paint.h"
 #include "platform/user/internal/widget.h"
+#include "platform/user/internal/x11server.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
 #include "platform/user/simulate.h"
@@ -114,6 +115,10 @@ thread_local platform::WindowDragObserver t_dragObserver;
 void StartSystemMoveOrSize(HWND hwnd, UINT command) {
     const bool move = (command & 0xFFF0) == SC_MOVE;
     const UINT side = move ? 0 : command & 0x0F;
+    // A press and release with no time between them (a touchpad's tap) may
+    // be over before the press is handled: then there is nothing to move.
+    if (DesktopFirstButtonDown() == false)
+        return;
     if (t_dragObserver)
         t_dragObserver(hwnd, move, side);
     QWindow* window = nullptr;
@@ -127,7 +132,8 @@ void StartSystemMoveOrSize(HWND hwnd, UINT command) {
     if (!window)
         return;
     if (move) {
-        window->startSystemMove();
+        if (window->startSystemMove())
+            EndDesktopMoveOnRelease(window->winId());
         return;
     }
     // The side in the low bits: WMSZ_LEFT 1, RIGHT 2, TOP 3, TOPLEFT 4, TOPRIGHT 5, BOTTOM 6, BOTTOMLEFT 7, BOTTOMRIGHT 8.
@@ -142,8 +148,8 @@ void StartSystemMoveOrSize(HWND hwnd, UINT command) {
         Qt::BottomEdge | Qt::LeftEdge,
         Qt::BottomEdge | Qt::RightEdge,
     };
-    if (side >= 1 && side <= 8)
-        window->startSystemResize(kEdges[side]);
+    if (side >= 1 && side <= 8 && window->startSystemResize(kEdges[side]))
+        EndDesktopMoveOnRelease(window->winId());
 }
 
 LRESULT SystemCommand(HWND hwnd, WPARAM wParam) {

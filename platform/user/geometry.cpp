@@ -173,7 +173,12 @@ BOOL PlaceWindow(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags
     }
     SyncWidget(hwnd);
 
-    if (canActivate && !(wp.flags & SWP_NOACTIVATE) && (showing || !(wp.flags & SWP_NOZORDER)))
+    // A window made active while hidden (a dialog puts the focus on its
+    // first control before it shows) asks the desktop for the activation as
+    // it shows; else the desktop's keyboard focus stays with its owner.
+    if (canActivate && showing && CurrentThread().active == hwnd)
+        ActivateWidget(hwnd);
+    else if (canActivate && !(wp.flags & SWP_NOACTIVATE) && (showing || !(wp.flags & SWP_NOZORDER)))
         ActivateWindow(hwnd, WA_ACTIVE);
     SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
     if (hiding && topLevel && GetActiveWindow() == hwnd)

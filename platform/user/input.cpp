@@ -73,31 +73,67 @@ std::shared_ptr<const std::array<BYTE, 256>> KeysNow() {
     return std::make_shared<const std::array<BYTE, 256>>(s.keys);
 }
 
+// The modifier keys as the desktop reports them with one of its events. A
+// release the layer never heard (it reached an open pop-up menu or a Qt
+// dialog of the program, or another program that had the keyboard then)
+// leaves no modifier held down here. `own` is the key the event is about: its
+// own press or release sets it. Called with the input lock held.
+void FollowDesktopModifiers(std::array<BYTE, 256>& keys, Qt::KeyboardModifiers modifiers, UINT own) {
+    struct Modifier {
+        Qt::KeyboardModifier flag;
+        int generic, left, right;
+    };
+    static constexpr Modifier kModifiers[] = {
+        {Qt::ShiftModifier, VK_SHIFT, VK_LSHIFT, VK_RSHIFT},
+        {Qt::ControlModifier, VK_CONTROL, VK_LCONTROL, VK_RCONTROL},
+        {Qt::AltModifier, VK_MENU, VK_LMENU, VK_RMENU},
+    };
+    for (const Modifier& m : kModifiers) {
+        const int key = static_cast<int>(own);
+        if (key == m.generic || key == m.left || key == m.right)
+            continue;
+        const bool down = (modifiers & m.flag) != 0;
+        SetKey(keys, m.generic, down);
+        if (!down)
+            SetKey(keys, m.left, false), SetKey(keys, m.right, false);
+    }
+}
+
+void FollowDesktopButtons(std::array<BYTE, 256>& keys, Qt::MouseButtons buttons) {
+    SetKey(keys, VK_LBUTTON, buttons & Qt::LeftButton);
+    SetKey(keys, VK_RBUTTON, buttons & Qt::RightButton);
+    SetKey(keys, VK_MBUTTON, buttons & Qt::MiddleButton);
+    SetKey(keys, VK_XBUTTON1, buttons & Qt::XButton1);
+    SetKey(keys, VK_XBUTTON2, buttons & Qt::XButton2);
+}
+
 // Mouse buttons and modifiers as the event reports them.
 void NoteMouseState(const MouseEvent& e) {
     InputState& s = State();
     std::lock_guard<std::mutex> lock(s.lock);
     s.cursor = POINT{e.screen.x(), e.screen.y()};
     s.cursorFromDesktop = e.fromDesktop;
-    SetKey(s.keys, VK_LBUTTON, e.buttons & Qt::LeftButton);
-    SetKey(s.keys, VK_RBUTTON, e.buttons & Qt::RightButton);
-    SetKey(s.keys, VK_MBUTTON, e.buttons & Qt::MiddleButton);
-    SetKey(s.keys, VK_XBUTTON1, e.buttons & Qt::XButton1);
-    SetKey(s.keys, VK_XBUTTON2, e.buttons & Qt::XButton2);
-    if (e.fromDesktop) {
-        bool shift = e.modifiers & Qt::ShiftModifier;
-        bool control = e.modifiers & Qt::ControlModifier;
-        bool alt = e.modifiers & Qt::AltModifier;
-        SetKey(s.keys, VK_SHIFT, shift);
-        SetKey(s.keys, VK_CONTROL, control);
-        SetKey(s.keys, VK_MENU, alt);
-        if (!shift)
-            SetKey(s.keys, VK_LSHIFT, false), SetKey(s.keys, VK_RSHIFT, false);
-        if (!control)
-            SetKey(s.keys, VK_LCONTROL, false), SetKey(s.keys, VK_RCONTROL, false);
-        if (!alt)
-            SetKey(s.keys, VK_LMENU, false), SetKey(s.keys, VK_RMENU, false);
-    }
+    FollowDesktopButtons(s.keys, e.buttons);
+    if (e.fromDesktop)
+        FollowDesktopModifiers(s.keys, e.modifiers, 0);
+}
+
+// A key goes down or up in the layer's key state; whether it was down before.
+// Called with the input lock held.
+bool SetKeyState(std::array<BYTE, 256>& keys, UINT vk, bool down) {
+    const bool wasDown = (keys[vk] & 0x80) != 0;
+    SetKey(keys, static_cast<int>(vk), down);
+    if (down && !wasDown && (vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL))
+        keys[vk] ^= 0x01;
+    // The generic modifier keys follow their left- and right-hand variants.
+    auto generic = [&](UINT key, UINT left, UINT right) {
+        if (vk == left || vk == right)
+            SetKey(keys, static_cast<int>(key), ((keys[left] | keys[right]) & 0x80) != 0);
+    };
+    generic(VK_SHIFT, VK_LSHIFT, VK_RSHIFT);
+    generic(VK_CONTROL, VK_LCONTROL, VK_RCONTROL);
+    generic(VK_MENU, VK_LMENU, VK_RMENU);
+    return wasDown;
 }
 
 WPARAM MouseKeyFlags(const std::array<BYTE, 256>& keys) {
@@ -415,18 +451,7 @@ void DeliverKey(UINT vk, bool down, bool repeat, const std::wstring& chars, DWOR
     bool wasDown = false;
     {
         std::lock_guard<std::mutex> lock(s.lock);
-        wasDown = (s.keys[vk] & 0x80) != 0;
-        SetKey(s.keys, static_cast<int>(vk), down);
-        if (down && !wasDown && (vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL))
-            s.keys[vk] ^= 0x01;
-        // The generic modifier keys follow their left- and right-hand variants.
-        auto generic = [&](UINT key, UINT left, UINT right) {
-            if (vk == left || vk == right)
-                SetKey(s.keys, static_cast<int>(key), ((s.keys[left] | s.keys[right]) & 0x80) != 0);
-        };
-        generic(VK_SHIFT, VK_LSHIFT, VK_RSHIFT);
-        generic(VK_CONTROL, VK_LCONTROL, VK_RCONTROL);
-        generic(VK_MENU, VK_LMENU, VK_RMENU);
+        wasDown = SetKeyState(s.keys, vk, down);
     }
     QueuedMessage input;
     input.msg.time = time ? time : TickCount();
@@ -447,6 +472,27 @@ void DeliverKey(UINT vk, bool down, bool repeat, const std::wstring& chars, DWOR
     if (down)
         input.chars = chars.empty() ? CharactersForKey(vk, *input.keys) : chars;
     QueueInput(std::move(input));
+}
+
+void NoteDesktopModifiers(Qt::KeyboardModifiers modifiers, UINT vk) {
+    InputState& s = State();
+    std::lock_guard<std::mutex> lock(s.lock);
+    FollowDesktopModifiers(s.keys, modifiers, vk);
+}
+
+void NoteKeyElsewhere(UINT vk, bool down, Qt::KeyboardModifiers modifiers) {
+    InputState& s = State();
+    std::lock_guard<std::mutex> lock(s.lock);
+    FollowDesktopModifiers(s.keys, modifiers, vk);
+    if (vk != 0 && vk != VK_PACKET)
+        SetKeyState(s.keys, vk, down);
+}
+
+void NoteMouseElsewhere(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    InputState& s = State();
+    std::lock_guard<std::mutex> lock(s.lock);
+    FollowDesktopButtons(s.keys, buttons);
+    FollowDesktopModifiers(s.keys, modifiers, 0);
 }
 
 HWND ActivateWindow(HWND hwnd, WORD how) {

@@ -53,6 +53,7 @@ bool EnsureGui() {
         MakeApplicationInScreenPixels(argc, argv);  // lives as long as the process
         QApplication::setQuitOnLastWindowClosed(false);
         WatchDesktopStyle();
+        WatchInputElsewhere();
     }
     return IsGuiThread();
 }

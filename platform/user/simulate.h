@@ -42,9 +42,11 @@ using BeepObserver = std::function<void(UINT type)>;
 BeepObserver SetBeepObserver(BeepObserver observer);
 
 // Every move or size the calling thread hands to the window manager (a press
-// on a caption or sizing edge) is also handed to observer (empty: none): move,
-// or the side being sized (WMSZ_LEFT 1 ... WMSZ_BOTTOMRIGHT 8). Returns the
-// previous observer. Without a window manager the request itself does nothing.
+// on a caption or sizing edge) is also handed to observer (empty: none), just
+// before the window manager is asked: move, or the side being sized
+// (WMSZ_LEFT 1 ... WMSZ_BOTTOMRIGHT 8). None is asked for, nor observed, once
+// the X server says the button is up again. Returns the previous observer.
+// Without a window manager the request itself does nothing.
 using WindowDragObserver = std::function<void(HWND hwnd, bool move, UINT side)>;
 WindowDragObserver SetWindowDragObserver(WindowDragObserver observer);
 

@@ -5,6 +5,7 @@
 #include "platform/user/internal/metrics.h"
 #include "platform/user/internal/paint.h"
 #include "platform/user/internal/qtbridge.h"
+#include "platform/user/internal/x11server.h"
 #include "platform/user/platformwindow.h"
 #include "platform/user/window.h"
 #include "platform/win32/utf8.h"
@@ -18,6 +19,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -79,11 +81,51 @@ void DeliverDesktopKey(const QKeyEvent* key, UINT vk) {
         repeat = true;
     }
     LetGoOfHeldRelease();
+    NoteDesktopModifiers(key->modifiers(), vk);
     if (!press && !IsOffscreen())
         HoldRelease(vk, time, IsExtendedKey(vk));
     else
         DeliverKey(vk, press, repeat, key->text().toStdWString(), time, IsExtendedKey(vk));
 }
+
+// Input that Qt hands to a widget of the program other than a window of the
+// layer: an open pop-up menu has the keyboard and the mouse while it runs, a
+// Qt dialog while it is active. The keys released there (Alt after Alt+F,
+// Shift after a choice in a file dialog) are up for the layer's windows too.
+class InputElsewhereWatch : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (IsElsewhere(watched)) {
+                auto* key = static_cast<QKeyEvent*>(e);
+                if (!key->isAutoRepeat())
+                    NoteKeyElsewhere(VirtualKeyFromQt(key->key(), key->modifiers()), e->type() == QEvent::KeyPress,
+                                     key->modifiers());
+            }
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            if (IsElsewhere(watched)) {
+                auto* mouse = static_cast<QMouseEvent*>(e);
+                NoteMouseElsewhere(mouse->buttons(), mouse->modifiers());
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // A widget outside the layer's windows (the windows' own widgets hand
+    // their input to the layer themselves).
+    static bool IsElsewhere(QObject* watched) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget && !dynamic_cast<WindowWidget*>(widget->window());
+    }
+};
 
 MouseEvent FromQtMouse(const QMouseEvent* e, MouseAction action) {
     MouseEvent m;
@@ -415,9 +457,29 @@ void ActivateWidget(HWND hwnd) {
         widget->raise();
     if (widget->isVisible() && !(widget->windowFlags() & Qt::WindowDoesNotAcceptFocus)) {
         g_expectedActivation = widget;
+        // Qt gives the keyboard to a window itself, without the window
+        // manager, when its focus is in a window the target owns. When that
+        // one has just hidden (a dialog closing, its owner activated again),
+        // the window manager then moves the keyboard off it to a window of
+        // its own choice: it is asked instead, and it does so after that.
+        QWindow* focused = QGuiApplication::focusWindow();
+        QWindow* target = widget->windowHandle();
+        const bool viaWindowManager =
+            focused && target && focused != target && !focused->isVisible() && target->isAncestorOf(focused);
         widget->activateWindow();
         widget->setFocus(Qt::ActiveWindowFocusReason);
+        if (viaWindowManager && !IsOffscreen())
+            AskDesktopToActivate(target->winId());
     }
+}
+
+void WatchInputElsewhere() {
+    static InputElsewhereWatch* watch = [] {
+        auto* w = new InputElsewhereWatch;  // lives as long as the application
+        QCoreApplication::instance()->installEventFilter(w);
+        return w;
+    }();
+    (void)watch;
 }
 
 QWidget* WidgetOf(HWND hwnd) {

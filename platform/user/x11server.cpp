@@ -1,8 +1,9 @@
 // The X server's answers: the lock keys' toggles from its keyboard's LEDs,
 // which the server keeps in step with the locks (LED 1 Caps Lock, 2 Num
 // Lock, 3 Scroll Lock, as every keyboard map of the X keyboard extension
-// numbers them), and whether a compositing manager owns the screen's
-// composite selection.
+// numbers them), whether a compositing manager owns the screen's composite
+// selection and where the mouse's first button is; and what the layer asks
+// the window manager itself (an activation, the end of a move).
 #include "platform/user/internal/x11server.h"
 
 #include "platform/user/input.h"
@@ -10,6 +11,7 @@
 #include "platform/user/platformwindow.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +20,9 @@
 #ifdef ORV_HAS_XCB
 #include <xcb/xcb.h>
 #endif
+
+#include <array>
+#include <cstdint>
 
 namespace platform::user {
 
@@ -37,6 +42,58 @@ xcb_connection_t* Connection() {
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
     return x11 != nullptr ? x11->connection() : nullptr;
+}
+#endif
+
+#ifdef ORV_HAS_XCB
+// How often the first button is asked for while the window manager moves a
+// window: a move that outlives the button's release follows the pointer
+// this long at most.
+constexpr int kButtonPollMs = 20;
+
+xcb_window_t RootOf(xcb_connection_t* connection) {
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+std::optional<bool> FirstButtonDown(xcb_connection_t* connection) {
+    xcb_query_pointer_reply_t* reply =
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, RootOf(connection)), nullptr);
+    if (reply == nullptr)
+        return std::nullopt;
+    const bool down = (reply->mask & XCB_BUTTON_MASK_1) != 0;
+    std::free(reply);
+    return down;
+}
+
+// Sends the window manager a request about a client window (EWMH: a client
+// message to the root window); false without the message's name.
+bool AskWindowManager(xcb_connection_t* connection, xcb_window_t window, const char* request,
+                      const std::array<std::uint32_t, 5>& data) {
+    const QByteArray name = request;
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.constData()), nullptr);
+    if (atom == nullptr)
+        return false;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom->atom;
+    for (std::size_t i = 0; i < data.size(); ++i)
+        message.data.data32[i] = data[i];
+    std::free(atom);
+    xcb_send_event(connection, 0, RootOf(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    return true;
+}
+
+// Asks the window manager to end the move or sizing of the window it runs
+// (_NET_WM_MOVERESIZE_CANCEL, 11, for the first button, from an
+// application); one that runs none ignores it.
+void CancelDesktopMove(xcb_connection_t* connection, xcb_window_t window) {
+    AskWindowManager(connection, window, "_NET_WM_MOVERESIZE", {0, 0, 11, 1, 1});
 }
 #endif
 
@@ -107,6 +164,55 @@ bool DesktopComposes() {
     return composes;
 #else
     return true;
+#endif
+}
+
+std::optional<bool> DesktopFirstButtonDown() {
+#ifdef ORV_HAS_XCB
+    if (xcb_connection_t* connection = Connection())
+        return FirstButtonDown(connection);
+#endif
+    return std::nullopt;
+}
+
+void EndDesktopMoveOnRelease(std::uintptr_t window) {
+#ifdef ORV_HAS_XCB
+    // One move at a time: a new one takes over the watch.
+    static QTimer* watch = nullptr;
+    static xcb_window_t moved = 0;
+    if (Connection() == nullptr)
+        return;
+    if (watch == nullptr) {
+        watch = new QTimer;  // lives as long as the application
+        watch->setInterval(kButtonPollMs);
+        QObject::connect(watch, &QTimer::timeout, [] {
+            xcb_connection_t* connection = Connection();
+            const std::optional<bool> down = connection != nullptr ? FirstButtonDown(connection) : std::nullopt;
+            if (down == true)
+                return;
+            watch->stop();
+            // The release reached the window manager, which ended the move
+            // before it reads this; or it reached this program or another
+            // one before the window manager took the pointer, and the move
+            // it then began waits for a release that never comes.
+            if (down == false)
+                CancelDesktopMove(connection, moved);
+        });
+    }
+    moved = static_cast<xcb_window_t>(window);
+    watch->start();
+#else
+    (void)window;
+#endif
+}
+
+void AskDesktopToActivate(std::uintptr_t window) {
+#ifdef ORV_HAS_XCB
+    // From an application (1), with no time stamp of a user's action (0).
+    if (xcb_connection_t* connection = Connection())
+        AskWindowManager(connection, static_cast<xcb_window_t>(window), "_NET_ACTIVE_WINDOW", {1, 0, 0, 0, 0});
+#else
+    (void)window;
 #endif
 }
 

@@ -1,5 +1,6 @@
 // The program run in this process with a script: the script runs once the
-// main frame is up, then the frame closes, which ends the program.
+// main frame is up, then the frame closes, which ends the program (unless the
+// script ends it itself later, closing the frame from another thread).
 #pragma once
 
 #include <functional>
@@ -12,12 +13,13 @@ namespace app_test {
 class CScriptedProgram : public COrvalenApp {
 public:
     std::function<void(CMainFrame*)> script;
+    bool closeAfterScript = true;
 
     BOOL InitInstance() override {
         if (!COrvalenApp::InitInstance())
             return FALSE;
         script(static_cast<CMainFrame*>(m_pMainWnd));
-        if (m_pMainWnd)
+        if (m_pMainWnd && closeAfterScript)
             m_pMainWnd->PostMessage(WM_CLOSE);
         return TRUE;
     }

@@ -1,5 +1,7 @@
 #include "X11Test.h"
 
+#include "platform/user/simulate.h"
+
 #include <string>
 
 namespace dialog_on_x11_test {
@@ -19,20 +21,23 @@ struct PlacementCase {
 
 class DialogPlacementOnX11 : public x11_test::OnX11, public ::testing::WithParamInterface<PlacementCase> {};
 
-// Without an owner the template's position is the screen's; the dialog
-// manager moves a dialog that would stick out so that the whole window,
-// caption first, is on the work area.
-TEST_P(DialogPlacementOnX11, DialogWithoutOwnerOpensWholeOnTheWorkArea) {
-    const std::string script = "100 DIALOGEX " + std::to_string(GetParam().x) + ", " + std::to_string(GetParam().y) +
-                               R"(, 160, 60
+// A captioned dialog of 160 x 60 dialog units with an OK button, at (x, y).
+std::string CaptionedDialog(int x, int y, const std::string& caption) {
+    return "100 DIALOGEX " + std::to_string(x) + ", " + std::to_string(y) + R"(, 160, 60
 STYLE DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU
-CAPTION "Placed"
+CAPTION ")" + caption + R"("
 FONT 8, "MS Shell Dlg", 400, 0, 0x1
 BEGIN
     DEFPUSHBUTTON   "OK", IDOK, 100, 40, 50, 14
 END
 )";
-    HWND dialog = OpenDialog(script, kDialog);
+}
+
+// Without an owner the template's position is the screen's; the dialog
+// manager moves a dialog that would stick out so that the whole window,
+// caption first, is on the work area.
+TEST_P(DialogPlacementOnX11, DialogWithoutOwnerOpensWholeOnTheWorkArea) {
+    HWND dialog = OpenDialog(CaptionedDialog(GetParam().x, GetParam().y, "Placed"), kDialog);
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const RECT r = ScreenRectOf(dialog);
@@ -257,6 +262,108 @@ TEST_F(DialogSizingOnX11, DialogDrawnWholeAfterItGrowsAndAfterItShrinks) {
     ExpectNoStalePixels(dialog, "growing");
     DragCorner(dialog, -160, -50);
     ExpectNoStalePixels(dialog, "shrinking");
+}
+
+// --- Moving by the caption ---------------------------------------------------------
+
+class DialogMoveOnX11 : public x11_test::OnX11 {
+protected:
+    // The dialog, shown and placed, and a point of its caption (which the
+    // layer draws: the window manager draws no frame round it).
+    HWND OpenMovable(POINT* caption) {
+        HWND dialog = OpenDialog(CaptionedDialog(40, 40, "Movable"), kDialog);
+        EXPECT_TRUE(PumpUntil([&] { return Shown().has_value(); }));
+        const RECT r = ScreenRectOf(dialog);
+        *caption = POINT{(r.left + r.right) / 2, r.top + GetSystemMetrics(SM_CYCAPTION) / 2};
+        EXPECT_EQ(SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(caption->x, caption->y)), HTCAPTION);
+        Screen().MoveMouse(*caption);
+        PumpFor(100);
+        return dialog;
+    }
+    std::optional<RECT> Shown() { return Screen().ScreenRectOf(L"Movable"); }
+    // Moves the pointer by (dx, dy) in a few steps, as a hand does.
+    void Glide(POINT& at, int dx, int dy) {
+        constexpr int kSteps = 5;
+        const POINT from = at;
+        for (int step = 1; step <= kSteps; ++step) {
+            at = POINT{from.x + dx * step / kSteps, from.y + dy * step / kSteps};
+            Screen().MoveMouse(at);
+            PumpFor(40);
+        }
+    }
+    // Where the server and the layer have the dialog, once it stands still.
+    void ExpectPlacedAt(HWND dialog, const RECT& expected, const char* when) {
+        std::optional<RECT> shown;
+        PumpFor(300);
+        EXPECT_TRUE(PumpUntil([&] {
+            shown = Shown();
+            return shown && shown->left == expected.left && shown->top == expected.top;
+        })) << when << ": the server shows the dialog at " << (shown ? shown->left : -1) << ","
+            << (shown ? shown->top : -1) << ", not at " << expected.left << "," << expected.top;
+        const RECT layer = ScreenRectOf(dialog);
+        EXPECT_EQ(layer.left, expected.left) << when;
+        EXPECT_EQ(layer.top, expected.top) << when;
+    }
+};
+
+// A press and release with no time between them (as a touchpad taps) is a
+// click: the dialog does not follow the pointer afterwards, whenever the
+// release came.
+struct TapCase {
+    const char* name;
+    bool releaseAsTheWindowManagerIsAsked;  // else with the press, before the layer handles it
+};
+
+class CaptionTapOnX11 : public DialogMoveOnX11, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(CaptionTapOnX11, AClickWithNoGapOnTheCaptionMovesNothing) {
+    POINT at{};
+    HWND dialog = OpenMovable(&at);
+    const std::optional<RECT> shown = Shown();
+    ASSERT_TRUE(shown.has_value());
+    const RECT before = *shown;
+    int asked = 0;
+    platform::WindowDragObserver previous;
+    if (GetParam().releaseAsTheWindowManagerIsAsked) {
+        previous = platform::SetWindowDragObserver([&](HWND, bool, UINT) {
+            ++asked;
+            Screen().Button(false);
+        });
+        Screen().Button(true);
+    } else {
+        Screen().Click(at);
+    }
+    PumpFor(200);
+    platform::SetWindowDragObserver(previous);
+    if (GetParam().releaseAsTheWindowManagerIsAsked)
+        EXPECT_EQ(asked, 1) << "the window manager was asked for the move";
+    Glide(at, 50, 50);
+    ExpectPlacedAt(dialog, before, "after the click and a move of the pointer");
+    Glide(at, 30, -20);
+    ExpectPlacedAt(dialog, before, "after the pointer moved on");
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, CaptionTapOnX11,
+                         ::testing::Values(TapCase{"BeforeThePressIsHandled", false},
+                                           TapCase{"AsTheWindowManagerIsAsked", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A drag moves the dialog by as much as the pointer moved, and the move ends
+// with the release: the pointer moving on leaves it there.
+TEST_F(DialogMoveOnX11, ADragMovesTheDialogUntilTheRelease) {
+    POINT at{};
+    HWND dialog = OpenMovable(&at);
+    const std::optional<RECT> shown = Shown();
+    ASSERT_TRUE(shown.has_value());
+    RECT moved = *shown;
+    Screen().Button(true);
+    PumpFor(200);
+    Glide(at, 60, 40);
+    Screen().Button(false);
+    OffsetRect(&moved, 60, 40);
+    ExpectPlacedAt(dialog, moved, "after the drag");
+    Glide(at, 50, 50);
+    ExpectPlacedAt(dialog, moved, "after the pointer moved on with no button held");
 }
 
 }  // namespace

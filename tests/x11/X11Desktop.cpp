@@ -23,6 +23,7 @@ namespace {
 KeySym SymOf(Key key) {
     switch (key) {
     case Key::Alt: return XK_Alt_L;
+    case Key::Control: return XK_Control_L;
     case Key::Shift: return XK_Shift_L;
     case Key::Tab: return XK_Tab;
     case Key::Space: return XK_space;
@@ -147,6 +148,30 @@ void Desktop::Tap(Key key) {
     KeyUp(key);
 }
 
+void Desktop::Type(const std::string& text) {
+    if (!x_->display)
+        return;
+    Display* d = x_->display;
+    const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+    for (char c : text) {
+        // The keysyms of printable ASCII are the characters themselves.
+        const auto sym = static_cast<KeySym>(static_cast<unsigned char>(c));
+        const KeyCode code = XKeysymToKeycode(d, sym);
+        if (code == 0) {
+            ADD_FAILURE() << "no key types '" << c << "'";
+            continue;
+        }
+        const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym;
+        if (shifted)
+            XTestFakeKeyEvent(d, shift, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(d, shift, False, CurrentTime);
+        x_->Flush();
+    }
+}
+
 Picture Desktop::Capture(const RECT& screen) {
     Picture picture;
     if (!x_->display)
@@ -201,30 +226,57 @@ std::optional<RECT> Desktop::ScreenRectOf(const std::wstring& title) {
     return std::nullopt;
 }
 
-std::wstring Desktop::FocusedTitle() {
+std::optional<std::wstring> Desktop::FocusedTitle() {
     if (!x_->display)
-        return {};
+        return std::nullopt;
     Display* d = x_->display;
+    const ::Window root = DefaultRootWindow(d);
+    unsigned long count = 0;
+    const std::vector<unsigned char> list =
+        Property(d, root, XInternAtom(d, "_NET_CLIENT_LIST", False), XA_WINDOW, &count);
+    std::set<::Window> clients;
+    for (unsigned long i = 0; i < count; ++i) {
+        ::Window client = 0;
+        std::memcpy(&client, list.data() + i * sizeof(long), sizeof client);
+        clients.insert(client);
+    }
     ::Window window = 0;
     int revert = 0;
     XGetInputFocus(d, &window, &revert);
     const Atom name = XInternAtom(d, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-    // The focus may rest on a window inside the top-level one: up to the
-    // first that has a title.
-    while (window != 0 && window != PointerRoot && window != DefaultRootWindow(d)) {
-        std::vector<unsigned char> title = Property(d, window, name, utf8);
-        if (!title.empty())
-            return FromUtf8(title);
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(d, window, &root, &parent, &children, &count))
-            return {};
+    // The focus may rest on a window inside the client: up to the client.
+    while (window != 0 && window != PointerRoot && window != root) {
+        if (clients.count(window))
+            return FromUtf8(Property(d, window, name, utf8));
+        ::Window parentRoot = 0, parent = 0, *children = nullptr;
+        unsigned int childCount = 0;
+        if (!XQueryTree(d, window, &parentRoot, &parent, &children, &childCount))
+            return std::nullopt;
         if (children)
             XFree(children);
         window = parent;
     }
-    return {};
+    return std::nullopt;
+}
+
+bool Desktop::PopupShown() {
+    if (!x_->display)
+        return false;
+    Display* d = x_->display;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+        return false;
+    bool shown = false;
+    for (unsigned int i = 0; i < count && !shown; ++i) {
+        XWindowAttributes attributes{};
+        shown = XGetWindowAttributes(d, children[i], &attributes) && attributes.override_redirect &&
+                attributes.map_state == IsViewable;
+    }
+    if (children)
+        XFree(children);
+    return shown;
 }
 
 int Desktop::LogicalDpi() {

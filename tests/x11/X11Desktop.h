@@ -16,7 +16,7 @@
 namespace x11_test {
 
 // Keys the tests press, by what the key shows.
-enum class Key { Alt, Shift, Tab, Space, Return, Escape, Up, Down };
+enum class Key { Alt, Control, Shift, Tab, Space, Return, Escape, Up, Down };
 
 // A part of the screen: pixels 0x00RRGGBB, rows top first.
 struct Picture {
@@ -48,14 +48,21 @@ public:
     void KeyDown(Key key);
     void KeyUp(Key key);
     void Tap(Key key);
+    // Types the text (printable ASCII) on a US keyboard, Shift where a
+    // character needs it.
+    void Type(const std::string& text);
 
     Picture Capture(const RECT& screen);
     // Where the server shows the top-level window of that title (its client
     // window, as the window manager keeps it), in screen pixels.
     std::optional<RECT> ScreenRectOf(const std::wstring& title);
-    // The title of the top-level window that has the server's keyboard focus;
-    // empty when none of the clients the window manager keeps has it.
-    std::wstring FocusedTitle();
+    // The title of the top-level window that has the server's keyboard focus
+    // (empty for a window without one); nothing when none of the clients the
+    // window manager keeps has it.
+    std::optional<std::wstring> FocusedTitle();
+    // Whether a pop-up (a window the window manager does not keep, as an
+    // open menu) shows on the screen.
+    bool PopupShown();
     // The logical resolution in the server's resources (Xft.dpi); 0 without one.
     int LogicalDpi();
     // Switches Caps Lock on or off at the server, without any key event.

@@ -112,6 +112,53 @@ TEST_F(Desktop, QtMouseAndKeyEventsBecomeWindowMessages) {
     EXPECT_EQ(typed[1].wParam, static_cast<WPARAM>(L'b'));
 }
 
+// Alt held for Alt+F and let go while the menu that opened has the keyboard
+// (another widget of the program), or while another program has it: the
+// layer never hears the release of a window of its own, yet Alt is up, and
+// Escape that follows is Escape, not Alt+Escape.
+struct MissedRelease {
+    const char* name;
+    bool heardByAnotherWidget;  // else by another program
+};
+
+class DesktopKeys : public Desktop, public ::testing::WithParamInterface<MissedRelease> {};
+
+TEST_P(DesktopKeys, AModifierLetGoWhereTheLayerDidNotHearItIsUp) {
+    PaintedTree tree = MakePaintedTree(RECT{40, 40, 340, 240});
+    SetFocus(tree.child);
+    QWidget* widget = WidgetOf(tree.top);
+    ASSERT_TRUE(widget);
+    QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(widget, &altDown);
+    recording::Pump();
+    ASSERT_LT(GetAsyncKeyState(VK_MENU), 0) << "Alt is down";
+    if (GetParam().heardByAnotherWidget) {
+        QWidget menu;  // stands for the pop-up menu, which has the keyboard while it runs
+        QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+        QApplication::sendEvent(&menu, &altUp);
+        EXPECT_GE(GetAsyncKeyState(VK_MENU), 0) << "Alt is up as soon as the program heard it";
+    }
+    recording::Log().clear();
+    QKeyEvent escapeDown(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(widget, &escapeDown);
+    QKeyEvent escapeUp(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(widget, &escapeUp);
+    recording::Pump();
+    EXPECT_EQ(Messages(tree.child, {WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP}),
+              (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
+    auto pressed = recording::Records(tree.child, {WM_KEYDOWN});
+    ASSERT_EQ(pressed.size(), 1u);
+    EXPECT_EQ(pressed[0].wParam, static_cast<WPARAM>(VK_ESCAPE));
+    EXPECT_EQ(pressed[0].lParam & (1 << 29), 0) << "no Alt in the key's context";
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+    EXPECT_GE(GetAsyncKeyState(VK_MENU), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, DesktopKeys,
+                         ::testing::Values(MissedRelease{"HeardByAPopUpOfTheProgram", true},
+                                           MissedRelease{"HeardByAnotherProgram", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Desktop, RealWindowOpensOnAnX11Display) {
     if (std::getenv("ORVALEN_REAL_WINDOW_INNER") == nullptr) {
         if (!OnPath("xvfb-run"))

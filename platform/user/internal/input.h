@@ -29,6 +29,15 @@ void DeliverMouseExit(DWORD time);
 // vk: the virtual key; chars: what the key types; repeat: auto-repeat.
 void DeliverKey(UINT vk, bool down, bool repeat, const std::wstring& chars, DWORD time, bool extended = false);
 UINT VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers);
+// The modifiers the desktop reports with a key event for a window of the
+// layer, before the key is delivered: Shift, Ctrl and Alt other than vk
+// itself are held as the desktop says, whatever releases the layer missed.
+void NoteDesktopModifiers(Qt::KeyboardModifiers modifiers, UINT vk);
+// Input that reached another widget of the program (an open pop-up menu, a
+// Qt dialog): the key state follows it, as the keyboard's state follows
+// every key, and no message is queued.
+void NoteKeyElsewhere(UINT vk, bool down, Qt::KeyboardModifiers modifiers);
+void NoteMouseElsewhere(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 // Finds the target and message of queued input. With sideEffects (the input
 // is being removed from the queue) it also does what Windows does then:
 // mouse activation, WM_SETCURSOR, double clicks and mouse-leave tracking.

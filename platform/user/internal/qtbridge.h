@@ -23,6 +23,10 @@ bool IsOffscreen();
 // Sends WM_SYSCOLORCHANGE to the thread's top-level windows whenever the
 // desktop's style or colours change; called once the application exists.
 void WatchDesktopStyle();
+// Lets the layer's key and button state follow the input that reaches the
+// program's other widgets (pop-up menus, Qt's dialogs); called once the
+// application exists.
+void WatchInputElsewhere();
 
 // Lets Qt deliver what is pending, without waiting.
 void ProcessQtEvents();

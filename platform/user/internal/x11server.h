@@ -3,6 +3,7 @@
 
 #include "platform/user/handles.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace platform::user {
@@ -14,5 +15,18 @@ namespace platform::user {
 // layer then counts the presses it saw). At most one request per 50 ms goes
 // to the server.
 std::optional<bool> DesktopLockToggle(UINT vk);
+
+// Whether the mouse's first button is down at the X server now; nothing
+// without an X server.
+std::optional<bool> DesktopFirstButtonDown();
+// The window manager was just asked to move or size `window` (an X window)
+// with the mouse's first button held. A move ends with the button's
+// release, wherever the release went: once the server says the button is
+// up, the window manager is told to end any move it still runs. Without an
+// X server, nothing.
+void EndDesktopMoveOnRelease(std::uintptr_t window);
+// Asks the window manager to activate `window` (an X window) and give it the
+// keyboard. Without an X server, nothing.
+void AskDesktopToActivate(std::uintptr_t window);
 
 }  // namespace platform::user

@@ -1,0 +1,372 @@
+// The program's modal dialogs opened as a person opens them, from the
+// keyboard alone (a menu by its mnemonics, a shortcut) or with the mouse, on
+// an X server with a window manager (also at 144 dots per inch: CTest's
+// x11_tests.high_dpi). Each has the desktop's keyboard as soon as it shows,
+// with the focus on one of its controls, and Escape closes it at once,
+// handing the keyboard back to the window that opened it. The program runs
+// its own message loop; the person types on a thread of their own.
+#include "X11Test.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/CAboutDlg.h"
+#include "app/CMainFrame.h"
+#include "platform/win32/utf8.h"
+#include "services/app/ProgramSettings.h"
+#include "tests/app/ScriptedProgram.h"
+#include "tools/TraceGenerator.h"
+
+namespace program_dialogs_on_x11_test {
+namespace {
+
+namespace fs = std::filesystem;
+using x11_test::Key;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPauseMs = 150;         // between a person's keys
+constexpr int kTypingMs = 15;         // between the characters of a text
+constexpr int kShowsWithinMs = 10000;  // a dialog or menu opening, the program under the sanitizers
+constexpr int kClosesWithinMs = 3000;  // "at once", with room for a loaded machine
+
+// Work the person hands to the user-interface thread, which a timer of the
+// main window runs (the dialogs run loops of their own, which hand the timer
+// its messages).
+struct UiThreadWork {
+    std::mutex lock;
+    std::function<void()> task;  // guarded by lock
+    std::atomic<bool> done{false};
+};
+UiThreadWork* g_work = nullptr;
+
+void CALLBACK RunHandedWork(HWND, UINT, UINT_PTR, DWORD) {
+    std::function<void()> task;
+    {
+        std::lock_guard<std::mutex> guard(g_work->lock);
+        task.swap(g_work->task);
+    }
+    if (task) {
+        task();
+        g_work->done = true;
+    }
+}
+
+// What the layer says of its active window.
+struct LayerView {
+    std::wstring active;       // the active window's caption
+    bool focusInside = false;  // the focus is on the active window or one of its controls
+};
+
+// A person at the keyboard, on a thread and a connection of their own.
+class Person {
+public:
+    Person(UiThreadWork& work, HWND main, std::wstring mainTitle)
+        : work_(work), main_(main), mainTitle_(std::move(mainTitle)) {}
+
+    const std::wstring& MainTitle() const { return mainTitle_; }
+
+    void Tap(Key key) {
+        screen_.Tap(key);
+        Pause();
+    }
+    // At a person's pace: a file dialog completes names as they are typed.
+    void Type(const std::string& text) {
+        for (char c : text) {
+            screen_.Type(std::string(1, c));
+            std::this_thread::sleep_for(std::chrono::milliseconds(kTypingMs));
+        }
+        Pause();
+    }
+    void With(Key modifier, Key key) {
+        screen_.KeyDown(modifier);
+        screen_.Tap(key);
+        screen_.KeyUp(modifier);
+        Pause();
+    }
+    void With(Key modifier, char letter) {
+        screen_.KeyDown(modifier);
+        screen_.Type(std::string(1, letter));
+        screen_.KeyUp(modifier);
+        Pause();
+    }
+    // A menu of the menu bar by its mnemonic, then an item by its own. A
+    // person lets go of Alt once the menu shows (the menu, which has the
+    // keyboard then, hears the release), or at once.
+    enum class AltUp { OnceTheMenuShows, AtOnce };
+    void Menu(char menu, char item, AltUp altUp = AltUp::OnceTheMenuShows) {
+        screen_.KeyDown(Key::Alt);
+        screen_.Type(std::string(1, menu));
+        if (altUp == AltUp::AtOnce)
+            screen_.KeyUp(Key::Alt);
+        EXPECT_TRUE(Within(kShowsWithinMs, [&] { return screen_.PopupShown(); }))
+            << "Alt+" << menu << " opens a menu";
+        Pause();
+        screen_.KeyUp(Key::Alt);
+        Pause();
+        Type(std::string(1, item));
+    }
+    // Until the window of that title (empty: one without a title) has the
+    // desktop's keyboard focus; false when the time ran out first.
+    bool KeyboardOn(const std::wstring& title, int ms = kShowsWithinMs) {
+        return Within(ms, [&] { return screen_.FocusedTitle() == title; });
+    }
+    std::wstring Focused() { return screen_.FocusedTitle().value_or(L"(no window)"); }
+    bool Listed(const std::wstring& title) { return screen_.ScreenRectOf(title).has_value(); }
+    void Click(POINT screen) {
+        screen_.MoveMouse(screen);
+        Pause();
+        screen_.Click(screen);
+        Pause();
+    }
+    // Runs the task on the user-interface thread; false when it did not run in time.
+    bool OnUiThread(std::function<void()> task) {
+        work_.done = false;
+        {
+            std::lock_guard<std::mutex> guard(work_.lock);
+            work_.task = std::move(task);
+        }
+        return Within(kShowsWithinMs, [&] { return work_.done.load(); });
+    }
+    // The layer's active window and focus now.
+    std::optional<LayerView> Layer() {
+        LayerView view;
+        if (!OnUiThread([&] {
+                HWND active = GetActiveWindow();
+                wchar_t caption[256] = {};
+                if (active)
+                    GetWindowTextW(active, caption, 256);
+                HWND focus = GetFocus();
+                view.active = caption;
+                view.focusInside = active && focus && (focus == active || IsChild(active, focus));
+            }))
+            return std::nullopt;
+        return view;
+    }
+    // A window that would not close: its cancel, else its close.
+    void Rescue() {
+        OnUiThread([main = main_] {
+            HWND active = GetActiveWindow();
+            if (!active || active == main)
+                return;
+            SendMessageW(active, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            if (IsWindow(active))
+                PostMessageW(active, WM_CLOSE, 0, 0);
+        });
+    }
+
+private:
+    static void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs)); }
+    static bool Within(int ms, const std::function<bool()>& done) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (Clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    x11_test::Desktop screen_;
+    UiThreadWork& work_;
+    HWND main_;
+    std::wstring mainTitle_;
+};
+
+// What the person meets: a trace cut short (it must be repaired before it
+// opens) and a text that is no trace, in a folder whose path types on any
+// keyboard; and the mnemonic of the icon size the program does not use now.
+struct Situation {
+    fs::path folder;
+    std::string damagedTrace;
+    std::string notATrace;
+    char otherIconSize = 'l';
+};
+
+// The title the desktop shows for a window without a caption: the program's name.
+constexpr wchar_t kUntitled[] = L"orvalen";
+
+struct DialogCase {
+    const char* name;
+    const wchar_t* title;   // the dialog's title on the desktop
+    const wchar_t* caption;  // its caption in the layer; null for one of Qt's own dialogs
+    // Opens the dialog from the main window; returns the title of the window
+    // that gets the keyboard back once it closes.
+    std::function<std::wstring(Person&, const Situation&)> open;
+};
+
+std::wstring OpenOptionsSheet(Person& person) {
+    person.Menu('f', 'm');
+    EXPECT_TRUE(person.KeyboardOn(L"Program Options"))
+        << "the options sheet, not " << platform::WideToUtf8(person.Focused());
+    return L"Program Options";
+}
+
+std::wstring ChooseInOpenDialog(Person& person, const std::string& path) {
+    person.With(Key::Control, 'o');
+    EXPECT_TRUE(person.KeyboardOn(L"Open")) << "the open dialog, not " << platform::WideToUtf8(person.Focused());
+    person.Type(path);
+    person.Tap(Key::Return);
+    return person.MainTitle();
+}
+
+const DialogCase kCases[] = {
+    {"OptionsSheetFromTheFileMenu", L"Program Options", L"Program Options",
+     [](Person& person, const Situation&) {
+         person.Menu('f', 'm');
+         return person.MainTitle();
+     }},
+    {"OptionsSheetFromTheFileMenuWithAltLetGoAtOnce", L"Program Options", L"Program Options",
+     [](Person& person, const Situation&) {
+         person.Menu('f', 'm', Person::AltUp::AtOnce);
+         return person.MainTitle();
+     }},
+    {"AboutBoxFromTheHelpMenu", kUntitled, L"",
+     [](Person& person, const Situation&) {
+         person.Menu('h', 'a');
+         return person.MainTitle();
+     }},
+    {"LicenceTermsFromTheAboutBoxByTheMouse", L"License Agreement", L"License Agreement",
+     [](Person& person, const Situation&) {
+         person.Menu('h', 'a');
+         EXPECT_TRUE(person.KeyboardOn(kUntitled)) << "the about box, not " << platform::WideToUtf8(person.Focused());
+         POINT link{};
+         person.OnUiThread([&] {
+             if (auto* about = dynamic_cast<CAboutDlg*>(CWnd::FromHandle(GetActiveWindow()))) {
+                 link = about->GetZoneRect(CAboutDlg::kLicense).CenterPoint();
+                 ClientToScreen(about->GetSafeHwnd(), &link);
+             }
+         });
+         person.Click(link);
+         return std::wstring(kUntitled);
+     }},
+    {"OpenDialogFromTheFileMenu", L"Open", nullptr,
+     [](Person& person, const Situation&) {
+         person.Menu('f', 'o');
+         return person.MainTitle();
+     }},
+    {"OpenDialogByItsShortcut", L"Open", nullptr,
+     [](Person& person, const Situation&) {
+         person.With(Key::Control, 'o');
+         return person.MainTitle();
+     }},
+    {"RepairDialogOfATraceCutShort", L"Repair", L"Repair",
+     [](Person& person, const Situation& situation) { return ChooseInOpenDialog(person, situation.damagedTrace); }},
+    {"MessageBoxOfAFileThatIsNoTrace", L"Orvalen viewer", L"Orvalen viewer",
+     [](Person& person, const Situation& situation) { return ChooseInOpenDialog(person, situation.notATrace); }},
+    {"DialogOfAnOptionsPage", L"Shortening Symbolic Signal Names", L"Shortening Symbolic Signal Names",
+     [](Person& person, const Situation&) {
+         const std::wstring sheet = OpenOptionsSheet(person);
+         person.With(Key::Control, Key::Tab);  // the Presentation page
+         person.With(Key::Alt, 'p');           // the primary label's list
+         person.Tap(Key::Tab);                 // its rule button
+         person.Tap(Key::Space);
+         return sheet;
+     }},
+    {"MessageBoxOfTheOptionsSheet", L"Orvalen viewer", L"Orvalen viewer",
+     [](Person& person, const Situation& situation) {
+         OpenOptionsSheet(person);
+         person.With(Key::Alt, situation.otherIconSize);  // takes effect at the next start
+         person.Tap(Key::Return);                     // OK: the sheet says so before it closes
+         return person.MainTitle();
+     }},
+};
+
+class ProgramDialogsOnX11 : public x11_test::OnX11, public ::testing::WithParamInterface<DialogCase> {
+protected:
+    void SetUp() override {
+        OnX11::SetUp();
+        if (IsSkipped())
+            return;
+        std::string pattern = (fs::temp_directory_path() / "orvalen-keys-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        situation_.folder = pattern;
+        const fs::path trace = situation_.folder / "cut.ovtrace";
+        tools::TraceGeneratorOptions options;
+        options.sources = 1;
+        options.numericSignals = 2;
+        options.samplesPerSignal = 2000;
+        ASSERT_EQ(tools::GenerateTrace(platform::Utf8ToWide(trace.string()), options), DM::StorageResult::Ok);
+        fs::resize_file(trace, fs::file_size(trace) - 200);  // its directory cut off
+        situation_.damagedTrace = trace.string();
+        situation_.notATrace = (situation_.folder / "notes.ovtrace").string();
+        std::ofstream(situation_.notATrace) << "Not a trace.\n";
+    }
+    void TearDown() override {
+        if (!situation_.folder.empty())
+            fs::remove_all(situation_.folder);
+        OnX11::TearDown();
+    }
+
+    Situation situation_;
+};
+
+TEST_P(ProgramDialogsOnX11, AsItShowsItHasTheKeyboardAndEscapeClosesIt) {
+    const DialogCase& dialog = GetParam();
+    const std::wstring title = dialog.title;
+    UiThreadWork work;
+    g_work = &work;
+    std::thread person;
+
+    // The program runs its own loop until the person closes its main window.
+    app_test::CScriptedProgram program;
+    program.closeAfterScript = false;
+    program.script = [&](CMainFrame* frame) {
+        HWND main = frame->GetSafeHwnd();
+        situation_.otherIconSize = app::ProgramSettings::Instance()->GetMiscSettings().largeIcons ? 's' : 'l';
+        CString mainTitle;
+        frame->GetWindowText(mainTitle);
+        SetTimer(main, 1, 50, RunHandedWork);
+        person = std::thread([&, main, mainTitle = std::wstring(mainTitle.GetString())] {
+            Person at(work, main, mainTitle);
+            if (at.KeyboardOn(mainTitle)) {
+                const std::wstring opener = dialog.open(at, situation_);
+                const bool shown = at.KeyboardOn(title);
+                EXPECT_TRUE(shown) << "the dialog has the desktop's keyboard as it shows; it is with "
+                                   << platform::WideToUtf8(at.Focused());
+                if (shown && dialog.caption) {
+                    const std::optional<LayerView> layer = at.Layer();
+                    EXPECT_TRUE(layer.has_value()) << "the layer answers";
+                    if (layer) {
+                        EXPECT_EQ(platform::WideToUtf8(layer->active), platform::WideToUtf8(dialog.caption))
+                            << "active in the layer";
+                        EXPECT_TRUE(layer->focusInside) << "the focus is on the dialog or one of its controls";
+                    }
+                }
+                at.Tap(Key::Escape);
+                EXPECT_TRUE(at.KeyboardOn(opener, kClosesWithinMs))
+                    << "Escape closes the dialog and the keyboard goes back to " << platform::WideToUtf8(opener)
+                    << "; it is with " << platform::WideToUtf8(at.Focused());
+                EXPECT_FALSE(at.Listed(title)) << "the dialog is gone";
+                // Whatever is still open ends; the last resort is a layer window's cancel.
+                for (int attempt = 0; attempt < 4 && !at.KeyboardOn(mainTitle, 1000); ++attempt) {
+                    if (attempt < 2)
+                        at.Tap(Key::Escape);
+                    else
+                        at.Rescue();
+                }
+            } else {
+                ADD_FAILURE() << "the main window never had the keyboard; it is with "
+                              << platform::WideToUtf8(at.Focused());
+            }
+            PostMessageW(main, WM_CLOSE, 0, 0);
+        });
+    };
+    EXPECT_EQ(app_test::RunProgram(), 0);
+    if (person.joinable())
+        person.join();
+    g_work = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ProgramDialogsOnX11, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace program_dialogs_on_x11_test
