@@ -121,8 +121,21 @@ TEST_F(MainFrameToolBoxRows, ResetDefaultsFillsTheBottomRowWhateverTheFramesWidt
                       ExpectBottomRowFillsTheFrame(frame);
                       // The lengths Reset Defaults gives, as the boxes' preferred ones.
                       const int w = WindowOf(*frame).Width();
-                      EXPECT_EQ(Box(frame, kFlagsToolBox).GetPreferredHorzSize().cx, w * 4 / 9);
-                      EXPECT_EQ(Box(frame, kMeasureToolBox).GetPreferredHorzSize().cx, w / 9);
+                      const auto preferred = [&](int id) { return Box(frame, id).GetPreferredHorzSize().cx; };
+                      if (size.cx == 1800) {
+                          EXPECT_EQ(preferred(kFlagsToolBox), w * 4 / 9);
+                          EXPECT_EQ(preferred(kMeasureToolBox), w / 9);
+                      } else {
+                          // The Measure box's ninth (142) is below its minimum:
+                          // it keeps its minimum, and the others give way in
+                          // the proportions of their shares, so that the row
+                          // holds every box at the length given.
+                          EXPECT_EQ(preferred(kMeasureToolBox), 180);
+                          EXPECT_NEAR(preferred(kFlagsToolBox), 2 * preferred(kPropertiesToolBox), 2);
+                          EXPECT_NEAR(preferred(kVideoToolBox), preferred(kPropertiesToolBox), 1);
+                          for (int id : kBottomRow)
+                              EXPECT_EQ(Box(frame, id).GetHorzSize().cx, preferred(id)) << id;
+                      }
                       CSizedBox& signals = Box(frame, kSignalsToolBox);
                       EXPECT_EQ(WindowOf(signals).Height(), WindowOf(*signals.m_pDockBar).Height());
                       EXPECT_EQ(WindowOf(signals).Width(), w / 5);

@@ -4,6 +4,7 @@
 #include "toolboxes/signals/CSignalListCtrl.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "controls/CPropertyCtrl.h"
 #include "document/COrvalenDoc.h"
@@ -11,6 +12,8 @@
 #include "foundation/ImageKeyColor.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/gui/MenuHelpers.h"
+#include "foundation/gui/TextWidths.h"
+#include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
 #include "toolboxes/ToolBoxLists.h"
 #include "toolboxes/signals/SignalListCtrlContext.h"
@@ -139,12 +142,41 @@ void CSignalListCtrl::SetMatchHighlight(bool on) {
     Invalidate();
 }
 
+namespace {
+
+// What AutoSizeColumns keeps of the list's width for its scroll bar: one and a half.
+int ScrollBarRoom() { return 3 * ::GetSystemMetrics(SM_CXVSCROLL) / 2; }
+
+}  // namespace
+
 void CSignalListCtrl::AutoSizeColumns() {
     CRect window;
     GetWindowRect(&window);
-    const int width = (window.Width() - 3 * ::GetSystemMetrics(SM_CXVSCROLL) / 2) / 2;
+    const int width = (window.Width() - ScrollBarRoom()) / 2;
     SetColumnWidth(0, width);
     SetColumnWidth(1, width);
+}
+
+int CSignalListCtrl::WidthShowingHeadings() const {
+    constexpr int kHeadingMargins = 12;  // the header's room on both sides of a heading's text
+    CHeaderCtrl* header = GetHeaderCtrl();
+    if (header == nullptr)
+        return 0;
+    std::vector<CString> headings;
+    for (int column = 0; column < header->GetItemCount(); ++column) {
+        wchar_t text[64] = {};
+        HDITEMW item{};
+        item.mask = HDI_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 63;
+        header->GetItem(column, &item);
+        headings.emplace_back(text);
+    }
+    const auto font = reinterpret_cast<HFONT>(header->SendMessage(WM_GETFONT));
+    CClientDC dc(header);
+    const int heading =
+        WidestTextWidth(dc, font != nullptr ? CFont::FromHandle(font) : GraphEx_GetUIFont(), headings);
+    return 2 * (heading + kHeadingMargins) + ScrollBarRoom();
 }
 
 CSignalListCtrlItem* CSignalListCtrl::GetItemAt(int row) const {
