@@ -158,20 +158,10 @@ void CSignalListCtrl::AutoSizeColumns() {
 }
 
 int CSignalListCtrl::WidthShowingHeadings() const {
-    constexpr int kHeadingMargins = 12;  // the header's room on both sides of a heading's text
     CHeaderCtrl* header = GetHeaderCtrl();
     if (header == nullptr)
         return 0;
-    std::vector<CString> headings;
-    for (int column = 0; column < header->GetItemCount(); ++column) {
-        wchar_t text[64] = {};
-        HDITEMW item{};
-        item.mask = HDI_TEXT;
-        item.pszText = text;
-        item.cchTextMax = 63;
-        header->GetItem(column, &item);
-        headings.emplace_back(text);
-    }
+    const std::vector<CString> headings = HeadingTexts(*header);
     const auto font = reinterpret_cast<HFONT>(header->SendMessage(WM_GETFONT));
     CClientDC dc(header);
     const int heading =
