@@ -4,7 +4,10 @@
 #include "app/CMainFrame.h"
 
 #include <algorithm>
+#include <numeric>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "foundation/StringTable.h"
 #include "foundation/renderer/GraphEx.h"
@@ -23,8 +26,6 @@ namespace {
 
 constexpr int kFirstToolBox = kFlagsToolBox;
 constexpr int kToolBoxCount = 6;
-// The Measure box's sections that the default layout shows whole: Time and Samples.
-constexpr std::size_t kMeasureSectionsShown = 2;
 
 // Creation order: the boxes' ids with their titles.
 struct ToolBoxTitle {
@@ -114,6 +115,63 @@ Box* Answering(CToolBox* box, const void* sender, bool visible, bool fromItself 
     return dynamic_cast<Box*>(box);
 }
 
+// The lengths of a row of boxes: each box's share of the frame's width (in
+// ninths), at least what the box needs to show its contents whole. Where a
+// box needs more than its share, the others give it up in the proportions of
+// their shares, and the row is no longer than room (what the dock bar holds),
+// so that no box is squeezed below its need when the needs fit. Without such
+// a box, the shares as they are: the layout takes what they have more than
+// the row holds (the frame's borders) one pixel per box and pass.
+std::vector<int> ShareRow(int width, int room, std::span<const int> ninths, std::span<const int> needs) {
+    const std::size_t n = ninths.size();
+    std::vector<int> lengths(n);
+    for (std::size_t i = 0; i < n; ++i)
+        lengths[i] = width * ninths[i] / 9;
+    const int shares = std::accumulate(lengths.begin(), lengths.end(), 0);
+    const int count = static_cast<int>(n);
+    const int squeeze = (std::max(shares - room, 0) + count - 1) / count;  // per box, at most
+    bool needsMore = false;
+    for (std::size_t i = 0; i < n; ++i)
+        needsMore = needsMore || lengths[i] - squeeze < needs[i];
+    if (!needsMore)
+        return lengths;
+    // The boxes held at their needs, and what the others share.
+    const int total = std::min(shares, room);
+    std::vector<bool> held(n, false);
+    int rest = total, weight = 0;
+    for (bool more = true; more;) {
+        more = false;
+        rest = total;
+        weight = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (held[i])
+                rest -= needs[i];
+            else
+                weight += ninths[i];
+        }
+        for (std::size_t i = 0; i < n && weight > 0; ++i) {
+            if (!held[i] && rest * ninths[i] / weight < needs[i]) {
+                held[i] = true;
+                more = true;
+            }
+        }
+    }
+    int shared = 0;
+    std::size_t largest = n;
+    for (std::size_t i = 0; i < n; ++i) {
+        lengths[i] = held[i] ? needs[i] : rest * ninths[i] / weight;
+        if (!held[i]) {
+            shared += lengths[i];
+            if (largest == n || ninths[i] > ninths[largest])
+                largest = i;
+        }
+    }
+    // What the divisions left over goes to the box of the largest share.
+    if (largest < n)
+        lengths[largest] += rest - shared;
+    return lengths;
+}
+
 }  // namespace
 
 CMainFrame::~CMainFrame() { RemoveToolBoxHub(); }
@@ -159,6 +217,7 @@ bool CMainFrame::CreateToolBoxes() {
         // Every box of the program sizes by its edges; a box of its own class
         // sets that when its window is made, a plain one gets it here.
         box->SetToolBoxStyle(box->GetToolBoxStyle() | CToolBox::kSizingEdges);
+        box->ApplyDefaultSizes();
         if (entry.id == kFlagDescriptionToolBox) {
             if (auto* flags = dynamic_cast<IFlagToolBox*>(GetBox(kFlagsToolBox)))
                 flags->SetDescriptionEditor(dynamic_cast<IFlagDescriptionEditor*>(box.get()));
@@ -321,6 +380,10 @@ void CMainFrame::OnResetToolBoxes() {
         ShowControlBar(box, TRUE, FALSE);
     for (CToolBox* box : placed)
         box->Restore();
+    // Every box's sizes as at the first start, floating ones included; the
+    // docked ones of the layout follow.
+    for (const std::unique_ptr<CToolBox>& box : m_toolBoxes)
+        box->ApplyDefaultSizes();
 
     DockControlBar(properties, AFX_IDW_DOCKBAR_BOTTOM);
     DockControlBarLeftOf(flags, properties);
@@ -331,24 +394,39 @@ void CMainFrame::OnResetToolBoxes() {
     // row among the boxes docked so far, which would change them.
     CRect frame;
     GetWindowRect(&frame);
-    const int w = frame.Width(), h = frame.Height();
-    // Parts of the frame, wide and high enough for the texts of the
-    // interface font in use: the Signals box as wide as the texts are
-    // larger than at 96 dots per inch (a third of the frame at most), the
-    // bottom row as high, and the Measure box as long, as the Measure box's
-    // first sections need.
-    CSize measureSize(w / 9, h / 4);
-    if (const auto* measureBox = dynamic_cast<const CMeasureToolBox*>(measure)) {
-        const CSize needed = measureBox->DockedSizeFor(measureBox->ClientSizeShowing(kMeasureSectionsShown),
-                                                       AFX_IDW_DOCKBAR_BOTTOM);
-        measureSize = CSize(std::max(measureSize.cx, needed.cx), std::max(measureSize.cy, needed.cy));
+    // Made for the frame's restored size, as at the first start: a maximised
+    // frame then shares the room it has more among the boxes.
+    CSize size = frame.Size();
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (IsZoomed() && GetWindowPlacement(&placement))
+        size = CRect(placement.rcNormalPosition).Size();
+    const int w = size.cx, h = size.cy;
+    // The bottom row: two, four, two and one ninth of the frame's width, a
+    // box that needs more for its contents in the font in use taking it from
+    // the others; as high as the highest needs, at least a quarter of the
+    // frame's height and at most two thirds.
+    CToolBox* const row[] = {properties, flags, video, measure};
+    constexpr int kNinths[] = {2, 4, 2, 1};
+    std::vector<int> needs;
+    int thickness = h / 4;
+    for (CToolBox* box : row) {
+        const CSize content = box->ContentSize(AFX_IDW_DOCKBAR_BOTTOM);
+        needs.push_back(content.cx);
+        thickness = std::max<int>(thickness, content.cy);
     }
-    const int rowThickness = std::min<int>(measureSize.cy, h * 2 / 3);
-    properties->SetHorzSize(CSize(w * 2 / 9, rowThickness));
-    flags->SetHorzSize(CSize(w * 4 / 9, rowThickness));
-    video->SetHorzSize(CSize(w * 2 / 9, rowThickness));
-    measure->SetHorzSize(CSize(measureSize.cx, rowThickness));
-    signals->SetVertSize(CSize(std::min(GraphEx_ScaleByDpi(w / 5), w / 3), h));
+    thickness = std::min(thickness, h * 2 / 3);
+    CRect dock;
+    properties->m_pDockBar->GetClientRect(&dock);
+    // The row's length at which the layout has nothing to share: the bars overlap by 2.
+    const int room = dock.Width() + 2 + 2 * static_cast<int>(std::size(row));
+    const std::vector<int> lengths = ShareRow(w, room, kNinths, needs);
+    for (std::size_t i = 0; i < std::size(row); ++i)
+        row[i]->SetHorzSize(CSize(lengths[i], thickness));
+    // The Signals box: a fifth of the frame's width, or what its contents
+    // need up to a third; as high as the frame.
+    const int signalsNeed = signals->ContentSize(AFX_IDW_DOCKBAR_LEFT).cx;
+    signals->SetVertSize(CSize(std::max(w / 5, std::min(signalsNeed, w / 3)), h));
 
     // Un-minimised in its dock bar first: a strip floats with no client area.
     description->Restore();

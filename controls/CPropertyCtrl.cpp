@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/gui/FitTextToDCWidth.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
 
@@ -144,7 +145,7 @@ void CPropertyCtrl::SetPropertyTree(CPropertyTree* tree) {
     RecalcLayout(size.cx, size.cy);
 }
 
-void CPropertyCtrl::RecalcLayout(int, int cy) {
+void CPropertyCtrl::RecalcLayout(int cx, int cy) {
     m_contentHeight = 0;
     m_nameWidth = 0;
     m_rowCount = 0;
@@ -169,6 +170,9 @@ void CPropertyCtrl::RecalcLayout(int, int cy) {
         dc.SelectObject(previous);
     }
     m_nameWidth += 10;
+    m_valueColumn = m_nameWidth + kValueColumnStart;
+    if (cx > 0)
+        m_valueColumn = std::max(kValueColumnStart, std::min(m_valueColumn, cx - m_valueRoom));
     if (!m_hWnd)
         return;
     SCROLLINFO info{};
@@ -233,6 +237,8 @@ int CPropertyCtrl::OnCreate(LPCREATESTRUCT createStruct) {
     display.GetTextMetrics(&metrics);
     display.SelectObject(previous);
     m_rowHeight = std::max(16, static_cast<int>(metrics.tmHeight + std::max(2L, static_cast<long>(metrics.tmInternalLeading))));
+    constexpr int kValueCharacters = 8;  // what a narrow grid keeps for its values
+    m_valueRoom = kValueCharacters * static_cast<int>(metrics.tmAveCharWidth);
     return 0;
 }
 
@@ -311,7 +317,7 @@ void CPropertyCtrl::PaintRows(CDC& dc, const CRect& client) {
                 if (selected)
                     m_selectedGroup = row.group;
                 dc.SelectObject(GraphEx_GetBoldFont());
-                dc.TextOut(20, top + 2, row.group->GetName());
+                dc.TextOut(kNameLeft, top + 2, row.group->GetName());
                 dc.SelectObject(GraphEx_GetUIFont());
                 if (themed)
                     dc.ExcludeClipRect(&cell);
@@ -325,7 +331,9 @@ void CPropertyCtrl::PaintRows(CDC& dc, const CRect& client) {
                 PaintNameCell(dc, cell, selected, row.index == 0, false);
                 if (selected)
                     m_selectedProperty = row.property;
-                dc.TextOut(20, top + 2, row.property->GetName());
+                CString name = row.property->GetName();
+                FitTextToDCWidth(name, &dc, valueColumn - kNameLeft - 2, false, false);
+                dc.TextOut(kNameLeft, top + 2, name);
                 if (themed)
                     dc.ExcludeClipRect(&cell);
                 const int saved = dc.SaveDC();

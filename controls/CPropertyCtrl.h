@@ -43,8 +43,9 @@ public:
     bool IsEditing() const { return m_editing; }
     // The text of the value last right-clicked (the no-text marker when it had none).
     const CString& GetCopyText() const { return m_copyText; }
-    // x of the value column's grid line, in client pixels.
-    int GetValueColumnOffset() const { return m_nameWidth + kValueColumnStart; }
+    // x of the value column's grid line, in client pixels: after the widest
+    // name, unless the grid is too narrow to show the values beside it.
+    int GetValueColumnOffset() const { return m_valueColumn; }
     // The open drop-down list, which answers the grid's WM_MEASUREITEM.
     void SetActivePopup(CWnd* popup) { m_activePopup = popup; }
 
@@ -79,6 +80,7 @@ protected:
 private:
     static constexpr int kMargin = 16;             // expand box column, x 0..16
     static constexpr int kValueColumnStart = 17;  // value column = name width + 17
+    static constexpr int kNameLeft = 20;          // where names and group names begin
     static constexpr int kMaxCollapsedNames = 20;
 
     // One row of the tree in index order; top is in client coordinates and
@@ -116,6 +118,10 @@ private:
     int m_rowHeight = 16;
     int m_contentHeight = 0;
     int m_nameWidth = 0;  // widest property name + 10
+    // The value column's grid line; a grid narrower than its names and
+    // values keeps m_valueRoom pixels for the values and cuts the names.
+    int m_valueColumn = kValueColumnStart + 10;
+    int m_valueRoom = 0;
     int m_selectedRow = -1;
     int m_rowCount = 0;
     CPropertyGroup* m_selectedGroup = nullptr;

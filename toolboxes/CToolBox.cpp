@@ -64,6 +64,7 @@ CToolBox::CToolBox() {
 CToolBox::~CToolBox() = default;
 
 BOOL CToolBox::Create(LPCTSTR title, CWnd* parent, UINT id, DWORD style) {
+    m_builtIn = {m_horzSize, m_vertSize, m_floatSize};
     const DWORD windowStyle = SplitStyle(style, &m_dwStyle) | WS_CLIPCHILDREN;
     LPCTSTR cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW),
                                       reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
@@ -258,15 +259,37 @@ CRect CToolBox::ClientRectIn(const CRect& window, UINT dockBarId, DWORD style) c
     return rect;
 }
 
-CSize CToolBox::DockedSizeFor(CSize client, UINT dockBarId) const {
-    // Along the row, edges towards neighbours on both sides; across it, the
-    // edge towards the document area.
+CSize CToolBox::WindowSizeFor(CSize client, UINT dockBarId) const {
+    // Docked: along the row, edges towards neighbours on both sides; across
+    // it, the edge towards the document area. A floating box has no edges.
+    const bool docked = dockBarId >= AFX_IDW_DOCKBAR_TOP && dockBarId <= AFX_IDW_DOCKBAR_BOTTOM;
     const bool horizontal = dockBarId == AFX_IDW_DOCKBAR_TOP || dockBarId == AFX_IDW_DOCKBAR_BOTTOM;
-    const DWORD neighbours = horizontal ? kLeftEdge | kRightEdge : kTopEdge | kBottomEdge;
+    const DWORD neighbours = !docked ? 0 : horizontal ? kLeftEdge | kRightEdge : kTopEdge | kBottomEdge;
     const CRect window(0, 0, 10000, 10000);
     const CRect inside =
         ClientRectIn(window, dockBarId, (m_toolBoxStyle & ~kEdges) | InnerEdge(dockBarId) | neighbours);
     return client + (window.Size() - inside.Size());
+}
+
+CSize CToolBox::ContentSize(UINT dockBarId) const {
+    switch (dockBarId) {
+    case AFX_IDW_DOCKBAR_TOP:
+    case AFX_IDW_DOCKBAR_BOTTOM: return m_minHorzSize;
+    case AFX_IDW_DOCKBAR_LEFT:
+    case AFX_IDW_DOCKBAR_RIGHT: return m_minVertSize;
+    default: return m_minFloatSize;
+    }
+}
+
+void CToolBox::ApplyDefaultSizes() {
+    const auto atResolution = [this](CSize builtIn, UINT dockBarId) {
+        const CSize content = ContentSize(dockBarId);
+        return CSize(std::max<LONG>(GraphEx_ScaleByDpi(builtIn.cx), content.cx),
+                     std::max<LONG>(GraphEx_ScaleByDpi(builtIn.cy), content.cy));
+    };
+    SetHorzSize(atResolution(m_builtIn.horz, AFX_IDW_DOCKBAR_BOTTOM));
+    SetVertSize(atResolution(m_builtIn.vert, AFX_IDW_DOCKBAR_LEFT));
+    SetFloatSize(atResolution(m_builtIn.floating, AFX_IDW_DOCKBAR_FLOAT));
 }
 
 CRect CToolBox::CalcNonClientRect(const CRect& window, UINT dockBarId) {

@@ -106,10 +106,21 @@ public:
     // The client rectangle a window rectangle leaves in a dock bar (an
     // AFX_IDW_DOCKBAR_* id); stores the caption buttons' places (window coordinates).
     CRect CalcNonClientRect(const CRect& window, UINT dockBarId);
-    // The window size a box docked in a dock bar (AFX_IDW_DOCKBAR_*) needs
-    // for a client area of that size: its caption, insets and sizing edges,
-    // those towards neighbours on both sides included.
-    CSize DockedSizeFor(CSize client, UINT dockBarId) const;
+    // The window size a box needs for a client area of that size, docked in
+    // a dock bar or floating (AFX_IDW_DOCKBAR_*): docked, its caption, insets
+    // and sizing edges, those towards neighbours on both sides included;
+    // floating, its insets.
+    CSize WindowSizeFor(CSize client, UINT dockBarId) const;
+    // The window size at which the box shows its contents whole in the
+    // interface font in use, docked in a dock bar or floating
+    // (AFX_IDW_DOCKBAR_*): here the minimum size of that place.
+    virtual CSize ContentSize(UINT dockBarId) const;
+    // The sizes nobody chose: the built-in ones (pixels at 96 dots per
+    // inch, as the box was constructed) at the display's resolution, each at
+    // least what shows the contents whole. The main frame gives them once the
+    // box's window is made and again at Reset Defaults; the sizes the
+    // profile holds replace them.
+    void ApplyDefaultSizes();
     // A sizing edge's rectangle (HTLEFT, HTTOP, HTRIGHT, HTBOTTOM) on a window
     // rectangle; false when the box has no such edge.
     bool GetEdgeRect(const CRect& window, int hitCode, CRect& edge) const;
@@ -180,6 +191,13 @@ protected:
     CSize m_minFloatSize{37, 32};
 
 private:
+    // The sizes the box was constructed with, kept by Create: pixels at 96 dots per inch.
+    struct BuiltInSizes {
+        CSize horz;
+        CSize vert;
+        CSize floating;
+    };
+    BuiltInSizes m_builtIn;
     // The size of the orientation, and its length and thickness along a dock row.
     CSize& DockedSize(bool horizontal) { return horizontal ? m_horzSize : m_vertSize; }
     int& Length(bool horizontal) { return horizontal ? m_horzSize.cx : m_vertSize.cy; }

@@ -25,6 +25,20 @@ BOOL EraseOutsideRows(CListCtrl& list, CDC* dc) {
     return TRUE;
 }
 
+std::vector<CString> HeadingTexts(CHeaderCtrl& header) {
+    std::vector<CString> headings;
+    for (int column = 0; column < header.GetItemCount(); ++column) {
+        wchar_t text[64] = {};
+        HDITEMW item{};
+        item.mask = HDI_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 63;
+        header.GetItem(column, &item);
+        headings.emplace_back(text);
+    }
+    return headings;
+}
+
 void ExcludeHeader(CListCtrl& list, CDC& dc) {
     CHeaderCtrl* header = list.GetHeaderCtrl();
     if (!header || !header->IsWindowVisible())

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "platform/afxwin/afxwin.h"
 
@@ -17,6 +18,11 @@ BOOL EraseOutsideRows(CListCtrl& list, CDC* dc);
 
 // Keeps a row's drawing on dc off the list's visible header.
 void ExcludeHeader(CListCtrl& list, CDC& dc);
+
+// The headings of a header control, in column order.
+std::vector<CString> HeadingTexts(CHeaderCtrl& header);
+// What a header needs beside a heading's text to show it whole, in pixels.
+inline constexpr int kHeadingMargins = 12;
 
 // WM_NOTIFY with an NMHDR of code from the list to its parent; nothing without one.
 void NotifyParent(CWnd& list, UINT code);

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/CMainFrame.h"
 #include "resources/resource.h"
 #include "services/app/ToolBoxAccess.h"
 #include "tests/app/WindowRects.h"
+#include "toolboxes/ToolBoxLists.h"
 #include "toolboxes/flags/CFlagToolBox.h"
 #include "toolboxes/measure/CMeasureToolBox.h"
 #include "toolboxes/signals/CSignalToolBox.h"
@@ -50,15 +53,9 @@ inline void ExpectDefaultLayoutHoldsItsTexts(CMainFrame* frame) {
 
     CHeaderCtrl* header = signals->GetList().GetHeaderCtrl();
     ASSERT_NE(header, nullptr);
-    for (int column = 0; column < header->GetItemCount(); ++column) {
-        wchar_t text[64] = {};
-        HDITEMW item{};
-        item.mask = HDI_TEXT;
-        item.pszText = text;
-        item.cchTextMax = 63;
-        header->GetItem(column, &item);
-        constexpr int kHeadingPadding = 12;  // the header's room beside a heading's text
-        EXPECT_GE(signals->GetList().GetColumnWidth(column), TextWidthIn(*header, text) + kHeadingPadding)
+    const std::vector<CString> headings = HeadingTexts(*header);
+    for (int column = 0; column < static_cast<int>(headings.size()); ++column) {
+        EXPECT_GE(signals->GetList().GetColumnWidth(column), TextWidthIn(*header, headings[column]) + kHeadingMargins)
             << "the Signals list's heading " << column;
     }
 

@@ -22,6 +22,7 @@
 #include "tests/app/DefaultLayoutChecks.h"
 #include "tests/app/ScriptedProgram.h"
 #include "tests/support/PumpMessages.h"
+#include "toolboxes/ToolBoxLists.h"
 #include "tools/TraceGenerator.h"
 #include "views/COrvalenView.h"
 #include "views/graph/CVisGraphNg.h"
@@ -140,7 +141,7 @@ TEST_F(HighDpiProgram, TheDisplaysResolutionIsHeardAndTheTextsStayWhole) {
             if (heading.IsEmpty())
                 continue;
             const int width = static_cast<int>(SendMessageW(flags, LVM_GETCOLUMNWIDTH, column, 0));
-            EXPECT_GE(width, TextWidth(listFont, heading) + 12) << platform::WideToUtf8(heading.GetString());
+            EXPECT_GE(width, TextWidth(listFont, heading) + kHeadingMargins) << platform::WideToUtf8(heading.GetString());
         }
 
         // The Video box's list shows "no video signals" whole.

@@ -121,8 +121,21 @@ TEST_F(MainFrameToolBoxRows, ResetDefaultsFillsTheBottomRowWhateverTheFramesWidt
                       ExpectBottomRowFillsTheFrame(frame);
                       // The lengths Reset Defaults gives, as the boxes' preferred ones.
                       const int w = WindowOf(*frame).Width();
-                      EXPECT_EQ(Box(frame, kFlagsToolBox).GetPreferredHorzSize().cx, w * 4 / 9);
-                      EXPECT_EQ(Box(frame, kMeasureToolBox).GetPreferredHorzSize().cx, w / 9);
+                      const auto preferred = [&](int id) { return Box(frame, id).GetPreferredHorzSize().cx; };
+                      if (size.cx == 1800) {
+                          EXPECT_EQ(preferred(kFlagsToolBox), w * 4 / 9);
+                          EXPECT_EQ(preferred(kMeasureToolBox), w / 9);
+                      } else {
+                          // The Measure box's ninth (142) is below its minimum:
+                          // it keeps its minimum, and the others give way in
+                          // the proportions of their shares, so that the row
+                          // holds every box at the length given.
+                          EXPECT_EQ(preferred(kMeasureToolBox), 180);
+                          EXPECT_NEAR(preferred(kFlagsToolBox), 2 * preferred(kPropertiesToolBox), 2);
+                          EXPECT_NEAR(preferred(kVideoToolBox), preferred(kPropertiesToolBox), 1);
+                          for (int id : kBottomRow)
+                              EXPECT_EQ(Box(frame, id).GetHorzSize().cx, preferred(id)) << id;
+                      }
                       CSizedBox& signals = Box(frame, kSignalsToolBox);
                       EXPECT_EQ(WindowOf(signals).Height(), WindowOf(*signals.m_pDockBar).Height());
                       EXPECT_EQ(WindowOf(signals).Width(), w / 5);
@@ -409,7 +422,8 @@ TEST_F(MainFrameToolBoxStates, PictureOfTwoBoxesMinimisedInTheLeftDockBar) {
 // The program's own boxes, laid out by default on the frame's restored size
 // and then shown larger, as a maximised window: what the narrow bottom row
 // took from the Flags box comes back to it first, and every box holds its
-// texts; the Signals box is as wide as the texts are large.
+// texts; the Signals box is a fifth of the frame, or as wide as its headings
+// need.
 TEST(MainFrameDefaultLayout, HoldsTheBoxesTextsOnceTheFrameIsMaximised) {
     app_test::CScriptedProgram program;
     program.script = [&](CMainFrame* frame) {
@@ -417,7 +431,8 @@ TEST(MainFrameDefaultLayout, HoldsTheBoxesTextsOnceTheFrameIsMaximised) {
         frame->SetWindowPos(nullptr, 0, 0, 960, 600, SWP_NOZORDER);
         frame->SendMessage(WM_COMMAND, ID_VIEW_RESET_TOOLBOXES);
         test::PumpMessages();
-        EXPECT_EQ(WindowOf(*frame->GetBox(kSignalsToolBox)).Width(), GraphEx_ScaleByDpi(960 / 5));
+        CToolBox* signals = frame->GetBox(kSignalsToolBox);
+        EXPECT_EQ(WindowOf(*signals).Width(), std::max<int>(960 / 5, signals->ContentSize(AFX_IDW_DOCKBAR_LEFT).cx));
         CToolBox* flags = frame->GetBox(kFlagsToolBox);
         const int preferred = flags->GetPreferredHorzSize().cx;
         EXPECT_LT(flags->GetHorzSize().cx, preferred) << "the restored frame's row squeezes it";
@@ -428,6 +443,58 @@ TEST(MainFrameDefaultLayout, HoldsTheBoxesTextsOnceTheFrameIsMaximised) {
         test::PumpMessages();
         EXPECT_GE(flags->GetHorzSize().cx, preferred);
         app_test::ExpectDefaultLayoutHoldsItsTexts(frame);
+    };
+    EXPECT_EQ(app_test::RunProgram(), 0);
+}
+
+// Reset Defaults gives what the first start gives. On a frame wide enough
+// for them, the boxes hold their texts with nothing left for the row to
+// share; in a maximised frame, the layout made for the frame's restored size,
+// which the maximised frame then widens, whatever a splitter did meanwhile.
+TEST(MainFrameDefaultLayout, ResetDefaultsGivesTheFirstStartsLayoutAlsoInAMaximisedFrame) {
+    app_test::CScriptedProgram program;
+    program.script = [&](CMainFrame* frame) {
+        const auto idle = [&] {
+            frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+            test::PumpMessages();
+        };
+        constexpr int kRow[] = {kPropertiesToolBox, kFlagsToolBox, kVideoToolBox, kMeasureToolBox};
+        const auto windows = [&] {
+            std::vector<CRect> rects;
+            for (int id : kRow)
+                rects.push_back(WindowOf(*frame->GetBox(id)));
+            rects.push_back(WindowOf(*frame->GetBox(kSignalsToolBox)));
+            return rects;
+        };
+        frame->ShowWindow(SW_RESTORE);
+        frame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER);
+        frame->SendMessage(WM_COMMAND, ID_VIEW_RESET_TOOLBOXES);
+        idle();
+        app_test::ExpectDefaultLayoutHoldsItsTexts(frame);
+        for (int id : kRow)
+            EXPECT_EQ(frame->GetBox(id)->GetHorzSize(), frame->GetBox(id)->GetPreferredHorzSize()) << id;
+
+        // The first start on a restored frame smaller than the screen, then maximised.
+        frame->SetWindowPos(nullptr, 0, 0, 760, 520, SWP_NOZORDER);
+        frame->SendMessage(WM_COMMAND, ID_VIEW_RESET_TOOLBOXES);
+        test::PumpMessages();
+        frame->ShowWindow(SW_SHOWMAXIMIZED);
+        idle();
+        ASSERT_TRUE(frame->IsZoomed());
+        ASSERT_GT(WindowOf(*frame).Width(), 760);
+        const std::vector<CRect> firstStart = windows();
+        CToolBox* flags = frame->GetBox(kFlagsToolBox);
+        CRect edge;
+        ASSERT_TRUE(flags->GetEdgeRect(WindowOf(*flags), HTRIGHT, edge));
+        DWORD clock = 900000;
+        using namespace dock_drag_script;
+        const CPoint from = edge.CenterPoint();
+        RunDrag(from, {MoveTo(from + CPoint(-30, 0)), LeftUp(from + CPoint(-30, 0))}, clock);
+        idle();
+        ASSERT_NE(windows(), firstStart) << "the splitter between the Flags and Video boxes moved";
+        frame->SendMessage(WM_COMMAND, ID_VIEW_RESET_TOOLBOXES);
+        idle();
+        EXPECT_EQ(windows(), firstStart);
     };
     EXPECT_EQ(app_test::RunProgram(), 0);
 }

@@ -36,6 +36,15 @@ std::unique_ptr<CPropertyTree> LetterTree() {
     return MakeTree({{L"A", {L"a1", L"a2", L"a3"}}, {L"B", {L"b1", L"b2"}}, {L"C", {L"c1"}}});
 }
 
+// The width of a text in the interface font, as the grid measures its names.
+int TextWidth(const wchar_t* text) {
+    CClientDC dc(nullptr);
+    CFont* old = dc.SelectObject(GraphEx_GetUIFont());
+    const int width = dc.GetTextExtent(text).cx;
+    dc.SelectObject(old);
+    return width;
+}
+
 CString Selected(const CPropertyCtrl& grid) {
     if (!grid.GetSelectedGroup())
         return L"-";
@@ -270,6 +279,42 @@ TEST_F(Grid, TheValueColumnStaysWhenTheWidestGroupCloses) {
     EXPECT_EQ(grid.GetValueColumnOffset(), column);
     EXPECT_EQ(grid.GetContentHeight(), height - grid.GetRowHeight());
     EXPECT_EQ(Pixel(column, RowMiddle(1)), ::GetSysColor(COLOR_BTNFACE));
+}
+
+// A grid narrower than its widest name and a value (a large interface font,
+// a narrow box) keeps eight average characters for the values and cuts the
+// names short of them; as wide again, the values start after the widest name.
+TEST_F(Grid, ANarrowGridKeepsRoomForTheValuesAndCutsTheNames) {
+    const wchar_t* longName = L"A property name far longer than this grid is wide, whatever the font";
+    auto tree = MakeTree({{L"G", {L"short", longName}}});
+    Show(tree.get());
+    TEXTMETRICW metrics{};
+    GraphEx_GetUIFontMetrics(&metrics);
+    const int room = 8 * metrics.tmAveCharWidth;
+    CRect client;
+    grid.GetClientRect(&client);
+    ASSERT_GT(TextWidth(longName), client.Width()) << "the name alone is wider than the grid";
+    const int column = grid.GetValueColumnOffset();
+    EXPECT_EQ(column, client.right - room);
+
+    // The name's start is drawn in its cell, and none of it in the value cell.
+    int ink = 0;
+    for (int x = 20; x < column; ++x)
+        ink += Pixel(x, RowMiddle(2)) != Pixel(column - 2, RowMiddle(2));
+    EXPECT_GT(ink, 0);
+    const COLORREF window = ::GetSysColor(COLOR_WINDOW);
+    for (int x = column + 2; x < client.right - 1; ++x)
+        for (int y = RowMiddle(2) - 3; y <= RowMiddle(2) + 3; ++y)
+            ASSERT_EQ(Pixel(x, y), window) << x << "," << y;
+    // The property is given that cell.
+    auto* property = static_cast<ProbeProperty*>(tree->FindGroup(L"G")->FindProperty(longName));
+    Click(ValueCell(2, room / 2));
+    ASSERT_EQ(property->clicks, 1);
+    EXPECT_EQ(property->lastCell.Width(), room);
+
+    grid.SetWindowPos(nullptr, 0, 0, TextWidth(longName) + 300, gridHeight, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    EXPECT_EQ(grid.GetValueColumnOffset(), TextWidth(longName) + 10 + 17) << "the widest name + 10, after the margin";
 }
 
 TEST_F(Grid, WithoutATreeTheGridIsBlankAndIgnoresInput) {

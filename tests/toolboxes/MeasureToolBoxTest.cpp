@@ -28,7 +28,9 @@
 #include "tests/document/SignalTestSupport.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/support/RecordingToolBoxHub.h"
+#include "platform/win32/utf8.h"
 #include "toolboxes/measure/MeasureSections.h"
+#include "toolboxes/measure/MeasureTexts.h"
 
 namespace measure_tool_box_test {
 namespace {
@@ -467,6 +469,46 @@ TEST_F(MeasureBox, EscapeFocusesTheMainWindowWithoutAView) {
         }
     }
     EXPECT_EQ(::GetFocus(), frame->m_hWnd);
+}
+
+// At its default floating size, in the interface font in use, the box shows
+// its Time and Samples sections whole: both cursor times, the sample rate and
+// the time per sample end at the body's right edge and begin where their
+// whole text begins, not cut short.
+TEST_F(MeasureBox, AtItsDefaultFloatingSizeTheTimesAndTheSampleRateReadWhole) {
+    MakeBox(true, CPoint(300, 100));
+    box->ApplyDefaultSizes();
+    frame->FloatControlBar(box.get(), CPoint(300, 100));
+    frame->RecalcLayout();
+    test::PumpMessages();
+    ::UpdateWindow(box->m_hWnd);
+    CRect client;
+    box->GetClientRect(&client);
+    const int h = LineHeight();
+    const int right = client.right - 8;  // the body's right edge
+    const int samples = box->GetSection(1).GetTitleRect().top + h + 3;
+    const struct {
+        std::wstring text;
+        int top;
+    } lines[] = {
+        {document.Format(10 * kMs, 1, false), TimeLineTop(0)},
+        {document.Format(12 * kMs, 1, false), TimeLineTop(1)},
+        // Two samples in 2 ms.
+        {measure::FormatResource(IDS_MEASURE_RATE_FORMAT, 1000.0), samples + 4 * h + 6},
+        {measure::FormatResource(IDS_MEASURE_DURATION_FORMAT, 1.0), samples + 5 * h + 6},
+    };
+    CClientDC dc(box.get());
+    CFont* old = dc.SelectObject(GraphEx_GetUIFont());
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    for (const auto& line : lines) {
+        SCOPED_TRACE(platform::WideToUtf8(line.text));
+        ASSERT_LE(line.top + h, client.bottom) << "the line is inside the box";
+        const int start = right - dc.GetTextExtent(line.text.c_str(), static_cast<int>(line.text.size())).cx;
+        EXPECT_GT(Count(CRect(start, line.top, start + 4, line.top + h), face), 0);
+        EXPECT_LT(Count(CRect(start, line.top, start + 4, line.top + h), face), 4 * h) << "ink where the text begins";
+        EXPECT_LT(Count(CRect(right - 4, line.top, right, line.top + h), face), 4 * h) << "ink where it ends";
+    }
+    dc.SelectObject(old);
 }
 
 TEST_F(MeasureBox, PictureOfTheCursorsAndAHighlightedValue) {

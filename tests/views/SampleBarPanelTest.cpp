@@ -11,11 +11,13 @@
 
 #include "document/Document.h"
 #include "document/FlagList.h"
+#include "foundation/XmlString.h"
 #include "services/app/ProgramSettings.h"
 #include "tests/document/SignalTestSupport.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/views/FakePanelOwner.h"
 #include "views/graph/GraphContext.h"
+#include "views/graph/GraphMetrics.h"
 #include "views/graph/SampleBarPanel.h"
 
 namespace views_test {
@@ -202,6 +204,84 @@ TEST_F(SampleBar, FittingMakesEveryColumnAsWideAsTheWidestTextPlusEight) {
     const std::vector<Written> written = Paint(3);
     ASSERT_FALSE(written.empty());
     EXPECT_EQ(written.front(), (Written{0, false, L"Volts"}));
+}
+
+// A window whose renderer measures: the opening's fit has something to measure on.
+class MeasuringOwner : public FakePanelOwner {
+public:
+    explicit MeasuringOwner(common::renderer::Renderer& renderer) : m_renderer(renderer) {}
+    common::renderer::Renderer* CreateRenderer() override { return &m_renderer; }
+
+private:
+    common::renderer::Renderer& m_renderer;
+};
+
+// A bar whose width nobody chose follows its values, and the trace's record
+// keeps it as the built-in width: the next opening fits the bar again (in
+// that window, at that resolution) instead of taking the fitted width for a
+// chosen one. A width fitted by a double click on the grip is chosen and
+// kept as it is.
+TEST_F(SampleBar, AWidthNobodyChoseIsStoredAsTheBuiltInOneAndAChosenOneAsItIs) {
+    Show({.red = true, .blue = true, .last = true});
+    PlaceCursor(L"R", 1010);
+    PlaceCursor(L"B", 1020);
+    MeasuringOwner measuring(m_measuring);
+    // The graphs made here go before their owner does.
+    struct GoesFirst {
+        std::unique_ptr<GraphContext>& graph;
+        ~GoesFirst() { graph.reset(); }
+    } goesFirst{context};
+    // Opens the document in a new graph, after a stored record when there is one.
+    const auto open = [&](const std::string& stored) {
+        context = std::make_unique<GraphContext>(nullptr, nullptr, m_measuring, &m_document);
+        context->SetOwner(&measuring);
+        context->BuildPanels(true, true);
+        context->SetRect(RectI{0, 0, 1280, 800});
+        if (!stored.empty()) {
+            DM::XmlString root = DM::XmlString::XmlStringFromText(stored.c_str(), true);
+            ASSERT_TRUE(root.FindElement("Pane", false, true));
+            DM::XmlString pane = root.GetElement(true);
+            ASSERT_TRUE(context->ReadMetaData(pane));
+        }
+        context->OnDocumentChange(1, nullptr);
+    };
+    const auto record = [&] {
+        DM::XmlString writer(false);
+        writer.OpenElement("Pane", false);
+        EXPECT_TRUE(context->WriteMetaData(writer));
+        writer.CloseElement(true);
+        return writer.GetText();
+    };
+    const auto storedWidth = [&](const std::string& text) {
+        DM::XmlString root = DM::XmlString::XmlStringFromText(text.c_str(), true);
+        std::int32_t width = 0;
+        EXPECT_TRUE(root.FindElement("Pane", false, true));
+        DM::XmlString pane = root.GetElement(true);
+        EXPECT_TRUE(pane.FindElement("VisGraph", false, true));
+        DM::XmlString graph = pane.GetElement(true);
+        EXPECT_TRUE(graph.FindElement("ValueMargin", false, true));
+        EXPECT_TRUE(graph.ReadInt32(width));
+        return width;
+    };
+    const int builtIn = vis::graph::GraphMetrics{}.sampleBarWidth;
+    open("");
+    const int fitted = context->sampleBar->GetPreferredSize(vis::layout::kHorizontal);
+    ASSERT_NE(fitted, builtIn) << "the values gave the bar a width";
+    const std::string unchosen = record();
+    EXPECT_EQ(storedWidth(unchosen), builtIn);
+
+    // Opened again from that record: it follows its values once more.
+    open(unchosen);
+    EXPECT_EQ(context->sampleBar->GetPreferredSize(vis::layout::kHorizontal), fitted);
+
+    // A double click on the grip fits the columns to the widest text: chosen.
+    context->sampleBar->FitWidth({}, 0);
+    Paint(3);  // measures
+    const int chosen = context->sampleBar->GetPreferredSize(vis::layout::kHorizontal);
+    EXPECT_EQ(storedWidth(record()), chosen);
+    EXPECT_NE(chosen, builtIn);
+    open(record());
+    EXPECT_EQ(context->sampleBar->GetPreferredSize(vis::layout::kHorizontal), chosen) << "kept as chosen";
 }
 
 }  // namespace

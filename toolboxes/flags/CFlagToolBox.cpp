@@ -161,17 +161,43 @@ int CFlagToolBox::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     return 0;
 }
 
-void CFlagToolBox::OnSize(UINT nType, int cx, int cy) {
-    CToolBox::OnSize(nType, cx, cy);
-    if (m_list.GetSafeHwnd() == nullptr)
-        return;
-    // The button row is as high as the taller caption plus 8, at least 24.
-    CClientDC dc(this);
+CFlagToolBox::ButtonRow CFlagToolBox::MeasureButtonRow() const {
+    CClientDC dc(nullptr);  // the interface font measures alike on every window
     CFont* old = dc.SelectObject(GraphEx_GetUIFont());
     const CSize group = dc.GetTextExtent(LoadStringField(IDS_FLAGS_BOX_GROUP, 0));
     const CSize ungroup = dc.GetTextExtent(LoadStringField(IDS_FLAGS_BOX_UNGROUP, 0));
     dc.SelectObject(old);
-    const int h = std::max(24, static_cast<int>(std::max(group.cy, ungroup.cy)) + 8);
+    // As high as the taller caption plus 8, at least 24.
+    return {std::max(24, static_cast<int>(std::max(group.cy, ungroup.cy)) + 8), static_cast<int>(group.cx),
+            static_cast<int>(ungroup.cx)};
+}
+
+CSize CFlagToolBox::ContentSize(UINT dockBarId) const {
+    const CSize least = CToolBox::ContentSize(dockBarId);
+    if (m_list.GetSafeHwnd() == nullptr)
+        return least;
+    const ButtonRow row = MeasureButtonRow();
+    int columns = 0;
+    for (int column = 0; column <= CFlagListCtrl::kColorColumn; ++column)
+        columns += m_list.GetColumnWidth(column);
+    CRect window, client;
+    m_list.GetWindowRect(&window);
+    m_list.GetClientRect(&client);
+    // The list's own frame, measured when it has one; else its client edge.
+    constexpr int kClientEdges = 4;
+    const int frame = window.Width() > client.Width() ? window.Width() - client.Width() : kClientEdges;
+    const int list = columns + frame + ::GetSystemMetrics(SM_CXVSCROLL);
+    const int width = std::max(row.UngroupRight() + row.RightButtons(), list);
+    const CSize content = WindowSizeFor(CSize(width, 0), dockBarId);
+    return CSize(std::max(least.cx, content.cx), least.cy);
+}
+
+void CFlagToolBox::OnSize(UINT nType, int cx, int cy) {
+    CToolBox::OnSize(nType, cx, cy);
+    if (m_list.GetSafeHwnd() == nullptr)
+        return;
+    const ButtonRow row = MeasureButtonRow();
+    const int h = row.height;
     const auto place = [&](UINT id, int x, int y, int width) {
         GetButton(id).MoveWindow(x, y, width, h, FALSE);
     };
@@ -179,9 +205,8 @@ void CFlagToolBox::OnSize(UINT nType, int cx, int cy) {
     // Left: the filter switch and its arrow, Group, Ungroup.
     place(kFilterButtonId, 0, 2, h);
     place(kFilterMenuButtonId, h, 2, h / 2 - 1);
-    const int groupX = h + h / 2 + 3;
-    place(kGroupButtonId, groupX, 2, group.cx + 40);
-    place(kUngroupButtonId, groupX + group.cx + 44, 2, ungroup.cx + 40);
+    place(kGroupButtonId, row.GroupLeft(), 2, row.group + 40);
+    place(kUngroupButtonId, row.UngroupLeft(), 2, row.ungroup + 40);
     // Right: show all and its arrow, hide all and its arrow.
     const int hideArrowX = cx - h / 2 - 1;
     const int hideX = hideArrowX - h;

@@ -57,6 +57,9 @@ public:
     void SaveState(LPCTSTR prefix) override;
     // Mouse moves over a disabled button reach the tooltips as the button's.
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Its buttons side by side, and the list's columns up to Color beside a
+    // vertical scroll bar.
+    CSize ContentSize(UINT dockBarId) const override;
 
     CFlagListCtrl& GetList() { return m_list; }
     CImageButton& GetButton(UINT id) { return m_buttons[id - kGroupButtonId]; }
@@ -83,6 +86,21 @@ protected:
 
 private:
     static constexpr int kButtonCount = 8;
+
+    // The button row in the interface font: its height, and the widths of
+    // the Group and Ungroup captions.
+    struct ButtonRow {
+        int height = 0;
+        int group = 0;
+        int ungroup = 0;
+        // Where the Group button starts, and the Ungroup button's right end.
+        int GroupLeft() const { return height + height / 2 + 3; }
+        int UngroupLeft() const { return GroupLeft() + group + 44; }
+        int UngroupRight() const { return UngroupLeft() + ungroup + 40; }
+        // How far from the right edge the four buttons at the right begin.
+        int RightButtons() const { return 3 * height + 6; }
+    };
+    ButtonRow MeasureButtonRow() const;
 
     bool MakeImageLists();
     bool MakeButtons();

@@ -171,6 +171,12 @@ CSize CMeasureToolBox::ClientSizeShowing(std::size_t sections) const {
     return size;
 }
 
+CSize CMeasureToolBox::ContentSize(UINT dockBarId) const {
+    const CSize least = CAutoCloseToolBox::ContentSize(dockBarId);
+    const CSize content = WindowSizeFor(ClientSizeShowing(kSectionsShownByDefault), dockBarId);
+    return CSize(std::max(least.cx, content.cx), std::max(least.cy, content.cy));
+}
+
 void CMeasureToolBox::PaintSections(CDC& dc, const CRect& client) {
     m_copyText.clear();
     dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));

@@ -34,6 +34,11 @@ public:
     // The client size (pixels) that shows the first sections, expanded and
     // whole, in the interface font in use.
     CSize ClientSizeShowing(std::size_t sections) const;
+    // Shows the Time and Samples sections whole, docked or floating.
+    CSize ContentSize(UINT dockBarId) const override;
+
+    // The sections a box shows whole at its default sizes: Time and Samples.
+    static constexpr std::size_t kSectionsShownByDefault = 2;
 
     CMeasureSection& GetSection(std::size_t index) { return *m_sections[index]; }
     std::size_t GetSectionCount() const { return m_sections.size(); }

@@ -210,6 +210,24 @@ void CRecordMeasureSection::Draw(CDC* dc, CRect& rect, int lineHeight, CFont* fo
         painter.Value(span.duration, y3 + 2 * h, rowColumn);
 }
 
+int CRecordMeasureSection::BodyWidth(CDC& dc, CFont* font, CFont* boldFont) const {
+    // Typical values; a wider one overflows into its label's column, as
+    // values of this section do.
+    constexpr std::int64_t kLargestIndex = 9999999;
+    constexpr double kLargestRate = 9999.9;
+    const CString label = kCursorLabelR;
+    const CString index = measure::GroupedNumberText(kLargestIndex).c_str();
+    const int cursorLines = WidestTextWidth(dc, boldFont, {&label, 1}) + kColumnGap +
+                            WidestTextWidth(dc, font, {&index, 1}, true);
+    const std::vector<CString> rowLabels = {LoadText(IDS_MEASURE_COUNT), LoadText(IDS_MEASURE_RATE),
+                                            LoadText(IDS_MEASURE_DURATION)};
+    const std::vector<CString> values = {index,
+                                         measure::FormatResource(IDS_MEASURE_RATE_FORMAT, kLargestRate).c_str(),
+                                         measure::FormatResource(IDS_MEASURE_DURATION_FORMAT, kLargestRate).c_str()};
+    const int rowLines = WidestTextWidth(dc, font, rowLabels) + kColumnGap + WidestTextWidth(dc, font, values, true);
+    return std::max(cursorLines, rowLines);
+}
+
 // --- Values -------------------------------------------------------------------
 
 CValueMeasureSection::CValueMeasureSection(std::wstring* copyText)

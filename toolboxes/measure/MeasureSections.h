@@ -21,6 +21,10 @@ class CRecordMeasureSection : public CMeasureSection {
 public:
     explicit CRecordMeasureSection(std::wstring* copyText);
     int BodyHeight(int lineHeight) const override;
+    // The cursors' label column with a sample index, and the count, rate
+    // and duration column with their values, each of up to four places
+    // before the point and seven digits ("9 999 999").
+    int BodyWidth(CDC& dc, CFont* font, CFont* boldFont) const override;
     void Draw(CDC* dc, CRect& rect, int lineHeight, CFont* font, CFont* boldFont,
               std::optional<CPoint> rightClick) override;
 };

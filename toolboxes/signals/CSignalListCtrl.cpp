@@ -4,6 +4,7 @@
 #include "toolboxes/signals/CSignalListCtrl.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "controls/CPropertyCtrl.h"
 #include "document/COrvalenDoc.h"
@@ -11,6 +12,8 @@
 #include "foundation/ImageKeyColor.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/gui/MenuHelpers.h"
+#include "foundation/gui/TextWidths.h"
+#include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
 #include "toolboxes/ToolBoxLists.h"
 #include "toolboxes/signals/SignalListCtrlContext.h"
@@ -139,12 +142,31 @@ void CSignalListCtrl::SetMatchHighlight(bool on) {
     Invalidate();
 }
 
+namespace {
+
+// What AutoSizeColumns keeps of the list's width for its scroll bar: one and a half.
+int ScrollBarRoom() { return 3 * ::GetSystemMetrics(SM_CXVSCROLL) / 2; }
+
+}  // namespace
+
 void CSignalListCtrl::AutoSizeColumns() {
     CRect window;
     GetWindowRect(&window);
-    const int width = (window.Width() - 3 * ::GetSystemMetrics(SM_CXVSCROLL) / 2) / 2;
+    const int width = (window.Width() - ScrollBarRoom()) / 2;
     SetColumnWidth(0, width);
     SetColumnWidth(1, width);
+}
+
+int CSignalListCtrl::WidthShowingHeadings() const {
+    CHeaderCtrl* header = GetHeaderCtrl();
+    if (header == nullptr)
+        return 0;
+    const std::vector<CString> headings = HeadingTexts(*header);
+    const auto font = reinterpret_cast<HFONT>(header->SendMessage(WM_GETFONT));
+    CClientDC dc(header);
+    const int heading =
+        WidestTextWidth(dc, font != nullptr ? CFont::FromHandle(font) : GraphEx_GetUIFont(), headings);
+    return 2 * (heading + kHeadingMargins) + ScrollBarRoom();
 }
 
 CSignalListCtrlItem* CSignalListCtrl::GetItemAt(int row) const {

@@ -106,6 +106,9 @@ public:
     void SetMatchHighlight(bool on);
     // Both columns half of the list's width (less a scroll bar and a half).
     void AutoSizeColumns();
+    // The list's window width at which AutoSizeColumns shows both headings
+    // whole in the header's font.
+    int WidthShowingHeadings() const;
     // The user has sized a column (a divider dragged or double-clicked); the
     // box then leaves the widths alone.
     bool ColumnsSizedByUser() const { return m_columnsSizedByUser; }

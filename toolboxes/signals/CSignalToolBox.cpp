@@ -149,15 +149,30 @@ void CSignalToolBox::OnSize(UINT nType, int cx, int cy) {
     Layout(client.Width(), client.Height());
 }
 
-void CSignalToolBox::Layout(int width, int height) {
+namespace {
+
+// The buttons' size and the filter's height: the interface font's height + 4, at least 22.
+int ButtonSize() {
     TEXTMETRICW metrics{};
-    {
-        CClientDC dc(this);
-        CFont* old = dc.SelectObject(GraphEx_GetUIFont());
-        dc.GetTextMetrics(&metrics);
-        dc.SelectObject(old);
-    }
-    const int h = std::max(22, static_cast<int>(metrics.tmHeight) + 4);
+    GraphEx_GetUIFontMetrics(&metrics);
+    return std::max(22, static_cast<int>(metrics.tmHeight) + 4);
+}
+
+}  // namespace
+
+CSize CSignalToolBox::ContentSize(UINT dockBarId) const {
+    const CSize least = CToolBox::ContentSize(dockBarId);
+    if (m_list.GetSafeHwnd() == nullptr)
+        return least;
+    // The four buttons at the left and the synchronisation button apart from them (Layout).
+    const int h = ButtonSize();
+    const int width = std::max(6 * h + 16, m_list.WidthShowingHeadings());
+    const CSize content = WindowSizeFor(CSize(width, 0), dockBarId);
+    return CSize(std::max(least.cx, content.cx), least.cy);
+}
+
+void CSignalToolBox::Layout(int width, int height) {
+    const int h = ButtonSize();
     constexpr UINT kFlags = SWP_NOZORDER | SWP_NOACTIVATE;
     GetButton(kSourcesButtonId).SetWindowPos(nullptr, 0, 2, h, h, kFlags);
     GetButton(kGroupsButtonId).SetWindowPos(nullptr, h + 4, 2, h, h, kFlags);

@@ -75,6 +75,8 @@ public:
 
     // Lists the active document's signals: a hidden box has let its document go.
     void UpdateOnShow() override;
+    // Its buttons side by side and the list's two headings whole.
+    CSize ContentSize(UINT dockBarId) const override;
     // The base's values, then "SyncSelection".
     void LoadState(LPCTSTR prefix) override;
     void SaveState(LPCTSTR prefix) override;

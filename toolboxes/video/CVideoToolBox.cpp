@@ -124,7 +124,7 @@ void CVideoToolBox::KeepTextsWhole() {
     const int c = comboRect.Height();
     constexpr int kComboTextMargins = 8;  // the list's edges and its text's inset
     const int client = LabelColumnWidth() + TextWidth({IDS_VIDEO_NO_SIGNALS}) + kComboTextMargins + 2 * c + 6;
-    const int needed = DockedSizeFor(CSize(client, 0), AFX_IDW_DOCKBAR_BOTTOM).cx;
+    const int needed = WindowSizeFor(CSize(client, 0), AFX_IDW_DOCKBAR_BOTTOM).cx;
     for (CSize* minimum : {&m_minHorzSize, &m_minVertSize, &m_minFloatSize})
         minimum->cx = std::max(minimum->cx, static_cast<LONG>(needed));
 }

@@ -279,7 +279,11 @@ bool GraphContext::WriteMetaData(DM::XmlString& writer) const {
     writer.OpenElement("VisGraph", true);
     writer.WriteInt64Element("HeaderMargin", headerColumn->GetPreferredSize(kHorizontal));
     writer.WriteInt64Element("InfoMargin", axisColumn->GetPreferredSize(kHorizontal));
-    writer.WriteInt64Element("ValueMargin", sampleBar->GetPreferredSize(kHorizontal));
+    // A width nobody chose is stored as the built-in one: the next opening
+    // fits the bar to its texts again, at that display's resolution and in
+    // that window, where the width fitted here would count as chosen.
+    writer.WriteInt64Element("ValueMargin", m_sampleBarFollowsTexts ? metrics.sampleBarWidth
+                                                                    : sampleBar->GetPreferredSize(kHorizontal));
     writer.WriteInt64Element("ScrollPos", horzScrollBar->GetPosition());
     return writer.CloseElement(true);
 }
@@ -357,6 +361,7 @@ void GraphContext::SetHeaderWidth(int width) { SetColumnWidth(*headerColumn, wid
 void GraphContext::SetAxisWidth(int width) { SetColumnWidth(*axisColumn, width); }
 
 void GraphContext::SetSampleBarWidth(int width) {
+    m_sampleBarFollowsTexts = false;
     m_sampleBarTextWidth = 0;
     SetColumnWidth(*sampleBar, width);
 }

@@ -121,6 +121,8 @@ public:
 
     void SetHeaderWidth(int width);
     void SetAxisWidth(int width);
+    // A width chosen (stored in the trace, fitted by a double click): the bar
+    // no longer follows its texts.
     void SetSampleBarWidth(int width);
     // The width the sample bar's texts want while nobody chose one: the bar
     // takes it, but never more than the curves beside it keep, also when
