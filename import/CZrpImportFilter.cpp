@@ -336,19 +336,27 @@ std::string CZrpImportFilter::FindTraceAnalysisItem(std::string itemId) {
     if (!IsTable("reportitem", kItemTables) || !IsTable(kItemDataTable, kItemTables))
         return itemId;
     int result = CopyItemTables();
-    sqlite3_stmt* statement = nullptr;
     // A step reads the item's last row in each table, as the last row of
     // their join would give it, but looked up apart: rows written many
     // times over would make the join of one item their product. With no
     // row in either table the step finds nothing.
+    sqlite3_stmt* item = nullptr;
+    sqlite3_stmt* data = nullptr;
     if (result == SQLITE_OK)
         result = sqlite3_prepare_v2(m_database,
-                                    "SELECT item.parent_id, data.reportitem_id, data.src, data.src_type FROM"
-                                    " (SELECT parent_id FROM temp.walk_item WHERE id = ?1"
-                                    "  ORDER BY rowid DESC LIMIT 1) AS item,"
-                                    " (SELECT reportitem_id, src, src_type FROM temp.walk_data"
-                                    "  WHERE reportitem_id = ?1 ORDER BY rowid DESC LIMIT 1) AS data",
-                                    -1, &statement, nullptr);
+                                    "SELECT parent_id FROM temp.walk_item WHERE id = ? ORDER BY rowid DESC LIMIT 1",
+                                    -1, &item, nullptr);
+    if (result == SQLITE_OK)
+        result = sqlite3_prepare_v2(m_database,
+                                    "SELECT reportitem_id, src, src_type FROM temp.walk_data WHERE reportitem_id = ?"
+                                    " ORDER BY rowid DESC LIMIT 1",
+                                    -1, &data, nullptr);
+    // SQLITE_ROW with the statement on its row, SQLITE_DONE without one.
+    auto lookUp = [](sqlite3_stmt* statement, std::int64_t key) {
+        sqlite3_reset(statement);
+        sqlite3_bind_int64(statement, 1, key);
+        return sqlite3_step(statement);
+    };
     // A report whose parents form a cycle has no ancestor: found the way
     // Brent finds cycles, with two ids, however long the chain.
     std::int64_t tortoise = 0;
@@ -373,12 +381,12 @@ std::string CZrpImportFilter::FindTraceAnalysisItem(std::string itemId) {
         struct {
             std::string parentId, itemId, source, sourceType;
         } row;
-        sqlite3_bind_int64(statement, 1, key);
-        while ((result = sqlite3_step(statement)) == SQLITE_ROW)
-            row = {ColumnText(statement, 0), ColumnText(statement, 1), ColumnText(statement, 2),
-                   ColumnText(statement, 3)};
-        sqlite3_reset(statement);
-        if (result != SQLITE_DONE)
+        result = lookUp(item, key);
+        if (result == SQLITE_ROW)
+            result = lookUp(data, key);
+        if (result == SQLITE_ROW)
+            row = {ColumnText(item, 0), ColumnText(data, 0), ColumnText(data, 1), ColumnText(data, 2)};
+        if (result != SQLITE_ROW && result != SQLITE_DONE)
             break;
         result = SQLITE_OK;
         if (row.sourceType == "TRACE-ANALYSIS") {
@@ -393,7 +401,8 @@ std::string CZrpImportFilter::FindTraceAnalysisItem(std::string itemId) {
     }
     if (result != SQLITE_OK)
         AddReadError(kItemTables, result);
-    sqlite3_finalize(statement);
+    sqlite3_finalize(item);
+    sqlite3_finalize(data);
     return itemId;
 }
 

@@ -805,6 +805,62 @@ TEST_F(ZrpHostileImport, OnlyTheReportCheckedIsOpenedAndAHalfWrittenOneIsRefused
     ExpectEach(cases);
 }
 
+// A report another process is writing: while its write sits in the journal,
+// the report reads as its last commit left it; while the writer holds the
+// report itself, the import waits a moment and is refused with why.
+TEST_F(ZrpHostileImport, AReportBeingWrittenReadsAsItsLastCommitOrIsRefusedWithWhy) {
+    const struct {
+        const char* name;
+        const char* sql;
+        std::size_t flags;
+        std::string line;
+    } cases[] = {
+        {"a write under way in the journal", "BEGIN IMMEDIATE; UPDATE plotentity SET metadata = '{}';", 1,
+         "1 flags made"},
+        {"a writer holding the report", "BEGIN EXCLUSIVE; UPDATE plotentity SET metadata = '{}';", 0,
+         "error: Failed to open report database, Error 5 (another program is writing it)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* suffix : {"", "-journal"})
+            std::filesystem::remove(ReportPath() + suffix);
+        WriteReport(Result("R", Range(1, 2)));
+        int ready[2];
+        int release[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            // Writes, tells, and holds its lock until told to end (without a commit).
+            sqlite3* database = nullptr;
+            if (sqlite3_open_v2(ReportPath().c_str(), &database, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                sqlite3_exec(database, c.sql, nullptr, nullptr, nullptr) == SQLITE_OK &&
+                ::write(ready[1], "w", 1) == 1) {
+                char ended = 0;
+                ::close(release[1]);
+                [[maybe_unused]] const ssize_t read = ::read(release[0], &ended, 1);
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        char told = 0;
+        EXPECT_EQ(::read(ready[0], &told, 1), 1) << "the writer did not get to write";
+        ::close(ready[0]);
+        CapturedStandardError log;
+        Run(L"10", nullptr);
+        ::close(release[1]);
+        int status = 0;
+        EXPECT_EQ(::waitpid(writer, &status, 0), writer);
+        EXPECT_EQ(m_document.flags.size(), c.flags);
+        const std::string text = log.Text();
+        EXPECT_NE(text.find("Test report \"" + ReportPath() + "\", test: " + c.line + "\n"), std::string::npos)
+            << text;
+        m_document = RecordingReportDocument();
+    }
+}
+
 // Reports whose tables are views without end, whose rows repeat without
 // end, or whose names and ids mislead.
 TEST_F(ZrpHostileImport, ViewsRepeatedRowsAndMisleadingShapesEndWithinTheBoundAndTheLogSaysWhy) {
