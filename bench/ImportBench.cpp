@@ -21,12 +21,13 @@
 // - BM_RepeatedItems: items 100 (below the trace analysis 10) and 10 each
 //   written 2,000 and 6,000 times over in both item tables (the walk's join
 //   of one item was once that many squared rows). Baseline: every row of both
-//   tables read once.
+//   tables read once. Warm, and cold (the report dropped from the page cache
+//   before each of the two).
 // - BM_AlternatingPlotRows: 50,000 plot rows (13.7 MB) that alternate two
 //   configurations of two signals, into a document of a generated trace
 //   whose signal mapping names them. Baseline: the rows read and their
 //   metadata parsed; alike_ms: the same import of 50,000 rows all alike;
-//   peak_mib as above.
+//   peak_mib as above. Warm and cold, as above.
 // - BM_RefusedShapes: reports SQLite once opened beyond the path checked or
 //   read without end: a sound report beside a FIFO named as its journal,
 //   one named "file:uf.zrp" beside a FIFO "uf.zrp", and reports whose
@@ -163,9 +164,12 @@ std::int32_t Import(const std::string& report, IOrvalenDocument& document, const
     return filter.GetFlagCount();
 }
 
-// Times one iteration's import and baseline, alternating which goes first.
+// Times one iteration's import and baseline, alternating which goes first;
+// beforeEach runs untimed before each of them (a cold run drops the report
+// from the page cache there).
 template <class ImportStep, class BaselineStep>
-void RunAgainstBaseline(benchmark::State& state, ImportStep import, BaselineStep baseline) {
+void RunAgainstBaseline(benchmark::State& state, ImportStep import, BaselineStep baseline,
+                        const std::function<void()>& beforeEach = {}) {
     double importSeconds = 0;
     double baselineSeconds = 0;
     bool importFirst = true;
@@ -173,6 +177,8 @@ void RunAgainstBaseline(benchmark::State& state, ImportStep import, BaselineStep
         double imported = 0;
         for (int pass = 0; pass < 2; ++pass) {
             const bool importing = (pass == 0) == importFirst;
+            if (beforeEach)
+                beforeEach();
             const auto start = Clock::now();
             if (importing)
                 import();
@@ -292,6 +298,13 @@ std::string RepeatedItemsReport(int times) {
     });
 }
 
+// Drops the report from the page cache before each pass when the run is cold.
+std::function<void()> ColdWhen(bool cold, const std::string& report) {
+    if (!cold)
+        return {};
+    return [report] { bench::DropFromPageCache(report); };
+}
+
 void BM_RepeatedItems(benchmark::State& state) {
     const std::string report = RepeatedItemsReport(static_cast<int>(state.range(0)));
     std::int32_t flags = 0;
@@ -306,10 +319,15 @@ void BM_RepeatedItems(benchmark::State& state) {
             benchmark::DoNotOptimize(ReadAll(database, "SELECT * FROM reportitem") +
                                      ReadAll(database, "SELECT * FROM reportitem_data"));
             sqlite3_close(database);
-        });
+        },
+        ColdWhen(state.range(1) != 0, report));
     state.counters["flags"] = flags;
 }
-BENCHMARK(BM_RepeatedItems)->ArgName("times")->Arg(2000)->Arg(6000)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_RepeatedItems)
+    ->ArgNames({"times", "cold"})
+    ->ArgsProduct({{2000, 6000}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(3);
 
 // --- Plot rows into a document whose trace maps their signals.
 
@@ -393,9 +411,11 @@ void BM_AlternatingPlotRows(benchmark::State& state) {
             Import(alternating, document.Get(), L"10");
             peakMib = std::max(peakMib, (static_cast<double>(bench::StatusBytes("VmHWM")) - before) / (1 << 20));
         },
-        [&] { ReadAndParseMetadata(alternating); });
+        [&] { ReadAndParseMetadata(alternating); }, ColdWhen(state.range(0) != 0, alternating));
     double alikeSeconds = 0;
     for (int i = 0; i < 3; ++i) {
+        if (state.range(0) != 0)
+            bench::DropFromPageCache(alike);
         const auto start = Clock::now();
         Import(alike, document.Get(), L"10");
         alikeSeconds += Seconds(Clock::now() - start) / 3;
@@ -403,7 +423,7 @@ void BM_AlternatingPlotRows(benchmark::State& state) {
     state.counters["alike_ms"] = alikeSeconds * 1000;
     state.counters["peak_mib"] = peakMib;
 }
-BENCHMARK(BM_AlternatingPlotRows)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_AlternatingPlotRows)->ArgName("cold")->Arg(0)->Arg(1)->UseManualTime()->Iterations(3);
 
 // --- Reports SQLite once opened beyond the path checked, or read without end.
 
