@@ -48,10 +48,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "bench/ProcessMemory.h"
@@ -338,10 +336,10 @@ std::vector<std::string> WriteMappedTrace(const std::filesystem::path& path) {
     options.samplesPerSignal = 2000;
     if (tools::GenerateTrace(path.wstring(), options) != DM::StorageResult::Ok)
         throw std::runtime_error("cannot generate " + path.string());
-    std::optional<std::vector<std::string>> names = test::MapSignals(path.wstring());
-    if (!names)
+    std::vector<std::string> names = test::MapSignals(path);
+    if (names.empty())
         throw std::runtime_error("cannot write the signal mapping of " + path.string());
-    return std::move(*names);
+    return names;
 }
 
 const std::filesystem::path& MappedTracePath() {

@@ -331,18 +331,18 @@ bool UnfinishedWrite(int report, const std::string& journal) {
 }
 
 // Why the report cannot be read in the state one writer left it; empty when
-// it can.
-std::wstring StateProblem(int report, const std::string& path, off_t size) {
+// it can. path: the report's name for the system, shown: for the log.
+std::wstring StateProblem(int report, const std::string& path, const std::wstring& shown, off_t size) {
     if (size == 0)
         return {};
     if (UnfinishedWrite(report, path + "-journal"))
-        return L"a write to it did not finish: its journal \"" + platform::Utf8ToWide(path) +
+        return L"a write to it did not finish: its journal \"" + shown +
                L"-journal\" lies beside it, and only a program that may change the report rolls it back";
     std::array<unsigned char, kHeaderBytes> header{};
     const bool wal = ::pread(report, header.data(), header.size(), 0) == static_cast<ssize_t>(header.size()) &&
                      (header[kWriteVersionAt] == kWalVersion || header[kReadVersionAt] == kWalVersion);
     if (wal && IsNonEmptyRegularFile(path + "-wal"))
-        return L"a program may still be writing it: its write-ahead log \"" + platform::Utf8ToWide(path) +
+        return L"a program may still be writing it: its write-ahead log \"" + shown +
                L"-wal\" holds writes that are not yet in the report";
     return {};
 }
@@ -384,7 +384,7 @@ Opened OpenForReading(const std::wstring& path) {
         opened.reason = L"another program is writing it";
         return opened;
     }
-    opened.reason = StateProblem(report.Get(), native, status.st_size);
+    opened.reason = StateProblem(report.Get(), native, path, status.st_size);
     if (!opened.reason.empty())
         return opened;
     if (!RegisterVfs()) {

@@ -34,6 +34,7 @@ namespace program_test {
 namespace {
 
 namespace fs = std::filesystem;
+using test::MapSignals;
 
 // Generous: the sanitised program starts slowly on a loaded machine.
 constexpr auto kStartDeadline = std::chrono::seconds(120);
@@ -188,9 +189,8 @@ TEST(ViewerUnderXvfb, ShowsAReportsVerdictsAsFlagsAndItsPlotsSignalsInOrder) {
         GTEST_SKIP() << "runs under xvfb-run (CTest's app.ViewerUnderXvfb)";
     const fs::path folder = ScratchFolder();
     const fs::path trace = GenerateTrace(folder, "reported.ovtrace");
-    const std::optional<std::vector<std::string>> mapped = test::MapSignals(trace.wstring());
-    ASSERT_TRUE(mapped.has_value());
-    const std::vector<std::string>& names = *mapped;
+    const std::vector<std::string> names = MapSignals(trace);
+    ASSERT_FALSE(names.empty());
     ASSERT_GE(names.size(), 2u);
     const fs::path report = folder / "report.zrp";
     WriteReport(report, names);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,11 +21,11 @@ namespace test {
 constexpr char kMappedTraceUuid[] = "T";
 
 // Gives the trace the signal mapping: key "T/<name>" per signal. The names in
-// storage order; nothing when the trace could not be opened or written.
-inline std::optional<std::vector<std::string>> MapSignals(const std::wstring& trace) {
+// storage order; none when the trace could not be opened or written.
+inline std::vector<std::string> MapSignals(const std::filesystem::path& trace) {
     DM::Trace file;
-    if (file.Open(trace.c_str(), false, false) != DM::StorageResult::Ok)
-        return std::nullopt;
+    if (file.Open(trace.wstring().c_str(), false, false) != DM::StorageResult::Ok)
+        return {};
     std::vector<std::string> names;
     std::string mapping = "<SignalMapping>";
     for (std::uint32_t s = 0; s < file.GetSourceCount(); ++s) {
@@ -44,7 +44,7 @@ inline std::optional<std::vector<std::string>> MapSignals(const std::wstring& tr
     DM::XmlString document = DM::XmlString::XmlStringFromText(mapping.c_str(), true);
     const bool written = file.GetMetaData().WriteDocument(doc::kSignalMappingKey, document) == DM::StorageResult::Ok;
     if (file.Close() != DM::StorageResult::Ok || !written)
-        return std::nullopt;
+        return {};
     return names;
 }
 
