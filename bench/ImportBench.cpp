@@ -18,12 +18,30 @@
 //   a document's flag list (COrvalenDoc::AddFlag, which looks each flag's
 //   group up by name). Baseline: the same import into a document that keeps
 //   the flags in a vector.
+// - BM_RepeatedItems: items 100 (below the trace analysis 10) and 10 each
+//   written 2,000 and 6,000 times over in both item tables (the walk's join
+//   of one item was once that many squared rows). Baseline: every row of both
+//   tables read once. Warm, and cold (the report dropped from the page cache
+//   before each of the two).
+// - BM_AlternatingPlotRows: 50,000 plot rows (13.7 MB) that alternate two
+//   configurations of two signals, into a document of a generated trace
+//   whose signal mapping names them. Baseline: the rows read and their
+//   metadata parsed; alike_ms: the same import of 50,000 rows all alike;
+//   peak_mib as above. Warm and cold, as above.
+// - BM_RefusedShapes: reports SQLite once opened beyond the path checked or
+//   read without end: a sound report beside a FIFO named as its journal,
+//   one named "file:uf.zrp" beside a FIFO "uf.zrp", and reports whose
+//   "plotentity", "entity" or "reportitem" is a view over a query without
+//   end. Baseline: SQLite reading every row of the sound report's tables.
 //
-// Every report is written into the benchmark data folder once per run.
+// Every report is written into the benchmark data folder once per run (the
+// program under Xvfb is driven with the same files, bench/drive_import.py).
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
 #include <sqlite3.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,8 +56,12 @@
 #include "bench/StorageBenchFiles.h"
 #include "document/COrvalenDoc.h"
 #include "import/CZrpImportFilter.h"
+#include "platform/user/messagebox.h"
 #include "platform/win32/utf8.h"
+#include "tests/support/MappedSignals.h"
 #include "tests/support/ReportFixtures.h"
+#include "tests/support/TestPlugins.h"
+#include "tools/TraceGenerator.h"
 
 namespace {
 
@@ -140,9 +162,12 @@ std::int32_t Import(const std::string& report, IOrvalenDocument& document, const
     return filter.GetFlagCount();
 }
 
-// Times one iteration's import and baseline, alternating which goes first.
+// Times one iteration's import and baseline, alternating which goes first;
+// beforeEach runs untimed before each of them (a cold run drops the report
+// from the page cache there).
 template <class ImportStep, class BaselineStep>
-void RunAgainstBaseline(benchmark::State& state, ImportStep import, BaselineStep baseline) {
+void RunAgainstBaseline(benchmark::State& state, ImportStep import, BaselineStep baseline,
+                        const std::function<void()>& beforeEach = {}) {
     double importSeconds = 0;
     double baselineSeconds = 0;
     bool importFirst = true;
@@ -150,6 +175,8 @@ void RunAgainstBaseline(benchmark::State& state, ImportStep import, BaselineStep
         double imported = 0;
         for (int pass = 0; pass < 2; ++pass) {
             const bool importing = (pass == 0) == importFirst;
+            if (beforeEach)
+                beforeEach();
             const auto start = Clock::now();
             if (importing)
                 import();
@@ -249,6 +276,227 @@ void BM_DistinctGroups(benchmark::State& state) {
     state.counters["flags"] = made;
 }
 BENCHMARK(BM_DistinctGroups)->UseManualTime()->Iterations(3);
+
+// One range of the verdict PASS, as a plot row's metadata.
+constexpr char kOneRange[] =
+    "{\"views\":[{\"tagdata\":{\"PASS\":{\"style\":{\"color\":\"#00FF00\"}}}}],\"results\":[{\"name\":\"R\","
+    "\"children\":[{\"verdict\":\"PASS\",\"type\":\"rangeInstance\",\"t\":[0.1,0.2]}]}]}";
+
+std::string RepeatedItemsReport(int times) {
+    return Report("repeated-items-" + std::to_string(times) + ".zrp", [&](sqlite3* database) {
+        const std::string repeat =
+            "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " + std::to_string(times) + ") ";
+        Execute(database, "DROP TABLE reportitem; CREATE TABLE reportitem (id INTEGER, parent_id INTEGER, name TEXT);"
+                          "DELETE FROM reportitem_data;" +
+                              repeat + "INSERT INTO reportitem SELECT id, parent, 'item' FROM c, (SELECT 100 AS id, 10 "
+                                       "AS parent UNION ALL SELECT 10, NULL);" +
+                              repeat + "INSERT INTO reportitem_data SELECT id, src, kind, NULL FROM c, (SELECT 100 AS "
+                                       "id, '' AS src, 'CHECK' AS kind UNION ALL SELECT 10, 'trace', 'TRACE-ANALYSIS');");
+        InsertMetadata(database, kOneRange);
+    });
+}
+
+// Drops the report from the page cache before each pass when the run is cold.
+std::function<void()> ColdWhen(bool cold, const std::string& report) {
+    if (!cold)
+        return {};
+    return [report] { bench::DropFromPageCache(report); };
+}
+
+void BM_RepeatedItems(benchmark::State& state) {
+    const std::string report = RepeatedItemsReport(static_cast<int>(state.range(0)));
+    std::int32_t flags = 0;
+    RunAgainstBaseline(
+        state,
+        [&] {
+            test::RecordingReportDocument document;
+            flags = Import(report, document, L"100");
+        },
+        [&] {
+            sqlite3* database = OpenReadOnly(report);
+            benchmark::DoNotOptimize(ReadAll(database, "SELECT * FROM reportitem") +
+                                     ReadAll(database, "SELECT * FROM reportitem_data"));
+            sqlite3_close(database);
+        },
+        ColdWhen(state.range(1) != 0, report));
+    state.counters["flags"] = flags;
+}
+BENCHMARK(BM_RepeatedItems)
+    ->ArgNames({"times", "cold"})
+    ->ArgsProduct({{2000, 6000}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(3);
+
+// --- Plot rows into a document whose trace maps their signals.
+
+// A generated trace (2 sources, 8 numeric signals) whose signal mapping names
+// each signal "T/<name>", as a recording program leaves it; the names.
+std::vector<std::string> WriteMappedTrace(const std::filesystem::path& path) {
+    tools::TraceGeneratorOptions options;
+    options.samplesPerSignal = 2000;
+    if (tools::GenerateTrace(path.wstring(), options) != DM::StorageResult::Ok)
+        throw std::runtime_error("cannot generate " + path.string());
+    std::vector<std::string> names = test::MapSignals(path);
+    if (names.empty())
+        throw std::runtime_error("cannot write the signal mapping of " + path.string());
+    return names;
+}
+
+const std::filesystem::path& MappedTracePath() {
+    static const std::filesystem::path path = bench::DataFolder() / "import-mapped.ovtrace";
+    return path;
+}
+
+const std::vector<std::string>& MappedTraceNames() {
+    static const std::vector<std::string> names = WriteMappedTrace(MappedTracePath());
+    return names;
+}
+
+// A plot definition of the trace's first two signals on one axis, the first
+// of the given colour and width (274 bytes, as a report writer writes them).
+std::string TwoSignalPlot(const char* color, const char* width) {
+    const std::vector<std::string>& names = MappedTraceNames();
+    return std::string("{\"views\":[{\"signalIds\":[1,2],\"subPlots\":[{\"axes\":[{\"signals\":[1,2],"
+                       "\"valueLimits\":[-1000.0,1000.0]}]}]}],\"traces\":[{\"uuid\":\"") +
+           test::kMappedTraceUuid + "\",\"signals\":[{\"id\":1,\"path\":\"p/a\",\"name\":\"" + names.at(0) +
+           "\",\"attributes\":{\"color\":\"" + color + "\",\"linewidth\":" + width +
+           ",\"markerstyle\":\"o\"}},{\"id\":2,\"path\":\"p/b\",\"name\":\"" + names.at(1) + "\"}]}]}";
+}
+
+// 50,000 plot rows of entity 5: alternating two configurations, or all alike.
+std::string PlotRowsReport(const std::string& name, bool alternating) {
+    return Report(name, [&](sqlite3* database) {
+        const std::string first = TwoSignalPlot("#FF0000", "1.5");
+        const std::string second = alternating ? TwoSignalPlot("#0000FF", "2.5") : first;
+        for (int i = 0; i < 50000; ++i)
+            InsertMetadata(database, i % 2 == 0 ? first : second);
+    });
+}
+
+// The mapped trace open in a document, as the program opens it.
+class MappedDocument {
+public:
+    MappedDocument() {
+        static const int registered = test::UseNumericPlugins();
+        (void)registered;
+        platform::SetMessageBoxAnswerer([](const platform::MessageBoxRequest&) { return IDOK; });
+        MappedTraceNames();
+        m_document = static_cast<COrvalenDoc*>(RUNTIME_CLASS(COrvalenDoc)->CreateObject());
+        if (!m_document->OnOpenDocument(MappedTracePath().wstring().c_str())) {
+            delete m_document;
+            throw std::runtime_error("the mapped trace does not open");
+        }
+    }
+    ~MappedDocument() { m_document->OnCloseDocument(); }
+    MappedDocument(const MappedDocument&) = delete;
+    MappedDocument& operator=(const MappedDocument&) = delete;
+    COrvalenDoc& Get() { return *m_document; }
+
+private:
+    COrvalenDoc* m_document;
+};
+
+void BM_AlternatingPlotRows(benchmark::State& state) {
+    const std::string alternating = PlotRowsReport("alternating-plot-rows.zrp", true);
+    const std::string alike = PlotRowsReport("alike-plot-rows.zrp", false);
+    MappedDocument document;
+    double peakMib = 0;
+    RunAgainstBaseline(
+        state,
+        [&] {
+            bench::ResetPeakResidentMemory();
+            const double before = static_cast<double>(bench::StatusBytes("VmRSS"));
+            Import(alternating, document.Get(), L"10");
+            peakMib = std::max(peakMib, (static_cast<double>(bench::StatusBytes("VmHWM")) - before) / (1 << 20));
+        },
+        [&] { ReadAndParseMetadata(alternating); }, ColdWhen(state.range(0) != 0, alternating));
+    double alikeSeconds = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (state.range(0) != 0)
+            bench::DropFromPageCache(alike);
+        const auto start = Clock::now();
+        Import(alike, document.Get(), L"10");
+        alikeSeconds += Seconds(Clock::now() - start) / 3;
+    }
+    state.counters["alike_ms"] = alikeSeconds * 1000;
+    state.counters["peak_mib"] = peakMib;
+}
+BENCHMARK(BM_AlternatingPlotRows)->ArgName("cold")->Arg(0)->Arg(1)->UseManualTime()->Iterations(3);
+
+// --- Reports SQLite once opened beyond the path checked, or read without end.
+
+std::string SoundReport(const std::string& name) {
+    return Report(name, [](sqlite3* database) { InsertMetadata(database, kOneRange); });
+}
+
+// The table replaced by a view of the columns over a query without end.
+std::string EndlessViewReport(const std::string& table, const std::string& columns) {
+    return Report("endless-" + table + ".zrp", [&](sqlite3* database) {
+        InsertMetadata(database, kOneRange);
+        Execute(database, "DROP TABLE " + table + "; CREATE VIEW " + table +
+                              " AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c) SELECT " + columns +
+                              " FROM c;");
+    });
+}
+
+void MakeFifo(const std::filesystem::path& path) {
+    std::filesystem::remove(path);
+    if (::mkfifo(path.c_str(), 0600) != 0)
+        throw std::runtime_error("cannot make the FIFO " + path.string());
+}
+
+void BM_RefusedShapes(benchmark::State& state) {
+    const std::filesystem::path folder = bench::DataFolder();
+    std::string report;
+    bool byName = false;  // imported by its name from the data folder
+    switch (state.range(0)) {
+    case 0:
+        report = SoundReport("beside-fifo-journal.zrp");
+        MakeFifo(report + "-journal");
+        break;
+    case 1:
+        SoundReport("file:uf.zrp");
+        MakeFifo(folder / "uf.zrp");
+        report = "file:uf.zrp";
+        byName = true;
+        break;
+    case 2:
+        report = EndlessViewReport("plotentity", "5 AS entity_id, 'plot' AS kind, '{}' AS metadata");
+        break;
+    case 3:
+        report = EndlessViewReport("entity", "i AS id, 10 AS reportitem_id, 'plotentity' AS type");
+        break;
+    default:
+        report = EndlessViewReport("reportitem", "i AS id, i + 1 AS parent_id, 'item' AS name");
+        break;
+    }
+    const std::string sound = SoundReport("sound.zrp");
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::int32_t flags = 0;
+    RunAgainstBaseline(
+        state,
+        [&] {
+            if (byName)
+                std::filesystem::current_path(folder);
+            test::RecordingReportDocument document;
+            flags = Import(report, document, L"10");
+            std::filesystem::current_path(working);
+        },
+        [&] {
+            sqlite3* database = OpenReadOnly(sound);
+            benchmark::DoNotOptimize(ReadAll(database, "SELECT * FROM reportitem") +
+                                     ReadAll(database, "SELECT * FROM reportitem_data") +
+                                     ReadAll(database, "SELECT * FROM entity") +
+                                     ReadAll(database, "SELECT * FROM plotentity"));
+            sqlite3_close(database);
+        });
+    state.counters["flags"] = flags;
+}
+BENCHMARK(BM_RefusedShapes)
+    ->ArgName("shape")  // FIFO journal, "file:" name, view plotentity, view entity, view reportitem
+    ->DenseRange(0, 4)
+    ->UseManualTime()
+    ->Iterations(3);
 
 }  // namespace
 

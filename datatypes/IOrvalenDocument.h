@@ -18,6 +18,7 @@
 class AttachmentList;
 class CGuiSignal;
 class EnumTypeDefinitionStore;
+class SignalConfigurationRun;
 
 namespace DM {
 class XmlString;
@@ -72,4 +73,11 @@ public:
     virtual std::int32_t AllocateCscIndex() = 0;
     virtual EnumTypeDefinitionStore* GetEnumTypeDefinitionStore() = 0;
     virtual AttachmentList* GetAttachments() = 0;
+    // Leaves the signals as ApplySignalConfiguration of each configuration of
+    // the run, one after another, would leave them, in one pass (a run of
+    // none changes nothing). Positions are counted beyond 32 bits and then
+    // kept within them in their order.
+    virtual void ApplySignalConfigurationRun(const std::set<std::int32_t>& sources,
+                                             const SignalConfigurationRun& run, bool renumber,
+                                             bool resetVisibility) = 0;
 };

@@ -165,6 +165,8 @@ public:
     std::int32_t AllocateCscIndex() override;
     EnumTypeDefinitionStore* GetEnumTypeDefinitionStore() override { return &m_enumTypes; }
     AttachmentList* GetAttachments() override { return &m_attachments; }
+    void ApplySignalConfigurationRun(const std::set<std::int32_t>& sources, const SignalConfigurationRun& run,
+                                     bool renumber, bool resetVisibility) override;
 
     // --- Services of the views and tool boxes
     // Clears the selection and makes a visible signal current (null: none).

@@ -1,8 +1,14 @@
 // COrvalenDoc: the operations of IOrvalenDocument and finding signals by key.
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "datatypes/SignalConfigurationRun.h"
 #include "document/CGuiSignal.h"
 #include "document/COrvalenDoc.h"
+#include "document/DisplayPositions.h"
 #include "document/FlagGroup.h"
 #include "document/IOrvalenView.h"
 #include "document/RedBlueSwap.h"
@@ -14,6 +20,27 @@
 #include "storage/trace/SignalKey.h"
 #include "storage/trace/Source.h"
 #include "storage/trace/Trace.h"
+
+namespace {
+
+// Gives the moved signals their positions, and all signals room within 32
+// bits where the moved ones went beyond them, in the same order.
+void PlaceSignals(const std::vector<doc::Signal*>& signals, std::map<CGuiSignal*, absl::int128> positions) {
+    if (positions.empty())
+        return;
+    for (doc::Signal* signal : signals)
+        positions.try_emplace(signal->GetGuiSignal(), signal->GetGuiSignal()->GetViewPos());
+    std::vector<absl::int128> wide;
+    wide.reserve(positions.size());
+    for (const auto& [gui, position] : positions)
+        wide.push_back(position);
+    const std::vector<std::int32_t> placed = doc::PositionsInRange(wide);
+    auto next = placed.begin();
+    for (const auto& [gui, position] : positions)
+        gui->SetViewPos(*next++);
+}
+
+}  // namespace
 
 doc::Signal* COrvalenDoc::FindSignalByKey(const std::string& key) {
     DM::Trace* trace = GetTraceHandle().GetTrace();
@@ -74,6 +101,19 @@ void COrvalenDoc::SetVisibleTimeRange(std::int64_t start, std::int64_t end) {
 void COrvalenDoc::ApplySignalConfiguration(const std::set<std::int32_t>& sources,
                                            const std::map<std::uint32_t, const SettingOverrides*>& overrides,
                                            bool renumber, bool resetVisibility) {
+    SignalConfigurationRun run;
+    run.Add(overrides);
+    ApplySignalConfigurationRun(sources, run, renumber, resetVisibility);
+}
+
+void COrvalenDoc::ApplySignalConfigurationRun(const std::set<std::int32_t>& sources, const SignalConfigurationRun& run,
+                                              bool renumber, bool resetVisibility) {
+    if (run.Count() == 0)
+        return;
+    // Renumbering moves a signal this many positions back per source index,
+    // so that each source's signals follow those of the sources before it.
+    constexpr std::int64_t kSourceBlock = 100000;
+    std::map<CGuiSignal*, absl::int128> moved;  // positions beyond what 32 bits may hold
     for (const StoredSignal& stored : StoredSignals()) {
         auto* shown = static_cast<doc::Signal*>(stored.signal->GetUserData());
         if (shown == nullptr)
@@ -84,21 +124,19 @@ void COrvalenDoc::ApplySignalConfiguration(const std::set<std::int32_t>& sources
                 shown->SetVisible(false);
             continue;
         }
-        if (overrides.empty()) {
-            shown->SetVisible(true);
-            continue;
-        }
         const std::uint32_t id = stored.signal->GetKey()->DirBlockId;  // a copy: the key is packed
-        const auto found = overrides.find(id);
-        if (found != overrides.end() || resetVisibility)
-            shown->SetVisible(found != overrides.end());
-        if (found != overrides.end() && found->second != nullptr)
-            shown->GetGuiSignal()->ApplySettingOverrides(*found->second);
-        if (renumber) {
-            CGuiSignal* gui = shown->GetGuiSignal();
-            gui->SetViewPos(static_cast<std::int32_t>(gui->GetSourceIndex() * 100000 + gui->GetViewPos()));
-        }
+        const SignalConfigurationRun::Listed* listed = run.Find(id);
+        if (const std::optional<bool> visible = run.VisibilityAfter(listed, resetVisibility))
+            shown->SetVisible(*visible);
+        CGuiSignal* gui = shown->GetGuiSignal();
+        if (listed != nullptr)
+            gui->ApplySettingOverrides(run.SettingsAfter(*listed));
+        const std::int64_t steps = renumber ? run.RenumberSteps(listed) : 0;
+        if (steps > 0)
+            moved[gui] = absl::int128(gui->GetViewPos()) +
+                         absl::int128(gui->GetSourceIndex()) * kSourceBlock * absl::int128(steps);
     }
+    PlaceSignals(GetSignals(), std::move(moved));
     SortByDisplayPosition();
     NotifyToolBoxes(kSignalsToolBox, nullptr, false);
     UpdateAllViews(nullptr, kHintVisibility);

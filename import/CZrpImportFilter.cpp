@@ -2,18 +2,19 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <optional>
 #include <set>
 #include <string_view>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "foundation/Log.h"
 #include "foundation/StringTable.h"
 #include "foundation/TimeUnits.h"
+#include "import/ReportDatabase.h"
 #include "import/ReportJson.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/utf8.h"
@@ -41,9 +42,9 @@ std::string_view TextMember(const Json& obj, const char* name) {
     return value ? View(*value) : std::string_view();
 }
 
-// A decimal integer with blanks around it and an optional sign; nothing for
-// any other text or a number beyond 64 bits.
-std::optional<std::int64_t> DecimalInteger(std::string_view text) {
+// The digits of a decimal integer with blanks around it and an optional
+// sign, with whether it is negative; nothing for any other text.
+std::optional<std::pair<std::string_view, bool>> DecimalDigits(std::string_view text) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
     std::size_t at = 0;
     while (at < text.size() && blank(text[at]))
@@ -54,19 +55,27 @@ std::optional<std::int64_t> DecimalInteger(std::string_view text) {
     bool negative = false;
     if (at < end && (text[at] == '+' || text[at] == '-'))
         negative = text[at++] == '-';
-    if (at == end)
+    const std::string_view digits = text.substr(at, end - at);
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::make_pair(digits, negative);
+}
+
+// A decimal integer as DecimalDigits reads it; nothing for any other text
+// or a number beyond 64 bits.
+std::optional<std::int64_t> DecimalInteger(std::string_view text) {
+    const auto digits = DecimalDigits(text);
+    if (!digits)
         return std::nullopt;
     // Accumulated negative, so that the lowest value fits.
     std::int64_t value = 0;
-    for (; at < end; ++at) {
-        if (text[at] < '0' || text[at] > '9')
-            return std::nullopt;
-        const int digit = text[at] - '0';
+    for (const char c : digits->first) {
+        const int digit = c - '0';
         if (value < (std::numeric_limits<std::int64_t>::min() + digit) / 10)
             return std::nullopt;
         value = value * 10 - digit;
     }
-    if (!negative) {
+    if (!digits->second) {
         if (value == std::numeric_limits<std::int64_t>::min())
             return std::nullopt;
         value = -value;
@@ -98,31 +107,6 @@ std::uint8_t RangeAlpha(const Json& instance) {
     if (tags == 1)
         return 38;
     return 51;
-}
-
-// Why a path that is no regular file cannot be a report; empty for a
-// regular file.
-std::wstring NotARegularFile(const std::wstring& path) {
-    std::error_code error;
-    const std::filesystem::file_status status =
-        std::filesystem::status(platform::WideToNative(path), error);
-    switch (status.type()) {
-    case std::filesystem::file_type::regular:
-        return {};
-    case std::filesystem::file_type::not_found:
-        return L"no such file";
-    case std::filesystem::file_type::directory:
-        return L"a folder, not a regular file";
-    case std::filesystem::file_type::fifo:
-        return L"a FIFO, not a regular file";
-    case std::filesystem::file_type::socket:
-        return L"a socket, not a regular file";
-    case std::filesystem::file_type::block:
-    case std::filesystem::file_type::character:
-        return L"a device, not a regular file";
-    default:
-        return error ? platform::Utf8ToWide(error.message()) : L"not a regular file";
-    }
 }
 
 // A text of the report as one line of the log, held to a line's length.
@@ -188,6 +172,7 @@ bool CZrpImportFilter::BeginImport() {
                 m_entityId = QueryEntityColumn("id", "reportitem_id", m_reportItemId);
         }
         result = StopRequested() ? SQLITE_INTERRUPT : ReadPlotEntities();
+        ApplyViewTemplates();
     }
     sqlite3_close(m_database);
     m_database = nullptr;
@@ -197,27 +182,23 @@ bool CZrpImportFilter::BeginImport() {
 }
 
 int CZrpImportFilter::Open() {
-    // Only a regular file: opening a FIFO would wait for a writer for good,
-    // and a folder or a device is no report. Asked without opening anything.
-    m_openFailure = NotARegularFile(m_path.GetString());
-    if (!m_openFailure.empty())
-        return SQLITE_CANTOPEN;
-    // Read-only: nothing of the report is ever written. Defensive: the
-    // schema cannot reach outside the database.
-    const std::string path = platform::WideToNative(m_path.GetString());
-    int result = sqlite3_open_v2(path.c_str(), &m_database, SQLITE_OPEN_READONLY, nullptr);
-    if (result != SQLITE_OK)
-        return result;
+    // Read-only, through the descriptor of the regular file it checked: no
+    // other path (a journal, a URI's target) is opened by its name.
+    report_database::Opened opened = report_database::OpenForReading(m_path.GetString());
+    m_database = opened.database;
+    m_openFailure = std::move(opened.reason);
+    if (opened.code != SQLITE_OK)
+        return opened.code;
     // Values are held to a length, so that one row cannot take memory without end.
     sqlite3_limit(m_database, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
-    result = sqlite3_db_config(m_database, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    // Defensive: the schema cannot reach outside the database.
+    int result = sqlite3_db_config(m_database, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     if (result != SQLITE_OK)
         return result;
     sqlite3_progress_handler(
         m_database, kProgressSteps,
         [](void* filter) { return static_cast<CZrpImportFilter*>(filter)->StopRequested() ? 1 : 0; }, this);
-    // One read transaction for the whole import: one state of the report,
-    // and the file's lock taken once instead of for every statement.
+    // One read transaction for the whole import: one state of the report.
     return sqlite3_exec(m_database, "BEGIN", nullptr, nullptr, nullptr);
 }
 
@@ -261,20 +242,45 @@ bool CZrpImportFilter::IdForQuery(const std::string& id, const char* table, std:
     const std::optional<std::int64_t> value = DecimalInteger(id);
     if (!value) {
         // An empty id is what a walk that found no trace analysis leaves.
-        AddReadError(table, SQLITE_MISMATCH,
-                     id.empty() && !m_walkFailure.empty()
-                         ? m_walkFailure
-                         : L"the id \"" + LogText(id) + L"\" is no decimal integer");
+        std::wstring reason = L"the id \"" + LogText(id) + L"\" ";
+        if (id.empty() && !m_walkFailure.empty())
+            reason = m_walkFailure;
+        else if (DecimalDigits(id))
+            reason += L"lies beyond the range of 64-bit integers";
+        else
+            reason += L"is no decimal integer";
+        AddReadError(table, SQLITE_MISMATCH, std::move(reason));
         return false;
     }
     key = *value;
     return true;
 }
 
+bool CZrpImportFilter::IsTable(const char* table, const char* errorTable) {
+    // A view runs its query at every read, and a report's may never end (a
+    // recursive one) or join its tables into billions of rows: only tables
+    // are read. The name is this program's own.
+    std::string type;
+    const std::string sql =
+        std::string("SELECT type FROM main.sqlite_schema WHERE name = '") + table + "' COLLATE NOCASE";
+    const int result = Query(sql.c_str(), nullptr, 1, [&](sqlite3_stmt* statement) {
+        type = ColumnText(statement, 0);
+        return true;
+    });
+    if (result != SQLITE_OK) {
+        AddReadError(errorTable, result);
+        return false;
+    }
+    if (type != "view")
+        return true;  // a table, or none (the read then says so)
+    AddReadError(errorTable, SQLITE_ERROR, L"\"" + platform::Utf8ToWide(table) + L"\" is a view, not a table");
+    return false;
+}
+
 std::string CZrpImportFilter::QueryEntityColumn(const char* column, const char* keyColumn, const std::string& value) {
     std::string found;
     std::int64_t key = 0;
-    if (!IdForQuery(value, kEntityTable, key))
+    if (!IdForQuery(value, kEntityTable, key) || !IsTable(kEntityTable, kEntityTable))
         return found;
     // Only the columns are put into the text, and they are this program's own.
     const std::string sql =
@@ -290,7 +296,7 @@ std::string CZrpImportFilter::QueryEntityColumn(const char* column, const char* 
 
 void CZrpImportFilter::ReadSourceIndexSuffix() {
     std::int64_t key = 0;
-    if (!IdForQuery(m_reportItemId, kItemDataTable, key))
+    if (!IdForQuery(m_reportItemId, kItemDataTable, key) || !IsTable(kItemDataTable, kItemDataTable))
         return;
     std::string suffix;
     const int result = Query("SELECT src_index FROM reportitem_data WHERE reportitem_id = ?", &key, 1,
@@ -327,13 +333,30 @@ int CZrpImportFilter::CopyItemTables() {
 
 std::string CZrpImportFilter::FindTraceAnalysisItem(std::string itemId) {
     const std::string start = itemId;
+    if (!IsTable("reportitem", kItemTables) || !IsTable(kItemDataTable, kItemTables))
+        return itemId;
     int result = CopyItemTables();
-    sqlite3_stmt* statement = nullptr;
+    // A step reads the item's last row in each table, as the last row of
+    // their join would give it, but looked up apart: rows written many
+    // times over would make the join of one item their product. With no
+    // row in either table the step finds nothing.
+    sqlite3_stmt* item = nullptr;
+    sqlite3_stmt* data = nullptr;
     if (result == SQLITE_OK)
         result = sqlite3_prepare_v2(m_database,
-                                    "SELECT parent_id, reportitem_id, src, src_type FROM temp.walk_item JOIN "
-                                    "temp.walk_data ON id = reportitem_id WHERE id = ?",
-                                    -1, &statement, nullptr);
+                                    "SELECT parent_id FROM temp.walk_item WHERE id = ? ORDER BY rowid DESC LIMIT 1",
+                                    -1, &item, nullptr);
+    if (result == SQLITE_OK)
+        result = sqlite3_prepare_v2(m_database,
+                                    "SELECT reportitem_id, src, src_type FROM temp.walk_data WHERE reportitem_id = ?"
+                                    " ORDER BY rowid DESC LIMIT 1",
+                                    -1, &data, nullptr);
+    // SQLITE_ROW with the statement on its row, SQLITE_DONE without one.
+    auto lookUp = [](sqlite3_stmt* statement, std::int64_t key) {
+        sqlite3_reset(statement);
+        sqlite3_bind_int64(statement, 1, key);
+        return sqlite3_step(statement);
+    };
     // A report whose parents form a cycle has no ancestor: found the way
     // Brent finds cycles, with two ids, however long the chain.
     std::int64_t tortoise = 0;
@@ -358,12 +381,12 @@ std::string CZrpImportFilter::FindTraceAnalysisItem(std::string itemId) {
         struct {
             std::string parentId, itemId, source, sourceType;
         } row;
-        sqlite3_bind_int64(statement, 1, key);
-        while ((result = sqlite3_step(statement)) == SQLITE_ROW)
-            row = {ColumnText(statement, 0), ColumnText(statement, 1), ColumnText(statement, 2),
-                   ColumnText(statement, 3)};
-        sqlite3_reset(statement);
-        if (result != SQLITE_DONE)
+        result = lookUp(item, key);
+        if (result == SQLITE_ROW)
+            result = lookUp(data, key);
+        if (result == SQLITE_ROW)
+            row = {ColumnText(item, 0), ColumnText(data, 0), ColumnText(data, 1), ColumnText(data, 2)};
+        if (result != SQLITE_ROW && result != SQLITE_DONE)
             break;
         result = SQLITE_OK;
         if (row.sourceType == "TRACE-ANALYSIS") {
@@ -378,44 +401,64 @@ std::string CZrpImportFilter::FindTraceAnalysisItem(std::string itemId) {
     }
     if (result != SQLITE_OK)
         AddReadError(kItemTables, result);
-    sqlite3_finalize(statement);
+    sqlite3_finalize(item);
+    sqlite3_finalize(data);
     return itemId;
 }
 
 int CZrpImportFilter::ReadPlotEntities() {
+    if (!IsTable(kPlotEntityTable, kPlotEntityTable))
+        return SQLITE_ERROR;
     const std::optional<std::int64_t> wanted = m_entityId.empty() ? std::nullopt : DecimalInteger(m_entityId);
-    const int result = Query("SELECT * FROM plotentity", nullptr, -1, [&](sqlite3_stmt* statement) {
+    std::wstring missing;  // a column the import needs that the table lacks
+    int result = Query("SELECT * FROM plotentity", nullptr, -1, [&](sqlite3_stmt* statement) {
         if (StopRequested())
             return false;
         const int columns = sqlite3_column_count(statement);
         m_rowEntityId.clear();
-        std::string_view metadata;
+        std::optional<std::string_view> metadata;
+        bool hasEntityId = false;
         for (int column = 0; column < columns; ++column) {
             const char* name = sqlite3_column_name(statement, column);
             if (!name)
                 return false;
             const std::string_view named(name);
-            if (named == "entity_id")
+            if (named == "entity_id") {
                 m_rowEntityId = ColumnText(statement, column);
-            else if (named == "metadata")
+                hasEntityId = true;
+            } else if (named == "metadata") {
                 metadata = ColumnView(statement, column);
+            }
+        }
+        // A table without them (columns named otherwise) has nothing to
+        // import: said once, not row by row.
+        if (!metadata || (!m_entityId.empty() && !hasEntityId)) {
+            missing = metadata ? L"no such column: entity_id" : L"no such column: metadata";
+            return false;
         }
         // With an entity id, the rows of every other entity are left whole.
         if (!m_entityId.empty() && (!wanted || DecimalInteger(m_rowEntityId) != wanted))
             return true;
-        OnPlotEntityRow(metadata);
+        ++m_entityRows;
+        OnPlotEntityRow(*metadata);
         return true;
     });
+    if (!missing.empty())
+        result = SQLITE_ERROR;
     if (result != SQLITE_OK)
-        AddReadError(kPlotEntityTable, result);
+        AddReadError(kPlotEntityTable, result, std::move(missing));
     return result;
 }
 
-void CZrpImportFilter::ImportPlotEntityRow(std::string_view entityId, std::string_view metadata) {
+void CZrpImportFilter::ImportPlotEntityRows(const std::vector<std::pair<std::string_view, std::string_view>>& rows) {
     if (!m_document)
         return;
-    m_rowEntityId = entityId;
-    OnPlotEntityRow(metadata);
+    for (const auto& [entityId, metadata] : rows) {
+        m_rowEntityId = entityId;
+        ++m_entityRows;
+        OnPlotEntityRow(metadata);
+    }
+    ApplyViewTemplates();
 }
 
 void CZrpImportFilter::OnPlotEntityRow(std::string_view metadata) {
@@ -455,23 +498,18 @@ void CZrpImportFilter::NoteUnparsedEntity(CPlotViewReader::JsonParse parsed, con
 
 void CZrpImportFilter::ApplyViewTemplate(const rapidjson::Value& root) {
     m_reader.Read(*m_document, root);
-    const ViewTemplate& view = m_reader.BuildTemplate(*m_document);
-    // Applying again what was applied last changes no signal's settings: the
-    // sources and the switches are those of the whole import, and the signals
-    // it lists get the same positions again. (Those it does not list would
-    // only move another source block, 100,000 positions, back each time,
-    // behind the signals of the next source and at last beyond the range of
-    // positions.) So rows that repeat a configuration cost no update each.
-    const bool same = m_appliedTemplate && std::equal(view.begin(), view.end(), m_appliedTemplate->begin(),
-                                                      m_appliedTemplate->end(), [](const auto& a, const auto& b) {
-                                                          return a.first == b.first && *a.second == b.second;
-                                                      });
-    if (same)
+    // Folded in as it comes: rows by the ten thousand then cost the
+    // document one pass, and each signal ends as row-by-row application
+    // leaves it.
+    m_templates.Add(m_reader.BuildTemplate(*m_document));
+}
+
+void CZrpImportFilter::ApplyViewTemplates() {
+    if (m_templates.Count() == 0)
         return;
-    m_document->ApplySignalConfiguration(EpisodeSources(), view, true, m_replaceViews);
-    m_appliedTemplate.emplace();
-    for (const auto& [id, list] : view)
-        m_appliedTemplate->emplace(id, *list);
+    // The sources and switches are those of the whole import.
+    m_document->ApplySignalConfigurationRun(EpisodeSources(), m_templates, true, m_replaceViews);
+    m_templates = SignalConfigurationRun();
 }
 
 const std::set<std::int32_t>& CZrpImportFilter::EpisodeSources() {
@@ -655,6 +693,9 @@ void CZrpImportFilter::WriteToLog(const CString& selection) const {
     }
     if (m_stopped)
         write(CString(L"stopped before its end: ") + m_stopReason.c_str());
+    else if (m_firstError == 0 && m_entityRows == 0)
+        write(m_entityId.empty() ? CString(L"the report holds no plot-entity row")
+                                 : CString((L"no plot-entity row belongs to entity " + LogText(m_entityId)).c_str()));
     for (const std::wstring& entity : m_unparsedEntities)
         write(entity.c_str());
     auto limited = [](const wchar_t* format, long long limit) {

@@ -5,17 +5,19 @@
 // BeginImport, on the user-interface thread.
 //
 // The report, its ids and its JSON are outside input: only a regular file is
-// opened (a FIFO or a device would hold the thread in its open), read-only
-// and defensive, in one read transaction; ids are bound as integers (never
-// put into SQL text), and nothing the report says is used as a format. What
-// it can cost is bounded: a value of the database takes at most
-// kMaxValueBytes, one plot entity's JSON at most
-// CPlotViewReader::kMaxJsonValues values, its texts what ReportTextBudget
-// allows; the walk up the report items runs on indexed copies, so a chain of
-// any length costs a lookup per item; a plot entity that configures the
-// signals as the previous one did is not applied again. What is left out is
-// counted by reason for the log rather than listed one by one. A stop
-// request (the session's end) ends the import within moments.
+// opened, through the descriptor that was checked (report_database: no
+// journal or URI target is opened by its name), read-only and defensive, in
+// one read transaction; only tables are read, never views (whose queries
+// may not end); ids are bound as integers (never put into SQL text), and
+// nothing the report says is used as a format. What it can cost is bounded:
+// a value of the database takes at most kMaxValueBytes, one plot entity's
+// JSON at most CPlotViewReader::kMaxJsonValues values, its texts what
+// ReportTextBudget allows; the walk up the report items runs on indexed
+// copies, so a chain of any length, or items written many times over, cost
+// a lookup per item; the rows' view templates reach the document as one run
+// (SignalConfigurationRun). What is left out is counted by reason for the
+// log rather than listed one by one. A stop request (the session's end) ends
+// the import within moments.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +27,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "datatypes/SignalConfigurationRun.h"
 #include "document/FlagKind.h"
 #include "foundation/TraceTime.h"
 #include "import/CPlotViewReader.h"
@@ -77,11 +81,11 @@ public:
     // SQL error. Needs a target document.
     bool BeginImport() override;
 
-    // One plot-entity row as BeginImport reads it from the report: its
-    // metadata JSON becomes flags and a view template, with the selection
-    // set. For rows that come from elsewhere than a database (fuzzing);
-    // needs a target document.
-    void ImportPlotEntityRow(std::string_view entityId, std::string_view metadata);
+    // Plot-entity rows (entity id, metadata JSON) as BeginImport reads them
+    // from the report: flags, and one run of view templates for the
+    // document, with the selection set. For rows that come from elsewhere
+    // than a database (fuzzing); needs a target document.
+    void ImportPlotEntityRows(const std::vector<std::pair<std::string_view, std::string_view>>& rows);
 
     std::int32_t GetFlagCount() const { return m_flagCount; }
 
@@ -134,9 +138,14 @@ private:
     std::string FindTraceAnalysisItem(std::string itemId);
     // Indexed copies of the two item tables for the walk; SQLite's code.
     int CopyItemTables();
+    // Whether the report's table of that name (this program's own text) is
+    // a table, not a view; a view is refused with text 551 for errorTable.
+    bool IsTable(const char* table, const char* errorTable);
     int ReadPlotEntities();
     // metadata: the row's JSON text, which SQLite keeps until the next row.
     void OnPlotEntityRow(std::string_view metadata);
+    // The view templates of the rows, as one run, to the document.
+    void ApplyViewTemplates();
     void NoteUnparsedEntity(CPlotViewReader::JsonParse parsed, const CPlotViewReader::JsonError& error);
     void ApplyViewTemplate(const rapidjson::Value& root);
     // The sources of the episode met on the walk: none, or the one its
@@ -188,9 +197,9 @@ private:
     std::wstring m_stopReason;
     bool m_stopped = false;
     std::optional<std::set<std::int32_t>> m_episodeSources;
-    // The signal configuration applied last: a row that asks for the same is
-    // not applied again.
-    std::optional<std::map<std::uint32_t, SettingOverrides>> m_appliedTemplate;
+    // The view templates of the rows read, in order, applied once at the end.
+    SignalConfigurationRun m_templates;
+    std::int64_t m_entityRows = 0;  // plot-entity rows of the selection read
 
     sqlite3* m_database = nullptr;  // open only inside BeginImport
 };

@@ -28,6 +28,7 @@
 #include "storage/trace/Source.h"
 #include "storage/trace/Trace.h"
 #include "tests/app/ProgramProfile.h"
+#include "tests/support/MappedSignals.h"
 #include "tests/support/ReportFixtures.h"
 
 namespace program_test {
@@ -35,6 +36,7 @@ namespace program_test {
 namespace {
 
 namespace fs = std::filesystem;
+using test::MapSignals;
 
 // Generous: the sanitised program starts slowly on a loaded machine.
 constexpr auto kStartDeadline = std::chrono::seconds(120);
@@ -156,32 +158,6 @@ std::wstring MainWindowTitle(const std::string& traceName) {
     return platform::NativeToWide(traceName) + L" - Orvalen viewer " + version.GetString();
 }
 
-// Gives the trace the signal mapping a report's plot refers to: key
-// "T/<name>" per signal. The names in storage order.
-std::vector<std::string> MapSignals(const fs::path& trace) {
-    DM::Trace file;
-    EXPECT_EQ(file.Open(platform::NativeToWide(trace.native()).c_str(), false, false), DM::StorageResult::Ok);
-    std::vector<std::string> names;
-    std::string mapping = "<SignalMapping>";
-    for (std::uint32_t s = 0; s < file.GetSourceCount(); ++s) {
-        DM::Source* source = file.GetSource(s);
-        for (std::uint32_t i = 0; source && i < source->GetSignalCount(); ++i) {
-            DM::Signal* signal = source->GetSignal(i);
-            if (!signal)
-                continue;
-            names.push_back(platform::WideToUtf8(signal->GetName()));
-            const std::uint32_t id = signal->GetKey()->DirBlockId;
-            mapping += "<Signal><Key>T/" + names.back() + "</Key><DirBlockId>" + std::to_string(id) +
-                       "</DirBlockId></Signal>";
-        }
-    }
-    mapping += "</SignalMapping>";
-    DM::XmlString document = DM::XmlString::XmlStringFromText(mapping.c_str(), true);
-    EXPECT_EQ(file.GetMetaData().WriteDocument(doc::kSignalMappingKey, document), DM::StorageResult::Ok);
-    EXPECT_EQ(file.Close(), DM::StorageResult::Ok);
-    return names;
-}
-
 // A report whose trace analysis 10 has plot entity 5: the signals in reverse
 // order, the last but one blue and wide, and three verdicts in the first second.
 void WriteReport(const fs::path& report, const std::vector<std::string>& names) {
@@ -216,6 +192,7 @@ TEST(ViewerUnderXvfb, ShowsAReportsVerdictsAsFlagsAndItsPlotsSignalsInOrder) {
     const fs::path folder = ScratchFolder();
     const fs::path trace = GenerateTrace(folder, "reported.ovtrace");
     const std::vector<std::string> names = MapSignals(trace);
+    ASSERT_FALSE(names.empty());
     ASSERT_GE(names.size(), 2u);
     const fs::path report = folder / "report.zrp";
     WriteReport(report, names);

@@ -4,6 +4,7 @@
 // end stops an import where it is and ends the program.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -77,6 +79,15 @@ LRESULT SendOpenRequest(CMainFrame* frame, const std::wstring& fields) {
     return frame->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
 }
 
+// The seconds the program took to answer a request to open the trace with
+// the report's item RIID:10.
+double SecondsToAnswer(CMainFrame* frame, const fs::path& trace, const fs::path& report) {
+    const auto start = std::chrono::steady_clock::now();
+    SendOpenRequest(frame, platform::Utf8ToWide(trace.string()) + L"*Graph*" + platform::Utf8ToWide(report.string()) +
+                               L"*RIID:10");
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 TEST(ReportImportRequest, AReportPathThatIsAFifoIsRefusedAtOnceWithALogLine) {
     const fs::path folder = ScratchFolder();
     const fs::path trace = folder / "trace.ovtrace";
@@ -89,10 +100,7 @@ TEST(ReportImportRequest, AReportPathThatIsAFifoIsRefusedAtOnceWithALogLine) {
     app_test::CScriptedProgram app;
     double seconds = -1;
     app.script = [&](CMainFrame* frame) {
-        const auto start = std::chrono::steady_clock::now();
-        SendOpenRequest(frame, platform::Utf8ToWide(trace.string()) + L"*Graph*" +
-                                   platform::Utf8ToWide(fifo.string()) + L"*RIID:10");
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds = SecondsToAnswer(frame, trace, fifo);
         test::PumpMessages();
     };
     EXPECT_EQ(app_test::RunProgram(), 0);
@@ -107,6 +115,78 @@ TEST(ReportImportRequest, AReportPathThatIsAFifoIsRefusedAtOnceWithALogLine) {
                        "Error 14 (a FIFO, not a regular file)"),
               std::string::npos)
         << log;
+    fs::remove_all(folder);
+}
+
+// Reports that once held the request in the kernel (SQLite opened the FIFO
+// beside it as its journal) or without end (a view over a query that never
+// ends): each is answered with its import, and the log says how it went. A
+// watchdog lets a hanging open go, so that the test fails instead of hanging.
+TEST(ReportImportRequest, ReportsThatOnceHeldTheSenderAreAnsweredWithTheirImport) {
+    const fs::path folder = ScratchFolder();
+    const fs::path trace = folder / "trace.ovtrace";
+    GenerateSmallTrace(trace);
+    const std::string plot =
+        "{\"views\":[{\"tagdata\":{\"PASS\":{\"style\":{\"color\":\"#00FF00\"}}}}],\"results\":[{\"name\":\"R\","
+        "\"children\":[{\"verdict\":\"PASS\",\"type\":\"rangeInstance\",\"t\":[0.1,0.2]}]}]}";
+    const struct {
+        const char* name;
+        std::string sql;     // run on the sound report
+        const char* fifo;    // made beside the report, or null
+        std::string line;    // of the log, after the report's name and item
+    } cases[] = {
+        {"a FIFO named as the report's journal", "", "-journal", "1 flags made"},
+        {"a plot-entity table that is a view without end",
+         "DROP TABLE plotentity; CREATE VIEW plotentity AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+         "FROM c) SELECT 5 AS entity_id, '{}' AS metadata FROM c;",
+         nullptr, "error: Failed to read table 'plotentity', Error 1 (\"plotentity\" is a view, not a table)"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path report = folder / ("report-" + std::to_string(++number) + ".zrp");
+        {
+            test::ReportFileWriter writer(report.string());
+            writer.AddItem(10, std::nullopt, "TRACE-ANALYSIS", "trace");
+            writer.AddEntity(5, 10);
+            writer.AddPlotEntity(5, plot);
+            if (!c.sql.empty())
+                writer.Execute(c.sql);
+        }
+        const std::string fifo = c.fifo ? report.string() + c.fifo : "";
+        if (!fifo.empty())
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::optional<test::EnabledLogCategory> logging(std::in_place, nullptr, folder.string());
+        CapturedStandardError debugger;
+        std::atomic<bool> answered = false;
+        std::thread watchdog([&] {
+            for (int i = 0; i < 600 && !answered; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            while (!answered && !fifo.empty()) {
+                if (const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
+                    ::close(writer);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+
+        app_test::CScriptedProgram app;
+        double seconds = -1;
+        app.script = [&](CMainFrame* frame) {
+            seconds = SecondsToAnswer(frame, trace, report);
+            answered = true;
+            test::PumpMessages();
+        };
+        EXPECT_EQ(app_test::RunProgram(), 0);
+        answered = true;
+        watchdog.join();
+        const std::string log = debugger.Text();
+        logging.reset();
+
+        EXPECT_GE(seconds, 0);
+        EXPECT_LT(seconds, 60) << "the request waited for the import";
+        EXPECT_NE(log.find("Test report \"" + report.string() + "\", item RIID:10: " + c.line), std::string::npos)
+            << log;
+    }
     fs::remove_all(folder);
 }
 

@@ -31,6 +31,7 @@ public:
     std::multimap<std::string, std::int32_t> GetSignalMapping() override { return {}; }
     void ApplySignalConfiguration(const std::set<std::int32_t>&, const std::map<std::uint32_t, const SettingOverrides*>&,
                                   bool, bool) override {}
+    void ApplySignalConfigurationRun(const std::set<std::int32_t>&, const SignalConfigurationRun&, bool, bool) override {}
     CGuiSignal* FindGuiSignalByDirBlockId(std::int32_t) override { return nullptr; }
     EnumTypeDefinitionStore* GetEnumTypeDefinitionStore() override { return nullptr; }
     AttachmentList* GetAttachments() override { return nullptr; }

@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         filter.SetEntityId(L"5");
     if (setting & 4)
         filter.SetInstanceIndex(1);
-    filter.ImportPlotEntityRow("5", metadata);
+    filter.ImportPlotEntityRows({{"5", metadata}});
 
     Require(document.flags.size() <= static_cast<std::size_t>(CZrpImportFilter::kMaxFlags));
     Require(static_cast<std::size_t>(filter.GetFlagCount()) == document.flags.size());
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(platform::WideToUtf8(description).size() <= kLongestText);
     Require(filter.GetMessages().size() <= static_cast<std::size_t>(CZrpImportFilter::kMaxVerdictWarnings));
 
-    // One configuration per row at most, only with an entity id, and only
+    // One run of configurations at most, only with an entity id, and only
     // for the document's signals.
     Require(document.templates.size() <= ((setting & 1) ? 1u : 0u));
     for (const test::AppliedTemplate& applied : document.templates) {

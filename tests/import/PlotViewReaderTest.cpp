@@ -40,6 +40,7 @@ public:
     std::multimap<std::string, std::int32_t> GetSignalMapping() override { return mapping; }
     void ApplySignalConfiguration(const std::set<std::int32_t>&, const std::map<std::uint32_t, const SettingOverrides*>&,
                                   bool, bool) override {}
+    void ApplySignalConfigurationRun(const std::set<std::int32_t>&, const SignalConfigurationRun&, bool, bool) override {}
     CGuiSignal* FindGuiSignalByDirBlockId(std::int32_t id) override {
         const auto found = signals.find(id);
         return found == signals.end() ? nullptr : found->second;

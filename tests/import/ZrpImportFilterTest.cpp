@@ -4,18 +4,25 @@
 // hurt: what they cost, what is left of them and what the log says.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/COrvalenDoc.h"
@@ -115,14 +122,25 @@ protected:
         if (entity)
             filter.SetEntityId(entity);
         filter.SetInstanceIndex(instance);
+        // What the import does, counted by the questions it asks (one per
+        // thousand of SQLite's steps, per step of the walk, per row and per
+        // instance); a watchdog ends one that would not end.
+        const auto start = std::chrono::steady_clock::now();
+        m_questions = 0;
+        filter.SetStopRequest(
+            [&] {
+                ++m_questions;
+                return std::chrono::steady_clock::now() - start > kWatchdog;
+            },
+            L"the test's watchdog");
         bool result = false;
         {
             const test::HeapPeak heap;
-            const auto start = std::chrono::steady_clock::now();
             result = filter.BeginImport();
             m_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             m_peakBytes = heap.PeakBytes();
         }
+        m_stopped = filter.WasStopped();
         filter.WriteToLog(L"test");
         m_messages.clear();
         for (const auto& [key, message] : filter.GetMessages())
@@ -139,10 +157,16 @@ protected:
         return names;
     }
 
+    // Far beyond what any report here takes on a loaded machine under the
+    // sanitizers (the program's times are in import_bench).
+    static constexpr std::chrono::seconds kWatchdog{120};
+
     RecordingReportDocument m_document;
     std::vector<std::wstring> m_messages;
-    std::size_t m_peakBytes = 0;  // the heap's growth during the last import
-    double m_seconds = 0;         // the last import's time
+    std::size_t m_peakBytes = 0;    // the heap's growth during the last import
+    double m_seconds = 0;           // the last import's time
+    std::int64_t m_questions = 0;   // the last import's stop questions
+    bool m_stopped = false;         // the watchdog ended the last import
 };
 
 std::string FileBytes(const std::string& path) {
@@ -316,6 +340,86 @@ TEST_F(ZrpImport, DeeplyNestedChildrenAreBoundedAndParseWithoutADeepStack) {
     EXPECT_EQ(m_document.flags.size(), static_cast<std::size_t>(CZrpImportFilter::kMaxInstanceDepth));
 }
 
+// Lets go of an import held in the kernel by a FIFO's open: once the time
+// is up, every FIFO of the folder is opened for writing now and then, which
+// ends a reader's wait.
+class FifoWatchdog {
+public:
+    FifoWatchdog(std::filesystem::path folder, std::chrono::seconds limit)
+        : m_thread([this, folder = std::move(folder), limit] {
+              std::unique_lock lock(m_mutex);
+              if (m_changed.wait_for(lock, limit, [this] { return m_over; }))
+                  return;
+              m_fired = true;
+              do {
+                  for (const auto& entry : std::filesystem::directory_iterator(folder))
+                      if (entry.is_fifo())
+                          if (const int writer = ::open(entry.path().c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
+                              ::close(writer);
+              } while (!m_changed.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_over; }));
+          }) {}
+    ~FifoWatchdog() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_over = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    FifoWatchdog(const FifoWatchdog&) = delete;
+    FifoWatchdog& operator=(const FifoWatchdog&) = delete;
+
+    bool Fired() const {
+        const std::lock_guard lock(m_mutex);
+        return m_fired;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_over = false;
+    bool m_fired = false;
+    std::thread m_thread;  // last: it starts with the others made
+};
+
+// The process's working directory, set for a while.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::filesystem::path& folder) : m_before(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingDirectory() { std::filesystem::current_path(m_before); }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+private:
+    std::filesystem::path m_before;
+};
+
+// Runs sql on the report in a process of its own, which is killed before
+// it can end its write: the report and its journal or log stay as a writer
+// that died leaves them.
+void DieWhileWriting(const std::string& path, const std::string& sql) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* database = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_exec(database, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+            std::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer failed: " << status;
+}
+
+// The table replaced by a view of the columns over a query without end.
+std::string EndlessView(const std::string& table, const std::string& columns) {
+    return "DROP TABLE " + table + "; CREATE VIEW " + table +
+           " AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c) SELECT " + columns + " FROM c;";
+}
+
 // count report items from first up, each the parent of the one before, all
 // checks: the last one's parent is top (an item of WriteItems, or none).
 void WriteItemChain(ReportFileWriter& report, int first, int count, int top) {
@@ -361,39 +465,59 @@ protected:
         const char* name;
         std::function<void(const std::string& path)> write;
         std::size_t flags;
-        std::vector<std::string> lines;  // each as the log has it after "Test report "<path>", test: "
+        // Each as the log has it after "Test report "<path>", test: ", with
+        // "{path}" for the report's path.
+        std::vector<std::string> lines;
         const wchar_t* item = L"10";
-        int templates = -1;  // the signal configurations applied, where it matters
+        int templates = -1;  // the runs of signal configurations applied, where it matters
+        // At most this many questions of the import's (its work), where the
+        // report's shape once made that work grow without bound.
+        std::int64_t questions = -1;
+        // The report's file name in the folder (else one of the table's), and
+        // whether it is imported by that name with the folder as working
+        // directory.
+        const char* file = nullptr;
+        bool byName = false;
     };
 
     // Imports each case's report and checks its outcome, its log, and that
-    // it stays within the import's bounds of time and memory.
+    // it stays within the import's bounds of work and memory.
     template <std::size_t N>
     void ExpectEach(const Case (&cases)[N]) {
         // The import's bound as the architecture page states it: the largest
         // row (64 MiB), the parse's stack and document of 4 Mi values, and
         // one text of that row copied by the reader and into the document.
         constexpr std::size_t kBound = std::size_t{384} << 20;
-        // Each report imports or is refused within seconds (the program's
-        // figures are in import_bench); this bound holds on a loaded machine
-        // under the sanitizers, and a report that takes a scan per item or an
-        // update of the document per row exceeds it many times over.
-        constexpr double kSecondsBound = 60;
         int number = 0;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
-            const std::string path = (m_folder / ("hostile-" + std::to_string(++number) + ".zrp")).string();
+            const std::string name = c.file ? c.file : "hostile-" + std::to_string(++number) + ".zrp";
+            const std::string path = (m_folder / name).string();
+            const std::set<std::filesystem::path> before = FolderEntries();
             c.write(path);
             m_document = RecordingReportDocument();
             CapturedStandardError log;
-            Run(c.item, nullptr, -1, path);
+            {
+                // An import held in the kernel by a FIFO's open is let go, so
+                // that the test fails instead of hanging.
+                const FifoWatchdog watchdog(m_folder, kWatchdog);
+                const WorkingDirectory directory(c.byName ? m_folder : std::filesystem::current_path());
+                Run(c.item, nullptr, -1, c.byName ? name : path);
+                EXPECT_FALSE(watchdog.Fired()) << "the import waited in a FIFO's open";
+            }
+            EXPECT_FALSE(m_stopped) << "the import ran " << m_seconds << " s without an end";
             const std::string text = log.Text();
             EXPECT_EQ(m_document.flags.size(), c.flags);
             if (c.templates >= 0)
                 EXPECT_EQ(m_document.templates.size(), static_cast<std::size_t>(c.templates));
-            const std::string lead = "Test report \"" + path + "\", test: ";
-            for (const std::string& line : c.lines)
+            if (c.questions >= 0)
+                EXPECT_LE(m_questions, c.questions) << "the work grew with the report's shape";
+            const std::string lead = "Test report \"" + (c.byName ? name : path) + "\", test: ";
+            for (std::string line : c.lines) {
+                if (const std::size_t at = line.find("{path}"); at != std::string::npos)
+                    line.replace(at, 6, path);
                 EXPECT_NE(text.find(lead + line + "\n"), std::string::npos) << line << "\n" << text.substr(0, 2000);
+            }
             // Every line is an entry of the log's (the debugger's form: a tab, the thread, "> "): no text
             // of the report starts a line of its own.
             for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
@@ -401,11 +525,19 @@ protected:
                 if (text.find('\n', at) == std::string::npos)
                     break;
             }
-            EXPECT_LE(m_seconds, kSecondsBound);
             if (test::HeapPeak::Available())
                 EXPECT_LE(m_peakBytes, kBound) << "the import's heap grew by " << (m_peakBytes >> 20) << " MiB";
-            std::filesystem::remove_all(path);
+            for (const std::filesystem::path& entry : FolderEntries())
+                if (before.count(entry) == 0)
+                    std::filesystem::remove_all(entry);
         }
+    }
+
+    std::set<std::filesystem::path> FolderEntries() const {
+        std::set<std::filesystem::path> entries;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+            entries.insert(entry.path());
+        return entries;
     }
 
     std::optional<test::EnabledLogCategory> m_log;
@@ -621,6 +753,193 @@ TEST_F(ZrpHostileImport, HostileShapesAndPathsImportOrAreRefusedWithinTheBoundAn
     ExpectEach(cases);
 }
 
+// Reports beside which, or whose names, SQLite would open another path than
+// the one checked, and reports that a writer left half written.
+TEST_F(ZrpHostileImport, OnlyTheReportCheckedIsOpenedAndAHalfWrittenOneIsRefusedWithWhy) {
+    const std::string sound = Metadata(Result("R", Range(1, 2)));
+    const Case cases[] = {
+        {"a sound report beside a FIFO named as its journal",
+         [&](const std::string& path) {
+             WriteMetadata(path, sound);
+             ASSERT_EQ(::mkfifo((path + "-journal").c_str(), 0600), 0);
+         },
+         1, {"1 flags made"}},
+        {"a report named \"file:uf.zrp\" beside a FIFO \"uf.zrp\"",
+         [&](const std::string& path) {
+             WriteMetadata(path, sound);
+             ASSERT_EQ(::mkfifo((std::filesystem::path(path).parent_path() / "uf.zrp").c_str(), 0600), 0);
+         },
+         1, {"1 flags made"}, L"10", -1, -1, "file:uf.zrp", true},
+        {"a report written in WAL mode beside FIFOs named as its log and shared memory",
+         [&](const std::string& path) {
+             WriteMetadata(path, sound);
+             sqlite3* database = nullptr;
+             ASSERT_EQ(sqlite3_open(path.c_str(), &database), SQLITE_OK);
+             sqlite3_exec(database, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+             ASSERT_EQ(sqlite3_close(database), SQLITE_OK);
+             for (const char* suffix : {"-wal", "-shm"})
+                 ASSERT_EQ(::mkfifo((path + suffix).c_str(), 0600), 0);
+         },
+         1, {"1 flags made"}},
+        {"a journal left by a writer that died",
+         [&](const std::string& path) {
+             WriteMetadata(path, sound);
+             DieWhileWriting(path, "PRAGMA cache_size = 1; BEGIN; UPDATE plotentity SET metadata = '{}';"
+                                   "UPDATE reportitem SET name = name || 'x';");
+             ASSERT_TRUE(std::filesystem::exists(path + "-journal"));
+         },
+         0,
+         {"error: Failed to open report database, Error 14 (a write to it did not finish: its journal "
+          "\"{path}-journal\" lies beside it, and only a program that may change the report rolls it back)",
+          "0 flags made"}},
+        {"writes in the log of a writer in WAL mode that died",
+         [&](const std::string& path) {
+             WriteMetadata(path, sound);
+             DieWhileWriting(path, "PRAGMA journal_mode = WAL; UPDATE plotentity SET metadata = '{}';");
+         },
+         0,
+         {"error: Failed to open report database, Error 14 (a program may still be writing it: its write-ahead "
+          "log \"{path}-wal\" holds writes that are not yet in the report)",
+          "0 flags made"}},
+    };
+    ExpectEach(cases);
+}
+
+// A report another process is writing: while its write sits in the journal,
+// the report reads as its last commit left it; while the writer holds the
+// report itself, the import waits a moment and is refused with why.
+TEST_F(ZrpHostileImport, AReportBeingWrittenReadsAsItsLastCommitOrIsRefusedWithWhy) {
+    const struct {
+        const char* name;
+        const char* sql;
+        std::size_t flags;
+        std::string line;
+    } cases[] = {
+        {"a write under way in the journal", "BEGIN IMMEDIATE; UPDATE plotentity SET metadata = '{}';", 1,
+         "1 flags made"},
+        {"a writer holding the report", "BEGIN EXCLUSIVE; UPDATE plotentity SET metadata = '{}';", 0,
+         "error: Failed to open report database, Error 5 (another program is writing it)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* suffix : {"", "-journal"})
+            std::filesystem::remove(ReportPath() + suffix);
+        WriteReport(Result("R", Range(1, 2)));
+        int ready[2];
+        int release[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            // Writes, tells, and holds its lock until told to end (without a commit).
+            sqlite3* database = nullptr;
+            if (sqlite3_open_v2(ReportPath().c_str(), &database, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                sqlite3_exec(database, c.sql, nullptr, nullptr, nullptr) == SQLITE_OK &&
+                ::write(ready[1], "w", 1) == 1) {
+                char ended = 0;
+                ::close(release[1]);
+                [[maybe_unused]] const ssize_t read = ::read(release[0], &ended, 1);
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        char told = 0;
+        EXPECT_EQ(::read(ready[0], &told, 1), 1) << "the writer did not get to write";
+        ::close(ready[0]);
+        CapturedStandardError log;
+        Run(L"10", nullptr);
+        ::close(release[1]);
+        int status = 0;
+        EXPECT_EQ(::waitpid(writer, &status, 0), writer);
+        EXPECT_EQ(m_document.flags.size(), c.flags);
+        const std::string text = log.Text();
+        EXPECT_NE(text.find("Test report \"" + ReportPath() + "\", test: " + c.line + "\n"), std::string::npos)
+            << text;
+        m_document = RecordingReportDocument();
+    }
+}
+
+// Reports whose tables are views without end, whose rows repeat without
+// end, or whose names and ids mislead.
+TEST_F(ZrpHostileImport, ViewsRepeatedRowsAndMisleadingShapesEndWithinTheBoundAndTheLogSaysWhy) {
+    const std::string sound = Metadata(Result("R", Range(1, 2)));
+    auto withTable = [&](const std::string& sql) {
+        return [&, sql](const std::string& path) {
+            ReportFileWriter report(path);
+            WriteItems(report);
+            report.AddPlotEntity(5, sound);
+            report.Execute(sql);
+        };
+    };
+    // Items 100 (below 10) and 10 written this often in both item tables:
+    // their join alone would be that many squared rows per step.
+    const std::string repeated = std::to_string(6000);
+    const std::string repeatedRows =
+        "DROP TABLE reportitem; CREATE TABLE reportitem (id INTEGER, parent_id INTEGER, name TEXT);"
+        "INSERT INTO reportitem VALUES (1, NULL, 'root');"
+        "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " + repeated + ") "
+        "INSERT INTO reportitem SELECT id, parent, 'item' FROM c, (SELECT 100 AS id, 10 AS parent UNION ALL "
+        "SELECT 10, 1);"
+        "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " + repeated + ") "
+        "INSERT INTO reportitem_data (reportitem_id, src, src_type) SELECT id, src, kind FROM c,"
+        " (SELECT 100 AS id, '' AS src, 'CHECK' AS kind UNION ALL SELECT 10, 'trace', 'TRACE-ANALYSIS');";
+    // Two plot configurations in turn, 50,000 rows of 274 bytes.
+    auto plot = [](const char* color) {
+        return std::string("{\"views\":[{\"signalIds\":[1,2],\"subPlots\":[{\"axes\":[{\"signals\":[1,2]}]}]}],"
+                           "\"traces\":[{\"uuid\":\"T\",\"signals\":[{\"id\":1,\"path\":\"p/a\",\"name\":\"A\","
+                           "\"attributes\":{\"color\":\"") +
+               color + "\",\"linewidth\":1.5}},{\"id\":2,\"path\":\"p/b\",\"name\":\"B\"}]}]}";
+    };
+    const std::string noAncestor = "error: Failed to read table 'entity', Error 20 ";
+    const Case cases[] = {
+        {"a plot-entity table that is a view without end",
+         withTable(EndlessView("plotentity", "5 AS entity_id, 'plot' AS kind, '{}' AS metadata")), 0,
+         {"error: Failed to read table 'plotentity', Error 1 (\"plotentity\" is a view, not a table)", "0 flags made"}},
+        {"an entity table that is a view without end",
+         withTable(EndlessView("entity", "i AS id, 10 AS reportitem_id, 'plotentity' AS type")), 1,
+         {"error: Failed to read table 'entity', Error 1 (\"entity\" is a view, not a table)", "1 flags made"}},
+        {"a report-item table that is a view without end",
+         withTable(EndlessView("reportitem", "i AS id, i + 1 AS parent_id, 'item' AS name")), 1,
+         {"error: Failed to read table 'reportitem', 'reportitem_data', Error 1 (\"reportitem\" is a view, not a table)",
+          "1 flags made"}},
+        {"a view named in capitals",
+         withTable("DROP TABLE plotentity; CREATE VIEW PlotEntity AS SELECT 5 AS entity_id, '{}' AS metadata;"),
+         0, {"error: Failed to read table 'plotentity', Error 1 (\"plotentity\" is a view, not a table)"}},
+        {"items 100 and 10 written 6,000 times over in both item tables", withTable(repeatedRows), 1,
+         {"1 flags made"}, L"100", 1, 5000},
+        {"50,000 plot rows that alternate two configurations",
+         [&](const std::string& path) {
+             ReportFileWriter report(path);
+             WriteItems(report);
+             report.Execute("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 50000) "
+                            "INSERT INTO plotentity (entity_id, kind, metadata) SELECT 5, 'plot', CASE i % 2 WHEN 0 "
+                            "THEN '" + plot("#FF0000") + "' ELSE '" + plot("#0000FF") + "' END FROM c;");
+         },
+         0, {"0 flags made"}, L"10", 1},
+        {"an item id beyond 64 bits", withTable(""), 1,
+         {"error: Failed to read table 'reportitem_data', Error 20 (the id \"9223372036854775808\" lies beyond "
+          "the range of 64-bit integers)"},
+         L"9223372036854775808", 0},
+        {"a plot-entity table whose metadata column is named otherwise",
+         withTable("ALTER TABLE plotentity RENAME COLUMN metadata TO meta;"), 0,
+         {"error: Failed to read table 'plotentity', Error 1 (no such column: metadata)", "0 flags made"}},
+        {"a plot-entity table whose entity column is named otherwise",
+         withTable("ALTER TABLE plotentity RENAME COLUMN entity_id TO entity;"), 0,
+         {"error: Failed to read table 'plotentity', Error 1 (no such column: entity_id)", "0 flags made"}},
+        {"no plot-entity row of the item's entity", withTable("UPDATE plotentity SET entity_id = 6;"), 0,
+         {"no plot-entity row belongs to entity 5", "0 flags made"}},
+        {"report items that are each other's parents, written twice over",
+         withTable("DROP TABLE reportitem; CREATE TABLE reportitem (id INTEGER, parent_id INTEGER, name TEXT);"
+                   "INSERT INTO reportitem VALUES (50, 51, 'a'), (51, 50, 'b'), (50, 51, 'a'), (51, 50, 'b');"
+                   "INSERT INTO reportitem_data (reportitem_id, src, src_type) VALUES (50, '', 'CHECK'),"
+                   " (51, '', 'CHECK');"),
+         1, {noAncestor + "(the items above item 50 form a cycle)", "1 flags made"}, L"50", 0},
+    };
+    ExpectEach(cases);
+}
+
 // Plot rows as the filter meets them, into a document whose trace maps
 // "T/A" to the signal of directory block 100.
 class ZrpTemplateRows : public test::SignalTraceTest {
@@ -648,10 +967,10 @@ protected:
     MappingDocument m_document;
 };
 
-// Rows applied one by one: a row that asks for the configuration applied
-// last changes no signal's settings and is not applied again; every other
-// row is, in order, so that each signal ends up as the rows leave it.
-TEST_F(ZrpTemplateRows, ARowThatRepeatsTheLastConfigurationIsNotAppliedAgain) {
+// The rows' configurations reach the document as one run, every row in its
+// order, whatever the rows repeat or alternate; the document's mapping is
+// read once.
+TEST_F(ZrpTemplateRows, TheRowsReachTheDocumentAsOneRunOfEveryRowInOrder) {
     auto plot = [](const char* color) {
         return std::string("{\"views\":[{\"signalIds\":[1]}],\"traces\":[{\"uuid\":\"T\",\"signals\":[{\"id\":1,"
                            "\"path\":\"p\",\"name\":\"A\",\"attributes\":{\"color\":\"") +
@@ -659,17 +978,38 @@ TEST_F(ZrpTemplateRows, ARowThatRepeatsTheLastConfigurationIsNotAppliedAgain) {
     };
     const std::string red = plot("#FF0000");
     const std::string blue = plot("#0000FF");
-    CZrpImportFilter filter(L"rows.zrp");
-    filter.SetTarget(nullptr, &m_document, nullptr);
-    filter.SetEntityId(L"5");
-    for (const std::string& row : {red, red, blue, blue, red, std::string("{}"), std::string("{}"),
-                                   std::string("no JSON"), std::string("{}")})
-        filter.ImportPlotEntityRow("5", row);
-    std::vector<std::wstring> colors;
-    for (const test::AppliedTemplate& applied : m_document.templates)
-        colors.push_back(applied.overrides.count(100) ? applied.overrides.at(100).at(L"1/LineColor") : L"none");
-    EXPECT_EQ(colors, (std::vector<std::wstring>{L"255", L"16711680", L"255", L"none"}));
-    EXPECT_EQ(m_document.mappingReads, 1) << "the trace's signal mapping is read once per import";
+    const struct {
+        const char* name;
+        std::vector<std::string> rows;
+        std::int64_t nonEmpty;
+        const wchar_t* color;  // the signal's colour after the run
+    } cases[] = {
+        {"repeats, empty rows and no JSON", {red, red, blue, blue, red, "{}", "{}", "no JSON", "{}"}, 5, L"255"},
+        {"2,000 rows alternating two configurations", {}, 2000, L"16711680"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> rows = c.rows;
+        for (std::int64_t i = 0; c.rows.empty() && i < c.nonEmpty; ++i)
+            rows.push_back(i % 2 == 0 ? red : blue);
+        std::vector<std::pair<std::string_view, std::string_view>> entries;
+        for (const std::string& row : rows)
+            entries.emplace_back("5", row);
+        m_document.templates.clear();
+        m_document.mappingReads = 0;
+        CZrpImportFilter filter(L"rows.zrp");
+        filter.SetTarget(nullptr, &m_document, nullptr);
+        filter.SetEntityId(L"5");
+        filter.ImportPlotEntityRows(entries);
+        ASSERT_EQ(m_document.templates.size(), 1u);
+        const test::AppliedTemplate& applied = m_document.templates[0];
+        EXPECT_EQ(applied.configurations, static_cast<std::int64_t>(rows.size()));
+        EXPECT_EQ(applied.run.NonEmptyCount(), c.nonEmpty);
+        ASSERT_EQ(applied.overrides.count(100), 1u);
+        EXPECT_EQ(applied.overrides.at(100).at(L"1/LineColor"), c.color);
+        EXPECT_EQ(applied.overrides.at(100).at(L"ViewPos"), L"0");
+        EXPECT_EQ(m_document.mappingReads, 1) << "the trace's signal mapping is read once per import";
+    }
 }
 
 // A stop request (the session's end) ends the import where it is: no error

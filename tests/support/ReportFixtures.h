@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "datatypes/IOrvalenDocument.h"
+#include "datatypes/SignalConfigurationRun.h"
 
 struct sqlite3;
 
@@ -58,11 +59,14 @@ struct AddedFlag {
     bool hiddenFromSave, rightOpen;
 };
 
-// One view template applied.
+// One view template applied, or one run of them: the settings each listed
+// signal is left with.
 struct AppliedTemplate {
     std::set<std::int32_t> sources;
     std::map<std::uint32_t, IOrvalenDocument::SettingOverrides> overrides;
     bool renumber, resetVisibility;
+    std::int64_t configurations = 1;  // of a run
+    SignalConfigurationRun run;       // as applied, for a run
 };
 
 // A document that notes flags, templates and visible ranges.
@@ -94,9 +98,16 @@ public:
     void ApplySignalConfiguration(const std::set<std::int32_t>& sources,
                                   const std::map<std::uint32_t, const SettingOverrides*>& overrides, bool renumber,
                                   bool resetVisibility) override {
-        AppliedTemplate applied{sources, {}, renumber, resetVisibility};
+        AppliedTemplate applied{sources, {}, renumber, resetVisibility, 1, {}};
         for (const auto& [id, list] : overrides)
             applied.overrides[id] = *list;
+        templates.push_back(std::move(applied));
+    }
+    void ApplySignalConfigurationRun(const std::set<std::int32_t>& sources, const SignalConfigurationRun& run,
+                                     bool renumber, bool resetVisibility) override {
+        AppliedTemplate applied{sources, {}, renumber, resetVisibility, run.Count(), run};
+        for (const auto& [id, listed] : run.ListedSignals())
+            applied.overrides[id] = run.SettingsAfter(listed);
         templates.push_back(std::move(applied));
     }
     CGuiSignal* FindGuiSignalByDirBlockId(std::int32_t) override { return nullptr; }

@@ -1,0 +1,226 @@
+#!/usr/bin/env python3
+"""Drives the real program's test-report import under Xvfb, on both paths.
+
+For each report shape the program is started on the mapped trace that
+import_bench writes (its data folder, which must hold the benchmark's
+reports: run import_bench first), under Xvfb with openbox, its settings and
+log in a scratch folder:
+  command line   orvalen TRACE REPORT ITEM: the time from the start until the
+                 import's last log line ("... flags made"), and that of the
+                 same program importing a sound one-range report;
+  request path   orvalen TRACE, then another program's open request
+                 (send_open_request: FindWindow, WM_COPYDATA through the
+                 window socket) naming the trace, the report and the item:
+                 the time until the request was answered.
+Each line reports the seconds, the process's peak resident memory (VmHWM)
+and its growth over the program's after opening the trace alone, the
+import's log lines, and how long the program took to end after SIGTERM. With
+--shots, a screenshot of the screen after each command-line import.
+
+Reports it makes itself beside the benchmark's (with Python's sqlite3): a
+journal left by a writer killed in its write, writes in the log of a writer
+in WAL mode killed after its commit, an item id beyond 64 bits, a plot-entity
+table whose metadata column is named otherwise.
+
+  bench/drive_import.py --build build/release [--cores 0-3] [--shots DIR]
+
+Needs Xvfb, openbox, xdotool and ImageMagick's import (for --shots).
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+import x_session
+
+SCREEN = "1600x1000x24"
+TRACE = "import-mapped.ovtrace"
+LIMIT = 120  # seconds an import may take before the drive gives up on it
+
+
+def read_log(scratch):
+    """The text of every log file in the scratch folder (UTF-16 with its mark, else UTF-8)."""
+    text = ""
+    for name in os.listdir(scratch):
+        if name.endswith(".log"):
+            with open(os.path.join(scratch, name), "rb") as f:
+                data = f.read()
+            if data.startswith(b"\xff\xfe"):
+                text += data[2:].decode("utf-16-le", "replace")
+            elif data.startswith(b"\xef\xbb\xbf"):
+                text += data[3:].decode("utf-8", "replace")
+            else:
+                text += data.decode("utf-8", "replace")
+    return text
+
+
+def peak_mib(pid):
+    """VmHWM of the process in MiB, or None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) / 1024
+    except FileNotFoundError:
+        return None
+    return None
+
+
+def import_lines(log, report):
+    """The log lines of the report's imports."""
+    return [line.split("> ", 1)[-1] for line in log.splitlines() if f'Test report "{report}"' in line]
+
+
+def wait_for(condition, limit):
+    start = time.monotonic()
+    while time.monotonic() - start < limit:
+        if condition():
+            return time.monotonic() - start
+        time.sleep(0.01)
+    return None
+
+
+def end(app):
+    """SIGTERM; the seconds the program took to end, and its exit code."""
+    start = time.monotonic()
+    app.send_signal(signal.SIGTERM)
+    try:
+        code = app.wait(timeout=30)
+        return time.monotonic() - start, code
+    except subprocess.TimeoutExpired:
+        app.kill()
+        app.wait()
+        return None, None
+
+
+def make_reports(data):
+    """The shapes made here, from the benchmark's sound report: {name: item}."""
+    sound = os.path.join(data, "sound.zrp")
+    made = {}
+
+    def copy(name):
+        path = os.path.join(data, name)
+        for suffix in ("", "-journal", "-wal", "-shm"):
+            if os.path.lexists(path + suffix):
+                os.remove(path + suffix)
+        shutil.copyfile(sound, path)
+        return path
+
+    def killed_writer(path, statements):
+        script = ("import os, signal, sqlite3, sys\n"
+                  "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                  "for s in sys.argv[2:]:\n"
+                  "    c.execute(s)\n"
+                  "os.kill(os.getpid(), signal.SIGKILL)\n")
+        subprocess.run([sys.executable, "-c", script, path] + statements)
+
+    path = copy("dead-writer-journal.zrp")
+    killed_writer(path, ["PRAGMA cache_size = 1", "BEGIN", "UPDATE plotentity SET metadata = '{}'",
+                         "UPDATE reportitem SET name = name || 'x'"])
+    made["dead-writer-journal.zrp"] = "RIID:10"
+    path = copy("dead-writer-wal.zrp")
+    killed_writer(path, ["PRAGMA journal_mode = WAL", "UPDATE plotentity SET metadata = '{}'"])
+    made["dead-writer-wal.zrp"] = "RIID:10"
+    copy("id-beyond-64-bits.zrp")
+    made["id-beyond-64-bits.zrp"] = "RIID:9223372036854775808"
+    path = copy("renamed-metadata.zrp")
+    with sqlite3.connect(path) as c:
+        c.execute("ALTER TABLE plotentity RENAME COLUMN metadata TO meta")
+    c.close()
+    made["renamed-metadata.zrp"] = "RIID:10"
+    return made
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", required=True, help="the Release build folder")
+    parser.add_argument("--data", help="the benchmark data folder (default: BUILD/bench-data)")
+    parser.add_argument("--cores", help="taskset core list for the program")
+    parser.add_argument("--shots", help="a folder for screenshots after the command-line imports")
+    args = parser.parse_args()
+    for tool in x_session.TOOLS:
+        if shutil.which(tool) is None:
+            sys.exit(f"{tool} is missing")
+    program = os.path.abspath(os.path.join(args.build, "app/program/orvalen"))
+    sender = os.path.abspath(os.path.join(args.build, "bench/send_open_request"))
+    data = os.path.abspath(args.data or os.path.join(args.build, "bench-data"))
+    trace = os.path.join(data, TRACE)
+    if not os.path.exists(trace):
+        sys.exit(f"{trace} is missing: run import_bench first")
+    shapes = [
+        ("sound one-range report (reference)", "sound.zrp", "RIID:10"),
+        ("beside a FIFO named as its journal", "beside-fifo-journal.zrp", "RIID:10"),
+        ('"file:uf.zrp" beside a FIFO "uf.zrp"', "file:uf.zrp", "RIID:10"),
+        ("plotentity a view without end", "endless-plotentity.zrp", "RIID:10"),
+        ("entity a view without end", "endless-entity.zrp", "RIID:10"),
+        ("reportitem a view without end", "endless-reportitem.zrp", "RIID:10"),
+        ("items written 2,000 times over", "repeated-items-2000.zrp", "RIID:100"),
+        ("items written 6,000 times over", "repeated-items-6000.zrp", "RIID:100"),
+        ("50,000 plot rows alternating two configurations", "alternating-plot-rows.zrp", "RIID:10"),
+        ("50,000 plot rows all alike", "alike-plot-rows.zrp", "RIID:10"),
+    ]
+    made = make_reports(data)
+    shapes += [(name, name, item) for name, item in made.items()]
+    if args.shots:
+        os.makedirs(args.shots, exist_ok=True)
+
+    started = []
+    scratch = tempfile.mkdtemp(prefix="drive-import-")
+    try:
+        env = x_session.start(SCREEN, scratch, f"{scratch}/config", scratch, started)
+        print(f"load {open('/proc/loadavg').read().split()[0:3]}, cores {args.cores or 'all'}")
+        for path_kind in ("command line", "request path"):
+            for label, name, item in shapes:
+                for old in os.listdir(scratch):
+                    if old.endswith(".log"):
+                        os.remove(os.path.join(scratch, old))
+                # "file:" names are given as they are, from the data folder.
+                report = name if name.startswith("file:") else os.path.join(data, name)
+                command = [program, trace] + ([report, item] if path_kind == "command line" else [])
+                if args.cores:
+                    command = ["taskset", "-c", args.cores] + command
+                start = time.monotonic()
+                app = subprocess.Popen(command, env=env, cwd=data, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+                result = ""
+                if path_kind == "command line":
+                    seconds = wait_for(lambda: "flags made" in read_log(scratch), LIMIT)
+                    peak = peak_mib(app.pid)
+                    if args.shots and seconds is not None:
+                        time.sleep(1.0)
+                        shot = os.path.join(args.shots, name.replace(":", "_") + ".png")
+                        subprocess.run(["import", "-window", "root", shot], env=env)
+                else:
+                    # The trace open and its window up before the request.
+                    up = wait_for(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                                          str(app.pid)], env=env, capture_output=True,
+                                                         text=True).stdout.strip() != "", LIMIT)
+                    time.sleep(1.0)
+                    before = peak_mib(app.pid)
+                    sent = subprocess.run([sender, trace, "Graph", report, item], env=env, cwd=data,
+                                          capture_output=True, text=True, timeout=LIMIT)
+                    result = (sent.stdout.strip() or sent.stderr.strip()) + f" (window up after {up:.2f} s)"
+                    seconds = wait_for(lambda: "flags made" in read_log(scratch), 10)
+                    seconds = float(sent.stdout.split()[1]) if sent.stdout.startswith("answered") else None
+                    peak = peak_mib(app.pid)
+                    result += f", peak before the request {before:.0f} MiB"
+                lines = import_lines(read_log(scratch), report)
+                ended, code = end(app)
+                shown = "no end" if seconds is None else f"{seconds:.2f} s"
+                ended_text = "did not end" if ended is None else f"ended {ended:.2f} s after SIGTERM (code {code})"
+                print(f"[{path_kind}] {label}: {shown}, peak {peak or 0:.0f} MiB, {ended_text}; {result}")
+                for line in lines:
+                    print("    " + line.split(": ", 1)[-1] if ": " in line else "    " + line)
+    finally:
+        x_session.stop(started)
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
