@@ -212,17 +212,16 @@ HRESULT VideoDecoder::Impl::OpenContainer(const std::string& path) {
     return S_OK;
 }
 
-// The frame size the container's header gives, before any frame is
-// decoded; a size it does not give counts as large.
+// By the frame size the container's header gives, before any frame is
+// decoded.
 HRESULT VideoDecoder::Impl::TakeTurn(const AVFormatContext& context) {
-    int64_t pixels = 0;
+    bool large = false;
     for (unsigned i = 0; i < context.nb_streams; ++i) {
         const AVCodecParameters& parameters = *context.streams[i]->codecpar;
         if (parameters.codec_type == AVMEDIA_TYPE_VIDEO)
-            pixels = parameters.width > 0 && parameters.height > 0 ? int64_t{parameters.width} * parameters.height
-                                                                   : kTurnFramePixels;
+            large = TakesTurns(parameters.width, parameters.height);
     }
-    if (pixels < kTurnFramePixels)
+    if (!large)
         return S_OK;
     if (role == DecoderRole::Player)
         TakePlaybackTurn();
@@ -292,6 +291,8 @@ void VideoDecoder::Impl::ReadFormat(const std::string& path) {
         videoFormat.frameRateNumerator = rate.num;
         videoFormat.frameRateDenominator = rate.den;
     }
+    videoFormat.timeStampStep =
+        std::max<int64_t>(1, av_rescale_q_rnd(1, stream->time_base, kHundredNanoseconds, AV_ROUND_UP));
     for (unsigned i = 0; i < format->nb_streams; ++i)
         if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
             ++videoFormat.audioStreams;
