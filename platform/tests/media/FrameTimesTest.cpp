@@ -122,6 +122,37 @@ TEST_F(FrameTimesTest, EachFrameTimeShowsItsOwnFrameWhereverTheFileRoundedIt) {
     }
 }
 
+// A player's positions count from its start, the time of the file's first
+// frame, which it knows before it decodes one: in each container, and for
+// H.264 (whose analysis on opening decodes its first key frame only) too.
+TEST_F(FrameTimesTest, TheStartIsTheFirstFramesTimeBeforeAFrameIsDecoded) {
+    const struct {
+        const char* file;
+        const char* encoder;
+        const char* container;
+    } cases[] = {
+        {"late.mkv", "mpeg4", "matroska"},
+        {"late-h264.mkv", "libx264", "matroska"},
+        {"late.mp4", "libx264", "mp4"},
+        {"late.ts", "mpeg4", "mpegts"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TestVideoOptions options;
+        options.encoder = c.encoder;
+        options.container = c.container;
+        options.firstFrameTenths = 20;
+        s_folder->Video(c.file, options);
+        FrameTimeline timeline;
+        ASSERT_EQ(timeline.Open(s_folder->WidePath(c.file)), S_OK);
+        const int64_t start = timeline.StartTime();
+        EXPECT_GE(start, 2 * kSecond);
+        ASSERT_EQ(timeline.ShowFirstFrame(), S_OK);
+        EXPECT_EQ(timeline.Current().time, start);
+        EXPECT_EQ(timeline.EndTime() - start, kSecond) << "ten frames at 10 a second";
+    }
+}
+
 // The video row's source reader tells the step of the file's time stamps
 // beside the frame rate, for its reader to name frames alike.
 TEST_F(FrameTimesTest, TheSourceReadersTypeTellsTheStepOfTheFilesTimeStamps) {
