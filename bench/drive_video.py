@@ -180,9 +180,10 @@ def frames_painted(log, since, rate):
 
 
 def cursor_frame(log, since, rate):
-    """The frame number the red cursor's sample named last since, or None."""
+    """The frame number the red cursor's sample named last since (the log's
+    clock may lag the script's by some milliseconds), or None."""
     named = [round(float(re.search(r"the frame of ([\d.]+) s", text).group(1)) * rate) for t, text in log
-             if text.startswith("The red cursor at") and t >= since]
+             if text.startswith("The red cursor at") and t >= since - 0.1]
     return named[-1] if named else None
 
 
@@ -219,10 +220,12 @@ def report_reader(log, since):
     the video file in the first second (the player opening) and after."""
     opened = sum(1 for t, text in log if t >= since and text.startswith("Opening the video file"))
     waited = sum(1 for t, text in log if t >= since and "waits for the Video box's decoder" in text)
-    first = [n for t, n in HANDLES["counts"] if since <= t < since + 1]
-    later = [n for t, n in HANDLES["counts"] if t >= since + 1]
-    print(f"the video row's reader: {opened} 'Opening the video file' lines, {waited} waits; handles on the "
-          f"video file: at most {max(first, default=0)} in the first second, {max(later, default=0)} after")
+    buckets = {}
+    for t, n in HANDLES["counts"]:
+        if t >= since:
+            buckets[int(t - since)] = max(buckets.get(int(t - since), 0), n)
+    print(f"the video row's reader: {opened} 'Opening the video file' lines, {waited} waits; the most handles on "
+          f"the video file in each second from the click: {[buckets[k] for k in sorted(buckets)][:20]}")
 
 
 def enable_video_log(config):

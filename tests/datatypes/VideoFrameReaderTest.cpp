@@ -4,22 +4,18 @@
 // which opens nothing until the reader's turn is free.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "datatypes/CVideoFrameReader.h"
 #include "foundation/renderer/GraphEx.h"
-#include "platform/media/mfmediaengine.h"
 #include "platform/shell/objbase.h"
 #include "platform/tests/media/ManualClock.h"
+#include "platform/tests/media/MediaEngines.h"
 #include "platform/tests/media/MediaFiles.h"
 #include "tests/support/CapturedStandardError.h"
 #include "tests/support/EnabledLogCategory.h"
@@ -80,34 +76,6 @@ TEST_F(VideoFrameReaderTest, EachFrameTimeShowsItsOwnFrameWhereverTheFileRounded
     }
 }
 
-// Counts the engine's events; lives on the test's stack.
-class EventCounter final : public IMFMediaEngineNotify {
-public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        *ppv = riid == IID_IMFMediaEngineNotify ? this : nullptr;
-        return *ppv ? S_OK : E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT EventNotify(DWORD event, DWORD_PTR, DWORD) override {
-        std::lock_guard lock(m_mutex);
-        m_events.push_back(event);
-        m_changed.notify_all();
-        return S_OK;
-    }
-    bool WaitFor(DWORD event) {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(60), [&] {
-            return std::find(m_events.begin(), m_events.end(), event) != m_events.end();
-        });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<DWORD> m_events;
-};
-
 std::size_t Count(const std::string& text, const std::string& what) {
     std::size_t count = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -128,23 +96,9 @@ TEST_F(VideoFrameReaderTest, AReaderWaitingForThePlayersDecoderOpensNothingAndSa
 
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     media_test::ClockScope clock(std::make_shared<media_test::ManualClock>());  // playing waits for it
-    EventCounter events;
-    IMFMediaEngineEx* engine = nullptr;
-    {
-        IMFMediaEngineClassFactory* factory = nullptr;
-        ASSERT_EQ(CoCreateInstance(CLSID_MFMediaEngineClassFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_IMFMediaEngineClassFactory, reinterpret_cast<void**>(&factory)),
-                  S_OK);
-        IMFAttributes* attributes = nullptr;
-        MFCreateAttributes(&attributes, 1);
-        attributes->SetUnknown(MF_MEDIA_ENGINE_CALLBACK, &events);
-        IMFMediaEngine* made = nullptr;
-        ASSERT_EQ(factory->CreateInstance(0, attributes, &made), S_OK);
-        attributes->Release();
-        factory->Release();
-        ASSERT_EQ(made->QueryInterface(IID_IMFMediaEngineEx, reinterpret_cast<void**>(&engine)), S_OK);
-        made->Release();
-    }
+    media_test::RecordingNotify events;
+    IMFMediaEngineEx* engine = media_test::MakeMediaEngine(&events);
+    ASSERT_NE(engine, nullptr);
     BSTR url = SysAllocString(path.c_str());
     ASSERT_EQ(engine->SetSource(url), S_OK);
     SysFreeString(url);

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "MediaEngines.h"
 #include "MediaFiles.h"
 #include "ManualClock.h"
 #include "platform/gdi/wingdi.h"
@@ -25,63 +26,6 @@ namespace platform_media_engine_test {
 namespace {
 
 using namespace media_test;
-
-// Records the events; QueryInterface answers the notify interface only, as the
-// program's player does.
-class RecordingNotify final : public IMFMediaEngineNotify {
-public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (riid == IID_IUnknown)
-            ++m_unknownQueries;
-        if (riid != IID_IMFMediaEngineNotify) {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        *ppv = this;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override { return --m_references; }  // lives on the test's stack
-    HRESULT EventNotify(DWORD event, DWORD_PTR param1, DWORD param2) override {
-        std::lock_guard lock(m_mutex);
-        m_events.push_back(event);
-        m_lastParams = {param1, param2};
-        m_changed.notify_all();
-        if (m_throwOn == event)
-            throw std::runtime_error("receiver failed");
-        return S_OK;
-    }
-
-    // Waits (bounded) until the event has arrived count times.
-    bool WaitFor(DWORD event, int count = 1) {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] {
-            return std::count(m_events.begin(), m_events.end(), event) >= count;
-        });
-    }
-    // The events since the last call.
-    std::vector<DWORD> Take() {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_events, {});
-    }
-    std::pair<DWORD_PTR, DWORD> LastParams() {
-        std::lock_guard lock(m_mutex);
-        return m_lastParams;
-    }
-    void ThrowOn(DWORD event) { m_throwOn = event; }
-    int UnknownQueries() const { return m_unknownQueries; }
-    ULONG References() const { return m_references; }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<DWORD> m_events;
-    std::pair<DWORD_PTR, DWORD> m_lastParams{};
-    std::atomic<DWORD> m_throwOn{0};
-    std::atomic<int> m_unknownQueries{0};
-    std::atomic<ULONG> m_references{1};
-};
 
 using Events = std::vector<DWORD>;
 const Events kOpened = {MF_MEDIA_ENGINE_EVENT_LOADSTART, MF_MEDIA_ENGINE_EVENT_DURATIONCHANGE,
@@ -98,21 +42,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-        IMFMediaEngineClassFactory* factory = nullptr;
-        ASSERT_EQ(CoCreateInstance(CLSID_MFMediaEngineClassFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_IMFMediaEngineClassFactory, reinterpret_cast<void**>(&factory)),
-                  S_OK);
-        IMFAttributes* attributes = nullptr;
-        MFCreateAttributes(&attributes, 1);
-        attributes->SetUnknown(MF_MEDIA_ENGINE_CALLBACK, &m_notify);
-        attributes->SetUINT64(MF_MEDIA_ENGINE_PLAYBACK_HWND, reinterpret_cast<UINT64>(m_window));
-        attributes->SetUINT32(MF_MEDIA_ENGINE_VIDEO_OUTPUT_FORMAT, DXGI_FORMAT_B8G8R8A8_UNORM);
-        IMFMediaEngine* engine = nullptr;
-        ASSERT_EQ(factory->CreateInstance(0, attributes, &engine), S_OK);
-        attributes->Release();
-        factory->Release();
-        ASSERT_EQ(engine->QueryInterface(IID_IMFMediaEngineEx, reinterpret_cast<void**>(&m_engine)), S_OK);
-        engine->Release();
+        m_engine = MakeMediaEngine(&m_notify, m_window);
+        ASSERT_NE(m_engine, nullptr);
     }
     void TearDown() override {
         if (m_engine) {
