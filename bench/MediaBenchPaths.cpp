@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <thread>
@@ -205,10 +206,17 @@ int64_t DecodeIntervalsDirectly(const std::string& file, const BenchVideo& video
     return frames;
 }
 
+// The benchmarked videos, then the program's.
+std::vector<const BenchVideo*> AllVideos() {
+    std::vector<const BenchVideo*> all(std::begin(kBenchVideos), std::end(kBenchVideos));
+    all.insert(all.end(), std::begin(kProgramVideos), std::end(kProgramVideos));
+    return all;
+}
+
 }  // namespace
 
 const BenchVideo* FindBenchVideo(const std::string& name) {
-    for (const BenchVideo* video : kBenchVideos)
+    for (const BenchVideo* video : AllVideos())
         if (name == video->name)
             return video;
     return nullptr;
@@ -216,7 +224,7 @@ const BenchVideo* FindBenchVideo(const std::string& name) {
 
 std::string BenchVideoNames() {
     std::string names;
-    for (const BenchVideo* video : kBenchVideos)
+    for (const BenchVideo* video : AllVideos())
         names += (names.empty() ? "" : "|") + std::string(video->name);
     return names;
 }

@@ -32,8 +32,14 @@ inline constexpr BenchVideo kH264LargestVideo{"h264-4096x4096", 4096, 4096, 40, 
 inline constexpr BenchVideo kMpeg4LargestVideo{"mpeg4-4096x4096", 4096, 4096, 40, 10, 10, "mpeg4"};
 inline constexpr const BenchVideo* kBenchVideos[] = {&kH264FullHdVideo, &kMpeg4FullHdVideo, &kH264LargestVideo,
                                                      &kMpeg4LargestVideo};
+// For the program only (media_trace, bench/drive_video.py), not benchmarked:
+// the largest frame at 30 a second, whose frame times Matroska's whole
+// milliseconds round (frame 2, 66.667 ms, is stored at 67 ms), with a key
+// frame every 10.
+inline constexpr BenchVideo kH264LargestAt30Video{"h264-4096x4096-30", 4096, 4096, 30, 30, 10, "libx264"};
+inline constexpr const BenchVideo* kProgramVideos[] = {&kH264LargestAt30Video};
 
-// The one of these named so; null for another name.
+// The one of these (or of the program's) named so; null for another name.
 const BenchVideo* FindBenchVideo(const std::string& name);
 // Their names, "|" between them, for usage texts.
 std::string BenchVideoNames();

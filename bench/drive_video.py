@@ -11,7 +11,8 @@ document's end, where the box stops it and closes the file. Meanwhile it
 reads the program's resident memory (/proc/<pid>/status) and its number of
 threads every 2 ms, and afterwards the program's log: each frame the player
 painted and each cursor the box placed, with their times. It reports:
-  first frame  from the click until the cursor's frame was painted
+  first frame  from the click until the first frame was painted, which
+               frame that was, and when the cursor's frame was painted
   shown        frames painted per second of playing, against the lesser of
                the video's rate and the decoder's own (FFmpeg's loop as the
                player uses it: media_bench BM_Play's loop_fps, run right
@@ -26,6 +27,14 @@ painted and each cursor the box placed, with their times. It reports:
                threads ended (the process's threads back to their number
                before the video)
 
+With --cursors N the red cursor is then placed N times more, across the
+trace, before Play: for each, the frame the box shows once the program
+rests against the cursor's (the box's log names the frame the cursor's
+sample names), and whether the file rounded that frame's time (Matroska
+keeps whole milliseconds). Throughout, the lines of the video row's reader
+that opened the video or waited for the box's decoder are counted, and the
+most handles the program held on the video file.
+
 With --early the click comes as soon as the graph's video row starts opening
 the video for its pictures (its "Opening the video file" line in the log),
 not once the program rests: it reports the first frame's time, the peak
@@ -33,9 +42,11 @@ memory over the program at rest before the row read (from a start of its
 own) and the most threads, so that two decoders open at once would show.
 
   bench/drive_video.py --build build/release --video h264-1920x1080 --cores 0-3
+  bench/drive_video.py --build build/release --video h264-4096x4096-30 --cursors 8
 
 The clicks fit a 1280 x 800 screen with the program's own layout (the graph's
-curve area from x = 400, the Video box's Play button at 873, 751).
+curve area from x = 400, the trace's end near x = 736, the Video box's Play
+button at 873, 751).
 Needs Xvfb, openbox and xdotool.
 """
 
@@ -56,6 +67,7 @@ import x_session
 
 SCREEN = "1280x800x24"
 GRAPH_START = (405, 300)
+GRAPH_END = (730, 300)  # just before the trace's end
 PLAY_BUTTON = (873, 751)
 MIB = 1024 * 1024
 
@@ -111,14 +123,36 @@ def rest(pid, quiet_s=3.0, limit_s=120.0):
             return
 
 
+def handles(pid, path):
+    """How many of the process's open files are path."""
+    count = 0
+    folder = f"/proc/{pid}/fd"
+    for fd in os.listdir(folder):
+        try:
+            count += os.readlink(os.path.join(folder, fd)) == path
+        except OSError:
+            pass
+    return count
+
+
+# The handles on the video file that watch counted, (wall time, count),
+# once it is told the file.
+HANDLES = {"file": None, "counts": []}
+
+
 def watch(pid, seconds, samples):
-    """Appends (wall time, rss, threads) every 2 ms for seconds."""
+    """Appends (wall time, rss, threads) every 2 ms for seconds; every 20 ms
+    also counts the handles on the video file (HANDLES)."""
     end = time.time() + seconds
+    n = 0
     while time.time() < end:
         try:
             rss, threads = status(pid)
+            if HANDLES["file"] and n % 10 == 0:
+                HANDLES["counts"].append((time.time(), handles(pid, HANDLES["file"])))
         except FileNotFoundError:
             return
+        n += 1
         samples.append((time.time(), rss, threads))
         time.sleep(0.002)
 
@@ -139,6 +173,61 @@ def log_lines(path):
     return found
 
 
+def frames_painted(log, since, rate):
+    """(wall time, frame number) of each frame the player painted since."""
+    return [(t, round(float(re.match(r"Frame of ([\d.]+) s", text).group(1)) * rate)) for t, text in log
+            if text.startswith("Frame of") and t >= since]
+
+
+def cursor_frame(log, since, rate):
+    """The frame number the red cursor's sample named last since (the log's
+    clock may lag the script's by some milliseconds), or None."""
+    named = [round(float(re.search(r"the frame of ([\d.]+) s", text).group(1)) * rate) for t, text in log
+             if text.startswith("The red cursor at") and t >= since - 0.1]
+    return named[-1] if named else None
+
+
+def rounded(frame, rate):
+    """How Matroska's whole milliseconds stored the frame's time."""
+    own = frame * 1000 / rate
+    stored = int(own + 0.5)
+    return "up" if stored > own + 1e-9 else "down" if stored < own - 1e-9 else "exact"
+
+
+def report_cursor(log, clicked, rate, what, shown_before=None):
+    """The frames painted after the click: the first, the cursor's, at rest.
+    Whether the frame at rest is the cursor's and no other came first."""
+    painted = frames_painted(log, clicked, rate)
+    cursor = cursor_frame(log, clicked, rate)
+    if not painted:
+        print(f"{what}: no frame painted; the cursor's frame {cursor}, the frame shown before {shown_before}")
+        return cursor is not None and cursor == shown_before
+    first_t, first = painted[0]
+    reached = [t for t, f in painted if f == cursor]
+    at_rest = painted[-1][1]
+    print(f"{what}: the cursor's frame {cursor} (its time rounded {rounded(cursor, rate)} in the file)"
+          if cursor is not None else f"{what}: the cursor's frame not logged")
+    print(f"  first frame painted: {first}, {(first_t - clicked) * 1000:.0f} ms after the click; "
+          + (f"the cursor's frame {(reached[0] - clicked) * 1000:.0f} ms after" if reached else
+             "the cursor's frame never painted")
+          + f"; at rest {at_rest}, {(painted[-1][0] - clicked) * 1000:.0f} ms after"
+          + (" (its own)" if at_rest == cursor else " (NOT the cursor's)"))
+    return at_rest == cursor and first == cursor
+
+
+def report_reader(log, since):
+    """The video row's reader's openings and waits since, and the handles on
+    the video file in the first second (the player opening) and after."""
+    opened = sum(1 for t, text in log if t >= since and text.startswith("Opening the video file"))
+    waited = sum(1 for t, text in log if t >= since and "waits for the Video box's decoder" in text)
+    buckets = {}
+    for t, n in HANDLES["counts"]:
+        if t >= since:
+            buckets[int(t - since)] = max(buckets.get(int(t - since), 0), n)
+    print(f"the video row's reader: {opened} 'Opening the video file' lines, {waited} waits; the most handles on "
+          f"the video file in each second from the click: {[buckets[k] for k in sorted(buckets)][:20]}")
+
+
 def enable_video_log(config):
     """Sets "LogVideoEvents" = 1 in the program's registry database."""
     database = os.path.join(config, "Vantreol", "HKEY_CURRENT_USER.sqlite")
@@ -154,6 +243,13 @@ def enable_video_log(config):
 def start_program(args, env, trace):
     return x_session.start_program([os.path.abspath(os.path.join(args.build, "app/program/orvalen")), trace], env,
                                    args.cores)
+
+
+def screenshot(args, env, what):
+    """The screen into the --shots folder, when there is one."""
+    if args.shots:
+        os.makedirs(args.shots, exist_ok=True)
+        subprocess.run(["import", "-window", "root", os.path.join(args.shots, f"{what}-{args.video}.png")], env=env)
 
 
 def click(env, point):
@@ -174,7 +270,7 @@ def loop_rate(args, video_file, video):
         return None
 
 
-def place_cursor_early(args, env, trace, log_file):
+def place_cursor_early(args, env, trace, log_file, rate):
     """The red cursor placed while the video row opens the video for its pictures."""
     # The program at rest with the trace open and its pictures read, for the
     # memory it holds without a decoder.
@@ -193,13 +289,14 @@ def place_cursor_early(args, env, trace, log_file):
                                           any("Opening the video file" in text for _, text in log_lines(log_file))):
         watch(pid, 0.01, samples)
     clicked = time.time()
-    click(env, GRAPH_START)
+    click(env, (args.first_x, GRAPH_START[1]))
     watch(pid, 15.0, samples)
-    painted = [t for t, text in log_lines(log_file) if text.startswith("Frame of") and t >= clicked]
     after = [(rss, threads) for t, rss, threads in samples if t >= clicked]
     print(f"{args.video}, load {os.getloadavg()[0]:.1f}, the cursor placed while the row opens the video: "
           f"at rest {rss_rest / MIB:.0f} MiB, {threads_rest} threads")
-    print(f"first frame {(painted[0] - clicked) * 1000:.0f} ms after the click" if painted else "no first frame")
+    log = log_lines(log_file)
+    report_cursor(log, clicked, rate, "first cursor")
+    report_reader(log, clicked)
     print(f"after the click: peak {max(r for r, _ in after) / MIB:.0f} MiB "
           f"(+{(max(r for r, _ in after) - rss_rest) / MIB:.0f} over the program at rest), "
           f"most threads {max(n for _, n in after)}")
@@ -216,6 +313,10 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
     parser.add_argument("--folder", help="where media_trace wrote the video and its trace before (else written anew)")
     parser.add_argument("--threads", action="store_true", help="report the CPU each thread used while playing")
+    parser.add_argument("--first-x", type=int, default=GRAPH_START[0],
+                        help="x of the first click on the graph (the red cursor on a video not yet open)")
+    parser.add_argument("--cursors", type=int, default=0,
+                        help="after the first, place the red cursor this many times across the trace before Play")
     parser.add_argument("--early", action="store_true",
                         help="click while the video row opens the video, then report and end")
     args = parser.parse_args()
@@ -232,8 +333,9 @@ def main():
             trace = subprocess.run([os.path.join(args.build, "bench/media_trace"), args.video, folder],
                                    capture_output=True, text=True, check=True).stdout.strip()
         video_file = os.path.join(folder, args.video + ".mkv")
-        m = re.match(r".*-(\d+)x(\d+)$", args.video)
-        rate = {"1920x1080": 30, "4096x4096": 10}[f"{m.group(1)}x{m.group(2)}"]
+        m = re.match(r".*-(\d+)x(\d+)(?:-(\d+))?$", args.video)
+        rate = int(m.group(3)) if m.group(3) else {"1920x1080": 30, "4096x4096": 10}[f"{m.group(1)}x{m.group(2)}"]
+        HANDLES["file"] = os.path.realpath(video_file)
 
         config = os.path.join(scratch, "config")
         tmp = os.path.join(scratch, "tmp")
@@ -248,7 +350,7 @@ def main():
         enable_video_log(config)
 
         if args.early:
-            place_cursor_early(args, env, trace, os.path.join(tmp, "Orvalen_viewer.log"))
+            place_cursor_early(args, env, trace, os.path.join(tmp, "Orvalen_viewer.log"), rate)
             return
 
         app = start_program(args, env, trace)
@@ -259,19 +361,37 @@ def main():
               f"{threads_before} threads")
 
         samples = []
+        log_file = os.path.join(tmp, "Orvalen_viewer.log")
         clicked = time.time()
-        click(env, GRAPH_START)
+        click(env, (args.first_x, GRAPH_START[1]))
         watch(pid, 1.0, samples)
         rest(pid)
+        report_cursor(log_lines(log_file), clicked, rate, "first cursor, the video not yet open")
+        screenshot(args, env, "first-cursor")
+        if args.cursors:
+            own = 0
+            for i in range(args.cursors):
+                x = GRAPH_START[0] + 7 + (GRAPH_END[0] - GRAPH_START[0] - 7) * i // max(1, args.cursors - 1)
+                placed = time.time()
+                shown = frames_painted(log_lines(log_file), clicked, rate)
+                click(env, (x, GRAPH_START[1]))
+                watch(pid, 0.5, samples)
+                rest(pid, 1.5)
+                own += report_cursor(log_lines(log_file), placed, rate, f"cursor {i + 1} at x = {x}",
+                                     shown[-1][1] if shown else None)
+                if i == args.cursors - 1:
+                    screenshot(args, env, "last-cursor")
+            print(f"{own} of {args.cursors} cursors showed their own frame first and at rest")
+        if args.cursors or args.first_x != GRAPH_START[0]:
+            click(env, GRAPH_START)  # back near the start, to play as without them
+            watch(pid, 0.5, samples)
+            rest(pid)
         played = time.time()
         cpu_before = thread_cpu(pid)
         click(env, PLAY_BUTTON)
         if args.shots:
-            os.makedirs(args.shots, exist_ok=True)
             watch(pid, 1.5, samples)
-            subprocess.run(["import", "-window", "root", os.path.join(args.shots, f"play-{args.video}.png")],
-                           env=env)
-        log_file = os.path.join(tmp, "Orvalen_viewer.log")
+            screenshot(args, env, "play")
         deadline = time.time() + 120
         while time.time() < deadline and not any("closes its file" in text for t, text in log_lines(log_file)
                                                   if t >= played):
@@ -286,10 +406,8 @@ def main():
         steps = [(t, float(re.match(r"Playback step: the player at ([\d.]+) s", text).group(1))) for t, text in log
                  if text.startswith("Playback step")]
         closed = [t for t, text in log if "closes its file" in text]
-        first = [t for t, _ in painted if t >= clicked]
         during = [(t, f) for t, f in painted if t >= played]
         peak = max(rss for t, rss, _ in samples)
-        print(f"first frame {(first[0] - clicked) * 1000:.0f} ms after the click" if first else "no first frame")
         if during:
             span = (steps[-1][0] if steps else during[-1][0]) - played
             shown = len(during) / span if span > 0 else 0
@@ -313,6 +431,7 @@ def main():
             ended = [t for t, _, threads in samples if t >= closed[-1] and threads <= threads_before]
             print(f"stop: the decoder's threads ended {(ended[0] - closed[-1]) * 1000:.0f} ms after the box "
                   f"closed the file" if ended else "stop: the threads did not end")
+        report_reader(log, clicked)
         if args.threads:
             used = {}
             for tid, (name, ns) in cpu_after.items():

@@ -12,8 +12,10 @@
 #include "foundation/renderer/Dib32Info.h"
 #include "foundation/renderer/GraphEx.h"
 #include "platform/afxwin/winthread.h"
+#include "platform/media/frame_times.h"
 #include "platform/media/mfapi.h"
 #include "platform/media/propvariant.h"
+#include "platform/media/reader_turn.h"
 #include "platform/media/video_limits.h"
 #include "platform/mfc/singlelock.h"
 #include "platform/win32/utf8.h"
@@ -24,6 +26,23 @@ constexpr double kAspectBeforeOpen = 1.333;
 // Display aspect ratios outside these make thumbnails of absurd widths.
 constexpr double kMinAspect = 1.0 / 64;
 constexpr double kMaxAspect = 64;
+
+// How far a position may lie from a frame's time stamp in the media type's
+// file and still name that frame (100-ns): 0 unless the source tells the
+// step of its time stamps.
+std::int64_t FrameTimeTolerance(IMFMediaType* type) {
+    UINT64 step = 0;
+    if (FAILED(type->GetUINT64(platform::media::kMediaTypeTimeStampStep, &step)) || step == 0 ||
+        step > static_cast<UINT64>(INT64_MAX))
+        return 0;
+    UINT32 numerator = 0;
+    UINT32 denominator = 0;
+    const std::int64_t interval =
+        SUCCEEDED(MFGetAttributeRatio(type, MF_MT_FRAME_RATE, &numerator, &denominator))
+            ? platform::media::FrameIntervalAt(numerator, denominator)
+            : 0;
+    return platform::media::FrameTimeTolerance(static_cast<std::int64_t>(step), interval);
+}
 
 // Only existing local regular files are opened: a trace names the files, and
 // devices, pipes and folders are no videos.
@@ -93,6 +112,9 @@ HRESULT CVideoFrameReader::Open(LPCWSTR path, std::uint64_t* generation, const v
     m_openedFor = requester;
     *generation = ++m_generation;
     StartThreadLocked();
+    guard.Unlock();
+    // Once for the open, however long it waits for its turn.
+    LogMessage(CAT_VIDEO, L"Opening the video file \"%s\"", wanted.GetString());
     return S_OK;
 }
 
@@ -205,13 +227,13 @@ UINT CVideoFrameReader::ThreadProc(LPVOID reader) {
 void CVideoFrameReader::Run() {
     while (!IsClosing()) {
         // With a decoder open, the wait ends when nothing was asked for the
-        // idle time; a refused open or read is tried again sooner.
+        // idle time; a request put off asks for its turn more often.
         const DWORD timeout = m_retryBusy ? kBusyRetryMs : m_sourceReader ? m_idleReleaseMs : INFINITE;
         const DWORD woken = WaitForSingleObject(m_wake, timeout);
         if (IsClosing())
             break;
         CSingleLock guard(&m_lock, TRUE);
-        if (woken == WAIT_TIMEOUT && !std::exchange(m_retryBusy, false)) {
+        if (woken == WAIT_TIMEOUT && !m_retryBusy) {
             // A frame lent or waiting for its taker stays, and the decoder with it.
             if ((m_state == kOpen || m_state == kIdle) && !m_frameLent) {
                 ReleaseFrameLocked();
@@ -221,6 +243,9 @@ void CVideoFrameReader::Run() {
             continue;
         }
         ResetEvent(m_wake);
+        if (m_retryBusy && StillPutOff())
+            continue;  // nothing opened, nothing logged: the wait goes on
+        m_retryBusy = false;
         m_waitingForTurn = false;
         if (m_state == kOpening)
             OpenRequestedFile(guard);
@@ -264,7 +289,9 @@ void CVideoFrameReader::ReadRequestedFrame(CSingleLock& guard) {
     guard.Unlock();
     HRESULT hr = S_OK;
     if (!m_sourceReader) {  // let go while idle
-        hr = AttachSourceReader(path, format);
+        // Frames that must wait for a player's decoder: the file stays shut.
+        hr = platform::media::ReaderTurnFree(format.width, std::labs(format.height)) ? AttachSourceReader(path, format)
+                                                                                   : HRESULT_FROM_WIN32(ERROR_BUSY);
         if (FAILED(hr))
             ReleaseSourceReader();  // the next request tries again
     }
@@ -291,13 +318,25 @@ void CVideoFrameReader::ReadRequestedFrame(CSingleLock& guard) {
 
 // Without the lock.
 bool CVideoFrameReader::PutOffWhenBusy(HRESULT hr) {
-    if (hr != HRESULT_FROM_WIN32(ERROR_BUSY))
+    if (hr != HRESULT_FROM_WIN32(ERROR_BUSY)) {
+        m_waitLogged = false;  // the request is done: a later wait is another
         return false;
+    }
     ReleaseSourceReader();
     m_retryBusy = true;
     CSingleLock guard(&m_lock, TRUE);
     m_waitingForTurn = true;
+    if (!std::exchange(m_waitLogged, true))
+        LogMessage(CAT_VIDEO, L"The video file \"%s\" waits for the Video box's decoder", m_path.GetString());
     return true;
+}
+
+bool CVideoFrameReader::StillPutOff() {
+    // A requester that left wants no frame any more: the thread gives the
+    // state up below, without opening anything.
+    const bool wanted = m_state == kOpening || (m_state == kFrameRequested && m_requester);
+    // The refusal says the frames are large, whatever the format knows.
+    return wanted && !platform::media::ReaderTurnFree(0, 0);
 }
 
 // The caller holds the lock, and the frame is not lent.
@@ -367,7 +406,6 @@ HRESULT CVideoFrameReader::AttachSourceReader(const CString& path, Format& forma
 HRESULT CVideoFrameReader::OpenFile(const CString& path, Format& format, std::int64_t& endTime,
                                     std::int64_t& firstFrameTime) {
     ReleaseSourceReader();
-    LogMessage(CAT_VIDEO, L"Opening the video file \"%s\"", path.GetString());
     HRESULT hr = AttachSourceReader(path, format);
     if (FAILED(hr))
         return hr;
@@ -433,10 +471,12 @@ HRESULT CVideoFrameReader::UpdateFormat(Format& format) {
     format.width = static_cast<LONG>(width);
     format.height = bottomUp ? static_cast<LONG>(height) : -static_cast<LONG>(height);
     format.aspect = aspect;
+    format.frameTimeTolerance = FrameTimeTolerance(type.object);
     return S_OK;
 }
 
-// The sample at position into sample: the first one at or after it. Samples
+// The sample at position into sample: the first one at or after it, less the
+// file's rounding of its times (the frame that position names). Samples
 // before it go as soon as the next one arrives, so that the decoder converts
 // each into the same buffer; with keepLast the one read last stays until the
 // next arrives, since past the end of the stream it is the frame.
@@ -450,9 +490,10 @@ HRESULT CVideoFrameReader::ReadSampleAt(std::int64_t position, std::int64_t endT
     if (FAILED(hr))
         return hr;
 
+    const std::int64_t earliest = position - format.frameTimeTolerance;
     Releaser<IMFSample> last;
     LONGLONG lastTime = 0;
-    while (!last.object || lastTime < position) {
+    while (!last.object || lastTime < earliest) {
         // Between two samples is where a close interrupts the decoding.
         if (IsClosing())
             return E_ABORT;
@@ -470,7 +511,7 @@ HRESULT CVideoFrameReader::ReadSampleAt(std::int64_t position, std::int64_t endT
             if (FAILED(hr))
                 return hr;
         }
-        if (read.object && (keepLast || time >= position)) {
+        if (read.object && (keepLast || time >= earliest)) {
             std::swap(last.object, read.object);
             lastTime = time;
         }

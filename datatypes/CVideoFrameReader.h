@@ -14,8 +14,12 @@
 // Asked for nothing for a while, the reader lets its decoder go and opens the
 // file again at the next request. While the Video box plays a video of large
 // frames its decoder comes first: the reader's open or read in progress
-// stops, it lets its decoder go and tries again a little later, so that the
-// two decoders are never held at once.
+// stops, it lets its decoder go and waits for its turn, opening nothing until
+// the turn is free, so that the two decoders are never held at once.
+//
+// A frame time names the frame whose time stamp it is within the file's
+// rounding of (platform/media/frame_times.h): a read takes the first frame
+// at or after the position less that tolerance.
 #pragma once
 
 #include <atomic>
@@ -60,9 +64,9 @@ public:
     // known, and the next request opens the file again. The thumbnails of one
     // paint are asked for well within it.
     static constexpr DWORD kIdleReleaseMs = 2000;
-    // How soon an open or read that a player's decoder refused is tried
-    // again: well within the time a refused reader counts as waiting, which
-    // has an idle player let its decoder go.
+    // How often a reader that a player's decoder put off asks whether its
+    // turn is free: well within the time a refused reader counts as
+    // waiting, which has an idle player let its decoder go.
     static constexpr DWORD kBusyRetryMs = 250;
 
     explicit CVideoFrameReader(SourceReaderOpener opener = OpenWithMediaFoundation,
@@ -112,6 +116,10 @@ private:
         LONG width = 0;
         LONG height = 0;  // negative for top-down rows
         double aspect = 0;
+        // How far a position may lie from a frame's time stamp and still
+        // name it, 100-ns units; 0 for a source that says nothing of its
+        // rounding.
+        std::int64_t frameTimeTolerance = 0;
     };
 
     static UINT ThreadProc(LPVOID reader);
@@ -128,8 +136,11 @@ private:
     void OpenRequestedFile(CSingleLock& guard);
     void ReadRequestedFrame(CSingleLock& guard);
     // Whether hr says a player's decoder refused the source reader: then it
-    // is let go, and the state stays to be tried again.
+    // is let go, and the state stays to be tried again once the turn is free.
     bool PutOffWhenBusy(HRESULT hr);
+    // The thread's, lock held, after a wake while put off: whether the
+    // request still waits for its turn (nothing is opened meanwhile).
+    bool StillPutOff();
 
     SourceReaderOpener m_opener;
     const DWORD m_idleReleaseMs;
@@ -140,8 +151,9 @@ private:
 
     // The source reader is the thread's alone while it runs.
     IMFSourceReader* m_sourceReader = nullptr;
-    bool m_retryBusy = false;  // the thread's: an open or read waits for a player's decoder
+    bool m_retryBusy = false;  // the thread's: an open or read waits for a player's decoder to go
     bool m_waitingForTurn = false;  // the same, guarded by the lock
+    bool m_waitLogged = false;  // the thread's: the log says the request waits
     // Guarded by the lock: Close shuts it down to stop a read in progress.
     IMFMediaSource* m_mediaSource = nullptr;
     int m_state = kIdle;

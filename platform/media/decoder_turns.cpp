@@ -1,4 +1,5 @@
 #include "platform/media/internal/decoder_turns.h"
+#include "platform/media/reader_turn.h"
 
 #include <algorithm>
 #include <chrono>
@@ -65,6 +66,17 @@ void EndReaderTurn(const PreemptibleDecoder* reader) {
         const std::shared_ptr<PreemptibleDecoder> held = weak.lock();
         return !held || held.get() == reader;
     });
+}
+
+bool ReaderTurnFree(int width, int height) {
+    if (!TakesTurns(width, height))
+        return true;
+    Turns& turns = TheTurns();
+    std::lock_guard lock(turns.mutex);
+    if (turns.players == 0)
+        return true;
+    turns.readerRefused = std::chrono::steady_clock::now();
+    return false;
 }
 
 bool ReaderWaits() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/media/frame_times.h"
 #include "platform/media/mfobjects.h"
 
 namespace platform::media {
@@ -18,17 +19,22 @@ FrameTimeline::FrameTimeline(std::shared_ptr<DecodeInterrupt> interrupt)
     : m_decoder(std::move(interrupt), DecoderRole::Player) {}
 
 HRESULT FrameTimeline::Open(const std::wstring& url) {
-    HRESULT hr = m_decoder.Open(url);
-    if (SUCCEEDED(hr))
-        hr = DecodeAhead();
+    const HRESULT hr = m_decoder.Open(url);
+    if (FAILED(hr))
+        return hr;
+    const VideoFormat& format = m_decoder.Format();
+    m_startTime = format.startTime;
+    m_endTime = format.duration >= 0 ? format.startTime + format.duration : m_startTime + FrameInterval();
+    return S_OK;
+}
+
+HRESULT FrameTimeline::ShowFirstFrame() {
+    const HRESULT hr = DecodeAhead();
     if (FAILED(hr))
         return hr;
     if (!m_ahead)
         return MF_E_INVALID_STREAM_DATA;  // a video without a frame
-    m_startTime = m_ahead->time;
-    const VideoFormat& format = m_decoder.Format();
-    m_endTime = format.duration >= 0 ? format.startTime + format.duration : m_startTime + FrameInterval();
-    return S_OK;
+    return PresentAhead();
 }
 
 void FrameTimeline::SetPictureSize(int width, int height) {
@@ -49,9 +55,18 @@ HRESULT FrameTimeline::ConvertCurrentAgain() {
 
 int64_t FrameTimeline::FrameInterval() const {
     const VideoFormat& format = m_decoder.Format();
-    if (format.frameRateNumerator > 0)
-        return std::max<int64_t>(1, int64_t{10000000} * format.frameRateDenominator / format.frameRateNumerator);
+    if (const int64_t interval = FrameIntervalAt(format.frameRateNumerator, format.frameRateDenominator))
+        return interval;
     return m_observedInterval > 0 ? m_observedInterval : kDefaultFrameInterval;
+}
+
+int64_t FrameTimeline::FrameTimeTolerance() const {
+    return media::FrameTimeTolerance(m_decoder.Format().timeStampStep, FrameInterval());
+}
+
+bool FrameTimeline::Names(int64_t t, int64_t frameTime) const {
+    const int64_t tolerance = FrameTimeTolerance();
+    return frameTime >= t - tolerance && frameTime <= t + tolerance;
 }
 
 std::optional<int64_t> FrameTimeline::AheadTime() const {
@@ -144,28 +159,30 @@ bool FrameTimeline::CanDecodeOnTo(int64_t t) const {
 // Frames passed over on the way are decoded but not converted: only the one
 // that becomes current is.
 HRESULT FrameTimeline::SeekTo(int64_t t) {
-    if (m_generation != 0 && t == m_current.time)
+    if (m_generation != 0 && Names(t, m_current.time))
         return S_OK;  // the current frame is the one of t
-    const bool onward = CanDecodeOnTo(t);
+    // The latest time stamp of a frame that t names.
+    const int64_t latest = t + FrameTimeTolerance();
+    const bool onward = CanDecodeOnTo(latest);
     if (!onward) {
         HRESULT hr = m_suspended ? Reopen() : S_OK;
         if (SUCCEEDED(hr))
-            hr = m_decoder.Seek(t);
+            hr = m_decoder.Seek(latest);
         if (FAILED(hr))
             return hr;
         m_ahead.reset();
         m_ended = false;
         m_lastDecoded.reset();
     }
-    std::optional<DecodedFrame> due;  // the frame at or before t decoded so far
+    std::optional<DecodedFrame> due;  // the last frame at or before latest decoded so far
     for (;;) {
-        if (m_ahead && m_ahead->time <= t) {
+        if (m_ahead && m_ahead->time <= latest) {
             due = std::move(m_ahead);
             m_ahead.reset();
         }
-        // A frame of time t exactly is the one: no later frame is at or
-        // before t (the frame after it is left to decode).
-        if (m_ahead || m_ended || (due && due->time == t))
+        // A frame that t names is the one: the next frame lies beyond latest,
+        // more than half a frame interval on (it is left to decode).
+        if (m_ahead || m_ended || (due && Names(t, due->time)))
             break;
         const HRESULT hr = DecodeNext();
         if (hr == MF_E_SHUTDOWN)

@@ -7,6 +7,8 @@
 // lock and then publishes the frame to show; a paint draws that frame,
 // shared rather than copied, without the lock, so decoding and painting
 // never wait for each other. Closing the source stops a decode in progress.
+// With the preload hint "metadata" a source loads without a frame, so that
+// the first frame decoded and shown is the one its owner seeks to.
 #include "platform/media/internal/media_engine.h"
 
 #include <algorithm>
@@ -59,6 +61,18 @@ public:
         m_position.Pause(m_clock->Now());
         m_position.Reset(0, m_clock->Now());
         m_wake.notify_all();
+        return S_OK;
+    }
+    HRESULT SetPreload(MF_MEDIA_ENGINE_PRELOAD preload) override {
+        std::lock_guard lock(m_mutex);
+        if (m_shutdown)
+            return MF_E_SHUTDOWN;
+        m_preload = preload;
+        if (!LoadsMetadataOnly(preload)) {
+            // A source that waits with its metadata loads its first frame now.
+            m_requests.push_back(Request{Command::LoadFirstFrame, {}, 0});
+            m_wake.notify_all();
+        }
         return S_OK;
     }
     BOOL IsSeeking() override {
@@ -173,7 +187,7 @@ public:
     }
 
 private:
-    enum class Command { Open, Close, Seek, Play, Pause };
+    enum class Command { Open, Close, Seek, Play, Pause, LoadFirstFrame };
     struct Request {
         Command command;
         std::wstring url;
@@ -214,6 +228,10 @@ private:
         m_destination.TakeChange();
         const SIZE size = m_destination.PictureSize(m_timeline->Format());
         m_timeline->SetPictureSize(size.cx, size.cy);
+    }
+
+    static bool LoadsMetadataOnly(MF_MEDIA_ENGINE_PRELOAD preload) {
+        return preload == MF_MEDIA_ENGINE_PRELOAD_METADATA || preload == MF_MEDIA_ENGINE_PRELOAD_NONE;
     }
 
     // Raises the open file's decode interrupt; the caller holds the lock.
@@ -263,6 +281,9 @@ private:
     void Run();
     void Handle(std::unique_lock<std::mutex>& lock, const Request& request);
     void Open(std::unique_lock<std::mutex>& lock, const std::wstring& url);
+    void LoadFirstFrame(std::unique_lock<std::mutex>& lock);
+    void FirstFrameShown(std::unique_lock<std::mutex>& lock);
+    void FailLoading(std::unique_lock<std::mutex>& lock, HRESULT hr);
     void StartPlaying(std::unique_lock<std::mutex>& lock);
     void Step(std::unique_lock<std::mutex>& lock);
     void CloseTimeline();
@@ -290,6 +311,10 @@ private:
     bool m_ended = false;
     bool m_seeking = false;
     bool m_emptiedOwed = false;  // a source was set: closing it sends "emptied"
+    MF_MEDIA_ENGINE_PRELOAD m_preload = MF_MEDIA_ENGINE_PRELOAD_AUTOMATIC;
+    // The source loaded its metadata only: its first frame shown owes
+    // "loadeddata", "canplay" and "canplaythrough".
+    bool m_loadedDataOwed = false;
     PlaybackPosition m_position;  // playing: the clock moves it
     uint64_t m_transferred = 0;  // generation of the frame drawn last
     PaintDestination m_destination;
@@ -346,6 +371,7 @@ void MediaEngine::Handle(std::unique_lock<std::mutex>& lock, const Request& requ
         m_seeking = false;
         Emit(lock, MF_MEDIA_ENGINE_EVENT_TIMEUPDATE);
         Emit(lock, MF_MEDIA_ENGINE_EVENT_SEEKED);
+        FirstFrameShown(lock);
         break;
     case Command::Play:
         if (!m_paused)
@@ -370,6 +396,9 @@ void MediaEngine::Handle(std::unique_lock<std::mutex>& lock, const Request& requ
         Emit(lock, MF_MEDIA_ENGINE_EVENT_TIMEUPDATE);
         Emit(lock, MF_MEDIA_ENGINE_EVENT_PAUSE);
         break;
+    case Command::LoadFirstFrame:
+        LoadFirstFrame(lock);
+        break;
     }
 }
 
@@ -377,6 +406,7 @@ void MediaEngine::CloseTimeline() {
     m_timeline.reset();
     m_decodeInterrupt.reset();
     m_shown.reset();
+    m_loadedDataOwed = false;
 }
 
 void MediaEngine::Open(std::unique_lock<std::mutex>& lock, const std::wstring& url) {
@@ -391,7 +421,7 @@ void MediaEngine::Open(std::unique_lock<std::mutex>& lock, const std::wstring& u
         return;  // a newer source was asked for meanwhile
     auto timeline = std::make_unique<FrameTimeline>();
     m_decodeInterrupt = timeline->Interrupt();
-    lock.unlock();  // opening decodes the first frame
+    lock.unlock();  // opening reads the file's streams
     const HRESULT hr = timeline->Open(url);
     lock.lock();
     if (FAILED(hr) || m_decodeInterrupt->IsRaised()) {
@@ -405,17 +435,55 @@ void MediaEngine::Open(std::unique_lock<std::mutex>& lock, const std::wstring& u
     }
     m_timeline = std::move(timeline);
     ApplyPictureSize();
-    Unlocked(lock, [](FrameTimeline& opened) { opened.PresentAhead(); });
     m_position.SetEnd(m_timeline->EndTime());
     m_position.Reset(m_timeline->StartTime(), m_clock->Now());
     m_transferred = 0;
-    FrameChanged();
-    for (DWORD event : {MF_MEDIA_ENGINE_EVENT_DURATIONCHANGE, MF_MEDIA_ENGINE_EVENT_LOADEDMETADATA,
-                        MF_MEDIA_ENGINE_EVENT_LOADEDDATA, MF_MEDIA_ENGINE_EVENT_CANPLAY,
-                        MF_MEDIA_ENGINE_EVENT_CANPLAYTHROUGH})
+    Publish();
+    m_loadedDataOwed = true;
+    for (DWORD event : {MF_MEDIA_ENGINE_EVENT_DURATIONCHANGE, MF_MEDIA_ENGINE_EVENT_LOADEDMETADATA})
         Emit(lock, event);
+    if (m_timeline && !LoadsMetadataOnly(m_preload))
+        LoadFirstFrame(lock);
     if (!m_paused && m_timeline)  // Play came before the file could play
         StartPlaying(lock);
+}
+
+// The first frame of a source that loaded its metadata only.
+void MediaEngine::LoadFirstFrame(std::unique_lock<std::mutex>& lock) {
+    if (!m_timeline || !m_loadedDataOwed || m_timeline->Generation() != 0)
+        return;
+    HRESULT hr = S_OK;
+    Unlocked(lock, [&hr](FrameTimeline& timeline) { hr = timeline.ShowFirstFrame(); });
+    if (FAILED(hr) && !m_decodeInterrupt->IsRaised()) {
+        FailLoading(lock, hr);
+        return;
+    }
+    FrameChanged();
+    FirstFrameShown(lock);
+}
+
+// Once a loaded source shows its first frame, whichever: it can play.
+void MediaEngine::FirstFrameShown(std::unique_lock<std::mutex>& lock) {
+    if (!m_loadedDataOwed || !m_timeline)
+        return;
+    if (m_timeline->Generation() == 0) {
+        if (m_timeline->Ended() && !m_decodeInterrupt->IsRaised())
+            FailLoading(lock, MF_E_INVALID_STREAM_DATA);  // a video without a frame
+        return;
+    }
+    m_loadedDataOwed = false;
+    for (DWORD event : {MF_MEDIA_ENGINE_EVENT_LOADEDDATA, MF_MEDIA_ENGINE_EVENT_CANPLAY,
+                        MF_MEDIA_ENGINE_EVENT_CANPLAYTHROUGH})
+        Emit(lock, event);
+}
+
+// A source whose frames cannot be decoded: no source any more.
+void MediaEngine::FailLoading(std::unique_lock<std::mutex>& lock, HRESULT hr) {
+    m_position.Pause(m_clock->Now());
+    m_paused = true;
+    CloseTimeline();
+    m_emptiedOwed = false;
+    Emit(lock, MF_MEDIA_ENGINE_EVENT_ERROR, MF_MEDIA_ENGINE_ERR_DECODE, static_cast<DWORD>(hr));
 }
 
 void MediaEngine::StartPlaying(std::unique_lock<std::mutex>& lock) {
@@ -430,6 +498,8 @@ void MediaEngine::Step(std::unique_lock<std::mutex>& lock) {
         Publish();
         FrameChanged();
     });
+    if (result == PlayStepResult::Presented)
+        FirstFrameShown(lock);
     if (result != PlayStepResult::Ended)
         return;
     m_position.Pause(m_clock->Now());

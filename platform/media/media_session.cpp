@@ -280,17 +280,19 @@ void SessionCore::Open(std::unique_lock<std::mutex>& lock, const Request& reques
     m_window = request.window;
     auto timeline = std::make_unique<FrameTimeline>();
     m_decodeInterrupt = timeline->Interrupt();
-    lock.unlock();  // opening decodes the first frame
-    const HRESULT hr = timeline->Open(request.url);
+    lock.unlock();  // opening reads the file's streams
+    HRESULT hr = timeline->Open(request.url);
     lock.lock();
+    if (SUCCEEDED(hr)) {
+        m_timeline = std::move(timeline);
+        ApplyPictureSize();  // the first frame is converted at its picture's size
+        hr = Unlocked(lock, [](FrameTimeline& opened) { return opened.ShowFirstFrame(); });
+    }
     Post(MESessionTopologySet, hr);
     if (FAILED(hr)) {
-        m_decodeInterrupt.reset();
+        Close();
         return;
     }
-    m_timeline = std::move(timeline);
-    ApplyPictureSize();
-    Unlocked(lock, [](FrameTimeline& opened) { return opened.PresentAhead(); });
     m_position.SetEnd(m_timeline->EndTime());
     m_position.Reset(m_timeline->StartTime(), m_clock->Now());
     Post(MESessionTopologyStatus, S_OK, MF_TOPOSTATUS_READY);

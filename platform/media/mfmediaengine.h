@@ -65,6 +65,16 @@ enum MF_MEDIA_ENGINE_ERR : DWORD {
     MF_MEDIA_ENGINE_ERR_SRC_NOT_SUPPORTED = 4,
 };
 
+// How much of a source the engine loads before it is asked for more (the
+// HTML media element's "preload").
+enum MF_MEDIA_ENGINE_PRELOAD : DWORD {
+    MF_MEDIA_ENGINE_PRELOAD_MISSING = 0,
+    MF_MEDIA_ENGINE_PRELOAD_EMPTY = 1,  // as automatic
+    MF_MEDIA_ENGINE_PRELOAD_NONE = 2,
+    MF_MEDIA_ENGINE_PRELOAD_METADATA = 3,
+    MF_MEDIA_ENGINE_PRELOAD_AUTOMATIC = 4,
+};
+
 struct IMFMediaEngineNotify : IUnknown {
     virtual HRESULT EventNotify(DWORD event, DWORD_PTR param1, DWORD param2) = 0;
 
@@ -76,6 +86,13 @@ protected:
 struct IMFMediaEngine : IUnknown {
     // A local file's path or "file:" URL; null closes the current source.
     virtual HRESULT SetSource(BSTR pUrl) = 0;
+    // Automatic (the default, also missing and empty): a source loads with
+    // its first frame, and "canplay" follows "loadedmetadata" at once.
+    // Metadata (or none): a source loads its format, start and duration only
+    // ("loadedmetadata"); the first frame decoded is then the one of the
+    // first seek, or of playing, or the first frame once the hint is
+    // automatic again; "loadeddata" and "canplay" follow that frame.
+    virtual HRESULT SetPreload(MF_MEDIA_ENGINE_PRELOAD Preload) = 0;
     virtual BOOL IsSeeking() = 0;
     virtual double GetCurrentTime() = 0;
     virtual HRESULT SetCurrentTime(double seekTime) = 0;

@@ -9,6 +9,7 @@
 #include "platform/media/internal/attribute_store.h"
 #include "platform/media/internal/sample_factory.h"
 #include "platform/media/internal/session_objects.h"
+#include "platform/media/frame_times.h"
 #include "platform/media/mfapi.h"
 #include "platform/media/mfreadwrite.h"
 
@@ -137,6 +138,7 @@ HRESULT SourceReader::DescribeFormat(IMFMediaType** type) const {
     made->SetUINT64(MF_MT_PIXEL_ASPECT_RATIO, Pack2UINT32AsUINT64(format.aspectNumerator, format.aspectDenominator));
     if (format.frameRateNumerator > 0)
         made->SetUINT64(MF_MT_FRAME_RATE, Pack2UINT32AsUINT64(format.frameRateNumerator, format.frameRateDenominator));
+    made->SetUINT64(kMediaTypeTimeStampStep, static_cast<UINT64>(format.timeStampStep));
     *type = made;
     return S_OK;
 }
@@ -180,8 +182,7 @@ HRESULT SourceReader::ReadSample(DWORD index, DWORD, DWORD* actualIndex, DWORD* 
         m_reportedWidth = format.width;
         m_reportedHeight = format.height;
     }
-    const LONGLONG frameDuration =
-        format.frameRateNumerator > 0 ? 10000000LL * format.frameRateDenominator / format.frameRateNumerator : 0;
+    const LONGLONG frameDuration = FrameIntervalAt(format.frameRateNumerator, format.frameRateDenominator);
     if (timestamp)
         *timestamp = frame.time;
     return CreateSampleOfDecodedFrame(std::move(frame), m_decoder->Converter(), frameDuration, sample);

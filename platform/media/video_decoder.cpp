@@ -167,7 +167,11 @@ struct VideoDecoder::Impl {
     HRESULT OpenDecoder();
     void ReadFormat(const std::string& path);
     void LoadIndex();
-    int64_t ReadEndTime(const std::string& path);
+    struct StreamTimes {
+        int64_t first = AV_NOPTS_VALUE;  // the first packet's time stamp, 100-ns
+        int64_t end = -1;                // the end of the last frame, 100-ns
+    };
+    StreamTimes ReadStreamTimes(const std::string& path);
     HRESULT SeekTo(int64_t position);
     HRESULT Decode(AVFrame& frame, bool last);
     HRESULT Decoded(AVFrame& frame, int64_t& time, bool last);
@@ -190,11 +194,17 @@ HRESULT VideoDecoder::Impl::OpenContainer(const std::string& path) {
     const HRESULT turn = TakeTurn(*context);
     if (FAILED(turn))
         return turn;
-    // Analysing the streams decodes their first frames: under the same limits.
+    // Analysing the streams decodes their first frames: under the same limits,
+    // and their key frames only. That gives the pixel format and aspect the
+    // first key frame holds, where decoding on to guess the reordering delay
+    // (the demuxer's, for files without presentation times) costs as much as
+    // the frames a seek decodes: at 4096 x 4096 in H.264, 1.1 s against 0.6 s.
     context->codec_whitelist = av_strdup(kDecoderWhitelist);
     std::vector<AVDictionary*> options(context->nb_streams, nullptr);
-    for (AVDictionary*& streamOptions : options)
+    for (AVDictionary*& streamOptions : options) {
         SetDecoderLimits(&streamOptions);
+        av_dict_set(&streamOptions, "skip_frame", "nokey", 0);
+    }
     const int analysed = context->codec_whitelist ? avformat_find_stream_info(context, options.data()) : AVERROR(ENOMEM);
     for (AVDictionary*& streamOptions : options)
         av_dict_free(&streamOptions);
@@ -212,17 +222,16 @@ HRESULT VideoDecoder::Impl::OpenContainer(const std::string& path) {
     return S_OK;
 }
 
-// The frame size the container's header gives, before any frame is
-// decoded; a size it does not give counts as large.
+// By the frame size the container's header gives, before any frame is
+// decoded.
 HRESULT VideoDecoder::Impl::TakeTurn(const AVFormatContext& context) {
-    int64_t pixels = 0;
+    bool large = false;
     for (unsigned i = 0; i < context.nb_streams; ++i) {
         const AVCodecParameters& parameters = *context.streams[i]->codecpar;
         if (parameters.codec_type == AVMEDIA_TYPE_VIDEO)
-            pixels = parameters.width > 0 && parameters.height > 0 ? int64_t{parameters.width} * parameters.height
-                                                                   : kTurnFramePixels;
+            large = TakesTurns(parameters.width, parameters.height);
     }
-    if (pixels < kTurnFramePixels)
+    if (!large)
         return S_OK;
     if (role == DecoderRole::Player)
         TakePlaybackTurn();
@@ -283,36 +292,49 @@ void VideoDecoder::Impl::ReadFormat(const std::string& path) {
         videoFormat.aspectNumerator = aspect.num;
         videoFormat.aspectDenominator = aspect.den;
     }
-    if (stream->start_time != AV_NOPTS_VALUE)
-        videoFormat.startTime = av_rescale_q(stream->start_time, stream->time_base, kHundredNanoseconds);
-    else if (format->start_time != AV_NOPTS_VALUE)
-        videoFormat.startTime = av_rescale_q(format->start_time, AV_TIME_BASE_Q, kHundredNanoseconds);
     const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     if (rate.num > 0 && rate.den > 0) {
         videoFormat.frameRateNumerator = rate.num;
         videoFormat.frameRateDenominator = rate.den;
     }
+    const StreamTimes times = ReadStreamTimes(path);
+    if (stream->start_time != AV_NOPTS_VALUE)
+        videoFormat.startTime = av_rescale_q(stream->start_time, stream->time_base, kHundredNanoseconds);
+    else if (times.first != AV_NOPTS_VALUE)
+        videoFormat.startTime = times.first;  // the analysis read too little to tell
+    else if (format->start_time != AV_NOPTS_VALUE)
+        videoFormat.startTime = av_rescale_q(format->start_time, AV_TIME_BASE_Q, kHundredNanoseconds);
+    videoFormat.timeStampStep =
+        std::max<int64_t>(1, av_rescale_q_rnd(1, stream->time_base, kHundredNanoseconds, AV_ROUND_UP));
     for (unsigned i = 0; i < format->nb_streams; ++i)
         if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
             ++videoFormat.audioStreams;
-    const int64_t end = ReadEndTime(path);
-    if (end > videoFormat.startTime)
-        videoFormat.duration = end - videoFormat.startTime;
+    if (times.end > videoFormat.startTime)
+        videoFormat.duration = times.end - videoFormat.startTime;
     lastTime = videoFormat.startTime;
 }
 
-// The end of the last frame (100-ns), read from the packets after the last
-// key frame: containers disagree on whether their duration counts from zero
-// or from the first frame. A second opening of the file does the reading, so
-// that a file without an index (one cut short) still reads from its start.
-// -1 when no packet tells.
-int64_t VideoDecoder::Impl::ReadEndTime(const std::string& path) {
+// The first packet's time stamp, and the end of the last frame read from
+// the packets after the last key frame (containers disagree on whether
+// their duration counts from zero or from the first frame), 100-ns. A second
+// opening of the file does the reading, so that a file without an index (one
+// cut short) still reads from its start. Reading takes no decoding.
+VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::string& path) {
+    StreamTimes times;
     std::unique_ptr<AVFormatContext, FormatCloser> probe;
     if (OpenWhitelisted(path, interrupt, probe) < 0 || static_cast<unsigned>(stream->index) >= probe->nb_streams)
-        return -1;
+        return times;
     AVFormatContext* context = probe.get();
     const int index = stream->index;
     const AVRational timeBase = context->streams[index]->time_base;
+    while (av_read_frame(context, packet.get()) >= 0) {
+        const bool found = packet->stream_index == index && packet->pts != AV_NOPTS_VALUE;
+        if (found)
+            times.first = av_rescale_q(packet->pts, timeBase, kHundredNanoseconds);
+        av_packet_unref(packet.get());
+        if (found)
+            break;
+    }
     avformat_seek_file(context, index, INT64_MIN, INT64_MAX, INT64_MAX, 0);
     const int64_t frameDuration =
         videoFormat.frameRateNumerator > 0
@@ -326,7 +348,8 @@ int64_t VideoDecoder::Impl::ReadEndTime(const std::string& path) {
         }
         av_packet_unref(packet.get());
     }
-    return end == AV_NOPTS_VALUE ? -1 : av_rescale_q(end, timeBase, kHundredNanoseconds);
+    times.end = end == AV_NOPTS_VALUE ? -1 : av_rescale_q(end, timeBase, kHundredNanoseconds);
+    return times;
 }
 
 // The next decoded frame into frame: S_OK, or MF_E_END_OF_STREAM.

@@ -191,6 +191,7 @@ public:
         return left;
     }
     HRESULT SetSource(BSTR) override { return S_OK; }
+    HRESULT SetPreload(MF_MEDIA_ENGINE_PRELOAD) override { return S_OK; }
     BOOL IsSeeking() override { return FALSE; }
     double GetCurrentTime() override { return m_seconds; }
     HRESULT SetCurrentTime(double) override { return S_OK; }

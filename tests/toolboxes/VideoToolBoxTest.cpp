@@ -27,6 +27,8 @@
 #include "platform/win32/module.h"
 #include "resources/resource.h"
 #include "tests/document/SignalTestSupport.h"
+#include "tests/support/CapturedStandardError.h"
+#include "tests/support/EnabledLogCategory.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/support/RecordingToolBoxHub.h"
 #include "tests/views/PictureFile.h"
@@ -718,6 +720,74 @@ TEST_F(VideoBoxPlayers, TheMediaSessionPlayerShowsTheSameFrame) {
     application.WriteProfileInt(L"Settings", L"ForceVideoToolboxPlayerVersion", 7);
     ExpectThirdFrame("video-box-third-frame-player7.png");
     EXPECT_NE(dynamic_cast<CVideoPlayer7*>(box->GetPlayer()), nullptr);
+}
+
+// A 30-a-second video in Matroska, whose whole milliseconds round frame 2
+// (66.667 ms) up to 67 ms and frame 4 (133.333 ms) down to 133 ms, beside a
+// trace that names each frame by its own time: R on a frame's sample shows
+// that frame, and, placed on a video not yet open, the first frame the box
+// paints is the cursor's, never the file's first on the way.
+TEST_F(VideoBoxPlayers, EachCursorShowsItsOwnFrameAndTheFirstFrameShownIsTheCursors) {
+    constexpr int kRate = 30;
+    constexpr int kCount = 30;
+    media_test::TestVideoOptions options;
+    options.frames = kCount;
+    options.framesPerSecond = kRate;
+    options.keyFrameInterval = 10;
+    options.firstFrameTenths = 0;
+    std::string error;
+    ASSERT_TRUE(platform::media::testing::WriteTestVideo((m_folder / "thirty.mkv").string(), options, &error)) << error;
+    std::vector<Frame> frames;
+    for (int i = 0; i < kCount; ++i)
+        frames.push_back({1, static_cast<double>(i) / kRate});
+    const auto stamp = [](int frame) { return kSecond + frame * kSecond / kRate; };
+    std::vector<std::int64_t> stamps;
+    for (int i = 0; i < kCount; ++i)
+        stamps.push_back(stamp(i));
+    WriteVideoTrace("<VideoFileList><File>thirty.mkv</File></VideoFileList>", {{frames, stamps}});
+    MakeBox(CSize(420, 360));
+
+    auto middleColour = [&] {
+        CRect video;
+        box->GetVideoWindow().GetClientRect(&video);
+        const COLORREF pixel =
+            platform::GetWindowPixel(box->GetVideoWindow().m_hWnd, video.Width() / 2, video.Height() / 2);
+        return (pixel & 0xFF) << 16 | (pixel & 0xFF00) | (pixel >> 16 & 0xFF);
+    };
+    // Pumps until the window shows the frame, then a little longer: it stays.
+    auto shows = [&](int frame) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until &&
+               !media_test::ColourNear(middleColour(), platform::media::testing::TestFrameColour(frame))) {
+            test::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        for (int i = 0; i < 20; ++i) {
+            test::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return media_test::ColourNear(middleColour(), platform::media::testing::TestFrameColour(frame));
+    };
+
+    std::string log;
+    {
+        test::EnabledLogCategory videoLog(L"LogVideoEvents", m_folder.string());
+        CapturedStandardError debugger;
+        PlaceRed(stamp(14) + kMs);
+        box->UpdateVideoList(false);
+        EXPECT_TRUE(shows(14)) << "the first cursor, on a video not yet open";
+        log = debugger.Text();
+    }
+    const std::size_t painted = log.find("Frame of ");
+    ASSERT_NE(painted, std::string::npos) << log;
+    EXPECT_EQ(log.substr(painted, 22), "Frame of 0.4670 s pain") << "the cursor's frame (467 ms in the file) first";
+
+    for (const int frame : {2, 4, 5, 8, 1, 29, 26, 13, 0}) {
+        SCOPED_TRACE(frame);
+        PlaceRed(stamp(frame));
+        box->UpdateVideoList(false);
+        EXPECT_TRUE(shows(frame)) << std::hex << middleColour();
+    }
 }
 
 // The demonstration trace that the trace generator writes: the camera's

@@ -86,6 +86,8 @@ HRESULT CVideoPlayer10::OpenFile(LPCWSTR path) {
     BSTR url = SysAllocString(path);
     if (!url)
         return E_OUTOFMEMORY;
+    // No frame before the one of the seek that follows (OnLoadedMetadata).
+    m_engine->SetPreload(MF_MEDIA_ENGINE_PRELOAD_METADATA);
     const HRESULT hr = m_engine->SetSource(url);
     SysFreeString(url);
     m_pendingPlay = false;
@@ -202,6 +204,9 @@ HRESULT CVideoPlayer10::OnPlayerEvent(WPARAM wParam, LPARAM) {
     case MF_MEDIA_ENGINE_EVENT_PLAY:
         m_state = VIDEO_PLAYER_PLAYING;
         break;
+    case MF_MEDIA_ENGINE_EVENT_LOADEDMETADATA:
+        OnLoadedMetadata();
+        break;
     case MF_MEDIA_ENGINE_EVENT_CANPLAY:
         OnCanPlay();
         break;
@@ -220,6 +225,22 @@ HRESULT CVideoPlayer10::OnPlayerEvent(WPARAM wParam, LPARAM) {
         break;
     }
     return S_OK;
+}
+
+// The file's start and duration are known, no frame is decoded yet: the
+// frame of a seek asked for meanwhile is the first one shown; without one
+// (or with a seek to 0, where the file starts anyway) the file's first frame
+// loads. Either way "can play" follows that frame.
+void CVideoPlayer10::OnLoadedMetadata() {
+    if (!m_engine || m_state != VIDEO_PLAYER_OPENING)
+        return;
+    m_startTime = SecondsToHundredNs(m_engine->GetStartTime()).value_or(0);
+    if (m_pendingSeek) {
+        const LONGLONG time = PlayerTime(*std::exchange(m_pendingSeek, std::nullopt));
+        if (time > 0 && SUCCEEDED(m_engine->SetCurrentTime(HundredNsToSeconds(time))))
+            return;
+    }
+    m_engine->SetPreload(MF_MEDIA_ENGINE_PRELOAD_AUTOMATIC);
 }
 
 // The file can play: remembered requests take effect. A seek to 0 is left

@@ -2,7 +2,10 @@
 // one the Video box uses from Windows 10 on. The engine renders into the video
 // window and calls EventNotify on its own threads; EventNotify only posts
 // "VideoPlayerEvent" to the notification window, whose thread hands the event
-// back to OnPlayerEvent.
+// back to OnPlayerEvent. A file opens with its metadata only: a seek asked
+// for while it opens is the first frame shown (the file's first frame only
+// without one), so that the Video box never shows the first frame on its
+// way to the cursor's.
 #pragma once
 
 #include <optional>
@@ -50,6 +53,7 @@ private:
     };
 
     void CreateEngine(IMFMediaEngineClassFactory* factory);
+    void OnLoadedMetadata();
     void OnCanPlay();
     // The engine's time of the seek, at least the start time (100-ns).
     LONGLONG PlayerTime(const PendingSeek& seek) const;
@@ -58,7 +62,7 @@ private:
     const HWND m_notifyWindow;  // receives "VideoPlayerEvent"
     LONG m_references = 1;      // interlocked
     int m_state = VIDEO_PLAYER_NO_FILE;
-    LONGLONG m_startTime = 0;     // the engine's start time, 100-ns, taken when the file can play
+    LONGLONG m_startTime = 0;     // the engine's start time, 100-ns, taken when the file's metadata loaded
     std::optional<PendingSeek> m_pendingSeek;
     bool m_pendingPlay = false;
     IMFMediaEngineEx* m_engine = nullptr;  // referenced

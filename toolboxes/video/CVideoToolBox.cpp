@@ -276,6 +276,8 @@ void CVideoToolBox::LoadVideoAtCursor(bool play) {
         }
         // A sample that is no gap converts.
         const std::int64_t position = SecondsToHundredNs(sample->frameTime).value_or(0);
+        LogMessage(CAT_VIDEO, L"The red cursor at %lld ns: the frame of %.4f s in file %d", static_cast<long long>(cursor),
+                   sample->frameTime, static_cast<int>(sample->file));
         player->Seek(position, !std::isnan(m_firstFrameTime), FirstFrameOffset());
     } else {
         LogMessage(CAT_VIDEO, L"No video at the red cursor: the player closes its file");

@@ -20,6 +20,11 @@ namespace platform::media {
 // Frames of this many pixels and more take turns: 1280 x 720 and larger,
 // whose decoders hold tens of megabytes and more.
 constexpr int64_t kTurnFramePixels = int64_t{1280} * 720;
+// Whether decoders of frames of width x height pixels take turns; a size not
+// known (a container's header without one) counts as large.
+constexpr bool TakesTurns(int width, int height) {
+    return width <= 0 || height <= 0 || int64_t{width} * height >= kTurnFramePixels;
+}
 
 // A reader's decoder as the turns see it: Preempt stops what it does, frees
 // its memory and returns once that is done. Its owner makes Preempt safe to

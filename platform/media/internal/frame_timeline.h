@@ -5,8 +5,10 @@
 // when no painter holds that any more. Playback decodes one frame at a time (DecodeAhead) and shows it
 // when it is due (PresentAhead), so that each step costs at most one frame's
 // decode; positioning decodes from the key frame before the position, or on
-// from where decoding stands when no key frame lies between. Used by one
-// thread at a time; any thread may raise its interrupt.
+// from where decoding stands when no key frame lies between. A position
+// names the frame whose time stamp it is within the file's rounding of
+// (frame_times.h). Used by one thread at a time; any thread may raise its
+// interrupt.
 #pragma once
 
 #include <memory>
@@ -21,16 +23,25 @@ class FrameTimeline {
 public:
     explicit FrameTimeline(std::shared_ptr<DecodeInterrupt> interrupt = std::make_shared<DecodeInterrupt>());
 
-    // Opens the file and decodes its first frame, the frame ahead
-    // (PresentAhead shows it); the HRESULTs of VideoDecoder::Open.
+    // Opens the file and its decoder and reads its format, decoding no frame
+    // yet, so that the first frame decoded can be the one a position asks
+    // for (SeekTo) or the file's first (ShowFirstFrame); the HRESULTs of
+    // VideoDecoder::Open.
     HRESULT Open(const std::wstring& url);
+    // Decodes the file's first frame and makes it current;
+    // MF_E_INVALID_STREAM_DATA for a video without a frame.
+    HRESULT ShowFirstFrame();
     const VideoFormat& Format() const { return m_decoder.Format(); }
-    // Time of the first frame and the end of the last, 100-ns units.
+    // Time of the first frame (the stream's start) and the end of the last,
+    // 100-ns units.
     int64_t StartTime() const { return m_startTime; }
     int64_t EndTime() const { return m_endTime; }
     // The time from one frame to the next (the file's frame rate, else what
     // the last two frames showed), 100-ns units.
     int64_t FrameInterval() const;
+    // How far a position may lie from a frame's time stamp and still name
+    // that frame: the file's rounding of its times (FrameTimeTolerance).
+    int64_t FrameTimeTolerance() const;
 
     // Frames become current converted to width x height pixels, the size of
     // their picture where they are shown (PictureRect); 0 x 0: their own.
@@ -59,9 +70,10 @@ public:
     bool Drained() const { return !m_ended && m_decoder.Drained(); }
     // Converts the frame ahead and makes it current; S_FALSE without one.
     HRESULT PresentAhead();
-    // Positions at time t: the frame at or before it (the first frame before
-    // that) becomes current and the one after it is ahead, unless the current
-    // frame's time is t exactly (the frame after it is then left to decode).
+    // Positions at time t: the last frame at or before it, or that t names
+    // (FrameTimeTolerance), becomes current (the first frame before the
+    // file's start) and the one after it is ahead, unless the frame is named
+    // by t (the frame after it is then left to decode).
     HRESULT SeekTo(int64_t t);
     // The key frame at or before t, beyond the frame after the newest one
     // decoded, when playback is behind real time by at least the key-frame
@@ -90,6 +102,8 @@ private:
     HRESULT Reopen();
     // Whether positioning at t can decode on from where decoding stands.
     bool CanDecodeOnTo(int64_t t) const;
+    // Whether t names the frame of time stamp frameTime.
+    bool Names(int64_t t, int64_t frameTime) const;
     HRESULT Present(const DecodedFrame& frame);
 
     VideoDecoder m_decoder;

@@ -30,6 +30,10 @@ struct VideoFormat {
     int64_t startTime = 0;  // time stamp of the stream's start, 100-ns units
     int frameRateNumerator = 0;  // 0 when unknown
     int frameRateDenominator = 1;
+    // One step of the time base the file keeps its frames' times in, 100-ns
+    // units rounded up: how far the file may have moved a frame's time
+    // (frame_times.h).
+    int64_t timeStampStep = 1;
     int audioStreams = 0;  // audio streams in the file beside the video (not decoded)
 };
 

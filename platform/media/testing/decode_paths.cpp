@@ -182,7 +182,7 @@ int64_t DecodeAllFramesDirectly(const std::string& path) {
 
 int64_t StepThroughFrameTimeline(const std::string& path) {
     FrameTimeline timeline;
-    if (FAILED(timeline.Open(NativeToWide(path))) || FAILED(timeline.PresentAhead()))
+    if (FAILED(timeline.Open(NativeToWide(path))) || FAILED(timeline.ShowFirstFrame()))
         return -1;
     // Each frame that becomes current counts once in the generation.
     for (;;) {

@@ -9,10 +9,12 @@
 #include <cmath>
 #include <thread>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
 
+#include "MediaEngines.h"
 #include "MediaFiles.h"
 #include "ManualClock.h"
 #include "platform/gdi/wingdi.h"
@@ -24,63 +26,6 @@ namespace platform_media_engine_test {
 namespace {
 
 using namespace media_test;
-
-// Records the events; QueryInterface answers the notify interface only, as the
-// program's player does.
-class RecordingNotify final : public IMFMediaEngineNotify {
-public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (riid == IID_IUnknown)
-            ++m_unknownQueries;
-        if (riid != IID_IMFMediaEngineNotify) {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        *ppv = this;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override { return --m_references; }  // lives on the test's stack
-    HRESULT EventNotify(DWORD event, DWORD_PTR param1, DWORD param2) override {
-        std::lock_guard lock(m_mutex);
-        m_events.push_back(event);
-        m_lastParams = {param1, param2};
-        m_changed.notify_all();
-        if (m_throwOn == event)
-            throw std::runtime_error("receiver failed");
-        return S_OK;
-    }
-
-    // Waits (bounded) until the event has arrived count times.
-    bool WaitFor(DWORD event, int count = 1) {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] {
-            return std::count(m_events.begin(), m_events.end(), event) >= count;
-        });
-    }
-    // The events since the last call.
-    std::vector<DWORD> Take() {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_events, {});
-    }
-    std::pair<DWORD_PTR, DWORD> LastParams() {
-        std::lock_guard lock(m_mutex);
-        return m_lastParams;
-    }
-    void ThrowOn(DWORD event) { m_throwOn = event; }
-    int UnknownQueries() const { return m_unknownQueries; }
-    ULONG References() const { return m_references; }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<DWORD> m_events;
-    std::pair<DWORD_PTR, DWORD> m_lastParams{};
-    std::atomic<DWORD> m_throwOn{0};
-    std::atomic<int> m_unknownQueries{0};
-    std::atomic<ULONG> m_references{1};
-};
 
 using Events = std::vector<DWORD>;
 const Events kOpened = {MF_MEDIA_ENGINE_EVENT_LOADSTART, MF_MEDIA_ENGINE_EVENT_DURATIONCHANGE,
@@ -97,21 +42,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-        IMFMediaEngineClassFactory* factory = nullptr;
-        ASSERT_EQ(CoCreateInstance(CLSID_MFMediaEngineClassFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_IMFMediaEngineClassFactory, reinterpret_cast<void**>(&factory)),
-                  S_OK);
-        IMFAttributes* attributes = nullptr;
-        MFCreateAttributes(&attributes, 1);
-        attributes->SetUnknown(MF_MEDIA_ENGINE_CALLBACK, &m_notify);
-        attributes->SetUINT64(MF_MEDIA_ENGINE_PLAYBACK_HWND, reinterpret_cast<UINT64>(m_window));
-        attributes->SetUINT32(MF_MEDIA_ENGINE_VIDEO_OUTPUT_FORMAT, DXGI_FORMAT_B8G8R8A8_UNORM);
-        IMFMediaEngine* engine = nullptr;
-        ASSERT_EQ(factory->CreateInstance(0, attributes, &engine), S_OK);
-        attributes->Release();
-        factory->Release();
-        ASSERT_EQ(engine->QueryInterface(IID_IMFMediaEngineEx, reinterpret_cast<void**>(&m_engine)), S_OK);
-        engine->Release();
+        m_engine = MakeMediaEngine(&m_notify, m_window);
+        ASSERT_NE(m_engine, nullptr);
     }
     void TearDown() override {
         if (m_engine) {
@@ -318,6 +250,89 @@ TEST_F(MediaEngineWindowTest, ANewFrameAsksThePlaybackWindowToPaint) {
     ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_PLAYING));
     m_clock->Advance(2 * kTenth);
     EXPECT_TRUE(awaitPaintRequest()) << "played on";
+}
+
+// With the preload hint "metadata" a source loads its format and times but
+// no frame: the first frame decoded and shown is the one of the first seek
+// (the Video box's cursor), of playing, or, once the hint is automatic
+// again, the file's first; "loadeddata" and "canplay" follow that frame.
+TEST_F(MediaEngineWindowTest, LoadingTheMetadataOnlyShowsNoFrameBeforeTheOneAskedFor) {
+    const struct {
+        const char* name;
+        std::function<HRESULT(IMFMediaEngineEx&)> ask;
+        Events events;
+        LONGLONG shown;  // the first frame's time, 100-ns
+    } cases[] = {
+        {"a seek",
+         [](IMFMediaEngineEx& engine) { return engine.SetCurrentTime(2.55); },
+         {MF_MEDIA_ENGINE_EVENT_SEEKING, MF_MEDIA_ENGINE_EVENT_TIMEUPDATE, MF_MEDIA_ENGINE_EVENT_SEEKED,
+          MF_MEDIA_ENGINE_EVENT_LOADEDDATA, MF_MEDIA_ENGINE_EVENT_CANPLAY, MF_MEDIA_ENGINE_EVENT_CANPLAYTHROUGH},
+         2 * kSecond + 5 * kTenth},
+        {"the hint automatic again",
+         [](IMFMediaEngineEx& engine) { return engine.SetPreload(MF_MEDIA_ENGINE_PRELOAD_AUTOMATIC); },
+         {MF_MEDIA_ENGINE_EVENT_LOADEDDATA, MF_MEDIA_ENGINE_EVENT_CANPLAY, MF_MEDIA_ENGINE_EVENT_CANPLAYTHROUGH},
+         2 * kSecond},
+        {"playing",
+         [](IMFMediaEngineEx& engine) { return engine.Play(); },
+         {MF_MEDIA_ENGINE_EVENT_PLAY, MF_MEDIA_ENGINE_EVENT_PLAYING, MF_MEDIA_ENGINE_EVENT_LOADEDDATA,
+          MF_MEDIA_ENGINE_EVENT_CANPLAY, MF_MEDIA_ENGINE_EVENT_CANPLAYTHROUGH},
+         2 * kSecond},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(m_engine->SetPreload(MF_MEDIA_ENGINE_PRELOAD_METADATA), S_OK);
+        BSTR url = SysAllocString(s_folder->WidePath("flat.mkv").c_str());
+        ASSERT_EQ(m_engine->SetSource(url), S_OK);
+        SysFreeString(url);
+        ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_LOADEDMETADATA));
+        Events loaded = m_notify.Take();
+        EXPECT_EQ(Events(loaded.end() - 3, loaded.end()),
+                  (Events{MF_MEDIA_ENGINE_EVENT_LOADSTART, MF_MEDIA_ENGINE_EVENT_DURATIONCHANGE,
+                          MF_MEDIA_ENGINE_EVENT_LOADEDMETADATA}));
+        EXPECT_DOUBLE_EQ(m_engine->GetStartTime(), 2.0);
+        EXPECT_DOUBLE_EQ(m_engine->GetDuration(), 1.0);
+        ValidateRect(m_window, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // time enough to decode a frame
+        LONGLONG pts = -1;
+        EXPECT_EQ(m_engine->OnVideoStreamTick(&pts), S_FALSE) << "no frame yet";
+        RECT update{};
+        EXPECT_FALSE(GetUpdateRect(m_window, &update, FALSE)) << "nothing to paint";
+        EXPECT_TRUE(m_notify.Take().empty());
+
+        ASSERT_EQ(c.ask(*m_engine), S_OK);
+        ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_CANPLAYTHROUGH));
+        EXPECT_EQ(m_notify.Take(), c.events);
+        ASSERT_EQ(m_engine->OnVideoStreamTick(&pts), S_OK);
+        EXPECT_EQ(pts, c.shown);
+        EXPECT_TRUE(GetUpdateRect(m_window, &update, FALSE)) << "the frame asks to be painted";
+        ASSERT_EQ(m_engine->SetSource(nullptr), S_OK);
+        ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_EMPTIED));
+        m_notify.Take();
+    }
+}
+
+// A video whose every frame is broken (its bytes zeroed, as a damaged file
+// has them) loads its metadata, then fails with a decoding error at its
+// first frame, whichever asked for it.
+TEST_F(MediaEngineTest, AVideoWithoutADecodableFrameFailsWhenItsFirstFrameIsAskedFor) {
+    TestVideoOptions broken;
+    broken.rewriteFrame = [](int, std::vector<uint8_t>& bytes) { std::fill(bytes.begin(), bytes.end(), uint8_t{0}); };
+    s_folder->Video("broken.mkv", broken);
+    for (const MF_MEDIA_ENGINE_PRELOAD preload : {MF_MEDIA_ENGINE_PRELOAD_AUTOMATIC, MF_MEDIA_ENGINE_PRELOAD_METADATA}) {
+        SCOPED_TRACE(preload);
+        ASSERT_EQ(m_engine->SetPreload(preload), S_OK);
+        BSTR url = SysAllocString(s_folder->WidePath("broken.mkv").c_str());
+        ASSERT_EQ(m_engine->SetSource(url), S_OK);
+        SysFreeString(url);
+        ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_LOADEDMETADATA));
+        if (preload == MF_MEDIA_ENGINE_PRELOAD_METADATA)
+            ASSERT_EQ(m_engine->SetCurrentTime(0.5), S_OK);
+        ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_ERROR));
+        EXPECT_EQ(m_notify.LastParams().first, DWORD_PTR{MF_MEDIA_ENGINE_ERR_DECODE});
+        EXPECT_TRUE(std::isnan(m_engine->GetDuration())) << "no source any more";
+        const Events events = m_notify.Take();
+        EXPECT_EQ(std::count(events.begin(), events.end(), DWORD{MF_MEDIA_ENGINE_EVENT_CANPLAY}), 0);
+    }
 }
 
 TEST_F(MediaEngineTest, AnExceptionInTheReceiverDoesNotStopTheEngine) {

@@ -55,7 +55,7 @@ Played PlayThrough(const std::string& path, int64_t decodeTime) {
     Played played;
     StepClock clock(decodeTime);
     FrameTimeline timeline;
-    if (FAILED(timeline.Open(platform::Utf8ToWide(path))) || FAILED(timeline.PresentAhead()))
+    if (FAILED(timeline.Open(platform::Utf8ToWide(path))) || FAILED(timeline.ShowFirstFrame()))
         return played;
     std::mutex mutex;
     std::condition_variable wake;
@@ -142,7 +142,7 @@ TEST_F(PlayStepTest, WithoutAnIndexOfKeyFramesASlowDecoderShowsEveryFrameAtItsOw
 TEST_F(PlayStepTest, PositioningDecodesFromTheNearerOfTheKeyFrameAndTheFramesDecoded) {
     FrameTimeline timeline;
     ASSERT_EQ(timeline.Open(s_folder->WidePath("indexed.mkv")), S_OK);
-    ASSERT_EQ(timeline.PresentAhead(), S_OK);
+    ASSERT_EQ(timeline.ShowFirstFrame(), S_OK);
     const struct {
         const char* name;
         int64_t time;         // positioned there: a frame's number, or a time
@@ -174,7 +174,7 @@ TEST_F(PlayStepTest, FramesAreConvertedAtTheSizeOfTheirPicture) {
     FrameTimeline timeline;
     ASSERT_EQ(timeline.Open(s_folder->WidePath("indexed.mkv")), S_OK);
     timeline.SetPictureSize(200, 113);
-    ASSERT_EQ(timeline.PresentAhead(), S_OK);
+    ASSERT_EQ(timeline.ShowFirstFrame(), S_OK);
     EXPECT_EQ(timeline.Current().width, 200);
     EXPECT_EQ(timeline.Current().height, 113);
     EXPECT_EQ(timeline.ConvertCurrentAgain(), S_FALSE) << "the same size";

@@ -1,0 +1,181 @@
+// Which frame a frame time names, when the container rounded the frames'
+// times to its time base: a 30-a-second video in Matroska keeps whole
+// milliseconds, so frame 2 (66.667 ms) is stored at 67 ms and frame 1
+// (33.333 ms) at 33 ms, while a trace names each frame by its own time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "MediaFiles.h"
+#include "platform/media/frame_times.h"
+#include "platform/media/internal/frame_timeline.h"
+
+namespace platform_frame_times_test {
+
+namespace {
+
+using namespace media_test;
+using platform::media::FrameIntervalAt;
+using platform::media::FrameTimeline;
+using platform::media::FrameTimeTolerance;
+
+constexpr int kRate = 30;  // frames a second
+constexpr int kFrames = 30;
+
+// Frame k's own time, as a trace names it: k / 30 s in 100-ns units, rounded
+// as the Video box and the video row round a frame time.
+LONGLONG OwnTime(int frame) { return std::llround(static_cast<double>(frame) / kRate * kSecond); }
+
+TEST(FrameTimes, AFrameTimeNamesAFrameWithinOneStepOfItsTimeBaseAndLessThanHalfAnInterval) {
+    const struct {
+        const char* name;
+        int64_t step;
+        int64_t interval;
+        int64_t tolerance;
+    } cases[] = {
+        {"Matroska's milliseconds at 30 a second", 10000, FrameIntervalAt(30, 1), 10000},
+        {"MPEG's 90 kHz", 112, FrameIntervalAt(25, 1), 112},
+        {"a time base as coarse as the frames", 333334, FrameIntervalAt(30, 1), 166666},
+        {"NTSC's 30000/1001", 10000, FrameIntervalAt(30000, 1001), 10000},
+        {"100-ns counts round too", 0, FrameIntervalAt(30, 1), 1},
+        {"no frame rate: the step alone", 10000, 0, 10000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FrameTimeTolerance(c.step, c.interval), c.tolerance) << c.name;
+    EXPECT_EQ(FrameIntervalAt(30000, 1001), 333666);
+    EXPECT_EQ(FrameIntervalAt(0, 1), 0) << "unknown";
+}
+
+class FrameTimesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_folder = new MediaFolder;
+        TestVideoOptions options;
+        options.frames = kFrames;
+        options.framesPerSecond = kRate;
+        options.keyFrameInterval = 10;
+        options.firstFrameTenths = 0;
+        s_folder->Video("thirty.mkv", options);
+    }
+    static void TearDownTestSuite() { delete s_folder; }
+
+    // The time stamps the file gives its frames, in order.
+    static std::vector<LONGLONG> StoredTimes() {
+        FrameTimeline timeline;
+        std::vector<LONGLONG> times;
+        if (FAILED(timeline.Open(s_folder->WidePath("thirty.mkv"))))
+            return times;
+        while (SUCCEEDED(timeline.DecodeAhead()) && timeline.AheadTime()) {
+            times.push_back(*timeline.AheadTime());
+            timeline.PresentAhead();
+        }
+        return times;
+    }
+
+    static uint32_t MiddleColour(const FrameTimeline& timeline) {
+        const auto& frame = timeline.Current();
+        const uint8_t* p = &frame.pixels.get()[(static_cast<size_t>(frame.height / 2) * frame.width + frame.width / 2) * 4];
+        return p[0] | p[1] << 8 | p[2] << 16;
+    }
+
+    static MediaFolder* s_folder;
+};
+
+MediaFolder* FrameTimesTest::s_folder = nullptr;
+
+// The players' positioning: the frame a time names shows, whether the time
+// is the frame's own or the one the file stored, forward within a key-frame
+// interval, across one and back; a time between two frames shows the one
+// before it, as before.
+TEST_F(FrameTimesTest, EachFrameTimeShowsItsOwnFrameWhereverTheFileRoundedIt) {
+    const std::vector<LONGLONG> stored = StoredTimes();
+    ASSERT_EQ(stored.size(), static_cast<size_t>(kFrames));
+    ASSERT_EQ(stored[1], 330000) << "the file keeps milliseconds: 33.333 ms rounds down";
+    ASSERT_EQ(stored[2], 670000) << "and 66.667 ms up, past the frame's own time";
+
+    FrameTimeline timeline;
+    ASSERT_EQ(timeline.Open(s_folder->WidePath("thirty.mkv")), S_OK);
+    EXPECT_EQ(timeline.FrameTimeTolerance(), 10000) << "one millisecond";
+    const struct {
+        const char* name;
+        int frame;       // the frame named
+        LONGLONG time;   // 100-ns; -1: the frame's own time
+    } cases[] = {
+        {"the first frame", 0, -1},
+        {"rounded up", 2, -1},
+        {"rounded down", 4, -1},
+        {"a key frame's interval on, rounded up", 14, -1},
+        {"exact", 15, -1},
+        {"the last, rounded up", 29, -1},
+        {"back across key frames, rounded up", 5, -1},
+        {"the time the file stored, rounded up", 8, stored[8]},
+        {"the time the file stored, rounded down", 7, stored[7]},
+        {"half-way to the next frame", 11, (OwnTime(11) + OwnTime(12)) / 2},
+        {"just before a frame's own time beyond the rounding", 19, OwnTime(20) - 20000},
+    };
+    for (const auto& c : cases) {
+        const LONGLONG time = c.time < 0 ? OwnTime(c.frame) : c.time;
+        ASSERT_EQ(timeline.SeekTo(time), S_OK) << c.name;
+        EXPECT_EQ(timeline.Current().time, stored[static_cast<size_t>(c.frame)]) << c.name;
+        EXPECT_TRUE(ColourNear(MiddleColour(timeline), TestFrameColour(c.frame))) << c.name;
+    }
+}
+
+// A player's positions count from its start, the time of the file's first
+// frame, which it knows before it decodes one: in each container, and for
+// H.264 (whose analysis on opening decodes its first key frame only) too.
+TEST_F(FrameTimesTest, TheStartIsTheFirstFramesTimeBeforeAFrameIsDecoded) {
+    const struct {
+        const char* file;
+        const char* encoder;
+        const char* container;
+    } cases[] = {
+        {"late.mkv", "mpeg4", "matroska"},
+        {"late-h264.mkv", "libx264", "matroska"},
+        {"late.mp4", "libx264", "mp4"},
+        {"late.ts", "mpeg4", "mpegts"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TestVideoOptions options;
+        options.encoder = c.encoder;
+        options.container = c.container;
+        options.firstFrameTenths = 20;
+        s_folder->Video(c.file, options);
+        FrameTimeline timeline;
+        ASSERT_EQ(timeline.Open(s_folder->WidePath(c.file)), S_OK);
+        const int64_t start = timeline.StartTime();
+        EXPECT_GE(start, 2 * kSecond);
+        ASSERT_EQ(timeline.ShowFirstFrame(), S_OK);
+        EXPECT_EQ(timeline.Current().time, start);
+        EXPECT_EQ(timeline.EndTime() - start, kSecond) << "ten frames at 10 a second";
+    }
+}
+
+// The video row's source reader tells the step of the file's time stamps
+// beside the frame rate, for its reader to name frames alike.
+TEST_F(FrameTimesTest, TheSourceReadersTypeTellsTheStepOfTheFilesTimeStamps) {
+    TestVideoOptions options;
+    options.container = "mpegts";
+    s_folder->Video("ninety.ts", options);
+    const struct {
+        const char* file;
+        UINT64 step;
+    } cases[] = {{"thirty.mkv", 10000}, {"ninety.ts", 112}};  // 1 ms; 1/90000 s rounded up
+    for (const auto& c : cases) {
+        IMFSourceReader* reader = nullptr;
+        ASSERT_EQ(MFCreateSourceReaderFromURL(s_folder->WidePath(c.file).c_str(), nullptr, &reader), S_OK) << c.file;
+        IMFMediaType* type = nullptr;
+        ASSERT_EQ(reader->GetCurrentMediaType(MF_SOURCE_READER_FIRST_VIDEO_STREAM, &type), S_OK);
+        UINT64 step = 0;
+        EXPECT_EQ(type->GetUINT64(platform::media::kMediaTypeTimeStampStep, &step), S_OK) << c.file;
+        EXPECT_EQ(step, c.step) << c.file;
+        type->Release();
+        reader->Release();
+    }
+}
+
+}  // namespace
+
+}  // namespace platform_frame_times_test
