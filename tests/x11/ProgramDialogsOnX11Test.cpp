@@ -7,9 +7,11 @@
 // its own message loop; the person types on a thread of their own.
 #include "X11Test.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +22,7 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
+#include "controls/CTreePropertySheet.h"
 #include "platform/win32/utf8.h"
 #include "services/app/ProgramSettings.h"
 #include "tests/app/ScriptedProgram.h"
@@ -119,6 +122,7 @@ public:
         return Within(ms, [&] { return screen_.FocusedTitle() == title; });
     }
     std::wstring Focused() { return screen_.FocusedTitle().value_or(L"(no window)"); }
+    x11_test::Picture Capture(const RECT& screen) { return screen_.Capture(screen); }
     bool Listed(const std::wstring& title) { return screen_.ScreenRectOf(title).has_value(); }
     void Click(POINT screen) {
         screen_.MoveMouse(screen);
@@ -217,6 +221,41 @@ std::wstring ChooseInOpenDialog(Person& person, const std::string& path) {
     return person.MainTitle();
 }
 
+// The options sheet's page tree after Tab took the focus from it: the open
+// page's item still shows selected, a fill plainly apart from the tree's
+// background beside it.
+void ExpectPageItemShownWithoutFocus(Person& person) {
+    constexpr int kVisibleStep = 48;  // per colour channel, out of 255
+    RECT label{}, client{};
+    bool treeFocused = true;
+    const bool answered = person.OnUiThread([&] {
+        HWND tree = GetDlgItem(GetActiveWindow(), CTreePropertySheet::kPageTreeId);
+        treeFocused = !tree || GetFocus() == tree;
+        const auto selected = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+        std::memcpy(&label, &selected, sizeof(selected));
+        if (!selected || !SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)))
+            label = RECT{};
+        MapWindowPoints(tree, nullptr, reinterpret_cast<POINT*>(&label), 2);
+        GetClientRect(tree, &client);
+        MapWindowPoints(tree, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    });
+    ASSERT_TRUE(answered) << "the layer answers";
+    EXPECT_FALSE(treeFocused) << "Tab took the focus from the page tree";
+    ASSERT_GT(label.right - label.left, 4) << "an item is selected";
+    ASSERT_GT(client.right - label.right, 4) << "the tree shows its background beside the label";
+    // The label and the rest of its row, the tree's background, to the tree's right edge.
+    const RECT row{label.left, label.top, client.right, label.bottom};
+    const x11_test::Picture picture = person.Capture(row);
+    ASSERT_EQ(picture.width, row.right - row.left);
+    const std::uint32_t fill = picture.At(1, 1), background = picture.At(picture.width - 2, 1);
+    auto channel = [](std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); };
+    int gap = 0;
+    for (int shift : {0, 8, 16})
+        gap = std::max(gap, std::abs(channel(fill, shift) - channel(background, shift)));
+    EXPECT_GE(gap, kVisibleStep) << "the open page's item shows selected: fill " << std::hex << fill
+                                 << ", background " << background;
+}
+
 const DialogCase kCases[] = {
     {"OptionsSheetFromTheFileMenu", L"Program Options", L"Program Options",
      [](Person& person, const Situation&) {
@@ -269,6 +308,13 @@ const DialogCase kCases[] = {
          person.Tap(Key::Tab);                 // its rule button
          person.Tap(Key::Space);
          return sheet;
+     }},
+    {"OptionsSheetWithTheFocusOnItsPage", L"Program Options", L"Program Options",
+     [](Person& person, const Situation&) {
+         OpenOptionsSheet(person);
+         person.Tap(Key::Tab);
+         ExpectPageItemShownWithoutFocus(person);
+         return person.MainTitle();
      }},
     {"MessageBoxOfTheOptionsSheet", L"Orvalen viewer", L"Orvalen viewer",
      [](Person& person, const Situation& situation) {

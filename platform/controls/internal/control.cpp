@@ -95,6 +95,13 @@ HBRUSH ControlColours(HWND control, HDC dc, UINT ctlColorMessage) {
     return reinterpret_cast<HBRUSH>(brush);
 }
 
+COLORREF UnfocusedSelectionColour() {
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT), window = GetSysColor(COLOR_WINDOW);
+    auto third = [](BYTE strong, BYTE weak) { return static_cast<BYTE>((strong + 2 * weak + 1) / 3); };
+    return RGB(third(GetRValue(highlight), GetRValue(window)), third(GetGValue(highlight), GetGValue(window)),
+               third(GetBValue(highlight), GetBValue(window)));
+}
+
 bool HidesFocus(HWND hwnd) { return (SendMessageW(hwnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) != 0; }
 
 bool HidesAccelerators(HWND hwnd) { return (SendMessageW(hwnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) != 0; }

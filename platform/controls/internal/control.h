@@ -67,6 +67,12 @@ int TextWidth(HDC dc, const std::wstring& text, std::size_t count = std::wstring
 // asks: the brush to fill the control's background with.
 HBRUSH ControlColours(HWND control, HDC dc, UINT ctlColorMessage);
 
+// The fill of a selection a control keeps showing while another window has
+// the focus: the highlight colour a third strong over the window colour, so
+// that it reads apart from both the focused highlight and the background and
+// the window text stays legible on it, in light and dark palettes alike.
+COLORREF UnfocusedSelectionColour();
+
 // Whether the window hides focus rectangles or keyboard underlines now.
 bool HidesFocus(HWND hwnd);
 bool HidesAccelerators(HWND hwnd);

@@ -3,6 +3,7 @@
 #include "platform/afxwin/afxwin.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -374,8 +375,10 @@ TEST_F(TreeViews, SelectionAndBoldItemsShowInTheirPixels) {
     };
     const RECT selected = LabelRect(b_);
     const POINT inside{selected.left + 1, selected.top + 2};
-    // Unfocused, the selection shows (TVS_SHOWSELALWAYS) in the button face colour; focused, highlighted.
-    EXPECT_EQ(Pixel(tree_, inside.x, inside.y), GetSysColor(COLOR_BTNFACE));
+    // Unfocused, the selection shows (TVS_SHOWSELALWAYS) in a colour of its own; focused, highlighted.
+    const COLORREF unfocused = Pixel(tree_, inside.x, inside.y);
+    EXPECT_NE(unfocused, GetSysColor(COLOR_WINDOW));
+    EXPECT_NE(unfocused, GetSysColor(COLOR_HIGHLIGHT));
     SetFocus(tree_);
     Pump();
     EXPECT_EQ(Pixel(tree_, inside.x + 1, inside.y + 1), GetSysColor(COLOR_HIGHLIGHT));
@@ -393,6 +396,57 @@ TEST_F(TreeViews, SelectionAndBoldItemsShowInTheirPixels) {
     const RECT plainRect = LabelRect(plain), boldRect = LabelRect(bold);
     EXPECT_GT(boldRect.right - boldRect.left, plainRect.right - plainRect.left);
     EXPECT_GT(inkIn(boldRect, GetSysColor(COLOR_WINDOW)), inkIn(plainRect, GetSysColor(COLOR_WINDOW)));
+}
+
+// A page tree keeps showing which page is open after Tab takes the focus to
+// the page: with the always-shown selection its item stays filled, in a colour
+// that stands clear of the background and apart from the focused highlight,
+// and its text stays dark on it; without that style the item looks like any
+// other. The focus coming back brings the highlight back.
+TEST_F(TreeViews, SelectionStaysVisibleWithoutFocusOnlyWhenAlwaysShown) {
+    constexpr int kVisibleStep = 48;  // per colour channel, out of 255: a fill a person sees on the background
+    auto channelGap = [](COLORREF a, COLORREF b) {
+        return std::max({std::abs(GetRValue(a) - GetRValue(b)), std::abs(GetGValue(a) - GetGValue(b)),
+                         std::abs(GetBValue(a) - GetBValue(b))});
+    };
+    for (const bool alwaysShown : {true, false}) {
+        SCOPED_TRACE(alwaysShown ? "TVS_SHOWSELALWAYS" : "no TVS_SHOWSELALWAYS");
+        Tree(TVS_HASBUTTONS | TVS_LINESATROOT | (alwaysShown ? TVS_SHOWSELALWAYS : 0));
+        Insert(L"General", 0);
+        const HTREEITEM shown = Insert(L"Display", 1);
+        HWND next = Make(WC_BUTTONW, L"Next", WS_TABSTOP | BS_PUSHBUTTON, RECT{200, 10, 280, 40}, kTreeId + 1);
+        SendMessageW(tree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(shown));
+        SetFocus(tree_);
+        Pump();
+        const RECT label = LabelRect(shown);
+        const POINT fill{label.left + 1, label.top + 1};
+        EXPECT_EQ(Pixel(tree_, fill.x, fill.y), GetSysColor(COLOR_HIGHLIGHT)) << "focused";
+
+        SetFocus(next);
+        Pump();
+        ASSERT_EQ(GetFocus(), next);
+        const COLORREF background = GetSysColor(COLOR_WINDOW);
+        const COLORREF unfocused = Pixel(tree_, fill.x, fill.y);
+        int darkText = 0;
+        for (int y = label.top; y < label.bottom; ++y)
+            for (int x = label.left; x < label.right; ++x)
+                darkText += channelGap(Pixel(tree_, x, y), GetSysColor(COLOR_WINDOWTEXT)) < kVisibleStep;
+        EXPECT_GT(darkText, 0) << "the text reads in the window text colour";
+        if (alwaysShown) {
+            EXPECT_GE(channelGap(unfocused, background), kVisibleStep) << "the selection is plain to see";
+            EXPECT_GE(channelGap(unfocused, GetSysColor(COLOR_HIGHLIGHT)), kVisibleStep)
+                << "and unlike the focused highlight";
+            EXPECT_EQ(Pixel(tree_, label.right - 2, label.bottom - 2), unfocused) << "the whole label is filled";
+        } else {
+            EXPECT_EQ(unfocused, background);
+        }
+
+        SetFocus(tree_);
+        Pump();
+        EXPECT_EQ(Pixel(tree_, fill.x, fill.y), GetSysColor(COLOR_HIGHLIGHT)) << "focused again";
+        DestroyWindow(next);
+        DestroyWindow(tree_);
+    }
 }
 
 TEST_F(TreeViews, ClassLibraryTreeReadsLongTextsAndItemData) {
