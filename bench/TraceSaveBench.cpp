@@ -96,18 +96,24 @@ std::filesystem::path Generated(const std::string& name, const tools::TraceGener
     return path;
 }
 
-DM::XmlString Record(const char* root, std::size_t settings) {
+// A record of settings; a save number other than 0 changes their values and
+// count, as a document's edits change its records from save to save.
+DM::XmlString Record(const char* root, std::size_t settings, int save) {
+    if (save != 0)
+        settings += static_cast<std::size_t>(save * 37 % 11);
     DM::XmlString record(true);
     record.OpenElement(root, true);
     for (std::size_t k = 0; k < settings; ++k)
-        record.WriteInt64Element(("Setting" + std::to_string(k)).c_str(), static_cast<std::int64_t>(k * 7919));
+        record.WriteInt64Element(("Setting" + std::to_string(k)).c_str(),
+                                 static_cast<std::int64_t>(k * 7919 + static_cast<std::size_t>(save)));
     record.CloseElement(true);
     return record;
 }
 
-// One session: the trace opened writable, saves of the same records, closed.
-// Without merging, the flush thread waits on the trace lock throughout.
-double SaveSession(const std::filesystem::path& path, int saves, bool merging) {
+// One session: the trace opened writable, saves of the records (the same
+// ones, or changed by every save), closed. Without merging, the flush thread
+// waits on the trace lock throughout.
+double SaveSession(const std::filesystem::path& path, int saves, bool merging, bool changing) {
     DM::Trace trace;
     if (trace.Open(path.wstring().c_str(), false, !merging) != DM::StorageResult::Ok)
         throw std::runtime_error("cannot open " + path.string());
@@ -119,11 +125,12 @@ double SaveSession(const std::filesystem::path& path, int saves, bool merging) {
     }
     const auto start = std::chrono::steady_clock::now();
     for (int save = 0; save < saves; ++save) {
+        const int edit = changing ? save + 1 : 0;
         trace.BeginSave();
-        DM::XmlString document = Record("Document", 120);
+        DM::XmlString document = Record("Document", 120, edit);
         trace.GetMetaData().WriteDocument(0, document);
-        DM::ForEachSignal(trace, [](DM::Signal& signal) {
-            DM::XmlString settings = Record("Signal", 12);
+        DM::ForEachSignal(trace, [&](DM::Signal& signal) {
+            DM::XmlString settings = Record("Signal", 12, edit);
             signal.GetMetaData().WriteDocument(0, settings);
         });
         if (trace.Save() != DM::StorageResult::Ok)
@@ -140,11 +147,13 @@ double SaveSession(const std::filesystem::path& path, int saves, bool merging) {
     return seconds;
 }
 
-// Arguments: saves per session, sessions, whether the flush thread merges.
+// Arguments: saves per session, sessions, whether the flush thread merges,
+// whether each save changes the records.
 void BM_RepeatedSaves(benchmark::State& state) {
     const int saves = static_cast<int>(state.range(0));
     const int sessions = static_cast<int>(state.range(1));
     const bool merging = state.range(2) != 0;
+    const bool changing = state.range(3) != 0;
     const std::filesystem::path original = Generated("saves.ovtrace", tools::TraceGeneratorOptions{});
     const std::filesystem::path work = bench::DataFolder() / "saves-work.ovtrace";
     FileSpace before;
@@ -156,7 +165,7 @@ void BM_RepeatedSaves(benchmark::State& state) {
         state.ResumeTiming();
         saveSeconds = 0;
         for (int session = 0; session < sessions; ++session)
-            saveSeconds += SaveSession(work, saves, merging);
+            saveSeconds += SaveSession(work, saves, merging, changing);
         state.PauseTiming();
         after = SpaceOf(work);
         state.ResumeTiming();
@@ -171,10 +180,13 @@ void BM_RepeatedSaves(benchmark::State& state) {
     state.counters["ms_per_save"] = 1000.0 * saveSeconds / (saves * sessions);
 }
 BENCHMARK(BM_RepeatedSaves)
-    ->ArgNames({"saves", "sessions", "merging"})
-    ->Args({1000, 1, 0})
-    ->Args({1000, 1, 1})
-    ->Args({200, 3, 1})
+    ->ArgNames({"saves", "sessions", "merging", "changing"})
+    ->Args({1000, 1, 0, 0})
+    ->Args({1000, 1, 1, 0})
+    ->Args({200, 3, 1, 0})
+    ->Args({1000, 1, 0, 1})
+    ->Args({1000, 1, 1, 1})
+    ->Args({200, 3, 1, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

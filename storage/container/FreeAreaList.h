@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -38,9 +39,10 @@ public:
     bool Remove(const FreeArea& area);
     void Clear();
 
-    // The smallest area of at least size bytes; among equal sizes the one
-    // listed longest.
-    std::optional<FreeArea> FindBestFit(std::uint64_t size) const;
+    // The smallest area of at least size bytes whose first size bytes lie
+    // between from and to; among equal sizes the one listed longest.
+    std::optional<FreeArea> FindBestFit(std::uint64_t size, std::uint64_t from = 0,
+                                        std::uint64_t to = std::numeric_limits<std::uint64_t>::max()) const;
     // Whether any listed area shares a byte with area.
     bool Overlaps(const FreeArea& area) const;
     // Joins the first area that begins where its predecessor ends with that
