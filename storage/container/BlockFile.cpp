@@ -131,7 +131,8 @@ StorageResult BlockFile::LoadExistingFile() {
         parsed != StorageResult::Ok)
         return parsed;
     // The directory stays where it is, as the last commit: opening changes
-    // nothing in the file, so a failed or interrupted open cannot harm it.
+    // nothing the last commit uses (at most the marks of copies in its free
+    // space), so a failed or interrupted open cannot harm it.
     m_committedDirectory = FreeArea{directoryOffset, directoryExtent};
     if (m_readOnly) {
         m_blocksEnd = directoryOffset;  // the directory stays in place behind the blocks
@@ -139,6 +140,8 @@ StorageResult BlockFile::LoadExistingFile() {
     }
     m_liveOffsets.insert(directoryOffset);
     TakeSpaceBehindDirectory(directoryOffset + directoryExtent);
+    // Longer than its directory: a writer may have left copies that no
+    // commit lists live in the free space (BlockFileStaleCopies.cpp).
     m_mayHoldUnlistedCopies = KnownLength() > directoryOffset + directoryExtent;
     if (m_mayHoldUnlistedCopies)
         MarkUnlistedCopies();
@@ -360,8 +363,8 @@ StorageResult BlockFile::CommitChanges() {
     if (recordList)
         m_owedMarks[recordList->offset] = kBlockTypeDirectory;
     WriteOwedMarks(written.offset);
-    const bool marked = m_owedMarks.empty() || m_owedMarks.begin()->first >= written.offset;
-    bool cut = CutBehindDirectory(written, marked ? 0 : 1);
+    const bool allMarked = m_owedMarks.empty() || m_owedMarks.begin()->first >= written.offset;
+    bool cut = CutBehindDirectory(written, allMarked ? 0 : 1);
     for (const FreeArea& area : plan.released) {
         if (area.offset < written.offset)
             continue;

@@ -16,14 +16,14 @@
 // again, and the file keeps to its live blocks.
 //
 // A scan of a file whose directory is lost (a repair) tells the copies of
-// the last commit from older ones by their marks, and between two live
-// copies of a record takes the later one in the file. So the file never
-// leaves a live copy that no commit lists where such a scan could take it
-// (BlockFileStaleCopies.cpp): a commit keeps every record copy it gives up
-// ahead of the copy that replaces it or behind its new directory; a mark
-// that cannot be written is written again later; and while copies may lie
-// unmarked in its free space (written since the last commit, or given up
-// and not yet marked), the file is kept longer than its directory, which
+// the last commit from older ones by their marks, or by a live directory
+// whose copies are all whole. So the file never leaves a live copy that no
+// commit lists where such a scan could take it for the commit's
+// (BlockFileStaleCopies.cpp): until a commit has marked the copies it gave
+// up, a list of the records it wrote lies live ahead of its directory; a
+// mark that cannot be written is written again later; and while copies may
+// lie unmarked in its free space (written since the last commit, or given
+// up and not yet marked), the file is kept longer than its directory, which
 // tells an open after a kill to look for them and mark them.
 //
 // Everything above sees only block ids and contents. Every failure is a

@@ -62,7 +62,7 @@ std::optional<FreeArea> BlockFile::WriteRecordList(std::uint64_t directoryAt) {
     contents.EncodeInto(list);
     if (EncodeBlockInto(list, m_recordListBytes) != StorageResult::Ok)
         return std::nullopt;
-    std::optional<FreeArea> area = m_freeAreas.FindBestFit(m_recordListBytes.GetSize(), 0, directoryAt - 1);
+    std::optional<FreeArea> area = m_freeAreas.FindBestFit(m_recordListBytes.GetSize(), directoryAt - 1);
     if (!area)
         return std::nullopt;
     m_file->Seek(area->offset);
@@ -101,25 +101,23 @@ void BlockFile::WriteMark(std::uint64_t offset, std::uint8_t type) {
     }
 }
 
-// The owed marks of copies that lie before the offset. Old directories come
-// last, and only once every other mark there is written: a directory stays
-// live while a copy it lists does, so that a scan of the file that finds
-// such copies also finds the state they belong to.
+// The owed marks of copies that lie before the offset. Old directories and
+// record lists come last, and only once every other mark there is written:
+// while a copy they list lies live, a scan that finds it finds the state it
+// belongs to too.
 void BlockFile::WriteOwedMarks(std::uint64_t before) {
-    for (bool directories : {false, true}) {
-        std::vector<std::pair<std::uint64_t, std::uint8_t>> owed;
-        for (auto it = m_owedMarks.begin(); it != m_owedMarks.end() && it->first < before; ++it) {
-            if ((it->second == kBlockTypeDirectory) != directories)
-                continue;
-            if (!directories)
-                owed.push_back(*it);
-            else if (std::none_of(m_owedMarks.begin(), m_owedMarks.lower_bound(before),
-                                  [](const auto& mark) { return mark.second != kBlockTypeDirectory; }))
-                owed.push_back(*it);
-        }
-        for (const auto& [offset, type] : owed)
+    auto owed = [&](bool directories) {
+        std::vector<std::pair<std::uint64_t, std::uint8_t>> marks;
+        for (auto it = m_owedMarks.begin(); it != m_owedMarks.end() && it->first < before; ++it)
+            if ((it->second == kBlockTypeDirectory) == directories)
+                marks.push_back(*it);
+        return marks;
+    };
+    for (const auto& [offset, type] : owed(false))
+        WriteMark(offset, type);
+    if (owed(false).empty())
+        for (const auto& [offset, type] : owed(true))
             WriteMark(offset, type);
-    }
 }
 
 // Owed marks whose copies other bytes took (or a cut took) are owed no more.
@@ -161,9 +159,9 @@ std::uint64_t BlockFile::LengthFloor() const {
 }
 
 // The free space of a file that may hold unlisted copies, every byte of it,
-// with each live block header there marked given up. A read that fails ends
-// the search: the file stays longer than its directory, and the next open
-// searches again.
+// with each live block header there marked given up, directories and record
+// lists last (WriteOwedMarks). A read that fails ends the search: the file
+// stays longer than its directory, and the next open searches again.
 void BlockFile::MarkUnlistedCopies() {
     const std::vector<FreeArea> areas(m_freeAreas.InOffsetOrder().begin(), m_freeAreas.InOffsetOrder().end());
     std::vector<std::uint8_t> chunk;
@@ -173,7 +171,9 @@ void BlockFile::MarkUnlistedCopies() {
     } catch (io::FileException* exception) {
         delete exception;
         ForgetLength();
+        return;
     }
+    WriteOwedMarks(std::numeric_limits<std::uint64_t>::max());
 }
 
 void BlockFile::MarkUnlistedCopiesIn(const FreeArea& area, std::vector<std::uint8_t>& chunk) {
@@ -190,10 +190,13 @@ void BlockFile::MarkUnlistedCopiesIn(const FreeArea& area, std::vector<std::uint
             const auto index = static_cast<std::uint32_t>(header - begin);
             if (header[1] == kLiveMarkSecondByte) {
                 std::optional<BlockHeader> decoded = BlockHeader::Decode(header);
-                if (decoded && decoded->mark == BlockHeader::kLiveMark)
+                if (decoded && decoded->type == kBlockTypeDirectory)
+                    m_owedMarks[at + index] = decoded->type;
+                else if (decoded)
                     WriteMark(at + index, decoded->type);
             }
-            found = index + 1 < starts ? std::memchr(header + 1, kLiveMarkFirstByte, starts - index - 1) : nullptr;
+            const std::uint32_t rest = starts - index - 1;
+            found = rest > 0 ? std::memchr(header + 1, kLiveMarkFirstByte, rest) : nullptr;
         }
         at += starts;
     }

@@ -30,11 +30,11 @@ void FreeAreaList::Clear() {
     m_bySize.clear();
 }
 
-std::optional<FreeArea> FreeAreaList::FindBestFit(std::uint64_t size, std::uint64_t from, std::uint64_t to) const {
-    if (to < size)
+std::optional<FreeArea> FreeAreaList::FindBestFit(std::uint64_t size, std::uint64_t endBy) const {
+    if (endBy < size)
         return std::nullopt;
     for (auto it = m_bySize.lower_bound(FreeArea{0, size}); it != m_bySize.end(); ++it)
-        if (it->offset >= from && it->offset <= to - size)
+        if (it->offset <= endBy - size)
             return *it;
     return std::nullopt;
 }

@@ -31,6 +31,7 @@ private:
 
 public:
     using OffsetOrder = std::set<FreeArea, ByOffset>;
+    static constexpr std::uint64_t kNoEnd = std::numeric_limits<std::uint64_t>::max();
 
     // Adds an area to both lists; false (and nothing added) when an area with
     // that offset is listed already.
@@ -39,10 +40,9 @@ public:
     bool Remove(const FreeArea& area);
     void Clear();
 
-    // The smallest area of at least size bytes whose first size bytes lie
-    // between from and to; among equal sizes the one listed longest.
-    std::optional<FreeArea> FindBestFit(std::uint64_t size, std::uint64_t from = 0,
-                                        std::uint64_t to = std::numeric_limits<std::uint64_t>::max()) const;
+    // The smallest area of at least size bytes whose first size bytes end
+    // at endBy or before; among equal sizes the one listed longest.
+    std::optional<FreeArea> FindBestFit(std::uint64_t size, std::uint64_t endBy = kNoEnd) const;
     // Whether any listed area shares a byte with area.
     bool Overlaps(const FreeArea& area) const;
     // Joins the first area that begins where its predecessor ends with that

@@ -361,8 +361,9 @@ bool CRepairer::CheckBlockHeader(std::uint64_t position, bool anyMark) {
     if (got < DM::BlockHeader::kSize)
         return false;
     std::optional<DM::BlockHeader> header = DM::BlockHeader::Decode(bytes);
-    if (!header ||
-        (!anyMark && header->mark != DM::BlockHeader::kLiveMark && header->mark != DM::BlockHeader::kDeletedMark))
+    const bool marked = header && (header->mark == DM::BlockHeader::kLiveMark ||
+                                   header->mark == DM::BlockHeader::kDeletedMark);
+    if (!header || (!marked && !anyMark))
         return false;
     // A payload beyond the end of the file is never read (nor allocated), nor
     // a container directory larger than the file could need.

@@ -13,10 +13,11 @@
 // every listed copy is whole to stand for it (RepairerLastCommit.cpp).
 // Without any (a file cut short or never committed), of two live copies the
 // later one in the file is taken; a committed file marks every copy that no
-// commit lists, and keeps one given up ahead of its successor while it is
-// not marked, so that rule holds. A record whose later copy the file's end
-// cuts short is left out and logged. Of the deleted copies of an XML record
-// the later one in the file comes back, of any other block the largest. Data blocks that no time block names (the
+// commit lists, so there is one as a rule, and until it has, a live list of
+// the records the commit wrote stands for it. A record whose later copy the
+// file's end cuts short is left out and logged. Of the deleted copies of an
+// XML record the later one in the file comes back, of any other block the
+// largest. Data blocks that no time block names (the
 // list of their shared time block lost) are placed by what the blocks hold
 // where it tells their place, else left out and logged
 // (RepairerPlacement.cpp). Signals whose "Source" record is lost come back

@@ -49,7 +49,8 @@ std::uint32_t CRepairer::TakeWholeLiveDirectory() {
         auto written = m_writtenBlocks.find(id);
         // As a copy written after the commit, a time block stays only where
         // it is used.
-        if (!m_committedCopies.contains(id) && written != m_writtenBlocks.end() && IsTimeBlockType(written->second))
+        if (!m_committedCopies.contains(id) && written != m_writtenBlocks.end() &&
+            IsTimeBlockType(written->second))
             m_restoredTimeBlocks.insert(id);
     }
     return 0;
@@ -100,7 +101,9 @@ std::uint32_t CRepairer::LeaveOutRecordsCutShort() {
             if (std::uint32_t deleted = DeleteWrittenBlock(id); deleted != 0)
                 return deleted;
         }
-        LogMessage(CAT_GENERAL, L"Repair: the record of block %u is left out: the end of the file cuts its newest copy short%s",
+        LogMessage(CAT_GENERAL,
+                   L"Repair: the record of block %u is left out: the end of the file cuts its newest copy "
+                   L"short%s",
                    id, olderLeftOut ? L", and its older copies are of an earlier save" : L"");
     }
     return 0;

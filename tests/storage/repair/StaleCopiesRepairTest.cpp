@@ -25,7 +25,7 @@
 #include "tests/storage/TraceFileSupport.h"
 #include "tests/support/CapturedStandardError.h"
 #include "tests/support/EnabledLogCategory.h"
-#include "tests/support/MemoryFile.h"
+#include "tests/support/HookedMemoryFile.h"
 
 namespace stale_copies_repair_test {
 namespace {
@@ -59,55 +59,37 @@ struct Course {
     bool headerWritten = false;
 };
 
-// A memory file that brings the planned fault. After a kill no change
-// reaches the disk any more, as when the process ended there.
-class FaultyFile : public test::MemoryFile {
-public:
-    FaultyFile(std::shared_ptr<test::MemoryDisk> disk, Plan plan, std::shared_ptr<Course> course)
-        : MemoryFile(std::move(disk)), m_plan(plan), m_course(std::move(course)) {}
+[[noreturn]] void Fail() { throw new io::FileException(io::FileResult::HardwareError, L"injected fault"); }
 
-    void Write(const void* buffer, std::uint32_t count) override {
-        Change();
-        if (count == 2 && Planned(Fault::FailMark) && ++m_course->marks == m_plan.nth) {
-            m_course->faulted = true;
+// The file layer under a session: a memory file whose hook brings the
+// planned fault. After a kill no change reaches the disk any more, as when
+// the process ended there.
+std::unique_ptr<io::IFile> FaultyFile(std::shared_ptr<test::MemoryDisk> disk, Plan plan,
+                                      std::shared_ptr<Course> course) {
+    auto hook = [plan, course](test::FileCall call, std::uint64_t position, std::uint32_t count) {
+        if (course->killed)
+            Fail();
+        const bool planned = course->save == plan.save;
+        ++course->changes;
+        if (planned && plan.fault == Fault::KillAt && course->changes == plan.nth) {
+            course->faulted = course->killed = true;
             Fail();
         }
-        const bool header = count == DM::FileHeader::kSize && GetPosition() == 0;
-        MemoryFile::Write(buffer, count);
-        if (header && m_course->save == m_plan.save)
-            m_course->headerWritten = true;
-        if (header && Planned(Fault::KillAfterHeader))
-            Kill();
-    }
-    void SetLength(std::uint64_t length) override {
-        Change();
-        MemoryFile::SetLength(length);
-    }
-    void Flush() override {
-        Change();
-        MemoryFile::Flush();
-    }
-
-private:
-    bool Planned(Fault fault) const { return m_plan.fault == fault && m_course->save == m_plan.save; }
-    void Change() {
-        if (m_course->killed)
-            Fail();
-        ++m_course->changes;
-        if (Planned(Fault::KillAt) && m_course->changes == m_plan.nth) {
-            Kill();
+        if (call != test::FileCall::Write)
+            return;
+        if (planned && plan.fault == Fault::FailMark && count == 2 && ++course->marks == plan.nth) {
+            course->faulted = true;
             Fail();
         }
-    }
-    void Kill() {
-        m_course->faulted = true;
-        m_course->killed = true;
-    }
-    [[noreturn]] static void Fail() { throw new io::FileException(io::FileResult::HardwareError, L"injected fault"); }
-
-    Plan m_plan;
-    std::shared_ptr<Course> m_course;
-};
+        if (position == 0 && count == DM::FileHeader::kSize && planned) {
+            course->headerWritten = true;
+            // The header reaches the disk; nothing after it does.
+            if (plan.fault == Fault::KillAfterHeader)
+                course->faulted = course->killed = true;
+        }
+    };
+    return std::make_unique<test::HookedMemoryFile>(std::move(disk), hook);
+}
 
 constexpr std::uint32_t kTraceKeys[] = {7, 8, 9, 10};
 constexpr std::uint32_t kAddedKeys = 100;  // + the save that adds one
@@ -159,8 +141,8 @@ std::optional<Records> RecordsOf(const Bytes& bytes) {
             keys.push_back(kAddedKeys + static_cast<std::uint32_t>(save));
         AddDocuments(trace.GetMetaData(), keys, "trace", records);
         DM::ForEachSignal(trace, [&](DM::Signal& signal) {
-            AddDocuments(signal.GetMetaData(), {kSignalKey}, "signal " + std::to_string(test::DirBlockIdOf(signal)),
-                         records);
+            const std::string owner = "signal " + std::to_string(test::DirBlockIdOf(signal));
+            AddDocuments(signal.GetMetaData(), {kSignalKey}, owner, records);
         });
     }
     EXPECT_EQ(trace.Close(), StorageResult::Ok);
@@ -179,8 +161,9 @@ struct Repair {
 };
 
 Repair Repaired(const Bytes& damaged, const std::filesystem::path& logFolder) {
+    auto source = test::MakeDisk(damaged);
     auto target = test::MakeDisk();
-    CRepairer repairer(test::kPlaceholderSampleSize, std::make_unique<test::MemoryFile>(test::MakeDisk(damaged)),
+    CRepairer repairer(test::kPlaceholderSampleSize, std::make_unique<test::MemoryFile>(source),
                        std::make_unique<test::MemoryFile>(target));
     std::uint32_t result = 0;
     Repair repair;
@@ -201,26 +184,34 @@ Repair Repaired(const Bytes& damaged, const std::filesystem::path& logFolder) {
     return repair;
 }
 
+// What a save changes: every record, or one small record of the trace.
+enum class Edit { EveryRecord, OneRecord };
+
 // A record of the save under key, of a size that varies from save to save
-// so that its copies move about the file.
-void WriteRecord(DM::MetaDataMap& map, std::uint32_t key, int save) {
+// so that its copies move about the file; a small one for Edit::OneRecord.
+void WriteRecord(DM::MetaDataMap& map, std::uint32_t key, int save, Edit edit) {
     DM::XmlString record(true);
     record.OpenElement("Record", true);
     record.WriteInt64Element("Save", save);
     record.WriteInt64Element("Key", key);
-    auto padding = static_cast<std::size_t>(save > 100 ? 10 : 20 + (save * 67 + static_cast<int>(key) * 29) % 240);
-    record.WriteTextElement("Padding", std::string(padding, static_cast<char>('a' + (save + key) % 26)).c_str());
+    const int varying = (save * 67 + static_cast<int>(key) * 29) % 240;
+    const auto padding = static_cast<std::size_t>(edit == Edit::OneRecord ? 10 : 20 + varying);
+    const auto letter = static_cast<char>('a' + (save + static_cast<int>(key)) % 26);
+    record.WriteTextElement("Padding", std::string(padding, letter).c_str());
     record.CloseElement(true);
     EXPECT_EQ(map.WriteDocument(key, record), StorageResult::Ok);
 }
 
 // A session of the trace on the disk, the flush thread held off: each save
-// rewrites every record (every fourth one adds one, which changes the
-// trace's own record), then commits; the close saves once more.
+// rewrites the records (every fourth save of them all adds one, which changes
+// the trace's own record), then commits; the close saves once more.
 class Session {
 public:
-    explicit Session(std::shared_ptr<test::MemoryDisk> disk, Plan plan = {})
-        : m_disk(disk), m_course(std::make_shared<Course>()), m_trace(std::make_unique<FaultyFile>(disk, plan, m_course)) {
+    explicit Session(std::shared_ptr<test::MemoryDisk> disk, Plan plan = {}, Edit edit = Edit::EveryRecord)
+        : m_disk(disk),
+          m_edit(edit),
+          m_course(std::make_shared<Course>()),
+          m_trace(FaultyFile(disk, plan, m_course)) {
         EXPECT_EQ(m_trace.Open(L"t.ovtrace", false, true), StorageResult::Ok);
         m_hold.emplace(m_trace);
         EXPECT_EQ(m_trace.Reopen(false), StorageResult::Ok);
@@ -254,13 +245,16 @@ public:
 
 private:
     void WriteRecords(int save) {
+        if (m_edit == Edit::OneRecord) {
+            WriteRecord(m_trace.GetMetaData(), kTraceKeys[0], save, m_edit);
+            return;
+        }
         for (std::uint32_t key : kTraceKeys)
-            if (save < 100 || key == kTraceKeys[0])
-                WriteRecord(m_trace.GetMetaData(), key, save);
+            WriteRecord(m_trace.GetMetaData(), key, save, m_edit);
         if (save % 4 == 0)
-            WriteRecord(m_trace.GetMetaData(), kAddedKeys + static_cast<std::uint32_t>(save), save);
-        if (save < 100)
-            DM::ForEachSignal(m_trace, [&](DM::Signal& signal) { WriteRecord(signal.GetMetaData(), kSignalKey, save); });
+            WriteRecord(m_trace.GetMetaData(), kAddedKeys + static_cast<std::uint32_t>(save), save, m_edit);
+        DM::ForEachSignal(m_trace,
+                          [&](DM::Signal& signal) { WriteRecord(signal.GetMetaData(), kSignalKey, save, m_edit); });
     }
     void Begin(int save) {
         m_course->save = save;
@@ -276,6 +270,7 @@ private:
     }
 
     std::shared_ptr<test::MemoryDisk> m_disk;
+    Edit m_edit;
     std::shared_ptr<Course> m_course;
     DM::Trace m_trace;
     std::optional<DM::TraceLock> m_hold;
@@ -288,7 +283,8 @@ struct Judged {
     std::vector<std::string> leftOut;
 };
 
-Judged Judge(const Repair& repair, const std::vector<Records>& saves, const Bytes& uncut, std::uint64_t cutAt) {
+Judged Judge(const Repair& repair, const std::vector<Records>& saves, const Bytes& uncut,
+             std::uint64_t cutAt) {
     Judged judged;
     std::optional<Records> records = repair.repaired.empty() ? std::nullopt : RecordsOf(repair.repaired);
     if (!records)
@@ -310,9 +306,8 @@ Judged Judge(const Repair& repair, const std::vector<Records>& saves, const Byte
         if (listed == directory->blocks.end())
             return false;
         std::optional<DM::BlockHeader> header = DM::BlockHeader::Decode(uncut.data() + listed->offset);
-        return header && listed->offset + header->GetExtent() > cutAt &&
-               repair.log.find("Repair: the record of block " + std::to_string(record.block) + " is left out") !=
-                   std::string::npos;
+        const std::string told = "Repair: the record of block " + std::to_string(record.block) + " is left out";
+        return header && listed->offset + header->GetExtent() > cutAt && repair.log.find(told) != std::string::npos;
     };
     const Records& last = saves.back();
     const bool traceRecordTaken = tookPartOf(last.at("trace"));
@@ -370,6 +365,11 @@ protected:
         int whole = 0;
         int lessCutRecords = 0;
         int mixed = 0;
+
+        std::string Text() const {
+            return std::to_string(whole) + " whole, " + std::to_string(lessCutRecords) +
+                   " less what the cut took, " + std::to_string(mixed) + " mixed";
+        }
     };
     void ExpectCutsRepairIntoOneSave(const Bytes& bytes, const std::vector<Records>& saves, Counts& counts) {
         const int oldest = static_cast<int>(saves.size()) - 2;
@@ -381,8 +381,8 @@ protected:
                     {"cut one byte before the directory", directory - 1}};
         for (const auto& cut : cuts) {
             SCOPED_TRACE(cut.what);
-            const Repair repair = Repaired(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut.at)),
-                                           m_folder);
+            const Bytes left(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut.at));
+            const Repair repair = Repaired(left, m_folder);
             const Judged judged = Judge(repair, saves, bytes, cut.at);
             EXPECT_GE(judged.save, oldest) << "records of no one save, or of one too old";
             if (judged.save < 0)
@@ -430,17 +430,17 @@ TEST_F(StaleCopies, ACutAfterAKillOrAFailedMarkRepairsIntoOneWholeSave) {
                     ASSERT_TRUE(session.GetCourse().faulted);
                 }
                 if (sequence.cleanSessionAfter) {
-                    Session clean(disk);
-                    ASSERT_TRUE(clean.Save(101, saves));
-                    ASSERT_TRUE(clean.Save(102, saves));
-                    ASSERT_TRUE(clean.Close(103, saves));
+                    // Small edits: most of what the killed commit gave up
+                    // stays where it lies.
+                    Session clean(disk, {}, Edit::OneRecord);
+                    ASSERT_TRUE(clean.Save(kSaves + 1, saves));
+                    ASSERT_TRUE(clean.Save(kSaves + 2, saves));
+                    ASSERT_TRUE(clean.Close(kSaves + 3, saves));
                 }
                 ExpectCutsRepairIntoOneSave(disk->bytes, saves, counts);
             }
         }
-        RecordProperty(sequence.what, std::to_string(counts.whole) + " whole, " +
-                                          std::to_string(counts.lessCutRecords) + " less what the cut took, " +
-                                          std::to_string(counts.mixed) + " mixed");
+        RecordProperty(sequence.what, counts.Text());
     }
 }
 
@@ -478,14 +478,13 @@ TEST_F(StaleCopies, AKillAtAnyPointOfACommitRepairsIntoOneWholeSave) {
         }
         const Repair repair = Repaired(disk->bytes, m_folder);
         const Judged judged = Judge(repair, saves, disk->bytes, disk->bytes.size());
-        EXPECT_GE(judged.save, static_cast<int>(saves.size()) - (headerWritten ? 2 : 1)) << "the file as left";
+        const int oldest = static_cast<int>(saves.size()) - (headerWritten ? 2 : 1);
+        EXPECT_GE(judged.save, oldest) << "the file as left";
         EXPECT_TRUE(judged.leftOut.empty());
         if (headerWritten)
             ExpectCutsRepairIntoOneSave(disk->bytes, saves, counts);
     }
-    RecordProperty("cuts after the header", std::to_string(counts.whole) + " whole, " +
-                                                std::to_string(counts.lessCutRecords) + " less what the cut took, " +
-                                                std::to_string(counts.mixed) + " mixed");
+    RecordProperty("cuts after the header", counts.Text());
 }
 
 }  // namespace
