@@ -2,11 +2,15 @@
 //
 // BM_RepeatedSaves: a generated trace opened writable and saved again and
 // again with the same records (a "Document" record and one per signal, as a
-// document saves them), then closed, in one session or several; the file's
-// length against its live blocks (every listed block and the directory) and
-// one save's records (the XML blocks a save rewrites); with merging:1 the
-// flush thread merges time blocks meanwhile, as it would. Aim: length <= 2 x
-// live + one save's records.
+// document saves them), or with records that every save changes, then
+// closed, in one session or several; the file's length against its live
+// blocks (every listed block and the directory) and one save's records (the
+// XML blocks a save rewrites); with merging:1 the flush thread merges time
+// blocks meanwhile, as it would. Aim: length <= 2 x live + one save's records.
+//
+// BM_OpenAfterKill: the writable open of a file that a killed session left
+// longer than its directory, which searches the free space for copies left
+// live, against the open of the same file closed cleanly.
 //
 // BM_MergeSteps: merge steps on a generated trace (whose signals share their
 // time blocks on even block numbers, as the generator writes them) until no
@@ -15,6 +19,7 @@
 // trace's flush thread, until its count of own time blocks stays put.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +34,7 @@
 #include "bench/StorageBenchFiles.h"
 #include "storage/cache/BlockHold.h"
 #include "storage/container/BlockDirectory.h"
+#include "storage/container/BlockFile.h"
 #include "storage/container/BlockHeader.h"
 #include "storage/container/FileHeader.h"
 #include "storage/container/ZstdCompression.h"
@@ -312,6 +318,65 @@ void BM_MergeByFlushThread(benchmark::State& state) {
     state.counters["seconds_to_settle"] = seconds;
 }
 BENCHMARK(BM_MergeByFlushThread)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A trace whose free space is spread over the file: the merge benchmark's
+// trace with every other block deleted and committed. Opened writable after
+// a session that wrote a block and ended without a commit (as a kill ends
+// it), the open searches the free space for copies left live and marks
+// them; a clean file opens without that search, the baseline. cold:1 drops
+// the file from the page cache before each open.
+void BM_OpenAfterKill(benchmark::State& state) {
+    const bool killed = state.range(0) != 0;
+    const bool cold = state.range(1) != 0;
+    const std::filesystem::path original = Generated("merge.ovtrace", MergeOptions());
+    const std::filesystem::path holed = bench::DataFolder() / "holed.ovtrace";
+    std::uint64_t freeBytes = 0;
+    {
+        std::filesystem::copy_file(original, holed, std::filesystem::copy_options::overwrite_existing);
+        DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion);
+        if (file.Open(holed.wstring().c_str(), false, false) != DM::StorageResult::Ok)
+            throw std::runtime_error("cannot open " + holed.string());
+        const std::uint32_t blocks = file.GetBlockCount();
+        for (std::uint32_t id = 3; id <= blocks; id += 2)
+            file.DeleteBlock(id);
+        if (file.Close(false) != DM::StorageResult::Ok)
+            throw std::runtime_error("cannot close " + holed.string());
+    }
+    const std::filesystem::path work = bench::DataFolder() / "holed-work.ovtrace";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::copy_file(holed, work, std::filesystem::copy_options::overwrite_existing);
+        if (killed) {
+            DM::BlockFile session(DM::kTraceFileMagics, DM::kTraceFileVersion);
+            session.Open(work.wstring().c_str(), false, false);
+            DM::BlockData block(DM::kBlockTypeXml, DM::kCompressionZstd);
+            std::fill_n(block.Resize(100), 100, std::uint8_t{'x'});
+            session.WriteBlock(block);
+            session.Close(true);
+        }
+        if (cold)
+            bench::DropFromPageCache(work);
+        DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion);
+        state.ResumeTiming();
+        if (file.Open(work.wstring().c_str(), false, false) != DM::StorageResult::Ok)
+            throw std::runtime_error("cannot open " + work.string());
+        state.PauseTiming();
+        std::uint64_t abandoned = 0;
+        file.GetSpaceCounters(freeBytes, abandoned);
+        file.Close(true);
+        state.ResumeTiming();
+    }
+    state.counters["free_B"] = static_cast<double>(freeBytes);
+    state.counters["file_B"] = static_cast<double>(std::filesystem::file_size(work));
+}
+BENCHMARK(BM_OpenAfterKill)
+    ->ArgNames({"killed", "cold"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

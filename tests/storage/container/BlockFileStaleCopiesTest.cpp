@@ -86,6 +86,24 @@ std::map<std::uint64_t, FoundDirectory> LiveDirectories(const Bytes& bytes) {
     return found;
 }
 
+// The process of a session: once killAtHeader is set, it ends right after
+// the next header write; after Kill or that, no change reaches the disk.
+struct Process {
+    bool killAtHeader = false;
+    bool dead = false;
+
+    std::unique_ptr<io::IFile> File(std::shared_ptr<test::MemoryDisk> disk) {
+        return std::make_unique<test::HookedMemoryFile>(
+            disk, [this](test::FileCall call, std::uint64_t position, std::uint32_t count) {
+                if (dead)
+                    Fail();
+                if (killAtHeader && call == test::FileCall::Write && position == 0 && count == DM::FileHeader::kSize)
+                    dead = true;  // this write reaches the disk, no later one
+            });
+    }
+    void Kill() { dead = true; }
+};
+
 // Every mark write fails while failMarks is set: the commits still succeed,
 // the marks are owed, and the next commit whose marks go through writes them.
 TEST(StaleCopyMarks, AMarkThatCannotBeWrittenIsWrittenByTheNextCommit) {
@@ -122,27 +140,18 @@ TEST(StaleCopyMarks, AnOpenAfterAKillMarksTheCopiesThatNoCommitLists) {
     for (bool headerWritten : {false, true}) {
         SCOPED_TRACE(headerWritten ? "killed after the header" : "killed before the header");
         auto disk = ClosedRecords();
-        bool killed = false;
-        bool killAfterHeader = false;
+        Process process;
         {
-            DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion,
-                               std::make_unique<test::HookedMemoryFile>(
-                                   disk, [&](test::FileCall call, std::uint64_t position, std::uint32_t count) {
-                                       if (killed)
-                                           Fail();
-                                       if (killAfterHeader && call == test::FileCall::Write && position == 0 &&
-                                           count == DM::FileHeader::kSize)
-                                           killed = true;  // this write reaches the disk, no later one
-                                   }));
+            DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion, process.File(disk));
             ASSERT_EQ(file.Open(L"t", false, false), StorageResult::Ok);
             ASSERT_EQ(file.DeleteBlock(3), StorageResult::Ok);  // free space to write into
             ASSERT_EQ(file.Commit(), StorageResult::Ok);
             ASSERT_EQ(Rewrite(file, 1, 150, 21), StorageResult::Ok);  // into record 3's old place
             ASSERT_EQ(Rewrite(file, 2, 150, 22), StorageResult::Ok);
-            killAfterHeader = headerWritten;
+            process.killAtHeader = headerWritten;
             if (headerWritten)
                 EXPECT_NE(file.Commit(), StorageResult::Ok);
-            killed = true;
+            process.Kill();
             file.Close(false);
         }
         const Bytes left = disk->bytes;
@@ -175,22 +184,13 @@ TEST(StaleCopyMarks, UntilACommitHasMarkedWhatItGaveUpTheListOfItsRecordsLiesAhe
     for (bool killed : {true, false}) {
         SCOPED_TRACE(killed ? "killed after the header" : "not killed");
         auto disk = ClosedRecords();
-        bool armed = false;
-        bool dead = false;
+        Process process;
         {
-            DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion,
-                               std::make_unique<test::HookedMemoryFile>(
-                                   disk, [&](test::FileCall call, std::uint64_t position, std::uint32_t count) {
-                                       if (dead)
-                                           Fail();
-                                       if (armed && call == test::FileCall::Write && position == 0 &&
-                                           count == DM::FileHeader::kSize)
-                                           dead = true;
-                                   }));
+            DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion, process.File(disk));
             ASSERT_EQ(file.Open(L"t", false, false), StorageResult::Ok);
             ASSERT_EQ(file.DeleteBlock(4), StorageResult::Ok);  // free space for a copy and the list
             ASSERT_EQ(file.Commit(), StorageResult::Ok);
-            armed = killed;
+            process.killAtHeader = killed;
             ASSERT_EQ(Rewrite(file, 1, 120, 31), StorageResult::Ok);
             ASSERT_EQ(Rewrite(file, 2, 400, 32), StorageResult::Ok);
             file.Commit();
