@@ -306,7 +306,7 @@ StorageResult BlockFile::CommitChanges() {
         m_knownLength = std::max(lengthBefore, written.End());
         // Until the marks after the header are written, the file is longer
         // than the new directory.
-        if (*m_knownLength <= written.End())
+        if (*m_knownLength <= written.End() && MarksAfterHeader(plan.released, written, recordList))
             padded = LengthenBy1(written.End());
         FlushFile();
     } catch (io::FileException*) {

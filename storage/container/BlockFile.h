@@ -251,6 +251,8 @@ private:
     // BlockFileStaleCopies.cpp: what keeps a copy that no commit lists from
     // passing for a block in a scan of the file.
     std::optional<FreeArea> WriteRecordList(std::uint64_t directoryAt);
+    bool MarksAfterHeader(const std::vector<FreeArea>& released, const FreeArea& written,
+                          const std::optional<FreeArea>& recordList) const;
     static std::uint16_t GivenUpMark(std::uint8_t type);
     std::uint8_t TakeGivenUpType(std::uint64_t offset);
     void OweMark(std::uint64_t offset);

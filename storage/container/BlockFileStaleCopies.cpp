@@ -71,6 +71,17 @@ std::optional<FreeArea> BlockFile::WriteRecordList(std::uint64_t directoryAt) {
     return FreeArea{area->offset, m_recordListBytes.GetSize()};
 }
 
+// Whether the commit placing its directory at written has marks to write
+// once its header is written: of the copies it gives up that lie ahead of
+// that directory (those behind it go with the cut), of its record list, or
+// owed.
+bool BlockFile::MarksAfterHeader(const std::vector<FreeArea>& released, const FreeArea& written,
+                                 const std::optional<FreeArea>& recordList) const {
+    auto ahead = [&](const FreeArea& area) { return area.offset < written.offset; };
+    return recordList || std::any_of(released.begin(), released.end(), ahead) ||
+           (!m_owedMarks.empty() && m_owedMarks.begin()->first < written.offset);
+}
+
 // The type of a copy given up, now that it is marked or owed a mark; an
 // old directory of the file's own is none of the given-up blocks.
 std::uint8_t BlockFile::TakeGivenUpType(std::uint64_t offset) {
