@@ -32,8 +32,6 @@ namespace DM {
 
 namespace {
 
-constexpr std::uint8_t kLiveMarkFirstByte = BlockHeader::kLiveMark & 0xFF;  // little-endian
-constexpr std::uint8_t kLiveMarkSecondByte = BlockHeader::kLiveMark >> 8;
 // Bytes of free space read at a time when an open looks for unmarked copies.
 constexpr std::uint32_t kSweepChunk = 1 << 20;
 
@@ -196,18 +194,18 @@ void BlockFile::MarkUnlistedCopiesIn(const FreeArea& area, std::vector<std::uint
             return;
         const std::uint32_t starts = got - BlockHeader::kSize + 1;  // where a whole header can begin
         const std::uint8_t* begin = chunk.data();
-        for (const void* found = std::memchr(begin, kLiveMarkFirstByte, starts); found != nullptr;) {
+        for (const void* found = std::memchr(begin, BlockHeader::kLiveMarkFirstByte, starts); found != nullptr;) {
             const auto* header = static_cast<const std::uint8_t*>(found);
             const auto index = static_cast<std::uint32_t>(header - begin);
-            if (header[1] == kLiveMarkSecondByte) {
-                std::optional<BlockHeader> decoded = BlockHeader::Decode(header);
-                if (decoded && decoded->type == kBlockTypeDirectory)
-                    m_owedMarks[at + index] = decoded->type;
-                else if (decoded)
-                    WriteMark(at + index, decoded->type);
-            }
+            std::optional<BlockHeader> decoded;
+            if (LoadLe16(header) == BlockHeader::kLiveMark)
+                decoded = BlockHeader::Decode(header);
+            if (decoded && decoded->type == kBlockTypeDirectory)
+                m_owedMarks[at + index] = decoded->type;
+            else if (decoded)
+                WriteMark(at + index, decoded->type);
             const std::uint32_t rest = starts - index - 1;
-            found = rest > 0 ? std::memchr(header + 1, kLiveMarkFirstByte, rest) : nullptr;
+            found = rest > 0 ? std::memchr(header + 1, BlockHeader::kLiveMarkFirstByte, rest) : nullptr;
         }
         at += starts;
     }

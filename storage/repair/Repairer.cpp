@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr std::uint8_t kLiveMarkFirstByte = DM::BlockHeader::kLiveMark & 0xFF;        // little-endian
-constexpr std::uint8_t kDeletedMarkFirstByte = DM::BlockHeader::kDeletedMark & 0xFF;
 
 // Blocks come back stored with Zstandard: the time compression keeps its
 // delta coding over Zstandard, everything else becomes plain Zstandard.
@@ -277,7 +275,7 @@ std::uint32_t CRepairer::ScanChunk() {
     }
     for (std::uint64_t at = m_scanPosition; at < chunkEnd; ++at) {
         std::uint8_t first = m_chunk[at - m_chunkStart];
-        if (first != kLiveMarkFirstByte && first != kDeletedMarkFirstByte)
+        if (first != DM::BlockHeader::kLiveMarkFirstByte && first != DM::BlockHeader::kDeletedMarkFirstByte)
             continue;
         if (!CheckBlockHeader(at)) {
             NoteRecordCutShort(at);
