@@ -2,11 +2,15 @@
 //
 // BM_RepeatedSaves: a generated trace opened writable and saved again and
 // again with the same records (a "Document" record and one per signal, as a
-// document saves them), then closed, in one session or several; the file's
-// length against its live blocks (every listed block and the directory) and
-// one save's records (the XML blocks a save rewrites); with merging:1 the
-// flush thread merges time blocks meanwhile, as it would. Aim: length <= 2 x
-// live + one save's records.
+// document saves them), or with records that every save changes, then
+// closed, in one session or several; the file's length against its live
+// blocks (every listed block and the directory) and one save's records (the
+// XML blocks a save rewrites); with merging:1 the flush thread merges time
+// blocks meanwhile, as it would. Aim: length <= 2 x live + one save's records.
+//
+// BM_OpenAfterKill: the writable open of a file that a killed session left
+// longer than its directory, which searches the free space for copies left
+// live, against the open of the same file closed cleanly.
 //
 // BM_MergeSteps: merge steps on a generated trace (whose signals share their
 // time blocks on even block numbers, as the generator writes them) until no
@@ -15,6 +19,7 @@
 // trace's flush thread, until its count of own time blocks stays put.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +34,7 @@
 #include "bench/StorageBenchFiles.h"
 #include "storage/cache/BlockHold.h"
 #include "storage/container/BlockDirectory.h"
+#include "storage/container/BlockFile.h"
 #include "storage/container/BlockHeader.h"
 #include "storage/container/FileHeader.h"
 #include "storage/container/ZstdCompression.h"
@@ -96,18 +102,24 @@ std::filesystem::path Generated(const std::string& name, const tools::TraceGener
     return path;
 }
 
-DM::XmlString Record(const char* root, std::size_t settings) {
+// A record of settings; a save number other than 0 changes their values and
+// count, as a document's edits change its records from save to save.
+DM::XmlString Record(const char* root, std::size_t settings, int save) {
+    if (save != 0)
+        settings += static_cast<std::size_t>(save * 37 % 11);
     DM::XmlString record(true);
     record.OpenElement(root, true);
     for (std::size_t k = 0; k < settings; ++k)
-        record.WriteInt64Element(("Setting" + std::to_string(k)).c_str(), static_cast<std::int64_t>(k * 7919));
+        record.WriteInt64Element(("Setting" + std::to_string(k)).c_str(),
+                                 static_cast<std::int64_t>(k * 7919 + static_cast<std::size_t>(save)));
     record.CloseElement(true);
     return record;
 }
 
-// One session: the trace opened writable, saves of the same records, closed.
-// Without merging, the flush thread waits on the trace lock throughout.
-double SaveSession(const std::filesystem::path& path, int saves, bool merging) {
+// One session: the trace opened writable, saves of the records (the same
+// ones, or changed by every save), closed. Without merging, the flush thread
+// waits on the trace lock throughout.
+double SaveSession(const std::filesystem::path& path, int saves, bool merging, bool changing) {
     DM::Trace trace;
     if (trace.Open(path.wstring().c_str(), false, !merging) != DM::StorageResult::Ok)
         throw std::runtime_error("cannot open " + path.string());
@@ -119,11 +131,12 @@ double SaveSession(const std::filesystem::path& path, int saves, bool merging) {
     }
     const auto start = std::chrono::steady_clock::now();
     for (int save = 0; save < saves; ++save) {
+        const int edit = changing ? save + 1 : 0;
         trace.BeginSave();
-        DM::XmlString document = Record("Document", 120);
+        DM::XmlString document = Record("Document", 120, edit);
         trace.GetMetaData().WriteDocument(0, document);
-        DM::ForEachSignal(trace, [](DM::Signal& signal) {
-            DM::XmlString settings = Record("Signal", 12);
+        DM::ForEachSignal(trace, [&](DM::Signal& signal) {
+            DM::XmlString settings = Record("Signal", 12, edit);
             signal.GetMetaData().WriteDocument(0, settings);
         });
         if (trace.Save() != DM::StorageResult::Ok)
@@ -140,11 +153,13 @@ double SaveSession(const std::filesystem::path& path, int saves, bool merging) {
     return seconds;
 }
 
-// Arguments: saves per session, sessions, whether the flush thread merges.
+// Arguments: saves per session, sessions, whether the flush thread merges,
+// whether each save changes the records.
 void BM_RepeatedSaves(benchmark::State& state) {
     const int saves = static_cast<int>(state.range(0));
     const int sessions = static_cast<int>(state.range(1));
     const bool merging = state.range(2) != 0;
+    const bool changing = state.range(3) != 0;
     const std::filesystem::path original = Generated("saves.ovtrace", tools::TraceGeneratorOptions{});
     const std::filesystem::path work = bench::DataFolder() / "saves-work.ovtrace";
     FileSpace before;
@@ -156,7 +171,7 @@ void BM_RepeatedSaves(benchmark::State& state) {
         state.ResumeTiming();
         saveSeconds = 0;
         for (int session = 0; session < sessions; ++session)
-            saveSeconds += SaveSession(work, saves, merging);
+            saveSeconds += SaveSession(work, saves, merging, changing);
         state.PauseTiming();
         after = SpaceOf(work);
         state.ResumeTiming();
@@ -171,10 +186,13 @@ void BM_RepeatedSaves(benchmark::State& state) {
     state.counters["ms_per_save"] = 1000.0 * saveSeconds / (saves * sessions);
 }
 BENCHMARK(BM_RepeatedSaves)
-    ->ArgNames({"saves", "sessions", "merging"})
-    ->Args({1000, 1, 0})
-    ->Args({1000, 1, 1})
-    ->Args({200, 3, 1})
+    ->ArgNames({"saves", "sessions", "merging", "changing"})
+    ->Args({1000, 1, 0, 0})
+    ->Args({1000, 1, 1, 0})
+    ->Args({200, 3, 1, 0})
+    ->Args({1000, 1, 0, 1})
+    ->Args({1000, 1, 1, 1})
+    ->Args({200, 3, 1, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -300,6 +318,65 @@ void BM_MergeByFlushThread(benchmark::State& state) {
     state.counters["seconds_to_settle"] = seconds;
 }
 BENCHMARK(BM_MergeByFlushThread)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A trace whose free space is spread over the file: the merge benchmark's
+// trace with every other block deleted and committed. Opened writable after
+// a session that wrote a block and ended without a commit (as a kill ends
+// it), the open searches the free space for copies left live and marks
+// them; a clean file opens without that search, the baseline. cold:1 drops
+// the file from the page cache before each open.
+void BM_OpenAfterKill(benchmark::State& state) {
+    const bool killed = state.range(0) != 0;
+    const bool cold = state.range(1) != 0;
+    const std::filesystem::path original = Generated("merge.ovtrace", MergeOptions());
+    const std::filesystem::path holed = bench::DataFolder() / "holed.ovtrace";
+    std::uint64_t freeBytes = 0;
+    {
+        std::filesystem::copy_file(original, holed, std::filesystem::copy_options::overwrite_existing);
+        DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion);
+        if (file.Open(holed.wstring().c_str(), false, false) != DM::StorageResult::Ok)
+            throw std::runtime_error("cannot open " + holed.string());
+        const std::uint32_t blocks = file.GetBlockCount();
+        for (std::uint32_t id = 3; id <= blocks; id += 2)
+            file.DeleteBlock(id);
+        if (file.Close(false) != DM::StorageResult::Ok)
+            throw std::runtime_error("cannot close " + holed.string());
+    }
+    const std::filesystem::path work = bench::DataFolder() / "holed-work.ovtrace";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::copy_file(holed, work, std::filesystem::copy_options::overwrite_existing);
+        if (killed) {
+            DM::BlockFile session(DM::kTraceFileMagics, DM::kTraceFileVersion);
+            session.Open(work.wstring().c_str(), false, false);
+            DM::BlockData block(DM::kBlockTypeXml, DM::kCompressionZstd);
+            std::fill_n(block.Resize(100), 100, std::uint8_t{'x'});
+            session.WriteBlock(block);
+            session.Close(true);
+        }
+        if (cold)
+            bench::DropFromPageCache(work);
+        DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion);
+        state.ResumeTiming();
+        if (file.Open(work.wstring().c_str(), false, false) != DM::StorageResult::Ok)
+            throw std::runtime_error("cannot open " + work.string());
+        state.PauseTiming();
+        std::uint64_t abandoned = 0;
+        file.GetSpaceCounters(freeBytes, abandoned);
+        file.Close(true);
+        state.ResumeTiming();
+    }
+    state.counters["free_B"] = static_cast<double>(freeBytes);
+    state.counters["file_B"] = static_cast<double>(std::filesystem::file_size(work));
+}
+BENCHMARK(BM_OpenAfterKill)
+    ->ArgNames({"killed", "cold"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -131,7 +131,8 @@ StorageResult BlockFile::LoadExistingFile() {
         parsed != StorageResult::Ok)
         return parsed;
     // The directory stays where it is, as the last commit: opening changes
-    // nothing in the file, so a failed or interrupted open cannot harm it.
+    // nothing the last commit uses (at most the marks of copies in its free
+    // space), so a failed or interrupted open cannot harm it.
     m_committedDirectory = FreeArea{directoryOffset, directoryExtent};
     if (m_readOnly) {
         m_blocksEnd = directoryOffset;  // the directory stays in place behind the blocks
@@ -139,6 +140,11 @@ StorageResult BlockFile::LoadExistingFile() {
     }
     m_liveOffsets.insert(directoryOffset);
     TakeSpaceBehindDirectory(directoryOffset + directoryExtent);
+    // Longer than its directory: a writer may have left copies that no
+    // commit lists live in the free space (BlockFileStaleCopies.cpp).
+    m_mayHoldUnlistedCopies = KnownLength() > directoryOffset + directoryExtent;
+    if (m_mayHoldUnlistedCopies)
+        MarkUnlistedCopies();
     return StorageResult::Ok;
 }
 
@@ -284,30 +290,24 @@ void BlockFile::FlushFile() {
 StorageResult BlockFile::CommitChanges() {
     // Free space at the end of the file is no part of the last commit.
     CutFreeTail();
-    // What only the last commit still uses: free once the header names the
-    // new directory, and untouched before.
-    std::vector<FreeArea> released = m_retiredCopies;
-    if (m_committedDirectory)
-        released.push_back(*m_committedDirectory);
-    FreeAreaList freeAfter = m_freeAreas;
-    for (const FreeArea& area : released)
-        freeAfter.AddJoined(area);
-    FileHeader header;
-    {
-        CriticalSectionLock lock(m_idLock);
-        header = m_header;
-    }
-    FreeAreaList listed;
-    FreeArea written;
-    if (StorageResult placed = PlaceDirectory(released, freeAfter, header, listed, written);
-        placed != StorageResult::Ok)
-        return placed;
+    DirectoryPlan plan;
+    if (StorageResult planned = PlanDirectory(plan); planned != StorageResult::Ok)
+        return planned;
+    const FreeArea written = plan.written;
 
     const std::uint64_t lengthBefore = KnownLength();
+    bool padded = false;
+    std::optional<FreeArea> recordList;
     try {
+        recordList = WriteRecordList(written.offset);
         m_file->Seek(written.offset);
         m_file->Write(m_staging.GetData(), m_staging.GetSize());
+        ForgetOwedMarks(written.offset, written.End());
         m_knownLength = std::max(lengthBefore, written.End());
+        // Until the marks after the header are written, the file is longer
+        // than the new directory.
+        if (*m_knownLength <= written.End() && MarksAfterHeader(plan.released, written, recordList))
+            padded = LengthenBy1(written.End());
         FlushFile();
     } catch (io::FileException*) {
         // Nothing names these bytes: what the write added to the file goes
@@ -321,10 +321,21 @@ StorageResult BlockFile::CommitChanges() {
         throw;
     }
 
+    FileHeader& header = plan.header;
     header.SetMagicAndVersion(m_magics.front(), m_version);
     header.SetDirectoryOffset(written.offset);
     header.UpdateChecksum();
-    WriteHeader(header, written);
+    try {
+        WriteHeader(header, written);
+    } catch (io::FileException*) {
+        if (padded) {
+            m_freeAreas.AddJoined({written.End(), 1});
+            m_header.SetFreeBytes(m_header.GetFreeBytes() + 1);
+        }
+        if (recordList)  // of a state that no header names
+            m_owedMarks[recordList->offset] = kBlockTypeDirectory;
+        throw;
+    }
 
     // Committed: what only the old state used is free now.
     {
@@ -334,22 +345,52 @@ StorageResult BlockFile::CommitChanges() {
         m_header.SetHighestBlockId(std::max(highestId, header.GetHighestBlockId()));
     }
     m_committedHeader = header;
-    m_freeAreas = std::move(listed);
+    m_freeAreas = std::move(plan.listed);
     m_committedDirectory = written;
     m_liveOffsets.insert(written.offset);
     m_retiredCopies.clear();
+    m_recordsWritten.clear();
     m_uncommittedCopies.clear();
     m_changedSinceCommit = false;
-    for (const FreeArea& area : released)
+    for (const FreeArea& area : plan.released)
         m_liveOffsets.erase(area.offset);
-    bool cut = CutBehindDirectory(written);
-    for (const FreeArea& area : released) {
-        if (area.offset < written.offset || !cut)
-            WriteDeletedMark(area.offset);
+    // The copies given up are marked before anything is cut off, and those
+    // whose mark could not be written before are marked again: until every
+    // one is marked, the file stays longer than its directory.
+    for (const FreeArea& area : plan.released)
+        if (area.offset < written.offset)
+            OweMark(area.offset);
+    if (recordList)
+        m_owedMarks[recordList->offset] = kBlockTypeDirectory;
+    WriteOwedMarks(written.offset);
+    const bool allMarked = m_owedMarks.empty() || m_owedMarks.begin()->first >= written.offset;
+    bool cut = CutBehindDirectory(written, allMarked ? 0 : 1);
+    for (const FreeArea& area : plan.released) {
+        if (area.offset < written.offset)
+            continue;
+        if (cut)
+            m_givenUpCopies.erase(area.offset);  // cut off with the end of the file
         else
-            m_recordCopies.erase(area.offset);  // cut off with the end of the file
+            WriteDeletedMark(area.offset);
     }
+    m_mayHoldUnlistedCopies = !cut || !m_owedMarks.empty();
     return StorageResult::Ok;
+}
+
+// The directory of the state the file holds now, placed (PlaceDirectory)
+// with the copies the last commit lists and no longer needs as obstacles.
+StorageResult BlockFile::PlanDirectory(DirectoryPlan& plan) {
+    plan.released = m_retiredCopies;
+    if (m_committedDirectory)
+        plan.released.push_back(*m_committedDirectory);
+    FreeAreaList freeAfter = m_freeAreas;
+    for (const FreeArea& area : plan.released)
+        freeAfter.AddJoined(area);
+    {
+        CriticalSectionLock lock(m_idLock);
+        plan.header = m_header;
+    }
+    return PlaceDirectory(plan.released, freeAfter, plan.header, plan.listed, plan.written);
 }
 
 // Chooses where the new directory goes and encodes it into the staging
@@ -445,16 +486,18 @@ StorageResult BlockFile::EncodeDirectory(const FreeAreaList& freeAreas) {
 }
 
 // Gives what lies behind the committed directory back to the file system:
-// the old state's copies there, and free space. Where the file cannot be
-// cut, those bytes stay free space (as an open takes them too); whether it
-// was cut.
-bool BlockFile::CutBehindDirectory(const FreeArea& directory) {
+// the old state's copies there, and free space; keep bytes behind it stay,
+// as free space. Where the file cannot be cut, those bytes stay free space
+// (as an open takes them too); whether it was cut.
+bool BlockFile::CutBehindDirectory(const FreeArea& directory, std::uint64_t keep) {
+    const std::uint64_t end = directory.End() + keep;
     try {
-        std::uint64_t length = LearnLength();
-        if (length <= directory.End())
-            return true;
-        m_file->SetLength(directory.End());
-        m_knownLength = directory.End();
+        if (LearnLength() != end)
+            SetLengthTo(end);
+        if (keep != 0) {
+            m_freeAreas.Add({directory.End(), keep});
+            m_header.SetFreeBytes(m_header.GetFreeBytes() + keep);
+        }
         return true;
     } catch (io::FileException* exception) {
         delete exception;
@@ -534,13 +577,16 @@ StorageResult BlockFile::WriteBlock(BlockData& block) {
         }
         if (StorageResult encoded = EncodeBlock(block); encoded != StorageResult::Ok)
             return encoded;
+        KeepFileLongerThanCommit();
         std::uint64_t position = PlaceAndWriteStaging();
         m_blocks[block.GetId()] = position;
         m_liveOffsets.insert(position);
         m_uncommittedCopies.insert(position);
         m_changedSinceCommit = true;
+        if (block.GetType() == kBlockTypeXml)
+            m_recordsWritten.insert(block.GetId());
         if (oldCopy)
-            RetireCopy(*oldCopy, oldType);
+            RetireCopy(*oldCopy, oldType, block.GetId());
         return StorageResult::Ok;
     } catch (io::FileException* exception) {
         return KeepError(exception);
@@ -555,6 +601,7 @@ std::uint64_t BlockFile::PlaceAndWriteStaging() {
     std::uint64_t position = area ? area->offset : LearnLength();
     m_file->Seek(position);
     m_file->Write(m_staging.GetData(), m_staging.GetSize());
+    ForgetOwedMarks(position, position + needed);
     if (m_knownLength)
         m_knownLength = std::max(*m_knownLength, position + needed);
     if (area) {
@@ -617,8 +664,10 @@ StorageResult BlockFile::DeleteBlock(std::uint32_t id) {
         std::uint8_t type = 0;
         if (StorageResult found = ReadLiveArea(listed->second, id, area, &type); found != StorageResult::Ok)
             return found;
+        KeepFileLongerThanCommit();
         m_blocks.erase(listed);
-        RetireCopy(area, type);
+        m_recordsWritten.erase(id);
+        RetireCopy(area, type, id);
         return StorageResult::Ok;
     } catch (io::FileException* exception) {
         return KeepError(exception);
@@ -631,28 +680,28 @@ void BlockFile::RegisterCompression(std::uint8_t id, ICompression* codec) {
     m_codecs[id] = codec;
 }
 
-StorageResult BlockFile::EncodeBlock(const BlockData& block) {
+StorageResult BlockFile::EncodeBlockInto(const BlockData& block, BlockBuffer& out) {
     ICompression* codec = FindCodec(block.GetCompression());
     if (!codec)
         return StorageResult::CompressionUnavailable;
     std::uint32_t rawSize = block.GetSize();
     std::uint32_t capacity =
         rawSize == 0 ? 0 : std::min(codec->GetMaxCompressedSize(rawSize), kMaxBlockId - BlockHeader::kSize);
-    std::uint8_t* staging = m_staging.Resize(BlockHeader::kSize + capacity);
+    std::uint8_t* staging = out.Resize(BlockHeader::kSize + capacity);
     std::uint32_t storedSize = 0;
     if (rawSize != 0) {
         storedSize = codec->Compress(staging + BlockHeader::kSize, capacity, block.GetData(), rawSize);
         if (storedSize == 0)
             return StorageResult::CompressionUnavailable;
     }
-    m_staging.Resize(BlockHeader::kSize + storedSize);
+    out.Resize(BlockHeader::kSize + storedSize);
     BlockHeader header;
     header.id = block.GetId();
     header.type = static_cast<std::uint8_t>(block.GetType());
     header.compression = static_cast<std::uint8_t>(block.GetCompression());
     header.storedSize = storedSize;
     header.rawSize = rawSize;
-    header.Encode(m_staging.GetData());
+    header.Encode(out.GetData());
     return StorageResult::Ok;
 }
 
@@ -818,10 +867,9 @@ std::optional<BlockHeader> BlockFile::DecodeListedHeader(const std::uint8_t* byt
 
 // A copy that the last commit lists stays as it is until the next commit no
 // longer lists it; one written since is freed at once.
-void BlockFile::RetireCopy(const FreeArea& area, std::uint8_t type) {
+void BlockFile::RetireCopy(const FreeArea& area, std::uint8_t type, std::uint32_t id) {
     m_changedSinceCommit = true;
-    if (type == kBlockTypeXml)
-        m_recordCopies.insert(area.offset);
+    m_givenUpCopies[area.offset] = {id, type};
     if (m_uncommittedCopies.erase(area.offset) != 0)
         ReleaseBlockArea(area);
     else
@@ -834,18 +882,9 @@ void BlockFile::RetireCopy(const FreeArea& area, std::uint8_t type) {
 // the copies of a record cannot be told from the file once freed space is
 // used again, and an older one taken with the newer records of the others
 // would mix two saves. The index never relies on either mark, so a mark that
-// cannot be written leaves an old copy that only such a scan sees, and no
-// failure.
+// cannot be written is no failure: it is owed (WriteMark).
 void BlockFile::WriteDeletedMark(std::uint64_t offset) {
-    std::uint8_t mark[2];
-    StoreLe16(mark, m_recordCopies.erase(offset) != 0 ? BlockHeader::kNoMark : BlockHeader::kDeletedMark);
-    try {
-        m_file->Seek(offset);
-        m_file->Write(mark, sizeof mark);
-    } catch (io::FileException* exception) {
-        delete exception;
-        ForgetLength();
-    }
+    WriteMark(offset, TakeGivenUpType(offset));
 }
 
 void BlockFile::ReleaseBlockArea(const FreeArea& area) {
@@ -865,22 +904,36 @@ void BlockFile::MergeFreeAreas() {
     }
 }
 
-// Free space at the end of the file is given back to the file system; where
-// the file cannot be cut, the space stays free.
+// Free space at the end of the file is given back to the file system, down
+// to the length the file keeps while it may hold unlisted copies; where the
+// file cannot be cut, the space stays free.
 void BlockFile::CutFreeTail() {
+    const std::uint64_t floor = LengthFloor();
     try {
         while (std::optional<FreeArea> last = m_freeAreas.GetLast()) {
             if (last->End() < LearnLength())
                 break;
-            m_file->SetLength(last->offset);
-            m_knownLength = last->offset;
+            const std::uint64_t cutAt = std::max(last->offset, floor);
+            if (cutAt >= last->End())
+                break;
+            SetLengthTo(cutAt);
             m_freeAreas.Remove(*last);
-            m_header.SetFreeBytes(LowerBy(m_header.GetFreeBytes(), last->size));
+            m_header.SetFreeBytes(LowerBy(m_header.GetFreeBytes(), last->End() - cutAt));
+            if (cutAt > last->offset) {
+                m_freeAreas.Add({last->offset, cutAt - last->offset});
+                break;
+            }
         }
     } catch (io::FileException* exception) {
         delete exception;
         ForgetLength();
     }
+}
+
+void BlockFile::SetLengthTo(std::uint64_t length) {
+    m_file->SetLength(length);
+    m_knownLength = length;
+    ForgetOwedMarks(length, std::numeric_limits<std::uint64_t>::max());
 }
 
 // ---- Ids, codecs and state -------------------------------------------------
@@ -940,7 +993,10 @@ void BlockFile::ClearIndex() {
     m_committedDirectory.reset();
     m_retiredCopies.clear();
     m_uncommittedCopies.clear();
-    m_recordCopies.clear();
+    m_givenUpCopies.clear();
+    m_recordsWritten.clear();
+    m_owedMarks.clear();
+    m_mayHoldUnlistedCopies = false;
     m_changedSinceCommit = false;
     m_flushFailed = false;
 }

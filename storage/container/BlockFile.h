@@ -9,10 +9,22 @@
 // block it lists that is rewritten or deleted keeps its bytes and its live
 // mark until a commit no longer lists it. A commit puts the blocks on the
 // disk, then a directory behind them (as near to them as the old commit's
-// bytes allow), then the header that names it, and cuts off what lies behind
-// the new directory; a kill, a full disk or an I/O error at any point leaves
-// the file with the state of one commit, the last or the one before. So the
-// space a commit frees is used again, and the file keeps to its live blocks.
+// bytes allow), then the header that names it, then marks the copies it
+// gave up, and cuts off what lies behind the new directory; a kill, a full
+// disk or an I/O error at any point leaves the file with the state of one
+// commit, the last or the one before. So the space a commit frees is used
+// again, and the file keeps to its live blocks.
+//
+// A scan of a file whose directory is lost (a repair) tells the copies of
+// the last commit from older ones by their marks, or by a live directory
+// whose copies are all whole. So the file never leaves a live copy that no
+// commit lists where such a scan could take it for the commit's
+// (BlockFileStaleCopies.cpp): until a commit has marked the copies it gave
+// up, a list of the records it wrote lies live ahead of its directory; a
+// mark that cannot be written is written again later; and while copies may
+// lie unmarked in its free space (written since the last commit, or given
+// up and not yet marked), the file is kept longer than its directory, which
+// tells an open after a kill to look for them and mark them.
 //
 // Everything above sees only block ids and contents. Every failure is a
 // StorageResult; no exception leaves it (file exceptions are caught, their
@@ -184,17 +196,28 @@ private:
     StorageResult CheckDirectorySize(std::uint64_t directoryOffset);
     void TakeSpaceBehindDirectory(std::uint64_t directoryEnd);
     StorageResult CommitChanges();
+    // The bytes only the last commit still uses, the new directory encoded
+    // into the staging buffer and where it goes, with the header and free
+    // areas that go with it.
+    struct DirectoryPlan {
+        std::vector<FreeArea> released;
+        FileHeader header;
+        FreeAreaList listed;
+        FreeArea written;
+    };
+    StorageResult PlanDirectory(DirectoryPlan& plan);
     StorageResult PlaceDirectory(const std::vector<FreeArea>& released, const FreeAreaList& freeAfter,
                                  FileHeader& header, FreeAreaList& listed, FreeArea& written);
     static std::optional<std::uint64_t> RoomAt(std::uint64_t offset, const std::vector<FreeArea>& obstacles);
     std::uint64_t ListedBlocksEnd(const std::vector<FreeArea>& released);
     StorageResult EncodeDirectory(const FreeAreaList& freeAreas);
-    bool CutBehindDirectory(const FreeArea& directory);
+    bool CutBehindDirectory(const FreeArea& directory, std::uint64_t keep);
     void WriteHeader(const FileHeader& header, const FreeArea& directory);
     void FlushFile();
 
     StorageResult CommitGated();
-    StorageResult EncodeBlock(const BlockData& block);
+    StorageResult EncodeBlock(const BlockData& block) { return EncodeBlockInto(block, m_staging); }
+    StorageResult EncodeBlockInto(const BlockData& block, BlockBuffer& out);
     // Whether a file read holds the read gate shared (the file reads on
     // several threads at once) rather than exclusively.
     bool ReadsShareTheGate() const { return m_file->ReadsAtOnceOnSeveralThreads(); }
@@ -218,11 +241,29 @@ private:
     std::optional<BlockHeader> ReadListedHeader(std::uint64_t offset, std::uint32_t id);
     static std::optional<BlockHeader> DecodeListedHeader(const std::uint8_t* bytes, std::uint32_t id);
     std::uint64_t PlaceAndWriteStaging();
-    void RetireCopy(const FreeArea& area, std::uint8_t type);
+    void RetireCopy(const FreeArea& area, std::uint8_t type, std::uint32_t id);
     void WriteDeletedMark(std::uint64_t offset);
     void ReleaseBlockArea(const FreeArea& area);
     void MergeFreeAreas();
     void CutFreeTail();
+    void SetLengthTo(std::uint64_t length);
+
+    // BlockFileStaleCopies.cpp: what keeps a copy that no commit lists from
+    // passing for a block in a scan of the file.
+    std::optional<FreeArea> WriteRecordList(std::uint64_t directoryAt);
+    bool MarksAfterHeader(const std::vector<FreeArea>& released, const FreeArea& written,
+                          const std::optional<FreeArea>& recordList) const;
+    static std::uint16_t GivenUpMark(std::uint8_t type);
+    std::uint8_t TakeGivenUpType(std::uint64_t offset);
+    void OweMark(std::uint64_t offset);
+    void WriteMark(std::uint64_t offset, std::uint8_t type);
+    void WriteOwedMarks(std::uint64_t before);
+    void ForgetOwedMarks(std::uint64_t from, std::uint64_t to);
+    void KeepFileLongerThanCommit();
+    bool LengthenBy1(std::uint64_t length);
+    std::uint64_t LengthFloor() const;
+    void MarkUnlistedCopies();
+    void MarkUnlistedCopiesIn(const FreeArea& area, std::vector<std::uint8_t>& chunk);
 
     StorageResult IssueId(BlockData& block);
     void RaiseHighestId(std::uint32_t id);
@@ -253,6 +294,7 @@ private:
     std::optional<std::uint64_t> m_blocksEnd;  // a read-only file's directory offset
     std::wstring m_lastErrorText;
     BlockBuffer m_staging;  // header and payload of the block being written or read
+    BlockBuffer m_recordListBytes;  // encoded while the staging buffer holds the directory
     absl::btree_map<std::uint32_t, std::uint64_t> m_blocks;  // block id -> offset of its header
     // The offsets of every live block header, listed or not yet marked
     // deleted, the directory of a writable file's last commit among them: a
@@ -266,8 +308,23 @@ private:
     std::optional<FreeArea> m_committedDirectory;
     std::vector<FreeArea> m_retiredCopies;
     absl::btree_set<std::uint64_t> m_uncommittedCopies;
-    // Copies of XML records given up: freed without a deleted mark.
-    absl::btree_set<std::uint64_t> m_recordCopies;
+    // Copies given up and not yet marked, by offset.
+    struct GivenUpCopy {
+        std::uint32_t id;
+        std::uint8_t type;
+    };
+    absl::btree_map<std::uint64_t, GivenUpCopy> m_givenUpCopies;
+    // The XML records written since the last commit.
+    absl::btree_set<std::uint32_t> m_recordsWritten;
+    // Marks of given-up copies whose write failed (offset -> block type),
+    // written again at the next commit; forgotten once other bytes take
+    // their place.
+    absl::btree_map<std::uint64_t, std::uint8_t> m_owedMarks;
+    // The file may hold live copies that no commit lists: copies written
+    // since the last commit, or given up and not yet marked. It is then kept
+    // longer than the last commit's directory, by a byte of free space if
+    // nothing else lies there.
+    bool m_mayHoldUnlistedCopies = false;
     bool m_changedSinceCommit = false;
     bool m_flushFailed = false;  // no commit until the file is opened again
     std::vector<ICompression*> m_codecs;  // indexed by compression id

@@ -23,6 +23,10 @@ struct BlockHeader {
     static constexpr std::uint16_t kDeletedMark = 0xBBDD;
     // Neither: free space where a block was, which a scan passes over.
     static constexpr std::uint16_t kNoMark = 0;
+    // The marks' first bytes as the file holds them (little-endian): where a
+    // scan of the bytes looks for a header.
+    static constexpr std::uint8_t kLiveMarkFirstByte = kLiveMark & 0xFF;
+    static constexpr std::uint8_t kDeletedMarkFirstByte = kDeletedMark & 0xFF;
 
     std::uint16_t mark = kLiveMark;
     std::uint32_t id = 0;

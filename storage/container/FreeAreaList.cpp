@@ -30,11 +30,13 @@ void FreeAreaList::Clear() {
     m_bySize.clear();
 }
 
-std::optional<FreeArea> FreeAreaList::FindBestFit(std::uint64_t size) const {
-    auto it = m_bySize.lower_bound(FreeArea{0, size});
-    if (it == m_bySize.end())
+std::optional<FreeArea> FreeAreaList::FindBestFit(std::uint64_t size, std::uint64_t endBy) const {
+    if (endBy < size)
         return std::nullopt;
-    return *it;
+    for (auto it = m_bySize.lower_bound(FreeArea{0, size}); it != m_bySize.end(); ++it)
+        if (it->offset <= endBy - size)
+            return *it;
+    return std::nullopt;
 }
 
 bool FreeAreaList::Overlaps(const FreeArea& area) const {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -30,6 +31,7 @@ private:
 
 public:
     using OffsetOrder = std::set<FreeArea, ByOffset>;
+    static constexpr std::uint64_t kNoEnd = std::numeric_limits<std::uint64_t>::max();
 
     // Adds an area to both lists; false (and nothing added) when an area with
     // that offset is listed already.
@@ -38,9 +40,9 @@ public:
     bool Remove(const FreeArea& area);
     void Clear();
 
-    // The smallest area of at least size bytes; among equal sizes the one
-    // listed longest.
-    std::optional<FreeArea> FindBestFit(std::uint64_t size) const;
+    // The smallest area of at least size bytes whose first size bytes end
+    // at endBy or before; among equal sizes the one listed longest.
+    std::optional<FreeArea> FindBestFit(std::uint64_t size, std::uint64_t endBy = kNoEnd) const;
     // Whether any listed area shares a byte with area.
     bool Overlaps(const FreeArea& area) const;
     // Joins the first area that begins where its predecessor ends with that

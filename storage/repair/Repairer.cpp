@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr std::uint8_t kLiveMarkFirstByte = DM::BlockHeader::kLiveMark & 0xFF;        // little-endian
-constexpr std::uint8_t kDeletedMarkFirstByte = DM::BlockHeader::kDeletedMark & 0xFF;
 
 // Blocks come back stored with Zstandard: the time compression keeps its
 // delta coding over Zstandard, everything else becomes plain Zstandard.
@@ -34,11 +32,11 @@ std::uint32_t TargetCompression(std::uint32_t compression) {
     }
 }
 
-bool IsTimeBlockType(std::uint32_t type) {
+}  // namespace
+
+bool CRepairer::IsTimeBlockType(std::uint32_t type) {
     return type == DM::kBlockTypeOwnTime || type == DM::kBlockTypeSharedTime || type == DM::kBlockTypeTimeBlockList;
 }
-
-}  // namespace
 
 CRepairer::CRepairer(std::uint32_t placeholderSampleSize)
     : CRepairer(placeholderSampleSize, std::make_unique<io::File>(), std::make_unique<io::File>()) {}
@@ -67,6 +65,8 @@ void CRepairer::ResetState() {
     m_writtenFrom.clear();
     m_liveDirectories.clear();
     m_listedCopies.clear();
+    m_recordsCutShort.clear();
+    m_cutShort.reset();
     m_placedBefore.clear();
     m_unclaimed.clear();
     m_sharedTimeBlocks.clear();
@@ -178,7 +178,8 @@ std::uint32_t CRepairer::Step(int& percent) {
         ++m_phase;  // past 6: the repair is over, and further steps are invalid
         if (m_phase > 6)
             return kRepairComplete;
-        BeginPhase();
+        if (std::uint32_t begun = BeginPhase(); begun != 0)
+            return begun;
     }
 }
 
@@ -190,7 +191,11 @@ std::uint32_t CRepairer::BeginPhase() {
         // The blocks the repair makes get ids that no surviving record names
         // for a block the damage took.
         m_target.ReserveIdsUpTo(m_highestSourceId);
-        TakeWholeLiveDirectory();
+        if (std::uint32_t taken = TakeWholeLiveDirectory(); taken != 0)
+            return taken;
+        if (!m_hasCommit)
+            if (std::uint32_t left = LeaveOutRecordsCutShort(); left != 0)
+                return left;
         m_nextCopy = m_queuedCopies.begin();
         m_phaseTotal = m_listedCopies.size() + m_queuedCopies.size();
     } else if (m_phase == 4) {
@@ -270,8 +275,12 @@ std::uint32_t CRepairer::ScanChunk() {
     }
     for (std::uint64_t at = m_scanPosition; at < chunkEnd; ++at) {
         std::uint8_t first = m_chunk[at - m_chunkStart];
-        if ((first != kLiveMarkFirstByte && first != kDeletedMarkFirstByte) || !CheckBlockHeader(at))
+        if (first != DM::BlockHeader::kLiveMarkFirstByte && first != DM::BlockHeader::kDeletedMarkFirstByte)
             continue;
+        if (!CheckBlockHeader(at)) {
+            NoteRecordCutShort(at);
+            continue;
+        }
         m_scanPosition = at + m_header.GetExtent();
         m_highestSourceId = std::max(m_highestSourceId, m_header.id);
         // The container's own directory never comes back: its id is no block's.
@@ -338,20 +347,28 @@ void CRepairer::QueueCopy(std::uint64_t offset) {
 }
 
 // Tests the block header at position of the source and decodes its payload
-// into m_decoded; damaged headers and payloads fail the test.
-bool CRepairer::CheckBlockHeader(std::uint64_t position) {
+// into m_decoded; damaged headers and payloads fail the test, and so does a
+// block with neither mark unless anyMark is set (a copy whose mark its file
+// took away when it gave it up). A sound header whose block the end of the
+// file cuts short is kept in m_cutShort.
+bool CRepairer::CheckBlockHeader(std::uint64_t position, bool anyMark) {
+    m_cutShort.reset();
     std::uint8_t bytes[DM::BlockHeader::kSize];
     std::uint32_t got = 0;
     ReadSourceBytes(position, bytes, DM::BlockHeader::kSize, got);
     if (got < DM::BlockHeader::kSize)
         return false;
     std::optional<DM::BlockHeader> header = DM::BlockHeader::Decode(bytes);
-    if (!header || (header->mark != DM::BlockHeader::kLiveMark && header->mark != DM::BlockHeader::kDeletedMark))
+    const bool marked = header && (header->mark == DM::BlockHeader::kLiveMark ||
+                                   header->mark == DM::BlockHeader::kDeletedMark);
+    if (!header || (!marked && !anyMark))
         return false;
     // A payload beyond the end of the file is never read (nor allocated), nor
     // a container directory larger than the file could need.
-    if (position > m_sourceLength || header->GetExtent() > m_sourceLength - position)
+    if (position > m_sourceLength || header->GetExtent() > m_sourceLength - position) {
+        m_cutShort = header;
         return false;
+    }
     if (header->type == DM::kBlockTypeDirectory && header->rawSize > DM::BlockDirectory::MostRawSizeFor(m_sourceLength))
         return false;
     m_payload.resize(header->storedSize);
@@ -408,50 +425,6 @@ std::uint32_t CRepairer::WriteFoundBlock(bool restored) {
 
 // ---- Phase 1: deleted copies -------------------------------------------------------
 
-// Where the header names no sound directory but the scan found a live one
-// whose every listed copy is whole, that directory stands for the last
-// commit: its copies replace the later ones the scan took, and what it does
-// not list counts as a copy written after it. Two such directories are those
-// of a commit whose header was torn and of the one before: either is one
-// whole commit; the one that lists the newer ids wins.
-void CRepairer::TakeWholeLiveDirectory() {
-    const LiveDirectory* chosen = nullptr;
-    std::uint32_t chosenNewest = 0;
-    for (const LiveDirectory& directory : m_liveDirectories) {
-        std::uint32_t newest = 0;
-        bool whole = true;
-        for (const DM::DirectoryEntry& entry : directory.blocks) {
-            auto found = std::lower_bound(m_liveCopies.begin(), m_liveCopies.end(),
-                                          std::pair<std::uint64_t, std::uint32_t>{entry.offset, 0});
-            if (found == m_liveCopies.end() || found->first != entry.offset || found->second != entry.id) {
-                whole = false;
-                break;
-            }
-            newest = std::max(newest, entry.id);
-        }
-        if (whole && (chosen == nullptr || newest >= chosenNewest)) {
-            chosen = &directory;
-            chosenNewest = newest;
-        }
-    }
-    if (chosen == nullptr)
-        return;
-    for (const DM::DirectoryEntry& entry : chosen->blocks)
-        m_committedCopies[entry.id] = entry.offset;
-    m_hasCommit = true;
-    for (const auto& [id, offset] : m_writtenFrom) {
-        auto listed = m_committedCopies.find(id);
-        if (listed == m_committedCopies.end()) {
-            // As a copy written after the commit, it stays only where it is used.
-            if (auto written = m_writtenBlocks.find(id);
-                written != m_writtenBlocks.end() && IsTimeBlockType(written->second))
-                m_restoredTimeBlocks.insert(id);
-        } else if (listed->second != offset) {
-            m_listedCopies.push_back(listed->second);
-        }
-    }
-}
-
 std::uint32_t CRepairer::CopyQueuedBlocks(int& percent) {
     std::optional<std::uint64_t> offset;
     bool restored = false;
@@ -472,7 +445,8 @@ std::uint32_t CRepairer::CopyQueuedBlocks(int& percent) {
     m_chunk.clear();  // read from the file alone
     m_chunkStart = 0;
     try {
-        if (!CheckBlockHeader(*offset))
+        // A copy the last commit lists counts whatever its mark (ListsWholeCopies).
+        if (!CheckBlockHeader(*offset, !restored))
             return kSourceReadFailed;  // it passed the scan: the file changed under us
     } catch (io::FileException* exception) {
         delete exception;

@@ -9,12 +9,15 @@
 // commit), the copies it lists are the blocks; any other copy, written after
 // the commit or an older one, counts as a deleted copy, taken only where no
 // listed copy is sound. A header that does not name one (torn while a commit
-// wrote it) leaves a live directory whose every listed copy is whole to stand
-// for it. Without any (a file cut short or never committed), of two live
-// copies the later one in the file is taken; a committed file marks every
-// copy that no commit lists deleted, so there is one as a rule. Of the
-// deleted copies of an XML record the later one in the file comes back, of
-// any other block the largest. Data blocks that no time block names (the
+// wrote it, or a file cut at its directory) leaves a live directory whose
+// every listed copy is whole to stand for it (RepairerLastCommit.cpp).
+// Without any (a file cut short or never committed), of two live copies the
+// later one in the file is taken; a committed file marks every copy that no
+// commit lists, so there is one as a rule, and until it has, a live list of
+// the records the commit wrote stands for it. A record whose later copy the
+// file's end cuts short is left out and logged. Of the deleted copies of an
+// XML record the later one in the file comes back, of any other block the
+// largest. Data blocks that no time block names (the
 // list of their shared time block lost) are placed by what the blocks hold
 // where it tells their place, else left out and logged
 // (RepairerPlacement.cpp). Signals whose "Source" record is lost come back
@@ -112,6 +115,8 @@ private:
 
     // A storage result as a result of Step.
     static std::uint32_t Code(DM::StorageResult result) { return static_cast<std::uint32_t>(result); }
+    // Own and shared time blocks and reference lists.
+    static bool IsTimeBlockType(std::uint32_t type);
 
     void ResetState();
     void ReadCommittedDirectory();
@@ -127,9 +132,15 @@ private:
     std::uint32_t ScanChunk();
     void QueueCopy(std::uint64_t offset);
     void NoteLiveDirectory();
-    void TakeWholeLiveDirectory();
+    void NoteRecordCutShort(std::uint64_t offset);
     std::uint32_t CopyQueuedBlocks(int& percent);
-    bool CheckBlockHeader(std::uint64_t position);
+    bool CheckBlockHeader(std::uint64_t position, bool anyMark = false);
+
+    // RepairerLastCommit.cpp: the copies that stand for the last commit when
+    // the header names no sound directory.
+    std::uint32_t TakeWholeLiveDirectory();
+    bool ListsWholeCopies(const std::vector<DM::DirectoryEntry>& blocks);
+    std::uint32_t LeaveOutRecordsCutShort();
     void ReadSourceBytes(std::uint64_t position, std::uint8_t* out, std::uint32_t count, std::uint32_t& got);
     DM::ICompression* FindDecoder(std::uint32_t compression);
     std::uint32_t WriteFoundBlock(bool restored);
@@ -230,6 +241,9 @@ private:
     // The copies that a live directory standing for the last commit lists
     // where the scan took another one: copied in phase 1.
     std::vector<std::uint64_t> m_listedCopies;
+    // XML records whose copy the end of the file cuts short (id -> offset of
+    // the last such copy): an earlier copy is no newer than it.
+    std::map<std::uint32_t, std::uint64_t> m_recordsCutShort;
     // Where any copy of a signal directory, live or deleted, put a data
     // block: a data block keeps its samples' place for good (the merge only
     // lets it use another time block of equal stamps). By DataBlockId.
@@ -270,8 +284,10 @@ private:
     std::vector<std::uint8_t> m_chunk;
     std::uint64_t m_chunkStart = 0;
     std::uint64_t m_scanPosition = 0;  // the next byte to look at
-    // The block under test: its header, stored payload and decoded contents.
+    // The block under test: its header, stored payload and decoded contents;
+    // the header of one that the file's end cut short.
     DM::BlockHeader m_header;
+    std::optional<DM::BlockHeader> m_cutShort;
     std::uint64_t m_headerOffset = 0;
     std::vector<std::uint8_t> m_payload;
     std::unique_ptr<DM::BlockData> m_decoded;

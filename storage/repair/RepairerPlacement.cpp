@@ -339,7 +339,7 @@ std::uint32_t CRepairer::LeaveOutUnplaced() {
         m_unplaced.samples += samples;
         LogMessage(CAT_GENERAL,
                    L"Repair: %u data blocks (%llu samples) of the signal with directory block %u left out: no time "
-                   L"block names them, and their blocks do not tell where they stand\n",
+                   L"block names them, and their blocks do not tell where they stand",
                    static_cast<unsigned>(unclaimed.size()), static_cast<unsigned long long>(samples), dirBlockId);
     }
     return 0;

@@ -63,6 +63,7 @@ struct Disk {
     bool full = false;
     bool flushFailed = false;  // the write that failed was a flush
     bool failReads = false;    // every read fails with an I/O error
+    bool lengthsUncounted = false;  // length changes pass uncounted (failAt falls on a write or flush)
     int save = 0;              // the save in progress
     int faultSave = -1;        // the save in which the fault came; -1: none came
     int failingSave = -1;      // Marks ... Blocks: the save whose writes of the kind fail
@@ -115,7 +116,7 @@ public:
         return io::File::ReadAt(position, buffer, count);
     }
     void SetLength(std::uint64_t length) override {
-        if (Fails(false))
+        if (!m_disk->lengthsUncounted && Fails(false))
             Throw();
         io::File::SetLength(length);
     }
@@ -457,6 +458,9 @@ TEST_F(DocumentSaveFaults, ASaveAtCloseThatFailsOnceAndThenSucceedsIsNotToldAsLo
     COrvalenDoc* document = Open(path);
     ASSERT_NE(document, nullptr);
     // The next write of this thread fails once.
+    // (A save's first change of the file lengthens it by a byte, which may
+    // fail unnoticed: the write after it fails.)
+    m_disk->lengthsUncounted = true;
     auto failNextWrite = [&] {
         m_disk->fault = Fault::IoError;
         m_disk->failAt = m_disk->writes + 1;

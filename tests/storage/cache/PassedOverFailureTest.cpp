@@ -19,7 +19,7 @@
 
 #include "storage/cache/BlockManager.h"
 #include "tests/storage/CacheOnMemoryDisk.h"
-#include "tests/support/MemoryFile.h"
+#include "tests/support/HookedMemoryFile.h"
 
 namespace passed_over_failure_test {
 namespace {
@@ -31,32 +31,8 @@ using Records = std::map<std::uint32_t, Bytes>;
 
 constexpr StorageResult kOk = StorageResult::Ok;
 
-enum class Call { Write, Flush, Cut };
-
-// A memory file that asks a hook before each call that changes the disk or
-// flushes it; the hook fails the call by throwing, or holds it.
-class HookedFile : public test::MemoryFile {
-public:
-    using Hook = std::function<void(Call call, std::uint64_t position, std::uint32_t count)>;
-
-    HookedFile(std::shared_ptr<test::MemoryDisk> disk, Hook hook) : MemoryFile(std::move(disk)), m_hook(std::move(hook)) {}
-
-    void Write(const void* buffer, std::uint32_t count) override {
-        m_hook(Call::Write, GetPosition(), count);
-        MemoryFile::Write(buffer, count);
-    }
-    void Flush() override {
-        m_hook(Call::Flush, 0, 0);
-        MemoryFile::Flush();
-    }
-    void SetLength(std::uint64_t length) override {
-        m_hook(Call::Cut, length, 0);
-        MemoryFile::SetLength(length);
-    }
-
-private:
-    Hook m_hook;
-};
+using Call = test::FileCall;
+using HookedFile = test::HookedMemoryFile;
 
 [[noreturn]] void FailCall() { throw new io::FileException(io::FileResult::HardwareError, L"injected fault"); }
 

@@ -261,9 +261,12 @@ TEST(BlockFileCommits, TheBlocksReachTheDiskBeforeTheHeaderAndTheHeaderBeforeThe
     ASSERT_NE(std::next(at), log.calls.end());
     EXPECT_EQ(*std::next(at), "flush") << "the header not flushed";
     // The block and the directory are written before; after the header only
-    // the marks of the copies the commit gave up (two bytes each).
+    // the marks of the copies the commit gave up (two bytes each), then the
+    // cut to the new directory's end (the file was a byte longer meanwhile).
     EXPECT_GE(std::count_if(log.calls.begin(), at, [](const std::string& c) { return c.rfind("write", 0) == 0; }), 2);
-    for (auto after = std::next(at, 2); after != log.calls.end(); ++after)
+    ASSERT_GT(log.calls.end() - at, 2);
+    EXPECT_EQ(log.calls.back(), "cut " + std::to_string(disk->bytes.size()));
+    for (auto after = std::next(at, 2); after != std::prev(log.calls.end()); ++after)
         EXPECT_TRUE(after->size() > 2 && after->substr(after->size() - 2) == " 2") << *after;
 
     // Nothing changed since: a second commit writes nothing.

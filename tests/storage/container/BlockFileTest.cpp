@@ -277,7 +277,9 @@ TEST(BlockFile, NewBlocksTakeTheSmallestFittingAreaOldestFirst) {
     ASSERT_EQ(made.file->Open(L"t", false, false), StorageResult::Ok);
     for (char name : {'A', 'B', 'C', 'D'})
         ASSERT_EQ(made.file->DeleteBlock(ids[name]), StorageResult::Ok);
-    EXPECT_EQ(made.FreeBytes(), 0u) << "the last commit still lists them";
+    // Only the byte the file grows by behind its directory as the session
+    // starts to change it (it may hold copies that no commit lists now).
+    EXPECT_EQ(made.FreeBytes(), 1u) << "the last commit still lists them";
     ASSERT_EQ(made.file->Commit(), StorageResult::Ok);
 
     std::uint32_t fitsSixHundred = made.WriteTaking(500);
@@ -351,7 +353,7 @@ TEST(BlockFile, ARewrittenBlocksOldCopyIsFreedByTheNextCommitAndUsedAgain) {
         DM::BlockData rewritten = test::MakeBlock(test::Filler(100, 9), DM::kCompressionNone, type, id);
         ASSERT_EQ(made.file->WriteBlock(rewritten), StorageResult::Ok);
         EXPECT_EQ(made.Read(id), test::Filler(100, 9));
-        EXPECT_EQ(made.FreeBytes(), 0u);
+        EXPECT_EQ(made.FreeBytes(), 1u) << "the byte behind the directory alone";
         EXPECT_TRUE(std::equal(oldBytes.begin(), oldBytes.end(),
                                made.disk->bytes.begin() + static_cast<std::ptrdiff_t>(oldCopy.offset)))
             << "the old copy untouched until the commit";

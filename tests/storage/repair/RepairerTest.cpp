@@ -7,6 +7,8 @@
 #include <set>
 
 #include "tests/storage/RepairSupport.h"
+#include "tests/support/CapturedStandardError.h"
+#include "tests/support/EnabledLogCategory.h"
 
 namespace repairer_test {
 
@@ -347,6 +349,49 @@ TEST_F(Repair, AnUnclosedFileKeepsItsRecordsAndComesBackStoredWithZstandard) {
     EXPECT_EQ(source.find("LastValueSample"), std::string::npos);
     EXPECT_EQ(source.find("99999"), std::string::npos);  // the meta-data entry whose block does not exist
     EXPECT_NE(source.find("<MaxTime>" + std::to_string(m_a[2].stamps.back() + 1) + "</MaxTime>"), std::string::npos);
+}
+
+// Of two live copies of a record in a file without a directory, the later
+// one is the newer. Where the file's end cuts that one short, the record is
+// left out and told: the earlier copy is of an earlier save.
+TEST_F(Repair, ARecordWhoseNewestCopyTheFileEndCutsShortIsLeftOutAndTold) {
+    const std::string older =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Document>\n\t<Zoom>2</Zoom>\n</Document>";
+    const Bytes olderCopy = PlainBlock(m_documentId, DM::kBlockTypeXml,
+                                       Bytes(older.c_str(), older.c_str() + older.size() + 1));
+    std::vector<std::uint32_t> order = Order();
+    std::erase(order, m_documentId);
+    order.push_back(m_documentId);  // the newest copy last
+    for (bool cutShort : {false, true}) {
+        SCOPED_TRACE(cutShort ? "the newest copy cut short" : "the newest copy whole");
+        std::vector<Bytes> blocks = Blocks(order);
+        blocks.insert(blocks.begin() + 1, olderCopy);
+        Bytes bytes = test::Unclosed(blocks);
+        if (cutShort)
+            bytes.resize(bytes.size() - 3);
+        std::wstring target = PathOf("repaired.ovtrace");
+        test::RepairRun run;
+        std::string log;
+        {
+            test::EnabledLogCategory general(nullptr, m_folder.string());
+            CapturedStandardError debugger;
+            run = test::Repair(Damaged(bytes), target);
+            log = debugger.Text();
+        }
+        ASSERT_EQ(run.result, CRepairer::kRepairComplete);
+        test::XmlBlocks after = test::ReadXmlBlocks(target);
+        const std::string told = "Repair: the record of block " + std::to_string(m_documentId) +
+                                 " is left out: the end of the file cuts its newest copy short, and its older "
+                                 "copies are of an earlier save";
+        if (cutShort) {
+            EXPECT_EQ(after.count(m_documentId), 0u);
+            EXPECT_NE(log.find(told), std::string::npos) << log;
+        } else {
+            EXPECT_NE(after[m_documentId].find("<Zoom>3</Zoom>"), std::string::npos);
+            EXPECT_EQ(log.find("is left out"), std::string::npos) << log;
+        }
+        EXPECT_EQ(test::OpenRepaired(target).opened, StorageResult::Ok);
+    }
 }
 
 // Signal B's second time block is given another first sample index (and

@@ -88,7 +88,8 @@ TEST_F(UnlistedPairs, ArePlacedInTheOrderOfTheirDataBlocks) {
 // The second signal's data block at entry 2 lost its last sample: the
 // blocks between its placed pairs no longer fill the stretch, and that one
 // fits no time block. It is left out (its samples come back as a lost
-// stretch), counted and logged; the other one still takes its place.
+// stretch), counted and logged in one whole line; the other one still takes
+// its place.
 TEST_F(UnlistedPairs, ThoseThatFitNoTimeBlockAreLeftOutAndTold) {
     std::wstring damaged = WriteDamaged([](std::vector<SampleBlock>& second) { second[2].samples.resize(4 * 9); });
     std::wstring target = PathOf("repaired.ovtrace");
@@ -102,7 +103,11 @@ TEST_F(UnlistedPairs, ThoseThatFitNoTimeBlockAreLeftOutAndTold) {
     }
     ASSERT_EQ(run.result, CRepairer::kRepairComplete);
     EXPECT_EQ(run.unplaced, (IRepairJob::Unplaced{1, 9}));
-    EXPECT_NE(log.find("1 data blocks (9 samples) of the signal with directory block"), std::string::npos) << log;
+    const std::size_t told = log.find("1 data blocks (9 samples) of the signal with directory block");
+    ASSERT_NE(told, std::string::npos) << log;
+    // One whole line: it ends where the text does.
+    const std::string line = log.substr(told, log.find('\n', told) - told);
+    EXPECT_EQ(line.substr(line.size() - std::string("where they stand").size()), "where they stand") << line;
 
     test::OpenedRepair opened = test::OpenRepaired(target);
     ASSERT_EQ(opened.opened, StorageResult::Ok);

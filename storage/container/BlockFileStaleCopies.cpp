@@ -1,0 +1,214 @@
+// What keeps a copy that no commit lists from passing for a block when a
+// repair scans the file because its directory is lost. Such a scan tells
+// the copies of the last commit by their marks, and of two live copies of a
+// record takes the later one in the file, unless a live directory whose
+// copies are all whole says which. Copies given up are marked only after the
+// header that gives them up (before it they still belong to the last
+// commit), and a copy written since the last commit is live until a commit
+// lists it or gives it up. So:
+//
+// - a commit lists the records it wrote in a directory block of their own
+//   ahead of its new directory, and marks that list, and its old directory,
+//   only after the copies it gave up: a scan of the file cut at the new
+//   directory finds, at every moment, a live list or directory of one whole
+//   save, or no live copy but the commit's (CommitChanges, WriteRecordList);
+// - a mark whose write fails is owed and written again at the next commit,
+//   until other bytes take its place;
+// - while the file may hold such copies unmarked, it is longer than its last
+//   commit's directory, by a byte of free space if nothing else lies there.
+//   A commit that marked everything cuts it back. An open that finds the
+//   file longer (a kill, a failed cut, or another writer's bytes) marks
+//   every live block header in the free space.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "storage/common/LittleEndian.h"
+#include "storage/container/BlockDirectory.h"
+#include "storage/container/BlockFile.h"
+
+namespace DM {
+
+namespace {
+
+// Bytes of free space read at a time when an open looks for unmarked copies.
+constexpr std::uint32_t kSweepChunk = 1 << 20;
+
+}  // namespace
+
+// The mark of a given-up copy of a block of that type (why: WriteDeletedMark).
+std::uint16_t BlockFile::GivenUpMark(std::uint8_t type) {
+    return type == kBlockTypeXml ? BlockHeader::kNoMark : BlockHeader::kDeletedMark;
+}
+
+// The new copies of the records written since the last commit, listed in a
+// directory block of their own (no free areas) that ends a byte or more
+// ahead of the new directory, so that a cut of the file at that directory,
+// or a byte before it, leaves it whole. It lies in free space; a scan finds
+// it live until the commit has marked the copies it gave up, and it is
+// marked after them. Nothing when no record was written or no free area
+// ahead holds it.
+std::optional<FreeArea> BlockFile::WriteRecordList(std::uint64_t directoryAt) {
+    BlockDirectory contents;
+    for (std::uint32_t id : m_recordsWritten)
+        if (auto listed = m_blocks.find(id); listed != m_blocks.end())
+            contents.blocks.push_back({id, listed->second});
+    if (contents.blocks.empty() || directoryAt == 0)
+        return std::nullopt;
+    BlockData list(kBlockTypeDirectory, kCompressionZstd);
+    contents.EncodeInto(list);
+    if (EncodeBlockInto(list, m_recordListBytes) != StorageResult::Ok)
+        return std::nullopt;
+    std::optional<FreeArea> area = m_freeAreas.FindBestFit(m_recordListBytes.GetSize(), directoryAt - 1);
+    if (!area)
+        return std::nullopt;
+    m_file->Seek(area->offset);
+    m_file->Write(m_recordListBytes.GetData(), m_recordListBytes.GetSize());
+    ForgetOwedMarks(area->offset, area->offset + m_recordListBytes.GetSize());
+    return FreeArea{area->offset, m_recordListBytes.GetSize()};
+}
+
+// Whether the commit placing its directory at written has marks to write
+// once its header is written: of the copies it gives up that lie ahead of
+// that directory (those behind it go with the cut), of its record list, or
+// owed.
+bool BlockFile::MarksAfterHeader(const std::vector<FreeArea>& released, const FreeArea& written,
+                                 const std::optional<FreeArea>& recordList) const {
+    auto ahead = [&](const FreeArea& area) { return area.offset < written.offset; };
+    return recordList || std::any_of(released.begin(), released.end(), ahead) ||
+           (!m_owedMarks.empty() && m_owedMarks.begin()->first < written.offset);
+}
+
+// The type of a copy given up, now that it is marked or owed a mark; an
+// old directory of the file's own is none of the given-up blocks.
+std::uint8_t BlockFile::TakeGivenUpType(std::uint64_t offset) {
+    auto copy = m_givenUpCopies.find(offset);
+    if (copy == m_givenUpCopies.end())
+        return kBlockTypeDirectory;
+    std::uint8_t type = copy->second.type;
+    m_givenUpCopies.erase(copy);
+    return type;
+}
+
+void BlockFile::OweMark(std::uint64_t offset) {
+    m_owedMarks[offset] = TakeGivenUpType(offset);
+}
+
+// A mark that cannot be written is owed.
+void BlockFile::WriteMark(std::uint64_t offset, std::uint8_t type) {
+    std::uint8_t bytes[2];
+    StoreLe16(bytes, GivenUpMark(type));
+    try {
+        m_file->Seek(offset);
+        m_file->Write(bytes, sizeof bytes);
+        m_owedMarks.erase(offset);
+    } catch (io::FileException* exception) {
+        delete exception;
+        ForgetLength();
+        m_owedMarks[offset] = type;
+    }
+}
+
+// The owed marks of copies that lie before the offset. Old directories and
+// record lists come last, and only once every other mark there is written:
+// while a copy they list lies live, a scan that finds it finds the state it
+// belongs to too.
+void BlockFile::WriteOwedMarks(std::uint64_t before) {
+    auto owed = [&](bool directories) {
+        std::vector<std::pair<std::uint64_t, std::uint8_t>> marks;
+        for (auto it = m_owedMarks.begin(); it != m_owedMarks.end() && it->first < before; ++it)
+            if ((it->second == kBlockTypeDirectory) == directories)
+                marks.push_back(*it);
+        return marks;
+    };
+    for (const auto& [offset, type] : owed(false))
+        WriteMark(offset, type);
+    if (owed(false).empty())
+        for (const auto& [offset, type] : owed(true))
+            WriteMark(offset, type);
+}
+
+// Owed marks whose copies other bytes took (or a cut took) are owed no more.
+void BlockFile::ForgetOwedMarks(std::uint64_t from, std::uint64_t to) {
+    m_owedMarks.erase(m_owedMarks.lower_bound(from), m_owedMarks.lower_bound(to));
+}
+
+// Before the first change since a commit that left nothing unmarked: from
+// now on the file may hold copies that no commit lists, which an open after
+// a kill can tell by its length.
+void BlockFile::KeepFileLongerThanCommit() {
+    if (m_mayHoldUnlistedCopies || !m_committedDirectory)
+        return;
+    m_mayHoldUnlistedCopies = true;
+    const std::uint64_t end = m_committedDirectory->End();
+    if (LearnLength() <= end && LengthenBy1(end)) {
+        m_freeAreas.Add({end, 1});
+        m_header.SetFreeBytes(m_header.GetFreeBytes() + 1);
+    }
+}
+
+// Makes the file a byte longer than length, as a sign to an open after a
+// kill; where the file cannot be lengthened, that sign is all that is lost.
+bool BlockFile::LengthenBy1(std::uint64_t length) {
+    try {
+        SetLengthTo(length + 1);
+        return true;
+    } catch (io::FileException* exception) {
+        delete exception;
+        ForgetLength();
+        return false;
+    }
+}
+
+// The length below which the file is not cut: a byte beyond its last
+// commit's directory while it may hold unlisted copies.
+std::uint64_t BlockFile::LengthFloor() const {
+    return m_mayHoldUnlistedCopies && m_committedDirectory ? m_committedDirectory->End() + 1 : 0;
+}
+
+// The free space of a file that may hold unlisted copies, every byte of it,
+// with each live block header there marked given up, directories and record
+// lists last (WriteOwedMarks). A read that fails ends the search: the file
+// stays longer than its directory, and the next open searches again.
+void BlockFile::MarkUnlistedCopies() {
+    const std::vector<FreeArea> areas(m_freeAreas.InOffsetOrder().begin(), m_freeAreas.InOffsetOrder().end());
+    std::vector<std::uint8_t> chunk;
+    try {
+        for (const FreeArea& area : areas)
+            MarkUnlistedCopiesIn(area, chunk);
+    } catch (io::FileException* exception) {
+        delete exception;
+        ForgetLength();
+        return;
+    }
+    WriteOwedMarks(std::numeric_limits<std::uint64_t>::max());
+}
+
+void BlockFile::MarkUnlistedCopiesIn(const FreeArea& area, std::vector<std::uint8_t>& chunk) {
+    for (std::uint64_t at = area.offset; area.End() - at >= BlockHeader::kSize;) {
+        const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(kSweepChunk, area.End() - at));
+        chunk.resize(count);
+        const std::uint32_t got = m_file->ReadAt(at, chunk.data(), count);
+        if (got < BlockHeader::kSize)
+            return;
+        const std::uint32_t starts = got - BlockHeader::kSize + 1;  // where a whole header can begin
+        const std::uint8_t* begin = chunk.data();
+        for (const void* found = std::memchr(begin, BlockHeader::kLiveMarkFirstByte, starts); found != nullptr;) {
+            const auto* header = static_cast<const std::uint8_t*>(found);
+            const auto index = static_cast<std::uint32_t>(header - begin);
+            std::optional<BlockHeader> decoded;
+            if (LoadLe16(header) == BlockHeader::kLiveMark)
+                decoded = BlockHeader::Decode(header);
+            if (decoded && decoded->type == kBlockTypeDirectory)
+                m_owedMarks[at + index] = decoded->type;
+            else if (decoded)
+                WriteMark(at + index, decoded->type);
+            const std::uint32_t rest = starts - index - 1;
+            found = rest > 0 ? std::memchr(header + 1, BlockHeader::kLiveMarkFirstByte, rest) : nullptr;
+        }
+        at += starts;
+    }
+}
+
+}  // namespace DM
