@@ -5,6 +5,8 @@
 #include <cwchar>
 #include <exception>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "foundation/PathHelpers.h"
 #include "foundation/StdioFileEx.h"
@@ -114,9 +116,23 @@ bool IsEscaped(wchar_t c) {
     return (c < 0x20 && c != L'\t') || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029;
 }
 
-void WriteLine(LPCWSTR format, va_list args) {
+// A line break at the end of a caller's own format (the habit of debugger
+// output) ends the entry, which is one line anyway: it is no text to escape.
+CString FormatWithoutLineEnd(LPCWSTR format, va_list args) {
     CString formatted;
-    formatted.FormatV(format, args);
+    if (format == nullptr) {
+        formatted.FormatV(format, args);  // refused by the formatter, as any bad format
+        return formatted;
+    }
+    std::wstring_view own(format);
+    while (!own.empty() && (own.back() == L'\n' || own.back() == L'\r'))
+        own.remove_suffix(1);
+    formatted.FormatV(std::wstring(own).c_str(), args);
+    return formatted;
+}
+
+void WriteLine(LPCWSTR format, va_list args) {
+    const CString formatted = FormatWithoutLineEnd(format, args);
     const CString text(LogLineText({formatted.GetString(), static_cast<std::size_t>(formatted.GetLength())}).c_str());
     CString thread;
     thread.Format(L"%08X", GetCurrentThreadId());

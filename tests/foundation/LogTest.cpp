@@ -225,6 +225,15 @@ TEST_F(Log, ControlCharactersOfATextNeverStartALineOfTheirOwn) {
     }
 }
 
+// A format that ends in a line break, as debugger output does, still makes
+// one whole line; a line break that a text brings stays escaped.
+TEST_F(Log, AFormatsOwnLineEndEndsTheEntryAndATextsIsEscaped) {
+    LogMessage(CAT_GENERAL, L"skipped: %s\n", L"no maker");
+    LogMessage(CAT_GENERAL, L"crlf\r\n");
+    LogMessage(CAT_GENERAL, L"text %s", L"ends\n");
+    EXPECT_EQ(LogTexts(), (std::vector<std::string>{"skipped: no maker", "crlf", "text ends\\n"}));
+}
+
 TEST_F(Log, BadFormatsAndArgumentsNeverReachTheCaller) {
     LogMessage(CAT_GENERAL, L"%n");
     LogMessage(CAT_GENERAL, nullptr);
