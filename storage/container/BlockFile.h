@@ -17,16 +17,18 @@
 //
 // A scan of a file whose directory is lost (a repair) tells the copies of
 // the last commit's records from others by their marks, and by a live list
-// of the records a commit made live that names its commit's header. So the
-// file never leaves a live record copy where such a scan could take it for
-// the commit's (BlockFileStaleCopies.cpp): a record is written without a
-// mark, and its commit writes its list before it marks the copies live;
-// until that commit has marked the copies it gave up, its list lies live
-// ahead of its directory; a mark that cannot be written is written again
-// later; and while copies may lie live and unlisted in its free space
-// (blocks written since the last commit, or given up and not yet marked),
-// the file is kept longer than its directory, which tells an open after a
-// kill to look for them and mark them.
+// of records (RecordList.h) that names the header the file holds, as the
+// header that commits it or as the one it follows. So the file never leaves
+// a live record copy where such a scan could take it for the commit's
+// (BlockFileStaleCopies.cpp): a record is written without a mark, and its
+// commit writes its list before it marks the copies live; until that commit
+// has marked the copies it gave up, its list lies live ahead of its
+// directory; a mark that cannot be written is written again later, and the
+// lists name the records it leaves with two live copies meanwhile; and
+// while copies may lie live and unlisted in its free space (blocks written
+// since the last commit, or given up and not yet marked), the file is kept
+// longer than its directory, which tells an open after a kill to look for
+// them and mark them.
 //
 // Everything above sees only block ids and contents. Every failure is a
 // StorageResult; no exception leaves it (file exceptions are caught, their

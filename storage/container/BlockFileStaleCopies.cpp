@@ -1,9 +1,9 @@
 // What keeps a copy that no commit lists from passing for a block when a
 // repair scans the file because its directory is lost. Such a scan tells
 // the copies of the last commit by their marks, and a record's copy by a
-// live list of the records a commit made live (RecordList.h) that names the
-// header the file holds: as the commit's, or as one of a commit after it
-// that never reached its header. Copies given up are marked only after the
+// live list of records (RecordList.h) that names the header the file holds:
+// as the commit's, or as one of a commit after it that never reached its
+// header. Copies given up are marked only after the
 // header that gives them up (before it they still belong to the last
 // commit). So:
 //
@@ -18,8 +18,11 @@
 //   commit gave up: a scan of the file cut there finds, at every moment,
 //   the list of the commit the header names while a record has a live copy
 //   of an older save;
-// - a mark whose write fails is owed and written again at the next commit,
-//   until other bytes take its place;
+// - a mark whose write fails is owed and written again at the next commit
+//   (first thing, as the copy is no part of the last commit), until other
+//   bytes take its place; the next commit's list names the record's copy
+//   meanwhile, so that the list of the commit the header names tells every
+//   record with two live copies apart;
 // - while the file may hold such copies unmarked, it is longer than its last
 //   commit's directory, by a byte of free space if nothing else lies there.
 //   A commit that marked everything cuts it back. An open that finds the
