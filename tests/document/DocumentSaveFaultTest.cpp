@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "platform/win32/errors.h"
+#include "storage/common/LittleEndian.h"
 #include "storage/container/BlockFile.h"
 #include "storage/container/BlockHeader.h"
 #include "storage/container/File.h"
@@ -42,11 +43,12 @@ namespace {
 using DM::StorageResult;
 using doc_test::Text;
 
-// Marks, Headers, Directories and Blocks fail every write of that kind that
-// the thread saving makes in one save: the deleted marks of freed copies
-// (their only two-byte writes, failures the storage passes over), the file
-// header, the directory block, or the other blocks.
-enum class Fault { None, Kill, IoError, DiskFull, Marks, Headers, Directories, Blocks };
+// Marks, LiveMarks, Headers, Directories and Blocks fail every write of that
+// kind that the thread saving makes in one save: the marks taken from freed
+// copies (two-byte writes, failures the storage passes over), the live marks
+// a commit gives its records' new copies (two-byte writes of the live mark),
+// the file header, the directory block, or the other blocks.
+enum class Fault { None, Kill, IoError, DiskFull, Marks, LiveMarks, Headers, Directories, Blocks };
 
 // What the file layer under the document's trace does: counts the writes
 // (data, length and flushes) that the thread that made it makes, and at the
@@ -138,7 +140,8 @@ private:
     }
     Fault KindOf(const void* buffer, std::uint32_t count) {
         if (count == 2)
-            return Fault::Marks;
+            return DM::LoadLe16(static_cast<const std::uint8_t*>(buffer)) == DM::BlockHeader::kLiveMark ? Fault::LiveMarks
+                                                                                                          : Fault::Marks;
         if (count == DM::FileHeader::kSize && GetPosition() == 0)
             return Fault::Headers;
         if (count < DM::BlockHeader::kSize)
@@ -396,7 +399,7 @@ TEST_F(DocumentSaveFaults, KilledSession) {
 
 // Every write of one kind that the thread saving makes in one save fails.
 // Deleted marks are passed over (their copies are old): every save is done.
-// A failed header, directory or block write fails its save, which is not
+// A failed live mark, header, directory or block write fails its save, which is not
 // told before the close; the saves after it put everything in, and only a
 // save lost at the close is told, the file keeping the save before it.
 // Always with every sample, and every record of the save it holds, readable.
@@ -419,6 +422,7 @@ TEST_F(DocumentSaveFaults, EveryWriteOfAKindFailingInOneSaveLosesNoSaveAfterIt) 
         bool told;  // a failure of the kind fails its save
     } cases[] = {
         {"deleted marks", Fault::Marks, false},
+        {"records' live marks", Fault::LiveMarks, true},
         {"header writes", Fault::Headers, true},
         {"directory writes", Fault::Directories, true},
         {"block writes", Fault::Blocks, true},
