@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -488,6 +489,58 @@ TEST_F(DocumentSaveFaults, ASaveAtCloseThatFailsOnceAndThenSucceedsIsNotToldAsLo
     const Stored after = ReadStored(path);
     ASSERT_EQ(after.opened, StorageResult::Ok);
     EXPECT_NE(after.records.document.find("Save 3"), std::string::npos) << "the close's second save put it in";
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::wstring() : boxes[0].text);
+}
+
+// The close's save puts the settings and flags in; the trace's own close
+// then meets a failed write of a block the trace changed by itself since
+// (as its time merge does while the document closes, when the flush thread
+// runs late), and keeps the last save: nothing of the document is lost, and
+// nothing is told.
+TEST_F(DocumentSaveFaults, AFailureOfTheTracesOwnCloseAfterTheSaveIsNotToldAsLost) {
+    // Its window goes between the document's save at close and the trace's
+    // close: a block of the trace changes there (to the same contents), and
+    // the next write of the thread fails once.
+    class ClosingView : public doc_test::RecordingView {
+    public:
+        std::function<void()> onDestroy;
+        BOOL DestroyWindow() override {
+            onDestroy();
+            return TRUE;
+        }
+    };
+    const std::wstring path = Generate("closed.ovtrace", FewSignals());
+    const Stored before = ReadStored(path);
+    ClosingView view;
+    COrvalenDoc* document = Open(path, &view);
+    ASSERT_NE(document, nullptr);
+    bool changed = false;
+    view.onDestroy = [&] {
+        DM::Trace& trace = *document->GetTraceHandle().GetTrace();
+        DM::TraceLock lock(trace);
+        test::ForEachSignal(trace, [&](DM::Signal& signal) {
+            if (changed)
+                return;
+            DM::Block* block = nullptr;
+            ASSERT_EQ(trace.GetStore().AccessBlock(test::DirBlockIdOf(signal), &block, DM::BlockAccessMode::Write),
+                      StorageResult::Ok);
+            trace.GetStore().ReleaseBlock(&block, DM::BlockAccessMode::Write, true);
+            changed = true;
+        });
+        // (A change's first write lengthens the file by a byte, which may
+        // fail unnoticed: the write after it fails.)
+        m_disk->lengthsUncounted = true;
+        m_disk->fault = Fault::IoError;
+        m_disk->failAt = m_disk->writes + 1;
+    };
+    Change(*document, 1);
+    Close(document);
+    ASSERT_TRUE(changed);
+    ASSERT_GE(m_disk->faultSave, 0) << "the trace's close made no write";
+    const Stored after = ReadStored(path);
+    ASSERT_EQ(after.opened, StorageResult::Ok);
+    EXPECT_NE(after.records.document.find("Save 1"), std::string::npos) << "the close's save put it in";
+    EXPECT_EQ(after.samples, before.samples);
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::wstring() : boxes[0].text);
 }
 
