@@ -1,7 +1,7 @@
 // Where a window goes so that a person can reach it: centred on what it
 // belongs to, then kept on a monitor's work area. Dialogs, property sheets,
-// message boxes, CWnd::CenterWindow and the about box all place themselves
-// by these, so that none of them shows its caption above the screen.
+// message boxes and CWnd::CenterWindow place themselves by these, as do the
+// program's own pop-ups, so that none of them shows its caption off the screen.
 #pragma once
 
 #include "platform/user/handles.h"
