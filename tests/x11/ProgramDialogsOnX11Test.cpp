@@ -2,7 +2,8 @@
 // keyboard alone (a menu by its mnemonics, a shortcut) or with the mouse, on
 // an X server with a window manager (also at 144 dots per inch: CTest's
 // x11_tests.high_dpi). Each has the desktop's keyboard as soon as it shows,
-// with the focus on one of its controls, and Escape closes it at once,
+// with the focus on one of its controls, the program's own dialogs lie whole
+// on the screen, and Escape closes it at once,
 // handing the keyboard back to the window that opened it. The program runs
 // its own message loop; the person types on a thread of their own.
 #include "X11Test.h"
@@ -26,6 +27,7 @@
 #include "platform/win32/utf8.h"
 #include "services/app/ProgramSettings.h"
 #include "tests/app/ScriptedProgram.h"
+#include "tests/support/ColourGap.h"
 #include "tools/TraceGenerator.h"
 
 namespace program_dialogs_on_x11_test {
@@ -124,6 +126,8 @@ public:
     std::wstring Focused() { return screen_.FocusedTitle().value_or(L"(no window)"); }
     x11_test::Picture Capture(const RECT& screen) { return screen_.Capture(screen); }
     bool Listed(const std::wstring& title) { return screen_.ScreenRectOf(title).has_value(); }
+    std::optional<RECT> FrameOf(const std::wstring& title) { return screen_.ScreenRectOf(title); }
+    RECT Screen() { return screen_.Screen(); }
     void Click(POINT screen) {
         screen_.MoveMouse(screen);
         Pause();
@@ -225,7 +229,6 @@ std::wstring ChooseInOpenDialog(Person& person, const std::string& path) {
 // page's item still shows selected, a fill plainly apart from the tree's
 // background beside it.
 void ExpectPageItemShownWithoutFocus(Person& person) {
-    constexpr int kVisibleStep = 48;  // per colour channel, out of 255
     RECT label{}, client{};
     bool treeFocused = true;
     const bool answered = person.OnUiThread([&] {
@@ -248,12 +251,26 @@ void ExpectPageItemShownWithoutFocus(Person& person) {
     const x11_test::Picture picture = person.Capture(row);
     ASSERT_EQ(picture.width, row.right - row.left);
     const std::uint32_t fill = picture.At(1, 1), background = picture.At(picture.width - 2, 1);
-    auto channel = [](std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); };
-    int gap = 0;
-    for (int shift : {0, 8, 16})
-        gap = std::max(gap, std::abs(channel(fill, shift) - channel(background, shift)));
-    EXPECT_GE(gap, kVisibleStep) << "the open page's item shows selected: fill " << std::hex << fill
-                                 << ", background " << background;
+    EXPECT_GE(test::ChannelGap(fill, background), test::kPlainlyVisibleGap)
+        << "the open page's item shows selected: fill " << std::hex << fill << ", background " << background;
+}
+
+// The dialog's frame lies on the screen, where the person can reach it; one
+// larger than the screen keeps its top-left corner, and so its caption, there.
+void ExpectOnTheScreen(Person& person, const std::wstring& title) {
+    const std::optional<RECT> frame = person.FrameOf(title);
+    ASSERT_TRUE(frame.has_value()) << "the desktop lists the dialog";
+    const RECT screen = person.Screen();
+    auto kept = [](LONG low, LONG high, LONG screenLow, LONG screenHigh) {
+        return high - low <= screenHigh - screenLow ? low >= screenLow && high <= screenHigh : low == screenLow;
+    };
+    auto text = [](const RECT& r) {
+        return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+               std::to_string(r.bottom) + ")";
+    };
+    EXPECT_TRUE(kept(frame->left, frame->right, screen.left, screen.right) &&
+                kept(frame->top, frame->bottom, screen.top, screen.bottom))
+        << "the dialog's frame " << text(*frame) << " lies within the screen " << text(screen);
 }
 
 const DialogCase kCases[] = {
@@ -378,6 +395,7 @@ TEST_P(ProgramDialogsOnX11, AsItShowsItHasTheKeyboardAndEscapeClosesIt) {
                 EXPECT_TRUE(shown) << "the dialog has the desktop's keyboard as it shows; it is with "
                                    << platform::WideToUtf8(at.Focused());
                 if (shown && dialog.caption) {
+                    ExpectOnTheScreen(at, title);
                     const std::optional<LayerView> layer = at.Layer();
                     EXPECT_TRUE(layer.has_value()) << "the layer answers";
                     if (layer) {
