@@ -44,12 +44,16 @@ public:
     static Request Plain(Command command) { return Request{command, {}, nullptr, true, 0}; }
 
     HRESULT Queue(Request request) {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         if (m_shutdown)
             return MF_E_SHUTDOWN;
-        // A close stops a decode in progress at once.
+        // A close stops a decode in progress at once, a pause the clock: when
+        // Pause returns, the position stands on the frame shown and no
+        // further frame comes (a Start still queued plays until the pause).
         if (request.command == Command::Close && m_decodeInterrupt)
             m_decodeInterrupt->Raise();
+        if (request.command == Command::Pause)
+            PauseOnShownFrame(lock);
         m_requests.push_back(std::move(request));
         m_wake.notify_all();
         return S_OK;
@@ -153,6 +157,10 @@ private:
     }
     // The frame to paint, as the thread published it; the caller holds the lock.
     void Publish() { m_shown = Shown{m_timeline->Format(), m_timeline->Current()}; }
+    // Stops the position on the frame shown; the caller holds the lock.
+    void PauseOnShownFrame(std::unique_lock<std::mutex>& lock) {
+        media::PauseOnShownFrame(lock, m_wake, *m_clock, m_position, m_shown);
+    }
     // Runs step on the thread's timeline without the lock, then publishes.
     template <class Step>
     HRESULT Unlocked(std::unique_lock<std::mutex>& lock, Step&& step) {
@@ -261,7 +269,7 @@ void SessionCore::Handle(std::unique_lock<std::mutex>& lock, const Request& requ
             Post(MESessionPaused, MF_E_INVALIDREQUEST);
             break;
         }
-        m_position.Pause(m_clock->Now());
+        PauseOnShownFrame(lock);
         Post(MESessionPaused);
         break;
     case Command::Stop:
@@ -315,11 +323,16 @@ void SessionCore::Start(std::unique_lock<std::mutex>& lock, const Request& reque
     const int64_t position =
         request.fromCurrent ? m_position.At(m_clock->Now())
                             : std::clamp(request.position, m_timeline->StartTime(), m_timeline->EndTime());
+    const uint64_t shown = m_timeline->Generation();
     if (!request.fromCurrent)
         Unlocked(lock, [position](FrameTimeline& timeline) { return timeline.SeekTo(position); });
     m_position.Pause(m_clock->Now());
     m_position.Reset(position, m_clock->Now());
-    FrameChanged();
+    // Only a new frame asks for a paint: the video renderer's owner shows the
+    // frame again by a start at rate 0 from its paint, which would otherwise
+    // paint again, and start again, for ever.
+    if (m_timeline->Generation() != shown)
+        FrameChanged();
     Post(MESessionStarted);
     if (m_position.Rate() == 0.0) {
         Post(position >= m_timeline->EndTime() ? MEEndOfPresentation : MESessionScrubSampleComplete);
