@@ -132,6 +132,7 @@ public:
                 return MF_E_INVALIDREQUEST;
             frame = m_shown->frame;
             format = m_shown->format;
+            m_painted = m_shown->generation;
             dst = m_destination;
             window = m_window;
             if (!m_hasDestination)
@@ -156,7 +157,7 @@ private:
         m_timeline->SetPictureSize(size.cx, size.cy);
     }
     // The frame to paint, as the thread published it; the caller holds the lock.
-    void Publish() { m_shown = Shown{m_timeline->Format(), m_timeline->Current()}; }
+    void Publish() { m_shown = Shown{m_timeline->Format(), m_timeline->Current(), m_timeline->Generation()}; }
     // Stops the position on the frame shown; the caller holds the lock.
     void PauseOnShownFrame(std::unique_lock<std::mutex>& lock) {
         media::PauseOnShownFrame(lock, m_wake, *m_clock, m_position, m_shown);
@@ -220,8 +221,10 @@ private:
     struct Shown {
         VideoFormat format;
         VideoFrame frame;  // shared with the timeline, not copied
+        uint64_t generation = 0;  // the timeline's, for this frame
     };
     std::optional<Shown> m_shown;  // while a file is open
+    uint64_t m_painted = 0;  // the generation of the frame painted last
     HWND m_window = nullptr;
     RECT m_destination{};
     bool m_hasDestination = false;
@@ -311,6 +314,7 @@ void SessionCore::Close() {
     m_timeline.reset();
     m_decodeInterrupt.reset();
     m_shown.reset();
+    m_painted = 0;  // the next file's frames count from 1
 }
 
 // At rate 0 the frame of the position is shown and the session stays there
@@ -323,15 +327,14 @@ void SessionCore::Start(std::unique_lock<std::mutex>& lock, const Request& reque
     const int64_t position =
         request.fromCurrent ? m_position.At(m_clock->Now())
                             : std::clamp(request.position, m_timeline->StartTime(), m_timeline->EndTime());
-    const uint64_t shown = m_timeline->Generation();
     if (!request.fromCurrent)
         Unlocked(lock, [position](FrameTimeline& timeline) { return timeline.SeekTo(position); });
     m_position.Pause(m_clock->Now());
     m_position.Reset(position, m_clock->Now());
-    // Only a new frame asks for a paint: the video renderer's owner shows the
-    // frame again by a start at rate 0 from its paint, which would otherwise
-    // paint again, and start again, for ever.
-    if (m_timeline->Generation() != shown)
+    // Only a frame not painted yet asks for a paint: the video renderer's
+    // owner shows its frame again by a start at rate 0 from its paint, which
+    // would otherwise paint again, and start again, for ever.
+    if (m_shown && m_shown->generation != m_painted)
         FrameChanged();
     Post(MESessionStarted);
     if (m_position.Rate() == 0.0) {

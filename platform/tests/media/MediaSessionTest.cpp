@@ -325,6 +325,51 @@ TEST_F(MediaSessionTest, PauseStopsAtOnceOnTheFrameShown) {
     DestroyWindow(window);
 }
 
+// The older player shows its frame again by a start at rate 0 from its
+// paint: a start asks for a paint only while its frame is not painted yet,
+// so that a player at rest does not start and paint for ever.
+TEST_F(MediaSessionTest, AStartAsksForAPaintOnlyForAFrameNotPaintedYet) {
+    HWND window = MakeVideoWindow(64, 48);
+    ASSERT_NE(window, nullptr);
+    ValidateRect(window, nullptr);
+    OpenReady("flat.mkv", window);
+    IMFVideoDisplayControl* display = nullptr;
+    ASSERT_EQ(MFGetService(m_session, MR_VIDEO_RENDER_SERVICE, IID_IMFVideoDisplayControl,
+                           reinterpret_cast<void**>(&display)),
+              S_OK);
+    // Frames are converted at their size in the window, the current one again
+    // once the window tells it.
+    const RECT client{0, 0, 64, 48};
+    ASSERT_EQ(display->SetVideoPosition(nullptr, &client), S_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ValidateRect(window, nullptr);
+    ASSERT_EQ(m_rate->SetRate(FALSE, 0.0f), S_OK);
+    const struct {
+        const char* name;
+        LONGLONG position;
+        bool paint;  // asked for
+    } cases[] = {
+        {"the first frame, not painted yet", 2 * kSecond, true},
+        {"the same frame again, painted", 2 * kSecond, false},
+        {"another frame", 2 * kSecond + 3 * kTenth, true},
+        {"that frame again, painted", 2 * kSecond + 3 * kTenth, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(StartAt(c.position), S_OK);
+        ASSERT_TRUE(m_recorder->WaitFor(MESessionScrubSampleComplete));
+        m_recorder->Take();
+        RECT update{};
+        EXPECT_EQ(GetUpdateRect(window, &update, FALSE) != FALSE, c.paint);
+        ASSERT_EQ(display->RepaintVideo(), S_OK);
+        ValidateRect(window, nullptr);
+    }
+    display->Release();
+    m_rate->Release();
+    m_session->Shutdown();
+    DestroyWindow(window);
+}
+
 TEST_F(MediaSessionTest, AFileThatCannotBeResolvedGivesItsCode) {
     EXPECT_EQ(OpenTopology("missing.mkv"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(OpenTopology(s_folder->Text("list.ffconcat", "ffconcat version 1.0\nfile 'flat.mkv'\n")),
