@@ -73,8 +73,8 @@ public:
         return Record("seek " + std::to_string(position) + (relative ? " relative " + std::to_string(offset) : ""));
     }
     HRESULT GetPosition(LONGLONG* out, bool, LONGLONG) override {
-        *out = position;
-        return S_OK;
+        *out = SUCCEEDED(positionResult) ? position : 0;
+        return positionResult;
     }
     HRESULT Repaint() override { return S_OK; }
     HRESULT Resize(int, int) override { return S_OK; }
@@ -92,6 +92,7 @@ public:
     bool open = false;
     int state = VIDEO_PLAYER_NO_FILE;
     LONGLONG position = 0;  // 100-ns
+    HRESULT positionResult = S_OK;
 };
 
 CVideoPlayer* MakeFakePlayer(HWND) { return new FakePlayer; }
@@ -490,7 +491,7 @@ TEST_F(VideoBox, StoppingLeavesTheRedCursorOnTheFrameShown) {
         int state;               // the player's while playing
         LONGLONG stepPosition;   // 100-ns, relative to the file's first frame: at the last step
         std::int64_t stepped;    // the red cursor after that step
-        LONGLONG shownPosition;  // at the pause: the time of the frame shown
+        LONGLONG shownPosition;  // at the pause: the time of the frame shown; -1: the player cannot tell
         std::int64_t stopped;    // the red cursor at rest
         std::vector<std::string> calls;
     } cases[] = {
@@ -506,6 +507,8 @@ TEST_F(VideoBox, StoppingLeavesTheRedCursorOnTheFrameShown) {
          2 * kSecond + 400 * kMs, 22000000, 2 * kSecond + 300 * kMs, {"pause", "seek 22000000 relative 20000000"}},
         {"not playing yet (opening): the cursor stays, its frame loads", s1 + 300 * kMs, VIDEO_PLAYER_OPENING, 0,
          s1 + 400 * kMs, 0, s1 + 400 * kMs, {"pause", "seek 4000000"}},
+        {"the player cannot tell its position: the cursor stays, its frame loads", s1, VIDEO_PLAYER_PLAYING, 3500000,
+         s1 + 400 * kMs, -1, s1 + 400 * kMs, {"pause", "seek 4000000"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -519,6 +522,7 @@ TEST_F(VideoBox, StoppingLeavesTheRedCursorOnTheFrameShown) {
         ASSERT_EQ(Red(), c.stepped);
         ASSERT_TRUE(box->IsPlaying());
         Player().position = c.shownPosition;
+        Player().positionResult = c.shownPosition >= 0 ? S_OK : E_FAIL;
         Player().calls.clear();
         test::RecordingToolBoxHub hub;
         ClickPlay();
@@ -527,6 +531,7 @@ TEST_F(VideoBox, StoppingLeavesTheRedCursorOnTheFrameShown) {
         EXPECT_EQ(box->GetLastCursorTime(), c.stopped);
         EXPECT_EQ(Player().calls, c.calls);
         EXPECT_EQ(hub.notifications.size(), c.stopped != c.stepped ? 1u : 0u) << "the other boxes follow a move";
+        Player().positionResult = S_OK;
     }
 }
 

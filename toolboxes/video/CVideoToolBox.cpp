@@ -314,7 +314,7 @@ void CVideoToolBox::PlaybackStep() {
         return;
     std::int64_t cursor = GetCursorTime(true);
     if (player->IsOpen() && player->GetState() == VIDEO_PLAYER_PLAYING) {
-        const double played = PlayerSeconds(*player);
+        const double played = PlayerSeconds(*player).value_or(0);
         cursor = GetCursorTime(true);
         if (const std::optional<std::int64_t> next = video_samples::NextUnplayedTime(m_videoSignal, cursor, played))
             cursor = *next;
@@ -343,9 +343,10 @@ void CVideoToolBox::PlaybackStep() {
     MoveRedCursor(cursor);
 }
 
-double CVideoToolBox::PlayerSeconds(CVideoPlayer& player) const {
+std::optional<double> CVideoToolBox::PlayerSeconds(CVideoPlayer& player) const {
     LONGLONG position = 0;
-    player.GetPosition(&position, !std::isnan(m_firstFrameTime), FirstFrameOffset());
+    if (FAILED(player.GetPosition(&position, !std::isnan(m_firstFrameTime), FirstFrameOffset())))
+        return std::nullopt;
     return HundredNsToSeconds(position);
 }
 
@@ -367,12 +368,12 @@ void CVideoToolBox::MoveRedCursor(std::int64_t cursor) {
 void CVideoToolBox::StopPlayback(CVideoPlayer& player) {
     const bool playing = player.IsOpen() && player.GetState() == VIDEO_PLAYER_PLAYING;
     player.Pause();
-    if (playing && m_document != nullptr) {
-        const double shown = PlayerSeconds(player);
+    const std::optional<double> shown = playing ? PlayerSeconds(player) : std::nullopt;
+    if (shown && m_document != nullptr) {
         const std::int64_t cursor = GetCursorTime(true);
         const std::int64_t stopped =
-            video_samples::ShownFrameTime(m_videoSignal, cursor, m_playerFile, shown).value_or(cursor);
-        LogMessage(CAT_VIDEO, L"Playback stopped: the player at %.4f s, the red cursor at %lld ns", shown,
+            video_samples::ShownFrameTime(m_videoSignal, cursor, m_playerFile, *shown).value_or(cursor);
+        LogMessage(CAT_VIDEO, L"Playback stopped: the player at %.4f s, the red cursor at %lld ns", *shown,
                    static_cast<long long>(stopped));
         if (stopped != cursor)
             MoveRedCursor(stopped);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "controls/CImageButton.h"
@@ -88,8 +89,8 @@ private:
     void UpdatePlayButton(bool enable);
     void LoadVideoAtCursor(bool play);
     void PlaybackStep();
-    // The player's position in the file's frame times, seconds.
-    double PlayerSeconds(CVideoPlayer& player) const;
+    // The player's position in the file's frame times, seconds; none when it cannot tell.
+    std::optional<double> PlayerSeconds(CVideoPlayer& player) const;
     void MoveRedCursor(std::int64_t cursor);
     // The Play button let go: the player pauses, the cursor and the picture agree.
     void StopPlayback(CVideoPlayer& player);
