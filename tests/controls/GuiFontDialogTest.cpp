@@ -11,6 +11,7 @@
 #include "platform/win32/dialog_template.h"
 #include "tests/support/PumpMessages.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ namespace {
 
 constexpr UINT IDD_PLAIN = 100;
 constexpr UINT IDD_RESIZABLE = 200;
+constexpr UINT IDD_LARGER_THAN_THE_SCREEN = 210;
+constexpr UINT IDD_LARGER_WITH_A_SIZING_BORDER = 211;
+constexpr UINT IDD_WIDER_THAN_THE_SCREEN = 212;
 constexpr UINT IDD_PAGE_ONE = 300;
 constexpr UINT IDD_PAGE_TWO = 301;
 constexpr int IDC_LIST = 1001;
@@ -46,6 +50,36 @@ BEGIN
     LISTBOX         1001, 7, 30, 140, 60, WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT
     DEFPUSHBUTTON   "OK", IDOK, 90, 100, 50, 14
     PUSHBUTTON      "Cancel", IDCANCEL, 143, 100, 50, 14
+END
+
+210 DIALOGEX 0, 0, 1200, 700
+STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Larger"
+FONT 8, "MS Sans Serif", 400, 0, 0x1
+BEGIN
+    LISTBOX         1001, 7, 7, 1186, 660, WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT
+    DEFPUSHBUTTON   "OK", IDOK, 1090, 679, 50, 14
+    PUSHBUTTON      "Cancel", IDCANCEL, 1143, 679, 50, 14
+END
+
+211 DIALOGEX 0, 0, 1200, 700
+STYLE DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME
+CAPTION "Larger, sizable"
+FONT 8, "MS Sans Serif", 400, 0, 0x1
+BEGIN
+    LISTBOX         1001, 7, 7, 1186, 660, WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT
+    DEFPUSHBUTTON   "OK", IDOK, 1090, 679, 50, 14
+    PUSHBUTTON      "Cancel", IDCANCEL, 1143, 679, 50, 14
+END
+
+212 DIALOGEX 0, 0, 1200, 120
+STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Wider"
+FONT 8, "MS Sans Serif", 400, 0, 0x1
+BEGIN
+    LISTBOX         1001, 7, 7, 1186, 80, WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT
+    DEFPUSHBUTTON   "OK", IDOK, 1090, 99, 50, 14
+    PUSHBUTTON      "Cancel", IDCANCEL, 1143, 99, 50, 14
 END
 
 300 DIALOGEX 0, 0, 150, 60
@@ -182,6 +216,87 @@ TEST_F(GuiFont, DialogRunsInTheInterfaceFontFromOneConversion) {
     ASSERT_EQ(faces.size(), 4u);
     for (const std::wstring& f : faces)
         EXPECT_EQ(f, GuiFace());
+}
+
+// A template larger than the work area of the dialog's monitor, in either
+// axis or both, with a sizing border of its own (which the layer caps at
+// creation) or without: the dialog starts as large as that work area allows
+// and on it, cannot be made smaller than that, every control lies inside it
+// by its anchor, and grown to the template's size the controls are back in
+// their template places.
+TEST_F(GuiFont, ResizableDialogLargerThanTheWorkAreaStartsWithinItWithEveryControl) {
+    struct Case {
+        const char* what;
+        UINT id;
+        SIZE units;  // the template's size in dialog units
+        bool tallerThanTheWorkArea;
+    };
+    const Case cases[] = {
+        {"larger both ways", IDD_LARGER_THAN_THE_SCREEN, SIZE{1200, 700}, true},
+        {"larger, with a sizing border", IDD_LARGER_WITH_A_SIZING_BORDER, SIZE{1200, 700}, true},
+        {"wider only", IDD_WIDER_THAN_THE_SCREEN, SIZE{1200, 120}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CResizableDialog dialog(c.id);
+        Answer([&](HWND d) {
+            MONITORINFO monitor{};
+            monitor.cbSize = sizeof monitor;
+            EXPECT_TRUE(GetMonitorInfoW(MonitorFromWindow(d, MONITOR_DEFAULTTONEAREST), &monitor));
+            const RECT work = monitor.rcWork;
+            const SIZE room{work.right - work.left, work.bottom - work.top};
+            // The template's window size in this dialog's pixels.
+            RECT wanted{0, 0, c.units.cx, c.units.cy};
+            MapDialogRect(d, &wanted);
+            AdjustWindowRectEx(&wanted, static_cast<DWORD>(GetWindowLongW(d, GWL_STYLE)), FALSE,
+                               static_cast<DWORD>(GetWindowLongW(d, GWL_EXSTYLE)));
+            const SIZE wantedSize{wanted.right - wanted.left, wanted.bottom - wanted.top};
+            EXPECT_GT(wantedSize.cx, room.cx) << "the template is wider than the work area";
+            EXPECT_EQ(wantedSize.cy > room.cy, c.tallerThanTheWorkArea);
+
+            RECT window{};
+            GetWindowRect(d, &window);
+            EXPECT_EQ(window.right - window.left, std::min(wantedSize.cx, room.cx));
+            EXPECT_EQ(window.bottom - window.top, std::min(wantedSize.cy, room.cy));
+            EXPECT_GE(window.left, work.left);
+            EXPECT_GE(window.top, work.top);
+            EXPECT_LE(window.right, work.right);
+            EXPECT_LE(window.bottom, work.bottom);
+
+            MINMAXINFO limits{};
+            SendMessageW(d, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+            EXPECT_EQ(limits.ptMinTrackSize.x, window.right - window.left) << "the smallest size is the start";
+            EXPECT_EQ(limits.ptMinTrackSize.y, window.bottom - window.top);
+
+            RECT client{};
+            GetClientRect(d, &client);
+            const RECT ok = RectIn(d, GetDlgItem(d, IDOK));
+            const RECT cancel = RectIn(d, GetDlgItem(d, IDCANCEL));
+            const RECT list = RectIn(d, GetDlgItem(d, IDC_LIST));
+            for (const RECT& r : {ok, cancel, list}) {
+                EXPECT_GE(r.left, 0);
+                EXPECT_GE(r.top, 0);
+                EXPECT_LE(r.right, client.right);
+                EXPECT_LE(r.bottom, client.bottom);
+            }
+            EXPECT_LE(list.bottom, ok.top) << "the list ends above the buttons";
+            EXPECT_LE(ok.right, cancel.left);
+
+            // Grown to the template's size: the template's layout.
+            SetWindowPos(d, nullptr, 0, 0, wantedSize.cx, wantedSize.cy, SWP_NOMOVE | SWP_NOZORDER);
+            RECT okPlace{1090, c.tallerThanTheWorkArea ? 679 : 99, 1140, c.tallerThanTheWorkArea ? 693 : 113};
+            RECT listPlace{7, 7, 1193, c.tallerThanTheWorkArea ? 667 : 87};
+            MapDialogRect(d, &okPlace);
+            MapDialogRect(d, &listPlace);
+            const RECT okNow = RectIn(d, GetDlgItem(d, IDOK));
+            const RECT listNow = RectIn(d, GetDlgItem(d, IDC_LIST));
+            EXPECT_TRUE(EqualRect(&okNow, &okPlace));
+            EXPECT_TRUE(EqualRect(&listNow, &listPlace));
+            return IDOK;
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+    }
+    EXPECT_EQ(asked_, 3);
 }
 
 TEST_F(GuiFont, DialogWithoutItsTemplateShowsNothing) {
