@@ -91,6 +91,21 @@ protected:
         return opened;
     }
 
+    // Runs the licence terms modally: look sees the dialog once it shows,
+    // then Close (result 8) ends it.
+    void RunLicenceTerms(CLicenseTermsDlg& terms, const std::function<void(HWND dialog)>& look) {
+        bool driven = false;
+        m_answer = [&](const platform::MessageBoxRequest& request) -> int {
+            if (!request.dialog)
+                return IDOK;
+            driven = true;
+            look(request.dialog);
+            return 8;
+        };
+        EXPECT_EQ(terms.DoModal(), 8);
+        EXPECT_TRUE(driven);
+    }
+
     PrivateDesktop m_desktop;
     HWND m_body = nullptr;
     HWND m_parent = nullptr;
@@ -294,13 +309,9 @@ TEST_F(AboutBox, LicenceTermsFilterNavigationAndCloseWithEight) {
         EXPECT_EQ(CLicenseTermsDlg::CDHtmlDialogEx::StaysInView(c.url), c.stays) << c.url;
 
     CLicenseTermsDlg terms(L"License Agreement", IDR_HTML_LICENSE);
-    bool driven = false;
-    m_answer = [&](const platform::MessageBoxRequest& request) -> int {
-        if (!request.dialog)
-            return IDOK;
-        driven = true;
+    RunLicenceTerms(terms, [&](HWND dialog) {
         wchar_t caption[64] = L"";
-        GetWindowTextW(request.dialog, caption, 64);
+        GetWindowTextW(dialog, caption, 64);
         EXPECT_STREQ(caption, L"License Agreement");
         auto& view = terms.GetView();
         HWND rich = view.GetViewHwnd();
@@ -326,10 +337,7 @@ TEST_F(AboutBox, LicenceTermsFilterNavigationAndCloseWithEight) {
         EXPECT_EQ(view.GetCurrentUrl(), page);
         // The right button does nothing.
         EXPECT_EQ(SendMessageW(rich, WM_RBUTTONUP, 0, MAKELPARAM(5, 5)), 0);
-        return 8;  // Close
-    };
-    EXPECT_EQ(terms.DoModal(), 8);
-    EXPECT_TRUE(driven);
+    });
     EXPECT_EQ(Opened(), (std::vector<std::string>{"https://orvalen.example.org/"}));
 }
 
@@ -339,12 +347,7 @@ TEST_F(AboutBox, LicenceTermsFilterNavigationAndCloseWithEight) {
 // smaller than that, with the page above the Close button inside it.
 TEST_F(AboutBox, LicenceTermsLargerThanTheWorkAreaShowThePageAndTheCloseButton) {
     CLicenseTermsDlg terms(L"License Agreement", IDR_HTML_LICENSE);
-    bool driven = false;
-    m_answer = [&](const platform::MessageBoxRequest& request) -> int {
-        if (!request.dialog)
-            return IDOK;
-        driven = true;
-        HWND dialog = request.dialog;
+    RunLicenceTerms(terms, [&](HWND dialog) {
         MONITORINFO monitor{};
         monitor.cbSize = sizeof monitor;
         EXPECT_TRUE(GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor));
@@ -379,10 +382,7 @@ TEST_F(AboutBox, LicenceTermsLargerThanTheWorkAreaShowThePageAndTheCloseButton) 
                 << " x " << client.bottom;
         EXPECT_LE(page.bottom, close.top) << "the page ends above the Close button";
         EXPECT_GT(close.right - close.left, 0);
-        return 8;
-    };
-    EXPECT_EQ(terms.DoModal(), 8);
-    EXPECT_TRUE(driven);
+    });
 }
 
 TEST_F(AboutBox, HelpPathsAndFirstStepsWithoutItsProgram) {

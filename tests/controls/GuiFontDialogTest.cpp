@@ -52,36 +52,6 @@ BEGIN
     PUSHBUTTON      "Cancel", IDCANCEL, 143, 100, 50, 14
 END
 
-210 DIALOGEX 0, 0, 1200, 700
-STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
-CAPTION "Larger"
-FONT 8, "MS Sans Serif", 400, 0, 0x1
-BEGIN
-    LISTBOX         1001, 7, 7, 1186, 660, WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT
-    DEFPUSHBUTTON   "OK", IDOK, 1090, 679, 50, 14
-    PUSHBUTTON      "Cancel", IDCANCEL, 1143, 679, 50, 14
-END
-
-211 DIALOGEX 0, 0, 1200, 700
-STYLE DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME
-CAPTION "Larger, sizable"
-FONT 8, "MS Sans Serif", 400, 0, 0x1
-BEGIN
-    LISTBOX         1001, 7, 7, 1186, 660, WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT
-    DEFPUSHBUTTON   "OK", IDOK, 1090, 679, 50, 14
-    PUSHBUTTON      "Cancel", IDCANCEL, 1143, 679, 50, 14
-END
-
-212 DIALOGEX 0, 0, 1200, 120
-STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
-CAPTION "Wider"
-FONT 8, "MS Sans Serif", 400, 0, 0x1
-BEGIN
-    LISTBOX         1001, 7, 7, 1186, 80, WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT
-    DEFPUSHBUTTON   "OK", IDOK, 1090, 99, 50, 14
-    PUSHBUTTON      "Cancel", IDCANCEL, 1143, 99, 50, 14
-END
-
 300 DIALOGEX 0, 0, 150, 60
 STYLE DS_SETFONT | WS_CHILD | WS_CAPTION
 CAPTION "First"
@@ -98,6 +68,37 @@ BEGIN
     LTEXT           "Two", IDC_STATIC, 7, 7, 40, 8
 END
 )";
+
+// A resizable dialog's template of 1200 dialog units' width and this height,
+// larger than any screen at least in width: a list over all of it but the
+// buttons' row, OK and Cancel in the lower right corner.
+struct LargeTemplate {
+    UINT id;
+    const char* style;
+    int height;  // dialog units
+    bool taller;  // than any screen the tests run on
+
+    RECT List() const { return RECT{7, 7, 1193, height - 33}; }
+    RECT Ok() const { return RECT{1090, height - 21, 1140, height - 7}; }
+    std::string Script() const {
+        auto place = [](const RECT& r) {
+            return std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right - r.left) +
+                   ", " + std::to_string(r.bottom - r.top);
+        };
+        const RECT ok = Ok();
+        const RECT cancel{ok.left + 53, ok.top, ok.right + 53, ok.bottom};
+        return std::to_string(id) + " DIALOGEX 0, 0, 1200, " + std::to_string(height) + "\nSTYLE DS_SETFONT | " + style +
+               " | WS_POPUP | WS_CAPTION | WS_SYSMENU\nCAPTION \"Large\"\nFONT 8, \"MS Sans Serif\", 400, 0, 0x1\n"
+               "BEGIN\n    LISTBOX " + std::to_string(IDC_LIST) + ", " + place(List()) +
+               ", WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT\n    DEFPUSHBUTTON \"OK\", IDOK, " + place(ok) +
+               "\n    PUSHBUTTON \"Cancel\", IDCANCEL, " + place(cancel) + "\nEND\n";
+    }
+};
+const LargeTemplate kLargeTemplates[] = {
+    {IDD_LARGER_THAN_THE_SCREEN, "DS_MODALFRAME", 700, true},
+    {IDD_LARGER_WITH_A_SIZING_BORDER, "WS_THICKFRAME", 700, true},
+    {IDD_WIDER_THAN_THE_SCREEN, "DS_MODALFRAME", 120, false},
+};
 
 // The face of the font a window shows its text in.
 std::wstring FaceOf(HWND window) {
@@ -119,7 +120,10 @@ class GuiFont : public ::testing::Test {
 protected:
     void SetUp() override {
         GraphEx_Init();
-        module_ = resources_.Compile(kScript);
+        std::string script = kScript;
+        for (const LargeTemplate& large : kLargeTemplates)
+            script += large.Script();
+        module_ = resources_.Compile(script);
         previousResources_ = AfxGetResourceHandle();
         AfxSetResourceHandle(module_);
     }
@@ -225,20 +229,9 @@ TEST_F(GuiFont, DialogRunsInTheInterfaceFontFromOneConversion) {
 // by its anchor, and grown to the template's size the controls are back in
 // their template places.
 TEST_F(GuiFont, ResizableDialogLargerThanTheWorkAreaStartsWithinItWithEveryControl) {
-    struct Case {
-        const char* what;
-        UINT id;
-        SIZE units;  // the template's size in dialog units
-        bool tallerThanTheWorkArea;
-    };
-    const Case cases[] = {
-        {"larger both ways", IDD_LARGER_THAN_THE_SCREEN, SIZE{1200, 700}, true},
-        {"larger, with a sizing border", IDD_LARGER_WITH_A_SIZING_BORDER, SIZE{1200, 700}, true},
-        {"wider only", IDD_WIDER_THAN_THE_SCREEN, SIZE{1200, 120}, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        CResizableDialog dialog(c.id);
+    for (const LargeTemplate& large : kLargeTemplates) {
+        SCOPED_TRACE(large.id);
+        CResizableDialog dialog(large.id);
         Answer([&](HWND d) {
             MONITORINFO monitor{};
             monitor.cbSize = sizeof monitor;
@@ -246,13 +239,13 @@ TEST_F(GuiFont, ResizableDialogLargerThanTheWorkAreaStartsWithinItWithEveryContr
             const RECT work = monitor.rcWork;
             const SIZE room{work.right - work.left, work.bottom - work.top};
             // The template's window size in this dialog's pixels.
-            RECT wanted{0, 0, c.units.cx, c.units.cy};
+            RECT wanted{0, 0, 1200, large.height};
             MapDialogRect(d, &wanted);
             AdjustWindowRectEx(&wanted, static_cast<DWORD>(GetWindowLongW(d, GWL_STYLE)), FALSE,
                                static_cast<DWORD>(GetWindowLongW(d, GWL_EXSTYLE)));
             const SIZE wantedSize{wanted.right - wanted.left, wanted.bottom - wanted.top};
             EXPECT_GT(wantedSize.cx, room.cx) << "the template is wider than the work area";
-            EXPECT_EQ(wantedSize.cy > room.cy, c.tallerThanTheWorkArea);
+            EXPECT_EQ(wantedSize.cy > room.cy, large.taller);
 
             RECT window{};
             GetWindowRect(d, &window);
@@ -284,8 +277,7 @@ TEST_F(GuiFont, ResizableDialogLargerThanTheWorkAreaStartsWithinItWithEveryContr
 
             // Grown to the template's size: the template's layout.
             SetWindowPos(d, nullptr, 0, 0, wantedSize.cx, wantedSize.cy, SWP_NOMOVE | SWP_NOZORDER);
-            RECT okPlace{1090, c.tallerThanTheWorkArea ? 679 : 99, 1140, c.tallerThanTheWorkArea ? 693 : 113};
-            RECT listPlace{7, 7, 1193, c.tallerThanTheWorkArea ? 667 : 87};
+            RECT okPlace = large.Ok(), listPlace = large.List();
             MapDialogRect(d, &okPlace);
             MapDialogRect(d, &listPlace);
             const RECT okNow = RectIn(d, GetDlgItem(d, IDOK));
@@ -296,7 +288,7 @@ TEST_F(GuiFont, ResizableDialogLargerThanTheWorkAreaStartsWithinItWithEveryContr
         });
         EXPECT_EQ(dialog.DoModal(), IDOK);
     }
-    EXPECT_EQ(asked_, 3);
+    EXPECT_EQ(asked_, static_cast<int>(std::size(kLargeTemplates)));
 }
 
 TEST_F(GuiFont, DialogWithoutItsTemplateShowsNothing) {
