@@ -8,6 +8,7 @@
 #include "foundation/renderer/GraphEx.h"
 #include "platform/gdi/dwmapi.h"
 #include "platform/gdi/layered.h"
+#include "platform/user/placement.h"
 #include "platform/user/windowregion.h"
 #include "resources/resource.h"
 
@@ -195,11 +196,10 @@ void CAboutDlg::RunModal(CWnd* parent) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
     ::GetMonitorInfoW(monitor, &info);
-    const CRect work(info.rcWork);
-    const int left = work.left + (work.Width() - m_layout.window.cx) / 2;
-    const int top = work.top + (work.Height() - m_layout.window.cy) / 2;
+    // Centred in the work area; one larger than it keeps its top-left corner there.
+    const POINT at = platform::CentredWithin(m_layout.window, info.rcWork, info.rcWork);
     m_close = false;
-    if (!CreateEx(WS_EX_LAYERED, AfxRegisterWndClass(0), L"", WS_POPUP | WS_VISIBLE, left, top, m_layout.window.cx,
+    if (!CreateEx(WS_EX_LAYERED, AfxRegisterWndClass(0), L"", WS_POPUP | WS_VISIBLE, at.x, at.y, m_layout.window.cx,
                   m_layout.window.cy, parentWindow, nullptr)) {
         // Nothing to wait for: give the parent back at once.
         if (parentWindow)

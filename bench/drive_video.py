@@ -35,6 +35,16 @@ keeps whole milliseconds). Throughout, the lines of the video row's reader
 that opened the video or waited for the box's decoder are counted, and the
 most handles the program held on the video file.
 
+With --stops T1,T2,... the red cursor is placed near the trace's start
+again before each stop, Play pressed, and Play let go T seconds later; once
+the program rests, the frame the box painted last against the red cursor's
+frame (the frame the box loads at the cursor when it stops, or, from a build
+that loads none, the first frame not yet passed by the player's position at
+the box's last playback step, where that step placed the cursor), how many
+frames were painted after the click, and how long from the click until the
+box had stopped (its log line "Playback stopped") and the last frame was
+painted. Then the program ends.
+
 With --early the click comes as soon as the graph's video row starts opening
 the video for its pictures (its "Opening the video file" line in the log),
 not once the program rests: it reports the first frame's time, the peak
@@ -43,6 +53,7 @@ own) and the most threads, so that two decoders open at once would show.
 
   bench/drive_video.py --build build/release --video h264-1920x1080 --cores 0-3
   bench/drive_video.py --build build/release --video h264-4096x4096-30 --cursors 8
+  bench/drive_video.py --build build/release --video h264-4096x4096 --stops 1.0,1.5,2.2
 
 The clicks fit a 1280 x 800 screen with the program's own layout (the graph's
 curve area from x = 400, the trace's end near x = 736, the Video box's Play
@@ -52,6 +63,7 @@ Needs Xvfb, openbox and xdotool.
 
 import argparse
 import json
+import math
 import os
 import re
 import shutil
@@ -228,6 +240,43 @@ def report_reader(log, since):
           f"the video file in each second from the click: {[buckets[k] for k in sorted(buckets)][:20]}")
 
 
+def stop_playing(args, env, pid, log_file, rate, hold):
+    """Presses Play, lets it go after hold seconds and compares the frame
+    painted at rest with the red cursor's; True when they agree."""
+    click(env, GRAPH_START)  # the cursor near the start: its frame loads
+    rest(pid, 1.5)
+    pressed = time.time()
+    click(env, PLAY_BUTTON)
+    time.sleep(max(0.0, hold - (time.time() - pressed)))
+    released = time.time()
+    click(env, PLAY_BUTTON)
+    rest(pid, 1.5)
+    log = log_lines(log_file)
+    after = [(t, text) for t, text in log if t >= released - 0.05]
+    steps = [(t, float(m.group(1))) for t, text in log if pressed <= t < released + 0.2
+             for m in [re.match(r"Playback step: the player at ([\d.]+) s", text)] if m]
+    stopped = [t for t, text in after if text.startswith("Playback stopped")]
+    loaded = [round(float(m.group(1)) * rate) for t, text in after
+              for m in [re.match(r"The red cursor at \d+ ns: the frame of ([\d.]+) s", text)] if m]
+    if loaded:
+        cursor, how = loaded[-1], "loaded at the cursor"
+    elif steps:
+        # The walk's rule: the first frame whose time the player has not passed.
+        cursor, how = math.ceil(steps[-1][1] * rate - 1e-3), "by the last step"
+    else:
+        cursor, how = None, "no step"
+    painted = frames_painted(log, 0, rate)
+    during = [f for t, f in painted if t >= released]
+    at_rest = painted[-1][1] if painted else None
+    last_paint = painted[-1][0] - released if painted else float("nan")
+    print(f"Play let go after {released - pressed:.2f} s: the cursor's frame {cursor} ({how}), painted at rest "
+          f"{at_rest}" + (" (its own)" if at_rest == cursor else " (NOT the cursor's)")
+          + f"; {len(during)} frames painted after the click ({during}), the last painted {last_paint * 1000:.0f} ms "
+          + "from the click" + (f"; the box stopped {(stopped[0] - released) * 1000:.0f} ms after the click"
+                                if stopped else ""))
+    return at_rest == cursor
+
+
 def enable_video_log(config):
     """Sets "LogVideoEvents" = 1 in the program's registry database."""
     database = os.path.join(config, "Vantreol", "HKEY_CURRENT_USER.sqlite")
@@ -317,6 +366,8 @@ def main():
                         help="x of the first click on the graph (the red cursor on a video not yet open)")
     parser.add_argument("--cursors", type=int, default=0,
                         help="after the first, place the red cursor this many times across the trace before Play")
+    parser.add_argument("--stops", help="seconds of playing before Play is let go, e.g. 1.0,1.5,2.2: "
+                        "the frame at rest against the cursor's, then the program ends")
     parser.add_argument("--early", action="store_true",
                         help="click while the video row opens the video, then report and end")
     args = parser.parse_args()
@@ -382,6 +433,16 @@ def main():
                 if i == args.cursors - 1:
                     screenshot(args, env, "last-cursor")
             print(f"{own} of {args.cursors} cursors showed their own frame first and at rest")
+        if args.stops:
+            holds = [float(x) for x in args.stops.split(",")]
+            own = 0
+            for i, hold in enumerate(holds):
+                own += stop_playing(args, env, pid, log_file, rate, hold)
+                screenshot(args, env, f"stop-{i + 1}")
+            print(f"{own} of {len(holds)} stops left the cursor's frame painted")
+            app.send_signal(signal.SIGTERM)
+            app.wait(timeout=30)
+            return
         if args.cursors or args.first_x != GRAPH_START[0]:
             click(env, GRAPH_START)  # back near the start, to play as without them
             watch(pid, 0.5, samples)

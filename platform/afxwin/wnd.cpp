@@ -1,6 +1,7 @@
 // CWnd's wrappers of the window functions, its default message handlers,
 // modal loops and command UI of child controls.
 #include "platform/afxwin/internal/state.h"
+#include "platform/user/placement.h"
 
 #include <set>
 #include <string>
@@ -284,30 +285,30 @@ void CWnd::MapWindowPoints(CWnd* pwndTo, LPRECT lpRect) const {
     ::MapWindowPoints(m_hWnd, pwndTo ? pwndTo->m_hWnd : nullptr, reinterpret_cast<LPPOINT>(lpRect), 2);
 }
 
+// Centred on the owner (a child: on its parent's client area), or on the
+// owner's work area while the owner does not show; kept within the work area
+// (a child: within its parent's client area), its top-left corner first.
 void CWnd::CenterWindow(CWnd* pAlternateOwner) {
-    bool child = (GetStyle() & WS_CHILD) != 0;
-    HWND centre = pAlternateOwner ? pAlternateOwner->m_hWnd : (child ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER));
-    RECT area{};
     RECT self{};
     ::GetWindowRect(m_hWnd, &self);
+    const SIZE size{self.right - self.left, self.bottom - self.top};
+    const bool child = (GetStyle() & WS_CHILD) != 0;
+    const HWND parent = child ? ::GetParent(m_hWnd) : nullptr;
+    const HWND centre = pAlternateOwner ? pAlternateOwner->m_hWnd : (child ? parent : ::GetWindow(m_hWnd, GW_OWNER));
+    POINT at{};
     if (child) {
-        ::GetClientRect(::GetParent(m_hWnd), &area);
-        if (centre && centre != ::GetParent(m_hWnd)) {
-            ::GetWindowRect(centre, &area);
-            ::MapWindowPoints(nullptr, ::GetParent(m_hWnd), reinterpret_cast<LPPOINT>(&area), 2);
+        RECT client{};
+        ::GetClientRect(parent, &client);
+        RECT around = client;
+        if (centre && centre != parent) {
+            ::GetWindowRect(centre, &around);
+            ::MapWindowPoints(nullptr, parent, reinterpret_cast<LPPOINT>(&around), 2);
         }
+        at = platform::CentredWithin(size, around, client);
     } else {
-        MONITORINFO monitor{sizeof(monitor), {}, {}, 0};
-        ::GetMonitorInfoW(::MonitorFromWindow(centre ? centre : m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor);
-        area = monitor.rcWork;
-        if (centre && ::IsWindowVisible(centre) && !::IsIconic(centre))
-            ::GetWindowRect(centre, &area);
+        at = platform::CentredOnWindow(size, centre);
     }
-    int width = self.right - self.left;
-    int height = self.bottom - self.top;
-    int x = (area.left + area.right - width) / 2;
-    int y = (area.top + area.bottom - height) / 2;
-    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const { return ::GetWindowPlacement(m_hWnd, lpwndpl); }

@@ -404,7 +404,7 @@ void DrawRow(HWND hwnd, ListView& l, HDC dc, int index, const RECT& bounds) {
         label.right = first.right - l.scrollX;
     const RECT fill = label;
     if (selected)
-        FillRect(dc, &fill, GetSysColorBrush(l.focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+        FillSelection(dc, fill, l.focused);
     const int columns = ColumnCount(l);
     for (int c = 0; c < columns; ++c) {
         RECT cell{};

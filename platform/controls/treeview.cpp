@@ -331,14 +331,10 @@ void Paint(HWND hwnd, Tree& t) {
         if (style & TVS_FULLROWSELECT)
             label.right = std::max<LONG>(label.right, client.right);
         COLORREF text = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
-        if (selected && t.focused) {
-            FillRect(dc, &label, GetSysColorBrush(COLOR_HIGHLIGHT));
+        if (selected && (t.focused || (style & TVS_SHOWSELALWAYS)))
+            FillSelection(dc, label, t.focused);
+        if (selected && t.focused)
             text = GetSysColor(COLOR_HIGHLIGHTTEXT);
-        } else if (selected && (style & TVS_SHOWSELALWAYS)) {
-            HBRUSH unfocused = CreateSolidBrush(UnfocusedSelectionColour());
-            FillRect(dc, &label, unfocused);
-            DeleteObject(unfocused);
-        }
         SelectObject(dc, (item.state & TVIS_BOLD) ? BoldFont(t) : FontOrDefault(t.font));
         SetTextColor(dc, text);
         RECT textRect = label;

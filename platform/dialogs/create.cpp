@@ -4,6 +4,7 @@
 
 #include "platform/gdi/wingdi.h"
 #include "platform/controls/commctrl.h"
+#include "platform/user/placement.h"
 #include "platform/user/winuser.h"
 #include "platform/win32/dialog_template.h"
 
@@ -72,19 +73,6 @@ bool MakeControl(HWND dialog, HINSTANCE instance, const DialogItemTemplate& item
     return true;
 }
 
-// A dialog's window moved onto the work area of the monitor it is nearest to,
-// its caption and top left corner first where it is larger.
-RECT KeptOnWorkArea(RECT r) {
-    MONITORINFO mi{};
-    mi.cbSize = sizeof(mi);
-    if (!GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi))
-        return r;
-    const RECT& work = mi.rcWork;
-    OffsetRect(&r, std::min<LONG>(0, work.right - r.right), std::min<LONG>(0, work.bottom - r.bottom));
-    OffsetRect(&r, std::max<LONG>(0, work.left - r.left), std::max<LONG>(0, work.top - r.top));
-    return r;
-}
-
 // Where the dialog's window goes, in its parent's client coordinates (for a
 // child) or the screen's (for a pop-up, placed from its owner's client area).
 RECT WindowRectOf(const DialogTemplate& t, DWORD style, DWORD exStyle, HWND parent, SIZE units) {
@@ -92,19 +80,16 @@ RECT WindowRectOf(const DialogTemplate& t, DWORD style, DWORD exStyle, HWND pare
     AdjustWindowRectEx(&r, style, !t.menu.IsEmpty(), exStyle);
     if (style & WS_CHILD)
         return r;
-    const int width = r.right - r.left, height = r.bottom - r.top;
+    if (t.style & (DS_CENTER | DS_CENTERMOUSE)) {
+        const SIZE size{r.right - r.left, r.bottom - r.top};
+        const POINT at = platform::CentredOnWindow(size, parent ? GetAncestor(parent, GA_ROOT) : nullptr);
+        return RECT{at.x, at.y, at.x + size.cx, at.y + size.cy};
+    }
     POINT origin{0, 0};
     if (parent && !(t.style & DS_ABSALIGN))
         ClientToScreen(parent, &origin);
-    if (t.style & (DS_CENTER | DS_CENTERMOUSE)) {
-        RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        if (parent)
-            GetWindowRect(GetAncestor(parent, GA_ROOT), &area);
-        origin = {area.left + (area.right - area.left - width) / 2, area.top + (area.bottom - area.top - height) / 2};
-        return KeptOnWorkArea(RECT{origin.x, origin.y, origin.x + width, origin.y + height});
-    }
     OffsetRect(&r, origin.x, origin.y);
-    return KeptOnWorkArea(r);
+    return platform::KeptOnWorkArea(r);
 }
 
 bool SameName(const std::wstring& a, const wchar_t* b) {

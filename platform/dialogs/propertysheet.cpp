@@ -7,6 +7,7 @@
 #include "platform/dialogs/internal/tabstrip.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/controls/commctrl.h"
+#include "platform/user/placement.h"
 #include "platform/user/winuser.h"
 #include "platform/win32/dialog_template.h"
 
@@ -278,10 +279,18 @@ void LayOut(HWND sheetWnd, Sheet& sheet) {
         right -= x(kButtonWidth) + x(kButtonGap);
     }
     RECT window{0, 0, tab.right + x(kMargin), top + y(kButtonHeight) + y(kMargin)};
-    AdjustWindowRectEx(&window, static_cast<DWORD>(GetWindowLongW(sheetWnd, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongW(sheetWnd, GWL_EXSTYLE)));
-    SetWindowPos(sheetWnd, nullptr, 0, 0, window.right - window.left, window.bottom - window.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const auto style = static_cast<DWORD>(GetWindowLongW(sheetWnd, GWL_STYLE));
+    AdjustWindowRectEx(&window, style, FALSE, static_cast<DWORD>(GetWindowLongW(sheetWnd, GWL_EXSTYLE)));
+    const SIZE size{window.right - window.left, window.bottom - window.top};
+    if (style & WS_CHILD) {
+        SetWindowPos(sheetWnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    // Grown to its pages where it was placed: kept on the screen as a dialog is.
+    RECT now{};
+    GetWindowRect(sheetWnd, &now);
+    const RECT placed = platform::KeptOnWorkArea(RECT{now.left, now.top, now.left + size.cx, now.top + size.cy});
+    SetWindowPos(sheetWnd, nullptr, placed.left, placed.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Initialise(HWND sheetWnd, Sheet& sheet) {

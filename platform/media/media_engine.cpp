@@ -119,7 +119,18 @@ public:
         return m_ended;
     }
     HRESULT Play() override { return Queue(Command::Play); }
-    HRESULT Pause() override { return Queue(Command::Pause); }
+    // Takes effect at once: when it returns, the position stands on the frame
+    // shown and no further frame comes (the events follow on the worker). A
+    // Play still queued plays until the queued pause.
+    HRESULT Pause() override {
+        std::unique_lock lock(m_mutex);
+        if (m_shutdown)
+            return MF_E_SHUTDOWN;
+        PauseOnShownFrame(lock);
+        m_requests.push_back(Request{Command::Pause, {}, 0});
+        m_wake.notify_all();
+        return S_OK;
+    }
     HRESULT GetNativeVideoSize(DWORD* cx, DWORD* cy) override {
         std::lock_guard lock(m_mutex);
         if (!m_shown)
@@ -216,6 +227,10 @@ private:
 
     // The playback position; the caller holds the lock.
     int64_t Position() const { return m_position.At(m_clock->Now()); }
+    // Stops the position on the frame shown; the caller holds the lock.
+    void PauseOnShownFrame(std::unique_lock<std::mutex>& lock) {
+        media::PauseOnShownFrame(lock, m_wake, *m_clock, m_position, m_shown);
+    }
 
     // Frames are converted at the size of their picture in dst, the
     // rectangle the paint draws into; the caller holds the lock.
@@ -391,7 +406,7 @@ void MediaEngine::Handle(std::unique_lock<std::mutex>& lock, const Request& requ
     case Command::Pause:
         if (m_paused)
             break;
-        m_position.Pause(m_clock->Now());
+        PauseOnShownFrame(lock);
         m_paused = true;
         Emit(lock, MF_MEDIA_ENGINE_EVENT_TIMEUPDATE);
         Emit(lock, MF_MEDIA_ENGINE_EVENT_PAUSE);

@@ -44,12 +44,16 @@ public:
     static Request Plain(Command command) { return Request{command, {}, nullptr, true, 0}; }
 
     HRESULT Queue(Request request) {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         if (m_shutdown)
             return MF_E_SHUTDOWN;
-        // A close stops a decode in progress at once.
+        // A close stops a decode in progress at once, a pause the clock: when
+        // Pause returns, the position stands on the frame shown and no
+        // further frame comes (a Start still queued plays until the pause).
         if (request.command == Command::Close && m_decodeInterrupt)
             m_decodeInterrupt->Raise();
+        if (request.command == Command::Pause)
+            PauseOnShownFrame(lock);
         m_requests.push_back(std::move(request));
         m_wake.notify_all();
         return S_OK;
@@ -128,6 +132,7 @@ public:
                 return MF_E_INVALIDREQUEST;
             frame = m_shown->frame;
             format = m_shown->format;
+            m_painted = m_shown->generation;
             dst = m_destination;
             window = m_window;
             if (!m_hasDestination)
@@ -152,7 +157,11 @@ private:
         m_timeline->SetPictureSize(size.cx, size.cy);
     }
     // The frame to paint, as the thread published it; the caller holds the lock.
-    void Publish() { m_shown = Shown{m_timeline->Format(), m_timeline->Current()}; }
+    void Publish() { m_shown = Shown{m_timeline->Format(), m_timeline->Current(), m_timeline->Generation()}; }
+    // Stops the position on the frame shown; the caller holds the lock.
+    void PauseOnShownFrame(std::unique_lock<std::mutex>& lock) {
+        media::PauseOnShownFrame(lock, m_wake, *m_clock, m_position, m_shown);
+    }
     // Runs step on the thread's timeline without the lock, then publishes.
     template <class Step>
     HRESULT Unlocked(std::unique_lock<std::mutex>& lock, Step&& step) {
@@ -212,8 +221,10 @@ private:
     struct Shown {
         VideoFormat format;
         VideoFrame frame;  // shared with the timeline, not copied
+        uint64_t generation = 0;  // the timeline's, for this frame
     };
     std::optional<Shown> m_shown;  // while a file is open
+    uint64_t m_painted = 0;  // the generation of the frame painted last
     HWND m_window = nullptr;
     RECT m_destination{};
     bool m_hasDestination = false;
@@ -261,7 +272,7 @@ void SessionCore::Handle(std::unique_lock<std::mutex>& lock, const Request& requ
             Post(MESessionPaused, MF_E_INVALIDREQUEST);
             break;
         }
-        m_position.Pause(m_clock->Now());
+        PauseOnShownFrame(lock);
         Post(MESessionPaused);
         break;
     case Command::Stop:
@@ -303,6 +314,7 @@ void SessionCore::Close() {
     m_timeline.reset();
     m_decodeInterrupt.reset();
     m_shown.reset();
+    m_painted = 0;  // the next file's frames count from 1
 }
 
 // At rate 0 the frame of the position is shown and the session stays there
@@ -319,7 +331,11 @@ void SessionCore::Start(std::unique_lock<std::mutex>& lock, const Request& reque
         Unlocked(lock, [position](FrameTimeline& timeline) { return timeline.SeekTo(position); });
     m_position.Pause(m_clock->Now());
     m_position.Reset(position, m_clock->Now());
-    FrameChanged();
+    // Only a frame not painted yet asks for a paint: the video renderer's
+    // owner shows its frame again by a start at rate 0 from its paint, which
+    // would otherwise paint again, and start again, for ever.
+    if (m_shown && m_shown->generation != m_painted)
+        FrameChanged();
     Post(MESessionStarted);
     if (m_position.Rate() == 0.0) {
         Post(position >= m_timeline->EndTime() ? MEEndOfPresentation : MESessionScrubSampleComplete);

@@ -46,9 +46,12 @@ PlayStepResult PlayStep(std::unique_lock<std::mutex>& lock, std::condition_varia
     const int64_t now = clock.Now();
     const std::optional<int64_t> ahead = timeline.AheadTime();
     if (ahead && *ahead <= position.RealAt(now)) {
+        position.SetPresenting(true);
         Unlocked(lock, [&] { return timeline.PresentAhead(); });
         position.HoldAt(PlaybackHold(timeline));
         presented();
+        position.SetPresenting(false);
+        wake.notify_all();  // a pause waiting for this frame
         return PlayStepResult::Presented;
     }
     if (!ahead && !timeline.Ended()) {

@@ -1,13 +1,12 @@
 // Message boxes: an answerer in tests, a Qt message box for a person.
 #include "platform/user/messagebox.h"
 
-#include "platform/user/internal/messageboxplace.h"
 #include "platform/user/internal/qtbridge.h"
 #include "platform/user/internal/state.h"
 #include "platform/user/internal/widget.h"
 #include "platform/user/input.h"
 #include "platform/user/messageboxdialog.h"
-#include "platform/user/metrics.h"
+#include "platform/user/placement.h"
 #include "platform/user/qtmodal.h"
 #include "platform/user/sessionend.h"
 #include "platform/user/window.h"
@@ -17,7 +16,6 @@
 #include <QPushButton>
 #include <QMessageBox>
 
-#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -62,18 +60,6 @@ QMessageBox::Icon QtIcon(UINT type) {
     case MB_ICONASTERISK: return QMessageBox::Information;
     default: return QMessageBox::NoIcon;
     }
-}
-
-// The work area of the screen that shows most of the window, or of the
-// primary screen.
-RECT WorkAreaOf(HWND window) {
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &info))
-        return info.rcWork;
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    return work;
 }
 
 void PlaceMessageBox(QMessageBox& box, HWND owner) {
@@ -121,21 +107,6 @@ int ShowQtMessageBox(HWND owner, const std::wstring& text, const std::wstring& c
 
 }  // namespace
 
-namespace platform::user {
-
-POINT MessageBoxPosition(SIZE box, const RECT* owner, const RECT& work) {
-    const RECT& around = owner ? *owner : work;
-    LONG x = (around.left + around.right - box.cx) / 2;
-    LONG y = (around.top + around.bottom - box.cy) / 2;
-    // Right and bottom first: the left and top edges win where the box is
-    // larger than the area.
-    x = std::max(std::min(x, work.right - box.cx), work.left);
-    y = std::max(std::min(y, work.bottom - box.cy), work.top);
-    return POINT{x, y};
-}
-
-}  // namespace platform::user
-
 namespace platform {
 
 void SetMessageBoxDialog(MessageBoxDialog dialog) { g_dialog = dialog; }
@@ -158,10 +129,7 @@ std::wstring MessageBoxButtonText(int id) {
 }
 
 POINT MessageBoxWindowPosition(SIZE box, HWND owner) {
-    const HWND top = owner ? user::TopLevelOf(owner) : nullptr;
-    RECT ownerRect{};
-    const bool onOwner = top && IsWindowVisible(top) && !IsIconic(top) && GetWindowRect(top, &ownerRect);
-    return user::MessageBoxPosition(box, onOwner ? &ownerRect : nullptr, WorkAreaOf(top));
+    return CentredOnWindow(box, owner ? user::TopLevelOf(owner) : nullptr);
 }
 
 MessageBoxAnswerer SetMessageBoxAnswerer(MessageBoxAnswerer answerer) {

@@ -91,6 +91,21 @@ protected:
         return opened;
     }
 
+    // Runs the licence terms modally: look sees the dialog once it shows,
+    // then Close (result 8) ends it.
+    void RunLicenceTerms(CLicenseTermsDlg& terms, const std::function<void(HWND dialog)>& look) {
+        bool driven = false;
+        m_answer = [&](const platform::MessageBoxRequest& request) -> int {
+            if (!request.dialog)
+                return IDOK;
+            driven = true;
+            look(request.dialog);
+            return 8;
+        };
+        EXPECT_EQ(terms.DoModal(), 8);
+        EXPECT_TRUE(driven);
+    }
+
     PrivateDesktop m_desktop;
     HWND m_body = nullptr;
     HWND m_parent = nullptr;
@@ -294,13 +309,9 @@ TEST_F(AboutBox, LicenceTermsFilterNavigationAndCloseWithEight) {
         EXPECT_EQ(CLicenseTermsDlg::CDHtmlDialogEx::StaysInView(c.url), c.stays) << c.url;
 
     CLicenseTermsDlg terms(L"License Agreement", IDR_HTML_LICENSE);
-    bool driven = false;
-    m_answer = [&](const platform::MessageBoxRequest& request) -> int {
-        if (!request.dialog)
-            return IDOK;
-        driven = true;
+    RunLicenceTerms(terms, [&](HWND dialog) {
         wchar_t caption[64] = L"";
-        GetWindowTextW(request.dialog, caption, 64);
+        GetWindowTextW(dialog, caption, 64);
         EXPECT_STREQ(caption, L"License Agreement");
         auto& view = terms.GetView();
         HWND rich = view.GetViewHwnd();
@@ -326,11 +337,52 @@ TEST_F(AboutBox, LicenceTermsFilterNavigationAndCloseWithEight) {
         EXPECT_EQ(view.GetCurrentUrl(), page);
         // The right button does nothing.
         EXPECT_EQ(SendMessageW(rich, WM_RBUTTONUP, 0, MAKELPARAM(5, 5)), 0);
-        return 8;  // Close
-    };
-    EXPECT_EQ(terms.DoModal(), 8);
-    EXPECT_TRUE(driven);
+    });
     EXPECT_EQ(Opened(), (std::vector<std::string>{"https://orvalen.example.org/"}));
+}
+
+// The licence terms' template is wider than the offscreen screen in the
+// interface font, as it is taller and wider than a 1280 x 800 screen at 144
+// dots per inch: the dialog starts on the work area whole, and cannot be made
+// smaller than that, with the page above the Close button inside it.
+TEST_F(AboutBox, LicenceTermsLargerThanTheWorkAreaShowThePageAndTheCloseButton) {
+    CLicenseTermsDlg terms(L"License Agreement", IDR_HTML_LICENSE);
+    RunLicenceTerms(terms, [&](HWND dialog) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        EXPECT_TRUE(GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor));
+        const RECT work = monitor.rcWork;
+        RECT laidOut{0, 0, 601, 350};  // the template's size, dialog units
+        MapDialogRect(dialog, &laidOut);
+        EXPECT_GT(laidOut.right, work.right - work.left) << "the template is wider than the work area";
+
+        RECT window{};
+        GetWindowRect(dialog, &window);
+        EXPECT_TRUE(window.left >= work.left && window.top >= work.top && window.right <= work.right &&
+                    window.bottom <= work.bottom)
+            << "(" << window.left << "," << window.top << ")-(" << window.right << "," << window.bottom << ")";
+        MINMAXINFO limits{};
+        SendMessageW(dialog, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        EXPECT_EQ(limits.ptMinTrackSize.x, window.right - window.left);
+        EXPECT_EQ(limits.ptMinTrackSize.y, window.bottom - window.top);
+
+        auto placeOf = [&](HWND child) {
+            RECT r{};
+            GetWindowRect(child, &r);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+            return r;
+        };
+        RECT client{};
+        GetClientRect(dialog, &client);
+        const RECT close = placeOf(GetDlgItem(dialog, 8));
+        const RECT page = placeOf(terms.GetView().GetSafeHwnd());
+        for (const RECT& r : {close, page})
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+                << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ") in " << client.right
+                << " x " << client.bottom;
+        EXPECT_LE(page.bottom, close.top) << "the page ends above the Close button";
+        EXPECT_GT(close.right - close.left, 0);
+    });
 }
 
 TEST_F(AboutBox, HelpPathsAndFirstStepsWithoutItsProgram) {

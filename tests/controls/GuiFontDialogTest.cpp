@@ -11,6 +11,7 @@
 #include "platform/win32/dialog_template.h"
 #include "tests/support/PumpMessages.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ namespace {
 
 constexpr UINT IDD_PLAIN = 100;
 constexpr UINT IDD_RESIZABLE = 200;
+constexpr UINT IDD_LARGER_THAN_THE_SCREEN = 210;
+constexpr UINT IDD_LARGER_WITH_A_SIZING_BORDER = 211;
+constexpr UINT IDD_WIDER_THAN_THE_SCREEN = 212;
 constexpr UINT IDD_PAGE_ONE = 300;
 constexpr UINT IDD_PAGE_TWO = 301;
 constexpr int IDC_LIST = 1001;
@@ -65,6 +69,37 @@ BEGIN
 END
 )";
 
+// A resizable dialog's template of 1200 dialog units' width and this height,
+// larger than any screen at least in width: a list over all of it but the
+// buttons' row, OK and Cancel in the lower right corner.
+struct LargeTemplate {
+    UINT id;
+    const char* style;
+    int height;  // dialog units
+    bool taller;  // than any screen the tests run on
+
+    RECT List() const { return RECT{7, 7, 1193, height - 33}; }
+    RECT Ok() const { return RECT{1090, height - 21, 1140, height - 7}; }
+    std::string Script() const {
+        auto place = [](const RECT& r) {
+            return std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right - r.left) +
+                   ", " + std::to_string(r.bottom - r.top);
+        };
+        const RECT ok = Ok();
+        const RECT cancel{ok.left + 53, ok.top, ok.right + 53, ok.bottom};
+        return std::to_string(id) + " DIALOGEX 0, 0, 1200, " + std::to_string(height) + "\nSTYLE DS_SETFONT | " + style +
+               " | WS_POPUP | WS_CAPTION | WS_SYSMENU\nCAPTION \"Large\"\nFONT 8, \"MS Sans Serif\", 400, 0, 0x1\n"
+               "BEGIN\n    LISTBOX " + std::to_string(IDC_LIST) + ", " + place(List()) +
+               ", WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT\n    DEFPUSHBUTTON \"OK\", IDOK, " + place(ok) +
+               "\n    PUSHBUTTON \"Cancel\", IDCANCEL, " + place(cancel) + "\nEND\n";
+    }
+};
+const LargeTemplate kLargeTemplates[] = {
+    {IDD_LARGER_THAN_THE_SCREEN, "DS_MODALFRAME", 700, true},
+    {IDD_LARGER_WITH_A_SIZING_BORDER, "WS_THICKFRAME", 700, true},
+    {IDD_WIDER_THAN_THE_SCREEN, "DS_MODALFRAME", 120, false},
+};
+
 // The face of the font a window shows its text in.
 std::wstring FaceOf(HWND window) {
     auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
@@ -85,7 +120,10 @@ class GuiFont : public ::testing::Test {
 protected:
     void SetUp() override {
         GraphEx_Init();
-        module_ = resources_.Compile(kScript);
+        std::string script = kScript;
+        for (const LargeTemplate& large : kLargeTemplates)
+            script += large.Script();
+        module_ = resources_.Compile(script);
         previousResources_ = AfxGetResourceHandle();
         AfxSetResourceHandle(module_);
     }
@@ -182,6 +220,75 @@ TEST_F(GuiFont, DialogRunsInTheInterfaceFontFromOneConversion) {
     ASSERT_EQ(faces.size(), 4u);
     for (const std::wstring& f : faces)
         EXPECT_EQ(f, GuiFace());
+}
+
+// A template larger than the work area of the dialog's monitor, in either
+// axis or both, with a sizing border of its own (which the layer caps at
+// creation) or without: the dialog starts as large as that work area allows
+// and on it, cannot be made smaller than that, every control lies inside it
+// by its anchor, and grown to the template's size the controls are back in
+// their template places.
+TEST_F(GuiFont, ResizableDialogLargerThanTheWorkAreaStartsWithinItWithEveryControl) {
+    for (const LargeTemplate& large : kLargeTemplates) {
+        SCOPED_TRACE(large.id);
+        CResizableDialog dialog(large.id);
+        Answer([&](HWND d) {
+            MONITORINFO monitor{};
+            monitor.cbSize = sizeof monitor;
+            EXPECT_TRUE(GetMonitorInfoW(MonitorFromWindow(d, MONITOR_DEFAULTTONEAREST), &monitor));
+            const RECT work = monitor.rcWork;
+            const SIZE room{work.right - work.left, work.bottom - work.top};
+            // The template's window size in this dialog's pixels.
+            RECT wanted{0, 0, 1200, large.height};
+            MapDialogRect(d, &wanted);
+            AdjustWindowRectEx(&wanted, static_cast<DWORD>(GetWindowLongW(d, GWL_STYLE)), FALSE,
+                               static_cast<DWORD>(GetWindowLongW(d, GWL_EXSTYLE)));
+            const SIZE wantedSize{wanted.right - wanted.left, wanted.bottom - wanted.top};
+            EXPECT_GT(wantedSize.cx, room.cx) << "the template is wider than the work area";
+            EXPECT_EQ(wantedSize.cy > room.cy, large.taller);
+
+            RECT window{};
+            GetWindowRect(d, &window);
+            EXPECT_EQ(window.right - window.left, std::min(wantedSize.cx, room.cx));
+            EXPECT_EQ(window.bottom - window.top, std::min(wantedSize.cy, room.cy));
+            EXPECT_GE(window.left, work.left);
+            EXPECT_GE(window.top, work.top);
+            EXPECT_LE(window.right, work.right);
+            EXPECT_LE(window.bottom, work.bottom);
+
+            MINMAXINFO limits{};
+            SendMessageW(d, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+            EXPECT_EQ(limits.ptMinTrackSize.x, window.right - window.left) << "the smallest size is the start";
+            EXPECT_EQ(limits.ptMinTrackSize.y, window.bottom - window.top);
+
+            RECT client{};
+            GetClientRect(d, &client);
+            const RECT ok = RectIn(d, GetDlgItem(d, IDOK));
+            const RECT cancel = RectIn(d, GetDlgItem(d, IDCANCEL));
+            const RECT list = RectIn(d, GetDlgItem(d, IDC_LIST));
+            for (const RECT& r : {ok, cancel, list}) {
+                EXPECT_GE(r.left, 0);
+                EXPECT_GE(r.top, 0);
+                EXPECT_LE(r.right, client.right);
+                EXPECT_LE(r.bottom, client.bottom);
+            }
+            EXPECT_LE(list.bottom, ok.top) << "the list ends above the buttons";
+            EXPECT_LE(ok.right, cancel.left);
+
+            // Grown to the template's size: the template's layout.
+            SetWindowPos(d, nullptr, 0, 0, wantedSize.cx, wantedSize.cy, SWP_NOMOVE | SWP_NOZORDER);
+            RECT okPlace = large.Ok(), listPlace = large.List();
+            MapDialogRect(d, &okPlace);
+            MapDialogRect(d, &listPlace);
+            const RECT okNow = RectIn(d, GetDlgItem(d, IDOK));
+            const RECT listNow = RectIn(d, GetDlgItem(d, IDC_LIST));
+            EXPECT_TRUE(EqualRect(&okNow, &okPlace));
+            EXPECT_TRUE(EqualRect(&listNow, &listPlace));
+            return IDOK;
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+    }
+    EXPECT_EQ(asked_, static_cast<int>(std::size(kLargeTemplates)));
 }
 
 TEST_F(GuiFont, DialogWithoutItsTemplateShowsNothing) {

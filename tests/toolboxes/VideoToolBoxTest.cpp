@@ -73,8 +73,8 @@ public:
         return Record("seek " + std::to_string(position) + (relative ? " relative " + std::to_string(offset) : ""));
     }
     HRESULT GetPosition(LONGLONG* out, bool, LONGLONG) override {
-        *out = position;
-        return S_OK;
+        *out = SUCCEEDED(positionResult) ? position : 0;
+        return positionResult;
     }
     HRESULT Repaint() override { return S_OK; }
     HRESULT Resize(int, int) override { return S_OK; }
@@ -92,6 +92,7 @@ public:
     bool open = false;
     int state = VIDEO_PLAYER_NO_FILE;
     LONGLONG position = 0;  // 100-ns
+    HRESULT positionResult = S_OK;
 };
 
 CVideoPlayer* MakeFakePlayer(HWND) { return new FakePlayer; }
@@ -476,6 +477,64 @@ TEST_F(VideoBox, ACursorMovedByHandWhilePlayingStopsPlayAndSeeks) {
     EXPECT_TRUE(Player().calls.empty());
 }
 
+// Playing, the cursor runs up to a frame ahead of the picture, which goes
+// on until the player pauses. Let go, Play leaves the cursor on the frame
+// the player shows (its position, in the file's rounding of the frame's
+// time), and the box loads the frame at the cursor: that one.
+TEST_F(VideoBox, StoppingLeavesTheRedCursorOnTheFrameShown) {
+    MakeTrace();
+    MakeBox();
+    const std::int64_t s1 = kSecond;
+    const struct {
+        const char* name;
+        std::int64_t loaded;     // the red cursor where the video was loaded
+        int state;               // the player's while playing
+        LONGLONG stepPosition;   // 100-ns, relative to the file's first frame: at the last step
+        std::int64_t stepped;    // the red cursor after that step
+        LONGLONG shownPosition;  // at the pause: the time of the frame shown; -1: the player cannot tell
+        std::int64_t stopped;    // the red cursor at rest
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"the cursor a frame ahead: back to the frame shown", s1, VIDEO_PLAYER_PLAYING, 3500000, s1 + 400 * kMs,
+         3000000, s1 + 300 * kMs, {"pause", "seek 3000000"}},
+        {"the picture past the last step: on to its frame", s1, VIDEO_PLAYER_PLAYING, 3500000, s1 + 400 * kMs,
+         6000000, s1 + 600 * kMs, {"pause", "seek 6000000"}},
+        {"the frame's time as the file rounded it", s1, VIDEO_PLAYER_PLAYING, 3500000, s1 + 400 * kMs, 3004000,
+         s1 + 300 * kMs, {"pause", "seek 3000000"}},
+        {"the cursor walked onto the gap: back to the file's last frame", s1, VIDEO_PLAYER_PLAYING, 9500000,
+         2 * kSecond, 9000000, s1 + 900 * kMs, {"pause", "seek 9000000"}},
+        {"the second file, relative to its first frame", 2 * kSecond + 150 * kMs, VIDEO_PLAYER_PLAYING, 22500000,
+         2 * kSecond + 400 * kMs, 22000000, 2 * kSecond + 300 * kMs, {"pause", "seek 22000000 relative 20000000"}},
+        {"not playing yet (opening): the cursor stays, its frame loads", s1 + 300 * kMs, VIDEO_PLAYER_OPENING, 0,
+         s1 + 400 * kMs, 0, s1 + 400 * kMs, {"pause", "seek 4000000"}},
+        {"the player cannot tell its position: the cursor stays, its frame loads", s1, VIDEO_PLAYER_PLAYING, 3500000,
+         s1 + 400 * kMs, -1, s1 + 400 * kMs, {"pause", "seek 4000000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaceRed(c.loaded);
+        box->UpdateVideoList(false);
+        Player().state = c.state;
+        Player().open = c.state != VIDEO_PLAYER_OPENING;
+        Player().position = c.stepPosition;
+        ClickPlay();
+        box->Step();
+        ASSERT_EQ(Red(), c.stepped);
+        ASSERT_TRUE(box->IsPlaying());
+        Player().position = c.shownPosition;
+        Player().positionResult = c.shownPosition >= 0 ? S_OK : E_FAIL;
+        Player().calls.clear();
+        test::RecordingToolBoxHub hub;
+        ClickPlay();
+        EXPECT_FALSE(box->IsPlaying());
+        EXPECT_EQ(Red(), c.stopped);
+        EXPECT_EQ(box->GetLastCursorTime(), c.stopped);
+        EXPECT_EQ(Player().calls, c.calls);
+        EXPECT_EQ(hub.notifications.size(), c.stopped != c.stepped ? 1u : 0u) << "the other boxes follow a move";
+        Player().positionResult = S_OK;
+    }
+}
+
 TEST_F(VideoBox, SynchronisationFollowsTheCurrentSignalBothWays) {
     MakeTrace();
     MakeBox();
@@ -688,6 +747,53 @@ protected:
         }
     }
 
+    // A 30-a-second video in Matroska, whose whole milliseconds round frame
+    // 2 (66.667 ms) up to 67 ms and frame 4 (133.333 ms) down to 133 ms,
+    // beside a trace that names each frame by its own time, one sample per
+    // frame from 1 s on (Stamp).
+    static constexpr int kRate = 30;
+    static std::int64_t Stamp(int frame) { return kSecond + frame * kSecond / kRate; }
+    void WriteThirtyAFrameVideoAndTrace(int count) {
+        media_test::TestVideoOptions options;
+        options.frames = count;
+        options.framesPerSecond = kRate;
+        options.keyFrameInterval = 10;
+        options.firstFrameTenths = 0;
+        std::string error;
+        ASSERT_TRUE(platform::media::testing::WriteTestVideo((m_folder / "thirty.mkv").string(), options, &error))
+            << error;
+        std::vector<Frame> frames;
+        std::vector<std::int64_t> stamps;
+        for (int i = 0; i < count; ++i) {
+            frames.push_back({1, static_cast<double>(i) / kRate});
+            stamps.push_back(Stamp(i));
+        }
+        WriteVideoTrace("<VideoFileList><File>thirty.mkv</File></VideoFileList>", {{frames, stamps}});
+    }
+
+    // The colour in the middle of the video window, 0x00RRGGBB.
+    std::uint32_t MiddleColour() {
+        CRect video;
+        box->GetVideoWindow().GetClientRect(&video);
+        const COLORREF pixel =
+            platform::GetWindowPixel(box->GetVideoWindow().m_hWnd, video.Width() / 2, video.Height() / 2);
+        return (pixel & 0xFF) << 16 | (pixel & 0xFF00) | (pixel >> 16 & 0xFF);
+    }
+    // Pumps until the window shows the frame, then a little longer: it stays.
+    bool Shows(int frame) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until &&
+               !media_test::ColourNear(MiddleColour(), platform::media::testing::TestFrameColour(frame))) {
+            test::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        for (int i = 0; i < 20; ++i) {
+            test::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return media_test::ColourNear(MiddleColour(), platform::media::testing::TestFrameColour(frame));
+    }
+
     std::shared_ptr<media_test::ManualClock> m_clock = std::make_shared<media_test::ManualClock>();
     media_test::ClockScope m_clockScope{m_clock};
 };
@@ -722,60 +828,20 @@ TEST_F(VideoBoxPlayers, TheMediaSessionPlayerShowsTheSameFrame) {
     EXPECT_NE(dynamic_cast<CVideoPlayer7*>(box->GetPlayer()), nullptr);
 }
 
-// A 30-a-second video in Matroska, whose whole milliseconds round frame 2
-// (66.667 ms) up to 67 ms and frame 4 (133.333 ms) down to 133 ms, beside a
-// trace that names each frame by its own time: R on a frame's sample shows
-// that frame, and, placed on a video not yet open, the first frame the box
-// paints is the cursor's, never the file's first on the way.
+// R on a frame's sample of the 30-a-second video shows that frame, and,
+// placed on a video not yet open, the first frame the box paints is the
+// cursor's, never the file's first on the way.
 TEST_F(VideoBoxPlayers, EachCursorShowsItsOwnFrameAndTheFirstFrameShownIsTheCursors) {
-    constexpr int kRate = 30;
-    constexpr int kCount = 30;
-    media_test::TestVideoOptions options;
-    options.frames = kCount;
-    options.framesPerSecond = kRate;
-    options.keyFrameInterval = 10;
-    options.firstFrameTenths = 0;
-    std::string error;
-    ASSERT_TRUE(platform::media::testing::WriteTestVideo((m_folder / "thirty.mkv").string(), options, &error)) << error;
-    std::vector<Frame> frames;
-    for (int i = 0; i < kCount; ++i)
-        frames.push_back({1, static_cast<double>(i) / kRate});
-    const auto stamp = [](int frame) { return kSecond + frame * kSecond / kRate; };
-    std::vector<std::int64_t> stamps;
-    for (int i = 0; i < kCount; ++i)
-        stamps.push_back(stamp(i));
-    WriteVideoTrace("<VideoFileList><File>thirty.mkv</File></VideoFileList>", {{frames, stamps}});
+    ASSERT_NO_FATAL_FAILURE(WriteThirtyAFrameVideoAndTrace(30));
     MakeBox(CSize(420, 360));
-
-    auto middleColour = [&] {
-        CRect video;
-        box->GetVideoWindow().GetClientRect(&video);
-        const COLORREF pixel =
-            platform::GetWindowPixel(box->GetVideoWindow().m_hWnd, video.Width() / 2, video.Height() / 2);
-        return (pixel & 0xFF) << 16 | (pixel & 0xFF00) | (pixel >> 16 & 0xFF);
-    };
-    // Pumps until the window shows the frame, then a little longer: it stays.
-    auto shows = [&](int frame) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < until &&
-               !media_test::ColourNear(middleColour(), platform::media::testing::TestFrameColour(frame))) {
-            test::PumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        for (int i = 0; i < 20; ++i) {
-            test::PumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return media_test::ColourNear(middleColour(), platform::media::testing::TestFrameColour(frame));
-    };
 
     std::string log;
     {
         test::EnabledLogCategory videoLog(L"LogVideoEvents", m_folder.string());
         CapturedStandardError debugger;
-        PlaceRed(stamp(14) + kMs);
+        PlaceRed(Stamp(14) + kMs);
         box->UpdateVideoList(false);
-        EXPECT_TRUE(shows(14)) << "the first cursor, on a video not yet open";
+        EXPECT_TRUE(Shows(14)) << "the first cursor, on a video not yet open";
         log = debugger.Text();
     }
     const std::size_t painted = log.find("Frame of ");
@@ -784,9 +850,69 @@ TEST_F(VideoBoxPlayers, EachCursorShowsItsOwnFrameAndTheFirstFrameShownIsTheCurs
 
     for (const int frame : {2, 4, 5, 8, 1, 29, 26, 13, 0}) {
         SCOPED_TRACE(frame);
-        PlaceRed(stamp(frame));
+        PlaceRed(Stamp(frame));
         box->UpdateVideoList(false);
-        EXPECT_TRUE(shows(frame)) << std::hex << middleColour();
+        EXPECT_TRUE(Shows(frame)) << std::hex << MiddleColour();
+    }
+}
+
+// Playing, the player shows frames after the box's last step until Play is
+// let go; at rest the picture is the red cursor's frame, with either player,
+// wherever the stop falls between the steps and the frames.
+TEST_F(VideoBoxPlayers, AfterStopThePictureIsTheRedCursorsFrame) {
+    ASSERT_NO_FATAL_FAILURE(WriteThirtyAFrameVideoAndTrace(90));
+    constexpr LONGLONG kFrame = media_test::kSecond / kRate;  // 100-ns
+    const struct {
+        LONGLONG toStep;  // the clock's run before the box's step, 100-ns
+        LONGLONG toStop;  // and from the step to the stop
+    } moments[] = {{3 * kFrame + kFrame / 2, 2 * kFrame + kFrame / 2},
+                   {kFrame + kFrame / 3, kFrame / 3},
+                   {5 * kFrame, 3 * kFrame},
+                   {2 * kFrame + kFrame / 10, 4 * kFrame + kFrame * 9 / 10}};
+    const auto cursorFrame = [&] {
+        int frame = 0;
+        while (frame + 1 < 90 && Stamp(frame + 1) <= Red())
+            ++frame;
+        return frame;
+    };
+    const auto runClock = [&](LONGLONG ticks) {
+        m_clock->Advance(ticks);
+        for (int i = 0; i < 10; ++i) {  // the player shows the frames due
+            test::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    for (const int setting : {0, 7}) {
+        SCOPED_TRACE(setting == 7 ? "media session" : "media engine");
+        application.WriteProfileInt(L"Settings", L"ForceVideoToolboxPlayerVersion", setting);
+        MakeBox(CSize(420, 360));
+        PlaceRed(Stamp(0));
+        box->UpdateVideoList(false);
+        ASSERT_TRUE(Shows(0));
+        for (const auto& moment : moments) {
+            ASSERT_TRUE(AwaitFrame()) << "at rest";
+            ClickPlay();
+            ASSERT_TRUE(box->IsPlaying());
+            ASSERT_EQ(box->GetPlayer()->GetState(), VIDEO_PLAYER_PLAYING);
+            // The box steps when the test says; the player starts before the clock runs.
+            ::KillTimer(box->m_hWnd, CVideoToolBox::kPlaybackTimer);
+            runClock(0);
+            runClock(moment.toStep);
+            box->Step();
+            const std::int64_t stepped = Red();
+            runClock(moment.toStop);
+            ClickPlay();
+            EXPECT_FALSE(box->IsPlaying());
+            const int frame = cursorFrame();
+            EXPECT_TRUE(Shows(frame)) << "the cursor's frame " << frame << " (after the step " << stepped
+                                      << " ns), shown " << std::hex << MiddleColour();
+            EXPECT_EQ(Red(), Stamp(frame)) << "on its sample";
+        }
+        box->DestroyWindow();
+        box.reset();
+        frame->DestroyWindow();
+        frame = nullptr;
+        test::PumpMessages();
     }
 }
 

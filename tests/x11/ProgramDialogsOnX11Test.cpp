@@ -1,10 +1,12 @@
 // The program's modal dialogs opened as a person opens them, from the
-// keyboard alone (a menu by its mnemonics, a shortcut) or with the mouse, on
-// an X server with a window manager (also at 144 dots per inch: CTest's
-// x11_tests.high_dpi). Each has the desktop's keyboard as soon as it shows,
-// with the focus on one of its controls, and Escape closes it at once,
-// handing the keyboard back to the window that opened it. The program runs
-// its own message loop; the person types on a thread of their own.
+// keyboard alone (a menu by its mnemonics, a shortcut) or with the mouse, or,
+// where no menu of the plain program opens them, straight away over its main
+// window, on an X server with a window manager (also at 144 dots per inch:
+// CTest's x11_tests.high_dpi). Each has the desktop's keyboard as soon as it
+// shows, with the focus on one of its controls, lies whole on the screen
+// however large its template in the interface font, and Escape closes it at
+// once, handing the keyboard back to the window that opened it. The program
+// runs its own message loop; the person types on a thread of their own.
 #include "X11Test.h"
 
 #include <algorithm>
@@ -22,10 +24,20 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
+#include "controls/CColorChooser.h"
+#include "controls/CFloatListDlg.h"
+#include "controls/CFloatListProperty.h"
 #include "controls/CTreePropertySheet.h"
+#include "foundation/StringTable.h"
+#include "import/dialogs/CFastImportDlg.h"
+#include "import/dialogs/CImportDlg.h"
+#include "import/dialogs/CImportErrorDlg.h"
+#include "import/dialogs/CImportFormatDlg.h"
 #include "platform/win32/utf8.h"
+#include "resources/resource.h"
 #include "services/app/ProgramSettings.h"
 #include "tests/app/ScriptedProgram.h"
+#include "tests/support/ColourGap.h"
 #include "tools/TraceGenerator.h"
 
 namespace program_dialogs_on_x11_test {
@@ -45,20 +57,27 @@ constexpr int kClosesWithinMs = 3000;  // "at once", with room for a loaded mach
 // its messages).
 struct UiThreadWork {
     std::mutex lock;
-    std::function<void()> task;  // guarded by lock
+    std::function<void()> task;     // guarded by lock
+    std::function<void()> opening;  // guarded by lock: runs a modal loop of its own
     std::atomic<bool> done{false};
+    std::atomic<bool> opened{false};
 };
 UiThreadWork* g_work = nullptr;
 
 void CALLBACK RunHandedWork(HWND, UINT, UINT_PTR, DWORD) {
-    std::function<void()> task;
+    std::function<void()> task, opening;
     {
         std::lock_guard<std::mutex> guard(g_work->lock);
         task.swap(g_work->task);
+        opening.swap(g_work->opening);
     }
     if (task) {
         task();
         g_work->done = true;
+    }
+    if (opening) {
+        g_work->opened = true;
+        opening();
     }
 }
 
@@ -124,6 +143,8 @@ public:
     std::wstring Focused() { return screen_.FocusedTitle().value_or(L"(no window)"); }
     x11_test::Picture Capture(const RECT& screen) { return screen_.Capture(screen); }
     bool Listed(const std::wstring& title) { return screen_.ScreenRectOf(title).has_value(); }
+    std::optional<RECT> FrameOf(const std::wstring& title) { return screen_.ScreenRectOf(title); }
+    RECT Screen() { return screen_.Screen(); }
     void Click(POINT screen) {
         screen_.MoveMouse(screen);
         Pause();
@@ -139,6 +160,18 @@ public:
         }
         return Within(kShowsWithinMs, [&] { return work_.done.load(); });
     }
+    // Starts a task that runs until its dialog ends (a modal dialog of the
+    // program's that no menu of the plain program opens) on the
+    // user-interface thread; false when it did not start in time.
+    bool OpenOnUiThread(std::function<void()> opening) {
+        work_.opened = false;
+        {
+            std::lock_guard<std::mutex> guard(work_.lock);
+            work_.opening = std::move(opening);
+        }
+        return Within(kShowsWithinMs, [&] { return work_.opened.load(); });
+    }
+    HWND Main() const { return main_; }
     // The layer's active window and focus now.
     std::optional<LayerView> Layer() {
         LayerView view;
@@ -221,11 +254,19 @@ std::wstring ChooseInOpenDialog(Person& person, const std::string& path) {
     return person.MainTitle();
 }
 
+// A dialog of the program run over its main window straight away: the
+// plain program loads no import filters, and the value and colour dialogs
+// open from a property of the grid.
+std::wstring OpenOverTheMainWindow(Person& person, std::function<void(CWnd* main)> run) {
+    EXPECT_TRUE(person.OpenOnUiThread([run = std::move(run), main = person.Main()] { run(CWnd::FromHandle(main)); }))
+        << "the user-interface thread takes the dialog";
+    return person.MainTitle();
+}
+
 // The options sheet's page tree after Tab took the focus from it: the open
 // page's item still shows selected, a fill plainly apart from the tree's
 // background beside it.
 void ExpectPageItemShownWithoutFocus(Person& person) {
-    constexpr int kVisibleStep = 48;  // per colour channel, out of 255
     RECT label{}, client{};
     bool treeFocused = true;
     const bool answered = person.OnUiThread([&] {
@@ -248,12 +289,23 @@ void ExpectPageItemShownWithoutFocus(Person& person) {
     const x11_test::Picture picture = person.Capture(row);
     ASSERT_EQ(picture.width, row.right - row.left);
     const std::uint32_t fill = picture.At(1, 1), background = picture.At(picture.width - 2, 1);
-    auto channel = [](std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); };
-    int gap = 0;
-    for (int shift : {0, 8, 16})
-        gap = std::max(gap, std::abs(channel(fill, shift) - channel(background, shift)));
-    EXPECT_GE(gap, kVisibleStep) << "the open page's item shows selected: fill " << std::hex << fill
-                                 << ", background " << background;
+    EXPECT_GE(test::ChannelGap(fill, background), test::kPlainlyVisibleGap)
+        << "the open page's item shows selected: fill " << std::hex << fill << ", background " << background;
+}
+
+// The dialog's frame lies whole on the screen, where the person can reach
+// its caption and every control; none is larger than the screen.
+void ExpectOnTheScreen(Person& person, const std::wstring& title) {
+    const std::optional<RECT> frame = person.FrameOf(title);
+    ASSERT_TRUE(frame.has_value()) << "the desktop lists the dialog";
+    const RECT screen = person.Screen();
+    auto text = [](const RECT& r) {
+        return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+               std::to_string(r.bottom) + ")";
+    };
+    EXPECT_TRUE(frame->left >= screen.left && frame->top >= screen.top && frame->right <= screen.right &&
+                frame->bottom <= screen.bottom)
+        << "the dialog's frame " << text(*frame) << " lies within the screen " << text(screen);
 }
 
 const DialogCase kCases[] = {
@@ -316,6 +368,44 @@ const DialogCase kCases[] = {
          ExpectPageItemShownWithoutFocus(person);
          return person.MainTitle();
      }},
+    // The dialogs that size themselves from their templates in the
+    // interface font, the import dialog the tallest of them.
+    {"ImportDialog", L"Import Signal Data", L"Import Signal Data",
+     [](Person& person, const Situation&) {
+         return OpenOverTheMainWindow(person, [](CWnd* main) { CImportDlg(nullptr, main).DoModal(); });
+     }},
+    {"ImportMessagesDialog", L"Warnings and Errors during Import", L"Warnings and Errors during Import",
+     [](Person& person, const Situation&) {
+         return OpenOverTheMainWindow(person, [](CWnd* main) {
+             ImportMessageList messages;
+             messages[1] = {true, L"The file ends inside a record."};
+             messages[2] = {false, L"Two samples share one time; the second was left out."};
+             CImportErrorDlg(main, &messages, LoadText(IDS_IMPORT_ERRORS)).DoModal();
+         });
+     }},
+    {"ImportFormatDialog", L"Specify File Format", L"Specify File Format",
+     [](Person& person, const Situation& situation) {
+         return OpenOverTheMainWindow(person, [path = situation.notATrace](CWnd* main) {
+             CImportFormatDlg(main, L"", CString(platform::Utf8ToWide(path).c_str()), true).DoModal();
+         });
+     }},
+    {"ConversionDialog", L"Convert", L"Convert",
+     [](Person& person, const Situation& situation) {
+         return OpenOverTheMainWindow(person, [path = situation.notATrace](CWnd* main) {
+             CFastImportDlg(platform::Utf8ToWide(path).c_str(), nullptr, nullptr, main).DoModal();
+         });
+     }},
+    {"ValueListDialog", L"Reference Lines", L"Reference Lines",
+     [](Person& person, const Situation&) {
+         return OpenOverTheMainWindow(person, [](CWnd* main) {
+             CFloatListProperty lines(L"Reference Lines", L"", false);
+             CFloatListDlg(lines, main).DoModal();
+         });
+     }},
+    {"ColourDialog", L"Select Color", nullptr,
+     [](Person& person, const Situation&) {
+         return OpenOverTheMainWindow(person, [](CWnd*) { CColorChooser().Choose(RGB(0, 128, 255)); });
+     }},
     {"MessageBoxOfTheOptionsSheet", L"Orvalen viewer", L"Orvalen viewer",
      [](Person& person, const Situation& situation) {
          OpenOptionsSheet(person);
@@ -377,6 +467,8 @@ TEST_P(ProgramDialogsOnX11, AsItShowsItHasTheKeyboardAndEscapeClosesIt) {
                 const bool shown = at.KeyboardOn(title);
                 EXPECT_TRUE(shown) << "the dialog has the desktop's keyboard as it shows; it is with "
                                    << platform::WideToUtf8(at.Focused());
+                if (shown)
+                    ExpectOnTheScreen(at, title);
                 if (shown && dialog.caption) {
                     const std::optional<LayerView> layer = at.Layer();
                     EXPECT_TRUE(layer.has_value()) << "the layer answers";
@@ -386,6 +478,8 @@ TEST_P(ProgramDialogsOnX11, AsItShowsItHasTheKeyboardAndEscapeClosesIt) {
                         EXPECT_TRUE(layer->focusInside) << "the focus is on the dialog or one of its controls";
                     }
                 }
+                if (const char* look = std::getenv("ORVALEN_DIALOGS_LOOK_MS"))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(look)));
                 at.Tap(Key::Escape);
                 EXPECT_TRUE(at.KeyboardOn(opener, kClosesWithinMs))
                     << "Escape closes the dialog and the keyboard goes back to " << platform::WideToUtf8(opener)

@@ -193,6 +193,13 @@ Picture Desktop::Capture(const RECT& screen) {
     return picture;
 }
 
+RECT Desktop::Screen() {
+    if (!x_->display)
+        return RECT{};
+    const int screen = DefaultScreen(x_->display);
+    return RECT{0, 0, DisplayWidth(x_->display, screen), DisplayHeight(x_->display, screen)};
+}
+
 void Desktop::LockCaps(bool on) {
     if (!x_->display)
         return;

@@ -53,6 +53,8 @@ public:
     void Type(const std::string& text);
 
     Picture Capture(const RECT& screen);
+    // The whole screen, in screen pixels.
+    RECT Screen();
     // Where the server shows the top-level window of that title (its client
     // window, as the window manager keeps it), in screen pixels.
     std::optional<RECT> ScreenRectOf(const std::wstring& title);

@@ -265,6 +265,7 @@ void CVideoToolBox::LoadVideoAtCursor(bool play) {
     if (m_videoSignal != nullptr && cursor != -1)
         sample = video_samples::SampleAt(m_videoSignal, cursor);
     if (sample && !sample->gap) {
+        m_playerFile = sample->file;
         m_firstFrameTime = NAN;
         const std::wstring path = GetVideoFilePath(sample->file, m_firstFrameTime);
         if (path != m_openFile && player->GetState() != VIDEO_PLAYER_OPENING) {
@@ -282,6 +283,7 @@ void CVideoToolBox::LoadVideoAtCursor(bool play) {
     } else {
         LogMessage(CAT_VIDEO, L"No video at the red cursor: the player closes its file");
         player->Stop();
+        m_playerFile = 0;
         m_openFile.clear();
         m_pendingFile.clear();
     }
@@ -312,9 +314,7 @@ void CVideoToolBox::PlaybackStep() {
         return;
     std::int64_t cursor = GetCursorTime(true);
     if (player->IsOpen() && player->GetState() == VIDEO_PLAYER_PLAYING) {
-        LONGLONG position = 0;
-        player->GetPosition(&position, !std::isnan(m_firstFrameTime), FirstFrameOffset());
-        const double played = HundredNsToSeconds(position);
+        const double played = PlayerSeconds(*player).value_or(0);
         cursor = GetCursorTime(true);
         if (const std::optional<std::int64_t> next = video_samples::NextUnplayedTime(m_videoSignal, cursor, played))
             cursor = *next;
@@ -340,10 +340,45 @@ void CVideoToolBox::PlaybackStep() {
         StopVideo();
         cursor = end;
     }
+    MoveRedCursor(cursor);
+}
+
+std::optional<double> CVideoToolBox::PlayerSeconds(CVideoPlayer& player) const {
+    LONGLONG position = 0;
+    if (FAILED(player.GetPosition(&position, !std::isnan(m_firstFrameTime), FirstFrameOffset())))
+        return std::nullopt;
+    return HundredNsToSeconds(position);
+}
+
+// The box's own moves: the views and the other boxes follow, and the next
+// list update knows the cursor as the box left it.
+void CVideoToolBox::MoveRedCursor(std::int64_t cursor) {
     m_lastCursorTime = cursor;
     m_document->GetFlagList().PlaceCursor(doc::Cursor::Red, cursor);
     m_document->UpdateAllViews(nullptr, kHintFlags);
     NotifyToolBoxes(kFlagsToolBox, this, false);
+}
+
+// Playing, the red cursor runs up to a frame ahead of the picture (on the
+// first frame the player has not yet passed), and the player shows frames
+// until it pauses: at rest they agree. The player stops on the frame it
+// shows, the cursor goes to that frame's sample, and the frame at the cursor
+// is loaded, which is the one shown (or, where the trace names no sample of
+// that frame, the cursor's).
+void CVideoToolBox::StopPlayback(CVideoPlayer& player) {
+    const bool playing = player.IsOpen() && player.GetState() == VIDEO_PLAYER_PLAYING;
+    player.Pause();
+    const std::optional<double> shown = playing ? PlayerSeconds(player) : std::nullopt;
+    if (shown && m_document != nullptr) {
+        const std::int64_t cursor = GetCursorTime(true);
+        const std::int64_t stopped =
+            video_samples::ShownFrameTime(m_videoSignal, cursor, m_playerFile, *shown).value_or(cursor);
+        LogMessage(CAT_VIDEO, L"Playback stopped: the player at %.4f s, the red cursor at %lld ns", *shown,
+                   static_cast<long long>(stopped));
+        if (stopped != cursor)
+            MoveRedCursor(stopped);
+    }
+    LoadVideoAtCursor(false);
 }
 
 void CVideoToolBox::StopTimer() {
@@ -357,6 +392,7 @@ void CVideoToolBox::StopVideo() {
     LogMessage(CAT_VIDEO, L"The video stops: the player closes its file");
     if (CVideoPlayer* player = GetPlayer())
         player->Stop();
+    m_playerFile = 0;
     m_openFile.clear();
     m_pendingFile.clear();
     m_videoWindow.Invalidate();
@@ -393,7 +429,7 @@ BOOL CVideoToolBox::OnCommand(WPARAM wParam, LPARAM lParam) {
         } else {
             StopTimer();
             if (player != nullptr)
-                player->Pause();
+                StopPlayback(*player);
         }
         return TRUE;
     }

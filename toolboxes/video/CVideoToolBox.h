@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "controls/CImageButton.h"
@@ -88,6 +89,11 @@ private:
     void UpdatePlayButton(bool enable);
     void LoadVideoAtCursor(bool play);
     void PlaybackStep();
+    // The player's position in the file's frame times, seconds; none when it cannot tell.
+    std::optional<double> PlayerSeconds(CVideoPlayer& player) const;
+    void MoveRedCursor(std::int64_t cursor);
+    // The Play button let go: the player pauses, the cursor and the picture agree.
+    void StopPlayback(CVideoPlayer& player);
     LONGLONG FirstFrameOffset() const;
     void StopTimer();
     void StopVideo();
@@ -109,4 +115,5 @@ private:
     std::int64_t m_lastCursorTime = -1;
     UINT_PTR m_timerId = 0;
     double m_firstFrameTime;  // seconds; NaN: not given
+    std::uint16_t m_playerFile = 0;  // the number of the file the player was given last; 0: none
 };

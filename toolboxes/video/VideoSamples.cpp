@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "document/Signal.h"
@@ -35,7 +36,54 @@ struct LockedBlock {
     doc::SignalDataLock lock;
 };
 
+// The samples from the one covering a time on, in order, across blocks,
+// one block locked at a time.
+class SamplesFrom {
+public:
+    SamplesFrom(doc::Signal* signal, std::int64_t time)
+        : m_signal(signal), m_block(std::make_unique<LockedBlock>(signal, time)), m_index(m_block->IndexAt(time)) {}
+
+    // The sample covering the time; none when no locked block holds it.
+    std::optional<VideoSample> Covering() const {
+        if (m_index < 0)
+            return std::nullopt;
+        return ReadSample(m_block->data, m_block->times, static_cast<std::uint32_t>(m_index));
+    }
+    // The sample after the last one given; none once the data end (also at a
+    // block that does not lead past the previous one's end, as a damaged
+    // file may have: it would hold a walk there for ever).
+    std::optional<VideoSample> Next() {
+        if (m_index < 0)
+            return std::nullopt;
+        if (++m_index >= m_block->Count()) {
+            // The next block begins where this one ends.
+            const std::int64_t end = m_block->end;
+            const std::int64_t firstIndex = m_block->firstIndex;
+            m_block.reset();
+            m_block = std::make_unique<LockedBlock>(m_signal, end);
+            if (m_block->Count() == 0 || m_block->end <= end || m_block->firstIndex <= firstIndex) {
+                m_index = -1;
+                return std::nullopt;
+            }
+            m_index = 0;
+        }
+        return ReadSample(m_block->data, m_block->times, static_cast<std::uint32_t>(m_index));
+    }
+
+private:
+    doc::Signal* m_signal;
+    std::unique_ptr<LockedBlock> m_block;
+    std::int64_t m_index;  // of the sample given last in the locked block; -1: none
+};
+
 bool NotYetPlayed(const VideoSample& sample, double played) { return sample.frameTime >= played; }
+
+// The sample before one: the sample covering the nanosecond before its stamp.
+std::optional<VideoSample> SampleBefore(doc::Signal* signal, const VideoSample& sample) {
+    if (sample.time == std::numeric_limits<std::int64_t>::min())
+        return std::nullopt;
+    return SampleAt(signal, sample.time - 1);
+}
 
 }  // namespace
 
@@ -65,30 +113,46 @@ std::optional<VideoSample> SampleAt(doc::Signal* signal, std::int64_t time) {
 std::optional<std::int64_t> NextUnplayedTime(doc::Signal* signal, std::int64_t cursor, double played) {
     if (signal == nullptr)
         return std::nullopt;
-    auto block = std::make_unique<LockedBlock>(signal, cursor);
-    const std::int64_t at = block->IndexAt(cursor);
-    if (at < 0)
+    SamplesFrom samples(signal, cursor);
+    const std::optional<VideoSample> first = samples.Covering();
+    if (!first || first->gap || NotYetPlayed(*first, played))
         return std::nullopt;
-    const VideoSample first = ReadSample(block->data, block->times, static_cast<std::uint32_t>(at));
-    if (first.gap || NotYetPlayed(first, played))
+    while (const std::optional<VideoSample> sample = samples.Next())
+        if (sample->gap || sample->file != first->file || NotYetPlayed(*sample, played))
+            return sample->time;
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> ShownFrameTime(doc::Signal* signal, std::int64_t cursor, std::uint16_t file, double shown) {
+    if (signal == nullptr)
         return std::nullopt;
-    std::uint32_t next = static_cast<std::uint32_t>(at) + 1;
-    for (;;) {
-        for (std::uint32_t i = next; i < block->Count(); ++i) {
-            const VideoSample sample = ReadSample(block->data, block->times, i);
-            if (sample.gap || sample.file != first.file || NotYetPlayed(sample, played))
-                return sample.time;
+    const auto ofFile = [file](const std::optional<VideoSample>& sample) {
+        return sample && !sample->gap && sample->file == file;
+    };
+    const auto nearer = [shown](const VideoSample& sample, const VideoSample& than) {
+        return std::abs(sample.frameTime - shown) < std::abs(than.frameTime - shown);
+    };
+    std::optional<VideoSample> best;
+    {
+        SamplesFrom samples(signal, cursor);
+        best = samples.Covering();
+        if (ofFile(best)) {
+            const std::int64_t covering = best->time;
+            for (std::optional<VideoSample> next = samples.Next(); ofFile(next) && nearer(*next, *best);
+                 next = samples.Next())
+                best = next;
+            if (best->time != covering)
+                return best->time;
         }
-        // The next block begins where this one ends; one that does not lead
-        // past it would hold the walk here for ever.
-        const std::int64_t end = block->end;
-        const std::int64_t firstIndex = block->firstIndex;
-        block.reset();
-        block = std::make_unique<LockedBlock>(signal, end);
-        if (block->Count() == 0 || block->end <= end || block->firstIndex <= firstIndex)
-            return std::nullopt;
-        next = 0;
-    }
+    }  // one block locked at a time
+    if (best && !ofFile(best))
+        best = SampleBefore(signal, *best);  // the walk went on from the file's samples to a gap or another file
+    if (!ofFile(best))
+        return std::nullopt;
+    for (std::optional<VideoSample> before = SampleBefore(signal, *best); ofFile(before) && nearer(*before, *best);
+         before = SampleBefore(signal, *best))
+        best = before;
+    return best->time;
 }
 
 }  // namespace video_samples

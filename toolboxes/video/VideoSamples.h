@@ -41,4 +41,14 @@ std::optional<VideoSample> SampleAt(doc::Signal* signal, std::int64_t time);
 // end, as a damaged file may have).
 std::optional<std::int64_t> NextUnplayedTime(doc::Signal* signal, std::int64_t cursor, double played);
 
+// Where playback that stopped on the frame shown at shown seconds (the
+// player's position, the frame's time stamp in the file) leaves the cursor:
+// the time of the sample of that frame. Of the samples of file around the
+// cursor (from the one covering it, or from the one before when that one is
+// a gap or of another file, on or back without a gap or another file
+// between), the one whose frame time lies nearest: a file rounds its time
+// stamps by less than half a frame interval, so that the frame's own sample
+// is the nearest. None when neither sample is of the file.
+std::optional<std::int64_t> ShownFrameTime(doc::Signal* signal, std::int64_t cursor, std::uint16_t file, double shown);
+
 }  // namespace video_samples

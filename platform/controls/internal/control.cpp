@@ -102,6 +102,16 @@ COLORREF UnfocusedSelectionColour() {
                third(GetBValue(highlight), GetBValue(window)));
 }
 
+void FillSelection(HDC dc, const RECT& rect, bool focused) {
+    if (focused) {
+        FillRect(dc, &rect, GetSysColorBrush(COLOR_HIGHLIGHT));
+        return;
+    }
+    HBRUSH unfocused = CreateSolidBrush(UnfocusedSelectionColour());
+    FillRect(dc, &rect, unfocused);
+    DeleteObject(unfocused);
+}
+
 bool HidesFocus(HWND hwnd) { return (SendMessageW(hwnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) != 0; }
 
 bool HidesAccelerators(HWND hwnd) { return (SendMessageW(hwnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) != 0; }

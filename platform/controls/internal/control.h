@@ -72,6 +72,9 @@ HBRUSH ControlColours(HWND control, HDC dc, UINT ctlColorMessage);
 // that it reads apart from both the focused highlight and the background and
 // the window text stays legible on it, in light and dark palettes alike.
 COLORREF UnfocusedSelectionColour();
+// Fills a selected item: the highlight while the control has the focus, else
+// the unfocused selection's colour.
+void FillSelection(HDC dc, const RECT& rect, bool focused);
 
 // Whether the window hides focus rectangles or keyboard underlines now.
 bool HidesFocus(HWND hwnd);

@@ -6,7 +6,9 @@
 // decoded. When decoding catches up, so does the position: frames decoded
 // late show at once until it is on time again, and playback leaves out
 // frames up to a key frame the real position has passed (PlayStep). Its
-// owner guards it.
+// owner guards it, also while PlayStep makes a frame current without that
+// guard (Presenting), so that a pause from another thread can wait for that
+// frame and stand on it (PauseOnShownFrame).
 #pragma once
 
 #include <algorithm>
@@ -59,6 +61,10 @@ public:
     // The position waits at limit from now on.
     void HoldAt(int64_t limit) { m_hold = limit; }
 
+    // A frame is being made current for this position.
+    void SetPresenting(bool presenting) { m_presenting = presenting; }
+    bool Presenting() const { return m_presenting; }
+
     // How long decoding a frame takes on the clock, as playback measures it:
     // the median of the last kDecodeTimes decodes, so that one that the
     // system held up does not count; 0 until there are that many.
@@ -85,6 +91,7 @@ private:
     int64_t m_end = std::numeric_limits<int64_t>::max();
     double m_rate = 1.0;
     bool m_playing = false;
+    bool m_presenting = false;
     static constexpr size_t kDecodeTimes = 5;
     std::array<int64_t, kDecodeTimes> m_decodeTimes{};  // clock units, the latest at (m_decodes - 1) % kDecodeTimes
     size_t m_decodes = 0;

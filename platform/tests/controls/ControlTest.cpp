@@ -1,5 +1,6 @@
 #include "ControlTest.h"
 
+#include "tests/support/ColourGap.h"
 #include "tests/support/PumpMessages.h"
 
 #include <cstdio>
@@ -145,6 +146,38 @@ COLORREF ControlTest::Pixel(HWND hwnd, int x, int y) {
     UpdateWindow(hwnd);
     Pump();
     return platform::GetWindowPixel(hwnd, x, y);
+}
+
+void ControlTest::ExpectSelectionShownWithoutFocusOnlyWhenAlwaysShown(HWND control, HWND elsewhere, RECT item,
+                                                                      bool alwaysShown) {
+    const POINT fill{item.left + 1, item.top + 1};
+    SetFocus(control);
+    Pump();
+    EXPECT_EQ(Pixel(control, fill.x, fill.y), GetSysColor(COLOR_HIGHLIGHT)) << "focused";
+
+    SetFocus(elsewhere);
+    Pump();
+    ASSERT_EQ(GetFocus(), elsewhere);
+    using test::ChannelGap, test::kPlainlyVisibleGap;
+    const COLORREF background = GetSysColor(COLOR_WINDOW);
+    const COLORREF unfocused = Pixel(control, fill.x, fill.y);
+    int darkText = 0;
+    for (int y = item.top; y < item.bottom; ++y)
+        for (int x = item.left; x < item.right; ++x)
+            darkText += ChannelGap(Pixel(control, x, y), GetSysColor(COLOR_WINDOWTEXT)) < kPlainlyVisibleGap;
+    EXPECT_GT(darkText, 0) << "the text reads in the window text colour";
+    if (alwaysShown) {
+        EXPECT_GE(ChannelGap(unfocused, background), kPlainlyVisibleGap) << "the selection is plain to see";
+        EXPECT_GE(ChannelGap(unfocused, GetSysColor(COLOR_HIGHLIGHT)), kPlainlyVisibleGap)
+            << "and unlike the focused highlight";
+        EXPECT_EQ(Pixel(control, item.right - 2, item.bottom - 2), unfocused) << "the whole item is filled";
+    } else {
+        EXPECT_EQ(unfocused, background);
+    }
+
+    SetFocus(control);
+    Pump();
+    EXPECT_EQ(Pixel(control, fill.x, fill.y), GetSysColor(COLOR_HIGHLIGHT)) << "focused again";
 }
 
 void ControlTest::SaveScreenshot(HWND hwnd) {

@@ -55,6 +55,15 @@ protected:
     // The pixel of a control's surface after painting what is pending.
     COLORREF Pixel(HWND hwnd, int x, int y);
 
+    // How a selected item (its fill's rectangle in the control's client
+    // pixels) shows as the focus goes from the control to `elsewhere` and
+    // back: highlighted with the focus; without it, when the selection is
+    // always shown, filled whole in a colour plainly apart from the background
+    // and from the highlight, else like the background, its text in the window
+    // text colour either way.
+    void ExpectSelectionShownWithoutFocusOnlyWhenAlwaysShown(HWND control, HWND elsewhere, RECT item,
+                                                             bool alwaysShown);
+
     HWND parent_ = nullptr;
     std::vector<Notice> notices_;
     std::vector<DRAWITEMSTRUCT> drawn_;     // WM_DRAWITEM as received

@@ -236,6 +236,26 @@ TEST_F(ListViews, RowsKeptByTheListWithoutACallbackMask) {
     EXPECT_EQ(changes_.size(), 5u);
 }
 
+// A list that always shows its selection keeps its selected row plain to see
+// while another control has the focus, as a tree does; without that style the
+// row looks like any other until the focus comes back.
+TEST_F(ListViews, SelectionStaysVisibleWithoutFocusOnlyWhenAlwaysShown) {
+    for (const bool alwaysShown : {true, false}) {
+        SCOPED_TRACE(alwaysShown ? "LVS_SHOWSELALWAYS" : "no LVS_SHOWSELALWAYS");
+        HWND list = List(alwaysShown ? LVS_SHOWSELALWAYS : 0, 3, false);
+        HWND next = Make(WC_BUTTONW, L"Next", WS_TABSTOP | BS_PUSHBUTTON, RECT{320, 10, 390, 40}, kList + 1);
+        LVITEMW select{};
+        select.stateMask = LVIS_SELECTED;
+        select.state = LVIS_SELECTED;
+        SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&select));
+        RECT label{LVIR_LABEL, 0, 0, 0};
+        ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&label)));
+        ExpectSelectionShownWithoutFocusOnlyWhenAlwaysShown(list, next, label, alwaysShown);
+        DestroyWindow(next);
+        DestroyWindow(list);
+    }
+}
+
 TEST_F(ListViews, IndexesOutsideTheListAreRefused) {
     HWND list = List(0, 3);
     RECT r{};

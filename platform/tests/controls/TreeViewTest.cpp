@@ -3,7 +3,6 @@
 #include "platform/afxwin/afxwin.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -404,11 +403,6 @@ TEST_F(TreeViews, SelectionAndBoldItemsShowInTheirPixels) {
 // and its text stays dark on it; without that style the item looks like any
 // other. The focus coming back brings the highlight back.
 TEST_F(TreeViews, SelectionStaysVisibleWithoutFocusOnlyWhenAlwaysShown) {
-    constexpr int kVisibleStep = 48;  // per colour channel, out of 255: a fill a person sees on the background
-    auto channelGap = [](COLORREF a, COLORREF b) {
-        return std::max({std::abs(GetRValue(a) - GetRValue(b)), std::abs(GetGValue(a) - GetGValue(b)),
-                         std::abs(GetBValue(a) - GetBValue(b))});
-    };
     for (const bool alwaysShown : {true, false}) {
         SCOPED_TRACE(alwaysShown ? "TVS_SHOWSELALWAYS" : "no TVS_SHOWSELALWAYS");
         Tree(TVS_HASBUTTONS | TVS_LINESATROOT | (alwaysShown ? TVS_SHOWSELALWAYS : 0));
@@ -416,34 +410,8 @@ TEST_F(TreeViews, SelectionStaysVisibleWithoutFocusOnlyWhenAlwaysShown) {
         const HTREEITEM shown = Insert(L"Display", 1);
         HWND next = Make(WC_BUTTONW, L"Next", WS_TABSTOP | BS_PUSHBUTTON, RECT{200, 10, 280, 40}, kTreeId + 1);
         SendMessageW(tree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(shown));
-        SetFocus(tree_);
         Pump();
-        const RECT label = LabelRect(shown);
-        const POINT fill{label.left + 1, label.top + 1};
-        EXPECT_EQ(Pixel(tree_, fill.x, fill.y), GetSysColor(COLOR_HIGHLIGHT)) << "focused";
-
-        SetFocus(next);
-        Pump();
-        ASSERT_EQ(GetFocus(), next);
-        const COLORREF background = GetSysColor(COLOR_WINDOW);
-        const COLORREF unfocused = Pixel(tree_, fill.x, fill.y);
-        int darkText = 0;
-        for (int y = label.top; y < label.bottom; ++y)
-            for (int x = label.left; x < label.right; ++x)
-                darkText += channelGap(Pixel(tree_, x, y), GetSysColor(COLOR_WINDOWTEXT)) < kVisibleStep;
-        EXPECT_GT(darkText, 0) << "the text reads in the window text colour";
-        if (alwaysShown) {
-            EXPECT_GE(channelGap(unfocused, background), kVisibleStep) << "the selection is plain to see";
-            EXPECT_GE(channelGap(unfocused, GetSysColor(COLOR_HIGHLIGHT)), kVisibleStep)
-                << "and unlike the focused highlight";
-            EXPECT_EQ(Pixel(tree_, label.right - 2, label.bottom - 2), unfocused) << "the whole label is filled";
-        } else {
-            EXPECT_EQ(unfocused, background);
-        }
-
-        SetFocus(tree_);
-        Pump();
-        EXPECT_EQ(Pixel(tree_, fill.x, fill.y), GetSysColor(COLOR_HIGHLIGHT)) << "focused again";
+        ExpectSelectionShownWithoutFocusOnlyWhenAlwaysShown(tree_, next, LabelRect(shown), alwaysShown);
         DestroyWindow(next);
         DestroyWindow(tree_);
     }

@@ -17,7 +17,7 @@
 #include "MediaEngines.h"
 #include "MediaFiles.h"
 #include "ManualClock.h"
-#include "platform/gdi/wingdi.h"
+#include "VideoWindows.h"
 #include "platform/media/mfmediaengine.h"
 #include "platform/user/winuser.h"
 
@@ -134,13 +134,61 @@ TEST_F(MediaEngineTest, PauseHoldsThePosition) {
     m_engine->Play();
     ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_PLAYING));
     m_clock->Advance(3 * kTenth);
-    ASSERT_TRUE(Eventually([&] { return m_engine->GetCurrentTime() == 2.3; }));
+    // The position reaches the frame's time before the frame shows.
+    ASSERT_TRUE(Eventually([&] {
+        LONGLONG pts = 0;
+        return m_engine->OnVideoStreamTick(&pts) == S_OK && pts == 2 * kSecond + 3 * kTenth;
+    }));
     m_notify.Take();
     ASSERT_EQ(m_engine->Pause(), S_OK);
     ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_PAUSE));
     EXPECT_EQ(m_notify.Take(), (Events{MF_MEDIA_ENGINE_EVENT_TIMEUPDATE, MF_MEDIA_ENGINE_EVENT_PAUSE}));
     m_clock->Advance(5 * kTenth);
     EXPECT_DOUBLE_EQ(m_engine->GetCurrentTime(), 2.3);
+}
+
+// Pause takes effect when it returns: the position is the time of the
+// frame shown, and no frame follows, whether it comes before, while or after
+// playback makes the next frame current (a frame of 320 x 240 pixels is
+// converted without the engine's lock).
+TEST_F(MediaEngineTest, PauseStopsAtOnceOnTheFrameShown) {
+    TestVideoOptions options;
+    options.width = 320;
+    options.height = 240;
+    options.frames = 40;
+    Open(s_folder->Video("pausing.mkv", options));
+    LONGLONG shown = -1;
+    const RECT picture{0, 0, 320, 240};
+    const auto takeNewFrame = [&] {
+        LONGLONG pts = 0;
+        if (m_engine->OnVideoStreamTick(&pts) != S_OK)
+            return false;
+        m_engine->TransferVideoFrame(nullptr, nullptr, &picture, nullptr);  // no window: marks it drawn
+        shown = pts;
+        return true;
+    };
+    ASSERT_TRUE(takeNewFrame()) << "the first frame";
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(m_engine->Play(), S_OK);
+        ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_PLAYING, i + 1));
+        // The next frame is due; the engine looks at its clock every
+        // millisecond (ManualClock), then decodes and converts it.
+        m_clock->Advance(kTenth + (i % 3) * kTenth / 3);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(250 * (i % 9));
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        ASSERT_EQ(m_engine->Pause(), S_OK);
+        const double position = m_engine->GetCurrentTime();
+        takeNewFrame();
+        EXPECT_EQ(std::llround(position * kSecond), shown) << position;
+        ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_PAUSE, i + 1));
+        m_clock->Advance(kTenth);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        EXPECT_FALSE(takeNewFrame()) << "a frame after the pause: " << shown;
+        EXPECT_EQ(m_engine->GetCurrentTime(), position);
+    }
+    EXPECT_GE(shown, 2 * kSecond + 5 * kTenth) << "played on from pause to pause";
 }
 
 TEST_F(MediaEngineTest, SeekingSendsSeekingThenSeekedAndKeepsWithinTheFile) {
@@ -176,26 +224,10 @@ TEST_F(MediaEngineTest, StreamTickOffersEachNewFrameOnce) {
     EXPECT_EQ(m_engine->OnVideoStreamTick(nullptr), E_POINTER);
 }
 
-// The colour in the middle of the window's client area and at its top edge.
-COLORREF PixelAt(HWND window, int x, int y) {
-    HDC dc = GetDC(window);
-    const COLORREF colour = GetPixel(dc, x, y);
-    ReleaseDC(window, dc);
-    return colour;
-}
-
-uint32_t AsRgb(COLORREF colour) { return GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour); }
-
 class MediaEngineWindowTest : public MediaEngineTest {
 protected:
     void SetUp() override {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &DefWindowProcW;
-        wc.lpszClassName = L"MediaEngineTestWindow";
-        RegisterClassExW(&wc);
-        m_window = CreateWindowExW(0, wc.lpszClassName, L"video", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr,
-                                   nullptr, nullptr, nullptr);
+        m_window = MakeVideoWindow(200, 200);
         ASSERT_NE(m_window, nullptr);
         MediaEngineTest::SetUp();
     }
@@ -218,12 +250,12 @@ TEST_F(MediaEngineWindowTest, TransferDrawsTheFrameOfThePositionKeptToItsShape) 
         if (m_engine->OnVideoStreamTick(&pts) == S_OK) {
             ASSERT_EQ(m_engine->TransferVideoFrame(nullptr, nullptr, &client, &border), S_OK);
         }
-        EXPECT_TRUE(ColourNear(AsRgb(PixelAt(m_window, 100, 100)), TestFrameColour(c.frame))) << c.position;
+        EXPECT_TRUE(ColourNear(WindowColourAt(m_window, 100, 100), TestFrameColour(c.frame))) << c.position;
     }
     // 64 x 48 pixels of aspect 4:3 show 16:9: bars above and below in a square.
-    EXPECT_EQ(AsRgb(PixelAt(m_window, 100, 20)), 0x604020u);
-    EXPECT_EQ(AsRgb(PixelAt(m_window, 100, 180)), 0x604020u);
-    EXPECT_NE(AsRgb(PixelAt(m_window, 100, 50)), 0x604020u);
+    EXPECT_EQ(WindowColourAt(m_window, 100, 20), 0x604020u);
+    EXPECT_EQ(WindowColourAt(m_window, 100, 180), 0x604020u);
+    EXPECT_NE(WindowColourAt(m_window, 100, 50), 0x604020u);
 }
 
 // The engine presents frames itself: each new current frame (the opened

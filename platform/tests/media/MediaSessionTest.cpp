@@ -8,10 +8,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "MediaFiles.h"
 #include "ManualClock.h"
+#include "VideoWindows.h"
 #include "platform/media/mfidl.h"
 
 namespace platform_media_session_test {
@@ -119,8 +121,9 @@ protected:
     }
 
     // Resolves the file and builds the topology the player builds: the
-    // selected video stream from the source node to the renderer's output node.
-    HRESULT OpenTopology(const std::string& name) {
+    // selected video stream from the source node to the renderer's output
+    // node, which draws into window (none: nowhere).
+    HRESULT OpenTopology(const std::string& name, HWND window = nullptr) {
         IMFSourceResolver* resolver = nullptr;
         MFCreateSourceResolver(&resolver);
         MF_OBJECT_TYPE type{};
@@ -151,7 +154,7 @@ protected:
             handler->Release();
             EXPECT_EQ(major, MFMediaType_Video);
             IMFActivate* renderer = nullptr;
-            MFCreateVideoRendererActivate(nullptr, &renderer);
+            MFCreateVideoRendererActivate(window, &renderer);
             IMFTopologyNode* sourceNode = nullptr;
             IMFTopologyNode* outputNode = nullptr;
             MFCreateTopologyNode(MF_TOPOLOGY_SOURCESTREAM_NODE, &sourceNode);
@@ -174,8 +177,8 @@ protected:
         return hr;
     }
 
-    void OpenReady() {
-        ASSERT_EQ(OpenTopology("flat.mkv"), S_OK);
+    void OpenReady(const std::string& name = "flat.mkv", HWND window = nullptr) {
+        ASSERT_EQ(OpenTopology(name, window), S_OK);
         ASSERT_TRUE(m_recorder->WaitFor(MESessionTopologyStatus));
         EXPECT_EQ(m_recorder->Take(), (Events{MESessionTopologySet, MESessionTopologyStatus}));
         EXPECT_EQ(m_recorder->TopologyStatus(), MF_TOPOSTATUS_READY);
@@ -266,6 +269,105 @@ TEST_F(MediaSessionTest, PauseAndCloseAreReportedInOrder) {
     ASSERT_TRUE(m_recorder->WaitFor(MESessionClosed));
     EXPECT_EQ(m_recorder->Take(), (Events{MESessionStarted, MESessionPaused, MESessionClosed}));
     m_rate->Release();
+}
+
+// Pause takes effect when it returns: the presentation clock stands at the
+// time of the frame the renderer shows, and no frame follows, whether it
+// comes before, while or after playback makes the next frame current.
+TEST_F(MediaSessionTest, PauseStopsAtOnceOnTheFrameShown) {
+    HWND window = MakeVideoWindow(320, 240);
+    ASSERT_NE(window, nullptr);
+    TestVideoOptions options;
+    options.width = 320;
+    options.height = 240;
+    options.frames = 40;
+    OpenReady(s_folder->Video("pausing.mkv", options), window);
+    IMFVideoDisplayControl* display = nullptr;
+    ASSERT_EQ(MFGetService(m_session, MR_VIDEO_RENDER_SERVICE, IID_IMFVideoDisplayControl,
+                           reinterpret_cast<void**>(&display)),
+              S_OK);
+    // The colour in the middle of the frame the renderer draws.
+    const auto colourShown = [&] {
+        EXPECT_EQ(display->RepaintVideo(), S_OK);
+        return WindowColourAt(window, 160, 120);
+    };
+    ASSERT_EQ(m_rate->SetRate(FALSE, 1.0f), S_OK);
+    MFTIME time = 0;
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        PROPVARIANT current;
+        PropVariantInit(&current);
+        ASSERT_EQ(m_session->Start(&GUID_NULL, &current), S_OK);
+        ASSERT_TRUE(m_recorder->WaitFor(MESessionStarted));
+        // The next frame is due; the session looks at its clock every
+        // millisecond (ManualClock), then decodes and converts it.
+        m_clock->Advance(kTenth + (i % 3) * kTenth / 3);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(250 * (i % 9));
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        ASSERT_EQ(m_session->Pause(), S_OK);
+        time = ClockTime();
+        const uint32_t shown = colourShown();
+        EXPECT_EQ((time - 2 * kSecond) % kTenth, 0) << "a frame's time: " << time;
+        EXPECT_TRUE(ColourNear(shown, TestFrameColour(static_cast<int>((time - 2 * kSecond) / kTenth))))
+            << time << " " << std::hex << shown;
+        ASSERT_TRUE(m_recorder->WaitFor(MESessionPaused));
+        m_recorder->Take();
+        m_clock->Advance(kTenth);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        EXPECT_EQ(colourShown(), shown) << "a frame after the pause";
+        EXPECT_EQ(ClockTime(), time);
+    }
+    EXPECT_GE(time, 2 * kSecond + 5 * kTenth) << "played on from pause to pause";
+    display->Release();
+    m_rate->Release();
+    m_session->Shutdown();
+    DestroyWindow(window);
+}
+
+// The older player shows its frame again by a start at rate 0 from its
+// paint: a start asks for a paint only while its frame is not painted yet,
+// so that a player at rest does not start and paint for ever.
+TEST_F(MediaSessionTest, AStartAsksForAPaintOnlyForAFrameNotPaintedYet) {
+    HWND window = MakeVideoWindow(64, 48);
+    ASSERT_NE(window, nullptr);
+    ValidateRect(window, nullptr);
+    OpenReady("flat.mkv", window);
+    IMFVideoDisplayControl* display = nullptr;
+    ASSERT_EQ(MFGetService(m_session, MR_VIDEO_RENDER_SERVICE, IID_IMFVideoDisplayControl,
+                           reinterpret_cast<void**>(&display)),
+              S_OK);
+    // Frames are converted at their size in the window, the current one again
+    // once the window tells it.
+    const RECT client{0, 0, 64, 48};
+    ASSERT_EQ(display->SetVideoPosition(nullptr, &client), S_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ValidateRect(window, nullptr);
+    ASSERT_EQ(m_rate->SetRate(FALSE, 0.0f), S_OK);
+    const struct {
+        const char* name;
+        LONGLONG position;
+        bool paint;  // asked for
+    } cases[] = {
+        {"the first frame, not painted yet", 2 * kSecond, true},
+        {"the same frame again, painted", 2 * kSecond, false},
+        {"another frame", 2 * kSecond + 3 * kTenth, true},
+        {"that frame again, painted", 2 * kSecond + 3 * kTenth, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(StartAt(c.position), S_OK);
+        ASSERT_TRUE(m_recorder->WaitFor(MESessionScrubSampleComplete));
+        m_recorder->Take();
+        RECT update{};
+        EXPECT_EQ(GetUpdateRect(window, &update, FALSE) != FALSE, c.paint);
+        ASSERT_EQ(display->RepaintVideo(), S_OK);
+        ValidateRect(window, nullptr);
+    }
+    display->Release();
+    m_rate->Release();
+    m_session->Shutdown();
+    DestroyWindow(window);
 }
 
 TEST_F(MediaSessionTest, AFileThatCannotBeResolvedGivesItsCode) {
