@@ -140,18 +140,19 @@ void COrvalenDoc::OnCloseDocument() {
         for (std::uint32_t remaining = 1; remaining > 0;)
             if (trace->PurgeDetachedSignals(remaining) != DM::StorageResult::Ok)
                 break;
-        // The purge goes into the file with the last save.
-        if (saved == DM::StorageResult::Ok && !trace.IsReadOnly())
-            saved = trace->Save();
         const std::wstring cause = saved != DM::StorageResult::Ok ? StorageFailureText() : std::wstring();
         // The removed ones too: their storage signals go with the trace.
         DeleteAllGuiSignals();
         SetCurrentIndex(-1);
         SetAnchorIndex(-1);
-        // The trace's close saves once more, the newest records: what it
-        // reports is what the file holds in the end, also after a failed save.
+        // The trace's close saves once more: the newest records, the purge,
+        // and what the trace changed on its own (its time merge). After a
+        // failed save, what it reports is what the file holds in the end.
+        // After one that succeeded the settings and flags are in the file
+        // whatever it reports: it saves none of them that the save did not,
+        // and a failed close keeps the last save.
         const DM::StorageResult closed = trace.Close();
-        if (closed != DM::StorageResult::BlockLocked)
+        if (saved != DM::StorageResult::Ok && closed != DM::StorageResult::BlockLocked)
             saved = closed;
         // What the last save could not put into the file is lost with the
         // document: the user learns it now, with the cause, not at the next

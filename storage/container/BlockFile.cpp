@@ -288,18 +288,26 @@ void BlockFile::FlushFile() {
 // directory before the header that names it: the header, rewritten in place,
 // is the one point at which the file passes from one state to the next.
 StorageResult BlockFile::CommitChanges() {
-    // Free space at the end of the file is no part of the last commit.
+    // Free space at the end of the file is no part of the last commit, nor
+    // are the copies whose marks are owed.
     CutFreeTail();
+    WriteOwedMarks(std::numeric_limits<std::uint64_t>::max());
     DirectoryPlan plan;
     if (StorageResult planned = PlanDirectory(plan); planned != StorageResult::Ok)
         return planned;
     const FreeArea written = plan.written;
+    FileHeader& header = plan.header;
+    header.SetMagicAndVersion(m_magics.front(), m_version);
+    header.SetDirectoryOffset(written.offset);
+    header.UpdateChecksum();
 
     const std::uint64_t lengthBefore = KnownLength();
     bool padded = false;
     std::optional<FreeArea> recordList;
     try {
-        recordList = WriteRecordList(written.offset);
+        // The list first, then the marks that make its copies live.
+        recordList = WriteRecordList(header, written.offset);
+        ShowHiddenCopies();
         m_file->Seek(written.offset);
         m_file->Write(m_staging.GetData(), m_staging.GetSize());
         ForgetOwedMarks(written.offset, written.End());
@@ -310,6 +318,8 @@ StorageResult BlockFile::CommitChanges() {
             padded = LengthenBy1(written.End());
         FlushFile();
     } catch (io::FileException*) {
+        if (recordList)  // of a commit that never was
+            m_owedMarks[recordList->offset] = kDirectoryCopy;
         // Nothing names these bytes: what the write added to the file goes
         // again where the file can, the rest stays free.
         try {
@@ -321,10 +331,6 @@ StorageResult BlockFile::CommitChanges() {
         throw;
     }
 
-    FileHeader& header = plan.header;
-    header.SetMagicAndVersion(m_magics.front(), m_version);
-    header.SetDirectoryOffset(written.offset);
-    header.UpdateChecksum();
     try {
         WriteHeader(header, written);
     } catch (io::FileException*) {
@@ -333,7 +339,7 @@ StorageResult BlockFile::CommitChanges() {
             m_header.SetFreeBytes(m_header.GetFreeBytes() + 1);
         }
         if (recordList)  // of a state that no header names
-            m_owedMarks[recordList->offset] = kBlockTypeDirectory;
+            m_owedMarks[recordList->offset] = kDirectoryCopy;
         throw;
     }
 
@@ -361,7 +367,7 @@ StorageResult BlockFile::CommitChanges() {
         if (area.offset < written.offset)
             OweMark(area.offset);
     if (recordList)
-        m_owedMarks[recordList->offset] = kBlockTypeDirectory;
+        m_owedMarks[recordList->offset] = kDirectoryCopy;
     WriteOwedMarks(written.offset);
     const bool allMarked = m_owedMarks.empty() || m_owedMarks.begin()->first >= written.offset;
     bool cut = CutBehindDirectory(written, allMarked ? 0 : 1);
@@ -388,6 +394,7 @@ StorageResult BlockFile::PlanDirectory(DirectoryPlan& plan) {
         freeAfter.AddJoined(area);
     {
         CriticalSectionLock lock(m_idLock);
+        IssueCommitId();
         plan.header = m_header;
     }
     return PlaceDirectory(plan.released, freeAfter, plan.header, plan.listed, plan.written);
@@ -575,13 +582,16 @@ StorageResult BlockFile::WriteBlock(BlockData& block) {
             if (StorageResult issued = IssueId(block); issued != StorageResult::Ok)
                 return issued;
         }
-        if (StorageResult encoded = EncodeBlock(block); encoded != StorageResult::Ok)
+        const std::uint16_t mark = WrittenMark(block.GetType());
+        if (StorageResult encoded = EncodeBlock(block, mark); encoded != StorageResult::Ok)
             return encoded;
         KeepFileLongerThanCommit();
         std::uint64_t position = PlaceAndWriteStaging();
         m_blocks[block.GetId()] = position;
         m_liveOffsets.insert(position);
         m_uncommittedCopies.insert(position);
+        if (mark != BlockHeader::kLiveMark)
+            m_hiddenCopies.insert(position);
         m_changedSinceCommit = true;
         if (block.GetType() == kBlockTypeXml)
             m_recordsWritten.insert(block.GetId());
@@ -628,6 +638,7 @@ StorageResult BlockFile::BeginRead(std::uint32_t id, BlockRead& read) {
     auto listed = m_blocks.find(id);
     if (listed == m_blocks.end())
         return StorageResult::BlockNotFound;
+    read.m_hidden = m_hiddenCopies.contains(listed->second);
     // Every call into a file that cannot read on several threads at once
     // holds the gate, the length asked here too.
     read.m_gate.Enter(m_readGate, ReadsShareTheGate());
@@ -680,7 +691,7 @@ void BlockFile::RegisterCompression(std::uint8_t id, ICompression* codec) {
     m_codecs[id] = codec;
 }
 
-StorageResult BlockFile::EncodeBlockInto(const BlockData& block, BlockBuffer& out) {
+StorageResult BlockFile::EncodeBlockInto(const BlockData& block, BlockBuffer& out, std::uint16_t mark) {
     ICompression* codec = FindCodec(block.GetCompression());
     if (!codec)
         return StorageResult::CompressionUnavailable;
@@ -696,6 +707,7 @@ StorageResult BlockFile::EncodeBlockInto(const BlockData& block, BlockBuffer& ou
     }
     out.Resize(BlockHeader::kSize + storedSize);
     BlockHeader header;
+    header.mark = mark;
     header.id = block.GetId();
     header.type = static_cast<std::uint8_t>(block.GetType());
     header.compression = static_cast<std::uint8_t>(block.GetCompression());
@@ -743,7 +755,7 @@ StorageResult BlockFile::ReadLocated(BlockRead& read, BlockData& out, BlockBuffe
         std::uint32_t got = ReadFully(read, offset, bytes, read.m_firstRead);
         std::optional<BlockHeader> header;
         if (got >= BlockHeader::kSize)
-            header = DecodeListedHeader(bytes, read.m_id);
+            header = DecodeListedHeader(bytes, read.m_id, read.m_hidden);
         // Sizes come from the file: nothing is allocated for bytes the file
         // cannot hold or a payload cannot decode to.
         if (!header || (header->rawSize != 0 && header->GetExtent() > length - offset)) {
@@ -844,21 +856,23 @@ StorageResult BlockFile::ReadLiveArea(std::uint64_t offset, std::uint32_t id, Fr
     return StorageResult::Ok;
 }
 
-// The header at offset if it is the live header of block id with a correct
-// checksum and keeps the rules of the format; nothing otherwise. A header of
-// another id than the one listed would let that other block be read,
-// rewritten or freed in its place.
+// The header at offset if it is the live header of block id (or the
+// unmarked one of a hidden record copy) with a correct checksum and keeps
+// the rules of the format; nothing otherwise. A header of another id than
+// the one listed would let that other block be read, rewritten or freed in
+// its place.
 std::optional<BlockHeader> BlockFile::ReadListedHeader(std::uint64_t offset, std::uint32_t id) {
     m_file->Seek(offset);
     std::uint8_t bytes[BlockHeader::kSize];
     if (m_file->Read(bytes, BlockHeader::kSize) < BlockHeader::kSize)
         return std::nullopt;
-    return DecodeListedHeader(bytes, id);
+    return DecodeListedHeader(bytes, id, m_hiddenCopies.contains(offset));
 }
 
-std::optional<BlockHeader> BlockFile::DecodeListedHeader(const std::uint8_t* bytes, std::uint32_t id) {
+std::optional<BlockHeader> BlockFile::DecodeListedHeader(const std::uint8_t* bytes, std::uint32_t id, bool hidden) {
     std::optional<BlockHeader> header = BlockHeader::Decode(bytes);
-    if (!header || header->mark != BlockHeader::kLiveMark || header->id != id)
+    const std::uint16_t mark = hidden ? BlockHeader::kNoMark : BlockHeader::kLiveMark;
+    if (!header || header->mark != mark || header->id != id)
         return std::nullopt;
     if (header->rawSize == 0 && header->storedSize != 0)  // an empty block has no payload
         return std::nullopt;
@@ -884,7 +898,9 @@ void BlockFile::RetireCopy(const FreeArea& area, std::uint8_t type, std::uint32_
 // would mix two saves. The index never relies on either mark, so a mark that
 // cannot be written is no failure: it is owed (WriteMark).
 void BlockFile::WriteDeletedMark(std::uint64_t offset) {
-    WriteMark(offset, TakeGivenUpType(offset));
+    const GivenUpCopy copy = TakeGivenUpCopy(offset);
+    if (m_hiddenCopies.erase(offset) == 0)  // a hidden copy has no mark to take away
+        WriteMark(offset, copy);
 }
 
 void BlockFile::ReleaseBlockArea(const FreeArea& area) {
@@ -995,6 +1011,7 @@ void BlockFile::ClearIndex() {
     m_uncommittedCopies.clear();
     m_givenUpCopies.clear();
     m_recordsWritten.clear();
+    m_hiddenCopies.clear();
     m_owedMarks.clear();
     m_mayHoldUnlistedCopies = false;
     m_changedSinceCommit = false;

@@ -16,15 +16,19 @@
 // again, and the file keeps to its live blocks.
 //
 // A scan of a file whose directory is lost (a repair) tells the copies of
-// the last commit from older ones by their marks, or by a live directory
-// whose copies are all whole. So the file never leaves a live copy that no
-// commit lists where such a scan could take it for the commit's
-// (BlockFileStaleCopies.cpp): until a commit has marked the copies it gave
-// up, a list of the records it wrote lies live ahead of its directory; a
-// mark that cannot be written is written again later; and while copies may
-// lie unmarked in its free space (written since the last commit, or given
-// up and not yet marked), the file is kept longer than its directory, which
-// tells an open after a kill to look for them and mark them.
+// the last commit's records from others by their marks, and by a live list
+// of records (RecordList.h) that names the header the file holds, as the
+// header that commits it or as the one it follows. So the file never leaves
+// a live record copy where such a scan could take it for the commit's
+// (BlockFileStaleCopies.cpp): a record is written without a mark, and its
+// commit writes its list before it marks the copies live; until that commit
+// has marked the copies it gave up, its list lies live ahead of its
+// directory; a mark that cannot be written is written again later, and the
+// lists name the records it leaves with two live copies meanwhile; and
+// while copies may lie live and unlisted in its free space (blocks written
+// since the last commit, or given up and not yet marked), the file is kept
+// longer than its directory, which tells an open after a kill to look for
+// them and mark them.
 //
 // Everything above sees only block ids and contents. Every failure is a
 // StorageResult; no exception leaves it (file exceptions are caught, their
@@ -103,6 +107,7 @@ private:
     std::uint64_t m_offset = 0;
     std::uint64_t m_fileLength = 0;  // as known when the read began
     std::uint32_t m_firstRead = 0;   // bytes that the first read takes
+    bool m_hidden = false;           // a record copy not yet marked live (BlockFile::m_hiddenCopies)
     // The block file's read gate, held from BeginRead until the file reads
     // are done.
     ReadGateHold m_gate;
@@ -216,8 +221,11 @@ private:
     void FlushFile();
 
     StorageResult CommitGated();
-    StorageResult EncodeBlock(const BlockData& block) { return EncodeBlockInto(block, m_staging); }
-    StorageResult EncodeBlockInto(const BlockData& block, BlockBuffer& out);
+    StorageResult EncodeBlock(const BlockData& block, std::uint16_t mark = BlockHeader::kLiveMark) {
+        return EncodeBlockInto(block, m_staging, mark);
+    }
+    StorageResult EncodeBlockInto(const BlockData& block, BlockBuffer& out,
+                                  std::uint16_t mark = BlockHeader::kLiveMark);
     // Whether a file read holds the read gate shared (the file reads on
     // several threads at once) rather than exclusively.
     bool ReadsShareTheGate() const { return m_file->ReadsAtOnceOnSeveralThreads(); }
@@ -239,7 +247,7 @@ private:
                                           std::uint32_t got);
     StorageResult ReadLiveArea(std::uint64_t offset, std::uint32_t id, FreeArea& area, std::uint8_t* type = nullptr);
     std::optional<BlockHeader> ReadListedHeader(std::uint64_t offset, std::uint32_t id);
-    static std::optional<BlockHeader> DecodeListedHeader(const std::uint8_t* bytes, std::uint32_t id);
+    static std::optional<BlockHeader> DecodeListedHeader(const std::uint8_t* bytes, std::uint32_t id, bool hidden);
     std::uint64_t PlaceAndWriteStaging();
     void RetireCopy(const FreeArea& area, std::uint8_t type, std::uint32_t id);
     void WriteDeletedMark(std::uint64_t offset);
@@ -250,13 +258,23 @@ private:
 
     // BlockFileStaleCopies.cpp: what keeps a copy that no commit lists from
     // passing for a block in a scan of the file.
-    std::optional<FreeArea> WriteRecordList(std::uint64_t directoryAt);
+    // A copy given up, or found live in free space: its block's id and type
+    // (an old directory or list of the file's own: id 0, type directory).
+    struct GivenUpCopy {
+        std::uint32_t id;
+        std::uint8_t type;
+    };
+    static constexpr GivenUpCopy kDirectoryCopy{kDirectoryId, kBlockTypeDirectory};
+    std::uint16_t WrittenMark(std::uint32_t type) const;
+    void IssueCommitId();
+    std::optional<FreeArea> WriteRecordList(const FileHeader& commits, std::uint64_t directoryAt);
+    void ShowHiddenCopies();
     bool MarksAfterHeader(const std::vector<FreeArea>& released, const FreeArea& written,
                           const std::optional<FreeArea>& recordList) const;
     static std::uint16_t GivenUpMark(std::uint8_t type);
-    std::uint8_t TakeGivenUpType(std::uint64_t offset);
+    GivenUpCopy TakeGivenUpCopy(std::uint64_t offset);
     void OweMark(std::uint64_t offset);
-    void WriteMark(std::uint64_t offset, std::uint8_t type);
+    void WriteMark(std::uint64_t offset, GivenUpCopy copy);
     void WriteOwedMarks(std::uint64_t before);
     void ForgetOwedMarks(std::uint64_t from, std::uint64_t to);
     void KeepFileLongerThanCommit();
@@ -309,17 +327,15 @@ private:
     std::vector<FreeArea> m_retiredCopies;
     absl::btree_set<std::uint64_t> m_uncommittedCopies;
     // Copies given up and not yet marked, by offset.
-    struct GivenUpCopy {
-        std::uint32_t id;
-        std::uint8_t type;
-    };
     absl::btree_map<std::uint64_t, GivenUpCopy> m_givenUpCopies;
     // The XML records written since the last commit.
     absl::btree_set<std::uint32_t> m_recordsWritten;
-    // Marks of given-up copies whose write failed (offset -> block type),
-    // written again at the next commit; forgotten once other bytes take
-    // their place.
-    absl::btree_map<std::uint64_t, std::uint8_t> m_owedMarks;
+    // The offsets of their copies that still carry no mark (WrittenMark):
+    // listed, read and rewritten as live ones are, marked live by the commit.
+    absl::btree_set<std::uint64_t> m_hiddenCopies;
+    // Marks of given-up copies whose write failed, by offset, written again
+    // at the next commit; forgotten once other bytes take their place.
+    absl::btree_map<std::uint64_t, GivenUpCopy> m_owedMarks;
     // The file may hold live copies that no commit lists: copies written
     // since the last commit, or given up and not yet marked. It is then kept
     // longer than the last commit's directory, by a byte of free space if

@@ -1,19 +1,28 @@
 // What keeps a copy that no commit lists from passing for a block when a
 // repair scans the file because its directory is lost. Such a scan tells
-// the copies of the last commit by their marks, and of two live copies of a
-// record takes the later one in the file, unless a live directory whose
-// copies are all whole says which. Copies given up are marked only after the
+// the copies of the last commit by their marks, and a record's copy by a
+// live list of records (RecordList.h) that names the header the file holds:
+// as the commit's, or as one of a commit after it that never reached its
+// header. Copies given up are marked only after the
 // header that gives them up (before it they still belong to the last
-// commit), and a copy written since the last commit is live until a commit
-// lists it or gives it up. So:
+// commit). So:
 //
-// - a commit lists the records it wrote in a directory block of their own
-//   ahead of its new directory, and marks that list, and its old directory,
-//   only after the copies it gave up: a scan of the file cut at the new
-//   directory finds, at every moment, a live list or directory of one whole
-//   save, or no live copy but the commit's (CommitChanges, WriteRecordList);
-// - a mark whose write fails is owed and written again at the next commit,
-//   until other bytes take its place;
+// - a record copy is written without a mark, which a scan passes over, and
+//   is marked live by the commit that lists it, once that commit's list is
+//   written: whenever the file holds a live record copy that its header
+//   does not name, it holds the live list that names it too
+//   (WrittenMark, WriteRecordList, ShowHiddenCopies);
+// - the list lies ahead of the last commit's directory and of the new one,
+//   so that a cut of the file at either, or a byte before it, leaves it
+//   whole; it is marked, and the old directory, only after the copies the
+//   commit gave up: a scan of the file cut there finds, at every moment,
+//   the list of the commit the header names while a record has a live copy
+//   of an older save;
+// - a mark whose write fails is owed and written again at the next commit
+//   (first thing, as the copy is no part of the last commit), until other
+//   bytes take its place; the next commit's list names the record's copy
+//   meanwhile, so that the list of the commit the header names tells every
+//   record with two live copies apart;
 // - while the file may hold such copies unmarked, it is longer than its last
 //   commit's directory, by a byte of free space if nothing else lies there.
 //   A commit that marked everything cuts it back. An open that finds the
@@ -27,6 +36,7 @@
 #include "storage/common/LittleEndian.h"
 #include "storage/container/BlockDirectory.h"
 #include "storage/container/BlockFile.h"
+#include "storage/container/RecordList.h"
 
 namespace DM {
 
@@ -42,31 +52,83 @@ std::uint16_t BlockFile::GivenUpMark(std::uint8_t type) {
     return type == kBlockTypeXml ? BlockHeader::kNoMark : BlockHeader::kDeletedMark;
 }
 
-// The new copies of the records written since the last commit, listed in a
-// directory block of their own (no free areas) that ends a byte or more
-// ahead of the new directory, so that a cut of the file at that directory,
-// or a byte before it, leaves it whole. It lies in free space; a scan finds
-// it live until the commit has marked the copies it gave up, and it is
-// marked after them. Nothing when no record was written or no free area
-// ahead holds it.
-std::optional<FreeArea> BlockFile::WriteRecordList(std::uint64_t directoryAt) {
-    BlockDirectory contents;
+// The mark a new copy of a block of that type is written with: none for an
+// XML record of a file with a commit, whose next commit marks it live after
+// its list (ShowHiddenCopies). Until then a scan passes over it, and the
+// record's copy of the last commit is its only live one. A file never
+// committed holds no save for a record to be mixed with: there a scan
+// finds the records as written.
+std::uint16_t BlockFile::WrittenMark(std::uint32_t type) const {
+    return type == kBlockTypeXml && m_committedDirectory ? BlockHeader::kNoMark : BlockHeader::kLiveMark;
+}
+
+// Each commit issues an id that no block gets, so that its header names it
+// alone among the file's headers (RecordList.h). Under the id lock.
+void BlockFile::IssueCommitId() {
+    const std::uint32_t highest = m_header.GetHighestBlockId();
+    if (highest < kMaxBlockId)
+        m_header.SetHighestBlockId(highest + 1);
+}
+
+// The new copies of the records written since the last commit, and the
+// copies of the records whose older copy lies live in free space (its mark
+// owed), listed with the header the file holds and the header that commits
+// them, so that the list alone tells each of those records' copy (RecordList.h); in free
+// space that ends a byte or more ahead of the new directory and of the last
+// commit's, so that a cut of the file at either, or a byte before it, leaves
+// the list whole; ahead of every copy it lists where free space allows, so
+// that no cut at all leaves one of them without it. A scan finds it live
+// until the commit has marked the copies it gave up, and it is marked after
+// them. Nothing when no record was written or no free area ahead holds it.
+std::optional<FreeArea> BlockFile::WriteRecordList(const FileHeader& commits, std::uint64_t directoryAt) {
+    RecordList list;
+    std::uint64_t firstCopy = directoryAt;
     for (std::uint32_t id : m_recordsWritten)
+        if (auto listed = m_blocks.find(id); listed != m_blocks.end()) {
+            list.written.push_back({id, listed->second});
+            firstCopy = std::min(firstCopy, listed->second);
+        }
+    absl::btree_set<std::uint32_t> carried;
+    for (const auto& [offset, copy] : m_owedMarks)
+        if (copy.type == kBlockTypeXml && !m_recordsWritten.contains(copy.id))
+            carried.insert(copy.id);
+    for (std::uint32_t id : carried)
         if (auto listed = m_blocks.find(id); listed != m_blocks.end())
-            contents.blocks.push_back({id, listed->second});
-    if (contents.blocks.empty() || directoryAt == 0)
+            list.carried.push_back({id, listed->second});
+    if ((list.written.empty() && list.carried.empty()) || directoryAt == 0)
         return std::nullopt;
-    BlockData list(kBlockTypeDirectory, kCompressionZstd);
-    contents.EncodeInto(list);
-    if (EncodeBlockInto(list, m_recordListBytes) != StorageResult::Ok)
+    list.follows = CommitName::Of(m_committedHeader);
+    list.commits = CommitName::Of(commits);
+    BlockData contents(kBlockTypeDirectory, kCompressionZstd);
+    list.EncodeInto(contents);
+    if (EncodeBlockInto(contents, m_recordListBytes) != StorageResult::Ok)
         return std::nullopt;
-    std::optional<FreeArea> area = m_freeAreas.FindBestFit(m_recordListBytes.GetSize(), directoryAt - 1);
+    const std::uint64_t size = m_recordListBytes.GetSize();
+    std::uint64_t endBy = directoryAt - 1;
+    if (m_committedDirectory)
+        endBy = std::min(endBy, m_committedDirectory->offset - 1);
+    std::optional<FreeArea> area = m_freeAreas.FindBestFit(size, std::min(endBy, firstCopy));
+    if (!area)
+        area = m_freeAreas.FindBestFit(size, endBy);
     if (!area)
         return std::nullopt;
     m_file->Seek(area->offset);
     m_file->Write(m_recordListBytes.GetData(), m_recordListBytes.GetSize());
-    ForgetOwedMarks(area->offset, area->offset + m_recordListBytes.GetSize());
-    return FreeArea{area->offset, m_recordListBytes.GetSize()};
+    ForgetOwedMarks(area->offset, area->offset + size);
+    return FreeArea{area->offset, size};
+}
+
+// Marks live the record copies written without a mark since the last
+// commit; a failed write leaves the rest hidden for the next commit.
+void BlockFile::ShowHiddenCopies() {
+    std::uint8_t bytes[2];
+    StoreLe16(bytes, BlockHeader::kLiveMark);
+    while (!m_hiddenCopies.empty()) {
+        const std::uint64_t offset = *m_hiddenCopies.begin();
+        m_file->Seek(offset);
+        m_file->Write(bytes, sizeof bytes);
+        m_hiddenCopies.erase(m_hiddenCopies.begin());
+    }
 }
 
 // Whether the commit placing its directory at written has marks to write
@@ -80,25 +142,25 @@ bool BlockFile::MarksAfterHeader(const std::vector<FreeArea>& released, const Fr
            (!m_owedMarks.empty() && m_owedMarks.begin()->first < written.offset);
 }
 
-// The type of a copy given up, now that it is marked or owed a mark; an
-// old directory of the file's own is none of the given-up blocks.
-std::uint8_t BlockFile::TakeGivenUpType(std::uint64_t offset) {
-    auto copy = m_givenUpCopies.find(offset);
-    if (copy == m_givenUpCopies.end())
-        return kBlockTypeDirectory;
-    std::uint8_t type = copy->second.type;
-    m_givenUpCopies.erase(copy);
-    return type;
+// A copy given up, now that it is marked or owed a mark; an old directory
+// of the file's own is none of the given-up blocks.
+BlockFile::GivenUpCopy BlockFile::TakeGivenUpCopy(std::uint64_t offset) {
+    auto found = m_givenUpCopies.find(offset);
+    if (found == m_givenUpCopies.end())
+        return kDirectoryCopy;
+    const GivenUpCopy copy = found->second;
+    m_givenUpCopies.erase(found);
+    return copy;
 }
 
 void BlockFile::OweMark(std::uint64_t offset) {
-    m_owedMarks[offset] = TakeGivenUpType(offset);
+    m_owedMarks[offset] = TakeGivenUpCopy(offset);
 }
 
 // A mark that cannot be written is owed.
-void BlockFile::WriteMark(std::uint64_t offset, std::uint8_t type) {
+void BlockFile::WriteMark(std::uint64_t offset, GivenUpCopy copy) {
     std::uint8_t bytes[2];
-    StoreLe16(bytes, GivenUpMark(type));
+    StoreLe16(bytes, GivenUpMark(copy.type));
     try {
         m_file->Seek(offset);
         m_file->Write(bytes, sizeof bytes);
@@ -106,7 +168,7 @@ void BlockFile::WriteMark(std::uint64_t offset, std::uint8_t type) {
     } catch (io::FileException* exception) {
         delete exception;
         ForgetLength();
-        m_owedMarks[offset] = type;
+        m_owedMarks[offset] = copy;
     }
 }
 
@@ -116,17 +178,17 @@ void BlockFile::WriteMark(std::uint64_t offset, std::uint8_t type) {
 // belongs to too.
 void BlockFile::WriteOwedMarks(std::uint64_t before) {
     auto owed = [&](bool directories) {
-        std::vector<std::pair<std::uint64_t, std::uint8_t>> marks;
+        std::vector<std::pair<std::uint64_t, GivenUpCopy>> marks;
         for (auto it = m_owedMarks.begin(); it != m_owedMarks.end() && it->first < before; ++it)
-            if ((it->second == kBlockTypeDirectory) == directories)
+            if ((it->second.type == kBlockTypeDirectory) == directories)
                 marks.push_back(*it);
         return marks;
     };
-    for (const auto& [offset, type] : owed(false))
-        WriteMark(offset, type);
+    for (const auto& [offset, copy] : owed(false))
+        WriteMark(offset, copy);
     if (owed(false).empty())
-        for (const auto& [offset, type] : owed(true))
-            WriteMark(offset, type);
+        for (const auto& [offset, copy] : owed(true))
+            WriteMark(offset, copy);
 }
 
 // Owed marks whose copies other bytes took (or a cut took) are owed no more.
@@ -201,9 +263,9 @@ void BlockFile::MarkUnlistedCopiesIn(const FreeArea& area, std::vector<std::uint
             if (LoadLe16(header) == BlockHeader::kLiveMark)
                 decoded = BlockHeader::Decode(header);
             if (decoded && decoded->type == kBlockTypeDirectory)
-                m_owedMarks[at + index] = decoded->type;
+                m_owedMarks[at + index] = kDirectoryCopy;
             else if (decoded)
-                WriteMark(at + index, decoded->type);
+                WriteMark(at + index, {decoded->id, decoded->type});
             const std::uint32_t rest = starts - index - 1;
             found = rest > 0 ? std::memchr(header + 1, BlockHeader::kLiveMarkFirstByte, rest) : nullptr;
         }

@@ -60,10 +60,13 @@ void CRepairer::ResetState() {
     m_sourceLength = 0;
     m_committedCopies.clear();
     m_hasCommit = false;
+    m_headerCommit.reset();
     m_highestSourceId = 0;
     m_liveCopies.clear();
     m_writtenFrom.clear();
     m_liveDirectories.clear();
+    m_liveRecordCopies.clear();
+    m_recordLists.clear();
     m_listedCopies.clear();
     m_recordsCutShort.clear();
     m_cutShort.reset();
@@ -134,6 +137,8 @@ void CRepairer::ReadCommittedDirectory() {
     // A file cut short keeps its header: the ids its records may still name.
     m_highestSourceId = header.GetHighestBlockId();
     std::uint64_t offset = header.GetDirectoryOffset();
+    if (offset >= DM::FileHeader::kSize)
+        m_headerCommit = DM::CommitName::Of(header);
     if (offset < DM::FileHeader::kSize || offset >= m_sourceLength || !CheckBlockHeader(offset) ||
         m_header.mark != DM::BlockHeader::kLiveMark || m_header.id != DM::BlockFile::kDirectoryId ||
         m_header.type != DM::kBlockTypeDirectory)
@@ -191,11 +196,13 @@ std::uint32_t CRepairer::BeginPhase() {
         // The blocks the repair makes get ids that no surviving record names
         // for a block the damage took.
         m_target.ReserveIdsUpTo(m_highestSourceId);
-        if (std::uint32_t taken = TakeWholeLiveDirectory(); taken != 0)
-            return taken;
-        if (!m_hasCommit)
-            if (std::uint32_t left = LeaveOutRecordsCutShort(); left != 0)
-                return left;
+        if (!m_hasCommit) {
+            std::uint32_t taken = m_headerCommit ? TakeRecordsOfHeaderCommit() : TakeWholeLiveDirectory();
+            if (taken == 0 && !m_hasCommit && !m_headerCommit)
+                taken = LeaveOutRecordsCutShort();
+            if (taken != 0)
+                return taken;
+        }
         m_nextCopy = m_queuedCopies.begin();
         m_phaseTotal = m_listedCopies.size() + m_queuedCopies.size();
     } else if (m_phase == 4) {
@@ -297,6 +304,8 @@ std::uint32_t CRepairer::ScanChunk() {
         if (!m_hasCommit) {
             m_liveCopies.push_back({at, m_header.id});
             m_writtenFrom[m_header.id] = at;
+            if (m_header.type == DM::kBlockTypeXml)
+                m_liveRecordCopies[m_header.id].push_back(at);
         }
         // With a commit, a copy it does not list is older or newer than the
         // commit: a save cut short, or one replaced since.
@@ -315,14 +324,17 @@ std::uint32_t CRepairer::ScanChunk() {
 
 // A live directory block of a file whose header names no sound one: the
 // directory of a commit whose header did not reach the disk whole, or of the
-// commit before it.
+// commit before it, or a commit's list of records (RecordList.h).
 void CRepairer::NoteLiveDirectory() {
     if (m_hasCommit || m_header.mark != DM::BlockHeader::kLiveMark || m_header.id != DM::BlockFile::kDirectoryId ||
         m_header.type != DM::kBlockTypeDirectory)
         return;
     std::optional<DM::BlockDirectory> directory = DM::BlockDirectory::Decode(m_decoded->GetData(), m_decoded->GetSize());
-    if (directory)
-        m_liveDirectories.push_back({std::move(directory->blocks)});
+    if (!directory)
+        return;
+    if (std::optional<DM::RecordList> list = DM::RecordList::From(*directory))
+        m_recordLists.push_back(std::move(*list));
+    m_liveDirectories.push_back({std::move(directory->blocks)});
 }
 
 // Every copy of a signal directory, live or deleted, tells where its data

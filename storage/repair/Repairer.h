@@ -8,16 +8,19 @@
 // Where the header names a sound directory (the state of the file's last
 // commit), the copies it lists are the blocks; any other copy, written after
 // the commit or an older one, counts as a deleted copy, taken only where no
-// listed copy is sound. A header that does not name one (torn while a commit
-// wrote it, or a file cut at its directory) leaves a live directory whose
-// every listed copy is whole to stand for it (RepairerLastCommit.cpp).
-// Without any (a file cut short or never committed), of two live copies the
-// later one in the file is taken; a committed file marks every copy that no
-// commit lists, so there is one as a rule, and until it has, a live list of
-// the records the commit wrote stands for it. A record whose later copy the
-// file's end cuts short is left out and logged. Of the deleted copies of an
-// XML record the later one in the file comes back, of any other block the
-// largest. Data blocks that no time block names (the
+// listed copy is sound. Where a sound header names a directory that is lost
+// (a file cut at its directory), a record comes back from the copy that the
+// newest live list of records naming that header gives it, else from its
+// one live copy; copies that a list of a later, unfinished commit names do
+// not come back, nor records whose ids the header had not issued; a record
+// whose copy of that save is lost, or whose copies nothing tells apart, is
+// left out and logged (RepairerLastCommit.cpp). A header that names no
+// directory (torn while a commit wrote it) leaves a live directory whose
+// every listed copy is whole to stand for it. Without any (a file never
+// committed), of two live copies the later one in the file is taken, but a
+// record whose later copy the file's end cuts short is left out and logged.
+// Of the deleted copies of an XML record the later one in the file comes
+// back, of any other block the largest. Data blocks that no time block names (the
 // list of their shared time block lost) are placed by what the blocks hold
 // where it tells their place, else left out and logged
 // (RepairerPlacement.cpp). Signals whose "Source" record is lost come back
@@ -57,6 +60,7 @@
 #include "storage/container/BlockFile.h"
 #include "storage/container/BlockHeader.h"
 #include "storage/container/IFile.h"
+#include "storage/container/RecordList.h"
 #include "storage/container/NoCompression.h"
 #include "storage/container/SnappyCompression.h"
 #include "storage/container/ZlibCompression.h"
@@ -140,6 +144,8 @@ private:
     // the header names no sound directory.
     std::uint32_t TakeWholeLiveDirectory();
     bool ListsWholeCopies(const std::vector<DM::DirectoryEntry>& blocks);
+    std::uint32_t TakeRecordsOfHeaderCommit();
+    std::uint32_t LeaveOutRecord(std::uint32_t id, const wchar_t* why);
     std::uint32_t LeaveOutRecordsCutShort();
     void ReadSourceBytes(std::uint64_t position, std::uint8_t* out, std::uint32_t count, std::uint32_t& got);
     DM::ICompression* FindDecoder(std::uint32_t compression);
@@ -227,6 +233,9 @@ private:
     // its header names a sound directory.
     std::map<std::uint32_t, std::uint64_t> m_committedCopies;
     bool m_hasCommit = false;
+    // The commit that the source's sound header names, its directory sound
+    // or not; nothing when the header is torn or names none.
+    std::optional<DM::CommitName> m_headerCommit;
     // The highest block id of the source: its header's, or of any block found.
     std::uint32_t m_highestSourceId = 0;
     // Without a sound directory named by the header: every live copy the
@@ -238,6 +247,10 @@ private:
     std::vector<std::pair<std::uint64_t, std::uint32_t>> m_liveCopies;
     std::map<std::uint32_t, std::uint64_t> m_writtenFrom;
     std::vector<LiveDirectory> m_liveDirectories;
+    // Of those, the XML records' copies (id -> offsets in file order) and
+    // the directory blocks that read as lists of records.
+    std::map<std::uint32_t, std::vector<std::uint64_t>> m_liveRecordCopies;
+    std::vector<DM::RecordList> m_recordLists;
     // The copies that a live directory standing for the last commit lists
     // where the scan took another one: copied in phase 1.
     std::vector<std::uint64_t> m_listedCopies;

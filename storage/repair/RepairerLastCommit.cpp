@@ -1,12 +1,16 @@
 // Which copies stand for the last commit when the source's header names no
-// sound directory: a directory torn in its commit's header write, or a file
-// cut short. Where a live directory found by the scan lists only whole
-// copies, its state is taken whole. Without one, the scan's rule holds (of
+// sound directory. A sound header whose directory is lost (a file cut at
+// its directory): the records come from the lists of records that name it
+// (TakeRecordsOfHeaderCommit). A header torn in its commit's header write:
+// where a live directory found by the scan lists only whole copies, its
+// state is taken whole. A file never committed: the scan's rule holds (of
 // two live copies the later one in the file), but never for a record whose
 // later copy the file's end cuts short: its older copies are of another
 // save, so it is left out, and told.
 #include <algorithm>
 #include <limits>
+#include <set>
+#include <utility>
 
 #include "foundation/Log.h"
 #include "storage/repair/Repairer.h"
@@ -89,22 +93,109 @@ std::uint32_t CRepairer::LeaveOutRecordsCutShort() {
         auto taken = m_writtenFrom.find(id);
         if (taken != m_writtenFrom.end() && taken->second > offset)
             continue;  // a whole copy lies behind it
-        bool olderLeftOut = false;
         auto queued = m_queuedCopies.lower_bound({id, 0, std::numeric_limits<std::uint64_t>::max()});
-        while (queued != m_queuedCopies.end() && queued->id == id) {
-            queued = m_queuedCopies.erase(queued);
-            olderLeftOut = true;
-        }
-        if (taken != m_writtenFrom.end()) {
-            m_writtenFrom.erase(taken);
-            olderLeftOut = true;
-            if (std::uint32_t deleted = DeleteWrittenBlock(id); deleted != 0)
-                return deleted;
-        }
-        LogMessage(CAT_GENERAL,
-                   L"Repair: the record of block %u is left out: the end of the file cuts its newest copy "
-                   L"short%s",
-                   id, olderLeftOut ? L", and its older copies are of an earlier save" : L"");
+        const bool olderLeftOut =
+            taken != m_writtenFrom.end() || (queued != m_queuedCopies.end() && queued->id == id);
+        if (std::uint32_t left = LeaveOutRecord(
+                id, olderLeftOut ? L"the end of the file cuts its newest copy short, and its older copies are of "
+                                   L"an earlier save"
+                                 : L"the end of the file cuts its newest copy short");
+            left != 0)
+            return left;
     }
+    return 0;
+}
+
+// The records of the commit that the header names, whose directory is lost.
+// Its list of records names the copies it wrote and the copy of every record
+// that may have a copy of an older save live too; it lies live while one
+// may. A list that follows the header is of a commit that never reached its
+// header: the copies it wrote are of no save, nor are records whose ids the
+// header had not issued. A record that no list names has one live copy, the
+// header's (the file marks the others, and lists the record while it has
+// not); where it has more, or the end of the file cuts one short, nothing
+// tells which is the save's, and it is left out and told, as is a record
+// whose named copy is lost.
+std::uint32_t CRepairer::TakeRecordsOfHeaderCommit() {
+    const DM::CommitName header = *m_headerCommit;
+    std::map<std::uint32_t, std::uint64_t> named;
+    auto commitsHeader = [&](const DM::RecordList& list) { return list.commits == header; };
+    // Two alike: no file of ours holds such, and neither is to be trusted.
+    if (std::count_if(m_recordLists.begin(), m_recordLists.end(), commitsHeader) == 1) {
+        const DM::RecordList& list = *std::find_if(m_recordLists.begin(), m_recordLists.end(), commitsHeader);
+        for (const auto* entries : {&list.written, &list.carried})
+            for (const DM::DirectoryEntry& entry : *entries)
+                named[entry.id] = entry.offset;
+    }
+    // Only the copies such a list wrote: those it carries are the header's.
+    std::set<std::pair<std::uint32_t, std::uint64_t>> unfinished;
+    for (const DM::RecordList& list : m_recordLists)
+        if (list.follows == header && !(list.commits == header))
+            for (const DM::DirectoryEntry& entry : list.written)
+                unfinished.insert({entry.id, entry.offset});
+
+    std::set<std::uint32_t> ids;
+    for (const auto& [id, offsets] : m_liveRecordCopies)
+        ids.insert(id);
+    for (const auto& [id, offset] : m_recordsCutShort)
+        ids.insert(id);
+    for (const auto& [id, offset] : named)
+        ids.insert(id);
+    std::uint32_t unfinishedCopies = 0;
+    for (std::uint32_t id : ids) {
+        std::vector<std::uint64_t> whole;
+        std::optional<std::uint64_t> cutShort;
+        auto ofNoSave = [&](std::uint64_t offset) {
+            const bool ofNone = id > header.highestId || unfinished.contains({id, offset});
+            unfinishedCopies += ofNone ? 1 : 0;
+            return ofNone;
+        };
+        if (auto copies = m_liveRecordCopies.find(id); copies != m_liveRecordCopies.end())
+            for (std::uint64_t offset : copies->second)
+                if (!ofNoSave(offset))
+                    whole.push_back(offset);
+        if (auto cut = m_recordsCutShort.find(id); cut != m_recordsCutShort.end() && !ofNoSave(cut->second))
+            cutShort = cut->second;
+        std::optional<std::uint64_t> taken;
+        const wchar_t* why = nullptr;
+        if (auto listed = named.find(id); listed != named.end()) {
+            if (std::find(whole.begin(), whole.end(), listed->second) != whole.end())
+                taken = listed->second;
+            else if (cutShort == listed->second)
+                why = L"the end of the file cuts its copy of the last save short";
+            else
+                why = L"its copy of the last save is lost";
+        } else if (whole.size() == 1 && !cutShort) {
+            taken = whole.front();
+        } else if (cutShort) {
+            why = L"the end of the file cuts one of its copies short, and nothing tells which is of the last save";
+        } else if (!whole.empty()) {
+            why = L"its copies are of more than one save, and nothing tells which is of the last";
+        }
+        if (taken) {
+            auto written = m_writtenFrom.find(id);
+            if (written == m_writtenFrom.end() || written->second != *taken)
+                m_listedCopies.push_back(*taken);
+        } else if (std::uint32_t left = LeaveOutRecord(id, why); left != 0) {
+            return left;
+        }
+    }
+    if (unfinishedCopies != 0)
+        LogMessage(CAT_GENERAL, L"Repair: %u record copies of a save that did not finish are left out",
+                   unfinishedCopies);
+    return 0;
+}
+
+// Takes out of the repair every copy of the record the scan found, live or
+// deleted; told with why, unless it is no record of the save at all.
+std::uint32_t CRepairer::LeaveOutRecord(std::uint32_t id, const wchar_t* why) {
+    auto queued = m_queuedCopies.lower_bound({id, 0, std::numeric_limits<std::uint64_t>::max()});
+    while (queued != m_queuedCopies.end() && queued->id == id)
+        queued = m_queuedCopies.erase(queued);
+    if (m_writtenFrom.erase(id) != 0)
+        if (std::uint32_t deleted = DeleteWrittenBlock(id); deleted != 0)
+            return deleted;
+    if (why != nullptr)
+        LogMessage(CAT_GENERAL, L"Repair: the record of block %u is left out: %s", id, why);
     return 0;
 }

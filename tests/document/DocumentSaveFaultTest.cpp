@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@
 #include <thread>
 
 #include "platform/win32/errors.h"
+#include "storage/common/LittleEndian.h"
 #include "storage/container/BlockFile.h"
 #include "storage/container/BlockHeader.h"
 #include "storage/container/File.h"
@@ -42,11 +44,12 @@ namespace {
 using DM::StorageResult;
 using doc_test::Text;
 
-// Marks, Headers, Directories and Blocks fail every write of that kind that
-// the thread saving makes in one save: the deleted marks of freed copies
-// (their only two-byte writes, failures the storage passes over), the file
-// header, the directory block, or the other blocks.
-enum class Fault { None, Kill, IoError, DiskFull, Marks, Headers, Directories, Blocks };
+// Marks, LiveMarks, Headers, Directories and Blocks fail every write of that
+// kind that the thread saving makes in one save: the marks taken from freed
+// copies (two-byte writes, failures the storage passes over), the live marks
+// a commit gives its records' new copies (two-byte writes of the live mark),
+// the file header, the directory block, or the other blocks.
+enum class Fault { None, Kill, IoError, DiskFull, Marks, LiveMarks, Headers, Directories, Blocks };
 
 // What the file layer under the document's trace does: counts the writes
 // (data, length and flushes) that the thread that made it makes, and at the
@@ -138,7 +141,8 @@ private:
     }
     Fault KindOf(const void* buffer, std::uint32_t count) {
         if (count == 2)
-            return Fault::Marks;
+            return DM::LoadLe16(static_cast<const std::uint8_t*>(buffer)) == DM::BlockHeader::kLiveMark ? Fault::LiveMarks
+                                                                                                          : Fault::Marks;
         if (count == DM::FileHeader::kSize && GetPosition() == 0)
             return Fault::Headers;
         if (count < DM::BlockHeader::kSize)
@@ -396,7 +400,7 @@ TEST_F(DocumentSaveFaults, KilledSession) {
 
 // Every write of one kind that the thread saving makes in one save fails.
 // Deleted marks are passed over (their copies are old): every save is done.
-// A failed header, directory or block write fails its save, which is not
+// A failed live mark, header, directory or block write fails its save, which is not
 // told before the close; the saves after it put everything in, and only a
 // save lost at the close is told, the file keeping the save before it.
 // Always with every sample, and every record of the save it holds, readable.
@@ -419,6 +423,7 @@ TEST_F(DocumentSaveFaults, EveryWriteOfAKindFailingInOneSaveLosesNoSaveAfterIt) 
         bool told;  // a failure of the kind fails its save
     } cases[] = {
         {"deleted marks", Fault::Marks, false},
+        {"records' live marks", Fault::LiveMarks, true},
         {"header writes", Fault::Headers, true},
         {"directory writes", Fault::Directories, true},
         {"block writes", Fault::Blocks, true},
@@ -484,6 +489,58 @@ TEST_F(DocumentSaveFaults, ASaveAtCloseThatFailsOnceAndThenSucceedsIsNotToldAsLo
     const Stored after = ReadStored(path);
     ASSERT_EQ(after.opened, StorageResult::Ok);
     EXPECT_NE(after.records.document.find("Save 3"), std::string::npos) << "the close's second save put it in";
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::wstring() : boxes[0].text);
+}
+
+// The close's save puts the settings and flags in; the trace's own close
+// then meets a failed write of a block the trace changed by itself since
+// (as its time merge does while the document closes, when the flush thread
+// runs late), and keeps the last save: nothing of the document is lost, and
+// nothing is told.
+TEST_F(DocumentSaveFaults, AFailureOfTheTracesOwnCloseAfterTheSaveIsNotToldAsLost) {
+    // Its window goes between the document's save at close and the trace's
+    // close: a block of the trace changes there (to the same contents), and
+    // the next write of the thread fails once.
+    class ClosingView : public doc_test::RecordingView {
+    public:
+        std::function<void()> onDestroy;
+        BOOL DestroyWindow() override {
+            onDestroy();
+            return TRUE;
+        }
+    };
+    const std::wstring path = Generate("closed.ovtrace", FewSignals());
+    const Stored before = ReadStored(path);
+    ClosingView view;
+    COrvalenDoc* document = Open(path, &view);
+    ASSERT_NE(document, nullptr);
+    bool changed = false;
+    view.onDestroy = [&] {
+        DM::Trace& trace = *document->GetTraceHandle().GetTrace();
+        DM::TraceLock lock(trace);
+        test::ForEachSignal(trace, [&](DM::Signal& signal) {
+            if (changed)
+                return;
+            DM::Block* block = nullptr;
+            ASSERT_EQ(trace.GetStore().AccessBlock(test::DirBlockIdOf(signal), &block, DM::BlockAccessMode::Write),
+                      StorageResult::Ok);
+            trace.GetStore().ReleaseBlock(&block, DM::BlockAccessMode::Write, true);
+            changed = true;
+        });
+        // (A change's first write lengthens the file by a byte, which may
+        // fail unnoticed: the write after it fails.)
+        m_disk->lengthsUncounted = true;
+        m_disk->fault = Fault::IoError;
+        m_disk->failAt = m_disk->writes + 1;
+    };
+    Change(*document, 1);
+    Close(document);
+    ASSERT_TRUE(changed);
+    ASSERT_GE(m_disk->faultSave, 0) << "the trace's close made no write";
+    const Stored after = ReadStored(path);
+    ASSERT_EQ(after.opened, StorageResult::Ok);
+    EXPECT_NE(after.records.document.find("Save 1"), std::string::npos) << "the close's save put it in";
+    EXPECT_EQ(after.samples, before.samples);
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::wstring() : boxes[0].text);
 }
 

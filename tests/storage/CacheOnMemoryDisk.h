@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "storage/cache/BlockManager.h"
+#include "storage/trace/SignalBlockFormat.h"
 #include "tests/storage/LiveBlockScan.h"
 #include "tests/storage/TraceFileImage.h"
 #include "tests/support/FaultInjectingFile.h"
@@ -36,10 +37,13 @@ struct CacheOnMemoryDisk {
     DM::StorageResult Create() { return cache->Open(L"t.ovtrace", true, false); }
     DM::StorageResult OpenExisting(bool readOnly = false) { return cache->Open(L"t.ovtrace", false, readOnly); }
 
-    // A new block holding contents, released modified; its id.
+    // A new block holding contents, released modified; its id. A block of
+    // samples: the file writes it live at once, where a record's copy stays
+    // without its mark until a commit lists it.
     std::uint32_t Add(const Bytes& contents, std::int32_t priority = DM::kBlockPriorityDefault) {
         DM::Block* block = nullptr;
-        EXPECT_EQ(cache->CreateBlock(&block, DM::BlockAccessMode::Write, DM::kBlockTypeXml, DM::kCompressionNone),
+        EXPECT_EQ(cache->CreateBlock(&block, DM::BlockAccessMode::Write, DM::kBlockTypeSampleData,
+                                     DM::kCompressionNone),
                   DM::StorageResult::Ok);
         if (!block)
             return 0;

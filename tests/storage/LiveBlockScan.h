@@ -17,13 +17,16 @@ struct ScannedBlock {
     Bytes contents;
 };
 
-// Every live block whose header and payload are sound, in file order.
-inline std::vector<ScannedBlock> ScanLiveBlocks(const Bytes& file) {
+// Every block whose header and payload are sound, in file order: the live
+// ones, or with anyMark whatever their mark (a record's copy written since
+// the last commit has none until its commit, and a torn write of its live
+// mark leaves half of one).
+inline std::vector<ScannedBlock> ScanLiveBlocks(const Bytes& file, bool anyMark = false) {
     std::vector<ScannedBlock> found;
     AllCodecs codecs;
     for (std::size_t at = DM::FileHeader::kSize; at + DM::BlockHeader::kSize <= file.size(); ++at) {
         std::optional<DM::BlockHeader> header = DM::BlockHeader::Decode(file.data() + at);
-        if (!header || header->mark != DM::BlockHeader::kLiveMark || header->id == 0 ||
+        if (!header || (!anyMark && header->mark != DM::BlockHeader::kLiveMark) || header->id == 0 ||
             header->GetExtent() > file.size() - at)
             continue;
         DM::ICompression* codec = codecs.ById(header->compression);

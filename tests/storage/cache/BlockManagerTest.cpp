@@ -227,7 +227,7 @@ TEST(BlockCache, EvictionTakesLowPriorityFirstThenTheLongestUnlocked) {
         for (std::size_t i = 0; i < c.priorities.size(); ++i) {
             char name = static_cast<char>('A' + i);
             DM::Block*& block = held[name];
-            ASSERT_EQ(store.cache->CreateBlock(&block, Mode::Write, DM::kBlockTypeXml, DM::kCompressionNone),
+            ASSERT_EQ(store.cache->CreateBlock(&block, Mode::Write, DM::kBlockTypeSampleData, DM::kCompressionNone),
                       StorageResult::Ok);
             test::Fill(*block, Filler(100, static_cast<std::uint8_t>(i)));
             block->SetPriority(c.priorities[i] - '0');
@@ -490,10 +490,10 @@ TEST(BlockCache, ABlockChangedWhileASavePassWritesItStaysModified) {
         return s;
     };
     DM::Block* created = nullptr;
-    ASSERT_EQ(cache.CreateBlock(&created, Mode::Write, DM::kBlockTypeXml, DM::kCompressionNone), StorageResult::Ok);
+    ASSERT_EQ(cache.CreateBlock(&created, Mode::Write, DM::kBlockTypeSampleData, DM::kCompressionNone), StorageResult::Ok);
     std::uint32_t id = created->GetId();
     cache.ReleaseBlock(&created, Mode::Write, true);
-    ASSERT_EQ(cache.CreateBlock(&created, Mode::Write, DM::kBlockTypeXml, DM::kCompressionNone), StorageResult::Ok);
+    ASSERT_EQ(cache.CreateBlock(&created, Mode::Write, DM::kBlockTypeSampleData, DM::kCompressionNone), StorageResult::Ok);
     cache.ReleaseBlock(&created, Mode::Write, true);
     ASSERT_EQ(cache.SaveUnlockedModifiedBlocks(false), StorageResult::Ok);
     put(id, Filler(400, 1));

@@ -2,7 +2,8 @@
 // them (records rewritten, a save pass between the writes, a commit): the
 // writes whose failure the store passes over on purpose (the deleted mark of
 // a freed copy, the cut of the file's free end) failing all through one save,
-// a header write or header flush that fails, and a save pass on another
+// the marks that make a commit's records live, a header write or header
+// flush that fails, and a save pass on another
 // thread whose write fails or succeeds while the saving thread changes the
 // block it writes. Every save reported done is on the disk right after it,
 // and a close reported done leaves the last save.
@@ -144,10 +145,11 @@ struct Session {
     }
 };
 
-// What the calls a case fails are: the deleted mark of a freed copy (its
-// only two-byte write), the cut of the file's free end, the header (a write
-// of its size at 0), or the flush right after the header.
-enum class Kind { Mark, Cut, Header, HeaderFlush };
+// What the calls a case fails are: the deleted mark of a freed copy (a
+// two-byte write after the header), the live mark of a record's new copy (a
+// two-byte write before it), the cut of the file's free end, the header (a
+// write of its size at 0), or the flush right after the header.
+enum class Kind { Mark, RecordMark, Cut, Header, HeaderFlush };
 
 bool IsHeaderWrite(Call call, std::uint64_t position, std::uint32_t count) {
     return call == Call::Write && position == 0 && count == DM::FileHeader::kSize;
@@ -162,6 +164,7 @@ TEST(PassedOverFailures, EveryCallOfAKindFailingInOneSaveLosesNoSaveReportedDone
     };
     const Case cases[] = {
         {"deleted marks", Kind::Mark, false, true},
+        {"the records' live marks", Kind::RecordMark, true, true},
         {"cuts of the free end", Kind::Cut, false, true},
         {"header writes", Kind::Header, true, true},
         {"the header's flush", Kind::HeaderFlush, true, false},
@@ -172,13 +175,19 @@ TEST(PassedOverFailures, EveryCallOfAKindFailingInOneSaveLosesNoSaveReportedDone
             int failed = 0;
             Session* running = nullptr;
             bool afterHeader = false;
+            int headerOfSave = -1;  // the save whose header was written last
             Session session([&](Call call, std::uint64_t position, std::uint32_t count) {
                 bool header = IsHeaderWrite(call, position, count);
                 bool flushOfHeader = call == Call::Flush && afterHeader;
                 afterHeader = header;
                 if (running == nullptr || running->save != armed)
                     return;
-                bool fails = (c.kind == Kind::Mark && call == Call::Write && count == 2) ||
+                const bool mark = call == Call::Write && count == 2;
+                const bool pastHeader = headerOfSave == armed;
+                if (header)
+                    headerOfSave = armed;
+                bool fails = (c.kind == Kind::Mark && mark && pastHeader) ||
+                             (c.kind == Kind::RecordMark && mark && !pastHeader) ||
                              (c.kind == Kind::Cut && call == Call::Cut) || (c.kind == Kind::Header && header) ||
                              (c.kind == Kind::HeaderFlush && flushOfHeader);
                 if (fails) {

@@ -23,10 +23,11 @@ using test::Bytes;
 // a failed change may or may not have reached the file. nullopt: absent.
 using Acceptable = std::set<std::optional<Bytes>>;
 
-// Every intact copy of each block that reached the bytes: id -> contents.
+// Every intact copy of each block that reached the bytes, whatever its mark
+// (a record's copy gets its live one only from its commit): id -> contents.
 std::map<std::uint32_t, std::set<Bytes>> CopiesById(const Bytes& file) {
     std::map<std::uint32_t, std::set<Bytes>> found;
-    for (test::ScannedBlock& block : test::ScanLiveBlocks(file))
+    for (test::ScannedBlock& block : test::ScanLiveBlocks(file, true))
         found[block.id].insert(std::move(block.contents));
     return found;
 }

@@ -103,11 +103,12 @@ TEST(BlockFile, WrittenBlocksOpenAgainIntactWithEveryCodec) {
             EXPECT_EQ(block.GetCompression(), expected.compression);
             EXPECT_EQ(test::ContentsOf(block), expected.contents) << "block " << id;
         }
-        // New ids continue above the highest one issued, including chosen ones.
+        // New ids continue above the highest one issued, including chosen
+        // ones and the one the commit issued for itself.
         DM::BlockData next(DM::kBlockTypeXml, 0);
         if (!readOnly) {
             EXPECT_EQ(file->NewBlockId(next), StorageResult::Ok);
-            EXPECT_EQ(next.GetId(), 501u);
+            EXPECT_EQ(next.GetId(), 502u);
         }
         EXPECT_EQ(file->Close(false), StorageResult::Ok);
     }

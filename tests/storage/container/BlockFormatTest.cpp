@@ -94,9 +94,9 @@ TEST(BlockFormat, ClosedFileHoldsHeaderBlocksAndDirectoryInThatOrder) {
     const Bytes headerAndBlock = {
         'o',  'v',  't',  'r',  'c',  '_',  '0',  '5',                 // magic, version
         0x3F, 0, 0, 0, 0, 0, 0, 0,                                      // directory at 63
-        0x01, 0x00, 0x00, 0x00,                                         // highest id 1
+        0x02, 0x00, 0x00, 0x00,                                         // highest id 2: the block's, the commit's
         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                 // free and abandoned bytes
-        0x32, 0x03, 0x52, 0x68,                                         // header checksum
+        0x33, 0x03, 0x66, 0x68,                                         // header checksum
         0xBB, 0xCC, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00,                 // live, id 1, type 2, stored raw
         0x03, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,                 // stored 3, raw 3
         0x09, 0x00, 0x46, 0x00, 'a', 'b', 'c',                          // block checksum, payload

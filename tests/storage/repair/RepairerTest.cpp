@@ -394,6 +394,82 @@ TEST_F(Repair, ARecordWhoseNewestCopyTheFileEndCutsShortIsLeftOutAndTold) {
     }
 }
 
+// A file cut at the directory its sound header names: a record comes from
+// the copy that the live list of records committed by that header names,
+// wherever it lies; a copy that a list of a later commit, which never
+// reached its header, wrote does not come back; a record with two live
+// copies and no list to tell them apart is left out and told.
+TEST_F(Repair, WithItsDirectoryCutOffARecordComesFromTheListNamingTheHeaderElseIsLeftOutAndTold) {
+    const std::string newer =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Document>\n\t<Zoom>4</Zoom>\n</Document>";
+    const Bytes newerCopy = PlainBlock(m_documentId, DM::kBlockTypeXml,
+                                       Bytes(newer.c_str(), newer.c_str() + newer.size() + 1));
+    enum class List { None, CommittedNamesTheFirst, CommittedNamesTheSecond, UnfinishedWroteTheSecond };
+    const struct {
+        const char* what;
+        List list;
+        const char* zoom;  // of the record that comes back; none: left out
+    } cases[] = {
+        {"no list", List::None, nullptr},
+        {"the header's list names the copy ahead", List::CommittedNamesTheFirst, "<Zoom>3</Zoom>"},
+        {"the header's list names the copy behind", List::CommittedNamesTheSecond, "<Zoom>4</Zoom>"},
+        {"a later commit's list wrote the copy behind", List::UnfinishedWroteTheSecond, "<Zoom>3</Zoom>"},
+    };
+    const std::uint32_t highestId = m_blocks.rbegin()->first + 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TraceFileImage image;
+        std::vector<std::uint64_t> copies;
+        for (std::uint32_t id : Order())
+            if (std::uint64_t at = image.Append(m_blocks.at(id).bytes); id == m_documentId)
+                copies.push_back(at);
+        copies.push_back(image.Append(newerCopy));
+        const DM::CommitName header{highestId, image.GetSize() + 200};  // the directory the cut took
+        if (c.list != List::None) {
+            DM::RecordList list;
+            list.follows = {highestId - 1, 100};
+            list.commits = header;
+            if (c.list == List::UnfinishedWroteTheSecond) {
+                list.follows = header;
+                list.commits = {highestId + 1, image.GetSize() + 300};
+            }
+            const std::uint64_t named = copies[c.list == List::CommittedNamesTheFirst ? 0 : 1];
+            list.written.push_back({m_documentId, named});
+            DM::BlockBuffer raw;
+            list.EncodeInto(raw);
+            image.Append(PlainBlock(DM::BlockFile::kDirectoryId, DM::kBlockTypeDirectory,
+                                    Bytes(raw.GetData(), raw.GetData() + raw.GetSize())));
+        }
+        image.header.SetHighestBlockId(header.highestId);
+        image.header.SetDirectoryOffset(header.directoryOffset);
+        const Bytes bytes = image.Finish();
+
+        std::wstring target = PathOf("repaired.ovtrace");
+        test::RepairRun run;
+        std::string log;
+        {
+            test::EnabledLogCategory general(nullptr, m_folder.string());
+            CapturedStandardError debugger;
+            run = test::Repair(Damaged(bytes), target);
+            log = debugger.Text();
+        }
+        ASSERT_EQ(run.result, CRepairer::kRepairComplete);
+        test::XmlBlocks after = test::ReadXmlBlocks(target);
+        const std::string told = "Repair: the record of block " + std::to_string(m_documentId) +
+                                 " is left out: its copies are of more than one save, and nothing tells which is "
+                                 "of the last";
+        if (c.zoom == nullptr) {
+            EXPECT_EQ(after.count(m_documentId), 0u);
+            EXPECT_NE(log.find(told), std::string::npos) << log;
+        } else {
+            EXPECT_NE(after[m_documentId].find(c.zoom), std::string::npos) << after[m_documentId];
+            EXPECT_EQ(log.find("is left out"), std::string::npos) << log;
+            EXPECT_EQ(after[kTraceBlockId], test::ReadXmlBlocks(PathOf("sound.ovtrace"))[kTraceBlockId]);
+        }
+        EXPECT_EQ(test::OpenRepaired(target).opened, StorageResult::Ok);
+    }
+}
+
 // Signal B's second time block is given another first sample index (and
 // its stamps a later start): the stretch before it is filled or, where the
 // index cannot be right, the pair is left out.

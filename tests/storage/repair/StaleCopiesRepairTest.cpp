@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/common/LittleEndian.h"
 #include "storage/container/BlockFile.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
@@ -36,14 +37,18 @@ using test::Bytes;
 enum class Fault {
     None,
     KillAfterHeader,  // the process ends right after the chosen save's header write
-    FailMark,         // the n-th mark write of the chosen save fails, once
+    FailMark,         // the n-th mark write after the chosen save's header fails, once
     KillAt,           // the process ends before the n-th change of the file in the chosen save
+    // Every write that takes a block's live mark away fails from the chosen
+    // save on, and the process ends right after the header of the n-th save
+    // after it.
+    FailMarksFrom,
 };
 
 struct Plan {
     Fault fault = Fault::None;
     int save = 0;           // in which the fault comes
-    std::uint64_t nth = 1;  // FailMark: which mark write; KillAt: which change
+    std::uint64_t nth = 1;  // FailMark: which mark write; KillAt: which change; FailMarksFrom: which save after
 };
 
 // What the file layer saw: the save in progress (the session sets it), its
@@ -66,7 +71,8 @@ struct Course {
 // the process ended there.
 std::unique_ptr<io::IFile> FaultyFile(std::shared_ptr<test::MemoryDisk> disk, Plan plan,
                                       std::shared_ptr<Course> course) {
-    auto hook = [plan, course](test::FileCall call, std::uint64_t position, std::uint32_t count) {
+    const test::MemoryDisk* onDisk = disk.get();
+    auto hook = [plan, course, onDisk](test::FileCall call, std::uint64_t position, std::uint32_t count) {
         if (course->killed)
             Fail();
         const bool planned = course->save == plan.save;
@@ -77,14 +83,24 @@ std::unique_ptr<io::IFile> FaultyFile(std::shared_ptr<test::MemoryDisk> disk, Pl
         }
         if (call != test::FileCall::Write)
             return;
-        if (planned && plan.fault == Fault::FailMark && count == 2 && ++course->marks == plan.nth) {
+        // The marks after the header: before it, a failed write fails the save.
+        if (planned && plan.fault == Fault::FailMark && count == 2 && course->headerWritten &&
+            ++course->marks == plan.nth) {
             course->faulted = true;
             Fail();
         }
-        if (position == 0 && count == DM::FileHeader::kSize && planned) {
-            course->headerWritten = true;
+        const bool takesLiveMark = count == 2 && position + 2 <= onDisk->bytes.size() &&
+                                   DM::LoadLe16(onDisk->bytes.data() + position) == DM::BlockHeader::kLiveMark;
+        if (plan.fault == Fault::FailMarksFrom && course->save >= plan.save && takesLiveMark) {
+            course->faulted = true;
+            Fail();
+        }
+        if (position == 0 && count == DM::FileHeader::kSize) {
+            course->headerWritten = course->headerWritten || planned;
             // The header reaches the disk; nothing after it does.
-            if (plan.fault == Fault::KillAfterHeader)
+            if ((planned && plan.fault == Fault::KillAfterHeader) ||
+                (plan.fault == Fault::FailMarksFrom &&
+                 course->save == plan.save + static_cast<int>(plan.nth)))
                 course->faulted = course->killed = true;
         }
     };
@@ -184,8 +200,9 @@ Repair Repaired(const Bytes& damaged, const std::filesystem::path& logFolder) {
     return repair;
 }
 
-// What a save changes: every record, or one small record of the trace.
-enum class Edit { EveryRecord, OneRecord };
+// What a save changes: every record, one small record of the trace, or one
+// of the trace's records after the other.
+enum class Edit { EveryRecord, OneRecord, OneKeyPerSave };
 
 // A record of the save under key, of a size that varies from save to save
 // so that its copies move about the file; a small one for Edit::OneRecord.
@@ -245,8 +262,9 @@ public:
 
 private:
     void WriteRecords(int save) {
-        if (m_edit == Edit::OneRecord) {
-            WriteRecord(m_trace.GetMetaData(), kTraceKeys[0], save, m_edit);
+        if (m_edit == Edit::OneRecord || m_edit == Edit::OneKeyPerSave) {
+            const std::size_t key = m_edit == Edit::OneRecord ? 0 : static_cast<std::size_t>(save) % 4;
+            WriteRecord(m_trace.GetMetaData(), kTraceKeys[key], save, m_edit);
             return;
         }
         for (std::uint32_t key : kTraceKeys)
@@ -277,10 +295,12 @@ private:
 };
 
 // What a repair gave: one whole save (its index in the saves), or the last
-// save less records whose copy the cut took part of, each told in the log.
+// save less records it left out and named in the log, none of them from
+// another save.
 struct Judged {
     int save = -1;  // -1: records of no one save
     std::vector<std::string> leftOut;
+    bool onlyWhatTheCutTook = true;  // each record left out lost part of its copy to the cut
 };
 
 Judged Judge(const Repair& repair, const std::vector<Records>& saves, const Bytes& uncut,
@@ -294,31 +314,49 @@ Judged Judge(const Repair& repair, const std::vector<Records>& saves, const Byte
             judged.save = static_cast<int>(s);
             return judged;
         }
-    // Records of the last save that the cut took part of (their copy ends
-    // behind it), each told in the log; with the trace's own record, the
-    // documents that only it names go too (the repair writes it anew).
+    // Records of the last save that the log names as left out; with the
+    // trace's own record, the documents that only it names go too (the
+    // repair writes it anew).
     std::optional<DM::BlockDirectory> directory = test::DirectoryOf(uncut);
-    if (!directory)
-        return judged;
-    auto tookPartOf = [&](const Record& record) {
+    auto told = [&](const Record& record) {
+        return repair.log.find("Repair: the record of block " + std::to_string(record.block) + " is left out") !=
+               std::string::npos;
+    };
+    auto cutTookPartOf = [&](const Record& record) {
+        if (!directory)
+            return false;
         auto listed = std::find_if(directory->blocks.begin(), directory->blocks.end(),
                                    [&](const DM::DirectoryEntry& entry) { return entry.id == record.block; });
         if (listed == directory->blocks.end())
             return false;
         std::optional<DM::BlockHeader> header = DM::BlockHeader::Decode(uncut.data() + listed->offset);
-        const std::string told = "Repair: the record of block " + std::to_string(record.block) + " is left out";
-        return header && listed->offset + header->GetExtent() > cutAt && repair.log.find(told) != std::string::npos;
+        return header && listed->offset + header->GetExtent() > cutAt;
     };
     const Records& last = saves.back();
-    const bool traceRecordTaken = tookPartOf(last.at("trace"));
+    const bool traceRecordLeftOut = told(last.at("trace"));
+    // The trace's own record as the repair leaves it when it keeps it: less
+    // its entries of the documents left out.
+    std::string traceRecordKept = last.at("trace").text;
+    for (const auto& [name, record] : last) {
+        const std::string entryEnd = ">" + std::to_string(record.block) + "</MetaDataBlockId>";
+        if (const std::size_t at = traceRecordKept.find(entryEnd); name != "trace" && told(record) &&
+                                                                   at != std::string::npos) {
+            const std::size_t lineStart = traceRecordKept.rfind('\n', at) + 1;
+            traceRecordKept.erase(lineStart, traceRecordKept.find('\n', at) + 1 - lineStart);
+        }
+    }
     for (const auto& [name, record] : last) {
         auto kept = records->find(name);
         const bool namedByTraceRecord = name != "trace" && name.rfind("trace", 0) == 0;
-        if (name == "trace" && traceRecordTaken)
-            ;
+        if (name == "trace" && traceRecordLeftOut)
+            judged.onlyWhatTheCutTook = judged.onlyWhatTheCutTook && cutTookPartOf(record);
         else if (kept != records->end() && kept->second.text == record.text)
             continue;
-        else if (kept == records->end() && (tookPartOf(record) || (traceRecordTaken && namedByTraceRecord)))
+        else if (name == "trace" && kept != records->end() && kept->second.text == traceRecordKept)
+            continue;
+        else if (kept == records->end() && told(record))
+            judged.onlyWhatTheCutTook = judged.onlyWhatTheCutTook && cutTookPartOf(record);
+        else if (kept == records->end() && traceRecordLeftOut && namedByTraceRecord)
             ;
         else
             return judged;
@@ -364,15 +402,20 @@ protected:
     struct Counts {
         int whole = 0;
         int lessCutRecords = 0;
+        int lessToldRecords = 0;
         int mixed = 0;
 
         std::string Text() const {
             return std::to_string(whole) + " whole, " + std::to_string(lessCutRecords) +
-                   " less what the cut took, " + std::to_string(mixed) + " mixed";
+                   " less what the cut took, " + std::to_string(lessToldRecords) + " less other records told, " +
+                   std::to_string(mixed) + " mixed";
         }
     };
-    void ExpectCutsRepairIntoOneSave(const Bytes& bytes, const std::vector<Records>& saves, Counts& counts) {
-        const int oldest = static_cast<int>(saves.size()) - 2;
+    // newestOnly: the file's last save is the only whole one to expect (the
+    // commit after it was killed before its header).
+    void ExpectCutsRepairIntoOneSave(const Bytes& bytes, const std::vector<Records>& saves, Counts& counts,
+                                     bool newestOnly = false) {
+        const int oldest = static_cast<int>(saves.size()) - (newestOnly ? 1 : 2);
         const std::uint64_t directory = DirectoryOffsetOf(bytes);
         const struct {
             const char* what;
@@ -389,8 +432,10 @@ protected:
                 ++counts.mixed;
             else if (judged.leftOut.empty())
                 ++counts.whole;
-            else
+            else if (judged.onlyWhatTheCutTook)
                 ++counts.lessCutRecords;
+            else
+                ++counts.lessToldRecords;
         }
     }
 
@@ -404,30 +449,46 @@ TEST_F(StaleCopies, ACutAfterAKillOrAFailedMarkRepairsIntoOneWholeSave) {
     const struct {
         const char* what;
         Fault fault;
-        int marks;  // the mark writes that fail in turn
+        // FailMark: the mark writes that fail in turn; KillAt: 0, a kill
+        // before each change of the save up to its header; FailMarksFrom:
+        // the saves after the first failing one in which the kill comes.
+        int marks;
         bool cleanSessionAfter;
+        Edit edit = Edit::EveryRecord;
     } sequences[] = {
         {"killed between a commit's header and its marks", Fault::KillAfterHeader, 1, false},
         {"killed there, then a clean session of two saves", Fault::KillAfterHeader, 1, true},
         {"a mark write failing once", Fault::FailMark, 3, false},
+        {"every mark write failing, then killed after a later header", Fault::FailMarksFrom, 3, false,
+         Edit::OneKeyPerSave},
+        {"killed at a write of a commit before its header", Fault::KillAt, 0, false},
+        {"killed before a header, then a clean session of two saves", Fault::KillAt, 0, true},
     };
     constexpr int kSaves = 7;  // the last one the close
     for (const auto& sequence : sequences) {
         Counts counts;
         for (int faulted = 1; faulted <= kSaves; ++faulted) {
-            for (int mark = 1; mark <= sequence.marks; ++mark) {
-                SCOPED_TRACE(std::string(sequence.what) + " in save " + std::to_string(faulted) + ", mark " +
-                             std::to_string(mark));
+            for (int nth = 1; sequence.fault == Fault::KillAt || nth <= sequence.marks; ++nth) {
+                if (sequence.fault == Fault::FailMarksFrom && faulted + nth > kSaves)
+                    break;
+                SCOPED_TRACE(std::string(sequence.what) + " in save " + std::to_string(faulted) + ", fault " +
+                             std::to_string(nth));
                 auto disk = test::MakeDisk(original);
                 std::vector<Records> saves = {worn.back()};
+                bool beforeHeader = false;
                 {
-                    Session session(disk, {sequence.fault, faulted, static_cast<std::uint64_t>(mark)});
+                    Session session(disk, {sequence.fault, faulted, static_cast<std::uint64_t>(nth)}, sequence.edit);
                     bool alive = true;
                     for (int save = 1; save < kSaves && alive; ++save)
                         alive = session.Save(save, saves);
                     if (alive)
                         session.Close(kSaves, saves);
-                    ASSERT_TRUE(session.GetCourse().faulted);
+                    const Course& course = session.GetCourse();
+                    // Kills from the header on are the rows above.
+                    if (sequence.fault == Fault::KillAt && (!course.killed || course.headerWritten))
+                        break;
+                    ASSERT_TRUE(course.faulted);
+                    beforeHeader = sequence.fault == Fault::KillAt;
                 }
                 if (sequence.cleanSessionAfter) {
                     // Small edits: most of what the killed commit gave up
@@ -436,11 +497,20 @@ TEST_F(StaleCopies, ACutAfterAKillOrAFailedMarkRepairsIntoOneWholeSave) {
                     ASSERT_TRUE(clean.Save(kSaves + 1, saves));
                     ASSERT_TRUE(clean.Save(kSaves + 2, saves));
                     ASSERT_TRUE(clean.Close(kSaves + 3, saves));
+                    beforeHeader = false;
                 }
-                ExpectCutsRepairIntoOneSave(disk->bytes, saves, counts);
+                ExpectCutsRepairIntoOneSave(disk->bytes, saves, counts, beforeHeader);
+                if (beforeHeader) {
+                    SCOPED_TRACE("the file as left");
+                    const Judged asLeft = Judge(Repaired(disk->bytes, m_folder), saves, disk->bytes,
+                                                disk->bytes.size());
+                    EXPECT_EQ(asLeft.save, static_cast<int>(saves.size()) - 1);
+                    EXPECT_TRUE(asLeft.leftOut.empty());
+                }
             }
         }
         RecordProperty(sequence.what, counts.Text());
+        EXPECT_EQ(counts.lessToldRecords, 0) << sequence.what << ": " << counts.Text();
     }
 }
 
