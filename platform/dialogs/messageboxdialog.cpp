@@ -18,6 +18,7 @@
 #include "platform/win32/dialog_template.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace platform::dialogs {
@@ -126,20 +127,13 @@ void Build(HWND dialog, const Box& box) {
         SetFocus(focus);
 }
 
-// Whether the box may be closed without a button (Escape, the caption's
-// close button): where it has a Cancel button, or only one button.
-bool Closable(UINT type) {
-    const std::vector<int> ids = MessageBoxButtons(type);
-    return ids.size() == 1 || std::find(ids.begin(), ids.end(), IDCANCEL) != ids.end();
-}
-
 INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: {
         const Box& box = *reinterpret_cast<const Box*>(lParam);
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
         Build(dialog, box);
-        if (!Closable(box.type))
+        if (!MessageBoxAnswerWithoutButton(box.type))
             EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
         return FALSE;  // the focus is set
     }
@@ -151,8 +145,8 @@ INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
         const std::vector<int> ids = MessageBoxButtons(box->type);
         if (std::find(ids.begin(), ids.end(), id) != ids.end())
             EndDialog(dialog, id);
-        else if (id == IDCANCEL && Closable(box->type))
-            EndDialog(dialog, ids.size() == 1 ? ids.front() : IDCANCEL);
+        else if (const std::optional<int> answer = MessageBoxAnswerWithoutButton(box->type); id == IDCANCEL && answer)
+            EndDialog(dialog, *answer);
         return TRUE;
     }
     default:

@@ -16,8 +16,10 @@
 #include <QPushButton>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -98,11 +100,7 @@ int ShowQtMessageBox(HWND owner, const std::wstring& text, const std::wstring& c
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i] == clicked)
             return ids[i];
-    // Closed without a button: Cancel where there is one, else the only button.
-    for (int id : ids)
-        if (id == IDCANCEL)
-            return IDCANCEL;
-    return ids.size() == 1 ? ids.front() : IDCANCEL;
+    return platform::MessageBoxAnswerWithoutButton(type).value_or(IDCANCEL);
 }
 
 }  // namespace
@@ -112,6 +110,17 @@ namespace platform {
 void SetMessageBoxDialog(MessageBoxDialog dialog) { g_dialog = dialog; }
 
 std::vector<int> MessageBoxButtons(UINT type) { return ButtonsOf(type); }
+
+std::optional<int> MessageBoxAnswerWithoutButton(UINT type) {
+    const std::vector<int> ids = ButtonsOf(type);
+    if (std::find(ids.begin(), ids.end(), IDCANCEL) != ids.end())
+        return IDCANCEL;
+    if (ids.size() == 1)
+        return ids.front();
+    if (std::find(ids.begin(), ids.end(), IDNO) != ids.end())
+        return IDNO;
+    return std::nullopt;
+}
 
 std::wstring MessageBoxButtonText(int id) {
     switch (id) {

@@ -6,6 +6,7 @@
 
 #include "platform/user/handles.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ void SetMessageBoxDialog(MessageBoxDialog dialog);
 // and a button's text ("OK", "&Yes", ...).
 std::vector<int> MessageBoxButtons(UINT type);
 std::wstring MessageBoxButtonText(int id);
+// What a box of the type answers when closed without a button (Escape, the
+// caption's close button): Cancel, else its only button, else a question's
+// No, as the desktop's dialogs take Escape; nothing for Abort/Retry/Ignore,
+// which only a button ends.
+std::optional<int> MessageBoxAnswerWithoutButton(UINT type);
 // The top-left corner of a box of this size (its whole window): centred on
 // its owner's window while it shows, else on the owner's (or the primary)
 // screen's work area, and moved into that work area, caption first.

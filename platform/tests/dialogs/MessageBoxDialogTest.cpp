@@ -1,7 +1,8 @@
 // The message box as a dialog of the dialog manager: its buttons in a row
 // with the default one focused, its text whole, a caption with the close
 // button alone, centred on its owner, and Escape (or the close button)
-// answering only where the box has a Cancel button or a single one.
+// answering Cancel, the single button or a question's No, and nothing where
+// only a button may end the box.
 #include "DialogTest.h"
 
 #include "platform/dialogs/internal/dialogstate.h"
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int kTextId = 0xFFFF;
 
-TEST_F(DialogTest, MessageBoxDialogShowsItsButtonsAndAnswersEscapeOnlyWhereItMay) {
+TEST_F(DialogTest, MessageBoxDialogShowsItsButtonsAndAnswersEscapeWithCancelOrNo) {
     const std::wstring text = L"The document settings stored in this file cannot be read; the defaults are used.";
     struct Case {
         const char* what;
@@ -27,8 +28,10 @@ TEST_F(DialogTest, MessageBoxDialogShowsItsButtonsAndAnswersEscapeOnlyWhereItMay
     };
     const Case cases[] = {
         {"OK", MB_OK | MB_ICONINFORMATION, {IDOK}, IDOK, true, IDOK},
-        {"Yes/No, No the default", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, {IDYES, IDNO}, IDNO, false, 0},
+        {"Yes/No, No the default", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, {IDYES, IDNO}, IDNO, true, IDNO},
+        {"Yes/No, Yes the default", MB_YESNO | MB_ICONWARNING, {IDYES, IDNO}, IDYES, true, IDNO},
         {"Yes/No/Cancel", MB_YESNOCANCEL | MB_ICONEXCLAMATION, {IDYES, IDNO, IDCANCEL}, IDYES, true, IDCANCEL},
+        {"Abort/Retry/Ignore", MB_ABORTRETRYIGNORE | MB_ICONERROR, {IDABORT, IDRETRY, IDIGNORE}, IDABORT, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

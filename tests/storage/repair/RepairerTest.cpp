@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <utility>
 
 #include "tests/storage/RepairSupport.h"
 #include "tests/support/CapturedStandardError.h"
@@ -128,6 +130,13 @@ protected:
         return bytes;
     }
 
+    // The repair of the bytes into target, and what it logged meanwhile.
+    std::pair<test::RepairRun, std::string> RepairLogged(const Bytes& bytes, const std::wstring& target) {
+        test::EnabledLogCategory general(nullptr, m_folder.string());
+        CapturedStandardError debugger;
+        test::RepairRun run = test::Repair(Damaged(bytes), target);
+        return {run, debugger.Text()};
+    }
     std::wstring Damaged(const Bytes& bytes) {
         std::wstring path = PathOf("damaged.ovtrace");
         test::WriteBytes(path, bytes);
@@ -369,15 +378,8 @@ TEST_F(Repair, ARecordWhoseNewestCopyTheFileEndCutsShortIsLeftOutAndTold) {
         Bytes bytes = test::Unclosed(blocks);
         if (cutShort)
             bytes.resize(bytes.size() - 3);
-        std::wstring target = PathOf("repaired.ovtrace");
-        test::RepairRun run;
-        std::string log;
-        {
-            test::EnabledLogCategory general(nullptr, m_folder.string());
-            CapturedStandardError debugger;
-            run = test::Repair(Damaged(bytes), target);
-            log = debugger.Text();
-        }
+        const std::wstring target = PathOf("repaired.ovtrace");
+        const auto [run, log] = RepairLogged(bytes, target);
         ASSERT_EQ(run.result, CRepairer::kRepairComplete);
         test::XmlBlocks after = test::ReadXmlBlocks(target);
         const std::string told = "Repair: the record of block " + std::to_string(m_documentId) +
@@ -444,15 +446,8 @@ TEST_F(Repair, WithItsDirectoryCutOffARecordComesFromTheListNamingTheHeaderElseI
         image.header.SetDirectoryOffset(header.directoryOffset);
         const Bytes bytes = image.Finish();
 
-        std::wstring target = PathOf("repaired.ovtrace");
-        test::RepairRun run;
-        std::string log;
-        {
-            test::EnabledLogCategory general(nullptr, m_folder.string());
-            CapturedStandardError debugger;
-            run = test::Repair(Damaged(bytes), target);
-            log = debugger.Text();
-        }
+        const std::wstring target = PathOf("repaired.ovtrace");
+        const auto [run, log] = RepairLogged(bytes, target);
         ASSERT_EQ(run.result, CRepairer::kRepairComplete);
         test::XmlBlocks after = test::ReadXmlBlocks(target);
         const std::string told = "Repair: the record of block " + std::to_string(m_documentId) +
