@@ -43,6 +43,7 @@ BOOL CImportFormatDlg::OnInitDialog() {
         const int row = m_formatList.AddString(FormatDescription(filter.get()));
         m_formatList.SetItemDataPtr(row, module);
     }
+    FitMessage();
     if (!m_moreFiles) {
         // The last file has nothing to skip to: OK takes Skip's place.
         CWnd* skip = GetDlgItem(IDC_FORMAT_SKIP);
@@ -53,6 +54,39 @@ BOOL CImportFormatDlg::OnInitDialog() {
         GetDlgItem(IDOK)->MoveWindow(&place);
     }
     return TRUE;
+}
+
+// A long file name wraps the message over more lines than the template gives
+// it: the message grows to its text, and the controls below it and the
+// dialog's bottom move down by as much.
+void CImportFormatDlg::FitMessage() {
+    CWnd* message = GetDlgItem(IDC_FORMAT_MESSAGE);
+    CRect place;
+    message->GetWindowRect(&place);
+    ScreenToClient(&place);
+    CRect needed(0, 0, place.Width(), 0);
+    {
+        CClientDC dc(message);
+        const auto font = reinterpret_cast<HGDIOBJ>(message->SendMessage(WM_GETFONT));
+        const HGDIOBJ previous = ::SelectObject(dc.GetSafeHdc(), font);
+        dc.DrawText(m_message, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+        ::SelectObject(dc.GetSafeHdc(), previous);
+    }
+    const int grow = needed.Height() - place.Height();
+    if (grow <= 0)
+        return;
+    for (CWnd* child = GetWindow(GW_CHILD); child != nullptr; child = child->GetNextWindow()) {
+        CRect r;
+        child->GetWindowRect(&r);
+        ScreenToClient(&r);
+        if (child != message && r.top >= place.bottom)
+            child->SetWindowPos(nullptr, r.left, r.top + grow, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    message->SetWindowPos(nullptr, 0, 0, place.Width(), needed.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CRect frame;
+    GetWindowRect(&frame);
+    SetWindowPos(nullptr, 0, 0, frame.Width(), frame.Height() + grow, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CenterWindow();
 }
 
 void CImportFormatDlg::OnSelChange() {

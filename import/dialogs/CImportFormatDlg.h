@@ -34,6 +34,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void FitMessage();
+
     CListBox m_formatList;
     CString m_message;
     int m_applyToAll = 0;

@@ -149,6 +149,61 @@ TEST_F(FormatDialog, OkWaitsForAFormatAndTheLastFileHasNoSkip) {
     }
 }
 
+// A file name long enough to wrap the message over more lines than its
+// place in the template holds: the message grows to its whole text in its
+// font, what lies below keeps its distance, and the dialog stays on the
+// screen.
+TEST_F(FormatDialog, TheMessageHoldsALongFileNameWhole) {
+    struct Shown {
+        RECT message{}, list{}, cancel{}, frame{};
+        int needed = 0;  // the message's height in its font at its width
+    };
+    auto show = [&](const std::wstring& name, bool moreFiles) {
+        CImportFormatDlg dialog(nullptr, L"", name.c_str(), moreFiles);
+        Shown shown;
+        Show(dialog, [&](HWND d) {
+            HWND message = GetDlgItem(d, IDC_FORMAT_MESSAGE);
+            shown.message = WindowRectOf(d, IDC_FORMAT_MESSAGE);
+            shown.list = WindowRectOf(d, IDC_FORMAT_LIST);
+            shown.cancel = WindowRectOf(d, IDCANCEL);
+            GetWindowRect(d, &shown.frame);
+            wchar_t text[1024] = {};
+            GetWindowTextW(message, text, 1024);
+            RECT needed{0, 0, shown.message.right - shown.message.left, 0};
+            HDC dc = GetDC(message);
+            HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(message, WM_GETFONT, 0, 0)));
+            DrawTextW(dc, text, -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+            SelectObject(dc, previous);
+            ReleaseDC(message, dc);
+            shown.needed = needed.bottom - needed.top;
+            return IDCANCEL;
+        });
+        return shown;
+    };
+    const Shown plain = show(L"run.bin", true);
+    std::wstring spaced, unbroken;
+    for (int i = 0; i < 12; ++i) {
+        spaced += L"endurance run " + std::to_wstring(i) + L" ";
+        unbroken += L"endurance_run_" + std::to_wstring(i);
+    }
+    RECT screen{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &screen, 0);
+    for (const std::wstring& name : {spaced + L".bin", unbroken + L".bin"})
+        for (const bool moreFiles : {true, false}) {
+            SCOPED_TRACE((name == spaced + L".bin" ? "with spaces" : "without") +
+                         std::string(moreFiles ? ", more files" : ", last file"));
+            const Shown shown = show(name, moreFiles);
+            const int height = shown.message.bottom - shown.message.top;
+            EXPECT_GT(shown.needed, plain.message.bottom - plain.message.top) << "the name wraps";
+            EXPECT_GE(height, shown.needed) << "the message's last line shows";
+            EXPECT_EQ(shown.list.top - shown.message.bottom, plain.list.top - plain.message.bottom);
+            EXPECT_EQ(shown.cancel.top - shown.list.bottom, plain.cancel.top - plain.list.bottom);
+            EXPECT_EQ((shown.frame.bottom - shown.frame.top) - (plain.frame.bottom - plain.frame.top),
+                      height - (plain.message.bottom - plain.message.top));
+            EXPECT_TRUE(shown.frame.top >= screen.top && shown.frame.bottom <= screen.bottom);
+        }
+}
+
 TEST_F(FormatDialog, EndsWithOkSkipOrCancel) {
     struct Case {
         const char* name;
