@@ -418,8 +418,8 @@ void CMainFrame::OnResetToolBoxes() {
     thickness = std::min(thickness, h * 2 / 3);
     CRect dock;
     properties->m_pDockBar->GetClientRect(&dock);
-    // The row's length at which the layout has nothing to share: the bars overlap by 2.
-    const int room = dock.Width() + 2 + 2 * static_cast<int>(std::size(row));
+    // The row's length at which the layout has nothing to share.
+    const int room = CToolBox::HorzRowLength(dock.Width(), static_cast<int>(std::size(row)));
     const std::vector<int> lengths = ShareRow(w, room, kNinths, needs);
     for (std::size_t i = 0; i < std::size(row); ++i)
         row[i]->SetHorzSize(CSize(lengths[i], thickness));

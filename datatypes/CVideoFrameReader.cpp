@@ -207,6 +207,9 @@ void CVideoFrameReader::Close() {
         WaitForSingleObject(m_thread->m_hThread, INFINITE);
         delete m_thread;
         m_thread = nullptr;
+        // A wait the close cut short ends with the thread's request.
+        m_retryBusy = false;
+        m_waitLogged = false;
     }
     if (m_wake) {
         CloseHandle(m_wake);
@@ -217,6 +220,7 @@ void CVideoFrameReader::Close() {
     ReleaseFrameLocked();
     m_path.Empty();
     m_state = kIdle;
+    m_waitingForTurn = false;
 }
 
 UINT CVideoFrameReader::ThreadProc(LPVOID reader) {
@@ -247,12 +251,16 @@ void CVideoFrameReader::Run() {
             continue;  // nothing opened, nothing logged: the wait goes on
         m_retryBusy = false;
         m_waitingForTurn = false;
-        if (m_state == kOpening)
+        if (m_state == kOpening) {
             OpenRequestedFile(guard);
-        else if (m_state == kFrameRequested && !m_requester)
-            m_state = kOpen;  // its requester left while it waited
-        else if (m_state == kFrameRequested)
+        } else if (m_state == kFrameRequested && !m_requester) {
+            // Its requester left while it waited, which ends the wait: the
+            // next one is logged again.
+            m_state = kOpen;
+            m_waitLogged = false;
+        } else if (m_state == kFrameRequested) {
             ReadRequestedFrame(guard);
+        }
     }
 }
 

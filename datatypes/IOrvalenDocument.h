@@ -76,7 +76,10 @@ public:
     // Leaves the signals as ApplySignalConfiguration of each configuration of
     // the run, one after another, would leave them, in one pass (a run of
     // none changes nothing). Positions are counted beyond 32 bits and then
-    // kept within them in their order.
+    // kept within them in their order. Not so where a list sets "CheckState"
+    // (which holds the visibility too): its value is applied after the run's
+    // visibility, so a later configuration that lists the signal without it
+    // does not show it again. The report reader's lists never hold it.
     virtual void ApplySignalConfigurationRun(const std::set<std::int32_t>& sources,
                                              const SignalConfigurationRun& run, bool renumber,
                                              bool resetVisibility) = 0;

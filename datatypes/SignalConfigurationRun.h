@@ -15,6 +15,10 @@
 // of the last configuration, and its position that of the last list that
 // set "ViewPos" (else its own), moved back once per non-empty configuration
 // from that one on. The document counts those moves in more than 32 bits.
+// One exception: a list that sets "CheckState" sets the visibility with it,
+// after the run's; a later configuration listing the signal without that
+// key would have shown it, applied alone, but the run keeps the earlier
+// state. The report reader never writes that key into a list.
 #pragma once
 
 #include <cstdint>

@@ -19,7 +19,7 @@ bool LoadEntry(DM::XmlString& list, AttachmentEntry& entry) {
     if (!file.FindElement("Path", false, true))
         return false;
     entry.m_kept.Keep(list, kEntryChildren);
-    file.ReadWString(entry.m_path);
+    file.ReadFileName(entry.m_path);
     if (file.FindElement("DeltaT", false, false))
         file.ReadDouble(entry.m_deltaT);
     if (file.FindElement("FormatDetails", false, false))
@@ -39,7 +39,7 @@ bool AttachmentList::Save(DM::XmlString& writer) const {
             continue;
         writer.OpenElement(kFile, true);
         entry.m_kept.WriteAttributes(writer);
-        writer.WriteWTextElement("Path", entry.m_path.c_str());
+        writer.WriteFileName("Path", entry.m_path.c_str());
         if (entry.m_deltaT != 0)  // a NaN is written too
             writer.WriteDoubleElement("DeltaT", entry.m_deltaT);
         if (!entry.m_formatDetails.empty())

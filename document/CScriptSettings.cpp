@@ -81,7 +81,7 @@ bool CScriptSettings::Save(DM::XmlString& writer) const {
     writer.WriteWTextElement("Script", m_script.c_str());
     writer.WriteInt64Element("AnalyzeWholeDoc", m_analyzeWholeDoc ? 1 : 0);
     writer.WriteInt64Element("ResultsToFile", m_resultsToFile ? 1 : 0);
-    writer.WriteWTextElement("ResultFile", m_resultFile.c_str());
+    writer.WriteFileName("ResultFile", m_resultFile.c_str());
     writer.WriteInt64Element("ResultsToFlags", m_resultsToFlags ? 1 : 0);
     writer.WriteInt64Element("FlagColor", m_flagColor);
     writer.WriteInt64Element("ResultsToList", m_resultsToList ? 1 : 0);
@@ -101,7 +101,8 @@ bool CScriptSettings::Load(DM::XmlString& reader) {
     ReadWString(settings, "Script", m_script);
     ReadBool(settings, "AnalyzeWholeDoc", m_analyzeWholeDoc);
     ReadBool(settings, "ResultsToFile", m_resultsToFile);
-    ReadWString(settings, "ResultFile", m_resultFile);
+    if (settings.FindElement("ResultFile", false, true))
+        settings.ReadFileName(m_resultFile);
     ReadBool(settings, "ResultsToFlags", m_resultsToFlags);
     if (settings.FindElement("FlagColor", false, true))
         settings.ReadInt32(m_flagColor);

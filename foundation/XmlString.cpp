@@ -331,11 +331,13 @@ std::string XmlString::DocumentEncoding() const {
     return {};
 }
 
+bool XmlString::IsWindows1252() const { return EqualsIgnoringAsciiCase(DocumentEncoding(), "windows-1252"); }
+
 bool XmlString::ReadFileName(std::wstring& text) {
     std::string bytes;
     if (!ReadText(bytes))
         return false;
-    if (EqualsIgnoringAsciiCase(DocumentEncoding(), "windows-1252"))
+    if (IsWindows1252())
         return ToWide(bytes, text);
     text = platform::NativeToWide(bytes);
     return true;
@@ -354,9 +356,8 @@ bool XmlString::ToWide(const std::string& bytes, std::wstring& text) {
         text.clear();
         return true;
     }
-    const bool is1252 = EqualsIgnoringAsciiCase(DocumentEncoding(), "windows-1252");
-    const bool converted = is1252 ? CodePageToWide(1252, 0, bytes, text)
-                                  : CodePageToWide(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, text);
+    const bool converted = IsWindows1252() ? CodePageToWide(1252, 0, bytes, text)
+                                           : CodePageToWide(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, text);
     if (!converted)
         AddError();
     return converted;

@@ -125,6 +125,11 @@ public:
     bool WriteDoubleElement(const char* name, double value);
     bool WriteTextElement(const char* name, const char* text);
     bool WriteWTextElement(const char* name, const wchar_t* text);
+    // A file name that ReadFileName read: every byte it kept goes back as that
+    // byte (see WideToNative), the rest as UTF-8, the writer's only encoding,
+    // so a name read from a UTF-8 record comes out byte for byte and one read
+    // from a windows-1252 record as the UTF-8 of its characters.
+    bool WriteFileName(const char* name, const wchar_t* text);
     // Copies the markup of other (a writer's or a whole document's text without
     // its declaration, or a cursor's element content) re-indented one level
     // below the innermost open element.
@@ -163,6 +168,7 @@ private:
     bool ReadLowBits(Integer& value);  // truncated, not clamped
     std::string MarkupToAppend() const;
     std::string DocumentEncoding() const;
+    bool IsWindows1252() const;  // by the declaration, in any case
 
     std::shared_ptr<std::string> m_text;  // null in a reader over a caller's buffer
     std::uint32_t m_errorCount = 0;

@@ -136,6 +136,12 @@ bool XmlString::WriteWTextElement(const char* name, const wchar_t* text) {
     return WriteTextElement(name, platform::WideToUtf8(text).c_str());
 }
 
+bool XmlString::WriteFileName(const char* name, const wchar_t* text) {
+    if (!text)
+        return WriteTextElement(name, nullptr);
+    return WriteTextElement(name, platform::WideToNative(text).c_str());
+}
+
 std::string XmlString::MarkupToAppend() const {
     if (IsWriter() || m_currentElement == m_tree.get())
         return m_text ? std::string(xml::WithoutDeclaration(*m_text)) : std::string();

@@ -158,7 +158,7 @@ CSize CToolBox::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
             CRect area = m_pDockBar->m_rectLayout;
             if (area.IsRectEmpty() && m_pDockSite != nullptr)
                 m_pDockSite->GetClientRect(&area);
-            const int available = horizontal ? area.Width() + 2 : area.Height() - 2;
+            const int available = horizontal ? HorzRowLength(area.Width(), 0) : area.Height() - 2;
             if (DistributeRowSpace(available, horizontal))
                 RepositionRow();
         }

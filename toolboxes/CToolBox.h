@@ -97,6 +97,10 @@ public:
     // a new row; false when this box itself moved to one. A row holding a
     // minimised box is left alone.
     bool DistributeRowSpace(int available, bool horizontal);
+    // The lengths count boxes add up to when they fill a horizontal dock row
+    // of dockLength pixels exactly, their bars overlapping; with no box, the
+    // length the layout offers DistributeRowSpace for that row.
+    static int HorzRowLength(int dockLength, int count);
     // Moves the row's bars end to end along the dock bar, from 2 pixels before its start.
     void RepositionRow();
     // While a splitter drag runs: the bar it shows (screen coordinates); empty otherwise.

@@ -29,6 +29,11 @@ void ForEachVisibleBar(CDockBar& dockBar, const CToolBox::RowBounds& row, Visit 
 
 // --- Sharing a row -----------------------------------------------------------------
 
+// The row starts one overlap before the dock bar, and each box's bar
+// overlaps the next (DistributeRowSpace counts each at its length less one
+// overlap).
+int CToolBox::HorzRowLength(int dockLength, int count) { return dockLength + kOverlap + kOverlap * count; }
+
 bool CToolBox::DistributeRowSpace(int available, bool horizontal) {
     const RowBounds row = GetRowBounds();
     if (row.own < 0)

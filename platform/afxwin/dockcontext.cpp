@@ -1,8 +1,7 @@
 // CDockContext: where a dragged bar may dock, and the toggle between its
 // docked and its floating place.
 #include "platform/afxwin/internal/docking.h"
-
-#include <algorithm>
+#include "platform/user/placement.h"
 
 using namespace platform::afx;
 
@@ -99,13 +98,7 @@ void CDockContext::KeepFloatingFrameOnScreen() {
         return;
     CRect r;
     frame->GetWindowRect(&r);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (!::GetMonitorInfoW(::MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &monitor))
-        return;
-    const CRect work(monitor.rcWork);
-    const LONG x = std::max(work.left, std::min(r.left, work.right - r.Width()));
-    const LONG y = std::max(work.top, std::min(r.top, work.bottom - r.Height()));
-    if (x != r.left || y != r.top)
-        frame->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT kept = platform::KeptOnWorkArea(r);
+    if (kept.left != r.left || kept.top != r.top)
+        frame->SetWindowPos(nullptr, kept.left, kept.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

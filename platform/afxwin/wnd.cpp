@@ -305,8 +305,10 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
             ::MapWindowPoints(nullptr, parent, reinterpret_cast<LPPOINT>(&around), 2);
         }
         at = platform::CentredWithin(size, around, client);
-    } else {
+    } else if (centre) {
         at = platform::CentredOnWindow(size, centre);
+    } else {
+        at = platform::CentredOnOwnMonitor(size, m_hWnd);
     }
     ::SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

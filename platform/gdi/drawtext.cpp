@@ -71,7 +71,7 @@ int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) 
     std::shared_ptr<const ResolvedFont> font = FontOf(dc);
     if (!font)
         return 0;
-    const QString text = ToQString(lpchText, cchText);
+    const QString text = platform::user::ShownQString(lpchText, cchText);
     const bool single = format & DT_SINGLELINE;
     const bool prefixes = !(format & DT_NOPREFIX);
     const int boxWidth = lprc->right - lprc->left;

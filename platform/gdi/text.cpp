@@ -1,7 +1,6 @@
 // Text output and measurement on a line: TextOutW, ExtTextOutW, extents and
 // metrics.
 #include "platform/gdi/internal/textdraw.h"
-#include "platform/win32/utf8.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -10,13 +9,6 @@
 namespace platform::gdi {
 
 std::shared_ptr<const ResolvedFont> FontOf(const Dc& dc) { return Resolve(dc.Values().font->logFont); }
-
-QString ToQString(LPCWSTR text, int count) {
-    if (!text || count == 0)
-        return QString();
-    const std::wstring_view view = count < 0 ? std::wstring_view(text) : std::wstring_view(text, count);
-    return QString::fromStdWString(platform::ShowKeptBytes(view));
-}
 
 namespace {
 
@@ -152,7 +144,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
     }
     if (c == 0)
         return TRUE;
-    const QString text = ToQString(lpString, static_cast<int>(c));
+    const QString text = platform::user::ShownQString(lpString, static_cast<int>(c));
     const UINT align = dc.Values().textAlign;
     const bool updateCp = (align & TA_UPDATECP) != 0;
     if (updateCp) {
@@ -175,8 +167,8 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
     if (lpDx) {
         int at = origin.x();
         for (UINT i = 0; i < c; ++i) {
-            DrawTextLine(dc, *font, at, origin.y(), font->Translate(ToQString(lpString + i, 1)), opaque, clip, {},
-                         turn);
+            const QString cell = font->Translate(platform::user::ShownQString(lpString + i, 1));
+            DrawTextLine(dc, *font, at, origin.y(), cell, opaque, clip, {}, turn);
             at += lpDx[i];
         }
     } else {
@@ -194,7 +186,7 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl) {
     std::shared_ptr<const ResolvedFont> font = FontOf(dc);
     if (!font)
         return FALSE;
-    psizl->cx = font->Width(font->Translate(ToQString(lpString, c)));
+    psizl->cx = font->Width(font->Translate(platform::user::ShownQString(lpString, c)));
     psizl->cy = font->metrics.tmHeight;
     return TRUE;
 }

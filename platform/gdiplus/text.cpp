@@ -2,7 +2,6 @@
 #include "platform/gdiplus/internal/objects.h"
 
 #include "platform/gdi/platformpainting.h"
-#include "platform/win32/utf8.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -125,11 +124,6 @@ Layout LayOut(const QString& text, const Font& font, const RectF& rect, const St
     return layout;
 }
 
-QString StringOf(const WCHAR* string, INT length) {
-    const std::wstring_view view = length < 0 ? std::wstring_view(string) : std::wstring_view(string, length);
-    return QString::fromStdWString(platform::ShowKeptBytes(view));
-}
-
 }  // namespace
 
 namespace Gdiplus::DllExports {
@@ -244,7 +238,7 @@ GpStatus WINGDIPAPI GdipDrawString(GpGraphics* graphics, const WCHAR* string, IN
         return InvalidParameter;
     if (g->busy)
         return ObjectBusy;
-    const Layout layout = LayOut(StringOf(string, length), *f, *layoutRect, format, false);
+    const Layout layout = LayOut(platform::user::ShownQString(string, length), *f, *layoutRect, format, false);
     QPainter& painter = g->Painter(false);
     painter.save();
     const RectF& r = *layoutRect;
@@ -274,7 +268,7 @@ GpStatus WINGDIPAPI GdipMeasureString(GpGraphics* graphics, const WCHAR* string,
     const auto* format = dynamic_cast<const StringFormat*>(stringFormat);
     if (!AsGraphics(graphics) || !f || !string || !layoutRect || (stringFormat && !format) || !boundingBox)
         return InvalidParameter;
-    const QString text = StringOf(string, length);
+    const QString text = platform::user::ShownQString(string, length);
     const Layout layout = LayOut(text, *f, *layoutRect, format);
     QRectF box = layout.box;
     if (layoutRect->Width > 0)

@@ -25,6 +25,15 @@ Turns& TheTurns() {
     return turns;
 }
 
+// The caller holds the lock. A player holds the turn: the reader is refused,
+// and counts as waiting from now.
+bool RefusedWhilePlaying(Turns& turns) {
+    if (turns.players == 0)
+        return false;
+    turns.readerRefused = std::chrono::steady_clock::now();
+    return true;
+}
+
 }  // namespace
 
 void TakePlaybackTurn() {
@@ -50,10 +59,8 @@ void EndPlaybackTurn() {
 bool TakeReaderTurn(const std::shared_ptr<PreemptibleDecoder>& reader) {
     Turns& turns = TheTurns();
     std::lock_guard lock(turns.mutex);
-    if (turns.players > 0) {
-        turns.readerRefused = std::chrono::steady_clock::now();
+    if (RefusedWhilePlaying(turns))
         return false;
-    }
     turns.readers.push_back(reader);
     turns.readerRefused = {};
     return true;
@@ -73,10 +80,7 @@ bool ReaderTurnFree(int width, int height) {
         return true;
     Turns& turns = TheTurns();
     std::lock_guard lock(turns.mutex);
-    if (turns.players == 0)
-        return true;
-    turns.readerRefused = std::chrono::steady_clock::now();
-    return false;
+    return !RefusedWhilePlaying(turns);
 }
 
 bool ReaderWaits() {

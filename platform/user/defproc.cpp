@@ -8,9 +8,9 @@
 #include "platform/user/internal/x11server.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
+#include "platform/user/platformwindow.h"
 #include "platform/user/simulate.h"
 #include "platform/user/window.h"
-#include "platform/win32/utf8.h"
 
 #include <QWindow>
 
@@ -236,7 +236,7 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
                 top = w->widget;
         }
         if (top)
-            top->setWindowTitle(QString::fromStdWString(platform::ShowKeptBytes(text)));
+            top->setWindowTitle(platform::user::ShownQString(text));
         InvalidateFrame(hWnd);
         return TRUE;
     }

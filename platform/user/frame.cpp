@@ -13,7 +13,6 @@
 #include "platform/user/paint.h"
 #include "platform/user/scrollbar.h"
 #include "platform/user/window.h"
-#include "platform/win32/utf8.h"
 
 #include <QApplication>
 #include <QFont>
@@ -132,7 +131,7 @@ void DrawCaption(QPainter& p, const FrameSnapshot& s, const FrameLayout& f) {
         if (WidthOf(*button) > 0)
             textArea.right = std::min(textArea.right, button->left);
     p.drawText(ToQRect(textArea), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               QString::fromStdWString(platform::ShowKeptBytes(s.text)));
+               platform::user::ShownQString(s.text));
     p.setPen(QPen(text, 1));
     auto glyphBox = [](const RECT& b) {
         int size = std::min(WidthOf(b), HeightOf(b)) / 3;

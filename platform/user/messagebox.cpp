@@ -10,9 +10,9 @@
 #include "platform/user/qtmodal.h"
 #include "platform/user/sessionend.h"
 #include "platform/user/window.h"
-#include "platform/win32/utf8.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QMessageBox>
 
@@ -64,6 +64,25 @@ QMessageBox::Icon QtIcon(UINT type) {
     }
 }
 
+// Swallows Escape and the caption's close button: a box whose buttons give
+// no answer without one (Abort, Retry, Ignore) takes neither, as Qt would
+// otherwise answer Abort.
+class NoEscape final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel))
+            return true;
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+
 void PlaceMessageBox(QMessageBox& box, HWND owner) {
     box.adjustSize();
     const POINT at = platform::MessageBoxWindowPosition(SIZE{box.width(), box.height()}, owner);
@@ -80,17 +99,25 @@ int ShowQtMessageBox(HWND owner, const std::wstring& text, const std::wstring& c
             parent = w->widget;
     }
     std::vector<int> ids = ButtonsOf(type);
-    QMessageBox box(QtIcon(type), QString::fromStdWString(platform::ShowKeptBytes(caption)),
-                    QString::fromStdWString(platform::ShowKeptBytes(text)),
-                    QMessageBox::NoButton, parent);
+    NoEscape noEscape;  // outlives the box it filters
+    QMessageBox box(QtIcon(type), ShownQString(caption), ShownQString(text), QMessageBox::NoButton, parent);
     std::vector<QPushButton*> buttons;
     for (int id : ids)
         buttons.push_back(box.addButton(QtButton(id)));
     std::size_t defaultIndex = ((type & MB_DEFMASK) >> 8) < ids.size() ? ((type & MB_DEFMASK) >> 8) : 0;
     box.setDefaultButton(buttons[defaultIndex]);
-    // The caption's buttons of a box: close, never minimise or maximise.
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowCloseButtonHint;
+    // Escape answers what the box answers without a button, as the program's
+    // own box does.
+    const std::optional<int> escape = platform::MessageBoxAnswerWithoutButton(type);
+    if (escape)
+        box.setEscapeButton(buttons[std::find(ids.begin(), ids.end(), *escape) - ids.begin()]);
+    else
+        box.installEventFilter(&noEscape);
+    // The caption's buttons of a box: close where Escape answers, never
+    // minimise or maximise.
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    if (escape)
+        flags |= Qt::WindowCloseButtonHint;
     if (type & MB_TOPMOST)
         flags |= Qt::WindowStaysOnTopHint;
     box.setWindowFlags(flags);
@@ -100,7 +127,7 @@ int ShowQtMessageBox(HWND owner, const std::wstring& text, const std::wstring& c
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i] == clicked)
             return ids[i];
-    return platform::MessageBoxAnswerWithoutButton(type).value_or(IDCANCEL);
+    return escape.value_or(IDCANCEL);
 }
 
 }  // namespace

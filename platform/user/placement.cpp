@@ -44,6 +44,11 @@ POINT CentredOnWindow(SIZE size, HWND on) {
     return CentredWithin(size, around, work);
 }
 
+POINT CentredOnOwnMonitor(SIZE size, HWND window) {
+    const RECT work = WorkAreaOf(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST));
+    return CentredWithin(size, work, work);
+}
+
 RECT KeptOnWorkArea(const RECT& window) {
     return KeptWithin(window, WorkAreaOf(MonitorFromRect(&window, MONITOR_DEFAULTTONEAREST)));
 }

@@ -23,6 +23,11 @@ POINT CentredWithin(SIZE size, const RECT& around, const RECT& bounds);
 // nearest to (the primary monitor without one), and kept within that work area.
 POINT CentredOnWindow(SIZE size, HWND on);
 
+// The top-left corner of a top-level window of this size centred on the work
+// area of the monitor `window` is nearest to: a window without an owner stays
+// on its own monitor.
+POINT CentredOnOwnMonitor(SIZE size, HWND window);
+
 // A top-level window's rectangle (screen pixels) kept within the work area of
 // the monitor it is nearest to.
 RECT KeptOnWorkArea(const RECT& window);

@@ -26,10 +26,12 @@
 #include <QPainter>
 #include <QRect>
 #include <QRegion>
+#include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 class QWidget;
 
@@ -190,11 +192,19 @@ bool IsGuiThread();
 // when the calling thread is (now) the user-interface thread.
 bool EnsureGui();
 
-// RECT arithmetic and the conversions between RECT and QRect. Right and
-// bottom are exclusive in a RECT.
 // The picture and hot spot of a cursor read from a module's cursor resources;
 // false for the standard cursors and for handles that name no cursor.
 bool CursorImage(HCURSOR cursor, QImage* image, QPoint* hotspot);
+
+// Text as Qt shows it to a person (titles, menus, messages, drawn text): a
+// byte a file name kept that is not UTF-8 reads "\xFF" (see ShowKeptBytes).
+// The second form takes count characters, or up to the terminating zero when
+// count is negative; a null text is empty.
+QString ShownQString(std::wstring_view text);
+QString ShownQString(const wchar_t* text, int count);
+
+// RECT arithmetic and the conversions between RECT and QRect. Right and
+// bottom are exclusive in a RECT.
 
 inline int WidthOf(const RECT& r) { return r.right - r.left; }
 inline int HeightOf(const RECT& r) { return r.bottom - r.top; }

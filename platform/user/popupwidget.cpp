@@ -12,7 +12,6 @@
 #include "platform/user/platformwindow.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
-#include "platform/win32/utf8.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -169,7 +168,7 @@ void PopupWidget::Fill() {
         if (item.popup) {
             auto* sub = new PopupWidget(item.popup, loop_, this);
             subMenus_.push_back(sub);
-            sub->setTitle(QString::fromStdWString(platform::ShowKeptBytes(item.text)));
+            sub->setTitle(platform::user::ShownQString(item.text));
             sub->setIcon(icon);
             action = addMenu(sub);
             HMENU popup = item.popup;
@@ -186,7 +185,7 @@ void PopupWidget::Fill() {
             action = drawn;
             connect(this, &QMenu::hovered, drawn->defaultWidget(), [drawn] { drawn->defaultWidget()->update(); });
         } else {
-            action = addAction(icon, QString::fromStdWString(platform::ShowKeptBytes(item.text)));
+            action = addAction(icon, platform::user::ShownQString(item.text));
             // A check-mark bitmap shows the check; Qt's own check otherwise.
             if ((item.flags & MF_CHECKED) && !((item.checked || item.unchecked) && !item.bitmap)) {
                 action->setCheckable(true);

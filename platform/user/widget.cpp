@@ -8,7 +8,6 @@
 #include "platform/user/internal/x11server.h"
 #include "platform/user/platformwindow.h"
 #include "platform/user/window.h"
-#include "platform/win32/utf8.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -346,7 +345,7 @@ void CreateWidgetFor(HWND hwnd) {
     if (exStyle & WS_EX_LAYERED)
         widget->setAttribute(Qt::WA_TranslucentBackground);
     if (widget->isWindow())
-        widget->setWindowTitle(QString::fromStdWString(platform::ShowKeptBytes(title)));
+        widget->setWindowTitle(platform::user::ShownQString(title));
     {
         Guard guard(Reg().lock);
         WindowPtr w = Find(hwnd);

@@ -50,9 +50,9 @@ void FolderSettings::TakeIntoTable(FolderKind kind) {
 
 void FolderSettings::ReadFromFile(DM::XmlString& reader) {
     for (int kind = 0; kind < kFolderKinds; ++kind) {
-        CString text;
-        if (reader.FindElement(kEntries[kind].element, false, true) && reader.ReadCString(text))
-            m_folders[kind] = text;
+        std::wstring text;
+        if (reader.FindElement(kEntries[kind].element, false, true) && reader.ReadFileName(text))
+            m_folders[kind] = CString(text.c_str(), static_cast<int>(text.size()));
         TakeIntoTable(static_cast<FolderKind>(kind));
     }
 }
@@ -60,7 +60,7 @@ void FolderSettings::ReadFromFile(DM::XmlString& reader) {
 void FolderSettings::WriteToFile(DM::XmlString& writer) {
     writer.OpenElement(kElementName, true);
     for (int kind = 0; kind < kFolderKinds; ++kind)
-        writer.WriteWTextElement(kEntries[kind].element, m_folders[kind]);
+        writer.WriteFileName(kEntries[kind].element, m_folders[kind]);
     writer.CloseElement(true);
 }
 

@@ -84,9 +84,10 @@ std::size_t Count(const std::string& text, const std::string& what) {
 }
 
 // While the Video box plays a video of large frames, the row's reader of the
-// same file waits for its turn: one line in the log, and the file is not
-// opened again until the player stands idle and lets its decoder go.
-TEST_F(VideoFrameReaderTest, AReaderWaitingForThePlayersDecoderOpensNothingAndSaysSoOnce) {
+// same file waits for its turn: one line in the log for each wait, and the
+// file is not opened again until the player stands idle and lets its decoder go.
+TEST_F(VideoFrameReaderTest, AReaderWaitingForThePlayersDecoderOpensNothingAndSaysSoOncePerWait) {
+    constexpr DWORD kShortIdleMs = 200;  // the decoder is let go soon after the open
     TestVideoOptions large;
     large.width = 1280;
     large.height = 720;
@@ -111,10 +112,12 @@ TEST_F(VideoFrameReaderTest, AReaderWaitingForThePlayersDecoderOpensNothingAndSa
     {
         test::EnabledLogCategory videoLog(L"LogVideoEvents", m_folder.Path(""));
         CapturedStandardError debugger;
-        CVideoFrameReader reader([&](LPCWSTR opened, IMFSourceReader** reader) {
-            ++opens;
-            return CVideoFrameReader::OpenWithMediaFoundation(opened, reader);
-        });
+        CVideoFrameReader reader(
+            [&](LPCWSTR opened, IMFSourceReader** reader) {
+                ++opens;
+                return CVideoFrameReader::OpenWithMediaFoundation(opened, reader);
+            },
+            kShortIdleMs);
         std::uint64_t generation = 0;
         ASSERT_EQ(reader.Open(CString(path.c_str()), &generation), S_OK);
         ASSERT_TRUE(media_test::Eventually([&] { return reader.GetView(nullptr).waitingForTurn; }));
@@ -129,11 +132,33 @@ TEST_F(VideoFrameReaderTest, AReaderWaitingForThePlayersDecoderOpensNothingAndSa
         EXPECT_EQ(reader.GetState(), CVideoFrameReader::kOpen);
         EXPECT_FALSE(reader.GetView(nullptr).waitingForTurn);
         EXPECT_EQ(opens.load(), 2) << "opened once more, when its turn came";
+
+        // Let go while idle, the reader waits again for a frame asked while
+        // the player plays; a wait whose requester leaves ends with it, so the
+        // next wait is a line of its own.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * kShortIdleMs));
+        ASSERT_EQ(engine->Play(), S_OK);
+        ASSERT_TRUE(events.WaitFor(MF_MEDIA_ENGINE_EVENT_PLAYING, 2));
+        const int requester = 0;
+        for (int wait = 0; wait < 2; ++wait) {
+            SCOPED_TRACE(wait);
+            ASSERT_TRUE(media_test::Eventually([&] {
+                return reader.RequestFrame(0, false, 0, &requester, generation) == S_OK;
+            }));
+            ASSERT_TRUE(media_test::Eventually([&] { return reader.GetView(nullptr).waitingForTurn; }));
+            if (wait == 0) {
+                reader.Abandon(&requester);
+                ASSERT_TRUE(AwaitIdle(reader));
+            }
+        }
+        ASSERT_EQ(engine->Pause(), S_OK);
+        ASSERT_TRUE(AwaitIdle(reader));
+        EXPECT_EQ(reader.GetState(), CVideoFrameReader::kFrameReady);
         reader.Close();
         log = debugger.Text();
     }
     EXPECT_EQ(Count(log, "Opening the video file"), 1u) << log;
-    EXPECT_EQ(Count(log, "waits for the Video box's decoder"), 1u) << log;
+    EXPECT_EQ(Count(log, "waits for the Video box's decoder"), 3u) << log;
     engine->Shutdown();
     engine->Release();
     CoUninitialize();

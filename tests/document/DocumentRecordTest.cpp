@@ -374,6 +374,30 @@ TEST(DocumentRecord, AttachmentsLoadAfterAnEarlierErrorAndAroundForeignElements)
     EXPECT_NE(again.find("<Path>b.mp4</Path>"), std::string::npos);
 }
 
+// File names are bytes: one that is not UTF-8 reads and is written again as
+// it stood, in each field that holds a file name.
+TEST(DocumentRecord, FileNamesOfAnyBytesSurviveLoadAndSave) {
+    struct Case {
+        const char* field;
+        std::string empty;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"attachment", "<Attachments />",
+         "<Attachments>\n\t\t<File>\n\t\t\t<Path>run-\xff\xfe.xml</Path>\n\t\t</File>\n\t</Attachments>"},
+        {"script result", "<ResultFile />", "<ResultFile>out-\xff\xfe.txt</ResultFile>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        std::string text = kEmptyRecord;
+        ASSERT_NE(text.find(c.empty), std::string::npos);
+        text.replace(text.find(c.empty), c.empty.size(), c.named);
+        Record record;
+        EXPECT_EQ(record.Read(text), 0);
+        EXPECT_EQ(record.Write(), text);
+    }
+}
+
 // Markup of children that no reader of this program takes, as a newer
 // program or a document with a view writes them.
 const std::string kUnknownChild =

@@ -93,6 +93,34 @@ TEST(XmlStringEncoding, WideTextRoundTrips) {
     }
 }
 
+// A file name read and written again: bytes that are not UTF-8 stay the bytes
+// they were in a UTF-8 record; a windows-1252 record's characters are written
+// as UTF-8, the writer's encoding.
+TEST(XmlStringEncoding, FileNamesComeBackAsTheBytesTheyWere) {
+    struct Case {
+        const char* declaration;
+        const char* bytes;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"", "a\xFF\xFE.xml", "a\xFF\xFE.xml"},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?>", "\xC3\xA4/\xE9 &lt;x&gt;", "\xC3\xA4/\xE9 &lt;x&gt;"},
+        {"", "\xED\xA0\x80\xC0\xAF", "\xED\xA0\x80\xC0\xAF"},  // a surrogate and an overlong form
+        {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "\xFF\xFE", "\xC3\xBF\xC3\xBE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const std::string text = std::string(c.declaration) + "<R><T>" + c.bytes + "</T></R>";
+        XmlString reader = OnChild(XmlString::XmlStringFromText(text.c_str(), true), "R", "T");
+        std::wstring name;
+        EXPECT_TRUE(reader.ReadFileName(name));
+        XmlString writer(false);
+        EXPECT_TRUE(writer.WriteFileName("T", name.c_str()));
+        EXPECT_EQ(writer.GetText(), std::string("\n<T>") + c.written + "</T>");
+        EXPECT_EQ(reader.GetErrorCount() + writer.GetErrorCount(), 0u);
+    }
+}
+
 }  // namespace
 
 }  // namespace xml_string_encoding_test

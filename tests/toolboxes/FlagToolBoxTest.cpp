@@ -258,6 +258,33 @@ TEST_F(FlagToolBox, TheFourValuesGoRoundTheRegistryAndColumnsOfTheWrongSizeAreIg
     }
 }
 
+// The default size, which Reset Defaults gives as the first start does,
+// holds the columns as they start: rows enough to scroll and a user's
+// column drag change nothing.
+TEST_F(FlagToolBox, TheDefaultWidthHoldsTheStartingColumnsWhateverTheRowsAndTheDrags) {
+    CFlagListCtrl& list = box->GetList();
+    const auto width = [&] { return box->ContentSize(AFX_IDW_DOCKBAR_BOTTOM).cx; };
+    box->UpdateList(true);  // no document: no rows
+    test::PumpMessages();
+    ASSERT_EQ(list.GetItemCount(), 0);
+    ASSERT_EQ(list.GetStyle() & WS_VSCROLL, 0u);
+    const int empty = width();
+    int columns = 0;
+    for (int column = 0; column <= CFlagListCtrl::kColorColumn; ++column)
+        columns += list.DefaultColumnWidth(column);
+    EXPECT_GE(empty, columns + ::GetSystemMetrics(SM_CXVSCROLL));
+
+    for (int i = 0; i < 60; ++i)
+        Add(L"More", 60 + i);
+    box->UpdateList(false);
+    test::PumpMessages();
+    ASSERT_NE(list.GetStyle() & WS_VSCROLL, 0u) << "the rows overflow";
+    EXPECT_EQ(width(), empty) << "the scroll bar counts once";
+
+    list.SetColumnWidth(CFlagListCtrl::kNameColumn, list.GetColumnWidth(CFlagListCtrl::kNameColumn) + 300);
+    EXPECT_EQ(width(), empty) << "a dragged column changes no default";
+}
+
 TEST_F(FlagToolBox, SelectFlagExpandsItsGroupAndAFilteredOutFlagSelectsNothing) {
     chain->Collapse();
     box->UpdateList(false);

@@ -84,10 +84,7 @@ int CFlagListCtrl::OnCreate(LPCREATESTRUCT createStruct) {
     std::vector<CString> fields;
     for (int column = 0; column < kColumnCount; ++column) {
         const CString heading = SplitString(headings, column, &fields, L',', true);
-        int width = column <= kKindColumn ? kIconWidth : GraphEx_ScaleByDpi(kInitialWidths[column]);
-        if (column == kPositionColumn)
-            width = std::max(width, DefaultPositionWidth());
-        InsertColumn(column, heading, LVCFMT_LEFT, width);
+        InsertColumn(column, heading, LVCFMT_LEFT, DefaultColumnWidth(column));
     }
     if (CHeaderCtrl* header = GetHeaderCtrl())
         header->ModifyStyle(HDS_FULLDRAG, 0);
@@ -98,6 +95,15 @@ int CFlagListCtrl::OnCreate(LPCREATESTRUCT createStruct) {
         m_icons.Add(&icons, kImageKeyColor);
     m_colorStrip.Load(IDB_FLAG_COLOR_STRIP, RT_BITMAP, AfxGetResourceHandle());
     return 0;
+}
+
+int CFlagListCtrl::DefaultColumnWidth(int column) const {
+    if (column < 0 || column >= kColumnCount)
+        return 0;
+    if (column <= kKindColumn)
+        return kIconWidth;
+    const int width = GraphEx_ScaleByDpi(kInitialWidths[column]);
+    return column == kPositionColumn ? std::max(width, DefaultPositionWidth()) : width;
 }
 
 void CFlagListCtrl::OnDestroy() {

@@ -106,6 +106,9 @@ public:
     // sets the header's arrows. Any other value is ignored.
     void SetSortMode(int mode);
     int GetSortMode() const { return m_sortMode; }
+    // A column's width before the user chose one, at the resolution's scale:
+    // what the list is created with, and what the box's default size holds.
+    int DefaultColumnWidth(int column) const;
     doc::FlagList* GetFlagList() const { return m_flagList; }
     COrvalenDoc* GetDocument() const { return m_document; }
     // Null for a row out of range or one without an entry.
@@ -237,7 +240,7 @@ private:
     int WidestText(int column);
     // The position column's width before the user chose one: a time in the
     // widest of the time formats whole, in the list's font.
-    int DefaultPositionWidth();
+    int DefaultPositionWidth() const;
 
     // Drawing.
     HFONT ListFont() const;  // the control's font, else the one the list view draws with

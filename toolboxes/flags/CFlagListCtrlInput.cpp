@@ -319,13 +319,13 @@ void CFlagListCtrl::FitColumnWidth(int column) {
     SetColumnWidth(column, width);
 }
 
-int CFlagListCtrl::DefaultPositionWidth() {
+int CFlagListCtrl::DefaultPositionWidth() const {
     // The built-in width suits another font: nanosecond times lost their dates.
     vis::Settings& settings = app::ProgramSettings::Instance()->GetVisSettings();
     std::vector<CString> times;
     for (int format = 0; format < vis::Settings::kTimeFormatCount; ++format)
         times.emplace_back(FormatTimeNs(0, settings.GetAbsoluteTimePattern(format).c_str(), 0, false, false).c_str());
-    CClientDC dc(this);
+    CClientDC dc(nullptr);  // the list's font measures alike on every window
     return WidestTextWidth(dc, CFont::FromHandle(ListFont()), times, true) + kTextRoom;
 }
 

@@ -177,16 +177,22 @@ CSize CFlagToolBox::ContentSize(UINT dockBarId) const {
     if (m_list.GetSafeHwnd() == nullptr)
         return least;
     const ButtonRow row = MeasureButtonRow();
+    // The columns as they start, not as the user dragged them: the default
+    // size is the same whatever was done to the list.
     int columns = 0;
     for (int column = 0; column <= CFlagListCtrl::kColorColumn; ++column)
-        columns += m_list.GetColumnWidth(column);
+        columns += m_list.DefaultColumnWidth(column);
     CRect window, client;
     m_list.GetWindowRect(&window);
     m_list.GetClientRect(&client);
     // The list's own frame, measured when it has one; else its client edge.
+    // A vertical scroll bar the rows brought lies outside the client area
+    // too: it is left out here and counted once, whether shown or not.
     constexpr int kClientEdges = 4;
-    const int frame = window.Width() > client.Width() ? window.Width() - client.Width() : kClientEdges;
-    const int list = columns + frame + ::GetSystemMetrics(SM_CXVSCROLL);
+    const int bar = ::GetSystemMetrics(SM_CXVSCROLL);
+    const int measured = window.Width() - client.Width() - ((m_list.GetStyle() & WS_VSCROLL) ? bar : 0);
+    const int frame = measured > 0 ? measured : kClientEdges;
+    const int list = columns + frame + bar;
     const int width = std::max(row.UngroupRight() + row.RightButtons(), list);
     const CSize content = WindowSizeFor(CSize(width, 0), dockBarId);
     return CSize(std::max(least.cx, content.cx), least.cy);
@@ -208,14 +214,14 @@ void CFlagToolBox::OnSize(UINT nType, int cx, int cy) {
     place(kGroupButtonId, row.GroupLeft(), 2, row.group + 40);
     place(kUngroupButtonId, row.UngroupLeft(), 2, row.ungroup + 40);
     // Right: show all and its arrow, hide all and its arrow.
-    const int hideArrowX = cx - h / 2 - 1;
-    const int hideX = hideArrowX - h;
-    const int showArrowX = hideX - h / 2 - 5;
-    const int showX = showArrowX - h;
-    place(kHideMenuButtonId, hideArrowX, 0, h / 2 + 1);
-    place(kHideButtonId, hideX, 0, h);
-    place(kShowMenuButtonId, showArrowX, 0, h / 2 + 1);
+    const int showX = cx - row.RightButtons();
+    const int showArrowX = showX + h;
+    const int hideX = showArrowX + h / 2 + 5;
+    const int hideArrowX = hideX + h;
     place(kShowButtonId, showX, 0, h);
+    place(kShowMenuButtonId, showArrowX, 0, h / 2 + 1);
+    place(kHideButtonId, hideX, 0, h);
+    place(kHideMenuButtonId, hideArrowX, 0, h / 2 + 1);
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 

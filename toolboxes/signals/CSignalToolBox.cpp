@@ -158,6 +158,10 @@ int ButtonSize() {
     return std::max(22, static_cast<int>(metrics.tmHeight) + 4);
 }
 
+// The synchronisation button's least left edge for buttons h pixels wide:
+// apart from the four at the left by the room of one more.
+int SyncButtonLeastLeft(int h) { return 5 * h + 16; }
+
 }  // namespace
 
 CSize CSignalToolBox::ContentSize(UINT dockBarId) const {
@@ -166,7 +170,7 @@ CSize CSignalToolBox::ContentSize(UINT dockBarId) const {
         return least;
     // The four buttons at the left and the synchronisation button apart from them (Layout).
     const int h = ButtonSize();
-    const int width = std::max(6 * h + 16, m_list.WidthShowingHeadings());
+    const int width = std::max(SyncButtonLeastLeft(h) + h, m_list.WidthShowingHeadings());
     const CSize content = WindowSizeFor(CSize(width, 0), dockBarId);
     return CSize(std::max(least.cx, content.cx), least.cy);
 }
@@ -178,7 +182,7 @@ void CSignalToolBox::Layout(int width, int height) {
     GetButton(kGroupsButtonId).SetWindowPos(nullptr, h + 4, 2, h, h, kFlags);
     GetButton(kExpandAllButtonId).SetWindowPos(nullptr, 2 * h + 8, 2, h, h, kFlags);
     GetButton(kCollapseAllButtonId).SetWindowPos(nullptr, 3 * h + 8, 2, h, h, kFlags);
-    GetButton(kSyncButtonId).SetWindowPos(nullptr, std::max(5 * h + 16, width - h), 2, h, h, kFlags);
+    GetButton(kSyncButtonId).SetWindowPos(nullptr, std::max(SyncButtonLeastLeft(h), width - h), 2, h, h, kFlags);
     m_search.SetWindowPos(nullptr, 0, h + 4, width, h, kFlags);
     m_list.SetWindowPos(nullptr, 0, 2 * h + 8, width, std::max(0, height - 2 * h - 8), kFlags);
     if (width < 1 || width > 29999 || IsMinimized())

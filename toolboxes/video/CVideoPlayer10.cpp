@@ -234,12 +234,8 @@ HRESULT CVideoPlayer10::OnPlayerEvent(WPARAM wParam, LPARAM) {
 void CVideoPlayer10::OnLoadedMetadata() {
     if (!m_engine || m_state != VIDEO_PLAYER_OPENING)
         return;
-    m_startTime = SecondsToHundredNs(m_engine->GetStartTime()).value_or(0);
-    if (m_pendingSeek) {
-        const LONGLONG time = PlayerTime(*std::exchange(m_pendingSeek, std::nullopt));
-        if (time > 0 && SUCCEEDED(m_engine->SetCurrentTime(HundredNsToSeconds(time))))
-            return;
-    }
+    if (TakeStartAndApplySeek())
+        return;
     m_engine->SetPreload(MF_MEDIA_ENGINE_PRELOAD_AUTOMATIC);
 }
 
@@ -249,14 +245,17 @@ void CVideoPlayer10::OnCanPlay() {
     m_state = VIDEO_PLAYER_PAUSED;
     if (!m_engine)
         return;  // events posted before Shutdown
-    m_startTime = SecondsToHundredNs(m_engine->GetStartTime()).value_or(0);
-    if (m_pendingSeek) {
-        const LONGLONG time = PlayerTime(*std::exchange(m_pendingSeek, std::nullopt));
-        if (time > 0)
-            m_engine->SetCurrentTime(HundredNsToSeconds(time));
-    }
+    TakeStartAndApplySeek();
     if (std::exchange(m_pendingPlay, false))
         Play();
+}
+
+bool CVideoPlayer10::TakeStartAndApplySeek() {
+    m_startTime = SecondsToHundredNs(m_engine->GetStartTime()).value_or(0);
+    if (!m_pendingSeek)
+        return false;
+    const LONGLONG time = PlayerTime(*std::exchange(m_pendingSeek, std::nullopt));
+    return time > 0 && SUCCEEDED(m_engine->SetCurrentTime(HundredNsToSeconds(time)));
 }
 
 HRESULT CVideoPlayer10::Repaint() {

@@ -55,6 +55,10 @@ private:
     void CreateEngine(IMFMediaEngineClassFactory* factory);
     void OnLoadedMetadata();
     void OnCanPlay();
+    // Both: takes the engine's start time, and starts the seek asked for
+    // while the file opened (one to 0 is left out, the file starts there);
+    // true when such a seek started.
+    bool TakeStartAndApplySeek();
     // The engine's time of the seek, at least the start time (100-ns).
     LONGLONG PlayerTime(const PendingSeek& seek) const;
 
@@ -62,7 +66,7 @@ private:
     const HWND m_notifyWindow;  // receives "VideoPlayerEvent"
     LONG m_references = 1;      // interlocked
     int m_state = VIDEO_PLAYER_NO_FILE;
-    LONGLONG m_startTime = 0;     // the engine's start time, 100-ns, taken when the file's metadata loaded
+    LONGLONG m_startTime = 0;     // the engine's start time, 100-ns, taken when the metadata loaded and at "can play"
     std::optional<PendingSeek> m_pendingSeek;
     bool m_pendingPlay = false;
     IMFMediaEngineEx* m_engine = nullptr;  // referenced

@@ -12,7 +12,6 @@ namespace platform::gdi {
 
 // The resolved font selected in the context (null without fonts).
 std::shared_ptr<const ResolvedFont> FontOf(const Dc& dc);
-QString ToQString(LPCWSTR text, int count);
 
 // A line's turn: its escapement (tenths of a degree counterclockwise) about
 // the reference point its text was given at.

@@ -74,6 +74,9 @@ TEST(FolderSettings, LoadedFoldersGoThroughTheFolderTable) {
 TEST(FolderSettings, ASettingsFileHoldsTheFoldersFirstAndReadsThemBack) {
     app::ProgramSettings written;
     written.GetFolderSettings().SetFolder(FOLDER_MISC, L"/data/\u00e4 misc/");
+    // A folder whose name is not UTF-8 goes out as its bytes.
+    const CString traces(platform::NativeToWide("/data/t\xff\xfe/").c_str());
+    written.GetFolderSettings().SetFolder(FOLDER_TRACES, traces);
     DM::XmlString writer(true);
     written.WriteToFile(writer);
     const std::string text = writer.GetText();
@@ -82,12 +85,14 @@ TEST(FolderSettings, ASettingsFileHoldsTheFoldersFirstAndReadsThemBack) {
     EXPECT_LT(folder, text.find("<misc>"));
     EXPECT_LT(text.find("<TracePath>"), text.find("<TemplatePath>"));
     EXPECT_LT(text.find("<ScriptPath>"), text.find("<MiscPath>"));
+    EXPECT_NE(text.find("<TracePath>/data/t\xff\xfe/</TracePath>"), std::string::npos) << text;
     writer.Reparse();
 
     app::ProgramSettings read;
     read.ReadFromFile(writer);
     EXPECT_EQ(read.GetFolderSettings().GetFolder(FOLDER_MISC), CString(L"/data/\u00e4 misc/"));
     EXPECT_EQ(GetDefaultFolder(FOLDER_MISC), CString(L"/data/\u00e4 misc/"));
+    EXPECT_EQ(read.GetFolderSettings().GetFolder(FOLDER_TRACES), traces);
 }
 
 }  // namespace
