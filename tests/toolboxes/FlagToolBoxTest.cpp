@@ -285,6 +285,34 @@ TEST_F(FlagToolBox, TheDefaultWidthHoldsTheStartingColumnsWhateverTheRowsAndTheD
     EXPECT_EQ(width(), empty) << "a dragged column changes no default";
 }
 
+// A box as wide as its row needs places Group and Ungroup with their full
+// room; a narrower one (the four boxes of a 960-pixel bottom row) gives up
+// room around their captions before the buttons at the right would cover
+// Ungroup.
+TEST_F(FlagToolBox, InANarrowBoxTheButtonsAtTheRightCoverNoOther) {
+    const auto rect = [&](UINT id) {
+        CRect r;
+        box->GetButton(id).GetWindowRect(&r);
+        box->ScreenToClient(&r);
+        return r;
+    };
+    CRect client;
+    box->GetClientRect(&client);
+    box->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(600, client.Height()));
+    const int fullGroup = rect(CFlagToolBox::kGroupButtonId).Width();
+    const int need = rect(CFlagToolBox::kUngroupButtonId).right + (600 - rect(CFlagToolBox::kShowButtonId).left);
+    for (const int width : {need, need - 20, need - 60}) {
+        SCOPED_TRACE("width " + std::to_string(width) + " of " + std::to_string(need));
+        box->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, client.Height()));
+        const CRect group = rect(CFlagToolBox::kGroupButtonId), ungroup = rect(CFlagToolBox::kUngroupButtonId);
+        EXPECT_LE(ungroup.right, rect(CFlagToolBox::kShowButtonId).left);
+        EXPECT_LT(group.right, ungroup.left);
+        EXPECT_EQ(rect(CFlagToolBox::kHideMenuButtonId).right, width) << "the right group keeps its place";
+        if (width == need)
+            EXPECT_EQ(group.Width(), fullGroup) << "a box that holds the row keeps the full room";
+    }
+}
+
 TEST_F(FlagToolBox, SelectFlagExpandsItsGroupAndAFilteredOutFlagSelectsNothing) {
     chain->Collapse();
     box->UpdateList(false);

@@ -202,7 +202,8 @@ void CFlagToolBox::OnSize(UINT nType, int cx, int cy) {
     CToolBox::OnSize(nType, cx, cy);
     if (m_list.GetSafeHwnd() == nullptr)
         return;
-    const ButtonRow row = MeasureButtonRow();
+    ButtonRow row = MeasureButtonRow();
+    row.FitInto(cx);
     const int h = row.height;
     const auto place = [&](UINT id, int x, int y, int width) {
         GetButton(id).MoveWindow(x, y, width, h, FALSE);
@@ -211,8 +212,8 @@ void CFlagToolBox::OnSize(UINT nType, int cx, int cy) {
     // Left: the filter switch and its arrow, Group, Ungroup.
     place(kFilterButtonId, 0, 2, h);
     place(kFilterMenuButtonId, h, 2, h / 2 - 1);
-    place(kGroupButtonId, row.GroupLeft(), 2, row.group + 40);
-    place(kUngroupButtonId, row.UngroupLeft(), 2, row.ungroup + 40);
+    place(kGroupButtonId, row.GroupLeft(), 2, row.group + row.padding);
+    place(kUngroupButtonId, row.UngroupLeft(), 2, row.ungroup + row.padding);
     // Right: show all and its arrow, hide all and its arrow.
     const int showX = cx - row.RightButtons();
     const int showArrowX = showX + h;

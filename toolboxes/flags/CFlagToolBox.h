@@ -7,6 +7,7 @@
 // sort order and column widths in the registry. User-interface thread only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -93,12 +94,22 @@ private:
         int height = 0;
         int group = 0;
         int ungroup = 0;
+        // The room around each of the Group and Ungroup captions: 40, less
+        // in a box too narrow for the whole row (FitInto).
+        int padding = 40;
         // Where the Group button starts, and the Ungroup button's right end.
         int GroupLeft() const { return height + height / 2 + 3; }
-        int UngroupLeft() const { return GroupLeft() + group + 44; }
-        int UngroupRight() const { return UngroupLeft() + ungroup + 40; }
+        int UngroupLeft() const { return GroupLeft() + group + padding + 4; }
+        int UngroupRight() const { return UngroupLeft() + ungroup + padding; }
         // How far from the right edge the four buttons at the right begin.
         int RightButtons() const { return 3 * height + 6; }
+        // In a box narrower than the row needs, Group and Ungroup give up
+        // room around their captions, down to 8 each, before the buttons at
+        // the right would cover Ungroup.
+        void FitInto(int width) {
+            const int spare = width - RightButtons() - (GroupLeft() + group + 4 + ungroup);
+            padding = std::clamp(spare / 2, 8, 40);
+        }
     };
     ButtonRow MeasureButtonRow() const;
 
