@@ -68,14 +68,14 @@ TEST_F(MainFrameSignalsBox, CommandsReachTheBoxThroughTheFramesRouting) {
         // WM_COMMAND to the frame reach the box, and the graph stays out.
         list.SetFocus();
         test::PumpMessages();
-        EXPECT_TRUE(CNoMenuCmdUI(frame).ExecuteIfEnabled(ID_SIGNAL_5));
+        EXPECT_TRUE(CNoMenuCmdUI(frame).ExecuteIfEnabled(ID_SELECT_ALL_SIGNALS));
         test::PumpMessages();
         EXPECT_EQ(document->GetSelectedSignals().size(), 1u);
-        frame->SendMessage(WM_COMMAND, ID_SIGNAL_7, 0);  // invert, within the list's rows
+        frame->SendMessage(WM_COMMAND, ID_INVERT_SIGNAL_SELECTION, 0);  // invert, within the list's rows
         test::PumpMessages();
         EXPECT_EQ(list.GetSelectedSignals().size(), 0u);
         EXPECT_EQ(document->GetSelectedSignals().size(), 0u);
-        frame->SendMessage(WM_COMMAND, ID_SIGNAL_5, 0);
+        frame->SendMessage(WM_COMMAND, ID_SELECT_ALL_SIGNALS, 0);
         test::PumpMessages();
         EXPECT_EQ(document->GetSelectedSignals().size(), 1u);
 
@@ -85,8 +85,8 @@ TEST_F(MainFrameSignalsBox, CommandsReachTheBoxThroughTheFramesRouting) {
         view->SetFocus();
         test::PumpMessages();
         ASSERT_NE(::GetFocus(), list.GetSafeHwnd());
-        EXPECT_FALSE(box->HandlesCommand(ID_SIGNAL_5));
-        EXPECT_TRUE(CNoMenuCmdUI(frame).ExecuteIfEnabled(ID_SIGNAL_5));
+        EXPECT_FALSE(box->HandlesCommand(ID_SELECT_ALL_SIGNALS));
+        EXPECT_TRUE(CNoMenuCmdUI(frame).ExecuteIfEnabled(ID_SELECT_ALL_SIGNALS));
         test::PumpMessages();
         EXPECT_EQ(document->GetSelectedSignals().size(), all);
         // The commands of the box's own menus reach it wherever the focus is.

@@ -274,8 +274,18 @@ protected:
 
 TEST_F(SignalListMenus, SignalRowsShowTheSignalMenuAndGroupsTheirOwn) {
     Show({{0, L"a", L"", L"G"}, {0, L"b", L"", L"G"}}, Grouping(false, true));
-    const std::vector<UINT> signalMenu{ID_SIGNAL_5, 1, ID_SIGNAL_7, 0, ID_SIGNAL_9, ID_SIGNAL_10,
-                                       ID_OPTIMIZE_SIGNAL_HEIGHTS, 0, ID_SIGNAL_11, ID_SIGNAL_12, 0, ID_SCRIPTS};
+    const std::vector<UINT> signalMenu{ID_SELECT_ALL_SIGNALS,
+                                       1,
+                                       ID_INVERT_SIGNAL_SELECTION,
+                                       0,
+                                       ID_SHOW_SIGNALS,
+                                       ID_HIDE_SIGNALS,
+                                       ID_OPTIMIZE_SIGNAL_HEIGHTS,
+                                       0,
+                                       ID_FORMAT_AUTOMATICALLY,
+                                       ID_SIGNAL_PROPERTIES,
+                                       0,
+                                       ID_SCRIPTS};
     for (bool maximised : {false, true}) {
         SCOPED_TRACE(maximised ? "maximised" : "restored");
         if (maximised)

@@ -317,14 +317,14 @@ TEST_F(SignalToolBox, HidingThreeSelectedSignalsWritesTheirBitsAndTellsViewsAndB
     SelectRows({L"S1", L"S2", L"S3"});
     hints.hints.clear();
     hub.Clear();
-    Command(ID_SIGNAL_10);
+    Command(ID_HIDE_SIGNALS);
     EXPECT_FALSE(Signal(0)->IsVisible());
     EXPECT_FALSE(Signal(1)->IsVisible());
     EXPECT_FALSE(Signal(2)->IsVisible());
     EXPECT_TRUE(Signal(3)->IsVisible());
     EXPECT_NE(std::find(hints.hints.begin(), hints.hints.end(), kHintVisibility), hints.hints.end());
     EXPECT_EQ(hub.Kinds(), (std::vector<int>{kMeasureToolBox, kVideoToolBox}));
-    Command(ID_SIGNAL_9);
+    Command(ID_SHOW_SIGNALS);
     EXPECT_TRUE(Signal(1)->IsVisible());
 }
 
@@ -352,20 +352,20 @@ TEST_F(SignalToolBox, CommandsAreEnabledByTheSelection) {
         bool enabled;
     };
     const Case cases[] = {
-        {{}, ID_SIGNAL_5, true},
-        {{}, ID_SIGNAL_7, true},
-        {{}, ID_SELECT_ONLY_1, false},
-        {{}, ID_SELECT_ONLY_2, false},
-        {{}, ID_SIGNAL_12, false},
-        {{}, ID_SIGNAL_10, false},
-        {{}, ID_SIGNAL_9, false},
-        {{L"S1", L"S2"}, ID_SELECT_ONLY_1, true},   // one data type
-        {{L"S1", L"S2"}, ID_SELECT_ONLY_2, true},   // one source
-        {{L"S1", L"S3"}, ID_SELECT_ONLY_2, false},  // two sources
-        {{L"S1"}, ID_SIGNAL_12, true},
-        {{L"[A]"}, ID_SIGNAL_12, false},
-        {{L"S1"}, ID_SIGNAL_10, true},
-        {{L"S1"}, ID_SIGNAL_9, false},
+        {{}, ID_SELECT_ALL_SIGNALS, true},
+        {{}, ID_INVERT_SIGNAL_SELECTION, true},
+        {{}, ID_SELECT_SAME_DATA_TYPE, false},
+        {{}, ID_SELECT_SAME_SOURCE, false},
+        {{}, ID_SIGNAL_PROPERTIES, false},
+        {{}, ID_HIDE_SIGNALS, false},
+        {{}, ID_SHOW_SIGNALS, false},
+        {{L"S1", L"S2"}, ID_SELECT_SAME_DATA_TYPE, true},  // one data type
+        {{L"S1", L"S2"}, ID_SELECT_SAME_SOURCE, true},     // one source
+        {{L"S1", L"S3"}, ID_SELECT_SAME_SOURCE, false},    // two sources
+        {{L"S1"}, ID_SIGNAL_PROPERTIES, true},
+        {{L"[A]"}, ID_SIGNAL_PROPERTIES, false},
+        {{L"S1"}, ID_HIDE_SIGNALS, true},
+        {{L"S1"}, ID_SHOW_SIGNALS, false},
         {{L"S1"}, ID_ARRANGE_IN_STACK, false},
         {{L"S1"}, ID_SIGNAL_EXPAND_ALL, true},
         {{}, ID_AUTO_GROUP_BY_NAME, true},  // radio marks
@@ -386,21 +386,21 @@ TEST_F(SignalToolBox, CommandsAreEnabledByTheSelection) {
     EXPECT_TRUE(box->HandlesCommand(ID_AUTO_GROUP_BY_NAME));
     EXPECT_TRUE(box->HandlesCommand(ID_SIGNAL_COLLAPSE_ALL));
     main->SetFocus();
-    EXPECT_FALSE(box->HandlesCommand(ID_SIGNAL_5));
+    EXPECT_FALSE(box->HandlesCommand(ID_SELECT_ALL_SIGNALS));
     box->GetList().SetFocus();
-    EXPECT_TRUE(box->HandlesCommand(ID_SIGNAL_5));
+    EXPECT_TRUE(box->HandlesCommand(ID_SELECT_ALL_SIGNALS));
 }
 
 TEST_F(SignalToolBox, SelectionCommandsSelectRowsAndHandTheSelectionOn) {
     MakeDocument();
     Show();
     SelectRows({L"S1"});
-    Command(ID_SELECT_ONLY_2);  // the same source: S1, S2, S5 (S3 and S4 are of source 1)
+    Command(ID_SELECT_SAME_SOURCE);  // the same source: S1, S2, S5 (S3 and S4 are of source 1)
     EXPECT_EQ(box->GetList().GetSelectedSignals(), (std::set<doc::Signal*>{Signal(0), Signal(1), Signal(4)}));
     EXPECT_EQ(m_document.GetSelectedSignals(), (std::set<doc::Signal*>{Signal(0), Signal(1), Signal(4)}));
-    Command(ID_SIGNAL_7);
+    Command(ID_INVERT_SIGNAL_SELECTION);
     EXPECT_EQ(box->GetList().GetSelectedSignals(), (std::set<doc::Signal*>{Signal(2), Signal(3)}));
-    Command(ID_SIGNAL_5);
+    Command(ID_SELECT_ALL_SIGNALS);
     EXPECT_EQ(box->GetList().GetSelectedSignals().size(), 5u);
     ASSERT_FALSE(boxes.properties.calls.empty());
     EXPECT_EQ(boxes.properties.calls.back().owner, box.get());

@@ -340,8 +340,8 @@ TEST_F(GraphWindow, KeysRunTheirCommandsOnlyWithTheExactModifiers) {
         {109, "", ID_ZOOM_OUT},
         {'S', "s", ID_ARRANGE_IN_STACK_ALIGNED},
         {'A', "s", ID_ZOOM_WHOLE_DOCUMENT},
-        {'A', "c", ID_SIGNAL_5},
-        {'A', "cs", ID_SELECT_ONLY_1},
+        {'A', "c", ID_SELECT_ALL_SIGNALS},
+        {'A', "cs", ID_SELECT_SAME_DATA_TYPE},
     };
     for (const KeyCase& c : cases) {
         view.commands.clear();

@@ -20,12 +20,12 @@ BEGIN_MESSAGE_MAP(CSignalToolBox, CToolBox)
     ON_WM_SIZE()
     ON_WM_SETFOCUS()
     ON_MESSAGE(CSignalToolBox::kSelectionChanged, OnSelectionChanged)
-    ON_COMMAND(ID_SIGNAL_5, OnSelectAll)
-    ON_COMMAND(ID_SIGNAL_7, OnInvertSelection)
-    ON_COMMAND_RANGE(ID_SELECT_ONLY_1, ID_SELECT_ONLY_4, OnSelectSame)
-    ON_COMMAND(ID_SIGNAL_9, OnShowHideShow)
-    ON_COMMAND(ID_SIGNAL_10, OnShowHideHide)
-    ON_COMMAND(ID_SIGNAL_12, OnProperties)
+    ON_COMMAND(ID_SELECT_ALL_SIGNALS, OnSelectAll)
+    ON_COMMAND(ID_INVERT_SIGNAL_SELECTION, OnInvertSelection)
+    ON_COMMAND_RANGE(ID_SELECT_SAME_DATA_TYPE, ID_SELECT_SAME_TIME_OFFSET, OnSelectSame)
+    ON_COMMAND(ID_SHOW_SIGNALS, OnShowHideShow)
+    ON_COMMAND(ID_HIDE_SIGNALS, OnShowHideHide)
+    ON_COMMAND(ID_SIGNAL_PROPERTIES, OnProperties)
     ON_COMMAND_RANGE(ID_SIGNAL_EXPAND_ALL, ID_SIGNAL_COLLAPSE_ALL, OnExpandCollapse)
     ON_COMMAND_RANGE(CSignalToolBox::kExpandAllButtonId, CSignalToolBox::kCollapseAllButtonId, OnExpandCollapse)
     ON_COMMAND_RANGE(CSignalToolBox::kSourcesButtonId, CSignalToolBox::kGroupsButtonId, OnToggleSetting)
@@ -35,12 +35,12 @@ BEGIN_MESSAGE_MAP(CSignalToolBox, CToolBox)
     ON_COMMAND(CSignalToolBox::kUngroupButtonId, OnUngroup)
     ON_COMMAND(CSignalToolBox::kSyncButtonId, OnToggleSync)
     ON_COMMAND_RANGE(ID_AUTO_GROUP_SEPARATOR_DOT, ID_AUTO_GROUP_BY_SYMBOL, OnAutoGroupSetting)
-    ON_UPDATE_COMMAND_UI(ID_SIGNAL_5, OnUpdateHasSignals)
-    ON_UPDATE_COMMAND_UI(ID_SIGNAL_7, OnUpdateHasSignals)
-    ON_UPDATE_COMMAND_UI_RANGE(ID_SELECT_ONLY_1, ID_SELECT_ONLY_4, OnUpdateSelectSame)
-    ON_UPDATE_COMMAND_UI(ID_SIGNAL_9, OnUpdateShowHide)
-    ON_UPDATE_COMMAND_UI(ID_SIGNAL_10, OnUpdateShowHide)
-    ON_UPDATE_COMMAND_UI(ID_SIGNAL_12, OnUpdateProperties)
+    ON_UPDATE_COMMAND_UI(ID_SELECT_ALL_SIGNALS, OnUpdateHasSignals)
+    ON_UPDATE_COMMAND_UI(ID_INVERT_SIGNAL_SELECTION, OnUpdateHasSignals)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_SELECT_SAME_DATA_TYPE, ID_SELECT_SAME_TIME_OFFSET, OnUpdateSelectSame)
+    ON_UPDATE_COMMAND_UI(ID_SHOW_SIGNALS, OnUpdateShowHide)
+    ON_UPDATE_COMMAND_UI(ID_HIDE_SIGNALS, OnUpdateShowHide)
+    ON_UPDATE_COMMAND_UI(ID_SIGNAL_PROPERTIES, OnUpdateProperties)
     ON_UPDATE_COMMAND_UI_RANGE(ID_SIGNAL_EXPAND_ALL, ID_SIGNAL_COLLAPSE_ALL, OnUpdateAlways)
     ON_UPDATE_COMMAND_UI_RANGE(ID_AUTO_GROUP_SEPARATOR_DOT, ID_AUTO_GROUP_BY_SYMBOL, OnUpdateAutoGroupSetting)
     ON_UPDATE_COMMAND_UI(ID_ARRANGE_IN_STACK, OnUpdateNever)
@@ -502,7 +502,7 @@ BOOL CSignalToolBox::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     case SLN_SELECTALL:
         if ((::GetKeyState('A') & 0x8000) != 0) {
             const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
-            SendMessage(WM_COMMAND, shift ? ID_SELECT_ONLY_1 : ID_SIGNAL_5);
+            SendMessage(WM_COMMAND, shift ? ID_SELECT_SAME_DATA_TYPE : ID_SELECT_ALL_SIGNALS);
         }
         *pResult = 0;
         return TRUE;

@@ -19,7 +19,7 @@ std::int64_t AttributeOf(doc::Signal* signal, int attribute) {
     return doc::Document::GetCommonAttribute(one, attribute);
 }
 
-int AttributeOfCommand(UINT id) { return static_cast<int>(id - ID_SELECT_ONLY_1); }
+int AttributeOfCommand(UINT id) { return static_cast<int>(id - ID_SELECT_SAME_DATA_TYPE); }
 
 }  // namespace
 
@@ -250,7 +250,7 @@ void CSignalToolBox::OnUpdateSelectSame(CCmdUI* pCmdUI) {
 }
 
 void CSignalToolBox::OnUpdateShowHide(CCmdUI* pCmdUI) {
-    const bool wantHidden = pCmdUI->m_nID == ID_SIGNAL_9;
+    const bool wantHidden = pCmdUI->m_nID == ID_SHOW_SIGNALS;
     bool enable = false;
     for (doc::Signal* signal : m_list.GetSelectedSignals())
         if (signal->IsVisible() != wantHidden)

@@ -87,8 +87,8 @@ const std::map<std::pair<unsigned, int>, UINT>& KeyTable() {
         {{109, 0}, ID_ZOOM_OUT},                       // and on the numeric pad
         {{'S', kShift}, ID_ARRANGE_IN_STACK_ALIGNED},  // Arrange in Stack, Align Value Range
         {{'A', kShift}, ID_ZOOM_WHOLE_DOCUMENT},       // Whole Document
-        {{'A', kCtrl}, ID_SIGNAL_5},                   // Select All
-        {{'A', kCtrl | kShift}, ID_SELECT_ONLY_1},     // select signals of the same data type
+        {{'A', kCtrl}, ID_SELECT_ALL_SIGNALS},         // Select All
+        {{'A', kCtrl | kShift}, ID_SELECT_SAME_DATA_TYPE},  // select signals of the same data type
     };
     return table;
 }
