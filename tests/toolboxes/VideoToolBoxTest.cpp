@@ -12,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -376,6 +378,71 @@ TEST_F(VideoBox, LoadsTheFrameAtTheRedCursor) {
             Player().open = true;
             Player().state = VIDEO_PLAYER_PAUSED;
         }
+    }
+}
+
+// With video events logged, the box says why no video shows, in one line
+// as the case begins: not on every list update or playback step after it.
+TEST_F(VideoBox, TheLogSaysWhyNoVideoShowsOnceAsEachCaseBegins) {
+    MakeTrace();
+    MakeBox();
+    test::EnabledLogCategory videoLog(L"LogVideoEvents", m_folder.string());
+    const auto placeRed = [&](std::int64_t time) {
+        return [this, time] {
+            PlaceRed(time);
+            box->UpdateVideoList(false);
+        };
+    };
+    const std::string noVideoAt = "of the video signal \"cam\" at the red cursor";
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::string> lines;  // the box's lines on the player closing its file
+    } cases[] = {
+        {"a frame shows", placeRed(kSecond + 250 * kMs), {}},
+        {"the last document window goes", [&] { box->UpdateVideoList(true); },
+         {"No document is active: the player closes its file"}},
+        {"and again", [&] { box->UpdateVideoList(true); }, {}},
+        {"the document is back, a frame shows", [&] { box->UpdateVideoList(false); }, {}},
+        {"before the first sample", placeRed(500 * kMs),
+         {"No sample " + noVideoAt + " (500000000 ns): the player closes its file"}},
+        {"still before it", placeRed(600 * kMs), {}},
+        {"playing on towards the first sample",
+         [&] {
+             box->ShowWindow(SW_SHOW);
+             ClickPlay();
+             box->Step();
+             box->Step();
+             ClickPlay();
+         },
+         {}},
+        {"a gap", placeRed(2 * kSecond + 50 * kMs),
+         {"A gap " + noVideoAt + " (2050000000 ns): the player closes its file"}},
+        {"after the last sample", placeRed(3900 * kMs),
+         {"No sample " + noVideoAt + " (3900000000 ns): the player closes its file"}},
+        {"no red cursor",
+         [&] {
+             RemoveRed();
+             box->UpdateVideoList(false);
+         },
+         {"The document has no red cursor: the player closes its file"}},
+        {"the video signal hidden",
+         [&] {
+             Video()->SetVisible(false);
+             box->UpdateVideoList(false);
+         },
+         {"The active document shows no video signal: the player closes its file"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapturedStandardError debugger;
+        c.change();
+        std::vector<std::string> lines;
+        std::istringstream text(debugger.Text());
+        for (std::string line; std::getline(text, line);)
+            if (line.find("closes its file") != std::string::npos)
+                lines.push_back(line.substr(line.find("> ") + 2));
+        EXPECT_EQ(lines, c.lines);
     }
 }
 

@@ -163,6 +163,7 @@ void CVideoToolBox::UpdateVideoList(bool noDocument) {
         return;
     m_combo.ResetContent();
     m_document = GetListedDocument();
+    m_listedWithoutDocument = noDocument || m_document == nullptr;
     if (!noDocument && m_document != nullptr) {
         for (doc::Signal* signal : m_document->GetSignals()) {
             if (!signal->IsVideo() || !signal->IsVisible())
@@ -280,14 +281,55 @@ void CVideoToolBox::LoadVideoAtCursor(bool play) {
         LogMessage(CAT_VIDEO, L"The red cursor at %lld ns: the frame of %.4f s in file %d", static_cast<long long>(cursor),
                    sample->frameTime, static_cast<int>(sample->file));
         player->Seek(position, !std::isnan(m_firstFrameTime), FirstFrameOffset());
+        m_noVideo = NoVideo::Shown;
     } else {
-        LogMessage(CAT_VIDEO, L"No video at the red cursor: the player closes its file");
+        LogWhyNoVideo(cursor, sample.has_value());
         player->Stop();
         m_playerFile = 0;
         m_openFile.clear();
         m_pendingFile.clear();
     }
     m_videoWindow.Invalidate();
+}
+
+// Each playback step past a video's end and each list update asks again:
+// the log tells a case once, when it begins or the signal changes.
+void CVideoToolBox::LogWhyNoVideo(std::int64_t cursor, bool gap) {
+    NoVideo reason = NoVideo::NoSample;
+    if (m_document == nullptr || m_listedWithoutDocument)
+        reason = NoVideo::NoDocument;
+    else if (m_videoSignal == nullptr)
+        reason = NoVideo::NoSignal;
+    else if (cursor == -1)
+        reason = NoVideo::NoCursor;
+    else if (gap)
+        reason = NoVideo::Gap;
+    if (reason == m_noVideo && m_videoSignal == m_noVideoSignal)
+        return;
+    m_noVideo = reason;
+    m_noVideoSignal = m_videoSignal;
+    const long long at = static_cast<long long>(cursor);
+    switch (reason) {
+        case NoVideo::NoDocument:
+            LogMessage(CAT_VIDEO, L"No document is active: the player closes its file");
+            break;
+        case NoVideo::NoSignal:
+            LogMessage(CAT_VIDEO, L"The active document shows no video signal: the player closes its file");
+            break;
+        case NoVideo::NoCursor:
+            LogMessage(CAT_VIDEO, L"The document has no red cursor: the player closes its file");
+            break;
+        case NoVideo::NoSample:
+            LogMessage(CAT_VIDEO, L"No sample of the video signal \"%s\" at the red cursor (%lld ns): the player closes its file",
+                       m_videoSignal->GetSymbol().c_str(), at);
+            break;
+        case NoVideo::Gap:
+            LogMessage(CAT_VIDEO, L"A gap of the video signal \"%s\" at the red cursor (%lld ns): the player closes its file",
+                       m_videoSignal->GetSymbol().c_str(), at);
+            break;
+        case NoVideo::Shown:
+            break;
+    }
 }
 
 std::int64_t CVideoToolBox::GetCursorTime(bool fallBackToStart) const {

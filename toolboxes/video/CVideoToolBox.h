@@ -88,6 +88,9 @@ private:
     void SelectVideoSignal(bool force);
     void UpdatePlayButton(bool enable);
     void LoadVideoAtCursor(bool play);
+    // Why no video shows at the red cursor (a gap: the sample covering it
+    // is one); logged once, as the case begins.
+    void LogWhyNoVideo(std::int64_t cursor, bool gap);
     void PlaybackStep();
     // The player's position in the file's frame times, seconds; none when it cannot tell.
     std::optional<double> PlayerSeconds(CVideoPlayer& player) const;
@@ -116,4 +119,9 @@ private:
     UINT_PTR m_timerId = 0;
     double m_firstFrameTime;  // seconds; NaN: not given
     std::uint16_t m_playerFile = 0;  // the number of the file the player was given last; 0: none
+    bool m_listedWithoutDocument = true;  // the list was last built with no document to show
+    // The case of no video the log told last, and of which signal; Shown while a frame shows.
+    enum class NoVideo { Shown, NoDocument, NoSignal, NoCursor, NoSample, Gap };
+    NoVideo m_noVideo = NoVideo::Shown;
+    const doc::Signal* m_noVideoSignal = nullptr;
 };
