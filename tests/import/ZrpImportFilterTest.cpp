@@ -474,6 +474,16 @@ protected:
         report.AddPlotEntity(5, metadata);
     }
 
+    // A report of WriteMetadata in WAL mode, its writer ended as it should:
+    // no log beside it.
+    static void WriteInWalMode(const std::string& path, const std::string& metadata) {
+        WriteMetadata(path, metadata);
+        sqlite3* database = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &database), SQLITE_OK);
+        sqlite3_exec(database, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        ASSERT_EQ(sqlite3_close(database), SQLITE_OK);
+    }
+
     // A report of WriteItems, a chain of 100,000 check items from item 100
     // up to top, and entity 5 with one range.
     static void WriteChainReport(const std::string& path, int top) {
@@ -800,11 +810,7 @@ TEST_F(ZrpHostileImport, OnlyTheReportCheckedIsOpenedAndAHalfWrittenOneIsRefused
          1, {"1 flags made"}, L"10", -1, -1, "file:uf.zrp", true},
         {"a report written in WAL mode beside FIFOs named as its log and shared memory",
          [&](const std::string& path) {
-             WriteMetadata(path, sound);
-             sqlite3* database = nullptr;
-             ASSERT_EQ(sqlite3_open(path.c_str(), &database), SQLITE_OK);
-             sqlite3_exec(database, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-             ASSERT_EQ(sqlite3_close(database), SQLITE_OK);
+             ASSERT_NO_FATAL_FAILURE(WriteInWalMode(path, sound));
              for (const char* suffix : {"-wal", "-shm"})
                  ASSERT_EQ(::mkfifo((path + suffix).c_str(), 0600), 0);
          },
@@ -853,11 +859,7 @@ TEST_F(ZrpHostileImport, OnlyTheReportCheckedIsOpenedAndAHalfWrittenOneIsRefused
          1, {"1 flags made"}},
         {"a log of 8 KB of random bytes beside a report in WAL mode",
          [&](const std::string& path) {
-             WriteMetadata(path, sound);
-             sqlite3* database = nullptr;
-             ASSERT_EQ(sqlite3_open(path.c_str(), &database), SQLITE_OK);
-             sqlite3_exec(database, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-             ASSERT_EQ(sqlite3_close(database), SQLITE_OK);
+             ASSERT_NO_FATAL_FAILURE(WriteInWalMode(path, sound));
              std::mt19937 random(154);
              std::string bytes(8192, '\0');
              for (char& byte : bytes)
