@@ -7,13 +7,13 @@
 // The report, its ids and its JSON are outside input: only a regular file is
 // opened, through the descriptor that was checked (report_database: no
 // journal or URI target is opened by its name), read-only and defensive, in
-// one read transaction; only tables are read, never views (whose queries
-// may not end); ids are bound as integers (never put into SQL text), and
-// nothing the report says is used as a format. Views are off (SQLite refuses
-// to run one), as are the schema's functions that are not innocuous; a name
-// the import reads must be a plain table's (no view, virtual table or its
-// storage), and no column it reads generated (computed by the report at
-// every read). What it can cost is bounded:
+// one read transaction; ids are bound as integers (never put into SQL text),
+// and nothing the report says is used as a format. Views are off (SQLite
+// refuses to run one, whose query may never end), as are the schema's
+// functions that are not innocuous; a name the import reads must be a plain
+// table's (no view, virtual table or its storage), and no column it reads
+// generated (computed by the report at every read, where one call of a
+// function may take hours). What it can cost is bounded:
 // a value of the database takes at most kMaxValueBytes, one plot entity's
 // JSON at most CPlotViewReader::kMaxJsonValues values, its texts what
 // ReportTextBudget allows; the walk up the report items runs on indexed
@@ -89,7 +89,7 @@ public:
     void SetStopRequest(std::function<bool()> stop, std::wstring reason);
     // Asked every few milliseconds from a watchdog thread while SQLite reads
     // the report, so it must be safe on any thread: once it answers true,
-    // SQLite's step in progress is interrupted and the import stops as on
+    // SQLite's work is interrupted and the import stops as on
     // SetStopRequest's request (with its reason).
     void SetInterruptRequest(std::function<bool()> stop);
     void SetTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }

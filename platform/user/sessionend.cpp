@@ -3,9 +3,8 @@
 // session, so that the windows hear of it on their own threads. The windows
 // have kWindowsDeadline to save and close; then the process ends whatever
 // their threads are doing (one may be in a call that does not return).
-// Every save is all or nothing (a trace commits at one header write, a
-// settings write is one SQLite transaction), so a save cut short by the end
-// leaves what was last saved.
+// The program's saves are all or nothing (a commit at one write), so a save
+// cut short by the end leaves what was last saved.
 #include "platform/user/sessionend.h"
 
 #include "platform/user/internal/foreign.h"
