@@ -20,7 +20,15 @@ import's log lines, and how long the program took to end after SIGTERM. With
 Reports it makes itself beside the benchmark's (with Python's sqlite3): a
 journal left by a writer killed in its write, writes in the log of a writer
 in WAL mode killed after its commit, an item id beyond 64 bits, a plot-entity
-table whose metadata column is named otherwise.
+table whose metadata column is named otherwise; columns "plotentity.metadata",
+"entity.type" and "reportitem.parent_id" that one call of a function takes
+hours to compute (generated); views without end named as the three tables
+beside triggers of their names; a log whose every write its writer copied
+into the report before it died, and one of 8 KB of random bytes.
+
+With --sigterm-during, each shape is run once more on each path with SIGTERM
+sent while the import runs (as soon as the window shows, or 0.2 s after the
+request is sent): the seconds until the program ended, and its log lines.
 
   bench/drive_import.py --build build/release [--cores 0-3] [--shots DIR]
 
@@ -29,6 +37,7 @@ Needs Xvfb, openbox, xdotool and ImageMagick's import (for --shots).
 
 import argparse
 import os
+import random
 import shutil
 import signal
 import sqlite3
@@ -42,6 +51,8 @@ import x_session
 SCREEN = "1600x1000x24"
 TRACE = "import-mapped.ovtrace"
 LIMIT = 120  # seconds an import may take before the drive gives up on it
+# A condition that one call of a built-in function takes hours to decide.
+HOURS_LONG = "instr(hex(zeroblob(30000000)), hex(zeroblob(15000000)) || '1') > 0"
 
 
 def read_log(scratch):
@@ -99,6 +110,35 @@ def end(app):
         return None, None
 
 
+def window_up(app, env):
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.pid)], env=env,
+                          capture_output=True, text=True).stdout.strip() != ""
+
+
+def sigterm_during(path_kind, label, command, report, item, env, data, scratch, sender, trace):
+    """Runs the shape again with SIGTERM while its import runs; prints how
+    long the program took to end after it, and the import's log lines."""
+    for old in os.listdir(scratch):
+        if old.endswith(".log"):
+            os.remove(os.path.join(scratch, old))
+    app = subprocess.Popen(command, env=env, cwd=data, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_for(lambda: window_up(app, env), LIMIT)
+    request = None
+    if path_kind == "request path":
+        time.sleep(1.0)
+        request = subprocess.Popen([sender, trace, "Graph", report, item], env=env, cwd=data,
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        time.sleep(0.2)
+    ended, code = end(app)
+    answer = ""
+    if request is not None:
+        answer = "; the sender: " + request.communicate(timeout=LIMIT)[0].strip()
+    ended_text = "did not end" if ended is None else f"ended {ended:.2f} s after SIGTERM (code {code})"
+    print(f"[{path_kind}, SIGTERM during the import] {label}: {ended_text}{answer}")
+    for line in import_lines(read_log(scratch), report):
+        print("    " + line.split(": ", 1)[-1] if ": " in line else "    " + line)
+
+
 def make_reports(data):
     """The shapes made here, from the benchmark's sound report: {name: item}."""
     sound = os.path.join(data, "sound.zrp")
@@ -129,11 +169,41 @@ def make_reports(data):
     made["dead-writer-wal.zrp"] = "RIID:10"
     copy("id-beyond-64-bits.zrp")
     made["id-beyond-64-bits.zrp"] = "RIID:9223372036854775808"
-    path = copy("renamed-metadata.zrp")
-    with sqlite3.connect(path) as c:
-        c.execute("ALTER TABLE plotentity RENAME COLUMN metadata TO meta")
-    c.close()
-    made["renamed-metadata.zrp"] = "RIID:10"
+
+    def changed(name, script):
+        path = copy(name)
+        c = sqlite3.connect(path, isolation_level=None)
+        c.executescript(script)
+        c.close()
+        made[name] = "RIID:10"
+        return path
+
+    changed("renamed-metadata.zrp", "ALTER TABLE plotentity RENAME COLUMN metadata TO meta")
+    # Columns that one call of a built-in function takes hours to compute,
+    # added to the tables as they are (adding a virtual column computes nothing).
+    for name, table, column, kind in (("generated-metadata.zrp", "plotentity", "metadata", "TEXT"),
+                                      ("generated-entity-type.zrp", "entity", "type", "TEXT"),
+                                      ("generated-item-parent.zrp", "reportitem", "parent_id", "INTEGER")):
+        changed(name, f"ALTER TABLE {table} RENAME COLUMN {column} TO stored_{column};"
+                      f"ALTER TABLE {table} ADD COLUMN {column} {kind} GENERATED ALWAYS AS (CASE WHEN {HOURS_LONG}"
+                      f" THEN stored_{column} ELSE stored_{column} END) VIRTUAL;")
+    # Views without end beside triggers of their names.
+    for table, columns, other in (("plotentity", "5 AS entity_id, 'plot' AS kind, '{}' AS metadata", "entity"),
+                                  ("entity", "i AS id, 10 AS reportitem_id, 'plotentity' AS type", "plotentity"),
+                                  ("reportitem", "i AS id, i + 1 AS parent_id, 'item' AS name", "entity")):
+        changed(f"view-beside-trigger-{table}.zrp",
+                f"DROP TABLE {table}; CREATE VIEW {table} AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL "
+                f"SELECT i + 1 FROM c) SELECT {columns} FROM c;"
+                f"CREATE TRIGGER {table} AFTER INSERT ON {other} BEGIN SELECT 1; END;")
+    # A log whose every write its writer copied into the report before it died.
+    path = copy("wal-checkpointed.zrp")
+    killed_writer(path, ["PRAGMA journal_mode = WAL", "INSERT INTO plotentity SELECT * FROM plotentity",
+                         "PRAGMA wal_checkpoint(FULL)"])
+    made["wal-checkpointed.zrp"] = "RIID:10"
+    # A report in WAL mode beside a log of 8 KB of random bytes.
+    path = changed("wal-random-bytes.zrp", "PRAGMA journal_mode = WAL")
+    with open(path + "-wal", "wb") as f:
+        f.write(random.Random(154).randbytes(8192))
     return made
 
 
@@ -143,6 +213,8 @@ def main():
     parser.add_argument("--data", help="the benchmark data folder (default: BUILD/bench-data)")
     parser.add_argument("--cores", help="taskset core list for the program")
     parser.add_argument("--shots", help="a folder for screenshots after the command-line imports")
+    parser.add_argument("--sigterm-during", action="store_true", help="run each shape once more with SIGTERM "
+                        "sent during its import")
     args = parser.parse_args()
     for tool in x_session.TOOLS:
         if shutil.which(tool) is None:
@@ -217,6 +289,8 @@ def main():
                 print(f"[{path_kind}] {label}: {shown}, peak {peak or 0:.0f} MiB, {ended_text}; {result}")
                 for line in lines:
                     print("    " + line.split(": ", 1)[-1] if ": " in line else "    " + line)
+                if args.sigterm_during:
+                    sigterm_during(path_kind, label, command, report, item, env, data, scratch, sender, trace)
     finally:
         x_session.stop(started)
         shutil.rmtree(scratch, ignore_errors=True)

@@ -16,6 +16,7 @@
 #include "foundation/TimeUnits.h"
 #include "import/ReportDatabase.h"
 #include "import/ReportJson.h"
+#include "import/ReportWatchdog.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
@@ -35,6 +36,16 @@ constexpr const char* kEntityTable = "entity";
 constexpr const char* kItemDataTable = "reportitem_data";
 constexpr const char* kItemTables = "reportitem', 'reportitem_data";
 constexpr const char* kPlotEntityTable = "plotentity";
+// The plot-entity columns read.
+constexpr const char* kMetadataColumn = "metadata";
+constexpr const char* kEntityIdColumn = "entity_id";
+
+// Whether two names are one to SQLite, which folds ASCII letters only.
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
 
 // A string member's bytes; empty when missing or of another kind.
 std::string_view TextMember(const Json& obj, const char* name) {
@@ -124,6 +135,8 @@ constexpr int kProgressSteps = 1000;
 
 CZrpImportFilter::CZrpImportFilter(const wchar_t* path) : CImportFilter(path) {}
 
+CZrpImportFilter::~CZrpImportFilter() = default;
+
 void CZrpImportFilter::SetEntityId(const wchar_t* id) { m_entityId = platform::WideToAnsi(id); }
 
 void CZrpImportFilter::SetReportItemId(const wchar_t* id) { m_reportItemId = platform::WideToAnsi(id); }
@@ -147,21 +160,32 @@ void CZrpImportFilter::SetStopRequest(std::function<bool()> stop, std::wstring r
     m_stopReason = std::move(reason);
 }
 
+void CZrpImportFilter::SetInterruptRequest(std::function<bool()> stop) { m_interrupt = std::move(stop); }
+
 bool CZrpImportFilter::StopRequested() {
-    if (!m_stopped && m_stop && m_stop())
+    if (!m_stopped && ((m_stop && m_stop()) || (m_watchdog && m_watchdog->StopAsked())))
         m_stopped = true;
-    return m_stopped;
+    // The clock, not the watchdog's thread, says when the time is up.
+    if (!m_timeRanOut && m_watchdog && std::chrono::steady_clock::now() >= m_deadline)
+        m_timeRanOut = true;
+    return m_stopped || m_timeRanOut;
+}
+
+std::wstring CZrpImportFilter::TimeLimitText() const {
+    CString text;
+    text.Format(L"the import took longer than the %.3g s it may take", m_timeLimit.count() / 1000.0);
+    return text.GetString();
 }
 
 bool CZrpImportFilter::BeginImport() {
     if (!m_document)
         return false;
+    m_deadline = std::chrono::steady_clock::now() + m_timeLimit;
+    m_timeRanOut = false;
+    m_reading = kPlotEntityTable;  // what every read leads to
     int result = Open();
     if (result != SQLITE_OK) {
-        CString text;
-        text.Format(LoadWString(IDS_ZRP_OPEN_FAILED).c_str(), static_cast<long long>(result));
-        AddError(result, text, m_openFailure.empty() && m_database ? platform::Utf8ToWide(sqlite3_errmsg(m_database))
-                                                                   : m_openFailure);
+        AddOpenError(result);
     } else {
         if (!m_entityId.empty())
             m_reportItemId = QueryEntityColumn("reportitem_id", "id", m_entityId);
@@ -174,11 +198,30 @@ bool CZrpImportFilter::BeginImport() {
         result = StopRequested() ? SQLITE_INTERRUPT : ReadPlotEntities();
         ApplyViewTemplates();
     }
+    // Gone before the database: it may interrupt it until then.
+    m_watchdog.reset();
+    if (m_timeRanOut && !m_stopped)
+        AddReadError(m_reading, SQLITE_INTERRUPT);  // said once: the first error stays
     sqlite3_close(m_database);
     m_database = nullptr;
     m_reader.Reset();
     SetVisibleRange();
     return result == SQLITE_OK;
+}
+
+void CZrpImportFilter::AddOpenError(int code) {
+    // An open that a stop request ended is no fault of the report's.
+    StopRequested();
+    if (m_stopped)
+        return;
+    std::wstring reason = m_openFailure;
+    if (m_timeRanOut)
+        reason = TimeLimitText();
+    else if (reason.empty() && m_database)
+        reason = platform::Utf8ToWide(sqlite3_errmsg(m_database));
+    CString text;
+    text.Format(LoadWString(IDS_ZRP_OPEN_FAILED).c_str(), static_cast<long long>(code));
+    AddError(code, text, std::move(reason));
 }
 
 int CZrpImportFilter::Open() {
@@ -195,9 +238,19 @@ int CZrpImportFilter::Open() {
     int result = sqlite3_db_config(m_database, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     if (result != SQLITE_OK)
         return result;
+    // Nor can a view's query run, nor can a function of the schema that may
+    // do harm: the import reads plain tables only.
+    result = sqlite3_db_config(m_database, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    if (result == SQLITE_OK)
+        result = sqlite3_db_config(m_database, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    if (result != SQLITE_OK)
+        return result;
     sqlite3_progress_handler(
         m_database, kProgressSteps,
         [](void* filter) { return static_cast<CZrpImportFilter*>(filter)->StopRequested() ? 1 : 0; }, this);
+    // SQLite's longer loops run between two questions: the watchdog ends
+    // them from outside, at the time limit or the session's end.
+    m_watchdog = std::make_unique<ReportWatchdog>(m_database, m_deadline, m_interrupt);
     // One read transaction for the whole import: one state of the report.
     return sqlite3_exec(m_database, "BEGIN", nullptr, nullptr, nullptr);
 }
@@ -219,9 +272,14 @@ int CZrpImportFilter::Query(const char* sql, const std::int64_t* key, int column
 }
 
 void CZrpImportFilter::AddReadError(const char* table, int code, std::wstring reason) {
-    // A stop ends statements with an error of its own making: no fault of the report.
-    if (StopRequested())
+    // A stop ends statements with an error of its own making: no fault of
+    // the report. Nor is the time limit one; the report's size or shape is.
+    if (StopRequested() && m_stopped)
         return;
+    if (m_timeRanOut) {
+        code = SQLITE_INTERRUPT;
+        reason = TimeLimitText();
+    }
     if (reason.empty() && m_database)
         reason = platform::Utf8ToWide(sqlite3_errmsg(m_database));
     CString text;
@@ -256,31 +314,65 @@ bool CZrpImportFilter::IdForQuery(const std::string& id, const char* table, std:
     return true;
 }
 
-bool CZrpImportFilter::IsTable(const char* table, const char* errorTable) {
-    // A view runs its query at every read, and a report's may never end (a
-    // recursive one) or join its tables into billions of rows: only tables
-    // are read. The name is this program's own.
-    std::string type;
-    const std::string sql =
-        std::string("SELECT type FROM main.sqlite_schema WHERE name = '") + table + "' COLLATE NOCASE";
-    const int result = Query(sql.c_str(), nullptr, 1, [&](sqlite3_stmt* statement) {
-        type = ColumnText(statement, 0);
+std::optional<std::set<std::string>> CZrpImportFilter::CheckedColumns(const char* table, const char* errorTable,
+                                                                     std::initializer_list<const char*> wanted) {
+    // Only a plain table is read: a view runs a query of the report's at
+    // every read (one that may never end, or join its tables into billions
+    // of rows), a virtual table a module's. The kind is the one SQLite gave
+    // the name when it read the schema: the schema's rows may say otherwise,
+    // and a trigger may share the name. The name is this program's own.
+    const std::string name(table);
+    const std::wstring quoted = L"\"" + platform::Utf8ToWide(name) + L"\"";
+    std::string kind;
+    const std::string kindSql = "SELECT type FROM pragma_table_list('" + name + "') WHERE schema = 'main'";
+    int result = Query(kindSql.c_str(), nullptr, 1, [&](sqlite3_stmt* statement) {
+        kind = ColumnText(statement, 0);
         return true;
     });
     if (result != SQLITE_OK) {
         AddReadError(errorTable, result);
-        return false;
+        return std::nullopt;
     }
-    if (type != "view")
-        return true;  // a table, or none (the read then says so)
-    AddReadError(errorTable, SQLITE_ERROR, L"\"" + platform::Utf8ToWide(table) + L"\" is a view, not a table");
-    return false;
+    if (kind.empty())
+        return std::set<std::string>(wanted.begin(), wanted.end());  // none: the read says so
+    if (kind != "table") {
+        const wchar_t* what = kind == "view"      ? L" is a view, not a table"
+                              : kind == "virtual" ? L" is a virtual table, not a plain table"
+                              : kind == "shadow"  ? L" holds a virtual table's data, not a plain table"
+                                                  : L" is no plain table";
+        AddReadError(errorTable, SQLITE_ERROR, quoted + what);
+        return std::nullopt;
+    }
+    // A generated column is computed at every read, and one call of one of
+    // the report's functions may run for hours: no column read may be one.
+    std::set<std::string> found;
+    std::wstring computed;
+    const std::string columnSql = "SELECT name, hidden FROM pragma_table_xinfo('" + name + "', 'main')";
+    result = Query(columnSql.c_str(), nullptr, 2, [&](sqlite3_stmt* statement) {
+        const std::string_view column = ColumnView(statement, 0);
+        for (const char* own : wanted) {
+            if (!EqualNoCase(column, own))
+                continue;
+            found.insert(own);
+            if (sqlite3_column_int(statement, 1) != 0 && computed.empty())
+                computed = L"column \"" + platform::Utf8ToWide(own) + L"\" of " + quoted +
+                           L" is generated: the report computes it at every read";
+        }
+        return true;
+    });
+    if (result != SQLITE_OK || !computed.empty()) {
+        AddReadError(errorTable, result != SQLITE_OK ? result : SQLITE_ERROR, std::move(computed));
+        return std::nullopt;
+    }
+    return found;
 }
 
 std::string CZrpImportFilter::QueryEntityColumn(const char* column, const char* keyColumn, const std::string& value) {
     std::string found;
     std::int64_t key = 0;
-    if (!IdForQuery(value, kEntityTable, key) || !IsTable(kEntityTable, kEntityTable))
+    m_reading = kEntityTable;
+    if (!IdForQuery(value, kEntityTable, key) ||
+        !CheckedColumns(kEntityTable, kEntityTable, {column, keyColumn, "type"}))
         return found;
     // Only the columns are put into the text, and they are this program's own.
     const std::string sql =
@@ -296,7 +388,9 @@ std::string CZrpImportFilter::QueryEntityColumn(const char* column, const char* 
 
 void CZrpImportFilter::ReadSourceIndexSuffix() {
     std::int64_t key = 0;
-    if (!IdForQuery(m_reportItemId, kItemDataTable, key) || !IsTable(kItemDataTable, kItemDataTable))
+    m_reading = kItemDataTable;
+    if (!IdForQuery(m_reportItemId, kItemDataTable, key) ||
+        !CheckedColumns(kItemDataTable, kItemDataTable, {"reportitem_id", "src_index"}))
         return;
     std::string suffix;
     const int result = Query("SELECT src_index FROM reportitem_data WHERE reportitem_id = ?", &key, 1,
@@ -333,7 +427,9 @@ int CZrpImportFilter::CopyItemTables() {
 
 std::string CZrpImportFilter::FindTraceAnalysisItem(std::string itemId) {
     const std::string start = itemId;
-    if (!IsTable("reportitem", kItemTables) || !IsTable(kItemDataTable, kItemTables))
+    m_reading = kItemTables;
+    if (!CheckedColumns("reportitem", kItemTables, {"id", "parent_id"}) ||
+        !CheckedColumns(kItemDataTable, kItemTables, {"reportitem_id", "src", "src_type"}))
         return itemId;
     int result = CopyItemTables();
     // A step reads the item's last row in each table, as the last row of
@@ -407,46 +503,34 @@ std::string CZrpImportFilter::FindTraceAnalysisItem(std::string itemId) {
 }
 
 int CZrpImportFilter::ReadPlotEntities() {
-    if (!IsTable(kPlotEntityTable, kPlotEntityTable))
+    m_reading = kPlotEntityTable;
+    const std::optional<std::set<std::string>> columns =
+        CheckedColumns(kPlotEntityTable, kPlotEntityTable, {kMetadataColumn, kEntityIdColumn});
+    if (!columns)
         return SQLITE_ERROR;
+    // A table without them (columns named otherwise) has nothing to import.
+    const bool hasEntityId = columns->count(kEntityIdColumn) != 0;
+    if (columns->count(kMetadataColumn) == 0 || (!m_entityId.empty() && !hasEntityId)) {
+        AddReadError(kPlotEntityTable, SQLITE_ERROR,
+                     columns->count(kMetadataColumn) == 0 ? L"no such column: metadata" : L"no such column: entity_id");
+        return SQLITE_ERROR;
+    }
     const std::optional<std::int64_t> wanted = m_entityId.empty() ? std::nullopt : DecimalInteger(m_entityId);
-    std::wstring missing;  // a column the import needs that the table lacks
-    int result = Query("SELECT * FROM plotentity", nullptr, -1, [&](sqlite3_stmt* statement) {
+    // Only the columns read: any other may be computed at every read.
+    const char* sql = hasEntityId ? "SELECT metadata, entity_id FROM plotentity" : "SELECT metadata FROM plotentity";
+    const int result = Query(sql, nullptr, hasEntityId ? 2 : 1, [&](sqlite3_stmt* statement) {
         if (StopRequested())
             return false;
-        const int columns = sqlite3_column_count(statement);
-        m_rowEntityId.clear();
-        std::optional<std::string_view> metadata;
-        bool hasEntityId = false;
-        for (int column = 0; column < columns; ++column) {
-            const char* name = sqlite3_column_name(statement, column);
-            if (!name)
-                return false;
-            const std::string_view named(name);
-            if (named == "entity_id") {
-                m_rowEntityId = ColumnText(statement, column);
-                hasEntityId = true;
-            } else if (named == "metadata") {
-                metadata = ColumnView(statement, column);
-            }
-        }
-        // A table without them (columns named otherwise) has nothing to
-        // import: said once, not row by row.
-        if (!metadata || (!m_entityId.empty() && !hasEntityId)) {
-            missing = metadata ? L"no such column: entity_id" : L"no such column: metadata";
-            return false;
-        }
+        m_rowEntityId = hasEntityId ? ColumnText(statement, 1) : std::string();
         // With an entity id, the rows of every other entity are left whole.
         if (!m_entityId.empty() && (!wanted || DecimalInteger(m_rowEntityId) != wanted))
             return true;
         ++m_entityRows;
-        OnPlotEntityRow(*metadata);
+        OnPlotEntityRow(ColumnView(statement, 0));
         return true;
     });
-    if (!missing.empty())
-        result = SQLITE_ERROR;
     if (result != SQLITE_OK)
-        AddReadError(kPlotEntityTable, result, std::move(missing));
+        AddReadError(kPlotEntityTable, result);
     return result;
 }
 

@@ -7,9 +7,13 @@
 // The report, its ids and its JSON are outside input: only a regular file is
 // opened, through the descriptor that was checked (report_database: no
 // journal or URI target is opened by its name), read-only and defensive, in
-// one read transaction; only tables are read, never views (whose queries
-// may not end); ids are bound as integers (never put into SQL text), and
-// nothing the report says is used as a format. What it can cost is bounded:
+// one read transaction; ids are bound as integers (never put into SQL text),
+// and nothing the report says is used as a format. Views are off (SQLite
+// refuses to run one, whose query may never end), as are the schema's
+// functions that are not innocuous; a name the import reads must be a plain
+// table's (no view, virtual table or its storage), and no column it reads
+// generated (computed by the report at every read, where one call of a
+// function may take hours). What it can cost is bounded:
 // a value of the database takes at most kMaxValueBytes, one plot entity's
 // JSON at most CPlotViewReader::kMaxJsonValues values, its texts what
 // ReportTextBudget allows; the walk up the report items runs on indexed
@@ -17,12 +21,17 @@
 // a lookup per item; the rows' view templates reach the document as one run
 // (SignalConfigurationRun). What is left out is counted by reason for the
 // log rather than listed one by one. A stop request (the session's end) ends
-// the import within moments.
+// the import within moments, and so does its time limit (kTimeLimit): it is
+// asked between rows and instances, every thousand of SQLite's steps, and a
+// watchdog thread (ReportWatchdog) interrupts SQLite in between.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -37,6 +46,7 @@
 #include "import/ReportTextBudget.h"
 #include "services/import/ImportManager.h"
 
+class ReportWatchdog;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -58,7 +68,13 @@ public:
     // reason) up to this many; the rest are only counted.
     static constexpr std::size_t kMaxUnparsedEntityLines = 20;
 
+    // The longest an import may take from its start: then it stops where it
+    // is, and its error says why. A report of any shape is imported or
+    // refused within 5 s; the largest sound ones take a second.
+    static constexpr std::chrono::milliseconds kTimeLimit{4000};
+
     explicit CZrpImportFilter(const wchar_t* path);
+    ~CZrpImportFilter() override;
 
     // Ids as the command line names them (narrowed to the ANSI code page).
     void SetEntityId(const wchar_t* id);
@@ -71,8 +87,16 @@ public:
     // Asked now and then during the import (on its thread): once it answers
     // true, the import stops where it is, and the log says why (reason).
     void SetStopRequest(std::function<bool()> stop, std::wstring reason);
+    // Asked every few milliseconds from a watchdog thread while SQLite reads
+    // the report, so it must be safe on any thread: once it answers true,
+    // SQLite's work is interrupted and the import stops as on
+    // SetStopRequest's request (with its reason).
+    void SetInterruptRequest(std::function<bool()> stop);
+    void SetTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
     // Whether the last import stopped on request before its end.
     bool WasStopped() const { return m_stopped; }
+    // Whether the last import stopped at its time limit.
+    bool RanOutOfTime() const { return m_timeRanOut; }
 
     // The path ends in ".zrp" (any case).
     bool CanImport() override;
@@ -115,7 +139,10 @@ private:
     // Opens the report for reading; SQLite's result code, with
     // m_openFailure saying why where SQLite's own text would not.
     int Open();
-    // Whether a stop was requested; notes it.
+    // Text 550 for an open that failed with code, and why, unless a stop
+    // request ended it.
+    void AddOpenError(int code);
+    // Whether a stop was requested, or the time limit has passed; notes either.
     bool StopRequested();
     // Runs sql, with key bound to its one parameter when given, as the one
     // statement open. SQLite's result code; SQLITE_ABORT when a row has not
@@ -138,9 +165,15 @@ private:
     std::string FindTraceAnalysisItem(std::string itemId);
     // Indexed copies of the two item tables for the walk; SQLite's code.
     int CopyItemTables();
-    // Whether the report's table of that name (this program's own text) is
-    // a table, not a view; a view is refused with text 551 for errorTable.
-    bool IsTable(const char* table, const char* errorTable);
+    // Of the columns wanted (this program's own names), those that the
+    // report's table of that name (its own too) has; nothing, with text 551
+    // for errorTable, when the name is not a plain table's or a wanted
+    // column is generated. A table that does not exist has them all: its
+    // read then says that it does not.
+    std::optional<std::set<std::string>> CheckedColumns(const char* table, const char* errorTable,
+                                                        std::initializer_list<const char*> wanted);
+    // Why the import stopped at its time limit, for the log.
+    std::wstring TimeLimitText() const;
     int ReadPlotEntities();
     // metadata: the row's JSON text, which SQLite keeps until the next row.
     void OnPlotEntityRow(std::string_view metadata);
@@ -201,5 +234,12 @@ private:
     SignalConfigurationRun m_templates;
     std::int64_t m_entityRows = 0;  // plot-entity rows of the selection read
 
+    std::function<bool()> m_interrupt;
+    std::chrono::milliseconds m_timeLimit = kTimeLimit;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_timeRanOut = false;        // noted by StopRequested once the deadline has passed
+    const char* m_reading = nullptr;  // the table being read, as the read-error text names it
+
     sqlite3* m_database = nullptr;  // open only inside BeginImport
+    std::unique_ptr<ReportWatchdog> m_watchdog;  // while m_database is open
 };

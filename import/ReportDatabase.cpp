@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <charconv>
@@ -15,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "import/ReportWal.h"
 #include "platform/win32/file.h"
 #include "platform/win32/utf8.h"
 
@@ -33,15 +33,13 @@ constexpr off_t kPendingByte = 0x40000000;
 constexpr off_t kReservedByte = kPendingByte + 1;
 constexpr off_t kSharedFirst = kPendingByte + 2;
 constexpr off_t kSharedSize = 510;
+// Every connection that has the report open in WAL mode holds a read lock
+// on this byte of "<report>-shm" (SQLite's dead-man switch, os_unix.c).
+constexpr off_t kSharedMemoryInUseByte = 128;
 // How long an open waits for a writer to finish its commit: commits take
 // milliseconds; a writer that holds the file longer is refused.
 constexpr std::chrono::milliseconds kLockWait{1000};
 constexpr std::chrono::milliseconds kLockRetry{10};
-// The database header (100 bytes); bytes 18 and 19 are 2 in WAL mode.
-constexpr std::size_t kHeaderBytes = 100;
-constexpr std::size_t kWriteVersionAt = 18;
-constexpr std::size_t kReadVersionAt = 19;
-constexpr unsigned char kWalVersion = 2;
 // The block SQLite assumes a write may tear; read-only, it only informs.
 constexpr int kSectorBytes = 4096;
 
@@ -330,6 +328,38 @@ bool UnfinishedWrite(int report, const std::string& journal) {
     return ::pread(file.Get(), &first, 1, 0) != 1 || first != 0;
 }
 
+// Whether another process has the report open in WAL mode: it may write the
+// log and copy it into the report at any moment, without a lock on the
+// report that a reader would notice.
+bool OpenInWalMode(const std::string& sharedMemory) {
+    if (!IsNonEmptyRegularFile(sharedMemory))
+        return false;
+    const Descriptor file(OpenNonBlocking(sharedMemory));
+    struct stat status {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kSharedMemoryInUseByte;
+    lock.l_len = 1;
+    return ::fcntl(file.Get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+// What the write-ahead log beside the report holds that the report does not:
+// a log that is no regular file SQLite would not read either.
+report_wal::Pending LogBeside(int report, const std::string& wal) {
+    if (!IsNonEmptyRegularFile(wal))
+        return report_wal::Pending::kNone;
+    const Descriptor file(OpenNonBlocking(wal));
+    struct stat status {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0)
+        return report_wal::Pending::kWrites;  // there, but not to be read
+    if (!S_ISREG(status.st_mode))
+        return report_wal::Pending::kNone;  // replaced meanwhile by something that is no log
+    return report_wal::PendingWrites(report, file.Get());
+}
+
 // Why the report cannot be read in the state one writer left it; empty when
 // it can. path: the report's name for the system, shown: for the log.
 std::wstring StateProblem(int report, const std::string& path, const std::wstring& shown, off_t size) {
@@ -338,12 +368,24 @@ std::wstring StateProblem(int report, const std::string& path, const std::wstrin
     if (UnfinishedWrite(report, path + "-journal"))
         return L"a write to it did not finish: its journal \"" + shown +
                L"-journal\" lies beside it, and only a program that may change the report rolls it back";
-    std::array<unsigned char, kHeaderBytes> header{};
-    const bool wal = ::pread(report, header.data(), header.size(), 0) == static_cast<ssize_t>(header.size()) &&
-                     (header[kWriteVersionAt] == kWalVersion || header[kReadVersionAt] == kWalVersion);
-    if (wal && IsNonEmptyRegularFile(path + "-wal"))
+    // A log another program writes may change between its check and the
+    // read; one no program has open changes no more.
+    if (IsNonEmptyRegularFile(path + "-wal") && OpenInWalMode(path + "-shm"))
+        return L"a program has it open in WAL mode and may write it meanwhile: its write-ahead log \"" +
+               shown + L"-wal\" is in use";
+    // SQLite would lay the log's committed pages over the report's, whatever
+    // mode the report's header names.
+    switch (LogBeside(report, path + "-wal")) {
+    case report_wal::Pending::kNone:
+        return {};
+    case report_wal::Pending::kWrites:
         return L"a program may still be writing it: its write-ahead log \"" + shown +
                L"-wal\" holds writes that are not yet in the report";
+    case report_wal::Pending::kTooLong:
+        return L"its write-ahead log \"" + shown + L"-wal\" holds more than " +
+               std::to_wstring(report_wal::kMaxCheckedBytes >> 20) +
+               L" MiB of writes, more than the import checks against the report";
+    }
     return {};
 }
 

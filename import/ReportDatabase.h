@@ -11,8 +11,11 @@
 // of SQLite's is looked at). The file is held in one state for the whole
 // read by a shared lock of the kind SQLite's writers honour, taken as
 // SQLite's own readers take it. A journal of a write that did not finish,
-// and a WAL that still holds writes, are found without SQLite and refused
-// with that reason: reading past them would give a state no writer made.
+// a WAL that holds committed pages the report does not (report_wal reads
+// the log's frames; a log all of whose writes reached the report, or that is
+// no valid log, is passed over) and a WAL another program has open are found
+// without SQLite and refused with that reason: reading past them would give
+// a state no writer made.
 //
 // Temporary tables the reader makes go to SQLite's own temporary files.
 #pragma once

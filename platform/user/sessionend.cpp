@@ -1,6 +1,10 @@
 // The session's end on SIGTERM, SIGHUP and SIGINT: a handler that only
 // writes the signal into a pipe, and a thread that reads it and ends the
-// session, so that the windows hear of it on their own threads.
+// session, so that the windows hear of it on their own threads. The windows
+// have kWindowsDeadline to save and close; then the process ends whatever
+// their threads are doing (one may be in a call that does not return).
+// The program's saves are all or nothing (a commit at one write), so a save
+// cut short by the end leaves what was last saved.
 #include "platform/user/sessionend.h"
 
 #include "platform/user/internal/foreign.h"
@@ -9,6 +13,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -21,6 +26,11 @@ namespace platform {
 namespace {
 
 constexpr int kSessionEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// How long the windows may take to save and close: a desktop waits a few
+// seconds for its programs at logout before it kills them; saves take
+// milliseconds, and a report import stops within moments.
+constexpr std::chrono::seconds kWindowsDeadline{4};
 
 std::atomic<bool> g_ending{false};
 int g_signalPipe[2] = {-1, -1};  // the handler writes, the watching thread reads
@@ -38,16 +48,34 @@ std::vector<HWND> TopLevelWindows() {
     return user::Reg().topLevels;
 }
 
-[[noreturn]] void EndSession(int signal) {
-    g_ending = true;
+// The sockets through which other programs reach the windows go, then the process.
+[[noreturn]] void EndProcess() {
+    if (const auto ending = user::ForeignHooks().processEnding)
+        ending();
+    ::_exit(0);
+}
+
+// Every window hears of the end on its own thread; then the process ends.
+[[noreturn]] void CloseWindows(int signal) {
     std::fprintf(stderr, "signal %d: the session ends\n", signal);
     for (HWND top : TopLevelWindows())
         if (IsWindow(top))
             SendMessageW(top, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-    if (const auto ending = user::ForeignHooks().processEnding)
-        ending();
     std::fflush(nullptr);
-    ::_exit(0);
+    EndProcess();
+}
+
+// The windows are told on a thread of their own, so that one whose thread
+// does not answer cannot hold the end past its deadline.
+[[noreturn]] void EndSession(int signal) {
+    g_ending = true;
+    std::thread(CloseWindows, signal).detach();
+    std::this_thread::sleep_for(kWindowsDeadline);
+    // Written without stdio: a thread that does not answer may hold a stream's lock.
+    static constexpr char kLate[] =
+        "the session ends: the windows did not close in time, the process ends without them\n";
+    (void)!::write(STDERR_FILENO, kLate, sizeof kLate - 1);
+    EndProcess();
 }
 
 void WatchSignals() {

@@ -7,7 +7,8 @@
 // its default answer, and a line on standard error says what it was), and
 // then the process ends with exit code 0 without destroying its windows, as
 // Windows ends it; the sockets through which other programs reach its windows
-// go with it.
+// go with it. A window whose thread has not answered within a few seconds
+// (it may be in a call that does not return) is not waited for.
 #pragma once
 
 #include "platform/user/handles.h"

@@ -120,8 +120,10 @@ TEST(ReportImportRequest, AReportPathThatIsAFifoIsRefusedAtOnceWithALogLine) {
 
 // Reports that once held the request in the kernel (SQLite opened the FIFO
 // beside it as its journal) or without end (a view over a query that never
-// ends): each is answered with its import, and the log says how it went. A
-// watchdog lets a hanging open go, so that the test fails instead of hanging.
+// ends, beside a trigger of its name or not; a column that one call of a
+// function takes hours to compute): each is answered with its import, and
+// the log says how it went. A watchdog lets a hanging open go, so that the
+// test fails instead of hanging.
 TEST(ReportImportRequest, ReportsThatOnceHeldTheSenderAreAnsweredWithTheirImport) {
     const fs::path folder = ScratchFolder();
     const fs::path trace = folder / "trace.ovtrace";
@@ -140,6 +142,17 @@ TEST(ReportImportRequest, ReportsThatOnceHeldTheSenderAreAnsweredWithTheirImport
          "DROP TABLE plotentity; CREATE VIEW plotentity AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
          "FROM c) SELECT 5 AS entity_id, '{}' AS metadata FROM c;",
          nullptr, "error: Failed to read table 'plotentity', Error 1 (\"plotentity\" is a view, not a table)"},
+        {"a plot-entity view without end beside a trigger of that name",
+         "DROP TABLE plotentity; CREATE VIEW plotentity AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+         "FROM c) SELECT 5 AS entity_id, '{}' AS metadata FROM c; CREATE TRIGGER plotentity AFTER INSERT ON entity "
+         "BEGIN SELECT 1; END;",
+         nullptr, "error: Failed to read table 'plotentity', Error 1 (\"plotentity\" is a view, not a table)"},
+        {"plot-entity metadata that one call of a function takes hours to compute at every read",
+         "ALTER TABLE plotentity RENAME COLUMN metadata TO m; ALTER TABLE plotentity ADD COLUMN metadata TEXT "
+         "GENERATED ALWAYS AS (CASE WHEN " + std::string(test::kHoursLongCondition) + " THEN m ELSE m END) VIRTUAL;",
+         nullptr,
+         "error: Failed to read table 'plotentity', Error 1 (column \"metadata\" of \"plotentity\" is generated: "
+         "the report computes it at every read)"},
     };
     int number = 0;
     for (const auto& c : cases) {

@@ -5,6 +5,8 @@
 // ends.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +48,8 @@ constexpr const char* kBoxesVariable = "ORVALEN_SESSION_END_BOXES";
 constexpr const char* kRegistryVariable = "ORVALEN_SESSION_END_REGISTRY";
 
 constexpr wchar_t kFlagName[] = L"Placed before the logout";
+// The flags the busy program saves, numbered from 1.
+constexpr wchar_t kSavedFlagPrefix[] = L"Saved ";
 
 // Exit codes of the program's process when the session does not end it.
 constexpr int kNoSocket = 2;
@@ -170,6 +174,77 @@ TEST(SessionEnd, Program) {
         signalled = true;
         ::raise(std::atoi(signal));
         app_test::AwaitSessionEnd(kNotEnded);
+    };
+    app_test::RunProgram();
+    ::_exit(kNotEnded);
+}
+
+// The session ends while the interface thread is in a call that does not
+// return for a minute: it saves the document again and again (a flag more
+// each time) and never comes back to its messages. The program ends within
+// the session end's deadline all the same, without its socket, and its
+// trace holds the flags of one whole save: the end cut no save into a mix.
+TEST(SessionEnd, AnInterfaceThreadThatDoesNotAnswerDoesNotHoldTheEndNorSpoilASave) {
+    std::string pattern = (fs::temp_directory_path() / "orvalen-session-XXXXXX").string();
+    const fs::path folder = ::mkdtemp(pattern.data());
+    const fs::path trace = folder / "busy.ovtrace";
+    tools::TraceGeneratorOptions options;
+    options.sources = 1;
+    options.numericSignals = 2;
+    options.samplesPerSignal = 200;
+    ASSERT_EQ(tools::GenerateTrace(trace.wstring(), options), DM::StorageResult::Ok);
+    const std::optional<fs::path> sockets = platform::shell::SocketFolder();
+    ASSERT_TRUE(sockets);
+
+    const pid_t program = test::StartTestProcess(
+        "SessionEnd.BusyProgram", {std::string(kTraceVariable) + "=" + trace.string(),
+                                   std::string(kRegistryVariable) + "=" + (folder / "registry").string()});
+    ASSERT_GT(program, 0);
+    ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(program));
+
+    const std::string record = DocumentRecordOf(trace);
+    ASSERT_FALSE(record.empty()) << "the trace no longer opens";
+    // Save n holds the flags "Saved 1" to "Saved n", and nothing else of theirs.
+    const std::string name = platform::WideToUtf8(kSavedFlagPrefix);
+    int saved = 0;
+    for (std::size_t at = record.find(name); at != std::string::npos; at = record.find(name, at + 1))
+        ++saved;
+    EXPECT_GT(saved, 0) << "no save before the end";
+    for (int n = 1; n <= saved; ++n) {
+        const std::string flag = name + std::to_string(n);
+        const std::size_t at = record.find(flag);
+        ASSERT_NE(at, std::string::npos) << flag << " is missing from a save of " << saved << " flags";
+        EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(record[at + flag.size()]))) << flag;
+    }
+    EXPECT_FALSE(fs::exists(*sockets / platform::shell::SocketName(CMainFrame::kWindowClassName, program)));
+    fs::remove_all(folder);
+}
+
+// The program of the test above: opens the trace, gets SIGTERM, and saves
+// a flag more, again and again, for a minute on the interface thread.
+TEST(SessionEnd, BusyProgram) {
+    const char* trace = std::getenv(kTraceVariable);
+    const char* registry = std::getenv(kRegistryVariable);
+    if (trace == nullptr || registry == nullptr || std::getenv(kSignalVariable) != nullptr)
+        GTEST_SKIP() << "runs only as the program of SessionEnd's busy test";
+    platform::registry::CloseHives();
+    ::setenv("ORVALEN_REGISTRY_DIR", registry, 1);
+    platform::EndSessionOnSignals();
+    app_test::CScriptedProgram app;
+    app.script = [&](CMainFrame*) {
+        auto* document =
+            dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(fs::path(trace).wstring().c_str()));
+        if (document == nullptr)
+            ::_exit(1);
+        test::PumpMessages();
+        ::raise(SIGTERM);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        for (int n = 1; std::chrono::steady_clock::now() < until; ++n) {
+            document->AddFlag(kSavedFlagPrefix + std::to_wstring(n), document->GetStartTime() + n, 0x00FF00, 255,
+                              true, L"", 0, 0, L"", L"", false, false);
+            document->SaveDocumentMetaData();
+        }
+        ::_exit(kNotEnded);
     };
     app_test::RunProgram();
     ::_exit(kNotEnded);

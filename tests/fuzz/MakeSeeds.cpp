@@ -18,6 +18,7 @@
 #include "platform/resources/compiler/compiler.h"
 #include "platform/win32/dialog_template.h"
 #include "storage/trace/Signal.h"
+#include "tests/support/ReportSchema.h"
 #include "tools/TraceFileWriter.h"
 
 namespace {
@@ -266,6 +267,54 @@ void WriteReportSeeds(const fs::path& folder) {
     WriteSeed(folder, "plot-view", Prefixed(1, Text(plot)));
 }
 
+// Test reports as SQL text: the tables and rows a report writer makes (a
+// trace analysis 10 above an episode and a check, plot entity 5), and the
+// shapes a hostile writer makes of them: a view beside a trigger of its
+// name, a generated column, strict, rowid-less and full-text tables, the
+// schema's own rows rewritten, a long chain of items. The first byte is the
+// fuzz target's setting.
+void WriteReportSqlSeeds(const fs::path& folder) {
+    const std::string metadata =
+        R"({"views":[{"tagdata":{"PASS":{"style":{"color":"#00C000"}},"FAIL":{"style":{"color":"#FF0000"}}}}],)"
+        R"("results":[{"name":"Limits","children":[{"verdict":"PASS","type":"rangeInstance","t":[0.1,0.5]},)"
+        R"({"verdict":"FAIL","type":"spotInstance","t":0.9}]}]})";
+    const std::string rows =
+        "INSERT INTO reportitem VALUES (1, NULL, 'root'), (10, 1, 'trace'), (20, 10, 'episode'), (42, 20, 'check');"
+        "INSERT INTO reportitem_data VALUES (1, '', 'TEST', NULL), (10, 'trace', 'TRACE-ANALYSIS', NULL),"
+        " (20, 'ep-A', 'EPISODE', NULL), (42, '', 'CHECK', '3');"
+        "INSERT INTO entity VALUES (5, 10, 'plotentity'), (6, 42, 'table');"
+        "INSERT INTO plotentity VALUES (5, 'plot', '" + metadata + "');";
+    const std::string report = std::string(test::kReportTablesSql) + rows;
+    WriteSeed(folder, "sound-item", Prefixed(0, Text(report)));
+    WriteSeed(folder, "sound-entity-instance", Prefixed(1 | 2, Text(report)));
+    WriteSeed(folder, "view-beside-trigger",
+              Prefixed(1, Text(report + "DROP TABLE entity; CREATE VIEW entity AS SELECT 5 AS id, 10 AS reportitem_id,"
+                                        " 'plotentity' AS type; CREATE TRIGGER entity AFTER INSERT ON plotentity"
+                                        " BEGIN SELECT 1; END;")));
+    WriteSeed(folder, "generated-metadata",
+              Prefixed(0, Text(report + "ALTER TABLE plotentity RENAME TO old; CREATE TABLE plotentity (entity_id"
+                                        " INTEGER, kind TEXT, m TEXT, metadata TEXT GENERATED ALWAYS AS (trim(m))"
+                                        " VIRTUAL); INSERT INTO plotentity (entity_id, kind, m) SELECT * FROM old;")));
+    WriteSeed(folder, "strict-rowid-less-full-text",
+              Prefixed(0, Text(std::string("CREATE TABLE reportitem (id INTEGER PRIMARY KEY, parent_id INTEGER,"
+                                           " name TEXT) STRICT, WITHOUT ROWID;"
+                                           "CREATE TABLE reportitem_data (reportitem_id INT, src TEXT, src_type TEXT,"
+                                           " src_index TEXT) STRICT;"
+                                           "CREATE TABLE entity (id INTEGER PRIMARY KEY, reportitem_id INTEGER,"
+                                           " type TEXT);"
+                                           "CREATE VIRTUAL TABLE plotentity USING fts5(entity_id, kind, metadata);") +
+                               rows)));
+    WriteSeed(folder, "schema-rows-rewritten",
+              Prefixed(0, Text(report + "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = replace(sql,"
+                                        " 'metadata TEXT', 'metadata TEXT GENERATED ALWAYS AS (kind) VIRTUAL')"
+                                        " WHERE name = 'plotentity'; PRAGMA writable_schema = OFF;")));
+    WriteSeed(folder, "item-chain",
+              Prefixed(0, Text(report + "UPDATE reportitem SET parent_id = 100 WHERE id = 10;"
+                                        "WITH RECURSIVE c(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM c WHERE i <"
+                                        " 2100) INSERT INTO reportitem SELECT i, CASE WHEN i = 2100 THEN 1 ELSE"
+                                        " i + 1 END, 'item' FROM c;")));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -282,6 +331,7 @@ int main(int argc, char** argv) {
         WriteResourceSeeds(seeds / "fuzz_resource_module", scratch);
         WriteDialogCaptionSeeds(seeds / "fuzz_dialog_captions");
         WriteReportSeeds(seeds / "fuzz_report_entries");
+        WriteReportSqlSeeds(seeds / "fuzz_report_sql");
         fs::remove_all(scratch);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", e.what());

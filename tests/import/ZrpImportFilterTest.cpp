@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -20,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -133,6 +135,8 @@ protected:
                 return std::chrono::steady_clock::now() - start > kWatchdog;
             },
             L"the test's watchdog");
+        // The import's own watchdog ends a step that would not let it ask.
+        filter.SetTimeLimit(kWatchdog);
         bool result = false;
         {
             const test::HeapPeak heap;
@@ -140,7 +144,7 @@ protected:
             m_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             m_peakBytes = heap.PeakBytes();
         }
-        m_stopped = filter.WasStopped();
+        m_stopped = filter.WasStopped() || filter.RanOutOfTime();
         filter.WriteToLog(L"test");
         m_messages.clear();
         for (const auto& [key, message] : filter.GetMessages())
@@ -420,6 +424,25 @@ std::string EndlessView(const std::string& table, const std::string& columns) {
            " AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c) SELECT " + columns + " FROM c;";
 }
 
+// The table replaced by a view without end (EndlessView) beside a trigger of
+// the same name on another table: both are rows of that name in the schema.
+std::string EndlessViewBesideTrigger(const std::string& table, const std::string& columns, const std::string& other) {
+    return EndlessView(table, columns) + "CREATE TRIGGER " + table + " AFTER INSERT ON " + other +
+           " BEGIN SELECT 1; END;";
+}
+
+// Views levels deep over the report's item table, each over three of the
+// one below: to expand the top one is to expand the bottom one 3^levels times.
+std::string NestedViews(int levels) {
+    std::string sql = "CREATE VIEW nested0 AS SELECT id FROM reportitem;";
+    for (int level = 1; level < levels; ++level) {
+        const std::string below = "nested" + std::to_string(level - 1);
+        sql += "CREATE VIEW nested" + std::to_string(level) + " AS SELECT a.id FROM " + below + " a, " + below +
+               " b, " + below + " c;";
+    }
+    return sql;
+}
+
 // count report items from first up, each the parent of the one before, all
 // checks: the last one's parent is top (an item of WriteItems, or none).
 void WriteItemChain(ReportFileWriter& report, int first, int count, int top) {
@@ -449,6 +472,16 @@ protected:
         ReportFileWriter report(path);
         WriteItems(report);
         report.AddPlotEntity(5, metadata);
+    }
+
+    // A report of WriteMetadata in WAL mode, its writer ended as it should:
+    // no log beside it.
+    static void WriteInWalMode(const std::string& path, const std::string& metadata) {
+        WriteMetadata(path, metadata);
+        sqlite3* database = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &database), SQLITE_OK);
+        sqlite3_exec(database, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        ASSERT_EQ(sqlite3_close(database), SQLITE_OK);
     }
 
     // A report of WriteItems, a chain of 100,000 check items from item 100
@@ -754,9 +787,14 @@ TEST_F(ZrpHostileImport, HostileShapesAndPathsImportOrAreRefusedWithinTheBoundAn
 }
 
 // Reports beside which, or whose names, SQLite would open another path than
-// the one checked, and reports that a writer left half written.
+// the one checked, and reports that a writer left half written: a journal,
+// or a log whose committed pages the report does not hold. A log whose
+// every page the report holds, or that is no valid log, changes nothing.
 TEST_F(ZrpHostileImport, OnlyTheReportCheckedIsOpenedAndAHalfWrittenOneIsRefusedWithWhy) {
     const std::string sound = Metadata(Result("R", Range(1, 2)));
+    const std::string pendingLog =
+        "error: Failed to open report database, Error 14 (a program may still be writing it: its write-ahead log "
+        "\"{path}-wal\" holds writes that are not yet in the report)";
     const Case cases[] = {
         {"a sound report beside a FIFO named as its journal",
          [&](const std::string& path) {
@@ -772,11 +810,7 @@ TEST_F(ZrpHostileImport, OnlyTheReportCheckedIsOpenedAndAHalfWrittenOneIsRefused
          1, {"1 flags made"}, L"10", -1, -1, "file:uf.zrp", true},
         {"a report written in WAL mode beside FIFOs named as its log and shared memory",
          [&](const std::string& path) {
-             WriteMetadata(path, sound);
-             sqlite3* database = nullptr;
-             ASSERT_EQ(sqlite3_open(path.c_str(), &database), SQLITE_OK);
-             sqlite3_exec(database, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-             ASSERT_EQ(sqlite3_close(database), SQLITE_OK);
+             ASSERT_NO_FATAL_FAILURE(WriteInWalMode(path, sound));
              for (const char* suffix : {"-wal", "-shm"})
                  ASSERT_EQ(::mkfifo((path + suffix).c_str(), 0600), 0);
          },
@@ -797,17 +831,50 @@ TEST_F(ZrpHostileImport, OnlyTheReportCheckedIsOpenedAndAHalfWrittenOneIsRefused
              WriteMetadata(path, sound);
              DieWhileWriting(path, "PRAGMA journal_mode = WAL; UPDATE plotentity SET metadata = '{}';");
          },
-         0,
-         {"error: Failed to open report database, Error 14 (a program may still be writing it: its write-ahead "
-          "log \"{path}-wal\" holds writes that are not yet in the report)",
-          "0 flags made"}},
+         0, {pendingLog, "0 flags made"}},
+        {"a log whose every write its writer copied into the report before it died",
+         [&](const std::string& path) {
+             WriteMetadata(path, sound);
+             DieWhileWriting(path, "PRAGMA journal_mode = WAL; INSERT INTO plotentity SELECT * FROM plotentity;"
+                                   "PRAGMA wal_checkpoint(FULL);");
+             ASSERT_GT(std::filesystem::file_size(path + "-wal"), 0u);
+         },
+         2, {"2 flags made"}},
+        {"a log copied into the report, then written again by a writer that died",
+         [&](const std::string& path) {
+             WriteMetadata(path, sound);
+             DieWhileWriting(path, "PRAGMA journal_mode = WAL; INSERT INTO plotentity SELECT * FROM plotentity;"
+                                   "PRAGMA wal_checkpoint(FULL); UPDATE plotentity SET metadata = '{}';");
+         },
+         0, {pendingLog, "0 flags made"}},
+        {"writes in the log of a writer that died, their first page changed since",
+         [&](const std::string& path) {
+             WriteMetadata(path, sound);
+             DieWhileWriting(path, "PRAGMA journal_mode = WAL; UPDATE plotentity SET metadata = '{}';");
+             // In the first frame's page, behind the log's header and the frame's.
+             std::fstream log(path + "-wal", std::ios::in | std::ios::out | std::ios::binary);
+             log.seekp(32 + 24 + 200);
+             log.put('\x5A');
+         },
+         1, {"1 flags made"}},
+        {"a log of 8 KB of random bytes beside a report in WAL mode",
+         [&](const std::string& path) {
+             ASSERT_NO_FATAL_FAILURE(WriteInWalMode(path, sound));
+             std::mt19937 random(154);
+             std::string bytes(8192, '\0');
+             for (char& byte : bytes)
+                 byte = static_cast<char>(random());
+             std::ofstream(path + "-wal", std::ios::binary) << bytes;
+         },
+         1, {"1 flags made"}},
     };
     ExpectEach(cases);
 }
 
 // A report another process is writing: while its write sits in the journal,
 // the report reads as its last commit left it; while the writer holds the
-// report itself, the import waits a moment and is refused with why.
+// report itself, or has it open in WAL mode with a log, the import waits a
+// moment or not and is refused with why.
 TEST_F(ZrpHostileImport, AReportBeingWrittenReadsAsItsLastCommitOrIsRefusedWithWhy) {
     const struct {
         const char* name;
@@ -819,10 +886,15 @@ TEST_F(ZrpHostileImport, AReportBeingWrittenReadsAsItsLastCommitOrIsRefusedWithW
          "1 flags made"},
         {"a writer holding the report", "BEGIN EXCLUSIVE; UPDATE plotentity SET metadata = '{}';", 0,
          "error: Failed to open report database, Error 5 (another program is writing it)"},
+        {"a writer in WAL mode whose log is all in the report, holding it open",
+         "PRAGMA journal_mode = WAL; INSERT INTO plotentity SELECT * FROM plotentity; PRAGMA wal_checkpoint(FULL);",
+         0,
+         "error: Failed to open report database, Error 14 (a program has it open in WAL mode and may write it "
+         "meanwhile: its write-ahead log \"" + ReportPath() + "-wal\" is in use)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* suffix : {"", "-journal"})
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
             std::filesystem::remove(ReportPath() + suffix);
         WriteReport(Result("R", Range(1, 2)));
         int ready[2];
@@ -861,10 +933,13 @@ TEST_F(ZrpHostileImport, AReportBeingWrittenReadsAsItsLastCommitOrIsRefusedWithW
     }
 }
 
-// Reports whose tables are views without end, whose rows repeat without
-// end, or whose names and ids mislead.
+// Reports whose tables are views without end (beside triggers of their
+// names, or misnamed in the schema), full-text tables or views nested to
+// expand without end, whose columns one call of a function takes hours to
+// compute, whose rows repeat without end, or whose names and ids mislead.
 TEST_F(ZrpHostileImport, ViewsRepeatedRowsAndMisleadingShapesEndWithinTheBoundAndTheLogSaysWhy) {
     const std::string sound = Metadata(Result("R", Range(1, 2)));
+    const std::string hours = test::kHoursLongCondition;
     auto withTable = [&](const std::string& sql) {
         return [&, sql](const std::string& path) {
             ReportFileWriter report(path);
@@ -936,6 +1011,73 @@ TEST_F(ZrpHostileImport, ViewsRepeatedRowsAndMisleadingShapesEndWithinTheBoundAn
                    "INSERT INTO reportitem_data (reportitem_id, src, src_type) VALUES (50, '', 'CHECK'),"
                    " (51, '', 'CHECK');"),
          1, {noAncestor + "(the items above item 50 form a cycle)", "1 flags made"}, L"50", 0},
+        {"a plot-entity view without end beside a trigger of that name",
+         withTable(
+             EndlessViewBesideTrigger("plotentity", "5 AS entity_id, 'plot' AS kind, '{}' AS metadata", "entity")),
+         0,
+         {"error: Failed to read table 'plotentity', Error 1 (\"plotentity\" is a view, not a table)", "0 flags made"},
+         L"10", -1, 100},
+        {"an entity view without end beside a trigger of that name",
+         withTable(EndlessViewBesideTrigger("entity", "i AS id, 10 AS reportitem_id, 'plotentity' AS type",
+                                            "plotentity")),
+         1, {"error: Failed to read table 'entity', Error 1 (\"entity\" is a view, not a table)", "1 flags made"},
+         L"10", -1, 100},
+        {"a report-item view without end beside a trigger of that name",
+         withTable(EndlessViewBesideTrigger("reportitem", "i AS id, i + 1 AS parent_id, 'item' AS name", "entity")), 1,
+         {"error: Failed to read table 'reportitem', 'reportitem_data', Error 1 (\"reportitem\" is a view, not a "
+          "table)",
+          "1 flags made"},
+         L"10", -1, 100},
+        {"a view whose row in the schema says it is a table",
+         withTable(EndlessView("plotentity", "5 AS entity_id, 'plot' AS kind, '{}' AS metadata") +
+                   "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET type = 'table' WHERE name = 'plotentity';"
+                   "PRAGMA writable_schema = OFF;"),
+         0, {"error: Failed to read table 'reportitem_data', Error 11 (malformed database schema (plotentity))"}},
+        {"a full-text plot-entity table whose content is a view without end",
+         withTable("DROP TABLE plotentity; CREATE VIEW endless AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL "
+                   "SELECT i + 1 FROM c) SELECT i AS rowid, 5 AS entity_id, 'plot' AS kind, '{}' AS metadata FROM c;"
+                   "CREATE VIRTUAL TABLE plotentity USING fts5(entity_id, kind, metadata, content='endless');"),
+         0,
+         {"error: Failed to read table 'plotentity', Error 1 (\"plotentity\" is a virtual table, not a plain table)",
+          "0 flags made"}},
+        {"views 60 deep, each over three of the one below, beside the report's tables",
+         withTable(NestedViews(60)), 1, {"1 flags made"}, L"10", 1, 100},
+        {"plot-entity metadata that one call of a function takes hours to compute at every read",
+         withTable("ALTER TABLE plotentity RENAME COLUMN metadata TO m; ALTER TABLE plotentity ADD COLUMN metadata"
+                   " TEXT GENERATED ALWAYS AS (CASE WHEN " + hours + " THEN m ELSE m END) VIRTUAL;"),
+         0,
+         {"error: Failed to read table 'plotentity', Error 1 (column \"metadata\" of \"plotentity\" is generated: "
+          "the report computes it at every read)",
+          "0 flags made"},
+         L"10", -1, 100},
+        {"plot-entity metadata that the report stores as a generated column",
+         withTable("DROP TABLE plotentity; CREATE TABLE plotentity (entity_id INTEGER, kind TEXT, m TEXT, metadata TEXT"
+                   " GENERATED ALWAYS AS (m) STORED);"
+                   "INSERT INTO plotentity (entity_id, kind, m) VALUES (5, 'plot', '" + sound + "');"),
+         0,
+         {"error: Failed to read table 'plotentity', Error 1 (column \"metadata\" of \"plotentity\" is generated: "
+          "the report computes it at every read)",
+          "0 flags made"}},
+        {"an entity type that one call of a function takes hours to compute at every read",
+         withTable("ALTER TABLE entity RENAME COLUMN type TO t; ALTER TABLE entity ADD COLUMN type TEXT"
+                   " GENERATED ALWAYS AS (CASE WHEN " + hours + " THEN t ELSE t END) VIRTUAL;"),
+         1,
+         {"error: Failed to read table 'entity', Error 1 (column \"type\" of \"entity\" is generated: the report "
+          "computes it at every read)",
+          "1 flags made"},
+         L"10", -1, 100},
+        {"an item's parent that one call of a function takes hours to compute at every read",
+         withTable("ALTER TABLE reportitem RENAME COLUMN parent_id TO p; ALTER TABLE reportitem ADD COLUMN parent_id"
+                   " INTEGER GENERATED ALWAYS AS (CASE WHEN " + hours + " THEN p ELSE p END) VIRTUAL;"),
+         1,
+         {"error: Failed to read table 'reportitem', 'reportitem_data', Error 1 (column \"parent_id\" of "
+          "\"reportitem\" is generated: the report computes it at every read)",
+          "1 flags made"},
+         L"10", -1, 100},
+        {"a plot-entity column the import does not read that takes hours to compute",
+         withTable("ALTER TABLE plotentity RENAME COLUMN kind TO k; ALTER TABLE plotentity ADD COLUMN kind TEXT"
+                   " GENERATED ALWAYS AS (CASE WHEN " + hours + " THEN k ELSE k END) VIRTUAL;"),
+         1, {"1 flags made"}, L"10", 1, 100},
     };
     ExpectEach(cases);
 }
@@ -1032,6 +1174,51 @@ TEST_F(ZrpHostileImport, AStopRequestEndsTheImportWithinMoments) {
     const std::string text = log.Text();
     EXPECT_NE(text.find("test: stopped before its end: the session ends\n"), std::string::npos) << text;
     EXPECT_NE(text.find("test: 0 flags made\n"), std::string::npos) << text;
+}
+
+// Its time limit, or an interrupt asked from another thread (the session's
+// end asks so), ends an import where it is: no flags of the report's, and
+// the log says which ended it.
+TEST_F(ZrpHostileImport, ItsTimeLimitOrAnInterruptEndsTheImportAndTheLogSaysWhich) {
+    WriteChainReport(ReportPath(), 10);
+    const struct {
+        const char* name;
+        std::chrono::milliseconds limit;
+        bool interrupt;
+        const char* line;  // the end of a line of the log
+    } cases[] = {
+        // Up before its first read: whether at its open or at its first
+        // table, it says why.
+        {"a time limit of nothing", std::chrono::milliseconds(0), false,
+         "Error 9 (the import took longer than the 0 s it may take)\n"},
+        {"an interrupt asked from another thread", kWatchdog, true, "test: stopped before its end: the session ends\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_document = RecordingReportDocument();
+        CZrpImportFilter filter(platform::Utf8ToWide(ReportPath()).c_str());
+        filter.SetTarget(nullptr, &m_document, nullptr);
+        filter.SetReportItemId(L"100");
+        filter.SetTimeLimit(c.limit);
+        filter.SetStopRequest([] { return false; }, L"the session ends");
+        const auto interruptingThread = std::this_thread::get_id();
+        std::atomic<bool> askedElsewhere = false;
+        if (c.interrupt)
+            filter.SetInterruptRequest([&] {
+                askedElsewhere = askedElsewhere || std::this_thread::get_id() != interruptingThread;
+                return true;
+            });
+        CapturedStandardError log;
+        EXPECT_FALSE(filter.BeginImport());
+        filter.WriteToLog(L"test");
+        EXPECT_EQ(filter.RanOutOfTime(), !c.interrupt);
+        EXPECT_EQ(filter.WasStopped(), c.interrupt);
+        EXPECT_EQ(askedElsewhere, c.interrupt) << "asked from the watchdog's thread";
+        EXPECT_TRUE(m_document.flags.empty());
+        const std::string text = log.Text();
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        EXPECT_NE(text.find("test: 0 flags made\n"), std::string::npos) << text;
+    }
 }
 
 // Results of distinct names make a group each in the document's flag list,

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "tests/support/ReportSchema.h"
+
 namespace test {
 
 ReportFileWriter::ReportFileWriter(const std::string& path) {
@@ -10,12 +12,7 @@ ReportFileWriter::ReportFileWriter(const std::string& path) {
               SQLITE_OK)
         << path;
     // A test's file need not survive a power cut: no syncs.
-    Execute(
-        "PRAGMA synchronous = OFF;"
-        "CREATE TABLE reportitem (id INTEGER PRIMARY KEY, parent_id INTEGER, name TEXT);"
-        "CREATE TABLE reportitem_data (reportitem_id INTEGER, src TEXT, src_type TEXT, src_index TEXT);"
-        "CREATE TABLE entity (id INTEGER PRIMARY KEY, reportitem_id INTEGER, type TEXT);"
-        "CREATE TABLE plotentity (entity_id INTEGER, kind TEXT, metadata TEXT);");
+    Execute(std::string("PRAGMA synchronous = OFF;") + kReportTablesSql);
 }
 
 ReportFileWriter::~ReportFileWriter() { EXPECT_EQ(sqlite3_close(m_database), SQLITE_OK); }

@@ -18,6 +18,15 @@ struct sqlite3;
 
 namespace test {
 
+// A condition that one call of a built-in function takes hours to decide:
+// instr over hex texts of tens of millions of characters (its cost grows
+// with the product of their lengths), for a generated column made to hurt.
+// Such a column is added to a table that holds its rows (ALTER TABLE ... ADD
+// COLUMN ... VIRTUAL computes nothing; an INSERT computes every generated
+// column of the row).
+inline constexpr char kHoursLongCondition[] =
+    "instr(hex(zeroblob(30000000)), hex(zeroblob(15000000)) || '1') > 0";
+
 // Writes a report database: tables "entity", "reportitem",
 // "reportitem_data" and "plotentity" as a report writer lays them out.
 class ReportFileWriter {
