@@ -48,10 +48,16 @@ std::vector<HWND> TopLevelWindows() {
     return user::Reg().topLevels;
 }
 
-// The sockets through which other programs reach the windows go, then the process.
+// The sockets through which other programs reach the windows go, then the
+// process. The windows' thread and the deadline may both come here: the
+// second waits for the first to end the process.
 [[noreturn]] void EndProcess() {
-    if (const auto ending = user::ForeignHooks().processEnding)
-        ending();
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true))
+        for (;;)
+            ::pause();
+    if (const auto hook = user::ForeignHooks().processEnding)
+        hook();
     ::_exit(0);
 }
 
