@@ -147,8 +147,7 @@ std::optional<std::int64_t> ShownFrameTime(doc::Signal* signal, std::int64_t cur
         SamplesFrom samples(signal, cursor);
         best = samples.Covering();
         if (ofFile(best)) {
-            // On over the samples shown by then; a sample of the frame of
-            // the one before (the same frame time) leaves the cursor nearer.
+            // On to the first sample of the last frame shown by then.
             const std::int64_t covering = best->time;
             for (std::optional<VideoSample> next = samples.Next(); ofFile(next) && ShownAtOrBefore(*next, *best, shown);
                  next = samples.Next())
