@@ -70,12 +70,15 @@ void DrawDemoVideoFrame(int frame, std::uint32_t* pixels) {
          kProgressHeight, kWhite);
 }
 
-bool WriteDemoVideo(const std::string& path, std::string* error) {
+bool WriteDemoVideo(const std::string& path, const DemoCamera& camera, std::string* error) {
     platform::media::VideoEncoding encoding;
     encoding.width = kDemoVideoWidth;
     encoding.height = kDemoVideoHeight;
     encoding.framesPerSecond = kDemoVideoFramesPerSecond;
-    encoding.keyFrameInterval = kDemoVideoFramesPerSecond;  // a key frame a second, so a seek decodes little
+    encoding.keyFrameInterval = camera.keyFrameInterval;
+    encoding.bFrames = camera.bFrames;
+    encoding.encoder = camera.encoder.c_str();
+    encoding.container = camera.container.c_str();
     return platform::media::EncodeVideoFile(path, encoding, kDemoVideoFrames, DrawDemoVideoFrame, error);
 }
 

@@ -21,8 +21,18 @@ void DrawDemoVideoFrame(int frame, std::uint32_t* pixels);
 // box and above the progress line.
 std::uint32_t DemoVideoBarColour(int frame, int x);
 
-// Writes the video (MPEG-4 in Matroska, which every FFmpeg encodes) at path,
-// frame i at i / kDemoVideoFramesPerSecond seconds. False with a reason.
-bool WriteDemoVideo(const std::string& path, std::string* error);
+// How the camera records: FFmpeg's encoder and container (by default MPEG-4
+// in Matroska, which every FFmpeg encodes), B-frames in a row (frames stored
+// out of order) and the frames from one key frame to the next.
+struct DemoCamera {
+    std::string encoder = "mpeg4";
+    std::string container = "matroska";
+    int bFrames = 0;
+    int keyFrameInterval = kDemoVideoFramesPerSecond;  // a key frame a second, so a seek decodes little
+};
+
+// Writes the video at path, frame i at i / kDemoVideoFramesPerSecond
+// seconds. False with a reason.
+bool WriteDemoVideo(const std::string& path, const DemoCamera& camera, std::string* error);
 
 }  // namespace tools

@@ -2,7 +2,9 @@
 // demonstrations. The same arguments give the same bytes.
 //
 //   generate_trace [--seed N] [--sources N] [--signals N] [--alarms N] [--samples N]
-//                  [--period NS] [--block-samples N] [--codec zstd|zlib|snappy|none] [--demo] FILE
+//                  [--period NS] [--block-samples N] [--codec zstd|zlib|snappy|none] [--demo]
+//                  [--camera-encoder NAME] [--camera-container NAME] [--camera-b-frames N]
+//                  [--camera-key-frames N] FILE
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -16,11 +18,17 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: generate_trace [--seed N] [--sources N] [--signals N] [--alarms N] [--samples N] [--period NS]\n"
-    "                      [--block-samples N] [--codec zstd|zlib|snappy|none] [--demo] FILE\n"
+    "                      [--block-samples N] [--codec zstd|zlib|snappy|none] [--demo]\n"
+    "                      [--camera-encoder NAME] [--camera-container NAME] [--camera-b-frames N]\n"
+    "                      [--camera-key-frames N] FILE\n"
     "  --signals: numeric signals (a string signal comes on top); --alarms: ALARM signals beside them;\n"
     "  --samples: per numeric (and alarm) signal;\n"
     "  --period: ns between samples; --demo: symbols and units, signals of every other data type\n"
-    "  and a camera, whose video goes beside FILE (its name with .mkv).\n";
+    "  and a camera, whose video goes beside FILE (its name with .mkv, .mp4 or .avi);\n"
+    "  --camera-encoder: FFmpeg's encoder of the camera's video (mpeg4, libx264; default mpeg4);\n"
+    "  --camera-container: matroska, mp4 or avi (default matroska); --camera-b-frames: B-frames\n"
+    "  in a row (default 0); --camera-key-frames: frames from one key frame to\n"
+    "  the next (default: a second's).\n";
 
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
@@ -66,6 +74,16 @@ bool ParseArguments(int argc, char** argv, tools::TraceGeneratorOptions& options
             read = ParseNumber(value, options.samplePeriod);
         else if (argument == "--block-samples")
             read = ParseNumber(value, options.samplesPerBlock);
+        else if (argument == "--camera-encoder") {
+            options.camera.encoder = value;
+            read = true;
+        } else if (argument == "--camera-container") {
+            options.camera.container = value;
+            read = true;
+        } else if (argument == "--camera-b-frames")
+            read = ParseNumber(value, options.camera.bFrames);
+        else if (argument == "--camera-key-frames")
+            read = ParseNumber(value, options.camera.keyFrameInterval);
         else if (argument == "--codec") {
             std::optional<tools::TraceCodec> codec = tools::ParseTraceCodec(value);
             read = codec.has_value();

@@ -63,6 +63,19 @@ constexpr SignalTexts kDemoTexts[] = {
     {18, L"Camera", L""},
 };
 constexpr std::uint32_t kVideoMetaDataKey = 1;  // the signal's "VideoFileList"
+constexpr int kMaxCameraBFrames = 16;  // FFmpeg's encoders take no more in a row
+
+// The extension of a camera's video in container; null for a container the
+// demonstration does not write.
+const char* DemoVideoExtension(std::string_view container) {
+    if (container == "matroska")
+        return ".mkv";
+    if (container == "mp4")
+        return ".mp4";
+    if (container == "avi")
+        return ".avi";
+    return nullptr;
+}
 
 constexpr std::int64_t kFirstTime = 1'704'067'200'000'000'000;  // 2024-01-01 00:00:00 UTC, ns
 constexpr std::uint32_t kMaxSources = 16;
@@ -461,8 +474,8 @@ private:
     // file list, relative to the trace's folder: the name's bytes as they are,
     // UTF-8 or not, as the viewer reads them.
     DM::StorageResult WriteVideoFile(const std::wstring& tracePath) {
-        const std::filesystem::path video(platform::WideToNative(DemoVideoPath(tracePath)));
-        if (!WriteDemoVideo(video.string(), nullptr))
+        const std::filesystem::path video(platform::WideToNative(DemoVideoPath(tracePath, m_options.camera)));
+        if (!WriteDemoVideo(video.string(), m_options.camera, nullptr))
             return DM::StorageResult::IoException;
         std::string list = "<VideoFileList><File>";
         DM::xml::AppendEscapedText(list, video.filename().string(), "\n");
@@ -564,9 +577,11 @@ std::optional<TraceCodec> ParseTraceCodec(std::string_view name) {
 
 std::span<const NumericType> GeneratedNumericTypes() { return kNumericTypes; }
 
-std::wstring DemoVideoPath(const std::wstring& tracePath) {
-    return platform::NativeToWide(
-        std::filesystem::path(platform::WideToNative(tracePath)).replace_extension(".mkv").native());
+std::wstring DemoVideoPath(const std::wstring& tracePath, const DemoCamera& camera) {
+    const char* extension = DemoVideoExtension(camera.container);
+    std::filesystem::path path(platform::WideToNative(tracePath));
+    path.replace_extension(extension != nullptr ? extension : ".mkv");
+    return platform::NativeToWide(path.native());
 }
 
 std::string CheckOptions(const TraceGeneratorOptions& options) {
@@ -588,6 +603,12 @@ std::string CheckOptions(const TraceGeneratorOptions& options) {
                              options.samplePeriod * (kStringPeriodFactor + 1);
     if (span >= static_cast<long double>(DM::kMaxTime - kFirstTime))
         return "samples times period reach beyond the largest time";
+    if (DemoVideoExtension(options.camera.container) == nullptr)
+        return "the camera's container must be matroska, mp4 or avi";
+    if (options.camera.bFrames < 0 || options.camera.bFrames > kMaxCameraBFrames)
+        return "the camera's B-frames must be 0 to 16";
+    if (options.camera.keyFrameInterval < 1)
+        return "the camera's key-frame interval must be at least 1";
     return {};
 }
 

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "storage/common/StorageResult.h"
+#include "tools/DemoVideo.h"
 
 namespace tools {
 
@@ -41,8 +42,9 @@ struct TraceGeneratorOptions {
     // (the BCD numbers, ALARM, CHAR and WCHAR) and the events (STR16, STR32,
     // URL and BLOB); a VIDEO signal shows a camera's first seconds, whose
     // video file (DemoVideo) is written beside the trace, named as the trace
-    // with ".mkv" for its extension.
+    // with its container's extension (DemoVideoPath).
     bool demo = false;
+    DemoCamera camera;  // of a demonstration
 };
 
 struct TraceSummary {
@@ -71,8 +73,9 @@ std::span<const NumericType> GeneratedNumericTypes();
 constexpr std::uint32_t kStringTypeId = 21;  // STR8
 constexpr std::uint32_t kVideoTypeId = 18;   // VIDEO
 
-// The video file of a demonstration trace at tracePath.
-std::wstring DemoVideoPath(const std::wstring& tracePath);
+// The video file of a demonstration trace at tracePath: ".mkv" for Matroska,
+// ".mp4" for MP4, ".avi" for AVI.
+std::wstring DemoVideoPath(const std::wstring& tracePath, const DemoCamera& camera = {});
 constexpr std::int64_t kStringPeriodFactor = 16;  // one string sample per 16 numeric ones
 
 }  // namespace tools

@@ -33,6 +33,12 @@ constexpr int64_t FrameTimeTolerance(int64_t timeStampStep, int64_t frameInterva
     return frameInterval > 0 ? std::min(step, (frameInterval - 1) / 2) : step;
 }
 
+// The coarsest step of the time stamps of the containers cameras write:
+// Matroska's whole milliseconds (100-ns units). Where the file is not at
+// hand to tell its own, a frame time within it of a time stamp names that
+// frame (FrameTimeTolerance).
+constexpr int64_t kCoarsestTimeStampStep = 10000;
+
 // An attribute of the media types the source reader describes: the step of
 // the file's time stamps (UINT64, 100-ns units, rounded up). Media
 // Foundation has no such attribute; a source without it rounds nothing.

@@ -13,10 +13,12 @@
 #include <cstring>
 #include <cwctype>
 #include <iterator>
+#include <limits>
 #include <utility>
 #include <mutex>
 #include <vector>
 
+#include "platform/media/frame_times.h"
 #include "platform/media/internal/decoder_turns.h"
 #include "platform/media/mfobjects.h"
 #include "platform/win32/errors.h"
@@ -156,6 +158,7 @@ struct VideoDecoder::Impl {
     VideoFormat videoFormat;
     bool draining = false;  // the demuxer reached its end, or a last frame was asked for: the decoder gives out what it holds
     int packetsInFlight = 0;  // sent to the decoder, their frames not yet received
+    bool packetHeld = false;  // packet holds the stream's next packet, read ahead by a seek, for Decode to send first
     int64_t lastTime = 0;   // 100-ns, for frames without a time stamp
     uint64_t decodedFrames = 0;
 
@@ -173,6 +176,8 @@ struct VideoDecoder::Impl {
     };
     StreamTimes ReadStreamTimes(const std::string& path);
     HRESULT SeekTo(int64_t position);
+    HRESULT SeekToFrame(int64_t position);
+    HRESULT PeekPacketTime(std::optional<int64_t>& time);
     HRESULT Decode(AVFrame& frame, bool last);
     HRESULT Decoded(AVFrame& frame, int64_t& time, bool last);
 };
@@ -251,6 +256,8 @@ void VideoDecoder::Impl::EndTurn() {
 }
 
 void VideoDecoder::Impl::Release() {
+    av_packet_unref(packet.get());
+    packetHeld = false;
     codec.reset();
     format.reset();
     stream = nullptr;
@@ -376,7 +383,7 @@ HRESULT VideoDecoder::Impl::Decode(AVFrame& frame, bool last) {
             avcodec_send_packet(codec.get(), nullptr);
             continue;
         }
-        const int read = av_read_frame(format.get(), packet.get());
+        const int read = std::exchange(packetHeld, false) ? 0 : av_read_frame(format.get(), packet.get());
         if (read == AVERROR_EXIT || (read < 0 && interrupt.IsRaised()))
             return MF_E_SHUTDOWN;  // stopped, not the end: nothing is drained
         if (read < 0) {
@@ -666,7 +673,7 @@ HRESULT VideoDecoder::Seek(int64_t position) {
         return MF_E_SHUTDOWN;
     if (!m_impl->codec)
         return MF_E_NOT_INITIALIZED;
-    const HRESULT hr = m_impl->SeekTo(position);
+    const HRESULT hr = m_impl->SeekToFrame(position);
     return FAILED(hr) && m_interrupt->IsRaised() ? MF_E_SHUTDOWN : hr;
 }
 
@@ -718,9 +725,60 @@ HRESULT VideoDecoder::Impl::SeekTo(int64_t position) {
         return E_FAIL;
     if (codec)
         avcodec_flush_buffers(codec.get());
+    av_packet_unref(packet.get());
+    packetHeld = false;
     draining = false;
     packetsInFlight = 0;
     lastTime = videoFormat.startTime;
+    return S_OK;
+}
+
+// A container places a seek by its index of key frames, and the key frame it
+// finds may be shown after position: where frames are stored out of order,
+// the frames just before a key frame come after it in the file and refer to
+// the frames before it (B-frames of an open group of pictures), and MP4
+// places key frames by their decoding times. Decoding from such a key frame
+// never gives the frame at position, so the seek goes back further until
+// the key frame it lands on is shown at or before position (or it lands on
+// the first): steps of a frame interval, doubled each time, since the
+// container's placing is its own (a few frames of reordering want few steps).
+HRESULT VideoDecoder::Impl::SeekToFrame(int64_t position) {
+    const int64_t start = videoFormat.startTime;
+    int64_t at = std::max(position, start);
+    int64_t back = FrameIntervalAt(videoFormat.frameRateNumerator, videoFormat.frameRateDenominator);
+    for (;;) {
+        HRESULT hr = SeekTo(at);
+        std::optional<int64_t> key;
+        if (SUCCEEDED(hr))
+            hr = PeekPacketTime(key);
+        if (FAILED(hr) || !key || *key <= position || at <= start)
+            return hr;
+        if (back <= 0)
+            back = *key - position;  // no frame rate: as far as the key frame lies beyond
+        at = at - start > back ? at - back : start;
+        back = back > std::numeric_limits<int64_t>::max() / 2 ? back : back * 2;
+    }
+}
+
+// Reads the stream's next packet ahead, where a seek landed, and holds it
+// for Decode: time its presentation time (100-ns), none without one or at
+// the end (which Decode meets again); MF_E_SHUTDOWN once the interrupt is
+// raised.
+HRESULT VideoDecoder::Impl::PeekPacketTime(std::optional<int64_t>& time) {
+    time.reset();
+    while (!packetHeld) {
+        const int read = av_read_frame(format.get(), packet.get());
+        if (read == AVERROR_EXIT || (read < 0 && interrupt.IsRaised()))
+            return MF_E_SHUTDOWN;
+        if (read < 0)
+            return S_OK;
+        if (packet->stream_index == stream->index)
+            packetHeld = true;
+        else
+            av_packet_unref(packet.get());
+    }
+    if (packet->pts != AV_NOPTS_VALUE)
+        time = av_rescale_q(packet->pts, stream->time_base, kHundredNanoseconds);
     return S_OK;
 }
 

@@ -568,6 +568,12 @@ TEST_F(VideoBox, StoppingLeavesTheRedCursorOnTheFrameShown) {
          6000000, s1 + 600 * kMs, {"pause", "seek 6000000"}},
         {"the frame's time as the file rounded it", s1, VIDEO_PLAYER_PLAYING, 3500000, s1 + 400 * kMs, 3004000,
          s1 + 300 * kMs, {"pause", "seek 3000000"}},
+        {"the frame's time as the file rounded it down", s1, VIDEO_PLAYER_PLAYING, 3500000, s1 + 400 * kMs, 3996000,
+         s1 + 400 * kMs, {"pause", "seek 4000000"}},
+        {"the position just past the middle of the frame shown: that frame", s1, VIDEO_PLAYER_PLAYING, 3500000,
+         s1 + 400 * kMs, 3600000, s1 + 300 * kMs, {"pause", "seek 3000000"}},
+        {"the position just before the next frame's time: the frame shown", s1 + 500 * kMs, VIDEO_PLAYER_PLAYING,
+         5500000, s1 + 600 * kMs, 5980000, s1 + 500 * kMs, {"pause", "seek 5000000"}},
         {"the cursor walked onto the gap: back to the file's last frame", s1, VIDEO_PLAYER_PLAYING, 9500000,
          2 * kSecond, 9000000, s1 + 900 * kMs, {"pause", "seek 9000000"}},
         {"the second file, relative to its first frame", 2 * kSecond + 150 * kMs, VIDEO_PLAYER_PLAYING, 22500000,
@@ -823,19 +829,34 @@ protected:
     void WriteThirtyAFrameVideoAndTrace(int count) {
         media_test::TestVideoOptions options;
         options.frames = count;
+        ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("thirty.mkv", options));
+    }
+    // The video written with options at 30 frames a second from 0 s, a key
+    // frame every 10, and the trace that names each of its frames, as above.
+    void WriteVideoAndTrace(const std::string& name, media_test::TestVideoOptions options) {
         options.framesPerSecond = kRate;
         options.keyFrameInterval = 10;
         options.firstFrameTenths = 0;
         std::string error;
-        ASSERT_TRUE(platform::media::testing::WriteTestVideo((m_folder / "thirty.mkv").string(), options, &error))
-            << error;
+        ASSERT_TRUE(platform::media::testing::WriteTestVideo((m_folder / name).string(), options, &error)) << error;
         std::vector<Frame> frames;
         std::vector<std::int64_t> stamps;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < options.frames; ++i) {
             frames.push_back({1, static_cast<double>(i) / kRate});
             stamps.push_back(Stamp(i));
         }
-        WriteVideoTrace("<VideoFileList><File>thirty.mkv</File></VideoFileList>", {{frames, stamps}});
+        WriteVideoTrace("<VideoFileList><File>" + name + "</File></VideoFileList>", {{frames, stamps}});
+    }
+    // MPEG-4 Part 2 with two B-frames in a row in MP4: its groups of
+    // pictures start open (the B-frames just before a key frame follow it
+    // in the file and refer to the frame before it), and MP4 places key
+    // frames by their decoding times.
+    static media_test::TestVideoOptions OutOfOrderMpeg4(int count) {
+        media_test::TestVideoOptions options;
+        options.frames = count;
+        options.container = "mp4";
+        options.bFrames = 2;
+        return options;
     }
 
     // The colour in the middle of the video window, 0x00RRGGBB.
@@ -859,6 +880,78 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return media_test::ColourNear(MiddleColour(), platform::media::testing::TestFrameColour(frame));
+    }
+
+    // Plays from the first frame with either player, stopping at moments
+    // between the box's steps and the frames: the picture at rest is the red
+    // cursor's frame, and the cursor is on that frame's sample.
+    static constexpr int kStopFrames = 90;
+    void ExpectStopsOnTheRedCursorsFrame() {
+        constexpr LONGLONG kFrame = media_test::kSecond / kRate;  // 100-ns
+        const struct {
+            LONGLONG toStep;  // the clock's run before the box's step, 100-ns
+            LONGLONG toStop;  // and from the step to the stop
+        } moments[] = {{3 * kFrame + kFrame / 2, 2 * kFrame + kFrame / 2},
+                       {kFrame + kFrame / 3, kFrame / 3},
+                       {5 * kFrame, 3 * kFrame},
+                       {2 * kFrame + kFrame / 10, 4 * kFrame + kFrame * 9 / 10},
+                       {2 * kFrame, kFrame / 2 + kFrame / 10}};  // just past the middle of a frame
+        const auto cursorFrame = [&] {
+            int frame = 0;
+            while (frame + 1 < kStopFrames && Stamp(frame + 1) <= Red())
+                ++frame;
+            return frame;
+        };
+        const auto runClock = [&](LONGLONG ticks) {
+            m_clock->Advance(ticks);
+            for (int i = 0; i < 10; ++i) {  // the player shows the frames due
+                test::PumpMessages();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        };
+        for (const int setting : {0, 7}) {
+            SCOPED_TRACE(setting == 7 ? "media session" : "media engine");
+            application.WriteProfileInt(L"Settings", L"ForceVideoToolboxPlayerVersion", setting);
+            MakeBox(CSize(420, 360));
+            PlaceRed(Stamp(0));
+            box->UpdateVideoList(false);
+            ASSERT_TRUE(Shows(0));
+            for (const auto& moment : moments) {
+                ASSERT_TRUE(AwaitFrame()) << "at rest";
+                ClickPlay();
+                ASSERT_TRUE(box->IsPlaying());
+                ASSERT_EQ(box->GetPlayer()->GetState(), VIDEO_PLAYER_PLAYING);
+                // The box steps when the test says; the player starts before the clock runs.
+                ::KillTimer(box->m_hWnd, CVideoToolBox::kPlaybackTimer);
+                runClock(0);
+                runClock(moment.toStep);
+                box->Step();
+                const std::int64_t stepped = Red();
+                runClock(moment.toStop);
+                ClickPlay();
+                EXPECT_FALSE(box->IsPlaying());
+                const int shown = cursorFrame();
+                EXPECT_TRUE(Shows(shown)) << "the cursor's frame " << shown << " (after the step " << stepped
+                                          << " ns), shown " << std::hex << MiddleColour();
+                EXPECT_EQ(Red(), Stamp(shown)) << "on its sample";
+            }
+            box->DestroyWindow();
+            box.reset();
+            frame->DestroyWindow();
+            frame = nullptr;
+            test::PumpMessages();
+        }
+    }
+
+    // R on each frame's sample from the last of count frames back to the
+    // first: the box shows that frame.
+    void ExpectEachFrameWalkingBack(int count) {
+        MakeBox(CSize(420, 360));
+        for (int shown = count - 1; shown >= 0; --shown) {
+            PlaceRed(Stamp(shown));
+            box->UpdateVideoList(false);
+            EXPECT_TRUE(Shows(shown)) << shown << std::hex << " shows " << MiddleColour();
+        }
     }
 
     std::shared_ptr<media_test::ManualClock> m_clock = std::make_shared<media_test::ManualClock>();
@@ -923,64 +1016,39 @@ TEST_F(VideoBoxPlayers, EachCursorShowsItsOwnFrameAndTheFirstFrameShownIsTheCurs
     }
 }
 
+// Where the file stores frames out of order, R on each frame shows that
+// frame, also on the frames just before each key frame, which come after it
+// in the file: R walks back from the last frame, each step a seek.
+TEST_F(VideoBoxPlayers, EachCursorShowsItsOwnFrameInMpeg4WithBFrames) {
+    ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("mpeg4-b-frames.mp4", OutOfOrderMpeg4(30)));
+    ExpectEachFrameWalkingBack(30);
+}
+
+TEST_F(VideoBoxPlayers, EachCursorShowsItsOwnFrameInH264WithGroupsThatStartOpen) {
+    media_test::TestVideoOptions options;
+    options.frames = 30;
+    options.encoder = "libx264";
+    options.container = "mp4";
+    options.bFrames = 3;
+    options.openGroups = true;
+    ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("h264-open-groups.mp4", options));
+    ExpectEachFrameWalkingBack(30);
+}
+
 // Playing, the player shows frames after the box's last step until Play is
 // let go; at rest the picture is the red cursor's frame, with either player,
-// wherever the stop falls between the steps and the frames.
+// wherever the stop falls between the steps and the frames (also just past
+// the middle of a frame).
 TEST_F(VideoBoxPlayers, AfterStopThePictureIsTheRedCursorsFrame) {
-    ASSERT_NO_FATAL_FAILURE(WriteThirtyAFrameVideoAndTrace(90));
-    constexpr LONGLONG kFrame = media_test::kSecond / kRate;  // 100-ns
-    const struct {
-        LONGLONG toStep;  // the clock's run before the box's step, 100-ns
-        LONGLONG toStop;  // and from the step to the stop
-    } moments[] = {{3 * kFrame + kFrame / 2, 2 * kFrame + kFrame / 2},
-                   {kFrame + kFrame / 3, kFrame / 3},
-                   {5 * kFrame, 3 * kFrame},
-                   {2 * kFrame + kFrame / 10, 4 * kFrame + kFrame * 9 / 10}};
-    const auto cursorFrame = [&] {
-        int frame = 0;
-        while (frame + 1 < 90 && Stamp(frame + 1) <= Red())
-            ++frame;
-        return frame;
-    };
-    const auto runClock = [&](LONGLONG ticks) {
-        m_clock->Advance(ticks);
-        for (int i = 0; i < 10; ++i) {  // the player shows the frames due
-            test::PumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    };
-    for (const int setting : {0, 7}) {
-        SCOPED_TRACE(setting == 7 ? "media session" : "media engine");
-        application.WriteProfileInt(L"Settings", L"ForceVideoToolboxPlayerVersion", setting);
-        MakeBox(CSize(420, 360));
-        PlaceRed(Stamp(0));
-        box->UpdateVideoList(false);
-        ASSERT_TRUE(Shows(0));
-        for (const auto& moment : moments) {
-            ASSERT_TRUE(AwaitFrame()) << "at rest";
-            ClickPlay();
-            ASSERT_TRUE(box->IsPlaying());
-            ASSERT_EQ(box->GetPlayer()->GetState(), VIDEO_PLAYER_PLAYING);
-            // The box steps when the test says; the player starts before the clock runs.
-            ::KillTimer(box->m_hWnd, CVideoToolBox::kPlaybackTimer);
-            runClock(0);
-            runClock(moment.toStep);
-            box->Step();
-            const std::int64_t stepped = Red();
-            runClock(moment.toStop);
-            ClickPlay();
-            EXPECT_FALSE(box->IsPlaying());
-            const int frame = cursorFrame();
-            EXPECT_TRUE(Shows(frame)) << "the cursor's frame " << frame << " (after the step " << stepped
-                                      << " ns), shown " << std::hex << MiddleColour();
-            EXPECT_EQ(Red(), Stamp(frame)) << "on its sample";
-        }
-        box->DestroyWindow();
-        box.reset();
-        frame->DestroyWindow();
-        frame = nullptr;
-        test::PumpMessages();
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteThirtyAFrameVideoAndTrace(kStopFrames));
+    ExpectStopsOnTheRedCursorsFrame();
+}
+
+// The same where the file stores frames out of order: the stops fall on
+// frames just before key frames too, which follow them in the file.
+TEST_F(VideoBoxPlayers, AfterStopThePictureIsTheRedCursorsFrameInMpeg4WithBFrames) {
+    ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("mpeg4-b-frames.mp4", OutOfOrderMpeg4(kStopFrames)));
+    ExpectStopsOnTheRedCursorsFrame();
 }
 
 // The demonstration trace that the trace generator writes: the camera's

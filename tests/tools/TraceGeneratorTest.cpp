@@ -136,6 +136,22 @@ INSTANTIATE_TEST_SUITE_P(Codecs, TraceGeneratorTest,
 
 class TraceGeneratorSeedTest : public TraceFolder {};
 
+// The demonstration's camera signal (VIDEO) on the first source; null without one.
+DM::Signal* CameraOf(DM::TraceHandle& handle) {
+    DM::Source* first = handle->GetSource(0);
+    for (std::uint32_t index = 0; index < first->GetSignalCount(); ++index)
+        if (DM::Signal* signal = first->GetSignal(index); signal != nullptr && signal->GetType() == tools::kVideoTypeId)
+            return signal;
+    return nullptr;
+}
+
+// The video list in the camera's meta data.
+std::string VideoListOf(DM::Signal& camera) {
+    DM::XmlString list(false);
+    EXPECT_EQ(camera.GetMetaData().ReadDocument(1, list), DM::StorageResult::Ok);
+    return list.GetText();
+}
+
 TEST_F(TraceGeneratorSeedTest, SameSeedGivesTheSameBytesAndAnotherSeedOthers) {
     tools::TraceGeneratorOptions options = SmallTrace();
     ASSERT_EQ(tools::GenerateTrace(PathOf("a.ovtrace"), options), DM::StorageResult::Ok);
@@ -240,16 +256,10 @@ TEST_F(TraceGeneratorSeedTest, ADemonstrationsCameraShowsEachFrameOfTheVideoBesi
 
     DM::TraceHandle handle;
     ASSERT_EQ(handle.Open(PathOf("demo.ovtrace").c_str(), false, true), DM::StorageResult::Ok);
-    DM::Signal* camera = nullptr;
-    DM::Source* first = handle->GetSource(0);
-    for (std::uint32_t index = 0; index < first->GetSignalCount(); ++index)
-        if (DM::Signal* signal = first->GetSignal(index); signal != nullptr && signal->GetType() == tools::kVideoTypeId)
-            camera = signal;
+    DM::Signal* camera = CameraOf(handle);
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->GetSymbol(), L"Camera");
-    DM::XmlString list(false);
-    ASSERT_EQ(camera->GetMetaData().ReadDocument(1, list), DM::StorageResult::Ok);
-    EXPECT_EQ(list.GetText(), "<VideoFileList><File>demo.mkv</File></VideoFileList>");
+    EXPECT_EQ(VideoListOf(*camera), "<VideoFileList><File>demo.mkv</File></VideoFileList>");
 
     const std::vector<ReadSample> frames = ReadByIndex(*camera);
     ASSERT_EQ(frames.size(), static_cast<std::size_t>(tools::kDemoVideoFrames));
@@ -267,6 +277,33 @@ TEST_F(TraceGeneratorSeedTest, ADemonstrationsCameraShowsEachFrameOfTheVideoBesi
     EXPECT_EQ(FileBytes(video), videoBytes);
 }
 
+// The tool's camera records as asked: MPEG-4 with B-frames in MP4 and a key
+// frame every 50 frames, beside the trace under the container's extension,
+// which the video list names.
+TEST_F(TraceGeneratorSeedTest, TheToolsCameraRecordsInTheContainerAndWithTheFramesAskedFor) {
+    const std::string trace = (m_folder / "b-frames.ovtrace").string();
+    const std::string command = std::string(ORV_TRACE_GENERATOR) +
+                                " --demo --sources 1 --signals 2 --samples 300 --camera-container mp4"
+                                " --camera-b-frames 2 --camera-key-frames 50 '" +
+                                trace + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    tools::DemoCamera camera;
+    camera.container = "mp4";
+    EXPECT_EQ(tools::DemoVideoPath(PathOf("b-frames.ovtrace"), camera), PathOf("b-frames.mp4"));
+    const std::string video = FileBytes(PathOf("b-frames.mp4"));
+    ASSERT_GT(video.size(), 10'000u);
+    EXPECT_EQ(video.substr(4, 4), "ftyp") << "an MP4 file";
+    EXPECT_NE(video.find("ctts"), std::string::npos) << "frames shown in another order than stored";
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "b-frames.mkv"));
+
+    DM::TraceHandle handle;
+    ASSERT_EQ(handle.Open(PathOf("b-frames.ovtrace").c_str(), false, true), DM::StorageResult::Ok);
+    DM::Signal* signal = CameraOf(handle);
+    ASSERT_NE(signal, nullptr);
+    EXPECT_EQ(VideoListOf(*signal), "<VideoFileList><File>b-frames.mp4</File></VideoFileList>");
+    ASSERT_EQ(handle.Close(), DM::StorageResult::Ok);
+}
+
 // File names are bytes: the tool writes a demonstration under a name that is
 // not UTF-8, its video beside it under that name, and the video's file list
 // names it by those bytes.
@@ -279,15 +316,9 @@ TEST_F(TraceGeneratorSeedTest, TheToolWritesUnderANameThatIsNotUtf8AndItsVideoBe
 
     DM::TraceHandle handle;
     ASSERT_EQ(handle.Open(PathOf("tr\xff\xfe.ovtrace").c_str(), false, true), DM::StorageResult::Ok);
-    DM::Source* first = handle->GetSource(0);
-    DM::Signal* camera = nullptr;
-    for (std::uint32_t index = 0; index < first->GetSignalCount(); ++index)
-        if (DM::Signal* signal = first->GetSignal(index); signal != nullptr && signal->GetType() == tools::kVideoTypeId)
-            camera = signal;
+    DM::Signal* camera = CameraOf(handle);
     ASSERT_NE(camera, nullptr);
-    DM::XmlString list(false);
-    ASSERT_EQ(camera->GetMetaData().ReadDocument(1, list), DM::StorageResult::Ok);
-    EXPECT_EQ(list.GetText(), "<VideoFileList><File>tr\xff\xfe.mkv</File></VideoFileList>");
+    EXPECT_EQ(VideoListOf(*camera), "<VideoFileList><File>tr\xff\xfe.mkv</File></VideoFileList>");
     EXPECT_EQ(tools::DemoVideoPath(PathOf("tr\xff\xfe.ovtrace")), PathOf("tr\xff\xfe.mkv"));
     ASSERT_EQ(handle.Close(), DM::StorageResult::Ok);
 }
@@ -329,6 +360,10 @@ TEST_F(TraceGeneratorSeedTest, OptionsOutsideTheirRangesWriteNothing) {
         {"no period", [](tools::TraceGeneratorOptions& o) { o.samplePeriod = 0; }},
         {"empty blocks", [](tools::TraceGeneratorOptions& o) { o.samplesPerBlock = 0; }},
         {"beyond the largest time", [](tools::TraceGeneratorOptions& o) { o.samplePeriod = 10'000'000'000'000'000; }},
+        {"a camera's container of no file type", [](tools::TraceGeneratorOptions& o) { o.camera.container = "image2"; }},
+        {"a camera's B-frames below 0", [](tools::TraceGeneratorOptions& o) { o.camera.bFrames = -1; }},
+        {"17 B-frames in a row", [](tools::TraceGeneratorOptions& o) { o.camera.bFrames = 17; }},
+        {"no key frame", [](tools::TraceGeneratorOptions& o) { o.camera.keyFrameInterval = 0; }},
     };
     for (const Case& c : cases) {
         tools::TraceGeneratorOptions options = SmallTrace();

@@ -8,6 +8,7 @@
 #include "document/Signal.h"
 #include "foundation/TimeUnits.h"
 #include "foundation/TraceTime.h"
+#include "platform/media/frame_times.h"
 
 namespace video_samples {
 
@@ -78,6 +79,18 @@ private:
 
 bool NotYetPlayed(const VideoSample& sample, double played) { return sample.frameTime >= played; }
 
+// Whether the player shows sample's frame at or before shown seconds: its
+// frame time lies at most the file's rounding of its time stamps after
+// shown, and less than half the time from its neighbour's frame
+// (frame_times.h); the file is not at hand, so its rounding is the
+// coarsest a container makes.
+bool ShownAtOrBefore(const VideoSample& sample, const VideoSample& neighbour, double shown) {
+    const std::int64_t interval = SecondsToHundredNs(std::abs(sample.frameTime - neighbour.frameTime)).value_or(0);
+    const std::int64_t rounding =
+        platform::media::FrameTimeTolerance(platform::media::kCoarsestTimeStampStep, interval);
+    return sample.frameTime - HundredNsToSeconds(rounding) <= shown;
+}
+
 // The sample before one: the sample covering the nanosecond before its stamp.
 std::optional<VideoSample> SampleBefore(doc::Signal* signal, const VideoSample& sample) {
     if (sample.time == std::numeric_limits<std::int64_t>::min())
@@ -129,18 +142,17 @@ std::optional<std::int64_t> ShownFrameTime(doc::Signal* signal, std::int64_t cur
     const auto ofFile = [file](const std::optional<VideoSample>& sample) {
         return sample && !sample->gap && sample->file == file;
     };
-    const auto nearer = [shown](const VideoSample& sample, const VideoSample& than) {
-        return std::abs(sample.frameTime - shown) < std::abs(than.frameTime - shown);
-    };
     std::optional<VideoSample> best;
     {
         SamplesFrom samples(signal, cursor);
         best = samples.Covering();
         if (ofFile(best)) {
+            // On to the first sample of the last frame shown by then.
             const std::int64_t covering = best->time;
-            for (std::optional<VideoSample> next = samples.Next(); ofFile(next) && nearer(*next, *best);
+            for (std::optional<VideoSample> next = samples.Next(); ofFile(next) && ShownAtOrBefore(*next, *best, shown);
                  next = samples.Next())
-                best = next;
+                if (next->frameTime > best->frameTime)
+                    best = next;
             if (best->time != covering)
                 return best->time;
         }
@@ -149,8 +161,9 @@ std::optional<std::int64_t> ShownFrameTime(doc::Signal* signal, std::int64_t cur
         best = SampleBefore(signal, *best);  // the walk went on from the file's samples to a gap or another file
     if (!ofFile(best))
         return std::nullopt;
-    for (std::optional<VideoSample> before = SampleBefore(signal, *best); ofFile(before) && nearer(*before, *best);
-         before = SampleBefore(signal, *best))
+    // Back over the samples of frames not yet shown, as far as the file's first.
+    for (std::optional<VideoSample> before = SampleBefore(signal, *best);
+         ofFile(before) && !ShownAtOrBefore(*best, *before, shown); before = SampleBefore(signal, *best))
         best = before;
     return best->time;
 }

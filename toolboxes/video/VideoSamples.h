@@ -46,9 +46,11 @@ std::optional<std::int64_t> NextUnplayedTime(doc::Signal* signal, std::int64_t c
 // the time of the sample of that frame. Of the samples of file around the
 // cursor (from the one covering it, or from the one before when that one is
 // a gap or of another file, on or back without a gap or another file
-// between), the one whose frame time lies nearest: a file rounds its time
-// stamps by less than half a frame interval, so that the frame's own sample
-// is the nearest. None when neither sample is of the file.
+// between), the last whose frame time lies at or before shown, allowing for
+// the file's rounding of its time stamps (platform/media/frame_times.h): the
+// frame shown is the last one the player's position has reached, however
+// far past the middle of its interval the position lies. The first of them
+// where none does; none when neither sample is of the file.
 std::optional<std::int64_t> ShownFrameTime(doc::Signal* signal, std::int64_t cursor, std::uint16_t file, double shown);
 
 }  // namespace video_samples

@@ -45,7 +45,7 @@ public:
         m_codec->time_base = AVRational{1, e.framesPerSecond};
         m_codec->framerate = AVRational{e.framesPerSecond, 1};
         m_codec->gop_size = e.keyFrameInterval;
-        m_codec->max_b_frames = 0;
+        m_codec->max_b_frames = e.bFrames;
         m_codec->pix_fmt = encoder->pix_fmts ? encoder->pix_fmts[0] : AV_PIX_FMT_YUV420P;
         // Half a bit per pixel: edges and digits stay sharp in MPEG-4.
         m_codec->bit_rate = int64_t{e.width} * e.height * e.framesPerSecond / 2;
@@ -98,6 +98,10 @@ private:
     bool Drain() {
         int received;
         while ((received = avcodec_receive_packet(m_codec, m_packet)) == 0) {
+            // A frame's length, which MP4 needs for the last one: with
+            // B-frames its edit list would end before that frame otherwise.
+            if (m_packet->duration <= 0)
+                m_packet->duration = 1;
             av_packet_rescale_ts(m_packet, m_codec->time_base, m_stream->time_base);
             m_packet->stream_index = m_stream->index;
             if (av_interleaved_write_frame(m_format, m_packet) < 0)

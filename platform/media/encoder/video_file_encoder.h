@@ -13,6 +13,10 @@ struct VideoEncoding {
     int height = 240;  // pixels; even
     int framesPerSecond = 25;
     int keyFrameInterval = 25;           // frames from one key frame to the next
+    // B-frames in a row: each stored after the later frame it refers to, out
+    // of the order frames are shown in (MPEG-4 Part 2's groups of pictures
+    // then start open: the B-frames just before a key frame follow it).
+    int bFrames = 0;
     const char* encoder = "mpeg4";       // FFmpeg's name: MPEG-4 Part 2 is built into every FFmpeg
     const char* container = "matroska";  // FFmpeg's name of the container
 };

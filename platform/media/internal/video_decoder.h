@@ -155,7 +155,10 @@ public:
     HRESULT ConvertFrame(const DecodedFrame& decoded, VideoFrame& frame, int width = 0, int height = 0);
     // The converter ConvertFrame uses, for frames converted later.
     const std::shared_ptr<FrameConverter>& Converter() const { return m_converter; }
-    // The next frame read is the key frame at or before position (100-ns).
+    // Reading goes on from a key frame from which the frame at position
+    // (100-ns) decodes: one shown at or before position, also where the
+    // file stores frames out of order (the file's first key frame for a
+    // position before it).
     HRESULT Seek(int64_t position);
     // The time of the last key frame at or before position (100-ns) that the
     // file's index lists; none when the index lists none there (or the file

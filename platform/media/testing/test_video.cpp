@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string>
 #include <string_view>
 
 extern "C" {
@@ -64,6 +65,10 @@ bool Drain(Writer& w, AVStream* stream, const TestVideoOptions& o, int& packets)
         if (o.rewriteFrame && !RewritePacket(w.packet, o, packets))
             return false;
         ++packets;
+        // A frame's length, which MP4 needs for the last one: with B-frames
+        // its edit list would end before that frame otherwise.
+        if (w.packet->duration <= 0)
+            w.packet->duration = 1;
         av_packet_rescale_ts(w.packet, w.codec->time_base, stream->time_base);
         w.packet->stream_index = stream->index;
         if (av_interleaved_write_frame(w.format, w.packet) < 0)
@@ -292,7 +297,7 @@ bool WriteTestVideo(const std::string& path, const TestVideoOptions& o, std::str
     w.codec->framerate = AVRational{o.framesPerSecond, 1};
     w.codec->sample_aspect_ratio = AVRational{o.aspectNumerator, o.aspectDenominator};
     w.codec->gop_size = o.keyFrameInterval;
-    w.codec->max_b_frames = 0;
+    w.codec->max_b_frames = o.bFrames;
     w.codec->pix_fmt = encoder->pix_fmts ? encoder->pix_fmts[0] : AV_PIX_FMT_YUV420P;
     w.codec->bit_rate = int64_t{o.width} * o.height * o.framesPerSecond;  // about a bit per pixel
     if (w.format->oformat->flags & AVFMT_GLOBALHEADER)
@@ -300,8 +305,17 @@ bool WriteTestVideo(const std::string& path, const TestVideoOptions& o, std::str
     // Key frames only where asked: flat frames of new colours would otherwise
     // all count as scene changes.
     AVDictionary* settings = nullptr;
-    if (std::string_view(encoder->name) == "libx264")
-        av_dict_set(&settings, "x264-params", "scenecut=0", 0);  // x264 reads a high threshold as more key frames
+    if (std::string_view(encoder->name) == "libx264") {
+        // x264 reads a high threshold as more key frames; and it leaves out
+        // B-frames where it finds them not worth it (as between flat frames)
+        // unless told to use all it may.
+        std::string x264 = "scenecut=0";
+        if (o.bFrames > 0)
+            x264 += ":b-adapt=0";
+        if (o.openGroups)
+            x264 += ":open-gop=1";
+        av_dict_set(&settings, "x264-params", x264.c_str(), 0);
+    }
     else
         av_dict_set(&settings, "sc_threshold", "1000000000", 0);
     const int opened = avcodec_open2(w.codec, encoder, &settings);

@@ -18,6 +18,13 @@ struct TestVideoOptions {
     int aspectNumerator = 4;    // pixel aspect ratio
     int aspectDenominator = 3;
     int keyFrameInterval = 5;   // frames from one key frame to the next
+    // B-frames in a row: frames stored after the later frame they refer to,
+    // out of the order they are shown in. MPEG-4 Part 2 starts its groups of
+    // pictures open (the B-frames just before a key frame refer to it and to
+    // the frame before it, and follow it in the file); H.264 closes them
+    // unless openGroups.
+    int bFrames = 0;
+    bool openGroups = false;  // libx264 only
     const char* encoder = "mpeg4";
     const char* container = "matroska";
     bool flat = true;           // false: a moving pattern, as camera pictures are to an encoder

@@ -122,6 +122,61 @@ TEST_F(FrameTimesTest, EachFrameTimeShowsItsOwnFrameWhereverTheFileRoundedIt) {
     }
 }
 
+// Files that store frames out of order: a B-frame follows the later frame
+// it refers to, and in a group of pictures that starts open (MPEG-4 Part 2's
+// with B-frames, H.264's where asked) the B-frames just before a key frame
+// follow the key frame and refer to the frame before it too. MP4 places a
+// seek by decoding times, so that a seek to those frames found the key frame
+// after them, and they showed it. Each frame shows itself walking back from
+// the last (each step a seek, onto every frame just before a key frame)
+// and forward again (decoding on).
+TEST_F(FrameTimesTest, EachFrameShowsItselfWhereTheFileStoresFramesOutOfOrder) {
+    constexpr int kFrames = 60;
+    constexpr int kRate = 25;  // frames a second: times exact in each container
+    const struct {
+        const char* file;
+        const char* encoder;
+        const char* container;
+        int bFrames;
+        bool openGroups;
+        // H.264's frames come in fours (three B-frames and their reference):
+        // 26 leaves a B-frame just before each key frame.
+        int keyFrameInterval;
+    } cases[] = {
+        {"mpeg4-b.mp4", "mpeg4", "mp4", 2, false, 25},  // groups that start open: key frames 27 and 51
+        {"mpeg4-b.mkv", "mpeg4", "matroska", 2, false, 25},
+        {"h264-b.mp4", "libx264", "mp4", 3, false, 26},  // in pyramid, closed groups
+        {"h264-open.mp4", "libx264", "mp4", 3, true, 26},
+    };
+    std::vector<int> walk;
+    for (int frame = kFrames - 1; frame >= 0; --frame)
+        walk.push_back(frame);
+    for (int frame = 1; frame < kFrames; ++frame)
+        walk.push_back(frame);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TestVideoOptions options;
+        options.frames = kFrames;
+        options.framesPerSecond = kRate;
+        options.keyFrameInterval = c.keyFrameInterval;
+        options.firstFrameTenths = 0;
+        options.encoder = c.encoder;
+        options.container = c.container;
+        options.bFrames = c.bFrames;
+        options.openGroups = c.openGroups;
+        s_folder->Video(c.file, options);
+        FrameTimeline timeline;
+        ASSERT_EQ(timeline.Open(s_folder->WidePath(c.file)), S_OK);
+        for (const int frame : walk) {
+            const LONGLONG time = frame * kSecond / kRate;
+            ASSERT_EQ(timeline.SeekTo(time), S_OK) << frame;
+            EXPECT_EQ(timeline.Current().time, time) << frame;
+            EXPECT_TRUE(ColourNear(MiddleColour(timeline), TestFrameColour(frame)))
+                << frame << std::hex << " shows " << MiddleColour(timeline);
+        }
+    }
+}
+
 // A player's positions count from its start, the time of the file's first
 // frame, which it knows before it decodes one: in each container, and for
 // H.264 (whose analysis on opening decodes its first key frame only) too.

@@ -168,6 +168,27 @@ TEST_F(SourceReaderTest, DecodingForwardFromTheKeyFrameShowsTheFrameOfEachTime) 
     }
 }
 
+// Where the file stores frames out of order (MPEG-4 Part 2 with B-frames in
+// MP4, whose groups of pictures start open), each frame's position still
+// gives that frame: also the B-frames just before a key frame, which follow
+// it in the file and refer to the frame before it.
+TEST_F(SourceReaderTest, EachFramesPositionGivesItsFrameWhereTheFileStoresFramesOutOfOrder) {
+    TestVideoOptions options;
+    options.frames = 30;
+    options.keyFrameInterval = 10;
+    options.bFrames = 2;
+    options.container = "mp4";
+    options.firstFrameTenths = 0;
+    s_folder->Video("b-frames.mp4", options);
+    auto reader = Open("b-frames.mp4");
+    ASSERT_TRUE(reader);
+    for (int frame = 0; frame < options.frames; ++frame) {
+        const Read read = FrameAt(reader.get(), frame * kTenth);
+        EXPECT_EQ(read.time, frame * kTenth) << frame;
+        EXPECT_TRUE(ColourNear(read.colour, TestFrameColour(frame))) << frame << std::hex << " got " << read.colour;
+    }
+}
+
 TEST_F(SourceReaderTest, MotionJpegInAviReadsAsWell) {
     TestVideoOptions options;
     options.encoder = "mjpeg";
