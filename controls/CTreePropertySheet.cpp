@@ -91,7 +91,6 @@ void CTreePropertySheet::MakeRoomForTree(int tabRowHeight, const CRect& tabRect,
     GetWindowRect(&window);
     SetWindowPos(nullptr, 0, 0, window.Width() + m_treeWidth + kTreeGap, window.Height(),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    CenterWindow();
 
     // The buttons line up with the page's right edge, not the tab control's.
     const int shift = m_treeWidth + kTreeGap;
@@ -104,6 +103,7 @@ void CTreePropertySheet::MakeRoomForTree(int tabRowHeight, const CRect& tabRect,
     GetWindowRect(&window);
     const int shorter = tabRowHeight - (m_resizable ? kResizableShorter : 0);
     SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() - shorter, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CenterWindow();  // at its final size
 }
 
 void CTreePropertySheet::CreatePageTree(const CRect& rect) {

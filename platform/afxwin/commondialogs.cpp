@@ -12,12 +12,8 @@ IMPLEMENT_DYNAMIC(CFileDialog, CCommonDialog)
 IMPLEMENT_DYNAMIC(CColorDialog, CCommonDialog)
 
 HWND CCommonDialog::OwnerWindow() const {
-    CWnd* owner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
-    HWND hwnd = owner ? owner->GetSafeHwnd() : nullptr;
-    if (hwnd == nullptr || !::IsWindow(hwnd))
-        return nullptr;
-    HWND root = ::GetAncestor(hwnd, GA_ROOT);
-    return root ? root : hwnd;
+    CWnd* owner = CWnd::GetSafeOwner(m_pParentWnd);
+    return owner ? owner->GetSafeHwnd() : nullptr;
 }
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,

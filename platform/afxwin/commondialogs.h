@@ -20,8 +20,7 @@ public:
     virtual INT_PTR DoModal() = 0;
 
 protected:
-    // The owner's window: the parent's top-level window, else the main
-    // window's.
+    // The owner's window, as CWnd::GetSafeOwner finds it.
     HWND OwnerWindow() const;
 
     CWnd* m_pParentWnd;

@@ -7,9 +7,11 @@
 #include "platform/dialogs/dialoganswer.h"
 #include "platform/mfc/resource_handle.h"
 #include "platform/controls/commctrl.h"
+#include "platform/user/modalowner.h"
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 using namespace platform::afx;
 
@@ -117,12 +119,8 @@ INT_PTR CDialog::DoModal() {
         return -1;
 
     CWnd* owner = CWnd::GetSafeOwner(m_pParentWnd);
-    HWND ownerWnd = owner ? owner->m_hWnd : nullptr;
-    bool enableOwner = false;
-    if (ownerWnd && ::IsWindowEnabled(ownerWnd)) {
-        ::EnableWindow(ownerWnd, FALSE);
-        enableOwner = true;
-    }
+    platform::ModalOwner modal(owner ? owner->m_hWnd : nullptr);
+    m_modalOwner = &modal;
     m_nModalResult = -1;
     m_nFlags |= WF_CONTINUEMODAL;
     if (CreateDlgIndirect(bytes, owner, instance) && (m_nFlags & WF_CONTINUEMODAL)) {
@@ -131,15 +129,13 @@ INT_PTR CDialog::DoModal() {
             RunAnsweredLoop();
         else
             RunModalLoop(flags | MLF_SHOWONIDLE);
-        if (m_hWnd)
-            SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
     }
     m_nFlags &= ~WF_CONTINUEMODAL;
-    // However the dialog ended, its owner works again.
-    if (enableOwner && ::IsWindow(ownerWnd)) {
-        ::EnableWindow(ownerWnd, TRUE);
-        ::SetActiveWindow(ownerWnd);
-    }
+    // However the dialog ended, its owner works again, before the dialog hides.
+    m_modalOwner = nullptr;
+    modal.End();
+    if (m_hWnd)
+        SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
     DestroyWindow();
     if (locked)
         ::GlobalUnlock(m_hDialogTemplate);
@@ -171,6 +167,10 @@ void CDialog::EndDialog(int nResult) {
     if (m_nFlags & (WF_MODALLOOP | WF_CONTINUEMODAL))
         EndModalLoop(nResult);
     m_nModalResult = nResult;
+    // As the dialog manager's own dialogs do: the owner has the activation
+    // back before the dialog hides.
+    if (platform::ModalOwner* modal = std::exchange(m_modalOwner, nullptr))
+        modal->End();
     ::EndDialog(m_hWnd, nResult);
 }
 

@@ -11,6 +11,9 @@
 #include "platform/win32/globalmemory.h"
 
 class CDataExchange;
+namespace platform {
+class ModalOwner;
+}
 
 // Thrown by CDataExchange::Fail after the user has been told what is wrong.
 class CUserException : public CException {
@@ -38,9 +41,12 @@ public:
     // data in lpDialogInit fills list and combo boxes.
     BOOL InitModalIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd = nullptr, void* lpDialogInit = nullptr);
     BOOL InitModalIndirect(HGLOBAL hDialogTemplate, CWnd* pParentWnd = nullptr);
-    // Runs the dialog: its owner is disabled until it ends (however it ends),
-    // the loop sends WM_KICKIDLE while idle, and where nobody can answer the
-    // dialog is answered at its loop's first idle (platform/dialogs/dialoganswer.h).
+    // Runs the dialog, centred on its owner unless its OnInitDialog placed
+    // it: its owner is disabled until it ends (however it ends), when the
+    // window that was active before gets the activation back
+    // (platform/user/modalowner.h); the loop sends WM_KICKIDLE while idle,
+    // and where nobody can answer the dialog is answered at its loop's first
+    // idle (platform/dialogs/dialoganswer.h).
     // Returns EndDialog's result; -1 when the template is missing or the
     // dialog could not be made.
     virtual INT_PTR DoModal();
@@ -85,6 +91,7 @@ protected:
 
 private:
     std::wstring m_templateName;  // a copy of a named template's name
+    platform::ModalOwner* m_modalOwner = nullptr;  // while DoModal runs
 };
 
 // One exchange between a dialog's controls and its members.

@@ -159,6 +159,8 @@ public:
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     afx_msg LRESULT OnNcHitTest(CPoint point);
+    // FS_ENABLE and FS_DISABLE from the frame that owns it.
+    LRESULT OnFloatStatus(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 };

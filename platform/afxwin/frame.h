@@ -117,6 +117,9 @@ public:
     enum IdleFlags { idleMenu = 1, idleTitle = 2, idleNotify = 4, idleLayout = 8 };
     void DelayUpdateFrameTitle() { m_nIdleFlags |= idleTitle; }
     void DelayRecalcLayout(BOOL bNotify = TRUE) { m_nIdleFlags |= (idleLayout | (bNotify ? idleNotify : 0)); }
+    // Sends WM_FLOATSTATUS with the flags to every window the frame owns,
+    // directly or through other owned windows (its floating frames).
+    void NotifyFloatingWindows(DWORD dwFlags);
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -136,6 +139,9 @@ protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+    // The floating frames are disabled and enabled with the frame: a modal
+    // window over it leaves none of its windows working.
+    afx_msg void OnEnable(BOOL bEnable);
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);

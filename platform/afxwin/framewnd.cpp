@@ -20,6 +20,7 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_SIZE()
     ON_WM_SETFOCUS()
     ON_WM_ACTIVATE()
+    ON_WM_ENABLE()
     ON_WM_INITMENUPOPUP()
     ON_WM_MENUSELECT()
     ON_WM_ERASEBKGND()
@@ -257,6 +258,24 @@ void CFrameWnd::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
     if (CFrameWnd* active = GetActiveFrame())
         if (CView* view = active->GetActiveView())
             view->OnActivateFrame(nState, this);
+}
+
+void CFrameWnd::OnEnable(BOOL bEnable) {
+    CWnd::OnEnable(bEnable);
+    NotifyFloatingWindows(bEnable ? FS_ENABLE : FS_DISABLE);
+}
+
+void CFrameWnd::NotifyFloatingWindows(DWORD dwFlags) {
+    std::vector<HWND> owned;
+    for (HWND top = ::GetTopWindow(nullptr); top; top = ::GetWindow(top, GW_HWNDNEXT))
+        for (HWND owner = ::GetWindow(top, GW_OWNER); owner; owner = ::GetWindow(owner, GW_OWNER))
+            if (owner == m_hWnd) {
+                owned.push_back(top);
+                break;
+            }
+    for (HWND window : owned)
+        if (::IsWindow(window))
+            ::SendMessageW(window, WM_FLOATSTATUS, dwFlags, 0);
 }
 
 BOOL CFrameWnd::OnEraseBkgnd(CDC* pDC) {

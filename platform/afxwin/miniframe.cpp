@@ -9,6 +9,7 @@ IMPLEMENT_DYNCREATE(CMiniDockFrameWnd, CMiniFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMiniFrameWnd, CFrameWnd)
     ON_WM_NCHITTEST()
+    ON_MESSAGE(WM_FLOATSTATUS, OnFloatStatus)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CMiniDockFrameWnd, CMiniFrameWnd)
@@ -73,6 +74,12 @@ LRESULT CMiniFrameWnd::OnNcHitTest(CPoint point) {
     if (point.y >= window.bottom - border)
         return HTBOTTOM;
     return (hit == HTTOPLEFT || hit == HTBOTTOMLEFT) ? HTLEFT : HTRIGHT;
+}
+
+LRESULT CMiniFrameWnd::OnFloatStatus(WPARAM wParam, LPARAM) {
+    if (wParam & (FS_ENABLE | FS_DISABLE))
+        EnableWindow((wParam & FS_ENABLE) != 0);
+    return TRUE;
 }
 
 // --- CMiniDockFrameWnd ----------------------------------------------------------

@@ -32,7 +32,9 @@ constexpr UINT WM_SIZECHILD = 0x0369;
 constexpr UINT WM_KICKIDLE = 0x036A;  // to a modal loop's window while idle; lParam: idle count
 constexpr UINT WM_QUERYCENTERWND = 0x036B;
 constexpr UINT WM_DISABLEMODAL = 0x036C;
-constexpr UINT WM_FLOATSTATUS = 0x036D;
+constexpr UINT WM_FLOATSTATUS = 0x036D;  // wParam: FS_*
+constexpr WPARAM FS_ENABLE = 0x0010;
+constexpr WPARAM FS_DISABLE = 0x0020;
 constexpr UINT WM_ACTIVATETOPLEVEL = 0x036E;
 // A notification a parent reflects back to the control that sent it.
 constexpr UINT WM_REFLECT_BASE = 0xBC00;

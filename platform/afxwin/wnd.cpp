@@ -405,13 +405,17 @@ CWnd* CWnd::GetSafeOwner(CWnd* pParent, HWND* pWndTop) {
     if (!owner)
         if (CWnd* main = AfxGetMainWnd())
             owner = main->m_hWnd;
-    HWND top = owner ? ::GetAncestor(owner, GA_ROOT) : nullptr;
+    // The root of the owner tree: a floating box never owns a modal window
+    // (it is disabled with its frame while one runs).
+    HWND top = owner ? ::GetAncestor(owner, GA_ROOTOWNER) : nullptr;
     if (pWndTop)
         *pWndTop = nullptr;
-    if (top) {
-        // A box over a modal dialog belongs to the dialog.
-        if (HWND popup = ::GetWindow(top, GW_ENABLEDPOPUP))
-            top = popup;
+    if (top && !::IsWindowEnabled(top)) {
+        // A box over a modal dialog belongs to the dialog: the window of the
+        // tree that was active last.
+        HWND modal = ::GetLastActivePopup(top);
+        if (modal != top && ::IsWindowVisible(modal) && ::IsWindowEnabled(modal))
+            top = modal;
     }
     return FromHandle(top);
 }

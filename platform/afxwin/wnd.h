@@ -208,7 +208,9 @@ public:
     virtual void EndModalLoop(int nResult);
     // Runs the update handlers of the target for the child controls.
     void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
-    // The window a message box of this window belongs to: its top-level window's enabled pop-up.
+    // The window a modal window of pParent (else of the main window) belongs
+    // to: the root of its owner tree, or while a modal window runs over that
+    // root, the one that was active last. pWndTop: set to null.
     static CWnd* GetSafeOwner(CWnd* pParent = nullptr, HWND* pWndTop = nullptr);
 
     UINT m_nFlags = 0;  // WF_*

@@ -38,6 +38,36 @@ private:
     MSG saved_;
 };
 
+// A top-level window that is about to hear WM_INITDIALOG: where it stands and
+// whether it shows before.
+struct BeforeInitDialog {
+    RECT rect{};
+    bool visible = false;
+};
+
+BeforeInitDialog NoteBeforeInitDialog(HWND hwnd) {
+    BeforeInitDialog before;
+    ::GetWindowRect(hwnd, &before.rect);
+    before.visible = ::IsWindowVisible(hwnd) != FALSE;
+    return before;
+}
+
+// As the class library does for its dialogs: one that is still hidden after
+// WM_INITDIALOG, was not placed by it and is modal (its owner disabled, or
+// it has none) opens centred on its owner.
+void CentreModalDialog(CWnd& dialog, const BeforeInitDialog& before) {
+    if (before.visible || !::IsWindow(dialog.m_hWnd) || (dialog.GetStyle() & (WS_VISIBLE | WS_CHILD)))
+        return;
+    RECT now{};
+    ::GetWindowRect(dialog.m_hWnd, &now);
+    if (now.left != before.rect.left || now.top != before.rect.top)
+        return;
+    const HWND owner = ::GetWindow(dialog.m_hWnd, GW_OWNER);
+    if (owner && ::IsWindowEnabled(owner))
+        return;
+    dialog.CenterWindow();
+}
+
 }  // namespace
 
 // Attaches the object CreateEx is making a window for to that window, before
@@ -69,7 +99,12 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
 LRESULT CWnd::CallWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     CurrentMessage current(m_hWnd, message, wParam, lParam);
     try {
-        return WindowProc(message, wParam, lParam);
+        if (message != WM_INITDIALOG)
+            return WindowProc(message, wParam, lParam);
+        const BeforeInitDialog before = NoteBeforeInitDialog(m_hWnd);
+        const LRESULT result = WindowProc(message, wParam, lParam);
+        CentreModalDialog(*this, before);
+        return result;
     } catch (CException* e) {
         LRESULT result = ProcessWndProcException(e, &State().currentMessage);
         e->Delete();

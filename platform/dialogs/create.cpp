@@ -224,10 +224,11 @@ namespace {
 INT_PTR RunFromTemplate(HINSTANCE instance, const void* bytes, std::size_t size, HWND parent, DLGPROC proc,
                         LPARAM param) {
     HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
+    platform::ModalOwner modal(owner);
     HWND dialog = CreateFromTemplate(instance, bytes, size, owner, proc, param, true);
     if (!dialog)
         return -1;
-    return RunModal(dialog, owner);
+    return RunModal(dialog, modal);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -106,32 +107,10 @@ bool RunAnsweredModalLoop(HWND dialog, const ModalLoopHooks& hooks) {
 
 namespace platform::dialogs {
 
-namespace {
-
-// Enables the owner again however the loop ends.
-class OwnerDisabled {
-public:
-    explicit OwnerDisabled(HWND owner) : m_owner(owner && IsWindowEnabled(owner) ? owner : nullptr) {
-        if (m_owner)
-            EnableWindow(m_owner, FALSE);
-    }
-    ~OwnerDisabled() {
-        if (m_owner && IsWindow(m_owner)) {
-            EnableWindow(m_owner, TRUE);
-            SetActiveWindow(m_owner);
-        }
-    }
-    OwnerDisabled(const OwnerDisabled&) = delete;
-    OwnerDisabled& operator=(const OwnerDisabled&) = delete;
-
-private:
-    HWND m_owner;
-};
-
-}  // namespace
-
-INT_PTR RunModal(HWND dialog, HWND owner, std::function<bool(MSG&)> preTranslate) {
-    OwnerDisabled disabled(owner);
+INT_PTR RunModal(HWND dialog, ModalOwner& modal, std::function<bool(MSG&)> preTranslate) {
+    const HWND owner = modal.Owner();
+    if (DialogState* state = Find(dialog))
+        state->owner = &modal;
     const bool idleMessages = owner && !(GetWindowLongW(dialog, GWL_STYLE) & DS_NOIDLEMSG);
     if (StillRunning(dialog) && !IsWindowVisible(dialog))
         ShowWindow(dialog, SW_SHOWNORMAL);
@@ -169,8 +148,11 @@ INT_PTR RunModal(HWND dialog, HWND owner, std::function<bool(MSG&)> preTranslate
         }
     }
     INT_PTR result = 0;
-    if (DialogState* state = Find(dialog))
+    if (DialogState* state = Find(dialog)) {
         result = quit ? 0 : state->result;
+        state->owner = nullptr;
+    }
+    modal.End();
     if (IsWindow(dialog))
         DestroyWindow(dialog);
     if (quit && !quitPosted)
@@ -186,6 +168,10 @@ BOOL EndDialog(HWND hDlg, INT_PTR nResult) {
         return FALSE;
     state->ended = true;
     state->result = nResult;
+    // As Windows does: the owner works again and has the activation back
+    // before the dialog hides, so that no other window takes it meanwhile.
+    if (platform::ModalOwner* owner = std::exchange(state->owner, nullptr))
+        owner->End();
     ShowWindow(hDlg, SW_HIDE);
     PostMessageW(hDlg, WM_NULL, 0, 0);  // wakes the modal loop
     return TRUE;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -554,6 +555,9 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW lppsph) {
     HWND owner = header.hwndParent ? (modeless ? header.hwndParent : GetAncestor(header.hwndParent, GA_ROOT)) : nullptr;
     std::vector<BYTE> bytes = PrecreatedTemplate(header);
     Sheet* sheet = MakeSheet(header);
+    std::optional<platform::ModalOwner> modal;
+    if (!modeless)
+        modal.emplace(owner);
     HWND sheetWnd = CreateFromTemplate(header.hInstance, bytes.data(), bytes.size(), owner, &SheetProc,
                                        reinterpret_cast<LPARAM>(sheet), !modeless);
     if (!sheetWnd) {
@@ -566,7 +570,7 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW lppsph) {
     if (modeless)
         return reinterpret_cast<INT_PTR>(sheetWnd);
     // Keys go through the sheet's PSM_ISDIALOGMESSAGE, which a subclass may take over.
-    return RunModal(sheetWnd, owner, [sheetWnd](MSG& msg) {
+    return RunModal(sheetWnd, *modal, [sheetWnd](MSG& msg) {
         return SendMessageW(sheetWnd, PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(&msg)) != 0;
     });
 }

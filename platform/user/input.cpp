@@ -197,6 +197,15 @@ void UpdateHover(HWND under, bool client) {
         PostLeave(leave, leaveNonClient);
 }
 
+// The window a person meets instead of a disabled top-level window (the
+// owner of a modal window, or a floating window of that owner): the one of
+// its owner tree that was active last, while that one shows and works; null
+// when there is none (a Qt dialog of the program is not one of the layer's).
+HWND ModalWindowOver(HWND top) {
+    HWND last = GetLastActivePopup(GetAncestor(top, GA_ROOTOWNER));
+    return last && last != top && IsWindowVisible(last) && IsWindowEnabled(last) ? last : nullptr;
+}
+
 bool ClientUnder(HWND under, POINT screen) {
     Guard guard(Reg().lock);
     WindowPtr w = Find(under);
@@ -319,8 +328,8 @@ bool ResolveMouse(const QueuedMessage& input, bool sideEffects, MSG* out) {
             SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
                          MAKELPARAM(static_cast<WORD>(HTERROR), message));
             if (press)
-                if (HWND popup = GetWindow(TopLevelOf(target), GW_ENABLEDPOPUP))
-                    SetActiveWindow(popup);
+                if (HWND modal = ModalWindowOver(TopLevelOf(target)))
+                    SetActiveWindow(modal);
         }
         return false;
     }
@@ -523,6 +532,11 @@ HWND ActivateWindow(HWND hwnd, WORD how) {
                     return !t || !(t->exStyle & WS_EX_TOPMOST);
                 });
             list.insert(position, hwnd);
+            // The root of its owner tree remembers it (GetLastActivePopup).
+            WindowPtr root = w;
+            while (WindowPtr owner = Find(root->owner))
+                root = owner;
+            root->lastActive = hwnd;
         }
         ActivateWidget(hwnd);
         SendMessageW(hwnd, WM_NCACTIVATE, TRUE, reinterpret_cast<LPARAM>(old));
@@ -548,11 +562,11 @@ void ActivatedByDesktop(HWND top) {
         enabled = !(w->style & WS_DISABLED);
     }
     if (!enabled) {
-        // The owner of a modal window never becomes active: its enabled
-        // pop-up (the modal dialog) does, and the desktop's focus goes there.
-        HWND popup = GetWindow(top, GW_ENABLEDPOPUP);
-        if (popup && popup != top && CurrentThread().active != popup)
-            ActivateWindow(popup, WA_ACTIVE);
+        // The owner of a modal window never becomes active: the modal window
+        // does, and the desktop's focus goes there.
+        HWND modal = ModalWindowOver(top);
+        if (modal && CurrentThread().active != modal)
+            ActivateWindow(modal, WA_ACTIVE);
         return;
     }
     ActivateWindow(top, WA_ACTIVE);

@@ -264,14 +264,14 @@ POINT BelowItem(HWND hwnd, HMENU bar, int index) {
                  window.top + rects[static_cast<std::size_t>(index)].bottom};
 }
 
-void ShowSystemMenu(HWND hwnd, HWND target, POINT at, int position) {
+void ShowSystemMenu(HWND hwnd, HWND target, POINT at, int position, bool fromKeyboard) {
     HMENU menu = GetSystemMenu(target, FALSE);
     if (!menu)
         return;
     UpdateSystemMenu(target, menu);
     SendMessageW(hwnd, WM_ENTERMENULOOP, FALSE, 0);
     SendMessageW(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
-    UINT command = RunPopup(platform::PopupMenuRequest{menu, hwnd, at, 0, false, true}, position);
+    UINT command = RunPopup(platform::PopupMenuRequest{menu, hwnd, at, 0, false, true, fromKeyboard}, position);
     if (IsWindow(hwnd))
         SendMessageW(hwnd, WM_EXITMENULOOP, FALSE, 0);
     if (command && IsWindow(target))
@@ -294,7 +294,7 @@ int NeighbourPopup(HMENU bar, int index, int direction) {
 
 }  // namespace
 
-void TrackMenuBarItem(HWND hwnd, int index) {
+void TrackMenuBarItem(HWND hwnd, int index, bool fromKeyboard) {
     HMENU bar = GetMenu(hwnd);
     if (!bar || index < 0 || index >= GetMenuItemCount(bar))
         return;
@@ -302,8 +302,9 @@ void TrackMenuBarItem(HWND hwnd, int index) {
     SendMessageW(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
     UINT command = 0;
     HWND child = nullptr;
-    // Left and Right in an open pop-up go on to its neighbours on the bar.
-    for (int move = 0;; index = NeighbourPopup(bar, index, move)) {
+    // Left and Right in an open pop-up go on to its neighbours on the bar,
+    // which show as opened from the keyboard.
+    for (int move = 0;; index = NeighbourPopup(bar, index, move), fromKeyboard = true) {
         if (index < 0 || !IsWindow(hwnd) || GetMenu(hwnd) != bar)
             break;
         HMENU popup = GetSubMenu(bar, index);
@@ -314,8 +315,9 @@ void TrackMenuBarItem(HWND hwnd, int index) {
             if (child)
                 UpdateSystemMenu(child, popup);
             command = RunPopup(
-                platform::PopupMenuRequest{popup, hwnd, BelowItem(hwnd, bar, index), 0, true, child != nullptr}, index,
-                &move);
+                platform::PopupMenuRequest{popup, hwnd, BelowItem(hwnd, bar, index), 0, true, child != nullptr,
+                                           fromKeyboard},
+                index, &move);
         } else if (!(state & (MF_GRAYED | MF_DISABLED))) {
             move = 0;
             command = GetMenuItemID(bar, index);
@@ -342,14 +344,14 @@ void KeyMenu(HWND hwnd, wchar_t key) {
         if (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_SYSMENU) {
             RECT window{};
             GetWindowRect(hwnd, &window);
-            ShowSystemMenu(hwnd, hwnd, POINT{window.left, window.top + GetSystemMetrics(SM_CYCAPTION)}, 0);
+            ShowSystemMenu(hwnd, hwnd, POINT{window.left, window.top + GetSystemMetrics(SM_CYCAPTION)}, 0, true);
         }
         return;
     }
     if (!bar)
         return;
     if (key == 0) {
-        TrackMenuBarItem(hwnd, 0);
+        TrackMenuBarItem(hwnd, 0, true);
         return;
     }
     std::vector<BarItem> items = ItemsOf(bar);
@@ -357,7 +359,7 @@ void KeyMenu(HWND hwnd, wchar_t key) {
         int at = -1;
         std::wstring shown = ShownMenuText(items[i].text, &at);
         if (at >= 0 && Folded(shown[static_cast<std::size_t>(at)]) == Folded(key)) {
-            TrackMenuBarItem(hwnd, static_cast<int>(i));
+            TrackMenuBarItem(hwnd, static_cast<int>(i), true);
             return;
         }
     }
@@ -365,7 +367,7 @@ void KeyMenu(HWND hwnd, wchar_t key) {
     LRESULT answer = SendMessageW(hwnd, WM_MENUCHAR, MAKEWPARAM(key, 0), reinterpret_cast<LPARAM>(bar));
     WORD how = HIWORD(answer);
     if ((how == MNC_EXECUTE || how == MNC_SELECT) && IsWindow(hwnd))
-        TrackMenuBarItem(hwnd, LOWORD(answer));
+        TrackMenuBarItem(hwnd, LOWORD(answer), true);
     else if (how == MNC_IGNORE)
         MessageBeep(0);
 }
@@ -380,7 +382,7 @@ void ClickMenuBar(HWND hwnd, POINT screen) {
     std::vector<RECT> rects = LayOutMenuBar(bar, BarOf(hwnd));
     for (std::size_t i = 0; i < rects.size(); ++i)
         if (p.x >= rects[i].left && p.x < rects[i].right && p.y >= rects[i].top && p.y < rects[i].bottom) {
-            TrackMenuBarItem(hwnd, static_cast<int>(i));
+            TrackMenuBarItem(hwnd, static_cast<int>(i), false);
             return;
         }
 }

@@ -112,6 +112,8 @@ std::shared_ptr<platform::user::PopupLoop> LoopFor(const platform::PopupMenuRequ
 platform::user::PopupOutcome ShowToPerson(const platform::PopupMenuRequest& request, bool notify) {
     platform::user::PopupWidget shown(request.menu, LoopFor(request, notify));
     shown.Fill();
+    if (request.fromKeyboard)
+        shown.SelectFirstItemOnShow();
     shown.exec(QPoint(request.at.x, request.at.y));
     return shown.Loop()->outcome;
 }
@@ -125,6 +127,8 @@ platform::user::PopupWidget* ShownForAnswerer() {
         answering->loop = LoopFor(*answering->request, answering->notify);
         answering->shown = std::make_unique<platform::user::PopupWidget>(answering->request->menu, answering->loop);
         answering->shown->Fill();
+        if (answering->request->fromKeyboard)
+            answering->shown->SelectFirstItemOnShow();
         answering->shown->popup(QPoint(answering->request->at.x, answering->request->at.y));
     }
     return answering->shown.get();
@@ -208,7 +212,7 @@ BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPA
     bool notify = !(uFlags & TPM_NONOTIFY);
     if (notify)
         SendMessageW(hwnd, WM_ENTERMENULOOP, TRUE, 0);
-    platform::PopupMenuRequest request{hMenu, hwnd, POINT{x, y}, uFlags, false, false};
+    platform::PopupMenuRequest request{hMenu, hwnd, POINT{x, y}, uFlags, false, false, false};
     UINT command = platform::user::RunPopup(request, 0);
     if (notify && IsWindow(hwnd))
         SendMessageW(hwnd, WM_EXITMENULOOP, TRUE, 0);

@@ -62,6 +62,10 @@ struct PopupMenuRequest {
     UINT flags;        // TPM_*
     bool fromMenuBar;  // opened from the window's menu bar
     bool systemMenu;   // a system menu: its commands go as WM_SYSCOMMAND
+    // Opened from the keyboard (a mnemonic, F10, Alt+Space, Left or Right
+    // along the bar): it shows with its first item selected, so that Return
+    // chooses it and the arrows go on from there.
+    bool fromKeyboard;
 };
 
 // Answers a pop-up instead of a person: the command chosen, 0 for none. The

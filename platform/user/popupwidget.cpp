@@ -16,11 +16,13 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 #include <QWidgetAction>
 
 #include <algorithm>
 #include <cwctype>
 #include <string>
+#include <utility>
 
 namespace platform::user {
 
@@ -240,6 +242,18 @@ void PopupWidget::keyPressEvent(QKeyEvent* event) {
         }
     }
     QMenu::keyPressEvent(event);
+}
+
+void PopupWidget::showEvent(QShowEvent* event) {
+    QMenu::showEvent(event);
+    if (!std::exchange(selectFirst_, false))
+        return;
+    const bool disabledToo = style()->styleHint(QStyle::SH_Menu_AllowActiveAndDisabled, nullptr, this) != 0;
+    for (QAction* action : actions())
+        if (action->isVisible() && !action->isSeparator() && (action->isEnabled() || disabledToo)) {
+            setActiveAction(action);
+            return;
+        }
 }
 
 // A key no item's mnemonic matches: the owner may name an item (WM_MENUCHAR).

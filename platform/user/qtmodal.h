@@ -10,8 +10,8 @@ class QDialog;
 namespace platform::user {
 
 // Shows the dialog and runs the calling thread's message loop until it ends,
-// with the owner disabled meanwhile and enabled (and activated) again
-// however the dialog ends; a WM_QUIT ends the dialog as rejected and is
+// with the owner disabled meanwhile and the activation given back however
+// the dialog ends (ModalOwner); a WM_QUIT ends the dialog as rejected and is
 // posted again. True when the dialog was accepted. User-interface thread only.
 bool RunQtDialogModal(QDialog& dialog, HWND owner);
 

@@ -168,6 +168,15 @@ HWND GetAncestor(HWND hwnd, UINT gaFlags) {
     }
 }
 
+HWND GetLastActivePopup(HWND hWnd) {
+    WindowPtr w = FindOrFail(hWnd);
+    if (!w)
+        return nullptr;
+    Guard guard(Reg().lock);
+    WindowPtr last = Find(w->lastActive);
+    return last && !last->destroying ? last->handle : hWnd;
+}
+
 BOOL IsChild(HWND hWndParent, HWND hWnd) {
     WindowPtr parent = Find(hWndParent);
     if (!parent)

@@ -173,6 +173,10 @@ HWND GetParent(HWND hWnd);
 // another process of the same user (platform/user/foreign.h).
 HWND FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName);
 HWND GetAncestor(HWND hwnd, UINT gaFlags);
+// The window owned by hWnd (directly or through other owned windows) that was
+// active last; hWnd itself when that was, when none was or when that one is
+// gone. Kept for the windows that no window owns (the roots of owner trees).
+HWND GetLastActivePopup(HWND hWnd);
 HWND SetParent(HWND hWndChild, HWND hWndNewParent);
 BOOL IsChild(HWND hWndParent, HWND hWnd);
 HWND GetTopWindow(HWND hWnd);

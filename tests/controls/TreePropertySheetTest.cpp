@@ -10,6 +10,7 @@
 #include "platform/user/simulate.h"
 #include "tests/support/PumpMessages.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -167,6 +168,32 @@ TEST_F(TreeSheets, ThreePagesGiveThreeRootItemsBesideThePagesWithoutTabs) {
     EXPECT_EQ(RectIn(sheet, ::GetDlgItem(sheet.m_hWnd, ID_APPLY_NOW)).right, page.right);
     EXPECT_EQ(sheet.GetPageTitle(5), CString());
     sheet.DestroyWindow();
+}
+
+// The sheet grows beside its tree and loses its tab row: it opens centred on
+// its owner at the size it ends with.
+TEST_F(TreeSheets, AModalSheetOpensCentredOnItsOwnerAtItsFinalSize) {
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), L"Owner", WS_POPUP | WS_VISIBLE, 40, 30, 700, 520, nullptr,
+                               nullptr));
+    CTreePropertySheet sheet(L"Options", &owner);
+    sheet.AddPage(&general);
+    sheet.AddPage(&colours);
+    CRect shown;
+    platform::SetMessageBoxAnswerer([&](const platform::MessageBoxRequest& r) {
+        ::GetWindowRect(r.dialog, &shown);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    ASSERT_FALSE(shown.IsRectEmpty());
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(owner.m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    const int left = (40 + 740 - shown.Width()) / 2, top = (30 + 550 - shown.Height()) / 2;
+    EXPECT_EQ(shown.left, std::clamp<LONG>(left, work.left, work.right - shown.Width()));
+    EXPECT_EQ(shown.top, std::clamp<LONG>(top, work.top, work.bottom - shown.Height()));
+    owner.DestroyWindow();
 }
 
 TEST_F(TreeSheets, KeysStepThroughThePagesAndWrap) {

@@ -7,17 +7,16 @@
 // however large its template in the interface font, and Escape closes it at
 // once, handing the keyboard back to the window that opened it. The program
 // runs its own message loop; the person types on a thread of their own.
+#include "ProgramPerson.h"
 #include "X11Test.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -36,7 +35,6 @@
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
 #include "services/app/ProgramSettings.h"
-#include "tests/app/ScriptedProgram.h"
 #include "tests/support/ColourGap.h"
 #include "tools/TraceGenerator.h"
 
@@ -45,177 +43,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using x11_test::Key;
-using Clock = std::chrono::steady_clock;
-
-constexpr int kPauseMs = 150;         // between a person's keys
-constexpr int kTypingMs = 15;         // between the characters of a text
-constexpr int kShowsWithinMs = 10000;  // a dialog or menu opening, the program under the sanitizers
-constexpr int kClosesWithinMs = 3000;  // "at once", with room for a loaded machine
-
-// Work the person hands to the user-interface thread, which a timer of the
-// main window runs (the dialogs run loops of their own, which hand the timer
-// its messages).
-struct UiThreadWork {
-    std::mutex lock;
-    std::function<void()> task;     // guarded by lock
-    std::function<void()> opening;  // guarded by lock: runs a modal loop of its own
-    std::atomic<bool> done{false};
-    std::atomic<bool> opened{false};
-};
-UiThreadWork* g_work = nullptr;
-
-void CALLBACK RunHandedWork(HWND, UINT, UINT_PTR, DWORD) {
-    std::function<void()> task, opening;
-    {
-        std::lock_guard<std::mutex> guard(g_work->lock);
-        task.swap(g_work->task);
-        opening.swap(g_work->opening);
-    }
-    if (task) {
-        task();
-        g_work->done = true;
-    }
-    if (opening) {
-        g_work->opened = true;
-        opening();
-    }
-}
-
-// What the layer says of its active window.
-struct LayerView {
-    std::wstring active;       // the active window's caption
-    bool focusInside = false;  // the focus is on the active window or one of its controls
-};
-
-// A person at the keyboard, on a thread and a connection of their own.
-class Person {
-public:
-    Person(UiThreadWork& work, HWND main, std::wstring mainTitle)
-        : work_(work), main_(main), mainTitle_(std::move(mainTitle)) {}
-
-    const std::wstring& MainTitle() const { return mainTitle_; }
-
-    void Tap(Key key) {
-        screen_.Tap(key);
-        Pause();
-    }
-    // At a person's pace: a file dialog completes names as they are typed.
-    void Type(const std::string& text) {
-        for (char c : text) {
-            screen_.Type(std::string(1, c));
-            std::this_thread::sleep_for(std::chrono::milliseconds(kTypingMs));
-        }
-        Pause();
-    }
-    void With(Key modifier, Key key) {
-        screen_.KeyDown(modifier);
-        screen_.Tap(key);
-        screen_.KeyUp(modifier);
-        Pause();
-    }
-    void With(Key modifier, char letter) {
-        screen_.KeyDown(modifier);
-        screen_.Type(std::string(1, letter));
-        screen_.KeyUp(modifier);
-        Pause();
-    }
-    // A menu of the menu bar by its mnemonic, then an item by its own. A
-    // person lets go of Alt once the menu shows (the menu, which has the
-    // keyboard then, hears the release), or at once.
-    enum class AltUp { OnceTheMenuShows, AtOnce };
-    void Menu(char menu, char item, AltUp altUp = AltUp::OnceTheMenuShows) {
-        screen_.KeyDown(Key::Alt);
-        screen_.Type(std::string(1, menu));
-        if (altUp == AltUp::AtOnce)
-            screen_.KeyUp(Key::Alt);
-        EXPECT_TRUE(Within(kShowsWithinMs, [&] { return screen_.PopupShown(); }))
-            << "Alt+" << menu << " opens a menu";
-        Pause();
-        screen_.KeyUp(Key::Alt);
-        Pause();
-        Type(std::string(1, item));
-    }
-    // Until the window of that title (empty: one without a title) has the
-    // desktop's keyboard focus; false when the time ran out first.
-    bool KeyboardOn(const std::wstring& title, int ms = kShowsWithinMs) {
-        return Within(ms, [&] { return screen_.FocusedTitle() == title; });
-    }
-    std::wstring Focused() { return screen_.FocusedTitle().value_or(L"(no window)"); }
-    x11_test::Picture Capture(const RECT& screen) { return screen_.Capture(screen); }
-    bool Listed(const std::wstring& title) { return screen_.ScreenRectOf(title).has_value(); }
-    std::optional<RECT> FrameOf(const std::wstring& title) { return screen_.ScreenRectOf(title); }
-    RECT Screen() { return screen_.Screen(); }
-    void Click(POINT screen) {
-        screen_.MoveMouse(screen);
-        Pause();
-        screen_.Click(screen);
-        Pause();
-    }
-    // Runs the task on the user-interface thread; false when it did not run in time.
-    bool OnUiThread(std::function<void()> task) {
-        work_.done = false;
-        {
-            std::lock_guard<std::mutex> guard(work_.lock);
-            work_.task = std::move(task);
-        }
-        return Within(kShowsWithinMs, [&] { return work_.done.load(); });
-    }
-    // Starts a task that runs until its dialog ends (a modal dialog of the
-    // program's that no menu of the plain program opens) on the
-    // user-interface thread; false when it did not start in time.
-    bool OpenOnUiThread(std::function<void()> opening) {
-        work_.opened = false;
-        {
-            std::lock_guard<std::mutex> guard(work_.lock);
-            work_.opening = std::move(opening);
-        }
-        return Within(kShowsWithinMs, [&] { return work_.opened.load(); });
-    }
-    HWND Main() const { return main_; }
-    // The layer's active window and focus now.
-    std::optional<LayerView> Layer() {
-        LayerView view;
-        if (!OnUiThread([&] {
-                HWND active = GetActiveWindow();
-                wchar_t caption[256] = {};
-                if (active)
-                    GetWindowTextW(active, caption, 256);
-                HWND focus = GetFocus();
-                view.active = caption;
-                view.focusInside = active && focus && (focus == active || IsChild(active, focus));
-            }))
-            return std::nullopt;
-        return view;
-    }
-    // A window that would not close: its cancel, else its close.
-    void Rescue() {
-        OnUiThread([main = main_] {
-            HWND active = GetActiveWindow();
-            if (!active || active == main)
-                return;
-            SendMessageW(active, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-            if (IsWindow(active))
-                PostMessageW(active, WM_CLOSE, 0, 0);
-        });
-    }
-
-private:
-    static void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs)); }
-    static bool Within(int ms, const std::function<bool()>& done) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (Clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    }
-
-    x11_test::Desktop screen_;
-    UiThreadWork& work_;
-    HWND main_;
-    std::wstring mainTitle_;
-};
+using x11_test::kClosesWithinMs;
+using x11_test::Person;
 
 // What the person meets: a trace cut short (it must be repaired before it
 // opens) and a text that is no trace, in a folder whose path types on any
@@ -447,62 +276,35 @@ protected:
 TEST_P(ProgramDialogsOnX11, AsItShowsItHasTheKeyboardAndEscapeClosesIt) {
     const DialogCase& dialog = GetParam();
     const std::wstring title = dialog.title;
-    UiThreadWork work;
-    g_work = &work;
-    std::thread person;
-
-    // The program runs its own loop until the person closes its main window.
-    app_test::CScriptedProgram program;
-    program.closeAfterScript = false;
-    program.script = [&](CMainFrame* frame) {
-        HWND main = frame->GetSafeHwnd();
-        situation_.otherIconSize = app::ProgramSettings::Instance()->GetMiscSettings().largeIcons ? 's' : 'l';
-        CString mainTitle;
-        frame->GetWindowText(mainTitle);
-        SetTimer(main, 1, 50, RunHandedWork);
-        person = std::thread([&, main, mainTitle = std::wstring(mainTitle.GetString())] {
-            Person at(work, main, mainTitle);
-            if (at.KeyboardOn(mainTitle)) {
-                const std::wstring opener = dialog.open(at, situation_);
-                const bool shown = at.KeyboardOn(title);
-                EXPECT_TRUE(shown) << "the dialog has the desktop's keyboard as it shows; it is with "
-                                   << platform::WideToUtf8(at.Focused());
-                if (shown)
-                    ExpectOnTheScreen(at, title);
-                if (shown && dialog.caption) {
-                    const std::optional<LayerView> layer = at.Layer();
-                    EXPECT_TRUE(layer.has_value()) << "the layer answers";
-                    if (layer) {
-                        EXPECT_EQ(platform::WideToUtf8(layer->active), platform::WideToUtf8(dialog.caption))
-                            << "active in the layer";
-                        EXPECT_TRUE(layer->focusInside) << "the focus is on the dialog or one of its controls";
-                    }
+    const int code = x11_test::RunProgramWithPerson(
+        [&](CMainFrame*) {
+            situation_.otherIconSize = app::ProgramSettings::Instance()->GetMiscSettings().largeIcons ? 's' : 'l';
+        },
+        [&](Person& at) {
+            const std::wstring opener = dialog.open(at, situation_);
+            const bool shown = at.KeyboardOn(title);
+            EXPECT_TRUE(shown) << "the dialog has the desktop's keyboard as it shows; it is with "
+                               << platform::WideToUtf8(at.Focused());
+            if (shown)
+                ExpectOnTheScreen(at, title);
+            if (shown && dialog.caption) {
+                const std::optional<x11_test::LayerView> layer = at.Layer();
+                EXPECT_TRUE(layer.has_value()) << "the layer answers";
+                if (layer) {
+                    EXPECT_EQ(platform::WideToUtf8(layer->active), platform::WideToUtf8(dialog.caption))
+                        << "active in the layer";
+                    EXPECT_TRUE(layer->focusInside) << "the focus is on the dialog or one of its controls";
                 }
-                if (const char* look = std::getenv("ORVALEN_DIALOGS_LOOK_MS"))
-                    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(look)));
-                at.Tap(Key::Escape);
-                EXPECT_TRUE(at.KeyboardOn(opener, kClosesWithinMs))
-                    << "Escape closes the dialog and the keyboard goes back to " << platform::WideToUtf8(opener)
-                    << "; it is with " << platform::WideToUtf8(at.Focused());
-                EXPECT_FALSE(at.Listed(title)) << "the dialog is gone";
-                // Whatever is still open ends; the last resort is a layer window's cancel.
-                for (int attempt = 0; attempt < 4 && !at.KeyboardOn(mainTitle, 1000); ++attempt) {
-                    if (attempt < 2)
-                        at.Tap(Key::Escape);
-                    else
-                        at.Rescue();
-                }
-            } else {
-                ADD_FAILURE() << "the main window never had the keyboard; it is with "
-                              << platform::WideToUtf8(at.Focused());
             }
-            PostMessageW(main, WM_CLOSE, 0, 0);
+            if (const char* look = std::getenv("ORVALEN_DIALOGS_LOOK_MS"))
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(look)));
+            at.Tap(Key::Escape);
+            EXPECT_TRUE(at.KeyboardOn(opener, kClosesWithinMs))
+                << "Escape closes the dialog and the keyboard goes back to " << platform::WideToUtf8(opener)
+                << "; it is with " << platform::WideToUtf8(at.Focused());
+            EXPECT_FALSE(at.Listed(title)) << "the dialog is gone";
         });
-    };
-    EXPECT_EQ(app_test::RunProgram(), 0);
-    if (person.joinable())
-        person.join();
-    g_work = nullptr;
+    EXPECT_EQ(code, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, ProgramDialogsOnX11, ::testing::ValuesIn(kCases),

@@ -31,6 +31,8 @@ KeySym SymOf(Key key) {
     case Key::Escape: return XK_Escape;
     case Key::Up: return XK_Up;
     case Key::Down: return XK_Down;
+    case Key::End: return XK_End;
+    case Key::F10: return XK_F10;
     }
     return NoSymbol;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/user/modalowner.h"
 #include "platform/win32/dialog_template.h"
 
 #include <functional>
@@ -19,6 +20,7 @@ struct DialogState {
     bool ended = false;        // EndDialog was called
     INT_PTR result = 0;        // EndDialog's result
     HWND savedFocus = nullptr; // the control that had the focus when the dialog was deactivated
+    ModalOwner* owner = nullptr;  // a modal dialog's owner while its loop runs
     int defaultId = 0;         // 0: none set; Enter then presses IDOK
 };
 
@@ -51,10 +53,12 @@ HFONT TemplateFont(const DialogTemplate& t);
 // The pixel size of dialog units for a font (null: the system's).
 SIZE BaseUnitsOf(HFONT font);
 
-// Runs the modal loop of a dialog that exists, with its owner disabled,
-// until EndDialog; answers it where nobody can (dialoganswer.h). Keys go
-// through preTranslate (empty: IsDialogMessageW of the dialog).
-INT_PTR RunModal(HWND dialog, HWND owner, std::function<bool(MSG&)> preTranslate = {});
+// Runs the modal loop of a dialog that exists, made while its owner was
+// disabled by `owner` (before the dialog took the activation), until
+// EndDialog, which hands the owner back before the dialog hides; answers it
+// where nobody can (dialoganswer.h). Keys go through preTranslate (empty:
+// IsDialogMessageW of the dialog).
+INT_PTR RunModal(HWND dialog, ModalOwner& owner, std::function<bool(MSG&)> preTranslate = {});
 
 // The visible, enabled controls of a dialog in tab order, with the controls
 // of WS_EX_CONTROLPARENT children in place of the child.

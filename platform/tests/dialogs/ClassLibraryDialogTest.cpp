@@ -2,6 +2,8 @@
 
 #include "platform/win32/dialog_template.h"
 
+#include <optional>
+
 namespace dialogs_test {
 namespace {
 
@@ -205,6 +207,79 @@ TEST_F(DialogTest, AnswerOfNoButtonLeavesTheDialogToItsIdleWorkAndCancelsItWhenN
         EXPECT_EQ(dialog.m_idleCalls, c.idleCalls);
         EXPECT_FALSE(dialog.m_ownerEnabledWhileIdle);
         EXPECT_TRUE(IsWindowEnabled(owner_));
+    }
+    owner.Detach();
+}
+
+// Where a dialog opens: a modal one centred on its owner, as the class
+// library places it after WM_INITDIALOG, unless it placed itself there; a
+// modeless one where its template puts it, from its owner's client area.
+class PlacedDialog : public CDialog {
+public:
+    PlacedDialog(CWnd* parent, std::optional<POINT> place) : CDialog(IDD_OPTIONS, parent), m_place(place) {}
+
+protected:
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        if (m_place)
+            SetWindowPos(nullptr, m_place->x, m_place->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return TRUE;
+    }
+
+private:
+    std::optional<POINT> m_place;
+};
+
+TEST_F(DialogTest, AModalDialogOpensCentredOnItsOwnerUnlessItPlacedItself) {
+    Compile(kOptionsScript);
+    CWnd owner;
+    owner.Attach(owner_);
+    RECT ownerRect{};
+    GetWindowRect(owner_, &ownerRect);
+    const struct Case {
+        const char* name;
+        bool modal;
+        std::optional<POINT> place;
+    } cases[] = {
+        {"modal", true, std::nullopt},
+        {"modal, placed by itself", true, POINT{5, 7}},
+        {"modeless", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlacedDialog dialog(&owner, c.place);
+        RECT shown{};
+        POINT client{};  // the top-left corner of its client area
+        auto look = [&](HWND hwnd) {
+            GetWindowRect(hwnd, &shown);
+            client = POINT{0, 0};
+            ClientToScreen(hwnd, &client);
+        };
+        Answer([&](const platform::MessageBoxRequest& r) {
+            look(r.dialog);
+            return IDCANCEL;
+        });
+        if (c.modal) {
+            EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        } else {
+            ASSERT_TRUE(dialog.Create(IDD_OPTIONS, &owner));
+            look(dialog.m_hWnd);
+            dialog.DestroyWindow();
+        }
+        const SIZE size{shown.right - shown.left, shown.bottom - shown.top};
+        if (!c.modal) {
+            // The template's place (0, 0) is that of its client area, from the owner's.
+            POINT ownerClient{0, 0};
+            ClientToScreen(owner_, &ownerClient);
+            EXPECT_EQ(client.x, ownerClient.x);
+            EXPECT_EQ(client.y, ownerClient.y);
+            continue;
+        }
+        const POINT expected = c.place ? *c.place
+                                       : POINT{(ownerRect.left + ownerRect.right - size.cx) / 2,
+                                               (ownerRect.top + ownerRect.bottom - size.cy) / 2};
+        EXPECT_EQ(shown.left, expected.x);
+        EXPECT_EQ(shown.top, expected.y);
     }
     owner.Detach();
 }

@@ -267,5 +267,26 @@ TEST_F(FloatingBars, AFloatingFrameGoesWhenItsBarDocksOrIsDestroyed) {
     EXPECT_EQ(Entries(*Side(AFX_IDW_DOCKBAR_LEFT)), "| D |");
 }
 
+// While a modal window runs over the frame (the frame disabled), its
+// floating frames take no input either, and no press makes one active; they
+// are enabled again with the frame. Other windows the frame owns are left alone.
+TEST_F(FloatingBars, AFloatingFrameIsDisabledAndEnabledWithItsFrame) {
+    CRect r;
+    CMiniDockFrameWnd* mini = Floated(&r);
+    ASSERT_NE(mini, nullptr);
+    const HWND owned = ::CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 20, 600, 50, 20, frame->m_hWnd,
+                                         nullptr, nullptr, nullptr);
+    ASSERT_NE(owned, nullptr);
+    frame->SetActiveWindow();
+    frame->EnableWindow(FALSE);
+    EXPECT_FALSE(mini->IsWindowEnabled());
+    EXPECT_TRUE(::IsWindowEnabled(owned));
+    Click(r.CenterPoint());
+    EXPECT_EQ(::GetActiveWindow(), frame->m_hWnd) << "the floating frame took no activation";
+    frame->EnableWindow(TRUE);
+    EXPECT_TRUE(mini->IsWindowEnabled());
+    ::DestroyWindow(owned);
+}
+
 }  // namespace
 }  // namespace floating_frame_test

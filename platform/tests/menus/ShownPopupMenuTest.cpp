@@ -4,6 +4,7 @@
 // going along the menu bar.
 #include "MenuWindow.h"
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -198,6 +199,7 @@ TEST_F(ShownPopupMenus, LeftAndRightGoAlongTheMenuBar) {
     AppendMenuW(bar, MF_STRING, 5, L"&Help");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
     ASSERT_TRUE(SetMenu(window_, bar));
+    // Each pop-up shows with its first item selected (opened from the keyboard).
     struct Case {
         const char* what;
         std::vector<std::vector<int>> typed;  // in each pop-up opened, in turn
@@ -205,12 +207,12 @@ TEST_F(ShownPopupMenus, LeftAndRightGoAlongTheMenuBar) {
         std::vector<UINT> commands;
         bool recentOpened = false;
     } cases[] = {
-        {"Right, then a command", {{VK_RIGHT}, {VK_DOWN, VK_RETURN}}, {file, edit}, {4}},
-        {"Right passes the command on the bar", {{VK_RIGHT}, {VK_RIGHT}, {VK_DOWN, VK_RETURN}}, {file, edit, view}, {6}},
+        {"Right, then a command", {{VK_RIGHT}, {VK_RETURN}}, {file, edit}, {4}},
+        {"Right passes the command on the bar", {{VK_RIGHT}, {VK_RIGHT}, {VK_RETURN}}, {file, edit, view}, {6}},
         {"Left goes round the end", {{VK_LEFT}, {VK_LEFT}, {VK_ESCAPE}}, {file, view, edit}, {}},
-        {"Right on a sub-menu item opens it; Left closes it",
-         {{VK_DOWN, VK_DOWN, VK_RIGHT, VK_LEFT, VK_UP, VK_RETURN}}, {file}, {1}, true},
-        {"Right in a sub-menu goes on along the bar", {{VK_DOWN, VK_DOWN, VK_RIGHT, VK_RIGHT}, {VK_ESCAPE}}, {file, edit}, {}, true},
+        {"Right on a sub-menu item opens it; Left closes it", {{VK_DOWN, VK_RIGHT, VK_LEFT, VK_UP, VK_RETURN}},
+         {file}, {1}, true},
+        {"Right in a sub-menu goes on along the bar", {{VK_DOWN, VK_RIGHT, VK_RIGHT}, {VK_ESCAPE}}, {file, edit}, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,6 +237,49 @@ TEST_F(ShownPopupMenus, LeftAndRightGoAlongTheMenuBar) {
         for (const auto& init : Received({WM_INITMENUPOPUP}))
             recentOpened |= init.wParam == reinterpret_cast<WPARAM>(recent);
         EXPECT_EQ(recentOpened, c.recentOpened);
+    }
+}
+
+// As on the desktop: a menu opened by a key shows its first item selected,
+// so that Return chooses it; one opened by a click shows none selected until
+// the mouse or a key picks one.
+TEST_F(ShownPopupMenus, AMenuOpenedByAKeySelectsItsFirstItemOneOpenedByAClickNone) {
+    HMENU bar = CreateMenu(), file = CreatePopupMenu();
+    AppendMenuW(file, MF_STRING, 1, L"&Open");
+    AppendMenuW(file, MF_STRING, 2, L"&Close");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
+    ASSERT_TRUE(SetMenu(window_, bar));
+    POINT onFile{10, 0};
+    ClientToScreen(window_, &onFile);
+    onFile.y -= GetSystemMetrics(SM_CYMENU) / 2;
+    const struct Case {
+        const char* what;
+        std::function<void()> open;
+        bool keyboard;
+        std::vector<UINT> commands;  // after Return alone
+    } cases[] = {
+        {"Alt and the menu's letter", [&] { Press({VK_MENU, 'F'}); }, true, {1}},
+        {"F10", [&] { Press({VK_F10}); }, true, {1}},
+        {"a click on the bar",
+         [&] {
+             platform::SimulateMouseButton(platform::MouseButton::Left, true, onFile);
+             platform::SimulateMouseButton(platform::MouseButton::Left, false, onFile);
+             Pump();
+         },
+         false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<bool> fromKeyboard;
+        platform::SetPopupMenuAnswerer([&](const platform::PopupMenuRequest& r) {
+            fromKeyboard.push_back(r.fromKeyboard);
+            platform::TypeIntoPopupMenu({VK_RETURN});
+            return 0u;  // the keys chose
+        });
+        log_.clear();
+        c.open();
+        EXPECT_EQ(fromKeyboard, std::vector<bool>{c.keyboard});
+        EXPECT_EQ(Commands(), c.commands);
     }
 }
 

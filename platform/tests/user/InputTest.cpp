@@ -2,6 +2,7 @@
 // and activation, as real input reaches windows.
 #include "RecordingWindows.h"
 
+#include "platform/user/internal/input.h"
 #include "platform/user/simulate.h"
 
 namespace platform_input_test {
@@ -450,6 +451,32 @@ TEST_F(Input, DisabledWindowsPassClicksToTheParentOrRefuseThem) {
     Click(POINT{130, 140}, 2000);
     EXPECT_TRUE(Messages(nullptr, {WM_LBUTTONDOWN, WM_LBUTTONUP}).empty());
     EnableWindow(top, TRUE);
+}
+
+// The desktop activating the disabled owner of a modal window (a person's
+// click on it) activates the modal window, the one of the owner's windows
+// active last, not another window the owner shows in front, as a floating
+// tool window; GetLastActivePopup names it while it lives.
+TEST_F(Input, TheDesktopActivatingTheDisabledOwnerOfAModalWindowActivatesThatWindow) {
+    MakeTree();
+    EXPECT_EQ(GetLastActivePopup(top), top);
+    HWND floating = recording::Create(WS_EX_TOOLWINDOW, WS_POPUP | WS_VISIBLE, RECT{400, 100, 500, 200}, top);
+    HWND modal = recording::Create(0, WS_POPUP | WS_VISIBLE, RECT{120, 120, 220, 180}, top);
+    HWND nested = recording::Create(0, WS_POPUP | WS_VISIBLE, RECT{130, 130, 200, 170}, modal);
+    EXPECT_EQ(GetLastActivePopup(top), nested) << "the windows of the whole owner tree count";
+    DestroyWindow(nested);
+    ASSERT_EQ(GetActiveWindow(), modal);
+    EXPECT_EQ(GetLastActivePopup(top), modal) << "a window that went names none";
+    SetWindowPos(floating, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EnableWindow(top, FALSE);
+    SetActiveWindow(nullptr);
+    recording::Log().clear();
+    platform::user::ActivatedByDesktop(top);
+    EXPECT_EQ(GetActiveWindow(), modal);
+    EXPECT_TRUE(recording::Records(floating, {WM_ACTIVATE}).empty());
+    EnableWindow(top, TRUE);
+    DestroyWindow(modal);
+    EXPECT_EQ(GetLastActivePopup(top), top);
 }
 
 TEST_F(Input, SetCursorTakesTheClassCursorOrTheOneTheWindowSets) {

@@ -34,8 +34,9 @@ UINT RunPopup(const platform::PopupMenuRequest& request, int position, int* barM
 // follows are left off.
 std::wstring ShownMenuText(const std::wstring& text, int* mnemonicAt = nullptr);
 
-// Opens a bar item's pop-up, or chooses a bar item that is a command.
-void TrackMenuBarItem(HWND hwnd, int item);
+// Opens a bar item's pop-up, or chooses a bar item that is a command;
+// fromKeyboard: by a key, not a click (PopupMenuRequest::fromKeyboard).
+void TrackMenuBarItem(HWND hwnd, int item, bool fromKeyboard);
 // WM_SYSCOMMAND SC_KEYMENU: the menu chosen by a key (0: Alt or F10 alone,
 // ' ': the system menu, else a mnemonic of the bar).
 void KeyMenu(HWND hwnd, wchar_t key);

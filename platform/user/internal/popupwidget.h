@@ -42,9 +42,13 @@ public:
     void Fill();
     HMENU Menu() const { return menu_; }
     const std::shared_ptr<PopupLoop>& Loop() const { return loop_; }
+    // Its next showing selects the first item that can be (a menu opened
+    // from the keyboard), as Qt selects it in a sub-menu opened by a key.
+    void SelectFirstItemOnShow() { selectFirst_ = true; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool HasMnemonic(wchar_t key) const;
@@ -56,6 +60,7 @@ private:
     std::shared_ptr<PopupLoop> loop_;
     PopupWidget* parentPopup_;
     std::vector<PopupWidget*> subMenus_;
+    bool selectFirst_ = false;
 };
 
 }  // namespace platform::user

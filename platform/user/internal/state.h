@@ -77,6 +77,7 @@ struct Window {
     DWORD exStyle = 0;
     HWND parent = nullptr;  // child windows
     HWND owner = nullptr;   // top-level windows
+    HWND lastActive = nullptr;  // a root owner: the window of its owner tree that was active last
     bool messageOnly = false;
     UINT_PTR id = 0;  // child windows: control id; top-level windows: menu
     HINSTANCE instance = nullptr;
