@@ -17,6 +17,7 @@
 #include "import/ReportDatabase.h"
 #include "import/ReportJson.h"
 #include "import/ReportWatchdog.h"
+#include "import/ThreadTimeLimit.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
@@ -166,7 +167,7 @@ bool CZrpImportFilter::StopRequested() {
     if (!m_stopped && ((m_stop && m_stop()) || (m_watchdog && m_watchdog->StopAsked())))
         m_stopped = true;
     // The clock, not the watchdog's thread, says when the time is up.
-    if (!m_timeRanOut && m_watchdog && std::chrono::steady_clock::now() >= m_deadline)
+    if (!m_timeRanOut && m_watchdog && m_timeLimitLeft && m_timeLimitLeft->Passed())
         m_timeRanOut = true;
     return m_stopped || m_timeRanOut;
 }
@@ -180,7 +181,7 @@ std::wstring CZrpImportFilter::TimeLimitText() const {
 bool CZrpImportFilter::BeginImport() {
     if (!m_document)
         return false;
-    m_deadline = std::chrono::steady_clock::now() + m_timeLimit;
+    m_timeLimitLeft = std::make_unique<ThreadTimeLimit>(m_timeLimit);
     m_timeRanOut = false;
     m_reading = kPlotEntityTable;  // what every read leads to
     int result = Open();
@@ -250,7 +251,8 @@ int CZrpImportFilter::Open() {
         [](void* filter) { return static_cast<CZrpImportFilter*>(filter)->StopRequested() ? 1 : 0; }, this);
     // SQLite's longer loops run between two questions: the watchdog ends
     // them from outside, at the time limit or the session's end.
-    m_watchdog = std::make_unique<ReportWatchdog>(m_database, m_deadline, m_interrupt);
+    m_watchdog = std::make_unique<ReportWatchdog>(
+        m_database, [limit = m_timeLimitLeft.get()] { return limit && limit->Passed(); }, m_interrupt);
     // One read transaction for the whole import: one state of the report.
     return sqlite3_exec(m_database, "BEGIN", nullptr, nullptr, nullptr);
 }

@@ -47,6 +47,7 @@
 #include "services/import/ImportManager.h"
 
 class ReportWatchdog;
+class ThreadTimeLimit;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -68,9 +69,11 @@ public:
     // reason) up to this many; the rest are only counted.
     static constexpr std::size_t kMaxUnparsedEntityLines = 20;
 
-    // The longest an import may take from its start: then it stops where it
-    // is, and its error says why. A report of any shape is imported or
-    // refused within 5 s; the largest sound ones take a second.
+    // The most processor time an import may take from its start (its own
+    // thread's: a busy machine does not make a sound report fail): then it
+    // stops where it is, and its error says why. On a machine that is not
+    // starved, a report of any shape is imported or refused within 5 s; the
+    // largest sound ones take a second.
     static constexpr std::chrono::milliseconds kTimeLimit{4000};
 
     explicit CZrpImportFilter(const wchar_t* path);
@@ -236,8 +239,8 @@ private:
 
     std::function<bool()> m_interrupt;
     std::chrono::milliseconds m_timeLimit = kTimeLimit;
-    std::chrono::steady_clock::time_point m_deadline;
-    bool m_timeRanOut = false;        // noted by StopRequested once the deadline has passed
+    std::unique_ptr<ThreadTimeLimit> m_timeLimitLeft;  // made as the import begins, on its thread
+    bool m_timeRanOut = false;        // noted by StopRequested once the time limit has passed
     const char* m_reading = nullptr;  // the table being read, as the read-error text names it
 
     sqlite3* m_database = nullptr;  // open only inside BeginImport

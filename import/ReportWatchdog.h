@@ -1,6 +1,5 @@
 // ReportWatchdog ends SQLite's work on a database from a thread of its own,
-// with sqlite3_interrupt: once a deadline has passed, or once a stop is
-// asked. SQLite's progress handler runs only every so many steps of its
+// with sqlite3_interrupt: once the time is up, or once a stop is asked. SQLite's progress handler runs only every so many steps of its
 // machine; the interrupt takes effect at SQLite's next look at it, between
 // any two steps and inside its longer loops (counting a table's rows, say).
 // It does not end one call of a function: nothing of a report's is computed
@@ -24,19 +23,19 @@ struct sqlite3;
 
 class ReportWatchdog {
 public:
-    // stop: asked from the watchdog's thread every kPollInterval, so it must
-    // be safe on any thread; may be empty.
-    ReportWatchdog(sqlite3* database, std::chrono::steady_clock::time_point deadline, std::function<bool()> stop);
+    // timeUp and stop: asked from the watchdog's thread every kPollInterval,
+    // so they must be safe on any thread; either may be empty.
+    ReportWatchdog(sqlite3* database, std::function<bool()> timeUp, std::function<bool()> stop);
     ~ReportWatchdog();
     ReportWatchdog(const ReportWatchdog&) = delete;
     ReportWatchdog& operator=(const ReportWatchdog&) = delete;
 
-    // Whether the deadline passed while the watchdog watched.
+    // Whether the time was up while the watchdog watched.
     bool TimeRanOut() const { return m_timeRanOut; }
     // Whether stop answered true.
     bool StopAsked() const { return m_stopAsked; }
 
-    // How often the stop is asked, and the interrupt repeated once fired:
+    // How often the time and the stop are asked, and the interrupt repeated once fired:
     // short against the few seconds an import may take.
     static constexpr std::chrono::milliseconds kPollInterval{20};
 
@@ -44,7 +43,7 @@ private:
     void Watch();
 
     sqlite3* m_database;
-    std::chrono::steady_clock::time_point m_deadline;
+    std::function<bool()> m_timeUp;
     std::function<bool()> m_stop;
     std::atomic<bool> m_timeRanOut{false};
     std::atomic<bool> m_stopAsked{false};

@@ -14,6 +14,19 @@ constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
 // handle that is not open (or is a find handle, which FindClose closes).
 BOOL CloseHandle(HANDLE handle);
 
+constexpr DWORD DUPLICATE_CLOSE_SOURCE = 0x00000001;
+constexpr DWORD DUPLICATE_SAME_ACCESS = 0x00000002;
+
+// A second handle on the object of source (an event, a file, a thread; the
+// pseudo handle of the current thread gives a handle on the calling thread
+// that any thread may use), to be closed on its own. Both processes must be
+// GetCurrentProcess(); access is not checked. With DUPLICATE_CLOSE_SOURCE the
+// source is closed. FALSE with ERROR_INVALID_HANDLE for a handle that is not
+// open or is a find handle, ERROR_INVALID_PARAMETER for another process or no
+// target.
+BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target, DWORD access,
+                     BOOL inherit, DWORD options);
+
 // Waits until the object is signalled (an event is set, a thread has ended) or
 // the time-out in ms passes; INFINITE waits without limit, 0 only tests.
 // WAIT_OBJECT_0, WAIT_TIMEOUT, or WAIT_FAILED with the last error set.

@@ -1,6 +1,7 @@
 #include "platform/win32/internal/kernelobject.h"
 
 #include "platform/win32/handles.h"
+#include "platform/win32/thread.h"
 
 #include <chrono>
 #include <optional>
@@ -133,6 +134,25 @@ BOOL CloseHandle(HANDLE handle) {
             return FALSE;
         }
     }
+    return TRUE;
+}
+
+BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target, DWORD, BOOL,
+                     DWORD options) {
+    if (sourceProcess != GetCurrentProcess() || targetProcess != GetCurrentProcess() || target == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::shared_ptr<platform::KernelObject> object = platform::LookupHandle(source);
+    if (!object)
+        return FALSE;
+    if (!object->IsClosedByCloseHandle()) {
+        platform::SetInvalidHandleError();
+        return FALSE;
+    }
+    *target = platform::InsertHandle(std::move(object));
+    if ((options & DUPLICATE_CLOSE_SOURCE) != 0 && source != GetCurrentThread())
+        CloseHandle(source);
     return TRUE;
 }
 

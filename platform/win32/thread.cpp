@@ -1,11 +1,13 @@
 #include "platform/win32/thread.h"
 
 #include "platform/win32/internal/kernelobject.h"
+#include "platform/win32/systemtime.h"
 #include "platform/win32/utf8.h"
 
 #include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +15,9 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -26,10 +30,12 @@ public:
     ThreadObject(LPTHREAD_START_ROUTINE start, LPVOID parameter, bool suspended)
         : m_start(start), m_parameter(parameter), m_suspended(suspended) {}
 
-    // The object of a thread the layer did not start; it never ends for waiters.
+    // The object of a thread the layer did not start, made on that thread;
+    // it never ends for waiters.
     static std::shared_ptr<ThreadObject> ForRunningThread(DWORD id) {
         auto object = std::make_shared<ThreadObject>(nullptr, nullptr, false);
         object->m_id = id;
+        object->m_clock = OwnProcessorClock();
         return object;
     }
 
@@ -41,14 +47,34 @@ public:
         {
             std::unique_lock lock(platform::WaitLock());
             m_id = GetCurrentThreadId();
+            m_clock = OwnProcessorClock();
             platform::NotifyWaiters();
             platform::WaitCondition().wait(lock, [&] { return !m_suspended; });
         }
         DWORD exitCode = m_start(m_parameter);
+        KeepProcessorTime();
         std::lock_guard lock(platform::WaitLock());
         m_exitCode = exitCode;
         m_finished = true;
         platform::NotifyWaiters();
+    }
+
+    // The processor time the thread has used, ns; none once the system
+    // cannot tell.
+    std::optional<std::int64_t> ProcessorTime() {
+        std::lock_guard lock(platform::WaitLock());
+        if (m_endTime)
+            return m_endTime;
+        return m_clock ? ReadClock(*m_clock) : std::nullopt;
+    }
+
+    // On the thread, as it ends: its clock goes with it (and its id may
+    // serve another thread), so the last time is kept.
+    void KeepProcessorTime() {
+        std::lock_guard lock(platform::WaitLock());
+        if (m_clock)
+            m_endTime = ReadClock(*m_clock);
+        m_clock.reset();
     }
 
     // Waits until the new thread has told its id.
@@ -85,19 +111,44 @@ public:
     std::atomic<int> priority{THREAD_PRIORITY_NORMAL};
 
 private:
+    static std::optional<clockid_t> OwnProcessorClock() {
+        clockid_t clock{};
+        return pthread_getcpuclockid(pthread_self(), &clock) == 0 ? std::optional(clock) : std::nullopt;
+    }
+    static std::optional<std::int64_t> ReadClock(clockid_t clock) {
+        timespec time{};
+        if (clock_gettime(clock, &time) != 0)
+            return std::nullopt;
+        return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
+    }
+
     LPTHREAD_START_ROUTINE m_start;
     LPVOID m_parameter;
     DWORD m_id = 0;
     bool m_suspended;
     bool m_finished = false;
     DWORD m_exitCode = STILL_ACTIVE;
+    std::optional<clockid_t> m_clock;     // while the thread runs
+    std::optional<std::int64_t> m_endTime;  // ns, once it has ended
 };
 
 thread_local std::shared_ptr<ThreadObject> t_self;
 
+// A thread the layer did not start keeps its processor time as it ends, for
+// the handles that outlive it.
+struct ForeignThreadEnd {
+    ~ForeignThreadEnd() {
+        if (t_self)
+            t_self->KeepProcessorTime();
+    }
+};
+thread_local ForeignThreadEnd t_foreignThreadEnd;
+
 ThreadObject& Self() {
-    if (!t_self)
+    if (!t_self) {
         t_self = ThreadObject::ForRunningThread(GetCurrentThreadId());
+        (void)&t_foreignThreadEnd;  // made with the object, so that it ends with the thread
+    }
     return *t_self;
 }
 
@@ -348,5 +399,22 @@ void Sleep(DWORD milliseconds) {
 
 BOOL SwitchToThread() {
     sched_yield();
+    return TRUE;
+}
+
+BOOL GetThreadTimes(HANDLE thread, LPFILETIME creation, LPFILETIME exit, LPFILETIME kernel, LPFILETIME user) {
+    std::shared_ptr<ThreadObject> object = LookupThread(thread);
+    if (!object)
+        return FALSE;
+    const std::optional<std::int64_t> used = object->ProcessorTime();
+    if (!used) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    for (LPFILETIME none : {creation, exit, kernel})
+        if (none != nullptr)
+            *none = FILETIME{};
+    if (user != nullptr)
+        *user = platform::FileTimeFromTicks(static_cast<ULONGLONG>(*used / 100));
     return TRUE;
 }

@@ -63,6 +63,12 @@ BOOL GetProcessAffinityMask(HANDLE process, PDWORD_PTR processMask, PDWORD_PTR s
 // previous mask, 0 on failure.
 DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask);
 
+// The processor time a thread has used, in 100-ns units, also after it has
+// ended. Linux counts a thread's time as one sum, given here as user time;
+// kernel time, and the creation and exit times, which are not kept, are 0.
+// FALSE with ERROR_INVALID_HANDLE for a handle that is no thread's.
+BOOL GetThreadTimes(HANDLE thread, LPFILETIME creation, LPFILETIME exit, LPFILETIME kernel, LPFILETIME user);
+
 // Sleeps at least the given ms; 0 gives up the rest of the time slice, INFINITE
 // never returns.
 void Sleep(DWORD milliseconds);

@@ -24,6 +24,7 @@
 
 #include "import/CZrpImportFilter.h"
 #include "import/ReportWatchdog.h"
+#include "import/ThreadTimeLimit.h"
 #include "platform/win32/utf8.h"
 #include "tests/support/ReportFixtures.h"
 
@@ -72,7 +73,8 @@ std::string BuildReport(const std::string& sql) {
         sqlite3_exec(database, pages.c_str(), nullptr, nullptr, nullptr);
         sqlite3_set_authorizer(database, AuthorizeBuild, nullptr);
         {
-            const ReportWatchdog watchdog(database, std::chrono::steady_clock::now() + kBuildTime, nullptr);
+            const ThreadTimeLimit limit(kBuildTime);
+            const ReportWatchdog watchdog(database, [&] { return limit.Passed(); }, nullptr);
             sqlite3_exec(database, sql.c_str(), nullptr, nullptr, nullptr);  // as far as it goes
         }
         sqlite3_int64 size = 0;

@@ -1,5 +1,5 @@
 // The watchdog that ends SQLite's work from another thread: a statement
-// that would never end stops at the deadline, or once a stop is asked; so
+// that would never end stops once the time is up, or once a stop is asked; so
 // does a statement begun after it fired; once it is gone the database
 // serves again.
 #include <gtest/gtest.h>
@@ -21,11 +21,11 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kEndless =
     "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c) SELECT count(*) FROM c";
 
-TEST(ReportWatchdog, AStatementWithoutEndStopsAtTheDeadlineOrWhenAStopIsAsked) {
+TEST(ReportWatchdog, AStatementWithoutEndStopsWhenTheTimeIsUpOrAStopIsAsked) {
     const struct {
         const char* name;
-        bool byDeadline;
-    } cases[] = {{"the deadline", true}, {"a stop asked", false}};
+        bool byTime;
+    } cases[] = {{"the time up", true}, {"a stop asked", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sqlite3* database = nullptr;
@@ -33,14 +33,16 @@ TEST(ReportWatchdog, AStatementWithoutEndStopsAtTheDeadlineOrWhenAStopIsAsked) {
         const auto caller = std::this_thread::get_id();
         std::atomic<bool> askedElsewhere = false;
         {
-            const std::chrono::milliseconds wait = c.byDeadline ? std::chrono::milliseconds(50) : std::chrono::hours(1);
-            const ReportWatchdog watchdog(database, Clock::now() + wait, [&] {
-                askedElsewhere = askedElsewhere || std::this_thread::get_id() != caller;
-                return !c.byDeadline;
-            });
+            const auto end = Clock::now() + (c.byTime ? std::chrono::milliseconds(50) : std::chrono::hours(1));
+            const ReportWatchdog watchdog(
+                database, [&] { return Clock::now() >= end; },
+                [&] {
+                    askedElsewhere = askedElsewhere || std::this_thread::get_id() != caller;
+                    return !c.byTime;
+                });
             EXPECT_EQ(sqlite3_exec(database, kEndless, nullptr, nullptr, nullptr), SQLITE_INTERRUPT);
-            EXPECT_EQ(watchdog.TimeRanOut(), c.byDeadline);
-            EXPECT_EQ(watchdog.StopAsked(), !c.byDeadline);
+            EXPECT_EQ(watchdog.TimeRanOut(), c.byTime);
+            EXPECT_EQ(watchdog.StopAsked(), !c.byTime);
             EXPECT_EQ(sqlite3_exec(database, kEndless, nullptr, nullptr, nullptr), SQLITE_INTERRUPT)
                 << "a statement begun after the watchdog fired";
         }

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform_thread_test {
@@ -190,6 +191,89 @@ TEST(Thread, SuspendedThreadRunsAfterResumeAndReportsItsExitCode) {
     EXPECT_EQ(exitCode, 42u);
     EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);  // an ended thread stays signalled
     EXPECT_TRUE(CloseHandle(thread));
+}
+
+// ms of processor time a thread has used, through a handle.
+double UsedMs(HANDLE thread) {
+    FILETIME creation{}, exit{}, kernel{}, user{};
+    if (!GetThreadTimes(thread, &creation, &exit, &kernel, &user))
+        return -1;
+    return static_cast<double>(platform::FileTimeTicks(user) + platform::FileTimeTicks(kernel)) / 1e4;
+}
+
+// A thread's processor time, read from another thread: it grows while the
+// thread works, not while it waits, and stays once the thread has ended,
+// for a thread the layer started and for one it did not.
+TEST(Thread, ProcessorTimeGrowsWithWorkNotWaitingAndStaysAfterTheEnd) {
+    for (const bool layers : {true, false}) {
+        SCOPED_TRACE(layers ? "a thread of the layer" : "a thread the layer did not start");
+        HANDLE handle = nullptr;
+        HANDLE worked = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE measured = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        auto body = [&] {
+            EXPECT_TRUE(DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &handle, 0,
+                                        FALSE, DUPLICATE_SAME_ACCESS));
+            while (UsedMs(GetCurrentThread()) < 60) {
+            }
+            SetEvent(worked);
+            WaitForSingleObject(measured, INFINITE);
+        };
+        using Body = decltype(body);
+        HANDLE layerThread = nullptr;
+        std::thread other;
+        if (layers)
+            layerThread = CreateThread(
+                nullptr, 0,
+                [](LPVOID parameter) -> DWORD {
+                    (*static_cast<Body*>(parameter))();
+                    return 0;
+                },
+                &body, 0, nullptr);
+        else
+            other = std::thread(body);
+        ASSERT_EQ(WaitForSingleObject(worked, INFINITE), WAIT_OBJECT_0);
+        const double afterWork = UsedMs(handle);
+        EXPECT_GE(afterWork, 60);
+        Sleep(200);  // the thread waits meanwhile
+        const double afterWait = UsedMs(handle);
+        EXPECT_LT(afterWait - afterWork, 100) << "waiting is no work";
+        SetEvent(measured);
+        if (layers) {
+            WaitForSingleObject(layerThread, INFINITE);
+            CloseHandle(layerThread);
+        } else {
+            other.join();
+        }
+        const double ended = UsedMs(handle);
+        EXPECT_GE(ended, afterWait);
+        EXPECT_EQ(UsedMs(handle), ended) << "an ended thread's time stays";
+        for (HANDLE h : {handle, worked, measured})
+            CloseHandle(h);
+    }
+    EXPECT_EQ(UsedMs(nullptr), -1);
+}
+
+TEST(Handles, ADuplicateServesOnItsOwnAndOnlyWithinTheProcess) {
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE copy = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), event, GetCurrentProcess(), &copy, 0, FALSE, 0));
+    EXPECT_NE(copy, event);
+    EXPECT_TRUE(SetEvent(event));
+    EXPECT_TRUE(CloseHandle(event));
+    EXPECT_EQ(WaitForSingleObject(copy, 0), WAIT_OBJECT_0) << "the same object, open while the copy is";
+    HANDLE moved = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), copy, GetCurrentProcess(), &moved, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS | DUPLICATE_CLOSE_SOURCE));
+    EXPECT_FALSE(CloseHandle(copy)) << "closed by the duplication";
+    EXPECT_TRUE(CloseHandle(moved));
+
+    HANDLE none = nullptr;
+    EXPECT_FALSE(DuplicateHandle(GetCurrentProcess(), moved, GetCurrentProcess(), &none, 0, FALSE, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    const HANDLE otherProcess = reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(0x1234));
+    EXPECT_FALSE(DuplicateHandle(otherProcess, GetCurrentThread(), GetCurrentProcess(), &none, 0, FALSE, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(none, nullptr);
 }
 
 TEST(Thread, PrioritiesAreKeptAndInvalidOnesRefused) {
