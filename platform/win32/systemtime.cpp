@@ -81,7 +81,7 @@ SYSTEMTIME SystemTimeFromTm(const tm& fields, long nanoseconds) {
 
 BOOL ShiftFileTime(const FILETIME* from, LPFILETIME to, std::int64_t seconds) {
     auto ticks = static_cast<std::int64_t>(platform::FileTimeTicks(*from));
-    std::int64_t shift = seconds * 10000000;
+    std::int64_t shift = platform::TicksOfSpan(seconds, 0);
     if (ticks < 0 || (shift > 0 && ticks > kMaxFileTime - shift) || ticks + shift < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -125,12 +125,12 @@ BOOL GetSystemTimeAdjustment(PDWORD adjustment, PDWORD increment, PBOOL disabled
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
     timespec now = ReadClock(CLOCK_MONOTONIC);
-    count->QuadPart = static_cast<LONGLONG>(now.tv_sec) * 10000000 + now.tv_nsec / 100;
+    count->QuadPart = platform::TicksOfSpan(now.tv_sec, now.tv_nsec);
     return TRUE;
 }
 
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
-    frequency->QuadPart = 10000000;
+    frequency->QuadPart = platform::TicksOfSpan(1, 0);
     return TRUE;
 }
 

@@ -55,9 +55,14 @@ constexpr FILETIME FileTimeFromTicks(ULONGLONG ticks) {
     return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
+// The 100-ns ticks of a span of seconds and nanoseconds.
+constexpr std::int64_t TicksOfSpan(std::int64_t seconds, std::int64_t nanoseconds) {
+    return seconds * 10000000 + nanoseconds / 100;
+}
+
 // A FILETIME of a POSIX time (seconds and nanoseconds since 1970 UTC).
 constexpr FILETIME FileTimeFromUnixTime(std::int64_t seconds, std::int64_t nanoseconds) {
-    return FileTimeFromTicks(static_cast<ULONGLONG>(kFileTimeUnixEpoch + seconds * 10000000 + nanoseconds / 100));
+    return FileTimeFromTicks(static_cast<ULONGLONG>(kFileTimeUnixEpoch + TicksOfSpan(seconds, nanoseconds)));
 }
 
 // The precise system time in ns since 1970 UTC.

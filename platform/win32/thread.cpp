@@ -59,8 +59,8 @@ public:
         platform::NotifyWaiters();
     }
 
-    // The processor time the thread has used, ns; none once the system
-    // cannot tell.
+    // The processor time the thread has used, 100-ns ticks; none once the
+    // system cannot tell.
     std::optional<std::int64_t> ProcessorTime() {
         std::lock_guard lock(platform::WaitLock());
         if (m_endTime)
@@ -119,7 +119,7 @@ private:
         timespec time{};
         if (clock_gettime(clock, &time) != 0)
             return std::nullopt;
-        return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
+        return platform::TicksOfSpan(time.tv_sec, time.tv_nsec);
     }
 
     LPTHREAD_START_ROUTINE m_start;
@@ -129,7 +129,7 @@ private:
     bool m_finished = false;
     DWORD m_exitCode = STILL_ACTIVE;
     std::optional<clockid_t> m_clock;     // while the thread runs
-    std::optional<std::int64_t> m_endTime;  // ns, once it has ended
+    std::optional<std::int64_t> m_endTime;  // 100-ns ticks, once it has ended
 };
 
 thread_local std::shared_ptr<ThreadObject> t_self;
@@ -415,6 +415,6 @@ BOOL GetThreadTimes(HANDLE thread, LPFILETIME creation, LPFILETIME exit, LPFILET
         if (none != nullptr)
             *none = FILETIME{};
     if (user != nullptr)
-        *user = platform::FileTimeFromTicks(static_cast<ULONGLONG>(*used / 100));
+        *user = platform::FileTimeFromTicks(static_cast<ULONGLONG>(*used));
     return TRUE;
 }
