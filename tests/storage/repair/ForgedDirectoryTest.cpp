@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/BuildSlowdown.h"
 #include "storage/common/LittleEndian.h"
 #include "storage/container/BlockDirectory.h"
 #include "storage/container/BlockFile.h"
@@ -24,7 +25,7 @@
 
 namespace forged_directory_test {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORV_ADDRESS_SANITIZER)
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
                                                          void (*freeHook)(const volatile void*));
 #endif
@@ -100,7 +101,7 @@ protected:
 // Far less than the gigabyte claimed, far more than the file can describe.
 constexpr std::size_t kMemoryBound = 64u << 20;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORV_ADDRESS_SANITIZER)
 
 std::atomic<bool> g_watching{false};
 std::atomic<std::size_t> g_largest{0};

@@ -1,0 +1,20 @@
+// How many times slower a build with the address sanitizer runs the
+// program's own work (every access checked, every allocation padded, no
+// optimisation in the test build). Time limits that guard against hostile
+// input are scaled by it, so that a sound input has the same chance in the
+// test build as in the program.
+#pragma once
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(ORV_ADDRESS_SANITIZER)
+constexpr int kBuildSlowdown = 4;
+#else
+constexpr int kBuildSlowdown = 1;
+#endif
