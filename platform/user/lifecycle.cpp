@@ -6,8 +6,10 @@
 #include "platform/user/internal/foreign.h"
 #include "platform/user/internal/input.h"
 #include "platform/user/internal/metrics.h"
+#include "platform/user/internal/qtmodal.h"
 #include "platform/user/internal/queue.h"
 #include "platform/user/internal/widget.h"
+#include "platform/user/platformwindow.h"
 #include "platform/user/window.h"
 #include "platform/win32/errors.h"
 
@@ -360,6 +362,9 @@ BOOL DestroyWindow(HWND hWnd) {
     CallDestroyHooks(hWnd);
     NotifyTopLevelChanged(hWnd, false);
 
+    // A Qt dialog running over the window ends first, as a modal dialog it
+    // owns would, while the window can still take the activation back.
+    EndQtDialogsOver(WidgetOf(hWnd));
     // Owned windows go first.
     std::vector<HWND> owned;
     {

@@ -5,6 +5,7 @@
 #include "platform/user/internal/metrics.h"
 #include "platform/user/internal/paint.h"
 #include "platform/user/internal/qtbridge.h"
+#include "platform/user/internal/qtmodal.h"
 #include "platform/user/internal/x11server.h"
 #include "platform/user/platformwindow.h"
 #include "platform/user/window.h"
@@ -423,6 +424,7 @@ void DestroyWidgetOf(HWND hwnd) {
     }
     if (g_expectedActivation == widget)
         g_expectedActivation = nullptr;
+    EndQtDialogsOver(widget);
     widget->Detach();
     widget->hide();
     widget->setParent(nullptr);
