@@ -114,7 +114,7 @@ void EscapeBackTo(Person& at, const std::wstring& title, const std::wstring& bac
     at.Tap(Key::Escape);
     EXPECT_TRUE(at.KeyboardOn(back, kClosesWithinMs)) << "Escape closes " << Text(title) << " and the keyboard goes to "
                                                        << Text(back) << "; it is with " << Text(at.Focused());
-    EXPECT_FALSE(at.Listed(title)) << Text(title) << " is gone";
+    EXPECT_TRUE(at.Unlisted(title)) << Text(title) << " is gone";
 }
 
 // A menu opened by its letter; Return chooses its first item, which opens

@@ -302,7 +302,7 @@ TEST_P(ProgramDialogsOnX11, AsItShowsItHasTheKeyboardAndEscapeClosesIt) {
             EXPECT_TRUE(at.KeyboardOn(opener, kClosesWithinMs))
                 << "Escape closes the dialog and the keyboard goes back to " << platform::WideToUtf8(opener)
                 << "; it is with " << platform::WideToUtf8(at.Focused());
-            EXPECT_FALSE(at.Listed(title)) << "the dialog is gone";
+            EXPECT_TRUE(at.Unlisted(title)) << "the dialog is gone";
         });
     EXPECT_EQ(code, 0);
 }

@@ -70,6 +70,11 @@ public:
     std::wstring Focused();
     Picture Capture(const RECT& screen) { return screen_.Capture(screen); }
     bool Listed(const std::wstring& title) { return screen_.ScreenRectOf(title).has_value(); }
+    // Until the window manager no longer lists the window of that title: the
+    // keys may come back before it has heard that the window went.
+    bool Unlisted(const std::wstring& title, int ms = kClosesWithinMs) {
+        return Within(ms, [&] { return !Listed(title); });
+    }
     std::optional<RECT> FrameOf(const std::wstring& title) { return screen_.ScreenRectOf(title); }
     RECT Screen() { return screen_.Screen(); }
 

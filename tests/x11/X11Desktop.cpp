@@ -146,8 +146,15 @@ void Desktop::KeyUp(Key key) {
 }
 
 void Desktop::Tap(Key key) {
-    KeyDown(key);
-    KeyUp(key);
+    if (!x_->display)
+        return;
+    // Press and release reach the server together: a test process held up
+    // between them on a loaded machine would otherwise hold the key long
+    // enough for it to repeat.
+    const KeyCode code = XKeysymToKeycode(x_->display, SymOf(key));
+    XTestFakeKeyEvent(x_->display, code, True, CurrentTime);
+    XTestFakeKeyEvent(x_->display, code, False, CurrentTime);
+    x_->Flush();
 }
 
 void Desktop::Type(const std::string& text) {
