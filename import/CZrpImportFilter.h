@@ -41,10 +41,10 @@
 
 #include "datatypes/SignalConfigurationRun.h"
 #include "document/FlagKind.h"
-#include "foundation/BuildSlowdown.h"
 #include "foundation/TraceTime.h"
 #include "import/CPlotViewReader.h"
 #include "import/ReportTextBudget.h"
+#include "platform/win32/build_slowdown.h"
 #include "services/import/ImportManager.h"
 
 class ReportWatchdog;

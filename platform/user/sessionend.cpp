@@ -10,6 +10,7 @@
 #include "platform/user/internal/foreign.h"
 #include "platform/user/internal/state.h"
 #include "platform/user/window.h"
+#include "platform/win32/build_slowdown.h"
 
 #include <atomic>
 #include <cerrno>
@@ -30,7 +31,7 @@ constexpr int kSessionEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 // How long the windows may take to save and close: a desktop waits a few
 // seconds for its programs at logout before it kills them; saves take
 // milliseconds, and a report import stops within moments.
-constexpr std::chrono::seconds kWindowsDeadline{4};
+constexpr std::chrono::seconds kWindowsDeadline{4 * kBuildSlowdown};
 
 std::atomic<bool> g_ending{false};
 int g_signalPipe[2] = {-1, -1};  // the handler writes, the watching thread reads

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/BuildSlowdown.h"
+#include "platform/win32/build_slowdown.h"
 #include "storage/common/LittleEndian.h"
 #include "storage/container/BlockDirectory.h"
 #include "storage/container/BlockFile.h"

@@ -1,8 +1,8 @@
 // How many times slower a build with the address sanitizer runs the
 // program's own work (every access checked, every allocation padded, no
-// optimisation in the test build). Time limits that guard against hostile
-// input are scaled by it, so that a sound input has the same chance in the
-// test build as in the program.
+// optimisation in the test build). The time limits that guard against a
+// hostile input or a hung thread are scaled by it, so that sound work has
+// the same chance in the test build as in the program.
 #pragma once
 
 #if defined(__SANITIZE_ADDRESS__)
