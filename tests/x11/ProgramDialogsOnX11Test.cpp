@@ -78,6 +78,11 @@ std::wstring OpenOptionsSheet(Person& person) {
 std::wstring ChooseInOpenDialog(Person& person, const std::string& path) {
     person.With(Key::Control, 'o');
     EXPECT_TRUE(person.KeyboardOn(L"Open")) << "the open dialog, not " << platform::WideToUtf8(person.Focused());
+    // As a person waits for the caret in the name field: the window manager
+    // gives the dialog the keys before the program, busy on a loaded
+    // machine, has taken in that its field has them, and the first letters
+    // would go nowhere.
+    EXPECT_TRUE(person.OnUiThread([] {})) << "the program answers";
     person.Type(path);
     person.Tap(Key::Return);
     return person.MainTitle();
