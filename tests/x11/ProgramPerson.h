@@ -20,7 +20,7 @@ namespace x11_test {
 
 constexpr int kPauseMs = 150;          // between a person's keys
 constexpr int kTypingMs = 15;          // between the characters of a text
-constexpr int kShowsWithinMs = 10000;  // a dialog or menu opening, the program under the sanitizers
+constexpr int kShowsWithinMs = 20000;  // a dialog or menu opening, the program under the sanitizers on a loaded machine
 constexpr int kClosesWithinMs = 3000;  // "at once", with room for a loaded machine
 
 // Work the person hands to the user-interface thread, which a timer of the

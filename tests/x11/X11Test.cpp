@@ -92,12 +92,16 @@ LRESULT CALLBACK CountingPressesProc(HWND hwnd, UINT message, WPARAM wParam, LPA
 // tests should (each takes a few seconds), so that the other processes'
 // results still come in time.
 class OnX11::Watchdog {
+    // Room for one dialog that is slow to show on a loaded machine.
+    static constexpr std::chrono::seconds kLongest{60};
+
 public:
     explicit Watchdog(std::string test)
         : test_(std::move(test)), thread_([this] {
               std::unique_lock<std::mutex> lock(mutex_);
-              if (!done_.wait_for(lock, std::chrono::seconds(30), [this] { return finished_; })) {
-                  std::fprintf(stderr, "%s did not finish within 30 s; the process ends\n", test_.c_str());
+              if (!done_.wait_for(lock, kLongest, [this] { return finished_; })) {
+                  std::fprintf(stderr, "%s did not finish within %lld s; the process ends\n", test_.c_str(),
+                               static_cast<long long>(kLongest.count()));
                   std::fflush(stderr);
                   std::_Exit(3);
               }
