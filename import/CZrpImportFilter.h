@@ -75,7 +75,7 @@ public:
     // stops where it is, and its error says why. On a machine that is not
     // starved, a report of any shape is imported or refused within 5 s; the
     // largest sound ones take a second.
-    static constexpr std::chrono::milliseconds kTimeLimit{4000 * kBuildSlowdown};
+    static constexpr std::chrono::milliseconds kTimeLimit{4000 * platform::kBuildSlowdown};
 
     explicit CZrpImportFilter(const wchar_t* path);
     ~CZrpImportFilter() override;

@@ -13,8 +13,12 @@
 #endif
 #endif
 
+namespace platform {
+
 #if defined(ORV_ADDRESS_SANITIZER)
 constexpr int kBuildSlowdown = 4;
 #else
 constexpr int kBuildSlowdown = 1;
 #endif
+
+}  // namespace platform
