@@ -375,6 +375,10 @@ void GraphContext::FitSampleBarToTexts(int width) {
 void GraphContext::SetRect(const RectI& rect) {
     ContainerPanel::SetRect(rect);
     KeepSampleBarBesideCurves();
+    // Every panel may have moved: the whole window is painted anew, also
+    // where the time bar, painted at once while the panels were arranged,
+    // took its old place out of the window's update region.
+    Invalidate();
 }
 
 // Long values in a large font would leave the curves a strip: a width
