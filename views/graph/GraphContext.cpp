@@ -270,10 +270,16 @@ void GraphContext::RefreshToolBoxes(const void* notifier, LPARAM hint, CObject* 
     case kHintFlags:
         NotifyToolBoxes(kFlagsToolBox, notifier, false);
         break;
+    case kHintSignalsMoved:
+        // The Signals box lists the signals in the document's order.
+        NotifyToolBoxes(kSignalsToolBox, notifier, false);
+        break;
     default:
         break;
     }
 }
+
+void GraphContext::TellBoxesSignalsMoved(const void* sender) { RefreshToolBoxes(sender, kHintSignalsMoved, nullptr); }
 
 bool GraphContext::WriteMetaData(DM::XmlString& writer) const {
     writer.OpenElement("VisGraph", true);
