@@ -112,6 +112,14 @@ void Person::Click(POINT screen) {
     Pause();
 }
 
+void Person::RightClick(POINT screen) {
+    screen_.MoveMouse(screen);
+    Pause();
+    screen_.Button(true, 3);
+    screen_.Button(false, 3);
+    Pause();
+}
+
 bool Person::KeyboardOn(const std::wstring& title, int ms) {
     return Within(ms, [&] { return screen_.FocusedTitle() == title; });
 }

@@ -62,6 +62,7 @@ public:
     bool OpenMenu(char menu);
     bool MenuShown() { return screen_.PopupShown(); }
     void Click(POINT screen);
+    void RightClick(POINT screen);
     void MoveMouse(POINT screen);
 
     // Until the window of that title (empty: one without a title) has the
