@@ -8,9 +8,8 @@
 #include "ProgramPerson.h"
 #include "X11Test.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/CMainFrame.h"
@@ -19,7 +18,6 @@
 #include "document/Flag.h"
 #include "platform/win32/utf8.h"
 #include "toolboxes/signals/CSignalToolBox.h"
-#include "tools/TraceGenerator.h"
 #include "views/COrvalenView.h"
 #include "views/graph/CVisGraphNg.h"
 #include "views/graph/GraphContext.h"
@@ -29,7 +27,6 @@
 namespace menu_keys_on_x11_test {
 namespace {
 
-namespace fs = std::filesystem;
 using x11_test::Key;
 using x11_test::Person;
 
@@ -192,31 +189,12 @@ const Sequence kSequences[] = {
     {"GraphTakesTheMouseAfterASignalRowsMenu", GraphAfterASignalRowsMenu},
 };
 
-class MenuKeysOnX11 : public x11_test::OnX11, public ::testing::WithParamInterface<Sequence> {
+class MenuKeysOnX11 : public x11_test::TraceOnX11, public ::testing::WithParamInterface<Sequence> {
 protected:
-    void SetUp() override {
-        OnX11::SetUp();
-        if (IsSkipped())
-            return;
-        std::string pattern = (fs::temp_directory_path() / "orvalen-menu-keys-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        tools::TraceGeneratorOptions options;
-        options.sources = 1;
-        options.numericSignals = 3;
-        options.samplesPerSignal = 2000;
-        trace_ = platform::Utf8ToWide((folder_ / "menus.ovtrace").string());
-        ASSERT_EQ(tools::GenerateTrace(trace_, options), DM::StorageResult::Ok);
-    }
-    void TearDown() override {
-        if (!folder_.empty())
-            fs::remove_all(folder_);
-        OnX11::TearDown();
-    }
+    MenuKeysOnX11() : TraceOnX11("menus", 3) {}
 
     void Prepare(CMainFrame* frame, Program* program) {
-        frame->ShowWindow(SW_SHOWMAXIMIZED);
-        auto* document = dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(trace_.c_str()));
+        COrvalenDoc* document = OpenMaximised(frame);
         ASSERT_NE(document, nullptr);
         program->frame = frame;
         program->document = document;
@@ -230,9 +208,6 @@ protected:
         ASSERT_NE(program->signals, nullptr);
         frame->ShowControlBar(program->signals, TRUE, FALSE);
     }
-
-    fs::path folder_;
-    std::wstring trace_;
 };
 
 TEST_P(MenuKeysOnX11, AsAPersonWorksTheMenus) {
