@@ -61,7 +61,8 @@ int BarItemOfMnemonic(HMENU bar, wchar_t key);
 // The item stands for a maximised child (its system menu or a caption button).
 bool IsChildControlOfBar(HMENU bar, int index);
 // WM_SYSCOMMAND SC_KEYMENU: the menu chosen by a key (0: Alt or F10 alone,
-// ' ': the system menu, else a mnemonic of the bar).
+// which enters the bar, or without a bar shows the system menu; ' ': the
+// system menu; else a mnemonic of the bar).
 void KeyMenu(HWND hwnd, wchar_t key);
 // WM_NCLBUTTONDOWN on HTMENU.
 void ClickMenuBar(HWND hwnd, POINT screen);
