@@ -72,7 +72,8 @@ std::vector<HWND> TopLevelWindows() {
 }
 
 // Runs the step on a thread of its own and waits for it up to kStepLimit;
-// a step not done by then goes on until the process ends.
+// a step not done by then goes on until the process ends, and one that
+// throws is left out.
 void RunWithinStepLimit(std::function<void()> step) {
     struct Done {
         std::mutex lock;
@@ -82,7 +83,10 @@ void RunWithinStepLimit(std::function<void()> step) {
     auto done = std::make_shared<Done>();
     try {
         std::thread([done, step = std::move(step)] {
-            step();
+            try {
+                step();
+            } catch (...) {
+            }
             {
                 std::lock_guard<std::mutex> hold(done->lock);
                 done->done = true;

@@ -1,8 +1,8 @@
-// The session's end ends the process whatever hangs on the way: the window's
-// thread that never answers WM_ENDSESSION, the removal of the sockets (a
-// thread stopped while it opens one holds their lock), the program's report
-// of what was not saved (a thread stopped inside the log holds its lock).
-// Each case runs in a process of its own, which the signal ends.
+// The session's end ends the process whatever hangs or throws on the way:
+// the window's thread that never answers WM_ENDSESSION, the removal of the
+// sockets (a thread stopped while it opens one holds their lock), the
+// program's report of what was not saved. Each case runs in a process of its
+// own, which the signal ends.
 #include "RecordingWindows.h"
 
 #include "platform/user/foreign.h"
@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -25,7 +26,8 @@ namespace platform_session_end_deadline_test {
 namespace {
 
 // Tells the program's process its case: "answering" (its window closes at
-// once) or "silent" (its thread never comes back to its messages).
+// once) or "silent" (its thread never comes back to its messages, and the
+// report of what was lost throws).
 constexpr const char* kCaseVariable = "ORVALEN_SESSION_END_DEADLINE_CASE";
 // Exit code of the program's process when the end does not end it.
 constexpr int kNotEnded = 3;
@@ -37,7 +39,7 @@ constexpr int kNotEnded = 3;
 
 }  // namespace
 
-TEST(SessionEndDeadline, TheProcessEndsThoughTheSocketsRemovalAndTheReportOfLostWorkHang) {
+TEST(SessionEndDeadline, TheProcessEndsThoughTheSocketsRemovalHangsAndTheReportOfLostWorkThrows) {
     for (const char* which : {"answering", "silent"}) {
         SCOPED_TRACE(which);
         const pid_t program =
@@ -59,7 +61,7 @@ TEST(SessionEndDeadline, Program) {
     platform::ForeignWindowHooks hooks;
     hooks.processEnding = [] { HangForGood(); };
     platform::SetForeignWindowHooks(hooks);
-    platform::SetLostWorkReporter([](const std::wstring&) { HangForGood(); });
+    platform::SetLostWorkReporter([](const std::wstring&) { throw std::runtime_error("the log is gone"); });
     static const int kDocument = 0;
     platform::NoteUnsavedWork(&kDocument, L"trace.ovtrace");
     platform::EndSessionOnSignals();
