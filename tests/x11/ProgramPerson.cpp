@@ -112,6 +112,22 @@ void Person::Click(POINT screen) {
     Pause();
 }
 
+void Person::RightClick(POINT screen) {
+    constexpr int kRightButton = 3;
+    screen_.MoveMouse(screen);
+    Pause();
+    screen_.Button(true, kRightButton);
+    screen_.Button(false, kRightButton);
+    Pause();
+}
+
+void Person::Press(POINT screen) {
+    screen_.MoveMouse(screen);
+    Pause();
+    screen_.Button(true);
+    Pause();
+}
+
 bool Person::KeyboardOn(const std::wstring& title, int ms) {
     return Within(ms, [&] { return screen_.FocusedTitle() == title; });
 }

@@ -276,19 +276,20 @@ std::optional<std::wstring> Desktop::FocusedTitle() {
     return std::nullopt;
 }
 
-bool Desktop::PopupShown() {
+int Desktop::PopupsShown() {
     if (!x_->display)
-        return false;
+        return 0;
     Display* d = x_->display;
     ::Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
-        return false;
-    bool shown = false;
-    for (unsigned int i = 0; i < count && !shown; ++i) {
+        return 0;
+    int shown = 0;
+    for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes{};
-        shown = XGetWindowAttributes(d, children[i], &attributes) && attributes.override_redirect &&
-                attributes.map_state == IsViewable;
+        if (XGetWindowAttributes(d, children[i], &attributes) && attributes.override_redirect &&
+            attributes.map_state == IsViewable)
+            ++shown;
     }
     if (children)
         XFree(children);
