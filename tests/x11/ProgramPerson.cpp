@@ -117,10 +117,18 @@ void Person::Click(POINT screen) {
 }
 
 void Person::RightClick(POINT screen) {
+    constexpr int kRightButton = 3;
     screen_.MoveMouse(screen);
     Pause();
-    screen_.Button(true, 3);
-    screen_.Button(false, 3);
+    screen_.Button(true, kRightButton);
+    screen_.Button(false, kRightButton);
+    Pause();
+}
+
+void Person::Press(POINT screen) {
+    screen_.MoveMouse(screen);
+    Pause();
+    screen_.Button(true);
     Pause();
 }
 

@@ -63,8 +63,12 @@ public:
     // Alt and the menu's mnemonic alone; false when no menu showed in time.
     bool OpenMenu(char menu);
     bool MenuShown() { return screen_.PopupShown(); }
+    // Menus and submenus open at once.
+    int MenusShown() { return screen_.PopupsShown(); }
     void Click(POINT screen);
     void RightClick(POINT screen);
+    // The left button pressed there and held, as a drag starts.
+    void Press(POINT screen);
     void MoveMouse(POINT screen);
 
     // Until the window of that title (empty: one without a title) has the

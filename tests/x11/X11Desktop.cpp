@@ -278,22 +278,23 @@ std::optional<std::wstring> Desktop::FocusedTitle() {
     return std::nullopt;
 }
 
-bool Desktop::PopupShown() {
+int Desktop::PopupsShown() {
     if (!x_->display)
-        return false;
+        return 0;
     Display* d = x_->display;
     ::Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
-        return false;
+        return 0;
     const int screenWidth = DisplayWidth(d, DefaultScreen(d)), screenHeight = DisplayHeight(d, DefaultScreen(d));
-    bool shown = false;
-    for (unsigned int i = 0; i < count && !shown; ++i) {
+    int shown = 0;
+    for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes{};
         // Off the screen, a mapped window shows nothing (the window manager keeps one there of its own).
-        shown = XGetWindowAttributes(d, children[i], &attributes) && attributes.override_redirect &&
-                attributes.map_state == IsViewable && attributes.x + attributes.width > 0 &&
-                attributes.y + attributes.height > 0 && attributes.x < screenWidth && attributes.y < screenHeight;
+        if (XGetWindowAttributes(d, children[i], &attributes) && attributes.override_redirect &&
+            attributes.map_state == IsViewable && attributes.x + attributes.width > 0 &&
+            attributes.y + attributes.height > 0 && attributes.x < screenWidth && attributes.y < screenHeight)
+            ++shown;
     }
     if (children)
         XFree(children);
