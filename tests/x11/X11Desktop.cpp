@@ -31,6 +31,8 @@ KeySym SymOf(Key key) {
     case Key::Escape: return XK_Escape;
     case Key::Up: return XK_Up;
     case Key::Down: return XK_Down;
+    case Key::Left: return XK_Left;
+    case Key::Right: return XK_Right;
     case Key::End: return XK_End;
     case Key::F10: return XK_F10;
     }
@@ -284,11 +286,14 @@ int Desktop::PopupsShown() {
     unsigned int count = 0;
     if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
         return 0;
+    const int screenWidth = DisplayWidth(d, DefaultScreen(d)), screenHeight = DisplayHeight(d, DefaultScreen(d));
     int shown = 0;
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes{};
+        // Off the screen, a mapped window shows nothing (the window manager keeps one there of its own).
         if (XGetWindowAttributes(d, children[i], &attributes) && attributes.override_redirect &&
-            attributes.map_state == IsViewable)
+            attributes.map_state == IsViewable && attributes.x + attributes.width > 0 &&
+            attributes.y + attributes.height > 0 && attributes.x < screenWidth && attributes.y < screenHeight)
             ++shown;
     }
     if (children)

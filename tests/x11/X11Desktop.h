@@ -16,7 +16,7 @@
 namespace x11_test {
 
 // Keys the tests press, by what the key shows.
-enum class Key { Alt, Control, Shift, Tab, Space, Return, Escape, Up, Down, End, F10 };
+enum class Key { Alt, Control, Shift, Tab, Space, Return, Escape, Up, Down, Left, Right, End, F10 };
 
 // A part of the screen: pixels 0x00RRGGBB, rows top first.
 struct Picture {
