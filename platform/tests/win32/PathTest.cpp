@@ -24,9 +24,27 @@ std::wstring FullPath(const wchar_t* path) {
     return std::wstring(buffer, length);
 }
 
+// Puts the process's current folder back when the test ends: the scratch
+// folder a test moves into is gone then, and later tests of the process
+// (and the programs they start) need a current folder.
+class CurrentFolderKept {
+public:
+    CurrentFolderKept() : m_folder(std::filesystem::current_path()) {}
+    ~CurrentFolderKept() {
+        std::error_code ignored;
+        std::filesystem::current_path(m_folder, ignored);
+    }
+    CurrentFolderKept(const CurrentFolderKept&) = delete;
+    CurrentFolderKept& operator=(const CurrentFolderKept&) = delete;
+
+private:
+    std::filesystem::path m_folder;
+};
+
 }  // namespace
 
 TEST(Path, FullPathIsAbsoluteAndNormalisedByTheTextAlone) {
+    CurrentFolderKept kept;
     ScratchFolder folder;
     ASSERT_TRUE(SetCurrentDirectoryW(folder.Path().wstring().c_str()));
     std::wstring here = folder.Path().wstring();
@@ -177,6 +195,7 @@ TEST(Path, WithoutAFolderOfTheUsersOwnTheTemporaryFolderIsTmp) {
 }
 
 TEST(Path, CurrentDirectoryFollowsSetCurrentDirectory) {
+    CurrentFolderKept kept;
     ScratchFolder folder;
     std::wstring file = folder.MakeFile("plain.txt");
     ASSERT_TRUE(SetCurrentDirectoryW(folder.Path().wstring().c_str()));
