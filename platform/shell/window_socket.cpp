@@ -55,6 +55,16 @@ bool SameFile(const std::filesystem::path& path, const struct stat& before) {
     return lstat(path.c_str(), &now) == 0 && now.st_dev == before.st_dev && now.st_ino == before.st_ino;
 }
 
+// The longest socket name below the folder: '/', the class's 16 hexadecimal
+// digits, '.', a process id of up to 10 digits and ".new".
+constexpr std::size_t kLongestSocketName = 1 + 16 + 1 + 10 + 4;
+
+// Whether every socket of the folder has a name the system takes (sun_path
+// holds 108 bytes with the terminating zero).
+bool HoldsSocketNames(const std::filesystem::path& folder) {
+    return folder.string().size() + kLongestSocketName < sizeof(sockaddr_un::sun_path);
+}
+
 // Writes to the program's log, once per folder and process, that the folder
 // of the sockets could not be used, and where they go instead.
 void ReportPassedOver(const std::filesystem::path& folder, const std::filesystem::path* next) {
@@ -65,8 +75,9 @@ void ReportPassedOver(const std::filesystem::path& folder, const std::filesystem
         if (!reported.insert(folder).second)
             return;
     }
-    std::wstring text = L"The folder " + NativeToWide(folder.string()) +
-                        L" for other programs' requests is not this user's own (another user may have made it first)";
+    std::wstring text = L"The folder " + NativeToWide(folder.string()) + L" for other programs' requests ";
+    text += HoldsSocketNames(folder) ? L"is not this user's own (another user may have made it first)"
+                                     : L"is too deep for the names of sockets";
     text += next ? L"; they come through " + NativeToWide(next->string()) + L" instead"
                  : std::wstring(L"; no other program can reach this process's windows");
     WriteProgramLog(text);
@@ -92,7 +103,7 @@ std::optional<std::filesystem::path> SocketFolder() {
     // Someone else's folder (or a link to one) would let them see and fake our
     // sockets; one another user made first is passed over, and said so.
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        if (MakePrivateFolder(candidates[i]))
+        if (HoldsSocketNames(candidates[i]) && MakePrivateFolder(candidates[i]))
             return candidates[i];
         ReportPassedOver(candidates[i], i + 1 < candidates.size() ? &candidates[i + 1] : nullptr);
     }

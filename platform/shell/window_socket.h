@@ -46,10 +46,10 @@ struct Reply {
 
 // The folder of the sockets, made (mode 0700) when missing:
 // orvalen-windows-<uid> in the runtime folder, else (when another user made
-// that one first, or it is not the user's own private folder for any other
-// reason) in the user's own temporary folder, as the program's log then says
-// once. Every process of the user comes to the same folder. Nothing when
-// neither can be used.
+// that one first, it is not the user's own private folder for any other
+// reason, or it lies too deep for the system's socket names) in the user's
+// own temporary folder, as the program's log then says once. Every process
+// of the user comes to the same folder. Nothing when neither can be used.
 std::optional<std::filesystem::path> SocketFolder();
 // The file name of a class's socket in a process: a hash of the lower-cased
 // class name, a dot and the process id.

@@ -283,6 +283,25 @@ TEST(CopyDataTakenFolder, AFolderAnotherUserMadeFirstIsLoggedAndRequestsComeThro
     platform::SetProgramLogWriter(nullptr);
 }
 
+// A temporary folder so deep that no socket's name in it fits the system's
+// limit (108 bytes) is passed over the same way.
+TEST(CopyDataTakenFolder, AFolderTooDeepForSocketNamesIsLoggedAndTheUsersOwnServes) {
+    ScratchFolder root;
+    const std::filesystem::path deep = root.Path() / std::string(100, 'd');
+    std::filesystem::create_directories(deep);
+    test::ScopedEnvironment environment;
+    environment.Set("XDG_RUNTIME_DIR", "");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    environment.Set("TMPDIR", deep.string());
+    platform::SetProgramLogWriter(&RecordLine);
+    LoggedLines().clear();
+    const std::string name = "orvalen-windows-" + std::to_string(geteuid());
+    EXPECT_EQ(SocketFolder(), std::filesystem::path(platform::WideToNative(platform::PrivateTempFolder())) / name);
+    platform::SetProgramLogWriter(nullptr);
+    ASSERT_EQ(LoggedLines().size(), 1u);
+    EXPECT_NE(LoggedLines()[0].find(L"too deep"), std::wstring::npos) << platform::WideToUtf8(LoggedLines()[0]);
+}
+
 // --- Two processes -------------------------------------------------------
 
 // The peer program: run by the test below as a process of its own (the
