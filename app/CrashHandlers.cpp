@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <stdexcept>
+#include <vector>
 
 #include "foundation/ModuleVersion.h"
 #include "foundation/PathHelpers.h"
@@ -37,6 +38,21 @@ CString CrashDumpPath(const CString& tempFolder, const CString& appName, unsigne
     return path;
 }
 
+HANDLE CreateCrashDumpFile(const CString& tempFolder, const CString& appName, unsigned build, const CString& time,
+                           CString& path) {
+    std::vector<CString> folders{tempFolder};
+    if (const CString own = GetPrivateTempFolder(); !own.IsEmpty() && own != tempFolder)
+        folders.push_back(own);
+    for (const CString& folder : folders) {
+        path = CrashDumpPath(folder, appName, build, time);
+        HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
 LONG CrashDumpExceptionFilter(EXCEPTION_POINTERS* pointers) {
     HMODULE dbghelp = LoadLibraryW(L"dbghelp.dll");
     using WriteDump = decltype(&MiniDumpWriteDump);
@@ -46,9 +62,8 @@ LONG CrashDumpExceptionFilter(EXCEPTION_POINTERS* pointers) {
         CString version;
         unsigned ms = 0, ls = 0;
         QueryOwnFileVersion(version, ms, ls);
-        const CString path = CrashDumpPath(tempFolder, AfxGetAppName(), LOWORD(ls), LocalTimeText());
-        HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        CString path;
+        HANDLE file = CreateCrashDumpFile(tempFolder, AfxGetAppName(), LOWORD(ls), LocalTimeText(), path);
         if (file != INVALID_HANDLE_VALUE) {
             MINIDUMP_EXCEPTION_INFORMATION info{GetCurrentThreadId(), pointers, FALSE};
             writeDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal, &info, nullptr, nullptr);

@@ -15,6 +15,13 @@ void InstallCrashDumpFilter();
 // ("%Y%m%d%H%M%S"), as "<folder><name>_<build>_<time>.dmp".
 CString CrashDumpPath(const CString& tempFolder, const CString& appName, unsigned build, const CString& time);
 
+// Creates the dump's file in the temporary folder, or, where that name is not
+// the user's to write (another user's link, file, FIFO or folder in a folder
+// others can write), under the same name in the user's own temporary folder.
+// INVALID_HANDLE_VALUE when neither can be made; path receives the file made.
+HANDLE CreateCrashDumpFile(const CString& tempFolder, const CString& appName, unsigned build, const CString& time,
+                           CString& path);
+
 // Writes the dump, shows it in the file manager, tells the user; the process
 // then ends.
 LONG CrashDumpExceptionFilter(EXCEPTION_POINTERS* pointers);

@@ -12,6 +12,7 @@
 #include "foundation/StdioFileEx.h"
 #include "foundation/TimeStamp.h"
 #include "platform/mfc/singlelock.h"
+#include "platform/win32/program_log.h"
 #include "platform/win32/utf8.h"
 
 namespace {
@@ -58,11 +59,10 @@ LogFile& TheLogFile() {
     return *file;
 }
 
-// The temporary folder (ending in '/', of any length), then the application's
-// name with blanks as '_' and without points, then ".log". Empty when the
-// system names no temporary folder: the log never goes to the current folder.
-CString BuildLogPath() {
-    const CString folder = GetTempFolder();
+// The folder (ending in '/', of any length), then the application's name with
+// blanks as '_' and without points, then ".log". Empty without a folder: the
+// log never goes to the current folder.
+CString LogPathIn(const CString& folder) {
     if (folder.IsEmpty())
         return CString();
     CString title(AfxGetAppName());
@@ -71,37 +71,60 @@ CString BuildLogPath() {
     return folder + title + L".log";
 }
 
-// Opens the log for appending; null when it cannot be opened. An existing log
-// keeps the encoding of its mark (hence the read access, which lets the mark
-// be read); one in an encoding that cannot be written starts anew.
-std::unique_ptr<CStdioFileEx> OpenForAppending(const CString& path) {
+// Opens the log for appending; null with the open's error when it cannot be
+// opened. An existing log keeps the encoding of its mark (hence the read
+// access, which lets the mark be read); one in an encoding that cannot be
+// written starts anew.
+std::unique_ptr<CStdioFileEx> OpenForAppending(const CString& path, CFileException& error) {
     constexpr UINT kShared = CFile::shareDenyWrite | CFile::typeText;
     auto file = std::make_unique<CStdioFileEx>();
-    if (!file->Open(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite | kShared))
+    if (!file->Open(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite | kShared, &error))
         return nullptr;
     if (CStdioFileEx::IsSupportedEncoding(file->GetEncoding()))
         return file;
     file->Close();
     file = std::make_unique<CStdioFileEx>();
-    if (!file->Open(path, CFile::modeCreate | CFile::modeWrite | kShared))
+    if (!file->Open(path, CFile::modeCreate | CFile::modeWrite | kShared, &error))
         return nullptr;
     return file;
 }
 
-void AppendToFile(const CString& line) {
+// A log that cannot be opened but for another program's hold on it is no
+// log of the user's: in a folder others can write, the name may be another
+// user's file, link, FIFO or folder. The lines then go to the log in the
+// user's own folder for the rest of the run, the first of them saying so.
+// False when the log is there already.
+bool MoveToOwnFolder(LogFile& log, const CFileException& error, CString& note) {
+    const CString own = LogPathIn(GetPrivateTempFolder());
+    if (error.m_lOsError == ERROR_SHARING_VIOLATION || own.IsEmpty() || own == log.path)
+        return false;
+    note = CString(L"The log ") + log.path + L" cannot be written; its lines go to " + own;
+    log.path = own;
+    return true;
+}
+
+// Writes one line, its lead (time stamp and thread) and text, to the log
+// under its lock.
+void AppendToFile(const CString& lead, const CString& text) {
     LogFile& log = TheLogFile();
     CSingleLock hold(&log.lock, TRUE);
     if (log.path.IsEmpty())
-        log.path = BuildLogPath();
+        log.path = LogPathIn(GetTempFolder());
     if (log.path.IsEmpty())
         return;
     std::unique_ptr<CStdioFileEx> file;
     try {
-        file = OpenForAppending(log.path);
+        CFileException error;
+        CString note;
+        file = OpenForAppending(log.path, error);
+        if (!file && MoveToOwnFolder(log, error, note))
+            file = OpenForAppending(log.path, error);
         if (!file)
             return;
         file->SeekToEnd();
-        file->WriteString(line);
+        if (!note.IsEmpty())
+            file->WriteString(lead + LogLineText(note.GetString()).c_str() + L"\n");
+        file->WriteString(lead + text + L"\n");
         file->Close();
     } catch (CException* e) {
         if (file)
@@ -143,10 +166,18 @@ void WriteLine(LPCWSTR format, va_list args) {
         OutputDebugStringW(debug);
     }
     if (kFileOutput) {
-        const CString stamp = CTimeStamp::Now().Format(L"%x %X.%ms%\u00B5s%ns,  ", 0, true, false);
-        AppendToFile(stamp + thread + L">  " + text + L"\n");
+        const CString lead = CTimeStamp::Now().Format(L"%x %X.%ms%\u00B5s%ns,  ", 0, true, false) + thread + L">  ";
+        AppendToFile(lead, text);
     }
 }
+
+// The platform layer's own lines are general ones.
+void WriteLayerLine(const std::wstring& text) { LogMessage(CAT_GENERAL, L"%s", text.c_str()); }
+
+const bool g_layerLinesLogged = [] {
+    platform::SetProgramLogWriter(&WriteLayerLine);
+    return true;
+}();
 
 }  // namespace
 

@@ -161,3 +161,5 @@ CString GetTempFolder() {
     }
     return folder;
 }
+
+CString GetPrivateTempFolder() { return CString(platform::PrivateTempFolder().c_str()); }

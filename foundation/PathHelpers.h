@@ -64,3 +64,6 @@ CString GetModuleFilePath(HINSTANCE module);
 // The system's temporary folder, whole, as the system gives it (ending in
 // '/'); empty when the system names none.
 CString GetTempFolder();
+// The user's own temporary folder (ending in '/'), which nobody else may
+// enter, whatever TMPDIR names; empty when there is none.
+CString GetPrivateTempFolder();

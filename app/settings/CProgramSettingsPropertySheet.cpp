@@ -5,6 +5,7 @@
 #include "app/settings/CProgramSettingsPropertyPage.h"
 #include "app/settings/CVisOptionPage.h"
 #include "foundation/ImageKeyColor.h"
+#include "foundation/NewFile.h"
 #include "foundation/StdioFileEx.h"
 #include "foundation/StringTable.h"
 #include "foundation/XmlString.h"
@@ -23,7 +24,9 @@ constexpr int kImageWidth = 24;
 constexpr int kImageHeight = 20;
 constexpr int kImageRoom = 9;
 constexpr const wchar_t* kSettingsExtension = L"ovsettings";
-// Where an export is written before it replaces the chosen file.
+// Where an export is written before it replaces the chosen file: the chosen
+// name, a point, a number nobody can guess (eight hexadecimal digits) and
+// this, made new beside it.
 constexpr const wchar_t* kPartialSuffix = L".partial";
 
 struct ButtonSpec {
@@ -231,10 +234,18 @@ void CProgramSettingsPropertySheet::OnExport() {
 bool CProgramSettingsPropertySheet::ExportFile(const CString& path) {
     // The old file stays until the new one is complete: a full disk or a
     // failed write must not lose it.
-    const CString partial = path + kPartialSuffix;
+    const CString partial = CreateNewFileNamed([&](std::uint32_t number) {
+        CString name;
+        name.Format(L"%s.%08x%s", path.GetString(), static_cast<unsigned>(number), kPartialSuffix);
+        return name;
+    });
     CStdioFileEx file;
-    if (!file.Open(partial, CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::shareExclusive))
+    if (partial.IsEmpty())
         return false;
+    if (!file.Open(partial, CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::shareExclusive)) {
+        ::DeleteFileW(partial);
+        return false;
+    }
     bool written = false;
     {
         Snapshot snapshot;

@@ -28,6 +28,31 @@ bool WriteString(HKEY root, const CString& key, LPCWSTR name, const CString& dat
     return rc == ERROR_SUCCESS;
 }
 
+// The text as one argument of a command line, in double quotes, so that the
+// rules that split it (a double quote ends the argument; backslashes before
+// one escape it) give the text back whole: a folder name here may hold a
+// double quote, or end in a backslash. A path without either is just quoted.
+CString QuotedArgument(const CString& text) {
+    CString quoted = L"\"";
+    int backslashes = 0;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const wchar_t c = text[i];
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes before a double quote are doubled, and the quote escaped.
+        const int kept = c == L'"' ? 2 * backslashes + 1 : backslashes;
+        for (int k = 0; k < kept; ++k)
+            quoted += L'\\';
+        quoted += c;
+        backslashes = 0;
+    }
+    for (int k = 0; k < 2 * backslashes; ++k)  // before the closing quote
+        quoted += L'\\';
+    return quoted + L"\"";
+}
+
 }  // namespace
 
 CString GetOwnExecutableName(const CString& programPath) {
@@ -86,7 +111,7 @@ bool RegisterFileAssociations(bool currentUser, const CString& programPath, cons
     const int blank = applicationName.Find(L' ');
     const CString baseName = blank < 0 ? applicationName : applicationName.Left(blank);
     const bool german = languageCode == L"de";
-    const CString command = L"\"" + programPath + L"\" \"%1\"";
+    const CString command = QuotedArgument(programPath) + L" \"%1\"";
 
     const HKEY root = RootOf(currentUser);
     const CString type = CString(kClasses) + kProgId + L"\\";

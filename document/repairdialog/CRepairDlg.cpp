@@ -67,14 +67,15 @@ void CRepairDlg::DoDataExchange(CDataExchange* pDX) {
 void CRepairDlg::OnStart() {
     if (m_running || !UpdateData(TRUE))
         return;
-    m_tempPath = ChooseRepairTempPath(m_sourcePath);
     while (IsFileReadOnly(m_sourcePath)) {
         if (ShowMessage(LoadText(IDS_REPAIR_READ_ONLY), MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY) {
             PostMessage(WM_CLOSE);
             return;
         }
     }
-    const std::uint32_t started = StartEngine();
+    // The target is made here, so that the dialog's every way out deletes it.
+    m_tempPath = ChooseRepairTempPath(m_sourcePath);
+    const std::uint32_t started = m_tempPath.IsEmpty() ? kWriteFailed : StartEngine();
     if (started != 0) {
         CloseEngine();
         DeleteTempFile();

@@ -1,7 +1,5 @@
 #include "document/repairdialog/RepairFileNames.h"
 
-#include <cstdlib>
-
 #include "foundation/NameHelpers.h"
 #include "foundation/PathHelpers.h"
 #include "platform/win32/windows.h"
@@ -26,17 +24,8 @@ CString FormatRepairTempPath(LPCWSTR sourcePath, std::uint32_t draw) {
     return path;
 }
 
-std::uint32_t DrawRepairTempNumber() {
-    // Unsigned: the product of two ints overflows.
-    return static_cast<std::uint32_t>(std::rand()) * static_cast<std::uint32_t>(std::rand());
-}
-
 CString ChooseRepairTempPath(LPCWSTR sourcePath, const std::function<std::uint32_t()>& draw) {
-    CString path;
-    do {
-        path = FormatRepairTempPath(sourcePath, draw());
-    } while (NameExists(path));
-    return path;
+    return CreateNewFileNamed([&](std::uint32_t number) { return FormatRepairTempPath(sourcePath, number); }, draw);
 }
 
 CString ChooseBackupPath(LPCWSTR sourcePath) {

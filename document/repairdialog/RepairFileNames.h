@@ -6,18 +6,19 @@
 #include <cstdint>
 #include <functional>
 
+#include "foundation/NewFile.h"
 #include "platform/mfc/afx.h"
 
 // The source path without its extension, "_", draw as eight lowercase
 // hexadecimal digits, "." and the trace extension: "run_1a2b3c4d.ovtrace".
 CString FormatRepairTempPath(LPCWSTR sourcePath, std::uint32_t draw);
 
-// The product of two values of the C runtime's rand, as an unsigned number.
-std::uint32_t DrawRepairTempNumber();
-
-// FormatRepairTempPath with numbers from draw, drawn again while a file (or
-// folder) of that name exists.
-CString ChooseRepairTempPath(LPCWSTR sourcePath, const std::function<std::uint32_t()>& draw = DrawRepairTempNumber);
+// Makes the repair's target new and empty at FormatRepairTempPath with a
+// number from draw, drawn again while a file, folder or link has that name:
+// the repair never writes through what another user put beside a trace in a
+// folder others can write, and its number is not to be guessed. Empty, with
+// the last error, when no file can be made there.
+CString ChooseRepairTempPath(LPCWSTR sourcePath, const std::function<std::uint32_t()>& draw = UnpredictableNumber);
 
 // The source path without its extension, " - Backup", "." and the trace
 // extension; while a file of that name exists, numbered " (2)", " (3)" and so

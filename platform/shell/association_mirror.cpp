@@ -96,11 +96,12 @@ std::vector<FileType> ReadFileTypes(HKEY root) {
 
 // The registry's command ("program" "%1") as an Exec line; "%1" becomes the file.
 std::string ExecLine(const std::wstring& command) {
+    const std::vector<std::wstring> arguments = SplitCommandLine(command);
     std::string exec;
-    for (const std::wstring& argument : SplitCommandLine(command)) {
-        if (!exec.empty())
-            exec += ' ';
-        exec += argument == L"%1" ? "%f" : QuoteExecArgument(WideToUtf8(argument));
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string argument = WideToUtf8(arguments[i]);
+        exec += i == 0 ? "" : " ";
+        exec += arguments[i] == L"%1" ? "%f" : i == 0 ? ExecProgram(argument) : QuoteExecArgument(argument);
     }
     return exec;
 }

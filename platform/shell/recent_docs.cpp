@@ -1,4 +1,6 @@
+#include "platform/shell/desktop_entry.h"
 #include "platform/shell/item_list.h"
+#include "platform/shell/recent_docs.h"
 #include "platform/shell/shellapi.h"
 #include "platform/shell/xdg_dirs.h"
 #include "platform/win32/utf8.h"
@@ -9,6 +11,8 @@
 #include <QXmlStreamWriter>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -20,9 +24,41 @@ const QString kMimeNs = QStringLiteral("http://www.freedesktop.org/standards/sha
 
 fs::path RecentList() { return platform::shell::DataHome() / "recently-used.xbel"; }
 
+std::optional<fs::path>& ProgramForTesting() {
+    static std::optional<fs::path> program;
+    return program;
+}
+
 fs::path OwnProgram() {
+    if (ProgramForTesting())
+        return *ProgramForTesting();
     std::error_code ec;
     return fs::read_symlink("/proc/self/exe", ec);
+}
+
+// Text in single quotes as a POSIX shell reads it back: each single quote
+// of it closes the quotes, comes escaped, and opens them again.
+std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// The command a recently-used entry records for the program. A desktop reads
+// it back (GLib's bookmark file) by undoing the shell quotes, then putting the
+// file in for "%f" and undoing "%%", and starts what it got as a desktop
+// entry's Exec line, which undoes "%%" once more. So the line is the Exec
+// line's command with its '%' doubled, and the file in double quotes, so that
+// blanks in its name keep it one argument.
+std::string RecentCommand(const fs::path& program) {
+    std::string command;
+    for (char c : platform::shell::ExecProgram(program.string())) {
+        command += c;
+        if (c == '%')
+            command += '%';
+    }
+    return ShellQuoted(command + " \"%f\"");
 }
 
 void WriteBookmark(QXmlStreamWriter& out, const QString& href, const fs::path& file) {
@@ -42,7 +78,7 @@ void WriteBookmark(QXmlStreamWriter& out, const QString& href, const fs::path& f
     out.writeStartElement(kBookmarkNs, QStringLiteral("applications"));
     out.writeEmptyElement(kBookmarkNs, QStringLiteral("application"));
     out.writeAttribute(QStringLiteral("name"), QString::fromStdString(program.filename().string()));
-    out.writeAttribute(QStringLiteral("exec"), QStringLiteral("'%1 %u'").arg(QString::fromStdString(program.string())));
+    out.writeAttribute(QStringLiteral("exec"), QString::fromStdString(RecentCommand(program)));
     out.writeAttribute(QStringLiteral("modified"), now);
     out.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
     out.writeEndElement();  // applications
@@ -121,6 +157,14 @@ void AddToRecentList(const fs::path& file) {
 }
 
 }  // namespace
+
+namespace platform::shell {
+
+void SetRecentProgramForTesting(std::optional<std::filesystem::path> program) {
+    ProgramForTesting() = std::move(program);
+}
+
+}  // namespace platform::shell
 
 void SHAddToRecentDocs(UINT uFlags, LPCVOID pv) {
     if (pv == nullptr)

@@ -1,6 +1,8 @@
 #include "platform/shell/window_socket.h"
 
 #include "platform/shell/xdg_dirs.h"
+#include "platform/win32/path.h"
+#include "platform/win32/program_log.h"
 #include "platform/win32/utf8.h"
 
 #include <algorithm>
@@ -10,11 +12,14 @@
 #include <cstring>
 #include <cwctype>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <set>
+#include <vector>
 
 namespace platform::shell {
 
@@ -50,6 +55,34 @@ bool SameFile(const std::filesystem::path& path, const struct stat& before) {
     return lstat(path.c_str(), &now) == 0 && now.st_dev == before.st_dev && now.st_ino == before.st_ino;
 }
 
+// The longest socket name below the folder: '/', the class's 16 hexadecimal
+// digits, '.', a process id of up to 10 digits and ".new".
+constexpr std::size_t kLongestSocketName = 1 + 16 + 1 + 10 + 4;
+
+// Whether every socket of the folder has a name the system takes (sun_path
+// holds 108 bytes with the terminating zero).
+bool HoldsSocketNames(const std::filesystem::path& folder) {
+    return folder.string().size() + kLongestSocketName < sizeof(sockaddr_un::sun_path);
+}
+
+// Writes to the program's log, once per folder and process, that the folder
+// of the sockets could not be used, and where they go instead.
+void ReportPassedOver(const std::filesystem::path& folder, const std::filesystem::path* next) {
+    static std::mutex mutex;
+    static std::set<std::filesystem::path> reported;
+    {
+        std::lock_guard lock(mutex);
+        if (!reported.insert(folder).second)
+            return;
+    }
+    std::wstring text = L"The folder " + NativeToWide(folder.string()) + L" for other programs' requests ";
+    text += HoldsSocketNames(folder) ? L"is not this user's own (another user may have made it first)"
+                                     : L"is too deep for the names of sockets";
+    text += next ? L"; they come through " + NativeToWide(next->string()) + L" instead"
+                 : std::wstring(L"; no other program can reach this process's windows");
+    WriteProgramLog(text);
+}
+
 }  // namespace
 
 int MillisecondsUntil(std::optional<std::chrono::steady_clock::time_point> deadline) {
@@ -60,15 +93,21 @@ int MillisecondsUntil(std::optional<std::chrono::steady_clock::time_point> deadl
 }
 
 std::optional<std::filesystem::path> SocketFolder() {
-    std::filesystem::path folder = RuntimeFolder() / ("orvalen-windows-" + std::to_string(geteuid()));
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return std::nullopt;
-    // Someone else's folder (or a link to one) would let them see and fake our sockets.
-    struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
-        (info.st_mode & 077) != 0)
-        return std::nullopt;
-    return folder;
+    const std::string name = "orvalen-windows-" + std::to_string(geteuid());
+    std::vector<std::filesystem::path> candidates{(RuntimeFolder() / name).lexically_normal()};
+    if (const std::wstring own = PrivateTempFolder(); !own.empty()) {
+        std::filesystem::path second = (std::filesystem::path(WideToNative(own)) / name).lexically_normal();
+        if (second != candidates.front())
+            candidates.push_back(second);
+    }
+    // Someone else's folder (or a link to one) would let them see and fake our
+    // sockets; one another user made first is passed over, and said so.
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (HoldsSocketNames(candidates[i]) && MakePrivateFolder(candidates[i]))
+            return candidates[i];
+        ReportPassedOver(candidates[i], i + 1 < candidates.size() ? &candidates[i + 1] : nullptr);
+    }
+    return std::nullopt;
 }
 
 std::string SocketPrefix(const std::wstring& className) {

@@ -1,7 +1,6 @@
 // The Unix-domain sockets through which other processes of the same user reach
 // a program's top-level windows: one socket per window class and process, in
-// $XDG_RUNTIME_DIR/orvalen-windows-<uid> (else the temporary folder), a
-// folder only the user can enter.
+// a folder only the user can enter (SocketFolder).
 //
 // A connection carries one request and its reply:
 //   request: RequestHeader, then size bytes (the title for kFind, the data for
@@ -45,8 +44,12 @@ struct Reply {
     std::int64_t value = 0;    // kFind: the window handle (0: none); kCopyData: the handler's result
 };
 
-// The folder of the sockets, made (mode 0700) when missing; nothing when it
-// cannot be made or is not the user's own private folder.
+// The folder of the sockets, made (mode 0700) when missing:
+// orvalen-windows-<uid> in the runtime folder, else (when another user made
+// that one first, it is not the user's own private folder for any other
+// reason, or it lies too deep for the system's socket names) in the user's
+// own temporary folder, as the program's log then says once. Every process
+// of the user comes to the same folder. Nothing when neither can be used.
 std::optional<std::filesystem::path> SocketFolder();
 // The file name of a class's socket in a process: a hash of the lower-cased
 // class name, a dot and the process id.

@@ -1,5 +1,8 @@
 #include "platform/shell/xdg_dirs.h"
 
+#include "platform/win32/path.h"
+#include "platform/win32/utf8.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -56,7 +59,7 @@ std::vector<std::filesystem::path> ConfigDirs() { return ListFromEnvironment("XD
 std::filesystem::path RuntimeFolder() {
     if (auto runtime = AbsoluteFromEnvironment("XDG_RUNTIME_DIR"))
         return *runtime;
-    return AbsoluteFromEnvironment("TMPDIR").value_or("/tmp");
+    return WideToNative(TempFolder());
 }
 
 std::optional<std::filesystem::path> FindInPath(const std::string& name) {

@@ -14,7 +14,7 @@ std::filesystem::path DataHome();              // $XDG_DATA_HOME, else ~/.local/
 std::filesystem::path ConfigHome();            // $XDG_CONFIG_HOME, else ~/.config
 std::vector<std::filesystem::path> DataDirs();    // $XDG_DATA_DIRS, else /usr/local/share:/usr/share
 std::vector<std::filesystem::path> ConfigDirs();  // $XDG_CONFIG_DIRS, else /etc/xdg
-// $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp.
+// $XDG_RUNTIME_DIR, else the temporary folder (GetTempPathW's).
 std::filesystem::path RuntimeFolder();
 
 // A program name looked up in $PATH (a name with a '/' is taken as it is):

@@ -74,6 +74,38 @@ HANDLE FailOpen(DWORD error, int descriptor = -1, int markerDescriptor = -1) {
 
 bool IsReadOnlyMode(mode_t mode) { return S_ISREG(mode) && (mode & S_IWUSR) == 0; }
 
+// The folder that holds path's last component.
+std::string FolderOf(const std::string& path) {
+    std::string::size_type end = path.find_last_not_of('/');
+    std::string::size_type slash = end == std::string::npos ? std::string::npos : path.find_last_of('/', end);
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Who besides the user may make entries in a folder, and so may have put a
+// link, a file, a FIFO or a folder at any name in it first.
+struct FolderWriters {
+    bool others = false;    // everyone, a group not the user's own, or the folder's owner (not the superuser)
+    bool everyone = false;  // every user's scratch folder, such as /tmp
+};
+
+FolderWriters WritersOfFolderOf(const std::string& path) {
+    struct stat info;
+    if (::stat(FolderOf(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return {};
+    FolderWriters writers;
+    writers.everyone = (info.st_mode & S_IWOTH) != 0;
+    writers.others = writers.everyone || ((info.st_mode & S_IWGRP) != 0 && info.st_gid != ::getegid()) ||
+                     (info.st_uid != ::geteuid() && info.st_uid != 0);
+    return writers;
+}
+
+// A name in a folder others can write is written only as the user's own
+// regular file with no other name: never another user's file, a FIFO, a
+// folder, nor (through a hard link) a file of the user's elsewhere.
+bool IsUsersOwnFile(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1;
+}
+
 struct OpenedFile {
     int descriptor = -1;
     bool existed = false;
@@ -240,16 +272,28 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     if (flagsAndAttributes & FILE_FLAG_WRITE_THROUGH)
         accessFlags |= O_DSYNC;
     mode_t createMode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    // An open that may create or write a name in a folder others can write
+    // follows no link there and uses only the user's own file (below); what it
+    // makes in every user's scratch folder only the user may read.
+    const FolderWriters writers = canWrite || creationDisposition != OPEN_EXISTING ? WritersOfFolderOf(path)
+                                                                                    : FolderWriters{};
+    if (writers.others)
+        accessFlags |= O_NOFOLLOW;
+    if (writers.everyone)
+        createMode &= 0700;
     OpenedFile opened;
     if (!OpenByDisposition(path, accessFlags, creationDisposition, createMode, opened)) {
         if (errno == EEXIST)
             return FailOpen(ERROR_FILE_EXISTS);
-        return FailOpen(platform::Win32ErrorFromErrnoForPath(errno, path.c_str()));
+        return FailOpen(writers.others ? platform::Win32ErrorFromErrnoForUnfollowedPath(errno, path.c_str())
+                                       : platform::Win32ErrorFromErrnoForPath(errno, path.c_str()));
     }
 
     struct stat info;
     if (::fstat(opened.descriptor, &info) != 0)
         return FailOpen(platform::Win32ErrorFromErrno(errno), opened.descriptor);
+    if (writers.others && opened.existed && !IsUsersOwnFile(info))
+        return FailOpen(ERROR_ACCESS_DENIED, opened.descriptor);
     // What was opened decides: a FIFO or socket stays non-blocking, so that no
     // read or write of it waits either; anything else behaves as usual.
     if (!S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode) &&
@@ -403,9 +447,7 @@ namespace {
 
 // Puts a folder's entries on the disk; false when that fails.
 bool SyncFolderOf(const std::string& path) {
-    std::string::size_type slash = path.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int descriptor = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
     bool synced = ::fsync(descriptor) == 0;

@@ -67,6 +67,13 @@ using LPOVERLAPPED = OVERLAPPED*;
 // share an access that such an open has. CREATE_ALWAYS and OPEN_ALWAYS of an
 // existing file succeed with ERROR_ALREADY_EXISTS as the last error.
 // INVALID_HANDLE_VALUE with the last error on failure.
+//
+// In a folder others can write (writable by everyone, by a group other than
+// the user's, or another user's folder), where any name may be another user's
+// link, file or FIFO, an open that may create or write never follows a link at
+// the name and uses an existing file only when it is the user's own regular
+// file with one name; anything else fails with ERROR_ACCESS_DENIED. A file it
+// makes in a folder everyone can write (such as /tmp) only the user may read.
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 

@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cwchar>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,7 +62,70 @@ std::wstring NormalizeAbsolute(const std::wstring& path) {
     return normalized;
 }
 
+// An absolute folder from the environment; nothing when unset or relative.
+std::optional<std::string> AbsoluteFolderFromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] != '/')
+        return std::nullopt;
+    return std::string(value);
+}
+
+// The user's cache folder, made 0700 as the base-directory rules ask when it
+// is missing; nothing without a home.
+std::optional<std::string> CacheFolder() {
+    std::optional<std::string> cache = AbsoluteFolderFromEnvironment("XDG_CACHE_HOME");
+    if (!cache) {
+        std::optional<std::string> home = AbsoluteFolderFromEnvironment("HOME");
+        if (!home)
+            return std::nullopt;
+        cache = *home + "/.cache";
+    }
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(*cache, ignored)) {
+        std::filesystem::create_directories(*cache, ignored);
+        ::chmod(cache->c_str(), 0700);
+    }
+    return cache;
+}
+
+constexpr const char* kPrivateTempName = "orvalen";
+
 }  // namespace
+
+namespace platform {
+
+std::wstring TempFolder() {
+    const char* variable = std::getenv("TMPDIR");
+    std::wstring folder = variable != nullptr && *variable != '\0' ? NativeToWide(variable) : PrivateTempFolder();
+    if (folder.empty())
+        folder = L"/tmp";
+    if (folder.back() != L'/')
+        folder += L'/';
+    return folder;
+}
+
+std::wstring PrivateTempFolder() {
+    auto within = [](const std::optional<std::string>& base) -> std::optional<std::string> {
+        if (!base || !MakePrivateFolder(*base + "/" + kPrivateTempName))
+            return std::nullopt;
+        return *base + "/" + kPrivateTempName + "/";
+    };
+    // The cache folder is made only when the runtime folder will not do.
+    std::optional<std::string> folder = within(AbsoluteFolderFromEnvironment("XDG_RUNTIME_DIR"));
+    if (!folder)
+        folder = within(CacheFolder());
+    return folder ? NativeToWide(*folder) : std::wstring();
+}
+
+bool MakePrivateFolder(const std::string& folder) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+}  // namespace platform
 
 DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart) {
     if (fileName == nullptr) {
@@ -96,13 +162,7 @@ DWORD GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD bufferLength) {
     return ReturnText(shortPath, longPath, bufferLength);
 }
 
-DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer) {
-    const char* variable = std::getenv("TMPDIR");
-    std::wstring folder = variable != nullptr && *variable != '\0' ? platform::NativeToWide(variable) : L"/tmp";
-    if (folder.back() != L'/')
-        folder += L'/';
-    return ReturnText(folder, buffer, bufferLength);
-}
+DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer) { return ReturnText(platform::TempFolder(), buffer, bufferLength); }
 
 DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer) {
     std::wstring current;

@@ -8,6 +8,8 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/types.h"
 
+#include <string>
+
 // The absolute form of a path: relative to the current folder, with "." and ".."
 // resolved and repeated '/' merged, by the text alone (links are not followed,
 // the file need not exist). A trailing '/' stays. filePart (may be null) points
@@ -17,8 +19,28 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWS
 // The long form, which is the path itself; the file must exist.
 DWORD GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD bufferLength);
 
-// $TMPDIR when set, else /tmp, always with a trailing '/'.
+// The temporary folder, always with a trailing '/': $TMPDIR when set, else
+// the user's own (platform::PrivateTempFolder), else /tmp.
 DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
 
 DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
 BOOL SetCurrentDirectoryW(LPCWSTR pathName);
+
+namespace platform {
+
+// What GetTempPathW names, as text.
+std::wstring TempFolder();
+
+// The user's own temporary folder, with a trailing '/': "orvalen" in
+// $XDG_RUNTIME_DIR, else in $XDG_CACHE_HOME (else ~/.cache, made 0700 when
+// missing), the first that MakePrivateFolder accepts; empty when none does.
+// Windows gives every user a temporary folder of their own; /tmp is every
+// user's, where another may have put a link, file or FIFO at any name first.
+std::wstring PrivateTempFolder();
+
+// Makes the folder (UTF-8, mode 0700) when it is missing and tells whether it
+// is the user's own that nobody else may enter: a folder, not a link, of the
+// user's, without access for its group or others.
+bool MakePrivateFolder(const std::string& folder);
+
+}  // namespace platform

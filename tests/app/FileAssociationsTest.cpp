@@ -11,13 +11,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/settings/FileAssociations.h"
 #include "platform/shell/association_mirror.h"
+#include "platform/shell/xdg_dirs.h"
+#include "platform/win32/process.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/utf8.h"
+#include "tests/support/StandInProgram.h"
 
 namespace file_associations_test {
 
@@ -269,6 +273,40 @@ TEST(FileAssociations, TheDesktopFollowsAndKeepsAnotherProgramsDefault) {
     ASSERT_TRUE(UnregisterFileAssociations(true, kProgram));
     EXPECT_FALSE(fs::exists(data / "applications/orvalen.trace.desktop"));
     EXPECT_EQ(Read(list), "[Default Applications]\napplication/x-orvalen-trace=other-viewer.desktop;\n");
+}
+
+// The desktop starts the registered program on a file through the Exec line
+// of the entry the mirror wrote, as GLib reads it (gio launch): whatever the
+// program's folder is called, the program itself gets the file, and no
+// other program starts.
+TEST(FileAssociations, TheDesktopStartsTheProgramOnTheFileWhateverItsFolderIsCalled) {
+    const std::optional<fs::path> gio = platform::shell::FindInPath("gio");
+    if (!gio)
+        GTEST_SKIP() << "GLib's gio is not installed (scripts/install-deps adds libglib2.0-bin)";
+    const fs::path root = XdgFolder("XDG_DATA_HOME").parent_path() / "programs";
+    const fs::path trace = root / "my run.ovtrace";
+    fs::create_directories(root);
+    std::ofstream(trace) << "trace";
+    const char* folders[] = {
+        "a\"b",   "it's",        "with blanks", "100%",  "50%d", "$(touch pwned)", "`touch pwned`",
+        "a;b",    "back\\slash", "ends in\\",  "two\nlines", "a\"b 'c %d",
+    };
+    for (const char* folder : folders) {
+        SCOPED_TRACE(folder);
+        const test::StandInProgram program(root / folder / "orvalen");
+        ASSERT_TRUE(RegisterFileAssociations(true, platform::Utf8ToWide(program.Path().string()).c_str(), kName, L"en"));
+        const fs::path entry = XdgFolder("XDG_DATA_HOME") / "applications/orvalen.trace.desktop";
+        HANDLE launch = platform::StartProcess(gio->string(), {"gio", "launch", entry.string(), trace.string()}, "");
+        ASSERT_NE(launch, nullptr);
+        EXPECT_EQ(::WaitForSingleObject(launch, 20000), WAIT_OBJECT_0);
+        DWORD code = 1;
+        ::GetExitCodeProcess(launch, &code);
+        ::CloseHandle(launch);
+        EXPECT_EQ(code, 0u) << Read(entry);
+        EXPECT_EQ(program.Arguments(), std::vector<std::string>{trace.string()}) << Read(entry);
+        EXPECT_FALSE(fs::exists(root / "pwned"));
+    }
+    EXPECT_TRUE(UnregisterFileAssociations(true, kProgram));
 }
 
 }  // namespace

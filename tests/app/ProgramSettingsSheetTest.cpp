@@ -34,6 +34,7 @@
 #include "services/app/ProgramSettings.h"
 #include "tests/app/ProgramProfile.h"
 #include "tests/support/PumpMessages.h"
+#include "tests/support/SharedFolder.h"
 #include "tests/views/PictureFile.h"
 
 namespace program_settings_sheet_test {
@@ -144,6 +145,13 @@ protected:
         return {Checked(IDC_LARGE_ICONS), Checked(IDC_RIGHT_CLICK_MENU), Checked(IDC_SHADE_BETWEEN_CURSORS)};
     }
     MiscSettings& Misc() { return app::ProgramSettings::Instance()->GetMiscSettings(); }
+    // Whether an export's file in the making is left in the chosen file's folder.
+    bool PartialLeft() const {
+        for (const auto& entry : fs::directory_iterator(m_file.parent_path()))
+            if (entry.path().extension() == ".partial")
+                return true;
+        return false;
+    }
     void WriteFile(const fs::path& file, const std::string& bytes) {
         std::ofstream out(file, std::ios::binary);
         out << bytes;
@@ -262,7 +270,7 @@ TEST_F(ProgramSettingsSheet, ExportRightAfterOpeningWritesThePageAndTheLiveValue
     EXPECT_NE(bytes.find("\t\t<LabelBar>2</LabelBar>\r\n"), std::string::npos);
     EXPECT_NE(bytes.find("\t\t<UnitBar>1</UnitBar>\r\n\t</vis>\r\n</settings>"), std::string::npos);
     EXPECT_EQ(bytes.substr(bytes.size() - 11), "</settings>");
-    EXPECT_FALSE(fs::exists(m_file.string() + ".partial"));
+    EXPECT_FALSE(PartialLeft());
     // The one box: the save dialog's question before replacing the file, answered Yes.
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find(L"already exists"), std::wstring::npos);
@@ -311,8 +319,32 @@ TEST_F(ProgramSettingsSheet, ImportThenCancelAndFilesThatFail) {
     EXPECT_EQ(boxes[1].text, LoadText(IDS_SETTINGS_EXPORT_FAILED).GetString());
     EXPECT_EQ(boxes[1].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
     EXPECT_EQ(Bytes(m_file), old);
-    EXPECT_FALSE(fs::exists(m_file.string() + ".partial"));
+    EXPECT_FALSE(PartialLeft());
     EXPECT_EQ(Text(*app::ProgramSettings::Instance()), before);
+}
+
+// An export to a folder everyone can write: what another user put at the
+// name of the file in the making (in the old fixed form, or any other) is
+// neither followed nor written, and the settings only the user may read.
+TEST_F(ProgramSettingsSheet, AnExportWhereEveryoneCanWriteFollowsNoLinkOfAnotherUser) {
+    if (!test::SharedFolder::CanPlantForAnotherUser())
+        GTEST_SKIP() << "only the superuser can make files of another user";
+    const fs::path precious = m_scratch / "bash_aliases";
+    WriteFile(precious, "alias ll='ls -l'\n");
+    test::SharedFolder shared;
+    ASSERT_TRUE(shared.Link("out.ovsettings.partial", precious));
+    m_file = shared / "out.ovsettings";
+    Misc().largeIcons = 0;
+
+    Run(0, [&] { Press(CProgramSettingsPropertySheet::kExportId); });
+
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Bytes(precious), "alias ll='ls -l'\n");
+    EXPECT_TRUE(fs::is_symlink(shared / "out.ovsettings.partial"));
+    EXPECT_NE(Bytes(m_file).find("<LargeIcons>0</LargeIcons>"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared.Path()), fs::directory_iterator()), 2)
+        << "the export and the other user's link, nothing in the making";
+    EXPECT_EQ(fs::status(m_file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // A settings file's name is bytes: one that is not UTF-8 is written and read.
@@ -321,7 +353,7 @@ TEST_F(ProgramSettingsSheet, ASettingsFileNamedInBytesThatAreNotUtf8IsExportedAn
     m_file = m_scratch / "s\xff\xfe.ovsettings";
     Run(0, [&] { Press(CProgramSettingsPropertySheet::kExportId); });
     EXPECT_NE(Bytes(m_file).find("<LargeIcons>0</LargeIcons>"), std::string::npos);
-    EXPECT_FALSE(fs::exists(m_file.string() + ".partial"));
+    EXPECT_FALSE(PartialLeft());
     Misc().largeIcons = 1;
     Run(0, [&] {
         Press(CProgramSettingsPropertySheet::kImportId);

@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <set>
@@ -24,7 +26,9 @@
 
 #include "foundation/FunctionTimings.h"
 #include "platform/tests/win32/ScratchFolder.h"
+#include "platform/win32/program_log.h"
 #include "tests/support/CapturedStandardError.h"
+#include "tests/support/SharedFolder.h"
 #include "tests/support/TimeZoneAndLocale.h"
 
 namespace log_test {
@@ -295,6 +299,95 @@ TEST_F(Log, AnExistingLogKeepsItsEncodingOrStartsAnewInOneThatCannotBeWritten) {
         LogMessage(CAT_GENERAL, L"new");
         EXPECT_EQ(LogBytes(), c.after);
     }
+}
+
+// What another user may have put at the log's name in a temporary folder
+// everyone can write (TMPDIR=/tmp) before the first line: nothing of it, nor
+// anything it leads to, is written or truncated, and the lines go to the log
+// in the user's own folder, which says where they went.
+TEST_F(Log, WhatAnotherUserPutAtTheLogsNameStaysAsItIsAndTheLinesGoToTheUsersOwnLog) {
+    if (!test::SharedFolder::CanPlantForAnotherUser())
+        GTEST_SKIP() << "only the superuser can make files of another user";
+    ScopedTimeLocale locale("C.UTF-8");
+    ScratchFolder home;
+    const std::filesystem::path aliases = home.Path() / "bash_aliases";
+    const std::filesystem::path wide = home.Path() / "wide.txt";
+    const std::string aliasesText = "alias ll='ls -l'\n";
+    const std::string wideText("\xFE\xFF\0o\0k", 6);
+    using Plant = std::function<bool(const test::SharedFolder&)>;
+    struct Case {
+        const char* name;
+        Plant plant;
+    };
+    const Case cases[] = {
+        {"a link to a file of the user's", [&](auto& f) { return f.Link("A_bc.log", aliases); }},
+        {"a link to a file of the user's with a UTF-16BE mark", [&](auto& f) { return f.Link("A_bc.log", wide); }},
+        {"another user's file all may write", [](auto& f) { return f.File("A_bc.log", "\xEF\xBB\xBFtheirs"); }},
+        {"another user's file with a UTF-16BE mark",
+         [&](auto& f) { return f.File("A_bc.log", std::string("\xFE\xFF\0x", 4)); }},
+        {"another user's FIFO", [](auto& f) { return f.Fifo("A_bc.log"); }},
+        {"another user's folder", [](auto& f) { return f.Folder("A_bc.log"); }},
+        {"a second name of a file of the user's", [&](auto& f) { return f.HardLink("A_bc.log", aliases); }},
+    };
+    const std::string suiteFolder = std::getenv("TMPDIR");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(aliases, std::ios::binary | std::ios::trunc) << aliasesText;
+        std::ofstream(wide, std::ios::binary | std::ios::trunc) << wideText;
+        test::SharedFolder shared;
+        ASSERT_TRUE(c.plant(shared));
+        struct stat planted {};
+        ASSERT_EQ(::lstat((shared / "A_bc.log").c_str(), &planted), 0);
+        const std::string plantedBytes = S_ISREG(planted.st_mode) ? test::FileBytes(shared / "A_bc.log") : "";
+        const std::filesystem::path own = std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "orvalen/A_bc.log";
+        std::filesystem::remove(own);
+        ::setenv("TMPDIR", shared.Path().c_str(), 1);
+        ResetLogForTests();
+
+        LogMessage(CAT_GENERAL, L"PASS\";$(id>/tmp/x);: \"");
+        LogMessage(CAT_GENERAL, L"second");
+        ::setenv("TMPDIR", suiteFolder.c_str(), 1);
+        ResetLogForTests();
+
+        EXPECT_EQ(test::FileBytes(aliases), aliasesText);
+        EXPECT_EQ(test::FileBytes(wide), wideText);
+        struct stat after {};
+        ASSERT_EQ(::lstat((shared / "A_bc.log").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, planted.st_ino);
+        EXPECT_EQ(after.st_uid, planted.st_uid);
+        if (S_ISREG(planted.st_mode)) {
+            EXPECT_EQ(test::FileBytes(shared / "A_bc.log"), plantedBytes);
+        }
+        const std::string lead = "12/13/26 07:12:34.123456789,  " + ThreadTag() + ">  ";
+        EXPECT_EQ(test::FileBytes(own), "\xEF\xBB\xBF" + lead + "The log " + (shared / "A_bc.log").string() +
+                                            " cannot be written; its lines go to " + own.string() + "\r\n" + lead +
+                                            "PASS\";$(id>/tmp/x);: \"\r\n" + lead + "second\r\n");
+        struct stat ownInfo {};
+        ASSERT_EQ(::stat(own.parent_path().c_str(), &ownInfo), 0);
+        EXPECT_EQ(ownInfo.st_mode & 077, 0u) << "the user's own log is in a folder nobody else may enter";
+    }
+}
+
+// A log the user makes where everyone can write only the user may read.
+TEST_F(Log, ANewLogInAFolderEveryoneCanWriteIsTheUsersAlone) {
+    test::SharedFolder shared;
+    ASSERT_FALSE(shared.Path().empty());
+    const std::string suiteFolder = std::getenv("TMPDIR");
+    ::setenv("TMPDIR", shared.Path().c_str(), 1);
+    ResetLogForTests();
+    LogMessage(CAT_GENERAL, L"report /data/run.ovtrace");
+    ::setenv("TMPDIR", suiteFolder.c_str(), 1);
+    ResetLogForTests();
+    struct stat info {};
+    ASSERT_EQ(::stat((shared / "A_bc.log").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// The platform layer's own lines (a folder it could not use) are the log's
+// general lines.
+TEST_F(Log, TheLayersLinesAreGeneralLines) {
+    platform::WriteProgramLog(L"window sockets elsewhere");
+    EXPECT_EQ(LogTexts(), std::vector<std::string>{"window sockets elsewhere"});
 }
 
 TEST_F(Log, ATemporaryFolderOfAnyLengthHoldsTheLogAndTheCurrentFolderNothing) {

@@ -3,7 +3,13 @@
 #include "platform/shell/window_endpoint.h"
 #include "platform/shell/window_socket.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/path.h"
 #include "platform/win32/process.h"
+#include "platform/win32/program_log.h"
+#include "platform/win32/utf8.h"
+#include "platform/tests/win32/ScratchFolder.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/SharedFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +214,92 @@ TEST_F(CopyDataTest, SocketGoesWithTheClassesLastWindow) {
     DestroyWindow(second);
     EXPECT_FALSE(std::filesystem::exists(socketPath));
     EXPECT_FALSE(ListeningSocketOf(kPeerClass));
+}
+
+// --- A folder another user made first ---------------------------------------
+
+std::vector<std::wstring>& LoggedLines() {
+    static std::vector<std::wstring> lines;
+    return lines;
+}
+
+void RecordLine(const std::wstring& text) { LoggedLines().push_back(text); }
+
+// Without a runtime folder the sockets' folder is in the temporary folder; when
+// that is every user's (TMPDIR=/tmp) another user may have made the folder's
+// name first. Requests then come through the user's own temporary folder, the
+// log says so, and the window answers them there.
+TEST(CopyDataTakenFolder, AFolderAnotherUserMadeFirstIsLoggedAndRequestsComeThroughTheUsersOwn) {
+    if (!test::SharedFolder::CanPlantForAnotherUser())
+        GTEST_SKIP() << "only the superuser can make files of another user";
+    const std::string name = "orvalen-windows-" + std::to_string(geteuid());
+    struct Case {
+        const char* name;
+        std::function<bool(const test::SharedFolder&, const std::filesystem::path& own)> plant;
+    };
+    const Case cases[] = {
+        {"another user's folder", [&](auto& f, auto&) { return f.Folder(name); }},
+        {"another user's link to a folder of the user's", [&](auto& f, auto& own) { return f.Link(name, own); }},
+        {"another user's file", [&](auto& f, auto&) { return f.File(name, ""); }},
+    };
+    test::ScopedEnvironment environment;
+    environment.Set("XDG_RUNTIME_DIR", "");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    platform::SetProgramLogWriter(&RecordLine);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoggedLines().clear();
+        test::SharedFolder shared;
+        ScratchFolder usersFolder;
+        ASSERT_TRUE(c.plant(shared, usersFolder.Path()));
+        test::ScopedEnvironment temporary;
+        temporary.Set("TMPDIR", shared.Path().string());
+        const std::filesystem::path own =
+            std::filesystem::path(platform::WideToNative(platform::PrivateTempFolder())) / name;
+
+        EXPECT_EQ(SocketFolder(), own);
+        shelltest::CurrentHandler() = [](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+            if (message != WM_COPYDATA)
+                return std::nullopt;
+            return static_cast<LRESULT>(reinterpret_cast<COPYDATASTRUCT*>(lParam)->cbData);
+        };
+        HWND window = shelltest::CreateTestWindow(kPeerClass);
+        ASSERT_NE(window, nullptr);
+        std::optional<std::filesystem::path> socket = ListeningSocketOf(kPeerClass);
+        ASSERT_TRUE(socket);
+        EXPECT_EQ(socket->parent_path(), own);
+        RawOutcome outcome =
+            SendWhilePumping([&] { return RawRequest(*socket, CopyDataHeader(window, 1, 5), "trace"); });
+        EXPECT_TRUE(outcome.replied);
+        EXPECT_EQ(outcome.reply.value, 5);
+        DestroyWindow(window);
+        shelltest::CurrentHandler() = nullptr;
+
+        ASSERT_EQ(LoggedLines().size(), 1u) << "said once, however often the folder is asked for";
+        EXPECT_NE(LoggedLines()[0].find(platform::NativeToWide((shared / name).string())), std::wstring::npos);
+        EXPECT_NE(LoggedLines()[0].find(platform::NativeToWide(own.string())), std::wstring::npos);
+        EXPECT_TRUE(std::filesystem::is_empty(usersFolder.Path())) << "nothing went through the link";
+    }
+    platform::SetProgramLogWriter(nullptr);
+}
+
+// A temporary folder so deep that no socket's name in it fits the system's
+// limit (108 bytes) is passed over the same way.
+TEST(CopyDataTakenFolder, AFolderTooDeepForSocketNamesIsLoggedAndTheUsersOwnServes) {
+    ScratchFolder root;
+    const std::filesystem::path deep = root.Path() / std::string(100, 'd');
+    std::filesystem::create_directories(deep);
+    test::ScopedEnvironment environment;
+    environment.Set("XDG_RUNTIME_DIR", "");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    environment.Set("TMPDIR", deep.string());
+    platform::SetProgramLogWriter(&RecordLine);
+    LoggedLines().clear();
+    const std::string name = "orvalen-windows-" + std::to_string(geteuid());
+    EXPECT_EQ(SocketFolder(), std::filesystem::path(platform::WideToNative(platform::PrivateTempFolder())) / name);
+    platform::SetProgramLogWriter(nullptr);
+    ASSERT_EQ(LoggedLines().size(), 1u);
+    EXPECT_NE(LoggedLines()[0].find(L"too deep"), std::wstring::npos) << platform::WideToUtf8(LoggedLines()[0]);
 }
 
 // --- Two processes -------------------------------------------------------

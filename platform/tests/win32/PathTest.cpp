@@ -1,11 +1,16 @@
 #include "platform/tests/win32/ScratchFolder.h"
 #include "platform/win32/windows.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +24,27 @@ std::wstring FullPath(const wchar_t* path) {
     return std::wstring(buffer, length);
 }
 
+// Puts the process's current folder back when the test ends: the scratch
+// folder a test moves into is gone then, and later tests of the process
+// (and the programs they start) need a current folder.
+class CurrentFolderKept {
+public:
+    CurrentFolderKept() : m_folder(std::filesystem::current_path()) {}
+    ~CurrentFolderKept() {
+        std::error_code ignored;
+        std::filesystem::current_path(m_folder, ignored);
+    }
+    CurrentFolderKept(const CurrentFolderKept&) = delete;
+    CurrentFolderKept& operator=(const CurrentFolderKept&) = delete;
+
+private:
+    std::filesystem::path m_folder;
+};
+
 }  // namespace
 
 TEST(Path, FullPathIsAbsoluteAndNormalisedByTheTextAlone) {
+    CurrentFolderKept kept;
     ScratchFolder folder;
     ASSERT_TRUE(SetCurrentDirectoryW(folder.Path().wstring().c_str()));
     std::wstring here = folder.Path().wstring();
@@ -74,20 +97,24 @@ TEST(Path, LongPathIsThePathItselfForAnExistingFile) {
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
-TEST(Path, TempPathIsTmpdirOrTmpWithATrailingSeparator) {
+TEST(Path, TempPathIsTmpdirElseTheUsersOwnFolderWithATrailingSeparator) {
+    ScratchFolder runtime;
+    test::ScopedEnvironment environment;
+    environment.Set("XDG_RUNTIME_DIR", runtime.Path().string());
+    const std::wstring own = platform::Utf8ToWide((runtime.Path() / "orvalen/").string());
     struct Case {
         const char* tmpdir;  // null: unset
-        const wchar_t* expected;
+        std::wstring expected;
     };
     const Case cases[] = {
         {"/var/scratch", L"/var/scratch/"},
         {"/var/scratch/", L"/var/scratch/"},
-        {"", L"/tmp/"},
-        {nullptr, L"/tmp/"},
+        {"", own},
+        {nullptr, own},
     };
     for (const Case& c : cases) {
         if (c.tmpdir != nullptr)
-            ::setenv("TMPDIR", c.tmpdir, 1);
+            environment.Set("TMPDIR", c.tmpdir);
         else
             ::unsetenv("TMPDIR");
         wchar_t buffer[MAX_PATH];
@@ -96,7 +123,79 @@ TEST(Path, TempPathIsTmpdirOrTmpWithATrailingSeparator) {
     }
 }
 
+// Without TMPDIR the temporary folder is the user's alone: never a folder
+// that others may enter, nor a link that could lead anywhere.
+TEST(Path, TheUsersOwnTemporaryFolderIsOneOnlyTheUserMayEnter) {
+    ScratchFolder root;
+    const std::filesystem::path runtime = root.Path() / "runtime";
+    const std::filesystem::path cache = root.Path() / "cache";
+    const std::filesystem::path home = root.Path() / "home";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::create_directories(home);
+    struct Case {
+        const char* name;
+        std::optional<std::string> runtime;  // XDG_RUNTIME_DIR; nothing: unset
+        std::optional<std::string> cache;    // XDG_CACHE_HOME; nothing: unset
+        std::function<void()> before;
+        std::filesystem::path expected;
+    };
+    const Case cases[] = {
+        {"in the runtime folder", runtime.string(), cache.string(), [] {}, runtime / "orvalen"},
+        {"in the cache without a runtime folder", std::nullopt, cache.string(), [] {}, cache / "orvalen"},
+        {"a relative runtime folder is none", "runtime", cache.string(), [] {}, cache / "orvalen"},
+        {"others may enter the runtime's", runtime.string(), cache.string(),
+         [&] {
+             std::filesystem::create_directory(runtime / "orvalen");
+             ::chmod((runtime / "orvalen").c_str(), 0755);
+         },
+         cache / "orvalen"},
+        {"a link at the runtime's", runtime.string(), cache.string(),
+         [&] {
+             std::filesystem::create_directories(home / "elsewhere");
+             ::chmod((home / "elsewhere").c_str(), 0700);
+             std::filesystem::create_directory_symlink(home / "elsewhere", runtime / "orvalen");
+         },
+         cache / "orvalen"},
+        {"in the home's cache, made when missing", std::nullopt, std::nullopt, [] {}, home / ".cache/orvalen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        for (const auto& folder : {runtime / "orvalen", cache, home / ".cache"})
+            std::filesystem::remove_all(folder, ignored);
+        c.before();
+        test::ScopedEnvironment environment;
+        environment.Set("HOME", home.string());
+        environment.Set("XDG_RUNTIME_DIR", c.runtime.value_or(""));
+        environment.Set("XDG_CACHE_HOME", c.cache.value_or(""));
+        if (!c.runtime)
+            ::unsetenv("XDG_RUNTIME_DIR");
+        if (!c.cache)
+            ::unsetenv("XDG_CACHE_HOME");
+        EXPECT_EQ(platform::PrivateTempFolder(), platform::Utf8ToWide(c.expected.string() + "/"));
+        struct stat info {};
+        ASSERT_EQ(::lstat(c.expected.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+    }
+    struct stat madeCache {};
+    ASSERT_EQ(::stat((home / ".cache").c_str(), &madeCache), 0);
+    EXPECT_EQ(madeCache.st_mode & 07777, 0700u);
+}
+
+TEST(Path, WithoutAFolderOfTheUsersOwnTheTemporaryFolderIsTmp) {
+    test::ScopedEnvironment environment;
+    environment.Set("HOME", "");
+    environment.Set("XDG_RUNTIME_DIR", "");
+    environment.Set("XDG_CACHE_HOME", "");
+    environment.Set("TMPDIR", "");
+    EXPECT_EQ(platform::PrivateTempFolder(), L"");
+    wchar_t buffer[MAX_PATH];
+    DWORD length = GetTempPathW(MAX_PATH, buffer);
+    EXPECT_EQ(std::wstring(buffer, length), L"/tmp/");
+}
+
 TEST(Path, CurrentDirectoryFollowsSetCurrentDirectory) {
+    CurrentFolderKept kept;
     ScratchFolder folder;
     std::wstring file = folder.MakeFile("plain.txt");
     ASSERT_TRUE(SetCurrentDirectoryW(folder.Path().wstring().c_str()));

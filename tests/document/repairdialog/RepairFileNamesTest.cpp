@@ -2,7 +2,9 @@
 // placeholder size.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 
 #include "document/repairdialog/DialogRepairJob.h"
 #include "document/repairdialog/RepairFileNames.h"
@@ -46,6 +48,23 @@ TEST_F(RepairFileNames, TemporaryPathIsDrawnAgainWhileTaken) {
     EXPECT_EQ(std::wstring(ChooseRepairTempPath((Folder() + L"run.ovtrace").c_str(), draw)),
               Folder() + L"run_00000003.ovtrace");
     EXPECT_EQ(draws.size(), 1u);
+}
+
+// The target is made new, empty, in the source's folder, under a number that
+// seeding rand with the start time does not give again.
+TEST_F(RepairFileNames, TheTargetIsMadeNewUnderANumberNotToBeGuessed) {
+    const std::wstring source = Folder() + L"run.ovtrace";
+    std::srand(7);
+    const std::wstring first = ChooseRepairTempPath(source.c_str()).GetString();
+    std::srand(7);
+    const std::wstring second = ChooseRepairTempPath(source.c_str()).GetString();
+    EXPECT_NE(first, second);
+    for (const std::wstring& made : {first, second}) {
+        EXPECT_EQ(made.rfind(Folder() + L"run_", 0), 0u);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(made)));
+        EXPECT_EQ(std::filesystem::file_size(made), 0u);
+    }
+    EXPECT_EQ(ChooseRepairTempPath((Folder() + L"missing/run.ovtrace").c_str()), CString());
 }
 
 TEST_F(RepairFileNames, BackupIsNumberedFromTwoWhileTaken) {

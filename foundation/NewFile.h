@@ -1,0 +1,22 @@
+// Files made new under a name nobody can guess, for what a program writes
+// beside other files before it takes its final name (a repair's target, an
+// export in the making). The file is made where its name is free, never
+// opened where something already stands: whoever put a file, a link or a
+// FIFO at a name first, it is neither written nor followed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/mfc/afx.h"
+
+// A number from the system's random source: not to be guessed from the
+// program's start time, as the C run time's rand is.
+std::uint32_t UnpredictableNumber();
+
+// Makes a new, empty file at nameFor(draw()), drawing again while the name is
+// taken, up to kMaxNameDraws times. Returns its path; empty, with the last
+// error, when none could be made.
+constexpr int kMaxNameDraws = 100;
+CString CreateNewFileNamed(const std::function<CString(std::uint32_t)>& nameFor,
+                           const std::function<std::uint32_t()>& draw = UnpredictableNumber);

@@ -1,0 +1,74 @@
+// A folder every user may write (mode 1777, as /tmp), for one test, and what
+// another user may have put at a name in it before the program comes. The
+// other user is uid 65534: the tests run as the superuser, who makes each
+// thing and hands it over (lchown). Without the superuser's rights nothing
+// can be another user's: a test then skips (CanPlantForAnotherUser).
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace test {
+
+constexpr uid_t kAnotherUser = 65534;
+
+class SharedFolder {
+public:
+    SharedFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvalen-shared-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr && ::chmod(pattern.c_str(), 01777) == 0)
+            m_path = pattern;
+    }
+    ~SharedFolder() {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    SharedFolder(const SharedFolder&) = delete;
+    SharedFolder& operator=(const SharedFolder&) = delete;
+
+    static bool CanPlantForAnotherUser() { return ::geteuid() == 0; }
+
+    const std::filesystem::path& Path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+    // What another user may have left at a name; each returns false when it
+    // could not be made.
+    bool Link(const std::string& name, const std::filesystem::path& target) const {
+        return ::symlink(target.c_str(), (m_path / name).c_str()) == 0 && HandOver(name);
+    }
+    bool File(const std::string& name, const std::string& text, mode_t mode = 0666) const {
+        std::ofstream(m_path / name, std::ios::binary) << text;
+        return ::chmod((m_path / name).c_str(), mode) == 0 && HandOver(name);
+    }
+    bool Fifo(const std::string& name) const { return ::mkfifo((m_path / name).c_str(), 0666) == 0 && HandOver(name); }
+    bool Folder(const std::string& name) const {
+        return ::mkdir((m_path / name).c_str(), 0777) == 0 && HandOver(name);
+    }
+    // A second name for a file of the user's: the file stays the user's.
+    bool HardLink(const std::string& name, const std::filesystem::path& target) const {
+        return ::link(target.c_str(), (m_path / name).c_str()) == 0;
+    }
+
+private:
+    bool HandOver(const std::string& name) const {
+        return ::lchown((m_path / name).c_str(), kAnotherUser, kAnotherUser) == 0;
+    }
+
+    std::filesystem::path m_path;
+};
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+}  // namespace test
