@@ -23,10 +23,10 @@
 #include <string>
 
 #include "import/CZrpImportFilter.h"
-#include "import/ReportWatchdog.h"
 #include "import/ThreadTimeLimit.h"
 #include "platform/win32/utf8.h"
 #include "tests/support/ReportFixtures.h"
+#include "tests/support/SqliteWatchdog.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ std::string BuildReport(const std::string& sql) {
         sqlite3_set_authorizer(database, AuthorizeBuild, nullptr);
         {
             const ThreadTimeLimit limit(kBuildTime);
-            const ReportWatchdog watchdog(database, [&] { return limit.Passed(); }, nullptr);
+            const test::SqliteWatchdog watchdog(database, [&] { return limit.Passed(); }, nullptr);
             sqlite3_exec(database, sql.c_str(), nullptr, nullptr, nullptr);  // as far as it goes
         }
         sqlite3_int64 size = 0;
