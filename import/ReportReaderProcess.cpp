@@ -142,36 +142,51 @@ bool ReportReaderProcess::Next(reader_records::Kind& kind, std::string_view& pay
         return false;
     unsigned char header[reader_records::kHeaderBytes];
     std::uint32_t length = 0;
-    m_buffer.resize(sizeof header);
-    if (!Fill(0, sizeof header, stop))
+    if (!Fill(reinterpret_cast<char*>(header), sizeof header, stop))
         return false;
-    std::memcpy(header, m_buffer.data(), sizeof header);
     if (!reader_records::ReadHeader(header, kind, length)) {
         Kill();
         m_end = End::kBadStream;
         return false;
     }
     // The length is bounded (ReadHeader) before anything is allocated for it.
-    m_buffer.resize(length);
-    if (!Fill(0, length, stop)) {
+    m_payload.resize(length);
+    if (!Fill(m_payload.data(), length, stop)) {
         if (m_end == End::kFinished)
             m_end = End::kBadStream;  // a record cut short
         return false;
     }
-    payload = m_buffer;
+    payload = m_payload;
     return true;
 }
 
-bool ReportReaderProcess::Fill(std::size_t offset, std::size_t count, const std::function<bool()>& stop) {
+bool ReportReaderProcess::Fill(char* bytes, std::size_t count, const std::function<bool()>& stop) {
     std::size_t done = 0;
     while (done < count) {
+        if (m_readAhead.size() > m_readAt) {
+            const std::size_t taken = std::min(count - done, m_readAhead.size() - m_readAt);
+            std::memcpy(bytes + done, m_readAhead.data() + m_readAt, taken);
+            m_readAt += taken;
+            done += taken;
+            continue;
+        }
         if (MustEnd(stop)) {
             Kill();
             return false;
         }
-        const ssize_t got = ::read(m_pipe, m_buffer.data() + offset + done, count - done);
+        // Small records come many to a read; a long one straight to its place.
+        const bool direct = count - done >= kReadAheadBytes;
+        if (!direct) {
+            m_readAhead.resize(kReadAheadBytes);
+            m_readAt = 0;
+        }
+        const ssize_t got = direct ? ::read(m_pipe, bytes + done, count - done)
+                                   : ::read(m_pipe, m_readAhead.data(), m_readAhead.size());
+        if (!direct)
+            m_readAhead.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
         if (got > 0) {
-            done += static_cast<std::size_t>(got);
+            if (direct)
+                done += static_cast<std::size_t>(got);
         } else if (got == 0) {
             // Its output closed: the reader is at its end. A reader that
             // does not exit then is ended as any other.
@@ -191,9 +206,10 @@ bool ReportReaderProcess::Fill(std::size_t offset, std::size_t count, const std:
                 m_end = End::kBadStream;
             return false;
         } else if (errno == EAGAIN) {
-            NotePeak();
             pollfd readable{m_pipe, POLLIN, 0};
-            ::poll(&readable, 1, static_cast<int>(kPollInterval.count()));
+            // A reader that says nothing for a while is at work: its memory is looked at.
+            if (::poll(&readable, 1, static_cast<int>(kPollInterval.count())) == 0)
+                NotePeak();
         } else if (errno != EINTR) {
             Kill();
             return false;

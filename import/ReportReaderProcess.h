@@ -80,8 +80,8 @@ public:
 
 private:
     // Implementation details follow.
-    // Fills count bytes of m_buffer from offset, waiting as Next says.
-    bool Fill(std::size_t offset, std::size_t count, const std::function<bool()>& stop);
+    // Fills count bytes from the reader's output, waiting as Next says.
+    bool Fill(char* bytes, std::size_t count, const std::function<bool()>& stop);
     // Notes the reader's peak resident memory so far.
     void NotePeak();
     // Whether stop answers true or the time on the clock is up (noted).
@@ -93,7 +93,11 @@ private:
     int m_pipe = -1;  // the read end, non-blocking
     std::chrono::steady_clock::time_point m_started;
     std::chrono::milliseconds m_wallLimit{std::chrono::hours(1)};
-    std::string m_buffer;  // the last record's payload
+    std::string m_payload;  // the last record's
+    // What was read of the output beyond the records taken, from m_readAt.
+    static constexpr std::size_t kReadAheadBytes = 64 * 1024;  // a pipe's worth
+    std::string m_readAhead;
+    std::size_t m_readAt = 0;
     End m_end = End::kRunning;
     bool m_outOfWallTime = false;
     int m_status = 0;  // waitpid's, once reaped

@@ -159,7 +159,7 @@ bool RecordWriter::Write(const SelectionRecord& record) {
 bool RecordWriter::Write(const RowRecord& record) {
     const NumberBytes entity = Encoded(static_cast<std::uint32_t>(record.entityId.size()));
     const NumberBytes metadata = Encoded(static_cast<std::uint32_t>(record.metadata.size()));
-    return WritePieces(Kind::kRow, {View(entity), record.entityId, View(metadata), record.metadata});
+    return WritePieces(Kind::kRow, {View(entity), record.entityId, View(metadata), record.metadata}, false);
 }
 
 bool RecordWriter::Write(const EndRecord& record) {
@@ -168,7 +168,7 @@ bool RecordWriter::Write(const EndRecord& record) {
     return WritePieces(Kind::kEnd, {View(code), View(peak)});
 }
 
-bool RecordWriter::WritePieces(Kind kind, std::initializer_list<std::string_view> pieces) {
+bool RecordWriter::WritePieces(Kind kind, std::initializer_list<std::string_view> pieces, bool flush) {
     std::size_t length = 0;
     for (const std::string_view piece : pieces)
         length += piece.size();
@@ -178,12 +178,25 @@ bool RecordWriter::WritePieces(Kind kind, std::initializer_list<std::string_view
         return false;
     const NumberBytes lengthBytes = Encoded(static_cast<std::uint32_t>(length));
     const char kindByte = static_cast<char>(kind);
-    std::vector<iovec> parts{{const_cast<char*>(&kindByte), 1},
+    if (kHeaderBytes + length + m_buffer.size() <= kBufferBytes) {
+        m_buffer += kindByte;
+        m_buffer += View(lengthBytes);
+        for (const std::string_view piece : pieces)
+            m_buffer += piece;
+        if (!flush && m_buffer.size() < kBufferBytes)
+            return true;
+        m_failed = !WriteAll(m_descriptor, {{m_buffer.data(), m_buffer.size()}});
+        m_buffer.clear();
+        return !m_failed;
+    }
+    std::vector<iovec> parts{{m_buffer.data(), m_buffer.size()},
+                             {const_cast<char*>(&kindByte), 1},
                              {const_cast<char*>(lengthBytes.data()), lengthBytes.size()}};
     for (const std::string_view piece : pieces)
         if (!piece.empty())
             parts.push_back({const_cast<char*>(piece.data()), piece.size()});
     m_failed = !WriteAll(m_descriptor, std::move(parts));
+    m_buffer.clear();
     return !m_failed;
 }
 

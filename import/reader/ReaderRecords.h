@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "import/reader/ReaderLimits.h"
@@ -80,6 +81,8 @@ bool Decode(std::string_view payload, RowRecord& record);
 bool Decode(std::string_view payload, EndRecord& record);
 
 // Writes records on a descriptor (blocking); false once a write failed.
+// Rows wait in a buffer of kBufferBytes, so that many small ones go out in
+// one write; every other record goes out at once with those before it.
 class RecordWriter {
 public:
     explicit RecordWriter(int descriptor) : m_descriptor(descriptor) {}
@@ -87,15 +90,19 @@ public:
     bool Write(const StepRecord& record);
     bool Write(const ErrorRecord& record);
     bool Write(const SelectionRecord& record);
-    // The texts go out from where they are, uncopied.
+    // A long row's texts go out from where they are, uncopied.
     bool Write(const RowRecord& record);
     bool Write(const EndRecord& record);
 
+    static constexpr std::size_t kBufferBytes = 64 * 1024;  // a pipe's worth
+
 private:
-    // The record of kind whose payload is the pieces one after another.
-    bool WritePieces(Kind kind, std::initializer_list<std::string_view> pieces);
+    // The record of kind whose payload is the pieces one after another;
+    // flush: out now, with the buffer.
+    bool WritePieces(Kind kind, std::initializer_list<std::string_view> pieces, bool flush = true);
 
     int m_descriptor;
+    std::string m_buffer;  // records not yet written
     bool m_failed = false;
 };
 
