@@ -158,7 +158,8 @@ private:
     void AddErrorWhereTheReaderIs(int code, std::wstring reason);
     // The open or read error as the message list keeps it (the first only).
     void AddError(int code, const CString& text, std::wstring reason);
-    // What the reader was doing, as a log line says it ("loading the report's schema").
+    // What the reader was doing, as a log line says it after "while"
+    // ("SQLite loaded the report's schema").
     std::wstring StepText() const;
     // Why the import stopped at its time limit, for the log.
     std::wstring TimeLimitText() const;
