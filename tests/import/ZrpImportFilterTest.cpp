@@ -589,16 +589,12 @@ protected:
     // line must say ("; after 0.02 s)" at its end).
     static std::string WithoutRefusalTimes(const std::string& text) {
         static const std::regex time("; after [0-9]+\\.[0-9]{2} s\\)$");
-        std::string lines;
         std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) {
-            const bool refusal = line.find(", test: error: ") != std::string::npos ||
-                                 line.find(", test: stopped before its end: ") != std::string::npos;
-            if (refusal)
+        for (std::string line; std::getline(in, line);)
+            if (line.find(", test: error: ") != std::string::npos ||
+                line.find(", test: stopped before its end: ") != std::string::npos)
                 EXPECT_TRUE(std::regex_search(line, time)) << "a refusal says when it came: " << line;
-            lines += std::regex_replace(line, time, ")") + "\n";
-        }
-        return lines;
+        return test::WithoutRefusalTimes(text);
     }
 
     std::set<std::filesystem::path> FolderEntries() const {
