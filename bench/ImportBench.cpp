@@ -149,6 +149,15 @@ sqlite3* OpenReadOnly(const std::string& path) {
     return database;
 }
 
+// A baseline of the report: every row of its four tables read.
+void ReadFourTables(const std::string& report) {
+    sqlite3* database = OpenReadOnly(report);
+    benchmark::DoNotOptimize(ReadAll(database, "SELECT * FROM reportitem") +
+                             ReadAll(database, "SELECT * FROM reportitem_data") +
+                             ReadAll(database, "SELECT * FROM entity") + ReadAll(database, "SELECT * FROM plotentity"));
+    sqlite3_close(database);
+}
+
 // The baseline of the plot rows: each row's metadata read and parsed.
 void ReadAndParseMetadata(const std::string& report) {
     sqlite3* database = OpenReadOnly(report);
@@ -497,14 +506,7 @@ void BM_RefusedShapes(benchmark::State& state) {
             flags = Import(report, document, L"10");
             std::filesystem::current_path(working);
         },
-        [&] {
-            sqlite3* database = OpenReadOnly(sound);
-            benchmark::DoNotOptimize(ReadAll(database, "SELECT * FROM reportitem") +
-                                     ReadAll(database, "SELECT * FROM reportitem_data") +
-                                     ReadAll(database, "SELECT * FROM entity") +
-                                     ReadAll(database, "SELECT * FROM plotentity"));
-            sqlite3_close(database);
-        });
+        [&] { ReadFourTables(sound); });
     state.counters["flags"] = flags;
 }
 BENCHMARK(BM_RefusedShapes)
@@ -529,15 +531,8 @@ void BM_SchemaShapes(benchmark::State& state) {
             test::RecordingReportDocument document;
             flags = Import(report, document, L"10", &readerMib);
         },
-        [&] {
-            // SQLite loads the whole schema for the first statement.
-            sqlite3* database = OpenReadOnly(report);
-            benchmark::DoNotOptimize(ReadAll(database, "SELECT * FROM reportitem") +
-                                     ReadAll(database, "SELECT * FROM reportitem_data") +
-                                     ReadAll(database, "SELECT * FROM entity") +
-                                     ReadAll(database, "SELECT * FROM plotentity"));
-            sqlite3_close(database);
-        });
+        // SQLite loads the whole schema for the first statement.
+        [&] { ReadFourTables(report); });
     state.counters["flags"] = flags;
     state.counters["reader_mib"] = readerMib;
 }

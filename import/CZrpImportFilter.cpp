@@ -205,56 +205,49 @@ bool CZrpImportFilter::BeginImport() {
 }
 
 bool CZrpImportFilter::TakeRecord(Kind kind, std::string_view payload, int& result) {
+    // A record of the kind read from the payload and handed to take; false
+    // when the payload holds no such record.
+    auto decoded = [payload](auto record, const auto& take) {
+        if (!reader_records::Decode(payload, record))
+            return false;
+        take(record);
+        return true;
+    };
     switch (kind) {
-    case Kind::kStep: {
-        reader_records::StepRecord step;
-        if (!reader_records::Decode(payload, step))
-            return false;
-        m_step = step.step;
-        m_stepTable = step.table;
-        return true;
-    }
-    case Kind::kError: {
-        reader_records::ErrorRecord error;
-        if (!reader_records::Decode(payload, error))
-            return false;
-        std::wstring reason = ReaderText(error.reason);
-        // SQLite's heap limit, as the reader met it.
-        if (error.code == SQLITE_NOMEM)
-            reason = L"reading it needs more than the " + std::to_wstring(report_reader::kHeapBytes >> 20) +
-                     L" MiB of memory its reader may give SQLite, while " + StepText();
-        if (error.open)
-            AddOpenError(error.code, std::move(reason));
-        else
-            AddReadError(std::string(error.table), error.code, std::move(reason));
-        return true;
-    }
-    case Kind::kSelection: {
-        reader_records::SelectionRecord selection;
-        if (!reader_records::Decode(payload, selection))
-            return false;
-        m_entityId = selection.entityId;
-        m_episodeSource = selection.episodeSource;
-        m_sourceIndexSuffix = selection.sourceIndexSuffix;
-        return true;
-    }
-    case Kind::kRow: {
-        reader_records::RowRecord row;
-        if (!reader_records::Decode(payload, row))
-            return false;
-        m_rowEntityId = row.entityId;
-        ++m_entityRows;
-        OnPlotEntityRow(row.metadata);
-        return true;
-    }
-    case Kind::kEnd: {
-        reader_records::EndRecord end;
-        if (!reader_records::Decode(payload, end))
-            return false;
-        result = end.code;
-        m_readerPeakBytes = std::uint64_t{end.peakKibibytes} << 10;
-        return true;
-    }
+    case Kind::kStep:
+        return decoded(reader_records::StepRecord(), [&](const reader_records::StepRecord& step) {
+            m_step = step.step;
+            m_stepTable = step.table;
+        });
+    case Kind::kError:
+        return decoded(reader_records::ErrorRecord(), [&](const reader_records::ErrorRecord& error) {
+            std::wstring reason = ReaderText(error.reason);
+            // SQLite's heap limit, as the reader met it.
+            if (error.code == SQLITE_NOMEM)
+                reason = L"reading it needs more than the " + std::to_wstring(report_reader::kHeapBytes >> 20) +
+                         L" MiB of memory its reader may give SQLite, while " + StepText();
+            if (error.open)
+                AddOpenError(error.code, std::move(reason));
+            else
+                AddReadError(std::string(error.table), error.code, std::move(reason));
+        });
+    case Kind::kSelection:
+        return decoded(reader_records::SelectionRecord(), [&](const reader_records::SelectionRecord& selection) {
+            m_entityId = selection.entityId;
+            m_episodeSource = selection.episodeSource;
+            m_sourceIndexSuffix = selection.sourceIndexSuffix;
+        });
+    case Kind::kRow:
+        return decoded(reader_records::RowRecord(), [&](const reader_records::RowRecord& row) {
+            m_rowEntityId = row.entityId;
+            ++m_entityRows;
+            OnPlotEntityRow(row.metadata);
+        });
+    case Kind::kEnd:
+        return decoded(reader_records::EndRecord(), [&](const reader_records::EndRecord& end) {
+            result = end.code;
+            m_readerPeakBytes = std::uint64_t{end.peakKibibytes} << 10;
+        });
     }
     return false;
 }

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +24,7 @@
 #include "app/CMainFrame.h"
 #include "app/COrvalenApp.h"
 #include "app/CopyDataRequest.h"
+#include "import/reader/ReportReader.h"
 #include "platform/user/sessionend.h"
 #include "platform/win32/build_slowdown.h"
 #include "platform/win32/utf16.h"
@@ -223,20 +223,12 @@ TEST(ReportImportRequest, ReportsThatOnceHeldTheSenderAreAnsweredWithTheirImport
 // The report's reader that program started, once it runs (its executable's
 // name, among the program's children); 0 when none came within the limit.
 pid_t AwaitReaderOf(pid_t program, std::chrono::milliseconds limit) {
-    const std::string name = "/orvalen-report-reader";
     for (const auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
-        for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
-            std::ifstream stat(entry.path() / "stat");
-            std::string line;
-            if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
-                continue;
-            std::istringstream rest(line.substr(line.rfind(')') + 1));
-            char state = 0;
-            pid_t parent = 0;
+        for (const pid_t child : test::ChildrenOf(program)) {
             std::error_code error;
-            const std::string executable = fs::read_symlink(entry.path() / "exe", error).string();
-            if (rest >> state >> parent && parent == program && !error && executable.ends_with(name))
-                return std::stoi(entry.path().filename().string());
+            const fs::path executable = fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
+            if (!error && executable.filename() == report_reader::kProgramFileName)
+                return child;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

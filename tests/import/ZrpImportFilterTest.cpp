@@ -42,6 +42,7 @@
 #include "tests/support/HeapPeak.h"
 #include "tests/support/ReportFixtures.h"
 #include "tests/support/ReportSchema.h"
+#include "tests/support/TestProcess.h"
 
 namespace zrp_import_filter_test {
 
@@ -1223,24 +1224,6 @@ TEST_F(ZrpTemplateRows, TheRowsReachTheDocumentAsOneRunOfEveryRowInOrder) {
     }
 }
 
-// The processes this one started that are still there (unreaped ones too).
-std::vector<pid_t> ChildProcesses() {
-    std::vector<pid_t> children;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
-            continue;
-        // "pid (name) state ppid ...": the name may hold anything but ends at the last ')'.
-        std::istringstream rest(line.substr(line.rfind(')') + 1));
-        char state = 0;
-        pid_t parent = 0;
-        if (rest >> state >> parent && parent == ::getpid())
-            children.push_back(std::stoi(entry.path().filename().string()));
-    }
-    return children;
-}
-
 // A stop request (the session's end) or its time limit ends an import where
 // it is, its reader with it: no flags of the report's, no reader left, and a
 // log line that says which ended it, where the reader was and when.
@@ -1277,7 +1260,7 @@ TEST_F(ZrpHostileImport, AStopOrItsTimeLimitEndsTheImportAndItsReaderAndTheLogSa
         EXPECT_EQ(filter.GetMessages().size(), c.stop ? 0u : 1u);
         EXPECT_TRUE(m_document.flags.empty());
         EXPECT_TRUE(m_document.templates.empty());
-        EXPECT_EQ(ChildProcesses(), std::vector<pid_t>{}) << "a reader outlived its import";
+        EXPECT_EQ(test::ChildrenOf(::getpid()), std::vector<pid_t>{}) << "a reader outlived its import";
         if (c.stop)
             EXPECT_EQ(asked, 2) << "asked again after it answered";
         const std::string text = log.Text();
@@ -1307,7 +1290,7 @@ TEST_F(ZrpHostileImport, AnExceptionFromTheDocumentEndsTheImportAndItsReader) {
     filter.SetTarget(nullptr, &document, nullptr);
     filter.SetReportItemId(L"10");
     EXPECT_THROW(filter.BeginImport(), std::runtime_error);
-    EXPECT_EQ(ChildProcesses(), std::vector<pid_t>{}) << "a reader outlived its import";
+    EXPECT_EQ(test::ChildrenOf(::getpid()), std::vector<pid_t>{}) << "a reader outlived its import";
 }
 
 // Results of distinct names make a group each in the document's flag list,
