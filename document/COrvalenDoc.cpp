@@ -8,6 +8,7 @@
 #include "foundation/PathHelpers.h"
 #include "foundation/TimeUnits.h"
 #include "platform/afxwin/winthread.h"
+#include "platform/user/sessionend.h"
 #include "platform/win32/file.h"
 #include "platform/win32/memorystatus.h"
 #include "resources/resource.h"
@@ -56,6 +57,7 @@ COrvalenDoc::COrvalenDoc() : m_deviceManager(GetTraceHandle(), m_deviceParams, t
 }
 
 COrvalenDoc::~COrvalenDoc() {
+    platform::ForgetUnsavedWork(this);
     DeleteAllGuiSignals();
     if (auto* box = dynamic_cast<ISignalToolBox*>(GetToolBox(kSignalsToolBox)); box && box->GetDocument() == this)
         box->UpdateList(true, true, false);
@@ -94,6 +96,10 @@ void COrvalenDoc::SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU) {
     const wchar_t* chosen = !m_convertedPath.empty() ? m_convertedPath.c_str() : (lpszPathName ? lpszPathName : L"");
     m_strPathName = io::NormalizePath(chosen).c_str();
     SetTitle(FindPathFileName(m_strPathName));
+    // A trace this program writes is saved as it closes; until then the
+    // session's end names it, should its deadline come first.
+    if (GetTraceHandle().IsOpen() && !GetTraceHandle().IsReadOnly())
+        platform::NoteUnsavedWork(this, m_strPathName.GetString());
     if (bAddToMRU && !m_deleteOnClose)
         if (CWinApp* app = AfxGetApp())
             app->AddToRecentFileList(m_strPathName);
@@ -130,6 +136,7 @@ bool COrvalenDoc::ConfirmReleaseDataSources() {
 void COrvalenDoc::OnCloseDocument() {
     // The record takes the views' settings: it is saved before they close.
     DM::StorageResult saved = SaveDocumentMetaData();
+    platform::ForgetUnsavedWork(this);
     const BOOL autoDelete = m_bAutoDelete;
     m_bAutoDelete = FALSE;
     CDocument::OnCloseDocument();

@@ -24,7 +24,9 @@ CString CommandLineText(int argc, char** argv) {
 int main(int argc, char** argv) {
     AfxSetProgramArguments(argc, argv);
     // Logging out, or closing the terminal, ends the program as a close
-    // would, without asking: what a close saves is saved.
+    // would, without asking: what a close saves is saved. SIGPIPE is ignored
+    // from here on, so a standard error piped to a reader that has gone
+    // neither ends the program nor holds up its end.
     platform::EndSessionOnSignals();
     CString commandLine = CommandLineText(argc, argv);
     return AfxWinMain(nullptr, nullptr, commandLine.GetBuffer(), SW_SHOWNORMAL);

@@ -1,6 +1,7 @@
 // CWnd's wrappers of the window functions, its default message handlers,
 // modal loops and command UI of child controls.
 #include "platform/afxwin/internal/state.h"
+#include "platform/controls/button.h"
 #include "platform/user/placement.h"
 
 #include <set>
@@ -489,12 +490,31 @@ int CWnd::RunModalLoop(DWORD dwFlags) {
     }
 }
 
+namespace {
+
+// Only a button that runs a command is disabled for want of a handler: a
+// check box, radio button or group box keeps its own state, and any other
+// child (a view, a list, a frame's client or dock bars) is no command at all.
+bool DisabledWithoutHandler(HWND child) {
+    if (!(::SendMessageW(child, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON))
+        return false;
+    switch (static_cast<DWORD>(::GetWindowLongPtrW(child, GWL_STYLE)) & BS_TYPEMASK) {
+    case BS_AUTOCHECKBOX:
+    case BS_AUTO3STATE:
+    case BS_AUTORADIOBUTTON:
+    case BS_GROUPBOX: return false;
+    default: return true;
+    }
+}
+
+}  // namespace
+
 void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
     CCmdUI state;
     for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
         state.m_pOther = FromHandle(child);
         state.m_nID = static_cast<UINT>(::GetDlgCtrlID(child));
-        state.DoUpdate(pTarget, bDisableIfNoHndler);
+        state.DoUpdate(pTarget, bDisableIfNoHndler && DisabledWithoutHandler(child));
     }
 }
 

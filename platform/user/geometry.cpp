@@ -59,6 +59,14 @@ void Restack(Window& w, HWND after) {
     list->insert(it == list->end() ? list->begin() : std::next(it), w.handle);
 }
 
+// A visible child moved, shrank or hid: its parent shows again where it no
+// longer is, and paints there (the rectangles in the parent's client).
+void InvalidateLeftBehind(HWND parent, const RECT& before, const RECT& after) {
+    const QRegion left = QRegion(ToQRect(before)) - QRegion(ToQRect(after));
+    if (!left.isEmpty())
+        InvalidateClient(parent, &left, true);
+}
+
 // What SetWindowPos does, on the window's own thread.
 BOOL PlaceWindow(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
     WindowPtr w = FindOrFail(hwnd);
@@ -67,11 +75,13 @@ BOOL PlaceWindow(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags
     RECT oldRect{};
     RECT oldClient{};
     bool visible = false;
+    HWND parent = nullptr;  // of a child window
     {
         Guard guard(Reg().lock);
         oldRect = w->rect;
         oldClient = w->client;
         visible = (w->style & WS_VISIBLE) != 0;
+        parent = w->IsChild() ? w->parent : nullptr;
     }
     WINDOWPOS wp{hwnd, after, x, y, cx, cy, flags};
     if (wp.flags & SWP_NOMOVE) {
@@ -170,6 +180,8 @@ BOOL PlaceWindow(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags
                 InvalidateClient(hwnd, &exposed, true);
             }
         }
+        if (parent && visible && (hiding || moved || sized))
+            InvalidateLeftBehind(parent, oldRect, hiding ? RECT{} : newRect);
     }
     SyncWidget(hwnd);
 

@@ -280,8 +280,8 @@ void ShowSystemMenu(HWND hwnd, HWND target, POINT at, int position, bool fromKey
 
 wchar_t Folded(wchar_t c) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))); }
 
-// The bar item Left or Right moves on to from `index`: the next one that
-// opens a pop-up, round the bar's ends; -1 when there is none.
+}  // namespace
+
 int NeighbourPopup(HMENU bar, int index, int direction) {
     int count = GetMenuItemCount(bar);
     for (int step = 1; step < count; ++step) {
@@ -292,7 +292,60 @@ int NeighbourPopup(HMENU bar, int index, int direction) {
     return -1;
 }
 
-}  // namespace
+int BarItemOfMnemonic(HMENU bar, wchar_t key) {
+    std::vector<BarItem> items = ItemsOf(bar);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        int at = -1;
+        std::wstring shown = ShownMenuText(items[i].text, &at);
+        if (at >= 0 && Folded(shown[static_cast<std::size_t>(at)]) == Folded(key))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool IsChildControlOfBar(HMENU bar, int index) { return ChildOfItem(bar, index) != nullptr; }
+
+BarChoice TrackBarItemInLoop(HWND hwnd, HMENU bar, int index, bool fromKeyboard) {
+    BarChoice choice;
+    // Left and Right in an open pop-up go on to its neighbours on the bar,
+    // which show as opened from the keyboard.
+    for (int move = 0;; index = NeighbourPopup(bar, index, move), fromKeyboard = true) {
+        if (index < 0 || !IsWindow(hwnd) || GetMenu(hwnd) != bar)
+            break;
+        HMENU popup = GetSubMenu(bar, index);
+        choice.child = ChildOfItem(bar, index);
+        UINT state = GetMenuState(bar, static_cast<UINT>(index), MF_BYPOSITION);
+        SetMenuBarHighlight(hwnd, index);
+        if (popup) {
+            if (choice.child)
+                UpdateSystemMenu(choice.child, popup);
+            choice.command = RunPopup(
+                platform::PopupMenuRequest{popup, hwnd, BelowItem(hwnd, bar, index), 0, true, choice.child != nullptr,
+                                           fromKeyboard},
+                index, &move);
+        } else if (!(state & (MF_GRAYED | MF_DISABLED))) {
+            move = 0;
+            choice.command = GetMenuItemID(bar, index);
+            SendMessageW(hwnd, WM_MENUSELECT, MAKEWPARAM(choice.command, state & 0xFFFF), reinterpret_cast<LPARAM>(bar));
+        }
+        if (choice.command || move == 0)
+            break;
+    }
+    return choice;
+}
+
+void EndMenuBarLoop(HWND hwnd, const BarChoice& choice) {
+    if (!IsWindow(hwnd))
+        return;
+    SetMenuBarHighlight(hwnd, -1);
+    SendMessageW(hwnd, WM_EXITMENULOOP, FALSE, 0);
+    if (!choice.command)
+        return;
+    if (choice.child)
+        PostMessageW(choice.child, WM_SYSCOMMAND, choice.command, 0);
+    else
+        PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(choice.command, 0), 0);
+}
 
 void TrackMenuBarItem(HWND hwnd, int index, bool fromKeyboard) {
     HMENU bar = GetMenu(hwnd);
@@ -300,42 +353,7 @@ void TrackMenuBarItem(HWND hwnd, int index, bool fromKeyboard) {
         return;
     SendMessageW(hwnd, WM_ENTERMENULOOP, FALSE, 0);
     SendMessageW(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
-    UINT command = 0;
-    HWND child = nullptr;
-    // Left and Right in an open pop-up go on to its neighbours on the bar,
-    // which show as opened from the keyboard.
-    for (int move = 0;; index = NeighbourPopup(bar, index, move), fromKeyboard = true) {
-        if (index < 0 || !IsWindow(hwnd) || GetMenu(hwnd) != bar)
-            break;
-        HMENU popup = GetSubMenu(bar, index);
-        child = ChildOfItem(bar, index);
-        UINT state = GetMenuState(bar, static_cast<UINT>(index), MF_BYPOSITION);
-        SetMenuBarHighlight(hwnd, index);
-        if (popup) {
-            if (child)
-                UpdateSystemMenu(child, popup);
-            command = RunPopup(
-                platform::PopupMenuRequest{popup, hwnd, BelowItem(hwnd, bar, index), 0, true, child != nullptr,
-                                           fromKeyboard},
-                index, &move);
-        } else if (!(state & (MF_GRAYED | MF_DISABLED))) {
-            move = 0;
-            command = GetMenuItemID(bar, index);
-            SendMessageW(hwnd, WM_MENUSELECT, MAKEWPARAM(command, state & 0xFFFF), reinterpret_cast<LPARAM>(bar));
-        }
-        if (command || move == 0)
-            break;
-    }
-    if (!IsWindow(hwnd))
-        return;
-    SetMenuBarHighlight(hwnd, -1);
-    SendMessageW(hwnd, WM_EXITMENULOOP, FALSE, 0);
-    if (!command)
-        return;
-    if (child)
-        PostMessageW(child, WM_SYSCOMMAND, command, 0);
-    else
-        PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    EndMenuBarLoop(hwnd, TrackBarItemInLoop(hwnd, bar, index, fromKeyboard));
 }
 
 void KeyMenu(HWND hwnd, wchar_t key) {
@@ -351,17 +369,12 @@ void KeyMenu(HWND hwnd, wchar_t key) {
     if (!bar)
         return;
     if (key == 0) {
-        TrackMenuBarItem(hwnd, 0, true);
+        EnterMenuBarFromKeyboard(hwnd);
         return;
     }
-    std::vector<BarItem> items = ItemsOf(bar);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        int at = -1;
-        std::wstring shown = ShownMenuText(items[i].text, &at);
-        if (at >= 0 && Folded(shown[static_cast<std::size_t>(at)]) == Folded(key)) {
-            TrackMenuBarItem(hwnd, static_cast<int>(i), true);
-            return;
-        }
+    if (int item = BarItemOfMnemonic(bar, key); item >= 0) {
+        TrackMenuBarItem(hwnd, item, true);
+        return;
     }
     // No item has the mnemonic: the window may name one.
     LRESULT answer = SendMessageW(hwnd, WM_MENUCHAR, MAKEWPARAM(key, 0), reinterpret_cast<LPARAM>(bar));

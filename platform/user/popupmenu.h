@@ -62,9 +62,10 @@ struct PopupMenuRequest {
     UINT flags;        // TPM_*
     bool fromMenuBar;  // opened from the window's menu bar
     bool systemMenu;   // a system menu: its commands go as WM_SYSCOMMAND
-    // Opened from the keyboard (a mnemonic, F10, Alt+Space, Left or Right
-    // along the bar): it shows with its first item selected, so that Return
-    // chooses it and the arrows go on from there.
+    // Opened from the keyboard (a mnemonic, Return or Down on the bar that
+    // F10 or Alt entered, Alt+Space, Left or Right along the bar): it shows
+    // with its first item selected, so that Return chooses it and the arrows
+    // go on from there.
     bool fromKeyboard;
 };
 

@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QStyle>
 #include <QWidgetAction>
 
 #include <algorithm>
@@ -246,14 +245,13 @@ void PopupWidget::keyPressEvent(QKeyEvent* event) {
 
 void PopupWidget::showEvent(QShowEvent* event) {
     QMenu::showEvent(event);
-    if (!std::exchange(selectFirst_, false))
+    if (!std::exchange(selectFirst_, false) || activeAction())
         return;
-    const bool disabledToo = style()->styleHint(QStyle::SH_Menu_AllowActiveAndDisabled, nullptr, this) != 0;
-    for (QAction* action : actions())
-        if (action->isVisible() && !action->isSeparator() && (action->isEnabled() || disabledToo)) {
-            setActiveAction(action);
-            return;
-        }
+    // Down with nothing selected selects the first item as a key does: a
+    // sub-menu item is only highlighted, and opens on Right or Return, so
+    // that the keys stay in this menu until then.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QMenu::keyPressEvent(&down);
 }
 
 // A key no item's mnemonic matches: the owner may name an item (WM_MENUCHAR).

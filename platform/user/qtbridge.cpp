@@ -22,6 +22,10 @@ namespace {
 
 std::atomic<UINT> g_systemDpi{96};
 
+// A call of Qt's loop that takes the sent messages is on its way: one takes
+// all that arrived before it runs.
+std::atomic<bool> g_sentMessagesCall{false};
+
 // The layer draws in the screen's own pixels and tells the program the
 // screen's resolution, as Windows does for a program aware of it; Qt's
 // scaling of every window to the resolution would blur what the layer drew.
@@ -51,6 +55,7 @@ bool EnsureGui() {
         static char name[] = "orvalen";
         static char* argv[] = {name, nullptr};
         MakeApplicationInScreenPixels(argc, argv);  // lives as long as the process
+        CurrentThread().queue->dispatcher.store(QAbstractEventDispatcher::instance(QThread::currentThread()));
         QApplication::setQuitOnLastWindowClosed(false);
         WatchDesktopStyle();
         WatchInputElsewhere();
@@ -68,6 +73,19 @@ bool IsOffscreen() {
 }
 
 void ProcessQtEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TakeSentMessagesInQtLoops(MessageQueue& queue) {
+    if (!queue.dispatcher.load() || g_sentMessagesCall.exchange(true))
+        return;
+    // The application lives on the thread whose queue has the dispatcher.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            g_sentMessagesCall = false;
+            ReceiveSentMessages();
+        },
+        Qt::QueuedConnection);
+}
 
 void WaitInQtEventLoop(MessageQueue& queue, std::uint64_t observedChanges,
                        std::optional<Clock::time_point> deadline) {

@@ -72,6 +72,7 @@ LRESULT SendToOtherThread(const std::shared_ptr<MessageQueue>& target, std::shar
         target->sent.push_back(message);
     }
     target->Wake();
+    TakeSentMessagesInQtLoops(*target);
     for (;;) {
         ReceiveSentMessages();
         std::unique_lock<std::mutex> lock(me->mutex);

@@ -15,10 +15,16 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -33,8 +39,24 @@ constexpr int kSessionEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 // milliseconds, and a report import stops within moments.
 constexpr std::chrono::seconds kWindowsDeadline{4 * kBuildSlowdown};
 
+// How long the end waits for a step that takes moments (a line to standard
+// error, the sockets' removal, the log's lines) before it goes on without
+// it: standard error may be a pipe nobody reads, and a thread that does not
+// answer may hold a lock the step needs.
+constexpr std::chrono::milliseconds kStepLimit{250 * kBuildSlowdown};
+
 std::atomic<bool> g_ending{false};
+std::atomic<bool> g_processEnding{false};  // a thread of the end's is ending the process
 int g_signalPipe[2] = {-1, -1};  // the handler writes, the watching thread reads
+
+// What the windows save as they close, by key; guarded by g_unsavedLock,
+// which is held for nothing but the map itself.
+std::mutex g_unsavedLock;
+std::map<const void*, std::wstring>& Unsaved() {
+    static auto* unsaved = new std::map<const void*, std::wstring>();  // lives to the end
+    return *unsaved;
+}
+std::atomic<void (*)(const std::wstring&)> g_lostWorkReporter{nullptr};
 
 // Async-signal-safe: one byte into the pipe, errno as it was.
 void OnSessionEndSignal(int signal) {
@@ -49,27 +71,83 @@ std::vector<HWND> TopLevelWindows() {
     return user::Reg().topLevels;
 }
 
+// Runs the step on a thread of its own and waits for it up to kStepLimit;
+// a step not done by then goes on until the process ends, and one that
+// throws is left out.
+void RunWithinStepLimit(std::function<void()> step) {
+    struct Done {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool done = false;
+    };
+    auto done = std::make_shared<Done>();
+    try {
+        std::thread([done, step = std::move(step)] {
+            try {
+                step();
+            } catch (...) {
+            }
+            {
+                std::lock_guard<std::mutex> hold(done->lock);
+                done->done = true;
+            }
+            done->changed.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return;  // no thread to spare: the step is left out
+    }
+    std::unique_lock<std::mutex> hold(done->lock);
+    done->changed.wait_for(hold, kStepLimit, [&] { return done->done; });
+}
+
+// A line on standard error, written without stdio (a thread that does not
+// answer may hold a stream's lock) and waited for only so long: standard
+// error may be a pipe that is full, or whose reader has gone.
+void Say(std::string line) {
+    RunWithinStepLimit([line = std::move(line)] { (void)!::write(STDERR_FILENO, line.data(), line.size()); });
+}
+
 // The sockets through which other programs reach the windows go, then the
 // process. The windows' thread and the deadline may both come here: the
-// second waits for the first to end the process.
+// second gives the first the time its step may take, then ends the process
+// itself.
 [[noreturn]] void EndProcess() {
-    static std::atomic<bool> ending{false};
-    if (ending.exchange(true))
-        for (;;)
-            ::pause();
+    if (g_processEnding.exchange(true)) {
+        std::this_thread::sleep_for(2 * kStepLimit);
+        ::_exit(0);
+    }
     if (const auto hook = user::ForeignHooks().processEnding)
-        hook();
+        RunWithinStepLimit(hook);
     ::_exit(0);
 }
 
 // Every window hears of the end on its own thread; then the process ends.
 [[noreturn]] void CloseWindows(int signal) {
-    std::fprintf(stderr, "signal %d: the session ends\n", signal);
+    Say("signal " + std::to_string(signal) + ": the session ends\n");
     for (HWND top : TopLevelWindows())
         if (IsWindow(top))
             SendMessageW(top, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-    std::fflush(nullptr);
+    RunWithinStepLimit([] { std::fflush(nullptr); });
     EndProcess();
+}
+
+// The deadline came before the windows closed: what they had not saved is
+// named, each through the program's reporter, and counted on standard error.
+void ReportLostWork() {
+    std::vector<std::wstring> lost;
+    {
+        std::lock_guard<std::mutex> hold(g_unsavedLock);
+        for (const auto& [key, name] : Unsaved())
+            lost.push_back(name);
+    }
+    if (const auto report = g_lostWorkReporter.load(); report && !lost.empty())
+        RunWithinStepLimit([report, lost] {
+            for (const std::wstring& name : lost)
+                report(name);
+        });
+    Say("the session ends: the windows did not close in time, the process ends without them; " +
+        std::to_string(lost.size()) + (lost.size() == 1 ? " document's" : " documents'") +
+        " changes not saved\n");
 }
 
 // The windows are told on a thread of their own, so that one whose thread
@@ -78,10 +156,8 @@ std::vector<HWND> TopLevelWindows() {
     g_ending = true;
     std::thread(CloseWindows, signal).detach();
     std::this_thread::sleep_for(kWindowsDeadline);
-    // Written without stdio: a thread that does not answer may hold a stream's lock.
-    static constexpr char kLate[] =
-        "the session ends: the windows did not close in time, the process ends without them\n";
-    (void)!::write(STDERR_FILENO, kLate, sizeof kLate - 1);
+    if (!g_processEnding)
+        ReportLostWork();
     EndProcess();
 }
 
@@ -101,6 +177,10 @@ void WatchSignals() {
 void EndSessionOnSignals() {
     static std::once_flag once;
     std::call_once(once, [] {
+        // A write to a pipe whose reader has gone (standard error piped into a
+        // closed terminal's tee) fails with EPIPE instead of ending the
+        // process before it saves.
+        ::signal(SIGPIPE, SIG_IGN);
         if (::pipe2(g_signalPipe, O_CLOEXEC) != 0)
             return;
         std::thread(WatchSignals).detach();
@@ -114,5 +194,17 @@ void EndSessionOnSignals() {
 }
 
 bool SessionIsEnding() { return g_ending; }
+
+void NoteUnsavedWork(const void* key, const std::wstring& name) {
+    std::lock_guard<std::mutex> hold(g_unsavedLock);
+    Unsaved()[key] = name;
+}
+
+void ForgetUnsavedWork(const void* key) {
+    std::lock_guard<std::mutex> hold(g_unsavedLock);
+    Unsaved().erase(key);
+}
+
+void SetLostWorkReporter(void (*report)(const std::wstring& name)) { g_lostWorkReporter = report; }
 
 }  // namespace platform

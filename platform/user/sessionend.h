@@ -8,10 +8,14 @@
 // then the process ends with exit code 0 without destroying its windows, as
 // Windows ends it; the sockets through which other programs reach its windows
 // go with it. A window whose thread has not answered within a few seconds
-// (it may be in a call that does not return) is not waited for.
+// (it may be in a call that does not return) is not waited for; what it had
+// not saved is named then. Where standard error goes (a pipe nobody reads,
+// or whose reader has gone) never holds the end up.
 #pragma once
 
 #include "platform/user/handles.h"
+
+#include <string>
 
 constexpr LPARAM ENDSESSION_CLOSEAPP = 0x00000001;
 constexpr LPARAM ENDSESSION_CRITICAL = 0x40000000;
@@ -20,10 +24,23 @@ constexpr LPARAM ENDSESSION_LOGOFF = static_cast<LPARAM>(0x80000000u);
 namespace platform {
 
 // Starts watching for the three signals (their earlier handlers are
-// replaced); later calls do nothing. The program calls it at its start.
+// replaced) and ignores SIGPIPE, so that a write to a pipe whose reader has
+// gone fails with EPIPE instead of ending the process unsaved; later calls do
+// nothing. The program calls it at its start.
 void EndSessionOnSignals();
 
 // Whether the session is ending: nothing may wait for a person any more.
 bool SessionIsEnding();
+
+// Work that the windows save as they close (an open document's changes),
+// named while it is unsaved: should the deadline end the process first, each
+// name still noted goes to the lost-work reporter, and standard error says
+// how many. The key tells the entries apart (the document's address); a
+// second note under a key renames it. Any thread.
+void NoteUnsavedWork(const void* key, const std::wstring& name);
+void ForgetUnsavedWork(const void* key);
+// The program's reporter (its log), called on a thread of the end's, once for
+// each name, and waited for only a moment. Null: none.
+void SetLostWorkReporter(void (*report)(const std::wstring& name));
 
 }  // namespace platform

@@ -63,6 +63,29 @@ private:
     posix_spawn_file_actions_t m_actions;
 };
 
+// posix_spawn's attributes: the program started has SIGPIPE as a program
+// expects it (this one ignores it, and an ignored signal stays ignored
+// across exec), so that a writer in its pipes ends when the reader goes.
+class SpawnAttributes {
+public:
+    SpawnAttributes() {
+        posix_spawnattr_init(&m_attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&m_attributes, &defaults);
+        posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&m_attributes); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+    const posix_spawnattr_t* Get() const { return &m_attributes; }
+
+private:
+    posix_spawnattr_t m_attributes;
+};
+
 }  // namespace
 
 namespace platform {
@@ -80,8 +103,9 @@ HANDLE StartProcess(const std::string& program, const std::vector<std::string>& 
         posix_spawn_file_actions_addchdir_np(actions.Get(), directory.c_str());
     posix_spawn_file_actions_addclosefrom_np(actions.Get(), STDERR_FILENO + 1);
 
+    SpawnAttributes attributes;
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, program.c_str(), actions.Get(), nullptr, args.data(), environ);
+    int rc = posix_spawnp(&pid, program.c_str(), actions.Get(), attributes.Get(), args.data(), environ);
     if (rc != 0) {
         SetLastError(Win32ErrorFromErrnoForPath(rc, program.c_str()));
         return nullptr;

@@ -18,7 +18,8 @@ namespace platform {
 
 // Starts program (a path, or a name looked up in $PATH) with the arguments
 // argv (argv[0] included) in folder directory (empty: the current one), its
-// standard input on /dev/null and no other descriptor of ours inherited. The
+// standard input on /dev/null, no other descriptor of ours inherited and
+// SIGPIPE at its default (whatever this process does with it). The
 // child is reaped in the background; the returned process handle (close it
 // with CloseHandle) is signalled when it has ended. Null with the last error
 // set (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ...) when it cannot start.

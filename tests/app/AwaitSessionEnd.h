@@ -1,12 +1,15 @@
 // The two sides of a session-end test: the program, in a process of its own,
 // which after its signal goes on with its message loop, through which the
 // session's end comes and ends the process; and the test, which waits for
-// that process to end so.
+// that process to end so and looks at what it left: its trace's record and
+// its window socket, in a folder the two share.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -14,10 +17,18 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/CMainFrame.h"
+#include "document/DocumentRecord.h"
+#include "foundation/XmlString.h"
+#include "platform/shell/window_socket.h"
+#include "storage/trace/Trace.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/support/TestProcess.h"
 
 namespace app_test {
+
+// The folder of the window sockets that the test gives its program.
+constexpr const char* kSessionEndSocketFolderVariable = "ORVALEN_SESSION_END_RUNTIME";
 
 // The program's side: a program still running after a minute ends with exitCode.
 
@@ -28,6 +39,37 @@ namespace app_test {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ::_exit(exitCode);
+}
+
+// The program's side: its window socket where the test looks for it.
+inline void UseTestsSocketFolder() {
+    if (const char* folder = std::getenv(kSessionEndSocketFolderVariable))
+        ::setenv("XDG_RUNTIME_DIR", folder, 1);
+}
+
+// The test's side: the entry of the program's environment that shares the
+// test's socket folder with it.
+inline std::string SocketFolderEntry() {
+    const char* folder = std::getenv("XDG_RUNTIME_DIR");
+    return std::string(kSessionEndSocketFolderVariable) + "=" + (folder ? folder : "");
+}
+
+// The test's side: the program's window socket, which the end removes.
+inline std::filesystem::path SocketOf(pid_t program) {
+    return platform::shell::SocketFolder().value_or(std::filesystem::path()) /
+           platform::shell::SocketName(CMainFrame::kWindowClassName, program);
+}
+
+// The test's side: the document record the trace holds; empty when it does
+// not open.
+inline std::string SavedDocumentRecord(const std::filesystem::path& trace) {
+    DM::Trace stored;
+    if (stored.Open(trace.wstring().c_str(), false, true) != DM::StorageResult::Ok)
+        return {};
+    DM::XmlString reader(false);
+    if (stored.GetMetaData().ReadDocument(doc::DocumentRecord::kMetaDataKey, reader) != DM::StorageResult::Ok)
+        return {};
+    return reader.GetText();
 }
 
 // The test's side: the program ends within two minutes, of itself with exit

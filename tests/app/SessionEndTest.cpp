@@ -2,7 +2,8 @@
 // closes, SIGINT on Ctrl+C. The program saves what closing its documents
 // saves (a flag just placed) and what closing its main window saves (the
 // window maximised, a box hidden), asks nothing, leaves no socket behind and
-// ends.
+// ends, wherever its standard error goes. Should its deadline end it first,
+// the log names the trace whose changes were not saved.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -10,22 +11,22 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "app/CMainFrame.h"
 #include "document/COrvalenDoc.h"
-#include "document/DocumentRecord.h"
-#include "foundation/XmlString.h"
 #include "platform/shell/window_socket.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/sessionend.h"
 #include "platform/win32/registry_folder.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
-#include "storage/trace/Trace.h"
 #include "tests/app/AwaitSessionEnd.h"
 #include "tests/app/ScriptedProgram.h"
 #include "tests/support/PumpMessages.h"
@@ -46,6 +47,10 @@ constexpr const char* kSignalVariable = "ORVALEN_SESSION_END_SIGNAL";
 constexpr const char* kBoxesVariable = "ORVALEN_SESSION_END_BOXES";
 // The folder of its settings, read here once it has ended.
 constexpr const char* kRegistryVariable = "ORVALEN_SESSION_END_REGISTRY";
+// Where its standard output and error go when the signal comes: "closed", a
+// pipe whose reader has gone; "full", a full pipe nobody reads; else where
+// they went.
+constexpr const char* kOutputVariable = "ORVALEN_SESSION_END_OUTPUT";
 
 constexpr wchar_t kFlagName[] = L"Placed before the logout";
 // The flags the busy program saves, numbered from 1.
@@ -54,16 +59,6 @@ constexpr wchar_t kSavedFlagPrefix[] = L"Saved ";
 // Exit codes of the program's process when the session does not end it.
 constexpr int kNoSocket = 2;
 constexpr int kNotEnded = 3;
-
-std::string DocumentRecordOf(const fs::path& trace) {
-    DM::Trace stored;
-    if (stored.Open(trace.wstring().c_str(), false, true) != DM::StorageResult::Ok)
-        return {};
-    DM::XmlString reader(false);
-    if (stored.GetMetaData().ReadDocument(doc::DocumentRecord::kMetaDataKey, reader) != DM::StorageResult::Ok)
-        return {};
-    return reader.GetText();
-}
 
 // What the program saved in its settings folder: the main window's
 // placement (its show command; 0 without one) and whether the saved layout
@@ -101,6 +96,60 @@ SavedFrame ReadSavedFrame(const fs::path& registry, int box) {
     return saved;
 }
 
+// A small trace: a source of two numeric signals.
+bool MakeTrace(const fs::path& trace) {
+    tools::TraceGeneratorOptions options;
+    options.sources = 1;
+    options.numericSignals = 2;
+    options.samplesPerSignal = 200;
+    return tools::GenerateTrace(trace.wstring(), options) == DM::StorageResult::Ok;
+}
+
+// The log the program of a test wrote into the folder (its temporary folder).
+std::string LogIn(const fs::path& folder) {
+    std::ifstream file(folder / "Orvalen_viewer.log", std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+constexpr char kLostChangesLine[] = "The session ended before \"";
+
+// The program of a session-end test in a process of its own, with its
+// trace, its signal and the folders it shares with the test: its temporary
+// folder (the log) and its window socket's; further NAME=VALUE entries after.
+pid_t StartProgram(const std::string& filter, const fs::path& trace, int signal, const fs::path& folder,
+                   std::vector<std::string> more = {}) {
+    more.push_back(std::string(kTraceVariable) + "=" + trace.string());
+    if (signal != 0)
+        more.push_back(std::string(kSignalVariable) + "=" + std::to_string(signal));
+    more.push_back("TMPDIR=" + folder.string());
+    more.push_back(app_test::SocketFolderEntry());
+    return test::StartTestProcess(filter, more);
+}
+
+// The program's side: standard output and error as the variable says.
+void SendOutputWhereAsked() {
+    const char* where = std::getenv(kOutputVariable);
+    if (where == nullptr)
+        return;
+    int pipe[2] = {-1, -1};
+    if (::pipe(pipe) != 0)
+        ::_exit(1);
+    if (std::string(where) == "closed") {
+        ::close(pipe[0]);
+    } else {
+        // Filled up to the last byte; the reader's end stays open, unread.
+        ::fcntl(pipe[1], F_SETFL, O_NONBLOCK);
+        const char block[4096] = {};
+        while (::write(pipe[1], block, sizeof block) > 0 || ::write(pipe[1], block, 1) > 0) {
+        }
+        ::fcntl(pipe[1], F_SETFL, 0);
+    }
+    std::fflush(nullptr);
+    ::dup2(pipe[1], STDOUT_FILENO);
+    ::dup2(pipe[1], STDERR_FILENO);
+    ::close(pipe[1]);
+}
+
 TEST(SessionEnd, EachSignalOfItSavesTheDocumentsWithoutAskingAndEndsTheProgramWithoutItsSocket) {
     std::string pattern = (fs::temp_directory_path() / "orvalen-session-XXXXXX").string();
     const fs::path folder = ::mkdtemp(pattern.data());
@@ -109,33 +158,54 @@ TEST(SessionEnd, EachSignalOfItSavesTheDocumentsWithoutAskingAndEndsTheProgramWi
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE("signal " + std::to_string(signal));
         const fs::path trace = folder / ("session" + std::to_string(signal) + ".ovtrace");
-        tools::TraceGeneratorOptions options;
-        options.sources = 1;
-        options.numericSignals = 2;
-        options.samplesPerSignal = 200;
-        ASSERT_EQ(tools::GenerateTrace(trace.wstring(), options), DM::StorageResult::Ok);
-        ASSERT_EQ(DocumentRecordOf(trace).find(platform::WideToUtf8(kFlagName)), std::string::npos);
+        ASSERT_TRUE(MakeTrace(trace));
+        ASSERT_EQ(app_test::SavedDocumentRecord(trace).find(platform::WideToUtf8(kFlagName)), std::string::npos);
         const fs::path boxes = folder / ("boxes" + std::to_string(signal));
         const fs::path registry = folder / ("registry" + std::to_string(signal));
 
-        const pid_t program = test::StartTestProcess(
-            "SessionEnd.Program", {std::string(kTraceVariable) + "=" + trace.string(),
-                                   std::string(kSignalVariable) + "=" + std::to_string(signal),
-                                   std::string(kBoxesVariable) + "=" + boxes.string(),
-                                   std::string(kRegistryVariable) + "=" + registry.string()});
+        const pid_t program = StartProgram("SessionEnd.Program", trace, signal, folder,
+                                           {std::string(kBoxesVariable) + "=" + boxes.string(),
+                                            std::string(kRegistryVariable) + "=" + registry.string()});
         ASSERT_GT(program, 0);
         ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(program));
 
-        EXPECT_NE(DocumentRecordOf(trace).find(platform::WideToUtf8(kFlagName)), std::string::npos)
+        EXPECT_NE(app_test::SavedDocumentRecord(trace).find(platform::WideToUtf8(kFlagName)), std::string::npos)
             << "the flag was saved as a close saves it";
         const SavedFrame saved = ReadSavedFrame(registry, kMeasureToolBox);
         EXPECT_EQ(saved.showCommand, static_cast<UINT>(SW_SHOWMAXIMIZED)) << "the next start opens maximised";
         EXPECT_EQ(saved.boxShown, std::optional<bool>(false)) << "the box hidden stays hidden";
-        EXPECT_FALSE(fs::exists(*sockets / platform::shell::SocketName(CMainFrame::kWindowClassName, program)));
+        EXPECT_FALSE(fs::exists(app_test::SocketOf(program)));
         std::ifstream shown(boxes);
         std::string line;
         EXPECT_FALSE(std::getline(shown, line)) << "a message box was shown: " << line;
     }
+    EXPECT_EQ(LogIn(folder).find(kLostChangesLine), std::string::npos) << "nothing was lost";
+    fs::remove_all(folder);
+}
+
+// Standard output and error a pipe whose reader has gone (the terminal that
+// ran "orvalen trace 2>&1 | tee log" was closed) or a full pipe nobody reads:
+// the program saves, leaves no socket behind and ends of itself all the same.
+TEST(SessionEnd, WhereStandardErrorGoesNeitherEndsTheProgramNorHoldsItsSave) {
+    std::string pattern = (fs::temp_directory_path() / "orvalen-session-XXXXXX").string();
+    const fs::path folder = ::mkdtemp(pattern.data());
+    for (const char* output : {"closed", "full"}) {
+        SCOPED_TRACE(output);
+        const fs::path trace = folder / (std::string(output) + ".ovtrace");
+        ASSERT_TRUE(MakeTrace(trace));
+
+        const pid_t program =
+            StartProgram("SessionEnd.Program", trace, SIGHUP, folder,
+                         {std::string(kBoxesVariable) + "=" + (folder / "boxes").string(),
+                          std::string(kRegistryVariable) + "=" + (folder / "registry").string(),
+                          std::string(kOutputVariable) + "=" + output});
+        ASSERT_GT(program, 0);
+        ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(program));
+
+        EXPECT_NE(app_test::SavedDocumentRecord(trace).find(platform::WideToUtf8(kFlagName)), std::string::npos);
+        EXPECT_FALSE(fs::exists(app_test::SocketOf(program)));
+    }
+    EXPECT_EQ(LogIn(folder).find(kLostChangesLine), std::string::npos) << "nothing was lost";
     fs::remove_all(folder);
 }
 
@@ -150,6 +220,7 @@ TEST(SessionEnd, Program) {
         GTEST_SKIP() << "runs only as the program of SessionEnd's test";
     platform::registry::CloseHives();
     ::setenv("ORVALEN_REGISTRY_DIR", registry, 1);
+    app_test::UseTestsSocketFolder();
     bool signalled = false;
     platform::SetProcessMessageBoxAnswerer([&](const platform::MessageBoxRequest& request) {
         if (signalled)
@@ -168,10 +239,10 @@ TEST(SessionEnd, Program) {
         test::PumpMessages();
         document->AddFlag(kFlagName, document->GetStartTime() + 1'000'000, 0x00FF00, 255, true, L"", 0, 0, L"",
                           L"", false, false);
-        const std::optional<fs::path> sockets = platform::shell::SocketFolder();
-        if (!sockets || !fs::exists(*sockets / platform::shell::SocketName(CMainFrame::kWindowClassName, ::getpid())))
+        if (!fs::exists(app_test::SocketOf(::getpid())))
             ::_exit(kNoSocket);
         signalled = true;
+        SendOutputWhereAsked();
         ::raise(std::atoi(signal));
         app_test::AwaitSessionEnd(kNotEnded);
     };
@@ -188,21 +259,16 @@ TEST(SessionEnd, AnInterfaceThreadThatDoesNotAnswerDoesNotHoldTheEndNorSpoilASav
     std::string pattern = (fs::temp_directory_path() / "orvalen-session-XXXXXX").string();
     const fs::path folder = ::mkdtemp(pattern.data());
     const fs::path trace = folder / "busy.ovtrace";
-    tools::TraceGeneratorOptions options;
-    options.sources = 1;
-    options.numericSignals = 2;
-    options.samplesPerSignal = 200;
-    ASSERT_EQ(tools::GenerateTrace(trace.wstring(), options), DM::StorageResult::Ok);
+    ASSERT_TRUE(MakeTrace(trace));
     const std::optional<fs::path> sockets = platform::shell::SocketFolder();
     ASSERT_TRUE(sockets);
 
-    const pid_t program = test::StartTestProcess(
-        "SessionEnd.BusyProgram", {std::string(kTraceVariable) + "=" + trace.string(),
-                                   std::string(kRegistryVariable) + "=" + (folder / "registry").string()});
+    const pid_t program = StartProgram("SessionEnd.BusyProgram", trace, 0, folder,
+                                       {std::string(kRegistryVariable) + "=" + (folder / "registry").string()});
     ASSERT_GT(program, 0);
     ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(program));
 
-    const std::string record = DocumentRecordOf(trace);
+    const std::string record = app_test::SavedDocumentRecord(trace);
     ASSERT_FALSE(record.empty()) << "the trace no longer opens";
     // Save n holds the flags "Saved 1" to "Saved n", and nothing else of theirs.
     const std::string name = platform::WideToUtf8(kSavedFlagPrefix);
@@ -216,7 +282,12 @@ TEST(SessionEnd, AnInterfaceThreadThatDoesNotAnswerDoesNotHoldTheEndNorSpoilASav
         ASSERT_NE(at, std::string::npos) << flag << " is missing from a save of " << saved << " flags";
         EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(record[at + flag.size()]))) << flag;
     }
-    EXPECT_FALSE(fs::exists(*sockets / platform::shell::SocketName(CMainFrame::kWindowClassName, program)));
+    EXPECT_FALSE(fs::exists(app_test::SocketOf(program)));
+    // What the end did not save is named: the saves after the last whole one.
+    EXPECT_NE(LogIn(folder).find(kLostChangesLine + trace.string() + "\" was saved: its changes since its last "
+                                 "save are lost"),
+              std::string::npos)
+        << LogIn(folder);
     fs::remove_all(folder);
 }
 
@@ -229,6 +300,7 @@ TEST(SessionEnd, BusyProgram) {
         GTEST_SKIP() << "runs only as the program of SessionEnd's busy test";
     platform::registry::CloseHives();
     ::setenv("ORVALEN_REGISTRY_DIR", registry, 1);
+    app_test::UseTestsSocketFolder();
     platform::EndSessionOnSignals();
     app_test::CScriptedProgram app;
     app.script = [&](CMainFrame*) {

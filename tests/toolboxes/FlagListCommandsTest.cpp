@@ -265,6 +265,45 @@ TEST_F(FlagListCommands, APositionIsParsedClampedOrKept) {
     }
 }
 
+// In a narrow list the position editor opens scrolled into view: all of it
+// when it fits, else from its left edge.
+TEST_F(FlagListCommands, TheEditorOfACellCutAtTheRightIsScrolledIntoView) {
+    const int position = list.GetColumnWidth(CFlagListCtrl::kPositionColumn);
+    const struct Case {
+        const char* what;
+        int width;  // of the list's client area
+    } cases[] = {
+        {"wide", kWidth - 10},
+        {"the cell's right edge cut", ColumnX(CFlagListCtrl::kPositionColumn) + 10},
+        {"narrower than the cell", position / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRect frame, client;
+        list.GetWindowRect(&frame);
+        list.GetClientRect(&client);
+        list.SetWindowPos(nullptr, 0, 0, c.width + frame.Width() - client.Width(), kHeight,
+                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        list.Scroll(CSize(-10000, 0));
+        Pump();
+        SelectOnly({L"Two"});
+        Menu(L"Two", ID_FLAG_CHANGE_POSITION);
+        HWND editor = Editor(CFlagListCtrl::kPositionEditorId);
+        ASSERT_TRUE(editor);
+        CRect shown;
+        ::GetWindowRect(editor, &shown);
+        list.ScreenToClient(&shown);
+        list.GetClientRect(&client);
+        EXPECT_GE(shown.left, 0);
+        if (shown.Width() <= client.Width())
+            EXPECT_LE(shown.right, client.right);
+        else
+            EXPECT_LE(shown.left, 1);
+        Key(VK_ESCAPE);
+        Pump();
+    }
+}
+
 TEST_F(FlagListCommands, AnEditEndingAfterItsEntryWentChangesNothing) {
     SelectOnly({L"Two"});
     Menu(L"Two", ID_FLAG_RENAME);

@@ -257,6 +257,39 @@ TEST_F(FlagWindow, RightClicksByBothBehaviours) {
     EXPECT_EQ(::GetCapture(), nullptr);
 }
 
+// A right click on the time axis in a mode ends the mode; the timeline
+// pop-up its release opens places at the clicked time, in a fresh window as
+// after a menu at another time.
+TEST_F(FlagWindow, TheMenuAfterAModeActsAtTheClickedTime) {
+    platform::SetPopupMenuAnswerer([this](const platform::PopupMenuRequest& request) {
+        popups.push_back(ItemIds(request.menu));
+        return IsTimelinePopup(popups.back()) ? UINT{ID_PLACE_CURSOR_B} : 0u;
+    });
+    const struct Case {
+        const char* mode;
+        void (vis::graph::FlagPanel::*set)(bool);
+        int x;  // from the curves' left
+    } cases[] = {
+        {"flag mode", &vis::graph::FlagPanel::SetFlagMode, 300},
+        {"time-span mode", &vis::graph::FlagPanel::SetTimeSpanMode, 120},
+        {"binary mode", &vis::graph::FlagPanel::SetBinaryMode, 220},
+    };
+    for (const Case& c : cases) {
+        // An earlier menu at another time, as a person may have opened one.
+        if (&c != cases)
+            Click(platform::MouseButton::Right, curve.left + 40, AxisY());
+        SCOPED_TRACE(c.mode);
+        (panel->*c.set)(true);
+        popups.clear();
+        Click(platform::MouseButton::Right, curve.left + c.x, AxisY());
+        EXPECT_FALSE(panel->IsFlagMode() || panel->IsTimeSpanMode() || panel->IsBinaryMode());
+        ASSERT_EQ(popups.size(), 1u);
+        EXPECT_TRUE(IsTimelinePopup(popups[0]));
+        ASSERT_NE(Flags().m_blueCursor, nullptr);
+        EXPECT_EQ(Flags().m_blueCursor->GetTime(), T(curve.left + c.x));
+    }
+}
+
 // A right click on a tag opens the flag pop-up: Rename is the default of a
 // flag; a cursor's pop-up offers "Measure with Cursors" and no renaming.
 TEST_F(FlagWindow, RightClickOnATagOpensTheFlagPopup) {

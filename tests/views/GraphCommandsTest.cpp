@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "services/app/ViewValues.h"
+#include "tests/support/RecordingToolBoxHub.h"
 #include "tests/views/GraphCommandSupport.h"
 #include "views/graph/SignalRows.h"
 
@@ -17,6 +18,12 @@ using vis::graph::GraphContext;
 using vis::graph::HorzScrollBarPanel;
 
 TEST_F(GraphCommandTest, CommandsDoWhatTheirCasesSay) {
+    test::RecordingToolBoxHub hub;
+    // The Signals box lists the signals in the document's order: a command that changes it tells the box.
+    const auto signalsBoxTold = [&] {
+        const std::vector<int> kinds = hub.Kinds();
+        return std::find(kinds.begin(), kinds.end(), kSignalsToolBox) != kinds.end();
+    };
     struct Case {
         const char* what;
         std::function<void()> prepare;
@@ -43,6 +50,7 @@ TEST_F(GraphCommandTest, CommandsDoWhatTheirCasesSay) {
          [&] {
              EXPECT_EQ(Order(), (std::vector<int>{0, 2, 1, 3, 4, 5}));
              EXPECT_EQ(Backgrounds(), (std::vector<bool>{false, false, true, false, false, false}));
+             EXPECT_TRUE(signalsBoxTold());
          }},
         {"the middle of three leaves its stack right below the last member",
          [&] {
@@ -55,6 +63,7 @@ TEST_F(GraphCommandTest, CommandsDoWhatTheirCasesSay) {
              EXPECT_EQ(Order(), (std::vector<int>{0, 2, 1, 3, 4, 5}));
              EXPECT_EQ(Backgrounds(), (std::vector<bool>{true, false, false, false, false, false}));
              EXPECT_EQ(original[1]->GetStackIndex(), -1);
+             EXPECT_TRUE(signalsBoxTold());
          }},
         {"aligned stacking gives [-10, -5] and [-8, -2] both [-10, -2]",
          [&] {
@@ -83,6 +92,7 @@ TEST_F(GraphCommandTest, CommandsDoWhatTheirCasesSay) {
         SCOPED_TRACE(c.what);
         Reset();
         c.prepare();
+        hub.Clear();
         Run(c.id);
         c.check();
     }

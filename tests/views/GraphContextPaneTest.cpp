@@ -64,6 +64,7 @@ TEST_F(GraphPaneTest, NotificationsUpdateTheViewsAndTellTheToolBoxesByHint) {
         {0, 0, {0}, {}},
         {3, 0, {3}, {}},
         {5, 0, {5}, {}},
+        {6, 0, {6}, {{kSignalsToolBox, &sender, false}}},  // the Signals box follows the new order
         {8, 1, {8}, {{kMeasureToolBox, pane, false}}},
         // The current signal made current again with the pane as sender.
         {8, 2, {8, 8}, {{kMeasureToolBox, pane, false}}},

@@ -649,5 +649,32 @@ TEST_F(GraphWindow, AnAreaNoPanelPaintsShowsBlackAfterEveryRepaintAndResize) {
     EXPECT_EQ(platform::GetWindowPixel(graph->m_hWnd, r.left + 10, r.top), RGB(255, 0, 0));
 }
 
+// A window that grows is painted whole in its new layout: where the time
+// bar stood before, the rows that moved there show, as a full repaint shows
+// them, and not the bar (which the arrangement painted at once at its old
+// place).
+TEST_F(GraphWindow, AfterGrowingNothingOfTheOldLayoutStays) {
+    graph->MoveWindow(0, 0, kWidth - 200, kHeight - 150);
+    Pump();
+    const vis::layout::RectI bar = Context().horzScrollBar->GetRect();
+    graph->MoveWindow(0, 0, kWidth, kHeight);
+    Pump();
+    ASSERT_GT(Context().horzScrollBar->GetRect().top, bar.bottom) << "the bar moved down";
+    // The header columns along the bar's old row: the curves there are drawn
+    // by workers, in their own time.
+    const int left = Context().graph->GetRect().left;
+    const int y = (bar.top + bar.bottom) / 2;
+    auto row = [&] {
+        std::vector<COLORREF> pixels;
+        for (int x = 0; x < left; ++x)
+            pixels.push_back(platform::GetWindowPixel(graph->m_hWnd, x, y));
+        return pixels;
+    };
+    const std::vector<COLORREF> grown = row();
+    graph->Invalidate(FALSE);
+    graph->UpdateWindow();
+    EXPECT_EQ(grown, row());
+}
+
 }  // namespace
 }  // namespace graph_test

@@ -10,9 +10,8 @@
 #include "X11Test.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/CMainFrame.h"
@@ -22,12 +21,10 @@
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
 #include "toolboxes/CToolBox.h"
-#include "tools/TraceGenerator.h"
 
 namespace keyboard_back_on_x11_test {
 namespace {
 
-namespace fs = std::filesystem;
 using x11_test::kClosesWithinMs;
 using x11_test::Key;
 using x11_test::Person;
@@ -208,32 +205,13 @@ const Sequence kSequences[] = {
     {"ColourDialogOfTheFlagsListFloating", Floating::FlagsBox, ColourDialogOfTheFlagsList},
 };
 
-class KeyboardBackOnX11 : public x11_test::OnX11, public ::testing::WithParamInterface<Sequence> {
+class KeyboardBackOnX11 : public x11_test::TraceOnX11, public ::testing::WithParamInterface<Sequence> {
 protected:
-    void SetUp() override {
-        OnX11::SetUp();
-        if (IsSkipped())
-            return;
-        std::string pattern = (fs::temp_directory_path() / "orvalen-keyboard-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        tools::TraceGeneratorOptions options;
-        options.sources = 1;
-        options.numericSignals = 2;
-        options.samplesPerSignal = 2000;
-        trace_ = platform::Utf8ToWide((folder_ / "keys.ovtrace").string());
-        ASSERT_EQ(tools::GenerateTrace(trace_, options), DM::StorageResult::Ok);
-    }
-    void TearDown() override {
-        if (!folder_.empty())
-            fs::remove_all(folder_);
-        OnX11::TearDown();
-    }
+    KeyboardBackOnX11() : TraceOnX11("keys", 2) {}
 
     // The main window maximised on the trace, the box floating over the main window.
     void Prepare(CMainFrame* frame, Program* program) {
-        frame->ShowWindow(SW_SHOWMAXIMIZED);
-        auto* document = dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(trace_.c_str()));
+        COrvalenDoc* document = OpenMaximised(frame);
         ASSERT_NE(document, nullptr);
         program->frame = frame;
         program->document = document;
@@ -261,9 +239,6 @@ protected:
         }));
         ASSERT_TRUE(at.KeyboardOn(at.MainTitle())) << "the main window, not " << Text(at.Focused());
     }
-
-    fs::path folder_;
-    std::wstring trace_;
 };
 
 TEST_P(KeyboardBackOnX11, AsAPersonWorksTheKeyboard) {

@@ -1,12 +1,16 @@
 #include "ProgramPerson.h"
 
 #include "app/CMainFrame.h"
+#include "document/COrvalenDoc.h"
 #include "platform/win32/utf8.h"
 #include "tests/app/ScriptedProgram.h"
+#include "tools/TraceGenerator.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 namespace x11_test {
@@ -112,6 +116,22 @@ void Person::Click(POINT screen) {
     Pause();
 }
 
+void Person::RightClick(POINT screen) {
+    constexpr int kRightButton = 3;
+    screen_.MoveMouse(screen);
+    Pause();
+    screen_.Button(true, kRightButton);
+    screen_.Button(false, kRightButton);
+    Pause();
+}
+
+void Person::Press(POINT screen) {
+    screen_.MoveMouse(screen);
+    Pause();
+    screen_.Button(true);
+    Pause();
+}
+
 bool Person::KeyboardOn(const std::wstring& title, int ms) {
     return Within(ms, [&] { return screen_.FocusedTitle() == title; });
 }
@@ -160,6 +180,33 @@ void Person::Rescue() {
         if (IsWindow(active))
             PostMessageW(active, WM_CLOSE, 0, 0);
     });
+}
+
+void TraceOnX11::SetUp() {
+    OnX11::SetUp();
+    if (IsSkipped())
+        return;
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / ("orvalen-" + name_ + "-XXXXXX")).string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    tools::TraceGeneratorOptions options;
+    options.sources = 1;
+    options.numericSignals = numericSignals_;
+    options.samplesPerSignal = 2000;
+    trace_ = platform::Utf8ToWide((fs::path(folder_) / (name_ + ".ovtrace")).string());
+    ASSERT_EQ(tools::GenerateTrace(trace_, options), DM::StorageResult::Ok);
+}
+
+void TraceOnX11::TearDown() {
+    if (!folder_.empty())
+        std::filesystem::remove_all(folder_);
+    OnX11::TearDown();
+}
+
+COrvalenDoc* TraceOnX11::OpenMaximised(CMainFrame* frame) {
+    frame->ShowWindow(SW_SHOWMAXIMIZED);
+    return dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(trace_.c_str()));
 }
 
 int RunProgramWithPerson(const std::function<void(CMainFrame*)>& prepare, const std::function<void(Person&)>& act) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "X11Desktop.h"
+#include "X11Test.h"
 
 #include <atomic>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <string>
 
 class CMainFrame;
+class COrvalenDoc;
 
 namespace x11_test {
 
@@ -61,7 +63,12 @@ public:
     // Alt and the menu's mnemonic alone; false when no menu showed in time.
     bool OpenMenu(char menu);
     bool MenuShown() { return screen_.PopupShown(); }
+    // Menus and submenus open at once.
+    int MenusShown() { return screen_.PopupsShown(); }
     void Click(POINT screen);
+    void RightClick(POINT screen);
+    // The left button pressed there and held, as a drag starts.
+    void Press(POINT screen);
     void MoveMouse(POINT screen);
 
     // Until the window of that title (empty: one without a title) has the
@@ -99,6 +106,24 @@ private:
     UiThreadWork& work_;
     HWND main_;
     std::wstring mainTitle_;
+};
+
+// A test of the program on a generated trace of one source with numeric
+// signals, made in a folder of its own for each test.
+class TraceOnX11 : public OnX11 {
+protected:
+    TraceOnX11(std::string name, int numericSignals) : name_(std::move(name)), numericSignals_(numericSignals) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    // The main window maximised, the trace opened in it: its document.
+    COrvalenDoc* OpenMaximised(CMainFrame* frame);
+
+private:
+    std::string name_;
+    int numericSignals_;
+    std::string folder_;
+    std::wstring trace_;
 };
 
 // Runs the program (with the profile the test process has) until the person

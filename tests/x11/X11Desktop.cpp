@@ -31,6 +31,8 @@ KeySym SymOf(Key key) {
     case Key::Escape: return XK_Escape;
     case Key::Up: return XK_Up;
     case Key::Down: return XK_Down;
+    case Key::Left: return XK_Left;
+    case Key::Right: return XK_Right;
     case Key::End: return XK_End;
     case Key::F10: return XK_F10;
     }
@@ -276,19 +278,23 @@ std::optional<std::wstring> Desktop::FocusedTitle() {
     return std::nullopt;
 }
 
-bool Desktop::PopupShown() {
+int Desktop::PopupsShown() {
     if (!x_->display)
-        return false;
+        return 0;
     Display* d = x_->display;
     ::Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
-        return false;
-    bool shown = false;
-    for (unsigned int i = 0; i < count && !shown; ++i) {
+        return 0;
+    const int screenWidth = DisplayWidth(d, DefaultScreen(d)), screenHeight = DisplayHeight(d, DefaultScreen(d));
+    int shown = 0;
+    for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes{};
-        shown = XGetWindowAttributes(d, children[i], &attributes) && attributes.override_redirect &&
-                attributes.map_state == IsViewable;
+        // Off the screen, a mapped window shows nothing (the window manager keeps one there of its own).
+        if (XGetWindowAttributes(d, children[i], &attributes) && attributes.override_redirect &&
+            attributes.map_state == IsViewable && attributes.x + attributes.width > 0 &&
+            attributes.y + attributes.height > 0 && attributes.x < screenWidth && attributes.y < screenHeight)
+            ++shown;
     }
     if (children)
         XFree(children);

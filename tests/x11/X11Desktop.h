@@ -16,7 +16,7 @@
 namespace x11_test {
 
 // Keys the tests press, by what the key shows.
-enum class Key { Alt, Control, Shift, Tab, Space, Return, Escape, Up, Down, End, F10 };
+enum class Key { Alt, Control, Shift, Tab, Space, Return, Escape, Up, Down, Left, Right, End, F10 };
 
 // A part of the screen: pixels 0x00RRGGBB, rows top first.
 struct Picture {
@@ -62,9 +62,10 @@ public:
     // (empty for a window without one); nothing when none of the clients the
     // window manager keeps has it.
     std::optional<std::wstring> FocusedTitle();
-    // Whether a pop-up (a window the window manager does not keep, as an
-    // open menu) shows on the screen.
-    bool PopupShown();
+    // How many pop-ups (windows the window manager does not keep, as open
+    // menus and submenus) show on the screen.
+    int PopupsShown();
+    bool PopupShown() { return PopupsShown() > 0; }
     // The logical resolution in the server's resources (Xft.dpi); 0 without one.
     int LogicalDpi();
     // Switches Caps Lock on or off at the server, without any key event.

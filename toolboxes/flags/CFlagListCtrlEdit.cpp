@@ -46,10 +46,15 @@ void CFlagListCtrl::BeginEdit(int column) {
     m_editedEntry = entry;
     EnsureVisible(m_clickedRow, FALSE);
     CRect cell = EditCell(column);
-    if (cell.left < 0 || column == kDescriptionColumn) {
+    CRect client;
+    GetClientRect(&client);
+    // The cell is scrolled into view, so that the person sees what they
+    // type: a cell cut at the right moves in as far as its left edge allows.
+    if (cell.left < 0 || column == kDescriptionColumn)
         Scroll(CSize(cell.left, 0));
-        cell = EditCell(column);
-    }
+    else if (cell.right > client.right)
+        Scroll(CSize(std::min(cell.left, cell.right - client.right), 0));
+    cell = EditCell(column);
     switch (column) {
     case kNameColumn:
         if (const doc::Flag* flag = entry->AsFlag(); flag && flag->IsCursor()) {

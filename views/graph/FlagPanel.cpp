@@ -391,9 +391,11 @@ bool FlagPanel::OnRButtonDown(PointI point, int flags) {
         ShowFlagMenu(flag, point);
         return true;
     }
+    // The time is taken even when the press only ends a mode: the release
+    // on the time axis then opens its pop-up, whose commands act here.
+    m_menuTime = ClampedTime(point.x);
     if (EndModes())
         return true;  // the press only ends the mode
-    m_menuTime = ClampedTime(point.x);
     const bool onAxis = point.y >= CurveRect().bottom;
     const int behaviour = app::ProgramSettings::Instance()->GetMiscSettings().rightClickBehaviour;
     const bool shift = (flags & layout::kShiftKey) != 0;

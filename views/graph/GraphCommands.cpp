@@ -137,6 +137,7 @@ void GraphCommands::ArrangeInStack() {
 
     document.UpdateBackgroundFlags(current);
     context->NotifyPanels(this, kRowsHint, nullptr);
+    context->TellBoxesSignalsMoved(this);
 }
 
 void GraphCommands::RemoveFromStack() {
@@ -161,6 +162,7 @@ void GraphCommands::RemoveFromStack() {
 
     document.UpdateBackgroundFlags(current);
     context->NotifyPanels(this, kRowsHint, nullptr);
+    context->TellBoxesSignalsMoved(this);
 }
 
 void GraphCommands::ArrangeInStackAligned() {

@@ -270,10 +270,16 @@ void GraphContext::RefreshToolBoxes(const void* notifier, LPARAM hint, CObject* 
     case kHintFlags:
         NotifyToolBoxes(kFlagsToolBox, notifier, false);
         break;
+    case kHintSignalsMoved:
+        // The Signals box lists the signals in the document's order.
+        NotifyToolBoxes(kSignalsToolBox, notifier, false);
+        break;
     default:
         break;
     }
 }
+
+void GraphContext::TellBoxesSignalsMoved(const void* sender) { RefreshToolBoxes(sender, kHintSignalsMoved, nullptr); }
 
 bool GraphContext::WriteMetaData(DM::XmlString& writer) const {
     writer.OpenElement("VisGraph", true);
@@ -375,6 +381,10 @@ void GraphContext::FitSampleBarToTexts(int width) {
 void GraphContext::SetRect(const RectI& rect) {
     ContainerPanel::SetRect(rect);
     KeepSampleBarBesideCurves();
+    // Every panel may have moved: the whole window is painted anew, also
+    // where the time bar, painted at once while the panels were arranged,
+    // took its old place out of the window's update region.
+    Invalidate();
 }
 
 // Long values in a large font would leave the curves a strip: a width

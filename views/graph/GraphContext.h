@@ -108,6 +108,8 @@ public:
     void NotifyPanels(const void* sender, LPARAM hint, CObject* argument);
     // The tool-box part of NotifyPanels alone.
     void RefreshToolBoxes(const void* sender, LPARAM hint, CObject* argument);
+    // The document's signals changed their order: the boxes that list them follow.
+    void TellBoxesSignalsMoved(const void* sender);
 
     // The element "VisGraph" inside the writer's current element; the result
     // of closing it.

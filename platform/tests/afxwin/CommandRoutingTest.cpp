@@ -161,6 +161,43 @@ TEST(CommandRouting, UpdateHandlersEnableAndCheckControls) {
     parent.DestroyWindow();
 }
 
+// A frame updates its children before a pop-up of its own: only a button
+// whose command nobody handles goes gray; other windows (a frame's client,
+// its bars) and controls that keep a state of their own stay as they were.
+TEST(CommandRouting, OnlyButtonsWithoutAHandlerAreDisabled) {
+    CDocumentTarget document;
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    const struct Case {
+        const char* what;
+        const wchar_t* windowClass;
+        DWORD style;
+        UINT id;
+        bool enabled;
+    } cases[] = {
+        {"push button, no handler", L"Button", BS_PUSHBUTTON, 40, false},
+        {"default push button, no handler", L"Button", BS_DEFPUSHBUTTON, 41, false},
+        {"push button with a handler", L"Button", BS_PUSHBUTTON, 11, true},
+        {"check box", L"Button", BS_AUTOCHECKBOX, 42, true},
+        {"three-state box", L"Button", BS_AUTO3STATE, 43, true},
+        {"radio button", L"Button", BS_AUTORADIOBUTTON, 44, true},
+        {"group box", L"Button", BS_GROUPBOX, 45, true},
+        {"edit", L"Edit", 0, 46, true},
+        {"a window that is no control (the frame's client)", L"Static", 0, 0xE900, true},
+    };
+    std::vector<HWND> children;
+    for (const Case& c : cases) {
+        children.push_back(::CreateWindowExW(0, c.windowClass, L"", WS_CHILD | WS_VISIBLE | c.style, 0, 0, 10, 10,
+                                             parent.m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(c.id)),
+                                             nullptr, nullptr));
+        ASSERT_NE(children.back(), nullptr) << c.what;
+    }
+    parent.UpdateDialogControls(&document, TRUE);
+    for (std::size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(::IsWindowEnabled(children[i]) != FALSE, cases[i].enabled) << cases[i].what;
+    parent.DestroyWindow();
+}
+
 TEST(CommandRouting, CommandsRouteToTheDocumentAndDisabledOnesAreRefused) {
     CViewWindow view;
     ASSERT_TRUE(view.CreateEx(0, nullptr, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));

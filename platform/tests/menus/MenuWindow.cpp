@@ -69,6 +69,14 @@ void MenuWindowTest::Press(std::initializer_list<int> keys) {
     Pump();
 }
 
+void MenuWindowTest::Tap(const std::vector<int>& keys) {
+    for (int vk : keys) {
+        platform::SimulateKey(vk, true);
+        platform::SimulateKey(vk, false);
+    }
+    Pump();
+}
+
 void MenuWindowTest::Pump() {
     test::PumpMessages(
         [this](MSG& msg) { return accelerators_ && TranslateAcceleratorW(window_, accelerators_, &msg); });

@@ -33,6 +33,9 @@ protected:
     // Keys as the desktop delivers them, then the queue pumped.
     void Key(int vk, bool down);
     void Press(std::initializer_list<int> keys);  // all down in order, then up in reverse
+    // Each key down and up in turn, all queued before the pump: a menu loop
+    // the first keys enter takes the rest as a person types them.
+    void Tap(const std::vector<int>& keys);
     void Pump();
 
     // The messages of these kinds the window received, oldest first.

@@ -162,7 +162,7 @@ TEST_F(PopupMenus, BarKeysOpenTheItemOfTheirMnemonic) {
         {{VK_MENU, 'E'}, {edit_}, {4}},
         {{VK_MENU, 'F'}, {file_}, {}},
         {{VK_MENU, 'H'}, {}, {5}},  // a command on the bar itself
-        {{VK_F10}, {file_}, {}},    // the first item
+        {{VK_F10}, {}, {}},         // the bar is entered, nothing opens
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::vector<int>(c.keys)));
@@ -175,10 +175,9 @@ TEST_F(PopupMenus, BarKeysOpenTheItemOfTheirMnemonic) {
         ASSERT_EQ(init.size(), 1u);
         EXPECT_EQ(init[0].wParam, reinterpret_cast<WPARAM>(GetMenu(window_)));
     }
-    // Alt pressed and released alone enters the bar too.
+    // Alt pressed and released alone enters the bar too; Return opens its first item.
     asked_.clear();
-    Key(VK_MENU, true);
-    Key(VK_MENU, false);
+    Tap({VK_MENU, VK_RETURN});
     EXPECT_EQ(asked_, std::vector<HMENU>{file_});
 }
 

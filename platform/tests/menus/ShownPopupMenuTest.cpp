@@ -259,7 +259,7 @@ TEST_F(ShownPopupMenus, AMenuOpenedByAKeySelectsItsFirstItemOneOpenedByAClickNon
         std::vector<UINT> commands;  // after Return alone
     } cases[] = {
         {"Alt and the menu's letter", [&] { Press({VK_MENU, 'F'}); }, true, {1}},
-        {"F10", [&] { Press({VK_F10}); }, true, {1}},
+        {"F10, then Return on the bar", [&] { Tap({VK_F10, VK_RETURN}); }, true, {1}},
         {"a click on the bar",
          [&] {
              platform::SimulateMouseButton(platform::MouseButton::Left, true, onFile);
@@ -280,6 +280,52 @@ TEST_F(ShownPopupMenus, AMenuOpenedByAKeySelectsItsFirstItemOneOpenedByAClickNon
         c.open();
         EXPECT_EQ(fromKeyboard, std::vector<bool>{c.keyboard});
         EXPECT_EQ(Commands(), c.commands);
+    }
+}
+
+// A menu opened from the keyboard whose first item is a sub-menu highlights
+// it without opening it: the letters act in the menu shown until Right or
+// Return opens the sub-menu, and then in the sub-menu.
+TEST_F(ShownPopupMenus, AFirstItemThatIsASubMenuOpensOnlyOnAKey) {
+    // View: Toolbars > (Zoom 7, Mark and Measure 8), Zoom > (Zoom In 9, Zoom Out 10), Status Bar 11.
+    HMENU bar = CreateMenu(), view = CreatePopupMenu(), toolbars = CreatePopupMenu(), zoom = CreatePopupMenu();
+    AppendMenuW(toolbars, MF_STRING, 7, L"&Zoom");
+    AppendMenuW(toolbars, MF_STRING, 8, L"&Mark and Measure");
+    AppendMenuW(zoom, MF_STRING, 9, L"Zoom &In");
+    AppendMenuW(zoom, MF_STRING, 10, L"Zoom &Out");
+    AppendMenuW(view, MF_POPUP, reinterpret_cast<UINT_PTR>(toolbars), L"&Toolbars");
+    AppendMenuW(view, MF_POPUP, reinterpret_cast<UINT_PTR>(zoom), L"&Zoom");
+    AppendMenuW(view, MF_STRING, 11, L"&Status Bar");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
+    ASSERT_TRUE(SetMenu(window_, bar));
+    const struct Case {
+        const char* what;
+        std::vector<int> keys;
+        std::vector<UINT> commands;
+        std::vector<HMENU> opened;  // the sub-menus brought up to date, in turn
+    } cases[] = {
+        {"Escape", {VK_ESCAPE}, {}, {}},
+        {"the sub-menu's letter, then its item's", {'T', 'Z'}, {7}, {toolbars}},
+        {"Right opens the sub-menu", {VK_RIGHT, VK_RETURN}, {7}, {toolbars}},
+        {"Return opens the sub-menu", {VK_RETURN, VK_RETURN}, {7}, {toolbars}},
+        {"the other sub-menu's letter", {'Z', VK_RETURN}, {9}, {zoom}},
+        {"an item's letter", {'S'}, {11}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::SetPopupMenuAnswerer([&](const platform::PopupMenuRequest&) {
+            for (int vk : c.keys)
+                platform::TypeIntoPopupMenu({vk});
+            return 0u;  // the keys chose
+        });
+        log_.clear();
+        Press({VK_MENU, 'V'});
+        EXPECT_EQ(Commands(), c.commands);
+        std::vector<HMENU> opened;
+        for (const menus_test::Seen& init : Received({WM_INITMENUPOPUP}))
+            if (reinterpret_cast<HMENU>(init.wParam) != view)
+                opened.push_back(reinterpret_cast<HMENU>(init.wParam));
+        EXPECT_EQ(opened, c.opened);
     }
 }
 

@@ -5,7 +5,9 @@
 #include "platform/user/simulate.h"
 #include "platform/win32/thread.h"
 
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace platform_paint_test {
 
@@ -124,6 +126,54 @@ TEST_F(Painting, GrowingInvalidatesOnlyTheNewStripsUnlessTheClassRedrawsAll) {
             EXPECT_EQ(left.bottom, 50);
         }
         DestroyWindow(child);
+    }
+}
+
+// Where a visible child no longer is after it moved, shrank or hid, its
+// parent is invalid (to be erased) and paints again; nothing else of the
+// parent is, and a child that grows in place, is hidden or is placed
+// without redrawing leaves the parent alone.
+TEST_F(Painting, TheAreaAChildLeavesIsRepaintedInItsParent) {
+    HWND parent = recording::Popup(RECT{0, 0, 200, 200});
+    const RECT start{20, 20, 60, 60};
+    const struct Case {
+        const char* what;
+        std::function<void(HWND)> change;
+        RECT left;  // the parent's update rectangle after it; empty for none
+        bool visible = true;
+    } cases[] = {
+        {"moved right", [](HWND c) { MoveWindow(c, 50, 20, 40, 40, TRUE); }, RECT{20, 20, 50, 60}},
+        {"moved down and right", [](HWND c) { MoveWindow(c, 100, 100, 40, 40, TRUE); }, start},
+        {"shrunk", [](HWND c) { MoveWindow(c, 20, 20, 20, 40, TRUE); }, RECT{40, 20, 60, 60}},
+        {"hidden", [](HWND c) { ShowWindow(c, SW_HIDE); }, start},
+        {"destroyed", [](HWND c) { DestroyWindow(c); }, start},
+        {"grown in place", [](HWND c) { MoveWindow(c, 20, 20, 80, 80, TRUE); }, RECT{}},
+        {"moved without redrawing", [](HWND c) { MoveWindow(c, 100, 100, 40, 40, FALSE); }, RECT{}},
+        {"moved while hidden", [](HWND c) { MoveWindow(c, 100, 100, 40, 40, TRUE); }, RECT{}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND child = recording::Child(parent, 1, start, WS_CHILD | (c.visible ? WS_VISIBLE : 0));
+        recording::SetHandler(FillOnPaint(COLOR_WINDOW));
+        recording::Pump();
+        // The parent paints a new colour, but only where it is invalid.
+        recording::SetHandler([&](HWND h, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+            return h == parent ? FillOnPaint(COLOR_HIGHLIGHT)(h, m, w, l) : std::nullopt;
+        });
+        c.change(child);
+        RECT update{};
+        const bool invalid = GetUpdateRect(parent, &update, FALSE) != FALSE;
+        EXPECT_EQ(invalid, c.left.right > c.left.left);
+        if (invalid) {
+            EXPECT_EQ(std::vector<LONG>({update.left, update.top, update.right, update.bottom}),
+                      std::vector<LONG>({c.left.left, c.left.top, c.left.right, c.left.bottom}));
+            recording::Pump();
+            EXPECT_EQ(platform::GetWindowPixel(parent, c.left.left, c.left.top), GetSysColor(COLOR_HIGHLIGHT));
+            EXPECT_EQ(platform::GetWindowPixel(parent, 150, 10), GetSysColor(COLOR_WINDOW)) << "the rest as it was";
+        }
+        if (IsWindow(child))
+            DestroyWindow(child);
+        ValidateRect(parent, nullptr);
     }
 }
 

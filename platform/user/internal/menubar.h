@@ -37,8 +37,32 @@ std::wstring ShownMenuText(const std::wstring& text, int* mnemonicAt = nullptr);
 // Opens a bar item's pop-up, or chooses a bar item that is a command;
 // fromKeyboard: by a key, not a click (PopupMenuRequest::fromKeyboard).
 void TrackMenuBarItem(HWND hwnd, int item, bool fromKeyboard);
+// Alt or F10 pressed and released alone: the bar's first item is
+// highlighted and nothing opens until a key asks (menubarkeys.cpp).
+void EnterMenuBarFromKeyboard(HWND hwnd);
+
+// The parts of a menu loop on the bar, for the loops of both files.
+// What the loop chose: a command of the bar's window, or a system command of
+// a maximised child (child set).
+struct BarChoice {
+    UINT command = 0;
+    HWND child = nullptr;
+};
+// Opens the item (its pop-up, and on along the bar by Left and Right), or
+// chooses it when it is a command; the menu loop is entered already.
+BarChoice TrackBarItemInLoop(HWND hwnd, HMENU bar, int index, bool fromKeyboard);
+// Leaves the menu loop: the highlight goes, WM_EXITMENULOOP, then the choice is posted.
+void EndMenuBarLoop(HWND hwnd, const BarChoice& choice);
+// The next bar item from `index` that opens a pop-up, round the bar's ends
+// (direction -1 or +1); -1 when there is none.
+int NeighbourPopup(HMENU bar, int index, int direction);
+// The bar item whose mnemonic is `key` (any case), or -1.
+int BarItemOfMnemonic(HMENU bar, wchar_t key);
+// The item stands for a maximised child (its system menu or a caption button).
+bool IsChildControlOfBar(HMENU bar, int index);
 // WM_SYSCOMMAND SC_KEYMENU: the menu chosen by a key (0: Alt or F10 alone,
-// ' ': the system menu, else a mnemonic of the bar).
+// which enters the bar, or without a bar shows the system menu; ' ': the
+// system menu; else a mnemonic of the bar).
 void KeyMenu(HWND hwnd, wchar_t key);
 // WM_NCLBUTTONDOWN on HTMENU.
 void ClickMenuBar(HWND hwnd, POINT screen);

@@ -43,7 +43,8 @@ public:
     HMENU Menu() const { return menu_; }
     const std::shared_ptr<PopupLoop>& Loop() const { return loop_; }
     // Its next showing selects the first item that can be (a menu opened
-    // from the keyboard), as Qt selects it in a sub-menu opened by a key.
+    // from the keyboard), as Qt selects it in a sub-menu opened by a key; a
+    // sub-menu there stays closed until Right or Return opens it.
     void SelectFirstItemOnShow() { selectFirst_ = true; }
 
 protected:

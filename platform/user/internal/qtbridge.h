@@ -30,6 +30,12 @@ void WatchInputElsewhere();
 
 // Lets Qt deliver what is pending, without waiting.
 void ProcessQtEvents();
+// Has the queue's thread take what other threads sent it in whichever of
+// Qt's loops it runs: a pop-up menu's, a drag's or a Qt dialog's own loop,
+// nested in the thread's, knows nothing of the layer's queue, and a sender
+// (the session's end, another program's request) waits until its message is
+// taken. Nothing for a thread that runs no loop of Qt's. Any thread.
+void TakeSentMessagesInQtLoops(MessageQueue& queue);
 // Waits in Qt's event loop until an event arrives, the queue is woken after
 // the caller saw `observedChanges`, or the deadline passes.
 void WaitInQtEventLoop(MessageQueue& queue, std::uint64_t observedChanges,

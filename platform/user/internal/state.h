@@ -184,7 +184,8 @@ public:
     std::vector<Timer> timers;
     bool alive = true;
 
-    // Set once when the thread waits in Qt's event loop.
+    // Set once the thread runs Qt's event loop: it made the application, or
+    // waits in the loop.
     std::atomic<QAbstractEventDispatcher*> dispatcher{nullptr};
 };
 
