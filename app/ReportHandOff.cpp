@@ -18,9 +18,6 @@ class ZrpReportFilter : public IReportImportFilter {
 public:
     ZrpReportFilter(const CString& reportFile, std::function<bool()> sessionEnds) : m_filter(reportFile.GetString()) {
         m_filter.SetStopRequest(std::move(sessionEnds), L"the session ends");
-        // The session's end also interrupts SQLite between two of the
-        // questions above (asked on a watchdog's thread: safe on any).
-        m_filter.SetInterruptRequest(platform::SessionIsEnding);
     }
     bool CanImport() override { return m_filter.CanImport(); }
     void SetTarget(IDeviceManager* devices, IOrvalenDocument* document) override {

@@ -33,6 +33,12 @@
 //   one named "file:uf.zrp" beside a FIFO "uf.zrp", and reports whose
 //   "plotentity", "entity" or "reportitem" is a view over a query without
 //   end. Baseline: SQLite reading every row of the sound report's tables.
+// - BM_SchemaShapes: schemas that work in objects the import never reads: a
+//   view on a missing table before 40,000 plain tables, and a view whose
+//   common table expressions each join two of the level below, 24 levels.
+//   Baseline: SQLite loading the report's schema and reading every row of
+//   its four tables. reader_mib (here and above): the reader's peak
+//   resident memory, beside the import's own.
 //
 // Every report is written into the benchmark data folder once per run (the
 // program under Xvfb is driven with the same files, bench/drive_import.py).
@@ -60,6 +66,7 @@
 #include "platform/win32/utf8.h"
 #include "tests/support/MappedSignals.h"
 #include "tests/support/ReportFixtures.h"
+#include "tests/support/ReportSchema.h"
 #include "tests/support/TestPlugins.h"
 #include "tools/TraceGenerator.h"
 
@@ -142,6 +149,15 @@ sqlite3* OpenReadOnly(const std::string& path) {
     return database;
 }
 
+// A baseline of the report: every row of its four tables read.
+void ReadFourTables(const std::string& report) {
+    sqlite3* database = OpenReadOnly(report);
+    benchmark::DoNotOptimize(ReadAll(database, "SELECT * FROM reportitem") +
+                             ReadAll(database, "SELECT * FROM reportitem_data") +
+                             ReadAll(database, "SELECT * FROM entity") + ReadAll(database, "SELECT * FROM plotentity"));
+    sqlite3_close(database);
+}
+
 // The baseline of the plot rows: each row's metadata read and parsed.
 void ReadAndParseMetadata(const std::string& report) {
     sqlite3* database = OpenReadOnly(report);
@@ -153,12 +169,16 @@ void ReadAndParseMetadata(const std::string& report) {
     sqlite3_close(database);
 }
 
-// The import of the item into the document; the flags it made.
-std::int32_t Import(const std::string& report, IOrvalenDocument& document, const wchar_t* item) {
+// The import of the item into the document; the flags it made, and with
+// readerMib the highest peak of its reader's resident memory so far.
+std::int32_t Import(const std::string& report, IOrvalenDocument& document, const wchar_t* item,
+                    double* readerMib = nullptr) {
     CZrpImportFilter filter(platform::Utf8ToWide(report).c_str());
     filter.SetTarget(nullptr, &document, nullptr);
     filter.SetReportItemId(item);
     filter.BeginImport();
+    if (readerMib)
+        *readerMib = std::max(*readerMib, static_cast<double>(filter.ReaderPeakBytes()) / (1 << 20));
     return filter.GetFlagCount();
 }
 
@@ -238,17 +258,19 @@ void BM_ManySignalIds(benchmark::State& state) {
         InsertMetadata(database, text + "]}],\"traces\":[]}");
     });
     double peakMib = 0;
+    double readerMib = 0;
     RunAgainstBaseline(
         state,
         [&] {
             test::RecordingReportDocument document;
             bench::ResetPeakResidentMemory();
             const double before = static_cast<double>(bench::StatusBytes("VmRSS"));
-            Import(report, document, L"10");
+            Import(report, document, L"10", &readerMib);
             peakMib = std::max(peakMib, (static_cast<double>(bench::StatusBytes("VmHWM")) - before) / (1 << 20));
         },
         [&] { ReadAndParseMetadata(report); });
     state.counters["peak_mib"] = peakMib;
+    state.counters["reader_mib"] = readerMib;
 }
 BENCHMARK(BM_ManySignalIds)->UseManualTime()->Iterations(3);
 
@@ -401,12 +423,13 @@ void BM_AlternatingPlotRows(benchmark::State& state) {
     const std::string alike = PlotRowsReport("alike-plot-rows.zrp", false);
     MappedDocument document;
     double peakMib = 0;
+    double readerMib = 0;
     RunAgainstBaseline(
         state,
         [&] {
             bench::ResetPeakResidentMemory();
             const double before = static_cast<double>(bench::StatusBytes("VmRSS"));
-            Import(alternating, document.Get(), L"10");
+            Import(alternating, document.Get(), L"10", &readerMib);
             peakMib = std::max(peakMib, (static_cast<double>(bench::StatusBytes("VmHWM")) - before) / (1 << 20));
         },
         [&] { ReadAndParseMetadata(alternating); }, ColdWhen(state.range(0) != 0, alternating));
@@ -420,6 +443,7 @@ void BM_AlternatingPlotRows(benchmark::State& state) {
     }
     state.counters["alike_ms"] = alikeSeconds * 1000;
     state.counters["peak_mib"] = peakMib;
+    state.counters["reader_mib"] = readerMib;
 }
 BENCHMARK(BM_AlternatingPlotRows)->ArgName("cold")->Arg(0)->Arg(1)->UseManualTime()->Iterations(3);
 
@@ -482,19 +506,39 @@ void BM_RefusedShapes(benchmark::State& state) {
             flags = Import(report, document, L"10");
             std::filesystem::current_path(working);
         },
-        [&] {
-            sqlite3* database = OpenReadOnly(sound);
-            benchmark::DoNotOptimize(ReadAll(database, "SELECT * FROM reportitem") +
-                                     ReadAll(database, "SELECT * FROM reportitem_data") +
-                                     ReadAll(database, "SELECT * FROM entity") +
-                                     ReadAll(database, "SELECT * FROM plotentity"));
-            sqlite3_close(database);
-        });
+        [&] { ReadFourTables(sound); });
     state.counters["flags"] = flags;
 }
 BENCHMARK(BM_RefusedShapes)
     ->ArgName("shape")  // FIFO journal, "file:" name, view plotentity, view entity, view reportitem
     ->DenseRange(0, 4)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// --- Schemas that work in objects the import never reads.
+
+void BM_SchemaShapes(benchmark::State& state) {
+    const bool manyTables = state.range(0) == 0;
+    const std::string report = Report(manyTables ? "many-tables.zrp" : "doubling-view.zrp", [&](sqlite3* database) {
+        InsertMetadata(database, kOneRange);
+        Execute(database, manyTables ? test::ManyTablesBehindABrokenViewSql(40000) : test::DoublingViewSql(24));
+    });
+    std::int32_t flags = 0;
+    double readerMib = 0;
+    RunAgainstBaseline(
+        state,
+        [&] {
+            test::RecordingReportDocument document;
+            flags = Import(report, document, L"10", &readerMib);
+        },
+        // SQLite loads the whole schema for the first statement.
+        [&] { ReadFourTables(report); });
+    state.counters["flags"] = flags;
+    state.counters["reader_mib"] = readerMib;
+}
+BENCHMARK(BM_SchemaShapes)
+    ->ArgName("shape")  // 40,000 tables behind a view that never resolves, a view doubling at each of 24 levels
+    ->DenseRange(0, 1)
     ->UseManualTime()
     ->Iterations(3);
 

@@ -24,7 +24,14 @@ table whose metadata column is named otherwise; columns "plotentity.metadata",
 "entity.type" and "reportitem.parent_id" that one call of a function takes
 hours to compute (generated); views without end named as the three tables
 beside triggers of their names; a log whose every write its writer copied
-into the report before it died, and one of 8 KB of random bytes.
+into the report before it died, and one of 8 KB of random bytes; schemas
+that work in objects the import never reads: a view on a missing table
+before 40,000 plain tables, a view that doubles its work at each of 24
+levels, a CHECK of 60 million characters, a DEFAULT of 30 million
+characters on the parent of 401 items written before it. Each line also
+gives the report readers' highest peak resident memory and the most bytes
+one wrote to storage, as seen every 10 ms (a reader that ends sooner is not
+seen).
 
 With --sigterm-during, each shape is run once more on each path with SIGTERM
 sent while the import runs (as soon as the window shows, or 0.2 s after the
@@ -204,7 +211,75 @@ def make_reports(data):
     path = changed("wal-random-bytes.zrp", "PRAGMA journal_mode = WAL")
     with open(path + "-wal", "wb") as f:
         f.write(random.Random(154).randbytes(8192))
+    # Schemas that do their work in objects the import never reads (the
+    # shapes of tests/support/ReportSchema.h, at the sizes of issue 163).
+    # A view on a missing table before 40,000 plain tables, written into the
+    # schema's rows (as SQLite's CREATE TABLE would take minutes), page size 512.
+    changed("many-tables-broken-view.zrp",
+            "PRAGMA page_size = 512; VACUUM; CREATE VIEW broken AS SELECT * FROM nothere; CREATE TABLE t0 (a);"
+            "PRAGMA writable_schema = ON; INSERT INTO sqlite_schema (type, name, tbl_name, rootpage, sql)"
+            " WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 40000)"
+            " SELECT 'table', 't' || i, 't' || i, (SELECT rootpage FROM sqlite_schema WHERE name = 't0'),"
+            " 'CREATE TABLE t' || i || ' (a)' FROM c; PRAGMA writable_schema = OFF;")
+    # An unrelated view whose common table expressions each join two of the
+    # level below, 24 levels.
+    levels = ", ".join(f"a{i} AS (SELECT p.x FROM a{i - 1} p, a{i - 1} q)" for i in range(1, 25))
+    changed("doubling-view-24.zrp", f"CREATE VIEW doubling AS WITH a0 AS (SELECT 1 AS x), {levels} SELECT x FROM a24;")
+    # A CHECK of 60 million characters on a table the import never reads.
+    changed("long-check-60mb.zrp",
+            "CREATE TABLE checked (a); PRAGMA writable_schema = ON;"
+            "UPDATE sqlite_schema SET sql = 'CREATE TABLE checked (a CHECK (a IN (' ||"
+            " substr(replace(hex(zeroblob(30000001)), '00', '1,'), 1, 59999999) || '1)))' WHERE name = 'checked';"
+            "PRAGMA writable_schema = OFF;")
+    # A DEFAULT of 30 million characters on the items' parent, added after 401 items were written.
+    changed("long-default-30mb.zrp",
+            "DROP TABLE reportitem; CREATE TABLE reportitem (id INTEGER PRIMARY KEY, name TEXT);"
+            "INSERT INTO reportitem WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 401)"
+            " SELECT i, 'item' FROM c; PRAGMA writable_schema = ON;"
+            "UPDATE sqlite_schema SET sql = 'CREATE TABLE reportitem (id INTEGER PRIMARY KEY, name TEXT, parent_id"
+            " INTEGER DEFAULT ''' || replace(substr(hex(zeroblob(15000001)), 1, 30000000), '0', 'x') || ''')'"
+            " WHERE name = 'reportitem'; PRAGMA writable_schema = OFF;")
     return made
+
+
+class ReaderWatch:
+    """What the program's report readers take while it is watched: the
+    highest peak resident memory (VmHWM) seen and the most bytes one of them
+    had written to storage (/proc/PID/io write_bytes: temporary files), by
+    looking at the program's children now and then."""
+
+    def __init__(self, program_pid):
+        self.pid = program_pid
+        self.peak_kib = 0
+        self.written = 0
+        self.seen = 0
+
+    def look(self):
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+                if parent != self.pid or not os.readlink(f"/proc/{entry}/exe").endswith("/orvalen-report-reader"):
+                    continue
+                self.seen += 1
+                with open(f"/proc/{entry}/status") as f:
+                    for line in f:
+                        if line.startswith("VmHWM:"):
+                            self.peak_kib = max(self.peak_kib, int(line.split()[1]))
+                with open(f"/proc/{entry}/io") as f:
+                    for line in f:
+                        if line.startswith("write_bytes:"):
+                            self.written = max(self.written, int(line.split()[1]))
+            except (OSError, IndexError, ValueError):
+                continue
+        return False
+
+    def text(self):
+        if not self.seen:
+            return "reader not seen"
+        return f"reader peak {self.peak_kib / 1024:.0f} MiB, wrote {self.written} bytes"
 
 
 def main():
@@ -261,8 +336,9 @@ def main():
                 app = subprocess.Popen(command, env=env, cwd=data, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
                 result = ""
+                reader = ReaderWatch(app.pid)
                 if path_kind == "command line":
-                    seconds = wait_for(lambda: "flags made" in read_log(scratch), LIMIT)
+                    seconds = wait_for(lambda: reader.look() or "flags made" in read_log(scratch), LIMIT)
                     peak = peak_mib(app.pid)
                     if args.shots and seconds is not None:
                         time.sleep(1.0)
@@ -275,8 +351,11 @@ def main():
                                                          text=True).stdout.strip() != "", LIMIT)
                     time.sleep(1.0)
                     before = peak_mib(app.pid)
-                    sent = subprocess.run([sender, trace, "Graph", report, item], env=env, cwd=data,
-                                          capture_output=True, text=True, timeout=LIMIT)
+                    request = subprocess.Popen([sender, trace, "Graph", report, item], env=env, cwd=data,
+                                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                    wait_for(lambda: reader.look() or request.poll() is not None, LIMIT)
+                    sent_out, sent_err = request.communicate(timeout=LIMIT)
+                    sent = subprocess.CompletedProcess(request.args, request.returncode, sent_out, sent_err)
                     result = (sent.stdout.strip() or sent.stderr.strip()) + f" (window up after {up:.2f} s)"
                     seconds = wait_for(lambda: "flags made" in read_log(scratch), 10)
                     seconds = float(sent.stdout.split()[1]) if sent.stdout.startswith("answered") else None
@@ -286,7 +365,8 @@ def main():
                 ended, code = end(app)
                 shown = "no end" if seconds is None else f"{seconds:.2f} s"
                 ended_text = "did not end" if ended is None else f"ended {ended:.2f} s after SIGTERM (code {code})"
-                print(f"[{path_kind}] {label}: {shown}, peak {peak or 0:.0f} MiB, {ended_text}; {result}")
+                print(f"[{path_kind}] {label}: {shown}, peak {peak or 0:.0f} MiB, {reader.text()}, {ended_text};"
+                      f" {result}")
                 for line in lines:
                     print("    " + line.split(": ", 1)[-1] if ": " in line else "    " + line)
                 if args.sigterm_during:

@@ -14,9 +14,8 @@
 #include "foundation/Log.h"
 #include "foundation/StringTable.h"
 #include "foundation/TimeUnits.h"
-#include "import/ReportDatabase.h"
 #include "import/ReportJson.h"
-#include "import/ReportWatchdog.h"
+#include "import/ReportReaderProcess.h"
 #include "import/ThreadTimeLimit.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/utf8.h"
@@ -31,79 +30,14 @@ using report_json::Member;
 using report_json::StartsWith;
 using report_json::StringMember;
 using report_json::View;
-
-// Tables as the read-error text names them.
-constexpr const char* kEntityTable = "entity";
-constexpr const char* kItemDataTable = "reportitem_data";
-constexpr const char* kItemTables = "reportitem', 'reportitem_data";
-constexpr const char* kPlotEntityTable = "plotentity";
-// The plot-entity columns read.
-constexpr const char* kMetadataColumn = "metadata";
-constexpr const char* kEntityIdColumn = "entity_id";
-
-// Whether two names are one to SQLite, which folds ASCII letters only.
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
-}
+using reader_records::Kind;
+using reader_records::Step;
 
 // A string member's bytes; empty when missing or of another kind.
 std::string_view TextMember(const Json& obj, const char* name) {
     const Json* value = StringMember(obj, name);
     return value ? View(*value) : std::string_view();
 }
-
-// The digits of a decimal integer with blanks around it and an optional
-// sign, with whether it is negative; nothing for any other text.
-std::optional<std::pair<std::string_view, bool>> DecimalDigits(std::string_view text) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-    std::size_t at = 0;
-    while (at < text.size() && blank(text[at]))
-        ++at;
-    std::size_t end = text.size();
-    while (end > at && blank(text[end - 1]))
-        --end;
-    bool negative = false;
-    if (at < end && (text[at] == '+' || text[at] == '-'))
-        negative = text[at++] == '-';
-    const std::string_view digits = text.substr(at, end - at);
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    return std::make_pair(digits, negative);
-}
-
-// A decimal integer as DecimalDigits reads it; nothing for any other text
-// or a number beyond 64 bits.
-std::optional<std::int64_t> DecimalInteger(std::string_view text) {
-    const auto digits = DecimalDigits(text);
-    if (!digits)
-        return std::nullopt;
-    // Accumulated negative, so that the lowest value fits.
-    std::int64_t value = 0;
-    for (const char c : digits->first) {
-        const int digit = c - '0';
-        if (value < (std::numeric_limits<std::int64_t>::min() + digit) / 10)
-            return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (!digits->second) {
-        if (value == std::numeric_limits<std::int64_t>::min())
-            return std::nullopt;
-        value = -value;
-    }
-    return value;
-}
-
-// A column's text as SQLite keeps it until the statement moves on; NULL
-// gives empty text.
-std::string_view ColumnView(sqlite3_stmt* statement, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
-                : std::string_view();
-}
-
-std::string ColumnText(sqlite3_stmt* statement, int column) { return std::string(ColumnView(statement, column)); }
 
 // The alpha byte of a range by its "tags": 0.4 for two, 0.15 for one, else 0.2.
 std::uint8_t RangeAlpha(const Json& instance) {
@@ -128,9 +62,8 @@ std::wstring LogText(std::string_view text) {
     return LogLineText(platform::Utf8ToWide(std::string(kept))) + (kept.size() < text.size() ? L"\u2026" : L"");
 }
 
-// SQLite asks this every kProgressSteps steps of a statement; non-zero ends
-// the statement with SQLITE_INTERRUPT.
-constexpr int kProgressSteps = 1000;
+// A reader's text (a reason, a path in it) as the program keeps texts.
+std::wstring ReaderText(std::string_view text) { return platform::NativeToWide(text); }
 
 }  // namespace
 
@@ -161,132 +94,224 @@ void CZrpImportFilter::SetStopRequest(std::function<bool()> stop, std::wstring r
     m_stopReason = std::move(reason);
 }
 
-void CZrpImportFilter::SetInterruptRequest(std::function<bool()> stop) { m_interrupt = std::move(stop); }
-
 bool CZrpImportFilter::StopRequested() {
-    if (!m_stopped && ((m_stop && m_stop()) || (m_watchdog && m_watchdog->StopAsked())))
+    if (!m_stopped && !m_timeRanOut && m_stop && m_stop()) {
         m_stopped = true;
-    // The clock, not the watchdog's thread, says when the time is up.
-    if (!m_timeRanOut && m_watchdog && m_timeLimitLeft && m_timeLimitLeft->Passed())
-        m_timeRanOut = true;
+        CString where;
+        where.Format(L"while %s; after %.2f s", StepText().c_str(), Elapsed());
+        m_stoppedWhere = where.GetString();
+    }
+    // The processor clocks are asked at most every kTimeCheckInterval of the
+    // clock on the wall (a cheap read): asked between millions of instances,
+    // they would cost more than the instances.
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_stopped && !m_timeRanOut && m_threadTime && now >= m_nextTimeCheck) {
+        m_nextTimeCheck = now + kTimeCheckInterval;
+        const std::chrono::nanoseconds spent =
+            m_threadTime->Spent() + (m_process ? m_process->ProcessorTime() : std::chrono::nanoseconds(0));
+        m_timeRanOut = spent >= m_timeLimit;
+    }
     return m_stopped || m_timeRanOut;
+}
+
+double CZrpImportFilter::Elapsed() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+}
+
+std::wstring CZrpImportFilter::StepText() const {
+    const std::wstring table = L"table '" + ReaderText(m_stepTable) + L"'";
+    switch (m_step) {
+    case Step::kStarting:
+        return L"its reader started";
+    case Step::kOpening:
+        return L"it opened the report";
+    case Step::kLoadingSchema:
+        return L"SQLite loaded the report's schema";
+    case Step::kChecking:
+        return L"it checked " + table;
+    case Step::kReading:
+        return L"it read " + table;
+    case Step::kCopyingItems:
+        return L"it copied the report items";
+    case Step::kWalkingItems:
+        return L"it walked up the report items";
+    }
+    return {};
 }
 
 std::wstring CZrpImportFilter::TimeLimitText() const {
     CString text;
-    text.Format(L"the import took longer than the %.3g s it may take", m_timeLimit.count() / 1000.0);
+    text.Format(L"the import took longer than the %.3g s of processor time it may take, while %s",
+                m_timeLimit.count() / 1000.0, StepText().c_str());
     return text.GetString();
 }
 
 bool CZrpImportFilter::BeginImport() {
     if (!m_document)
         return false;
-    m_timeLimitLeft = std::make_unique<ThreadTimeLimit>(m_timeLimit);
+    m_started = std::chrono::steady_clock::now();
+    m_nextTimeCheck = m_started;
+    m_threadTime = std::make_unique<ThreadTimeLimit>(m_timeLimit);
     m_timeRanOut = false;
-    m_reading = kPlotEntityTable;  // what every read leads to
-    int result = Open();
-    if (result != SQLITE_OK) {
-        AddOpenError(result);
+    m_readerFailed = false;
+    m_readerPeakBytes = 0;
+    m_step = Step::kStarting;
+    ReportReaderProcess reader;
+    reader.SetWallLimit(m_timeLimit * kWallLimitFactor);
+    m_process = &reader;
+    // The reader is the import's alone: gone with it, also by an exception.
+    const struct Forget {
+        ReportReaderProcess*& process;
+        ~Forget() { process = nullptr; }
+    } forget{m_process};
+    report_reader::Request request;
+    request.path = platform::WideToNative(m_path.GetString());
+    request.entityId = m_entityId;
+    request.reportItemId = m_reportItemId;
+    request.processorTime = m_timeLimit;
+    int result = SQLITE_INTERRUPT;
+    std::wstring why;
+    if (StopRequested()) {
+        // Nothing started: the stop's or the time limit's line says why.
+    } else if (!reader.Start(request, why)) {
+        result = SQLITE_CANTOPEN;
+        AddOpenError(result, std::move(why));
     } else {
-        if (!m_entityId.empty())
-            m_reportItemId = QueryEntityColumn("reportitem_id", "id", m_entityId);
-        if (!m_reportItemId.empty() && !StopRequested()) {
-            ReadSourceIndexSuffix();
-            m_reportItemId = FindTraceAnalysisItem(m_reportItemId);
-            if (m_entityId.empty() && !StopRequested())
-                m_entityId = QueryEntityColumn("id", "reportitem_id", m_reportItemId);
+        Kind kind{};
+        std::string_view payload;
+        bool ended = false;
+        while (reader.Next(kind, payload, [this] { return StopRequested(); })) {
+            if (!TakeRecord(kind, payload, result)) {
+                reader.Kill();
+                m_readerFailed = true;
+                AddErrorWhereTheReaderIs(SQLITE_ABORT, L"its reader wrote a record that does not read as its kind");
+                break;
+            }
+            ended = ended || kind == Kind::kEnd;
         }
-        result = StopRequested() ? SQLITE_INTERRUPT : ReadPlotEntities();
-        ApplyViewTemplates();
+        if (!ended && !m_readerFailed)
+            result = NoteReaderEnd(reader);
     }
-    // Gone before the database: it may interrupt it until then.
-    m_watchdog.reset();
+    reader.Kill();
+    m_readerProcessorTime = reader.ProcessorTime();
+    m_readerPeakBytes = std::max(m_readerPeakBytes, reader.PeakBytes());
+    m_processorTime = m_threadTime->Spent() + m_readerProcessorTime;
+    ApplyViewTemplates();
     if (m_timeRanOut && !m_stopped)
-        AddReadError(m_reading, SQLITE_INTERRUPT);  // said once: the first error stays
-    sqlite3_close(m_database);
-    m_database = nullptr;
+        AddErrorWhereTheReaderIs(SQLITE_INTERRUPT, TimeLimitText());  // said once: the first error stays
     m_reader.Reset();
     SetVisibleRange();
     return result == SQLITE_OK;
 }
 
-void CZrpImportFilter::AddOpenError(int code) {
+bool CZrpImportFilter::TakeRecord(Kind kind, std::string_view payload, int& result) {
+    // A record of the kind read from the payload and handed to take; false
+    // when the payload holds no such record.
+    auto decoded = [payload](auto record, const auto& take) {
+        if (!reader_records::Decode(payload, record))
+            return false;
+        take(record);
+        return true;
+    };
+    switch (kind) {
+    case Kind::kStep:
+        return decoded(reader_records::StepRecord(), [&](const reader_records::StepRecord& step) {
+            m_step = step.step;
+            m_stepTable = step.table;
+        });
+    case Kind::kError:
+        return decoded(reader_records::ErrorRecord(), [&](const reader_records::ErrorRecord& error) {
+            std::wstring reason = ReaderText(error.reason);
+            // SQLite's heap limit, as the reader met it.
+            if (error.code == SQLITE_NOMEM)
+                reason = L"reading it needs more than the " + std::to_wstring(report_reader::kHeapBytes >> 20) +
+                         L" MiB of memory its reader may give SQLite, while " + StepText();
+            if (error.open)
+                AddOpenError(error.code, std::move(reason));
+            else
+                AddReadError(std::string(error.table), error.code, std::move(reason));
+        });
+    case Kind::kSelection:
+        return decoded(reader_records::SelectionRecord(), [&](const reader_records::SelectionRecord& selection) {
+            m_entityId = selection.entityId;
+            m_episodeSource = selection.episodeSource;
+            m_sourceIndexSuffix = selection.sourceIndexSuffix;
+        });
+    case Kind::kRow:
+        return decoded(reader_records::RowRecord(), [&](const reader_records::RowRecord& row) {
+            m_rowEntityId = row.entityId;
+            ++m_entityRows;
+            OnPlotEntityRow(row.metadata);
+        });
+    case Kind::kEnd:
+        return decoded(reader_records::EndRecord(), [&](const reader_records::EndRecord& end) {
+            result = end.code;
+            m_readerPeakBytes = std::uint64_t{end.peakKibibytes} << 10;
+        });
+    }
+    return false;
+}
+
+int CZrpImportFilter::NoteReaderEnd(const ReportReaderProcess& reader) {
+    if (m_stopped || m_timeRanOut)
+        return SQLITE_INTERRUPT;  // said by the stop's line, or below
+    if (reader.OutOfWallTime()) {
+        CString text;
+        text.Format(L"its reader did not end within %.3g s on the clock, while %s",
+                    m_timeLimit.count() * kWallLimitFactor / 1000.0, StepText().c_str());
+        AddErrorWhereTheReaderIs(SQLITE_INTERRUPT, text.GetString());
+        m_timeRanOut = true;
+        return SQLITE_INTERRUPT;
+    }
+    // The system's limits as the reader met them are the report's doing;
+    // anything else is the reader's own failure.
+    using Cause = ReportReaderProcess::Cause;
+    const Cause cause = reader.GetCause();
+    if (cause == Cause::kProcessorLimit) {
+        m_timeRanOut = true;
+        return SQLITE_INTERRUPT;
+    }
+    m_readerFailed = cause != Cause::kOutOfMemory && cause != Cause::kFileLimit;
+    const int code = cause == Cause::kOutOfMemory ? SQLITE_NOMEM : cause == Cause::kFileLimit ? SQLITE_FULL
+                                                                                             : SQLITE_ABORT;
+    AddErrorWhereTheReaderIs(code, reader.Why() + L", while " + StepText());
+    return code;
+}
+
+void CZrpImportFilter::AddOpenError(int code, std::wstring reason) {
     // An open that a stop request ended is no fault of the report's.
     StopRequested();
     if (m_stopped)
-        return;
-    std::wstring reason = m_openFailure;
-    if (m_timeRanOut)
-        reason = TimeLimitText();
-    else if (reason.empty() && m_database)
-        reason = platform::Utf8ToWide(sqlite3_errmsg(m_database));
-    CString text;
-    text.Format(LoadWString(IDS_ZRP_OPEN_FAILED).c_str(), static_cast<long long>(code));
-    AddError(code, text, std::move(reason));
-}
-
-int CZrpImportFilter::Open() {
-    // Read-only, through the descriptor of the regular file it checked: no
-    // other path (a journal, a URI's target) is opened by its name.
-    report_database::Opened opened = report_database::OpenForReading(m_path.GetString());
-    m_database = opened.database;
-    m_openFailure = std::move(opened.reason);
-    if (opened.code != SQLITE_OK)
-        return opened.code;
-    // Values are held to a length, so that one row cannot take memory without end.
-    sqlite3_limit(m_database, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
-    // Defensive: the schema cannot reach outside the database.
-    int result = sqlite3_db_config(m_database, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    if (result != SQLITE_OK)
-        return result;
-    // Nor can a view's query run, nor can a function of the schema that may
-    // do harm: the import reads plain tables only.
-    result = sqlite3_db_config(m_database, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-    if (result == SQLITE_OK)
-        result = sqlite3_db_config(m_database, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    if (result != SQLITE_OK)
-        return result;
-    sqlite3_progress_handler(
-        m_database, kProgressSteps,
-        [](void* filter) { return static_cast<CZrpImportFilter*>(filter)->StopRequested() ? 1 : 0; }, this);
-    // SQLite's longer loops run between two questions: the watchdog ends
-    // them from outside, at the time limit or the session's end.
-    m_watchdog = std::make_unique<ReportWatchdog>(
-        m_database, [limit = m_timeLimitLeft.get()] { return limit && limit->Passed(); }, m_interrupt);
-    // One read transaction for the whole import: one state of the report.
-    return sqlite3_exec(m_database, "BEGIN", nullptr, nullptr, nullptr);
-}
-
-int CZrpImportFilter::Query(const char* sql, const std::int64_t* key, int columns, const RowHandler& onRow) {
-    sqlite3_stmt* statement = nullptr;
-    int result = sqlite3_prepare_v2(m_database, sql, -1, &statement, nullptr);
-    if (result == SQLITE_OK && key)
-        result = sqlite3_bind_int64(statement, 1, *key);
-    while (result == SQLITE_OK || result == SQLITE_ROW) {
-        result = sqlite3_step(statement);
-        if (result != SQLITE_ROW)
-            break;
-        if ((columns >= 0 && sqlite3_column_count(statement) != columns) || !onRow(statement))
-            result = SQLITE_ABORT;
-    }
-    sqlite3_finalize(statement);
-    return result == SQLITE_DONE ? SQLITE_OK : result;
-}
-
-void CZrpImportFilter::AddReadError(const char* table, int code, std::wstring reason) {
-    // A stop ends statements with an error of its own making: no fault of
-    // the report. Nor is the time limit one; the report's size or shape is.
-    if (StopRequested() && m_stopped)
         return;
     if (m_timeRanOut) {
         code = SQLITE_INTERRUPT;
         reason = TimeLimitText();
     }
-    if (reason.empty() && m_database)
-        reason = platform::Utf8ToWide(sqlite3_errmsg(m_database));
     CString text;
-    text.Format(LoadWString(IDS_ZRP_READ_FAILED).c_str(), table, code);
+    text.Format(LoadWString(IDS_ZRP_OPEN_FAILED).c_str(), static_cast<long long>(code));
     AddError(code, text, std::move(reason));
+}
+
+void CZrpImportFilter::AddReadError(const std::string& table, int code, std::wstring reason) {
+    // A stop ends the reader with an error of its own making: no fault of
+    // the report. Nor is the time limit one; the report's size or shape is.
+    StopRequested();
+    if (m_stopped)
+        return;
+    if (m_timeRanOut) {
+        code = SQLITE_INTERRUPT;
+        reason = TimeLimitText();
+    }
+    CString text;
+    text.Format(LoadWString(IDS_ZRP_READ_FAILED).c_str(), table.c_str(), code);
+    AddError(code, text, std::move(reason));
+}
+
+void CZrpImportFilter::AddErrorWhereTheReaderIs(int code, std::wstring reason) {
+    if (m_step == Step::kStarting || m_step == Step::kOpening)
+        AddOpenError(code, std::move(reason));
+    else
+        AddReadError(m_stepTable, code, std::move(reason));
 }
 
 void CZrpImportFilter::AddError(int code, const CString& text, std::wstring reason) {
@@ -294,246 +319,9 @@ void CZrpImportFilter::AddError(int code, const CString& text, std::wstring reas
     if (m_firstError == 0) {
         m_firstError = code;
         m_firstErrorReason = reason.empty() ? platform::Utf8ToWide(sqlite3_errstr(code)) : std::move(reason);
+        m_firstErrorSeconds = Elapsed();
     }
     AddMessageText(true, 0, false, text);
-}
-
-bool CZrpImportFilter::IdForQuery(const std::string& id, const char* table, std::int64_t& key) {
-    const std::optional<std::int64_t> value = DecimalInteger(id);
-    if (!value) {
-        // An empty id is what a walk that found no trace analysis leaves.
-        std::wstring reason = L"the id \"" + LogText(id) + L"\" ";
-        if (id.empty() && !m_walkFailure.empty())
-            reason = m_walkFailure;
-        else if (DecimalDigits(id))
-            reason += L"lies beyond the range of 64-bit integers";
-        else
-            reason += L"is no decimal integer";
-        AddReadError(table, SQLITE_MISMATCH, std::move(reason));
-        return false;
-    }
-    key = *value;
-    return true;
-}
-
-std::optional<std::set<std::string>> CZrpImportFilter::CheckedColumns(const char* table, const char* errorTable,
-                                                                     std::initializer_list<const char*> wanted) {
-    // Only a plain table is read: a view runs a query of the report's at
-    // every read (one that may never end, or join its tables into billions
-    // of rows), a virtual table a module's. The kind is the one SQLite gave
-    // the name when it read the schema: the schema's rows may say otherwise,
-    // and a trigger may share the name. The name is this program's own.
-    const std::string name(table);
-    const std::wstring quoted = L"\"" + platform::Utf8ToWide(name) + L"\"";
-    std::string kind;
-    const std::string kindSql = "SELECT type FROM pragma_table_list('" + name + "') WHERE schema = 'main'";
-    int result = Query(kindSql.c_str(), nullptr, 1, [&](sqlite3_stmt* statement) {
-        kind = ColumnText(statement, 0);
-        return true;
-    });
-    if (result != SQLITE_OK) {
-        AddReadError(errorTable, result);
-        return std::nullopt;
-    }
-    if (kind.empty())
-        return std::set<std::string>(wanted.begin(), wanted.end());  // none: the read says so
-    if (kind != "table") {
-        const wchar_t* what = kind == "view"      ? L" is a view, not a table"
-                              : kind == "virtual" ? L" is a virtual table, not a plain table"
-                              : kind == "shadow"  ? L" holds a virtual table's data, not a plain table"
-                                                  : L" is no plain table";
-        AddReadError(errorTable, SQLITE_ERROR, quoted + what);
-        return std::nullopt;
-    }
-    // A generated column is computed at every read, and one call of one of
-    // the report's functions may run for hours: no column read may be one.
-    std::set<std::string> found;
-    std::wstring computed;
-    const std::string columnSql = "SELECT name, hidden FROM pragma_table_xinfo('" + name + "', 'main')";
-    result = Query(columnSql.c_str(), nullptr, 2, [&](sqlite3_stmt* statement) {
-        const std::string_view column = ColumnView(statement, 0);
-        for (const char* own : wanted) {
-            if (!EqualNoCase(column, own))
-                continue;
-            found.insert(own);
-            if (sqlite3_column_int(statement, 1) != 0 && computed.empty())
-                computed = L"column \"" + platform::Utf8ToWide(own) + L"\" of " + quoted +
-                           L" is generated: the report computes it at every read";
-        }
-        return true;
-    });
-    if (result != SQLITE_OK || !computed.empty()) {
-        AddReadError(errorTable, result != SQLITE_OK ? result : SQLITE_ERROR, std::move(computed));
-        return std::nullopt;
-    }
-    return found;
-}
-
-std::string CZrpImportFilter::QueryEntityColumn(const char* column, const char* keyColumn, const std::string& value) {
-    std::string found;
-    std::int64_t key = 0;
-    m_reading = kEntityTable;
-    if (!IdForQuery(value, kEntityTable, key) ||
-        !CheckedColumns(kEntityTable, kEntityTable, {column, keyColumn, "type"}))
-        return found;
-    // Only the columns are put into the text, and they are this program's own.
-    const std::string sql =
-        std::string("SELECT ") + column + " FROM entity WHERE " + keyColumn + " = ? and type = 'plotentity'";
-    const int result = Query(sql.c_str(), &key, 1, [&](sqlite3_stmt* statement) {
-        found = ColumnText(statement, 0);
-        return true;
-    });
-    if (result != SQLITE_OK)
-        AddReadError(kEntityTable, result);
-    return found;
-}
-
-void CZrpImportFilter::ReadSourceIndexSuffix() {
-    std::int64_t key = 0;
-    m_reading = kItemDataTable;
-    if (!IdForQuery(m_reportItemId, kItemDataTable, key) ||
-        !CheckedColumns(kItemDataTable, kItemDataTable, {"reportitem_id", "src_index"}))
-        return;
-    std::string suffix;
-    const int result = Query("SELECT src_index FROM reportitem_data WHERE reportitem_id = ?", &key, 1,
-                             [&](sqlite3_stmt* statement) {
-                                 // Held to a text's length: the rows may be many.
-                                 if (sqlite3_column_type(statement, 0) != SQLITE_NULL &&
-                                     suffix.size() <= ReportTextBudget::kMaxTextBytes)
-                                     suffix += " [#" + ColumnText(statement, 0) + "]";
-                                 return true;
-                             });
-    m_sourceIndexSuffix = suffix;
-    if (result != SQLITE_OK)
-        AddReadError(kItemDataTable, result);
-}
-
-int CZrpImportFilter::CopyItemTables() {
-    // The report's tables need not be indexed (a report writer's are not):
-    // looked up item by item, a long chain would cost a scan per step. The
-    // copies keep each table's order, so that the last row of a step is the
-    // one the report's own tables give last; of the data only what the walk
-    // reads: the kind of the item, and an episode's source.
-    return sqlite3_exec(
-        m_database,
-        "CREATE TEMP TABLE walk_item AS SELECT id, parent_id FROM main.reportitem;"
-        "CREATE INDEX temp.walk_item_id ON walk_item (id);"
-        "CREATE TEMP TABLE walk_data AS SELECT reportitem_id,"
-        " CASE WHEN CAST(src_type AS TEXT) = 'EPISODE' COLLATE NOCASE THEN src END AS src,"
-        " CASE WHEN CAST(src_type AS TEXT) = 'EPISODE' COLLATE NOCASE THEN 'EPISODE'"
-        "  WHEN CAST(src_type AS TEXT) = 'TRACE-ANALYSIS' COLLATE NOCASE THEN 'TRACE-ANALYSIS' END AS src_type"
-        " FROM main.reportitem_data;"
-        "CREATE INDEX temp.walk_data_item ON walk_data (reportitem_id);",
-        nullptr, nullptr, nullptr);
-}
-
-std::string CZrpImportFilter::FindTraceAnalysisItem(std::string itemId) {
-    const std::string start = itemId;
-    m_reading = kItemTables;
-    if (!CheckedColumns("reportitem", kItemTables, {"id", "parent_id"}) ||
-        !CheckedColumns(kItemDataTable, kItemTables, {"reportitem_id", "src", "src_type"}))
-        return itemId;
-    int result = CopyItemTables();
-    // A step reads the item's last row in each table, as the last row of
-    // their join would give it, but looked up apart: rows written many
-    // times over would make the join of one item their product. With no
-    // row in either table the step finds nothing.
-    sqlite3_stmt* item = nullptr;
-    sqlite3_stmt* data = nullptr;
-    if (result == SQLITE_OK)
-        result = sqlite3_prepare_v2(m_database,
-                                    "SELECT parent_id FROM temp.walk_item WHERE id = ? ORDER BY rowid DESC LIMIT 1",
-                                    -1, &item, nullptr);
-    if (result == SQLITE_OK)
-        result = sqlite3_prepare_v2(m_database,
-                                    "SELECT reportitem_id, src, src_type FROM temp.walk_data WHERE reportitem_id = ?"
-                                    " ORDER BY rowid DESC LIMIT 1",
-                                    -1, &data, nullptr);
-    // SQLITE_ROW with the statement on its row, SQLITE_DONE without one.
-    auto lookUp = [](sqlite3_stmt* statement, std::int64_t key) {
-        sqlite3_reset(statement);
-        sqlite3_bind_int64(statement, 1, key);
-        return sqlite3_step(statement);
-    };
-    // A report whose parents form a cycle has no ancestor: found the way
-    // Brent finds cycles, with two ids, however long the chain.
-    std::int64_t tortoise = 0;
-    std::uint64_t power = 1;
-    std::uint64_t steps = 0;
-    bool first = true;
-    while (result == SQLITE_OK && !itemId.empty() && !StopRequested()) {
-        std::int64_t key = 0;
-        if (!IdForQuery(itemId, kItemTables, key))
-            break;
-        if (!first && key == tortoise) {
-            m_walkFailure = L"the items above item " + LogText(start) + L" form a cycle";
-            itemId.clear();
-            break;
-        }
-        if (first || ++steps == power) {
-            tortoise = key;
-            power = first ? 1 : power * 2;
-            steps = 0;
-            first = false;
-        }
-        struct {
-            std::string parentId, itemId, source, sourceType;
-        } row;
-        result = lookUp(item, key);
-        if (result == SQLITE_ROW)
-            result = lookUp(data, key);
-        if (result == SQLITE_ROW)
-            row = {ColumnText(item, 0), ColumnText(data, 0), ColumnText(data, 1), ColumnText(data, 2)};
-        if (result != SQLITE_ROW && result != SQLITE_DONE)
-            break;
-        result = SQLITE_OK;
-        if (row.sourceType == "TRACE-ANALYSIS") {
-            itemId = row.itemId;
-            break;
-        }
-        if (row.sourceType == "EPISODE")
-            m_episodeSource = row.source;
-        itemId = row.parentId;
-        if (itemId.empty())
-            m_walkFailure = L"no item of the kind \"TRACE-ANALYSIS\" lies above item " + LogText(start);
-    }
-    if (result != SQLITE_OK)
-        AddReadError(kItemTables, result);
-    sqlite3_finalize(item);
-    sqlite3_finalize(data);
-    return itemId;
-}
-
-int CZrpImportFilter::ReadPlotEntities() {
-    m_reading = kPlotEntityTable;
-    const std::optional<std::set<std::string>> columns =
-        CheckedColumns(kPlotEntityTable, kPlotEntityTable, {kMetadataColumn, kEntityIdColumn});
-    if (!columns)
-        return SQLITE_ERROR;
-    // A table without them (columns named otherwise) has nothing to import.
-    const bool hasEntityId = columns->count(kEntityIdColumn) != 0;
-    if (columns->count(kMetadataColumn) == 0 || (!m_entityId.empty() && !hasEntityId)) {
-        AddReadError(kPlotEntityTable, SQLITE_ERROR,
-                     columns->count(kMetadataColumn) == 0 ? L"no such column: metadata" : L"no such column: entity_id");
-        return SQLITE_ERROR;
-    }
-    const std::optional<std::int64_t> wanted = m_entityId.empty() ? std::nullopt : DecimalInteger(m_entityId);
-    // Only the columns read: any other may be computed at every read.
-    const char* sql = hasEntityId ? "SELECT metadata, entity_id FROM plotentity" : "SELECT metadata FROM plotentity";
-    const int result = Query(sql, nullptr, hasEntityId ? 2 : 1, [&](sqlite3_stmt* statement) {
-        if (StopRequested())
-            return false;
-        m_rowEntityId = hasEntityId ? ColumnText(statement, 1) : std::string();
-        // With an entity id, the rows of every other entity are left whole.
-        if (!m_entityId.empty() && (!wanted || DecimalInteger(m_rowEntityId) != wanted))
-            return true;
-        ++m_entityRows;
-        OnPlotEntityRow(ColumnView(statement, 0));
-        return true;
-    });
-    if (result != SQLITE_OK)
-        AddReadError(kPlotEntityTable, result);
-    return result;
 }
 
 void CZrpImportFilter::ImportPlotEntityRows(const std::vector<std::pair<std::string_view, std::string_view>>& rows) {
@@ -771,14 +559,17 @@ void CZrpImportFilter::WriteToLog(const CString& selection) const {
     CString lead;
     lead.Format(L"Test report \"%s\", %s: ", m_path.GetString(), selection.GetString());
     auto write = [&](const CString& line) { LogMessage(CAT_GENERAL, L"%s%s", lead.GetString(), line.GetString()); };
+    // A refusal's line says why and when.
+    CString after;
+    after.Format(L"; after %.2f s)", m_firstErrorSeconds);
     for (const auto& [key, message] : m_messages) {
         CString line = (message.first ? L"error: " : L"warning: ") + message.second;
         if (message.first && m_firstError != 0)
-            line += CString(L" (") + CString(LogLineText(m_firstErrorReason).c_str()) + L")";
+            line += CString(L" (") + CString(LogLineText(m_firstErrorReason).c_str()) + after;
         write(line);
     }
     if (m_stopped)
-        write(CString(L"stopped before its end: ") + m_stopReason.c_str());
+        write(CString(L"stopped before its end: ") + m_stopReason.c_str() + L" (" + m_stoppedWhere.c_str() + L")");
     else if (m_firstError == 0 && m_entityRows == 0)
         write(m_entityId.empty() ? CString(L"the report holds no plot-entity row")
                                  : CString((L"no plot-entity row belongs to entity " + LogText(m_entityId)).c_str()));
@@ -820,4 +611,11 @@ void CZrpImportFilter::WriteToLog(const CString& selection) const {
         summary += cut;
     }
     write(summary);
+    // What it cost, where the import's lines are asked for.
+    CString cost;
+    cost.Format(L"took %.2f s of processor time, its reader %.2f s of it with %llu MiB of memory at most",
+                std::chrono::duration<double>(m_processorTime).count(),
+                std::chrono::duration<double>(m_readerProcessorTime).count(),
+                static_cast<unsigned long long>(m_readerPeakBytes >> 20));
+    LogMessage(CAT_IMPORT, L"%s%s", lead.GetString(), cost.GetString());
 }

@@ -4,32 +4,27 @@
 // item's plot definition becomes a view template. The whole import runs in
 // BeginImport, on the user-interface thread.
 //
-// The report, its ids and its JSON are outside input: only a regular file is
-// opened, through the descriptor that was checked (report_database: no
-// journal or URI target is opened by its name), read-only and defensive, in
-// one read transaction; ids are bound as integers (never put into SQL text),
-// and nothing the report says is used as a format. Views are off (SQLite
-// refuses to run one, whose query may never end), as are the schema's
-// functions that are not innocuous; a name the import reads must be a plain
-// table's (no view, virtual table or its storage), and no column it reads
-// generated (computed by the report at every read, where one call of a
-// function may take hours). What it can cost is bounded:
-// a value of the database takes at most kMaxValueBytes, one plot entity's
-// JSON at most CPlotViewReader::kMaxJsonValues values, its texts what
-// ReportTextBudget allows; the walk up the report items runs on indexed
-// copies, so a chain of any length, or items written many times over, cost
-// a lookup per item; the rows' view templates reach the document as one run
-// (SignalConfigurationRun). What is left out is counted by reason for the
-// log rather than listed one by one. A stop request (the session's end) ends
-// the import within moments, and so does its time limit (kTimeLimit): it is
-// asked between rows and instances, every thousand of SQLite's steps, and a
-// watchdog thread (ReportWatchdog) interrupts SQLite in between.
+// The report, its ids and its JSON are outside input. SQLite reads the
+// report in a process of its own, the report's reader (ReportReader: only a
+// plain table is read, ids are bound as integers, values held to
+// kMaxValueBytes), which the system holds to its limits of memory, processor
+// time and file size (ReaderLimits.h) and which the import ends at its own
+// time limit (kTimeLimit, its reader's processor time and its thread's) or
+// when a stop is asked (the session's end), wherever SQLite is: no shape of
+// schema can hold the import longer. The reader hands over the selection
+// and its plot-entity rows as records (ReportReaderProcess), and here they
+// become flags and view templates at a bounded cost: one plot entity's JSON
+// at most CPlotViewReader::kMaxJsonValues values, its texts what
+// ReportTextBudget allows; the rows' view templates reach the document as
+// one run (SignalConfigurationRun). Nothing the report says is used as a
+// format. What is left out is counted by reason for the log rather than
+// listed one by one; every refusal's log line names its cause and when it
+// came.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,13 +39,13 @@
 #include "foundation/TraceTime.h"
 #include "import/CPlotViewReader.h"
 #include "import/ReportTextBudget.h"
+#include "import/reader/ReaderLimits.h"
+#include "import/reader/ReaderRecords.h"
 #include "platform/win32/build_slowdown.h"
 #include "services/import/ImportManager.h"
 
-class ReportWatchdog;
+class ReportReaderProcess;
 class ThreadTimeLimit;
-struct sqlite3;
-struct sqlite3_stmt;
 
 class CZrpImportFilter : public CImportFilter {
 public:
@@ -59,10 +54,8 @@ public:
     static constexpr std::int32_t kMaxFlags = 9950;
     // Instances nested deeper than this below a result are left out.
     static constexpr int kMaxInstanceDepth = 100;
-    // The longest text or blob the database hands out, in bytes; a row with a
-    // longer value ends its query with SQLITE_TOOBIG. 64 MiB: a plot entity
-    // with hundreds of thousands of instances takes a few.
-    static constexpr int kMaxValueBytes = 64 * 1024 * 1024;
+    // The longest text or blob the report's reader hands out, in bytes.
+    static constexpr int kMaxValueBytes = report_reader::kMaxValueBytes;
     // Verdicts without a colour warn one by one up to this many; the rest
     // are only counted.
     static constexpr std::int32_t kMaxVerdictWarnings = 20;
@@ -70,12 +63,16 @@ public:
     // reason) up to this many; the rest are only counted.
     static constexpr std::size_t kMaxUnparsedEntityLines = 20;
 
-    // The most processor time an import may take from its start (its own
-    // thread's: a busy machine does not make a sound report fail): then it
-    // stops where it is, and its error says why. On a machine that is not
-    // starved, a report of any shape is imported or refused within 5 s; the
-    // largest sound ones take a second.
+    // The most processor time an import may take from its start, its
+    // reader's and its thread's together (not the clock's: a busy machine
+    // does not make a sound report fail): then it stops where it is, and its
+    // error says why. On a machine that is not starved, a report of any shape
+    // is imported or refused within 5 s; the largest sound ones take a second.
     static constexpr std::chrono::milliseconds kTimeLimit{4000 * platform::kBuildSlowdown};
+    // The reader is ended after this many times the time limit on the clock,
+    // whatever its processor time (a report on a file system that does not
+    // answer): on a machine so starved, the import is refused.
+    static constexpr int kWallLimitFactor = 5;
 
     explicit CZrpImportFilter(const wchar_t* path);
     ~CZrpImportFilter() override;
@@ -88,19 +85,24 @@ public:
     void SetFlagsVisible(bool visible) { m_flagsVisible = visible; }
     // Whether the view template hides the signals it does not list.
     void SetReplaceViews(bool replace) { m_replaceViews = replace; }
-    // Asked now and then during the import (on its thread): once it answers
-    // true, the import stops where it is, and the log says why (reason).
+    // Asked now and then during the import, on its thread (between records
+    // of the reader, every ReportReaderProcess::kPollInterval while it works,
+    // between rows and instances): once it answers true, the import ends its
+    // reader and stops where it is, and the log says why (reason).
     void SetStopRequest(std::function<bool()> stop, std::wstring reason);
-    // Asked every few milliseconds from a watchdog thread while SQLite reads
-    // the report, so it must be safe on any thread: once it answers true,
-    // SQLite's work is interrupted and the import stops as on
-    // SetStopRequest's request (with its reason).
-    void SetInterruptRequest(std::function<bool()> stop);
     void SetTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
     // Whether the last import stopped on request before its end.
     bool WasStopped() const { return m_stopped; }
     // Whether the last import stopped at its time limit.
     bool RanOutOfTime() const { return m_timeRanOut; }
+    // Whether the last import's reader failed of itself: it crashed, or
+    // wrote what is no record (never the report's doing, whose costs meet
+    // the reader's limits with a reason of their own).
+    bool ReaderFailed() const { return m_readerFailed; }
+    // What the last import took: processor time, its reader's and its
+    // thread's; and its reader's peak resident memory.
+    std::chrono::nanoseconds ProcessorTime() const { return m_processorTime; }
+    std::uint64_t ReaderPeakBytes() const { return m_readerPeakBytes; }
 
     // The path ends in ".zrp" (any case).
     bool CanImport() override;
@@ -137,49 +139,33 @@ private:
         std::int64_t tooManyJsonValues = 0;  // plot entities beyond CPlotViewReader::kMaxJsonValues
     };
 
-    // Takes one row of a query; false ends the query as aborted.
-    using RowHandler = std::function<bool(sqlite3_stmt* statement)>;
-
-    // Opens the report for reading; SQLite's result code, with
-    // m_openFailure saying why where SQLite's own text would not.
-    int Open();
-    // Text 550 for an open that failed with code, and why, unless a stop
-    // request ended it.
-    void AddOpenError(int code);
     // Whether a stop was requested, or the time limit has passed; notes either.
     bool StopRequested();
-    // Runs sql, with key bound to its one parameter when given, as the one
-    // statement open. SQLite's result code; SQLITE_ABORT when a row has not
-    // the given number of columns (-1: any) or its handler refused it.
-    int Query(const char* sql, const std::int64_t* key, int columns, const RowHandler& onRow);
-    // An id as the statements take it; false (and text 551 naming the table)
-    // for anything but a decimal integer.
-    bool IdForQuery(const std::string& id, const char* table, std::int64_t& key);
-    // Text 551 for table; reason (by default the database's own message)
-    // goes to the log with it. Nothing after a stop request.
-    void AddReadError(const char* table, int code, std::wstring reason = {});
+    // Takes one record of the reader; false for one that does not read as
+    // its kind. result: SQLite's code of the read, from its end record.
+    bool TakeRecord(reader_records::Kind kind, std::string_view payload, int& result);
+    // The error a reader that ended without its end record leaves (the
+    // time limit's or its own), as SQLite's code.
+    int NoteReaderEnd(const ReportReaderProcess& reader);
+    // Text 550 for an open that failed with code; reason (by default
+    // SQLite's text for the code) goes to the log with it. Nothing after a
+    // stop request.
+    void AddOpenError(int code, std::wstring reason = {});
+    // Text 551 for table; likewise.
+    void AddReadError(const std::string& table, int code, std::wstring reason = {});
+    // Text 550 before the reader's first read, else 551 for the table it
+    // was at.
+    void AddErrorWhereTheReaderIs(int code, std::wstring reason);
     // The open or read error as the message list keeps it (the first only).
     void AddError(int code, const CString& text, std::wstring reason);
-
-    std::string QueryEntityColumn(const char* column, const char* keyColumn, const std::string& value);
-    void ReadSourceIndexSuffix();
-    // The "TRACE-ANALYSIS" ancestor of the item (or the item itself), empty
-    // when the walk runs out of parents or meets an item again; sets the
-    // episode source.
-    std::string FindTraceAnalysisItem(std::string itemId);
-    // Indexed copies of the two item tables for the walk; SQLite's code.
-    int CopyItemTables();
-    // Of the columns wanted (this program's own names), those that the
-    // report's table of that name (its own too) has; nothing, with text 551
-    // for errorTable, when the name is not a plain table's or a wanted
-    // column is generated. A table that does not exist has them all: its
-    // read then says that it does not.
-    std::optional<std::set<std::string>> CheckedColumns(const char* table, const char* errorTable,
-                                                        std::initializer_list<const char*> wanted);
+    // What the reader was doing, as a log line says it after "while"
+    // ("SQLite loaded the report's schema").
+    std::wstring StepText() const;
     // Why the import stopped at its time limit, for the log.
     std::wstring TimeLimitText() const;
-    int ReadPlotEntities();
-    // metadata: the row's JSON text, which SQLite keeps until the next row.
+    // Seconds on the clock since the import began.
+    double Elapsed() const;
+    // metadata: the row's JSON text, which the reader's record holds until the next.
     void OnPlotEntityRow(std::string_view metadata);
     // The view templates of the rows, as one run, to the document.
     void ApplyViewTemplates();
@@ -214,7 +200,7 @@ private:
     std::int32_t m_warningKey = 1;
     std::string m_entityId;
     std::string m_rowEntityId;
-    std::string m_reportItemId;
+    std::string m_reportItemId;  // as set; the reader finds the selection
     std::int64_t m_earliestStart = DM::kMaxTime;  // of the imported ranges, ns
     std::int64_t m_latestEnd = 0;
     std::string m_episodeSource;
@@ -227,23 +213,30 @@ private:
     Skipped m_skipped;
     int m_firstError = 0;  // SQLite's code of the error in the message list, 0 for none
     std::wstring m_firstErrorReason;  // why, for the log
-    std::wstring m_openFailure;       // why the report did not open, where SQLite would not say
-    std::wstring m_walkFailure;       // why the walk up the items found no trace analysis
+    double m_firstErrorSeconds = 0;   // when, since the import began
     std::vector<std::wstring> m_unparsedEntities;  // the first plot entities that are no JSON, and why
     std::function<bool()> m_stop;
     std::wstring m_stopReason;
     bool m_stopped = false;
+    std::wstring m_stoppedWhere;  // what the reader was doing, and when, as the stop's log line says it
     std::optional<std::set<std::int32_t>> m_episodeSources;
     // The view templates of the rows read, in order, applied once at the end.
     SignalConfigurationRun m_templates;
     std::int64_t m_entityRows = 0;  // plot-entity rows of the selection read
 
-    std::function<bool()> m_interrupt;
     std::chrono::milliseconds m_timeLimit = kTimeLimit;
-    std::unique_ptr<ThreadTimeLimit> m_timeLimitLeft;  // made as the import begins, on its thread
-    bool m_timeRanOut = false;        // noted by StopRequested once the time limit has passed
-    const char* m_reading = nullptr;  // the table being read, as the read-error text names it
-
-    sqlite3* m_database = nullptr;  // open only inside BeginImport
-    std::unique_ptr<ReportWatchdog> m_watchdog;  // while m_database is open
+    std::chrono::steady_clock::time_point m_started;  // of the last import
+    // The processor clocks are asked again from then on (StopRequested).
+    std::chrono::steady_clock::time_point m_nextTimeCheck;
+    static constexpr std::chrono::milliseconds kTimeCheckInterval{1};
+    std::unique_ptr<ThreadTimeLimit> m_threadTime;    // made as the import begins, on its thread
+    bool m_timeRanOut = false;  // noted by StopRequested once the time limit has passed
+    // Where the reader is, and the table it reads as the read-error text names it.
+    reader_records::Step m_step = reader_records::Step::kStarting;
+    std::string m_stepTable;
+    ReportReaderProcess* m_process = nullptr;  // the reader, during BeginImport
+    bool m_readerFailed = false;
+    std::chrono::nanoseconds m_processorTime{0};
+    std::chrono::nanoseconds m_readerProcessorTime{0};
+    std::uint64_t m_readerPeakBytes = 0;
 };

@@ -8,19 +8,7 @@ namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026 in UTF-8
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 }  // namespace
-
-std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes)
-        return text;
-    std::size_t end = maxBytes;
-    // A sequence is at most four bytes: never step back further than three.
-    for (int back = 0; back < 3 && end > 0 && IsContinuationByte(text[end]); ++back)
-        --end;
-    return text.substr(0, end);
-}
 
 std::wstring ReportTextBudget::Take(std::initializer_list<std::string_view> parts) {
     const std::size_t allowed = std::clamp(m_left, kMinTextBytes, kMaxTextBytes);

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "import/reader/Utf8Prefix.h"
+
 class ReportTextBudget {
 public:
     // Bytes of UTF-8, the ellipsis included. 64 KiB: a page of text,
@@ -35,7 +37,3 @@ private:
     std::size_t m_left = kBudgetBytes;
     std::int64_t m_cut = 0;
 };
-
-// The longest prefix of text of at most maxBytes that does not end inside a
-// UTF-8 sequence.
-std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes);

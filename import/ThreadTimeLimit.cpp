@@ -13,7 +13,8 @@ ThreadTimeLimit::ThreadTimeLimit(std::chrono::milliseconds limit) {
     if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &m_thread, 0, FALSE,
                          DUPLICATE_SAME_ACCESS))
         m_thread = nullptr;
-    m_end = Used() + std::chrono::duration_cast<HundredNs>(limit).count();
+    m_start = Used();
+    m_end = m_start + std::chrono::duration_cast<HundredNs>(limit).count();
 }
 
 ThreadTimeLimit::~ThreadTimeLimit() {
@@ -22,6 +23,8 @@ ThreadTimeLimit::~ThreadTimeLimit() {
 }
 
 bool ThreadTimeLimit::Passed() const { return Used() >= m_end; }
+
+std::chrono::nanoseconds ThreadTimeLimit::Spent() const { return HundredNs(Used() - m_start); }
 
 std::int64_t ThreadTimeLimit::Used() const {
     FILETIME creation{}, exit{}, kernel{}, user{};

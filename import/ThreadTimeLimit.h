@@ -20,6 +20,8 @@ public:
 
     // Whether the thread has used up its time. Any thread.
     bool Passed() const;
+    // The thread's processor time since the limit was made. Any thread.
+    std::chrono::nanoseconds Spent() const;
 
 private:
     // The thread's processor time so far, 100-ns; the clock on the wall
@@ -27,5 +29,6 @@ private:
     std::int64_t Used() const;
 
     HANDLE m_thread = nullptr;
-    std::int64_t m_end = 0;  // 100-ns, as Used counts
+    std::int64_t m_start = 0;  // 100-ns, as Used counts
+    std::int64_t m_end = 0;
 };

@@ -295,7 +295,7 @@ const Layering& ProgramLayering() {
             {"services/", {"services/remote", "services/toolboxes", "services/app", "services/import"}},
             {"document/", {"document/repairdialog", "document"}},
             {"views/", {"views"}},
-            {"import/", {"import"}},
+            {"import/", {"import/reader", "import"}},
             {"toolboxes/", {"toolboxes"}},
             {"app/", {"app", "app/program"}},
         },

@@ -203,7 +203,7 @@ TEST_F(ProgramReportFilters, TheLogNamesEachReportItemAndWhatCameOfIt) {
         test::RecordingReportDocument document;
         CapturedStandardError debugger;
         ImportTestReports(&document, c.extras, ProgramReportFilterFactory());
-        const std::string text = debugger.Text();
+        const std::string text = test::WithoutRefusalTimes(debugger.Text());
         for (const std::string& line : c.lines)
             EXPECT_NE(text.find(line + "\n"), std::string::npos) << line << "\n" << text;
     }

@@ -18,12 +18,15 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "app/CMainFrame.h"
 #include "app/COrvalenApp.h"
 #include "app/CopyDataRequest.h"
+#include "import/reader/ReportReader.h"
 #include "platform/user/sessionend.h"
+#include "platform/win32/build_slowdown.h"
 #include "platform/win32/utf16.h"
 #include "platform/win32/utf8.h"
 #include "tests/app/AwaitSessionEnd.h"
@@ -32,6 +35,7 @@
 #include "tests/support/EnabledLogCategory.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/support/ReportFixtures.h"
+#include "tests/support/ReportSchema.h"
 #include "tests/support/TestProcess.h"
 #include "tools/TraceGenerator.h"
 
@@ -112,7 +116,7 @@ TEST(ReportImportRequest, AReportPathThatIsAFifoIsRefusedAtOnceWithALogLine) {
     EXPECT_GE(seconds, 0);
     EXPECT_LT(seconds, 60);
     EXPECT_NE(log.find("Test report \"" + fifo.string() + "\", item RIID:10: error: Failed to open report database, "
-                       "Error 14 (a FIFO, not a regular file)"),
+                       "Error 14 (a FIFO, not a regular file; after "),
               std::string::npos)
         << log;
     fs::remove_all(folder);
@@ -121,9 +125,11 @@ TEST(ReportImportRequest, AReportPathThatIsAFifoIsRefusedAtOnceWithALogLine) {
 // Reports that once held the request in the kernel (SQLite opened the FIFO
 // beside it as its journal) or without end (a view over a query that never
 // ends, beside a trigger of its name or not; a column that one call of a
-// function takes hours to compute): each is answered with its import, and
-// the log says how it went. A watchdog lets a hanging open go, so that the
-// test fails instead of hanging.
+// function takes hours to compute; a schema that does its work in objects
+// the import never reads, or takes more memory than the reader has): each is
+// answered with its import, and the log says how it went and, for a
+// refusal, when. A watchdog lets a hanging open go, so that the test fails
+// instead of hanging.
 TEST(ReportImportRequest, ReportsThatOnceHeldTheSenderAreAnsweredWithTheirImport) {
     const fs::path folder = ScratchFolder();
     const fs::path trace = folder / "trace.ovtrace";
@@ -141,18 +147,29 @@ TEST(ReportImportRequest, ReportsThatOnceHeldTheSenderAreAnsweredWithTheirImport
         {"a plot-entity table that is a view without end",
          "DROP TABLE plotentity; CREATE VIEW plotentity AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
          "FROM c) SELECT 5 AS entity_id, '{}' AS metadata FROM c;",
-         nullptr, "error: Failed to read table 'plotentity', Error 1 (\"plotentity\" is a view, not a table)"},
+         nullptr, "error: Failed to read table 'plotentity', Error 1 (\"plotentity\" is a view, not a table; after "},
         {"a plot-entity view without end beside a trigger of that name",
          "DROP TABLE plotentity; CREATE VIEW plotentity AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
          "FROM c) SELECT 5 AS entity_id, '{}' AS metadata FROM c; CREATE TRIGGER plotentity AFTER INSERT ON entity "
          "BEGIN SELECT 1; END;",
-         nullptr, "error: Failed to read table 'plotentity', Error 1 (\"plotentity\" is a view, not a table)"},
+         nullptr, "error: Failed to read table 'plotentity', Error 1 (\"plotentity\" is a view, not a table; after "},
         {"plot-entity metadata that one call of a function takes hours to compute at every read",
          "ALTER TABLE plotentity RENAME COLUMN metadata TO m; ALTER TABLE plotentity ADD COLUMN metadata TEXT "
          "GENERATED ALWAYS AS (CASE WHEN " + std::string(test::kHoursLongCondition) + " THEN m ELSE m END) VIRTUAL;",
          nullptr,
          "error: Failed to read table 'plotentity', Error 1 (column \"metadata\" of \"plotentity\" is generated: "
-         "the report computes it at every read)"},
+         "the report computes it at every read; after "},
+        // Schemas that do their work in objects the import never reads.
+        {"a view on a missing table before 40,000 plain tables", test::ManyTablesBehindABrokenViewSql(40000), nullptr,
+         "1 flags made"},
+        {"a view that doubles its work at each of 24 levels", test::DoublingViewSql(24), nullptr, "1 flags made"},
+        {"a CHECK of 10 million characters on a table the import never reads", test::LongCheckSql(10000000), nullptr,
+         "error: Failed to read table 'reportitem_data', Error 7 (reading it needs more than the 256 MiB of memory its "
+         "reader may give SQLite, while SQLite loaded the report's schema; after "},
+        {"a DEFAULT of 30 million characters on the parent of 401 items written before it",
+         test::ItemsWithALongDefaultParentSql(401, 30000000), nullptr,
+         "error: Failed to read table 'reportitem', 'reportitem_data', Error 7 (reading it needs more than the 256 MiB "
+         "of memory its reader may give SQLite, while it copied the report items; after "},
     };
     int number = 0;
     for (const auto& c : cases) {
@@ -203,6 +220,21 @@ TEST(ReportImportRequest, ReportsThatOnceHeldTheSenderAreAnsweredWithTheirImport
     fs::remove_all(folder);
 }
 
+// The report's reader that program started, once it runs (its executable's
+// name, among the program's children); 0 when none came within the limit.
+pid_t AwaitReaderOf(pid_t program, std::chrono::milliseconds limit) {
+    for (const auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
+        for (const pid_t child : test::ChildrenOf(program)) {
+            std::error_code error;
+            const fs::path executable = fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
+            if (!error && executable.filename() == report_reader::kProgramFileName)
+                return child;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return 0;
+}
+
 // The session ends (SIGTERM) while a report is imported from the command
 // line: the import stops where it is, and the program ends without waiting
 // for the rest of it.
@@ -231,27 +263,52 @@ TEST(ReportImportSessionEnd, TheSessionsEndDuringAnImportEndsTheProgram) {
     fs::remove_all(folder);
 }
 
-// The program of the test above, in a process of its own. Its report
-// filters ask whether the session ends as the program's do, but the first
-// question ends it (the signal a desktop sends at logout), as if the person
-// logged out just as the import began.
-TEST(ReportImportSessionEnd, Program) {
+// The session ends (SIGTERM from outside, as a desktop sends it at logout)
+// while the report's reader works on a schema of 40,000 tables, where
+// SQLite asks no interrupt: the program ends the reader, and itself at once
+// rather than at its windows' deadline, and the log says where the import
+// was when it was cut.
+TEST(ReportImportSessionEnd, TheSessionsEndWhileTheReaderWorksEndsTheProgramAtOnce) {
+    const fs::path folder = ScratchFolder();
+    GenerateSmallTrace(folder / "trace.ovtrace");
+    {
+        test::ReportFileWriter report((folder / "report.zrp").string());
+        report.AddItem(10, std::nullopt, "TRACE-ANALYSIS", "trace");
+        report.AddEntity(5, 10);
+        report.AddPlotEntity(5, "{}");
+        report.Execute(test::ManyTablesBehindABrokenViewSql(40000));
+    }
+    const pid_t program = test::StartTestProcess(
+        "ReportImportSessionEnd.ProgramOfTheSession",
+        {std::string(kFolderVariable) + "=" + folder.string(), "TMPDIR=" + folder.string()});
+    ASSERT_GT(program, 0);
+    const pid_t reader = AwaitReaderOf(program, std::chrono::minutes(1));
+    if (reader <= 0)
+        test::KillAndReap(program);
+    ASSERT_GT(reader, 0) << "the import started no reader";
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(program, SIGTERM), 0);
+    ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(program));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    // Its windows' deadline would have ended it without the import's line.
+    EXPECT_LT(seconds, 4.0 * platform::kBuildSlowdown) << "ended by the session end's deadline";
+    const std::string log = LogsIn(folder);
+    EXPECT_NE(log.find("item RIID:10: stopped before its end: the session ends (while "), std::string::npos) << log;
+    EXPECT_NE(log.find("item RIID:10: 0 flags made"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(reader) + "/exe")) << "the reader outlived the program";
+    fs::remove_all(folder);
+}
+
+// The program of the tests above, in a process of its own: it opens the
+// trace with the report's item RIID:10 named after it, as on its command
+// line, with report filters that ask whether the session ends.
+void RunProgramImportingTheReport(ReportFilterFactory filters) {
     const char* folder = std::getenv(kFolderVariable);
     if (folder == nullptr)
-        GTEST_SKIP() << "runs only as the program of ReportImportSessionEnd's test";
+        GTEST_SKIP() << "runs only as the program of ReportImportSessionEnd's tests";
     platform::EndSessionOnSignals();
     app_test::CScriptedProgram app;
-    app.m_reportFilters = ProgramReportFilterFactory([] {
-        static bool signalled = false;
-        if (!signalled) {
-            signalled = true;
-            ::raise(SIGTERM);
-            // The watching thread takes the signal up in a moment.
-            for (int i = 0; i < 1000 && !platform::SessionIsEnding(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return platform::SessionIsEnding();
-    });
+    app.m_reportFilters = std::move(filters);
     app.script = [&](CMainFrame*) {
         const fs::path base = folder;
         app.OpenFromCommandLine(CString((base / "trace.ovtrace").wstring().c_str()), false,
@@ -261,6 +318,25 @@ TEST(ReportImportSessionEnd, Program) {
     app_test::RunProgram();
     ::_exit(kNotEnded);
 }
+
+// Its first question ends the session (the signal a desktop sends at
+// logout), as if the person logged out just as the import began.
+TEST(ReportImportSessionEnd, Program) {
+    RunProgramImportingTheReport(ProgramReportFilterFactory([] {
+        static bool signalled = false;
+        if (!signalled) {
+            signalled = true;
+            ::raise(SIGTERM);
+            // The watching thread takes the signal up in a moment.
+            for (int i = 0; i < 1000 && !platform::SessionIsEnding(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return platform::SessionIsEnding();
+    }));
+}
+
+// The program's own filters: the session's end comes from outside.
+TEST(ReportImportSessionEnd, ProgramOfTheSession) { RunProgramImportingTheReport(ProgramReportFilterFactory()); }
 
 }  // namespace
 }  // namespace report_import_request_test

@@ -271,8 +271,9 @@ void WriteReportSeeds(const fs::path& folder) {
 // trace analysis 10 above an episode and a check, plot entity 5), and the
 // shapes a hostile writer makes of them: a view beside a trigger of its
 // name, a generated column, strict, rowid-less and full-text tables, the
-// schema's own rows rewritten, a long chain of items. The first byte is the
-// fuzz target's setting.
+// schema's own rows rewritten, a long chain of items, a schema of many
+// tables behind a view that never resolves, a view that doubles its work
+// at each level. The first byte is the fuzz target's setting.
 void WriteReportSqlSeeds(const fs::path& folder) {
     const std::string metadata =
         R"({"views":[{"tagdata":{"PASS":{"style":{"color":"#00C000"}},"FAIL":{"style":{"color":"#FF0000"}}}}],)"
@@ -308,6 +309,8 @@ void WriteReportSqlSeeds(const fs::path& folder) {
               Prefixed(0, Text(report + "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = replace(sql,"
                                         " 'metadata TEXT', 'metadata TEXT GENERATED ALWAYS AS (kind) VIRTUAL')"
                                         " WHERE name = 'plotentity'; PRAGMA writable_schema = OFF;")));
+    WriteSeed(folder, "many-tables", Prefixed(0, Text(report + test::ManyTablesBehindABrokenViewSql(10000))));
+    WriteSeed(folder, "doubling-view", Prefixed(1, Text(report + test::DoublingViewSql(24))));
     WriteSeed(folder, "item-chain",
               Prefixed(0, Text(report + "UPDATE reportitem SET parent_id = 100 WHERE id = 10;"
                                         "WITH RECURSIVE c(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM c WHERE i <"

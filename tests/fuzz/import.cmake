@@ -8,3 +8,4 @@ orv_fuzz_target(fuzz_report_entries ${CMAKE_CURRENT_LIST_DIR}/report_entries.cpp
 # is below the 5 s a report of any shape may take.
 orv_fuzz_target(fuzz_report_sql ${CMAKE_CURRENT_LIST_DIR}/report_sql.cpp DEPS orv_import
                 ARGS -dict=${CMAKE_CURRENT_LIST_DIR}/report_sql.dict -timeout=5)
+orv_report_reader_beside(fuzz_report_sql)

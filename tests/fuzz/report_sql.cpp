@@ -1,17 +1,17 @@
 // Builds a test report from arbitrary SQL text (its schema and rows) and
-// imports it through the report reader the program uses: the database is
-// made in memory under SQLite's limits, handed to the reader as a file of
-// its own (a memory file, read through its descriptor as any report), and
-// imported into a recording document. Whatever the schema (views, triggers,
-// virtual or generated tables, lies written into the schema's own rows),
-// the import ends within its time limit, never stopped by it, with at most
-// the flag limit of flags and warnings within their bound. libFuzzer's
-// timeout (shorter than the time a report may take) catches a step the
-// import could not end.
+// imports it as the program does: the database is made in memory under
+// SQLite's limits, written to a file, and imported by the program's import,
+// whose reader (the program's own, beside this target) reads it with the
+// program's own limits of memory, processor time and files. Whatever the
+// schema (views, triggers, virtual or generated tables, lies written into
+// the schema's own rows, tens of thousands of objects), the import ends
+// within its time limit, never stopped by it, its reader never failing of
+// itself, with at most the flag limit of flags and warnings within their
+// bound. libFuzzer's timeout (shorter than the time a report may take)
+// catches an import that would not end.
 //
 // The first byte chooses the selection: bit 0 the entity id 5 (else the
 // report item 10), bit 1 only the instance at position 0.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <sqlite3.h>
@@ -20,22 +20,25 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "import/CZrpImportFilter.h"
-#include "import/ReportWatchdog.h"
 #include "import/ThreadTimeLimit.h"
 #include "platform/win32/utf8.h"
 #include "tests/support/ReportFixtures.h"
+#include "tests/support/SqliteWatchdog.h"
 
 namespace {
 
 // What the SQL text may build: values of 16 KiB (no function's work on them
 // may run for long, for one call of a function is one step), a database of
-// 256 pages, and half a second of SQLite's steps.
+// 1,024 pages (a schema of tens of thousands of objects), and half a second
+// of SQLite's steps.
 constexpr int kLongestValue = 16 * 1024;
 constexpr int kLongestLikePattern = 64;
-constexpr int kMostPages = 256;
+constexpr int kMostPages = 1024;
 constexpr std::chrono::milliseconds kBuildTime{500};
 // All that SQLite in this process may hold at once.
 constexpr sqlite3_int64 kHeapLimit = sqlite3_int64{256} << 20;
@@ -74,7 +77,7 @@ std::string BuildReport(const std::string& sql) {
         sqlite3_set_authorizer(database, AuthorizeBuild, nullptr);
         {
             const ThreadTimeLimit limit(kBuildTime);
-            const ReportWatchdog watchdog(database, [&] { return limit.Passed(); }, nullptr);
+            const test::SqliteWatchdog watchdog(database, [&] { return limit.Passed(); }, nullptr);
             sqlite3_exec(database, sql.c_str(), nullptr, nullptr, nullptr);  // as far as it goes
         }
         sqlite3_int64 size = 0;
@@ -87,28 +90,25 @@ std::string BuildReport(const std::string& sql) {
     return bytes;
 }
 
-// A file in memory that holds the report; its name for the reader.
-class ReportFile {
-public:
-    ReportFile() : m_descriptor(::memfd_create("report.zrp", MFD_CLOEXEC)) { Require(m_descriptor >= 0); }
-    std::wstring Write(const std::string& bytes) {
-        Require(::ftruncate(m_descriptor, 0) == 0);
-        for (std::size_t done = 0; done < bytes.size();) {
-            const ssize_t wrote = ::pwrite(m_descriptor, bytes.data() + done, bytes.size() - done,
-                                           static_cast<off_t>(done));
-            Require(wrote > 0);
-            done += static_cast<std::size_t>(wrote);
-        }
-        return platform::Utf8ToWide("/proc/self/fd/" + std::to_string(m_descriptor));
-    }
+// The folder of the report's file: made once, removed as the process ends.
+const std::filesystem::path& ReportFolder() {
+    static const std::filesystem::path* const folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvalen-fuzz-report-XXXXXX").string();
+        Require(::mkdtemp(pattern.data()) != nullptr);
+        std::atexit([] { std::filesystem::remove_all(ReportFolder()); });
+        return new std::filesystem::path(pattern);  // lives as long as the process
+    }();
+    return *folder;
+}
 
-private:
-    int m_descriptor;
-};
-
-ReportFile& TheReportFile() {
-    static ReportFile* file = new ReportFile;  // lives as long as the process
-    return *file;
+// The report as the file the import reads; its name.
+std::wstring WriteReport(const std::string& bytes) {
+    const std::filesystem::path path = ReportFolder() / "report.zrp";
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    Require(file.good());
+    return platform::Utf8ToWide(path.string());
 }
 
 }  // namespace
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
 
     test::RecordingReportDocument document;
-    CZrpImportFilter filter(TheReportFile().Write(bytes).c_str());
+    CZrpImportFilter filter(WriteReport(bytes).c_str());
     filter.SetTarget(nullptr, &document, nullptr);
     if (setting & 1)
         filter.SetEntityId(L"5");
@@ -140,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Require(!filter.RanOutOfTime());
     Require(!filter.WasStopped());
+    Require(!filter.ReaderFailed());
     Require(document.flags.size() <= static_cast<std::size_t>(CZrpImportFilter::kMaxFlags));
     Require(static_cast<std::size_t>(filter.GetFlagCount()) == document.flags.size());
     // The warnings of verdicts without a colour, and one error at most.

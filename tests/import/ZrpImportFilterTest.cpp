@@ -22,6 +22,8 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -31,6 +33,7 @@
 #include "document/FlagGroup.h"
 #include "foundation/TimeUnits.h"
 #include "import/CZrpImportFilter.h"
+#include "import/reader/ReaderLimits.h"
 #include "platform/win32/utf8.h"
 #include "tests/document/SignalTestSupport.h"
 #include "tests/storage/TraceFileSupport.h"
@@ -38,6 +41,8 @@
 #include "tests/support/EnabledLogCategory.h"
 #include "tests/support/HeapPeak.h"
 #include "tests/support/ReportFixtures.h"
+#include "tests/support/ReportSchema.h"
+#include "tests/support/TestProcess.h"
 
 namespace zrp_import_filter_test {
 
@@ -114,9 +119,10 @@ protected:
     }
 
     // Runs a filter for the item or entity into the document (m_document
-    // unless given); its messages stay with m_messages.
+    // unless given), with a time limit (by default far beyond any report
+    // here); its messages stay with m_messages.
     bool Run(const wchar_t* item, const wchar_t* entity, int instance = -1, const std::string& path = "",
-             IOrvalenDocument* document = nullptr) {
+             IOrvalenDocument* document = nullptr, std::chrono::milliseconds timeLimit = kWatchdog) {
         CZrpImportFilter filter(platform::Utf8ToWide(path.empty() ? ReportPath() : path).c_str());
         filter.SetTarget(nullptr, document ? document : &m_document, nullptr);
         if (item)
@@ -124,27 +130,19 @@ protected:
         if (entity)
             filter.SetEntityId(entity);
         filter.SetInstanceIndex(instance);
-        // What the import does, counted by the questions it asks (one per
-        // thousand of SQLite's steps, per step of the walk, per row and per
-        // instance); a watchdog ends one that would not end.
-        const auto start = std::chrono::steady_clock::now();
-        m_questions = 0;
-        filter.SetStopRequest(
-            [&] {
-                ++m_questions;
-                return std::chrono::steady_clock::now() - start > kWatchdog;
-            },
-            L"the test's watchdog");
-        // The import's own watchdog ends a step that would not let it ask.
-        filter.SetTimeLimit(kWatchdog);
+        filter.SetTimeLimit(timeLimit);
         bool result = false;
         {
             const test::HeapPeak heap;
+            const auto start = std::chrono::steady_clock::now();
             result = filter.BeginImport();
             m_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             m_peakBytes = heap.PeakBytes();
         }
         m_stopped = filter.WasStopped() || filter.RanOutOfTime();
+        m_readerFailed = filter.ReaderFailed();
+        m_processorSeconds = std::chrono::duration<double>(filter.ProcessorTime()).count();
+        m_readerPeakBytes = filter.ReaderPeakBytes();
         filter.WriteToLog(L"test");
         m_messages.clear();
         for (const auto& [key, message] : filter.GetMessages())
@@ -167,10 +165,12 @@ protected:
 
     RecordingReportDocument m_document;
     std::vector<std::wstring> m_messages;
-    std::size_t m_peakBytes = 0;    // the heap's growth during the last import
-    double m_seconds = 0;           // the last import's time
-    std::int64_t m_questions = 0;   // the last import's stop questions
-    bool m_stopped = false;         // the watchdog ended the last import
+    std::size_t m_peakBytes = 0;          // the heap's growth during the last import
+    double m_seconds = 0;                 // the last import's time on the clock
+    double m_processorSeconds = 0;        // its processor time, its reader's and its thread's
+    std::uint64_t m_readerPeakBytes = 0;  // its reader's peak resident memory
+    bool m_stopped = false;               // the last import stopped or ran out of time
+    bool m_readerFailed = false;          // the last import's reader failed of itself
 };
 
 std::string FileBytes(const std::string& path) {
@@ -467,6 +467,17 @@ protected:
         ZrpImport::TearDown();
     }
 
+    // What the reader may hold: its address space (ReaderLimits.h). The
+    // address sanitizer's build has no such limit (its shadow reserves
+    // terabytes of address space); there SQLite's heap limit holds the
+    // reader, whose many small objects the sanitizer's red zones about double,
+    // beside up to 256 MiB of freed memory it keeps aside and its shadow.
+#if defined(ORV_ADDRESS_SANITIZER)
+    static constexpr std::uint64_t kReaderBound = 2 * report_reader::kHeapBytes + (std::uint64_t{320} << 20);
+#else
+    static constexpr std::uint64_t kReaderBound = report_reader::kAddressSpaceBytes;
+#endif
+
     // A report at path whose entity 5 (of trace analysis 10) holds metadata.
     static void WriteMetadata(const std::string& path, const std::string& metadata) {
         ReportFileWriter report(path);
@@ -499,13 +510,11 @@ protected:
         std::function<void(const std::string& path)> write;
         std::size_t flags;
         // Each as the log has it after "Test report "<path>", test: ", with
-        // "{path}" for the report's path.
+        // "{path}" for the report's path, and without the time a refusal
+        // came at ("; after 0.02 s").
         std::vector<std::string> lines;
         const wchar_t* item = L"10";
         int templates = -1;  // the runs of signal configurations applied, where it matters
-        // At most this many questions of the import's (its work), where the
-        // report's shape once made that work grow without bound.
-        std::int64_t questions = -1;
         // The report's file name in the folder (else one of the table's), and
         // whether it is imported by that name with the folder as working
         // directory.
@@ -513,13 +522,22 @@ protected:
         bool byName = false;
     };
 
-    // Imports each case's report and checks its outcome, its log, and that
-    // it stays within the import's bounds of work and memory.
+    // Imports each case's report as the program does and checks its outcome,
+    // its log, and that it stays within the import's bounds:
+    // - time: it ends by itself within the program's own time limit (its
+    //   reader's processor time and its thread's);
+    // - memory: its heap grows by at most kBound, and its reader holds at
+    //   most kReaderBound;
+    // - temporary disk: none. The reader keeps SQLite's temporary tables in
+    //   its memory and may write no file (ReaderLimits.h): a shape that once
+    //   filled a temporary file meets the reader's memory bound instead, and
+    //   the shapes that need temporary tables import.
     template <std::size_t N>
     void ExpectEach(const Case (&cases)[N]) {
         // The import's bound as the architecture page states it: the largest
-        // row (64 MiB), the parse's stack and document of 4 Mi values, and
-        // one text of that row copied by the reader and into the document.
+        // row (64 MiB) as the reader hands it over, the parse's stack and
+        // document of 4 Mi values, and one text of that row copied into the
+        // document.
         constexpr std::size_t kBound = std::size_t{384} << 20;
         int number = 0;
         for (const Case& c : cases) {
@@ -535,21 +553,22 @@ protected:
                 // that the test fails instead of hanging.
                 const FifoWatchdog watchdog(m_folder, kWatchdog);
                 const WorkingDirectory directory(c.byName ? m_folder : std::filesystem::current_path());
-                Run(c.item, nullptr, -1, c.byName ? name : path);
+                Run(c.item, nullptr, -1, c.byName ? name : path, nullptr, CZrpImportFilter::kTimeLimit);
                 EXPECT_FALSE(watchdog.Fired()) << "the import waited in a FIFO's open";
             }
-            EXPECT_FALSE(m_stopped) << "the import ran " << m_seconds << " s without an end";
+            EXPECT_FALSE(m_stopped) << "the import ran out of its time: " << m_processorSeconds
+                                    << " s of processor time, " << m_seconds << " s on the clock";
+            EXPECT_FALSE(m_readerFailed);
             const std::string text = log.Text();
             EXPECT_EQ(m_document.flags.size(), c.flags);
             if (c.templates >= 0)
                 EXPECT_EQ(m_document.templates.size(), static_cast<std::size_t>(c.templates));
-            if (c.questions >= 0)
-                EXPECT_LE(m_questions, c.questions) << "the work grew with the report's shape";
             const std::string lead = "Test report \"" + (c.byName ? name : path) + "\", test: ";
+            const std::string lines = WithoutRefusalTimes(text);
             for (std::string line : c.lines) {
                 if (const std::size_t at = line.find("{path}"); at != std::string::npos)
                     line.replace(at, 6, path);
-                EXPECT_NE(text.find(lead + line + "\n"), std::string::npos) << line << "\n" << text.substr(0, 2000);
+                EXPECT_NE(lines.find(lead + line + "\n"), std::string::npos) << line << "\n" << text.substr(0, 2000);
             }
             // Every line is an entry of the log's (the debugger's form: a tab, the thread, "> "): no text
             // of the report starts a line of its own.
@@ -560,10 +579,23 @@ protected:
             }
             if (test::HeapPeak::Available())
                 EXPECT_LE(m_peakBytes, kBound) << "the import's heap grew by " << (m_peakBytes >> 20) << " MiB";
+            EXPECT_LE(m_readerPeakBytes, kReaderBound) << "its reader held " << (m_readerPeakBytes >> 20) << " MiB";
             for (const std::filesystem::path& entry : FolderEntries())
                 if (before.count(entry) == 0)
                     std::filesystem::remove_all(entry);
         }
+    }
+
+    // The log without the time each refusal came at, which every refusal's
+    // line must say ("; after 0.02 s)" at its end).
+    static std::string WithoutRefusalTimes(const std::string& text) {
+        static const std::regex time("; after [0-9]+\\.[0-9]{2} s\\)$");
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(", test: error: ") != std::string::npos ||
+                line.find(", test: stopped before its end: ") != std::string::npos)
+                EXPECT_TRUE(std::regex_search(line, time)) << "a refusal says when it came: " << line;
+        return test::WithoutRefusalTimes(text);
     }
 
     std::set<std::filesystem::path> FolderEntries() const {
@@ -807,7 +839,7 @@ TEST_F(ZrpHostileImport, OnlyTheReportCheckedIsOpenedAndAHalfWrittenOneIsRefused
              WriteMetadata(path, sound);
              ASSERT_EQ(::mkfifo((std::filesystem::path(path).parent_path() / "uf.zrp").c_str(), 0600), 0);
          },
-         1, {"1 flags made"}, L"10", -1, -1, "file:uf.zrp", true},
+         1, {"1 flags made"}, L"10", -1, "file:uf.zrp", true},
         {"a report written in WAL mode beside FIFOs named as its log and shared memory",
          [&](const std::string& path) {
              ASSERT_NO_FATAL_FAILURE(WriteInWalMode(path, sound));
@@ -927,7 +959,8 @@ TEST_F(ZrpHostileImport, AReportBeingWrittenReadsAsItsLastCommitOrIsRefusedWithW
         EXPECT_EQ(::waitpid(writer, &status, 0), writer);
         EXPECT_EQ(m_document.flags.size(), c.flags);
         const std::string text = log.Text();
-        EXPECT_NE(text.find("Test report \"" + ReportPath() + "\", test: " + c.line + "\n"), std::string::npos)
+        EXPECT_NE(WithoutRefusalTimes(text).find("Test report \"" + ReportPath() + "\", test: " + c.line + "\n"),
+                  std::string::npos)
             << text;
         m_document = RecordingReportDocument();
     }
@@ -983,7 +1016,7 @@ TEST_F(ZrpHostileImport, ViewsRepeatedRowsAndMisleadingShapesEndWithinTheBoundAn
          withTable("DROP TABLE plotentity; CREATE VIEW PlotEntity AS SELECT 5 AS entity_id, '{}' AS metadata;"),
          0, {"error: Failed to read table 'plotentity', Error 1 (\"plotentity\" is a view, not a table)"}},
         {"items 100 and 10 written 6,000 times over in both item tables", withTable(repeatedRows), 1,
-         {"1 flags made"}, L"100", 1, 5000},
+         {"1 flags made"}, L"100", 1},
         {"50,000 plot rows that alternate two configurations",
          [&](const std::string& path) {
              ReportFileWriter report(path);
@@ -1016,18 +1049,18 @@ TEST_F(ZrpHostileImport, ViewsRepeatedRowsAndMisleadingShapesEndWithinTheBoundAn
              EndlessViewBesideTrigger("plotentity", "5 AS entity_id, 'plot' AS kind, '{}' AS metadata", "entity")),
          0,
          {"error: Failed to read table 'plotentity', Error 1 (\"plotentity\" is a view, not a table)", "0 flags made"},
-         L"10", -1, 100},
+         L"10"},
         {"an entity view without end beside a trigger of that name",
          withTable(EndlessViewBesideTrigger("entity", "i AS id, 10 AS reportitem_id, 'plotentity' AS type",
                                             "plotentity")),
          1, {"error: Failed to read table 'entity', Error 1 (\"entity\" is a view, not a table)", "1 flags made"},
-         L"10", -1, 100},
+         L"10"},
         {"a report-item view without end beside a trigger of that name",
          withTable(EndlessViewBesideTrigger("reportitem", "i AS id, i + 1 AS parent_id, 'item' AS name", "entity")), 1,
          {"error: Failed to read table 'reportitem', 'reportitem_data', Error 1 (\"reportitem\" is a view, not a "
           "table)",
           "1 flags made"},
-         L"10", -1, 100},
+         L"10"},
         {"a view whose row in the schema says it is a table",
          withTable(EndlessView("plotentity", "5 AS entity_id, 'plot' AS kind, '{}' AS metadata") +
                    "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET type = 'table' WHERE name = 'plotentity';"
@@ -1041,7 +1074,7 @@ TEST_F(ZrpHostileImport, ViewsRepeatedRowsAndMisleadingShapesEndWithinTheBoundAn
          {"error: Failed to read table 'plotentity', Error 1 (\"plotentity\" is a virtual table, not a plain table)",
           "0 flags made"}},
         {"views 60 deep, each over three of the one below, beside the report's tables",
-         withTable(NestedViews(60)), 1, {"1 flags made"}, L"10", 1, 100},
+         withTable(NestedViews(60)), 1, {"1 flags made"}, L"10", 1},
         {"plot-entity metadata that one call of a function takes hours to compute at every read",
          withTable("ALTER TABLE plotentity RENAME COLUMN metadata TO m; ALTER TABLE plotentity ADD COLUMN metadata"
                    " TEXT GENERATED ALWAYS AS (CASE WHEN " + hours + " THEN m ELSE m END) VIRTUAL;"),
@@ -1049,7 +1082,7 @@ TEST_F(ZrpHostileImport, ViewsRepeatedRowsAndMisleadingShapesEndWithinTheBoundAn
          {"error: Failed to read table 'plotentity', Error 1 (column \"metadata\" of \"plotentity\" is generated: "
           "the report computes it at every read)",
           "0 flags made"},
-         L"10", -1, 100},
+         L"10"},
         {"plot-entity metadata that the report stores as a generated column",
          withTable("DROP TABLE plotentity; CREATE TABLE plotentity (entity_id INTEGER, kind TEXT, m TEXT, metadata TEXT"
                    " GENERATED ALWAYS AS (m) STORED);"
@@ -1065,7 +1098,7 @@ TEST_F(ZrpHostileImport, ViewsRepeatedRowsAndMisleadingShapesEndWithinTheBoundAn
          {"error: Failed to read table 'entity', Error 1 (column \"type\" of \"entity\" is generated: the report "
           "computes it at every read)",
           "1 flags made"},
-         L"10", -1, 100},
+         L"10"},
         {"an item's parent that one call of a function takes hours to compute at every read",
          withTable("ALTER TABLE reportitem RENAME COLUMN parent_id TO p; ALTER TABLE reportitem ADD COLUMN parent_id"
                    " INTEGER GENERATED ALWAYS AS (CASE WHEN " + hours + " THEN p ELSE p END) VIRTUAL;"),
@@ -1073,11 +1106,48 @@ TEST_F(ZrpHostileImport, ViewsRepeatedRowsAndMisleadingShapesEndWithinTheBoundAn
          {"error: Failed to read table 'reportitem', 'reportitem_data', Error 1 (column \"parent_id\" of "
           "\"reportitem\" is generated: the report computes it at every read)",
           "1 flags made"},
-         L"10", -1, 100},
+         L"10"},
         {"a plot-entity column the import does not read that takes hours to compute",
          withTable("ALTER TABLE plotentity RENAME COLUMN kind TO k; ALTER TABLE plotentity ADD COLUMN kind TEXT"
                    " GENERATED ALWAYS AS (CASE WHEN " + hours + " THEN k ELSE k END) VIRTUAL;"),
-         1, {"1 flags made"}, L"10", 1, 100},
+         1, {"1 flags made"}, L"10", 1},
+    };
+    ExpectEach(cases);
+}
+
+// Reports whose schema does the work in objects the import never reads: a
+// view on a missing table before 40,000 plain tables and a view that
+// doubles its work at each of 24 levels (the import asks nothing that works
+// out their columns), a CHECK of 10 million characters on a table nobody
+// reads (SQLite parses it as it loads the schema: more memory than the
+// reader has), a DEFAULT of 30 million characters on the items' parent
+// added after 401 items were written (the walk's copy of the items would
+// hold it per item: more memory than the reader has, and no file).
+TEST_F(ZrpHostileImport, SchemasThatWorkInObjectsTheImportNeverReadsEndWithinTheBounds) {
+    const std::string sound = Metadata(Result("R", Range(1, 2)));
+    auto withSchema = [&](const std::string& sql) {
+        return [&, sql](const std::string& path) {
+            ReportFileWriter report(path);
+            WriteItems(report);
+            report.AddPlotEntity(5, sound);
+            report.Execute(sql);
+        };
+    };
+    const std::string memory = "Error 7 (reading it needs more than the 256 MiB of memory its reader may give SQLite, while ";
+    const Case cases[] = {
+        {"a view on a missing table before 40,000 plain tables",
+         withSchema(test::ManyTablesBehindABrokenViewSql(40000)), 1,
+         {"1 flags made"}},
+        {"a view of common table expressions each over two of the one below, 24 levels deep",
+         withSchema(test::DoublingViewSql(24)), 1, {"1 flags made"}},
+        {"a CHECK of 10 million characters on a table the import never reads",
+         withSchema(test::LongCheckSql(10000000)), 0,
+         {"error: Failed to read table 'reportitem_data', " + memory + "SQLite loaded the report's schema)",
+          "0 flags made"}},
+        {"a DEFAULT of 30 million characters on the parent of 401 items written before it",
+         withSchema(test::ItemsWithALongDefaultParentSql(401, 30000000)), 1,
+         {"error: Failed to read table 'reportitem', 'reportitem_data', " + memory + "it copied the report items)",
+          "1 flags made"}},
     };
     ExpectEach(cases);
 }
@@ -1154,44 +1224,23 @@ TEST_F(ZrpTemplateRows, TheRowsReachTheDocumentAsOneRunOfEveryRowInOrder) {
     }
 }
 
-// A stop request (the session's end) ends the import where it is: no error
-// of the report's, the flags made so far, and a log line that says why.
-TEST_F(ZrpHostileImport, AStopRequestEndsTheImportWithinMoments) {
-    WriteChainReport(ReportPath(), 10);
-    int asked = 0;
-    CZrpImportFilter filter(platform::Utf8ToWide(ReportPath()).c_str());
-    filter.SetTarget(nullptr, &m_document, nullptr);
-    filter.SetReportItemId(L"100");
-    filter.SetStopRequest([&] { return ++asked > 20; }, L"the session ends");
-    CapturedStandardError log;
-    EXPECT_FALSE(filter.BeginImport());
-    filter.WriteToLog(L"test");
-    EXPECT_TRUE(filter.WasStopped());
-    EXPECT_TRUE(filter.GetMessages().empty());
-    EXPECT_TRUE(m_document.flags.empty());
-    EXPECT_TRUE(m_document.templates.empty());
-    EXPECT_LT(asked, 100) << "asked again after it answered";
-    const std::string text = log.Text();
-    EXPECT_NE(text.find("test: stopped before its end: the session ends\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("test: 0 flags made\n"), std::string::npos) << text;
-}
-
-// Its time limit, or an interrupt asked from another thread (the session's
-// end asks so), ends an import where it is: no flags of the report's, and
-// the log says which ended it.
-TEST_F(ZrpHostileImport, ItsTimeLimitOrAnInterruptEndsTheImportAndTheLogSaysWhich) {
+// A stop request (the session's end) or its time limit ends an import where
+// it is, its reader with it: no flags of the report's, no reader left, and a
+// log line that says which ended it, where the reader was and when.
+TEST_F(ZrpHostileImport, AStopOrItsTimeLimitEndsTheImportAndItsReaderAndTheLogSaysWhichAndWhen) {
     WriteChainReport(ReportPath(), 10);
     const struct {
         const char* name;
         std::chrono::milliseconds limit;
-        bool interrupt;
-        const char* line;  // the end of a line of the log
+        bool stop;
+        const char* line;  // the start of a line of the log, after "test: "
     } cases[] = {
-        // Up before its first read: whether at its open or at its first
-        // table, it says why.
+        // Asked before its reader starts, and again as soon as it runs.
+        {"a stop as soon as its reader runs", kWatchdog, true, "stopped before its end: the session ends (while "},
+        // Up before its first read: it says so as an open that failed.
         {"a time limit of nothing", std::chrono::milliseconds(0), false,
-         "Error 9 (the import took longer than the 0 s it may take)\n"},
-        {"an interrupt asked from another thread", kWatchdog, true, "test: stopped before its end: the session ends\n"},
+         "error: Failed to open report database, Error 9 (the import took longer than the 0 s of processor time it "
+         "may take, while its reader started; after "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1200,25 +1249,48 @@ TEST_F(ZrpHostileImport, ItsTimeLimitOrAnInterruptEndsTheImportAndTheLogSaysWhic
         filter.SetTarget(nullptr, &m_document, nullptr);
         filter.SetReportItemId(L"100");
         filter.SetTimeLimit(c.limit);
-        filter.SetStopRequest([] { return false; }, L"the session ends");
-        const auto interruptingThread = std::this_thread::get_id();
-        std::atomic<bool> askedElsewhere = false;
-        if (c.interrupt)
-            filter.SetInterruptRequest([&] {
-                askedElsewhere = askedElsewhere || std::this_thread::get_id() != interruptingThread;
-                return true;
-            });
+        int asked = 0;
+        filter.SetStopRequest([&] { return ++asked > 1 && c.stop; }, L"the session ends");
         CapturedStandardError log;
         EXPECT_FALSE(filter.BeginImport());
         filter.WriteToLog(L"test");
-        EXPECT_EQ(filter.RanOutOfTime(), !c.interrupt);
-        EXPECT_EQ(filter.WasStopped(), c.interrupt);
-        EXPECT_EQ(askedElsewhere, c.interrupt) << "asked from the watchdog's thread";
+        EXPECT_EQ(filter.WasStopped(), c.stop);
+        EXPECT_EQ(filter.RanOutOfTime(), !c.stop);
+        EXPECT_FALSE(filter.ReaderFailed());
+        EXPECT_EQ(filter.GetMessages().size(), c.stop ? 0u : 1u);
         EXPECT_TRUE(m_document.flags.empty());
+        EXPECT_TRUE(m_document.templates.empty());
+        EXPECT_EQ(test::ChildrenOf(::getpid()), std::vector<pid_t>{}) << "a reader outlived its import";
+        if (c.stop)
+            EXPECT_EQ(asked, 2) << "asked again after it answered";
         const std::string text = log.Text();
-        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        EXPECT_NE(text.find("test: " + std::string(c.line)), std::string::npos) << text;
         EXPECT_NE(text.find("test: 0 flags made\n"), std::string::npos) << text;
     }
+}
+
+// A document that throws while it takes a flag ends the import with the
+// exception, and the reader with it.
+TEST_F(ZrpHostileImport, AnExceptionFromTheDocumentEndsTheImportAndItsReader) {
+    class ThrowingDocument : public RecordingReportDocument {
+    public:
+        void AddFlag(const std::wstring&, std::int64_t, std::uint32_t, std::uint8_t, bool, const std::wstring&, int,
+                     std::int64_t, const std::wstring&, const std::wstring&, bool, bool) override {
+            throw std::runtime_error("the document is full");
+        }
+    };
+    {
+        // Rows enough that the reader still writes when the first throws.
+        ReportFileWriter report(ReportPath());
+        WriteItems(report);
+        WritePlotRows(report, 2000, Metadata(Result("R", Range(1, 2))));
+    }
+    ThrowingDocument document;
+    CZrpImportFilter filter(platform::Utf8ToWide(ReportPath()).c_str());
+    filter.SetTarget(nullptr, &document, nullptr);
+    filter.SetReportItemId(L"10");
+    EXPECT_THROW(filter.BeginImport(), std::runtime_error);
+    EXPECT_EQ(test::ChildrenOf(::getpid()), std::vector<pid_t>{}) << "a reader outlived its import";
 }
 
 // Results of distinct names make a group each in the document's flag list,

@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <regex>
+
 #include "tests/support/ReportSchema.h"
 
 namespace test {
+
+std::string WithoutRefusalTimes(const std::string& log) {
+    static const std::regex time("; after [0-9]+\\.[0-9]{2} s\\)");
+    return std::regex_replace(log, time, ")");
+}
 
 ReportFileWriter::ReportFileWriter(const std::string& path) {
     EXPECT_EQ(sqlite3_open_v2(path.c_str(), &m_database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),

@@ -27,6 +27,10 @@ namespace test {
 inline constexpr char kHoursLongCondition[] =
     "instr(hex(zeroblob(30000000)), hex(zeroblob(15000000)) || '1') > 0";
 
+// The text of a log with the time each refusal of a report import came at
+// ("...; after 0.02 s)") left out, so that its lines read the same each run.
+std::string WithoutRefusalTimes(const std::string& log);
+
 // Writes a report database: tables "entity", "reportitem",
 // "reportitem_data" and "plotentity" as a report writer lays them out.
 class ReportFileWriter {

@@ -25,4 +25,7 @@ std::optional<int> AwaitExit(pid_t pid, std::chrono::milliseconds limit, std::st
 // Kills (also a stopped process) and reaps.
 void KillAndReap(pid_t pid);
 
+// The processes whose parent is parent (unreaped ones too).
+std::vector<pid_t> ChildrenOf(pid_t parent);
+
 }  // namespace test

@@ -10,9 +10,9 @@
 #include <chrono>
 #include <thread>
 
-#include "import/ReportWatchdog.h"
+#include "tests/support/SqliteWatchdog.h"
 
-namespace report_watchdog_test {
+namespace sqlite_watchdog_test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -21,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kEndless =
     "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c) SELECT count(*) FROM c";
 
-TEST(ReportWatchdog, AStatementWithoutEndStopsWhenTheTimeIsUpOrAStopIsAsked) {
+TEST(SqliteWatchdog, AStatementWithoutEndStopsWhenTheTimeIsUpOrAStopIsAsked) {
     const struct {
         const char* name;
         bool byTime;
@@ -34,7 +34,7 @@ TEST(ReportWatchdog, AStatementWithoutEndStopsWhenTheTimeIsUpOrAStopIsAsked) {
         std::atomic<bool> askedElsewhere = false;
         {
             const auto end = Clock::now() + (c.byTime ? std::chrono::milliseconds(50) : std::chrono::hours(1));
-            const ReportWatchdog watchdog(
+            const test::SqliteWatchdog watchdog(
                 database, [&] { return Clock::now() >= end; },
                 [&] {
                     askedElsewhere = askedElsewhere || std::this_thread::get_id() != caller;
@@ -53,4 +53,4 @@ TEST(ReportWatchdog, AStatementWithoutEndStopsWhenTheTimeIsUpOrAStopIsAsked) {
 }
 
 }  // namespace
-}  // namespace report_watchdog_test
+}  // namespace sqlite_watchdog_test

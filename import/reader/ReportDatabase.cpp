@@ -1,11 +1,10 @@
-#include "import/ReportDatabase.h"
+#include "import/reader/ReportDatabase.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <charconv>
@@ -14,7 +13,7 @@
 #include <system_error>
 #include <thread>
 
-#include "import/ReportWal.h"
+#include "import/reader/ReportWal.h"
 #include "platform/win32/file.h"
 #include "platform/win32/utf8.h"
 
@@ -162,8 +161,7 @@ constexpr sqlite3_io_methods kReportFileMethods = {
     .xDeviceCharacteristics = FileDeviceCharacteristics,
 };
 
-// --- The VFS: the report by its descriptor, SQLite's own temporary files
-// through the system's VFS, nothing else.
+// --- The VFS: the report by its descriptor, nothing else.
 
 sqlite3_vfs* System(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
 
@@ -176,12 +174,10 @@ bool DescriptorOfName(const char* name, int& descriptor) {
     return error == std::errc() && end == number.data() + number.size() && descriptor >= 0;
 }
 
-int VfsOpenFile(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* openedFlags) {
+int VfsOpenFile(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* openedFlags) {
     file->pMethods = nullptr;
-    constexpr int kTemporary =
-        SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_SUBJOURNAL | SQLITE_OPEN_TRANSIENT_DB;
-    if ((flags & kTemporary) != 0 && name == nullptr)
-        return System(vfs)->xOpen(System(vfs), name, file, flags, openedFlags);
+    // Temporary tables, sorts and journals stay in memory (the reader sets
+    // temp_store): a file for one would be disk that nothing bounds.
     int checked = -1;
     if ((flags & SQLITE_OPEN_MAIN_DB) == 0 || !DescriptorOfName(name, checked))
         return SQLITE_CANTOPEN;
@@ -236,7 +232,7 @@ bool RegisterVfs() {
             return false;
         static sqlite3_vfs vfs{};
         vfs.iVersion = 2;
-        vfs.szOsFile = std::max(static_cast<int>(sizeof(ReportFile)), system->szOsFile);
+        vfs.szOsFile = static_cast<int>(sizeof(ReportFile));
         vfs.mxPathname = system->mxPathname;
         vfs.zName = kVfsName;
         vfs.pAppData = system;

@@ -1,4 +1,4 @@
-#include "import/ReportWal.h"
+#include "import/reader/ReportWal.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>

@@ -17,7 +17,8 @@
 // without SQLite and refused with that reason: reading past them would give
 // a state no writer made.
 //
-// Temporary tables the reader makes go to SQLite's own temporary files.
+// SQLite is given no temporary file either: the reader keeps its temporary
+// tables in memory, where its limits hold them (ReaderLimits.h).
 #pragma once
 
 #include <string>
