@@ -197,7 +197,7 @@ struct VideoDecoder::Impl {
     };
     StreamTimes ReadStreamTimes(const std::string& path);
     HRESULT SeekTo(int64_t position);
-    HRESULT SeekToIndexTime(int64_t target);
+    HRESULT SeekToIndexTime(int64_t target, bool onto = false);
     HRESULT SeekToFrame(int64_t position);
     HRESULT PeekPacketTime(std::optional<int64_t>& time);
     HRESULT PeekFrameTime(std::optional<int64_t>& time);
@@ -826,7 +826,7 @@ HRESULT VideoDecoder::SeekToKeyFrame(const KeyFrame& key) {
         return MF_E_SHUTDOWN;
     if (!m_impl->codec)
         return MF_E_NOT_INITIALIZED;
-    const HRESULT hr = m_impl->SeekToIndexTime(key.indexTime);
+    const HRESULT hr = m_impl->SeekToIndexTime(key.indexTime, true);
     return FAILED(hr) && m_interrupt->IsRaised() ? MF_E_SHUTDOWN : hr;
 }
 
@@ -840,10 +840,14 @@ HRESULT VideoDecoder::Impl::SeekTo(int64_t position) {
 }
 
 // Reading goes on from the key frame listed at or before target (the
-// stream's units); failing that, from the first one.
-HRESULT VideoDecoder::Impl::SeekToIndexTime(int64_t target) {
+// stream's units), or with onto from the one listed at target: MP4's demuxer
+// places a seek a little before the time asked for, so that a seek back
+// from a key frame's own entry lands on the key frame before it, and one
+// forward lands on it. Failing that, from the first one.
+HRESULT VideoDecoder::Impl::SeekToIndexTime(int64_t target, bool onto) {
     AVFormatContext* context = format.get();
-    if (avformat_seek_file(context, stream->index, INT64_MIN, target, target, 0) < 0 &&
+    if (!(onto && avformat_seek_file(context, stream->index, target, target, INT64_MAX, 0) >= 0) &&
+        avformat_seek_file(context, stream->index, INT64_MIN, target, target, 0) < 0 &&
         av_seek_frame(context, stream->index, target, AVSEEK_FLAG_BACKWARD) < 0 &&
         avformat_seek_file(context, stream->index, INT64_MIN, INT64_MIN, INT64_MAX, 0) < 0)
         return E_FAIL;
