@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cwctype>
+#include <fstream>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -143,6 +144,23 @@ int OpenWhitelisted(const std::string& path, DecodeInterrupt& interrupt,
     return result;
 }
 
+// Whether the file's first bytes are those of a container on the list: one
+// that then does not open is damaged or cut short (an MP4 cut before its
+// index), not of a kind the layer does not read.
+bool ContainerRecognised(const std::string& path) {
+    constexpr size_t kProbeBytes = 4096;
+    std::vector<unsigned char> head(kProbeBytes + AVPROBE_PADDING_SIZE, 0);
+    std::ifstream file(path, std::ios::binary);
+    file.read(reinterpret_cast<char*>(head.data()), kProbeBytes);
+    AVProbeData probe{};
+    probe.filename = "";  // by the bytes alone, not the name's extension
+    probe.buf = head.data();
+    probe.buf_size = static_cast<int>(file.gcount());
+    int score = 0;
+    const AVInputFormat* container = probe.buf_size > 0 ? av_probe_input_format3(&probe, 1, &score) : nullptr;
+    return container && score > AVPROBE_SCORE_EXTENSION && av_match_list(container->name, kContainerWhitelist, ',') > 0;
+}
+
 }  // namespace
 
 struct VideoDecoder::Impl {
@@ -219,7 +237,7 @@ struct FrameConverter::Impl {
 
 HRESULT VideoDecoder::Impl::OpenContainer(const std::string& path) {
     if (OpenWhitelisted(path, interrupt, format) < 0)
-        return MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
+        return ContainerRecognised(path) ? MF_E_INVALID_FILE_FORMAT : MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
     AVFormatContext* context = format.get();
     // Before the streams are analysed: that decodes frames already.
     const HRESULT turn = TakeTurn(*context);
@@ -246,8 +264,14 @@ HRESULT VideoDecoder::Impl::OpenContainer(const std::string& path) {
         if (candidate->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(candidate->disposition & AV_DISPOSITION_ATTACHED_PIC))
             stream = candidate;
     }
-    if (!stream)
-        return MF_E_INVALIDSTREAMNUMBER;
+    if (!stream) {
+        // No stream that names its codec: a header (an MP4's index cut short)
+        // that did not say what the file holds.
+        bool named = false;
+        for (unsigned i = 0; i < context->nb_streams; ++i)
+            named = named || context->streams[i]->codecpar->codec_id != AV_CODEC_ID_NONE;
+        return named ? MF_E_INVALIDSTREAMNUMBER : MF_E_INVALID_FILE_FORMAT;
+    }
     storedTimes = av_match_name("avi", context->iformat->name)   ? StoredTimes::Slots
                   : av_match_name("mov", context->iformat->name) ? StoredTimes::Decoding
                                                                  : StoredTimes::Presentation;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -1033,6 +1034,98 @@ TEST_F(VideoBoxPlayers, EachCursorShowsItsOwnFrameInH264WithGroupsThatStartOpen)
     options.openGroups = true;
     ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("h264-open-groups.mp4", options));
     ExpectEachFrameWalkingBack(30);
+}
+
+// A video that cannot be shown says why in one line of the video log, with
+// either player: a codec the viewer does not decode, an MP4 cut before or in
+// its index (which comes last), frames whose data is damaged.
+TEST_F(VideoBoxPlayers, AVideoThatCannotBeShownSaysWhyInOneLine) {
+    media_test::TestVideoOptions mpeg2;
+    mpeg2.encoder = "mpeg2video";
+    media_test::TestVideoOptions mp4;
+    mp4.container = "mp4";
+    media_test::TestVideoOptions damaged;
+    damaged.rewriteFrame = [](int, std::vector<uint8_t>& bytes) { std::fill(bytes.begin(), bytes.end(), uint8_t{0}); };
+    const struct {
+        const char* file;
+        media_test::TestVideoOptions options;
+        int cut;  // 1: before its index, 2: in the middle of it
+        const char* reason;
+    } cases[] = {
+        {"mpeg2.mkv", mpeg2, 0, "its video codec is not one the viewer decodes, or its frames are larger than it decodes"},
+        {"index-last.mp4", mp4, 1, "its header or index cannot be read: the file is damaged or was cut short"},
+        {"index-cut.mp4", mp4, 2, "its header or index cannot be read: the file is damaged or was cut short"},
+        {"damaged.mkv", damaged, 0, "its frames cannot be decoded: the video data is damaged"},
+    };
+    // File k's two frames from k seconds on.
+    std::string list = "<VideoFileList>";
+    Block samples;
+    for (std::size_t k = 1; k <= std::size(cases); ++k) {
+        const auto& c = cases[k - 1];
+        std::string error;
+        const std::string path = File(c.file);
+        ASSERT_TRUE(platform::media::testing::WriteTestVideo(path, c.options, &error)) << error;
+        if (c.cut > 0) {
+            const std::size_t size = std::filesystem::file_size(path);
+            const std::size_t index = media_test::ReadBytes(path).find("moov") - 4;  // the box starts with its length
+            ASSERT_LT(index, size);
+            std::filesystem::resize_file(path, c.cut == 1 ? index : index + (size - index) / 2);
+        }
+        list += std::string("<File>") + c.file + "</File>";
+        for (int frame = 0; frame < 2; ++frame) {
+            samples.frames.push_back({static_cast<std::uint16_t>(k), frame / 10.0});
+            samples.stamps.push_back(static_cast<std::int64_t>(k) * kSecond + frame * 100 * kMs);
+        }
+    }
+    WriteVideoTrace(list + "</VideoFileList>", {samples});
+    for (const int setting : {0, 7}) {
+        application.WriteProfileInt(L"Settings", L"ForceVideoToolboxPlayerVersion", setting);
+        RemoveRed();  // no file opens with the box
+        MakeBox(CSize(420, 360));
+        for (std::size_t k = 1; k <= std::size(cases); ++k) {
+            const auto& c = cases[k - 1];
+            SCOPED_TRACE(std::string(c.file) + (setting == 7 ? ", media session" : ", media engine"));
+            // The log file, read while the program runs, as a person reads it.
+            const std::filesystem::path logFolder = m_folder / ("log-" + std::to_string(setting) + "-" + c.file);
+            std::filesystem::create_directory(logFolder);
+            const auto failureLines = [&] {
+                std::vector<std::string> lines;
+                for (const auto& entry : std::filesystem::directory_iterator(logFolder)) {
+                    std::ifstream file(entry.path());
+                    for (std::string line; std::getline(file, line);)
+                        if (line.find("cannot be shown") != std::string::npos)
+                            lines.push_back(line.substr(line.find("The video file")));
+                }
+                return lines;
+            };
+            std::vector<std::string> lines;
+            {
+                test::EnabledLogCategory videoLog(L"LogVideoEvents", logFolder.string());
+                PlaceRed(static_cast<std::int64_t>(k) * kSecond + 50 * kMs);
+                box->UpdateVideoList(false);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (std::chrono::steady_clock::now() < until && failureLines().empty()) {
+                    test::PumpMessages();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                for (int i = 0; i < 20; ++i) {  // and no second line
+                    test::PumpMessages();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                lines = failureLines();
+            }
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].rfind("The video file \"" + File(c.file) + "\" cannot be shown: " + c.reason + " (0x", 0),
+                      0u)
+                << lines[0];
+            EXPECT_FALSE(box->GetPlayer()->IsOpen());
+        }
+        box->DestroyWindow();
+        box.reset();
+        frame->DestroyWindow();
+        frame = nullptr;
+        test::PumpMessages();
+    }
 }
 
 // Playing, the player shows frames after the box's last step until Play is

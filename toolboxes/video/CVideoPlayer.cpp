@@ -1,5 +1,6 @@
 #include "toolboxes/video/CVideoPlayer.h"
 
+#include "datatypes/VideoFileFailure.h"
 #include "foundation/Log.h"
 #include "platform/user/winuser.h"
 
@@ -22,3 +23,8 @@ UINT GetVideoPlayerEventMessage() {
 bool LogHResultFailed(LPCWSTR name, HRESULT hr) { return LogHResult(name, hr); }
 
 bool LogHResultSucceeded(LPCWSTR name, HRESULT hr) { return !LogHResult(name, hr); }
+
+void LogVideoFileFailure(LPCWSTR path, HRESULT hr) {
+    LogMessage(CAT_VIDEO, L"The video file \"%s\" cannot be shown: %s", path ? path : L"",
+               VideoFileFailureText(hr).GetString());
+}

@@ -62,3 +62,7 @@ UINT GetVideoPlayerEventMessage();
 // whether it succeeded.
 bool LogHResultFailed(LPCWSTR name, HRESULT hr);
 bool LogHResultSucceeded(LPCWSTR name, HRESULT hr);
+
+// The one line of the video log category that says why the file at path
+// cannot be shown, from the result that opening or decoding it gave.
+void LogVideoFileFailure(LPCWSTR path, HRESULT hr);
