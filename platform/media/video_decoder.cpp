@@ -144,6 +144,12 @@ int OpenWhitelisted(const std::string& path, DecodeInterrupt& interrupt,
     return result;
 }
 
+// A packet whose data the end of a file cut short: part of a frame, not one
+// the file holds.
+bool CutByTheEnd(const AVFormatContext& context, const AVPacket& packet) {
+    return (packet.flags & AV_PKT_FLAG_CORRUPT) && context.pb && avio_feof(context.pb);
+}
+
 // Whether the file's first bytes are those of a container on the list: one
 // that then does not open is damaged or cut short (an MP4 cut before its
 // index), not of a kind the layer does not read.
@@ -195,6 +201,9 @@ struct VideoDecoder::Impl {
     enum class StoredTimes { Presentation, Decoding, Slots };
     StoredTimes storedTimes = StoredTimes::Presentation;
     int64_t heldBackSlots = 0;
+    // AVI: the slot after the last chunk sent to the decoder, which the
+    // frames it gives out when it drains come out at, one after another.
+    int64_t nextSlot = AV_NOPTS_VALUE;
     KeyFrameTimes keyFrames;
     // A frame decoded where a seek landed, to learn when its key frame is
     // shown (the stream's packets do not say), for Decode to give out first.
@@ -457,8 +466,7 @@ VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::s
             : 0;
     int64_t end = AV_NOPTS_VALUE;
     while (av_read_frame(context, packet.get()) >= 0) {
-        // A packet the file's end cut short holds no frame.
-        const bool whole = packet->stream_index == index && !(packet->flags & AV_PKT_FLAG_CORRUPT);
+        const bool whole = packet->stream_index == index && !CutByTheEnd(*context, *packet);
         const int64_t time = whole ? packetTime(*packet) : AV_NOPTS_VALUE;
         if (time != AV_NOPTS_VALUE) {
             const int64_t packetEnd = time + (packet->duration > 0 ? packet->duration : frameDuration);
@@ -504,11 +512,15 @@ HRESULT VideoDecoder::Impl::Decode(AVFrame& frame, bool last) {
             avcodec_send_packet(codec.get(), nullptr);
             continue;
         }
-        if (packet->stream_index == stream->index)
+        const bool frame = packet->stream_index == stream->index && !CutByTheEnd(*format, *packet);
+        if (frame)
             NoteKeyPacket(*packet);
         // A broken packet is skipped, as players do; the next key frame recovers.
-        if (packet->stream_index == stream->index && avcodec_send_packet(codec.get(), packet.get()) == 0)
+        if (frame && avcodec_send_packet(codec.get(), packet.get()) == 0) {
             ++packetsInFlight;
+            if (packet->dts != AV_NOPTS_VALUE && packet->dts < std::numeric_limits<int64_t>::max())
+                nextSlot = packet->dts + 1;
+        }
         av_packet_unref(packet.get());
     }
 }
@@ -554,11 +566,14 @@ HRESULT VideoDecoder::Impl::Decoded(AVFrame& frame, int64_t& time, bool last) {
         return MF_E_INVALID_STREAM_DATA;
     }
     int64_t stamp = frame.best_effort_timestamp;
-    // AVI: the slot of the chunk the frame came out at, as many late as the
-    // decoder and the encoder held frames back.
-    if (stamp != AV_NOPTS_VALUE && storedTimes == StoredTimes::Slots &&
-        __builtin_sub_overflow(stamp, codec->has_b_frames + heldBackSlots, &stamp))
-        stamp = AV_NOPTS_VALUE;
+    // AVI: the slot of the chunk the frame came out at (or, draining, the
+    // slot after), as many late as the decoder and the encoder held frames back.
+    if (storedTimes == StoredTimes::Slots) {
+        if (stamp == AV_NOPTS_VALUE && nextSlot != AV_NOPTS_VALUE && nextSlot < std::numeric_limits<int64_t>::max())
+            stamp = nextSlot++;
+        if (stamp != AV_NOPTS_VALUE && __builtin_sub_overflow(stamp, codec->has_b_frames + heldBackSlots, &stamp))
+            stamp = AV_NOPTS_VALUE;
+    }
     if (stamp != AV_NOPTS_VALUE) {
         lastTime = av_rescale_q(stamp, stream->time_base, kHundredNanoseconds);
         lastTimeKnown = true;
@@ -884,6 +899,7 @@ HRESULT VideoDecoder::Impl::SeekToIndexTime(int64_t target, bool onto) {
     packetsInFlight = 0;
     lastTime = videoFormat.startTime;
     lastTimeKnown = false;
+    nextSlot = AV_NOPTS_VALUE;
     return S_OK;
 }
 

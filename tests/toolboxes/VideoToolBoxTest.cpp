@@ -833,8 +833,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("thirty.mkv", options));
     }
     // The video written with options at 30 frames a second from 0 s, a key
-    // frame every 10, and the trace that names each of its frames, as above.
-    void WriteVideoAndTrace(const std::string& name, media_test::TestVideoOptions options) {
+    // frame every 10, and the trace that names each of its frames, as above
+    // (its first named ones only, when named is given).
+    void WriteVideoAndTrace(const std::string& name, media_test::TestVideoOptions options, int named = -1) {
         options.framesPerSecond = kRate;
         options.keyFrameInterval = 10;
         options.firstFrameTenths = 0;
@@ -842,7 +843,7 @@ protected:
         ASSERT_TRUE(platform::media::testing::WriteTestVideo((m_folder / name).string(), options, &error)) << error;
         std::vector<Frame> frames;
         std::vector<std::int64_t> stamps;
-        for (int i = 0; i < options.frames; ++i) {
+        for (int i = 0; i < (named >= 0 ? named : options.frames); ++i) {
             frames.push_back({1, static_cast<double>(i) / kRate});
             stamps.push_back(Stamp(i));
         }
@@ -857,6 +858,23 @@ protected:
         options.frames = count;
         options.container = "mp4";
         options.bFrames = 2;
+        return options;
+    }
+
+    // MPEG-4 Part 2 from libxvid with two B-frames in a row in AVI: packed,
+    // each B-frame stored behind the frame after it and a placeholder in the
+    // next chunk. Its frames change in their middle only (libxvid makes every
+    // new picture a key frame), and two more are written than named: FFmpeg
+    // never writes the two that libxvid holds at the end.
+    static media_test::TestVideoOptions PackedXvid(int named) {
+        media_test::TestVideoOptions options;
+        options.frames = named + 2;
+        options.encoder = "libxvid";
+        options.container = "avi";
+        options.bFrames = 2;
+        options.width = 128;
+        options.height = 96;
+        options.colourSquare = 16;
         return options;
     }
 
@@ -1036,6 +1054,69 @@ TEST_F(VideoBoxPlayers, EachCursorShowsItsOwnFrameInH264WithGroupsThatStartOpen)
     ExpectEachFrameWalkingBack(30);
 }
 
+// AVI keeps no presentation times: FFmpeg times its frames by the chunks
+// they come out at, a frame late where frames are stored out of order, and
+// libxvid's packed bitstream (a B-frame stored behind the frame after it, a
+// placeholder in the next chunk) holds a frame back more. R on each frame
+// shows that frame, walking back from the last.
+TEST_F(VideoBoxPlayers, EachCursorShowsItsOwnFrameInAviWithBFrames) {
+    media_test::TestVideoOptions options;
+    options.frames = 30;
+    options.container = "avi";
+    options.bFrames = 2;
+    ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("mpeg4-b-frames.avi", options));
+    ExpectEachFrameWalkingBack(30);
+}
+
+TEST_F(VideoBoxPlayers, EachCursorShowsItsOwnFrameInAviWithPackedBFrames) {
+    ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("xvid-packed.avi", PackedXvid(30), 30));
+    ExpectEachFrameWalkingBack(30);
+}
+
+// An MP4 whose index comes first, cut after half its frames' data: R on a
+// frame it holds shows that frame, R beyond shows the last one it holds
+// (before, every cursor showed the first frame).
+TEST_F(VideoBoxPlayers, EachCursorInAnMp4CutShortShowsTheFrameItHoldsThere) {
+    media_test::TestVideoOptions options;
+    options.frames = 30;
+    options.container = "mp4";
+    options.indexFirst = true;
+    ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("cut.mp4", options));
+    const std::string path = (m_folder / "cut.mp4").string();
+    const std::string bytes = media_test::ReadBytes(path);
+    const std::size_t data = bytes.find("mdat");
+    ASSERT_NE(data, std::string::npos);
+    std::filesystem::resize_file(path, data + (bytes.size() - data) / 2);
+    // The frames the file holds, as the source reader reads them.
+    int held = 0;
+    {
+        IMFSourceReader* reader = nullptr;
+        ASSERT_EQ(MFCreateSourceReaderFromURL(platform::NativeToWide(path).c_str(), nullptr, &reader), S_OK);
+        media_test::SelectRgb32(reader);
+        for (;;) {
+            DWORD flags = 0;
+            LONGLONG time = 0;
+            IMFSample* sample = nullptr;
+            if (FAILED(reader->ReadSample(MF_SOURCE_READER_FIRST_VIDEO_STREAM, 0, nullptr, &flags, &time, &sample)) ||
+                !sample)
+                break;
+            sample->Release();
+            EXPECT_EQ(std::llround(time * static_cast<double>(kRate) / 1e7), held) << "frame " << held << " held";
+            ++held;
+        }
+        reader->Release();
+    }
+    ASSERT_GT(held, 5);
+    ASSERT_LT(held, 25);
+    MakeBox(CSize(420, 360));
+    for (const int frame : {29, 25, held, held - 1, 3, held / 2, 20}) {
+        const int shown = std::min(frame, held - 1);
+        PlaceRed(Stamp(frame));
+        box->UpdateVideoList(false);
+        EXPECT_TRUE(Shows(shown)) << frame << " (" << held << " held)" << std::hex << " shows " << MiddleColour();
+    }
+}
+
 // A video that cannot be shown says why in one line of the video log, with
 // either player: a codec the viewer does not decode, an MP4 cut before or in
 // its index (which comes last), frames whose data is damaged.
@@ -1141,6 +1222,22 @@ TEST_F(VideoBoxPlayers, AfterStopThePictureIsTheRedCursorsFrame) {
 // frames just before key frames too, which follow them in the file.
 TEST_F(VideoBoxPlayers, AfterStopThePictureIsTheRedCursorsFrameInMpeg4WithBFrames) {
     ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("mpeg4-b-frames.mp4", OutOfOrderMpeg4(kStopFrames)));
+    ExpectStopsOnTheRedCursorsFrame();
+}
+
+// The same in AVI, whose frames FFmpeg times by their chunks, with B-frames
+// packed or not.
+TEST_F(VideoBoxPlayers, AfterStopThePictureIsTheRedCursorsFrameInAviWithBFrames) {
+    media_test::TestVideoOptions options;
+    options.frames = kStopFrames;
+    options.container = "avi";
+    options.bFrames = 2;
+    ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("mpeg4-b-frames.avi", options));
+    ExpectStopsOnTheRedCursorsFrame();
+}
+
+TEST_F(VideoBoxPlayers, AfterStopThePictureIsTheRedCursorsFrameInAviWithPackedBFrames) {
+    ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("xvid-packed.avi", PackedXvid(kStopFrames), kStopFrames));
     ExpectStopsOnTheRedCursorsFrame();
 }
 
