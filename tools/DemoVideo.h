@@ -40,6 +40,7 @@ struct DemoCamera {
     // each frame, as a sensor's noise: frames as costly to store and to
     // decode as a real camera's.
     int grain = 0;
+    int megabitsPerSecond = 0;  // 0: half a bit per pixel
 
     int Frames() const { return seconds * framesPerSecond; }
 };

@@ -68,6 +68,7 @@ constexpr int kMaxCameraBFrames = 16;  // FFmpeg's encoders take no more in a ro
 constexpr int kMinCameraSide = 16;     // pixels: a macroblock
 constexpr int kMaxCameraRate = 120;    // frames a second
 constexpr int kMaxCameraSeconds = 3600;
+constexpr int kMaxCameraMegabits = 1000;
 
 // The extension of a camera's video in container; null for a container the
 // demonstration does not write.
@@ -623,6 +624,8 @@ std::string CheckOptions(const TraceGeneratorOptions& options) {
         return "the camera's length must be 1 to 3600 seconds";
     if (options.camera.grain < 0 || options.camera.grain > 255)
         return "the camera's grain must be 0 to 255";
+    if (options.camera.megabitsPerSecond < 0 || options.camera.megabitsPerSecond > kMaxCameraMegabits)
+        return "the camera's bit rate must be 0 to 1000 Mbit/s";
     return {};
 }
 

@@ -347,17 +347,19 @@ TEST(DemoVideo, EachPictureShowsItsFrameNumberOverMovingBars) {
     EXPECT_EQ(middle, (std::set<std::uint32_t>{0x000000, 0xFFFFFF}));
 }
 
-// A camera of another size, rate and length: the samples name each frame
-// at its time; its pictures are the pattern scaled, each colour off by at most
-// the grain, anew in each frame, the same on every run.
+// A camera of another size, rate, length and bit rate: the samples name
+// each frame at its time; its pictures are the pattern scaled, each colour
+// off by at most the grain, anew in each frame, the same on every run.
 TEST_F(TraceGeneratorSeedTest, TheToolsCameraRecordsAtTheSizeRateAndLengthAskedFor) {
     const std::string trace = (m_folder / "camera.ovtrace").string();
     const std::string command = std::string(ORV_TRACE_GENERATOR) +
                                 " --demo --sources 1 --signals 2 --samples 300 --camera-size 64x48"
-                                " --camera-rate 30 --camera-seconds 2 --camera-grain 20 '" +
+                                " --camera-rate 30 --camera-seconds 2 --camera-grain 20 --camera-mbps 2 '" +
                                 trace + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_GT(FileBytes(PathOf("camera.mkv")).size(), 1'000u);
+    // 2 Mbit/s against the 46 kbit/s of half a bit a pixel: the mpeg4
+    // encoder spends more than half of it on the grain.
+    EXPECT_GT(FileBytes(PathOf("camera.mkv")).size(), 60'000u);
     DM::TraceHandle handle;
     ASSERT_EQ(handle.Open(PathOf("camera.ovtrace").c_str(), false, true), DM::StorageResult::Ok);
     DM::Signal* camera = CameraOf(handle);
@@ -426,6 +428,7 @@ TEST_F(TraceGeneratorSeedTest, OptionsOutsideTheirRangesWriteNothing) {
         {"121 frames a second", [](tools::TraceGeneratorOptions& o) { o.camera.framesPerSecond = 121; }},
         {"no second of video", [](tools::TraceGeneratorOptions& o) { o.camera.seconds = 0; }},
         {"a grain beyond a colour's range", [](tools::TraceGeneratorOptions& o) { o.camera.grain = 256; }},
+        {"a bit rate below 0", [](tools::TraceGeneratorOptions& o) { o.camera.megabitsPerSecond = -1; }},
     };
     for (const Case& c : cases) {
         tools::TraceGeneratorOptions options = SmallTrace();

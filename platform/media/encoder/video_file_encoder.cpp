@@ -48,7 +48,7 @@ public:
         m_codec->max_b_frames = e.bFrames;
         m_codec->pix_fmt = encoder->pix_fmts ? encoder->pix_fmts[0] : AV_PIX_FMT_YUV420P;
         // Half a bit per pixel: edges and digits stay sharp in MPEG-4.
-        m_codec->bit_rate = int64_t{e.width} * e.height * e.framesPerSecond / 2;
+        m_codec->bit_rate = e.bitRate > 0 ? e.bitRate : int64_t{e.width} * e.height * e.framesPerSecond / 2;
         m_codec->flags |= AV_CODEC_FLAG_BITEXACT;
         m_codec->thread_count = 1;  // the same bytes on every machine
         if (m_format->oformat->flags & AVFMT_GLOBALHEADER)

@@ -17,6 +17,7 @@ struct VideoEncoding {
     // of the order frames are shown in (MPEG-4 Part 2's groups of pictures
     // then start open: the B-frames just before a key frame follow it).
     int bFrames = 0;
+    int64_t bitRate = 0;  // bits a second; 0: half a bit per pixel
     const char* encoder = "mpeg4";       // FFmpeg's name: MPEG-4 Part 2 is built into every FFmpeg
     const char* container = "matroska";  // FFmpeg's name of the container
 };
