@@ -107,6 +107,7 @@ bool WriteDemoVideo(const std::string& path, const DemoCamera& camera, std::stri
     encoding.keyFrameInterval = camera.keyFrameInterval;
     encoding.bFrames = camera.bFrames;
     encoding.bitRate = int64_t{camera.megabitsPerSecond} * 1'000'000;
+    encoding.indexFirst = camera.indexFirst;
     encoding.encoder = camera.encoder.c_str();
     encoding.container = camera.container.c_str();
     return platform::media::EncodeVideoFile(

@@ -41,6 +41,7 @@ struct DemoCamera {
     // decode as a real camera's.
     int grain = 0;
     int megabitsPerSecond = 0;  // 0: half a bit per pixel
+    bool indexFirst = false;    // MP4: the index before the frames' data
 
     int Frames() const { return seconds * framesPerSecond; }
 };

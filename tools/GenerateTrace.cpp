@@ -5,7 +5,7 @@
 //                  [--period NS] [--block-samples N] [--codec zstd|zlib|snappy|none] [--demo]
 //                  [--camera-encoder NAME] [--camera-container NAME] [--camera-b-frames N]
 //                  [--camera-key-frames N] [--camera-size WxH] [--camera-rate N] [--camera-seconds N]
-//                  [--camera-grain N] [--camera-mbps N] FILE
+//                  [--camera-grain N] [--camera-mbps N] [--camera-index-first] FILE
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +22,7 @@ constexpr const char* kUsage =
     "                      [--block-samples N] [--codec zstd|zlib|snappy|none] [--demo]\n"
     "                      [--camera-encoder NAME] [--camera-container NAME] [--camera-b-frames N]\n"
     "                      [--camera-key-frames N] [--camera-size WxH] [--camera-rate N] [--camera-seconds N]\n"
-    "                      [--camera-grain N] [--camera-mbps N] FILE\n"
+    "                      [--camera-grain N] [--camera-mbps N] [--camera-index-first] FILE\n"
     "  --signals: numeric signals (a string signal comes on top); --alarms: ALARM signals beside them;\n"
     "  --samples: per numeric (and alarm) signal;\n"
     "  --period: ns between samples; --demo: symbols and units, signals of every other data type\n"
@@ -33,7 +33,8 @@ constexpr const char* kUsage =
     "  the next (default 25); --camera-size: pixels, even (default 320x240);\n"
     "  --camera-rate: frames a second (default 25); --camera-seconds: its length (default 10);\n"
     "  --camera-grain: a sensor's noise, 0 to 255 (default 0): frames as costly to store and\n"
-    "  decode as a real camera's; --camera-mbps: its bit rate in Mbit/s (default: half a bit a pixel).\n";
+    "  decode as a real camera's; --camera-mbps: its bit rate in Mbit/s (default: half a bit a pixel);\n"
+    "  --camera-index-first: an MP4's index before its frames' data, as for streaming.\n";
 
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
@@ -57,6 +58,10 @@ bool ParseArguments(int argc, char** argv, tools::TraceGeneratorOptions& options
         }
         if (argument == "--demo") {
             options.demo = true;
+            continue;
+        }
+        if (argument == "--camera-index-first") {
+            options.camera.indexFirst = true;
             continue;
         }
         if (i + 1 >= argc) {

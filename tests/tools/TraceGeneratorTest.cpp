@@ -278,13 +278,13 @@ TEST_F(TraceGeneratorSeedTest, ADemonstrationsCameraShowsEachFrameOfTheVideoBesi
 }
 
 // The tool's camera records as asked: MPEG-4 with B-frames in MP4 and a key
-// frame every 50 frames, beside the trace under the container's extension,
-// which the video list names.
+// frame every 50 frames, its index first, beside the trace under the
+// container's extension, which the video list names.
 TEST_F(TraceGeneratorSeedTest, TheToolsCameraRecordsInTheContainerAndWithTheFramesAskedFor) {
     const std::string trace = (m_folder / "b-frames.ovtrace").string();
     const std::string command = std::string(ORV_TRACE_GENERATOR) +
                                 " --demo --sources 1 --signals 2 --samples 300 --camera-container mp4"
-                                " --camera-b-frames 2 --camera-key-frames 50 '" +
+                                " --camera-b-frames 2 --camera-key-frames 50 --camera-index-first '" +
                                 trace + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     tools::DemoCamera camera;
@@ -294,6 +294,7 @@ TEST_F(TraceGeneratorSeedTest, TheToolsCameraRecordsInTheContainerAndWithTheFram
     ASSERT_GT(video.size(), 10'000u);
     EXPECT_EQ(video.substr(4, 4), "ftyp") << "an MP4 file";
     EXPECT_NE(video.find("ctts"), std::string::npos) << "frames shown in another order than stored";
+    EXPECT_LT(video.find("moov"), video.find("mdat")) << "the index first";
     EXPECT_FALSE(std::filesystem::exists(m_folder / "b-frames.mkv"));
 
     DM::TraceHandle handle;

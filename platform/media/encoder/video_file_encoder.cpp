@@ -60,7 +60,12 @@ public:
             return "out of memory";
         if (avio_open(&m_format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
             return "cannot write the file";
-        if (avformat_write_header(m_format, nullptr) < 0)
+        AVDictionary* muxing = nullptr;
+        if (e.indexFirst)
+            av_dict_set(&muxing, "movflags", "+faststart", 0);
+        const int header = avformat_write_header(m_format, &muxing);
+        av_dict_free(&muxing);
+        if (header < 0)
             return "the container refused the header";
         m_frame->format = m_codec->pix_fmt;
         m_frame->width = e.width;
