@@ -14,13 +14,6 @@ namespace {
 // offsets differ by a few frames, so that one or two lie between.
 constexpr int kMostSteps = 16;
 
-const AVIndexEntry* KeyEntry(const AVStream* stream, int64_t time, int flags) {
-    const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(const_cast<AVStream*>(stream), time, flags);
-    if (!entry || !(entry->flags & AVINDEX_KEYFRAME) || entry->timestamp == AV_NOPTS_VALUE)
-        return nullptr;
-    return entry;
-}
-
 int64_t SaturatingAdd(int64_t a, int64_t b) {
     int64_t sum = 0;
     if (__builtin_add_overflow(a, b, &sum))
@@ -35,10 +28,20 @@ int64_t SaturatingSubtract(int64_t a, int64_t b) {
     return difference;
 }
 
+// The key frame listed at or before time (flags AVSEEK_FLAG_BACKWARD), or at
+// or after it (0); null when the index lists none there.
+const AVIndexEntry* KeyEntry(const AVStream* stream, int64_t time, int flags) {
+    const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(const_cast<AVStream*>(stream), time, flags);
+    if (!entry || !(entry->flags & AVINDEX_KEYFRAME) || entry->timestamp == AV_NOPTS_VALUE)
+        return nullptr;
+    return entry;
+}
+
 }  // namespace
 
-void KeyFrameTimes::Reset(const AVStream* stream, int64_t offset) {
+void KeyFrameTimes::Reset(const AVStream* stream, int64_t offset, int64_t fileSize) {
     m_stream = stream;
+    m_fileSize = fileSize;
     m_offset = offset;
     m_lowestOffset = std::min<int64_t>(0, offset);
     m_learnt.clear();
@@ -49,6 +52,10 @@ void KeyFrameTimes::Learn(int64_t pos, int64_t indexTime, int64_t shown) {
     m_learnt[pos] = offset;
     m_offset = offset;
     m_lowestOffset = std::min(m_lowestOffset, offset);
+}
+
+bool KeyFrameTimes::Held(int64_t pos, int64_t size) const {
+    return m_fileSize < 0 || pos < 0 || pos + size <= m_fileSize;
 }
 
 int64_t KeyFrameTimes::OffsetAt(int64_t pos) const {
@@ -67,7 +74,7 @@ std::optional<IndexedKeyFrame> KeyFrameTimes::AtOrBefore(int64_t t) const {
         if (!entry)
             return std::nullopt;
         const int64_t shown = SaturatingAdd(entry->timestamp, OffsetAt(entry->pos));
-        if (shown <= t)
+        if (shown <= t && Held(entry->pos, entry->size))
             return IndexedKeyFrame{shown, entry->timestamp};
         if (entry->timestamp == std::numeric_limits<int64_t>::min())
             return std::nullopt;
@@ -83,7 +90,7 @@ std::optional<IndexedKeyFrame> KeyFrameTimes::After(int64_t t) const {
     int64_t probe = before ? before->indexTime + 1 : std::numeric_limits<int64_t>::min();
     for (int step = 0; step < kMostSteps; ++step) {
         const AVIndexEntry* entry = KeyEntry(m_stream, probe, 0);
-        if (!entry)
+        if (!entry || !Held(entry->pos, entry->size))
             return std::nullopt;
         const int64_t shown = SaturatingAdd(entry->timestamp, OffsetAt(entry->pos));
         if (shown > t)

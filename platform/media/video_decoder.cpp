@@ -388,7 +388,8 @@ void VideoDecoder::Impl::ReadFormat(const std::string& path) {
 
 // Before a key frame's packet is read: in MP4 each key frame lies as far
 // after its decoding time as the first frame after the first key frame's; in
-// AVI as many chunks before its own as the encoder left empty.
+// AVI as many chunks before its own as the encoder left empty. Those beyond
+// the end of a file cut short are none.
 void VideoDecoder::Impl::ResetKeyFrames() {
     int64_t offset = 0;
     if (storedTimes == StoredTimes::Slots) {
@@ -399,7 +400,7 @@ void VideoDecoder::Impl::ResetKeyFrames() {
         if (first && first->timestamp != AV_NOPTS_VALUE && first->timestamp <= start)
             offset = start - first->timestamp;
     }
-    keyFrames.Reset(stream, offset);
+    keyFrames.Reset(stream, offset, format->pb ? avio_size(format->pb) : -1);
 }
 
 int64_t VideoDecoder::Impl::FrameInterval() const {
@@ -923,7 +924,8 @@ HRESULT VideoDecoder::Impl::SeekToFrame(int64_t position) {
         std::optional<int64_t> key;
         if (SUCCEEDED(hr))
             hr = storedTimes == StoredTimes::Slots ? PeekFrameTime(key) : PeekPacketTime(key);
-        const bool held = packetHeld || aheadFrame;
+        // A key frame whose packet the file's end cut short is none.
+        const bool held = (packetHeld && !CutByTheEnd(*format, *packet)) || aheadFrame;
         if (FAILED(hr) || at <= start || (held && (!key || *key <= position)))
             return hr;
         if (back <= 0)

@@ -5,7 +5,8 @@
 // frame's own presentation time is known once its packet was read (or, in
 // AVI, its frame decoded); until then it is taken to lie as far from its
 // index time as the key frame learnt last (at first the file's first frame
-// from the first key frame). Times here are in the stream's own units.
+// from the first key frame). A key frame whose packet lies beyond the end of
+// a file cut short is none. Times here are in the stream's own units.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +27,8 @@ struct IndexedKeyFrame {
 class KeyFrameTimes {
 public:
     // The index's key frames are shown at their index time plus offset
-    // until one is learnt.
-    void Reset(const AVStream* stream, int64_t offset);
+    // until one is learnt; the file holds fileSize bytes (-1: unknown).
+    void Reset(const AVStream* stream, int64_t offset, int64_t fileSize = -1);
     // The key frame at file position pos, listed at indexTime, is shown at shown.
     void Learn(int64_t pos, int64_t indexTime, int64_t shown);
 
@@ -39,7 +40,11 @@ public:
 private:
     int64_t OffsetAt(int64_t pos) const;
 
+    // Whether the file holds the packet at pos, size bytes long, whole.
+    bool Held(int64_t pos, int64_t size) const;
+
     const AVStream* m_stream = nullptr;
+    int64_t m_fileSize = -1;
     int64_t m_offset = 0;        // of the key frame learnt last
     int64_t m_lowestOffset = 0;  // of all learnt and taken: how far past t an index time may lie
     std::map<int64_t, int64_t> m_learnt;  // file position -> shown less index time

@@ -154,10 +154,12 @@ void CutHalfTheData(const std::string& path) {
 // FFmpeg gives its frames the times of the chunks they come out at, a frame
 // late, and a packed bitstream (libxvid's: a B-frame stored behind the frame
 // after it, a placeholder in the chunk after) holds back a frame more. A file
-// cut short after its index was written ends with the last frame it holds.
-// Each frame shows itself walking back from the last (each step a seek, onto
-// every frame just before a key frame) and forward again (decoding on); where
-// the file lost a frame, the one before it shows.
+// cut short after its index was written ends with the last frame it holds
+// whole. Each frame shows itself walking back from the last (each step a
+// seek, onto every frame just before a key frame) and forward again (decoding
+// on); where the file lost a frame, the one before it shows. In a file cut
+// short, a step from the middle onto the frame after the last it holds (the
+// cut one) shows that last one.
 TEST_F(FrameTimesTest, EachFrameShowsItselfWhereTheFileStoresFramesOutOfOrder) {
     constexpr int kFrames = 60;
     constexpr int kRate = 25;  // frames a second: times exact in each container
@@ -182,6 +184,7 @@ TEST_F(FrameTimesTest, EachFrameShowsItselfWhereTheFileStoresFramesOutOfOrder) {
         {"xvid-packed.avi", "libxvid", "avi", 2, false, 25, true},
         {"h264-b.avi", "libx264", "avi", 3, false, 26},
         {"h264-cut.mp4", "libx264", "mp4", 3, false, 26, false, true},
+        {"keys-cut.mp4", "mpeg4", "mp4", 0, false, 1, false, true},  // cut in the middle of a key frame
     };
     std::vector<int> walk;
     for (int frame = kFrames - 1; frame >= 0; --frame)
@@ -242,9 +245,14 @@ TEST_F(FrameTimesTest, EachFrameShowsItselfWhereTheFileStoresFramesOutOfOrder) {
         FrameTimeline timeline;
         ASSERT_EQ(timeline.Open(s_folder->WidePath(c.file)), S_OK);
         EXPECT_EQ(timeline.EndTime(), (lastDecoded + 1) * kFrame) << "the end of the last frame held";
-        for (const int frame : walk) {
+        std::vector<int> steps = walk;
+        if (c.cut) {
+            steps.push_back(lastDecoded / 2);
+            steps.push_back(lastDecoded + 1);
+        }
+        for (const int frame : steps) {
             int shown = frame;
-            while (shown > 0 && !held[static_cast<size_t>(shown)])
+            while (shown > 0 && (shown >= kFrames || !held[static_cast<size_t>(shown)]))
                 --shown;
             ASSERT_EQ(timeline.SeekTo(frame * kFrame), S_OK) << frame;
             EXPECT_EQ(timeline.Current().time, shown * kFrame) << frame;
