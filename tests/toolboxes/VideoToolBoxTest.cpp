@@ -1118,8 +1118,9 @@ TEST_F(VideoBoxPlayers, EachCursorInAnMp4CutShortShowsTheFrameItHoldsThere) {
 }
 
 // A video that cannot be shown says why in one line of the video log, with
-// either player: a codec the viewer does not decode, an MP4 cut before or in
-// its index (which comes last), frames whose data is damaged.
+// either player, also when R moves on within it: a codec the viewer does not
+// decode, an MP4 cut before or in its index (which comes last), frames whose
+// data is damaged.
 TEST_F(VideoBoxPlayers, AVideoThatCannotBeShownSaysWhyInOneLine) {
     media_test::TestVideoOptions mpeg2;
     mpeg2.encoder = "mpeg2video";
@@ -1189,7 +1190,10 @@ TEST_F(VideoBoxPlayers, AVideoThatCannotBeShownSaysWhyInOneLine) {
                     test::PumpMessages();
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }
-                for (int i = 0; i < 20; ++i) {  // and no second line
+                // The box tries the file again at the next move of R: no second line.
+                PlaceRed(static_cast<std::int64_t>(k) * kSecond + 150 * kMs);
+                box->UpdateVideoList(false);
+                for (int i = 0; i < 50; ++i) {
                     test::PumpMessages();
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }

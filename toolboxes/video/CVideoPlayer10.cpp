@@ -90,7 +90,7 @@ HRESULT CVideoPlayer10::OpenFile(LPCWSTR path) {
     m_engine->SetPreload(MF_MEDIA_ENGINE_PRELOAD_METADATA);
     const HRESULT hr = m_engine->SetSource(url);
     SysFreeString(url);
-    m_path = path;
+    m_failures.Opening(path);
     m_pendingPlay = false;
     m_pendingSeek.reset();
     m_state = SUCCEEDED(hr) ? VIDEO_PLAYER_OPENING : VIDEO_PLAYER_NO_FILE;
@@ -200,8 +200,7 @@ HRESULT CVideoPlayer10::OnPlayerEvent(WPARAM wParam, LPARAM) {
         return S_OK;
     switch (wParam) {
     case MF_MEDIA_ENGINE_EVENT_ERROR:
-        if (m_state != VIDEO_PLAYER_ERROR)
-            LogFailure();
+        LogFailure();
         m_state = VIDEO_PLAYER_ERROR;
         break;
     case MF_MEDIA_ENGINE_EVENT_PLAY:
@@ -246,6 +245,7 @@ void CVideoPlayer10::OnLoadedMetadata() {
 // out, the file starts there anyway.
 void CVideoPlayer10::OnCanPlay() {
     m_state = VIDEO_PLAYER_PAUSED;
+    m_failures.Opened();
     if (!m_engine)
         return;  // events posted before Shutdown
     TakeStartAndApplySeek();
@@ -266,7 +266,7 @@ void CVideoPlayer10::LogFailure() {
     Releaser<IMFMediaError> error;
     if (m_engine && SUCCEEDED(m_engine->GetError(&error.object)) && error.object)
         why = error.object->GetExtendedErrorCode();
-    LogVideoFileFailure(m_path.c_str(), why);
+    m_failures.Failed(why);
 }
 
 HRESULT CVideoPlayer10::Repaint() {

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
 #include "platform/media/mfmediaengine.h"
 #include "platform/user/handles.h"
@@ -73,5 +72,5 @@ private:
     std::optional<PendingSeek> m_pendingSeek;
     bool m_pendingPlay = false;
     IMFMediaEngineEx* m_engine = nullptr;  // referenced
-    std::wstring m_path;  // of the file opened last
+    VideoFileFailureLog m_failures;
 };

@@ -188,11 +188,11 @@ HRESULT CVideoPlayer7::OpenFile(LPCWSTR path) {
         return E_POINTER;
     LogMessage(CAT_VIDEO, L"CVideoPlayer7::OpenFile(%ls)", path);
     LogHResultFailed(L"Close", Stop());
-    m_path = path;
+    m_failures.Opening(path);
     const HRESULT hr = OpenSteps(path);
     if (FAILED(hr)) {
         m_state = VIDEO_PLAYER_NO_FILE;
-        LogVideoFileFailure(path, hr);
+        m_failures.Failed(hr);
     }
     return hr;
 }
@@ -456,7 +456,7 @@ HRESULT CVideoPlayer7::OnPlayerEvent(WPARAM wParam, LPARAM lParam) {
         // The session could not open the file: no file, as after a failed open.
         if (static_cast<MediaEventType>(lParam) == MESessionTopologySet) {
             m_state = VIDEO_PLAYER_NO_FILE;
-            LogVideoFileFailure(m_path.c_str(), status);
+            m_failures.Failed(status);
         }
         return status;
     }
@@ -498,6 +498,7 @@ HRESULT CVideoPlayer7::OnTopologyStatus(IMFMediaEvent* event) {
         return hr;
     }
     m_state = VIDEO_PLAYER_PAUSED;
+    m_failures.Opened();
     m_display->SetRenderingPrefs(MFVideoRenderPrefs_DoNotClipToDevice);
     return StartSession(m_pendingPlay ? 1.0f : 0.0f, m_pendingSeek);
 }

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <atomic>
-#include <string>
 
 #include "platform/media/mfidl.h"
 #include "toolboxes/video/CVideoPlayer.h"
@@ -95,5 +94,5 @@ private:
     IMFMediaSource* m_source = nullptr;
     IMFVideoDisplayControl* m_display = nullptr;
     IMFRateControl* m_rate = nullptr;
-    std::wstring m_path;  // of the file opened last
+    VideoFileFailureLog m_failures;
 };
