@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -39,6 +40,13 @@ double ProcessCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// Pages the process touched for the first time (minor faults) so far.
+int64_t FreshPages() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 double WallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -48,15 +56,18 @@ struct Tally {
     int64_t frames = 0;
     double cpu = 0;
     double wall = 0;
+    int64_t freshPages = 0;
 
     // Runs work (frames made ready, or a negative count on failure) and adds it.
     template <class Work>
     bool Add(Work&& work) {
         const double cpu0 = ProcessCpuSeconds();
         const double wall0 = WallSeconds();
+        const int64_t pages0 = FreshPages();
         const int64_t made = work();
         cpu += ProcessCpuSeconds() - cpu0;
         wall += WallSeconds() - wall0;
+        freshPages += FreshPages() - pages0;
         frames += made;
         return made > 0;
     }
@@ -389,7 +400,8 @@ void BM_PlayMemory(benchmark::State& state, const BenchVideo* video) {
 // step to step; cold: both are opened anew (untimed) for each step. They
 // take turns at going first. Counters: step_ms and loop_ms (means, wall),
 // step_cpu_ms and loop_cpu_ms (the process's CPU, decoding threads
-// included), the frames each decoded, and ratio = step_ms / loop_ms.
+// included), the frames each decoded, the pages each touched for the first
+// time (minor faults), and ratio = step_ms / loop_ms.
 void BM_ShortStep(benchmark::State& state, int from, int to, bool warm) {
     const BenchVideo& video = bench::kH264BFramesFullHdVideo;
     const std::string& file = bench::BenchVideoFile(video);
@@ -439,6 +451,8 @@ void BM_ShortStep(benchmark::State& state, int from, int to, bool warm) {
     state.counters["loop_cpu_ms"] = direct.cpu * 1000 / n;
     state.counters["step_decoded"] = static_cast<double>(step.frames) / n;
     state.counters["loop_decoded"] = static_cast<double>(direct.frames) / n;
+    state.counters["step_fresh_pages"] = static_cast<double>(step.freshPages) / n;
+    state.counters["loop_fresh_pages"] = static_cast<double>(direct.freshPages) / n;
     // The aim: 1 or less, within the noise of a loaded machine.
     state.counters["ratio"] = direct.wall > 0 ? step.wall / direct.wall : 0;
 }
