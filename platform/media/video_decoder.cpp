@@ -813,6 +813,10 @@ HRESULT VideoDecoder::ConvertFrame(const DecodedFrame& decoded, VideoFrame& fram
 }
 
 HRESULT VideoDecoder::Seek(int64_t position) {
+    return Reposition([&](Impl& d) { return d.SeekToFrame(position); });
+}
+
+HRESULT VideoDecoder::Reposition(const std::function<HRESULT(Impl&)>& seek) {
     std::lock_guard lock(m_gate->mutex);
     if (m_gate->Preempted())
         return kBusy;
@@ -820,7 +824,7 @@ HRESULT VideoDecoder::Seek(int64_t position) {
         return MF_E_SHUTDOWN;
     if (!m_impl->codec)
         return MF_E_NOT_INITIALIZED;
-    const HRESULT hr = m_impl->SeekToFrame(position);
+    const HRESULT hr = seek(*m_impl);
     return FAILED(hr) && m_interrupt->IsRaised() ? MF_E_SHUTDOWN : hr;
 }
 
@@ -859,15 +863,7 @@ std::optional<KeyFrame> VideoDecoder::KeyFrameAfter(int64_t position) const {
 }
 
 HRESULT VideoDecoder::SeekToKeyFrame(const KeyFrame& key) {
-    std::lock_guard lock(m_gate->mutex);
-    if (m_gate->Preempted())
-        return kBusy;
-    if (m_interrupt->IsRaised())
-        return MF_E_SHUTDOWN;
-    if (!m_impl->codec)
-        return MF_E_NOT_INITIALIZED;
-    const HRESULT hr = m_impl->SeekToIndexTime(key.indexTime, true);
-    return FAILED(hr) && m_interrupt->IsRaised() ? MF_E_SHUTDOWN : hr;
+    return Reposition([&](Impl& d) { return d.SeekToIndexTime(key.indexTime, true); });
 }
 
 bool VideoDecoder::Drained() const { return m_impl->draining; }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -189,6 +190,9 @@ private:
     struct Impl;
     class Gate;
     HRESULT OpenFile(const std::wstring& url);
+    // Runs seek under the gate: refused while preempted or stopped, and
+    // MF_E_SHUTDOWN for a failure the interrupt caused.
+    HRESULT Reposition(const std::function<HRESULT(Impl&)>& seek);
 
     std::shared_ptr<DecodeInterrupt> m_interrupt;
     std::shared_ptr<FrameConverter> m_converter;
