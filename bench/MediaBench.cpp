@@ -7,12 +7,14 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -38,6 +40,13 @@ double ProcessCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// Pages the process touched for the first time (minor faults) so far.
+int64_t FreshPages() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 double WallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -47,15 +56,18 @@ struct Tally {
     int64_t frames = 0;
     double cpu = 0;
     double wall = 0;
+    int64_t freshPages = 0;
 
     // Runs work (frames made ready, or a negative count on failure) and adds it.
     template <class Work>
     bool Add(Work&& work) {
         const double cpu0 = ProcessCpuSeconds();
         const double wall0 = WallSeconds();
+        const int64_t pages0 = FreshPages();
         const int64_t made = work();
         cpu += ProcessCpuSeconds() - cpu0;
         wall += WallSeconds() - wall0;
+        freshPages += FreshPages() - pages0;
         frames += made;
         return made > 0;
     }
@@ -379,6 +391,72 @@ void BM_PlayMemory(benchmark::State& state, const BenchVideo* video) {
     state.counters["after_close_MiB"] = afterClose / kMiB;
 }
 
+// A short step of the players' frame timeline on the B-frame MP4, from the
+// frame shown (from) to a later one (to), against FFmpeg's loop decoding on
+// from the same frame until the frame stepped to comes out and converting
+// that one only, at the same picture size: the least such a step costs. Both
+// are positioned on from untimed before each step, the loop by decoding from
+// the key frame before it. Warm: the timeline and the loop stay open from
+// step to step; cold: both are opened anew (untimed) for each step. They
+// take turns at going first. Counters: step_ms and loop_ms (means, wall),
+// step_cpu_ms and loop_cpu_ms (the process's CPU, decoding threads
+// included), the frames each decoded, the pages each touched for the first
+// time (minor faults), and ratio = step_ms / loop_ms.
+void BM_ShortStep(benchmark::State& state, int from, int to, bool warm) {
+    const BenchVideo& video = bench::kH264BFramesFullHdVideo;
+    const std::string& file = bench::BenchVideoFile(video);
+    const auto timeOf = [&](int frame) { return int64_t{frame} * 10000000 / video.framesPerSecond; };
+    std::unique_ptr<platform::media::testing::TimelineStepper> ours;
+    std::unique_ptr<platform::media::testing::DirectDecodeLoop> loop;
+    const auto open = [&] {
+        ours = std::make_unique<platform::media::testing::TimelineStepper>();
+        loop = std::make_unique<platform::media::testing::DirectDecodeLoop>();
+        const bool opened = ours->Open(file, bench::kPlaybackWindowWidth, bench::kPlaybackWindowHeight) &&
+                            loop->Open(file);
+        loop->SetWindowSize(bench::kPlaybackWindowWidth, bench::kPlaybackWindowHeight);
+        return opened;
+    };
+    if (file.empty() || !open()) {
+        state.SkipWithError("cannot write or open the video");
+        return;
+    }
+    Tally step;
+    Tally direct;
+    int64_t steps = 0;
+    bool loopFirst = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if ((!warm && !open()) || ours->ShowFrameAt(timeOf(from)) < 0 || loop->DecodeFromKeyFrameTo(timeOf(from)) < 0) {
+            state.SkipWithError("cannot position on the first frame");
+            return;
+        }
+        loopFirst = !loopFirst;
+        const auto runLoop = [&] { return direct.Add([&] { return loop->DecodeOnTo(timeOf(to)); }); };
+        bool ran = !loopFirst || runLoop();
+        state.ResumeTiming();
+        ran = ran && step.Add([&] { return ours->ShowFrameAt(timeOf(to)); });
+        state.PauseTiming();
+        ran = ran && (loopFirst || runLoop());
+        state.ResumeTiming();
+        if (!ran) {
+            state.SkipWithError("a step did not reach its frame");
+            return;
+        }
+        ++steps;
+    }
+    const double n = static_cast<double>(std::max<int64_t>(1, steps));
+    state.counters["step_ms"] = step.wall * 1000 / n;
+    state.counters["loop_ms"] = direct.wall * 1000 / n;
+    state.counters["step_cpu_ms"] = step.cpu * 1000 / n;
+    state.counters["loop_cpu_ms"] = direct.cpu * 1000 / n;
+    state.counters["step_decoded"] = static_cast<double>(step.frames) / n;
+    state.counters["loop_decoded"] = static_cast<double>(direct.frames) / n;
+    state.counters["step_fresh_pages"] = static_cast<double>(step.freshPages) / n;
+    state.counters["loop_fresh_pages"] = static_cast<double>(direct.freshPages) / n;
+    // The aim: 1 or less, within the noise of a loaded machine.
+    state.counters["ratio"] = direct.wall > 0 ? step.wall / direct.wall : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -416,6 +494,19 @@ int main(int argc, char** argv) {
             ->Iterations(2)
             ->UseRealTime();
     }
+    const struct {
+        int from;
+        int to;
+    } steps[] = {{115, 119}, {235, 239}, {55, 61}};
+    for (const auto& s : steps)
+        for (const bool warm : {true, false})
+            benchmark::RegisterBenchmark(("BM_ShortStep/" + std::to_string(s.from) + "_to_" + std::to_string(s.to) +
+                                          (warm ? "/warm/" : "/cold/") + bench::kH264BFramesFullHdVideo.name)
+                                             .c_str(),
+                                         BM_ShortStep, s.from, s.to, warm)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(8)
+                ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

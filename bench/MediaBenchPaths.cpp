@@ -210,6 +210,7 @@ int64_t DecodeIntervalsDirectly(const std::string& file, const BenchVideo& video
 std::vector<const BenchVideo*> AllVideos() {
     std::vector<const BenchVideo*> all(std::begin(kBenchVideos), std::end(kBenchVideos));
     all.insert(all.end(), std::begin(kProgramVideos), std::end(kProgramVideos));
+    all.push_back(&kH264BFramesFullHdVideo);
     return all;
 }
 
@@ -256,7 +257,8 @@ const std::string& BenchVideoFile(const BenchVideo& video) {
     static std::map<std::string, std::string> files;
     auto [entry, added] = files.try_emplace(video.name);
     if (added && !VideoFolder().empty()) {
-        const std::string file = (VideoFolder() / (std::string(video.name) + ".mkv")).string();
+        const bool mp4 = std::string(video.container) == "mp4";
+        const std::string file = (VideoFolder() / (std::string(video.name) + (mp4 ? ".mp4" : ".mkv"))).string();
         platform::media::testing::TestVideoOptions options;
         options.width = video.width;
         options.height = video.height;
@@ -267,6 +269,8 @@ const std::string& BenchVideoFile(const BenchVideo& video) {
         options.aspectDenominator = 1;
         options.keyFrameInterval = video.keyFrameInterval;
         options.encoder = video.encoder;
+        options.container = video.container;
+        options.bFrames = video.bFrames;
         options.flat = false;
         if (platform::media::testing::WriteTestVideo(file, options))
             entry->second = file;

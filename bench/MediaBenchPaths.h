@@ -21,6 +21,8 @@ struct BenchVideo {
     int framesPerSecond;
     int keyFrameInterval;
     const char* encoder;
+    const char* container = "matroska";
+    int bFrames = 0;  // in a row
 };
 
 // Full HD at 30 frames a second, as cameras record it, and the largest frame
@@ -38,14 +40,18 @@ inline constexpr const BenchVideo* kBenchVideos[] = {&kH264FullHdVideo, &kMpeg4F
 // frame every 10.
 inline constexpr BenchVideo kH264LargestAt30Video{"h264-4096x4096-30", 4096, 4096, 30, 30, 10, "libx264"};
 inline constexpr const BenchVideo* kProgramVideos[] = {&kH264LargestAt30Video};
+// For the short steps: Full HD H.264 at 30 a second in MP4 with three
+// B-frames in a row, whose index lists key frames (every 60) at their
+// decoding times, before the frames just before them are shown.
+inline constexpr BenchVideo kH264BFramesFullHdVideo{"h264-b-1920x1080", 1920, 1080, 240, 30, 60, "libx264", "mp4", 3};
 
 // The one of these (or of the program's) named so; null for another name.
 const BenchVideo* FindBenchVideo(const std::string& name);
 // Their names, "|" between them, for usage texts.
 std::string BenchVideoNames();
 
-// The video's file (Matroska), written on first use into a temporary folder
-// that the process removes when it ends; empty when FFmpeg refused.
+// The video's file, written on first use into a temporary folder that the
+// process removes when it ends; empty when FFmpeg refused.
 const std::string& BenchVideoFile(const BenchVideo& video);
 
 enum class MediaPath {

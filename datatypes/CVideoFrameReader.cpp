@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "datatypes/VideoFileFailure.h"
 #include "foundation/Log.h"
 #include "foundation/Releaser.h"
 #include "foundation/TextHelpers.h"
@@ -276,6 +277,9 @@ void CVideoFrameReader::OpenRequestedFile(CSingleLock& guard) {
     const HRESULT hr = OpenFile(path, format, endTime, firstFrameTime);
     if (PutOffWhenBusy(hr))
         return;
+    if (FAILED(hr) && hr != MF_E_SHUTDOWN)
+        LogMessage(CAT_VIDEO, L"The video file \"%s\" cannot be read: %s", path.GetString(),
+                   VideoFileFailureText(hr).GetString());
     guard.Lock();
     m_lastResult = hr;
     m_state = SUCCEEDED(hr) ? kOpen : kIdle;

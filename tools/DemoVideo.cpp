@@ -1,6 +1,8 @@
 #include "tools/DemoVideo.h"
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "platform/media/encoder/video_file_encoder.h"
 
@@ -55,7 +57,7 @@ std::uint32_t DemoVideoBarColour(int frame, int x) {
     return kBars[(x + frame * kScrollPerFrame) % kPattern / kBarWidth];
 }
 
-void DrawDemoVideoFrame(int frame, std::uint32_t* pixels) {
+void DrawDemoVideoFrame(int frame, std::uint32_t* pixels, int frames) {
     for (int y = 0; y < kDemoVideoHeight; ++y)
         for (int x = 0; x < kDemoVideoWidth; ++x)
             pixels[y * kDemoVideoWidth + x] = DemoVideoBarColour(frame, x);
@@ -64,22 +66,53 @@ void DrawDemoVideoFrame(int frame, std::uint32_t* pixels) {
     for (int place = kShownDigits - 1; place >= 0; --place, number /= 10)
         DrawDigit(pixels, number % 10, kBoxLeft + kBoxMargin + place * (kDigitColumns * kCell + kDigitGap),
                   kBoxTop + kBoxMargin);
-    const int filled = (frame + 1) * kDemoVideoWidth / kDemoVideoFrames;
+    const int filled = (frame + 1) * kDemoVideoWidth / std::max(1, frames);
     Fill(pixels, 0, kDemoVideoHeight - kProgressHeight, kDemoVideoWidth, kProgressHeight, kBlack);
     Fill(pixels, 0, kDemoVideoHeight - kProgressHeight, filled < kDemoVideoWidth ? filled : kDemoVideoWidth,
          kProgressHeight, kWhite);
 }
 
+void DrawDemoCameraFrame(const DemoCamera& camera, int frame, std::uint32_t* pixels) {
+    std::vector<std::uint32_t> pattern(static_cast<std::size_t>(kDemoVideoWidth) * kDemoVideoHeight);
+    DrawDemoVideoFrame(frame, pattern.data(), camera.Frames());
+    // Each pixel takes the pattern's pixel it covers, and the sensor's grain:
+    // a hash of the pixel and the frame, the same on every run.
+    std::uint32_t state = 0x9E3779B9u * static_cast<std::uint32_t>(frame + 1);
+    for (int y = 0; y < camera.height; ++y) {
+        const std::uint32_t* row = &pattern[static_cast<std::size_t>(y * kDemoVideoHeight / camera.height) * kDemoVideoWidth];
+        for (int x = 0; x < camera.width; ++x) {
+            std::uint32_t pixel = row[x * kDemoVideoWidth / camera.width];
+            if (camera.grain > 0) {
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                std::uint32_t grained = 0;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int offset = static_cast<int>((state >> shift) % (2 * camera.grain + 1)) - camera.grain;
+                    const int channel = std::clamp(static_cast<int>((pixel >> shift) & 0xFF) + offset, 0, 255);
+                    grained |= static_cast<std::uint32_t>(channel) << shift;
+                }
+                pixel = grained;
+            }
+            pixels[static_cast<std::size_t>(y) * camera.width + x] = pixel;
+        }
+    }
+}
+
 bool WriteDemoVideo(const std::string& path, const DemoCamera& camera, std::string* error) {
     platform::media::VideoEncoding encoding;
-    encoding.width = kDemoVideoWidth;
-    encoding.height = kDemoVideoHeight;
-    encoding.framesPerSecond = kDemoVideoFramesPerSecond;
+    encoding.width = camera.width;
+    encoding.height = camera.height;
+    encoding.framesPerSecond = camera.framesPerSecond;
     encoding.keyFrameInterval = camera.keyFrameInterval;
     encoding.bFrames = camera.bFrames;
+    encoding.bitRate = int64_t{camera.megabitsPerSecond} * 1'000'000;
+    encoding.indexFirst = camera.indexFirst;
     encoding.encoder = camera.encoder.c_str();
     encoding.container = camera.container.c_str();
-    return platform::media::EncodeVideoFile(path, encoding, kDemoVideoFrames, DrawDemoVideoFrame, error);
+    return platform::media::EncodeVideoFile(
+        path, encoding, camera.Frames(), [&](int frame, std::uint32_t* pixels) { DrawDemoCameraFrame(camera, frame, pixels); },
+        error);
 }
 
 }  // namespace tools

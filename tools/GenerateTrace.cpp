@@ -4,7 +4,8 @@
 //   generate_trace [--seed N] [--sources N] [--signals N] [--alarms N] [--samples N]
 //                  [--period NS] [--block-samples N] [--codec zstd|zlib|snappy|none] [--demo]
 //                  [--camera-encoder NAME] [--camera-container NAME] [--camera-b-frames N]
-//                  [--camera-key-frames N] FILE
+//                  [--camera-key-frames N] [--camera-size WxH] [--camera-rate N] [--camera-seconds N]
+//                  [--camera-grain N] [--camera-mbps N] [--camera-index-first] FILE
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +21,8 @@ constexpr const char* kUsage =
     "usage: generate_trace [--seed N] [--sources N] [--signals N] [--alarms N] [--samples N] [--period NS]\n"
     "                      [--block-samples N] [--codec zstd|zlib|snappy|none] [--demo]\n"
     "                      [--camera-encoder NAME] [--camera-container NAME] [--camera-b-frames N]\n"
-    "                      [--camera-key-frames N] FILE\n"
+    "                      [--camera-key-frames N] [--camera-size WxH] [--camera-rate N] [--camera-seconds N]\n"
+    "                      [--camera-grain N] [--camera-mbps N] [--camera-index-first] FILE\n"
     "  --signals: numeric signals (a string signal comes on top); --alarms: ALARM signals beside them;\n"
     "  --samples: per numeric (and alarm) signal;\n"
     "  --period: ns between samples; --demo: symbols and units, signals of every other data type\n"
@@ -28,7 +30,11 @@ constexpr const char* kUsage =
     "  --camera-encoder: FFmpeg's encoder of the camera's video (mpeg4, libx264; default mpeg4);\n"
     "  --camera-container: matroska, mp4 or avi (default matroska); --camera-b-frames: B-frames\n"
     "  in a row (default 0); --camera-key-frames: frames from one key frame to\n"
-    "  the next (default: a second's).\n";
+    "  the next (default 25); --camera-size: pixels, even (default 320x240);\n"
+    "  --camera-rate: frames a second (default 25); --camera-seconds: its length (default 10);\n"
+    "  --camera-grain: a sensor's noise, 0 to 255 (default 0): frames as costly to store and\n"
+    "  decode as a real camera's; --camera-mbps: its bit rate in Mbit/s (default: half a bit a pixel);\n"
+    "  --camera-index-first: an MP4's index before its frames' data, as for streaming.\n";
 
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
@@ -52,6 +58,10 @@ bool ParseArguments(int argc, char** argv, tools::TraceGeneratorOptions& options
         }
         if (argument == "--demo") {
             options.demo = true;
+            continue;
+        }
+        if (argument == "--camera-index-first") {
+            options.camera.indexFirst = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -84,6 +94,18 @@ bool ParseArguments(int argc, char** argv, tools::TraceGeneratorOptions& options
             read = ParseNumber(value, options.camera.bFrames);
         else if (argument == "--camera-key-frames")
             read = ParseNumber(value, options.camera.keyFrameInterval);
+        else if (argument == "--camera-size") {
+            const std::size_t by = value.find('x');
+            read = by != std::string_view::npos && ParseNumber(value.substr(0, by), options.camera.width) &&
+                   ParseNumber(value.substr(by + 1), options.camera.height);
+        } else if (argument == "--camera-rate")
+            read = ParseNumber(value, options.camera.framesPerSecond);
+        else if (argument == "--camera-seconds")
+            read = ParseNumber(value, options.camera.seconds);
+        else if (argument == "--camera-grain")
+            read = ParseNumber(value, options.camera.grain);
+        else if (argument == "--camera-mbps")
+            read = ParseNumber(value, options.camera.megabitsPerSecond);
         else if (argument == "--codec") {
             std::optional<tools::TraceCodec> codec = tools::ParseTraceCodec(value);
             read = codec.has_value();

@@ -12,6 +12,7 @@
 #include "storage/container/ICompression.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/SignalBlockFormat.h"
+#include "platform/media/video_limits.h"
 #include "platform/win32/utf8.h"
 #include "toolboxes/video/VideoSamples.h"
 #include "tools/DemoVideo.h"
@@ -64,6 +65,10 @@ constexpr SignalTexts kDemoTexts[] = {
 };
 constexpr std::uint32_t kVideoMetaDataKey = 1;  // the signal's "VideoFileList"
 constexpr int kMaxCameraBFrames = 16;  // FFmpeg's encoders take no more in a row
+constexpr int kMinCameraSide = 16;     // pixels: a macroblock
+constexpr int kMaxCameraRate = 120;    // frames a second
+constexpr int kMaxCameraSeconds = 3600;
+constexpr int kMaxCameraMegabits = 1000;
 
 // The extension of a camera's video in container; null for a container the
 // demonstration does not write.
@@ -450,14 +455,15 @@ private:
     // Frame i of the video file at i / rate seconds, stamped as far from the
     // trace's start.
     DM::StorageResult WriteVideoBlocks() {
-        constexpr std::int64_t kFramePeriod = kNsPerSecond / kDemoVideoFramesPerSecond;  // ns
-        for (std::int64_t block = 0; block < BlockCount(kDemoVideoFrames); ++block) {
+        const std::int64_t count = m_options.camera.Frames();
+        const int rate = m_options.camera.framesPerSecond;
+        for (std::int64_t block = 0; block < BlockCount(count); ++block) {
             std::vector<std::int64_t> stamps;
             std::vector<VideoFrameSample> frames;
             const std::int64_t first = block * m_options.samplesPerBlock;
-            for (std::int64_t frame = first; frame < first + SamplesInBlock(kDemoVideoFrames, block); ++frame) {
-                stamps.push_back(kFirstTime + frame * kFramePeriod);
-                frames.push_back({1, static_cast<double>(frame) / kDemoVideoFramesPerSecond});
+            for (std::int64_t frame = first; frame < first + SamplesInBlock(count, block); ++frame) {
+                stamps.push_back(kFirstTime + frame * kNsPerSecond / rate);
+                frames.push_back({1, static_cast<double>(frame) / rate});
             }
             std::vector<std::uint8_t> samples = EncodeVideoSamples(frames);
             m_summary.samples += static_cast<std::int64_t>(frames.size());
@@ -609,6 +615,17 @@ std::string CheckOptions(const TraceGeneratorOptions& options) {
         return "the camera's B-frames must be 0 to 16";
     if (options.camera.keyFrameInterval < 1)
         return "the camera's key-frame interval must be at least 1";
+    if (options.camera.width < kMinCameraSide || options.camera.height < kMinCameraSide || options.camera.width % 2 != 0 ||
+        options.camera.height % 2 != 0 || !platform::media::FrameSizeAllowed(options.camera.width, options.camera.height))
+        return "the camera's size must be even, 16 pixels a side or more and one the viewer decodes";
+    if (options.camera.framesPerSecond < 1 || options.camera.framesPerSecond > kMaxCameraRate)
+        return "the camera's rate must be 1 to 120 frames a second";
+    if (options.camera.seconds < 1 || options.camera.seconds > kMaxCameraSeconds)
+        return "the camera's length must be 1 to 3600 seconds";
+    if (options.camera.grain < 0 || options.camera.grain > 255)
+        return "the camera's grain must be 0 to 255";
+    if (options.camera.megabitsPerSecond < 0 || options.camera.megabitsPerSecond > kMaxCameraMegabits)
+        return "the camera's bit rate must be 0 to 1000 Mbit/s";
     return {};
 }
 

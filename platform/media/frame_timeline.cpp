@@ -116,7 +116,11 @@ HRESULT FrameTimeline::Reopen() {
 
 HRESULT FrameTimeline::DecodeNext(bool last) {
     DecodedFrame frame;
-    const HRESULT hr = m_decoder.DecodeFrame(frame, last);
+    HRESULT hr = S_OK;
+    do
+        hr = m_decoder.DecodeFrame(frame, last);
+    while (SUCCEEDED(hr) && m_leaveOutThrough && frame.time <= *m_leaveOutThrough);
+    m_leaveOutThrough.reset();
     if (FAILED(hr)) {
         // The end, data that cannot be decoded, or a stopped decoder:
         // nothing comes after it.
@@ -152,8 +156,8 @@ bool FrameTimeline::CanDecodeOnTo(int64_t t) const {
     const int64_t decoded = DecodedUpTo();
     if (t <= decoded || m_ended)
         return true;  // the frame of t is decoded already, or none comes after
-    const std::optional<int64_t> key = m_decoder.KeyFrameAtOrBefore(t);
-    return key && *key <= decoded;
+    const std::optional<KeyFrame> key = m_decoder.KeyFrameAtOrBefore(t);
+    return key && key->time <= decoded;
 }
 
 // Frames passed over on the way are decoded but not converted: only the one
@@ -197,29 +201,34 @@ HRESULT FrameTimeline::SeekTo(int64_t t) {
     return Present(*due);
 }
 
-std::optional<int64_t> FrameTimeline::NextKeyFrame() const { return m_decoder.KeyFrameAfter(DecodedUpTo()); }
+std::optional<KeyFrame> FrameTimeline::NextKeyFrame() const { return m_decoder.KeyFrameAfter(DecodedUpTo()); }
 
-HRESULT FrameTimeline::JumpAhead(int64_t key) {
+// Lands on the key frame itself: a seek that decodes a position from the
+// key frame before it would go back in MP4, whose index lists the key frame
+// at its decoding time, before the time it is shown.
+HRESULT FrameTimeline::JumpAhead(const KeyFrame& key) {
     HRESULT hr = m_suspended ? Reopen() : S_OK;
     if (SUCCEEDED(hr))
-        hr = m_decoder.Seek(key);
+        hr = m_decoder.SeekToKeyFrame(key);
     if (FAILED(hr))
         return hr;
     m_ahead.reset();
     m_ended = false;
     m_lastDecoded.reset();
+    if (m_generation != 0)
+        m_leaveOutThrough = m_current.time;
     return DecodeNext();
 }
 
-std::optional<int64_t> FrameTimeline::KeyFrameToCatchUp(int64_t t, int64_t behind) const {
-    const std::optional<int64_t> key = m_decoder.KeyFrameAtOrBefore(t);
-    if (!key || *key <= DecodedUpTo() + FrameInterval() * 3 / 2)
+std::optional<KeyFrame> FrameTimeline::KeyFrameToCatchUp(int64_t t, int64_t behind) const {
+    const std::optional<KeyFrame> key = m_decoder.KeyFrameAtOrBefore(t);
+    if (!key || key->time <= DecodedUpTo() + FrameInterval() * 3 / 2)
         return std::nullopt;
     // Less than an interval behind, playback decodes on: a key frame's
     // decode costs several frames' and the frame threads' work in progress,
     // for little.
-    const std::optional<int64_t> before = m_decoder.KeyFrameAtOrBefore(*key - 1);
-    const int64_t interval = *key - before.value_or(m_startTime);
+    const std::optional<KeyFrame> before = m_decoder.KeyFrameAtOrBefore(key->time - 1);
+    const int64_t interval = key->time - (before ? before->time : m_startTime);
     if (behind < interval)
         return std::nullopt;
     return key;

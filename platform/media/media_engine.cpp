@@ -33,6 +33,26 @@ constexpr double kSecond = 1e7;  // 100-ns units per second
 
 double Seconds(int64_t time) { return static_cast<double>(time) / kSecond; }
 
+class MediaError final : public ComObject<IMFMediaError> {
+public:
+    MediaError(MF_MEDIA_ENGINE_ERR code, HRESULT hr) : m_code(code), m_hr(hr) {}
+    HRESULT QueryInterface(REFIID riid, void** ppv) override { return Answer(riid, ppv, IID_IMFMediaError); }
+    USHORT GetErrorCode() override { return static_cast<USHORT>(m_code); }
+    HRESULT GetExtendedErrorCode() override { return m_hr; }
+    HRESULT SetErrorCode(MF_MEDIA_ENGINE_ERR error) override {
+        m_code = error;
+        return S_OK;
+    }
+    HRESULT SetExtendedErrorCode(HRESULT error) override {
+        m_hr = error;
+        return S_OK;
+    }
+
+private:
+    MF_MEDIA_ENGINE_ERR m_code;
+    HRESULT m_hr;
+};
+
 class MediaEngine final : public ComObject<IMFMediaEngineEx> {
 public:
     MediaEngine(IMFMediaEngineNotify* notify, HWND window, std::shared_ptr<MediaClock> clock)
@@ -56,6 +76,7 @@ public:
         m_requests.push_back(Request{url ? Command::Open : Command::Close, url ? std::wstring(url) : std::wstring(), 0});
         if (url)
             m_emptiedOwed = true;
+        m_error.reset();
         m_paused = true;
         m_ended = false;
         m_position.Pause(m_clock->Now());
@@ -186,6 +207,13 @@ public:
         *pts = m_shown->frame.time;
         return S_OK;
     }
+    HRESULT GetError(IMFMediaError** error) override {
+        if (!error)
+            return E_POINTER;
+        std::lock_guard lock(m_mutex);
+        *error = m_error ? new MediaError(m_error->code, m_error->hr) : nullptr;
+        return S_OK;
+    }
     HRESULT UpdateVideoStream(const MFVideoNormalizedRect*, const RECT* dst, const MFARGB*) override {
         std::lock_guard lock(m_mutex);
         if (m_shutdown)
@@ -299,6 +327,7 @@ private:
     void LoadFirstFrame(std::unique_lock<std::mutex>& lock);
     void FirstFrameShown(std::unique_lock<std::mutex>& lock);
     void FailLoading(std::unique_lock<std::mutex>& lock, HRESULT hr);
+    void ReportError(std::unique_lock<std::mutex>& lock, MF_MEDIA_ENGINE_ERR code, HRESULT hr);
     void StartPlaying(std::unique_lock<std::mutex>& lock);
     void Step(std::unique_lock<std::mutex>& lock);
     void CloseTimeline();
@@ -326,6 +355,11 @@ private:
     bool m_ended = false;
     bool m_seeking = false;
     bool m_emptiedOwed = false;  // a source was set: closing it sends "emptied"
+    struct Error {
+        MF_MEDIA_ENGINE_ERR code;
+        HRESULT hr;
+    };
+    std::optional<Error> m_error;  // of the current source
     MF_MEDIA_ENGINE_PRELOAD m_preload = MF_MEDIA_ENGINE_PRELOAD_AUTOMATIC;
     // The source loaded its metadata only: its first frame shown owes
     // "loadeddata", "canplay" and "canplaythrough".
@@ -444,7 +478,7 @@ void MediaEngine::Open(std::unique_lock<std::mutex>& lock, const std::wstring& u
         // A load stopped by a newer source is emptied by it; a failed one is no source.
         if (!timeline->Interrupt()->IsRaised()) {
             m_emptiedOwed = false;
-            Emit(lock, MF_MEDIA_ENGINE_EVENT_ERROR, MF_MEDIA_ENGINE_ERR_SRC_NOT_SUPPORTED, static_cast<DWORD>(hr));
+            ReportError(lock, MF_MEDIA_ENGINE_ERR_SRC_NOT_SUPPORTED, hr);
         }
         return;
     }
@@ -498,7 +532,13 @@ void MediaEngine::FailLoading(std::unique_lock<std::mutex>& lock, HRESULT hr) {
     m_paused = true;
     CloseTimeline();
     m_emptiedOwed = false;
-    Emit(lock, MF_MEDIA_ENGINE_EVENT_ERROR, MF_MEDIA_ENGINE_ERR_DECODE, static_cast<DWORD>(hr));
+    ReportError(lock, MF_MEDIA_ENGINE_ERR_DECODE, hr);
+}
+
+// The source failed: GetError tells why until the next source is set.
+void MediaEngine::ReportError(std::unique_lock<std::mutex>& lock, MF_MEDIA_ENGINE_ERR code, HRESULT hr) {
+    m_error = Error{code, hr};
+    Emit(lock, MF_MEDIA_ENGINE_EVENT_ERROR, code, static_cast<DWORD>(hr));
 }
 
 void MediaEngine::StartPlaying(std::unique_lock<std::mutex>& lock) {

@@ -17,6 +17,8 @@ inline constexpr IID IID_IMFMediaEngineClassFactory = {
 inline constexpr IID IID_IMFMediaEngine = {0x98A1B0BB, 0x03EB, 0x4935, {0xAE, 0x7C, 0x93, 0xC1, 0xFA, 0x0E, 0x1C, 0x93}};
 // {83015EAD-B1E6-40D0-A98A-37145FFE1AD1}
 inline constexpr IID IID_IMFMediaEngineEx = {0x83015EAD, 0xB1E6, 0x40D0, {0xA9, 0x8A, 0x37, 0x14, 0x5F, 0xFE, 0x1A, 0xD1}};
+// {FC0E10D2-AB2A-4501-A951-06BB1075184C}
+inline constexpr IID IID_IMFMediaError = {0xFC0E10D2, 0xAB2A, 0x4501, {0xA9, 0x51, 0x06, 0xBB, 0x10, 0x75, 0x18, 0x4C}};
 // {FEE7C112-E776-42B5-9BBF-0048524E2BD5}
 inline constexpr IID IID_IMFMediaEngineNotify = {0xFEE7C112, 0xE776, 0x42B5, {0x9B, 0xBF, 0x00, 0x48, 0x52, 0x4E, 0x2B, 0xD5}};
 
@@ -75,6 +77,18 @@ enum MF_MEDIA_ENGINE_PRELOAD : DWORD {
     MF_MEDIA_ENGINE_PRELOAD_AUTOMATIC = 4,
 };
 
+// Why the current source failed: the kind (MF_MEDIA_ENGINE_ERR) and the
+// HRESULT behind it.
+struct IMFMediaError : IUnknown {
+    virtual USHORT GetErrorCode() = 0;
+    virtual HRESULT GetExtendedErrorCode() = 0;
+    virtual HRESULT SetErrorCode(MF_MEDIA_ENGINE_ERR error) = 0;
+    virtual HRESULT SetExtendedErrorCode(HRESULT error) = 0;
+
+protected:
+    ~IMFMediaError() = default;
+};
+
 struct IMFMediaEngineNotify : IUnknown {
     virtual HRESULT EventNotify(DWORD event, DWORD_PTR param1, DWORD param2) = 0;
 
@@ -115,6 +129,9 @@ struct IMFMediaEngine : IUnknown {
     // S_OK with its time when a frame is there that has not been
     // transferred yet, S_FALSE otherwise.
     virtual HRESULT OnVideoStreamTick(LONGLONG* pPts) = 0;
+    // The error of the current source (a new one has none yet): S_OK with
+    // a new IMFMediaError, or with null when there is none.
+    virtual HRESULT GetError(IMFMediaError** ppError) = 0;
 
 protected:
     ~IMFMediaEngine() = default;

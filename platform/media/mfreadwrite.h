@@ -62,7 +62,9 @@ protected:
 
 // Opens a local file (a path, or a "file:" URL) of a plain container format.
 // Missing: HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND); not a known container
-// (an empty file, a playlist): MF_E_UNSUPPORTED_BYTESTREAM_TYPE; another
-// scheme: MF_E_UNSUPPORTED_SCHEME; no video stream: MF_E_INVALIDSTREAMNUMBER;
-// no decoder or frames too large: MF_E_TOPO_CODEC_NOT_FOUND.
+// (an empty file, a playlist): MF_E_UNSUPPORTED_BYTESTREAM_TYPE; a known
+// container whose header or index cannot be read (damaged, or cut short
+// before it): MF_E_INVALID_FILE_FORMAT; another scheme:
+// MF_E_UNSUPPORTED_SCHEME; no video stream: MF_E_INVALIDSTREAMNUMBER; no
+// decoder or frames too large: MF_E_TOPO_CODEC_NOT_FOUND.
 HRESULT MFCreateSourceReaderFromURL(LPCWSTR pwszURL, IMFAttributes* pAttributes, IMFSourceReader** ppSourceReader);

@@ -77,7 +77,7 @@ PlayStepResult PlayStep(std::unique_lock<std::mutex>& lock, std::condition_varia
         const int64_t real = position.RealAt(now);
         const int64_t behind = real - position.At(now);
         const int64_t decodeTime = position.DecodeTime();
-        std::optional<int64_t> key = timeline.KeyFrameToCatchUp(real + decodeTime, behind + decodeTime);
+        std::optional<KeyFrame> key = timeline.KeyFrameToCatchUp(real + decodeTime, behind + decodeTime);
         if (!key && timeline.Drained())
             key = timeline.NextKeyFrame();  // decoded as the last before a jump
         if (key)

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cwctype>
+#include <fstream>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -20,6 +21,7 @@
 
 #include "platform/media/frame_times.h"
 #include "platform/media/internal/decoder_turns.h"
+#include "platform/media/internal/key_frame_times.h"
 #include "platform/media/mfobjects.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/utf8.h"
@@ -48,6 +50,8 @@ constexpr AVCodecID kAllowedCodecs[] = {AV_CODEC_ID_H264, AV_CODEC_ID_HEVC, AV_C
                                         AV_CODEC_ID_VP8,  AV_CODEC_ID_VP9,  AV_CODEC_ID_AV1};
 constexpr const char* kDecoderWhitelist = "h264,hevc,mpeg4,mjpeg,vp8,vp9,libdav1d,libaom-av1";
 constexpr AVRational kHundredNanoseconds{1, 10000000};
+// The most B-frames in a row an encoder holds back (FFmpeg's encoders take no more).
+constexpr int64_t kMostHeldBackFrames = 16;
 
 struct FormatCloser {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
@@ -140,6 +144,29 @@ int OpenWhitelisted(const std::string& path, DecodeInterrupt& interrupt,
     return result;
 }
 
+// A packet whose data the end of a file cut short: part of a frame, not one
+// the file holds.
+bool CutByTheEnd(const AVFormatContext& context, const AVPacket& packet) {
+    return (packet.flags & AV_PKT_FLAG_CORRUPT) && context.pb && avio_feof(context.pb);
+}
+
+// Whether the file's first bytes are those of a container on the list: one
+// that then does not open is damaged or cut short (an MP4 cut before its
+// index), not of a kind the layer does not read.
+bool ContainerRecognised(const std::string& path) {
+    constexpr size_t kProbeBytes = 4096;
+    std::vector<unsigned char> head(kProbeBytes + AVPROBE_PADDING_SIZE, 0);
+    std::ifstream file(path, std::ios::binary);
+    file.read(reinterpret_cast<char*>(head.data()), kProbeBytes);
+    AVProbeData probe{};
+    probe.filename = "";  // by the bytes alone, not the name's extension
+    probe.buf = head.data();
+    probe.buf_size = static_cast<int>(file.gcount());
+    int score = 0;
+    const AVInputFormat* container = probe.buf_size > 0 ? av_probe_input_format3(&probe, 1, &score) : nullptr;
+    return container && score > AVPROBE_SCORE_EXTENSION && av_match_list(container->name, kContainerWhitelist, ',') > 0;
+}
+
 }  // namespace
 
 struct VideoDecoder::Impl {
@@ -160,7 +187,28 @@ struct VideoDecoder::Impl {
     int packetsInFlight = 0;  // sent to the decoder, their frames not yet received
     bool packetHeld = false;  // packet holds the stream's next packet, read ahead by a seek, for Decode to send first
     int64_t lastTime = 0;   // 100-ns, for frames without a time stamp
+    bool lastTimeKnown = false;  // a frame since the seek had a time stamp: lastTime is its
     uint64_t decodedFrames = 0;
+    // What the times of the container's packets and index are. AVI keeps no
+    // presentation times: each chunk holds a slot of one frame interval (an
+    // empty chunk, a frame the recorder dropped, too), and a frame comes out
+    // of a decoder that stores frames out of order as many slots late as the
+    // decoder holds frames back (has_b_frames). An encoder that holds
+    // B-frames back itself, as libxvid does for its packed bitstream, leaves
+    // the chunks of the frames it held empty after the first frame: they are
+    // no frames dropped, and the frames count on from the first
+    // (heldBackSlots, in the stream's units).
+    enum class StoredTimes { Presentation, Decoding, Slots };
+    StoredTimes storedTimes = StoredTimes::Presentation;
+    int64_t heldBackSlots = 0;
+    // AVI: the slot after the last chunk sent to the decoder, which the
+    // frames it gives out when it drains come out at, one after another.
+    int64_t nextSlot = AV_NOPTS_VALUE;
+    KeyFrameTimes keyFrames;
+    // A frame decoded where a seek landed, to learn when its key frame is
+    // shown (the stream's packets do not say), for Decode to give out first.
+    std::unique_ptr<AVFrame, FrameFreer> aheadFrame;
+    int64_t aheadTime = 0;  // 100-ns
 
     HRESULT OpenContainer(const std::string& path);
     HRESULT TakeTurn(const AVFormatContext& context);
@@ -176,8 +224,13 @@ struct VideoDecoder::Impl {
     };
     StreamTimes ReadStreamTimes(const std::string& path);
     HRESULT SeekTo(int64_t position);
+    HRESULT SeekToIndexTime(int64_t target, bool onto = false);
     HRESULT SeekToFrame(int64_t position);
     HRESULT PeekPacketTime(std::optional<int64_t>& time);
+    HRESULT PeekFrameTime(std::optional<int64_t>& time);
+    void NoteKeyPacket(const AVPacket& keyPacket);
+    void ResetKeyFrames();
+    int64_t FrameInterval() const;
     HRESULT Decode(AVFrame& frame, bool last);
     HRESULT Decoded(AVFrame& frame, int64_t& time, bool last);
 };
@@ -193,7 +246,7 @@ struct FrameConverter::Impl {
 
 HRESULT VideoDecoder::Impl::OpenContainer(const std::string& path) {
     if (OpenWhitelisted(path, interrupt, format) < 0)
-        return MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
+        return ContainerRecognised(path) ? MF_E_INVALID_FILE_FORMAT : MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
     AVFormatContext* context = format.get();
     // Before the streams are analysed: that decodes frames already.
     const HRESULT turn = TakeTurn(*context);
@@ -220,8 +273,17 @@ HRESULT VideoDecoder::Impl::OpenContainer(const std::string& path) {
         if (candidate->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(candidate->disposition & AV_DISPOSITION_ATTACHED_PIC))
             stream = candidate;
     }
-    if (!stream)
-        return MF_E_INVALIDSTREAMNUMBER;
+    if (!stream) {
+        // No stream that names its codec: a header (an MP4's index cut short)
+        // that did not say what the file holds.
+        bool named = false;
+        for (unsigned i = 0; i < context->nb_streams; ++i)
+            named = named || context->streams[i]->codecpar->codec_id != AV_CODEC_ID_NONE;
+        return named ? MF_E_INVALIDSTREAMNUMBER : MF_E_INVALID_FILE_FORMAT;
+    }
+    storedTimes = av_match_name("avi", context->iformat->name)   ? StoredTimes::Slots
+                  : av_match_name("mov", context->iformat->name) ? StoredTimes::Decoding
+                                                                 : StoredTimes::Presentation;
     for (unsigned i = 0; i < context->nb_streams; ++i)
         context->streams[i]->discard = context->streams[i] == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     return S_OK;
@@ -258,6 +320,8 @@ void VideoDecoder::Impl::EndTurn() {
 void VideoDecoder::Impl::Release() {
     av_packet_unref(packet.get());
     packetHeld = false;
+    aheadFrame.reset();
+    keyFrames.Reset(nullptr, 0);
     codec.reset();
     format.reset();
     stream = nullptr;
@@ -319,13 +383,53 @@ void VideoDecoder::Impl::ReadFormat(const std::string& path) {
     if (times.end > videoFormat.startTime)
         videoFormat.duration = times.end - videoFormat.startTime;
     lastTime = videoFormat.startTime;
+    ResetKeyFrames();
 }
 
+// Before a key frame's packet is read: in MP4 each key frame lies as far
+// after its decoding time as the first frame after the first key frame's; in
+// AVI as many chunks before its own as the encoder left empty. Those beyond
+// the end of a file cut short are none.
+void VideoDecoder::Impl::ResetKeyFrames() {
+    int64_t offset = 0;
+    if (storedTimes == StoredTimes::Slots) {
+        offset = -heldBackSlots;
+    } else if (storedTimes == StoredTimes::Decoding) {
+        const int64_t start = av_rescale_q(videoFormat.startTime, kHundredNanoseconds, stream->time_base);
+        const AVIndexEntry* first = avformat_index_get_entries_count(stream) > 0 ? avformat_index_get_entry(stream, 0) : nullptr;
+        if (first && first->timestamp != AV_NOPTS_VALUE && first->timestamp <= start)
+            offset = start - first->timestamp;
+    }
+    keyFrames.Reset(stream, offset, format->pb ? avio_size(format->pb) : -1);
+}
+
+int64_t VideoDecoder::Impl::FrameInterval() const {
+    return FrameIntervalAt(videoFormat.frameRateNumerator, videoFormat.frameRateDenominator);
+}
+
+namespace {
+
+// The index's last key frame whose packet the file holds whole: the last
+// one listed, unless the file was cut short after its index was written.
+const AVIndexEntry* LastKeyFrameHeld(AVStream* stream, int64_t fileSize) {
+    for (int i = avformat_index_get_entries_count(stream) - 1; i >= 0; --i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+        if (entry && (entry->flags & AVINDEX_KEYFRAME) && entry->timestamp != AV_NOPTS_VALUE && entry->pos >= 0 &&
+            (fileSize < 0 || entry->pos + entry->size <= fileSize))
+            return entry;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 // The first packet's time stamp, and the end of the last frame read from
-// the packets after the last key frame (containers disagree on whether
-// their duration counts from zero or from the first frame), 100-ns. A second
-// opening of the file does the reading, so that a file without an index (one
-// cut short) still reads from its start. Reading takes no decoding.
+// the packets after the last key frame the file holds (containers disagree
+// on whether their duration counts from zero or from the first frame; a
+// file cut short ends with the last frame it holds), 100-ns; in AVI also
+// the chunks an encoder left empty. A second opening of the file does the
+// reading, so that a file without an index (one cut short) still reads from
+// its start. Reading takes no decoding.
 VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::string& path) {
     StreamTimes times;
     std::unique_ptr<AVFormatContext, FormatCloser> probe;
@@ -334,28 +438,45 @@ VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::s
     AVFormatContext* context = probe.get();
     const int index = stream->index;
     const AVRational timeBase = context->streams[index]->time_base;
+    const bool slots = storedTimes == StoredTimes::Slots;
+    // AVI's presentation times are FFmpeg's guesses; its chunks' slots are the file's.
+    auto packetTime = [slots](const AVPacket& p) { return slots ? p.dts : p.pts; };
+    std::optional<int64_t> firstSlot;
     while (av_read_frame(context, packet.get()) >= 0) {
-        const bool found = packet->stream_index == index && packet->pts != AV_NOPTS_VALUE;
-        if (found)
-            times.first = av_rescale_q(packet->pts, timeBase, kHundredNanoseconds);
+        const int64_t time = packet->stream_index == index ? packetTime(*packet) : AV_NOPTS_VALUE;
         av_packet_unref(packet.get());
-        if (found)
+        if (time == AV_NOPTS_VALUE)
+            continue;
+        if (!firstSlot) {
+            firstSlot = time;
+            times.first = av_rescale_q(time, timeBase, kHundredNanoseconds);
+            if (slots && codec && codec->has_b_frames > 0)
+                continue;  // on to the second chunk, for the empty ones between
             break;
+        }
+        heldBackSlots = std::clamp<int64_t>(time - *firstSlot - 1, 0, kMostHeldBackFrames);
+        break;
     }
-    avformat_seek_file(context, index, INT64_MIN, INT64_MAX, INT64_MAX, 0);
+    int64_t target = INT64_MAX;
+    if (const AVIndexEntry* last = LastKeyFrameHeld(context->streams[index], avio_size(context->pb)))
+        target = last->timestamp;
+    avformat_seek_file(context, index, INT64_MIN, target, target, 0);
     const int64_t frameDuration =
         videoFormat.frameRateNumerator > 0
             ? av_rescale_q(1, AVRational{videoFormat.frameRateDenominator, videoFormat.frameRateNumerator}, timeBase)
             : 0;
     int64_t end = AV_NOPTS_VALUE;
     while (av_read_frame(context, packet.get()) >= 0) {
-        if (packet->stream_index == index && packet->pts != AV_NOPTS_VALUE) {
-            const int64_t packetEnd = packet->pts + (packet->duration > 0 ? packet->duration : frameDuration);
+        const bool whole = packet->stream_index == index && !CutByTheEnd(*context, *packet);
+        const int64_t time = whole ? packetTime(*packet) : AV_NOPTS_VALUE;
+        if (time != AV_NOPTS_VALUE) {
+            const int64_t packetEnd = time + (packet->duration > 0 ? packet->duration : frameDuration);
             end = end == AV_NOPTS_VALUE ? packetEnd : std::max(end, packetEnd);
         }
         av_packet_unref(packet.get());
     }
-    times.end = end == AV_NOPTS_VALUE ? -1 : av_rescale_q(end, timeBase, kHundredNanoseconds);
+    if (end != AV_NOPTS_VALUE)
+        times.end = av_rescale_q(end - heldBackSlots, timeBase, kHundredNanoseconds);
     return times;
 }
 
@@ -392,9 +513,15 @@ HRESULT VideoDecoder::Impl::Decode(AVFrame& frame, bool last) {
             avcodec_send_packet(codec.get(), nullptr);
             continue;
         }
+        const bool frame = packet->stream_index == stream->index && !CutByTheEnd(*format, *packet);
+        if (frame)
+            NoteKeyPacket(*packet);
         // A broken packet is skipped, as players do; the next key frame recovers.
-        if (packet->stream_index == stream->index && avcodec_send_packet(codec.get(), packet.get()) == 0)
+        if (frame && avcodec_send_packet(codec.get(), packet.get()) == 0) {
             ++packetsInFlight;
+            if (packet->dts != AV_NOPTS_VALUE && packet->dts < std::numeric_limits<int64_t>::max())
+                nextSlot = packet->dts + 1;
+        }
         av_packet_unref(packet.get());
     }
 }
@@ -426,6 +553,12 @@ std::shared_ptr<uint8_t> FrameConverter::Impl::LendBuffer(size_t bytes) {
 // The next decoded frame within the size limits, and its time: S_OK, or
 // the failures of Decode.
 HRESULT VideoDecoder::Impl::Decoded(AVFrame& frame, int64_t& time, bool last) {
+    if (aheadFrame) {
+        av_frame_move_ref(&frame, aheadFrame.get());
+        aheadFrame.reset();
+        time = aheadTime;
+        return S_OK;
+    }
     const HRESULT hr = Decode(frame, last);
     if (FAILED(hr))
         return hr;
@@ -433,9 +566,23 @@ HRESULT VideoDecoder::Impl::Decoded(AVFrame& frame, int64_t& time, bool last) {
         av_frame_unref(&frame);
         return MF_E_INVALID_STREAM_DATA;
     }
-    const int64_t stamp = frame.best_effort_timestamp;
-    if (stamp != AV_NOPTS_VALUE)
+    int64_t stamp = frame.best_effort_timestamp;
+    // AVI: the slot of the chunk the frame came out at (or, draining, the
+    // slot after), as many late as the decoder and the encoder held frames back.
+    if (storedTimes == StoredTimes::Slots) {
+        if (stamp == AV_NOPTS_VALUE && nextSlot != AV_NOPTS_VALUE && nextSlot < std::numeric_limits<int64_t>::max())
+            stamp = nextSlot++;
+        if (stamp != AV_NOPTS_VALUE && __builtin_sub_overflow(stamp, codec->has_b_frames + heldBackSlots, &stamp))
+            stamp = AV_NOPTS_VALUE;
+    }
+    if (stamp != AV_NOPTS_VALUE) {
         lastTime = av_rescale_q(stamp, stream->time_base, kHundredNanoseconds);
+        lastTimeKnown = true;
+    } else if (lastTimeKnown) {
+        // A frame the file gives no time: the one after the last.
+        if (__builtin_add_overflow(lastTime, FrameInterval(), &lastTime))
+            lastTime = std::numeric_limits<int64_t>::max();
+    }
     time = lastTime;
     videoFormat.width = frame.width;
     videoFormat.height = frame.height;
@@ -666,6 +813,10 @@ HRESULT VideoDecoder::ConvertFrame(const DecodedFrame& decoded, VideoFrame& fram
 }
 
 HRESULT VideoDecoder::Seek(int64_t position) {
+    return Reposition([&](Impl& d) { return d.SeekToFrame(position); });
+}
+
+HRESULT VideoDecoder::Reposition(const std::function<HRESULT(Impl&)>& seek) {
     std::lock_guard lock(m_gate->mutex);
     if (m_gate->Preempted())
         return kBusy;
@@ -673,7 +824,7 @@ HRESULT VideoDecoder::Seek(int64_t position) {
         return MF_E_SHUTDOWN;
     if (!m_impl->codec)
         return MF_E_NOT_INITIALIZED;
-    const HRESULT hr = m_impl->SeekToFrame(position);
+    const HRESULT hr = seek(*m_impl);
     return FAILED(hr) && m_interrupt->IsRaised() ? MF_E_SHUTDOWN : hr;
 }
 
@@ -686,28 +837,33 @@ void VideoDecoder::Impl::LoadIndex() {
         SeekTo(videoFormat.startTime);
 }
 
-std::optional<int64_t> VideoDecoder::KeyFrameAtOrBefore(int64_t position) const {
+std::optional<KeyFrame> VideoDecoder::KeyFrameAtOrBefore(int64_t position) const {
     std::lock_guard lock(m_gate->mutex);
     const Impl& d = *m_impl;
     if (!d.stream)
         return std::nullopt;
-    const int64_t target = av_rescale_q(position, kHundredNanoseconds, d.stream->time_base);
-    const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(d.stream, target, AVSEEK_FLAG_BACKWARD);
-    if (!entry || !(entry->flags & AVINDEX_KEYFRAME) || entry->timestamp == AV_NOPTS_VALUE)
+    const std::optional<IndexedKeyFrame> key =
+        d.keyFrames.AtOrBefore(av_rescale_q(position, kHundredNanoseconds, d.stream->time_base));
+    if (!key)
         return std::nullopt;
-    return av_rescale_q(entry->timestamp, d.stream->time_base, kHundredNanoseconds);
+    return KeyFrame{av_rescale_q(key->shown, d.stream->time_base, kHundredNanoseconds), key->indexTime};
 }
 
-std::optional<int64_t> VideoDecoder::KeyFrameAfter(int64_t position) const {
+std::optional<KeyFrame> VideoDecoder::KeyFrameAfter(int64_t position) const {
     std::lock_guard lock(m_gate->mutex);
     const Impl& d = *m_impl;
     if (!d.stream)
         return std::nullopt;
-    const int64_t target = av_rescale_q(position, kHundredNanoseconds, d.stream->time_base) + 1;
-    const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(d.stream, target, 0);
-    if (!entry || !(entry->flags & AVINDEX_KEYFRAME) || entry->timestamp == AV_NOPTS_VALUE)
+    // The stream's units may be coarser than 100 ns: after the unit position lies in.
+    const std::optional<IndexedKeyFrame> key = d.keyFrames.After(
+        av_rescale_q_rnd(position, kHundredNanoseconds, d.stream->time_base, AV_ROUND_DOWN));
+    if (!key)
         return std::nullopt;
-    return av_rescale_q(entry->timestamp, d.stream->time_base, kHundredNanoseconds);
+    return KeyFrame{av_rescale_q(key->shown, d.stream->time_base, kHundredNanoseconds), key->indexTime};
+}
+
+HRESULT VideoDecoder::SeekToKeyFrame(const KeyFrame& key) {
+    return Reposition([&](Impl& d) { return d.SeekToIndexTime(key.indexTime, true); });
 }
 
 bool VideoDecoder::Drained() const { return m_impl->draining; }
@@ -715,11 +871,19 @@ bool VideoDecoder::Drained() const { return m_impl->draining; }
 uint64_t VideoDecoder::DecodedFrames() const { return m_impl->decodedFrames; }
 
 HRESULT VideoDecoder::Impl::SeekTo(int64_t position) {
+    return SeekToIndexTime(
+        av_rescale_q(std::max(position, videoFormat.startTime), kHundredNanoseconds, stream->time_base));
+}
+
+// Reading goes on from the key frame listed at or before target (the
+// stream's units), or with onto from the one listed at target: MP4's demuxer
+// places a seek a little before the time asked for, so that a seek back
+// from a key frame's own entry lands on the key frame before it, and one
+// forward lands on it. Failing that, from the first one.
+HRESULT VideoDecoder::Impl::SeekToIndexTime(int64_t target, bool onto) {
     AVFormatContext* context = format.get();
-    const int64_t target =
-        av_rescale_q(std::max(position, videoFormat.startTime), kHundredNanoseconds, stream->time_base);
-    // The key frame at or before the target; failing that, the first one.
-    if (avformat_seek_file(context, stream->index, INT64_MIN, target, target, 0) < 0 &&
+    if (!(onto && avformat_seek_file(context, stream->index, target, target, INT64_MAX, 0) >= 0) &&
+        avformat_seek_file(context, stream->index, INT64_MIN, target, target, 0) < 0 &&
         av_seek_frame(context, stream->index, target, AVSEEK_FLAG_BACKWARD) < 0 &&
         avformat_seek_file(context, stream->index, INT64_MIN, INT64_MIN, INT64_MAX, 0) < 0)
         return E_FAIL;
@@ -727,37 +891,52 @@ HRESULT VideoDecoder::Impl::SeekTo(int64_t position) {
         avcodec_flush_buffers(codec.get());
     av_packet_unref(packet.get());
     packetHeld = false;
+    aheadFrame.reset();
     draining = false;
     packetsInFlight = 0;
     lastTime = videoFormat.startTime;
+    lastTimeKnown = false;
+    nextSlot = AV_NOPTS_VALUE;
     return S_OK;
 }
 
 // A container places a seek by its index of key frames, and the key frame it
 // finds may be shown after position: where frames are stored out of order,
 // the frames just before a key frame come after it in the file and refer to
-// the frames before it (B-frames of an open group of pictures), and MP4
-// places key frames by their decoding times. Decoding from such a key frame
-// never gives the frame at position, so the seek goes back further until
-// the key frame it lands on is shown at or before position (or it lands on
-// the first): steps of a frame interval, doubled each time, since the
-// container's placing is its own (a few frames of reordering want few steps).
+// the frames before it (B-frames of an open group of pictures), MP4 places
+// key frames by their decoding times and AVI by their chunks. Decoding from
+// such a key frame never gives the frame at position, so the seek goes back
+// further until the key frame it lands on is shown at or before position (or
+// it lands on the first): steps of a frame interval, doubled each time, since
+// the container's placing is its own (a few frames of reordering want few
+// steps). So it does where the key frame lies beyond the end of a file cut
+// short after its index was written.
 HRESULT VideoDecoder::Impl::SeekToFrame(int64_t position) {
     const int64_t start = videoFormat.startTime;
     int64_t at = std::max(position, start);
-    int64_t back = FrameIntervalAt(videoFormat.frameRateNumerator, videoFormat.frameRateDenominator);
+    int64_t back = FrameInterval();
     for (;;) {
         HRESULT hr = SeekTo(at);
         std::optional<int64_t> key;
         if (SUCCEEDED(hr))
-            hr = PeekPacketTime(key);
-        if (FAILED(hr) || !key || *key <= position || at <= start)
+            hr = storedTimes == StoredTimes::Slots ? PeekFrameTime(key) : PeekPacketTime(key);
+        // A key frame whose packet the file's end cut short is none.
+        const bool held = (packetHeld && !CutByTheEnd(*format, *packet)) || aheadFrame;
+        if (FAILED(hr) || at <= start || (held && (!key || *key <= position)))
             return hr;
         if (back <= 0)
-            back = *key - position;  // no frame rate: as far as the key frame lies beyond
+            back = key ? *key - position : at - start;  // no frame rate: as far as the key frame lies beyond
         at = at - start > back ? at - back : start;
         back = back > std::numeric_limits<int64_t>::max() / 2 ? back : back * 2;
     }
+}
+
+// A key frame's packet, read: in MP4 it tells when the key frame is shown
+// beside its decoding time, which the index lists.
+void VideoDecoder::Impl::NoteKeyPacket(const AVPacket& keyPacket) {
+    if (storedTimes == StoredTimes::Decoding && (keyPacket.flags & AV_PKT_FLAG_KEY) &&
+        keyPacket.pts != AV_NOPTS_VALUE && keyPacket.dts != AV_NOPTS_VALUE && keyPacket.pos >= 0)
+        keyFrames.Learn(keyPacket.pos, keyPacket.dts, keyPacket.pts);
 }
 
 // Reads the stream's next packet ahead, where a seek landed, and holds it
@@ -777,8 +956,37 @@ HRESULT VideoDecoder::Impl::PeekPacketTime(std::optional<int64_t>& time) {
         else
             av_packet_unref(packet.get());
     }
+    NoteKeyPacket(*packet);
     if (packet->pts != AV_NOPTS_VALUE)
         time = av_rescale_q(packet->pts, stream->time_base, kHundredNanoseconds);
+    return S_OK;
+}
+
+// Where packets do not tell when their frames are shown (AVI), the first
+// frame decoded where a seek landed does: the key frame's time, held for
+// Decode to give out first; none at the end.
+HRESULT VideoDecoder::Impl::PeekFrameTime(std::optional<int64_t>& time) {
+    time.reset();
+    std::optional<int64_t> packetTime;
+    HRESULT hr = PeekPacketTime(packetTime);
+    if (FAILED(hr) || !packetHeld)
+        return hr;
+    const int64_t keyPos = packet->pos;
+    const int64_t keySlot = packet->dts;
+    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    if (!frame)
+        return E_OUTOFMEMORY;
+    int64_t frameTime = 0;
+    hr = Decoded(*frame, frameTime, false);
+    if (hr == MF_E_END_OF_STREAM)
+        return S_OK;
+    if (FAILED(hr))
+        return hr;
+    aheadFrame = std::move(frame);
+    aheadTime = frameTime;
+    time = frameTime;
+    if (keyPos >= 0 && keySlot != AV_NOPTS_VALUE)
+        keyFrames.Learn(keyPos, keySlot, av_rescale_q(frameTime, kHundredNanoseconds, stream->time_base));
     return S_OK;
 }
 

@@ -83,6 +83,31 @@ std::size_t Count(const std::string& text, const std::string& what) {
     return count;
 }
 
+// A file the row cannot read says why in the line after "Opening the video
+// file", once for each open.
+TEST_F(VideoFrameReaderTest, AFileThatCannotBeReadSaysWhyOnce) {
+    TestVideoOptions mpeg2;
+    mpeg2.encoder = "mpeg2video";
+    const std::string file = m_folder.Video("mpeg2.mkv", mpeg2);
+    std::string log;
+    {
+        test::EnabledLogCategory videoLog(L"LogVideoEvents", m_folder.Path(""));
+        CapturedStandardError debugger;
+        CVideoFrameReader reader;
+        std::uint64_t generation = 0;
+        ASSERT_EQ(reader.Open(CString(m_folder.WidePath(file).c_str()), &generation), S_OK);
+        ASSERT_TRUE(AwaitIdle(reader));
+        EXPECT_EQ(reader.GetState(), CVideoFrameReader::kIdle);
+        reader.Close();
+        log = debugger.Text();
+    }
+    EXPECT_EQ(Count(log, "Opening the video file"), 1u) << log;
+    EXPECT_EQ(Count(log, "The video file \"" + m_folder.Path(file) +
+                             "\" cannot be read: its video codec is not one the viewer decodes"),
+              1u)
+        << log;
+}
+
 // While the Video box plays a video of large frames, the row's reader of the
 // same file waits for its turn: one line in the log for each wait, and the
 // file is not opened again until the player stands idle and lets its decoder go.

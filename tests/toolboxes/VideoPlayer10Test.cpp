@@ -207,6 +207,10 @@ public:
         return S_OK;
     }
     HRESULT OnVideoStreamTick(LONGLONG*) override { return S_FALSE; }
+    HRESULT GetError(IMFMediaError** error) override {
+        *error = nullptr;
+        return S_OK;
+    }
     HRESULT UpdateVideoStream(const MFVideoNormalizedRect*, const RECT*, const MFARGB*) override { return S_OK; }
 
 private:

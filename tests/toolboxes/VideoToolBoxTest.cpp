@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -832,8 +833,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("thirty.mkv", options));
     }
     // The video written with options at 30 frames a second from 0 s, a key
-    // frame every 10, and the trace that names each of its frames, as above.
-    void WriteVideoAndTrace(const std::string& name, media_test::TestVideoOptions options) {
+    // frame every 10, and the trace that names each of its frames, as above
+    // (its first named ones only, when named is given).
+    void WriteVideoAndTrace(const std::string& name, media_test::TestVideoOptions options, int named = -1) {
         options.framesPerSecond = kRate;
         options.keyFrameInterval = 10;
         options.firstFrameTenths = 0;
@@ -841,7 +843,7 @@ protected:
         ASSERT_TRUE(platform::media::testing::WriteTestVideo((m_folder / name).string(), options, &error)) << error;
         std::vector<Frame> frames;
         std::vector<std::int64_t> stamps;
-        for (int i = 0; i < options.frames; ++i) {
+        for (int i = 0; i < (named >= 0 ? named : options.frames); ++i) {
             frames.push_back({1, static_cast<double>(i) / kRate});
             stamps.push_back(Stamp(i));
         }
@@ -856,6 +858,23 @@ protected:
         options.frames = count;
         options.container = "mp4";
         options.bFrames = 2;
+        return options;
+    }
+
+    // MPEG-4 Part 2 from libxvid with two B-frames in a row in AVI: packed,
+    // each B-frame stored behind the frame after it and a placeholder in the
+    // next chunk. Its frames change in their middle only (libxvid makes every
+    // new picture a key frame), and two more are written than named: FFmpeg
+    // never writes the two that libxvid holds at the end.
+    static media_test::TestVideoOptions PackedXvid(int named) {
+        media_test::TestVideoOptions options;
+        options.frames = named + 2;
+        options.encoder = "libxvid";
+        options.container = "avi";
+        options.bFrames = 2;
+        options.width = 128;
+        options.height = 96;
+        options.colourSquare = 16;
         return options;
     }
 
@@ -1035,6 +1054,165 @@ TEST_F(VideoBoxPlayers, EachCursorShowsItsOwnFrameInH264WithGroupsThatStartOpen)
     ExpectEachFrameWalkingBack(30);
 }
 
+// AVI keeps no presentation times: FFmpeg times its frames by the chunks
+// they come out at, a frame late where frames are stored out of order, and
+// libxvid's packed bitstream (a B-frame stored behind the frame after it, a
+// placeholder in the next chunk) holds a frame back more. R on each frame
+// shows that frame, walking back from the last.
+TEST_F(VideoBoxPlayers, EachCursorShowsItsOwnFrameInAviWithBFrames) {
+    media_test::TestVideoOptions options;
+    options.frames = 30;
+    options.container = "avi";
+    options.bFrames = 2;
+    ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("mpeg4-b-frames.avi", options));
+    ExpectEachFrameWalkingBack(30);
+}
+
+TEST_F(VideoBoxPlayers, EachCursorShowsItsOwnFrameInAviWithPackedBFrames) {
+    ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("xvid-packed.avi", PackedXvid(30), 30));
+    ExpectEachFrameWalkingBack(30);
+}
+
+// An MP4 whose index comes first, cut after half its frames' data: R on a
+// frame it holds shows that frame, R beyond shows the last one it holds
+// (before, every cursor showed the first frame).
+TEST_F(VideoBoxPlayers, EachCursorInAnMp4CutShortShowsTheFrameItHoldsThere) {
+    media_test::TestVideoOptions options;
+    options.frames = 30;
+    options.container = "mp4";
+    options.indexFirst = true;
+    ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("cut.mp4", options));
+    const std::string path = (m_folder / "cut.mp4").string();
+    const std::string bytes = media_test::ReadBytes(path);
+    const std::size_t data = bytes.find("mdat");
+    ASSERT_NE(data, std::string::npos);
+    std::filesystem::resize_file(path, data + (bytes.size() - data) / 2);
+    // The frames the file holds, as the source reader reads them.
+    int held = 0;
+    {
+        IMFSourceReader* reader = nullptr;
+        ASSERT_EQ(MFCreateSourceReaderFromURL(platform::NativeToWide(path).c_str(), nullptr, &reader), S_OK);
+        media_test::SelectRgb32(reader);
+        for (;;) {
+            DWORD flags = 0;
+            LONGLONG time = 0;
+            IMFSample* sample = nullptr;
+            if (FAILED(reader->ReadSample(MF_SOURCE_READER_FIRST_VIDEO_STREAM, 0, nullptr, &flags, &time, &sample)) ||
+                !sample)
+                break;
+            sample->Release();
+            EXPECT_EQ(std::llround(time * static_cast<double>(kRate) / 1e7), held) << "frame " << held << " held";
+            ++held;
+        }
+        reader->Release();
+    }
+    ASSERT_GT(held, 5);
+    ASSERT_LT(held, 25);
+    MakeBox(CSize(420, 360));
+    for (const int frame : {29, 25, held, held - 1, 3, held / 2, 20}) {
+        const int shown = std::min(frame, held - 1);
+        PlaceRed(Stamp(frame));
+        box->UpdateVideoList(false);
+        EXPECT_TRUE(Shows(shown)) << frame << " (" << held << " held)" << std::hex << " shows " << MiddleColour();
+    }
+}
+
+// A video that cannot be shown says why in one line of the video log, with
+// either player, also when R moves on within it: a codec the viewer does not
+// decode, an MP4 cut before or in its index (which comes last), frames whose
+// data is damaged.
+TEST_F(VideoBoxPlayers, AVideoThatCannotBeShownSaysWhyInOneLine) {
+    media_test::TestVideoOptions mpeg2;
+    mpeg2.encoder = "mpeg2video";
+    media_test::TestVideoOptions mp4;
+    mp4.container = "mp4";
+    media_test::TestVideoOptions damaged;
+    damaged.rewriteFrame = [](int, std::vector<uint8_t>& bytes) { std::fill(bytes.begin(), bytes.end(), uint8_t{0}); };
+    const struct {
+        const char* file;
+        media_test::TestVideoOptions options;
+        int cut;  // 1: before its index, 2: in the middle of it
+        const char* reason;
+    } cases[] = {
+        {"mpeg2.mkv", mpeg2, 0, "its video codec is not one the viewer decodes, or its frames are larger than it decodes"},
+        {"index-last.mp4", mp4, 1, "its header or index cannot be read: the file is damaged or was cut short"},
+        {"index-cut.mp4", mp4, 2, "its header or index cannot be read: the file is damaged or was cut short"},
+        {"damaged.mkv", damaged, 0, "its frames cannot be decoded: the video data is damaged"},
+    };
+    // File k's two frames from k seconds on.
+    std::string list = "<VideoFileList>";
+    Block samples;
+    for (std::size_t k = 1; k <= std::size(cases); ++k) {
+        const auto& c = cases[k - 1];
+        std::string error;
+        const std::string path = File(c.file);
+        ASSERT_TRUE(platform::media::testing::WriteTestVideo(path, c.options, &error)) << error;
+        if (c.cut > 0) {
+            const std::size_t size = std::filesystem::file_size(path);
+            const std::size_t index = media_test::ReadBytes(path).find("moov") - 4;  // the box starts with its length
+            ASSERT_LT(index, size);
+            std::filesystem::resize_file(path, c.cut == 1 ? index : index + (size - index) / 2);
+        }
+        list += std::string("<File>") + c.file + "</File>";
+        for (int frame = 0; frame < 2; ++frame) {
+            samples.frames.push_back({static_cast<std::uint16_t>(k), frame / 10.0});
+            samples.stamps.push_back(static_cast<std::int64_t>(k) * kSecond + frame * 100 * kMs);
+        }
+    }
+    WriteVideoTrace(list + "</VideoFileList>", {samples});
+    for (const int setting : {0, 7}) {
+        application.WriteProfileInt(L"Settings", L"ForceVideoToolboxPlayerVersion", setting);
+        RemoveRed();  // no file opens with the box
+        MakeBox(CSize(420, 360));
+        for (std::size_t k = 1; k <= std::size(cases); ++k) {
+            const auto& c = cases[k - 1];
+            SCOPED_TRACE(std::string(c.file) + (setting == 7 ? ", media session" : ", media engine"));
+            // The log file, read while the program runs, as a person reads it.
+            const std::filesystem::path logFolder = m_folder / ("log-" + std::to_string(setting) + "-" + c.file);
+            std::filesystem::create_directory(logFolder);
+            const auto failureLines = [&] {
+                std::vector<std::string> lines;
+                for (const auto& entry : std::filesystem::directory_iterator(logFolder)) {
+                    std::ifstream file(entry.path());
+                    for (std::string line; std::getline(file, line);)
+                        if (line.find("cannot be shown") != std::string::npos)
+                            lines.push_back(line.substr(line.find("The video file")));
+                }
+                return lines;
+            };
+            std::vector<std::string> lines;
+            {
+                test::EnabledLogCategory videoLog(L"LogVideoEvents", logFolder.string());
+                PlaceRed(static_cast<std::int64_t>(k) * kSecond + 50 * kMs);
+                box->UpdateVideoList(false);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (std::chrono::steady_clock::now() < until && failureLines().empty()) {
+                    test::PumpMessages();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                // The box tries the file again at the next move of R: no second line.
+                PlaceRed(static_cast<std::int64_t>(k) * kSecond + 150 * kMs);
+                box->UpdateVideoList(false);
+                for (int i = 0; i < 50; ++i) {
+                    test::PumpMessages();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                lines = failureLines();
+            }
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].rfind("The video file \"" + File(c.file) + "\" cannot be shown: " + c.reason + " (0x", 0),
+                      0u)
+                << lines[0];
+            EXPECT_FALSE(box->GetPlayer()->IsOpen());
+        }
+        box->DestroyWindow();
+        box.reset();
+        frame->DestroyWindow();
+        frame = nullptr;
+        test::PumpMessages();
+    }
+}
+
 // Playing, the player shows frames after the box's last step until Play is
 // let go; at rest the picture is the red cursor's frame, with either player,
 // wherever the stop falls between the steps and the frames (also just past
@@ -1048,6 +1226,22 @@ TEST_F(VideoBoxPlayers, AfterStopThePictureIsTheRedCursorsFrame) {
 // frames just before key frames too, which follow them in the file.
 TEST_F(VideoBoxPlayers, AfterStopThePictureIsTheRedCursorsFrameInMpeg4WithBFrames) {
     ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("mpeg4-b-frames.mp4", OutOfOrderMpeg4(kStopFrames)));
+    ExpectStopsOnTheRedCursorsFrame();
+}
+
+// The same in AVI, whose frames FFmpeg times by their chunks, with B-frames
+// packed or not.
+TEST_F(VideoBoxPlayers, AfterStopThePictureIsTheRedCursorsFrameInAviWithBFrames) {
+    media_test::TestVideoOptions options;
+    options.frames = kStopFrames;
+    options.container = "avi";
+    options.bFrames = 2;
+    ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("mpeg4-b-frames.avi", options));
+    ExpectStopsOnTheRedCursorsFrame();
+}
+
+TEST_F(VideoBoxPlayers, AfterStopThePictureIsTheRedCursorsFrameInAviWithPackedBFrames) {
+    ASSERT_NO_FATAL_FAILURE(WriteVideoAndTrace("xvid-packed.avi", PackedXvid(kStopFrames), kStopFrames));
     ExpectStopsOnTheRedCursorsFrame();
 }
 

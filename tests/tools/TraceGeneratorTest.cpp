@@ -278,13 +278,13 @@ TEST_F(TraceGeneratorSeedTest, ADemonstrationsCameraShowsEachFrameOfTheVideoBesi
 }
 
 // The tool's camera records as asked: MPEG-4 with B-frames in MP4 and a key
-// frame every 50 frames, beside the trace under the container's extension,
-// which the video list names.
+// frame every 50 frames, its index first, beside the trace under the
+// container's extension, which the video list names.
 TEST_F(TraceGeneratorSeedTest, TheToolsCameraRecordsInTheContainerAndWithTheFramesAskedFor) {
     const std::string trace = (m_folder / "b-frames.ovtrace").string();
     const std::string command = std::string(ORV_TRACE_GENERATOR) +
                                 " --demo --sources 1 --signals 2 --samples 300 --camera-container mp4"
-                                " --camera-b-frames 2 --camera-key-frames 50 '" +
+                                " --camera-b-frames 2 --camera-key-frames 50 --camera-index-first '" +
                                 trace + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     tools::DemoCamera camera;
@@ -294,6 +294,7 @@ TEST_F(TraceGeneratorSeedTest, TheToolsCameraRecordsInTheContainerAndWithTheFram
     ASSERT_GT(video.size(), 10'000u);
     EXPECT_EQ(video.substr(4, 4), "ftyp") << "an MP4 file";
     EXPECT_NE(video.find("ctts"), std::string::npos) << "frames shown in another order than stored";
+    EXPECT_LT(video.find("moov"), video.find("mdat")) << "the index first";
     EXPECT_FALSE(std::filesystem::exists(m_folder / "b-frames.mkv"));
 
     DM::TraceHandle handle;
@@ -347,6 +348,63 @@ TEST(DemoVideo, EachPictureShowsItsFrameNumberOverMovingBars) {
     EXPECT_EQ(middle, (std::set<std::uint32_t>{0x000000, 0xFFFFFF}));
 }
 
+// A camera of another size, rate, length and bit rate: the samples name
+// each frame at its time; its pictures are the pattern scaled, each colour
+// off by at most the grain, anew in each frame, the same on every run.
+TEST_F(TraceGeneratorSeedTest, TheToolsCameraRecordsAtTheSizeRateAndLengthAskedFor) {
+    const std::string trace = (m_folder / "camera.ovtrace").string();
+    const std::string command = std::string(ORV_TRACE_GENERATOR) +
+                                " --demo --sources 1 --signals 2 --samples 300 --camera-size 64x48"
+                                " --camera-rate 30 --camera-seconds 2 --camera-grain 20 --camera-mbps 2 '" +
+                                trace + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    // 2 Mbit/s against the 46 kbit/s of half a bit a pixel: the mpeg4
+    // encoder spends more than half of it on the grain.
+    EXPECT_GT(FileBytes(PathOf("camera.mkv")).size(), 60'000u);
+    DM::TraceHandle handle;
+    ASSERT_EQ(handle.Open(PathOf("camera.ovtrace").c_str(), false, true), DM::StorageResult::Ok);
+    DM::Signal* camera = CameraOf(handle);
+    ASSERT_NE(camera, nullptr);
+    const std::vector<ReadSample> frames = ReadByIndex(*camera);
+    ASSERT_EQ(frames.size(), 60u);
+    for (int i = 0; i < 60; ++i) {
+        const ReadSample& frame = frames[static_cast<std::size_t>(i)];
+        EXPECT_EQ(frame.stamp, frames[0].stamp + i * 1'000'000'000LL / 30) << i;
+        const std::vector<std::uint8_t> expected = tools::EncodeVideoSamples({{1, i / 30.0}});
+        EXPECT_EQ(frame.bytes, std::string(expected.begin(), expected.end())) << i;
+    }
+    ASSERT_EQ(handle.Close(), DM::StorageResult::Ok);
+
+    tools::DemoCamera sized;
+    sized.width = 640;
+    sized.height = 480;
+    sized.grain = 20;
+    std::vector<std::uint32_t> pattern(tools::kDemoVideoWidth * tools::kDemoVideoHeight);
+    tools::DrawDemoVideoFrame(3, pattern.data(), sized.Frames());
+    std::vector<std::uint32_t> picture(640 * 480);
+    std::vector<std::uint32_t> again(picture.size());
+    tools::DrawDemoCameraFrame(sized, 3, picture.data());
+    tools::DrawDemoCameraFrame(sized, 3, again.data());
+    EXPECT_EQ(picture, again);
+    std::vector<std::uint32_t> next(picture.size());
+    tools::DrawDemoCameraFrame(sized, 4, next.data());
+    int grained = 0;
+    int changed = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const std::uint32_t pixel = picture[static_cast<std::size_t>(y * 640 + x)];
+            const std::uint32_t base = pattern[static_cast<std::size_t>(y / 2 * tools::kDemoVideoWidth + x / 2)];
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int offset = static_cast<int>(pixel >> shift & 0xFF) - static_cast<int>(base >> shift & 0xFF);
+                ASSERT_LE(std::abs(offset), 20) << x << ", " << y;
+                grained += offset != 0;
+            }
+            changed += next[static_cast<std::size_t>(y * 640 + x)] != pixel;
+        }
+    EXPECT_GT(grained, 640 * 480) << "a third of the colours off at least (those at 0 or 255 stay half the time)";
+    EXPECT_GT(changed, 640 * 480 / 2) << "anew in the next frame";
+}
+
 TEST_F(TraceGeneratorSeedTest, OptionsOutsideTheirRangesWriteNothing) {
     struct Case {
         const char* what;
@@ -364,6 +422,14 @@ TEST_F(TraceGeneratorSeedTest, OptionsOutsideTheirRangesWriteNothing) {
         {"a camera's B-frames below 0", [](tools::TraceGeneratorOptions& o) { o.camera.bFrames = -1; }},
         {"17 B-frames in a row", [](tools::TraceGeneratorOptions& o) { o.camera.bFrames = 17; }},
         {"no key frame", [](tools::TraceGeneratorOptions& o) { o.camera.keyFrameInterval = 0; }},
+        {"a camera of an odd width", [](tools::TraceGeneratorOptions& o) { o.camera.width = 321; }},
+        {"a camera 8 pixels high", [](tools::TraceGeneratorOptions& o) { o.camera.height = 8; }},
+        {"a camera larger than the viewer decodes", [](tools::TraceGeneratorOptions& o) { o.camera.width = o.camera.height = 8192; }},
+        {"no frame a second", [](tools::TraceGeneratorOptions& o) { o.camera.framesPerSecond = 0; }},
+        {"121 frames a second", [](tools::TraceGeneratorOptions& o) { o.camera.framesPerSecond = 121; }},
+        {"no second of video", [](tools::TraceGeneratorOptions& o) { o.camera.seconds = 0; }},
+        {"a grain beyond a colour's range", [](tools::TraceGeneratorOptions& o) { o.camera.grain = 256; }},
+        {"a bit rate below 0", [](tools::TraceGeneratorOptions& o) { o.camera.megabitsPerSecond = -1; }},
     };
     for (const Case& c : cases) {
         tools::TraceGeneratorOptions options = SmallTrace();

@@ -1,5 +1,8 @@
 #include "toolboxes/video/CVideoPlayer.h"
 
+#include <utility>
+
+#include "datatypes/VideoFileFailure.h"
 #include "foundation/Log.h"
 #include "platform/user/winuser.h"
 
@@ -22,3 +25,16 @@ UINT GetVideoPlayerEventMessage() {
 bool LogHResultFailed(LPCWSTR name, HRESULT hr) { return LogHResult(name, hr); }
 
 bool LogHResultSucceeded(LPCWSTR name, HRESULT hr) { return !LogHResult(name, hr); }
+
+void VideoFileFailureLog::Opening(const std::wstring& path) {
+    if (path != m_path)
+        m_logged = false;
+    m_path = path;
+}
+
+void VideoFileFailureLog::Failed(HRESULT hr) {
+    if (std::exchange(m_logged, true))
+        return;
+    LogMessage(CAT_VIDEO, L"The video file \"%s\" cannot be shown: %s", m_path.c_str(),
+               VideoFileFailureText(hr).GetString());
+}

@@ -7,6 +7,8 @@
 // Everything but the reference counting runs on the user-interface thread.
 #pragma once
 
+#include <string>
+
 #include "platform/win32/errors.h"
 #include "platform/win32/types.h"
 
@@ -62,3 +64,20 @@ UINT GetVideoPlayerEventMessage();
 // whether it succeeded.
 bool LogHResultFailed(LPCWSTR name, HRESULT hr);
 bool LogHResultSucceeded(LPCWSTR name, HRESULT hr);
+
+// The line of the video log category that says why a video file cannot be
+// shown, from the result that opening or decoding it gave: once for each
+// file in a row, as the Video box tries a file again at each move of the
+// red cursor and each playback step.
+class VideoFileFailureLog {
+public:
+    // The player opens path: another file than the last one is news.
+    void Opening(const std::wstring& path);
+    // The file opened: its next failure is news again.
+    void Opened() { m_logged = false; }
+    void Failed(HRESULT hr);
+
+private:
+    std::wstring m_path;
+    bool m_logged = false;
+};

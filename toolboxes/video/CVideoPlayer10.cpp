@@ -90,6 +90,7 @@ HRESULT CVideoPlayer10::OpenFile(LPCWSTR path) {
     m_engine->SetPreload(MF_MEDIA_ENGINE_PRELOAD_METADATA);
     const HRESULT hr = m_engine->SetSource(url);
     SysFreeString(url);
+    m_failures.Opening(path);
     m_pendingPlay = false;
     m_pendingSeek.reset();
     m_state = SUCCEEDED(hr) ? VIDEO_PLAYER_OPENING : VIDEO_PLAYER_NO_FILE;
@@ -199,6 +200,7 @@ HRESULT CVideoPlayer10::OnPlayerEvent(WPARAM wParam, LPARAM) {
         return S_OK;
     switch (wParam) {
     case MF_MEDIA_ENGINE_EVENT_ERROR:
+        LogFailure();
         m_state = VIDEO_PLAYER_ERROR;
         break;
     case MF_MEDIA_ENGINE_EVENT_PLAY:
@@ -243,6 +245,7 @@ void CVideoPlayer10::OnLoadedMetadata() {
 // out, the file starts there anyway.
 void CVideoPlayer10::OnCanPlay() {
     m_state = VIDEO_PLAYER_PAUSED;
+    m_failures.Opened();
     if (!m_engine)
         return;  // events posted before Shutdown
     TakeStartAndApplySeek();
@@ -256,6 +259,14 @@ bool CVideoPlayer10::TakeStartAndApplySeek() {
         return false;
     const LONGLONG time = PlayerTime(*std::exchange(m_pendingSeek, std::nullopt));
     return time > 0 && SUCCEEDED(m_engine->SetCurrentTime(HundredNsToSeconds(time)));
+}
+
+void CVideoPlayer10::LogFailure() {
+    HRESULT why = E_FAIL;
+    Releaser<IMFMediaError> error;
+    if (m_engine && SUCCEEDED(m_engine->GetError(&error.object)) && error.object)
+        why = error.object->GetExtendedErrorCode();
+    m_failures.Failed(why);
 }
 
 HRESULT CVideoPlayer10::Repaint() {

@@ -61,6 +61,8 @@ private:
     bool TakeStartAndApplySeek();
     // The engine's time of the seek, at least the start time (100-ns).
     LONGLONG PlayerTime(const PendingSeek& seek) const;
+    // The log's line on the file that cannot be shown, with the engine's reason.
+    void LogFailure();
 
     const HWND m_videoWindow;   // the engine draws into its client rectangle
     const HWND m_notifyWindow;  // receives "VideoPlayerEvent"
@@ -70,4 +72,5 @@ private:
     std::optional<PendingSeek> m_pendingSeek;
     bool m_pendingPlay = false;
     IMFMediaEngineEx* m_engine = nullptr;  // referenced
+    VideoFileFailureLog m_failures;
 };

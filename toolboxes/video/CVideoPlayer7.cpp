@@ -188,9 +188,12 @@ HRESULT CVideoPlayer7::OpenFile(LPCWSTR path) {
         return E_POINTER;
     LogMessage(CAT_VIDEO, L"CVideoPlayer7::OpenFile(%ls)", path);
     LogHResultFailed(L"Close", Stop());
+    m_failures.Opening(path);
     const HRESULT hr = OpenSteps(path);
-    if (FAILED(hr))
+    if (FAILED(hr)) {
         m_state = VIDEO_PLAYER_NO_FILE;
+        m_failures.Failed(hr);
+    }
     return hr;
 }
 
@@ -449,8 +452,14 @@ HRESULT CVideoPlayer7::OnPlayerEvent(WPARAM wParam, LPARAM lParam) {
     HRESULT hr = event->GetStatus(&status);
     if (FAILED(hr))
         return hr;
-    if (FAILED(status))
+    if (FAILED(status)) {
+        // The session could not open the file: no file, as after a failed open.
+        if (static_cast<MediaEventType>(lParam) == MESessionTopologySet) {
+            m_state = VIDEO_PLAYER_NO_FILE;
+            m_failures.Failed(status);
+        }
         return status;
+    }
     switch (static_cast<MediaEventType>(lParam)) {
     case MESessionScrubSampleComplete:
         if (m_state == VIDEO_PLAYER_SEEKING) {
@@ -489,6 +498,7 @@ HRESULT CVideoPlayer7::OnTopologyStatus(IMFMediaEvent* event) {
         return hr;
     }
     m_state = VIDEO_PLAYER_PAUSED;
+    m_failures.Opened();
     m_display->SetRenderingPrefs(MFVideoRenderPrefs_DoNotClipToDevice);
     return StartSession(m_pendingPlay ? 1.0f : 0.0f, m_pendingSeek);
 }

@@ -94,4 +94,5 @@ private:
     IMFMediaSource* m_source = nullptr;
     IMFVideoDisplayControl* m_display = nullptr;
     IMFRateControl* m_rate = nullptr;
+    VideoFileFailureLog m_failures;
 };

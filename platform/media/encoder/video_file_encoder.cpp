@@ -48,7 +48,7 @@ public:
         m_codec->max_b_frames = e.bFrames;
         m_codec->pix_fmt = encoder->pix_fmts ? encoder->pix_fmts[0] : AV_PIX_FMT_YUV420P;
         // Half a bit per pixel: edges and digits stay sharp in MPEG-4.
-        m_codec->bit_rate = int64_t{e.width} * e.height * e.framesPerSecond / 2;
+        m_codec->bit_rate = e.bitRate > 0 ? e.bitRate : int64_t{e.width} * e.height * e.framesPerSecond / 2;
         m_codec->flags |= AV_CODEC_FLAG_BITEXACT;
         m_codec->thread_count = 1;  // the same bytes on every machine
         if (m_format->oformat->flags & AVFMT_GLOBALHEADER)
@@ -60,7 +60,12 @@ public:
             return "out of memory";
         if (avio_open(&m_format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
             return "cannot write the file";
-        if (avformat_write_header(m_format, nullptr) < 0)
+        AVDictionary* muxing = nullptr;
+        if (e.indexFirst)
+            av_dict_set(&muxing, "movflags", "+faststart", 0);
+        const int header = avformat_write_header(m_format, &muxing);
+        av_dict_free(&muxing);
+        if (header < 0)
             return "the container refused the header";
         m_frame->format = m_codec->pix_fmt;
         m_frame->width = e.width;

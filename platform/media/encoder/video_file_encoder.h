@@ -17,6 +17,8 @@ struct VideoEncoding {
     // of the order frames are shown in (MPEG-4 Part 2's groups of pictures
     // then start open: the B-frames just before a key frame follow it).
     int bFrames = 0;
+    int64_t bitRate = 0;  // bits a second; 0: half a bit per pixel
+    bool indexFirst = false;  // MP4: the index before the frames' data, as files made for streaming have it
     const char* encoder = "mpeg4";       // FFmpeg's name: MPEG-4 Part 2 is built into every FFmpeg
     const char* container = "matroska";  // FFmpeg's name of the container
 };

@@ -75,16 +75,18 @@ public:
     // file's start) and the one after it is ahead, unless the frame is named
     // by t (the frame after it is then left to decode).
     HRESULT SeekTo(int64_t t);
-    // The key frame at or before t, beyond the frame after the newest one
-    // decoded, when playback is behind real time by at least the key-frame
-    // interval before it: seeking there leaves out frames that playback is
-    // too late for. None otherwise (or without an index of key frames).
-    std::optional<int64_t> KeyFrameToCatchUp(int64_t t, int64_t behind) const;
-    // The first key frame after the newest frame decoded, by the index.
-    std::optional<int64_t> NextKeyFrame() const;
-    // Decodes the key frame at key as the frame ahead, leaving out the frames
-    // before it; the current frame stays until the frame ahead is shown.
-    HRESULT JumpAhead(int64_t key);
+    // The key frame shown at or before t, beyond the frame after the newest
+    // one decoded, when playback is behind real time by at least the
+    // key-frame interval before it: seeking there leaves out frames that
+    // playback is too late for. None otherwise (or without an index of key
+    // frames).
+    std::optional<KeyFrame> KeyFrameToCatchUp(int64_t t, int64_t behind) const;
+    // The first key frame shown after the newest frame decoded, by the index.
+    std::optional<KeyFrame> NextKeyFrame() const;
+    // Decodes the key frame key as the frame ahead, leaving out the frames
+    // before it; the current frame stays until the frame ahead is shown. No
+    // frame shown at or before the current one comes ahead after it.
+    HRESULT JumpAhead(const KeyFrame& key);
 
     // Lets the decoder go (a reader of large frames waits for the memory)
     // while the file stays open and the current frame stays; the next
@@ -117,6 +119,9 @@ private:
     int64_t m_startTime = 0;
     int64_t m_endTime = 0;
     std::optional<int64_t> m_lastDecoded;  // time of the frame decoded last, 100-ns; none after a seek
+    // After a jump ahead: frames up to this time (the current frame's) are
+    // left out, should the key frame's index place it too early.
+    std::optional<int64_t> m_leaveOutThrough;
     int64_t m_observedInterval = 0;  // between the last two frames decoded in order, 100-ns; 0 unknown
     uint64_t m_generation = 0;
 };

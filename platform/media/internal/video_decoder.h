@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -112,6 +113,14 @@ inline int DecodeThreadCount(int width, int height) {
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDecodeThreads));
 }
 
+// A key frame the file's index lists: when it is shown (until its packet
+// was read, taken to lie as far from its index entry as the key frames read
+// before), and its entry, where a seek lands on it.
+struct KeyFrame {
+    int64_t time = 0;       // 100-ns
+    int64_t indexTime = 0;  // the entry's, in the file's own units
+};
+
 // Who decodes, for the turns decoders of large frames take
 // (decoder_turns.h): playback, which comes first, or a reader, which waits.
 enum class DecoderRole { Player, Reader };
@@ -160,16 +169,19 @@ public:
     // file stores frames out of order (the file's first key frame for a
     // position before it).
     HRESULT Seek(int64_t position);
-    // The time of the last key frame at or before position (100-ns) that the
+    // The last key frame shown at or before position (100-ns) that the
     // file's index lists; none when the index lists none there (or the file
-    // has no index).
-    std::optional<int64_t> KeyFrameAtOrBefore(int64_t position) const;
-    // The time of the first key frame after position that the index lists.
-    std::optional<int64_t> KeyFrameAfter(int64_t position) const;
+    // has no index). Judged by when each key frame is shown, though the
+    // index of MP4 lists decoding times and that of AVI chunks.
+    std::optional<KeyFrame> KeyFrameAtOrBefore(int64_t position) const;
+    // The first key frame shown after position that the index lists.
+    std::optional<KeyFrame> KeyFrameAfter(int64_t position) const;
+    // Reading goes on from that key frame, whatever frame it shows.
+    HRESULT SeekToKeyFrame(const KeyFrame& key);
     // The decoder gives out only what it holds: at the end, or after a last
     // frame before a seek.
     bool Drained() const;
-    // How many frames the decoder has handed out since it was opened.
+    // How many frames the decoder has decoded since it was opened.
     uint64_t DecodedFrames() const;
     // Raising it stops the read in progress and every later call.
     const std::shared_ptr<DecodeInterrupt>& Interrupt() const { return m_interrupt; }
@@ -178,6 +190,9 @@ private:
     struct Impl;
     class Gate;
     HRESULT OpenFile(const std::wstring& url);
+    // Runs seek under the gate: refused while preempted or stopped, and
+    // MF_E_SHUTDOWN for a failure the interrupt caused.
+    HRESULT Reposition(const std::function<HRESULT(Impl&)>& seek);
 
     std::shared_ptr<DecodeInterrupt> m_interrupt;
     std::shared_ptr<FrameConverter> m_converter;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -59,6 +60,20 @@ struct DirectDecodeLoop::Impl {
         avformat_close_input(&format);
     }
 
+    // Converts the frame received into pixels.
+    bool Convert() {
+        const int width = pictureWidth > 0 ? pictureWidth : frame->width;
+        const int height = pictureHeight > 0 ? pictureHeight : frame->height;
+        scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                      width, height, AV_PIX_FMT_BGR0,
+                                      ConversionFlags(frame->width, frame->height, width, height), nullptr, nullptr,
+                                      nullptr);
+        pixels.resize(static_cast<size_t>(width) * height * 4);
+        uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
+        int strides[4] = {width * 4, 0, 0, 0};
+        return scaler && sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) > 0;
+    }
+
     // Converts the frames the decoder has ready: their number. until, when
     // given, receives the largest time stamp converted.
     int64_t ReceiveAndConvert(int64_t* until = nullptr) {
@@ -67,17 +82,7 @@ struct DirectDecodeLoop::Impl {
             Received(*frame);
             if (until)
                 *until = std::max(*until, frame->best_effort_timestamp);
-            const int width = pictureWidth > 0 ? pictureWidth : frame->width;
-            const int height = pictureHeight > 0 ? pictureHeight : frame->height;
-            scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                          width, height, AV_PIX_FMT_BGR0,
-                                          ConversionFlags(frame->width, frame->height, width, height), nullptr,
-                                          nullptr, nullptr);
-            pixels.resize(static_cast<size_t>(width) * height * 4);
-            uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
-            int strides[4] = {width * 4, 0, 0, 0};
-            if (scaler && sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) > 0)
-                ++converted;
+            converted += Convert();
             av_frame_unref(frame);
         }
         return converted;
@@ -173,6 +178,60 @@ int64_t DirectDecodeLoop::DecodeFromKeyFrameTo(int64_t time) {
         converted += d.ReceiveAndConvert(&reached);
     }
     return converted;
+}
+
+int64_t DirectDecodeLoop::DecodeOnTo(int64_t time) {
+    Impl& d = *m_impl;
+    if (!d.codec)
+        return -1;
+    const int64_t target = av_rescale_q(time, AVRational{1, 10000000}, d.format->streams[d.index]->time_base);
+    int64_t decoded = 0;
+    bool draining = false;
+    for (;;) {
+        while (avcodec_receive_frame(d.codec, d.frame) == 0) {
+            ++decoded;
+            const bool reached = d.frame->best_effort_timestamp >= target;
+            const bool converted = reached && d.Convert();
+            av_frame_unref(d.frame);
+            if (reached)
+                return converted ? decoded : -1;
+        }
+        if (draining)
+            return -1;
+        if (av_read_frame(d.format, d.packet) < 0) {
+            avcodec_send_packet(d.codec, nullptr);
+            draining = true;
+            continue;
+        }
+        if (d.packet->stream_index == d.index)
+            avcodec_send_packet(d.codec, d.packet);
+        av_packet_unref(d.packet);
+    }
+}
+
+struct TimelineStepper::Impl {
+    FrameTimeline timeline;
+};
+
+TimelineStepper::TimelineStepper() : m_impl(std::make_unique<Impl>()) {}
+
+TimelineStepper::~TimelineStepper() = default;
+
+bool TimelineStepper::Open(const std::string& path, int width, int height) {
+    FrameTimeline& timeline = m_impl->timeline;
+    if (FAILED(timeline.Open(NativeToWide(path))))
+        return false;
+    const RECT picture = PictureRect(RECT{0, 0, width, height}, timeline.Format());
+    timeline.SetPictureSize(picture.right - picture.left, picture.bottom - picture.top);
+    return true;
+}
+
+int64_t TimelineStepper::ShowFrameAt(int64_t time) {
+    FrameTimeline& timeline = m_impl->timeline;
+    const uint64_t before = timeline.Decoder().DecodedFrames();
+    if (FAILED(timeline.SeekTo(time)) || std::llabs(timeline.Current().time - time) > timeline.FrameTimeTolerance())
+        return -1;
+    return static_cast<int64_t>(timeline.Decoder().DecodedFrames() - before);
 }
 
 int64_t DecodeAllFramesDirectly(const std::string& path) {

@@ -39,6 +39,10 @@ public:
     // (100-ns units, from the stream's time 0), decodes and converts frames
     // until one at or after it: their number, -1 on failure.
     int64_t DecodeFromKeyFrameTo(int64_t time);
+    // Decodes on from where the loop stands until the frame at or after time
+    // comes out, and converts that one only, as a player steps onto a frame
+    // by decoding on: the frames decoded, -1 at the end or on failure.
+    int64_t DecodeOnTo(int64_t time);
 
 private:
     struct Impl;
@@ -47,6 +51,25 @@ private:
 
 // Opens the file and decodes it through once (cold): the frames converted, -1 on failure.
 int64_t DecodeAllFramesDirectly(const std::string& path);
+
+// The players' frame timeline on a file, its frames converted at the size
+// of their picture in a window of width x height pixels, as a player's are.
+class TimelineStepper {
+public:
+    TimelineStepper();
+    ~TimelineStepper();
+    TimelineStepper(const TimelineStepper&) = delete;
+    TimelineStepper& operator=(const TimelineStepper&) = delete;
+
+    bool Open(const std::string& path, int width, int height);
+    // Positions at time (100-ns) as the players do: the frames decoded for
+    // it, -1 when the frame of time is not the one shown after it.
+    int64_t ShowFrameAt(int64_t time);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
 
 // The players' path: a frame timeline opened on the file, each next frame
 // decoded and shown until the last, as playback does. The frames that

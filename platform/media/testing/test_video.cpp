@@ -111,11 +111,19 @@ bool WriteSilence(AVFormatContext* format, AVStream* audio, const TestVideoOptio
     return ok;
 }
 
+constexpr uint32_t kSquareBackground = 0x606060;
+
+bool InColourSquare(const TestVideoOptions& o, int x, int y) {
+    const int left = (o.width - o.colourSquare) / 2;
+    const int top = (o.height - o.colourSquare) / 2;
+    return x >= left && x < left + o.colourSquare && y >= top && y < top + o.colourSquare;
+}
+
 void FillPicture(std::vector<uint8_t>& rgb, const TestVideoOptions& o, int index) {
     const uint32_t colour = TestFrameColour(index);
     for (int y = 0; y < o.height; ++y)
         for (int x = 0; x < o.width; ++x) {
-            uint32_t pixel = colour;
+            uint32_t pixel = o.colourSquare > 0 && !InColourSquare(o, x, y) ? kSquareBackground : colour;
             if (!o.flat)  // a diagonal pattern that moves with the frame
                 pixel ^= static_cast<uint32_t>(((x + y + index * 7) & 0x3F) * 0x010101);
             uint8_t* p = &rgb[(static_cast<size_t>(y) * o.width + x) * 4];
@@ -330,7 +338,12 @@ bool WriteTestVideo(const std::string& path, const TestVideoOptions& o, std::str
         return Fail(error, "out of memory");
     if (avio_open(&w.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
         return Fail(error, "cannot write the file");
-    if (avformat_write_header(w.format, nullptr) < 0)
+    AVDictionary* muxing = nullptr;
+    if (o.indexFirst)
+        av_dict_set(&muxing, "movflags", "+faststart", 0);
+    const int header = avformat_write_header(w.format, &muxing);
+    av_dict_free(&muxing);
+    if (header < 0)
         return Fail(error, "container refused the header");
     w.frame->format = w.codec->pix_fmt;
     w.frame->width = o.width;

@@ -28,7 +28,14 @@ struct TestVideoOptions {
     const char* encoder = "mpeg4";
     const char* container = "matroska";
     bool flat = true;           // false: a moving pattern, as camera pictures are to an encoder
+    // Pixels a side of a centred square that alone shows the frame's colour,
+    // on grey; 0: the whole picture. libxvid counts a picture whose every
+    // pixel changed as a new scene and stores it as a key frame.
+    int colourSquare = 0;
     bool audio = false;         // true: a silent audio stream (16-bit PCM) beside the video
+    // MP4 only: the index (the "moov" box) before the frames' data, as files
+    // made for streaming have it, so that a file cut short keeps its index.
+    bool indexFirst = false;
     // Changes the coded bytes of a frame (by its index) before they are
     // written, as a damaged or forged file has them; null: none.
     std::function<void(int frame, std::vector<uint8_t>& bytes)> rewriteFrame;

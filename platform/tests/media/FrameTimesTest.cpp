@@ -4,7 +4,10 @@
 // (33.333 ms) at 33 ms, while a trace names each frame by its own time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "MediaFiles.h"
@@ -122,17 +125,45 @@ TEST_F(FrameTimesTest, EachFrameTimeShowsItsOwnFrameWhereverTheFileRoundedIt) {
     }
 }
 
+// How many MPEG-4 Part 2 pictures (VOPs, start code 00 00 01 B6) a file
+// holds: more than its frames where B-frames are packed behind the frame
+// before them, with a placeholder picture in the chunk after.
+int CountVops(const std::string& bytes) {
+    int count = 0;
+    for (size_t at = bytes.find(std::string("\0\0\1\xB6", 4)); at != std::string::npos;
+         at = bytes.find(std::string("\0\0\1\xB6", 4), at + 4))
+        ++count;
+    return count;
+}
+
+// Cuts an MP4 whose index comes first after half the frames' data.
+void CutHalfTheData(const std::string& path) {
+    const std::string bytes = ReadBytes(path);
+    const size_t data = bytes.find("mdat");
+    ASSERT_NE(data, std::string::npos);
+    ASSERT_LT(bytes.find("moov"), data) << "the index comes first";
+    std::filesystem::resize_file(path, data + (bytes.size() - data) / 2);
+}
+
 // Files that store frames out of order: a B-frame follows the later frame
 // it refers to, and in a group of pictures that starts open (MPEG-4 Part 2's
 // with B-frames, H.264's where asked) the B-frames just before a key frame
 // follow the key frame and refer to the frame before it too. MP4 places a
 // seek by decoding times, so that a seek to those frames found the key frame
-// after them, and they showed it. Each frame shows itself walking back from
-// the last (each step a seek, onto every frame just before a key frame)
-// and forward again (decoding on).
+// after them, and they showed it. AVI keeps no presentation times at all:
+// FFmpeg gives its frames the times of the chunks they come out at, a frame
+// late, and a packed bitstream (libxvid's: a B-frame stored behind the frame
+// after it, a placeholder in the chunk after) holds back a frame more. A file
+// cut short after its index was written ends with the last frame it holds
+// whole. Each frame shows itself walking back from the last (each step a
+// seek, onto every frame just before a key frame) and forward again (decoding
+// on); where the file lost a frame, the one before it shows. In a file cut
+// short, a step from the middle onto the frame after the last it holds (the
+// cut one) shows that last one.
 TEST_F(FrameTimesTest, EachFrameShowsItselfWhereTheFileStoresFramesOutOfOrder) {
     constexpr int kFrames = 60;
     constexpr int kRate = 25;  // frames a second: times exact in each container
+    constexpr LONGLONG kFrame = kSecond / kRate;
     const struct {
         const char* file;
         const char* encoder;
@@ -142,11 +173,18 @@ TEST_F(FrameTimesTest, EachFrameShowsItselfWhereTheFileStoresFramesOutOfOrder) {
         // H.264's frames come in fours (three B-frames and their reference):
         // 26 leaves a B-frame just before each key frame.
         int keyFrameInterval;
+        bool packed = false;  // libxvid: on a bigger picture whose middle alone changes, or each frame is a key frame
+        bool cut = false;
     } cases[] = {
         {"mpeg4-b.mp4", "mpeg4", "mp4", 2, false, 25},  // groups that start open: key frames 27 and 51
         {"mpeg4-b.mkv", "mpeg4", "matroska", 2, false, 25},
         {"h264-b.mp4", "libx264", "mp4", 3, false, 26},  // in pyramid, closed groups
         {"h264-open.mp4", "libx264", "mp4", 3, true, 26},
+        {"mpeg4-b.avi", "mpeg4", "avi", 2, false, 25},
+        {"xvid-packed.avi", "libxvid", "avi", 2, false, 25, true},
+        {"h264-b.avi", "libx264", "avi", 3, false, 26},
+        {"h264-cut.mp4", "libx264", "mp4", 3, false, 26, false, true},
+        {"keys-cut.mp4", "mpeg4", "mp4", 0, false, 1, false, true},  // cut in the middle of a key frame
     };
     std::vector<int> walk;
     for (int frame = kFrames - 1; frame >= 0; --frame)
@@ -164,14 +202,61 @@ TEST_F(FrameTimesTest, EachFrameShowsItselfWhereTheFileStoresFramesOutOfOrder) {
         options.container = c.container;
         options.bFrames = c.bFrames;
         options.openGroups = c.openGroups;
+        options.indexFirst = c.cut;
+        if (c.packed) {
+            options.width = 128;
+            options.height = 96;
+            options.colourSquare = 16;
+            options.frames += 2;  // libxvid through FFmpeg never writes the B-frames it holds at the end
+        }
         s_folder->Video(c.file, options);
+        if (c.packed)
+            ASSERT_GT(CountVops(ReadBytes(s_folder->Path(c.file))), options.frames) << "B-frames packed";
+        if (c.cut)
+            ASSERT_NO_FATAL_FAILURE(CutHalfTheData(s_folder->Path(c.file)));
+        // The frames the file holds, by decoding on from the start.
+        std::vector<bool> held(kFrames, false);
+        int lastHeld = -1;
+        int lastDecoded = -1;
+        {
+            FrameTimeline timeline;
+            ASSERT_EQ(timeline.Open(s_folder->WidePath(c.file)), S_OK);
+            while (SUCCEEDED(timeline.DecodeAhead()) && timeline.AheadTime()) {
+                const LONGLONG time = *timeline.AheadTime();
+                timeline.PresentAhead();
+                const int frame = static_cast<int>(time / kFrame);
+                ASSERT_EQ(time, frame * kFrame) << "a frame's own time";
+                ASSERT_TRUE(frame > lastDecoded && frame < options.frames) << frame;
+                lastDecoded = frame;
+                if (frame < kFrames) {
+                    held[static_cast<size_t>(frame)] = true;
+                    lastHeld = frame;
+                    EXPECT_TRUE(ColourNear(MiddleColour(timeline), TestFrameColour(frame))) << frame;
+                }
+            }
+        }
+        const int heldCount = static_cast<int>(std::count(held.begin(), held.end(), true));
+        if (c.cut) {
+            EXPECT_GT(heldCount, kFrames / 4);
+            EXPECT_LT(lastHeld, kFrames * 3 / 4);
+        } else {
+            EXPECT_EQ(heldCount, kFrames);
+        }
         FrameTimeline timeline;
         ASSERT_EQ(timeline.Open(s_folder->WidePath(c.file)), S_OK);
-        for (const int frame : walk) {
-            const LONGLONG time = frame * kSecond / kRate;
-            ASSERT_EQ(timeline.SeekTo(time), S_OK) << frame;
-            EXPECT_EQ(timeline.Current().time, time) << frame;
-            EXPECT_TRUE(ColourNear(MiddleColour(timeline), TestFrameColour(frame)))
+        EXPECT_EQ(timeline.EndTime(), (lastDecoded + 1) * kFrame) << "the end of the last frame held";
+        std::vector<int> steps = walk;
+        if (c.cut) {
+            steps.push_back(lastDecoded / 2);
+            steps.push_back(lastDecoded + 1);
+        }
+        for (const int frame : steps) {
+            int shown = frame;
+            while (shown > 0 && (shown >= kFrames || !held[static_cast<size_t>(shown)]))
+                --shown;
+            ASSERT_EQ(timeline.SeekTo(frame * kFrame), S_OK) << frame;
+            EXPECT_EQ(timeline.Current().time, shown * kFrame) << frame;
+            EXPECT_TRUE(ColourNear(MiddleColour(timeline), TestFrameColour(shown)))
                 << frame << std::hex << " shows " << MiddleColour(timeline);
         }
     }

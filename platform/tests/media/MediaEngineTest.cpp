@@ -356,12 +356,21 @@ TEST_F(MediaEngineTest, AVideoWithoutADecodableFrameFailsWhenItsFirstFrameIsAske
         BSTR url = SysAllocString(s_folder->WidePath("broken.mkv").c_str());
         ASSERT_EQ(m_engine->SetSource(url), S_OK);
         SysFreeString(url);
+        IMFMediaError* none = nullptr;
+        ASSERT_EQ(m_engine->GetError(&none), S_OK);
+        EXPECT_EQ(none, nullptr) << "a new source has no error yet";
         ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_LOADEDMETADATA));
         if (preload == MF_MEDIA_ENGINE_PRELOAD_METADATA)
             ASSERT_EQ(m_engine->SetCurrentTime(0.5), S_OK);
         ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_ERROR));
         EXPECT_EQ(m_notify.LastParams().first, DWORD_PTR{MF_MEDIA_ENGINE_ERR_DECODE});
         EXPECT_TRUE(std::isnan(m_engine->GetDuration())) << "no source any more";
+        IMFMediaError* error = nullptr;
+        ASSERT_EQ(m_engine->GetError(&error), S_OK);
+        ASSERT_NE(error, nullptr) << "the engine tells why";
+        EXPECT_EQ(error->GetErrorCode(), MF_MEDIA_ENGINE_ERR_DECODE);
+        EXPECT_EQ(error->GetExtendedErrorCode(), MF_E_INVALID_STREAM_DATA);
+        error->Release();
         const Events events = m_notify.Take();
         EXPECT_EQ(std::count(events.begin(), events.end(), DWORD{MF_MEDIA_ENGINE_EVENT_CANPLAY}), 0);
     }

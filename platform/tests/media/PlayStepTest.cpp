@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "MediaFiles.h"
 #include "platform/media/internal/frame_timeline.h"
@@ -45,6 +46,7 @@ private:
 // What a play-through showed.
 struct Played {
     std::set<int64_t> shown;    // the frames' times
+    std::vector<int64_t> order;  // the frames' times as each became current
     int64_t worstLag = 0;       // position - shown frame, at its worst
     int64_t worstBehind = 0;    // real position - position, at its worst
     int64_t clockTime = 0;      // from Play to the end
@@ -67,10 +69,13 @@ Played PlayThrough(const std::string& path, int64_t decodeTime) {
     position.HoldAt(PlaybackHold(timeline));
     const int64_t started = clock.Now();
     played.shown.insert(timeline.Current().time);
+    played.order.push_back(timeline.Current().time);
     for (int steps = 0; steps < 10000; ++steps) {
         const PlayStepResult result = PlayStep(lock, wake, clock, timeline, position, [] {});
         const int64_t now = clock.Now();
         played.shown.insert(timeline.Current().time);
+        if (result == PlayStepResult::Presented)
+            played.order.push_back(timeline.Current().time);
         played.worstLag = std::max(played.worstLag, position.At(now) - timeline.Current().time);
         played.worstBehind = std::max(played.worstBehind, position.RealAt(now) - position.At(now));
         if (result == PlayStepResult::Ended)
@@ -80,6 +85,9 @@ Played PlayThrough(const std::string& path, int64_t decodeTime) {
     played.endPosition = position.At(clock.Now());
     return played;
 }
+
+constexpr int64_t kFrame = kTenth;  // the videos' frame interval
+constexpr int kKeyFrameInterval = 20;  // of the B-frame video
 
 class PlayStepTest : public ::testing::Test {
 protected:
@@ -94,6 +102,15 @@ protected:
         // MPEG transport streams have no index of key frames.
         options.container = "mpegts";
         s_folder->Video("unindexed.ts", options);
+        // H.264 with B-frames in MP4, whose index lists key frames at their
+        // decoding times, frames before the times they are shown: 80 frames,
+        // a key frame at every twentieth.
+        options.frames = 80;
+        options.keyFrameInterval = kKeyFrameInterval;
+        options.encoder = "libx264";
+        options.container = "mp4";
+        options.bFrames = 3;
+        s_folder->Video("b-frames.mp4", options);
     }
     static void TearDownTestSuite() { delete s_folder; }
 
@@ -102,7 +119,6 @@ protected:
 
 MediaFolder* PlayStepTest::s_folder = nullptr;
 
-constexpr int64_t kFrame = kTenth;  // the videos' frame interval
 
 TEST_F(PlayStepTest, ADecoderFasterThanTheVideoShowsEveryFrameAtItsTime) {
     const Played played = PlayThrough(s_folder->Path("indexed.mkv"), kFrame / 4);
@@ -134,6 +150,55 @@ TEST_F(PlayStepTest, WithoutAnIndexOfKeyFramesASlowDecoderShowsEveryFrameAtItsOw
     EXPECT_LE(played.worstLag, kFrame + decode);
     const double shownPerSecond = static_cast<double>(played.shown.size()) * kSecond / played.clockTime;
     EXPECT_GE(shownPerSecond, 0.9 * kSecond / decode);
+}
+
+// Decoding slower than the video of a file whose index lists key frames
+// before the times they are shown: playback leaves frames out up to the key
+// frame the real position passed, never one before it, and shows the frames
+// it decodes from there, never one earlier than it showed.
+TEST_F(PlayStepTest, ASlowDecoderOfBFramesInMp4CatchesUpAndShowsFramesBetweenKeyFrames) {
+    const int64_t decode = kFrame * 5 / 2;
+    const Played played = PlayThrough(s_folder->Path("b-frames.mp4"), decode);
+    ASSERT_GT(played.order.size(), 1u);
+    EXPECT_TRUE(std::is_sorted(played.order.begin(), played.order.end()) &&
+                std::adjacent_find(played.order.begin(), played.order.end()) == played.order.end())
+        << "a frame shown again, or one before it";
+    const int64_t keyInterval = kKeyFrameInterval * kFrame;
+    EXPECT_LE(played.worstBehind, keyInterval + 2 * decode);
+    // The frames between key frames show in every key-frame interval.
+    std::set<int64_t> intervalsWithFramesBetween;
+    for (const int64_t time : played.shown)
+        if (time % keyInterval != 0)
+            intervalsWithFramesBetween.insert(time / keyInterval);
+    EXPECT_EQ(intervalsWithFramesBetween.size(), 4u);
+    const double shownPerSecond = static_cast<double>(played.shown.size()) * kSecond / played.clockTime;
+    EXPECT_GE(shownPerSecond, 0.9 * kSecond / decode);
+    EXPECT_EQ(played.endPosition, 8 * kSecond);
+}
+
+// A step of a few frames forward decodes about the frames it passes, also
+// onto the frames just before a key frame, which the index of an MP4 lists
+// before them; a step across a key frame decodes from it.
+TEST_F(PlayStepTest, AShortStepDecodesAboutTheFramesItPassesBeforeAKeyFrame) {
+    FrameTimeline timeline;
+    ASSERT_EQ(timeline.Open(s_folder->WidePath("b-frames.mp4")), S_OK);
+    ASSERT_EQ(timeline.SeekTo(13 * kFrame), S_OK);
+    const struct {
+        const char* name;
+        int frame;          // stepped onto
+        uint64_t decodes;   // frames decoded for it, at most
+    } cases[] = {
+        {"onto the frame before a key frame", 19, 6 + 3},  // the frames passed, and three more stored ahead of them
+        {"across the key frame: from it", 23, 4 + 3},
+        {"onto the frames before the next", 38, 15 + 3},
+        {"one more", 39, 1 + 3},
+    };
+    for (const auto& c : cases) {
+        const uint64_t before = timeline.Decoder().DecodedFrames();
+        ASSERT_EQ(timeline.SeekTo(c.frame * kFrame), S_OK) << c.name;
+        EXPECT_EQ(timeline.Current().time, c.frame * kFrame) << c.name;
+        EXPECT_LE(timeline.Decoder().DecodedFrames() - before, c.decodes) << c.name;
+    }
 }
 
 // Positioning decodes on from where decoding stands when no key frame lies

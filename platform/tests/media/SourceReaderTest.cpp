@@ -247,7 +247,7 @@ TEST_F(SourceReaderTest, FilesThatCannotBeReadGiveTheirCodes) {
         {s_folder->WidePath("no-folder/x.mkv"), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
         {s_folder->WidePath(""), HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)},  // the folder
         {s_folder->WidePath(s_folder->Text("empty.mkv", "")), MF_E_UNSUPPORTED_BYTESTREAM_TYPE},
-        {s_folder->WidePath(s_folder->Text("cut.mkv", whole.substr(0, 40))), MF_E_UNSUPPORTED_BYTESTREAM_TYPE},
+        {s_folder->WidePath(s_folder->Text("cut.mkv", whole.substr(0, 40))), MF_E_INVALID_FILE_FORMAT},
         {s_folder->WidePath(s_folder->Text("text.mkv", "not a video at all\n")), MF_E_UNSUPPORTED_BYTESTREAM_TYPE},
         {s_folder->WidePath(s_folder->Text("unknown-codec.avi", avi)), MF_E_TOPO_CODEC_NOT_FOUND},
         {s_folder->WidePath("wide.avi"), MF_E_TOPO_CODEC_NOT_FOUND},

@@ -1,0 +1,105 @@
+#include "platform/media/internal/key_frame_times.h"
+
+#include <algorithm>
+#include <limits>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace platform::media {
+namespace {
+
+// Key frames passed over looking for one shown at or before a time: the
+// offsets differ by a few frames, so that one or two lie between.
+constexpr int kMostSteps = 16;
+
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return sum;
+}
+
+int64_t SaturatingSubtract(int64_t a, int64_t b) {
+    int64_t difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference))
+        return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return difference;
+}
+
+// The key frame listed at or before time (flags AVSEEK_FLAG_BACKWARD), or at
+// or after it (0); null when the index lists none there.
+const AVIndexEntry* KeyEntry(const AVStream* stream, int64_t time, int flags) {
+    const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(const_cast<AVStream*>(stream), time, flags);
+    if (!entry || !(entry->flags & AVINDEX_KEYFRAME) || entry->timestamp == AV_NOPTS_VALUE)
+        return nullptr;
+    return entry;
+}
+
+}  // namespace
+
+void KeyFrameTimes::Reset(const AVStream* stream, int64_t offset, int64_t fileSize) {
+    m_stream = stream;
+    m_fileSize = fileSize;
+    m_offset = offset;
+    m_lowestOffset = std::min<int64_t>(0, offset);
+    m_learnt.clear();
+}
+
+void KeyFrameTimes::Learn(int64_t pos, int64_t indexTime, int64_t shown) {
+    const int64_t offset = SaturatingSubtract(shown, indexTime);
+    m_learnt[pos] = offset;
+    m_offset = offset;
+    m_lowestOffset = std::min(m_lowestOffset, offset);
+}
+
+bool KeyFrameTimes::Held(int64_t pos, int64_t size) const {
+    return m_fileSize < 0 || pos < 0 || pos + size <= m_fileSize;
+}
+
+int64_t KeyFrameTimes::OffsetAt(int64_t pos) const {
+    const auto learnt = m_learnt.find(pos);
+    return learnt != m_learnt.end() ? learnt->second : m_offset;
+}
+
+std::optional<IndexedKeyFrame> KeyFrameTimes::AtOrBefore(int64_t t) const {
+    if (!m_stream)
+        return std::nullopt;
+    // A key frame shown before its index time (a negative offset) is listed
+    // up to that far after t.
+    int64_t probe = SaturatingSubtract(t, m_lowestOffset);
+    for (int step = 0; step < kMostSteps; ++step) {
+        const AVIndexEntry* entry = KeyEntry(m_stream, probe, AVSEEK_FLAG_BACKWARD);
+        if (!entry)
+            return std::nullopt;
+        const int64_t shown = SaturatingAdd(entry->timestamp, OffsetAt(entry->pos));
+        if (shown <= t && Held(entry->pos, entry->size))
+            return IndexedKeyFrame{shown, entry->timestamp};
+        if (entry->timestamp == std::numeric_limits<int64_t>::min())
+            return std::nullopt;
+        probe = entry->timestamp - 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<IndexedKeyFrame> KeyFrameTimes::After(int64_t t) const {
+    if (!m_stream)
+        return std::nullopt;
+    const std::optional<IndexedKeyFrame> before = AtOrBefore(t);
+    int64_t probe = before ? before->indexTime + 1 : std::numeric_limits<int64_t>::min();
+    for (int step = 0; step < kMostSteps; ++step) {
+        const AVIndexEntry* entry = KeyEntry(m_stream, probe, 0);
+        if (!entry || !Held(entry->pos, entry->size))
+            return std::nullopt;
+        const int64_t shown = SaturatingAdd(entry->timestamp, OffsetAt(entry->pos));
+        if (shown > t)
+            return IndexedKeyFrame{shown, entry->timestamp};
+        if (entry->timestamp == std::numeric_limits<int64_t>::max())
+            return std::nullopt;
+        probe = entry->timestamp + 1;
+    }
+    return std::nullopt;
+}
+
+}  // namespace platform::media
