@@ -222,6 +222,54 @@ TEST(ReportImportRequest, ReportsThatOnceHeldTheSenderAreAnsweredWithTheirImport
     fs::remove_all(folder);
 }
 
+// A report whose item RIID:10 has a plot entity, in a schema of that many
+// plain tables behind a view that never resolves: its reader works on the
+// schema for seconds, where SQLite asks no interrupt.
+void WriteManyTablesReport(const fs::path& report, int tables) {
+    test::ReportFileWriter writer(report.string());
+    writer.AddItem(10, std::nullopt, "TRACE-ANALYSIS", "trace");
+    writer.AddEntity(5, 10);
+    writer.AddPlotEntity(5, "{}");
+    writer.Execute(test::ManyTablesBehindABrokenViewSql(tables));
+}
+
+// The program run by this program's test of that name, in a process of its
+// own on the folder, and the report's reader its import started, once it
+// runs; no reader (0) when none came within a minute, and the program is
+// gone then.
+struct ProgramAndReader {
+    pid_t program = 0;
+    pid_t reader = 0;
+};
+ProgramAndReader StartUntilTheReaderWorks(const char* programTest, const fs::path& folder) {
+    ProgramAndReader started;
+    started.program = test::StartTestProcess(
+        programTest, {std::string(kFolderVariable) + "=" + folder.string(), "TMPDIR=" + folder.string()});
+    if (started.program <= 0)
+        return started;
+    started.reader =
+        test::AwaitChildRunning(started.program, report_reader::kProgramFileName, std::chrono::minutes(1));
+    if (started.reader <= 0)
+        test::KillAndReap(started.program);
+    return started;
+}
+
+// SIGTERM from outside, as a desktop sends it at logout, while the reader
+// works: the program ends the reader, and itself at once rather than at its
+// windows' deadline (which would end it without the import's line), and the
+// log says where the import was when it was cut.
+void ExpectTheSessionsEndEndsItAtOnce(const ProgramAndReader& started, const fs::path& folder) {
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(started.program, SIGTERM), 0);
+    ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(started.program));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    EXPECT_LT(seconds, 4.0 * platform::kBuildSlowdown) << "ended by the session end's deadline";
+    const std::string log = LogsIn(folder);
+    EXPECT_NE(log.find("item RIID:10: stopped before its end: the session ends (while "), std::string::npos) << log;
+    EXPECT_NE(log.find("item RIID:10: 0 flags made"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(started.reader) + "/exe")) << "the reader outlived the program";
+}
+
 // The session ends (SIGTERM) while a report is imported from the command
 // line: the import stops where it is, and the program ends without waiting
 // for the rest of it.
@@ -266,36 +314,16 @@ TEST(ReportImportSessionEnd, TheSessionsEndWhileTheReaderWorksEndsTheProgramAtOn
     };
     const fs::path folder = ScratchFolder();
     GenerateSmallTrace(folder / "trace.ovtrace");
-    {
-        test::ReportFileWriter report((folder / "report.zrp").string());
-        report.AddItem(10, std::nullopt, "TRACE-ANALYSIS", "trace");
-        report.AddEntity(5, 10);
-        report.AddPlotEntity(5, "{}");
-        report.Execute(test::ManyTablesBehindABrokenViewSql(40000));
-    }
+    WriteManyTablesReport(folder / "report.zrp", 40000);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const fs::directory_entry& entry : fs::directory_iterator(folder))
             if (entry.path().extension() == ".log")
                 fs::remove(entry.path());
-        const pid_t program = test::StartTestProcess(
-            c.program, {std::string(kFolderVariable) + "=" + folder.string(), "TMPDIR=" + folder.string()});
-        ASSERT_GT(program, 0);
-        const pid_t reader = test::AwaitChildRunning(program, report_reader::kProgramFileName, std::chrono::minutes(1));
-        if (reader <= 0)
-            test::KillAndReap(program);
-        ASSERT_GT(reader, 0) << "the import started no reader";
-        const auto signalled = std::chrono::steady_clock::now();
-        ASSERT_EQ(::kill(program, SIGTERM), 0);
-        ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(program));
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
-        // Its windows' deadline would have ended it without the import's line.
-        EXPECT_LT(seconds, 4.0 * platform::kBuildSlowdown) << "ended by the session end's deadline";
-        const std::string log = LogsIn(folder);
-        EXPECT_NE(log.find("item RIID:10: stopped before its end: the session ends (while "), std::string::npos)
-            << log;
-        EXPECT_NE(log.find("item RIID:10: 0 flags made"), std::string::npos) << log;
-        EXPECT_FALSE(fs::exists("/proc/" + std::to_string(reader) + "/exe")) << "the reader outlived the program";
+        const ProgramAndReader started = StartUntilTheReaderWorks(c.program, folder);
+        ASSERT_GT(started.program, 0);
+        ASSERT_GT(started.reader, 0) << "the import started no reader";
+        ASSERT_NO_FATAL_FAILURE(ExpectTheSessionsEndEndsItAtOnce(started, folder));
     }
     fs::remove_all(folder);
 }
@@ -312,21 +340,11 @@ TEST(ReportImportOnX11, TheWindowShowsTheTraceWhileStartUpsReaderWorks) {
         GTEST_SKIP() << "runs on an X display (CTest's app.ReportImportOnX11)";
     const fs::path folder = ScratchFolder();
     GenerateSmallTrace(folder / "trace.ovtrace");
-    {
-        test::ReportFileWriter report((folder / "report.zrp").string());
-        report.AddItem(10, std::nullopt, "TRACE-ANALYSIS", "trace");
-        report.AddEntity(5, 10);
-        report.AddPlotEntity(5, "{}");
-        report.Execute(test::ManyTablesBehindABrokenViewSql(120000));
-    }
-    const pid_t program =
-        test::StartTestProcess("ReportImportSessionEnd.ProgramStartedOnTheReport",
-                               {std::string(kFolderVariable) + "=" + folder.string(), "TMPDIR=" + folder.string()});
-    ASSERT_GT(program, 0);
-    const pid_t reader = test::AwaitChildRunning(program, report_reader::kProgramFileName, std::chrono::minutes(1));
-    if (reader <= 0)
-        test::KillAndReap(program);
-    ASSERT_GT(reader, 0) << "the import started no reader";
+    WriteManyTablesReport(folder / "report.zrp", 120000);
+    const ProgramAndReader started =
+        StartUntilTheReaderWorks("ReportImportSessionEnd.ProgramStartedOnTheReport", folder);
+    ASSERT_GT(started.program, 0);
+    ASSERT_GT(started.reader, 0) << "the import started no reader";
 
     // The window system may show the window a little after the reader
     // started; the reader works for seconds more.
@@ -337,20 +355,14 @@ TEST(ReportImportOnX11, TheWindowShowsTheTraceWhileStartUpsReaderWorks) {
     for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
          readerWorks && shown < 20 && std::chrono::steady_clock::now() < until;) {
         shown = app_test::ScreenPixelsOf(shot, colour);
-        readerWorks = fs::exists("/proc/" + std::to_string(reader) + "/exe");
+        readerWorks = fs::exists("/proc/" + std::to_string(started.reader) + "/exe");
     }
     if (const char* keep = std::getenv("ORVALEN_PICTURE_DIR"))
         fs::copy_file(shot, fs::path(keep) / "viewer-during-import.png", fs::copy_options::overwrite_existing);
     EXPECT_GE(shown, 20) << "pixels of" << colour << " on the screen while the reader works";
     EXPECT_TRUE(readerWorks) << "the reader ended before the screen showed the trace";
 
-    const auto signalled = std::chrono::steady_clock::now();
-    ASSERT_EQ(::kill(program, SIGTERM), 0);
-    ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(program));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
-    EXPECT_LT(seconds, 4.0 * platform::kBuildSlowdown) << "ended by the session end's deadline";
-    const std::string log = LogsIn(folder);
-    EXPECT_NE(log.find("item RIID:10: stopped before its end: the session ends (while "), std::string::npos) << log;
+    ExpectTheSessionsEndEndsItAtOnce(started, folder);
     fs::remove_all(folder);
 }
 

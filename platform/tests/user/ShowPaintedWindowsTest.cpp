@@ -43,39 +43,37 @@ std::optional<COLORREF> ShownAt(POINT screen) {
 TEST_F(ShowPaintedWindows, TheScreenShowsThemWhileTheThreadsMessagesWaitForItsLoop) {
     const HWND top = recording::Create(0, WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{60, 70, 360, 270});
     const HWND child = recording::Child(top, 1, RECT{20, 30, 120, 90});
-    recording::SetHandler([child](HWND h, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+    recording::SetHandler([](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
         if (m == kSent)
             return static_cast<LRESULT>(w + 1);
-        if (m != WM_PAINT || h != child)
-            return std::nullopt;
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        RECT r;
-        GetClientRect(h, &r);
-        FillRect(dc, &r, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_HIGHLIGHT + 1)));
-        EndPaint(h, &ps);
-        return 0;
+        return std::nullopt;
     });
     // Painted without the message loop, as a busy thread paints before its work.
-    RedrawWindow(top, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    HDC dc = GetDC(child);
+    RECT r;
+    GetClientRect(child, &r);
+    FillRect(dc, &r, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_HIGHLIGHT + 1)));
+    ReleaseDC(child, dc);
     POINT inChild{10, 10};
     ClientToScreen(child, &inChild);
-    EXPECT_NE(ShownAt(inChild), std::optional<COLORREF>(GetSysColor(COLOR_HIGHLIGHT))) << "on the screen before it was shown";
+    const std::optional<COLORREF> highlight = GetSysColor(COLOR_HIGHLIGHT);
+    EXPECT_NE(ShownAt(inChild), highlight) << "on the screen before it was shown";
 
     PostMessageW(top, kPosted, 0, 0);
     SetTimer(top, 1, 1, nullptr);
     std::atomic<LRESULT> answer{0};
     std::thread sender([&] { answer = SendMessageW(top, kSent, 41, 0); });
     platform::ShowPaintedWindows(std::chrono::seconds(20));
-    EXPECT_EQ(ShownAt(inChild), std::optional<COLORREF>(GetSysColor(COLOR_HIGHLIGHT)));
+    EXPECT_EQ(ShownAt(inChild), highlight);
     // The thread stays busy a while, showing its windows now and then: the
-    // sender's message and the timer are due meanwhile.
+    // sender's message, the timer and the windows' first WM_PAINT are due
+    // meanwhile.
     for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
          std::chrono::steady_clock::now() < until;) {
         platform::ShowPaintedWindows();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_EQ(Messages(nullptr, {kPosted, kSent, WM_TIMER}), std::vector<UINT>{});
+    EXPECT_EQ(Messages(nullptr, {kPosted, kSent, WM_TIMER, WM_PAINT}), std::vector<UINT>{});
     EXPECT_EQ(answer.load(), 0) << "the sender's message was taken outside the loop";
 
     // The loop takes them all.
