@@ -39,8 +39,8 @@ bool g_holdingSentMessages = false;
 bool g_sentMessagesHeld = false;
 
 // Qt's events that put windows on the screen: the window system's (map,
-// expose, geometry) but its input, and the posted ones (update requests);
-// no timers (the layer's own, a held key release) and no sockets.
+// expose, geometry; its input waits) and the posted ones (update requests);
+// no timers (a held key release) and no sockets.
 constexpr QEventLoop::ProcessEventsFlags kShowingEvents =
     QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
 // How long ShowPaintedWindows sleeps before it asks the window system again
