@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "app/CAboutDlg.h"
@@ -33,6 +34,7 @@
 #include "platform/controls/commoncontrols.h"
 #include "platform/shell/shellapi.h"
 #include "platform/shell/shlobj.h"
+#include "platform/user/paint.h"
 #include "platform/user/sessionend.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
@@ -54,6 +56,11 @@ constexpr const wchar_t* kCompanyKey = L"Vantreol";
 constexpr const wchar_t* kSettingsSection = L"Settings";
 constexpr int kRecentFiles = 4;
 constexpr std::size_t kLongPathLength = 260;
+// How long start-up waits for the window system to put its window on the
+// screen before the command line's import holds the thread: a map and its
+// expose take tens of ms; a window the desktop keeps off the screen is not
+// waited for longer (the import's reader waits show it when it comes).
+constexpr std::chrono::milliseconds kFirstShowingWait{500};
 // Windows 7: 6.1, build 7100, without a service pack, as one number of
 // major (8 bits), minor (8), build (16), service pack major (8) and minor (8).
 constexpr unsigned long long kOldestWindows = 0x6011BBC0000ull;
@@ -123,7 +130,10 @@ BEGIN_MESSAGE_MAP(COrvalenApp, CWinApp)
     ON_COMMAND(ID_SWITCH_TO_SIBLING, OnNothing)
 END_MESSAGE_MAP()
 
-COrvalenApp::COrvalenApp() { g_app = this; }
+COrvalenApp::COrvalenApp()
+    : m_reportFilters(ProgramReportFilterFactory(platform::SessionIsEnding, [this] { ShowWindowsWhileReading(); })) {
+    g_app = this;
+}
 
 COrvalenApp::~COrvalenApp() {
     if (g_app == this)
@@ -199,7 +209,10 @@ BOOL COrvalenApp::InitInstance() {
     DragAcceptFiles(frame->m_hWnd, TRUE);
     frame->ShowWindow(m_nCmdShow);
     frame->UpdateWindow();
-    return ActOnCommandLine(info);
+    m_showWindowsDuringImport = true;
+    const bool acted = ActOnCommandLine(info);
+    m_showWindowsDuringImport = false;
+    return acted;
 }
 
 CMultiDocTemplate* COrvalenApp::CreateDocTemplate() { return CreateTraceDocTemplate(); }
@@ -394,6 +407,7 @@ bool COrvalenApp::OpenFromCommandLine(const CString& file, bool deleteOnClose,
         }
         // A client port goes to the document's port hook, which does nothing here.
     }
+    ShowWindowsBeforeImport();
     if (ImportTestReportFromCommandLine(document, extraArguments)) {
         // The Flags box shows the flags the report added.
         NotifyToolBoxes(kFlagsToolBox, nullptr, false);
@@ -405,6 +419,18 @@ bool COrvalenApp::OpenFromCommandLine(const CString& file, bool deleteOnClose,
     if (CDovrentLink* link = GetDovrentLink())
         link->AttachDovrent(static_cast<int>(m_serverPort));
     return true;
+}
+
+void COrvalenApp::ShowWindowsBeforeImport() {
+    if (!m_showWindowsDuringImport || !m_pMainWnd)
+        return;
+    m_pMainWnd->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    platform::ShowPaintedWindows(kFirstShowingWait);
+}
+
+void COrvalenApp::ShowWindowsWhileReading() {
+    if (m_showWindowsDuringImport)
+        platform::ShowPaintedWindows();
 }
 
 bool COrvalenApp::ImportTestReportFromCommandLine(CDocument* document, const std::vector<CString>& extraArguments) {

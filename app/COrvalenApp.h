@@ -45,8 +45,10 @@ public:
     void LoadSettings();
     void MigrateOldSettings();
 
-    // The report filters the hand-off makes (tests put their own here).
-    ReportFilterFactory m_reportFilters = ProgramReportFilterFactory();
+    // The report filters the hand-off makes (tests put their own here); the
+    // program's let the screen show the windows while start-up's import
+    // reads.
+    ReportFilterFactory m_reportFilters;
     // The last server port named among the extra arguments.
     unsigned m_serverPort = 0;
     // The path a new document from a template is to be saved as.
@@ -75,6 +77,14 @@ private:
     void TrimMenus(HMENU documentMenu, HMENU mainMenu);
     void SetAboutText(HMENU mainMenu, HMENU documentMenu);
     bool ActOnCommandLine(COrvalenCommandLineInfo& info);
+    // At start-up the window, with the trace just opened, stays on the
+    // screen while the command line's report imports: the views paint now
+    // and the window system shows them, then again and again while the
+    // report's reader works. A request's import leaves the screen alone.
+    void ShowWindowsBeforeImport();
+    void ShowWindowsWhileReading();
+
+    bool m_showWindowsDuringImport = false;  // while start-up acts on the command line
 
     CString m_name;  // string 100, behind m_pszAppName and m_pszProfileName
 };

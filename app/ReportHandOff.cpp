@@ -16,8 +16,10 @@ namespace {
 // import is over): they go to the program's log with what was left out.
 class ZrpReportFilter : public IReportImportFilter {
 public:
-    ZrpReportFilter(const CString& reportFile, std::function<bool()> sessionEnds) : m_filter(reportFile.GetString()) {
+    ZrpReportFilter(const CString& reportFile, std::function<bool()> sessionEnds, std::function<void()> whileReading)
+        : m_filter(reportFile.GetString()) {
         m_filter.SetStopRequest(std::move(sessionEnds), L"the session ends");
+        m_filter.SetWhileReading(std::move(whileReading));
     }
     bool CanImport() override { return m_filter.CanImport(); }
     void SetTarget(IDeviceManager* devices, IOrvalenDocument* document) override {
@@ -61,9 +63,11 @@ void LogSkippedPair(const CString& report, const CString& item, const wchar_t* r
 
 ReportFilterFactory ProgramReportFilterFactory() { return ProgramReportFilterFactory(platform::SessionIsEnding); }
 
-ReportFilterFactory ProgramReportFilterFactory(std::function<bool()> sessionEnds) {
-    return [sessionEnds = std::move(sessionEnds)](const CString& reportFile) -> std::unique_ptr<IReportImportFilter> {
-        return std::make_unique<ZrpReportFilter>(reportFile, sessionEnds);
+ReportFilterFactory ProgramReportFilterFactory(std::function<bool()> sessionEnds,
+                                               std::function<void()> whileReading) {
+    return [sessionEnds = std::move(sessionEnds), whileReading = std::move(whileReading)](
+               const CString& reportFile) -> std::unique_ptr<IReportImportFilter> {
+        return std::make_unique<ZrpReportFilter>(reportFile, sessionEnds, whileReading);
     };
 }
 

@@ -36,9 +36,12 @@ public:
 // filters (CZrpImportFilter) that stop once the session ends
 // (platform::SessionIsEnding), so that the end of the session ends the
 // program also during an import; sessionEnds stands in for that question.
+// whileReading, when given, runs now and then while a filter's reader works
+// (CZrpImportFilter::SetWhileReading).
 using ReportFilterFactory = std::function<std::unique_ptr<IReportImportFilter>(const CString& reportFile)>;
 ReportFilterFactory ProgramReportFilterFactory();
-ReportFilterFactory ProgramReportFilterFactory(std::function<bool()> sessionEnds);
+ReportFilterFactory ProgramReportFilterFactory(std::function<bool()> sessionEnds,
+                                               std::function<void()> whileReading = nullptr);
 
 // The decimal integer at the start of text (leading blanks and a sign
 // allowed, anything may follow): nothing without digits; a number beyond the

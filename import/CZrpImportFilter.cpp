@@ -114,6 +114,17 @@ bool CZrpImportFilter::StopRequested() {
     return m_stopped || m_timeRanOut;
 }
 
+bool CZrpImportFilter::ReaderWaitEnds() {
+    if (StopRequested())
+        return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (m_whileReading && now >= m_nextWhileReading) {
+        m_nextWhileReading = now + ReportReaderProcess::kPollInterval;
+        m_whileReading();
+    }
+    return false;
+}
+
 double CZrpImportFilter::Elapsed() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
 }
@@ -151,6 +162,7 @@ bool CZrpImportFilter::BeginImport() {
         return false;
     m_started = std::chrono::steady_clock::now();
     m_nextTimeCheck = m_started;
+    m_nextWhileReading = m_started;
     m_threadTime = std::make_unique<ThreadTimeLimit>(m_timeLimit);
     m_timeRanOut = false;
     m_readerFailed = false;
@@ -180,7 +192,7 @@ bool CZrpImportFilter::BeginImport() {
         Kind kind{};
         std::string_view payload;
         bool ended = false;
-        while (reader.Next(kind, payload, [this] { return StopRequested(); })) {
+        while (reader.Next(kind, payload, [this] { return ReaderWaitEnds(); })) {
             if (!TakeRecord(kind, payload, result)) {
                 reader.Kill();
                 m_readerFailed = true;

@@ -90,6 +90,11 @@ public:
     // between rows and instances): once it answers true, the import ends its
     // reader and stops where it is, and the log says why (reason).
     void SetStopRequest(std::function<bool()> stop, std::wstring reason);
+    // Called on the import's thread while its reader works, at most every
+    // ReportReaderProcess::kPollInterval, once the stop was asked and
+    // answered false: what the thread does meanwhile (start-up lets the
+    // screen show the windows). Its processor time counts as the import's.
+    void SetWhileReading(std::function<void()> meanwhile) { m_whileReading = std::move(meanwhile); }
     void SetTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
     // Whether the last import stopped on request before its end.
     bool WasStopped() const { return m_stopped; }
@@ -141,6 +146,9 @@ private:
 
     // Whether a stop was requested, or the time limit has passed; notes either.
     bool StopRequested();
+    // The question the reader's wait asks: StopRequested, and now and then
+    // the caller's work meanwhile.
+    bool ReaderWaitEnds();
     // Takes one record of the reader; false for one that does not read as
     // its kind. result: SQLite's code of the read, from its end record.
     bool TakeRecord(reader_records::Kind kind, std::string_view payload, int& result);
@@ -219,6 +227,8 @@ private:
     std::wstring m_stopReason;
     bool m_stopped = false;
     std::wstring m_stoppedWhere;  // what the reader was doing, and when, as the stop's log line says it
+    std::function<void()> m_whileReading;
+    std::chrono::steady_clock::time_point m_nextWhileReading;  // called again from then on
     std::optional<std::set<std::int32_t>> m_episodeSources;
     // The view templates of the rows read, in order, applied once at the end.
     SignalConfigurationRun m_templates;

@@ -9,6 +9,8 @@
 
 #include "platform/user/handles.h"
 
+#include <chrono>
+
 struct PAINTSTRUCT {
     HDC hdc;
     BOOL fErase;  // the background still needs erasing (WM_ERASEBKGND returned 0)
@@ -47,6 +49,21 @@ constexpr UINT RDW_FRAME = 0x0400;
 constexpr UINT RDW_NOFRAME = 0x0800;
 // The region argument (HRGN) is not supported yet and must be null.
 BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags);
+
+namespace platform {
+
+// The screen shows what the windows painted while their thread's message
+// loop runs; on Windows the desktop shows it whatever the thread does. A
+// user-interface thread busy outside its loop (a report import at start-up)
+// calls this now and then: the window system maps, exposes, places and
+// repaints the windows from their surfaces, waiting up to `wait` until each
+// visible top-level window is on the screen (not once the session ends).
+// Nothing else runs meanwhile: the thread's queued messages, input, timers
+// and messages sent from other threads wait for its message loop. Nothing
+// on other threads.
+void ShowPaintedWindows(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+
+}  // namespace platform
 
 // Device contexts of a window: GetDC for the client area (null: the
 // screen), GetWindowDC for the whole window including its frame.

@@ -1,12 +1,18 @@
 #include "platform/user/internal/qtbridge.h"
 
+#include "platform/user/internal/paint.h"
+#include "platform/user/paint.h"
+#include "platform/user/sessionend.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <atomic>
+#include <thread>
 
 #include <unistd.h>
 
@@ -25,6 +31,29 @@ std::atomic<UINT> g_systemDpi{96};
 // A call of Qt's loop that takes the sent messages is on its way: one takes
 // all that arrived before it runs.
 std::atomic<bool> g_sentMessagesCall{false};
+// While ShowPaintedWindows runs Qt's events, what other threads send (the
+// session's end, another program's request) waits for the thread's message
+// loop instead of running inside the work that called it; a call that came
+// meanwhile is noted and made again afterwards. User-interface thread only.
+bool g_holdingSentMessages = false;
+bool g_sentMessagesHeld = false;
+
+// Qt's events that put windows on the screen: the window system's (map,
+// expose, geometry; its input waits) and the posted ones (update requests);
+// no timers (a held key release) and no sockets.
+constexpr QEventLoop::ProcessEventsFlags kShowingEvents =
+    QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
+// How long ShowPaintedWindows sleeps before it asks the window system again
+// for a window not yet on the screen: a map and its expose take some ms.
+constexpr std::chrono::milliseconds kShowingPoll{5};
+
+// Every visible top-level window, minimised ones aside, is on the screen.
+bool EveryWindowShown() {
+    for (const QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->isVisible() && window->visibility() != QWindow::Minimized && !window->isExposed())
+            return false;
+    return true;
+}
 
 // The layer draws in the screen's own pixels and tells the program the
 // screen's resolution, as Windows does for a program aware of it; Qt's
@@ -82,7 +111,10 @@ void TakeSentMessagesInQtLoops(MessageQueue& queue) {
         QCoreApplication::instance(),
         [] {
             g_sentMessagesCall = false;
-            ReceiveSentMessages();
+            if (g_holdingSentMessages)
+                g_sentMessagesHeld = true;
+            else
+                ReceiveSentMessages();
         },
         Qt::QueuedConnection);
 }
@@ -118,3 +150,33 @@ void WaitInQtEventLoop(MessageQueue& queue, std::uint64_t observedChanges,
 }
 
 }  // namespace platform::user
+
+namespace platform {
+
+void ShowPaintedWindows(std::chrono::milliseconds wait) {
+    using namespace user;
+    if (!IsGuiThread())
+        return;
+    const Clock::time_point until = Clock::now() + wait;
+    // Restored also when an event's handler throws.
+    const struct Hold {
+        bool was = g_holdingSentMessages;
+        Hold() { g_holdingSentMessages = true; }
+        ~Hold() {
+            g_holdingSentMessages = was;
+            if (!was && g_sentMessagesHeld) {
+                g_sentMessagesHeld = false;
+                TakeSentMessagesInQtLoops(*CurrentThread().queue);
+            }
+        }
+    } hold;
+    for (;;) {
+        FlushSurfacesToScreen();
+        QCoreApplication::processEvents(kShowingEvents);
+        if (EveryWindowShown() || Clock::now() >= until || SessionIsEnding())
+            return;
+        std::this_thread::sleep_for(kShowingPoll);
+    }
+}
+
+}  // namespace platform

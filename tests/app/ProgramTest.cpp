@@ -17,7 +17,6 @@
 
 #include "app/CMainFrame.h"
 #include "app/CopyDataRequest.h"
-#include "datatypes/AutoFormatFlags.h"
 #include "document/MetaDataMappings.h"
 #include "foundation/ModuleVersion.h"
 #include "foundation/XmlString.h"
@@ -28,6 +27,7 @@
 #include "storage/trace/Source.h"
 #include "storage/trace/Trace.h"
 #include "tests/app/ProgramProfile.h"
+#include "tests/app/ScreenPixels.h"
 #include "tests/support/MappedSignals.h"
 #include "tests/support/ReportFixtures.h"
 
@@ -100,21 +100,6 @@ bool AwaitWhileRunning(const std::vector<pid_t>& pids, Condition condition) {
     return false;
 }
 
-// Takes a screenshot into shot and counts its pixels of the colour
-// (" #RRGGBB "); -1 when either fails.
-long ScreenPixelsOf(const fs::path& shot, const char* hex) {
-    const std::string count = "import -window root '" + shot.string() + "' && convert '" + shot.string() +
-                              "' -depth 8 txt:- | grep -c '" + hex + "'";
-    long shown = -1;
-    if (FILE* counting = ::popen(count.c_str(), "r")) {
-        char line[32] = {};
-        if (std::fgets(line, sizeof line, counting))
-            shown = std::strtol(line, nullptr, 10);
-        ::pclose(counting);
-    }
-    return shown;
-}
-
 // Takes a screenshot into shot and reads the pixel at x, y as ImageMagick
 // names it ("white", "srgb(...)"); empty when either fails.
 std::string ScreenPixelAt(const fs::path& shot, int x, int y) {
@@ -135,11 +120,11 @@ bool IsWhite(const std::string& pixel) { return pixel == "white" || pixel == "sr
 
 // Looks until at least 20 pixels of the colour show, for up to a minute: the
 // render workers draw after the window appeared.
-long AwaitScreenPixelsOf(const fs::path& shot, const char* hex) {
+long AwaitScreenPixelsOf(const fs::path& shot, const std::string& hex) {
     long shown = 0;
     for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
          shown < 20 && std::chrono::steady_clock::now() < until;) {
-        shown = ScreenPixelsOf(shot, hex);
+        shown = app_test::ScreenPixelsOf(shot, hex);
         if (shown < 20)
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
@@ -244,10 +229,7 @@ TEST(ViewerUnderXvfb, ShowsTheTraceInItsMainWindow) {
 
     // The first signal's curve in the first automatic colour: the render
     // workers draw it after the window appeared, so look again until it shows.
-    const COLORREF first = AutoFormatFlags::GetColor(0).ToColorRef();
-    char hex[16];
-    std::snprintf(hex, sizeof hex, " #%02X%02X%02X ", static_cast<unsigned>(first & 0xFF),
-                  static_cast<unsigned>(first >> 8 & 0xFF), static_cast<unsigned>(first >> 16 & 0xFF));
+    const std::string hex = app_test::FirstSignalColourText();
     EXPECT_GE(AwaitScreenPixelsOf(shot, hex), 20) << "pixels of" << hex;
     if (const char* keep = std::getenv("ORVALEN_PICTURE_DIR"))
         fs::copy_file(shot, fs::path(keep) / "viewer-curves.png", fs::copy_options::overwrite_existing);
@@ -307,10 +289,7 @@ TEST(ViewerUnderXvfb, ImportsAHostileReportAndLogsWhatItLeftOut) {
     EXPECT_NE(log.find(lead + "100 flags made, 1 texts cut to 65536 bytes of UTF-8 or less"), std::string::npos);
 
     // The first signal's curve is drawn: the window paints.
-    const COLORREF first = AutoFormatFlags::GetColor(0).ToColorRef();
-    char hex[16];
-    std::snprintf(hex, sizeof hex, " #%02X%02X%02X ", static_cast<unsigned>(first & 0xFF),
-                  static_cast<unsigned>(first >> 8 & 0xFF), static_cast<unsigned>(first >> 16 & 0xFF));
+    const std::string hex = app_test::FirstSignalColourText();
     const fs::path shot = folder / "screen.png";
     EXPECT_GE(AwaitScreenPixelsOf(shot, hex), 20) << "pixels of" << hex;
     if (const char* keep = std::getenv("ORVALEN_PICTURE_DIR"))

@@ -1,7 +1,8 @@
 // A test report named in another program's request, and the end of the
 // session during a report import: a report path that is no regular file is
 // refused at once, so that the sending program does not wait; the session's
-// end stops an import where it is and ends the program.
+// end stops an import where it is and ends the program. Start-up's import of
+// its command line's report keeps the window with the trace on the screen.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -30,6 +31,7 @@
 #include "platform/win32/utf16.h"
 #include "platform/win32/utf8.h"
 #include "tests/app/AwaitSessionEnd.h"
+#include "tests/app/ScreenPixels.h"
 #include "tests/app/ScriptedProgram.h"
 #include "tests/support/CapturedStandardError.h"
 #include "tests/support/EnabledLogCategory.h"
@@ -220,19 +222,52 @@ TEST(ReportImportRequest, ReportsThatOnceHeldTheSenderAreAnsweredWithTheirImport
     fs::remove_all(folder);
 }
 
-// The report's reader that program started, once it runs (its executable's
-// name, among the program's children); 0 when none came within the limit.
-pid_t AwaitReaderOf(pid_t program, std::chrono::milliseconds limit) {
-    for (const auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
-        for (const pid_t child : test::ChildrenOf(program)) {
-            std::error_code error;
-            const fs::path executable = fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
-            if (!error && executable.filename() == report_reader::kProgramFileName)
-                return child;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return 0;
+// A report whose item RIID:10 has a plot entity, in a schema of that many
+// plain tables behind a view that never resolves: its reader works on the
+// schema for seconds, where SQLite asks no interrupt.
+void WriteManyTablesReport(const fs::path& report, int tables) {
+    test::ReportFileWriter writer(report.string());
+    writer.AddItem(10, std::nullopt, "TRACE-ANALYSIS", "trace");
+    writer.AddEntity(5, 10);
+    writer.AddPlotEntity(5, "{}");
+    writer.Execute(test::ManyTablesBehindABrokenViewSql(tables));
+}
+
+// The program run by this program's test of that name, in a process of its
+// own on the folder, and the report's reader its import started, once it
+// runs; no reader (0) when none came within a minute, and the program is
+// gone then.
+struct ProgramAndReader {
+    pid_t program = 0;
+    pid_t reader = 0;
+};
+ProgramAndReader StartUntilTheReaderWorks(const char* programTest, const fs::path& folder) {
+    ProgramAndReader started;
+    started.program = test::StartTestProcess(
+        programTest, {std::string(kFolderVariable) + "=" + folder.string(), "TMPDIR=" + folder.string()});
+    if (started.program <= 0)
+        return started;
+    started.reader =
+        test::AwaitChildRunning(started.program, report_reader::kProgramFileName, std::chrono::minutes(1));
+    if (started.reader <= 0)
+        test::KillAndReap(started.program);
+    return started;
+}
+
+// SIGTERM from outside, as a desktop sends it at logout, while the reader
+// works: the program ends the reader, and itself at once rather than at its
+// windows' deadline (which would end it without the import's line), and the
+// log says where the import was when it was cut.
+void ExpectTheSessionsEndEndsItAtOnce(const ProgramAndReader& started, const fs::path& folder) {
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(started.program, SIGTERM), 0);
+    ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(started.program));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    EXPECT_LT(seconds, 4.0 * platform::kBuildSlowdown) << "ended by the session end's deadline";
+    const std::string log = LogsIn(folder);
+    EXPECT_NE(log.find("item RIID:10: stopped before its end: the session ends (while "), std::string::npos) << log;
+    EXPECT_NE(log.find("item RIID:10: 0 flags made"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(started.reader) + "/exe")) << "the reader outlived the program";
 }
 
 // The session ends (SIGTERM) while a report is imported from the command
@@ -267,35 +302,67 @@ TEST(ReportImportSessionEnd, TheSessionsEndDuringAnImportEndsTheProgram) {
 // while the report's reader works on a schema of 40,000 tables, where
 // SQLite asks no interrupt: the program ends the reader, and itself at once
 // rather than at its windows' deadline, and the log says where the import
-// was when it was cut.
+// was when it was cut. So for the import of a request and for start-up's own
+// (whose window shows meanwhile, what other threads send held back).
 TEST(ReportImportSessionEnd, TheSessionsEndWhileTheReaderWorksEndsTheProgramAtOnce) {
+    const struct {
+        const char* name;
+        const char* program;  // this program's test that runs it
+    } cases[] = {
+        {"an import opened after start-up", "ReportImportSessionEnd.ProgramOfTheSession"},
+        {"start-up's import of its command line", "ReportImportSessionEnd.ProgramStartedOnTheReport"},
+    };
     const fs::path folder = ScratchFolder();
     GenerateSmallTrace(folder / "trace.ovtrace");
-    {
-        test::ReportFileWriter report((folder / "report.zrp").string());
-        report.AddItem(10, std::nullopt, "TRACE-ANALYSIS", "trace");
-        report.AddEntity(5, 10);
-        report.AddPlotEntity(5, "{}");
-        report.Execute(test::ManyTablesBehindABrokenViewSql(40000));
+    WriteManyTablesReport(folder / "report.zrp", 40000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".log")
+                fs::remove(entry.path());
+        const ProgramAndReader started = StartUntilTheReaderWorks(c.program, folder);
+        ASSERT_GT(started.program, 0);
+        ASSERT_GT(started.reader, 0) << "the import started no reader";
+        ASSERT_NO_FATAL_FAILURE(ExpectTheSessionsEndEndsItAtOnce(started, folder));
     }
-    const pid_t program = test::StartTestProcess(
-        "ReportImportSessionEnd.ProgramOfTheSession",
-        {std::string(kFolderVariable) + "=" + folder.string(), "TMPDIR=" + folder.string()});
-    ASSERT_GT(program, 0);
-    const pid_t reader = AwaitReaderOf(program, std::chrono::minutes(1));
-    if (reader <= 0)
-        test::KillAndReap(program);
-    ASSERT_GT(reader, 0) << "the import started no reader";
-    const auto signalled = std::chrono::steady_clock::now();
-    ASSERT_EQ(::kill(program, SIGTERM), 0);
-    ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(program));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
-    // Its windows' deadline would have ended it without the import's line.
-    EXPECT_LT(seconds, 4.0 * platform::kBuildSlowdown) << "ended by the session end's deadline";
-    const std::string log = LogsIn(folder);
-    EXPECT_NE(log.find("item RIID:10: stopped before its end: the session ends (while "), std::string::npos) << log;
-    EXPECT_NE(log.find("item RIID:10: 0 flags made"), std::string::npos) << log;
-    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(reader) + "/exe")) << "the reader outlived the program";
+    fs::remove_all(folder);
+}
+
+// Start-up imports the report its command line names with the window on
+// the screen: on an X server with its window manager (CTest's
+// app.ReportImportOnX11) the screen shows the graph of the trace, its first
+// signal in that signal's colour, while the report's reader still works on
+// a schema of 120,000 tables; then the session's end ends the program at
+// once, with the import's log line.
+TEST(ReportImportOnX11, TheWindowShowsTheTraceWhileStartUpsReaderWorks) {
+    const char* platformName = std::getenv("QT_QPA_PLATFORM");
+    if (std::getenv("DISPLAY") == nullptr || platformName == nullptr || std::strcmp(platformName, "xcb") != 0)
+        GTEST_SKIP() << "runs on an X display (CTest's app.ReportImportOnX11)";
+    const fs::path folder = ScratchFolder();
+    GenerateSmallTrace(folder / "trace.ovtrace");
+    WriteManyTablesReport(folder / "report.zrp", 120000);
+    const ProgramAndReader started =
+        StartUntilTheReaderWorks("ReportImportSessionEnd.ProgramStartedOnTheReport", folder);
+    ASSERT_GT(started.program, 0);
+    ASSERT_GT(started.reader, 0) << "the import started no reader";
+
+    // The window system may show the window a little after the reader
+    // started; the reader works for seconds more.
+    const std::string colour = app_test::FirstSignalColourText();
+    const fs::path shot = folder / "screen.png";
+    long shown = 0;
+    bool readerWorks = true;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         readerWorks && shown < 20 && std::chrono::steady_clock::now() < until;) {
+        shown = app_test::ScreenPixelsOf(shot, colour);
+        readerWorks = fs::exists("/proc/" + std::to_string(started.reader) + "/exe");
+    }
+    if (const char* keep = std::getenv("ORVALEN_PICTURE_DIR"))
+        fs::copy_file(shot, fs::path(keep) / "viewer-during-import.png", fs::copy_options::overwrite_existing);
+    EXPECT_GE(shown, 20) << "pixels of" << colour << " on the screen while the reader works";
+    EXPECT_TRUE(readerWorks) << "the reader ended before the screen showed the trace";
+
+    ExpectTheSessionsEndEndsItAtOnce(started, folder);
     fs::remove_all(folder);
 }
 
@@ -337,6 +404,20 @@ TEST(ReportImportSessionEnd, Program) {
 
 // The program's own filters: the session's end comes from outside.
 TEST(ReportImportSessionEnd, ProgramOfTheSession) { RunProgramImportingTheReport(ProgramReportFilterFactory()); }
+
+// The program started as on the command line "<trace> <report> RIID:10",
+// with its own filters: start-up imports the report.
+TEST(ReportImportSessionEnd, ProgramStartedOnTheReport) {
+    const char* folder = std::getenv(kFolderVariable);
+    if (folder == nullptr)
+        GTEST_SKIP() << "runs only as the program of ReportImportSessionEnd's tests";
+    platform::EndSessionOnSignals();
+    app_test::CScriptedProgram app;
+    app.script = [](CMainFrame*) { app_test::AwaitSessionEnd(kNotEnded); };
+    const fs::path base = folder;
+    app_test::RunProgram({(base / "trace.ovtrace").string(), (base / "report.zrp").string(), "RIID:10"});
+    ::_exit(kNotEnded);
+}
 
 }  // namespace
 }  // namespace report_import_request_test

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/CMainFrame.h"
 #include "app/COrvalenApp.h"
@@ -26,10 +28,13 @@ public:
 };
 
 // Runs the program object that was made last (the class library's one
-// application) from start to end; its exit code.
-inline int RunProgram() {
-    const char* args[] = {"orvalen"};
-    AfxSetProgramArguments(1, args);
+// application) from start to end, with the command line's arguments after
+// the program's name; its exit code.
+inline int RunProgram(const std::vector<std::string>& arguments = {}) {
+    std::vector<const char*> args{"orvalen"};
+    for (const std::string& argument : arguments)
+        args.push_back(argument.c_str());
+    AfxSetProgramArguments(static_cast<int>(args.size()), args.data());
     const int code = AfxWinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
     AfxSetProgramArguments(0, nullptr);
     return code;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -90,6 +91,20 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
             children.push_back(std::stoi(entry.path().filename().string()));
     }
     return children;
+}
+
+pid_t AwaitChildRunning(pid_t parent, const std::string& executableName, std::chrono::milliseconds limit) {
+    for (const auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
+        for (const pid_t child : ChildrenOf(parent)) {
+            std::error_code error;
+            const std::filesystem::path executable =
+                std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
+            if (!error && executable.filename() == executableName)
+                return child;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return 0;
 }
 
 }  // namespace test

@@ -28,4 +28,8 @@ void KillAndReap(pid_t pid);
 // The processes whose parent is parent (unreaped ones too).
 std::vector<pid_t> ChildrenOf(pid_t parent);
 
+// The child of parent that runs the executable of that file name, once it
+// runs; 0 when none came within the limit.
+pid_t AwaitChildRunning(pid_t parent, const std::string& executableName, std::chrono::milliseconds limit);
+
 }  // namespace test
