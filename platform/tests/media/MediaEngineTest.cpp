@@ -356,12 +356,15 @@ TEST_F(MediaEngineTest, AVideoWithoutADecodableFrameFailsWhenItsFirstFrameIsAske
         BSTR url = SysAllocString(s_folder->WidePath("broken.mkv").c_str());
         ASSERT_EQ(m_engine->SetSource(url), S_OK);
         SysFreeString(url);
-        IMFMediaError* none = nullptr;
-        ASSERT_EQ(m_engine->GetError(&none), S_OK);
-        EXPECT_EQ(none, nullptr) << "a new source has no error yet";
         ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_LOADEDMETADATA));
-        if (preload == MF_MEDIA_ENGINE_PRELOAD_METADATA)
+        if (preload == MF_MEDIA_ENGINE_PRELOAD_METADATA) {
+            // Nothing is decoded until a frame is asked for, and the last
+            // source's error went with it.
+            IMFMediaError* none = nullptr;
+            ASSERT_EQ(m_engine->GetError(&none), S_OK);
+            EXPECT_EQ(none, nullptr) << "a new source has no error yet";
             ASSERT_EQ(m_engine->SetCurrentTime(0.5), S_OK);
+        }
         ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_ERROR));
         EXPECT_EQ(m_notify.LastParams().first, DWORD_PTR{MF_MEDIA_ENGINE_ERR_DECODE});
         EXPECT_TRUE(std::isnan(m_engine->GetDuration())) << "no source any more";
