@@ -84,14 +84,21 @@ HRESULT FrameTimeline::DecodeAhead(bool lastBeforeJump) {
     HRESULT hr = Reopen();
     if (SUCCEEDED(hr))
         hr = m_decoder.Seek(m_current.time);
+    if (SUCCEEDED(hr))
+        hr = DecodePast(m_current.time);
+    if (FAILED(hr))
+        m_ended = true;
+    return hr;
+}
+
+HRESULT FrameTimeline::DecodePast(int64_t time) {
+    HRESULT hr = S_OK;
     while (SUCCEEDED(hr) && !m_ended) {
         hr = DecodeNext();
-        if (!m_ahead || m_ahead->time > m_current.time)
+        if (!m_ahead || m_ahead->time > time)
             break;
         m_ahead.reset();
     }
-    if (FAILED(hr))
-        m_ended = true;
     return hr;
 }
 
@@ -116,11 +123,7 @@ HRESULT FrameTimeline::Reopen() {
 
 HRESULT FrameTimeline::DecodeNext(bool last) {
     DecodedFrame frame;
-    HRESULT hr = S_OK;
-    do
-        hr = m_decoder.DecodeFrame(frame, last);
-    while (SUCCEEDED(hr) && m_leaveOutThrough && frame.time <= *m_leaveOutThrough);
-    m_leaveOutThrough.reset();
+    const HRESULT hr = m_decoder.DecodeFrame(frame, last);
     if (FAILED(hr)) {
         // The end, data that cannot be decoded, or a stopped decoder:
         // nothing comes after it.
@@ -215,9 +218,8 @@ HRESULT FrameTimeline::JumpAhead(const KeyFrame& key) {
     m_ahead.reset();
     m_ended = false;
     m_lastDecoded.reset();
-    if (m_generation != 0)
-        m_leaveOutThrough = m_current.time;
-    return DecodeNext();
+    // Once a frame is shown, the frames up to it go by.
+    return m_generation != 0 ? DecodePast(m_current.time) : DecodeNext();
 }
 
 std::optional<KeyFrame> FrameTimeline::KeyFrameToCatchUp(int64_t t, int64_t behind) const {

@@ -37,7 +37,23 @@ const AVIndexEntry* KeyEntry(const AVStream* stream, int64_t time, int flags) {
     return entry;
 }
 
+// Whether a file of fileSize bytes (-1: unknown) holds the packet at pos
+// (-1: unknown), size bytes long, whole.
+bool HeldWhole(int64_t pos, int64_t size, int64_t fileSize) {
+    return fileSize < 0 || pos < 0 || pos + size <= fileSize;
+}
+
 }  // namespace
+
+const AVIndexEntry* LastKeyFrameHeld(const AVStream* stream, int64_t fileSize) {
+    for (int i = avformat_index_get_entries_count(stream) - 1; i >= 0; --i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(const_cast<AVStream*>(stream), i);
+        if (entry && (entry->flags & AVINDEX_KEYFRAME) && entry->timestamp != AV_NOPTS_VALUE && entry->pos >= 0 &&
+            HeldWhole(entry->pos, entry->size, fileSize))
+            return entry;
+    }
+    return nullptr;
+}
 
 void KeyFrameTimes::Reset(const AVStream* stream, int64_t offset, int64_t fileSize) {
     m_stream = stream;
@@ -52,10 +68,6 @@ void KeyFrameTimes::Learn(int64_t pos, int64_t indexTime, int64_t shown) {
     m_learnt[pos] = offset;
     m_offset = offset;
     m_lowestOffset = std::min(m_lowestOffset, offset);
-}
-
-bool KeyFrameTimes::Held(int64_t pos, int64_t size) const {
-    return m_fileSize < 0 || pos < 0 || pos + size <= m_fileSize;
 }
 
 int64_t KeyFrameTimes::OffsetAt(int64_t pos) const {
@@ -74,7 +86,7 @@ std::optional<IndexedKeyFrame> KeyFrameTimes::AtOrBefore(int64_t t) const {
         if (!entry)
             return std::nullopt;
         const int64_t shown = SaturatingAdd(entry->timestamp, OffsetAt(entry->pos));
-        if (shown <= t && Held(entry->pos, entry->size))
+        if (shown <= t && HeldWhole(entry->pos, entry->size, m_fileSize))
             return IndexedKeyFrame{shown, entry->timestamp};
         if (entry->timestamp == std::numeric_limits<int64_t>::min())
             return std::nullopt;
@@ -90,7 +102,7 @@ std::optional<IndexedKeyFrame> KeyFrameTimes::After(int64_t t) const {
     int64_t probe = before ? before->indexTime + 1 : std::numeric_limits<int64_t>::min();
     for (int step = 0; step < kMostSteps; ++step) {
         const AVIndexEntry* entry = KeyEntry(m_stream, probe, 0);
-        if (!entry || !Held(entry->pos, entry->size))
+        if (!entry || !HeldWhole(entry->pos, entry->size, m_fileSize))
             return std::nullopt;
         const int64_t shown = SaturatingAdd(entry->timestamp, OffsetAt(entry->pos));
         if (shown > t)

@@ -409,16 +409,11 @@ int64_t VideoDecoder::Impl::FrameInterval() const {
 
 namespace {
 
-// The index's last key frame whose packet the file holds whole: the last
-// one listed, unless the file was cut short after its index was written.
-const AVIndexEntry* LastKeyFrameHeld(AVStream* stream, int64_t fileSize) {
-    for (int i = avformat_index_get_entries_count(stream) - 1; i >= 0; --i) {
-        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
-        if (entry && (entry->flags & AVINDEX_KEYFRAME) && entry->timestamp != AV_NOPTS_VALUE && entry->pos >= 0 &&
-            (fileSize < 0 || entry->pos + entry->size <= fileSize))
-            return entry;
-    }
-    return nullptr;
+// A key frame of the index with the time it is shown in 100-ns.
+std::optional<KeyFrame> InHundredNanoseconds(const AVStream& stream, const std::optional<IndexedKeyFrame>& key) {
+    if (!key)
+        return std::nullopt;
+    return KeyFrame{av_rescale_q(key->shown, stream.time_base, kHundredNanoseconds), key->indexTime};
 }
 
 }  // namespace
@@ -842,11 +837,8 @@ std::optional<KeyFrame> VideoDecoder::KeyFrameAtOrBefore(int64_t position) const
     const Impl& d = *m_impl;
     if (!d.stream)
         return std::nullopt;
-    const std::optional<IndexedKeyFrame> key =
-        d.keyFrames.AtOrBefore(av_rescale_q(position, kHundredNanoseconds, d.stream->time_base));
-    if (!key)
-        return std::nullopt;
-    return KeyFrame{av_rescale_q(key->shown, d.stream->time_base, kHundredNanoseconds), key->indexTime};
+    return InHundredNanoseconds(*d.stream,
+                                d.keyFrames.AtOrBefore(av_rescale_q(position, kHundredNanoseconds, d.stream->time_base)));
 }
 
 std::optional<KeyFrame> VideoDecoder::KeyFrameAfter(int64_t position) const {
@@ -855,11 +847,8 @@ std::optional<KeyFrame> VideoDecoder::KeyFrameAfter(int64_t position) const {
     if (!d.stream)
         return std::nullopt;
     // The stream's units may be coarser than 100 ns: after the unit position lies in.
-    const std::optional<IndexedKeyFrame> key = d.keyFrames.After(
-        av_rescale_q_rnd(position, kHundredNanoseconds, d.stream->time_base, AV_ROUND_DOWN));
-    if (!key)
-        return std::nullopt;
-    return KeyFrame{av_rescale_q(key->shown, d.stream->time_base, kHundredNanoseconds), key->indexTime};
+    return InHundredNanoseconds(*d.stream, d.keyFrames.After(av_rescale_q_rnd(position, kHundredNanoseconds,
+                                                                             d.stream->time_base, AV_ROUND_DOWN)));
 }
 
 HRESULT VideoDecoder::SeekToKeyFrame(const KeyFrame& key) {

@@ -100,6 +100,9 @@ public:
 private:
     // Decodes the next frame in decoding order as the frame ahead.
     HRESULT DecodeNext(bool last = false);
+    // Decodes on to the first frame shown after time, as the frame ahead
+    // (a key frame's index may place it too early).
+    HRESULT DecodePast(int64_t time);
     // Opens the decoder again after Suspend.
     HRESULT Reopen();
     // Whether positioning at t can decode on from where decoding stands.
@@ -119,9 +122,6 @@ private:
     int64_t m_startTime = 0;
     int64_t m_endTime = 0;
     std::optional<int64_t> m_lastDecoded;  // time of the frame decoded last, 100-ns; none after a seek
-    // After a jump ahead: frames up to this time (the current frame's) are
-    // left out, should the key frame's index place it too early.
-    std::optional<int64_t> m_leaveOutThrough;
     int64_t m_observedInterval = 0;  // between the last two frames decoded in order, 100-ns; 0 unknown
     uint64_t m_generation = 0;
 };

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 
+struct AVIndexEntry;
 struct AVStream;
 
 namespace platform::media {
@@ -23,6 +24,11 @@ struct IndexedKeyFrame {
     int64_t shown = 0;
     int64_t indexTime = 0;
 };
+
+// The index's last key frame whose packet the file holds whole: the last
+// one listed, unless the file was cut short after its index was written
+// (fileSize -1: unknown).
+const AVIndexEntry* LastKeyFrameHeld(const AVStream* stream, int64_t fileSize);
 
 class KeyFrameTimes {
 public:
@@ -39,9 +45,6 @@ public:
 
 private:
     int64_t OffsetAt(int64_t pos) const;
-
-    // Whether the file holds the packet at pos, size bytes long, whole.
-    bool Held(int64_t pos, int64_t size) const;
 
     const AVStream* m_stream = nullptr;
     int64_t m_fileSize = -1;
