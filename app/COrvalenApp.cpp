@@ -75,12 +75,6 @@ CString StripQuotes(CString path) {
 
 CString Normalized(LPCTSTR path) { return CString(io::NormalizePath(path).c_str()); }
 
-// The session's deadline ended the program before a document's close saved it.
-void LogLostDocumentChanges(const std::wstring& path) {
-    LogMessage(CAT_GENERAL, L"The session ended before \"%s\" was saved: its changes since its last save are lost",
-               path.c_str());
-}
-
 std::vector<CDocument*> OpenDocuments(CWinApp* app) {
     std::vector<CDocument*> all;
     POSITION templates = app->GetFirstDocTemplatePosition();
@@ -159,7 +153,6 @@ BOOL COrvalenApp::InitInstance() {
     // Reading through the profile creates the section key on a first run.
     GetProfileString(kSettingsSection, L"CreateSettingsKeyForOrvalen");
     LoadLogSettings(m_profile);
-    platform::SetLostWorkReporter(&LogLostDocumentChanges);
     std::setlocale(LC_ALL, "");
     CHighPrecisionTimer::Init();
     MigrateOldSettings();

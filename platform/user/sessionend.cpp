@@ -11,6 +11,7 @@
 #include "platform/user/internal/state.h"
 #include "platform/user/window.h"
 #include "platform/win32/build_slowdown.h"
+#include "platform/win32/program_log.h"
 
 #include <atomic>
 #include <cerrno>
@@ -56,7 +57,6 @@ std::map<const void*, std::wstring>& Unsaved() {
     static auto* unsaved = new std::map<const void*, std::wstring>();  // lives to the end
     return *unsaved;
 }
-std::atomic<void (*)(const std::wstring&)> g_lostWorkReporter{nullptr};
 
 // Async-signal-safe: one byte into the pipe, errno as it was.
 void OnSessionEndSignal(int signal) {
@@ -132,7 +132,7 @@ void Say(std::string line) {
 }
 
 // The deadline came before the windows closed: what they had not saved is
-// named, each through the program's reporter, and counted on standard error.
+// named, each in a line of the program's log, and counted on standard error.
 void ReportLostWork() {
     std::vector<std::wstring> lost;
     {
@@ -140,10 +140,11 @@ void ReportLostWork() {
         for (const auto& [key, name] : Unsaved())
             lost.push_back(name);
     }
-    if (const auto report = g_lostWorkReporter.load(); report && !lost.empty())
-        RunWithinStepLimit([report, lost] {
+    if (!lost.empty())
+        RunWithinStepLimit([lost] {
             for (const std::wstring& name : lost)
-                report(name);
+                WriteProgramLog(L"The session ended before \"" + name +
+                                L"\" was saved: its changes since its last save are lost");
         });
     Say("the session ends: the windows did not close in time, the process ends without them; " +
         std::to_string(lost.size()) + (lost.size() == 1 ? " document's" : " documents'") +
@@ -204,7 +205,5 @@ void ForgetUnsavedWork(const void* key) {
     std::lock_guard<std::mutex> hold(g_unsavedLock);
     Unsaved().erase(key);
 }
-
-void SetLostWorkReporter(void (*report)(const std::wstring& name)) { g_lostWorkReporter = report; }
 
 }  // namespace platform

@@ -34,13 +34,11 @@ bool SessionIsEnding();
 
 // Work that the windows save as they close (an open document's changes),
 // named while it is unsaved: should the deadline end the process first, each
-// name still noted goes to the lost-work reporter, and standard error says
-// how many. The key tells the entries apart (the document's address); a
-// second note under a key renames it. Any thread.
+// name still noted gets a line in the program's log (written on a thread of
+// the end's and waited for only a moment), and standard error says how many.
+// The key tells the entries apart (the document's address); a second note
+// under a key renames it. Any thread.
 void NoteUnsavedWork(const void* key, const std::wstring& name);
 void ForgetUnsavedWork(const void* key);
-// The program's reporter (its log), called on a thread of the end's, once for
-// each name, and waited for only a moment. Null: none.
-void SetLostWorkReporter(void (*report)(const std::wstring& name));
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/win32/errors.h"
 
+#include "platform/win32/path.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -59,7 +61,7 @@ constexpr ErrnoMapping kErrnoMappings[] = {
 
 bool FolderExists(const std::string& folder) {
     struct stat info;
-    return ::stat(folder.empty() ? "." : folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace
@@ -95,12 +97,7 @@ DWORD SetLastErrorFromErrno() {
 DWORD Win32ErrorFromErrnoForPath(int posixError, const char* path) {
     if (posixError != ENOENT || path == nullptr)
         return Win32ErrorFromErrno(posixError);
-    std::string text(path);
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    std::size_t slash = text.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string() : text.substr(0, slash == 0 ? 1 : slash);
-    return FolderExists(folder) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    return FolderExists(FolderOf(path)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }
 
 DWORD SetLastErrorFromErrnoForPath(const char* path) {

@@ -2,6 +2,7 @@
 
 #include "platform/win32/filesharing.h"
 #include "platform/win32/internal/kernelobject.h"
+#include "platform/win32/path.h"
 #include "platform/win32/utf8.h"
 
 #include <fcntl.h>
@@ -74,13 +75,6 @@ HANDLE FailOpen(DWORD error, int descriptor = -1, int markerDescriptor = -1) {
 
 bool IsReadOnlyMode(mode_t mode) { return S_ISREG(mode) && (mode & S_IWUSR) == 0; }
 
-// The folder that holds path's last component.
-std::string FolderOf(const std::string& path) {
-    std::string::size_type end = path.find_last_not_of('/');
-    std::string::size_type slash = end == std::string::npos ? std::string::npos : path.find_last_of('/', end);
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Who besides the user may make entries in a folder, and so may have put a
 // link, a file, a FIFO or a folder at any name in it first.
 struct FolderWriters {
@@ -90,7 +84,7 @@ struct FolderWriters {
 
 FolderWriters WritersOfFolderOf(const std::string& path) {
     struct stat info;
-    if (::stat(FolderOf(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (::stat(platform::FolderOf(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return {};
     FolderWriters writers;
     writers.everyone = (info.st_mode & S_IWOTH) != 0;
@@ -447,7 +441,7 @@ namespace {
 
 // Puts a folder's entries on the disk; false when that fails.
 bool SyncFolderOf(const std::string& path) {
-    int descriptor = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int descriptor = ::open(platform::FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
     bool synced = ::fsync(descriptor) == 0;

@@ -125,6 +125,14 @@ bool MakePrivateFolder(const std::string& folder) {
            (info.st_mode & 077) == 0;
 }
 
+std::string FolderOf(const std::string& path) {
+    const std::string::size_type end = path.find_last_not_of('/');
+    if (end == std::string::npos)
+        return path.empty() ? "." : "/";
+    const std::string::size_type slash = path.find_last_of('/', end);
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace platform
 
 DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart) {

@@ -43,4 +43,9 @@ std::wstring PrivateTempFolder();
 // user's, without access for its group or others.
 bool MakePrivateFolder(const std::string& folder);
 
+// The folder that holds a path's last component (trailing '/' ignored), by
+// the text alone: "." for a name without one, "/" for the root and what is
+// in it.
+std::string FolderOf(const std::string& path);
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include "platform/user/foreign.h"
 #include "platform/user/sessionend.h"
+#include "platform/win32/program_log.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/support/TestProcess.h"
 
@@ -61,7 +62,7 @@ TEST(SessionEndDeadline, Program) {
     platform::ForeignWindowHooks hooks;
     hooks.processEnding = [] { HangForGood(); };
     platform::SetForeignWindowHooks(hooks);
-    platform::SetLostWorkReporter([](const std::wstring&) { throw std::runtime_error("the log is gone"); });
+    platform::SetProgramLogWriter([](const std::wstring&) { throw std::runtime_error("the log is gone"); });
     static const int kDocument = 0;
     platform::NoteUnsavedWork(&kDocument, L"trace.ovtrace");
     platform::EndSessionOnSignals();

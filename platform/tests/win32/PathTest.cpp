@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform_path_test {
@@ -66,6 +67,16 @@ TEST(Path, FullPathIsAbsoluteAndNormalisedByTheTextAlone) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FullPath(c.path), c.expected) << c.path;
+}
+
+// The folder a missing file's error and an open's checks look at.
+TEST(Path, FolderOfAPathIsFoundByTheTextAlone) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/a/b/c", "/a/b"}, {"/a/b/c/", "/a/b"}, {"a//b", "a/"}, {"a/b//", "a"}, {"/a", "/"}, {"/a/", "/"},
+        {"//a", "/"},       {"/", "/"},          {"///", "/"},   {"a", "."},     {"a/", "."}, {"", "."},
+    };
+    for (const auto& [path, folder] : cases)
+        EXPECT_EQ(platform::FolderOf(path), folder) << '"' << path << '"';
 }
 
 TEST(Path, BufferFunctionsReturnTheNeededSizeWhenTheBufferIsShort) {
