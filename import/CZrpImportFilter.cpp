@@ -17,6 +17,7 @@
 #include "import/ReportJson.h"
 #include "import/ReportReaderProcess.h"
 #include "import/ThreadTimeLimit.h"
+#include "import/reader/Utf8Prefix.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
@@ -56,11 +57,7 @@ std::uint8_t RangeAlpha(const Json& instance) {
 }
 
 // A text of the report as one line of the log, held to a line's length.
-std::wstring LogText(std::string_view text) {
-    constexpr std::size_t kLongest = 256;  // bytes of UTF-8
-    const std::string_view kept = Utf8Prefix(text, kLongest);
-    return LogLineText(platform::Utf8ToWide(std::string(kept))) + (kept.size() < text.size() ? L"\u2026" : L"");
-}
+std::wstring LogText(std::string_view text) { return LogLineText(platform::Utf8ToWide(ShownText(text))); }
 
 // A reader's text (a reason, a path in it) as the program keeps texts.
 std::wstring ReaderText(std::string_view text) { return platform::NativeToWide(text); }
@@ -194,7 +191,6 @@ bool CZrpImportFilter::BeginImport() {
         bool ended = false;
         while (reader.Next(kind, payload, [this] { return ReaderWaitEnds(); })) {
             if (!TakeRecord(kind, payload, result)) {
-                reader.Kill();
                 m_readerFailed = true;
                 AddErrorWhereTheReaderIs(SQLITE_ABORT, L"its reader wrote a record that does not read as its kind");
                 break;

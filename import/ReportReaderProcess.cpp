@@ -282,8 +282,6 @@ std::wstring ReportReaderProcess::Why() const {
         return L"its reader wrote what is no record of a reader's";
     if (WIFSIGNALED(m_status)) {
         const int signal = WTERMSIG(m_status);
-        if (signal == SIGXCPU)
-            return L"its reader used up the processor time the system gave it";
         if (signal == SIGXFSZ)
             return L"its reader tried to write a file";
         if (signal == SIGKILL)

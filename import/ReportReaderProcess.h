@@ -21,15 +21,6 @@
 
 class ReportReaderProcess {
 public:
-    // How the reader ended, once it has.
-    enum class End {
-        kRunning,    // not yet
-        kFinished,   // it wrote its end record and exited with 0
-        kEnded,      // ended here: at a stop, at its time on the clock, or destroyed
-        kFailed,     // it exited otherwise or was ended by a signal (see Why)
-        kBadStream,  // it wrote what no record is; ended here
-    };
-
     ReportReaderProcess() = default;
     ~ReportReaderProcess();
     ReportReaderProcess(const ReportReaderProcess&) = delete;
@@ -42,16 +33,16 @@ public:
     bool Start(const report_reader::Request& request, std::wstring& why);
 
     // The next record into kind and payload (valid until the next call);
-    // false once there is none: the reader ended (End says how), or stop
-    // answered true (asked before each wait and every kPollInterval while
-    // the reader works), or wallLimit passed since the start: then the
-    // reader is ended here.
+    // false once there is none: the reader ended (GetCause and Why say how,
+    // when it failed), or stop answered true (asked before each wait and
+    // every kPollInterval while the reader works), or wallLimit passed since
+    // the start: then the reader is ended here.
     bool Next(reader_records::Kind& kind, std::string_view& payload, const std::function<bool()>& stop);
     // Ends the reader now, if it still runs.
     void Kill();
 
-    End GetEnd() const { return m_end; }
-    // What ended a reader that failed (kFailed).
+    // What ended a reader that failed (it exited with a code other than 0,
+    // or a signal ended it); kNone for any other end.
     enum class Cause {
         kNone,
         kProcessorLimit,  // the system's limit of processor time (SIGXCPU)
@@ -60,7 +51,7 @@ public:
         kFault,           // anything else: a crash, a kill from elsewhere
     };
     Cause GetCause() const;
-    // Why it failed, in words (kFailed, kBadStream).
+    // Why it failed or wrote what is no record, in words.
     std::wstring Why() const;
     // Whether it ran past its time on the clock.
     bool OutOfWallTime() const { return m_outOfWallTime; }
@@ -80,6 +71,15 @@ public:
 
 private:
     // Implementation details follow.
+    // How the reader ended, once it has.
+    enum class End {
+        kRunning,    // not yet
+        kFinished,   // it wrote its end record and exited with 0
+        kEnded,      // ended here: at a stop, at its time on the clock, or destroyed
+        kFailed,     // it exited otherwise or was ended by a signal (see Why)
+        kBadStream,  // it wrote what no record is; ended here
+    };
+
     // Fills count bytes from the reader's output, waiting as Next says.
     bool Fill(char* bytes, std::size_t count, const std::function<bool()>& stop);
     // Notes the reader's peak resident memory so far.

@@ -4,12 +4,6 @@
 
 #include "platform/win32/utf8.h"
 
-namespace {
-
-constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026 in UTF-8
-
-}  // namespace
-
 std::wstring ReportTextBudget::Take(std::initializer_list<std::string_view> parts) {
     const std::size_t allowed = std::clamp(m_left, kMinTextBytes, kMaxTextBytes);
     std::size_t total = 0;
@@ -28,7 +22,7 @@ std::wstring ReportTextBudget::Take(std::initializer_list<std::string_view> part
             if (text.size() == allowed)
                 break;
         }
-        text = std::string(Utf8Prefix(text, allowed - kEllipsis.size())) + std::string(kEllipsis);
+        text = std::string(Utf8Prefix(text, allowed - kUtf8Ellipsis.size())) + std::string(kUtf8Ellipsis);
         ++m_cut;
     }
     m_left -= std::min(m_left, text.size());

@@ -7,19 +7,17 @@
 #include <cerrno>
 #include <vector>
 
+#include "storage/common/LittleEndian.h"
+
 namespace reader_records {
 namespace {
 
 using NumberBytes = std::array<char, 4>;
 
 NumberBytes Encoded(std::uint32_t value) {
-    return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF),
-            static_cast<char>(value >> 16 & 0xFF), static_cast<char>(value >> 24 & 0xFF)};
-}
-
-std::uint32_t DecodedNumber(const unsigned char* bytes) {
-    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-           std::uint32_t{bytes[3]} << 24;
+    NumberBytes bytes{};
+    DM::StoreLe32(reinterpret_cast<std::uint8_t*>(bytes.data()), value);
+    return bytes;
 }
 
 std::string_view View(const NumberBytes& bytes) { return {bytes.data(), bytes.size()}; }
@@ -39,7 +37,7 @@ public:
     bool Number(std::uint32_t& value) {
         if (!m_ok || m_rest.size() < 4)
             return m_ok = false;
-        value = DecodedNumber(reinterpret_cast<const unsigned char*>(m_rest.data()));
+        value = DM::LoadLe32(reinterpret_cast<const std::uint8_t*>(m_rest.data()));
         m_rest.remove_prefix(4);
         return true;
     }
@@ -85,7 +83,7 @@ bool ReadHeader(const unsigned char* header, Kind& kind, std::uint32_t& length) 
     if (header[0] < static_cast<std::uint8_t>(Kind::kStep) || header[0] > static_cast<std::uint8_t>(Kind::kEnd))
         return false;
     kind = static_cast<Kind>(header[0]);
-    length = DecodedNumber(header + 1);
+    length = DM::LoadLe32(header + 1);
     return length <= kMaxPayloadBytes;
 }
 

@@ -14,8 +14,6 @@
 #include <thread>
 
 #include "import/reader/ReportWal.h"
-#include "platform/win32/file.h"
-#include "platform/win32/utf8.h"
 
 namespace report_database {
 namespace {
@@ -68,21 +66,21 @@ int OpenNonBlocking(const std::string& path) {
     return descriptor;
 }
 
-std::wstring ErrorText(int error) { return platform::Utf8ToWide(std::generic_category().message(error)); }
+std::string ErrorText(int error) { return std::generic_category().message(error); }
 
 // Why a file of this mode cannot be a report; empty for a regular file.
-std::wstring NotARegularFile(mode_t mode) {
+std::string NotARegularFile(mode_t mode) {
     if (S_ISREG(mode))
         return {};
     if (S_ISDIR(mode))
-        return L"a folder, not a regular file";
+        return "a folder, not a regular file";
     if (S_ISFIFO(mode))
-        return L"a FIFO, not a regular file";
+        return "a FIFO, not a regular file";
     if (S_ISSOCK(mode))
-        return L"a socket, not a regular file";
+        return "a socket, not a regular file";
     if (S_ISBLK(mode) || S_ISCHR(mode))
-        return L"a device, not a regular file";
-    return L"not a regular file";
+        return "a device, not a regular file";
+    return "not a regular file";
 }
 
 // --- The file SQLite reads: the checked descriptor, never written.
@@ -357,55 +355,50 @@ report_wal::Pending LogBeside(int report, const std::string& wal) {
 }
 
 // Why the report cannot be read in the state one writer left it; empty when
-// it can. path: the report's name for the system, shown: for the log.
-std::wstring StateProblem(int report, const std::string& path, const std::wstring& shown, off_t size) {
+// it can. path: the report's name for the system, which the reason shows.
+std::string StateProblem(int report, const std::string& path, off_t size) {
     if (size == 0)
         return {};
     if (UnfinishedWrite(report, path + "-journal"))
-        return L"a write to it did not finish: its journal \"" + shown +
-               L"-journal\" lies beside it, and only a program that may change the report rolls it back";
+        return "a write to it did not finish: its journal \"" + path +
+               "-journal\" lies beside it, and only a program that may change the report rolls it back";
     // A log another program writes may change between its check and the
     // read; one no program has open changes no more.
     if (IsNonEmptyRegularFile(path + "-wal") && OpenInWalMode(path + "-shm"))
-        return L"a program has it open in WAL mode and may write it meanwhile: its write-ahead log \"" +
-               shown + L"-wal\" is in use";
+        return "a program has it open in WAL mode and may write it meanwhile: its write-ahead log \"" + path +
+               "-wal\" is in use";
     // SQLite would lay the log's committed pages over the report's, whatever
     // mode the report's header names.
     switch (LogBeside(report, path + "-wal")) {
     case report_wal::Pending::kNone:
         return {};
     case report_wal::Pending::kWrites:
-        return L"a program may still be writing it: its write-ahead log \"" + shown +
-               L"-wal\" holds writes that are not yet in the report";
+        return "a program may still be writing it: its write-ahead log \"" + path +
+               "-wal\" holds writes that are not yet in the report";
     case report_wal::Pending::kTooLong:
-        return L"its write-ahead log \"" + shown + L"-wal\" holds more than " +
-               std::to_wstring(report_wal::kMaxCheckedBytes >> 20) +
-               L" MiB of writes, more than the import checks against the report";
+        return "its write-ahead log \"" + path + "-wal\" holds more than " +
+               std::to_string(report_wal::kMaxCheckedBytes >> 20) +
+               " MiB of writes, more than the import checks against the report";
     }
     return {};
 }
 
 }  // namespace
 
-Opened OpenForReading(const std::wstring& path) {
+Opened OpenForReading(const std::string& path) {
     Opened opened;
     opened.code = SQLITE_CANTOPEN;
-    std::string native;
-    if (!platform::NativePathFromWide(path.c_str(), native)) {
-        opened.reason = L"no such file";
-        return opened;
-    }
     // Asked first without opening anything: a device is not even opened.
     struct stat status {};
-    if (::stat(native.c_str(), &status) != 0) {
-        opened.reason = errno == ENOENT || errno == ENOTDIR ? L"no such file" : ErrorText(errno);
+    if (::stat(path.c_str(), &status) != 0) {
+        opened.reason = errno == ENOENT || errno == ENOTDIR ? "no such file" : ErrorText(errno);
         return opened;
     }
     opened.reason = NotARegularFile(status.st_mode);
     if (!opened.reason.empty())
         return opened;
     // Then what was opened is checked again: the path may have been replaced.
-    const Descriptor report(OpenNonBlocking(native));
+    const Descriptor report(OpenNonBlocking(path));
     if (report.Get() < 0) {
         opened.reason = ErrorText(errno);
         return opened;
@@ -419,15 +412,15 @@ Opened OpenForReading(const std::wstring& path) {
         return opened;
     if (!TakeSharedLock(report.Get())) {
         opened.code = SQLITE_BUSY;
-        opened.reason = L"another program is writing it";
+        opened.reason = "another program is writing it";
         return opened;
     }
-    opened.reason = StateProblem(report.Get(), native, path, status.st_size);
+    opened.reason = StateProblem(report.Get(), path, status.st_size);
     if (!opened.reason.empty())
         return opened;
     if (!RegisterVfs()) {
         opened.code = SQLITE_ERROR;
-        opened.reason = L"SQLite has no file system to read it through";
+        opened.reason = "SQLite has no file system to read it through";
         return opened;
     }
     const std::string name = std::string(kDescriptorName) + std::to_string(report.Get());

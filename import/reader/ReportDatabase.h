@@ -30,10 +30,10 @@ namespace report_database {
 struct Opened {
     sqlite3* database = nullptr;  // null when the report was refused; the caller closes it
     int code = 0;                 // SQLite's result code: SQLITE_OK, or why not
-    std::wstring reason;          // why not, in words, for the log; empty when SQLite's message says it
+    std::string reason;           // why not, in words, for the log; empty when SQLite's message says it
 };
 
-// The report at path (wide, as the program keeps paths), read-only.
-Opened OpenForReading(const std::wstring& path);
+// The report at path (the system's name for it), read-only.
+Opened OpenForReading(const std::string& path);
 
 }  // namespace report_database

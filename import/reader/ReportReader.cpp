@@ -17,7 +17,6 @@
 #include "import/reader/ReaderRecords.h"
 #include "import/reader/ReportDatabase.h"
 #include "import/reader/Utf8Prefix.h"
-#include "platform/win32/utf8.h"
 
 namespace report_reader {
 namespace {
@@ -37,8 +36,6 @@ constexpr const char* kEntityIdColumn = "entity_id";
 // flag group's name keeps of it (ReportTextBudget), however many rows the
 // item has.
 constexpr std::size_t kMaxSuffixBytes = 64 * 1024;
-// Report texts in the reasons are held to a line's length.
-constexpr std::size_t kLongestShownText = 256;  // bytes of UTF-8
 
 // The command line's options, each followed by its value.
 constexpr std::string_view kPathOption = "--report";
@@ -103,12 +100,6 @@ std::string_view ColumnView(sqlite3_stmt* statement, int column) {
 }
 
 std::string ColumnText(sqlite3_stmt* statement, int column) { return std::string(ColumnView(statement, column)); }
-
-// A text of the report held to a line's length (the log escapes the rest).
-std::string Shown(std::string_view text) {
-    const std::string_view kept = Utf8Prefix(text, kLongestShownText);
-    return std::string(kept) + (kept.size() < text.size() ? "\xE2\x80\xA6" : "");
-}
 
 // Reads one request; every outcome goes out as a record.
 class Reader {
@@ -193,10 +184,10 @@ int Reader::Open(const std::string& path) {
     Announce(Step::kOpening, "");
     // Read-only, through the descriptor of the regular file it checked: no
     // other path (a journal, a URI's target) is opened by its name.
-    const report_database::Opened opened = report_database::OpenForReading(platform::NativeToWide(path));
+    const report_database::Opened opened = report_database::OpenForReading(path);
     m_database = opened.database;
     int result = opened.code;
-    std::string reason = platform::WideToNative(opened.reason);
+    std::string reason = opened.reason;
     if (result == SQLITE_OK) {
         // Values are held to a length, so that one row cannot take memory without end.
         sqlite3_limit(m_database, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
@@ -251,7 +242,7 @@ bool Reader::IdForQuery(const std::string& id, const char* table, std::int64_t& 
     const std::optional<std::int64_t> value = DecimalInteger(id);
     if (!value) {
         // An empty id is what a walk that found no trace analysis leaves.
-        std::string reason = "the id \"" + Shown(id) + "\" ";
+        std::string reason = "the id \"" + ShownText(id) + "\" ";
         if (id.empty() && !m_walkFailure.empty())
             reason = m_walkFailure;
         else if (DecimalDigits(id))
@@ -268,7 +259,8 @@ bool Reader::IdForQuery(const std::string& id, const char* table, std::int64_t& 
 std::optional<std::set<std::string>> Reader::CheckedColumns(const char* table, const char* errorTable,
                                                             std::initializer_list<const char*> wanted) {
     // The first statement that names a table has SQLite load the whole schema.
-    Announce(m_schemaLoaded ? Step::kChecking : Step::kLoadingSchema, errorTable);
+    const bool loadsSchema = !m_schemaLoaded;
+    Announce(loadsSchema ? Step::kLoadingSchema : Step::kChecking, errorTable);
     // A schema that did not load fails every read the same way: it is not
     // loaded again (which may take seconds and all the reader's memory).
     if (m_schemaFailure) {
@@ -295,7 +287,7 @@ std::optional<std::set<std::string>> Reader::CheckedColumns(const char* table, c
                            return true;
                        },
                        table);
-    if (result != SQLITE_OK && !m_schemaLoaded) {
+    if (result != SQLITE_OK && loadsSchema) {
         m_schemaFailure = result;
         m_schemaFailureReason = sqlite3_errmsg(m_database);
     }
@@ -304,7 +296,8 @@ std::optional<std::set<std::string>> Reader::CheckedColumns(const char* table, c
         ReadError(errorTable, result);
         return std::nullopt;
     }
-    Announce(Step::kChecking, errorTable);
+    if (loadsSchema)
+        Announce(Step::kChecking, errorTable);
     if (kind.empty())
         return std::set<std::string>(wanted.begin(), wanted.end());  // none: the read says so
     if (kind == "view" || !pages) {
@@ -435,7 +428,7 @@ std::string Reader::FindTraceAnalysisItem(std::string itemId) {
         if (!IdForQuery(itemId, kItemTables, key))
             break;
         if (!first && key == tortoise) {
-            m_walkFailure = "the items above item " + Shown(start) + " form a cycle";
+            m_walkFailure = "the items above item " + ShownText(start) + " form a cycle";
             itemId.clear();
             break;
         }
@@ -464,7 +457,7 @@ std::string Reader::FindTraceAnalysisItem(std::string itemId) {
             m_episodeSource = row.source;
         itemId = row.parentId;
         if (itemId.empty())
-            m_walkFailure = "no item of the kind \"TRACE-ANALYSIS\" lies above item " + Shown(start);
+            m_walkFailure = "no item of the kind \"TRACE-ANALYSIS\" lies above item " + ShownText(start);
     }
     if (result != SQLITE_OK)
         ReadError(kItemTables, result);

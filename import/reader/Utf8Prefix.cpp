@@ -15,3 +15,8 @@ std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) {
         --end;
     return text.substr(0, end);
 }
+
+std::string ShownText(std::string_view text) {
+    const std::string_view kept = Utf8Prefix(text, kLongestShownText);
+    return std::string(kept) + std::string(kept.size() < text.size() ? kUtf8Ellipsis : std::string_view());
+}
