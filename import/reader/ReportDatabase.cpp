@@ -157,6 +157,13 @@ constexpr sqlite3_io_methods kReportFileMethods = {
     .xFileControl = FileControlNone,
     .xSectorSize = FileSectorSize,
     .xDeviceCharacteristics = FileDeviceCharacteristics,
+    // Version 1: no shared memory, no memory-mapped reads.
+    .xShmMap = nullptr,
+    .xShmLock = nullptr,
+    .xShmBarrier = nullptr,
+    .xShmUnmap = nullptr,
+    .xFetch = nullptr,
+    .xUnfetch = nullptr,
 };
 
 // --- The VFS: the report by its descriptor, nothing else.
