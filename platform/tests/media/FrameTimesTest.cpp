@@ -355,6 +355,66 @@ TEST_F(FrameTimesTest, EachFrameShowsItselfWhereTheFileStoresFramesOutOfOrder) {
     }
 }
 
+// Playback that jumps ahead decodes the last frame before the jump as the
+// decoder drains: in AVI with B-frames the frame it holds back then comes
+// out without the chunks after it, which hold the B-frames shown before it
+// (and, packed, the one the decoder keeps). It shows at its own time
+// wherever playback jumps, and so do the frames the decoder gives out after it.
+TEST_F(FrameTimesTest, AFrameDecodedLastBeforeAJumpShowsAtItsOwnTime) {
+    constexpr int kFrames = 40;
+    constexpr int kRate = 25;
+    constexpr LONGLONG kFrame = kSecond / kRate;
+    const struct {
+        const char* file;
+        const char* encoder;
+        int sceneFrames;
+    } cases[] = {
+        {"jump-mpeg4-b.avi", "mpeg4", 0},
+        {"jump-xvid-scenes.avi", "libxvid", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TestVideoOptions options;
+        options.frames = kFrames;
+        options.framesPerSecond = kRate;
+        options.keyFrameInterval = 250;
+        options.firstFrameTenths = 0;
+        options.encoder = c.encoder;
+        options.container = "avi";
+        options.bFrames = 2;
+        options.sceneFrames = c.sceneFrames;
+        if (c.sceneFrames > 0) {
+            options.width = 128;
+            options.height = 96;
+            options.colourSquare = 16;
+        }
+        s_folder->Video(c.file, options);
+        const int tolerance = c.sceneFrames > 0 ? 100 : 24;  // as where the scenes cut above
+        for (int last = 1; last < kFrames - 3; ++last) {
+            SCOPED_TRACE(last);
+            FrameTimeline timeline;
+            ASSERT_EQ(timeline.Open(s_folder->WidePath(c.file)), S_OK);
+            ASSERT_EQ(timeline.ShowFirstFrame(), S_OK);
+            while (timeline.Current().time < last * kFrame) {
+                ASSERT_EQ(timeline.DecodeAhead(), S_OK);
+                ASSERT_EQ(timeline.PresentAhead(), S_OK);
+            }
+            LONGLONG shown = timeline.Current().time;
+            while (SUCCEEDED(timeline.DecodeAhead(true)) && timeline.AheadTime()) {
+                const LONGLONG time = *timeline.AheadTime();
+                ASSERT_GT(time, shown);
+                ASSERT_EQ(timeline.PresentAhead(), S_OK);
+                const int frame = static_cast<int>(time / kFrame);
+                EXPECT_EQ(time, frame * kFrame);
+                EXPECT_TRUE(ColourNear(MiddleColour(timeline), TestFrameColour(frame), tolerance))
+                    << frame << std::hex << " shows " << MiddleColour(timeline);
+                shown = time;
+            }
+            EXPECT_TRUE(timeline.Drained() || timeline.Ended());
+        }
+    }
+}
+
 // A player's positions count from its start, the time of the file's first
 // frame, which it knows before it decodes one: in each container, and for
 // H.264 (whose analysis on opening decodes its first key frame only) too.
