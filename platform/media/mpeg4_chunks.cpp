@@ -65,7 +65,8 @@ bool DeclaresPackedBFrames(const uint8_t* data, size_t size) {
         const size_t text = at + 4;
         size_t end = text;
         // Up to the next start code's leading zeros.
-        while (end < size && end - text < kMostUserDataBytes && !(data[end] == 0 && end + 1 < size && data[end + 1] == 0))
+        auto startCodeAt = [&](size_t at) { return data[at] == 0 && at + 1 < size && data[at + 1] == 0; };
+        while (end < size && end - text < kMostUserDataBytes && !startCodeAt(end))
             ++end;
         if (SaysPacked(std::string_view(reinterpret_cast<const char*>(data + text), end - text)))
             return true;

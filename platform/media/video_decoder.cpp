@@ -508,9 +508,9 @@ AviSlots::Stream VideoDecoder::Impl::SlotsKind(const AVPacket& firstPacket) cons
     const AVCodecParameters& parameters = *stream->codecpar;
     if (parameters.codec_id != AV_CODEC_ID_MPEG4)
         return AviSlots::Stream::Other;
-    const bool packed =
-        DeclaresPackedBFrames(parameters.extradata, parameters.extradata ? static_cast<size_t>(parameters.extradata_size) : 0) ||
-        DeclaresPackedBFrames(firstPacket.data, static_cast<size_t>(firstPacket.size));
+    const size_t headerBytes = parameters.extradata ? static_cast<size_t>(parameters.extradata_size) : 0;
+    const bool packed = DeclaresPackedBFrames(parameters.extradata, headerBytes) ||
+                        DeclaresPackedBFrames(firstPacket.data, static_cast<size_t>(firstPacket.size));
     return packed ? AviSlots::Stream::Mpeg4Packed : AviSlots::Stream::Mpeg4;
 }
 

@@ -162,8 +162,9 @@ std::vector<AviChunk> AviVideoChunks(const std::string& bytes) {
         if (bytes.compare(entry, 4, "00dc") != 0)
             continue;
         constexpr uint32_t kKeyFrame = 0x10;  // AVIIF_KEYFRAME
+        const bool key = (Le32(bytes, entry + 4) & kKeyFrame) != 0;
         // Offsets count from "movi", to the chunk's header of 8 bytes.
-        chunks.push_back({movi + Le32(bytes, entry + 8) + 8, Le32(bytes, entry + 12), (Le32(bytes, entry + 4) & kKeyFrame) != 0});
+        chunks.push_back({movi + Le32(bytes, entry + 8) + 8, Le32(bytes, entry + 12), key});
     }
     return chunks;
 }
@@ -193,7 +194,9 @@ void CutInsideTheLastBFrame(const std::string& path) {
         if (chunk->size < pictureStart.size() + 1)
             continue;
         const size_t picture = bytes.rfind(pictureStart, end - pictureStart.size() - 1);
-        if (picture != std::string::npos && picture >= chunk->data && static_cast<uint8_t>(bytes[picture + 4]) >> 6 == 2) {
+        const bool bidirectional = picture != std::string::npos && picture >= chunk->data &&
+                                   static_cast<uint8_t>(bytes[picture + 4]) >> 6 == 2;  // its coding type
+        if (bidirectional) {
             std::filesystem::resize_file(path, (picture + end) / 2);
             return;
         }
@@ -242,7 +245,9 @@ TEST_F(FrameTimesTest, EachFrameShowsItselfWhereTheFileStoresFramesOutOfOrder) {
         // H.264's frames come in fours (three B-frames and their reference):
         // 26 leaves a B-frame just before each key frame.
         int keyFrameInterval;
-        bool packed = false;  // libxvid: on a bigger picture whose middle alone changes (it makes each new picture a key frame)
+        // libxvid: on a bigger picture whose middle alone changes (it makes
+        // each new picture a key frame).
+        bool packed = false;
         Cut cut = Cut::None;
         int sceneFrames = 0;
         // Frames libxvid holds at the end, which FFmpeg never writes: written
