@@ -9,11 +9,7 @@
 
 #include <QDialog>
 #include <QEventLoop>
-#include <QGuiApplication>
-#include <QImage>
 #include <QMenu>
-#include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 
 #include <atomic>
@@ -96,16 +92,6 @@ TEST_F(QtLoopSentMessages, ANestedQtLoopAnswersAMessageSentFromAnotherThread) {
     }
 }
 
-// What the screen shows at the point: the pixels Qt put there for the
-// windows the window system exposed; nothing where no window shows.
-std::optional<COLORREF> ShownAt(POINT screen) {
-    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, screen.x, screen.y, 1, 1).toImage();
-    if (shown.isNull())
-        return std::nullopt;
-    const QColor colour = shown.pixelColor(0, 0);
-    return RGB(colour.red(), colour.green(), colour.blue());
-}
-
 // A window invalidated before the loop opened is painted while it runs, and
 // so is one another thread invalidates meanwhile (as the graph's render
 // workers do); the screen shows both.
@@ -128,7 +114,8 @@ TEST_F(QtLoopSentMessages, ANestedQtLoopPaintsTheWindowsThatNeedIt) {
     const POINT centre{690, 515};  // clear of the menu and the dialog
     const auto shows = [&](int index) {
         const COLORREF c = GetSysColor(index);
-        return platform::GetWindowPixel(hwnd, 90, 65) == c && ShownAt(centre) == std::optional<COLORREF>(c);
+        return platform::GetWindowPixel(hwnd, 90, 65) == c &&
+               recording::ShownAt(centre) == std::optional<COLORREF>(c);
     };
     for (const LoopCase& c : kLoops) {
         SCOPED_TRACE(c.name);
