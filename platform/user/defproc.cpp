@@ -175,7 +175,8 @@ LRESULT SystemCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
         break;
     case SC_MOVE:
     case SC_SIZE:
-        StartSystemMoveOrSize(hwnd, static_cast<UINT>(wParam) & 0xFFFF, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        StartSystemMoveOrSize(hwnd, static_cast<UINT>(wParam) & 0xFFFF,
+                              POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         break;
     default:
         break;

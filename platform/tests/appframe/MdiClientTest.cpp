@@ -245,7 +245,9 @@ TEST_F(MdiClient, ADragOfTheCaptionOrFrameMovesOrSizesTheWindowInsideTheClient) 
         {"sized by the bottom right corner", Grip::BottomRight, {50, 20}, false,
          [](const RECT& r, POINT) { return RECT{r.left, r.top, r.right + 50, r.bottom + 20}; }},
         {"sized by the top left corner down to the smallest size", Grip::TopLeft, {1000, 1000}, false,
-         [&](const RECT& r, POINT) { return RECT{r.right - minWidth, r.bottom - minHeight, r.right, r.bottom}; }},
+         [&](const RECT& r, POINT) {
+             return RECT{r.right - minWidth, r.bottom - minHeight, r.right, r.bottom};
+         }},
         {"put back by Escape", Grip::BottomRight, {50, 20}, true, [](const RECT& r, POINT) { return r; }},
         {"moved no further than the pointer stays inside the client", Grip::Caption, {-1000, -1000}, false,
          [&](const RECT& r, POINT p) {
@@ -262,7 +264,9 @@ TEST_F(MdiClient, ADragOfTheCaptionOrFrameMovesOrSizesTheWindowInsideTheClient) 
         const POINT pressed = c.grip == Grip::Caption       ? POINT{start.left + 12, start.top + caption}
                               : c.grip == Grip::BottomRight ? POINT{start.right - 2, start.bottom - 2}
                                                             : POINT{start.left + 1, start.top + 1};
-        const LRESULT hit = c.grip == Grip::Caption ? HTCAPTION : c.grip == Grip::BottomRight ? HTBOTTOMRIGHT : HTTOPLEFT;
+        const LRESULT hit = c.grip == Grip::Caption       ? HTCAPTION
+                            : c.grip == Grip::BottomRight ? HTBOTTOMRIGHT
+                                                          : HTTOPLEFT;
         ASSERT_EQ(SendMessageW(one, WM_NCHITTEST, 0, MAKELPARAM(pressed.x, pressed.y)), hit);
         const POINT to{pressed.x + c.by.x, pressed.y + c.by.y};
         g_log.clear();
