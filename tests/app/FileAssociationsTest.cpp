@@ -277,23 +277,33 @@ TEST(FileAssociations, TheDesktopFollowsAndKeepsAnotherProgramsDefault) {
 
 // The desktop starts the registered program on a file through the Exec line
 // of the entry the mirror wrote, as GLib reads it (gio launch): whatever the
-// program's folder is called, the program itself gets the file, and no
-// other program starts.
+// program's folder and the file are called, the program itself gets the
+// file, and no other program starts (not even on an executable file).
 TEST(FileAssociations, TheDesktopStartsTheProgramOnTheFileWhateverItsFolderIsCalled) {
     const std::optional<fs::path> gio = platform::shell::FindInPath("gio");
     if (!gio)
         GTEST_SKIP() << "GLib's gio is not installed (scripts/install-deps adds libglib2.0-bin)";
     const fs::path root = XdgFolder("XDG_DATA_HOME").parent_path() / "programs";
-    const fs::path trace = root / "my run.ovtrace";
-    fs::create_directories(root);
-    std::ofstream(trace) << "trace";
-    const char* folders[] = {
-        "a\"b",   "it's",        "with blanks", "100%",  "50%d", "$(touch pwned)", "`touch pwned`",
-        "a;b",    "back\\slash", "ends in\\",  "two\nlines", "a\"b 'c %d",
+    fs::create_directories(root / "traces");
+    struct Case {
+        const char* folder;
+        const char* file;
     };
-    for (const char* folder : folders) {
-        SCOPED_TRACE(folder);
-        const test::StandInProgram program(root / folder / "orvalen");
+    const Case cases[] = {
+        {"a\"b", "my run.ovtrace"}, {"it's", "my run.ovtrace"}, {"with blanks", "my run.ovtrace"},
+        {"100%", "my run.ovtrace"}, {"50%d", "my run.ovtrace"}, {"$(touch pwned)", "my run.ovtrace"},
+        {"`touch pwned`", "my run.ovtrace"}, {"a;b", "my run.ovtrace"}, {"back\\slash", "my run.ovtrace"},
+        {"ends in\\", "my run.ovtrace"}, {"two\nlines", "my run.ovtrace"}, {"a\"b 'c %d", "my run.ovtrace"},
+        // env would take "p%=q/orvalen" for a variable and run the file.
+        {"p%=q", "my run.ovtrace"}, {"p%=q", "script.ovtrace"},
+        {"plain", "50%f.ovtrace"}, {"plain", "50%u.ovtrace"}, {"plain", "100%%.ovtrace"}, {"p%=q", "a %f'\"b.ovtrace"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " / " + c.file);
+        const fs::path trace = root / "traces" / c.file;
+        std::ofstream(trace) << "#!/bin/sh\ntouch \"" << (root / "pwned").string() << "\"\n";
+        fs::permissions(trace, fs::perms::owner_all);  // as every file on a FAT stick is
+        const test::StandInProgram program(root / c.folder / "orvalen");
         ASSERT_TRUE(RegisterFileAssociations(true, platform::Utf8ToWide(program.Path().string()).c_str(), kName, L"en"));
         const fs::path entry = XdgFolder("XDG_DATA_HOME") / "applications/orvalen.trace.desktop";
         HANDLE launch = platform::StartProcess(gio->string(), {"gio", "launch", entry.string(), trace.string()}, "");
@@ -305,8 +315,10 @@ TEST(FileAssociations, TheDesktopStartsTheProgramOnTheFileWhateverItsFolderIsCal
         EXPECT_EQ(code, 0u) << Read(entry);
         EXPECT_EQ(program.Arguments(), std::vector<std::string>{trace.string()}) << Read(entry);
         EXPECT_FALSE(fs::exists(root / "pwned"));
+        EXPECT_EQ(Read(entry).find("env "), std::string::npos) << Read(entry);
     }
     EXPECT_TRUE(UnregisterFileAssociations(true, kProgram));
+    EXPECT_TRUE(fs::is_empty(XdgFolder("XDG_DATA_HOME") / "orvalen/programs")) << "no link outlives its entry";
 }
 
 }  // namespace
