@@ -21,6 +21,7 @@
 #include "platform/win32/process.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/utf8.h"
+#include "tests/support/LaunchNames.h"
 #include "tests/support/StandInProgram.h"
 
 namespace file_associations_test {
@@ -285,20 +286,12 @@ TEST(FileAssociations, TheDesktopStartsTheProgramOnTheFileWhateverItsFolderIsCal
         GTEST_SKIP() << "GLib's gio is not installed (scripts/install-deps adds libglib2.0-bin)";
     const fs::path root = XdgFolder("XDG_DATA_HOME").parent_path() / "programs";
     fs::create_directories(root / "traces");
-    struct Case {
-        const char* folder;
-        const char* file;
-    };
-    const Case cases[] = {
-        {"a\"b", "my run.ovtrace"}, {"it's", "my run.ovtrace"}, {"with blanks", "my run.ovtrace"},
-        {"100%", "my run.ovtrace"}, {"50%d", "my run.ovtrace"}, {"$(touch pwned)", "my run.ovtrace"},
-        {"`touch pwned`", "my run.ovtrace"}, {"a;b", "my run.ovtrace"}, {"back\\slash", "my run.ovtrace"},
-        {"ends in\\", "my run.ovtrace"}, {"two\nlines", "my run.ovtrace"}, {"a\"b 'c %d", "my run.ovtrace"},
-        // env would take "p%=q/orvalen" for a variable and run the file.
-        {"p%=q", "my run.ovtrace"}, {"p%=q", "script.ovtrace"},
-        {"plain", "50%f.ovtrace"}, {"plain", "50%u.ovtrace"}, {"plain", "100%%.ovtrace"}, {"p%=q", "a %f'\"b.ovtrace"},
-    };
-    for (const Case& c : cases) {
+    std::vector<test::LaunchNames> cases(std::begin(test::kLaunchNames), std::end(test::kLaunchNames));
+    // A desktop entry's Exec line also carries these; an executable file stays a file.
+    for (const char* folder : {"back\\slash", "ends in\\", "two\nlines"})
+        cases.push_back({folder, "my run.ovtrace"});
+    cases.push_back({"p%=q", "script.ovtrace"});
+    for (const test::LaunchNames& c : cases) {
         SCOPED_TRACE(std::string(c.folder) + " / " + c.file);
         const fs::path trace = root / "traces" / c.file;
         std::ofstream(trace) << "#!/bin/sh\ntouch \"" << (root / "pwned").string() << "\"\n";

@@ -8,6 +8,7 @@
 
 #include "platform/shell/recent_docs.h"
 #include "platform/shell/shellapi.h"
+#include "tests/support/LaunchNames.h"
 #include "tests/support/StandInProgram.h"
 
 #include <gtest/gtest.h>
@@ -118,20 +119,7 @@ TEST(RecentDocsLaunch, TheDesktopStartsTheProgramOnTheFileWhateverItsFolderAndTh
     DesktopGLib glib;
     if (!glib.Loaded())
         GTEST_SKIP() << "GLib's libgio-2.0.so.0 is not installed";
-    struct Case {
-        const char* folder;
-        const char* file;
-    };
-    const Case cases[] = {
-        {"a\"b", "my run.ovtrace"}, {"it's", "my run.ovtrace"}, {"with blanks", "my run.ovtrace"},
-        {"100%", "my run.ovtrace"}, {"50%d", "my run.ovtrace"}, {"$(touch pwned)", "my run.ovtrace"},
-        {"`touch pwned`", "my run.ovtrace"}, {"a;b", "my run.ovtrace"}, {"a\"b 'c %d", "my run.ovtrace"},
-        {"p%=q", "my run.ovtrace"},
-        // A name put into the command line would lose its "%f" to the desktop's expansion.
-        {"plain", "50%f.ovtrace"}, {"plain", "50%u.ovtrace"}, {"plain", "100%%.ovtrace"},
-        {"p%=q", "a %f'\"b $(touch pwned).ovtrace"},
-    };
-    for (const Case& c : cases) {
+    for (const test::LaunchNames& c : test::kLaunchNames) {
         SCOPED_TRACE(std::string(c.folder) + " / " + c.file);
         PrivateDesktop desktop;
         desktop.Set("PATH", desktop.Path("bin").string() + ":/usr/bin:/bin");  // a desktop's PATH has env
