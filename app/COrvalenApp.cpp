@@ -202,6 +202,7 @@ BOOL COrvalenApp::InitInstance() {
     DragAcceptFiles(frame->m_hWnd, TRUE);
     frame->ShowWindow(m_nCmdShow);
     frame->UpdateWindow();
+    TellOfSessionFolder();
     m_showWindowsDuringImport = true;
     const bool acted = ActOnCommandLine(info);
     m_showWindowsDuringImport = false;
@@ -240,6 +241,16 @@ void COrvalenApp::SetAboutText(HMENU mainMenu, HMENU documentMenu) {
     for (HMENU menu : {mainMenu, documentMenu})
         if (menu)
             ModifyMenuW(menu, ID_APP_ABOUT, MF_BYCOMMAND | MF_STRING, ID_APP_ABOUT, text);
+}
+
+void COrvalenApp::TellOfSessionFolder() {
+    GetPrivateTempFolder();
+    const std::string session = platform::SessionPrivateFolder();
+    if (session.empty())
+        return;
+    CString text;
+    text.Format(LoadText(IDS_NO_PRIVATE_FOLDER), platform::NativeToWide(session).c_str());
+    AfxMessageBox(text, MB_ICONWARNING);
 }
 
 void COrvalenApp::TrimMenus(HMENU documentMenu, HMENU mainMenu) {

@@ -75,6 +75,9 @@ protected:
 private:
     bool CheckWindowsVersion();
     void TrimMenus(HMENU documentMenu, HMENU mainMenu);
+    // Tells the user when the program's own files go to a folder of this
+    // session's, for want of one of the user's alone.
+    static void TellOfSessionFolder();
     void SetAboutText(HMENU mainMenu, HMENU documentMenu);
     bool ActOnCommandLine(COrvalenCommandLineInfo& info);
     // At start-up the window, with the trace just opened, stays on the
