@@ -271,10 +271,51 @@ bool COrvalenApp::HasGraphicsServices() {
     return VerifyVersionInfoW(&wanted, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR, conditions) != FALSE;
 }
 
+namespace {
+
+// A key or a button a person pressed: what may change a document.
+bool IsPersonsAction(UINT message) {
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// How often an idle program checks its traces for changes without input:
+// playback moves the red cursor on its own.
+constexpr std::chrono::seconds kChangesCheckInterval{1};
+
+}  // namespace
+
 BOOL COrvalenApp::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->hwnd && !::IsWindow(pMsg->hwnd))
         return FALSE;
+    // Before the action: should it never return, the session's end names
+    // the trace it may have changed.
+    if (IsPersonsAction(pMsg->message)) {
+        NoteActionOnActiveTrace();
+        m_inputSinceChangesChecked = true;
+    }
     return CWinApp::PreTranslateMessage(pMsg);
+}
+
+BOOL COrvalenApp::OnIdle(LONG lCount) {
+    const auto now = std::chrono::steady_clock::now();
+    if (lCount == 0 && (m_inputSinceChangesChecked || now - m_changesChecked >= kChangesCheckInterval)) {
+        CheckTracesForUnsavedChanges();
+        m_inputSinceChangesChecked = false;
+        m_changesChecked = now;
+    }
+    return CWinApp::OnIdle(lCount);
 }
 
 void COrvalenApp::MigrateOldSettings() {

@@ -1,6 +1,7 @@
 #include "platform/user/internal/qtbridge.h"
 
 #include "platform/user/internal/paint.h"
+#include "platform/user/internal/qtmessages.h"
 #include "platform/user/paint.h"
 #include "platform/user/sessionend.h"
 
@@ -83,6 +84,7 @@ bool EnsureGui() {
         static int argc = 1;
         static char name[] = "orvalen";
         static char* argv[] = {name, nullptr};
+        WriteQtMessagesToStandardError();
         MakeApplicationInScreenPixels(argc, argv);  // lives as long as the process
         CurrentThread().queue->dispatcher.store(QAbstractEventDispatcher::instance(QThread::currentThread()));
         QApplication::setQuitOnLastWindowClosed(false);
