@@ -1,7 +1,7 @@
 // The session's end on SIGTERM, SIGHUP and SIGINT: a handler that only
 // writes the signal into a pipe, and a thread that reads it and ends the
 // session, so that the windows hear of it on their own threads. The windows
-// have kWindowsDeadline to save and close; then the process ends whatever
+// have kSessionEndDeadline to save and close; then the process ends whatever
 // their threads are doing (one may be in a call that does not return).
 // The program's saves are all or nothing (a commit at one write), so a save
 // cut short by the end leaves what was last saved; one under way at the
@@ -36,11 +36,6 @@ namespace platform {
 namespace {
 
 constexpr int kSessionEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
-
-// How long the windows may take to save and close: a desktop waits a few
-// seconds for its programs at logout before it kills them; saves take
-// milliseconds, and a report import stops within moments.
-constexpr std::chrono::seconds kWindowsDeadline{4 * kBuildSlowdown};
 
 // How long the end waits for a step that takes moments (a save under way,
 // the sockets' removal, the log's lines, the lines queued for standard
@@ -170,7 +165,7 @@ void ReportLostWork() {
     g_ending = true;
     std::thread(CloseWindows).detach();
     WriteStandardError("signal " + std::to_string(signal) + ": the session ends\n");
-    std::this_thread::sleep_for(kWindowsDeadline);
+    std::this_thread::sleep_for(kSessionEndDeadline);
     EndProcess(false);
 }
 

@@ -15,7 +15,9 @@
 #pragma once
 
 #include "platform/user/handles.h"
+#include "platform/win32/build_slowdown.h"
 
+#include <chrono>
 #include <string>
 
 constexpr LPARAM ENDSESSION_CLOSEAPP = 0x00000001;
@@ -23,6 +25,12 @@ constexpr LPARAM ENDSESSION_CRITICAL = 0x40000000;
 constexpr LPARAM ENDSESSION_LOGOFF = static_cast<LPARAM>(0x80000000u);
 
 namespace platform {
+
+// How long the windows may take to save and close before the process ends
+// without them: a desktop waits a few seconds for its programs at logout
+// before it kills them; saves take milliseconds, and a report import stops
+// within moments.
+constexpr std::chrono::seconds kSessionEndDeadline{4 * kBuildSlowdown};
 
 // Starts watching for the three signals (their earlier handlers are
 // replaced) and ignores SIGPIPE, so that a write to a pipe whose reader has
