@@ -292,7 +292,10 @@ bool IsPersonsAction(UINT message) {
 
 // How often an idle program checks its traces for changes without input:
 // playback moves the red cursor on its own.
-constexpr std::chrono::seconds kChangesCheckInterval{1};
+constexpr std::chrono::milliseconds kChangesCheckInterval{1000};
+// The least time between two checks after input: a held key repeats some 30
+// times a second, and a check writes every flag's record text once.
+constexpr std::chrono::milliseconds kChangesCheckPause{200};
 
 }  // namespace
 
@@ -310,7 +313,9 @@ BOOL COrvalenApp::PreTranslateMessage(MSG* pMsg) {
 
 BOOL COrvalenApp::OnIdle(LONG lCount) {
     const auto now = std::chrono::steady_clock::now();
-    if (lCount == 0 && (m_inputSinceChangesChecked || now - m_changesChecked >= kChangesCheckInterval)) {
+    const auto since = now - m_changesChecked;
+    const bool due = since >= (m_inputSinceChangesChecked ? kChangesCheckPause : kChangesCheckInterval);
+    if (lCount == 0 && due) {
         CheckTracesForUnsavedChanges();
         m_inputSinceChangesChecked = false;
         m_changesChecked = now;

@@ -171,6 +171,23 @@ void SendOutputWhereAsked() {
     ::close(pipe[1]);
 }
 
+// The program's side: its settings in the folder of the test's, its window
+// socket where the test looks for it.
+void UseTestsFolders(const char* registry) {
+    platform::registry::CloseHives();
+    ::setenv("ORVALEN_REGISTRY_DIR", registry, 1);
+    app_test::UseTestsSocketFolder();
+}
+
+// The program's side: the trace opened, and its window drawn.
+COrvalenDoc& OpenTrace(const char* trace) {
+    auto* document = dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(fs::path(trace).wstring().c_str()));
+    if (document == nullptr)
+        ::_exit(1);
+    test::PumpMessages();
+    return *document;
+}
+
 // The program's side: the speaking window, when asked for.
 void MakeSpeakerWhenAsked() {
     if (std::getenv(kSpeakerVariable) == nullptr)
@@ -321,9 +338,7 @@ TEST(SessionEnd, Program) {
     const char* registry = std::getenv(kRegistryVariable);
     if (trace == nullptr || signal == nullptr || boxes == nullptr || registry == nullptr)
         GTEST_SKIP() << "runs only as the program of SessionEnd's test";
-    platform::registry::CloseHives();
-    ::setenv("ORVALEN_REGISTRY_DIR", registry, 1);
-    app_test::UseTestsSocketFolder();
+    UseTestsFolders(registry);
     bool signalled = false;
     platform::SetProcessMessageBoxAnswerer([&](const platform::MessageBoxRequest& request) {
         if (signalled)
@@ -335,11 +350,7 @@ TEST(SessionEnd, Program) {
     app.script = [&](CMainFrame* frame) {
         frame->ShowWindow(SW_SHOWMAXIMIZED);
         frame->SendMessage(WM_COMMAND, ID_VIEW_MEASURE_BOX);
-        auto* document =
-            dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(fs::path(trace).wstring().c_str()));
-        if (document == nullptr)
-            ::_exit(1);
-        test::PumpMessages();
+        COrvalenDoc* document = &OpenTrace(trace);
         document->AddFlag(kFlagName, document->GetStartTime() + 1'000'000, 0x00FF00, 255, true, L"", 0, 0, L"",
                           L"", false, false);
         if (!fs::exists(app_test::SocketOf(::getpid())))
@@ -403,17 +414,11 @@ TEST(SessionEnd, BusyProgram) {
     const char* registry = std::getenv(kRegistryVariable);
     if (trace == nullptr || registry == nullptr || std::getenv(kSignalVariable) != nullptr)
         GTEST_SKIP() << "runs only as the program of SessionEnd's busy test";
-    platform::registry::CloseHives();
-    ::setenv("ORVALEN_REGISTRY_DIR", registry, 1);
-    app_test::UseTestsSocketFolder();
+    UseTestsFolders(registry);
     platform::EndSessionOnSignals();
     app_test::CScriptedProgram app;
     app.script = [&](CMainFrame*) {
-        auto* document =
-            dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(fs::path(trace).wstring().c_str()));
-        if (document == nullptr)
-            ::_exit(1);
-        test::PumpMessages();
+        COrvalenDoc* document = &OpenTrace(trace);
         ::raise(SIGTERM);
         const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         for (int n = 1; std::chrono::steady_clock::now() < until; ++n) {
@@ -494,17 +499,11 @@ TEST(SessionEnd, FrozenProgram) {
     const char* freeze = std::getenv(kFreezeVariable);
     if (trace == nullptr || registry == nullptr || change == nullptr || freeze == nullptr)
         GTEST_SKIP() << "runs only as the program of SessionEnd's lost-work test";
-    platform::registry::CloseHives();
-    ::setenv("ORVALEN_REGISTRY_DIR", registry, 1);
-    app_test::UseTestsSocketFolder();
+    UseTestsFolders(registry);
     platform::EndSessionOnSignals();
     app_test::CScriptedProgram app;
     app.script = [&](CMainFrame*) {
-        auto* document =
-            dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(fs::path(trace).wstring().c_str()));
-        if (document == nullptr)
-            ::_exit(1);
-        test::PumpMessages();
+        COrvalenDoc* document = &OpenTrace(trace);
         if (std::string(change) == "1") {
             for (int n = 1; n <= kFrozenFlags; ++n)
                 document->AddFlag(kFrozenFlagPrefix + std::to_wstring(n), document->GetStartTime() + n, 0x00FF00,
