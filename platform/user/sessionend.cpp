@@ -109,8 +109,9 @@ void RunWithinStepLimit(std::function<void()> step) {
 
 // The deadline came before the windows closed: what they had not saved is
 // named, each in a line of the program's log, and counted on standard error.
-// The caller holds the save lock, or a save held it beyond its step.
-void ReportLostWork() {
+// The caller holds the save lock; else a save that holds it beyond its step
+// may yet put its changes into the file, and the lines say so.
+void ReportLostWork(bool saveUnderWay) {
     std::vector<std::wstring> lost;
     {
         std::lock_guard<std::mutex> hold(g_unsavedLock);
@@ -118,14 +119,16 @@ void ReportLostWork() {
             lost.push_back(name);
     }
     if (!lost.empty())
-        RunWithinStepLimit([lost] {
+        RunWithinStepLimit([lost, saveUnderWay] {
             for (const std::wstring& name : lost)
-                WriteProgramLog(L"The session ended before \"" + name +
-                                L"\" was saved: its changes since its last save are lost");
+                WriteProgramLog(saveUnderWay ? L"The session ended while a save was under way: the changes to \"" +
+                                                   name + L"\" since its last save may be lost"
+                                             : L"The session ended before \"" + name +
+                                                   L"\" was saved: its changes since its last save are lost");
         });
     WriteStandardError("the session ends: the windows did not close in time, the process ends without them; " +
                        std::to_string(lost.size()) + (lost.size() == 1 ? " document's" : " documents'") +
-                       " changes not saved\n");
+                       " changes not saved" + (saveUnderWay ? ", a save under way\n" : "\n"));
 }
 
 // The sockets through which other programs reach the windows go, then the
@@ -139,13 +142,12 @@ void ReportLostWork() {
         std::this_thread::sleep_for(kEndingSteps * kStepLimit);
         ::_exit(0);
     }
-    if (!windowsClosed)
-        (void)SaveLock().try_lock_for(kStepLimit);
+    const bool saveUnderWay = !windowsClosed && !SaveLock().try_lock_for(kStepLimit);
     if (const auto hook = user::ForeignHooks().processEnding)
         RunWithinStepLimit(hook);
     RunWithinStepLimit([] { std::fflush(nullptr); });
     if (!windowsClosed)
-        ReportLostWork();
+        ReportLostWork(saveUnderWay);
     FlushStandardError(kStepLimit);
     ::_exit(0);
 }

@@ -55,7 +55,8 @@ void ForgetUnsavedWork(const void* key);
 // forgotten (or kept, when the commit failed). The report of lost work waits
 // for a save that holds it (a moment at most), then holds it itself until
 // the process ends: no save completes after the report, so the names it
-// gives are those whose changes the file lacks. Nests; any thread.
+// gives are those whose changes the file lacks (a save that holds it longer
+// is reported as under way, its changes as perhaps lost). Nests; any thread.
 class NotedWorkSave {
 public:
     NotedWorkSave();

@@ -131,6 +131,7 @@ std::string LogIn(const fs::path& folder) {
 }
 
 constexpr char kLostChangesLine[] = "The session ended before \"";
+constexpr char kMaybeLostChangesLine[] = "The session ended while a save was under way: the changes to \"";
 
 // The program of a session-end test in a process of its own, with its
 // trace, its signal and the folders it shares with the test: its temporary
@@ -482,7 +483,12 @@ TEST(SessionEnd, TheLostWorkLineAppearsExactlyWhenTheFileLacksTheChanges) {
         EXPECT_TRUE(saved == 0 || saved == kFrozenFlags) << saved << " flags of one save";
         const bool lacksChanges = cases[i].change && saved == 0;
         const bool named = LogIn(run).find(kLostChangesLine + trace.string() + "\"") != std::string::npos;
-        EXPECT_EQ(named, lacksChanges) << "flags saved: " << saved << "; the log:\n" << LogIn(run);
+        // A save that held its lock beyond the end's step may have ended either way; the log says so.
+        const bool unsure = LogIn(run).find(kMaybeLostChangesLine + trace.string() + "\"") != std::string::npos;
+        if (!unsure)
+            EXPECT_EQ(named, lacksChanges) << "flags saved: " << saved << "; the log:\n" << LogIn(run);
+        else
+            EXPECT_TRUE(cases[i].change) << "a trace nobody changed was named";
         if (cases[i].change && !cases[i].freeze)
             EXPECT_TRUE(named) << "a thread that never comes back saves nothing";
     }
