@@ -282,10 +282,56 @@ bool COrvalenApp::HasGraphicsServices() {
     return VerifyVersionInfoW(&wanted, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR, conditions) != FALSE;
 }
 
+namespace {
+
+// A key or a button a person pressed: what may change a document.
+bool IsPersonsAction(UINT message) {
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// How often an idle program checks its traces for changes without input:
+// playback moves the red cursor on its own.
+constexpr std::chrono::milliseconds kChangesCheckInterval{1000};
+// The least time between two checks after input: a held key repeats some 30
+// times a second, and a check writes every flag's record text once.
+constexpr std::chrono::milliseconds kChangesCheckPause{200};
+
+}  // namespace
+
 BOOL COrvalenApp::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->hwnd && !::IsWindow(pMsg->hwnd))
         return FALSE;
+    // Before the action: should it never return, the session's end names
+    // the trace it may have changed.
+    if (IsPersonsAction(pMsg->message)) {
+        NoteActionOnActiveTrace();
+        m_inputSinceChangesChecked = true;
+    }
     return CWinApp::PreTranslateMessage(pMsg);
+}
+
+BOOL COrvalenApp::OnIdle(LONG lCount) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto since = now - m_changesChecked;
+    const bool due = since >= (m_inputSinceChangesChecked ? kChangesCheckPause : kChangesCheckInterval);
+    if (lCount == 0 && due) {
+        CheckTracesForUnsavedChanges();
+        m_inputSinceChangesChecked = false;
+        m_changesChecked = now;
+    }
+    return CWinApp::OnIdle(lCount);
 }
 
 void COrvalenApp::MigrateOldSettings() {

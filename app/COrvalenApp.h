@@ -5,6 +5,7 @@
 // program's services in order.
 #pragma once
 
+#include <chrono>
 #include <vector>
 
 #include "app/ReportHandOff.h"
@@ -19,7 +20,10 @@ public:
 
     BOOL InitInstance() override;
     int ExitInstance() override;
+    // A person's key or button counts as a change of the active trace, until
+    // the idle time after it finds that trace as last saved.
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnIdle(LONG lCount) override;
 
     // Opens a trace, or activates the window of one that is open already.
     CDocument* OpenDocumentFile(LPCTSTR lpszFileName) override;
@@ -88,6 +92,10 @@ private:
     void ShowWindowsWhileReading();
 
     bool m_showWindowsDuringImport = false;  // while start-up acts on the command line
+    // When the open traces were last checked for changes their files lack,
+    // and whether a person's input came since.
+    std::chrono::steady_clock::time_point m_changesChecked;
+    bool m_inputSinceChangesChecked = false;
 
     CString m_name;  // string 100, behind m_pszAppName and m_pszProfileName
 };

@@ -46,6 +46,13 @@ void UpdateDocumentDataSourceMenu(CDocument* document) {
         trace->UpdateDataSourceMenu();
 }
 
+void NoteActionOnActiveTrace() {
+    if (COrvalenDoc* trace = GetActiveOrvalenDoc())
+        trace->NoteUserChange();
+}
+
+void CheckTracesForUnsavedChanges() { COrvalenDoc::CheckOpenDocumentsForUnsavedChanges(); }
+
 void UpdateDocumentViews(CDocument* document, LPARAM hint) {
     if (COrvalenDoc* trace = AsTrace(document))
         trace->UpdateAllViewsEx(hint);

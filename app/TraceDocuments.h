@@ -22,6 +22,12 @@ void SetDocumentImportArguments(CDocument* document, const std::vector<CString>&
 void UpdateDocumentData(CDocument* document);
 // The main menu's data-source pop-up follows the document's state.
 void UpdateDocumentDataSourceMenu(CDocument* document);
+// A person's key or button may change the active trace: the session's end
+// names it until CheckTracesForUnsavedChanges finds it as last saved.
+void NoteActionOnActiveTrace();
+// Each open trace is named to the session's end while it holds changes a
+// person made that its file lacks, and only then.
+void CheckTracesForUnsavedChanges();
 // Every view of the document updates with the hint.
 void UpdateDocumentViews(CDocument* document, LPARAM hint);
 // The active pane of the active trace view shows its signals' data (the

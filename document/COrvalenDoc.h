@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -207,6 +208,17 @@ public:
     PluginContext& GetPluginContext() { return m_pluginContext; }
     const std::vector<doc::Signal*>& GetRemovedSignals() const { return m_removedSignals; }
 
+    // --- Changes a person made that the file lacks, named to the session's end
+    // Something may have changed it (a person's input, a call that changes
+    // it): named until CheckUnsavedChanges or a save finds it as saved.
+    void NoteUserChange();
+    // Named, or no longer, as what a save would write of a person's choices
+    // (the record without the panes, each signal's settings without the
+    // value ranges found in its samples) differs from the last save's.
+    void CheckUnsavedChanges();
+    // CheckUnsavedChanges of every open document.
+    static void CheckOpenDocumentsForUnsavedChanges();
+
     // --- The application's records of the document
     void SetDeleteOnClose(bool on) { m_deleteOnClose = on; }
     bool IsDeleteOnClose() const { return m_deleteOnClose; }
@@ -257,6 +269,9 @@ private:
     void ShowStorageFailure(UINT textId, const std::wstring& errorText, DM::StorageResult code);
     // The trace's failure text and result, as its statistics give them.
     std::wstring StorageFailureText();
+    // A hash of what a save would write of a person's choices.
+    std::size_t ChoicesFingerprint();
+    bool IsWritable();
     void ApplyTimeDisplayMode(bool relative);
     // The views of the document that take the document's calls.
     std::vector<IOrvalenView*> DocumentViews();
@@ -312,6 +327,7 @@ private:
     std::wstring m_convertedPath;
     std::vector<std::wstring> m_importArguments;
     doc::DocumentRecord m_record;  // keeps what it does not read for the next save
+    std::optional<std::size_t> m_savedChoices;  // ChoicesFingerprint at the last save
 
     static bool s_silentOpen;
     static bool s_repairRequest;

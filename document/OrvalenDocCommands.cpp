@@ -182,6 +182,10 @@ void COrvalenDoc::FormatSelectedAutomatically() {
     UpdateAllViews(nullptr, kHintAll);
 }
 
+void COrvalenDoc::CheckOpenDocumentsForUnsavedChanges() {
+    ForEachOpenDocument([](COrvalenDoc& document) { document.CheckUnsavedChanges(); });
+}
+
 void COrvalenDoc::UpdateAllViewsEx(LPARAM hint) {
     UpdateAllViews(nullptr, hint);
     if (hint == kHintDisplaySettings)

@@ -5,6 +5,7 @@
 #include "document/IOrvalenView.h"
 #include "document/MetaDataMappings.h"
 #include "foundation/XmlString.h"
+#include "platform/user/sessionend.h"
 #include "storage/common/BlockManagerStatistics.h"
 #include "storage/trace/Trace.h"
 
@@ -29,6 +30,9 @@ DM::StorageResult COrvalenDoc::SaveDocumentMetaData() {
     DM::TraceHandle& trace = GetTraceHandle();
     if (!trace.IsOpen() || trace.IsReadOnly())
         return DM::StorageResult::Ok;
+    // The commit and the end of the document's naming as unsaved are one
+    // step for the session's end.
+    platform::NotedWorkSave saving;
     // After a failure the trace keeps everything in memory and works on, so
     // that this save, or a later one, still puts it into the file.
     DM::BlockManagerStatistics statistics;
@@ -50,8 +54,40 @@ DM::StorageResult COrvalenDoc::SaveDocumentMetaData() {
     for (doc::Signal* signal : GetSignals())
         signal->GetGuiSignal()->SaveToStorage();
     const DM::StorageResult saved = trace->Save();
+    if (saved == DM::StorageResult::Ok) {
+        m_savedChoices = ChoicesFingerprint();
+        platform::ForgetUnsavedWork(this);
+    }
     m_deviceManager.NotifySaveDocument();
     return saved;
+}
+
+// --- Changes a person made that the file lacks
+
+bool COrvalenDoc::IsWritable() { return GetTraceHandle().IsOpen() && !GetTraceHandle().IsReadOnly(); }
+
+std::size_t COrvalenDoc::ChoicesFingerprint() {
+    std::string choices = m_record.WithoutPanes(RecordParts());
+    for (doc::Signal* signal : GetSignals()) {
+        DM::XmlString settings(true);
+        signal->GetGuiSignal()->SaveSettings(settings, false);
+        choices += settings.GetText();
+    }
+    return std::hash<std::string>{}(choices);
+}
+
+void COrvalenDoc::NoteUserChange() {
+    if (IsWritable())
+        platform::NoteUnsavedWork(this, m_strPathName.GetString());
+}
+
+void COrvalenDoc::CheckUnsavedChanges() {
+    if (!IsWritable())
+        return;
+    if (m_savedChoices && ChoicesFingerprint() == *m_savedChoices)
+        platform::ForgetUnsavedWork(this);
+    else
+        platform::NoteUnsavedWork(this, m_strPathName.GetString());
 }
 
 std::map<std::string, std::int32_t> COrvalenDoc::GetEpisodeToSourceMapping() {

@@ -1,6 +1,7 @@
 #include "platform/user/internal/qtbridge.h"
 
 #include "platform/user/internal/paint.h"
+#include "platform/user/internal/qtmessages.h"
 #include "platform/user/internal/queue.h"
 #include "platform/user/paint.h"
 #include "platform/user/sessionend.h"
@@ -110,6 +111,7 @@ bool EnsureGui() {
         static int argc = 1;
         static char name[] = "orvalen";
         static char* argv[] = {name, nullptr};
+        WriteQtMessagesToStandardError();
         MakeApplicationInScreenPixels(argc, argv);  // lives as long as the process
         QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread());
         CurrentThread().queue->dispatcher.store(dispatcher);
