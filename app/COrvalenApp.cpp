@@ -301,12 +301,11 @@ bool IsPersonsAction(UINT message) {
     }
 }
 
-// How often an idle program checks its traces for changes without input:
-// playback moves the red cursor on its own.
-constexpr std::chrono::milliseconds kChangesCheckInterval{1000};
-// The least time between two checks after input: a held key repeats some 30
-// times a second, and a check writes every flag's record text once.
+// How long a person's input rests before the traces are checked for what it
+// changed: a held key repeats some 30 times a second.
 constexpr std::chrono::milliseconds kChangesCheckPause{200};
+// The longest one idle pass checks, before messages are looked at again.
+constexpr std::chrono::milliseconds kChangesCheckSlice{4};
 
 }  // namespace
 
@@ -317,21 +316,17 @@ BOOL COrvalenApp::PreTranslateMessage(MSG* pMsg) {
     // the trace it may have changed.
     if (IsPersonsAction(pMsg->message)) {
         NoteActionOnActiveTrace();
-        m_inputSinceChangesChecked = true;
+        m_lastPersonsAction = std::chrono::steady_clock::now();
     }
     return CWinApp::PreTranslateMessage(pMsg);
 }
 
 BOOL COrvalenApp::OnIdle(LONG lCount) {
+    const BOOL more = CWinApp::OnIdle(lCount);
     const auto now = std::chrono::steady_clock::now();
-    const auto since = now - m_changesChecked;
-    const bool due = since >= (m_inputSinceChangesChecked ? kChangesCheckPause : kChangesCheckInterval);
-    if (lCount == 0 && due) {
-        CheckTracesForUnsavedChanges();
-        m_inputSinceChangesChecked = false;
-        m_changesChecked = now;
-    }
-    return CWinApp::OnIdle(lCount);
+    if (now - m_lastPersonsAction < kChangesCheckPause)
+        return more;
+    return ContinueTraceChangesChecks(now + kChangesCheckSlice) || more;
 }
 
 void COrvalenApp::MigrateOldSettings() {

@@ -23,6 +23,8 @@ public:
     // A person's key or button counts as a change of the active trace, until
     // the idle time after it finds that trace as last saved.
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Once a person's input rests, the traces are checked for what it
+    // changed, a slice per idle pass.
     BOOL OnIdle(LONG lCount) override;
 
     // Opens a trace, or activates the window of one that is open already.
@@ -92,10 +94,8 @@ private:
     void ShowWindowsWhileReading();
 
     bool m_showWindowsDuringImport = false;  // while start-up acts on the command line
-    // When the open traces were last checked for changes their files lack,
-    // and whether a person's input came since.
-    std::chrono::steady_clock::time_point m_changesChecked;
-    bool m_inputSinceChangesChecked = false;
+    // When a person last pressed a key or a button.
+    std::chrono::steady_clock::time_point m_lastPersonsAction;
 
     CString m_name;  // string 100, behind m_pszAppName and m_pszProfileName
 };

@@ -48,10 +48,12 @@ void UpdateDocumentDataSourceMenu(CDocument* document) {
 
 void NoteActionOnActiveTrace() {
     if (COrvalenDoc* trace = GetActiveOrvalenDoc())
-        trace->NoteUserChange();
+        trace->NotePersonsAction();
 }
 
-void CheckTracesForUnsavedChanges() { COrvalenDoc::CheckOpenDocumentsForUnsavedChanges(); }
+bool ContinueTraceChangesChecks(std::chrono::steady_clock::time_point until) {
+    return COrvalenDoc::ContinueOpenDocumentsChangesChecks(until);
+}
 
 void UpdateDocumentViews(CDocument* document, LPARAM hint) {
     if (COrvalenDoc* trace = AsTrace(document))

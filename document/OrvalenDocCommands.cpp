@@ -182,8 +182,10 @@ void COrvalenDoc::FormatSelectedAutomatically() {
     UpdateAllViews(nullptr, kHintAll);
 }
 
-void COrvalenDoc::CheckOpenDocumentsForUnsavedChanges() {
-    ForEachOpenDocument([](COrvalenDoc& document) { document.CheckUnsavedChanges(); });
+bool COrvalenDoc::ContinueOpenDocumentsChangesChecks(std::chrono::steady_clock::time_point until) {
+    bool left = false;
+    ForEachOpenDocument([&](COrvalenDoc& document) { left = document.ContinueChangesCheck(until) || left; });
+    return left;
 }
 
 void COrvalenDoc::UpdateAllViewsEx(LPARAM hint) {

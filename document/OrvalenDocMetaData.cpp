@@ -56,6 +56,7 @@ DM::StorageResult COrvalenDoc::SaveDocumentMetaData() {
     const DM::StorageResult saved = trace->Save();
     if (saved == DM::StorageResult::Ok) {
         m_savedChoices = ChoicesFingerprint();
+        m_choicesCheck.reset();
         platform::ForgetUnsavedWork(this);
     }
     m_deviceManager.NotifySaveDocument();
@@ -66,28 +67,69 @@ DM::StorageResult COrvalenDoc::SaveDocumentMetaData() {
 
 bool COrvalenDoc::IsWritable() { return GetTraceHandle().IsOpen() && !GetTraceHandle().IsReadOnly(); }
 
+namespace {
+
+std::size_t CombineHash(std::size_t seed, std::size_t value) {
+    return seed ^ (value + 0x9E3779B97F4A7C15ULL + (seed << 6) + (seed >> 2));
+}
+
+}  // namespace
+
+std::size_t COrvalenDoc::RecordChoicesHash() { return std::hash<std::string>{}(m_record.WithoutPanes(RecordParts())); }
+
+std::size_t COrvalenDoc::SignalChoicesHash(doc::Signal& signal) {
+    DM::XmlString settings(true);
+    signal.GetGuiSignal()->SaveSettings(settings, false);
+    return std::hash<std::string>{}(settings.GetText());
+}
+
 std::size_t COrvalenDoc::ChoicesFingerprint() {
-    std::string choices = m_record.WithoutPanes(RecordParts());
-    for (doc::Signal* signal : GetSignals()) {
-        DM::XmlString settings(true);
-        signal->GetGuiSignal()->SaveSettings(settings, false);
-        choices += settings.GetText();
-    }
-    return std::hash<std::string>{}(choices);
+    std::size_t hash = RecordChoicesHash();
+    for (doc::Signal* signal : GetSignals())
+        hash = CombineHash(hash, SignalChoicesHash(*signal));
+    return hash;
 }
 
 void COrvalenDoc::NoteUserChange() {
-    if (IsWritable())
-        platform::NoteUnsavedWork(this, m_strPathName.GetString());
-}
-
-void COrvalenDoc::CheckUnsavedChanges() {
     if (!IsWritable())
         return;
-    if (m_savedChoices && ChoicesFingerprint() == *m_savedChoices)
+    platform::NoteUnsavedWork(this, m_strPathName.GetString());
+    m_choicesCheck.reset();
+}
+
+void COrvalenDoc::NotePersonsAction() {
+    if (!IsWritable())
+        return;
+    platform::NoteUnsavedWork(this, m_strPathName.GetString());
+    m_choicesCheck = ChoicesCheck{0, false, 0, GetSignals().size()};
+}
+
+bool COrvalenDoc::ContinueChangesCheck(std::chrono::steady_clock::time_point until) {
+    if (!m_choicesCheck)
+        return false;
+    ChoicesCheck& check = *m_choicesCheck;
+    const auto& signals = GetSignals();
+    // A signal came or went since the check began: what it hashed is stale.
+    if (signals.size() != check.signals) {
+        check = ChoicesCheck{0, false, 0, signals.size()};
+        return true;
+    }
+    // Each slice gets on by one part at least.
+    if (!check.recordDone) {
+        check.hash = RecordChoicesHash();
+        check.recordDone = true;
+    } else {
+        check.hash = CombineHash(check.hash, SignalChoicesHash(*signals[check.nextSignal++]));
+    }
+    while (check.nextSignal < signals.size()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return true;
+        check.hash = CombineHash(check.hash, SignalChoicesHash(*signals[check.nextSignal++]));
+    }
+    if (m_savedChoices && check.hash == *m_savedChoices)
         platform::ForgetUnsavedWork(this);
-    else
-        platform::NoteUnsavedWork(this, m_strPathName.GetString());
+    m_choicesCheck.reset();
+    return false;
 }
 
 std::map<std::string, std::int32_t> COrvalenDoc::GetEpisodeToSourceMapping() {

@@ -218,6 +218,11 @@ void ForgetUnsavedWork(const void* key) {
     Unsaved().erase(key);
 }
 
+bool IsUnsavedWorkNoted(const void* key) {
+    std::lock_guard<std::mutex> hold(g_unsavedLock);
+    return Unsaved().count(key) != 0;
+}
+
 NotedWorkSave::NotedWorkSave() { SaveLock().lock(); }
 
 NotedWorkSave::~NotedWorkSave() { SaveLock().unlock(); }

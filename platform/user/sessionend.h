@@ -50,6 +50,8 @@ bool SessionIsEnding();
 // it. Any thread.
 void NoteUnsavedWork(const void* key, const std::wstring& name);
 void ForgetUnsavedWork(const void* key);
+// Whether the end would name the work under the key.
+bool IsUnsavedWorkNoted(const void* key);
 
 // Held by a save of noted work from before its commit until its note is
 // forgotten (or kept, when the commit failed). The report of lost work waits

@@ -516,8 +516,11 @@ TEST(SessionEnd, FrozenProgram) {
                                   255, true, L"", 0, 0, L"", L"", false, false);
             document->GetFlagList().PlaceCursor(doc::Cursor::Red, document->GetStartTime() + 10);
         }
-        // As the idle time after a person's input checks the trace.
-        document->CheckUnsavedChanges();
+        // A person's click, then the idle time's check of what it changed:
+        // nothing, where nobody changed the trace.
+        document->NotePersonsAction();
+        while (document->ContinueChangesCheck(std::chrono::steady_clock::time_point::max())) {
+        }
         ::raise(SIGTERM);
         if (std::string(freeze) == "never") {
             std::this_thread::sleep_for(std::chrono::minutes(1));
