@@ -373,9 +373,13 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnEndSession(BOOL bEnding) {
-    // The session's end closes the program as a close does, keeping the same.
-    if (bEnding)
+    // The session's end closes the program as a close does, keeping the same:
+    // the documents first, whose changes are what the end must not lose,
+    // then the frame's layout (the settings' store may be slow or fail).
+    if (bEnding) {
+        AfxGetApp()->CloseAllDocuments(TRUE);
         SaveFrameState();
+    }
     CMDIFrameWnd::OnEndSession(bEnding);
 }
 

@@ -202,6 +202,7 @@ BOOL COrvalenApp::InitInstance() {
     DragAcceptFiles(frame->m_hWnd, TRUE);
     frame->ShowWindow(m_nCmdShow);
     frame->UpdateWindow();
+    TellOfSessionFolder();
     m_showWindowsDuringImport = true;
     const bool acted = ActOnCommandLine(info);
     m_showWindowsDuringImport = false;
@@ -242,6 +243,16 @@ void COrvalenApp::SetAboutText(HMENU mainMenu, HMENU documentMenu) {
             ModifyMenuW(menu, ID_APP_ABOUT, MF_BYCOMMAND | MF_STRING, ID_APP_ABOUT, text);
 }
 
+void COrvalenApp::TellOfSessionFolder() {
+    GetPrivateTempFolder();
+    const std::string session = platform::SessionPrivateFolder();
+    if (session.empty())
+        return;
+    CString text;
+    text.Format(LoadText(IDS_NO_PRIVATE_FOLDER), platform::NativeToWide(session).c_str());
+    AfxMessageBox(text, MB_ICONWARNING);
+}
+
 void COrvalenApp::TrimMenus(HMENU documentMenu, HMENU mainMenu) {
     // The Help entry only when the local help page is there.
     const bool helpPage = GetFileAttributesW(CMainFrame::GetHelpFilePath()) != INVALID_FILE_ATTRIBUTES;
@@ -271,10 +282,51 @@ bool COrvalenApp::HasGraphicsServices() {
     return VerifyVersionInfoW(&wanted, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR, conditions) != FALSE;
 }
 
+namespace {
+
+// A key or a button a person pressed: what may change a document.
+bool IsPersonsAction(UINT message) {
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// How long a person's input rests before the traces are checked for what it
+// changed: a held key repeats some 30 times a second.
+constexpr std::chrono::milliseconds kChangesCheckPause{200};
+// The longest one idle pass checks, before messages are looked at again.
+constexpr std::chrono::milliseconds kChangesCheckSlice{4};
+
+}  // namespace
+
 BOOL COrvalenApp::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->hwnd && !::IsWindow(pMsg->hwnd))
         return FALSE;
+    // Before the action: should it never return, the session's end names
+    // the trace it may have changed.
+    if (IsPersonsAction(pMsg->message)) {
+        NoteActionOnActiveTrace();
+        m_lastPersonsAction = std::chrono::steady_clock::now();
+    }
     return CWinApp::PreTranslateMessage(pMsg);
+}
+
+BOOL COrvalenApp::OnIdle(LONG lCount) {
+    const BOOL more = CWinApp::OnIdle(lCount);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastPersonsAction < kChangesCheckPause)
+        return more;
+    return ContinueTraceChangesChecks(now + kChangesCheckSlice) || more;
 }
 
 void COrvalenApp::MigrateOldSettings() {

@@ -5,6 +5,7 @@
 // program's services in order.
 #pragma once
 
+#include <chrono>
 #include <vector>
 
 #include "app/ReportHandOff.h"
@@ -19,7 +20,12 @@ public:
 
     BOOL InitInstance() override;
     int ExitInstance() override;
+    // A person's key or button counts as a change of the active trace, until
+    // the idle time after it finds that trace as last saved.
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Once a person's input rests, the traces are checked for what it
+    // changed, a slice per idle pass.
+    BOOL OnIdle(LONG lCount) override;
 
     // Opens a trace, or activates the window of one that is open already.
     CDocument* OpenDocumentFile(LPCTSTR lpszFileName) override;
@@ -75,6 +81,9 @@ protected:
 private:
     bool CheckWindowsVersion();
     void TrimMenus(HMENU documentMenu, HMENU mainMenu);
+    // Tells the user when the program's own files go to a folder of this
+    // session's, for want of one of the user's alone.
+    static void TellOfSessionFolder();
     void SetAboutText(HMENU mainMenu, HMENU documentMenu);
     bool ActOnCommandLine(COrvalenCommandLineInfo& info);
     // At start-up the window, with the trace just opened, stays on the
@@ -85,6 +94,8 @@ private:
     void ShowWindowsWhileReading();
 
     bool m_showWindowsDuringImport = false;  // while start-up acts on the command line
+    // When a person last pressed a key or a button.
+    std::chrono::steady_clock::time_point m_lastPersonsAction;
 
     CString m_name;  // string 100, behind m_pszAppName and m_pszProfileName
 };

@@ -45,8 +45,8 @@ HANDLE CreateCrashDumpFile(const CString& tempFolder, const CString& appName, un
         folders.push_back(own);
     for (const CString& folder : folders) {
         path = CrashDumpPath(folder, appName, build, time);
-        HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
+        // A report of the program's own: only the user's, never through a link.
+        HANDLE file = platform::CreateOwnFileW(path, GENERIC_WRITE, FILE_SHARE_WRITE, CREATE_ALWAYS);
         if (file != INVALID_HANDLE_VALUE)
             return file;
     }

@@ -46,6 +46,15 @@ void UpdateDocumentDataSourceMenu(CDocument* document) {
         trace->UpdateDataSourceMenu();
 }
 
+void NoteActionOnActiveTrace() {
+    if (COrvalenDoc* trace = GetActiveOrvalenDoc())
+        trace->NotePersonsAction();
+}
+
+bool ContinueTraceChangesChecks(std::chrono::steady_clock::time_point until) {
+    return COrvalenDoc::ContinueOpenDocumentsChangesChecks(until);
+}
+
 void UpdateDocumentViews(CDocument* document, LPARAM hint) {
     if (COrvalenDoc* trace = AsTrace(document))
         trace->UpdateAllViewsEx(hint);

@@ -2,6 +2,7 @@
 // document template and the switches and values the shell hands a document.
 #pragma once
 
+#include <chrono>
 #include <vector>
 
 #include "platform/afxwin/afxwin.h"
@@ -22,6 +23,12 @@ void SetDocumentImportArguments(CDocument* document, const std::vector<CString>&
 void UpdateDocumentData(CDocument* document);
 // The main menu's data-source pop-up follows the document's state.
 void UpdateDocumentDataSourceMenu(CDocument* document);
+// A person's key or button may change the active trace: the session's end
+// names it until ContinueTraceChangesChecks finds it as last saved.
+void NoteActionOnActiveTrace();
+// A slice, until `until`, of the checks whether the traces a person's input
+// named still hold what their last save wrote; true while slices are left.
+bool ContinueTraceChangesChecks(std::chrono::steady_clock::time_point until);
 // Every view of the document updates with the hint.
 void UpdateDocumentViews(CDocument* document, LPARAM hint);
 // The active pane of the active trace view shows its signals' data (the

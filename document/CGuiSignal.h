@@ -288,8 +288,9 @@ public:
     // value range group; owned by the plug-in.
     CPropertyTree* GetPropertyTree();
     // The "GuiSignal" element of the display settings and of every plug-in,
-    // with what LoadSettings kept.
-    void SaveSettings(DM::XmlString& writer);
+    // with what LoadSettings kept; without the value ranges found in the
+    // samples, it holds only what a person chose.
+    void SaveSettings(DM::XmlString& writer, bool withValueRanges = true);
     // Applies what it finds; false when the reader counted an error. The
     // element's attributes and children it does not read, and the "Plugin"
     // elements of types the signal cannot be shown as or the program has no
@@ -416,7 +417,8 @@ private:
 
     void ResolveDataSignal();
     std::unique_ptr<CSignalTypePlugin> CreatePlugin(std::uint32_t type, std::uint32_t pluginId, bool& standIn);
-    void SavePlugin(DM::XmlString& writer, std::pair<std::uint32_t, std::uint32_t> key, CSignalTypePlugin& plugin);
+    void SavePlugin(DM::XmlString& writer, std::pair<std::uint32_t, std::uint32_t> key,
+                    CSignalTypePlugin& plugin, bool withValueRange);
     void AddCommonProperties();
     void ReadTimeOffsetAccess();
 

@@ -64,7 +64,7 @@ bool CGuiSignal::IsOfferedType(std::int32_t type) const {
            type == static_cast<std::int32_t>(m_builtType);
 }
 
-void CGuiSignal::SaveSettings(DM::XmlString& writer) {
+void CGuiSignal::SaveSettings(DM::XmlString& writer, bool withValueRanges) {
     writer.OpenElement(kElement, true);
     writer.WriteInt64Attribute("DirBlockId", GetDirBlockId());
     m_keptSettings.WriteAttributes(writer);
@@ -89,7 +89,7 @@ void CGuiSignal::SaveSettings(DM::XmlString& writer) {
                 ++plugin;
             ++kept;
         } else {
-            SavePlugin(writer, plugin->first, *plugin->second);
+            SavePlugin(writer, plugin->first, *plugin->second, withValueRanges);
             ++plugin;
         }
     }
@@ -98,16 +98,18 @@ void CGuiSignal::SaveSettings(DM::XmlString& writer) {
 }
 
 void CGuiSignal::SavePlugin(DM::XmlString& writer, std::pair<std::uint32_t, std::uint32_t> key,
-                            CSignalTypePlugin& plugin) {
+                            CSignalTypePlugin& plugin, bool withValueRange) {
     writer.OpenElement("Plugin", true);
     writer.WriteInt64Attribute("type", key.first);
     writer.WriteInt64Attribute("id", key.second);
-    const MinMaxEntry& range = GetMinMaxCache(static_cast<std::int32_t>(key.first));
-    writer.OpenElement("MinMax", true);
-    writer.WriteInt64Element("Progress", range.progress);
-    writer.WriteDoubleElement("Min", range.min);
-    writer.WriteDoubleElement("Max", range.max);
-    writer.CloseElement(true);
+    if (withValueRange) {
+        const MinMaxEntry& range = GetMinMaxCache(static_cast<std::int32_t>(key.first));
+        writer.OpenElement("MinMax", true);
+        writer.WriteInt64Element("Progress", range.progress);
+        writer.WriteDoubleElement("Min", range.min);
+        writer.WriteDoubleElement("Max", range.max);
+        writer.CloseElement(true);
+    }
     plugin.SaveSettings(writer);
     writer.CloseElement(true);
 }

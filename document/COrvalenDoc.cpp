@@ -96,10 +96,6 @@ void COrvalenDoc::SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU) {
     const wchar_t* chosen = !m_convertedPath.empty() ? m_convertedPath.c_str() : (lpszPathName ? lpszPathName : L"");
     m_strPathName = io::NormalizePath(chosen).c_str();
     SetTitle(FindPathFileName(m_strPathName));
-    // A trace this program writes is saved as it closes; until then the
-    // session's end names it, should its deadline come first.
-    if (GetTraceHandle().IsOpen() && !GetTraceHandle().IsReadOnly())
-        platform::NoteUnsavedWork(this, m_strPathName.GetString());
     if (bAddToMRU && !m_deleteOnClose)
         if (CWinApp* app = AfxGetApp())
             app->AddToRecentFileList(m_strPathName);
@@ -136,7 +132,6 @@ bool COrvalenDoc::ConfirmReleaseDataSources() {
 void COrvalenDoc::OnCloseDocument() {
     // The record takes the views' settings: it is saved before they close.
     DM::StorageResult saved = SaveDocumentMetaData();
-    platform::ForgetUnsavedWork(this);
     const BOOL autoDelete = m_bAutoDelete;
     m_bAutoDelete = FALSE;
     CDocument::OnCloseDocument();

@@ -15,9 +15,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -207,6 +209,23 @@ public:
     PluginContext& GetPluginContext() { return m_pluginContext; }
     const std::vector<doc::Signal*>& GetRemovedSignals() const { return m_removedSignals; }
 
+    // --- Changes a person made that the file lacks, named to the session's end
+    // A call changed it (a flag added, playback's red cursor): named until a
+    // save puts it into the file. A check under way is dropped.
+    void NoteUserChange();
+    // A person's key or button, which may have changed it or not: named, and
+    // a check whether it still holds what the last save wrote is due.
+    void NotePersonsAction();
+    // One slice of that check, until `until`: whether what a save would write
+    // of a person's choices (the record without the panes, each signal's
+    // settings without the value ranges found in its samples) is what the
+    // last save wrote; if so, the trace is no longer named. A trace of
+    // thousands of signals takes many slices, so that input never waits
+    // long. True while slices are left.
+    bool ContinueChangesCheck(std::chrono::steady_clock::time_point until);
+    // ContinueChangesCheck of every open document; true while slices are left.
+    static bool ContinueOpenDocumentsChangesChecks(std::chrono::steady_clock::time_point until);
+
     // --- The application's records of the document
     void SetDeleteOnClose(bool on) { m_deleteOnClose = on; }
     bool IsDeleteOnClose() const { return m_deleteOnClose; }
@@ -257,6 +276,12 @@ private:
     void ShowStorageFailure(UINT textId, const std::wstring& errorText, DM::StorageResult code);
     // The trace's failure text and result, as its statistics give them.
     std::wstring StorageFailureText();
+    // A hash of what a save would write of a person's choices: the record's,
+    // combined with each signal's in display order.
+    std::size_t ChoicesFingerprint();
+    std::size_t RecordChoicesHash();
+    static std::size_t SignalChoicesHash(doc::Signal& signal);
+    bool IsWritable();
     void ApplyTimeDisplayMode(bool relative);
     // The views of the document that take the document's calls.
     std::vector<IOrvalenView*> DocumentViews();
@@ -312,6 +337,16 @@ private:
     std::wstring m_convertedPath;
     std::vector<std::wstring> m_importArguments;
     doc::DocumentRecord m_record;  // keeps what it does not read for the next save
+    std::optional<std::size_t> m_savedChoices;  // ChoicesFingerprint at the last save
+    // The check ContinueChangesCheck takes on: the hash so far and the next
+    // signal, of how many at its start.
+    struct ChoicesCheck {
+        std::size_t hash = 0;
+        bool recordDone = false;
+        std::size_t nextSignal = 0;
+        std::size_t signals = 0;
+    };
+    std::optional<ChoicesCheck> m_choicesCheck;
 
     static bool s_silentOpen;
     static bool s_repairRequest;

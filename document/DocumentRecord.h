@@ -95,10 +95,11 @@ public:
     // Whether a save writes the record: always, unless it is held and the
     // parts still make the record that Hold saw. A change ends the hold.
     bool TakeWrite(const DocumentRecordParts& parts);
+    // The record the parts make, without the panes' settings.
+    std::string WithoutPanes(const DocumentRecordParts& parts) const;
 
 private:
     // Implementation details follow.
-    std::string WithoutPanes(const DocumentRecordParts& parts) const;
 
     DM::XmlKeptContent m_kept;
     bool m_held = false;

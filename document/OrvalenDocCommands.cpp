@@ -182,6 +182,12 @@ void COrvalenDoc::FormatSelectedAutomatically() {
     UpdateAllViews(nullptr, kHintAll);
 }
 
+bool COrvalenDoc::ContinueOpenDocumentsChangesChecks(std::chrono::steady_clock::time_point until) {
+    bool left = false;
+    ForEachOpenDocument([&](COrvalenDoc& document) { left = document.ContinueChangesCheck(until) || left; });
+    return left;
+}
+
 void COrvalenDoc::UpdateAllViewsEx(LPARAM hint) {
     UpdateAllViews(nullptr, hint);
     if (hint == kHintDisplaySettings)

@@ -62,6 +62,7 @@ void COrvalenDoc::AddFlag(const std::wstring& name, std::int64_t time, std::uint
                           bool visible, const std::wstring& description, int kind, std::int64_t length,
                           const std::wstring& groupName, const std::wstring& groupDescription, bool hiddenFromSave,
                           bool rightOpen) {
+    NoteUserChange();
     // An import filter's times are held to the flags' range, as a record's are.
     auto* flag = new doc::Flag(name, std::clamp(time, -DM::kMaxTime, DM::kMaxTime),
                                static_cast<COLORREF>(doc::SwapRedAndBlue(color)), static_cast<doc::FlagKind>(kind),
@@ -83,6 +84,7 @@ void COrvalenDoc::AddFlag(const std::wstring& name, std::int64_t time, std::uint
 }
 
 void COrvalenDoc::MergeFlags(DM::XmlString& reader) {
+    NoteUserChange();
     UpdateData(true);
     doc::FlagList loaded;
     if (loaded.Load(this, reader))
@@ -110,6 +112,7 @@ void COrvalenDoc::ApplySignalConfigurationRun(const std::set<std::int32_t>& sour
                                               bool renumber, bool resetVisibility) {
     if (run.Count() == 0)
         return;
+    NoteUserChange();
     // Renumbering moves a signal this many positions back per source index,
     // so that each source's signals follow those of the sources before it.
     constexpr std::int64_t kSourceBlock = 100000;

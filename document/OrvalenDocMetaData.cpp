@@ -5,6 +5,7 @@
 #include "document/IOrvalenView.h"
 #include "document/MetaDataMappings.h"
 #include "foundation/XmlString.h"
+#include "platform/user/sessionend.h"
 #include "storage/common/BlockManagerStatistics.h"
 #include "storage/trace/Trace.h"
 
@@ -29,6 +30,9 @@ DM::StorageResult COrvalenDoc::SaveDocumentMetaData() {
     DM::TraceHandle& trace = GetTraceHandle();
     if (!trace.IsOpen() || trace.IsReadOnly())
         return DM::StorageResult::Ok;
+    // The commit and the end of the document's naming as unsaved are one
+    // step for the session's end.
+    platform::NotedWorkSave saving;
     // After a failure the trace keeps everything in memory and works on, so
     // that this save, or a later one, still puts it into the file.
     DM::BlockManagerStatistics statistics;
@@ -50,8 +54,82 @@ DM::StorageResult COrvalenDoc::SaveDocumentMetaData() {
     for (doc::Signal* signal : GetSignals())
         signal->GetGuiSignal()->SaveToStorage();
     const DM::StorageResult saved = trace->Save();
+    if (saved == DM::StorageResult::Ok) {
+        m_savedChoices = ChoicesFingerprint();
+        m_choicesCheck.reset();
+        platform::ForgetUnsavedWork(this);
+    }
     m_deviceManager.NotifySaveDocument();
     return saved;
+}
+
+// --- Changes a person made that the file lacks
+
+bool COrvalenDoc::IsWritable() { return GetTraceHandle().IsOpen() && !GetTraceHandle().IsReadOnly(); }
+
+namespace {
+
+std::size_t CombineHash(std::size_t seed, std::size_t value) {
+    return seed ^ (value + 0x9E3779B97F4A7C15ULL + (seed << 6) + (seed >> 2));
+}
+
+}  // namespace
+
+std::size_t COrvalenDoc::RecordChoicesHash() { return std::hash<std::string>{}(m_record.WithoutPanes(RecordParts())); }
+
+std::size_t COrvalenDoc::SignalChoicesHash(doc::Signal& signal) {
+    DM::XmlString settings(true);
+    signal.GetGuiSignal()->SaveSettings(settings, false);
+    return std::hash<std::string>{}(settings.GetText());
+}
+
+std::size_t COrvalenDoc::ChoicesFingerprint() {
+    std::size_t hash = RecordChoicesHash();
+    for (doc::Signal* signal : GetSignals())
+        hash = CombineHash(hash, SignalChoicesHash(*signal));
+    return hash;
+}
+
+void COrvalenDoc::NoteUserChange() {
+    if (!IsWritable())
+        return;
+    platform::NoteUnsavedWork(this, m_strPathName.GetString());
+    m_choicesCheck.reset();
+}
+
+void COrvalenDoc::NotePersonsAction() {
+    if (!IsWritable())
+        return;
+    platform::NoteUnsavedWork(this, m_strPathName.GetString());
+    m_choicesCheck = ChoicesCheck{0, false, 0, GetSignals().size()};
+}
+
+bool COrvalenDoc::ContinueChangesCheck(std::chrono::steady_clock::time_point until) {
+    if (!m_choicesCheck)
+        return false;
+    ChoicesCheck& check = *m_choicesCheck;
+    const auto& signals = GetSignals();
+    // A signal came or went since the check began: what it hashed is stale.
+    if (signals.size() != check.signals) {
+        check = ChoicesCheck{0, false, 0, signals.size()};
+        return true;
+    }
+    // Each slice gets on by one part at least.
+    if (!check.recordDone) {
+        check.hash = RecordChoicesHash();
+        check.recordDone = true;
+    } else {
+        check.hash = CombineHash(check.hash, SignalChoicesHash(*signals[check.nextSignal++]));
+    }
+    while (check.nextSignal < signals.size()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return true;
+        check.hash = CombineHash(check.hash, SignalChoicesHash(*signals[check.nextSignal++]));
+    }
+    if (m_savedChoices && check.hash == *m_savedChoices)
+        platform::ForgetUnsavedWork(this);
+    m_choicesCheck.reset();
+    return false;
 }
 
 std::map<std::string, std::int32_t> COrvalenDoc::GetEpisodeToSourceMapping() {

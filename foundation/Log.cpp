@@ -74,26 +74,27 @@ CString LogPathIn(const CString& folder) {
 // Opens the log for appending; null with the open's error when it cannot be
 // opened. An existing log keeps the encoding of its mark (hence the read
 // access, which lets the mark be read); one in an encoding that cannot be
-// written starts anew.
+// written starts anew. Whatever folder it is in, the log is a file of the
+// program's own: only the user's, never reached through a link.
 std::unique_ptr<CStdioFileEx> OpenForAppending(const CString& path, CFileException& error) {
     constexpr UINT kShared = CFile::shareDenyWrite | CFile::typeText;
     auto file = std::make_unique<CStdioFileEx>();
-    if (!file->Open(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite | kShared, &error))
+    if (!file->OpenOwnFile(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite | kShared, &error))
         return nullptr;
     if (CStdioFileEx::IsSupportedEncoding(file->GetEncoding()))
         return file;
     file->Close();
     file = std::make_unique<CStdioFileEx>();
-    if (!file->Open(path, CFile::modeCreate | CFile::modeWrite | kShared, &error))
+    if (!file->OpenOwnFile(path, CFile::modeCreate | CFile::modeWrite | kShared, &error))
         return nullptr;
     return file;
 }
 
 // A log that cannot be opened but for another program's hold on it is no
-// log of the user's: in a folder others can write, the name may be another
-// user's file, link, FIFO or folder. The lines then go to the log in the
-// user's own folder for the rest of the run, the first of them saying so.
-// False when the log is there already.
+// log of the user's: the name or its folder may be another user's file,
+// link, FIFO or folder. The lines then go to the log in the user's own
+// folder for the rest of the run, the first of them saying so. False when
+// the log is there already.
 bool MoveToOwnFolder(LogFile& log, const CFileException& error, CString& note) {
     const CString own = LogPathIn(GetPrivateTempFolder());
     if (error.m_lOsError == ERROR_SHARING_VIOLATION || own.IsEmpty() || own == log.path)

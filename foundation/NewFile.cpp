@@ -7,18 +7,17 @@ std::uint32_t UnpredictableNumber() {
     return static_cast<std::uint32_t>(std::random_device()());
 }
 
-CString CreateNewFileNamed(const std::function<CString(std::uint32_t)>& nameFor,
+NewFile CreateNewFileNamed(const std::function<CString(std::uint32_t)>& nameFor,
                            const std::function<std::uint32_t()>& draw) {
     for (int attempt = 0; attempt < kMaxNameDraws; ++attempt) {
         const CString path = nameFor(draw());
-        const HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            ::CloseHandle(file);
-            return path;
-        }
+        const HANDLE file = platform::CreateOwnFileW(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW,
+                                                     platform::OwnFileFolder::kAny);
+        if (file != INVALID_HANDLE_VALUE)
+            return NewFile{path, file};
         if (::GetLastError() != ERROR_FILE_EXISTS)
-            return CString();
+            return NewFile{};
     }
     ::SetLastError(ERROR_FILE_EXISTS);
-    return CString();
+    return NewFile{};
 }

@@ -2,7 +2,9 @@
 // beside other files before it takes its final name (a repair's target, an
 // export in the making). The file is made where its name is free, never
 // opened where something already stands: whoever put a file, a link or a
-// FIFO at a name first, it is neither written nor followed.
+// FIFO at a name first, it is neither written nor followed. Only the user may
+// read it, and it is written through the handle made with it, never opened
+// again by its name.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +16,17 @@
 // program's start time, as the C run time's rand is.
 std::uint32_t UnpredictableNumber();
 
+// A file CreateNewFileNamed made: its path and its handle, open for reading
+// and writing and shared with nobody, which the caller writes through and
+// closes (or hands on to what does).
+struct NewFile {
+    CString path;  // empty when none was made
+    HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
 // Makes a new, empty file at nameFor(draw()), drawing again while the name is
-// taken, up to kMaxNameDraws times. Returns its path; empty, with the last
+// taken, up to kMaxNameDraws times. Nothing (an empty path), with the last
 // error, when none could be made.
 constexpr int kMaxNameDraws = 100;
-CString CreateNewFileNamed(const std::function<CString(std::uint32_t)>& nameFor,
+NewFile CreateNewFileNamed(const std::function<CString(std::uint32_t)>& nameFor,
                            const std::function<std::uint32_t()>& draw = UnpredictableNumber);

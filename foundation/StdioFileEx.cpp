@@ -91,8 +91,8 @@ bool CStdioFileEx::IsSupportedEncoding(int encoding) {
     return family == Family::ansi || family == Family::utf8 || family == Family::utf16;
 }
 
-BOOL CStdioFileEx::Open(LPCTSTR fileName, UINT openFlags, CFileException* error) {
-    if (!CStdioFile::Open(fileName, (openFlags & ~typeText) | typeBinary, error))
+BOOL CStdioFileEx::Adopt(HANDLE file, LPCTSTR fileName, UINT openFlags, CFileException* error) {
+    if (!CStdioFile::Adopt(file, fileName, (openFlags & ~typeText) | typeBinary, error))
         return FALSE;
     m_textMode = !(openFlags & typeBinary);
     m_bomLength = 0;

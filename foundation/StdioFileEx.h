@@ -43,13 +43,13 @@ public:
 
     CStdioFileEx() = default;
 
-    // Opens the file as CStdioFile does, always binary underneath; text mode
+    // Opens (Open, OpenOwnFile, Adopt) as CStdioFile does, always binary underneath; text mode
     // unless flags hold typeBinary. A file that modeCreate leaves empty gets the
     // mark of the current encoding. Any other file is left as it is: its mark,
     // when the stream can read it, sets the encoding (without one the current
     // encoding stays) and the position goes just behind it. On failure FALSE,
     // with error filled as CStdioFile fills it.
-    BOOL Open(LPCTSTR fileName, UINT openFlags, CFileException* error = nullptr) override;
+    BOOL Adopt(HANDLE file, LPCTSTR fileName, UINT openFlags, CFileException* error = nullptr) override;
 
     // Writes the text in the file's encoding. In text mode every line feed
     // becomes the line end of the mode; carriage returns stay as they are. No

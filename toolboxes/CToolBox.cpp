@@ -704,7 +704,11 @@ void CToolBox::OnSetFocus(CWnd* pOldWnd) {
 BOOL CToolBox::PreTranslateMessage(MSG* pMsg) {
     const UINT message = pMsg->message;
     if (message >= WM_KEYFIRST && message <= WM_KEYLAST) {
-        if (IsFloating() && message == WM_SYSKEYDOWN && pMsg->wParam == VK_MENU) {
+        // Alt, or F10 without Shift (Shift+F10 is the context menu's), pressed
+        // in a floating box enters the main window's menu bar at its release.
+        const bool menuKey =
+            pMsg->wParam == VK_MENU || (pMsg->wParam == VK_F10 && ::GetKeyState(VK_SHIFT) >= 0);
+        if (IsFloating() && message == WM_SYSKEYDOWN && menuKey) {
             if (CWnd* main = AfxGetMainWnd())
                 main->SetFocus();
         } else {

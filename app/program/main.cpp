@@ -2,6 +2,7 @@
 // program start with the process's arguments.
 #include "app/COrvalenApp.h"
 #include "platform/user/sessionend.h"
+#include "platform/win32/standard_error.h"
 #include "platform/win32/utf8.h"
 
 namespace {
@@ -22,6 +23,10 @@ CString CommandLineText(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Standard input, output and error are open (on /dev/null where the
+    // program was started without them) from before theApp was made: no
+    // file, socket or pipe of the program takes their numbers.
+    platform::HoldStandardDescriptors();
     AfxSetProgramArguments(argc, argv);
     // Logging out, or closing the terminal, ends the program as a close
     // would, without asking: what a close saves is saved. SIGPIPE is ignored

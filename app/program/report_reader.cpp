@@ -10,8 +10,12 @@
 
 #include "import/reader/ReaderLimits.h"
 #include "import/reader/ReportReader.h"
+#include "platform/win32/standard_error.h"
 
 int main(int argc, char** argv) {
+    // Started by hand without them, the report's file could take the number
+    // its records are written to.
+    platform::HoldStandardDescriptors();
     report_reader::Request request;
     if (!report_reader::FromArguments(std::vector<std::string>(argv + 1, argv + argc), request))
         return report_reader::kExitArguments;

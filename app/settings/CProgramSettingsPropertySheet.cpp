@@ -234,15 +234,17 @@ void CProgramSettingsPropertySheet::OnExport() {
 bool CProgramSettingsPropertySheet::ExportFile(const CString& path) {
     // The old file stays until the new one is complete: a full disk or a
     // failed write must not lose it.
-    const CString partial = CreateNewFileNamed([&](std::uint32_t number) {
+    const NewFile made = CreateNewFileNamed([&](std::uint32_t number) {
         CString name;
         name.Format(L"%s.%08x%s", path.GetString(), static_cast<unsigned>(number), kPartialSuffix);
         return name;
     });
+    const CString& partial = made.path;
     CStdioFileEx file;
     if (partial.IsEmpty())
         return false;
-    if (!file.Open(partial, CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::shareExclusive)) {
+    // Written through the handle it was made with: the name is not opened again.
+    if (!file.Adopt(made.handle, partial, CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::shareExclusive)) {
         ::DeleteFileW(partial);
         return false;
     }

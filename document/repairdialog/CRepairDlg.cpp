@@ -74,8 +74,9 @@ void CRepairDlg::OnStart() {
         }
     }
     // The target is made here, so that the dialog's every way out deletes it.
-    m_tempPath = ChooseRepairTempPath(m_sourcePath);
-    const std::uint32_t started = m_tempPath.IsEmpty() ? kWriteFailed : StartEngine();
+    const NewFile target = CreateRepairTarget(m_sourcePath);
+    m_tempPath = target.path;
+    const std::uint32_t started = m_tempPath.IsEmpty() ? kWriteFailed : StartEngine(target.handle);
     if (started != 0) {
         CloseEngine();
         DeleteTempFile();
@@ -122,8 +123,8 @@ void CRepairDlg::OnDestroy() {
     CGuiFontDialog::OnDestroy();
 }
 
-std::uint32_t CRepairDlg::StartEngine() {
-    return Guarded(L"starting", [&] { return m_engine->Start(m_sourcePath, m_tempPath); }, kWriteFailed);
+std::uint32_t CRepairDlg::StartEngine(HANDLE target) {
+    return Guarded(L"starting", [&] { return m_engine->Start(m_sourcePath, m_tempPath, target); }, kWriteFailed);
 }
 
 std::uint32_t CRepairDlg::StepEngine(int& percent) {

@@ -72,7 +72,8 @@ private:
     };
 
     // The engine's calls; an exception from the engine is a failure of writing.
-    std::uint32_t StartEngine();
+    // Hands the target's handle to the engine.
+    std::uint32_t StartEngine(HANDLE target);
     std::uint32_t StepEngine(int& percent);
     std::uint32_t CloseEngine();
 

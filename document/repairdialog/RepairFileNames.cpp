@@ -24,7 +24,7 @@ CString FormatRepairTempPath(LPCWSTR sourcePath, std::uint32_t draw) {
     return path;
 }
 
-CString ChooseRepairTempPath(LPCWSTR sourcePath, const std::function<std::uint32_t()>& draw) {
+NewFile CreateRepairTarget(LPCWSTR sourcePath, const std::function<std::uint32_t()>& draw) {
     return CreateNewFileNamed([&](std::uint32_t number) { return FormatRepairTempPath(sourcePath, number); }, draw);
 }
 

@@ -16,9 +16,10 @@ CString FormatRepairTempPath(LPCWSTR sourcePath, std::uint32_t draw);
 // Makes the repair's target new and empty at FormatRepairTempPath with a
 // number from draw, drawn again while a file, folder or link has that name:
 // the repair never writes through what another user put beside a trace in a
-// folder others can write, and its number is not to be guessed. Empty, with
-// the last error, when no file can be made there.
-CString ChooseRepairTempPath(LPCWSTR sourcePath, const std::function<std::uint32_t()>& draw = UnpredictableNumber);
+// folder others can write, and its number is not to be guessed. Its handle
+// goes to the repair, which never opens the name again. Nothing, with the
+// last error, when no file can be made there.
+NewFile CreateRepairTarget(LPCWSTR sourcePath, const std::function<std::uint32_t()>& draw = UnpredictableNumber);
 
 // The source path without its extension, " - Backup", "." and the trace
 // extension; while a file of that name exists, numbered " (2)", " (3)" and so

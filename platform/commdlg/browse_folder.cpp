@@ -8,11 +8,11 @@
 #include "platform/shell/item_list.h"
 #include "platform/shell/objbase.h"
 #include "platform/user/winuser.h"
+#include "platform/win32/standard_error.h"
 #include "platform/win32/utf8.h"
 
 #include <QFileDialog>
 
-#include <cstdio>
 #include <cwchar>
 #include <filesystem>
 #include <functional>
@@ -146,7 +146,8 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW lpbi) {
     std::error_code ec;
     fs::path folder(platform::WideToNative(picker.request.selection));
     if (picker.request.selection.empty() || !folder.is_absolute() || !fs::is_directory(folder, ec)) {
-        std::fprintf(stderr, "folder picker: no folder selected, cancelled: %s\n", folder.string().c_str());
+        platform::WriteStandardError("folder picker: no folder selected, cancelled: " + folder.string() +
+                                     "\n");
         return nullptr;
     }
     folder = folder.lexically_normal();

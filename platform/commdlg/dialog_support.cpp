@@ -3,11 +3,11 @@
 
 #include "platform/user/platformwindow.h"
 #include "platform/user/winuser.h"
+#include "platform/win32/standard_error.h"
 #include "platform/win32/utf8.h"
 
 #include <QGuiApplication>
 
-#include <cstdio>
 #include <utility>
 
 namespace platform::commdlg {
@@ -37,7 +37,7 @@ void SetExtendedError(DWORD error) { Current().extendedError = error; }
 bool CancelWhenNobodyCanAnswer(const char* dialog, const std::wstring& title) {
     if (user::EnsureGui() && QGuiApplication::platformName() != QLatin1String("offscreen"))
         return false;
-    std::fprintf(stderr, "%s without an answerer, cancelled: %s\n", dialog, WideToUtf8(title).c_str());
+    WriteStandardError(std::string(dialog) + " without an answerer, cancelled: " + WideToUtf8(title) + "\n");
     return true;
 }
 

@@ -8,12 +8,12 @@
 
 #include "platform/shell/shellapi.h"
 #include "platform/user/messagebox.h"
+#include "platform/win32/standard_error.h"
 #include "platform/win32/utf8.h"
 
 #include <QFileDialog>
 #include <QStringList>
 
-#include <cstdio>
 #include <cwchar>
 #include <filesystem>
 #include <optional>
@@ -93,7 +93,7 @@ bool AskPerson(FileDialogRequest& r) {
 }
 
 bool Refuse(const char* why, const fs::path& file) {
-    std::fprintf(stderr, "file dialog: %s, cancelled: %s\n", why, file.string().c_str());
+    platform::WriteStandardError("file dialog: " + std::string(why) + ", cancelled: " + file.string() + "\n");
     return false;
 }
 

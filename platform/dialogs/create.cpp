@@ -7,9 +7,9 @@
 #include "platform/user/placement.h"
 #include "platform/user/winuser.h"
 #include "platform/win32/dialog_template.h"
+#include "platform/win32/standard_error.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <cwctype>
 
@@ -179,7 +179,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* bytes, std::size_t size,
         if (!IsWindow(dialog))
             return nullptr;
         if (!MakeControl(dialog, instance, item, font, units) && !(t.style & DS_NOFAILCREATE)) {
-            std::fprintf(stderr, "dialog control %u could not be made\n", static_cast<unsigned>(item.id));
+            WriteStandardError("dialog control " + std::to_string(item.id) + " could not be made\n");
             DestroyWindow(dialog);
             return nullptr;
         }

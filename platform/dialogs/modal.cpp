@@ -9,8 +9,9 @@
 #include "platform/user/messageboxdialog.h"
 #include "platform/user/sessionend.h"
 #include "platform/user/winuser.h"
+#include "platform/win32/standard_error.h"
+#include "platform/win32/utf8.h"
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -40,20 +41,23 @@ void GiveAnswer(HWND dialog) {
     MessageBoxAnswerer answerer = CurrentMessageBoxAnswerer();
     int answer = IDCANCEL;
     if (SessionIsEnding()) {
-        std::fprintf(stderr, "modal dialog while the session ends, cancelled: %ls\n", CaptionOf(dialog).c_str());
+        WriteStandardError("modal dialog while the session ends, cancelled: " +
+                           WideToUtf8(CaptionOf(dialog)) + "\n");
     } else if (answerer) {
         MessageBoxRequest request{GetParent(dialog), L"", CaptionOf(dialog), 0};
         request.dialog = dialog;
         answer = answerer(request);
     } else {
-        std::fprintf(stderr, "modal dialog without an answerer, cancelled: %ls\n", CaptionOf(dialog).c_str());
+        WriteStandardError("modal dialog without an answerer, cancelled: " +
+                           WideToUtf8(CaptionOf(dialog)) + "\n");
     }
     if (answer != 0 && StillRunning(dialog))
         Press(dialog, answer);
 }
 
 void CancelLeftOpen(HWND dialog) {
-    std::fprintf(stderr, "modal dialog left open with nothing to do, cancelled: %ls\n", CaptionOf(dialog).c_str());
+    WriteStandardError("modal dialog left open with nothing to do, cancelled: " +
+                       WideToUtf8(CaptionOf(dialog)) + "\n");
     Press(dialog, IDCANCEL);
     if (StillRunning(dialog))
         EndDialog(dialog, IDCANCEL);

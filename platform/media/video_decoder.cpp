@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <cstring>
 #include <cwctype>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "platform/media/internal/saturating.h"
 #include "platform/media/mfobjects.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/standard_error.h"
 #include "platform/win32/utf8.h"
 
 extern "C" {
@@ -35,6 +37,7 @@ extern "C" {
 #include <libavutil/avstring.h>
 #include <libavutil/buffer.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -719,6 +722,17 @@ void FixHeapThresholds() {
     });
 }
 
+// The lines FFmpeg still has (the fatal ones) go the layer's way to standard
+// error: its own would write there on a decoding thread and wait for it.
+void WriteFfmpegLine(void* object, int level, const char* format, va_list arguments) {
+    if (level > av_log_get_level())
+        return;
+    char line[1024];
+    int printPrefix = 1;
+    av_log_format_line2(object, level, format, arguments, line, sizeof line, &printPrefix);
+    WriteStandardError(line);
+}
+
 }  // namespace
 
 // What the turns stop: Preempt raises the decoder's interrupt, so that a
@@ -812,7 +826,10 @@ HRESULT VideoDecoder::OpenFile(const std::wstring& url) {
     // Broken files are answered with HRESULTs; FFmpeg's own reports would only
     // clutter standard error.
     static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
+    std::call_once(quiet, [] {
+        av_log_set_level(AV_LOG_FATAL);
+        av_log_set_callback(WriteFfmpegLine);
+    });
     FixHeapThresholds();
     std::wstring path;
     if (!LocalPath(url, path))

@@ -85,15 +85,29 @@ CFile::~CFile() {
 
 BOOL CFile::Open(LPCTSTR fileName, UINT openFlags, CFileException* error) {
     m_hFile = INVALID_HANDLE_VALUE;
-    m_strFileName = FullPathOf(fileName);
     HANDLE file = CreateFileW(fileName, AccessOf(openFlags), ShareOf(openFlags), nullptr, DispositionOf(openFlags),
                               AttributesOf(openFlags), nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         ReportOpenFailure(error, GetLastError(), fileName);
-        m_strFileName.Empty();
         return FALSE;
     }
+    return Adopt(file, fileName, openFlags, error);
+}
+
+BOOL CFile::OpenOwnFile(LPCTSTR fileName, UINT openFlags, CFileException* error) {
+    m_hFile = INVALID_HANDLE_VALUE;
+    HANDLE file =
+        platform::CreateOwnFileW(fileName, AccessOf(openFlags), ShareOf(openFlags), DispositionOf(openFlags));
+    if (file == INVALID_HANDLE_VALUE) {
+        ReportOpenFailure(error, GetLastError(), fileName);
+        return FALSE;
+    }
+    return Adopt(file, fileName, openFlags, error);
+}
+
+BOOL CFile::Adopt(HANDLE file, LPCTSTR fileName, UINT, CFileException*) {
     m_hFile = file;
+    m_strFileName = FullPathOf(fileName);
     m_bCloseOnDelete = TRUE;
     return TRUE;
 }

@@ -47,6 +47,15 @@ public:
     // truncates, with modeNoTruncate it keeps an existing file. On failure FALSE,
     // and error (when given) receives the cause, the Win32 error and the name.
     virtual BOOL Open(LPCTSTR fileName, UINT openFlags, CFileException* error = nullptr);
+    // This layer's own: Open for a file the program keeps for itself (a log,
+    // a file written before it takes its final name), made or opened by
+    // platform::CreateOwnFileW.
+    BOOL OpenOwnFile(LPCTSTR fileName, UINT openFlags, CFileException* error = nullptr);
+    // This layer's own: takes over a handle of the file that fileName names,
+    // opened as openFlags say (Open's last step, so that a file made by other
+    // means is never opened again by its name); the object closes it, also
+    // when this fails. Classes that add to an open add here.
+    virtual BOOL Adopt(HANDLE file, LPCTSTR fileName, UINT openFlags, CFileException* error = nullptr);
 
     virtual UINT Read(void* buffer, UINT count);
     // A write that stores fewer bytes than count raises diskFull.

@@ -14,9 +14,9 @@ CStdioFile::~CStdioFile() {
         Abort();
 }
 
-BOOL CStdioFile::Open(LPCTSTR fileName, UINT openFlags, CFileException* error) {
+BOOL CStdioFile::Adopt(HANDLE file, LPCTSTR fileName, UINT openFlags, CFileException* error) {
     m_pStream = nullptr;
-    if (!CFile::Open(fileName, openFlags & ~(typeText | typeBinary), error))
+    if (!CFile::Adopt(file, fileName, openFlags & ~(typeText | typeBinary), error))
         return FALSE;
     // The stream gets a descriptor of its own on the same open file, so that
     // closing both releases the file; "r+" and "w" never truncate or append here.

@@ -16,7 +16,8 @@ public:
     CStdioFile(LPCTSTR fileName, UINT openFlags);
     ~CStdioFile() override;
 
-    BOOL Open(LPCTSTR fileName, UINT openFlags, CFileException* error = nullptr) override;
+    // Puts the stream on the file.
+    BOOL Adopt(HANDLE file, LPCTSTR fileName, UINT openFlags, CFileException* error = nullptr) override;
 
     // Writes the text in the ANSI code page.
     virtual void WriteString(LPCTSTR text);

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -94,14 +96,46 @@ std::vector<FileType> ReadFileTypes(HKEY root) {
     return result;
 }
 
-// The registry's command ("program" "%1") as an Exec line; "%1" becomes the file.
-std::string ExecLine(const std::wstring& command) {
+// GLib looks for an entry's program under its name before it undoes "%%",
+// finds none where the path holds a '%', and refuses the entry. Such a
+// program is named through a link in the mirror's own folder whose path has
+// none: the system follows it, and no program (env, a shell) reads the path.
+// Nothing when that link cannot be made.
+std::optional<std::string> LaunchablePath(const std::string& program, const fs::path& links,
+                                          std::set<fs::path>& used) {
+    if (program.find('%') == std::string::npos)
+        return program;
+    const fs::path link = links / std::to_string(std::hash<std::string>()(program));
+    if (link.string().find('%') != std::string::npos)
+        return std::nullopt;
+    used.insert(link);
+    std::error_code ec;
+    if (fs::read_symlink(link, ec) == fs::path(program))
+        return link.string();
+    fs::create_directories(links, ec);
+    const fs::path made = link.string() + ".new";
+    fs::remove(made, ec);
+    if (::symlink(program.c_str(), made.c_str()) != 0 || ::rename(made.c_str(), link.c_str()) != 0)
+        return std::nullopt;
+    return link.string();
+}
+
+// The registry's command ("program" "%1") as an Exec line; "%1" becomes the
+// file, which the desktop puts in as one argument. Nothing when the program
+// cannot be named there.
+std::optional<std::string> ExecLine(const std::wstring& command, const fs::path& links, std::set<fs::path>& used) {
     const std::vector<std::wstring> arguments = SplitCommandLine(command);
     std::string exec;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string argument = WideToUtf8(arguments[i]);
+        std::string argument = WideToUtf8(arguments[i]);
+        if (i == 0) {
+            std::optional<std::string> program = LaunchablePath(argument, links, used);
+            if (!program)
+                return std::nullopt;
+            argument = *program;
+        }
         exec += i == 0 ? "" : " ";
-        exec += arguments[i] == L"%1" ? "%f" : i == 0 ? ExecProgram(argument) : QuoteExecArgument(argument);
+        exec += arguments[i] == L"%1" && i > 0 ? "%f" : QuoteExecArgument(argument);
     }
     return exec;
 }
@@ -120,10 +154,10 @@ std::string XmlEscaped(const std::string& text) {
     return out;
 }
 
-std::string DesktopEntryFor(const FileType& type) {
+std::string DesktopEntryFor(const FileType& type, const std::string& exec) {
     std::string name = WideToUtf8(type.description.empty() ? type.progId : type.description);
     return "[Desktop Entry]\nType=Application\nName=" + EscapeEntryValue(name) +
-           "\nExec=" + EscapeEntryValue(ExecLine(type.command)) + "\nMimeType=" + MimeType(type.progId) +
+           "\nExec=" + EscapeEntryValue(exec) + "\nMimeType=" + MimeType(type.progId) +
            ";\nNoDisplay=true\n" + kMirrorKey + "=" + EscapeEntryValue(WideToUtf8(type.progId)) + "\n";
 }
 
@@ -246,6 +280,7 @@ struct Places {
     fs::path packages;
     fs::path mimeDatabase;
     fs::path mimeAppsList;
+    fs::path programLinks;  // see LaunchablePath
 };
 
 std::optional<Places> PlacesOf(HKEY root) {
@@ -262,7 +297,8 @@ std::optional<Places> PlacesOf(HKEY root) {
         data = DataHome();
         config = ConfigHome();
     }
-    return Places{data / "applications", data / "mime/packages", data / "mime", config / "mimeapps.list"};
+    return Places{data / "applications", data / "mime/packages", data / "mime", config / "mimeapps.list",
+                  data / "orvalen/programs"};
 }
 
 LONG LastFileError() { return static_cast<LONG>(Win32ErrorFromErrno(errno)); }
@@ -320,6 +356,7 @@ LONG MirrorClasses(HKEY root) {
     bool packagesChanged = false;
     bool entriesChanged = false;
     LONG rc = ERROR_SUCCESS;
+    std::set<fs::path> usedLinks;
 
     for (const FileType& type : types) {
         const std::string id = DesktopId(type.progId);
@@ -328,8 +365,11 @@ LONG MirrorClasses(HKEY root) {
         stalePackages.erase(Slug(type.progId) + ".xml");
         if (rc == ERROR_SUCCESS)
             rc = Put(places->packages / (Slug(type.progId) + ".xml"), PackageFor(type), &packagesChanged);
+        const std::optional<std::string> exec = ExecLine(type.command, places->programLinks, usedLinks);
+        if (rc == ERROR_SUCCESS && !exec)
+            rc = ERROR_BAD_PATHNAME;
         if (rc == ERROR_SUCCESS)
-            rc = Put(places->applications / id, DesktopEntryFor(type), &entriesChanged);
+            rc = Put(places->applications / id, DesktopEntryFor(type, *exec), &entriesChanged);
         std::vector<std::string> added = list.Values("Added Associations", mime);
         if (std::find(added.begin(), added.end(), id) == added.end())
             added.push_back(id);
@@ -350,6 +390,12 @@ LONG MirrorClasses(HKEY root) {
                 Without(ids, id);
                 list.SetValues(group, key, ids);
             }
+    }
+    std::error_code listed;
+    for (const auto& entry : fs::directory_iterator(places->programLinks, listed)) {
+        std::error_code ignored;
+        if (!usedLinks.contains(entry.path()))
+            fs::remove(entry.path(), ignored);
     }
     for (const auto& [name, path] : stalePackages) {
         std::error_code ec;

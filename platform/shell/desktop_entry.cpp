@@ -105,11 +105,6 @@ std::string QuoteExecArgument(std::string_view argument) {
     return out;
 }
 
-std::string ExecProgram(std::string_view program) {
-    const std::string quoted = QuoteExecArgument(program);
-    return program.find('%') == std::string_view::npos ? quoted : "env " + quoted;
-}
-
 std::string EscapeEntryValue(std::string_view value) {
     std::string out;
     for (char c : value) {

@@ -24,10 +24,6 @@ std::optional<std::vector<std::string>> SplitExec(std::string_view exec);
 // and '\' escaped inside the quotes and '%' doubled.
 std::string QuoteExecArgument(std::string_view argument);
 
-// A program as an Exec line's command: QuoteExecArgument's form, started
-// through env when its path holds a '%' (GLib looks for the program under its
-// name before the "%%" are undone, finds none, and refuses the entry).
-std::string ExecProgram(std::string_view program);
 
 // A value escaped for a desktop entry or mimeapps.list line (\\, \n, \t, \r).
 std::string EscapeEntryValue(std::string_view value);

@@ -45,20 +45,22 @@ std::string ShellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
-// The command a recently-used entry records for the program. A desktop reads
-// it back (GLib's bookmark file) by undoing the shell quotes, then putting the
-// file in for "%f" and undoing "%%", and starts what it got as a desktop
-// entry's Exec line, which undoes "%%" once more. So the line is the Exec
-// line's command with its '%' doubled, and the file in double quotes, so that
-// blanks in its name keep it one argument.
+// The command a recently-used entry records for the program: the program
+// alone, never the file. A desktop reads it back (GLib's bookmark file) by
+// undoing the shell quotes, then putting a file in for "%f" or "%u" and
+// undoing "%%", and starts what it got as an application's command line,
+// which undoes "%%" once more and gets the file as an argument of its own.
+// A file's name put in for "%f" would meet that second round: "50%f.ovtrace"
+// would lose its "%f". So the line is the Exec line's quoted program with its
+// '%' doubled once more.
 std::string RecentCommand(const fs::path& program) {
     std::string command;
-    for (char c : platform::shell::ExecProgram(program.string())) {
+    for (char c : platform::shell::QuoteExecArgument(program.string())) {
         command += c;
         if (c == '%')
             command += '%';
     }
-    return ShellQuoted(command + " \"%f\"");
+    return ShellQuoted(command);
 }
 
 void WriteBookmark(QXmlStreamWriter& out, const QString& href, const fs::path& file) {

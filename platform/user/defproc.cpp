@@ -111,14 +111,20 @@ LRESULT SetCursorFor(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 thread_local platform::WindowDragObserver t_dragObserver;
 
 // command: SC_MOVE or SC_SIZE with the hit-test code or side in its low four bits
-// (a caption press sends SC_MOVE | HTCAPTION).
-void StartSystemMoveOrSize(HWND hwnd, UINT command) {
+// (a caption press sends SC_MOVE | HTCAPTION); pressed: where, on the screen.
+// A child window is dragged inside its parent by the layer, a top-level
+// window by the window manager.
+void StartSystemMoveOrSize(HWND hwnd, UINT command, POINT pressed) {
     const bool move = (command & 0xFFF0) == SC_MOVE;
     const UINT side = move ? 0 : command & 0x0F;
     // A press and release with no time between them (a touchpad's tap) may
     // be over before the press is handled: then there is nothing to move.
     if (DesktopFirstButtonDown() == false)
         return;
+    if (ParentOf(hwnd)) {
+        DragChildWindow(hwnd, side, pressed);
+        return;
+    }
     if (t_dragObserver)
         t_dragObserver(hwnd, move, side);
     QWindow* window = nullptr;
@@ -152,7 +158,7 @@ void StartSystemMoveOrSize(HWND hwnd, UINT command) {
         EndDesktopMoveOnRelease(window->winId());
 }
 
-LRESULT SystemCommand(HWND hwnd, WPARAM wParam) {
+LRESULT SystemCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     UINT command = static_cast<UINT>(wParam) & 0xFFF0;
     switch (command) {
     case SC_CLOSE:
@@ -169,7 +175,8 @@ LRESULT SystemCommand(HWND hwnd, WPARAM wParam) {
         break;
     case SC_MOVE:
     case SC_SIZE:
-        StartSystemMoveOrSize(hwnd, static_cast<UINT>(wParam) & 0xFFFF);
+        StartSystemMoveOrSize(hwnd, static_cast<UINT>(wParam) & 0xFFFF,
+                              POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         break;
     default:
         break;
@@ -264,7 +271,7 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             ClickMenuBar(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             return 0;
         }
-        return SystemCommand(hWnd, wParam);
+        return SystemCommand(hWnd, wParam, lParam);
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam))
             SetFocus(hWnd);

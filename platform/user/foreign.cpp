@@ -3,8 +3,8 @@
 #include "platform/user/internal/state.h"
 #include "platform/user/window.h"
 #include "platform/win32/resource.h"
+#include "platform/win32/standard_error.h"
 
-#include <cstdio>
 #include <exception>
 
 namespace platform::user {
@@ -58,9 +58,10 @@ LRESULT DeliverForeignCopyData(HWND hwnd, ULONG_PTR dwData, const void* data, DW
         try {
             return user::CallWindowProcedure(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "WM_COPYDATA from another process: the handler failed: %s\n", e.what());
+            WriteStandardError(std::string("WM_COPYDATA from another process: the handler failed: ") +
+                               e.what() + "\n");
         } catch (...) {
-            std::fprintf(stderr, "WM_COPYDATA from another process: the handler failed\n");
+            WriteStandardError("WM_COPYDATA from another process: the handler failed\n");
         }
         return 0;
     });

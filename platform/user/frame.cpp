@@ -186,33 +186,6 @@ void SetTracking(HWND hwnd, int bar, bool tracking, int trackPos) {
     PaintFrame(hwnd);
 }
 
-// Runs a loop while the window holds the capture, handing each message to
-// `handle` first (true: taken); ends on the left button's release, on a lost
-// capture or on WM_QUIT (re-posted).
-template <typename Handler>
-void CaptureLoop(HWND hwnd, Handler handle) {
-    SetCapture(hwnd);
-    for (;;) {
-        if (GetCapture() != hwnd)
-            break;
-        MSG m;
-        if (!GetMessageW(&m, nullptr, 0, 0)) {
-            PostQuitMessage(static_cast<int>(m.wParam));
-            break;
-        }
-        if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) {
-            handle(m);
-            break;
-        }
-        if (handle(m))
-            continue;
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-    if (GetCapture() == hwnd)
-        ReleaseCapture();
-}
-
 void TrackScrollBar(HWND hwnd, int bar, POINT screen) {
     UINT message = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
     FrameSnapshot s;

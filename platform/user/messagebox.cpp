@@ -10,6 +10,8 @@
 #include "platform/user/qtmodal.h"
 #include "platform/user/sessionend.h"
 #include "platform/user/window.h"
+#include "platform/win32/standard_error.h"
+#include "platform/win32/utf8.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -17,7 +19,6 @@
 #include <QMessageBox>
 
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -206,7 +207,8 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
     platform::MessageBoxRequest request{hWnd, lpText ? lpText : L"", lpCaption ? lpCaption : L"Error", uType};
     if (platform::SessionIsEnding()) {
         // Nobody is there to answer any more.
-        std::fprintf(stderr, "message box while the session ends, not shown: %ls\n", request.text.c_str());
+        platform::WriteStandardError("message box while the session ends, not shown: " +
+                                     platform::WideToUtf8(request.text) + "\n");
         return platform::DefaultMessageBoxAnswer(uType);
     }
     platform::MessageBoxAnswerer answerer = platform::CurrentMessageBoxAnswerer();
@@ -214,7 +216,8 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
         return answerer(request);
     if (!platform::PersonCanAnswer()) {
         // Nobody can answer: the default button, and a line saying so.
-        std::fprintf(stderr, "message box without an answerer: %ls\n", request.text.c_str());
+        platform::WriteStandardError("message box without an answerer: " +
+                                     platform::WideToUtf8(request.text) + "\n");
         return platform::DefaultMessageBoxAnswer(uType);
     }
     if (g_dialog)

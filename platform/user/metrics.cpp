@@ -104,6 +104,20 @@ MINMAXINFO DefaultMinMaxInfo(HWND hwnd) {
     return info;
 }
 
+RECT WithinTrackingLimits(HWND hwnd, const RECT& before, const RECT& proposed) {
+    if (WidthOf(proposed) == WidthOf(before) && HeightOf(proposed) == HeightOf(before))
+        return proposed;
+    MINMAXINFO limits = DefaultMinMaxInfo(hwnd);
+    SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    const int width = std::clamp<int>(WidthOf(proposed), limits.ptMinTrackSize.x,
+                                      std::max(limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x));
+    const int height = std::clamp<int>(HeightOf(proposed), limits.ptMinTrackSize.y,
+                                       std::max(limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y));
+    const int left = proposed.left != before.left ? proposed.right - width : proposed.left;
+    const int top = proposed.top != before.top ? proposed.bottom - height : proposed.top;
+    return RECT{left, top, left + width, top + height};
+}
+
 LOGFONTW InterfaceFont() {
     LOGFONTW font{};
     font.lfHeight = -12;  // 9 points at 96 dots per inch

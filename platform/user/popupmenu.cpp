@@ -161,9 +161,10 @@ UINT RunPopup(const platform::PopupMenuRequest& request, int position, int* barM
     if (notify)
         SendMessageW(request.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(request.menu),
                      InitParam(position, request.systemMenu));
-    // What the owner painted up to now (a value it highlights under the
-    // menu) goes to the screen first: the menu's own loop takes no window
-    // surface there.
+    // What changed up to now (the owner's value highlighted under the
+    // menu, the bar's item that opened it) is painted and goes to the
+    // screen first, as the menu's loop paints what changes while it runs.
+    PaintInvalidWindows();
     if (IsGuiThread())
         FlushSurfacesToScreen();
     UINT command = 0;

@@ -1,6 +1,8 @@
 #include "platform/user/internal/qtbridge.h"
 
 #include "platform/user/internal/paint.h"
+#include "platform/user/internal/qtmessages.h"
+#include "platform/user/internal/queue.h"
 #include "platform/user/paint.h"
 #include "platform/user/sessionend.h"
 
@@ -47,6 +49,32 @@ constexpr QEventLoop::ProcessEventsFlags kShowingEvents =
 // for a window not yet on the screen: a map and its expose take some ms.
 constexpr std::chrono::milliseconds kShowingPoll{5};
 
+// The level of Qt's event loops (QThread::loopLevel) at which the layer's own
+// loop waits in Qt's innermost, -1 while it waits in none. User-interface
+// thread only.
+int g_layerWaitLevel = -1;
+bool g_paintingInQtLoop = false;
+
+// Before a loop of Qt's own (a pop-up menu's, a drag's, a Qt dialog's exec)
+// waits for more events, the windows that need it are painted and shown, as
+// the layer's own loop paints them between messages: what changed before or
+// while the loop runs shows on the screen. The layer's own loop, and one
+// nested in the Qt loop, paints in its own order instead.
+void PaintBeforeQtLoopWaits() {
+    if (g_paintingInQtLoop || g_holdingSentMessages)
+        return;
+    const int level = QThread::currentThread()->loopLevel();
+    if (level == 0 || level <= g_layerWaitLevel)
+        return;
+    // Restored also when a window's paint throws.
+    const struct Painting {
+        Painting() { g_paintingInQtLoop = true; }
+        ~Painting() { g_paintingInQtLoop = false; }
+    } painting;
+    PaintInvalidWindows();
+    FlushSurfacesToScreen();
+}
+
 // Every visible top-level window, minimised ones aside, is on the screen.
 bool EveryWindowShown() {
     for (const QWindow* window : QGuiApplication::topLevelWindows())
@@ -83,8 +111,11 @@ bool EnsureGui() {
         static int argc = 1;
         static char name[] = "orvalen";
         static char* argv[] = {name, nullptr};
+        WriteQtMessagesToStandardError();
         MakeApplicationInScreenPixels(argc, argv);  // lives as long as the process
-        CurrentThread().queue->dispatcher.store(QAbstractEventDispatcher::instance(QThread::currentThread()));
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread());
+        CurrentThread().queue->dispatcher.store(dispatcher);
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &PaintBeforeQtLoopWaits);
         QApplication::setQuitOnLastWindowClosed(false);
         WatchDesktopStyle();
         WatchInputElsewhere();
@@ -145,7 +176,15 @@ void WaitInQtEventLoop(MessageQueue& queue, std::uint64_t observedChanges,
             return;
         deadlineTimer->start(static_cast<int>(std::min<long long>(wait + 1, 0x7FFFFFFF)));
     }
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    {
+        // Restored also when an event's handler throws.
+        const struct Waiting {
+            int outer = g_layerWaitLevel;
+            Waiting() { g_layerWaitLevel = QThread::currentThread()->loopLevel(); }
+            ~Waiting() { g_layerWaitLevel = outer; }
+        } waiting;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
     deadlineTimer->stop();
 }
 

@@ -278,8 +278,9 @@ bool TakeQueued(std::deque<QueuedMessage>& list, const Filter& filter, bool remo
     return false;
 }
 
-// A window of this thread that needs painting: parents (older handles) first.
-HWND WindowToPaint(const Filter& filter) {
+// A window of this thread that needs painting: parents (older handles)
+// first; those in `passed` are passed over.
+HWND WindowToPaint(const Filter& filter, const std::vector<HWND>& passed = {}) {
     DWORD thread = CurrentThreadId();
     HWND best = nullptr;
     Guard guard(Reg().lock);
@@ -288,7 +289,7 @@ HWND WindowToPaint(const Filter& filter) {
             continue;
         if (w->update.isEmpty() && !w->ncPaint && !w->internalPaint)
             continue;
-        if (!filter.Window(handle))
+        if (!filter.Window(handle) || std::find(passed.begin(), passed.end(), handle) != passed.end())
             continue;
         if (!best || reinterpret_cast<ULONG_PTR>(handle) < reinterpret_cast<ULONG_PTR>(best))
             best = handle;
@@ -437,6 +438,21 @@ bool IsValidFilterWindow(HWND hwnd) {
 }
 
 }  // namespace
+
+namespace platform::user {
+
+void PaintInvalidWindows() {
+    const Filter all = MakeFilter(nullptr, 0, 0, 0);
+    // A window its paint leaves invalid waits for the next round.
+    std::vector<HWND> painted;
+    while (HWND hwnd = WindowToPaint(all, painted)) {
+        painted.push_back(hwnd);
+        const MSG paint{hwnd, WM_PAINT, 0, 0, TickCount(), CursorPosition()};
+        DispatchMessageW(&paint);
+    }
+}
+
+}  // namespace platform::user
 
 BOOL PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     if (!hWnd)

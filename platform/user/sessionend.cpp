@@ -1,10 +1,11 @@
 // The session's end on SIGTERM, SIGHUP and SIGINT: a handler that only
 // writes the signal into a pipe, and a thread that reads it and ends the
 // session, so that the windows hear of it on their own threads. The windows
-// have kWindowsDeadline to save and close; then the process ends whatever
+// have kSessionEndDeadline to save and close; then the process ends whatever
 // their threads are doing (one may be in a call that does not return).
 // The program's saves are all or nothing (a commit at one write), so a save
-// cut short by the end leaves what was last saved.
+// cut short by the end leaves what was last saved; one under way at the
+// deadline is waited for a moment, so that the report of lost work is true.
 #include "platform/user/sessionend.h"
 
 #include "platform/user/internal/foreign.h"
@@ -12,6 +13,7 @@
 #include "platform/user/window.h"
 #include "platform/win32/build_slowdown.h"
 #include "platform/win32/program_log.h"
+#include "platform/win32/standard_error.h"
 
 #include <atomic>
 #include <cerrno>
@@ -35,16 +37,14 @@ namespace {
 
 constexpr int kSessionEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
-// How long the windows may take to save and close: a desktop waits a few
-// seconds for its programs at logout before it kills them; saves take
-// milliseconds, and a report import stops within moments.
-constexpr std::chrono::seconds kWindowsDeadline{4 * kBuildSlowdown};
-
-// How long the end waits for a step that takes moments (a line to standard
-// error, the sockets' removal, the log's lines) before it goes on without
-// it: standard error may be a pipe nobody reads, and a thread that does not
-// answer may hold a lock the step needs.
+// How long the end waits for a step that takes moments (a save under way,
+// the sockets' removal, the log's lines, the lines queued for standard
+// error) before it goes on without it: standard error may be a pipe nobody
+// reads, and a thread that does not answer may hold a lock the step needs.
 constexpr std::chrono::milliseconds kStepLimit{250 * kBuildSlowdown};
+// The steps of the thread that ends the process, at most: the other thread
+// that may come to end it gives it that long.
+constexpr int kEndingSteps = 5;
 
 std::atomic<bool> g_ending{false};
 std::atomic<bool> g_processEnding{false};  // a thread of the end's is ending the process
@@ -56,6 +56,13 @@ std::mutex g_unsavedLock;
 std::map<const void*, std::wstring>& Unsaved() {
     static auto* unsaved = new std::map<const void*, std::wstring>();  // lives to the end
     return *unsaved;
+}
+
+// Held by a save of noted work through its commit and the note's removal,
+// and by the end from its report of lost work on; lives to the end.
+std::recursive_timed_mutex& SaveLock() {
+    static auto* lock = new std::recursive_timed_mutex();
+    return *lock;
 }
 
 // Async-signal-safe: one byte into the pipe, errno as it was.
@@ -100,40 +107,11 @@ void RunWithinStepLimit(std::function<void()> step) {
     done->changed.wait_for(hold, kStepLimit, [&] { return done->done; });
 }
 
-// A line on standard error, written without stdio (a thread that does not
-// answer may hold a stream's lock) and waited for only so long: standard
-// error may be a pipe that is full, or whose reader has gone.
-void Say(std::string line) {
-    RunWithinStepLimit([line = std::move(line)] { (void)!::write(STDERR_FILENO, line.data(), line.size()); });
-}
-
-// The sockets through which other programs reach the windows go, then the
-// process. The windows' thread and the deadline may both come here: the
-// second gives the first the time its step may take, then ends the process
-// itself.
-[[noreturn]] void EndProcess() {
-    if (g_processEnding.exchange(true)) {
-        std::this_thread::sleep_for(2 * kStepLimit);
-        ::_exit(0);
-    }
-    if (const auto hook = user::ForeignHooks().processEnding)
-        RunWithinStepLimit(hook);
-    ::_exit(0);
-}
-
-// Every window hears of the end on its own thread; then the process ends.
-[[noreturn]] void CloseWindows(int signal) {
-    Say("signal " + std::to_string(signal) + ": the session ends\n");
-    for (HWND top : TopLevelWindows())
-        if (IsWindow(top))
-            SendMessageW(top, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-    RunWithinStepLimit([] { std::fflush(nullptr); });
-    EndProcess();
-}
-
 // The deadline came before the windows closed: what they had not saved is
 // named, each in a line of the program's log, and counted on standard error.
-void ReportLostWork() {
+// The caller holds the save lock; else a save that holds it beyond its step
+// may yet put its changes into the file, and the lines say so.
+void ReportLostWork(bool saveUnderWay) {
     std::vector<std::wstring> lost;
     {
         std::lock_guard<std::mutex> hold(g_unsavedLock);
@@ -141,25 +119,56 @@ void ReportLostWork() {
             lost.push_back(name);
     }
     if (!lost.empty())
-        RunWithinStepLimit([lost] {
+        RunWithinStepLimit([lost, saveUnderWay] {
             for (const std::wstring& name : lost)
-                WriteProgramLog(L"The session ended before \"" + name +
-                                L"\" was saved: its changes since its last save are lost");
+                WriteProgramLog(saveUnderWay ? L"The session ended while a save was under way: the changes to \"" +
+                                                   name + L"\" since its last save may be lost"
+                                             : L"The session ended before \"" + name +
+                                                   L"\" was saved: its changes since its last save are lost");
         });
-    Say("the session ends: the windows did not close in time, the process ends without them; " +
-        std::to_string(lost.size()) + (lost.size() == 1 ? " document's" : " documents'") +
-        " changes not saved\n");
+    WriteStandardError("the session ends: the windows did not close in time, the process ends without them; " +
+                       std::to_string(lost.size()) + (lost.size() == 1 ? " document's" : " documents'") +
+                       " changes not saved" + (saveUnderWay ? ", a save under way\n" : "\n"));
 }
 
-// The windows are told on a thread of their own, so that one whose thread
-// does not answer cannot hold the end past its deadline.
+// The sockets through which other programs reach the windows go, then the
+// process; after the deadline, what the windows had not saved is reported
+// last, under the save lock, which no save gets back. The windows' thread
+// and the deadline may both come here: the second gives the first the time
+// its steps may take, then ends the process itself. Lines on standard error
+// are waited for a step's time, never more.
+[[noreturn]] void EndProcess(bool windowsClosed) {
+    if (g_processEnding.exchange(true)) {
+        std::this_thread::sleep_for(kEndingSteps * kStepLimit);
+        ::_exit(0);
+    }
+    const bool saveUnderWay = !windowsClosed && !SaveLock().try_lock_for(kStepLimit);
+    if (const auto hook = user::ForeignHooks().processEnding)
+        RunWithinStepLimit(hook);
+    RunWithinStepLimit([] { std::fflush(nullptr); });
+    if (!windowsClosed)
+        ReportLostWork(saveUnderWay);
+    FlushStandardError(kStepLimit);
+    ::_exit(0);
+}
+
+// Every window hears of the end on its own thread; then the process ends.
+[[noreturn]] void CloseWindows() {
+    for (HWND top : TopLevelWindows())
+        if (IsWindow(top))
+            SendMessageW(top, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EndProcess(true);
+}
+
+// The windows are told first, on a thread of their own, so that their saves
+// start at once and one whose thread does not answer cannot hold the end
+// past its deadline.
 [[noreturn]] void EndSession(int signal) {
     g_ending = true;
-    std::thread(CloseWindows, signal).detach();
-    std::this_thread::sleep_for(kWindowsDeadline);
-    if (!g_processEnding)
-        ReportLostWork();
-    EndProcess();
+    std::thread(CloseWindows).detach();
+    WriteStandardError("signal " + std::to_string(signal) + ": the session ends\n");
+    std::this_thread::sleep_for(kSessionEndDeadline);
+    EndProcess(false);
 }
 
 void WatchSignals() {
@@ -182,6 +191,9 @@ void EndSessionOnSignals() {
         // closed terminal's tee) fails with EPIPE instead of ending the
         // process before it saves.
         ::signal(SIGPIPE, SIG_IGN);
+        // Standard output and error closed, the pipe would take their
+        // numbers, and every line for them would read as a signal.
+        HoldStandardDescriptors();
         if (::pipe2(g_signalPipe, O_CLOEXEC) != 0)
             return;
         std::thread(WatchSignals).detach();
@@ -205,5 +217,14 @@ void ForgetUnsavedWork(const void* key) {
     std::lock_guard<std::mutex> hold(g_unsavedLock);
     Unsaved().erase(key);
 }
+
+bool IsUnsavedWorkNoted(const void* key) {
+    std::lock_guard<std::mutex> hold(g_unsavedLock);
+    return Unsaved().count(key) != 0;
+}
+
+NotedWorkSave::NotedWorkSave() { SaveLock().lock(); }
+
+NotedWorkSave::~NotedWorkSave() { SaveLock().unlock(); }
 
 }  // namespace platform

@@ -261,19 +261,8 @@ void WindowWidget::FollowDesktopGeometry() {
     }
     if (ToQRect(known) == now)
         return;
-    // The desktop sizes the window within the tracking limits it asks for;
-    // when the left or top edge was dragged, the opposite edge stays.
-    if (now.size() != ToQRect(known).size()) {
-        MINMAXINFO limits = DefaultMinMaxInfo(hwnd_);
-        SendMessageW(hwnd_, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
-        const int width = std::clamp<int>(now.width(), limits.ptMinTrackSize.x,
-                                          std::max(limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x));
-        const int height = std::clamp<int>(now.height(), limits.ptMinTrackSize.y,
-                                           std::max(limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y));
-        const int left = now.x() != known.left ? now.right() + 1 - width : now.x();
-        const int top = now.y() != known.top ? now.bottom() + 1 - height : now.y();
-        now = QRect(left, top, width, height);
-    }
+    // The desktop sizes the window within the tracking limits it asks for.
+    now = ToQRect(WithinTrackingLimits(hwnd_, known, ToRect(now)));
     placing_ = true;
     SetWindowPos(hwnd_, nullptr, now.x(), now.y(), now.width(), now.height(), SWP_NOZORDER | SWP_NOACTIVATE);
     placing_ = false;

@@ -1,6 +1,7 @@
 #include "platform/win32/file.h"
 
 #include "platform/win32/filesharing.h"
+#include "platform/win32/internal/checked_folder.h"
 #include "platform/win32/internal/kernelobject.h"
 #include "platform/win32/path.h"
 #include "platform/win32/utf8.h"
@@ -78,7 +79,7 @@ bool IsReadOnlyMode(mode_t mode) { return S_ISREG(mode) && (mode & S_IWUSR) == 0
 // Who besides the user may make entries in a folder, and so may have put a
 // link, a file, a FIFO or a folder at any name in it first.
 struct FolderWriters {
-    bool others = false;    // everyone, a group not the user's own, or the folder's owner (not the superuser)
+    bool others = false;    // everyone, the folder's group, or its owner (not the superuser)
     bool everyone = false;  // every user's scratch folder, such as /tmp
 };
 
@@ -88,8 +89,8 @@ FolderWriters WritersOfFolderOf(const std::string& path) {
         return {};
     FolderWriters writers;
     writers.everyone = (info.st_mode & S_IWOTH) != 0;
-    writers.others = writers.everyone || ((info.st_mode & S_IWGRP) != 0 && info.st_gid != ::getegid()) ||
-                     (info.st_uid != ::geteuid() && info.st_uid != 0);
+    // A group often holds other users (everyone's "users", a team's folder).
+    writers.others = platform::OthersMayWrite(info.st_mode) || !platform::IsTrustedOwner(info.st_uid);
     return writers;
 }
 
@@ -109,22 +110,23 @@ struct OpenedFile {
 // share check has passed, so a refused open leaves the file as it was. The
 // open never waits: a path that names a FIFO by now (whatever it named when
 // it was checked) would hold the caller until some writer came.
-bool OpenByDisposition(const std::string& path, int accessFlags, DWORD disposition, mode_t createMode,
+// The name is taken in the folder (AT_FDCWD: the current one).
+bool OpenByDisposition(int folder, const std::string& name, int accessFlags, DWORD disposition, mode_t createMode,
                        OpenedFile& opened) {
     int flags = accessFlags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     switch (disposition) {
         case CREATE_NEW:
-            opened.descriptor = ::open(path.c_str(), flags | O_CREAT | O_EXCL, createMode);
+            opened.descriptor = ::openat(folder, name.c_str(), flags | O_CREAT | O_EXCL, createMode);
             return opened.descriptor >= 0;
         case CREATE_ALWAYS:
         case OPEN_ALWAYS:
             // Tells a created file from an existing one; retries when the file
             // comes or goes between the two calls.
             for (int attempt = 0; attempt < 8; ++attempt) {
-                opened.descriptor = ::open(path.c_str(), flags | O_CREAT | O_EXCL, createMode);
+                opened.descriptor = ::openat(folder, name.c_str(), flags | O_CREAT | O_EXCL, createMode);
                 if (opened.descriptor >= 0 || errno != EEXIST)
                     return opened.descriptor >= 0;
-                opened.descriptor = ::open(path.c_str(), flags);
+                opened.descriptor = ::openat(folder, name.c_str(), flags);
                 if (opened.descriptor >= 0 || errno != ENOENT) {
                     opened.existed = opened.descriptor >= 0;
                     return opened.existed;
@@ -132,7 +134,7 @@ bool OpenByDisposition(const std::string& path, int accessFlags, DWORD dispositi
             }
             return false;
         default:  // OPEN_EXISTING, TRUNCATE_EXISTING
-            opened.descriptor = ::open(path.c_str(), flags);
+            opened.descriptor = ::openat(folder, name.c_str(), flags);
             opened.existed = opened.descriptor >= 0;
             return opened.existed;
     }
@@ -250,43 +252,44 @@ DWORD FileAttributesFromMode(unsigned mode) {
 
 }  // namespace platform
 
-HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES,
-                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE) {
-    std::string path;
-    if (!platform::NativePathFromWide(fileName, path))
-        return INVALID_HANDLE_VALUE;
-    bool canRead = (desiredAccess & (GENERIC_READ | GENERIC_ALL)) != 0;
-    bool canWrite = (desiredAccess & (GENERIC_WRITE | GENERIC_ALL)) != 0;
-    bool truncates = creationDisposition == TRUNCATE_EXISTING || creationDisposition == CREATE_ALWAYS;
-    if (creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING ||
-        (creationDisposition == TRUNCATE_EXISTING && !canWrite))
-        return FailOpen(ERROR_INVALID_PARAMETER);
+namespace {
 
-    int accessFlags = canRead && canWrite ? O_RDWR : canWrite ? O_WRONLY : O_RDONLY;
-    if (flagsAndAttributes & FILE_FLAG_WRITE_THROUGH)
-        accessFlags |= O_DSYNC;
-    mode_t createMode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-    // An open that may create or write a name in a folder others can write
-    // follows no link there and uses only the user's own file (below); what it
-    // makes in every user's scratch folder only the user may read.
-    const FolderWriters writers = canWrite || creationDisposition != OPEN_EXISTING ? WritersOfFolderOf(path)
-                                                                                    : FolderWriters{};
-    if (writers.others)
-        accessFlags |= O_NOFOLLOW;
-    if (writers.everyone)
-        createMode &= 0700;
-    OpenedFile opened;
-    if (!OpenByDisposition(path, accessFlags, creationDisposition, createMode, opened)) {
-        if (errno == EEXIST)
-            return FailOpen(ERROR_FILE_EXISTS);
-        return FailOpen(writers.others ? platform::Win32ErrorFromErrnoForUnfollowedPath(errno, path.c_str())
-                                       : platform::Win32ErrorFromErrnoForPath(errno, path.c_str()));
+// What an open asks for, from CreateFileW's arguments.
+struct OpenRequest {
+    bool canRead = false;
+    bool canWrite = false;
+    bool truncates = false;
+    DWORD shareMode = 0;
+    DWORD disposition = 0;
+    DWORD flags = 0;
+    int accessFlags = O_RDONLY;
+
+    // False for arguments the system does not take.
+    bool Read(DWORD desiredAccess, DWORD share, DWORD creationDisposition, DWORD flagsAndAttributes) {
+        canRead = (desiredAccess & (GENERIC_READ | GENERIC_ALL)) != 0;
+        canWrite = (desiredAccess & (GENERIC_WRITE | GENERIC_ALL)) != 0;
+        truncates = creationDisposition == TRUNCATE_EXISTING || creationDisposition == CREATE_ALWAYS;
+        shareMode = share;
+        disposition = creationDisposition;
+        flags = flagsAndAttributes;
+        accessFlags = canRead && canWrite ? O_RDWR : canWrite ? O_WRONLY : O_RDONLY;
+        if (flagsAndAttributes & FILE_FLAG_WRITE_THROUGH)
+            accessFlags |= O_DSYNC;
+        return creationDisposition >= CREATE_NEW && creationDisposition <= TRUNCATE_EXISTING &&
+               !(creationDisposition == TRUNCATE_EXISTING && !canWrite);
     }
+};
 
+// The handle of a file the disposition opened: the checks that need what was
+// opened, the share markers, then the truncation. The open fails unless
+// isAcceptable(info) holds for a file that existed.
+template <class Acceptable>
+HANDLE HandleOfOpenedFile(const OpenRequest& request, const OpenedFile& opened, const std::string& path,
+                          Acceptable isAcceptable) {
     struct stat info;
     if (::fstat(opened.descriptor, &info) != 0)
         return FailOpen(platform::Win32ErrorFromErrno(errno), opened.descriptor);
-    if (writers.others && opened.existed && !IsUsersOwnFile(info))
+    if (opened.existed && !isAcceptable(info))
         return FailOpen(ERROR_ACCESS_DENIED, opened.descriptor);
     // What was opened decides: a FIFO or socket stays non-blocking, so that no
     // read or write of it waits either; anything else behaves as usual.
@@ -295,34 +298,111 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         return FailOpen(platform::Win32ErrorFromErrno(errno), opened.descriptor);
     // Folders open only with backup semantics. The read-only attribute holds for
     // every user, also for one whom the system would let write.
-    if (S_ISDIR(info.st_mode) && !(flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS))
+    if (S_ISDIR(info.st_mode) && !(request.flags & FILE_FLAG_BACKUP_SEMANTICS))
         return FailOpen(ERROR_ACCESS_DENIED, opened.descriptor);
-    if (opened.existed && (canWrite || truncates) && IsReadOnlyMode(info.st_mode))
+    if (opened.existed && (request.canWrite || request.truncates) && IsReadOnlyMode(info.st_mode))
         return FailOpen(ERROR_ACCESS_DENIED, opened.descriptor);
 
-    bool readable = (accessFlags & O_ACCMODE) != O_WRONLY;
+    const bool readable = (::fcntl(opened.descriptor, F_GETFL) & O_ACCMODE) != O_WRONLY;
     int markerDescriptor = MarkerDescriptorFor(path, opened.descriptor, readable, info);
     if (markerDescriptor >= 0) {
-        platform::ShareRequest request;
-        request.read = canRead;
-        request.write = canWrite;
-        request.shareRead = (shareMode & FILE_SHARE_READ) != 0;
-        request.shareWrite = (shareMode & FILE_SHARE_WRITE) != 0;
-        request.shareDelete = (shareMode & FILE_SHARE_DELETE) != 0;
-        DWORD error = platform::AcquireShareLocks(markerDescriptor, request);
+        platform::ShareRequest share;
+        share.read = request.canRead;
+        share.write = request.canWrite;
+        share.shareRead = (request.shareMode & FILE_SHARE_READ) != 0;
+        share.shareWrite = (request.shareMode & FILE_SHARE_WRITE) != 0;
+        share.shareDelete = (request.shareMode & FILE_SHARE_DELETE) != 0;
+        DWORD error = platform::AcquireShareLocks(markerDescriptor, share);
         if (error != ERROR_SUCCESS)
             return FailOpen(error, opened.descriptor, markerDescriptor);
     }
-    if (opened.existed && truncates && info.st_size != 0 && ::ftruncate(opened.descriptor, 0) != 0)
+    if (opened.existed && request.truncates && info.st_size != 0 && ::ftruncate(opened.descriptor, 0) != 0)
         return FailOpen(platform::Win32ErrorFromErrno(errno), opened.descriptor, markerDescriptor);
-    AdviseAccessPattern(opened.descriptor, flagsAndAttributes);
+    AdviseAccessPattern(opened.descriptor, request.flags);
 
     HANDLE handle = platform::InsertHandle(std::make_shared<FileObject>(
-        opened.descriptor, markerDescriptor == opened.descriptor ? -1 : markerDescriptor, canRead, canWrite));
-    bool reportsExisting = opened.existed && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
+        opened.descriptor, markerDescriptor == opened.descriptor ? -1 : markerDescriptor, request.canRead,
+        request.canWrite));
+    bool reportsExisting =
+        opened.existed && (request.disposition == CREATE_ALWAYS || request.disposition == OPEN_ALWAYS);
     SetLastError(reportsExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;
 }
+
+// The last component of a path, which names the file in its folder; empty
+// for a path that names a folder.
+std::string NameIn(const std::string& path) {
+    const std::string::size_type slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name == "." || name == ".." ? std::string() : name;
+}
+
+}  // namespace
+
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE) {
+    std::string path;
+    if (!platform::NativePathFromWide(fileName, path))
+        return INVALID_HANDLE_VALUE;
+    OpenRequest request;
+    if (!request.Read(desiredAccess, shareMode, creationDisposition, flagsAndAttributes))
+        return FailOpen(ERROR_INVALID_PARAMETER);
+
+    mode_t createMode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    // An open that may create or write a name in a folder others can write
+    // follows no link there and uses only the user's own file (below); what it
+    // makes in every user's scratch folder only the user may read.
+    const FolderWriters writers = request.canWrite || creationDisposition != OPEN_EXISTING ? WritersOfFolderOf(path)
+                                                                                            : FolderWriters{};
+    int accessFlags = request.accessFlags;
+    if (writers.others)
+        accessFlags |= O_NOFOLLOW;
+    if (writers.everyone)
+        createMode &= 0700;
+    OpenedFile opened;
+    if (!OpenByDisposition(AT_FDCWD, path, accessFlags, creationDisposition, createMode, opened)) {
+        if (errno == EEXIST)
+            return FailOpen(ERROR_FILE_EXISTS);
+        return FailOpen(writers.others ? platform::Win32ErrorFromErrnoForUnfollowedPath(errno, path.c_str())
+                                       : platform::Win32ErrorFromErrnoForPath(errno, path.c_str()));
+    }
+    return HandleOfOpenedFile(request, opened, path,
+                              [&](const struct stat& info) { return !writers.others || IsUsersOwnFile(info); });
+}
+
+namespace platform {
+
+HANDLE CreateOwnFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, DWORD creationDisposition,
+                      OwnFileFolder place) {
+    std::string path;
+    if (!NativePathFromWide(fileName, path))
+        return INVALID_HANDLE_VALUE;
+    OpenRequest request;
+    const std::string name = NameIn(path);
+    if (!request.Read(desiredAccess, shareMode, creationDisposition, FILE_ATTRIBUTE_NORMAL) || name.empty())
+        return FailOpen(ERROR_INVALID_PARAMETER);
+    const CheckedFolder folder(FolderOf(path));
+    if (!folder.IsOpen())
+        return FailOpen(folder.Error() == EACCES ? ERROR_ACCESS_DENIED
+                                                 : Win32ErrorFromErrnoForPath(folder.Error(), path.c_str()));
+    // Another user's folder is theirs to empty, fill or open to all.
+    if (place == OwnFileFolder::kTrusted && !IsTrustedOwner(folder.Info().st_uid))
+        return FailOpen(ERROR_ACCESS_DENIED);
+    // Readable underneath, so that the share markers sit on this descriptor
+    // and the name is never opened again.
+    const int accessFlags = (request.accessFlags & ~O_ACCMODE) | O_RDWR | O_NOFOLLOW;
+    OpenedFile opened;
+    if (!OpenByDisposition(folder.Descriptor(), name, accessFlags, creationDisposition, 0600, opened)) {
+        if (errno == EEXIST)
+            return FailOpen(ERROR_FILE_EXISTS);
+        // A link, a folder, a FIFO without a reader: nothing of the user's.
+        return FailOpen(errno == ELOOP || errno == EISDIR || errno == ENXIO ? ERROR_ACCESS_DENIED
+                                                                            : Win32ErrorFromErrno(errno));
+    }
+    return HandleOfOpenedFile(request, opened, path, &IsUsersOwnFile);
+}
+
+}  // namespace platform
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD bytesRead, LPOVERLAPPED overlapped) {
     if (bytesRead != nullptr)

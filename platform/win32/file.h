@@ -68,8 +68,8 @@ using LPOVERLAPPED = OVERLAPPED*;
 // existing file succeed with ERROR_ALREADY_EXISTS as the last error.
 // INVALID_HANDLE_VALUE with the last error on failure.
 //
-// In a folder others can write (writable by everyone, by a group other than
-// the user's, or another user's folder), where any name may be another user's
+// In a folder others can write (writable by everyone, by its group, or
+// another user's folder), where any name may be another user's
 // link, file or FIFO, an open that may create or write never follows a link at
 // the name and uses an existing file only when it is the user's own regular
 // file with one name; anything else fails with ERROR_ACCESS_DENIED. A file it
@@ -123,5 +123,23 @@ int FileDescriptorFromHandle(HANDLE file);
 
 // The attributes of a file from its status (shared with the folder search).
 DWORD FileAttributesFromMode(unsigned mode);
+
+// Whose folder may hold a file of the program's own.
+enum class OwnFileFolder {
+    kTrusted,  // the user's or the superuser's: the program's own places (log, crash reports)
+    kAny,      // whoever's: beside a file the user chose (a repair's target, an export in the making)
+};
+
+// Opens or makes a file the program keeps for itself (its log, crash reports,
+// files it writes before they take their final name), as CreateFileW does,
+// in any folder as if others could write it: the folder is taken by its real
+// path, none of whose components may turn into a link meanwhile; a link on
+// the way must be the user's or the superuser's. The name is never followed
+// as a link; a new file only the user may read (0600); an existing one only
+// when it is the user's own regular file with one name. Anything else fails
+// with ERROR_ACCESS_DENIED. The handle may read underneath: for the share
+// markers, so that the name is never opened again.
+HANDLE CreateOwnFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, DWORD creationDisposition,
+                      OwnFileFolder folder = OwnFileFolder::kTrusted);
 
 }  // namespace platform

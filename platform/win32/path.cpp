@@ -1,10 +1,17 @@
 #include "platform/win32/path.h"
 
 #include "platform/win32/file.h"
+#include "platform/win32/internal/checked_folder.h"
+#include "platform/win32/program_log.h"
 #include "platform/win32/utf8.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
 
 #include <cerrno>
 #include <cstdlib>
@@ -90,6 +97,59 @@ std::optional<std::string> CacheFolder() {
 
 constexpr const char* kPrivateTempName = "orvalen";
 
+// At most this many folders of the session's names are looked at: another
+// user may make any number of them.
+constexpr int kMaxSessionFolderCandidates = 64;
+
+// The session's own folder, for when neither the runtime's nor the cache's
+// can be the user's alone (a shared home): "orvalen-<uid>-XXXXXX" in the
+// temporary folder (TMPDIR, else /tmp), whose sticky bit keeps it the user's.
+// The first such folder of the user's by name serves every process of the
+// user, so that they find each other's window sockets; one is made when
+// there is none. Empty when none can be had.
+std::string SessionFolder() {
+    const std::string base = AbsoluteFolderFromEnvironment("TMPDIR").value_or("/tmp");
+    const std::string prefix = "orvalen-" + std::to_string(::geteuid()) + "-";
+    auto first = [&]() -> std::string {
+        std::vector<std::string> names;
+        if (DIR* folder = ::opendir(base.c_str())) {
+            while (const dirent* entry = ::readdir(folder))
+                if (std::string_view(entry->d_name).starts_with(prefix) &&
+                    names.size() < kMaxSessionFolderCandidates)
+                    names.emplace_back(entry->d_name);
+            ::closedir(folder);
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            struct stat info {};
+            const std::string path = base + "/" + name;
+            if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+                platform::MakePrivateFolder(path))
+                return path;
+        }
+        return std::string();
+    };
+    std::string folder = first();
+    if (folder.empty()) {
+        std::string pattern = base + "/" + prefix + "XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr)
+            folder = first();  // another process may have made one first
+    }
+    return folder;
+}
+
+// The session's folder, once made or found.
+struct SessionRecord {
+    std::mutex lock;
+    std::string session;
+    bool inUse = false;  // by the last call
+};
+
+SessionRecord& TheSessionRecord() {
+    static SessionRecord* passed = new SessionRecord;
+    return *passed;
+}
+
 }  // namespace
 
 namespace platform {
@@ -105,24 +165,66 @@ std::wstring TempFolder() {
 }
 
 std::wstring PrivateTempFolder() {
-    auto within = [](const std::optional<std::string>& base) -> std::optional<std::string> {
-        if (!base || !MakePrivateFolder(*base + "/" + kPrivateTempName))
+    std::vector<std::string> passed;
+    auto within = [&](const std::optional<std::string>& base) -> std::optional<std::string> {
+        if (!base)
             return std::nullopt;
+        if (!MakePrivateFolder(*base + "/" + kPrivateTempName)) {
+            passed.push_back(*base + "/" + kPrivateTempName);
+            return std::nullopt;
+        }
         return *base + "/" + kPrivateTempName + "/";
     };
     // The cache folder is made only when the runtime folder will not do.
     std::optional<std::string> folder = within(AbsoluteFolderFromEnvironment("XDG_RUNTIME_DIR"));
     if (!folder)
         folder = within(CacheFolder());
-    return folder ? NativeToWide(*folder) : std::wstring();
+    SessionRecord& record = TheSessionRecord();
+    std::unique_lock hold(record.lock);
+    record.inUse = !folder;
+    if (folder)
+        return NativeToWide(*folder);
+    if (!record.session.empty() && MakePrivateFolder(record.session))
+        return NativeToWide(record.session + "/");
+    record.session = SessionFolder();
+    const std::string session = record.session;
+    hold.unlock();
+    if (session.empty())
+        return std::wstring();
+    std::wstring text = L"No folder of this user's alone:";
+    for (const std::string& passedOver : passed)
+        text += L" " + NativeToWide(passedOver);
+    WriteProgramLog(text + L" (another user may change it); the program's own files go to " +
+                    NativeToWide(session));
+    return NativeToWide(session + "/");
+}
+
+std::string SessionPrivateFolder() {
+    SessionRecord& record = TheSessionRecord();
+    std::lock_guard hold(record.lock);
+    return record.inUse ? record.session : std::string();
 }
 
 bool MakePrivateFolder(const std::string& folder) {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
+    // A link at the name could lead anywhere later on.
+    struct stat named {};
+    if (::lstat(folder.c_str(), &named) != 0 || !S_ISDIR(named.st_mode))
+        return false;
+    CheckedFolder checked(folder);
+    if (!checked.IsOpen() || !checked.IsFixedInPlace() || checked.Info().st_uid != ::geteuid())
+        return false;
+    if ((checked.Info().st_mode & 077) == 0)
+        return true;
+    // The user's own folder that others may enter is closed to them.
+    const int opened = ::openat(checked.Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat info {};
-    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-           (info.st_mode & 077) == 0;
+    const bool closed = opened >= 0 && ::fchmod(opened, 0700) == 0 && ::fstat(opened, &info) == 0 &&
+                        (info.st_mode & 077) == 0;
+    if (opened >= 0)
+        ::close(opened);
+    return closed;
 }
 
 std::string FolderOf(const std::string& path) {

@@ -33,14 +33,22 @@ std::wstring TempFolder();
 
 // The user's own temporary folder, with a trailing '/': "orvalen" in
 // $XDG_RUNTIME_DIR, else in $XDG_CACHE_HOME (else ~/.cache, made 0700 when
-// missing), the first that MakePrivateFolder accepts; empty when none does.
+// missing), the first that MakePrivateFolder accepts. When neither will do
+// (a home another user may change), a folder of the session's own,
+// "orvalen-<uid>-XXXXXX" in $TMPDIR (else /tmp), shared by the user's
+// processes, which the log is told of; empty when not even that can be had.
 // Windows gives every user a temporary folder of their own; /tmp is every
 // user's, where another may have put a link, file or FIFO at any name first.
 std::wstring PrivateTempFolder();
 
+// The session's folder when it was PrivateTempFolder's last answer, for
+// telling the user; empty otherwise.
+std::string SessionPrivateFolder();
+
 // Makes the folder (UTF-8, mode 0700) when it is missing and tells whether it
-// is the user's own that nobody else may enter: a folder, not a link, of the
-// user's, without access for its group or others.
+// is the user's own that nobody else may enter: a folder of the user's, not a
+// link, on a real path no other user can change (see CheckedFolder), closed
+// to its group and others (a folder of the user's that is not, is made so).
 bool MakePrivateFolder(const std::string& folder);
 
 // The folder that holds a path's last component (trailing '/' ignored), by

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -20,6 +19,7 @@
 #include "platform/win32/module.h"
 #include "platform/win32/internal/registry_data.h"
 #include "platform/win32/utf16.h"
+#include "platform/win32/standard_error.h"
 #include "platform/win32/utf8.h"
 
 namespace platform::registry {
@@ -401,7 +401,7 @@ struct Hive::State {
     }
 
     void Report(const std::string& message) const {
-        std::fprintf(stderr, "Orvalen registry: %s: %s\n", file.string().c_str(), message.c_str());
+        WriteStandardError("Orvalen registry: " + file.string() + ": " + message + "\n");
     }
 
     // Turns an error inside an operation into the write error; damage closes the hive for good.

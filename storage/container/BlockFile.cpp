@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/win32/handles.h"
 #include "storage/common/LittleEndian.h"
 #include "storage/container/BlockDirectory.h"
 #include "storage/container/BlockHeader.h"
@@ -39,11 +40,20 @@ BlockFile::~BlockFile() {
 // ---- Opening and closing ---------------------------------------------------
 
 StorageResult BlockFile::Open(const wchar_t* path, bool create, bool readOnly) {
+    return OpenOrCreate(path, create, readOnly, INVALID_HANDLE_VALUE);
+}
+
+StorageResult BlockFile::Create(const wchar_t* path, HANDLE made) { return OpenOrCreate(path, true, false, made); }
+
+StorageResult BlockFile::OpenOrCreate(const wchar_t* path, bool create, bool readOnly, HANDLE made) {
     std::unique_lock gate(m_readGate);
     m_path.clear();
-    if (!path || IsOpen() || (create && readOnly) || m_magics.empty())
+    if (!path || IsOpen() || (create && readOnly) || m_magics.empty()) {
+        if (made != INVALID_HANDLE_VALUE)
+            CloseHandle(made);
         return StorageResult::InvalidCall;
-    StorageResult result = OpenFile(path, create, readOnly);
+    }
+    StorageResult result = made != INVALID_HANDLE_VALUE ? AdoptFile(made) : OpenFile(path, create, readOnly);
     if (result != StorageResult::Ok)
         return result;
     ClearIndex();
@@ -85,6 +95,15 @@ StorageResult BlockFile::OpenFile(const wchar_t* path, bool create, bool readOnl
     // Another program holds the file open for writing: nothing is wrong with
     // the file, and only that program can give it free.
     return failure.code == io::FileResult::SharingViolation ? StorageResult::InUse : StorageResult::IoException;
+}
+
+StorageResult BlockFile::AdoptFile(HANDLE made) {
+    m_readOnly = false;
+    m_readOnlyForSharing = false;
+    if (m_file->Adopt(made))
+        return StorageResult::Ok;
+    CloseHandle(made);
+    return StorageResult::InvalidCall;
 }
 
 void BlockFile::InitializeNewFile() {

@@ -141,6 +141,10 @@ public:
     // is refused (access denied, sharing violation) falls back to read-only;
     // a file that another program holds open for writing gives 13.
     StorageResult Open(const wchar_t* path, bool create, bool readOnly);
+    // Creates a new container in a new, empty file made by other means at
+    // path: its handle (read and write), which the block file takes over in
+    // every case.
+    StorageResult Create(const wchar_t* path, HANDLE made);
     // Commits unless abandon is set or the file is read-only, then closes. An
     // abandoned file keeps the state of its last commit.
     StorageResult Close(bool abandon);
@@ -192,7 +196,9 @@ public:
 
     // Implementation details follow.
 private:
+    StorageResult OpenOrCreate(const wchar_t* path, bool create, bool readOnly, HANDLE made);
     StorageResult OpenFile(const wchar_t* path, bool create, bool readOnly);
+    StorageResult AdoptFile(HANDLE made);
     void InitializeNewFile();
     StorageResult LoadExistingFile();
     StorageResult AcceptMagic() const;

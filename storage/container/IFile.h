@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "platform/win32/types.h"
 #include "storage/container/FileException.h"
 
 namespace io {
@@ -23,6 +24,10 @@ public:
     // create makes a new, empty file in place of any existing one. An object
     // that already holds a file keeps it and reports AlreadyOpen.
     virtual bool Open(const wchar_t* path, bool create, bool readOnly, FileException* result) = 0;
+    // Takes over the handle of a file made by other means, open for reading
+    // and writing (so that its name is never opened again); false when this
+    // kind of file cannot, or already holds one: the handle is not taken then.
+    virtual bool Adopt(HANDLE) { return false; }
     virtual bool IsOpen() const = 0;
     // Nothing when no file is open.
     virtual void Close() = 0;

@@ -36,6 +36,13 @@ bool Win32File::Open(const wchar_t* path, bool create, bool readOnly, FileExcept
     return false;
 }
 
+bool Win32File::Adopt(HANDLE file) {
+    if (IsOpen() || file == INVALID_HANDLE_VALUE)
+        return false;
+    m_handle = file;
+    return true;
+}
+
 void Win32File::Close() {
     if (!IsOpen())
         return;

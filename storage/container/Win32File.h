@@ -16,6 +16,7 @@ public:
 
     // The path is opened in its long form (MakeLongPath).
     bool Open(const wchar_t* path, bool create, bool readOnly, FileException* result) override;
+    bool Adopt(HANDLE file) override;
     bool IsOpen() const override { return m_handle != INVALID_HANDLE_VALUE; }
     void Close() override;
     void Abort() override;

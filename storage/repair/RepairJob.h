@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/win32/types.h"
+
 class IRepairJob {
 public:
     // Results of Step besides 0 (more work) and the storage result codes of
@@ -30,9 +32,16 @@ public:
     virtual ~IRepairJob() = default;
 
     virtual void SetRebuiltRecordTexts(RebuiltRecordTexts texts) = 0;
-    // Clears all state, opens the source for reading (failure: 17) and creates
-    // the target (the block file's result). 0 when both succeeded.
-    virtual std::uint32_t Start(const wchar_t* sourcePath, const wchar_t* targetPath) = 0;
+    // Clears all state, opens the source for reading (failure: 17) and makes
+    // the target (the block file's result) in target: the handle of a new,
+    // empty file at targetPath, open for reading and writing, which the job
+    // takes over, so that the target's name is never opened again; without
+    // one (INVALID_HANDLE_VALUE) the block file creates targetPath itself.
+    // 0 when both succeeded.
+    virtual std::uint32_t Start(const wchar_t* sourcePath, const wchar_t* targetPath, HANDLE target) = 0;
+    std::uint32_t Start(const wchar_t* sourcePath, const wchar_t* targetPath) {
+        return Start(sourcePath, targetPath, INVALID_HANDLE_VALUE);
+    }
     // Runs the next slice of work and sets percent (0 to 100). 0 while work
     // remains, 18 when the repair is complete, 17 when reading the source
     // failed, the target's storage result code when it failed, 11 when not

@@ -7,6 +7,7 @@
 #include <optional>
 #include <tuple>
 
+#include "platform/win32/handles.h"
 #include "storage/container/BlockDirectory.h"
 #include "storage/container/File.h"
 #include "storage/container/FileHeader.h"
@@ -103,24 +104,32 @@ void CRepairer::ResetState() {
     m_rebuiltSources.clear();
 }
 
-std::uint32_t CRepairer::Start(const wchar_t* sourcePath, const wchar_t* targetPath) {
+std::uint32_t CRepairer::Start(const wchar_t* sourcePath, const wchar_t* targetPath, HANDLE target) {
+    auto closeTarget = [&] {
+        if (target != INVALID_HANDLE_VALUE)
+            CloseHandle(target);
+    };
     if (m_source->IsOpen())
         m_source->Abort();
     if (m_target.IsOpen())
         m_target.Close(false);
     ResetState();
     io::FileException error;
-    if (!m_source->Open(sourcePath, false, true, &error))
+    if (!m_source->Open(sourcePath, false, true, &error)) {
+        closeTarget();
         return kSourceReadFailed;
+    }
     try {
         m_sourceLength = m_source->GetLength();
         ReadCommittedDirectory();
     } catch (io::FileException* exception) {
         delete exception;
         m_source->Abort();
+        closeTarget();
         return kSourceReadFailed;
     }
-    return Code(m_target.Open(targetPath, true, false));
+    return Code(target != INVALID_HANDLE_VALUE ? m_target.Create(targetPath, target)
+                                               : m_target.Open(targetPath, true, false));
 }
 
 // The directory that the source's header names, when header and directory

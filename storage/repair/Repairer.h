@@ -95,7 +95,8 @@ public:
     CRepairer(const CRepairer&) = delete;
     CRepairer& operator=(const CRepairer&) = delete;
 
-    std::uint32_t Start(const wchar_t* sourcePath, const wchar_t* targetPath) override;
+    using IRepairJob::Start;
+    std::uint32_t Start(const wchar_t* sourcePath, const wchar_t* targetPath, HANDLE target) override;
     std::uint32_t Step(int& percent) override;
     std::uint32_t Close() override;
     std::wstring GetTargetErrorText() const override { return m_target.GetLastErrorText(); }

@@ -21,6 +21,7 @@
 #include "platform/win32/process.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/utf8.h"
+#include "tests/support/LaunchNames.h"
 #include "tests/support/StandInProgram.h"
 
 namespace file_associations_test {
@@ -277,23 +278,25 @@ TEST(FileAssociations, TheDesktopFollowsAndKeepsAnotherProgramsDefault) {
 
 // The desktop starts the registered program on a file through the Exec line
 // of the entry the mirror wrote, as GLib reads it (gio launch): whatever the
-// program's folder is called, the program itself gets the file, and no
-// other program starts.
+// program's folder and the file are called, the program itself gets the
+// file, and no other program starts (not even on an executable file).
 TEST(FileAssociations, TheDesktopStartsTheProgramOnTheFileWhateverItsFolderIsCalled) {
     const std::optional<fs::path> gio = platform::shell::FindInPath("gio");
     if (!gio)
         GTEST_SKIP() << "GLib's gio is not installed (scripts/install-deps adds libglib2.0-bin)";
     const fs::path root = XdgFolder("XDG_DATA_HOME").parent_path() / "programs";
-    const fs::path trace = root / "my run.ovtrace";
-    fs::create_directories(root);
-    std::ofstream(trace) << "trace";
-    const char* folders[] = {
-        "a\"b",   "it's",        "with blanks", "100%",  "50%d", "$(touch pwned)", "`touch pwned`",
-        "a;b",    "back\\slash", "ends in\\",  "two\nlines", "a\"b 'c %d",
-    };
-    for (const char* folder : folders) {
-        SCOPED_TRACE(folder);
-        const test::StandInProgram program(root / folder / "orvalen");
+    fs::create_directories(root / "traces");
+    std::vector<test::LaunchNames> cases(std::begin(test::kLaunchNames), std::end(test::kLaunchNames));
+    // A desktop entry's Exec line also carries these; an executable file stays a file.
+    for (const char* folder : {"back\\slash", "ends in\\", "two\nlines"})
+        cases.push_back({folder, "my run.ovtrace"});
+    cases.push_back({"p%=q", "script.ovtrace"});
+    for (const test::LaunchNames& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " / " + c.file);
+        const fs::path trace = root / "traces" / c.file;
+        std::ofstream(trace) << "#!/bin/sh\ntouch \"" << (root / "pwned").string() << "\"\n";
+        fs::permissions(trace, fs::perms::owner_all);  // as every file on a FAT stick is
+        const test::StandInProgram program(root / c.folder / "orvalen");
         ASSERT_TRUE(RegisterFileAssociations(true, platform::Utf8ToWide(program.Path().string()).c_str(), kName, L"en"));
         const fs::path entry = XdgFolder("XDG_DATA_HOME") / "applications/orvalen.trace.desktop";
         HANDLE launch = platform::StartProcess(gio->string(), {"gio", "launch", entry.string(), trace.string()}, "");
@@ -305,8 +308,10 @@ TEST(FileAssociations, TheDesktopStartsTheProgramOnTheFileWhateverItsFolderIsCal
         EXPECT_EQ(code, 0u) << Read(entry);
         EXPECT_EQ(program.Arguments(), std::vector<std::string>{trace.string()}) << Read(entry);
         EXPECT_FALSE(fs::exists(root / "pwned"));
+        EXPECT_EQ(Read(entry).find("env "), std::string::npos) << Read(entry);
     }
     EXPECT_TRUE(UnregisterFileAssociations(true, kProgram));
+    EXPECT_TRUE(fs::is_empty(XdgFolder("XDG_DATA_HOME") / "orvalen/programs")) << "no link outlives its entry";
 }
 
 }  // namespace

@@ -9,18 +9,23 @@
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "app/CMainFrame.h"
 #include "document/COrvalenDoc.h"
+#include "document/Cursors.h"
 #include "platform/shell/window_socket.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/sessionend.h"
@@ -48,13 +53,27 @@ constexpr const char* kBoxesVariable = "ORVALEN_SESSION_END_BOXES";
 // The folder of its settings, read here once it has ended.
 constexpr const char* kRegistryVariable = "ORVALEN_SESSION_END_REGISTRY";
 // Where its standard output and error go when the signal comes: "closed", a
-// pipe whose reader has gone; "full", a full pipe nobody reads; else where
-// they went.
+// pipe whose reader has gone; "full", a full pipe nobody reads; else the file
+// of that path; without it, where they went.
 constexpr const char* kOutputVariable = "ORVALEN_SESSION_END_OUTPUT";
+// Set: a window of its own, told of the end after the main window, asks a
+// question, which the end answers with a line on standard error from the
+// interface thread.
+constexpr const char* kSpeakerVariable = "ORVALEN_SESSION_END_SPEAKER";
+constexpr wchar_t kSpeakersQuestion[] = L"Keep the speaker's notes?";
+// The file where it notes when it sends the signal (the monotonic clock's ns).
+constexpr const char* kSignalledAtVariable = "ORVALEN_SESSION_END_SIGNALLED_AT";
+// The frozen program's: whether it changes the trace before the signal, and
+// how long (ms) its interface thread stops after it; "never": for good.
+constexpr const char* kChangeVariable = "ORVALEN_SESSION_END_CHANGE";
+constexpr const char* kFreezeVariable = "ORVALEN_SESSION_END_FREEZE";
 
 constexpr wchar_t kFlagName[] = L"Placed before the logout";
 // The flags the busy program saves, numbered from 1.
 constexpr wchar_t kSavedFlagPrefix[] = L"Saved ";
+// The flags the frozen program places, numbered from 1.
+constexpr wchar_t kFrozenFlagPrefix[] = L"Placed before the freeze ";
+constexpr int kFrozenFlags = 4;
 
 // Exit codes of the program's process when the session does not end it.
 constexpr int kNoSocket = 2;
@@ -112,6 +131,7 @@ std::string LogIn(const fs::path& folder) {
 }
 
 constexpr char kLostChangesLine[] = "The session ended before \"";
+constexpr char kMaybeLostChangesLine[] = "The session ended while a save was under way: the changes to \"";
 
 // The program of a session-end test in a process of its own, with its
 // trace, its signal and the folders it shares with the test: its temporary
@@ -132,9 +152,11 @@ void SendOutputWhereAsked() {
     if (where == nullptr)
         return;
     int pipe[2] = {-1, -1};
-    if (::pipe(pipe) != 0)
+    if (std::string(where) != "closed" && std::string(where) != "full") {
+        pipe[1] = ::open(where, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    } else if (::pipe(pipe) != 0) {
         ::_exit(1);
-    if (std::string(where) == "closed") {
+    } else if (std::string(where) == "closed") {
         ::close(pipe[0]);
     } else {
         // Filled up to the last byte; the reader's end stays open, unread.
@@ -148,6 +170,71 @@ void SendOutputWhereAsked() {
     ::dup2(pipe[1], STDOUT_FILENO);
     ::dup2(pipe[1], STDERR_FILENO);
     ::close(pipe[1]);
+}
+
+// The program's side: its settings in the folder of the test's, its window
+// socket where the test looks for it.
+void UseTestsFolders(const char* registry) {
+    platform::registry::CloseHives();
+    ::setenv("ORVALEN_REGISTRY_DIR", registry, 1);
+    app_test::UseTestsSocketFolder();
+}
+
+// The program's side: the trace opened, and its window drawn.
+COrvalenDoc& OpenTrace(const char* trace) {
+    auto* document = dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(fs::path(trace).wstring().c_str()));
+    if (document == nullptr)
+        ::_exit(1);
+    test::PumpMessages();
+    return *document;
+}
+
+// The program's side: the speaking window, when asked for.
+void MakeSpeakerWhenAsked() {
+    if (std::getenv(kSpeakerVariable) == nullptr)
+        return;
+    WNDCLASSW speaker{};
+    speaker.lpszClassName = L"SessionEndTestSpeaker";
+    speaker.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_ENDSESSION)
+            MessageBoxW(window, kSpeakersQuestion, L"Speaker", MB_YESNO);
+        return DefWindowProcW(window, message, wParam, lParam);
+    };
+    RegisterClassW(&speaker);
+    if (CreateWindowExW(0, speaker.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                        nullptr) == nullptr)
+        ::_exit(1);
+}
+
+// The monotonic clock (one for every process of the machine) in ns.
+std::int64_t MonotonicNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The program's side: when it sends the signal, where the test looks for it.
+void NoteSignalledAt() {
+    if (const char* file = std::getenv(kSignalledAtVariable))
+        std::ofstream(file) << MonotonicNow() << "\n";
+}
+
+// The test's side: the program ends as the session's end ends it (exit code
+// 0) within limit of its signal.
+void ExpectEndedWithin(pid_t program, const fs::path& signalledAt, std::chrono::nanoseconds limit) {
+    std::string stacks;
+    const std::optional<int> status = test::AwaitExit(program, std::chrono::minutes(2), &stacks);
+    const std::int64_t ended = MonotonicNow();
+    EXPECT_TRUE(status.has_value()) << "the program outlives its session; its stacks:\n" << stacks;
+    if (!status)
+        return;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    std::int64_t sent = 0;
+    if (!(std::ifstream(signalledAt) >> sent)) {
+        ADD_FAILURE() << "the program never sent its signal";
+        return;
+    }
+    const std::chrono::nanoseconds took(ended - sent);
+    EXPECT_LT(took, limit) << "the end took " << took.count() / 1'000'000 << " ms";
 }
 
 TEST(SessionEnd, EachSignalOfItSavesTheDocumentsWithoutAskingAndEndsTheProgramWithoutItsSocket) {
@@ -183,29 +270,63 @@ TEST(SessionEnd, EachSignalOfItSavesTheDocumentsWithoutAskingAndEndsTheProgramWi
     fs::remove_all(folder);
 }
 
-// Standard output and error a pipe whose reader has gone (the terminal that
-// ran "orvalen trace 2>&1 | tee log" was closed) or a full pipe nobody reads:
-// the program saves, leaves no socket behind and ends of itself all the same.
-TEST(SessionEnd, WhereStandardErrorGoesNeitherEndsTheProgramNorHoldsItsSave) {
+// Where standard output and error go, as launchers, shells and pagers leave
+// them: closed from the start (then the program's first descriptors must not
+// take their numbers), a pipe whose reader has gone (the terminal that ran
+// "orvalen trace 2>&1 | tee log" was closed), a full pipe nobody reads (a
+// pager, a terminal stopped with Ctrl+S), a full disk. A window says a line
+// on standard error from the interface thread during the end; the program
+// saves all the same, leaves no socket behind and ends before the windows'
+// deadline, of itself.
+TEST(SessionEnd, WhereStandardOutputAndErrorGoNeitherEndsTheProgramNorHoldsItsSave) {
     std::string pattern = (fs::temp_directory_path() / "orvalen-session-XXXXXX").string();
     const fs::path folder = ::mkdtemp(pattern.data());
-    for (const char* output : {"closed", "full"}) {
-        SCOPED_TRACE(output);
-        const fs::path trace = folder / (std::string(output) + ".ovtrace");
-        ASSERT_TRUE(MakeTrace(trace));
-
-        const pid_t program =
-            StartProgram("SessionEnd.Program", trace, SIGHUP, folder,
-                         {std::string(kBoxesVariable) + "=" + (folder / "boxes").string(),
-                          std::string(kRegistryVariable) + "=" + (folder / "registry").string(),
-                          std::string(kOutputVariable) + "=" + output});
-        ASSERT_GT(program, 0);
-        ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(program));
-
-        EXPECT_NE(app_test::SavedDocumentRecord(trace).find(platform::WideToUtf8(kFlagName)), std::string::npos);
-        EXPECT_FALSE(fs::exists(app_test::SocketOf(program)));
+    struct Case {
+        const char* what;
+        std::vector<int> closedAtStart;
+        std::string output;  // kOutputVariable's value; empty: as started
+    };
+    const fs::path written = folder / "standard-error";
+    const std::vector<Case> cases = {
+        {"both closed from the start", {STDOUT_FILENO, STDERR_FILENO}, ""},
+        {"standard error closed from the start", {STDERR_FILENO}, ""},
+        {"a pipe whose reader has gone", {}, "closed"},
+        {"a full pipe nobody reads", {}, "full"},
+        {"a full disk", {}, "/dev/full"},
+        {"a file", {}, written.string()},
+    };
+    std::vector<pid_t> programs;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const fs::path run = folder / std::to_string(i);
+        fs::create_directories(run);
+        ASSERT_TRUE(MakeTrace(run / "streams.ovtrace"));
+        std::vector<std::string> more = {std::string(kBoxesVariable) + "=" + (run / "boxes").string(),
+                                         std::string(kRegistryVariable) + "=" + (run / "registry").string(),
+                                         std::string(kSpeakerVariable) + "=1",
+                                         std::string(kSignalledAtVariable) + "=" + (run / "signalled").string()};
+        if (!cases[i].output.empty())
+            more.push_back(std::string(kOutputVariable) + "=" + cases[i].output);
+        more.push_back(std::string(kTraceVariable) + "=" + (run / "streams.ovtrace").string());
+        more.push_back(std::string(kSignalVariable) + "=" + std::to_string(SIGTERM));
+        more.push_back("TMPDIR=" + run.string());
+        more.push_back(app_test::SocketFolderEntry());
+        programs.push_back(test::StartTestProcess("SessionEnd.Program", more, cases[i].closedAtStart));
+        ASSERT_GT(programs.back(), 0);
     }
-    EXPECT_EQ(LogIn(folder).find(kLostChangesLine), std::string::npos) << "nothing was lost";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const fs::path run = folder / std::to_string(i);
+        ExpectEndedWithin(programs[i], run / "signalled", platform::kSessionEndDeadline);
+        EXPECT_NE(app_test::SavedDocumentRecord(run / "streams.ovtrace").find(platform::WideToUtf8(kFlagName)),
+                  std::string::npos);
+        EXPECT_FALSE(fs::exists(app_test::SocketOf(programs[i])));
+        EXPECT_EQ(LogIn(run).find(kLostChangesLine), std::string::npos) << "nothing was lost";
+    }
+    // Where it could be read: the window's line, written during the end.
+    std::ifstream file(written);
+    const std::string said{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_NE(said.find(platform::WideToUtf8(kSpeakersQuestion)), std::string::npos) << said;
+    EXPECT_NE(said.find("the session ends"), std::string::npos) << said;
     fs::remove_all(folder);
 }
 
@@ -218,9 +339,7 @@ TEST(SessionEnd, Program) {
     const char* registry = std::getenv(kRegistryVariable);
     if (trace == nullptr || signal == nullptr || boxes == nullptr || registry == nullptr)
         GTEST_SKIP() << "runs only as the program of SessionEnd's test";
-    platform::registry::CloseHives();
-    ::setenv("ORVALEN_REGISTRY_DIR", registry, 1);
-    app_test::UseTestsSocketFolder();
+    UseTestsFolders(registry);
     bool signalled = false;
     platform::SetProcessMessageBoxAnswerer([&](const platform::MessageBoxRequest& request) {
         if (signalled)
@@ -232,17 +351,15 @@ TEST(SessionEnd, Program) {
     app.script = [&](CMainFrame* frame) {
         frame->ShowWindow(SW_SHOWMAXIMIZED);
         frame->SendMessage(WM_COMMAND, ID_VIEW_MEASURE_BOX);
-        auto* document =
-            dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(fs::path(trace).wstring().c_str()));
-        if (document == nullptr)
-            ::_exit(1);
-        test::PumpMessages();
+        COrvalenDoc* document = &OpenTrace(trace);
         document->AddFlag(kFlagName, document->GetStartTime() + 1'000'000, 0x00FF00, 255, true, L"", 0, 0, L"",
                           L"", false, false);
         if (!fs::exists(app_test::SocketOf(::getpid())))
             ::_exit(kNoSocket);
         signalled = true;
         SendOutputWhereAsked();
+        MakeSpeakerWhenAsked();
+        NoteSignalledAt();
         ::raise(std::atoi(signal));
         app_test::AwaitSessionEnd(kNotEnded);
     };
@@ -298,17 +415,11 @@ TEST(SessionEnd, BusyProgram) {
     const char* registry = std::getenv(kRegistryVariable);
     if (trace == nullptr || registry == nullptr || std::getenv(kSignalVariable) != nullptr)
         GTEST_SKIP() << "runs only as the program of SessionEnd's busy test";
-    platform::registry::CloseHives();
-    ::setenv("ORVALEN_REGISTRY_DIR", registry, 1);
-    app_test::UseTestsSocketFolder();
+    UseTestsFolders(registry);
     platform::EndSessionOnSignals();
     app_test::CScriptedProgram app;
     app.script = [&](CMainFrame*) {
-        auto* document =
-            dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(fs::path(trace).wstring().c_str()));
-        if (document == nullptr)
-            ::_exit(1);
-        test::PumpMessages();
+        COrvalenDoc* document = &OpenTrace(trace);
         ::raise(SIGTERM);
         const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         for (int n = 1; std::chrono::steady_clock::now() < until; ++n) {
@@ -317,6 +428,106 @@ TEST(SessionEnd, BusyProgram) {
             document->SaveDocumentMetaData();
         }
         ::_exit(kNotEnded);
+    };
+    app_test::RunProgram();
+    ::_exit(kNotEnded);
+}
+
+// The interface thread stops just before the signal and comes back about the
+// windows' deadline: well before it, just before it, at it, just after it, or
+// never. Whether its save or the deadline comes first, the log names the
+// trace exactly when its file lacks the flags placed before the signal, and
+// a trace nobody changed is never named.
+TEST(SessionEnd, TheLostWorkLineAppearsExactlyWhenTheFileLacksTheChanges) {
+    using std::chrono::milliseconds;
+    std::string pattern = (fs::temp_directory_path() / "orvalen-session-XXXXXX").string();
+    const fs::path folder = ::mkdtemp(pattern.data());
+    const milliseconds deadline = platform::kSessionEndDeadline;
+    const milliseconds moment{50 * platform::kBuildSlowdown};
+    struct Case {
+        std::string what;
+        bool change;
+        std::optional<milliseconds> freeze;  // none: for good
+    };
+    const std::vector<Case> cases = {
+        {"changed, back well before the deadline", true, deadline / 2},
+        {"changed, back just before the deadline", true, deadline - moment},
+        {"changed, back at the deadline", true, deadline},
+        {"changed, back just after the deadline", true, deadline + moment},
+        {"changed, never back", true, std::nullopt},
+        {"nobody changed it, back at the deadline", false, deadline},
+        {"nobody changed it, never back", false, std::nullopt},
+    };
+    std::vector<pid_t> programs;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const fs::path run = folder / std::to_string(i);
+        fs::create_directories(run);
+        ASSERT_TRUE(MakeTrace(run / "frozen.ovtrace"));
+        const std::string freeze = cases[i].freeze ? std::to_string(cases[i].freeze->count()) : "never";
+        programs.push_back(StartProgram("SessionEnd.FrozenProgram", run / "frozen.ovtrace", 0, run,
+                                        {std::string(kRegistryVariable) + "=" + (run / "registry").string(),
+                                         std::string(kChangeVariable) + "=" + (cases[i].change ? "1" : "0"),
+                                         std::string(kFreezeVariable) + "=" + freeze}));
+        ASSERT_GT(programs.back(), 0);
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const fs::path run = folder / std::to_string(i);
+        const fs::path trace = run / "frozen.ovtrace";
+        ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(programs[i]));
+        const std::string record = app_test::SavedDocumentRecord(trace);
+        ASSERT_FALSE(record.empty()) << "the trace no longer opens";
+        int saved = 0;
+        for (int n = 1; n <= kFrozenFlags; ++n)
+            saved += record.find(platform::WideToUtf8(kFrozenFlagPrefix + std::to_wstring(n))) != std::string::npos;
+        EXPECT_TRUE(saved == 0 || saved == kFrozenFlags) << saved << " flags of one save";
+        const bool lacksChanges = cases[i].change && saved == 0;
+        const bool named = LogIn(run).find(kLostChangesLine + trace.string() + "\"") != std::string::npos;
+        // A save that held its lock beyond the end's step may have ended either way; the log says so.
+        const bool unsure = LogIn(run).find(kMaybeLostChangesLine + trace.string() + "\"") != std::string::npos;
+        if (!unsure)
+            EXPECT_EQ(named, lacksChanges) << "flags saved: " << saved << "; the log:\n" << LogIn(run);
+        else
+            EXPECT_TRUE(cases[i].change) << "a trace nobody changed was named";
+        if (cases[i].change && !cases[i].freeze)
+            EXPECT_TRUE(named) << "a thread that never comes back saves nothing";
+    }
+    fs::remove_all(folder);
+}
+
+// The program of the test above: opens the trace, places four flags and the
+// red cursor (or changes nothing), sends SIGTERM and stops its interface
+// thread for a while or for good; then takes its messages again.
+TEST(SessionEnd, FrozenProgram) {
+    const char* trace = std::getenv(kTraceVariable);
+    const char* registry = std::getenv(kRegistryVariable);
+    const char* change = std::getenv(kChangeVariable);
+    const char* freeze = std::getenv(kFreezeVariable);
+    if (trace == nullptr || registry == nullptr || change == nullptr || freeze == nullptr)
+        GTEST_SKIP() << "runs only as the program of SessionEnd's lost-work test";
+    UseTestsFolders(registry);
+    platform::EndSessionOnSignals();
+    app_test::CScriptedProgram app;
+    app.script = [&](CMainFrame*) {
+        COrvalenDoc* document = &OpenTrace(trace);
+        if (std::string(change) == "1") {
+            for (int n = 1; n <= kFrozenFlags; ++n)
+                document->AddFlag(kFrozenFlagPrefix + std::to_wstring(n), document->GetStartTime() + n, 0x00FF00,
+                                  255, true, L"", 0, 0, L"", L"", false, false);
+            document->GetFlagList().PlaceCursor(doc::Cursor::Red, document->GetStartTime() + 10);
+        }
+        // A person's click, then the idle time's check of what it changed:
+        // nothing, where nobody changed the trace.
+        document->NotePersonsAction();
+        while (document->ContinueChangesCheck(std::chrono::steady_clock::time_point::max())) {
+        }
+        ::raise(SIGTERM);
+        if (std::string(freeze) == "never") {
+            std::this_thread::sleep_for(std::chrono::minutes(1));
+            ::_exit(kNotEnded);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(freeze)));
+        app_test::AwaitSessionEnd(kNotEnded);
     };
     app_test::RunProgram();
     ::_exit(kNotEnded);

@@ -5,10 +5,7 @@
 // so the whole suite shares one temporary folder and application name; each
 // test starts with the log's state of a new process and without a log file (a
 // deleted log is created by the next line).
-#include "foundation/Log.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,11 +17,12 @@
 #include <optional>
 #include <regex>
 #include <set>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/FunctionTimings.h"
+#include "foundation/Log.h"
 #include "platform/tests/win32/ScratchFolder.h"
 #include "platform/win32/program_log.h"
 #include "tests/support/CapturedStandardError.h"
@@ -49,8 +47,7 @@ class Log : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_folder = new ScratchFolder;
-        if (const char* old = std::getenv("TMPDIR"))
-            s_savedTemp = old;
+        if (const char* old = std::getenv("TMPDIR")) s_savedTemp = old;
         ::setenv("TMPDIR", s_folder->Path().c_str(), 1);
         platform::SetAppName(L"A b.c");
     }
@@ -66,7 +63,8 @@ protected:
 
     void SetUp() override {
         if (!m_zone.Available())
-            GTEST_SKIP() << "time zone data for Europe/Berlin is not installed (scripts/install-deps adds tzdata)";
+            GTEST_SKIP()
+                << "time zone data for Europe/Berlin is not installed (scripts/install-deps adds tzdata)";
         ResetLogForTests();
         std::filesystem::remove(LogPath());
         platform::SetProgramClockSource(&FixedClock);
@@ -121,8 +119,7 @@ TEST_F(Log, TwoLinesGiveTheExactBytesOfTheFileInEachLocale) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
         ScopedTimeLocale locale(c.locale);
-        if (!locale.Available())
-            continue;  // scripts/install-deps makes the German locale
+        if (!locale.Available()) continue;  // scripts/install-deps makes the German locale
         std::filesystem::remove(LogPath());
         LogMessage(CAT_GENERAL, L"first %d %s", 1, L"\u00B5");
         LogMessage(CAT_GENERAL, L"second\nline");
@@ -146,8 +143,13 @@ TEST_F(Log, CategoriesAreSwitchedOnByNonZeroRegistryValues) {
         LogMessage(static_cast<LogCategory>(category), L"category %d", category);
 
     // Bit indices are taken modulo 32: 32 is general, 36 init.
-    const std::vector<std::string> expected = {"Developer logging is enabled", "category 0", "category 1",
-                                               "category 4", "category 11", "category 32", "category 36"};
+    const std::vector<std::string> expected = {"Developer logging is enabled",
+                                               "category 0",
+                                               "category 1",
+                                               "category 4",
+                                               "category 11",
+                                               "category 32",
+                                               "category 36"};
     EXPECT_EQ(LogTexts(), expected);
 }
 
@@ -159,7 +161,8 @@ TEST_F(Log, TheDebuggerGetsEveryEnabledLineAlsoWhenTheFileIsLocked) {
     {
         // Another program holds the log for writing: the line is lost for the file only.
         CFile holder;
-        ASSERT_TRUE(holder.Open(LogPath().wstring().c_str(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive));
+        ASSERT_TRUE(holder.Open(LogPath().wstring().c_str(),
+                                CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive));
         LogMessage(CAT_GENERAL, L"a\nb");
     }
     EXPECT_EQ(std::filesystem::file_size(LogPath()), 0u);
@@ -179,15 +182,16 @@ TEST_F(Log, LinesOfSeveralThreadsAllReachTheFileWhole) {
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([t] {
             for (int i = 0; i < kLines; ++i)
-                LogMessage(CAT_GENERAL, L"thread %d line %d of a text long enough to be written in pieces", t, i);
+                LogMessage(CAT_GENERAL, L"thread %d line %d of a text long enough to be written in pieces", t,
+                           i);
         });
-    for (std::thread& thread : threads)
-        thread.join();
+    for (std::thread& thread : threads) thread.join();
 
     std::string bytes = LogBytes();
     ASSERT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
-    const std::regex line("12/13/26 07:12:34\\.123456789,  [0-9A-F]{8}>  thread ([0-9]) line ([0-9]+) of a text "
-                          "long enough to be written in pieces");
+    const std::regex line(
+        "12/13/26 07:12:34\\.123456789,  [0-9A-F]{8}>  thread ([0-9]) line ([0-9]+) of a text "
+        "long enough to be written in pieces");
     std::set<std::pair<int, int>> seen;
     std::size_t at = 3;
     for (std::size_t end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2) {
@@ -211,7 +215,9 @@ TEST_F(Log, ControlCharactersOfATextNeverStartALineOfTheirOwn) {
     } cases[] = {
         {forged, "PASS\\r\\n12/13/26 07:12:34.000000000,  00000001>  import done"},
         {std::wstring(L"a\0b", 3), "a\\0b"},
-        {L"tab\tbell\x07" L"del\x7F", "tab\tbell\\x07del\\x7F"},
+        {L"tab\tbell\x07"
+         L"del\x7F",
+         "tab\tbell\\x07del\\x7F"},
         {L"next\x85line\u2028para\u2029end", "next\\x85line\\u2028para\\u2029end"},
         {L"back\\slash \u00B5", "back\\slash \xC2\xB5"},
         // A file name's bytes that are not UTF-8 (kept as U+DC00 + byte).
@@ -259,8 +265,9 @@ TEST_F(Log, TheTimingDumpWritesOneProfilerLinePerNamedFunction) {
         {nullptr, 5, 5, 5, 1},
     };
     DumpFunctionTimings(entries, 10000000);
-    EXPECT_EQ(LogTexts(), std::vector<std::string>{"Render was called 3 times, mean execution time 1000000 \xC2\xB5s, "
-                                                   "min 100 \xC2\xB5s, max 2500000 \xC2\xB5s, total 3.000000 s"});
+    EXPECT_EQ(LogTexts(),
+              std::vector<std::string>{"Render was called 3 times, mean execution time 1000000 \xC2\xB5s, "
+                                       "min 100 \xC2\xB5s, max 2500000 \xC2\xB5s, total 3.000000 s"});
 }
 
 }  // namespace
@@ -302,9 +309,9 @@ TEST_F(Log, AnExistingLogKeepsItsEncodingOrStartsAnewInOneThatCannotBeWritten) {
 }
 
 // What another user may have put at the log's name in a temporary folder
-// everyone can write (TMPDIR=/tmp) before the first line: nothing of it, nor
-// anything it leads to, is written or truncated, and the lines go to the log
-// in the user's own folder, which says where they went.
+// everyone can write (TMPDIR=/tmp), or the user's group can, before the first
+// line: nothing of it, nor anything it leads to, is written or truncated, and
+// the lines go to the log in the user's own folder, which says where they went.
 TEST_F(Log, WhatAnotherUserPutAtTheLogsNameStaysAsItIsAndTheLinesGoToTheUsersOwnLog) {
     if (!test::SharedFolder::CanPlantForAnotherUser())
         GTEST_SKIP() << "only the superuser can make files of another user";
@@ -321,8 +328,10 @@ TEST_F(Log, WhatAnotherUserPutAtTheLogsNameStaysAsItIsAndTheLinesGoToTheUsersOwn
     };
     const Case cases[] = {
         {"a link to a file of the user's", [&](auto& f) { return f.Link("A_bc.log", aliases); }},
-        {"a link to a file of the user's with a UTF-16BE mark", [&](auto& f) { return f.Link("A_bc.log", wide); }},
-        {"another user's file all may write", [](auto& f) { return f.File("A_bc.log", "\xEF\xBB\xBFtheirs"); }},
+        {"a link to a file of the user's with a UTF-16BE mark",
+         [&](auto& f) { return f.Link("A_bc.log", wide); }},
+        {"another user's file all may write",
+         [](auto& f) { return f.File("A_bc.log", "\xEF\xBB\xBFtheirs"); }},
         {"another user's file with a UTF-16BE mark",
          [&](auto& f) { return f.File("A_bc.log", std::string("\xFE\xFF\0x", 4)); }},
         {"another user's FIFO", [](auto& f) { return f.Fifo("A_bc.log"); }},
@@ -331,56 +340,89 @@ TEST_F(Log, WhatAnotherUserPutAtTheLogsNameStaysAsItIsAndTheLinesGoToTheUsersOwn
     };
     const std::string suiteFolder = std::getenv("TMPDIR");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::ofstream(aliases, std::ios::binary | std::ios::trunc) << aliasesText;
-        std::ofstream(wide, std::ios::binary | std::ios::trunc) << wideText;
-        test::SharedFolder shared;
-        ASSERT_TRUE(c.plant(shared));
-        struct stat planted {};
-        ASSERT_EQ(::lstat((shared / "A_bc.log").c_str(), &planted), 0);
-        const std::string plantedBytes = S_ISREG(planted.st_mode) ? test::FileBytes(shared / "A_bc.log") : "";
-        const std::filesystem::path own = std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "orvalen/A_bc.log";
-        std::filesystem::remove(own);
-        ::setenv("TMPDIR", shared.Path().c_str(), 1);
-        ResetLogForTests();
+        for (mode_t folderMode : {mode_t{01777}, mode_t{0770}}) {
+            SCOPED_TRACE(std::string(c.name) + ", folder mode " + std::to_string(folderMode));
+            std::ofstream(aliases, std::ios::binary | std::ios::trunc) << aliasesText;
+            std::ofstream(wide, std::ios::binary | std::ios::trunc) << wideText;
+            test::SharedFolder shared(folderMode);
+            ASSERT_TRUE(c.plant(shared));
+            struct stat planted {};
+            ASSERT_EQ(::lstat((shared / "A_bc.log").c_str(), &planted), 0);
+            const std::string plantedBytes =
+                S_ISREG(planted.st_mode) ? test::FileBytes(shared / "A_bc.log") : "";
+            const std::filesystem::path own =
+                std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "orvalen/A_bc.log";
+            std::filesystem::remove(own);
+            ::setenv("TMPDIR", shared.Path().c_str(), 1);
+            ResetLogForTests();
 
-        LogMessage(CAT_GENERAL, L"PASS\";$(id>/tmp/x);: \"");
-        LogMessage(CAT_GENERAL, L"second");
-        ::setenv("TMPDIR", suiteFolder.c_str(), 1);
-        ResetLogForTests();
+            LogMessage(CAT_GENERAL, L"PASS\";$(id>/tmp/x);: \"");
+            LogMessage(CAT_GENERAL, L"second");
+            ::setenv("TMPDIR", suiteFolder.c_str(), 1);
+            ResetLogForTests();
 
-        EXPECT_EQ(test::FileBytes(aliases), aliasesText);
-        EXPECT_EQ(test::FileBytes(wide), wideText);
-        struct stat after {};
-        ASSERT_EQ(::lstat((shared / "A_bc.log").c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, planted.st_ino);
-        EXPECT_EQ(after.st_uid, planted.st_uid);
-        if (S_ISREG(planted.st_mode)) {
-            EXPECT_EQ(test::FileBytes(shared / "A_bc.log"), plantedBytes);
+            EXPECT_EQ(test::FileBytes(aliases), aliasesText);
+            EXPECT_EQ(test::FileBytes(wide), wideText);
+            struct stat after {};
+            ASSERT_EQ(::lstat((shared / "A_bc.log").c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, planted.st_ino);
+            EXPECT_EQ(after.st_uid, planted.st_uid);
+            if (S_ISREG(planted.st_mode)) {
+                EXPECT_EQ(test::FileBytes(shared / "A_bc.log"), plantedBytes);
+            }
+            const std::string lead = "12/13/26 07:12:34.123456789,  " + ThreadTag() + ">  ";
+            EXPECT_EQ(test::FileBytes(own),
+                      "\xEF\xBB\xBF" + lead + "The log " + (shared / "A_bc.log").string() +
+                          " cannot be written; its lines go to " + own.string() + "\r\n" + lead +
+                          "PASS\";$(id>/tmp/x);: \"\r\n" + lead + "second\r\n");
+            struct stat ownInfo {};
+            ASSERT_EQ(::stat(own.parent_path().c_str(), &ownInfo), 0);
+            EXPECT_EQ(ownInfo.st_mode & 077, 0u) << "the user's own log is in a folder nobody else may enter";
         }
-        const std::string lead = "12/13/26 07:12:34.123456789,  " + ThreadTag() + ">  ";
-        EXPECT_EQ(test::FileBytes(own), "\xEF\xBB\xBF" + lead + "The log " + (shared / "A_bc.log").string() +
-                                            " cannot be written; its lines go to " + own.string() + "\r\n" + lead +
-                                            "PASS\";$(id>/tmp/x);: \"\r\n" + lead + "second\r\n");
-        struct stat ownInfo {};
-        ASSERT_EQ(::stat(own.parent_path().c_str(), &ownInfo), 0);
-        EXPECT_EQ(ownInfo.st_mode & 077, 0u) << "the user's own log is in a folder nobody else may enter";
     }
 }
 
-// A log the user makes where everyone can write only the user may read.
-TEST_F(Log, ANewLogInAFolderEveryoneCanWriteIsTheUsersAlone) {
+// A log the user makes only the user may read, wherever TMPDIR points: where
+// everyone can write, where the group can, and in a folder of the user's own
+// that others may read (TMPDIR=~/tmp).
+TEST_F(Log, ANewLogIsTheUsersAloneInAnyFolder) {
+    for (mode_t folderMode : {mode_t{01777}, mode_t{0770}, mode_t{0755}}) {
+        SCOPED_TRACE("folder mode " + std::to_string(folderMode));
+        test::SharedFolder folder(folderMode);
+        ASSERT_FALSE(folder.Path().empty());
+        const std::string suiteFolder = std::getenv("TMPDIR");
+        ::setenv("TMPDIR", folder.Path().c_str(), 1);
+        ResetLogForTests();
+        LogMessage(CAT_GENERAL, L"report /data/run.ovtrace");
+        ::setenv("TMPDIR", suiteFolder.c_str(), 1);
+        ResetLogForTests();
+        struct stat info {};
+        ASSERT_EQ(::stat((folder / "A_bc.log").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+}
+
+// TMPDIR=/tmp/<name>, a name another user made first as a link to a folder
+// of the user's: no line goes there, where they would choose the folder; the
+// lines go to the user's own log.
+TEST_F(Log, ATemporaryFolderReachedThroughAnotherUsersLinkGetsNoLine) {
+    if (!test::SharedFolder::CanPlantForAnotherUser())
+        GTEST_SKIP() << "only the superuser can make files of another user";
+    ScratchFolder home;
+    ::chmod(home.Path().c_str(), 0755);
     test::SharedFolder shared;
-    ASSERT_FALSE(shared.Path().empty());
+    ASSERT_TRUE(shared.Link("user", home.Path()));
+    const std::filesystem::path own =
+        std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "orvalen/A_bc.log";
+    std::filesystem::remove(own);
     const std::string suiteFolder = std::getenv("TMPDIR");
-    ::setenv("TMPDIR", shared.Path().c_str(), 1);
+    ::setenv("TMPDIR", (shared / "user").c_str(), 1);
     ResetLogForTests();
-    LogMessage(CAT_GENERAL, L"report /data/run.ovtrace");
+    LogMessage(CAT_GENERAL, L"verdict PASS");
     ::setenv("TMPDIR", suiteFolder.c_str(), 1);
     ResetLogForTests();
-    struct stat info {};
-    ASSERT_EQ(::stat((shared / "A_bc.log").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_TRUE(std::filesystem::is_empty(home.Path()));
+    EXPECT_NE(test::FileBytes(own).find("verdict PASS"), std::string::npos);
 }
 
 // The platform layer's own lines (a folder it could not use) are the log's

@@ -36,6 +36,13 @@ struct Drawn {
     std::deque<std::uint32_t> numbers;
 };
 
+// The path of a made file, its handle closed.
+CString MadePath(const NewFile& made) {
+    if (made.handle != INVALID_HANDLE_VALUE)
+        ::CloseHandle(made.handle);
+    return made.path;
+}
+
 TEST(NewFile, ANameThatIsTakenInAnyWayIsPassedOverUntouched) {
     ScratchFolder folder;
     ScratchFolder elsewhere;
@@ -47,7 +54,7 @@ TEST(NewFile, ANameThatIsTakenInAnyWayIsPassedOverUntouched) {
     ASSERT_EQ(::mkfifo((folder.Path() / "n5").c_str(), 0600), 0);
     Drawn drawn(folder.Path(), {1, 2, 3, 4, 5, 6, 7});
 
-    const CString made = CreateNewFileNamed(drawn, [&] { return drawn.Draw(); });
+    const CString made = MadePath(CreateNewFileNamed(drawn, [&] { return drawn.Draw(); }));
     EXPECT_EQ(made, drawn(6));
     EXPECT_EQ(drawn.numbers.size(), 1u);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder.Path() / "n6")));
@@ -61,12 +68,13 @@ TEST(NewFile, NoFileWhenEveryDrawIsTakenOrTheFolderRefuses) {
     ScratchFolder folder;
     std::ofstream(folder.Path() / "n9") << "";
     int draws = 0;
-    EXPECT_EQ(CreateNewFileNamed(Drawn(folder.Path(), {}), [&] { return ++draws, 9u; }), CString());
+    EXPECT_EQ(MadePath(CreateNewFileNamed(Drawn(folder.Path(), {}), [&] { return ++draws, 9u; })), CString());
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
     EXPECT_EQ(draws, kMaxNameDraws);
 
     draws = 0;
-    EXPECT_EQ(CreateNewFileNamed(Drawn(folder.Path() / "missing", {}), [&] { return ++draws, 1u; }), CString());
+    EXPECT_EQ(MadePath(CreateNewFileNamed(Drawn(folder.Path() / "missing", {}), [&] { return ++draws, 1u; })),
+              CString());
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
     EXPECT_EQ(draws, 1) << "a folder that refuses every name is not asked again";
 }
@@ -84,7 +92,7 @@ TEST(NewFile, TheNumbersDoNotRepeatWithRandsSeed) {
 TEST(NewFile, ANewFileWhereEveryoneCanWriteIsTheUsersAlone) {
     test::SharedFolder shared;
     ASSERT_FALSE(shared.Path().empty());
-    const CString made = CreateNewFileNamed(Drawn(shared.Path(), {}), [] { return 7u; });
+    const CString made = MadePath(CreateNewFileNamed(Drawn(shared.Path(), {}), [] { return 7u; }));
     ASSERT_FALSE(made.IsEmpty());
     struct stat info {};
     ASSERT_EQ(::stat((shared / "n7").c_str(), &info), 0);

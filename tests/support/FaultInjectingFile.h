@@ -27,6 +27,7 @@ public:
     bool HasCrashed() const { return m_crashed; }
 
     bool Open(const wchar_t* path, bool create, bool readOnly, io::FileException* result) override;
+    bool Adopt(HANDLE file) override { return m_inner->Adopt(file); }
     bool IsOpen() const override { return m_inner->IsOpen(); }
     void Close() override;
     void Abort() override { m_inner->Abort(); }

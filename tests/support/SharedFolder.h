@@ -1,8 +1,10 @@
-// A folder every user may write (mode 1777, as /tmp), for one test, and what
-// another user may have put at a name in it before the program comes. The
-// other user is uid 65534: the tests run as the superuser, who makes each
-// thing and hands it over (lchown). Without the superuser's rights nothing
-// can be another user's: a test then skips (CanPlantForAnotherUser).
+// A folder others may write (mode 1777, as /tmp; or 0770, 2775: the user's
+// group's, which others of the group share), for one test, and what another
+// user may have put at a name in it before the program comes. The other user
+// is uid 65534: the tests run as the superuser, who makes each thing and
+// hands it over (lchown). Without the superuser's rights nothing can be
+// another user's: a test then skips (CanPlantForAnotherUser); run them as
+// root (scripts/test in CI does).
 #pragma once
 
 #include <fcntl.h>
@@ -21,9 +23,9 @@ constexpr uid_t kAnotherUser = 65534;
 
 class SharedFolder {
 public:
-    SharedFolder() {
+    explicit SharedFolder(mode_t mode = 01777) {
         std::string pattern = (std::filesystem::temp_directory_path() / "orvalen-shared-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr && ::chmod(pattern.c_str(), 01777) == 0)
+        if (::mkdtemp(pattern.data()) != nullptr && ::chmod(pattern.c_str(), mode) == 0)
             m_path = pattern;
     }
     ~SharedFolder() {

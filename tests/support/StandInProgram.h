@@ -20,11 +20,16 @@ class StandInProgram {
 public:
     explicit StandInProgram(std::filesystem::path path) : m_path(std::move(path)) {
         std::filesystem::create_directories(m_path.parent_path());
-        // The shell's own commands only: the desktop may start it with any PATH.
+        std::error_code ignored;  // notes of an earlier stand-in at the path
+        std::filesystem::remove(m_path.string() + ".args", ignored);
+        std::filesystem::remove(m_path.string() + ".done", ignored);
+        // The shell's own commands only: the desktop may start it with any PATH,
+        // and through a link ($0), so it notes beside its own path.
+        const std::string self = ShellQuoted(m_path.string());
         std::ofstream(m_path, std::ios::binary)
             << "#!/bin/sh\n"
-               "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$0.args\"\n"
-               ": > \"$0.done\"\n";
+               "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > "
+            << self << "'.args'\n: > " << self << "'.done'\n";
         ::chmod(m_path.c_str(), 0755);
     }
 
@@ -49,6 +54,13 @@ public:
     }
 
 private:
+    static std::string ShellQuoted(const std::string& text) {
+        std::string quoted = "'";
+        for (char c : text)
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return quoted + "'";
+    }
+
     std::filesystem::path m_path;
 };
 

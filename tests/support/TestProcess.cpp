@@ -34,7 +34,8 @@ std::string DescribeStacks(pid_t pid) {
 
 }  // namespace
 
-pid_t StartTestProcess(const std::string& filter, const std::vector<std::string>& environment) {
+pid_t StartTestProcess(const std::string& filter, const std::vector<std::string>& environment,
+                       const std::vector<int>& closed) {
     std::vector<std::string> variables = environment;
     std::vector<char*> envp;
     for (std::string& variable : variables)
@@ -46,11 +47,15 @@ pid_t StartTestProcess(const std::string& filter, const std::vector<std::string>
     std::string name = std::filesystem::read_symlink("/proc/self/exe", error).string();
     std::string filterArgument = "--gtest_filter=" + filter;
     char* argv[] = {name.data(), filterArgument.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (const int descriptor : closed)
+        posix_spawn_file_actions_addclose(&actions, descriptor);
     pid_t pid = 0;
     // The running image itself, also when its file was rebuilt meanwhile.
-    if (error || ::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0)
-        return 0;
-    return pid;
+    const bool started = !error && ::posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return started ? pid : 0;
 }
 
 std::optional<int> AwaitExit(pid_t pid, std::chrono::milliseconds limit, std::string* stacks) {

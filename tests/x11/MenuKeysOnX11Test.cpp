@@ -3,8 +3,8 @@
 // x11_tests.high_dpi): a menu opened by its letter whose first item is a
 // sub-menu keeps the keys until Right or Return opens it; F10 or Alt alone
 // enters the menu bar and runs nothing, Return then opens its first menu
-// and never the trace window's own; a signal row's context menu leaves the
-// graph taking the mouse.
+// and never the trace window's own, also from a floating tool box; a signal
+// row's context menu leaves the graph taking the mouse.
 #include "ProgramPerson.h"
 #include "X11Test.h"
 
@@ -17,6 +17,7 @@
 #include "document/Cursors.h"
 #include "document/Flag.h"
 #include "platform/win32/utf8.h"
+#include "toolboxes/CToolBox.h"
 #include "toolboxes/signals/CSignalToolBox.h"
 #include "views/COrvalenView.h"
 #include "views/graph/CVisGraphNg.h"
@@ -145,6 +146,34 @@ void BarKeyThenReturn(Person& at, const Program& program, Key key) {
     EXPECT_TRUE(after->childMaximised) << "the trace window stays maximised";
 }
 
+// F10 or Alt alone in a floating tool box: the main window's bar, as there.
+void BarKeyInAFloatingBox(Person& at, const Program& program, Key key) {
+    CToolBox* box = nullptr;
+    POINT inside{};
+    ASSERT_TRUE(at.OnUiThread([&] {
+        box = program.frame->GetBox(kMeasureToolBox);
+        program.frame->FloatControlBar(box, CPoint(200, 200));
+    }));
+    ASSERT_TRUE(Person::Within(x11_test::kShowsWithinMs, [&] {
+        bool shown = false;
+        at.OnUiThread([&] {
+            CRect client;
+            box->GetClientRect(&client);
+            inside = client.CenterPoint();
+            ::ClientToScreen(box->m_hWnd, &inside);
+            shown = box->IsFloating() && box->IsWindowVisible() && !client.IsRectEmpty();
+        });
+        return shown;
+    })) << "the box floats";
+    at.Click(inside);
+    ASSERT_TRUE(Person::Within(x11_test::kShowsWithinMs, [&] {
+        bool focused = false;
+        at.OnUiThread([&] { focused = ::GetFocus() == box->m_hWnd || ::IsChild(box->m_hWnd, ::GetFocus()); });
+        return focused;
+    })) << "the keys in the box";
+    BarKeyThenReturn(at, program, key);
+}
+
 // A click in the graph moves R there, also after a signal row's context
 // menu closed by Escape.
 void GraphAfterASignalRowsMenu(Person& at, const Program& program, const State&) {
@@ -186,6 +215,10 @@ const Sequence kSequences[] = {
     {"F10ThenReturnOpensFile", [](Person& at, const Program& p, const State&) { BarKeyThenReturn(at, p, Key::F10); }},
     {"AltAloneThenReturnOpensFile",
      [](Person& at, const Program& p, const State&) { BarKeyThenReturn(at, p, Key::Alt); }},
+    {"F10InAFloatingBoxEntersTheMainBar",
+     [](Person& at, const Program& p, const State&) { BarKeyInAFloatingBox(at, p, Key::F10); }},
+    {"AltInAFloatingBoxEntersTheMainBar",
+     [](Person& at, const Program& p, const State&) { BarKeyInAFloatingBox(at, p, Key::Alt); }},
     {"GraphTakesTheMouseAfterASignalRowsMenu", GraphAfterASignalRowsMenu},
 };
 

@@ -132,6 +132,11 @@ void Person::Press(POINT screen) {
     Pause();
 }
 
+void Person::Release() {
+    screen_.Button(false);
+    Pause();
+}
+
 bool Person::KeyboardOn(const std::wstring& title, int ms) {
     return Within(ms, [&] { return screen_.FocusedTitle() == title; });
 }

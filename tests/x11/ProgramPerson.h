@@ -67,8 +67,10 @@ public:
     int MenusShown() { return screen_.PopupsShown(); }
     void Click(POINT screen);
     void RightClick(POINT screen);
-    // The left button pressed there and held, as a drag starts.
+    // The left button pressed there and held, as a drag starts; let go
+    // where the pointer is, as it ends.
     void Press(POINT screen);
+    void Release();
     void MoveMouse(POINT screen);
 
     // Until the window of that title (empty: one without a title) has the

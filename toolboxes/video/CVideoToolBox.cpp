@@ -397,6 +397,8 @@ std::optional<double> CVideoToolBox::PlayerSeconds(CVideoPlayer& player) const {
 void CVideoToolBox::MoveRedCursor(std::int64_t cursor) {
     m_lastCursorTime = cursor;
     m_document->GetFlagList().PlaceCursor(doc::Cursor::Red, cursor);
+    // Playing moves it with no key or button pressed.
+    m_document->NoteUserChange();
     m_document->UpdateAllViews(nullptr, kHintFlags);
     NotifyToolBoxes(kFlagsToolBox, this, false);
 }

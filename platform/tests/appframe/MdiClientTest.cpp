@@ -2,10 +2,12 @@
 // which one is active and whether it is maximised, what the windows hear of
 // their activation, the Window menu's list and arranging.
 #include "platform/user/mdi.h"
+#include "platform/user/simulate.h"
 #include "platform/user/winuser.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +30,11 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return DefFrameProcW(hwnd, g_client, message, wParam, lParam);
 }
 
-// A document window that records its activations as "name +from" / "name -to".
+// A document window that records its activations as "name +from" / "name -to",
+// and the start and end of a drag of its frame.
 LRESULT CALLBACK ChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ENTERSIZEMOVE || message == WM_EXITSIZEMOVE)
+        g_log.push_back(TextOf(hwnd) + (message == WM_ENTERSIZEMOVE ? L" drag" : L" dropped"));
     if (message == WM_MDIACTIVATE) {
         const bool activated = reinterpret_cast<HWND>(lParam) == hwnd;
         HWND other = activated ? reinterpret_cast<HWND>(wParam) : reinterpret_cast<HWND>(lParam);
@@ -210,6 +215,82 @@ TEST_F(MdiClient, TileAndCascadeArrangeTheVisibleWindows) {
     EXPECT_LT(r1.left, r2.left);
     EXPECT_LT(r1.top, r2.top);
     EXPECT_FALSE(IsWindowVisible(hidden));
+}
+
+// A document window that is not maximised moves by a drag of its caption and
+// sizes by a drag of its frame, within its tracking limits and with the
+// pointer held inside the client's area; Escape puts it back.
+TEST_F(MdiClient, ADragOfTheCaptionOrFrameMovesOrSizesTheWindowInsideTheClient) {
+    HWND one = Create(L"One");
+    ASSERT_NE(one, nullptr);
+    SendMessageW(g_client, WM_MDICASCADE, 0, 0);
+    RECT area{};
+    GetClientRect(g_client, &area);
+    MapWindowPoints(g_client, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    const int minWidth = GetSystemMetrics(SM_CXMINTRACK);
+    const int minHeight = GetSystemMetrics(SM_CYMINTRACK);
+    const int caption = GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    enum class Grip { Caption, BottomRight, TopLeft };
+    struct Case {
+        const char* name;
+        Grip grip;
+        POINT by;     // the pointer's travel
+        bool escape;  // pressed before the release
+        // Where the window ends, from where it started and where it was pressed.
+        std::function<RECT(const RECT& start, POINT pressed)> expected;
+    };
+    const Case cases[] = {
+        {"moved by the caption", Grip::Caption, {40, 30}, false,
+         [](const RECT& r, POINT) { return RECT{r.left + 40, r.top + 30, r.right + 40, r.bottom + 30}; }},
+        {"sized by the bottom right corner", Grip::BottomRight, {50, 20}, false,
+         [](const RECT& r, POINT) { return RECT{r.left, r.top, r.right + 50, r.bottom + 20}; }},
+        {"sized by the top left corner down to the smallest size", Grip::TopLeft, {1000, 1000}, false,
+         [&](const RECT& r, POINT) {
+             return RECT{r.right - minWidth, r.bottom - minHeight, r.right, r.bottom};
+         }},
+        {"put back by Escape", Grip::BottomRight, {50, 20}, true, [](const RECT& r, POINT) { return r; }},
+        {"moved no further than the pointer stays inside the client", Grip::Caption, {-1000, -1000}, false,
+         [&](const RECT& r, POINT p) {
+             const int dx = area.left - p.x;
+             const int dy = area.top - p.y;
+             return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+         }},
+    };
+    DWORD time = 10000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT start{};
+        GetWindowRect(one, &start);
+        const POINT pressed = c.grip == Grip::Caption       ? POINT{start.left + 12, start.top + caption}
+                              : c.grip == Grip::BottomRight ? POINT{start.right - 2, start.bottom - 2}
+                                                            : POINT{start.left + 1, start.top + 1};
+        const LRESULT hit = c.grip == Grip::Caption       ? HTCAPTION
+                            : c.grip == Grip::BottomRight ? HTBOTTOMRIGHT
+                                                          : HTTOPLEFT;
+        ASSERT_EQ(SendMessageW(one, WM_NCHITTEST, 0, MAKELPARAM(pressed.x, pressed.y)), hit);
+        const POINT to{pressed.x + c.by.x, pressed.y + c.by.y};
+        g_log.clear();
+        time += 1000;  // no double click
+        platform::SimulateMouseButton(platform::MouseButton::Left, true, pressed, time);
+        platform::SimulateMouseMove(POINT{(pressed.x + to.x) / 2, (pressed.y + to.y) / 2}, time + 10);
+        platform::SimulateMouseMove(to, time + 20);
+        if (c.escape) {
+            platform::SimulateKey(VK_ESCAPE, true, {}, time + 30);
+            platform::SimulateKey(VK_ESCAPE, false, {}, time + 40);
+        }
+        platform::SimulateMouseButton(platform::MouseButton::Left, false, to, time + 50);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        RECT now{};
+        GetWindowRect(one, &now);
+        const RECT expected = c.expected(start, pressed);
+        EXPECT_EQ(now.left, expected.left);
+        EXPECT_EQ(now.top, expected.top);
+        EXPECT_EQ(now.right, expected.right);
+        EXPECT_EQ(now.bottom, expected.bottom);
+        EXPECT_EQ(g_log, (std::vector<std::wstring>{L"One drag", L"One dropped"}));
+    }
 }
 
 }  // namespace platform_mdi_client_test

@@ -3,6 +3,7 @@
 #include "platform/commdlg/browse_folder.h"
 #include "platform/commdlg/commdlg.h"
 #include "platform/user/winuser.h"
+#include "tests/support/CapturedStandardError.h"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +38,12 @@ TEST_F(UnansweredDialogTest, OffscreenEveryDialogIsCancelledAndSaysSo) {
     };
     bi.lParam = reinterpret_cast<LPARAM>(&initialised);
 
-    testing::internal::CaptureStderr();
+    CapturedStandardError captured;
     EXPECT_FALSE(GetOpenFileNameW(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
     EXPECT_FALSE(ChooseColorW(&cc));
     EXPECT_EQ(SHBrowseForFolderW(&bi), nullptr);
-    std::string said = testing::internal::GetCapturedStderr();
+    std::string said = captured.Text();
     EXPECT_EQ(std::wstring(file), L"keep.orv");
     EXPECT_EQ(cc.rgbResult, RGB(1, 2, 3));
     EXPECT_TRUE(initialised) << "the picker's callback still hears it set up";

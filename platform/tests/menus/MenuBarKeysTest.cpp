@@ -1,9 +1,11 @@
 // The menu bar entered by F10 or Alt alone: its first item is highlighted
 // and nothing drops down or runs until a key asks; Left and Right go along
 // the bar, Return, Down or a letter open an item, Escape, F10 or a click
-// leave; a maximised child's system menu is not where the keys start.
+// leave; a maximised child's system menu is not where the keys start; the
+// bar shows the item whose menu is open highlighted.
 #include "MenuWindow.h"
 
+#include <map>
 #include <vector>
 
 namespace platform_menu_bar_keys_test {
@@ -84,6 +86,83 @@ TEST_F(MenuBarKeys, KeysOnTheBarOpenOnlyWhatTheyAskFor) {
         EXPECT_TRUE(Received({WM_SYSCOMMAND}).size() == 1u) << "only the key menu itself";
     }
     EXPECT_EQ(GetMenu(window_), bar_);
+}
+
+// The bar shows the item whose menu is open highlighted while it is open,
+// however it opened: Return or a letter on the bar F10 entered, Alt and a
+// letter, Left and Right in an open menu.
+TEST_F(MenuBarKeys, TheBarHighlightsTheItemWhoseMenuIsOpen) {
+    // The highlighted stretch of the bar's row just below its top edge
+    // (window coordinates): [left, right), or {-1, -1}.
+    const auto highlighted = [this] {
+        RECT window{};
+        GetWindowRect(window_, &window);
+        POINT client{0, 0};
+        ClientToScreen(window_, &client);
+        const int y = client.y - window.top - GetSystemMetrics(SM_CYMENU) + 1;
+        std::pair<int, int> stretch{-1, -1};
+        for (int x = 0; x < window.right - window.left; ++x)
+            if (platform::GetWindowPixel(window_, x, y, true) == GetSysColor(COLOR_MENUHILIGHT)) {
+                if (stretch.first < 0)
+                    stretch.first = x;
+                stretch.second = x + 1;
+            }
+        return stretch;
+    };
+    std::vector<int> inMenu;  // what the person types in each menu that opens, in turn
+    std::vector<std::pair<HMENU, std::pair<int, int>>> seen;
+    platform::SetPopupMenuAnswerer([&](const platform::PopupMenuRequest& r) {
+        seen.emplace_back(r.menu, highlighted());
+        const int key = inMenu.empty() ? VK_ESCAPE : inMenu.front();
+        if (!inMenu.empty())
+            inMenu.erase(inMenu.begin());
+        platform::TypeIntoPopupMenu({key});
+        return 0u;
+    });
+    const struct Case {
+        const char* what;
+        std::vector<int> keys;  // tapped; Alt is held for the letter when alt
+        bool alt;
+        std::vector<int> inMenu;
+        std::vector<HMENU> opened;
+    } cases[] = {
+        {"F10, Return, then Right in each menu", {VK_F10, VK_RETURN}, false, {VK_RIGHT, VK_RIGHT, VK_ESCAPE},
+         {file_, edit_, view_}},
+        {"F10 and a letter", {VK_F10, 'E'}, false, {VK_ESCAPE}, {edit_}},
+        {"Left round the end", {VK_F10, VK_RETURN}, false, {VK_LEFT, VK_ESCAPE}, {file_, view_}},
+        {"Alt and a letter", {'V'}, true, {VK_ESCAPE}, {view_}},
+    };
+    std::map<HMENU, std::pair<int, int>> where;  // each item's stretch as first seen
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seen.clear();
+        inMenu = c.inMenu;
+        if (c.alt) {
+            Key(VK_MENU, true);
+            Tap(c.keys);
+            Key(VK_MENU, false);
+        } else {
+            Tap(c.keys);
+        }
+        ASSERT_EQ(seen.size(), c.opened.size());
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].first, c.opened[i]);
+            const std::pair<int, int> stretch = seen[i].second;
+            EXPECT_LT(stretch.first, stretch.second) << "an item highlighted while menu " << i << " is open";
+            const auto known = where.emplace(seen[i].first, stretch).first;
+            EXPECT_EQ(stretch, known->second) << "the same place as its menu had before";
+        }
+        EXPECT_EQ(highlighted(), std::make_pair(-1, -1)) << "nothing highlighted once the menus closed";
+    }
+    // File first, Edit next to it, View after the bar's command between them.
+    ASSERT_EQ(where.size(), 3u);
+    RECT window{};
+    GetWindowRect(window_, &window);
+    POINT client{0, 0};
+    ClientToScreen(window_, &client);
+    EXPECT_EQ(where[file_].first, client.x - window.left);
+    EXPECT_EQ(where[edit_].first, where[file_].second);
+    EXPECT_GT(where[view_].first, where[edit_].second);
 }
 
 // A maximised document window puts its system menu first on the bar: F10

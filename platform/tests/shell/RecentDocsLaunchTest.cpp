@@ -1,12 +1,14 @@
 // A file in the recently-used list is started with the program the list
 // names, as the desktop does it: GLib reads the entry's command back from the
-// list, puts the file in, and starts the command as an application's command
-// line (what GTK's recent files do). GLib is loaded at run time, by its
-// documented functions: the build has no GLib headers.
+// list (putting a file in for "%f" or "%u", which the command has none of),
+// makes it an application's command line (what GTK's recent files do), and
+// starts that on the file. GLib is loaded at run time, by its documented
+// functions: the build has no GLib headers.
 #include "PrivateDesktop.h"
 
 #include "platform/shell/recent_docs.h"
 #include "platform/shell/shellapi.h"
+#include "tests/support/LaunchNames.h"
 #include "tests/support/StandInProgram.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,12 @@ struct GError {
     char* message;
 };
 
+struct GList {
+    void* data;
+    GList* next;
+    GList* prev;
+};
+
 // The few functions of GLib and GIO the desktop reads the list with.
 class DesktopGLib {
 public:
@@ -40,6 +48,7 @@ public:
         Find(freeFile, "g_bookmark_file_free");
         Find(fromCommandLine, "g_app_info_create_from_commandline");
         Find(launch, "g_app_info_launch");
+        Find(fileForUri, "g_file_new_for_uri");
         Find(unref, "g_object_unref");
         Find(freeStrings, "g_strfreev");
         Find(freeText, "g_free");
@@ -65,8 +74,10 @@ public:
                 failure = "no file in the list";
             else if (applicationInfo(bookmarks, files[0], application.c_str(), &command, nullptr, nullptr, &error)) {
                 void* app = fromCommandLine(command, application.c_str(), 0, &error);
-                if (app != nullptr && !launch(app, nullptr, nullptr, &error) && error == nullptr)
+                GList file{fileForUri(files[0]), nullptr, nullptr};
+                if (app != nullptr && !launch(app, &file, nullptr, &error) && error == nullptr)
                     failure = "not started";
+                unref(file.data);
                 if (app != nullptr)
                     unref(app);
             }
@@ -96,35 +107,35 @@ private:
     int (*applicationInfo)(void*, const char*, const char*, char**, unsigned*, void**, GError**) = nullptr;
     void (*freeFile)(void*) = nullptr;
     void* (*fromCommandLine)(const char*, const char*, int, GError**) = nullptr;
-    int (*launch)(void*, void*, void*, GError**) = nullptr;
+    int (*launch)(void*, GList*, void*, GError**) = nullptr;
+    void* (*fileForUri)(const char*) = nullptr;
     void (*unref)(void*) = nullptr;
     void (*freeStrings)(char**) = nullptr;
     void (*freeText)(void*) = nullptr;
     void (*freeError)(GError*) = nullptr;
 };
 
-TEST(RecentDocsLaunch, TheDesktopStartsTheProgramOnTheFileWhateverItsFolderIsCalled) {
+TEST(RecentDocsLaunch, TheDesktopStartsTheProgramOnTheFileWhateverItsFolderAndTheFileAreCalled) {
     DesktopGLib glib;
     if (!glib.Loaded())
         GTEST_SKIP() << "GLib's libgio-2.0.so.0 is not installed";
-    const char* folders[] = {
-        "a\"b", "it's", "with blanks", "100%", "50%d", "$(touch pwned)", "`touch pwned`", "a;b", "a\"b 'c %d",
-    };
-    for (const char* folder : folders) {
-        SCOPED_TRACE(folder);
+    for (const test::LaunchNames& c : test::kLaunchNames) {
+        SCOPED_TRACE(std::string(c.folder) + " / " + c.file);
         PrivateDesktop desktop;
         desktop.Set("PATH", desktop.Path("bin").string() + ":/usr/bin:/bin");  // a desktop's PATH has env
-        desktop.Write("work/my run.ovtrace", "trace");
-        const test::StandInProgram program(desktop.Path("opt") / folder / "orvalen");
+        const std::string file = std::string("work/") + c.file;
+        desktop.Write(file, "trace");
+        const test::StandInProgram program(desktop.Path("opt") / c.folder / "orvalen");
         platform::shell::SetRecentProgramForTesting(program.Path());
-        SHAddToRecentDocs(SHARD_PATHW, desktop.Wide("work/my run.ovtrace").c_str());
+        SHAddToRecentDocs(SHARD_PATHW, desktop.Wide(file).c_str());
         platform::shell::SetRecentProgramForTesting(std::nullopt);
 
         const std::string list = desktop.Path("data/recently-used.xbel").string();
         EXPECT_EQ(glib.StartFirstFile(list, "orvalen"), "") << desktop.Read("data/recently-used.xbel");
-        EXPECT_EQ(program.Arguments(), std::vector<std::string>{desktop.Path("work/my run.ovtrace").string()})
+        EXPECT_EQ(program.Arguments(), std::vector<std::string>{desktop.Path(file).string()})
             << desktop.Read("data/recently-used.xbel");
         EXPECT_FALSE(std::filesystem::exists(desktop.Path("pwned")));
+        EXPECT_FALSE(std::filesystem::exists(desktop.Path("work/pwned")));
     }
 }
 

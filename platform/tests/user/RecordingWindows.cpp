@@ -2,6 +2,11 @@
 
 #include "tests/support/PumpMessages.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
 #include <map>
 #include <mutex>
 #include <string>
@@ -77,6 +82,14 @@ HWND Create(DWORD exStyle, DWORD style, RECT r, HWND parent, int id, UINT classS
 }
 
 void Pump() { test::PumpMessages(); }
+
+std::optional<COLORREF> ShownAt(POINT screen) {
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, screen.x, screen.y, 1, 1).toImage();
+    if (shown.isNull())
+        return std::nullopt;
+    const QColor colour = shown.pixelColor(0, 0);
+    return RGB(colour.red(), colour.green(), colour.blue());
+}
 
 void Test::SetUp() {
     Log().clear();

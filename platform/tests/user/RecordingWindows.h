@@ -46,6 +46,10 @@ inline HWND Popup(RECT r, DWORD style = WS_POPUP | WS_VISIBLE, DWORD exStyle = 0
 // Dispatches everything waiting in the calling thread's queue.
 void Pump();
 
+// What the screen shows at the point: the pixels Qt put there for the
+// windows the window system exposed; nothing where no window shows.
+std::optional<COLORREF> ShownAt(POINT screen);
+
 // Fresh log and handler before each test; the test's windows destroyed,
 // capture and focus released after it.
 class Test : public ::testing::Test {

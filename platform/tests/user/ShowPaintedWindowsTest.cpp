@@ -6,11 +6,6 @@
 
 #include "platform/user/paint.h"
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
-
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -27,16 +22,6 @@ class ShowPaintedWindows : public recording::Test {};
 
 constexpr UINT kPosted = WM_USER + 1;
 constexpr UINT kSent = WM_USER + 2;
-
-// What the screen shows at the point: the pixels Qt put there for the
-// windows the window system exposed; nothing where no window shows.
-std::optional<COLORREF> ShownAt(POINT screen) {
-    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, screen.x, screen.y, 1, 1).toImage();
-    if (shown.isNull())
-        return std::nullopt;
-    const QColor colour = shown.pixelColor(0, 0);
-    return RGB(colour.red(), colour.green(), colour.blue());
-}
 
 }  // namespace
 
@@ -57,14 +42,14 @@ TEST_F(ShowPaintedWindows, TheScreenShowsThemWhileTheThreadsMessagesWaitForItsLo
     POINT inChild{10, 10};
     ClientToScreen(child, &inChild);
     const std::optional<COLORREF> highlight = GetSysColor(COLOR_HIGHLIGHT);
-    EXPECT_NE(ShownAt(inChild), highlight) << "on the screen before it was shown";
+    EXPECT_NE(recording::ShownAt(inChild), highlight) << "on the screen before it was shown";
 
     PostMessageW(top, kPosted, 0, 0);
     SetTimer(top, 1, 1, nullptr);
     std::atomic<LRESULT> answer{0};
     std::thread sender([&] { answer = SendMessageW(top, kSent, 41, 0); });
     platform::ShowPaintedWindows(std::chrono::seconds(20));
-    EXPECT_EQ(ShownAt(inChild), highlight);
+    EXPECT_EQ(recording::ShownAt(inChild), highlight);
     // The thread stays busy a while, showing its windows now and then: the
     // sender's message, the timer and the windows' first WM_PAINT are due
     // meanwhile.

@@ -1,6 +1,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/windows.h"
 #include "platform/win32/utf8.h"
+#include "tests/support/CapturedStandardError.h"
 
 #include <gtest/gtest.h>
 
@@ -74,15 +75,15 @@ TEST(Errors, FormatMessageFailsForUnknownErrorsAndShortBuffers) {
 
 TEST(DebugOutput, ReachesStandardErrorOnlyWhenSwitchedOn) {
     ::unsetenv("ORVALEN_DEBUG_OUTPUT");
-    testing::internal::CaptureStderr();
+    CapturedStandardError hidden;
     OutputDebugStringW(L"hidden\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(hidden.Text(), "");
 
     ::setenv("ORVALEN_DEBUG_OUTPUT", "1", 1);
-    testing::internal::CaptureStderr();
+    CapturedStandardError shown;
     OutputDebugStringW(L"\t00001A2C> gr\u00fc\u00dfe\n");
     OutputDebugStringA("gr\xfc\xdf" "e\n");  // 1252 bytes
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(shown.Text(),
               "\t00001A2C> gr\xc3\xbc\xc3\x9f" "e\n" "gr\xc3\xbc\xc3\x9f" "e\n");
 }
 

@@ -1,6 +1,7 @@
 #include "platform/tests/win32/ScratchFolder.h"
 #include "platform/win32/windows.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/SharedFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -135,31 +136,52 @@ TEST(Path, TempPathIsTmpdirElseTheUsersOwnFolderWithATrailingSeparator) {
 }
 
 // Without TMPDIR the temporary folder is the user's alone: never a folder
-// that others may enter, nor a link that could lead anywhere.
+// that others may enter or change, nor a link that could lead anywhere; when
+// neither the runtime's nor the cache's will do, the session gets one in the
+// temporary folder. Rows marked so need a second user: run the tests as the
+// superuser (scripts/test in CI does), who hands things to uid 65534.
 TEST(Path, TheUsersOwnTemporaryFolderIsOneOnlyTheUserMayEnter) {
     ScratchFolder root;
+    test::SharedFolder temporary;  // TMPDIR, where a session's folder goes
     const std::filesystem::path runtime = root.Path() / "runtime";
     const std::filesystem::path cache = root.Path() / "cache";
     const std::filesystem::path home = root.Path() / "home";
+    const std::filesystem::path theirLink = root.Path() / "their-link";
     std::filesystem::create_directories(runtime);
     std::filesystem::create_directories(home);
+    const std::filesystem::path session;  // the session's own folder in TMPDIR
     struct Case {
         const char* name;
         std::optional<std::string> runtime;  // XDG_RUNTIME_DIR; nothing: unset
         std::optional<std::string> cache;    // XDG_CACHE_HOME; nothing: unset
         std::function<void()> before;
         std::filesystem::path expected;
+        bool needsSecondUser = false;
     };
     const Case cases[] = {
         {"in the runtime folder", runtime.string(), cache.string(), [] {}, runtime / "orvalen"},
         {"in the cache without a runtime folder", std::nullopt, cache.string(), [] {}, cache / "orvalen"},
         {"a relative runtime folder is none", "runtime", cache.string(), [] {}, cache / "orvalen"},
-        {"others may enter the runtime's", runtime.string(), cache.string(),
+        {"the user's own that others may enter is closed to them", runtime.string(), cache.string(),
          [&] {
              std::filesystem::create_directory(runtime / "orvalen");
              ::chmod((runtime / "orvalen").c_str(), 0755);
          },
-         cache / "orvalen"},
+         runtime / "orvalen"},
+        {"a runtime folder its group may write", runtime.string(), cache.string(),
+         [&] { ::chmod(runtime.c_str(), 0770); }, cache / "orvalen"},
+        {"a link of another user's on the way to the runtime folder", theirLink.string(), cache.string(),
+         [&] {
+             std::filesystem::create_directory_symlink(runtime, theirLink);
+             ::lchown(theirLink.c_str(), test::kAnotherUser, test::kAnotherUser);
+         },
+         cache / "orvalen", true},
+        {"a home whose cache another user made", std::nullopt, std::nullopt,
+         [&] {
+             std::filesystem::create_directories(home / ".cache");
+             ::chown((home / ".cache").c_str(), test::kAnotherUser, test::kAnotherUser);
+         },
+         session, true},
         {"a link at the runtime's", runtime.string(), cache.string(),
          [&] {
              std::filesystem::create_directories(home / "elsewhere");
@@ -171,21 +193,36 @@ TEST(Path, TheUsersOwnTemporaryFolderIsOneOnlyTheUserMayEnter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.needsSecondUser && !test::SharedFolder::CanPlantForAnotherUser())
+            continue;
         std::error_code ignored;
-        for (const auto& folder : {runtime / "orvalen", cache, home / ".cache"})
+        for (const auto& folder : {runtime / "orvalen", cache, home / ".cache", theirLink})
             std::filesystem::remove_all(folder, ignored);
+        ::chmod(runtime.c_str(), 0700);
         c.before();
         test::ScopedEnvironment environment;
         environment.Set("HOME", home.string());
+        environment.Set("TMPDIR", temporary.Path().string());
         environment.Set("XDG_RUNTIME_DIR", c.runtime.value_or(""));
         environment.Set("XDG_CACHE_HOME", c.cache.value_or(""));
         if (!c.runtime)
             ::unsetenv("XDG_RUNTIME_DIR");
         if (!c.cache)
             ::unsetenv("XDG_CACHE_HOME");
-        EXPECT_EQ(platform::PrivateTempFolder(), platform::Utf8ToWide(c.expected.string() + "/"));
+        const std::string own = platform::WideToNative(platform::PrivateTempFolder());
+        std::filesystem::path expected = c.expected;
+        if (expected == session) {
+            expected = std::filesystem::path(own).parent_path();
+            EXPECT_EQ(expected.parent_path(), temporary.Path());
+            EXPECT_EQ(expected.filename().string().rfind("orvalen-" + std::to_string(::geteuid()) + "-", 0), 0u);
+            EXPECT_EQ(platform::SessionPrivateFolder(), expected.string()) << "the user is told";
+            EXPECT_EQ(platform::WideToNative(platform::PrivateTempFolder()), own) << "the same for the session";
+        } else {
+            EXPECT_EQ(platform::SessionPrivateFolder(), "");
+        }
+        EXPECT_EQ(own, expected.string() + "/");
         struct stat info {};
-        ASSERT_EQ(::lstat(c.expected.c_str(), &info), 0);
+        ASSERT_EQ(::lstat(expected.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, 0700u);
     }
     struct stat madeCache {};
@@ -193,16 +230,20 @@ TEST(Path, TheUsersOwnTemporaryFolderIsOneOnlyTheUserMayEnter) {
     EXPECT_EQ(madeCache.st_mode & 07777, 0700u);
 }
 
-TEST(Path, WithoutAFolderOfTheUsersOwnTheTemporaryFolderIsTmp) {
+// Without a home the session's folder is the temporary folder, made where
+// every user's scratch folder keeps it the user's.
+TEST(Path, WithoutAHomeTheTemporaryFolderIsTheSessionsOwn) {
+    test::SharedFolder temporary;
     test::ScopedEnvironment environment;
     environment.Set("HOME", "");
     environment.Set("XDG_RUNTIME_DIR", "");
     environment.Set("XDG_CACHE_HOME", "");
-    environment.Set("TMPDIR", "");
-    EXPECT_EQ(platform::PrivateTempFolder(), L"");
-    wchar_t buffer[MAX_PATH];
-    DWORD length = GetTempPathW(MAX_PATH, buffer);
-    EXPECT_EQ(std::wstring(buffer, length), L"/tmp/");
+    environment.Set("TMPDIR", temporary.Path().string());
+    const std::filesystem::path own = platform::WideToNative(platform::PrivateTempFolder());
+    EXPECT_EQ(own.parent_path().parent_path(), temporary.Path());
+    struct stat info {};
+    ASSERT_EQ(::lstat(own.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
 }
 
 TEST(Path, CurrentDirectoryFollowsSetCurrentDirectory) {

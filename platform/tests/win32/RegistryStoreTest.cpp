@@ -14,6 +14,7 @@
 
 #include "platform/win32/registry.h"
 #include "platform/win32/internal/registry_hive.h"
+#include "tests/support/CapturedStandardError.h"
 
 namespace platform_registry_store_test {
 
@@ -215,7 +216,7 @@ TEST(RegistryStore, ADamagedHiveFailsWithItsErrorAndIsLeftAlone) {
         }
         const std::string before = fs::is_regular_file(file) ? ReadFile(file) : std::string();
 
-        ::testing::internal::CaptureStderr();
+        CapturedStandardError captured;
         HKEY key = nullptr;
         DWORD value = 0, size = sizeof value;
         wchar_t name[64];
@@ -228,7 +229,7 @@ TEST(RegistryStore, ADamagedHiveFailsWithItsErrorAndIsLeftAlone) {
         EXPECT_EQ(WriteDword(L"Software\\Vantreol", L"v", 1), c.storeError);
         EXPECT_EQ(RegSetValueExW(HKEY_CURRENT_USER, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4),
                   c.storeError);
-        const std::string report = ::testing::internal::GetCapturedStderr();
+        const std::string report = captured.Text();
         EXPECT_NE(report.find(file.string()), std::string::npos) << report;
         EXPECT_EQ(report.find("Orvalen registry"), report.rfind("Orvalen registry")) << "reported once: " << report;
 

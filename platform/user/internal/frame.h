@@ -2,7 +2,9 @@
 // standard scroll bars, in window coordinates.
 #pragma once
 
+#include "platform/user/input.h"
 #include "platform/user/internal/state.h"
+#include "platform/user/messagequeue.h"
 
 #include <QRect>
 
@@ -57,5 +59,36 @@ void PaintFrame(HWND hwnd);
 // DefWindowProc's handling of a press on the frame: scroll bars, caption
 // buttons, moving and sizing.
 void TrackFrameButton(HWND hwnd, LRESULT hit, POINT screen);
+// SC_MOVE or SC_SIZE of a child window (side: 0 to move, else the side
+// sized, WMSZ_LEFT 1 ... WMSZ_BOTTOMRIGHT 8) by the mouse pressed at
+// `screen`, inside its parent's client area (childdrag.cpp).
+void DragChildWindow(HWND hwnd, UINT side, POINT screen);
+
+// Runs a loop while the window holds the capture, handing each message to
+// `handle` first (true: taken); ends on the left button's release, on a lost
+// capture or on WM_QUIT (re-posted).
+template <typename Handler>
+void CaptureLoop(HWND hwnd, Handler handle) {
+    SetCapture(hwnd);
+    for (;;) {
+        if (GetCapture() != hwnd)
+            break;
+        MSG m;
+        if (!GetMessageW(&m, nullptr, 0, 0)) {
+            PostQuitMessage(static_cast<int>(m.wParam));
+            break;
+        }
+        if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) {
+            handle(m);
+            break;
+        }
+        if (handle(m))
+            continue;
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+}
 
 }  // namespace platform::user

@@ -23,5 +23,10 @@ RECT PrimaryWorkArea();
 RECT VirtualScreen();
 // What the layer puts in WM_GETMINMAXINFO before the window adjusts it.
 MINMAXINFO DefaultMinMaxInfo(HWND hwnd);
+// The rectangle a drag of the window's frame proposes (any coordinates),
+// its size held within the tracking limits the window asks for
+// (WM_GETMINMAXINFO) once the size changes; where the left or top edge
+// moved, the opposite edge stays.
+RECT WithinTrackingLimits(HWND hwnd, const RECT& before, const RECT& proposed);
 
 }  // namespace platform::user

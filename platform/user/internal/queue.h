@@ -15,6 +15,10 @@ void QueueInput(QueuedMessage input);
 void DropQueuedMouseInput();
 // The characters a key types on a US keyboard layout with the given key state.
 std::wstring CharactersForKey(UINT virtualKey, const std::array<BYTE, 256>& keys);
+// Sends WM_PAINT to each window of the calling thread that needs painting,
+// parents first, each once, as the thread's message loop would between
+// messages: for the loops that are not the layer's own (a pop-up menu's).
+void PaintInvalidWindows();
 // Kills every timer of a window that is going away.
 void KillTimersOf(HWND hwnd);
 // Removes the messages posted to a window that is going away.

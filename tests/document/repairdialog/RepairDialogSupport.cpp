@@ -44,12 +44,15 @@ bool HoldsRepairedTrace(const std::wstring& path) {
     return handle.Close() == DM::StorageResult::Ok && holds;
 }
 
-std::uint32_t ScriptedEngine::Start(const wchar_t* sourcePath, const wchar_t* targetPath) {
+std::uint32_t ScriptedEngine::Start(const wchar_t* sourcePath, const wchar_t* targetPath, HANDLE targetFile) {
     ++starts;
     target = targetPath;
-    if (throwAtStart)
+    if (throwAtStart) {
+        if (targetFile != INVALID_HANDLE_VALUE)
+            CloseHandle(targetFile);
         throw std::runtime_error("start refused");
-    std::uint32_t result = CRepairer::Start(sourcePath, targetPath);
+    }
+    std::uint32_t result = CRepairer::Start(sourcePath, targetPath, targetFile);
     open = true;
     return startResult != 0 ? startResult : result;
 }

@@ -38,7 +38,8 @@ class ScriptedEngine : public CRepairer {
 public:
     using CRepairer::CRepairer;
 
-    std::uint32_t Start(const wchar_t* sourcePath, const wchar_t* targetPath) override;
+    using CRepairer::Start;
+    std::uint32_t Start(const wchar_t* sourcePath, const wchar_t* targetPath, HANDLE targetFile) override;
     std::uint32_t Step(int& percent) override;
     std::uint32_t Close() override;
 

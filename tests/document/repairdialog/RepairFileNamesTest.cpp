@@ -14,6 +14,13 @@ namespace repair_file_names_test {
 
 namespace {
 
+// The path of a made target, its handle closed.
+CString MadePath(const NewFile& made) {
+    if (made.handle != INVALID_HANDLE_VALUE)
+        ::CloseHandle(made.handle);
+    return made.path;
+}
+
 class RepairFileNames : public test::TraceFolder {
 protected:
     std::wstring Folder() const { return m_folder.wstring() + L"/"; }
@@ -45,7 +52,7 @@ TEST_F(RepairFileNames, TemporaryPathIsDrawnAgainWhileTaken) {
         draws.pop_front();
         return next;
     };
-    EXPECT_EQ(std::wstring(ChooseRepairTempPath((Folder() + L"run.ovtrace").c_str(), draw)),
+    EXPECT_EQ(std::wstring(MadePath(CreateRepairTarget((Folder() + L"run.ovtrace").c_str(), draw))),
               Folder() + L"run_00000003.ovtrace");
     EXPECT_EQ(draws.size(), 1u);
 }
@@ -55,16 +62,16 @@ TEST_F(RepairFileNames, TemporaryPathIsDrawnAgainWhileTaken) {
 TEST_F(RepairFileNames, TheTargetIsMadeNewUnderANumberNotToBeGuessed) {
     const std::wstring source = Folder() + L"run.ovtrace";
     std::srand(7);
-    const std::wstring first = ChooseRepairTempPath(source.c_str()).GetString();
+    const std::wstring first = MadePath(CreateRepairTarget(source.c_str())).GetString();
     std::srand(7);
-    const std::wstring second = ChooseRepairTempPath(source.c_str()).GetString();
+    const std::wstring second = MadePath(CreateRepairTarget(source.c_str())).GetString();
     EXPECT_NE(first, second);
     for (const std::wstring& made : {first, second}) {
         EXPECT_EQ(made.rfind(Folder() + L"run_", 0), 0u);
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(made)));
         EXPECT_EQ(std::filesystem::file_size(made), 0u);
     }
-    EXPECT_EQ(ChooseRepairTempPath((Folder() + L"missing/run.ovtrace").c_str()), CString());
+    EXPECT_EQ(MadePath(CreateRepairTarget((Folder() + L"missing/run.ovtrace").c_str())), CString());
 }
 
 TEST_F(RepairFileNames, BackupIsNumberedFromTwoWhileTaken) {
