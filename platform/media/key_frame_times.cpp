@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/media/internal/saturating.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -13,20 +15,6 @@ namespace {
 // Key frames passed over looking for one shown at or before a time: the
 // offsets differ by a few frames, so that one or two lie between.
 constexpr int kMostSteps = 16;
-
-int64_t SaturatingAdd(int64_t a, int64_t b) {
-    int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum))
-        return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-    return sum;
-}
-
-int64_t SaturatingSubtract(int64_t a, int64_t b) {
-    int64_t difference = 0;
-    if (__builtin_sub_overflow(a, b, &difference))
-        return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-    return difference;
-}
 
 // The key frame listed at or before time (flags AVSEEK_FLAG_BACKWARD), or at
 // or after it (0); null when the index lists none there.

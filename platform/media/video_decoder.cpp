@@ -21,8 +21,11 @@
 #include <vector>
 
 #include "platform/media/frame_times.h"
+#include "platform/media/internal/avi_slots.h"
 #include "platform/media/internal/decoder_turns.h"
 #include "platform/media/internal/key_frame_times.h"
+#include "platform/media/internal/mpeg4_chunks.h"
+#include "platform/media/internal/saturating.h"
 #include "platform/media/mfobjects.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/standard_error.h"
@@ -53,8 +56,6 @@ constexpr AVCodecID kAllowedCodecs[] = {AV_CODEC_ID_H264, AV_CODEC_ID_HEVC, AV_C
                                         AV_CODEC_ID_VP8,  AV_CODEC_ID_VP9,  AV_CODEC_ID_AV1};
 constexpr const char* kDecoderWhitelist = "h264,hevc,mpeg4,mjpeg,vp8,vp9,libdav1d,libaom-av1";
 constexpr AVRational kHundredNanoseconds{1, 10000000};
-// The most B-frames in a row an encoder holds back (FFmpeg's encoders take no more).
-constexpr int64_t kMostHeldBackFrames = 16;
 
 struct FormatCloser {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
@@ -192,21 +193,14 @@ struct VideoDecoder::Impl {
     int64_t lastTime = 0;   // 100-ns, for frames without a time stamp
     bool lastTimeKnown = false;  // a frame since the seek had a time stamp: lastTime is its
     uint64_t decodedFrames = 0;
-    // What the times of the container's packets and index are. AVI keeps no
-    // presentation times: each chunk holds a slot of one frame interval (an
-    // empty chunk, a frame the recorder dropped, too), and a frame comes out
-    // of a decoder that stores frames out of order as many slots late as the
-    // decoder holds frames back (has_b_frames). An encoder that holds
-    // B-frames back itself, as libxvid does for its packed bitstream, leaves
-    // the chunks of the frames it held empty after the first frame: they are
-    // no frames dropped, and the frames count on from the first
-    // (heldBackSlots, in the stream's units).
+    // What the times of the container's packets and index are: AVI keeps
+    // none but its chunks' slots (avi_slots.h).
     enum class StoredTimes { Presentation, Decoding, Slots };
     StoredTimes storedTimes = StoredTimes::Presentation;
-    int64_t heldBackSlots = 0;
-    // AVI: the slot after the last chunk sent to the decoder, which the
-    // frames it gives out when it drains come out at, one after another.
-    int64_t nextSlot = AV_NOPTS_VALUE;
+    AviSlots slots;
+    // AVI: the slots an encoder left empty after the first chunk, before the
+    // frames it held back (the stream's units).
+    int64_t heldAtStart = 0;
     KeyFrameTimes keyFrames;
     // A frame decoded where a seek landed, to learn when its key frame is
     // shown (the stream's packets do not say), for Decode to give out first.
@@ -226,6 +220,9 @@ struct VideoDecoder::Impl {
         int64_t end = -1;                // the end of the last frame, 100-ns
     };
     StreamTimes ReadStreamTimes(const std::string& path);
+    AviSlots::Stream SlotsKind(const AVPacket& firstPacket) const;
+    void NoteSlot(const AVPacket& chunk, bool sent);
+    void PassChunksAhead();
     HRESULT SeekTo(int64_t position);
     HRESULT SeekToIndexTime(int64_t target, bool onto = false);
     HRESULT SeekToFrame(int64_t position);
@@ -391,12 +388,12 @@ void VideoDecoder::Impl::ReadFormat(const std::string& path) {
 
 // Before a key frame's packet is read: in MP4 each key frame lies as far
 // after its decoding time as the first frame after the first key frame's; in
-// AVI as many chunks before its own as the encoder left empty. Those beyond
-// the end of a file cut short are none.
+// AVI as many chunks before its own as the encoder left empty after the
+// first. Those beyond the end of a file cut short are none.
 void VideoDecoder::Impl::ResetKeyFrames() {
     int64_t offset = 0;
     if (storedTimes == StoredTimes::Slots) {
-        offset = -heldBackSlots;
+        offset = -heldAtStart;
     } else if (storedTimes == StoredTimes::Decoding) {
         const int64_t start = av_rescale_q(videoFormat.startTime, kHundredNanoseconds, stream->time_base);
         const AVIndexEntry* first = avformat_index_get_entries_count(stream) > 0 ? avformat_index_get_entry(stream, 0) : nullptr;
@@ -419,41 +416,55 @@ std::optional<KeyFrame> InHundredNanoseconds(const AVStream& stream, const std::
     return KeyFrame{av_rescale_q(key->shown, stream.time_base, kHundredNanoseconds), key->indexTime};
 }
 
+// The gaps between the slots of the chunks AVI's demuxer lists (it lists
+// none of an empty chunk) to the slots, for a packed bitstream.
+void NoteEmptyChunks(const AVStream& stream, AviSlots& slots) {
+    if (slots.Kind() != AviSlots::Stream::Mpeg4Packed)
+        return;
+    std::optional<int64_t> previous;
+    for (int i = 0; i < avformat_index_get_entries_count(&stream); ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(const_cast<AVStream*>(&stream), i);
+        if (!entry || entry->timestamp == AV_NOPTS_VALUE)
+            continue;
+        if (previous && entry->timestamp > SaturatingAdd(*previous, 1))
+            slots.AddEmptyChunks(*previous + 1, SaturatingSubtract(entry->timestamp, *previous) - 1);
+        previous = entry->timestamp;
+    }
+}
+
 }  // namespace
 
 // The first packet's time stamp, and the end of the last frame read from
 // the packets after the last key frame the file holds (containers disagree
 // on whether their duration counts from zero or from the first frame; a
 // file cut short ends with the last frame it holds), 100-ns; in AVI also
-// the chunks an encoder left empty. A second opening of the file does the
-// reading, so that a file without an index (one cut short) still reads from
-// its start. Reading takes no decoding.
+// what the slots need: the stream's kind and the chunks an encoder left
+// empty. A second opening of the file does the reading, so that a file
+// without an index (one cut short) still reads from its start (and its
+// demuxer lists each chunk it reads). Reading takes no decoding.
 VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::string& path) {
     StreamTimes times;
+    slots.SetStream(AviSlots::Stream::Other);
+    heldAtStart = 0;
     std::unique_ptr<AVFormatContext, FormatCloser> probe;
     if (OpenWhitelisted(path, interrupt, probe) < 0 || static_cast<unsigned>(stream->index) >= probe->nb_streams)
         return times;
     AVFormatContext* context = probe.get();
     const int index = stream->index;
     const AVRational timeBase = context->streams[index]->time_base;
-    const bool slots = storedTimes == StoredTimes::Slots;
+    const bool slotted = storedTimes == StoredTimes::Slots;
     // AVI's presentation times are FFmpeg's guesses; its chunks' slots are the file's.
-    auto packetTime = [slots](const AVPacket& p) { return slots ? p.dts : p.pts; };
+    auto packetTime = [slotted](const AVPacket& p) { return slotted ? p.dts : p.pts; };
     std::optional<int64_t> firstSlot;
-    while (av_read_frame(context, packet.get()) >= 0) {
+    while (!firstSlot && av_read_frame(context, packet.get()) >= 0) {
         const int64_t time = packet->stream_index == index ? packetTime(*packet) : AV_NOPTS_VALUE;
-        av_packet_unref(packet.get());
-        if (time == AV_NOPTS_VALUE)
-            continue;
-        if (!firstSlot) {
+        if (time != AV_NOPTS_VALUE) {
             firstSlot = time;
             times.first = av_rescale_q(time, timeBase, kHundredNanoseconds);
-            if (slots && codec && codec->has_b_frames > 0)
-                continue;  // on to the second chunk, for the empty ones between
-            break;
+            if (slotted)
+                slots.SetStream(SlotsKind(*packet));
         }
-        heldBackSlots = std::clamp<int64_t>(time - *firstSlot - 1, 0, kMostHeldBackFrames);
-        break;
+        av_packet_unref(packet.get());
     }
     int64_t target = INT64_MAX;
     if (const AVIndexEntry* last = LastKeyFrameHeld(context->streams[index], avio_size(context->pb)))
@@ -463,19 +474,73 @@ VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::s
         videoFormat.frameRateNumerator > 0
             ? av_rescale_q(1, AVRational{videoFormat.frameRateDenominator, videoFormat.frameRateNumerator}, timeBase)
             : 0;
+    // AVI: the chunks from there on as a decoder takes them, for the last
+    // frame's slot.
     int64_t end = AV_NOPTS_VALUE;
     while (av_read_frame(context, packet.get()) >= 0) {
-        const bool whole = packet->stream_index == index && !CutByTheEnd(*context, *packet);
-        const int64_t time = whole ? packetTime(*packet) : AV_NOPTS_VALUE;
-        if (time != AV_NOPTS_VALUE) {
+        const int64_t time = packet->stream_index == index ? packetTime(*packet) : AV_NOPTS_VALUE;
+        const bool whole = !CutByTheEnd(*context, *packet);
+        if (time != AV_NOPTS_VALUE && slotted) {
+            if (whole)
+                slots.Sent(time, packet->data, static_cast<size_t>(packet->size));
+            else
+                slots.Passed(time, packet->data, static_cast<size_t>(packet->size));
+        } else if (time != AV_NOPTS_VALUE && whole) {
             const int64_t packetEnd = time + (packet->duration > 0 ? packet->duration : frameDuration);
             end = end == AV_NOPTS_VALUE ? packetEnd : std::max(end, packetEnd);
         }
         av_packet_unref(packet.get());
     }
+    if (slotted) {
+        NoteEmptyChunks(*context->streams[index], slots);
+        if (const std::optional<int64_t> last = slots.End(codec ? codec->has_b_frames : 0))
+            end = *last;
+        if (firstSlot)
+            heldAtStart = slots.HeldAtStart(*firstSlot);
+        slots.Restart();
+    }
     if (end != AV_NOPTS_VALUE)
-        times.end = av_rescale_q(end - heldBackSlots, timeBase, kHundredNanoseconds);
+        times.end = av_rescale_q(end, timeBase, kHundredNanoseconds);
     return times;
+}
+
+// What the slots of AVI's chunks know of its stream: MPEG-4 Part 2, and
+// whether its B-frames are packed (the codec's header, or the first chunk,
+// which holds it, says so).
+AviSlots::Stream VideoDecoder::Impl::SlotsKind(const AVPacket& firstPacket) const {
+    const AVCodecParameters& parameters = *stream->codecpar;
+    if (parameters.codec_id != AV_CODEC_ID_MPEG4)
+        return AviSlots::Stream::Other;
+    const size_t headerBytes = parameters.extradata ? static_cast<size_t>(parameters.extradata_size) : 0;
+    const bool packed = DeclaresPackedBFrames(parameters.extradata, headerBytes) ||
+                        DeclaresPackedBFrames(firstPacket.data, static_cast<size_t>(firstPacket.size));
+    return packed ? AviSlots::Stream::Mpeg4Packed : AviSlots::Stream::Mpeg4;
+}
+
+// An AVI chunk read: sent to the decoder, or not (cut short by the file's
+// end, or read ahead of a draining decoder).
+void VideoDecoder::Impl::NoteSlot(const AVPacket& chunk, bool sent) {
+    if (storedTimes != StoredTimes::Slots || chunk.dts == AV_NOPTS_VALUE)
+        return;
+    if (sent)
+        slots.Sent(chunk.dts, chunk.data, static_cast<size_t>(chunk.size));
+    else
+        slots.Passed(chunk.dts, chunk.data, static_cast<size_t>(chunk.size));
+}
+
+// A decoder drained before the file's end gives out what it holds where the
+// chunks after would have had it: they are read (not sent) until they tell,
+// a few at most.
+void VideoDecoder::Impl::PassChunksAhead() {
+    if (storedTimes != StoredTimes::Slots)
+        return;
+    for (int64_t read = 0; read < kMostHeldBackFrames + 2 && !slots.DrainPlaced(); ++read) {
+        if (!std::exchange(packetHeld, false) && av_read_frame(format.get(), packet.get()) < 0)
+            return;
+        if (packet->stream_index == stream->index)
+            NoteSlot(*packet, false);
+        av_packet_unref(packet.get());
+    }
 }
 
 // The next decoded frame into frame: S_OK, or MF_E_END_OF_STREAM.
@@ -498,6 +563,7 @@ HRESULT VideoDecoder::Impl::Decode(AVFrame& frame, bool last) {
         if (interrupt.IsRaised())
             return MF_E_SHUTDOWN;
         if (last && packetsInFlight > 0) {
+            PassChunksAhead();
             draining = true;
             avcodec_send_packet(codec.get(), nullptr);
             continue;
@@ -511,14 +577,16 @@ HRESULT VideoDecoder::Impl::Decode(AVFrame& frame, bool last) {
             avcodec_send_packet(codec.get(), nullptr);
             continue;
         }
-        const bool frame = packet->stream_index == stream->index && !CutByTheEnd(*format, *packet);
+        const bool ours = packet->stream_index == stream->index;
+        const bool frame = ours && !CutByTheEnd(*format, *packet);
         if (frame)
             NoteKeyPacket(*packet);
         // A broken packet is skipped, as players do; the next key frame recovers.
         if (frame && avcodec_send_packet(codec.get(), packet.get()) == 0) {
             ++packetsInFlight;
-            if (packet->dts != AV_NOPTS_VALUE && packet->dts < std::numeric_limits<int64_t>::max())
-                nextSlot = packet->dts + 1;
+            NoteSlot(*packet, true);
+        } else if (ours && !frame) {
+            NoteSlot(*packet, false);
         }
         av_packet_unref(packet.get());
     }
@@ -565,13 +633,12 @@ HRESULT VideoDecoder::Impl::Decoded(AVFrame& frame, int64_t& time, bool last) {
         return MF_E_INVALID_STREAM_DATA;
     }
     int64_t stamp = frame.best_effort_timestamp;
-    // AVI: the slot of the chunk the frame came out at (or, draining, the
-    // slot after), as many late as the decoder and the encoder held frames back.
+    // AVI: by the slot of the chunk the frame came out at; none when it came
+    // out as the decoder drained.
     if (storedTimes == StoredTimes::Slots) {
-        if (stamp == AV_NOPTS_VALUE && nextSlot != AV_NOPTS_VALUE && nextSlot < std::numeric_limits<int64_t>::max())
-            stamp = nextSlot++;
-        if (stamp != AV_NOPTS_VALUE && __builtin_sub_overflow(stamp, codec->has_b_frames + heldBackSlots, &stamp))
-            stamp = AV_NOPTS_VALUE;
+        const int delay = codec->has_b_frames;
+        stamp = frame.pkt_dts != AV_NOPTS_VALUE ? slots.Shown(frame.pkt_dts, delay)
+                                                : slots.NextDrained(delay).value_or(AV_NOPTS_VALUE);
     }
     if (stamp != AV_NOPTS_VALUE) {
         lastTime = av_rescale_q(stamp, stream->time_base, kHundredNanoseconds);
@@ -902,7 +969,7 @@ HRESULT VideoDecoder::Impl::SeekToIndexTime(int64_t target, bool onto) {
     packetsInFlight = 0;
     lastTime = videoFormat.startTime;
     lastTimeKnown = false;
-    nextSlot = AV_NOPTS_VALUE;
+    slots.Restart();
     return S_OK;
 }
 

@@ -119,11 +119,21 @@ bool InColourSquare(const TestVideoOptions& o, int x, int y) {
     return x >= left && x < left + o.colourSquare && y >= top && y < top + o.colourSquare;
 }
 
+// Around the colour square: grey, or in each scene another ground of
+// stripes, unlike the one before in every pixel.
+uint32_t Background(const TestVideoOptions& o, int index, int x, int y) {
+    if (o.sceneFrames <= 0)
+        return kSquareBackground;
+    const int scene = index / o.sceneFrames;
+    const uint32_t ground = scene % 2 ? 0x203040 : 0xC0A080;
+    return ground ^ static_cast<uint32_t>(((x * 3 + y * 5 + scene * 11) & 0x1F) * 0x010101);
+}
+
 void FillPicture(std::vector<uint8_t>& rgb, const TestVideoOptions& o, int index) {
     const uint32_t colour = TestFrameColour(index);
     for (int y = 0; y < o.height; ++y)
         for (int x = 0; x < o.width; ++x) {
-            uint32_t pixel = o.colourSquare > 0 && !InColourSquare(o, x, y) ? kSquareBackground : colour;
+            uint32_t pixel = o.colourSquare > 0 && !InColourSquare(o, x, y) ? Background(o, index, x, y) : colour;
             if (!o.flat)  // a diagonal pattern that moves with the frame
                 pixel ^= static_cast<uint32_t>(((x + y + index * 7) & 0x3F) * 0x010101);
             uint8_t* p = &rgb[(static_cast<size_t>(y) * o.width + x) * 4];
@@ -308,6 +318,10 @@ bool WriteTestVideo(const std::string& path, const TestVideoOptions& o, std::str
     w.codec->max_b_frames = o.bFrames;
     w.codec->pix_fmt = encoder->pix_fmts ? encoder->pix_fmts[0] : AV_PIX_FMT_YUV420P;
     w.codec->bit_rate = int64_t{o.width} * o.height * o.framesPerSecond;  // about a bit per pixel
+    // Where the scenes cut, the rate control starves the B-frames around
+    // the new pictures: a fine quantiser for all keeps each frame's colour.
+    if (o.sceneFrames > 0)
+        w.codec->qmax = 4;
     if (w.format->oformat->flags & AVFMT_GLOBALHEADER)
         w.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     // Key frames only where asked: flat frames of new colours would otherwise

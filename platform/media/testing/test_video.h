@@ -32,6 +32,10 @@ struct TestVideoOptions {
     // on grey; 0: the whole picture. libxvid counts a picture whose every
     // pixel changed as a new scene and stores it as a key frame.
     int colourSquare = 0;
+    // The picture around the square changes wholly every this many frames (0:
+    // never), as a camera's when the scene cuts: libxvid starts a new group
+    // of pictures there, with frames held back anew.
+    int sceneFrames = 0;
     bool audio = false;         // true: a silent audio stream (16-bit PCM) beside the video
     // MP4 only: the index (the "moov" box) before the frames' data, as files
     // made for streaming have it, so that a file cut short keeps its index.

@@ -136,6 +136,74 @@ int CountVops(const std::string& bytes) {
     return count;
 }
 
+// The 32-bit little-endian number at at.
+uint32_t Le32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+    return value;
+}
+
+// The video chunks an AVI's index lists, in order: where each one's data
+// starts in the file, its bytes (0: an empty chunk), and whether it is a key frame.
+struct AviChunk {
+    size_t data = 0;
+    size_t size = 0;
+    bool key = false;
+};
+std::vector<AviChunk> AviVideoChunks(const std::string& bytes) {
+    std::vector<AviChunk> chunks;
+    const size_t movi = bytes.find("movi");
+    const size_t index = bytes.rfind("idx1");
+    if (movi == std::string::npos || index == std::string::npos || index < movi)
+        return chunks;
+    const size_t end = std::min(bytes.size(), index + 8 + Le32(bytes, index + 4));
+    for (size_t entry = index + 8; entry + 16 <= end; entry += 16) {
+        if (bytes.compare(entry, 4, "00dc") != 0)
+            continue;
+        constexpr uint32_t kKeyFrame = 0x10;  // AVIIF_KEYFRAME
+        const bool key = (Le32(bytes, entry + 4) & kKeyFrame) != 0;
+        // Offsets count from "movi", to the chunk's header of 8 bytes.
+        chunks.push_back({movi + Le32(bytes, entry + 8) + 8, Le32(bytes, entry + 12), key});
+    }
+    return chunks;
+}
+
+// Whether libxvid left a chunk empty (a frame held back with nothing to
+// write) after the start of its second group of pictures.
+bool HoldsFramesBackAnew(const std::string& path) {
+    const std::vector<AviChunk> chunks = AviVideoChunks(ReadBytes(path));
+    int keys = 0;
+    for (const AviChunk& chunk : chunks) {
+        keys += chunk.key ? 1 : 0;
+        if (keys >= 2 && chunk.size == 0)
+            return true;
+    }
+    return false;
+}
+
+// Cuts an AVI in the middle of its last B-frame (the index, written after
+// the chunks, goes too).
+void CutInsideTheLastBFrame(const std::string& path) {
+    const std::string bytes = ReadBytes(path);
+    const std::vector<AviChunk> chunks = AviVideoChunks(bytes);
+    const std::string pictureStart("\0\0\1\xB6", 4);
+    for (auto chunk = chunks.rbegin(); chunk != chunks.rend(); ++chunk) {
+        const size_t end = chunk->data + chunk->size;
+        ASSERT_LE(end, bytes.size());
+        if (chunk->size < pictureStart.size() + 1)
+            continue;
+        const size_t picture = bytes.rfind(pictureStart, end - pictureStart.size() - 1);
+        const bool bidirectional = picture != std::string::npos && picture >= chunk->data &&
+                                   static_cast<uint8_t>(bytes[picture + 4]) >> 6 == 2;  // its coding type
+        if (bidirectional) {
+            std::filesystem::resize_file(path, (picture + end) / 2);
+            return;
+        }
+    }
+    FAIL() << "no B-frame";
+}
+
 // Cuts an MP4 whose index comes first after half the frames' data.
 void CutHalfTheData(const std::string& path) {
     const std::string bytes = ReadBytes(path);
@@ -153,17 +221,21 @@ void CutHalfTheData(const std::string& path) {
 // after them, and they showed it. AVI keeps no presentation times at all:
 // FFmpeg gives its frames the times of the chunks they come out at, a frame
 // late, and a packed bitstream (libxvid's: a B-frame stored behind the frame
-// after it, a placeholder in the chunk after) holds back a frame more. A file
-// cut short after its index was written ends with the last frame it holds
-// whole. Each frame shows itself walking back from the last (each step a
-// seek, onto every frame just before a key frame) and forward again (decoding
-// on); where the file lost a frame, the one before it shows. In a file cut
-// short, a step from the middle onto the frame after the last it holds (the
-// cut one) shows that last one.
+// after it, a placeholder in the chunk after) holds frames back more, with a
+// chunk left empty wherever libxvid held one back anew (each new group after
+// a scene cut may). The frames a decoder holds come out at the end after the
+// B-frames of the chunk the file's end cut short and the packed one its
+// decoder keeps (neither is decoded). A file cut short after its index was
+// written ends with the last frame it holds whole. Each frame shows itself
+// walking back from the last (each step a seek, onto every frame just before
+// a key frame) and forward again (decoding on); where the file lost a frame,
+// the one before it shows. In a file cut short, a step from the middle onto
+// the frame after the last it holds (the cut one) shows that last one.
 TEST_F(FrameTimesTest, EachFrameShowsItselfWhereTheFileStoresFramesOutOfOrder) {
     constexpr int kFrames = 60;
     constexpr int kRate = 25;  // frames a second: times exact in each container
     constexpr LONGLONG kFrame = kSecond / kRate;
+    enum class Cut { None, HalfTheData, InsideTheLastBFrame };
     const struct {
         const char* file;
         const char* encoder;
@@ -173,18 +245,30 @@ TEST_F(FrameTimesTest, EachFrameShowsItselfWhereTheFileStoresFramesOutOfOrder) {
         // H.264's frames come in fours (three B-frames and their reference):
         // 26 leaves a B-frame just before each key frame.
         int keyFrameInterval;
-        bool packed = false;  // libxvid: on a bigger picture whose middle alone changes, or each frame is a key frame
-        bool cut = false;
+        // libxvid: on a bigger picture whose middle alone changes (it makes
+        // each new picture a key frame).
+        bool packed = false;
+        Cut cut = Cut::None;
+        int sceneFrames = 0;
+        // Frames libxvid holds at the end, which FFmpeg never writes: written
+        // beyond the frames walked, or lost from the end.
+        int extraFrames = 0;
     } cases[] = {
         {"mpeg4-b.mp4", "mpeg4", "mp4", 2, false, 25},  // groups that start open: key frames 27 and 51
         {"mpeg4-b.mkv", "mpeg4", "matroska", 2, false, 25},
         {"h264-b.mp4", "libx264", "mp4", 3, false, 26},  // in pyramid, closed groups
         {"h264-open.mp4", "libx264", "mp4", 3, true, 26},
         {"mpeg4-b.avi", "mpeg4", "avi", 2, false, 25},
-        {"xvid-packed.avi", "libxvid", "avi", 2, false, 25, true},
+        {"xvid-packed.avi", "libxvid", "avi", 2, false, 25, true, Cut::None, 0, 2},
+        // Scenes cut every seven frames, key frames at the cuts only; libxvid
+        // codes a B-frame just before a cut coarsely (a colour 77 off), yet
+        // nearer its own colour than any other frame's (127 apart at least).
+        {"xvid-scenes.avi", "libxvid", "avi", 2, false, 250, true, Cut::None, 7},
+        {"xvid-scenes-cut.avi", "libxvid", "avi", 2, false, 250, true, Cut::InsideTheLastBFrame, 7},
+        {"mpeg4-b-cut.avi", "mpeg4", "avi", 2, false, 25, false, Cut::InsideTheLastBFrame},
         {"h264-b.avi", "libx264", "avi", 3, false, 26},
-        {"h264-cut.mp4", "libx264", "mp4", 3, false, 26, false, true},
-        {"keys-cut.mp4", "mpeg4", "mp4", 0, false, 1, false, true},  // cut in the middle of a key frame
+        {"h264-cut.mp4", "libx264", "mp4", 3, false, 26, false, Cut::HalfTheData},
+        {"keys-cut.mp4", "mpeg4", "mp4", 0, false, 1, false, Cut::HalfTheData},  // cut in the middle of a key frame
     };
     std::vector<int> walk;
     for (int frame = kFrames - 1; frame >= 0; --frame)
@@ -194,7 +278,7 @@ TEST_F(FrameTimesTest, EachFrameShowsItselfWhereTheFileStoresFramesOutOfOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         TestVideoOptions options;
-        options.frames = kFrames;
+        options.frames = kFrames + c.extraFrames;
         options.framesPerSecond = kRate;
         options.keyFrameInterval = c.keyFrameInterval;
         options.firstFrameTenths = 0;
@@ -202,18 +286,24 @@ TEST_F(FrameTimesTest, EachFrameShowsItselfWhereTheFileStoresFramesOutOfOrder) {
         options.container = c.container;
         options.bFrames = c.bFrames;
         options.openGroups = c.openGroups;
-        options.indexFirst = c.cut;
+        options.indexFirst = c.cut == Cut::HalfTheData;
+        options.sceneFrames = c.sceneFrames;
+        const int tolerance = c.sceneFrames > 0 ? 100 : 24;
         if (c.packed) {
             options.width = 128;
             options.height = 96;
             options.colourSquare = 16;
-            options.frames += 2;  // libxvid through FFmpeg never writes the B-frames it holds at the end
         }
         s_folder->Video(c.file, options);
+        const std::string path = s_folder->Path(c.file);
         if (c.packed)
-            ASSERT_GT(CountVops(ReadBytes(s_folder->Path(c.file))), options.frames) << "B-frames packed";
-        if (c.cut)
-            ASSERT_NO_FATAL_FAILURE(CutHalfTheData(s_folder->Path(c.file)));
+            ASSERT_GT(CountVops(ReadBytes(path)), options.frames) << "B-frames packed";
+        if (c.sceneFrames > 0)
+            ASSERT_TRUE(HoldsFramesBackAnew(path)) << "an empty chunk after the first group";
+        if (c.cut == Cut::HalfTheData)
+            ASSERT_NO_FATAL_FAILURE(CutHalfTheData(path));
+        if (c.cut == Cut::InsideTheLastBFrame)
+            ASSERT_NO_FATAL_FAILURE(CutInsideTheLastBFrame(path));
         // The frames the file holds, by decoding on from the start.
         std::vector<bool> held(kFrames, false);
         int lastHeld = -1;
@@ -231,14 +321,22 @@ TEST_F(FrameTimesTest, EachFrameShowsItselfWhereTheFileStoresFramesOutOfOrder) {
                 if (frame < kFrames) {
                     held[static_cast<size_t>(frame)] = true;
                     lastHeld = frame;
-                    EXPECT_TRUE(ColourNear(MiddleColour(timeline), TestFrameColour(frame))) << frame;
+                    EXPECT_TRUE(ColourNear(MiddleColour(timeline), TestFrameColour(frame), tolerance)) << frame;
                 }
             }
         }
         const int heldCount = static_cast<int>(std::count(held.begin(), held.end(), true));
-        if (c.cut) {
+        if (c.cut == Cut::HalfTheData) {
             EXPECT_GT(heldCount, kFrames / 4);
             EXPECT_LT(lastHeld, kFrames * 3 / 4);
+        } else if (c.cut == Cut::InsideTheLastBFrame) {
+            EXPECT_GT(heldCount, kFrames * 3 / 4);
+            EXPECT_GT(lastHeld, kFrames * 3 / 4);
+        } else if (c.packed && c.extraFrames == 0) {
+            // The last few lost: those libxvid holds at the end, and the
+            // packed one its decoder keeps.
+            EXPECT_GE(heldCount, kFrames - 3);
+            EXPECT_GE(lastHeld, kFrames - 3);
         } else {
             EXPECT_EQ(heldCount, kFrames);
         }
@@ -246,7 +344,7 @@ TEST_F(FrameTimesTest, EachFrameShowsItselfWhereTheFileStoresFramesOutOfOrder) {
         ASSERT_EQ(timeline.Open(s_folder->WidePath(c.file)), S_OK);
         EXPECT_EQ(timeline.EndTime(), (lastDecoded + 1) * kFrame) << "the end of the last frame held";
         std::vector<int> steps = walk;
-        if (c.cut) {
+        if (c.cut != Cut::None) {
             steps.push_back(lastDecoded / 2);
             steps.push_back(lastDecoded + 1);
         }
@@ -256,8 +354,68 @@ TEST_F(FrameTimesTest, EachFrameShowsItselfWhereTheFileStoresFramesOutOfOrder) {
                 --shown;
             ASSERT_EQ(timeline.SeekTo(frame * kFrame), S_OK) << frame;
             EXPECT_EQ(timeline.Current().time, shown * kFrame) << frame;
-            EXPECT_TRUE(ColourNear(MiddleColour(timeline), TestFrameColour(shown)))
+            EXPECT_TRUE(ColourNear(MiddleColour(timeline), TestFrameColour(shown), tolerance))
                 << frame << std::hex << " shows " << MiddleColour(timeline);
+        }
+    }
+}
+
+// Playback that jumps ahead decodes the last frame before the jump as the
+// decoder drains: in AVI with B-frames the frame it holds back then comes
+// out without the chunks after it, which hold the B-frames shown before it
+// (and, packed, the one the decoder keeps). It shows at its own time
+// wherever playback jumps, and so do the frames the decoder gives out after it.
+TEST_F(FrameTimesTest, AFrameDecodedLastBeforeAJumpShowsAtItsOwnTime) {
+    constexpr int kFrames = 40;
+    constexpr int kRate = 25;
+    constexpr LONGLONG kFrame = kSecond / kRate;
+    const struct {
+        const char* file;
+        const char* encoder;
+        int sceneFrames;
+    } cases[] = {
+        {"jump-mpeg4-b.avi", "mpeg4", 0},
+        {"jump-xvid-scenes.avi", "libxvid", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TestVideoOptions options;
+        options.frames = kFrames;
+        options.framesPerSecond = kRate;
+        options.keyFrameInterval = 250;
+        options.firstFrameTenths = 0;
+        options.encoder = c.encoder;
+        options.container = "avi";
+        options.bFrames = 2;
+        options.sceneFrames = c.sceneFrames;
+        if (c.sceneFrames > 0) {
+            options.width = 128;
+            options.height = 96;
+            options.colourSquare = 16;
+        }
+        s_folder->Video(c.file, options);
+        const int tolerance = c.sceneFrames > 0 ? 100 : 24;  // as where the scenes cut above
+        for (int last = 1; last < kFrames - 3; ++last) {
+            SCOPED_TRACE(last);
+            FrameTimeline timeline;
+            ASSERT_EQ(timeline.Open(s_folder->WidePath(c.file)), S_OK);
+            ASSERT_EQ(timeline.ShowFirstFrame(), S_OK);
+            while (timeline.Current().time < last * kFrame) {
+                ASSERT_EQ(timeline.DecodeAhead(), S_OK);
+                ASSERT_EQ(timeline.PresentAhead(), S_OK);
+            }
+            LONGLONG shown = timeline.Current().time;
+            while (SUCCEEDED(timeline.DecodeAhead(true)) && timeline.AheadTime()) {
+                const LONGLONG time = *timeline.AheadTime();
+                ASSERT_GT(time, shown);
+                ASSERT_EQ(timeline.PresentAhead(), S_OK);
+                const int frame = static_cast<int>(time / kFrame);
+                EXPECT_EQ(time, frame * kFrame);
+                EXPECT_TRUE(ColourNear(MiddleColour(timeline), TestFrameColour(frame), tolerance))
+                    << frame << std::hex << " shows " << MiddleColour(timeline);
+                shown = time;
+            }
+            EXPECT_TRUE(timeline.Drained() || timeline.Ended());
         }
     }
 }
