@@ -1,6 +1,7 @@
 #include "platform/media/internal/mpeg4_chunks.h"
 
 #include <cctype>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -25,9 +26,17 @@ constexpr size_t kLeastKeptBytes = 8;
 // The offset of the first start code (00 00 01 code) at or after from whose
 // code is code (any code for 0), or size.
 size_t FindStartCode(const uint8_t* data, size_t size, size_t from, uint8_t code = 0) {
-    for (size_t at = from; at + 3 < size; ++at)
-        if (data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1 && (code == 0 || data[at + 3] == code))
-            return at;
+    // By the start codes' 01, which memchr finds fast: a chunk of a large
+    // picture is searched once for each frame.
+    for (size_t one = from + 2; one + 1 < size;) {
+        const void* found = std::memchr(data + one, 1, size - 1 - one);
+        if (!found)
+            break;
+        one = static_cast<size_t>(static_cast<const uint8_t*>(found) - data);
+        if (data[one - 1] == 0 && data[one - 2] == 0 && (code == 0 || data[one + 1] == code))
+            return one - 2;
+        ++one;
+    }
     return size;
 }
 
