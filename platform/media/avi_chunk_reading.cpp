@@ -74,7 +74,8 @@ void JudgeEmptyChunks(AVFormatContext& context, int index, AviSlots& slots) {
         const int64_t windowStart = avformat_index_get_entry(&stream, from)->timestamp;
         if (!lastRead || *lastRead < windowStart) {
             recent.clear();
-            ended = avformat_seek_file(&context, index, windowStart, windowStart, windowStart, AVSEEK_FLAG_ANY) < 0;
+            ended =
+                avformat_seek_file(&context, index, windowStart, windowStart, windowStart, AVSEEK_FLAG_ANY) < 0;
         }
         const int64_t last = SaturatingAdd(run.first, run.count - 1);
         while (!ended && !(lastRead && *lastRead > last)) {

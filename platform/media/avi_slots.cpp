@@ -73,7 +73,8 @@ void AviSlots::TakeFirstChunks(const std::vector<ChunkRead>& first) {
                 before = latest;
                 latest = Led{read.slot, time};
             } else if (before && latest && time < latest->time) {
-                if (SaturatingSubtract(latest->slot, before->slot) < FramesBetween(before->time, latest->time))
+                const int64_t apart = SaturatingSubtract(latest->slot, before->slot);
+                if (apart < FramesBetween(before->time, latest->time))
                     m_stream = Stream::Mpeg4Ordered;
                 return;
             }
@@ -87,12 +88,12 @@ bool AviSlots::StartsWithKeyFrame(const uint8_t* data, size_t size) {
            chunk.vops.front().type == Mpeg4CodingType::Intra;
 }
 
-bool AviSlots::FirstPictureWhole(const uint8_t* data, size_t size) const {
+bool AviSlots::DecodesWhole(const uint8_t* data, size_t size) const {
     if (m_stream == Stream::Other)
         return false;
     Mpeg4Layer layer = m_layer;
     const Mpeg4Chunk chunk = ReadMpeg4Chunk(data, size, layer);
-    return chunk.vops.size() > 1;
+    return (m_packed && m_kept && TakePackedChunk(chunk, size, true).decodesKept) || chunk.vops.size() > 1;
 }
 
 void AviSlots::AddEmptyChunks(int64_t first, int64_t count, int64_t held) {
@@ -226,12 +227,13 @@ std::vector<uint64_t> AviSlots::ReadPictures(int64_t slot, const Mpeg4Chunk& chu
             // recording of its own.
             if (previous && picture.timed && previous->timed && picture.time <= previous->time)
                 AddRecording(slot);
-            if (previous && RecordingAt(previous->codedAt) == RecordingAt(slot) && picture.timed && previous->timed)
+            const bool sameRecording = previous && RecordingAt(previous->codedAt) == RecordingAt(slot);
+            if (sameRecording && picture.timed && previous->timed)
                 picture.group = std::max<int64_t>(0, FramesBetween(previous->time, picture.time) - 1);
         } else {
             picture.later = m_lastReference;
-            if (previous && previous->group < 0 && picture.timed && previous->timed && picture.time < previous->time &&
-                vop.coded)
+            const bool beforeIt = picture.timed && previous && previous->timed && picture.time < previous->time;
+            if (beforeIt && previous->group < 0 && vop.coded)
                 ++previous->counted;
         }
         const uint64_t number = m_nextPicture++;

@@ -245,7 +245,8 @@ PackedChunk TakePackedChunk(const Mpeg4Chunk& chunk, size_t size, bool kept) {
     taken.decodesKept = kept && !chunk.startsSequence;
     size_t from = 0;
     if (!taken.decodesKept) {
-        if (FirstPicture(chunk, size) == Mpeg4Picture::None || FirstPicture(chunk, size) == Mpeg4Picture::NotCoded)
+        const Mpeg4Picture own = FirstPicture(chunk, size);
+        if (own == Mpeg4Picture::None || own == Mpeg4Picture::NotCoded)
             return taken;  // no picture, or a placeholder: nothing decoded
         taken.decoded = 0;
         // Where the decoder stopped reading its picture: at the next start code at the latest.

@@ -228,8 +228,8 @@ struct VideoDecoder::Impl {
     // Its key frames: those at keyFrameSlots (in order), or those it flags.
     void TakeIndex(AVStream& read, const std::vector<int64_t>* keyFrameSlots);
     // Whether the packet read through context holds a whole frame: not one
-    // the file's end cut short, unless (AVI, MPEG-4) the cut lies after its
-    // first picture, which its decoder decodes whole.
+    // the file's end cut short, unless (AVI, MPEG-4) its decoder makes a
+    // whole picture of what the cut left.
     bool Whole(const AVFormatContext& context, const AVPacket& packet) const;
     void NoteSlot(const AVPacket& chunk, bool sent);
     void PassChunksAhead();
@@ -469,7 +469,8 @@ VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::s
         ChooseSlots(firstChunks);
     // An index read whole on opening lists the chunks read since; one the
     // demuxer makes as it reads grows.
-    const bool indexRead = entriesAtOpen > 0 && avformat_index_get_entries_count(context->streams[index]) == entriesAtOpen;
+    const bool indexRead =
+        entriesAtOpen > 0 && avformat_index_get_entries_count(context->streams[index]) == entriesAtOpen;
     if (slotted && indexRead)
         JudgeEmptyChunks(*context, index, slots);
     // From the last key frame the file holds; without an index read whole,
@@ -499,7 +500,8 @@ VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::s
                 slots.Sent(time, packet->data, static_cast<size_t>(packet->size));
             else
                 slots.Passed(time, packet->data, static_cast<size_t>(packet->size));
-            if (whole && judgeKeyFrames && slots.StartsWithKeyFrame(packet->data, static_cast<size_t>(packet->size)))
+            const size_t size = static_cast<size_t>(packet->size);
+            if (whole && judgeKeyFrames && slots.StartsWithKeyFrame(packet->data, size))
                 keyFrameSlots.push_back(time);
         } else if (time != AV_NOPTS_VALUE && whole) {
             const int64_t packetEnd = time + (packet->duration > 0 ? packet->duration : frameDuration);
@@ -528,16 +530,18 @@ void VideoDecoder::Impl::TakeIndex(AVStream& read, const std::vector<int64_t>* k
         const AVIndexEntry* entry = avformat_index_get_entry(&read, i);
         if (!entry)
             continue;
-        const bool key = keyFrameSlots ? std::binary_search(keyFrameSlots->begin(), keyFrameSlots->end(), entry->timestamp)
-                                       : (entry->flags & AVINDEX_KEYFRAME) != 0;
+        const bool key = keyFrameSlots
+                             ? std::binary_search(keyFrameSlots->begin(), keyFrameSlots->end(), entry->timestamp)
+                             : (entry->flags & AVINDEX_KEYFRAME) != 0;
         av_add_index_entry(stream, entry->pos, entry->timestamp, entry->size, entry->min_distance,
                            key ? AVINDEX_KEYFRAME : 0);
     }
 }
 
 bool VideoDecoder::Impl::Whole(const AVFormatContext& context, const AVPacket& packet) const {
-    return !CutByTheEnd(context, packet) ||
-           (storedTimes == StoredTimes::Slots && slots.FirstPictureWhole(packet.data, static_cast<size_t>(packet.size)));
+    if (!CutByTheEnd(context, packet))
+        return true;
+    return storedTimes == StoredTimes::Slots && slots.DecodesWhole(packet.data, static_cast<size_t>(packet.size));
 }
 
 // What the slots of AVI's chunks know of its stream: MPEG-4 Part 2, whether
@@ -550,8 +554,8 @@ void VideoDecoder::Impl::ChooseSlots(const std::vector<AviSlots::ChunkRead>& fir
         return;
     const size_t headerBytes = parameters.extradata ? static_cast<size_t>(parameters.extradata_size) : 0;
     const std::vector<uint8_t>& first = firstChunks.front().bytes;
-    const bool packed =
-        DeclaresPackedBFrames(parameters.extradata, headerBytes) || DeclaresPackedBFrames(first.data(), first.size());
+    const bool packed = DeclaresPackedBFrames(parameters.extradata, headerBytes) ||
+                        DeclaresPackedBFrames(first.data(), first.size());
     Mpeg4Layer layer;
     ReadMpeg4Layer(parameters.extradata, headerBytes, layer);
     slots.SetStream(AviSlots::Stream::Mpeg4AsCoded, packed, layer, videoFormat.frameRateDenominator,
@@ -683,8 +687,11 @@ HRESULT VideoDecoder::Impl::Decoded(AVFrame& frame, int64_t& time, bool last) {
     // AVI: by the chunks that made the frame and gave it out (none as the
     // decoder drains).
     if (storedTimes == StoredTimes::Slots) {
-        const auto known = [](int64_t slot) { return slot != AV_NOPTS_VALUE ? std::optional(slot) : std::nullopt; };
-        stamp = slots.Shown(known(frame.pts), known(frame.pkt_dts), codec->has_b_frames).value_or(AV_NOPTS_VALUE);
+        const auto known = [](int64_t slot) {
+            return slot != AV_NOPTS_VALUE ? std::optional<int64_t>(slot) : std::nullopt;
+        };
+        stamp = slots.Shown(known(frame.pts), known(frame.pkt_dts), codec->has_b_frames)
+                    .value_or(AV_NOPTS_VALUE);
     }
     if (stamp != AV_NOPTS_VALUE) {
         lastTime = av_rescale_q(stamp, stream->time_base, kHundredNanoseconds);

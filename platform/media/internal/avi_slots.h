@@ -38,7 +38,7 @@ class AviSlots {
 public:
     enum class Stream {
         Other,         // frames shown by the chunk they came out at
-        Mpeg4Ordered,  // MPEG-4 Part 2 in decoding order: likewise, and its drained frames by their time stamps
+        Mpeg4Ordered,  // MPEG-4 Part 2 in decoding order: likewise; drained frames by their time stamps
         Mpeg4AsCoded,  // MPEG-4 Part 2 where its encoder wrote it: each picture by its time stamp
     };
 
@@ -46,10 +46,9 @@ public:
     // clock (from the codec's header, or none yet), and the container's
     // frame interval in seconds, numerator / denominator (0: unknown); no
     // empty chunks yet.
-    void SetStream(Stream stream, bool packed = false, const Mpeg4Layer& layer = {}, int64_t intervalNumerator = 0,
-                   int64_t intervalDenominator = 1);
+    void SetStream(Stream stream, bool packed = false, const Mpeg4Layer& layer = {},
+                   int64_t intervalNumerator = 0, int64_t intervalDenominator = 1);
     Stream Kind() const { return m_stream; }
-    bool Packed() const { return m_packed; }
     // On opening (MPEG-4): the stream's first chunks, in order, each with
     // its slot. They declare its layer where the codec's header did not;
     // and an unpacked stream whose references stand fewer slots apart than
@@ -63,9 +62,12 @@ public:
     // Whether a chunk of size bytes starts with an intra picture, coded: a
     // key frame, by its picture's own type.
     bool StartsWithKeyFrame(const uint8_t* data, size_t size);
-    // Whether the bytes of a chunk (MPEG-4) hold its first picture whole:
-    // another picture's start follows it.
-    bool FirstPictureWhole(const uint8_t* data, size_t size) const;
+    // Whether the decoder makes a whole picture of a chunk (MPEG-4) whose
+    // bytes the file's end cut short, sent next: it decodes the packed
+    // picture it keeps from the chunk before in its place, or the chunk's
+    // own first picture ends before the cut (another picture's start
+    // follows it).
+    bool DecodesWhole(const uint8_t* data, size_t size) const;
     // Ticks on the stream's clock from one frame to the next.
     int64_t TicksPerFrame() const;
 
@@ -99,7 +101,8 @@ public:
     // (the decoder carries the packet's stamp to the frame it starts), and
     // givenOutAt that of the chunk whose decoding gave it out (none as the
     // decoder drains). None before a chunk was sent.
-    std::optional<int64_t> Shown(std::optional<int64_t> decodedAt, std::optional<int64_t> givenOutAt, int delay);
+    std::optional<int64_t> Shown(std::optional<int64_t> decodedAt, std::optional<int64_t> givenOutAt,
+                                 int delay);
     // Where the last frame ends, once every chunk to the file's end was sent
     // (or, Other, passed); none before a chunk was sent.
     std::optional<int64_t> End(int delay) const;
@@ -139,7 +142,8 @@ private:
     std::vector<uint64_t> ReadPictures(int64_t slot, const Mpeg4Chunk& chunk);
     // The picture the decoder decodes from the chunk (its number), taking
     // the packed one it keeps; none when it decodes none.
-    std::optional<uint64_t> Decode(const Mpeg4Chunk& chunk, size_t size, const std::vector<uint64_t>& pictures);
+    std::optional<uint64_t> Decode(const Mpeg4Chunk& chunk, size_t size,
+                                   const std::vector<uint64_t>& pictures);
     std::optional<int64_t> SlotOf(uint64_t picture, int delay) const;
     // Frames held back in the recording that starts at recording, before slot.
     int64_t HeldBefore(int64_t recording, int64_t slot) const;

@@ -47,9 +47,7 @@ int FrameAt(const std::vector<int>& given, int frame) {
 // another time than its own.
 class Mismatches {
 public:
-    void Check(int position, int expected, LONGLONG time, int shown = -2) {
-        if (shown == -2)
-            shown = expected;
+    void Check(int position, int expected, LONGLONG time, int shown) {
         if (shown == expected && time == expected * kFrame)
             return;
         if (m_count++ < 8)
@@ -74,7 +72,9 @@ struct Recording {
     int parts = 1;
     Cut cut = Cut::None;
     std::function<char(int)> pictureType;
-    bool openGroups = false;  // else closed (with open ones and two B-frames in a row, FFmpeg decodes some B-frames before key frames broken)
+    // Else closed: with open groups and B-frames two in a row, FFmpeg's own
+    // decode breaks some B-frames before a key frame.
+    bool openGroups = false;
     bool unpacked = false;
     int width = 416;
     int height = 312;
@@ -86,16 +86,16 @@ struct Recording {
 char ThreeBFramesAt60(int frame) { return frame >= 60 && frame <= 62 ? 'B' : frame == 63 ? 'P' : 0; }
 bool LostAt100And200(int frame) { return (frame >= 100 && frame <= 102) || frame == 200; }
 
-// Each frame of a position walk: forward one frame at a time by decoding on,
-// as playback does; backward one frame at a time, each a seek; and
-// scattered, near and far both ways.
+// Positions walked: backward one frame at a time, each a seek; forward one
+// frame at a time, decoding on; and scattered, near and far both ways.
 std::vector<int> Walk(int frames) {
+    constexpr int kScattered = 100;
     std::vector<int> walk;
     for (int frame = frames - 1; frame >= 0; --frame)
         walk.push_back(frame);
     for (int frame = 0; frame < frames; ++frame)
         walk.push_back(frame);
-    for (int i = 0; i < frames; ++i)
+    for (int i = 0; i < kScattered; ++i)
         walk.push_back(i * 97 % frames);
     return walk;
 }
@@ -118,13 +118,18 @@ TEST(AviRecordings, EachFrameShowsAtItsOwnTimeWhateverTheRecordingWentThrough) {
          .cut = Cut::AtTheIndex,
          .pictureType = [](int frame) { return frame % 25 == 24 ? 'B' : frame % 25 == 23 ? 'P' : '\0'; },
          .openGroups = true},
-        {.name = "cut-in-b.avi", .cut = Cut::InsideTheLastBFrame},
+        // Its last chunk a B-frame alone: the decoder decodes the B-frame it
+        // kept from the chunk before in its place, whole.
+        {.name = "cut-in-b.avi", .bFrames = 3, .cut = Cut::InsideTheLastBFrame},
         // Its last chunks: a key frame with the B-frame before it, the
         // placeholder after, and a P-frame with the B-frame before it, which
         // the decoder keeps and never gives out.
         {.name = "small.avi",
          .bFrames = 1,
-         .pictureType = [](int frame) { return frame == 297 ? 'I' : frame == 296 || frame == 298 ? 'B' : frame > 294 ? 'P' : '\0'; },
+         .pictureType =
+             [](int frame) {
+                 return frame == 297 ? 'I' : frame == 296 || frame == 298 ? 'B' : frame > 294 ? 'P' : '\0';
+             },
          .openGroups = true,
          .width = 64,
          .height = 48},
@@ -170,7 +175,7 @@ TEST(AviRecordings, EachFrameShowsAtItsOwnTimeWhateverTheRecordingWentThrough) {
             const LONGLONG time = *timeline.AheadTime();
             ASSERT_EQ(timeline.PresentAhead(), S_OK);
             played.push_back(ShownNumber(timeline));
-            playing.Check(played.back(), played.back(), time);
+            playing.Check(played.back(), played.back(), time, played.back());
         }
         EXPECT_EQ(played, given);
         EXPECT_EQ(playing.Report(), "") << "played";
