@@ -284,10 +284,12 @@ void GraphContext::TellBoxesSignalsMoved(const void* sender) { RefreshToolBoxes(
 bool GraphContext::WriteMetaData(DM::XmlString& writer) const {
     writer.OpenElement("VisGraph", true);
     writer.WriteInt64Element("HeaderMargin", headerColumn->GetPreferredSize(kHorizontal));
-    writer.WriteInt64Element("InfoMargin", axisColumn->GetPreferredSize(kHorizontal));
     // A width nobody chose is stored as the built-in one: the next opening
-    // fits the bar to its texts again, at that display's resolution and in
-    // that window, where the width fitted here would count as chosen.
+    // fits the column to its texts again, at that display's resolution and in
+    // that window, where the width fitted here would count as chosen; and
+    // labels that widen as the values are found change nothing stored.
+    writer.WriteInt64Element("InfoMargin", m_axisFollowsLabels ? metrics.axisWidth
+                                                               : axisColumn->GetPreferredSize(kHorizontal));
     writer.WriteInt64Element("ValueMargin", m_sampleBarFollowsTexts ? metrics.sampleBarWidth
                                                                     : sampleBar->GetPreferredSize(kHorizontal));
     writer.WriteInt64Element("ScrollPos", horzScrollBar->GetPosition());
