@@ -288,6 +288,28 @@ TEST(Path, AnotherUsersNamesInTheTemporaryFolderNeverTakeTheSessionsFolder) {
     EXPECT_EQ(users, 1);
 }
 
+// A shared home, and a temporary folder another user may change (theirs,
+// though everyone may write it): no folder can be the user's alone, nothing
+// is made where another user could take it, and the user is told.
+TEST(Path, WhenNoFolderCanBeTheUsersAloneNoneIsMadeAndTheUserIsTold) {
+    if (!test::SharedFolder::CanPlantForAnotherUser())
+        GTEST_SKIP() << "only the superuser can make files of another user";
+    ScratchFolder home;
+    std::filesystem::create_directories(home.Path() / ".cache");
+    ::chown((home.Path() / ".cache").c_str(), test::kAnotherUser, test::kAnotherUser);
+    test::SharedFolder temporary;
+    ASSERT_EQ(::chown(temporary.Path().c_str(), test::kAnotherUser, test::kAnotherUser), 0);
+    test::ScopedEnvironment environment;
+    environment.Set("HOME", home.Path().string());
+    environment.Set("TMPDIR", temporary.Path().string());
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(platform::PrivateTempFolder(), L"");
+    EXPECT_EQ(platform::SessionPrivateFolder(), std::optional<std::string>(""));
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.Path()));
+    EXPECT_TRUE(std::filesystem::is_empty(home.Path() / ".cache"));
+}
+
 // Without a home the session's folder is the temporary folder, made where
 // every user's scratch folder keeps it the user's.
 TEST(Path, WithoutAHomeTheTemporaryFolderIsTheSessionsOwn) {
