@@ -328,10 +328,6 @@ std::string NameIn(const std::string& path) {
     return name == "." || name == ".." ? std::string() : name;
 }
 
-}  // namespace
-
-namespace {
-
 // The error of a walk to a file's folder that did not get there.
 DWORD WalkError(const platform::CheckedFolder& folder) {
     if (folder.RefusedForLink())
@@ -385,7 +381,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         return OpenToChange(request, path, createMode);
     OpenedFile opened;
     if (!OpenByDisposition(AT_FDCWD, path, request.accessFlags, creationDisposition, createMode, opened))
-        return FailOpen(errno == EEXIST ? ERROR_FILE_EXISTS : platform::Win32ErrorFromErrnoForPath(errno, path.c_str()));
+        return FailOpen(errno == EEXIST ? ERROR_FILE_EXISTS
+                                        : platform::Win32ErrorFromErrnoForPath(errno, path.c_str()));
     return HandleOfOpenedFile(request, opened, path, [](const struct stat&) { return true; });
 }
 
@@ -421,7 +418,8 @@ HANDLE CreateOwnFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, DW
     // One of the user's own that others may read (left by an earlier
     // version, or made by hand) is closed to them before anything is written.
     return HandleOfOpenedFile(request, opened, path, [&](const struct stat& info) {
-        return IsUsersOwnFile(info) && ((info.st_mode & 077) == 0 || ::fchmod(opened.descriptor, info.st_mode & 0700) == 0);
+        return IsUsersOwnFile(info) &&
+               ((info.st_mode & 077) == 0 || ::fchmod(opened.descriptor, info.st_mode & 0700) == 0);
     });
 }
 
