@@ -35,6 +35,7 @@
 #include "resources/resource.h"
 #include "tests/app/AwaitSessionEnd.h"
 #include "tests/app/ScriptedProgram.h"
+#include "tests/support/FullPipe.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestProcess.h"
@@ -297,18 +298,6 @@ TEST(SessionEnd, EachSignalOfItSavesTheDocumentsWithoutAskingAndEndsTheProgramWi
     fs::remove_all(folder);
 }
 
-// A pipe filled up to its last byte, its write end blocking again.
-bool MakeFullPipe(int ends[2]) {
-    if (::pipe2(ends, O_CLOEXEC) != 0)
-        return false;
-    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
-    const char block[4096] = {};
-    while (::write(ends[1], block, sizeof block) > 0 || ::write(ends[1], block, 1) > 0) {
-    }
-    ::fcntl(ends[1], F_SETFL, 0);
-    return true;
-}
-
 // Where standard output and error go, as launchers, shells and pagers leave
 // them: closed from the start (then the program's first descriptors must not
 // take their numbers), a pipe whose reader has gone (the terminal that ran
@@ -366,7 +355,7 @@ TEST(SessionEnd, WhereStandardOutputAndErrorGoNeitherEndsTheProgramNorHoldsItsSa
         more.push_back(app_test::SocketFolderEntry());
         int full[2] = {-1, -1};
         if (c.fullFromTheStart) {
-            ASSERT_TRUE(MakeFullPipe(full));
+            ASSERT_TRUE(test::MakeFullPipe(full));
             fullPipesReadEnds.push_back(full[0]);
         }
         programs.push_back(test::StartTestProcess("SessionEnd.Program", more, c.closedAtStart, full[1]));

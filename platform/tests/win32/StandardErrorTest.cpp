@@ -25,22 +25,11 @@
 #include "platform/win32/build_slowdown.h"
 #include "platform/win32/crash_report.h"
 #include "platform/win32/process.h"
+#include "tests/support/FullPipe.h"
 #include "tests/support/TestProcess.h"
 
 namespace platform_standard_error_test {
 namespace {
-
-// A pipe filled to its last byte, its write end blocking again.
-bool MakeFullPipe(int ends[2]) {
-    if (::pipe2(ends, O_CLOEXEC) != 0)
-        return false;
-    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
-    const char block[4096] = {};
-    while (::write(ends[1], block, sizeof block) > 0 || ::write(ends[1], block, 1) > 0) {
-    }
-    ::fcntl(ends[1], F_SETFL, 0);
-    return true;
-}
 
 // The case a process of the tests below runs, by name.
 constexpr const char* kCaseVariable = "ORVALEN_TEST_STANDARD_ERROR_CASE";
@@ -78,7 +67,7 @@ Outcome RunCase(const std::string& name, Reading reading) {
     Outcome outcome;
     char folder[] = "/tmp/orvalen-standard-error-XXXXXX";
     int ends[2] = {-1, -1};
-    if (::mkdtemp(folder) == nullptr || !MakeFullPipe(ends))
+    if (::mkdtemp(folder) == nullptr || !test::MakeFullPipe(ends))
         return outcome;
     const std::string said = std::string(folder) + "/said";
     const pid_t process = test::StartTestProcess(
@@ -212,7 +201,7 @@ TEST(StandardErrorTakenOver, WhatIsSaidAtACrashOrAfterTheEndReachesTheGivenStand
 TEST(StandardError, AFullPipeHoldsNoWriterAndTakesTheLinesItCouldKeepInTheirOrder) {
     ASSERT_TRUE(platform::FlushStandardError(std::chrono::seconds(10))) << "lines of earlier tests still wait";
     int ends[2] = {-1, -1};
-    ASSERT_TRUE(MakeFullPipe(ends));
+    ASSERT_TRUE(test::MakeFullPipe(ends));
     const int saved = ::dup(STDERR_FILENO);
     ASSERT_GE(saved, 0);
     ::dup2(ends[1], STDERR_FILENO);
