@@ -30,3 +30,8 @@ struct NewFile {
 constexpr int kMaxNameDraws = 100;
 NewFile CreateNewFileNamed(const std::function<CString(std::uint32_t)>& nameFor,
                            const std::function<std::uint32_t()>& draw = UnpredictableNumber);
+
+// A new file beside path that is to take its place once it is complete: the
+// name, a point, a number nobody can guess (eight hexadecimal digits) and
+// ".partial".
+NewFile CreatePartialFileFor(LPCWSTR path);

@@ -110,6 +110,27 @@ BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName);
 // INVALID_FILE_ATTRIBUTES with the last error when the name does not exist.
 DWORD GetFileAttributesW(LPCWSTR fileName);
 
+// What GetFileInformationByHandle tells of an open file. The volume serial
+// number and the file index together name the file (its device and inode);
+// the creation time is 0 where the file system keeps none.
+struct BY_HANDLE_FILE_INFORMATION {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD dwVolumeSerialNumber;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD nNumberOfLinks;  // 0 once every name of the file was removed
+    DWORD nFileIndexHigh;
+    DWORD nFileIndexLow;
+};
+using LPBY_HANDLE_FILE_INFORMATION = BY_HANDLE_FILE_INFORMATION*;
+
+// Any handle of a file will do, whatever its access (also one opened with
+// none, which only asks about the file).
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
+
 namespace platform {
 
 // The bytes of a wide path for the system calls (see WideToNative: a name

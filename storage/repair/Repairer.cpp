@@ -59,6 +59,8 @@ CRepairer::~CRepairer() = default;
 
 void CRepairer::ResetState() {
     m_sourceLength = 0;
+    m_sourcePath.clear();
+    m_sourceIdentity.reset();
     m_committedCopies.clear();
     m_hasCommit = false;
     m_headerCommit.reset();
@@ -115,10 +117,12 @@ std::uint32_t CRepairer::Start(const wchar_t* sourcePath, const wchar_t* targetP
         m_target.Close(false);
     ResetState();
     io::FileException error;
-    if (!m_source->Open(sourcePath, false, true, &error)) {
+    if (!m_source->OpenForReadingAlone(sourcePath, &error)) {
         closeTarget();
         return kSourceReadFailed;
     }
+    m_sourcePath = sourcePath;
+    m_sourceIdentity = m_source->GetIdentity();
     try {
         m_sourceLength = m_source->GetLength();
         ReadCommittedDirectory();
@@ -164,6 +168,12 @@ void CRepairer::ReadCommittedDirectory() {
     }
     m_committedCopies = std::move(copies);
     m_hasCommit = true;
+}
+
+bool CRepairer::IsSourceUnchanged() const {
+    if (!m_sourceIdentity)
+        return !m_sourcePath.empty();
+    return io::IdentifyPath(m_sourcePath.c_str()) == m_sourceIdentity;
 }
 
 std::uint32_t CRepairer::Close() {

@@ -4,10 +4,16 @@
 // lost stretch between survivors comes back as flagged placeholders.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
+#include "storage/trace/TraceHandle.h"
 #include "tests/storage/RepairSupport.h"
 #include "tests/support/CapturedStandardError.h"
 #include "tests/support/EnabledLogCategory.h"
@@ -599,6 +605,61 @@ TEST_F(Repair, SampleBlocksWithoutTheirRecordsComeBackInARebuiltSource) {
     ASSERT_EQ(opened.opened, StorageResult::Ok);
     ASSERT_EQ(opened.samples.size(), 1u);
     EXPECT_EQ(opened.samples[0], test::Expected({m_a[0]}));
+}
+
+// The repair holds its source alone while it runs: a second repair and an
+// open of the trace are refused. A program that takes no part in that (a
+// copy still coming in) may still change the file: the repair tells whether
+// its path names the file it read, as it was, once it is done.
+TEST_F(Repair, HoldsItsSourceAloneAndTellsWhetherItChangedMeanwhile) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& source)> change;  // while the repair runs
+        bool unchanged;
+    };
+    const std::vector<Case> cases = {
+        {"left alone", [](const fs::path&) {}, true},
+        {"grown", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "more"; }, false},
+        {"rewritten in place",
+         [](const fs::path& p) {
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the file system's clock tick
+             std::fstream(p, std::ios::binary | std::ios::in | std::ios::out).put('\xAA');
+         },
+         false},
+        {"replaced",
+         [](const fs::path& p) {
+             std::ofstream(p.parent_path() / "other", std::ios::binary) << test::ReadBytes(p.wstring()).size();
+             fs::rename(p.parent_path() / "other", p);
+         },
+         false},
+        {"removed", [](const fs::path& p) { fs::remove(p); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring source = Damaged(test::Unclosed(Blocks(Order())));
+        const std::wstring target = PathOf("repaired.ovtrace");
+        CRepairer repairer(test::kPlaceholderSampleSize);
+        ASSERT_EQ(repairer.Start(source.c_str(), target.c_str()), 0u);
+
+        CRepairer second(test::kPlaceholderSampleSize);
+        EXPECT_EQ(second.Start(source.c_str(), PathOf("second.ovtrace").c_str()), CRepairer::kSourceReadFailed);
+        second.Close();
+        DM::TraceHandle viewer;
+        EXPECT_EQ(viewer.Open(source.c_str(), false, false), StorageResult::InUse);
+
+        int percent = 0;
+        EXPECT_EQ(repairer.Step(percent), 0u);
+        c.change(fs::path(source));
+        std::uint32_t result = 0;
+        while ((result = repairer.Step(percent)) == 0) {
+        }
+        EXPECT_EQ(result, CRepairer::kRepairComplete);
+        EXPECT_EQ(repairer.Close(), 0u);
+        EXPECT_EQ(repairer.IsSourceUnchanged(), c.unchanged);
+        fs::remove(fs::path(target));
+        fs::remove(fs::path(PathOf("second.ovtrace")));
+    }
 }
 
 TEST_F(Repair, SourceThatCannotBeReadFailsAndStepsBeforeAStartAreRefused) {
