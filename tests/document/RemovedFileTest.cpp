@@ -139,6 +139,7 @@ TEST_F(RemovedFile, ThatCannotBeWrittenAtItsNameIsKeptWhereChosenOrToldLost) {
             EXPECT_EQ(BoxTexts().size(), 1u);
             EXPECT_EQ(FlagsIn(chosen), (std::vector<std::wstring>{L"one", L"two", L"three"}));
         } else {
+            ASSERT_FALSE(BoxTexts().empty());
             EXPECT_EQ(BoxTexts().back(), Formatted(IDS_FILE_CHANGES_LOST, path));
             EXPECT_FALSE(fs::exists(fs::path(chosen)));
         }
