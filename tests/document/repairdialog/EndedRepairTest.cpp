@@ -8,11 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "document/repairdialog/RepairFileNames.h"
 #include "platform/user/sessionend.h"
 #include "platform/win32/ownfilemark.h"
 #include "resources/resource.h"
 #include "tests/document/repairdialog/RepairDialogSupport.h"
+#include "tests/support/PumpMessages.h"
 
 namespace ended_repair_test {
 
@@ -22,7 +26,8 @@ class EndedRepair : public repair_test::RepairDialogTest {
 protected:
     // Runs the dialog in a child process, which tells through a pipe once
     // the repair's second step is done and then stalls in it; a child that
-    // is not ended exits with 3. The child's id, once it told.
+    // is not ended within a minute exits with 3 (its dialog may close before
+    // the end's thread ends the process). The child's id, once it told.
     pid_t StartStalledRepair(bool endSessionOnSignals) {
         int told[2] = {-1, -1};
         EXPECT_EQ(::pipe(told), 0);
@@ -39,6 +44,11 @@ protected:
                 m_engine->stalled = true;
             };
             dialog->DoModal();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (std::chrono::steady_clock::now() < deadline) {
+                test::PumpMessages();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             ::_exit(3);
         }
         ::close(told[1]);
