@@ -54,7 +54,9 @@ bool COrvalenDoc::WriteFileAgainAtItsName() {
 // The file chosen keeps what it holds until the copy is complete.
 bool COrvalenDoc::KeepFileWhereChosen() {
     CString path = m_strPathName;
-    if (ShowSaveFileDialog(FOLDER_TRACES, AfxGetMainWnd(), nullptr, LoadText(IDS_TRACE_FILE_FILTER),
+    CString title;
+    title.Format(LoadText(IDS_FILE_KEEP_TITLE), GetTitle().GetString());
+    if (ShowSaveFileDialog(FOLDER_TRACES, AfxGetMainWnd(), title, LoadText(IDS_TRACE_FILE_FILTER),
                            LoadText(IDS_TRACE_FILE_EXTENSION), path, false, true)) {
         const NewFile made = CreatePartialFileFor(path);
         if (!made.path.IsEmpty()) {

@@ -145,6 +145,14 @@ int FileDescriptorFromHandle(HANDLE file);
 // The attributes of a file from its status (shared with the folder search).
 DWORD FileAttributesFromMode(unsigned mode);
 
+// Whether another open of the file, in any program, may be writing it now,
+// whether or not it takes part in the sharing (a copy still coming in, as a
+// file manager writes it): on Windows an open that denies writing fails
+// then. The handle must be open for reading or for nothing. False where the
+// system cannot tell: a file of another user's, a file system without
+// leases.
+bool IsFileOpenForWritingElsewhere(HANDLE file);
+
 // Whose folder may hold a file of the program's own.
 enum class OwnFileFolder {
     kTrusted,  // the user's or the superuser's: the program's own places (log, crash reports)

@@ -5,9 +5,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 
 namespace {
@@ -47,3 +47,22 @@ BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION inform
     information->nFileIndexLow = static_cast<DWORD>(status.stx_ino);
     return TRUE;
 }
+
+namespace platform {
+
+// A read lease can be had only while no open of the file may write it. It is
+// given back at once; should an open for writing come meanwhile, the break
+// signals SIGURG, which nothing here handles and whose default is to ignore
+// it, not SIGIO, whose default ends the process.
+bool IsFileOpenForWritingElsewhere(HANDLE file) {
+    const int descriptor = FileDescriptorFromHandle(file);
+    if (descriptor < 0 || ::fcntl(descriptor, F_SETSIG, SIGURG) != 0)
+        return false;
+    if (::fcntl(descriptor, F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(descriptor, F_SETLEASE, F_UNLCK);
+        return false;
+    }
+    return errno == EAGAIN;
+}
+
+}  // namespace platform

@@ -183,7 +183,8 @@ public:
 
     // Whether the path still names the open file: not once the file was
     // removed or renamed, its file system unmounted, or another file put at
-    // that name. A file that is none of the file system's is taken as there.
+    // that name. A file that is none of the file system's, or a name that
+    // cannot be looked at now (no access, an I/O error), is taken as there.
     bool IsAtItsPath();
     // Copies the file's bytes as they are (the last commit's state, as a
     // kill would leave it) into made, a new, empty file open for reading and

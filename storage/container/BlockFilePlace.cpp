@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/win32/windows.h"
 #include "storage/container/BlockFile.h"
 #include "storage/container/File.h"
 #include "storage/container/FileIdentity.h"
@@ -11,8 +12,8 @@ namespace DM {
 
 namespace {
 
-// Bytes copied at a time: large enough that a trace of gigabytes takes few
-// calls, small enough to be no burden beside the cache.
+// Bytes copied at a time (1 MiB): the calls cost little beside the bytes they
+// move, the buffer little beside the cache.
 constexpr std::uint32_t kCopyChunk = 1u << 20;
 
 }  // namespace
@@ -22,7 +23,12 @@ bool BlockFile::IsAtItsPath() {
     if (!open)
         return true;
     const std::optional<io::FileIdentity> named = io::IdentifyPath(m_path.c_str());
-    return named && named->IsSameFile(*open);
+    if (named)
+        return named->IsSameFile(*open);
+    // A name that cannot be looked at now (its folder closed to the user, an
+    // I/O error) may well still hold the file.
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
 StorageResult BlockFile::CopyInto(HANDLE made, bool goOn) {

@@ -17,7 +17,7 @@ std::optional<FileIdentity> IdentifyFile(HANDLE file) {
     return identity;
 }
 
-std::optional<FileIdentity> IdentifyPath(const wchar_t* path) {
+std::optional<FileIdentity> IdentifyPath(const wchar_t* path, bool* openForWriting) {
     // No access asked and every sharing given: no open of the file's, however
     // exclusive, refuses this one, and this one refuses none.
     const HANDLE file = CreateFileW(MakeLongPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -25,6 +25,8 @@ std::optional<FileIdentity> IdentifyPath(const wchar_t* path) {
     if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
     std::optional<FileIdentity> identity = IdentifyFile(file);
+    if (openForWriting != nullptr)
+        *openForWriting = platform::IsFileOpenForWritingElsewhere(file);
     CloseHandle(file);
     return identity;
 }

@@ -22,7 +22,9 @@ struct FileIdentity {
 // The identity of an open file; nothing when the system cannot tell it.
 std::optional<FileIdentity> IdentifyFile(HANDLE file);
 // The identity of the file a path names now, whoever holds it open (the
-// path is opened only to ask); nothing when no file can be had there.
-std::optional<FileIdentity> IdentifyPath(const wchar_t* path);
+// path is opened only to ask); nothing when no file can be had there. With
+// openForWriting, also whether another open of it may be writing it now
+// (platform::IsFileOpenForWritingElsewhere).
+std::optional<FileIdentity> IdentifyPath(const wchar_t* path, bool* openForWriting = nullptr);
 
 }  // namespace io

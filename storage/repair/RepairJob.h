@@ -33,7 +33,8 @@ public:
 
     virtual void SetRebuiltRecordTexts(RebuiltRecordTexts texts) = 0;
     // Clears all state, opens the source for reading, which nobody else may
-    // open meanwhile (failure: 17: also when another program holds it open), and makes
+    // open meanwhile (failure: 17, also while another program holds it open
+    // or may be writing it), and makes
     // the target (the block file's result) in target: the handle of a new,
     // empty file at targetPath, open for reading and writing, which the job
     // takes over, so that the target's name is never opened again; without
@@ -54,11 +55,12 @@ public:
     // The system's text for the target's last failed file operation.
     virtual std::wstring GetTargetErrorText() const = 0;
     // Whether the source's path still names the file the last start read,
-    // of the size and last write time it had then. A program that takes no
-    // part in the sharing may have written to it, replaced or removed it
-    // while the repair ran (a copy still coming in): a repair of a file that
-    // changed is a repair of a part of it, and must not take its place. A
-    // source that is no file of the file system is taken as unchanged.
+    // of the size and last write time it had then, and no program may be
+    // writing it. One that takes no part in the sharing may have written
+    // to it, replaced or removed it while the repair ran (a copy still coming
+    // in): a repair of a file that changed is a repair of a part of it, and
+    // must not take its place. A source that is no file of the file system
+    // is taken as unchanged.
     virtual bool IsSourceUnchanged() const = 0;
 
     // What a repair left out because nothing placed it: data blocks that

@@ -121,8 +121,16 @@ std::uint32_t CRepairer::Start(const wchar_t* sourcePath, const wchar_t* targetP
         closeTarget();
         return kSourceReadFailed;
     }
-    m_sourcePath = sourcePath;
     m_sourceIdentity = m_source->GetIdentity();
+    // Another program still writing it (a copy coming in) takes no part in
+    // the sharing: it is held off only here.
+    bool beingWritten = false;
+    if (m_sourceIdentity && io::IdentifyPath(sourcePath, &beingWritten) && beingWritten) {
+        m_source->Abort();
+        closeTarget();
+        return kSourceReadFailed;
+    }
+    m_sourcePath = sourcePath;
     try {
         m_sourceLength = m_source->GetLength();
         ReadCommittedDirectory();
@@ -173,7 +181,8 @@ void CRepairer::ReadCommittedDirectory() {
 bool CRepairer::IsSourceUnchanged() const {
     if (!m_sourceIdentity)
         return !m_sourcePath.empty();
-    return io::IdentifyPath(m_sourcePath.c_str()) == m_sourceIdentity;
+    bool beingWritten = false;
+    return io::IdentifyPath(m_sourcePath.c_str(), &beingWritten) == m_sourceIdentity && !beingWritten;
 }
 
 std::uint32_t CRepairer::Close() {

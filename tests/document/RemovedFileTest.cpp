@@ -128,6 +128,7 @@ TEST_F(RemovedFile, ThatCannotBeWrittenAtItsNameIsKeptWhereChosenOrToldLost) {
         platform::SetFileDialogAnswerer([&](platform::FileDialogRequest& request) {
             ++asked;
             EXPECT_TRUE(request.save);
+            EXPECT_EQ(request.title, L"Keep the Changes to run.ovtrace As");
             if (c.chooses)
                 request.files = {chosen};
             return c.chooses;

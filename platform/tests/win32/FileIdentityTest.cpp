@@ -84,6 +84,28 @@ TEST(FileIdentity, TellsTheFileItsSizeLinksAndLastWrite) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
+// A program that writes a file without taking part in the sharing (a copy
+// coming in, as a file manager writes it) is seen while its file is open.
+TEST(FileIdentity, AnOpenForWritingElsewhereIsSeenWhateverItShares) {
+    ScratchFolder folder;
+    const std::wstring path = folder.MakeFile("f", "12345");
+    HANDLE asking = OpenToAsk(path);
+    ASSERT_NE(asking, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(platform::IsFileOpenForWritingElsewhere(asking));
+    {
+        std::ofstream writer(folder.Path() / "f", std::ios::binary | std::ios::app);
+        ASSERT_TRUE(writer.is_open());
+        EXPECT_TRUE(platform::IsFileOpenForWritingElsewhere(asking));
+    }
+    EXPECT_FALSE(platform::IsFileOpenForWritingElsewhere(asking));
+    // A reader that shares nothing is no writer.
+    HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(platform::IsFileOpenForWritingElsewhere(asking));
+    CloseHandle(reader);
+    CloseHandle(asking);
+}
+
 // Only the very file that was marked, of the user's, with one name, counts
 // as marked; a copy that carries the mark's bytes, a second name or a link
 // to it, and a like file without the mark do not.

@@ -1,9 +1,10 @@
 // A repair of a file that something else has hold of. Another program that
 // takes no part in the sharing (a copy still coming in) grows, rewrites,
-// replaces or removes it while the repair runs: the repaired file, a repair
-// of a part of it, never takes its place, the user is told why, and the file
-// stays as that program left it. A second repair of the file, in this
-// process or another, is refused while the first holds it.
+// replaces or removes it while the repair runs, or opens it to write: the
+// repaired file, a repair of a part of it, never takes its place, the user
+// is told why, and the file stays as that program left it. A repair is
+// refused while another repair, in this process or another, or a program
+// that writes the file holds it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,31 +44,36 @@ protected:
 TEST_F(BusySource, ASourceChangedWhileTheRepairRanKeepsItsNameAndTheUserIsTold) {
     struct Case {
         const char* what;
-        std::function<void(const fs::path& source)> change;
+        // While the repair runs; a writer it opens stays open until the dialog is left.
+        std::function<void(const fs::path& source, std::ofstream& writer)> change;
     };
     const std::vector<Case> cases = {
-        {"grown", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "1 MB more"; }},
+        {"grown",
+         [](const fs::path& p, std::ofstream&) { std::ofstream(p, std::ios::binary | std::ios::app) << "1 MB more"; }},
         {"rewritten in place",
-         [](const fs::path& p) {
+         [](const fs::path& p, std::ofstream&) {
              std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the file system's clock tick
              std::fstream(p, std::ios::binary | std::ios::in | std::ios::out).put('\xAA');
          }},
+        {"opened for writing, nothing written yet",
+         [](const fs::path& p, std::ofstream& writer) { writer.open(p, std::ios::binary | std::ios::app); }},
         {"replaced",
-         [](const fs::path& p) {
+         [](const fs::path& p, std::ofstream&) {
              std::ofstream(p.parent_path() / "whole", std::ios::binary) << "the whole trace";
              fs::rename(p.parent_path() / "whole", p);
          }},
-        {"removed", [](const fs::path& p) { fs::remove(p); }},
+        {"removed", [](const fs::path& p, std::ofstream&) { fs::remove(p); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Reset();
         auto dialog = MakeDialog();
         std::string left = "missing";
+        std::ofstream writer;
         m_engine->onStep = [&](int step) {
             if (step != 2)
                 return;
-            c.change(fs::path(m_source));
+            c.change(fs::path(m_source), writer);
             if (fs::exists(fs::path(m_source))) {
                 const test::Bytes bytes = test::ReadBytes(m_source);
                 left = std::string(bytes.begin(), bytes.end());
@@ -94,18 +100,24 @@ TEST_F(BusySource, ASourceChangedWhileTheRepairRanKeepsItsNameAndTheUserIsTold) 
     }
 }
 
-// The first repair holds the file from its start in this process, or in
-// another one; the second is refused at once and leaves nothing behind.
-TEST_F(BusySource, ASecondRepairOfTheFileIsRefusedWhileTheFirstHoldsIt) {
-    for (bool otherProcess : {false, true}) {
-        SCOPED_TRACE(otherProcess ? "first repair in another process" : "first repair in this process");
+// Something holds the file when the repair would start: a repair in this
+// process or in another one, or a program that writes it without taking
+// part in the sharing (a copy coming in). The repair is refused at once and
+// leaves nothing behind.
+TEST_F(BusySource, ARepairOfAFileThatSomethingElseHoldsIsRefused) {
+    enum class Holder { RepairHere, RepairElsewhere, Writer };
+    for (Holder holder : {Holder::RepairHere, Holder::RepairElsewhere, Holder::Writer}) {
+        SCOPED_TRACE(holder == Holder::RepairHere        ? "a repair in this process"
+                     : holder == Holder::RepairElsewhere ? "a repair in another process"
+                                                         : "a program writing it");
         Reset();
         const std::wstring firstTarget = PathOf("first.ovtrace");
         CRepairer first(LargestSampleSize());
+        std::ofstream writer;
         int ready[2] = {-1, -1};
         int done[2] = {-1, -1};
         pid_t child = -1;
-        if (otherProcess) {
+        if (holder == Holder::RepairElsewhere) {
             ASSERT_EQ(::pipe(ready), 0);
             ASSERT_EQ(::pipe(done), 0);
             child = ::fork();
@@ -121,8 +133,11 @@ TEST_F(BusySource, ASecondRepairOfTheFileIsRefusedWhileTheFirstHoldsIt) {
             char started = 0;
             ASSERT_EQ(::read(ready[0], &started, 1), 1);
             ASSERT_EQ(started, 1);
-        } else {
+        } else if (holder == Holder::RepairHere) {
             ASSERT_EQ(first.Start(m_source.c_str(), firstTarget.c_str()), 0u);
+        } else {
+            writer.open(fs::path(m_source), std::ios::binary | std::ios::app);
+            ASSERT_TRUE(writer.is_open());
         }
 
         auto dialog = MakeDialog();
@@ -133,7 +148,7 @@ TEST_F(BusySource, ASecondRepairOfTheFileIsRefusedWhileTheFirstHoldsIt) {
         EXPECT_TRUE(TempFiles().empty());
         EXPECT_EQ(Holds(m_source), "damaged");
 
-        if (otherProcess) {
+        if (holder == Holder::RepairElsewhere) {
             (void)!::write(done[1], "x", 1);
             int status = 0;
             ASSERT_EQ(::waitpid(child, &status, 0), child);

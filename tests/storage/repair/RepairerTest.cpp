@@ -608,32 +608,38 @@ TEST_F(Repair, SampleBlocksWithoutTheirRecordsComeBackInARebuiltSource) {
 }
 
 // The repair holds its source alone while it runs: a second repair and an
-// open of the trace are refused. A program that takes no part in that (a
-// copy still coming in) may still change the file: the repair tells whether
-// its path names the file it read, as it was, once it is done.
+// open of the trace are refused, and so is a start while a program that
+// takes no part in the sharing (a copy still coming in) may be writing it.
+// Such a program may still change the file: the repair tells whether its
+// path names the file it read, as it was, with nobody writing it, once it is
+// done.
 TEST_F(Repair, HoldsItsSourceAloneAndTellsWhetherItChangedMeanwhile) {
     namespace fs = std::filesystem;
     struct Case {
         const char* what;
-        std::function<void(const fs::path& source)> change;  // while the repair runs
+        // While the repair runs; a writer it opens stays open until the repair is done.
+        std::function<void(const fs::path& source, std::ofstream& writer)> change;
         bool unchanged;
     };
     const std::vector<Case> cases = {
-        {"left alone", [](const fs::path&) {}, true},
-        {"grown", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "more"; }, false},
+        {"left alone", [](const fs::path&, std::ofstream&) {}, true},
+        {"grown", [](const fs::path& p, std::ofstream&) { std::ofstream(p, std::ios::binary | std::ios::app) << "more"; },
+         false},
         {"rewritten in place",
-         [](const fs::path& p) {
+         [](const fs::path& p, std::ofstream&) {
              std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the file system's clock tick
              std::fstream(p, std::ios::binary | std::ios::in | std::ios::out).put('\xAA');
          },
          false},
+        {"opened for writing, nothing written yet",
+         [](const fs::path& p, std::ofstream& writer) { writer.open(p, std::ios::binary | std::ios::app); }, false},
         {"replaced",
-         [](const fs::path& p) {
+         [](const fs::path& p, std::ofstream&) {
              std::ofstream(p.parent_path() / "other", std::ios::binary) << test::ReadBytes(p.wstring()).size();
              fs::rename(p.parent_path() / "other", p);
          },
          false},
-        {"removed", [](const fs::path& p) { fs::remove(p); }, false},
+        {"removed", [](const fs::path& p, std::ofstream&) { fs::remove(p); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -650,7 +656,8 @@ TEST_F(Repair, HoldsItsSourceAloneAndTellsWhetherItChangedMeanwhile) {
 
         int percent = 0;
         EXPECT_EQ(repairer.Step(percent), 0u);
-        c.change(fs::path(source));
+        std::ofstream writer;
+        c.change(fs::path(source), writer);
         std::uint32_t result = 0;
         while ((result = repairer.Step(percent)) == 0) {
         }
@@ -660,6 +667,13 @@ TEST_F(Repair, HoldsItsSourceAloneAndTellsWhetherItChangedMeanwhile) {
         fs::remove(fs::path(target));
         fs::remove(fs::path(PathOf("second.ovtrace")));
     }
+
+    // A copy still coming in when the repair would start.
+    const std::wstring source = Damaged(test::Unclosed(Blocks(Order())));
+    std::ofstream copying(fs::path(source), std::ios::binary | std::ios::app);
+    CRepairer repairer(test::kPlaceholderSampleSize);
+    EXPECT_EQ(repairer.Start(source.c_str(), PathOf("repaired.ovtrace").c_str()), CRepairer::kSourceReadFailed);
+    repairer.Close();
 }
 
 TEST_F(Repair, SourceThatCannotBeReadFailsAndStepsBeforeAStartAreRefused) {
