@@ -42,8 +42,8 @@ CString FormatRepairTempPath(LPCWSTR sourcePath, std::uint32_t draw) {
 }
 
 NewFile CreateRepairTarget(LPCWSTR sourcePath, const std::function<std::uint32_t()>& draw) {
-    NewFile made =
-        CreateNewFileNamed([&](std::uint32_t number) { return FormatRepairTempPath(sourcePath, number); }, draw);
+    NewFile made = CreateNewFileNamed(
+        [&](std::uint32_t number) { return FormatRepairTempPath(sourcePath, number); }, draw, sourcePath);
     // Without the mark (a file system that keeps none) a target that outlives
     // its repair stays: only the mark tells it from a file of the user's.
     if (!made.path.IsEmpty() && !platform::MarkOwnFile(made.handle, kRepairTargetMark))

@@ -17,9 +17,10 @@ CString FormatRepairTempPath(LPCWSTR sourcePath, std::uint32_t draw);
 // number from draw, drawn again while a file, folder or link has that name:
 // the repair never writes through what another user put beside a trace in a
 // folder others can write, and its number is not to be guessed. Its handle
-// goes to the repair, which never opens the name again. The file carries the
-// mark of a repair's target (platform/win32/ownfilemark.h) while it is one.
-// Nothing, with the last error, when no file can be made there.
+// goes to the repair, which never opens the name again. It takes the damaged
+// file's permissions, which it replaces, and carries the mark of a repair's
+// target (platform/win32/ownfilemark.h) while it is one. Nothing, with the
+// last error, when no file can be made there.
 NewFile CreateRepairTarget(LPCWSTR sourcePath, const std::function<std::uint32_t()>& draw = UnpredictableNumber);
 
 // Deletes the targets that repairs of sourcePath left when their process
