@@ -122,8 +122,9 @@ std::uint32_t CRepairer::Start(const wchar_t* sourcePath, const wchar_t* targetP
         return kSourceReadFailed;
     }
     m_sourceIdentity = m_source->GetIdentity();
-    // Another program still writing it (a copy coming in) takes no part in
-    // the sharing: it is held off only here.
+    // A program that takes no part in the sharing (a copy coming in) is kept
+    // out only by asking whether it may be writing the file: here, and again
+    // before the repair takes the file's place (IsSourceUnchanged).
     bool beingWritten = false;
     if (m_sourceIdentity && io::IdentifyPath(sourcePath, &beingWritten) && beingWritten) {
         m_source->Abort();
