@@ -217,9 +217,9 @@ public:
     // a check whether it still holds what the last save wrote is due.
     void NotePersonsAction();
     // One slice of that check, until `until`: whether what a save would write
-    // of a person's choices (the record without the panes, each signal's
-    // settings without the value ranges found in its samples) is what the
-    // last save wrote; if so, the trace is no longer named. A trace of
+    // of a person's choices (the record with the panes' settings, each
+    // signal's settings without the value ranges found in its samples) is
+    // what the last save wrote; if so, the trace is no longer named. A trace of
     // thousands of signals takes many slices, so that input never waits
     // long. True while slices are left.
     bool ContinueChangesCheck(std::chrono::steady_clock::time_point until);
