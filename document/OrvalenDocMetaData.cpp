@@ -54,7 +54,7 @@ DM::StorageResult COrvalenDoc::SaveDocumentMetaData() {
     for (doc::Signal* signal : GetSignals())
         signal->GetGuiSignal()->SaveToStorage();
     const DM::StorageResult saved = trace->Save();
-    if (saved == DM::StorageResult::Ok) {
+    if (saved == DM::StorageResult::Ok && KeepFileAtItsName()) {
         m_savedChoices = ChoicesFingerprint();
         m_choicesCheck.reset();
         platform::ForgetUnsavedWork(this);

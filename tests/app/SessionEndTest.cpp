@@ -73,6 +73,8 @@ constexpr const char* kLibraryVariable = "ORVALEN_SESSION_END_LIBRARY";
 constexpr std::size_t kLibrarysBytes = 1024 * 1024;
 // The file where it notes when it sends the signal (the monotonic clock's ns).
 constexpr const char* kSignalledAtVariable = "ORVALEN_SESSION_END_SIGNALLED_AT";
+// Set: the program's trace is removed under it before the signal.
+constexpr const char* kRemovedVariable = "ORVALEN_SESSION_END_REMOVED";
 // The frozen program's: what it changes in the trace before the signal (one
 // of the changes below), and how long (ms) its interface thread stops after
 // it; "never": for good.
@@ -300,6 +302,23 @@ TEST(SessionEnd, EachSignalOfItSavesTheDocumentsWithoutAskingAndEndsTheProgramWi
     fs::remove_all(folder);
 }
 
+// The program's trace removed under it before the session ends: as it
+// closes, the file is written again at its name, with the flag.
+TEST(SessionEnd, ATraceRemovedUnderTheProgramIsWrittenAgainAtItsName) {
+    std::string pattern = (fs::temp_directory_path() / "orvalen-session-XXXXXX").string();
+    const fs::path folder = ::mkdtemp(pattern.data());
+    const fs::path trace = folder / "removed.ovtrace";
+    ASSERT_TRUE(MakeTrace(trace));
+    const pid_t program = StartProgram("SessionEnd.Program", trace, SIGTERM, folder,
+                                       {std::string(kBoxesVariable) + "=" + (folder / "boxes").string(),
+                                        std::string(kRegistryVariable) + "=" + (folder / "registry").string(),
+                                        std::string(kRemovedVariable) + "=1"});
+    ASSERT_GT(program, 0);
+    ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(program));
+    EXPECT_NE(app_test::SavedDocumentRecord(trace).find(platform::WideToUtf8(kFlagName)), std::string::npos);
+    fs::remove_all(folder);
+}
+
 // Where standard output and error go, as launchers, shells and pagers leave
 // them: closed from the start (then the program's first descriptors must not
 // take their numbers), a pipe whose reader has gone (the terminal that ran
@@ -410,6 +429,8 @@ TEST(SessionEnd, Program) {
         COrvalenDoc* document = &OpenTrace(trace);
         document->AddFlag(kFlagName, document->GetStartTime() + 1'000'000, 0x00FF00, 255, true, L"", 0, 0, L"",
                           L"", false, false);
+        if (std::getenv(kRemovedVariable) != nullptr)
+            fs::remove(trace);
         if (!fs::exists(app_test::SocketOf(::getpid())))
             ::_exit(kNoSocket);
         signalled = true;
