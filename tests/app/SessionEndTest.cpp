@@ -77,10 +77,12 @@ constexpr const char* kSignalledAtVariable = "ORVALEN_SESSION_END_SIGNALLED_AT";
 constexpr const char* kRemovedVariable = "ORVALEN_SESSION_END_REMOVED";
 // The frozen program's: what it changes in the trace before the signal (one
 // of the changes below), and how long (ms) its interface thread stops after
-// it; "never": for good. It notes in the file of kMarksVariable what a
-// record that holds its change holds, a line each.
+// it; "never": for good.
 constexpr const char* kChangeVariable = "ORVALEN_SESSION_END_CHANGE";
 constexpr const char* kFreezeVariable = "ORVALEN_SESSION_END_FREEZE";
+// The file where the frozen and the busy program note what a record that
+// holds their changes holds, a line each: the frozen one its change, the
+// busy one each flag's name as it starts to add it.
 constexpr const char* kMarksVariable = "ORVALEN_SESSION_END_MARKS";
 constexpr char kChangeNothing[] = "nothing";
 constexpr char kChangeFlags[] = "flags";      // four flags and the red cursor
@@ -447,6 +449,9 @@ TEST(SessionEnd, Program) {
 // each time) and never comes back to its messages. The program ends within
 // the session end's deadline all the same, without its socket, and its
 // trace holds the flags of one whole save: the end cut no save into a mix.
+// The end takes the save lock between two saves, before or after the next
+// flag is added: the file lacks that flag at most, and the log names the
+// trace only when it does.
 TEST(SessionEnd, AnInterfaceThreadThatDoesNotAnswerDoesNotHoldTheEndNorSpoilASave) {
     std::string pattern = (fs::temp_directory_path() / "orvalen-session-XXXXXX").string();
     const fs::path folder = ::mkdtemp(pattern.data());
@@ -455,8 +460,10 @@ TEST(SessionEnd, AnInterfaceThreadThatDoesNotAnswerDoesNotHoldTheEndNorSpoilASav
     const std::optional<fs::path> sockets = platform::shell::SocketFolder();
     ASSERT_TRUE(sockets);
 
+    const fs::path marks = folder / "marks";
     const pid_t program = StartProgram("SessionEnd.BusyProgram", trace, 0, folder,
-                                       {std::string(kRegistryVariable) + "=" + (folder / "registry").string()});
+                                       {std::string(kRegistryVariable) + "=" + (folder / "registry").string(),
+                                        std::string(kMarksVariable) + "=" + marks.string()});
     ASSERT_GT(program, 0);
     ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(program));
 
@@ -475,31 +482,47 @@ TEST(SessionEnd, AnInterfaceThreadThatDoesNotAnswerDoesNotHoldTheEndNorSpoilASav
         EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(record[at + flag.size()]))) << flag;
     }
     EXPECT_FALSE(fs::exists(app_test::SocketOf(program)));
-    // What the end did not save is named: the saves after the last whole one.
-    EXPECT_NE(LogIn(folder).find(kLostChangesLine + trace.string() + "\" was saved: its changes since its last "
-                                 "save are lost"),
-              std::string::npos)
-        << LogIn(folder);
+    // The flags the program started to add: the file holds all but the last
+    // at least, whose save the end's lock may have held off.
+    int started = 0;
+    std::ifstream marksFile(marks);
+    for (std::string mark; std::getline(marksFile, mark);)
+        ++started;
+    EXPECT_LE(saved, started) << "a save holds a flag never added";
+    EXPECT_GE(saved, started - 1) << "the file lacks flags added before the end took the lock";
+    const std::string log = LogIn(folder);
+    // No save holds the lock beyond a moment: the end takes it between two.
+    EXPECT_EQ(log.find(kMaybeLostChangesLine), std::string::npos) << log;
+    if (log.find(kLostChangesLine + trace.string() + "\" was saved: its changes since its last save are lost") !=
+        std::string::npos)
+        EXPECT_LT(saved, started) << "named, yet its file holds every flag added";
     fs::remove_all(folder);
 }
 
 // The program of the test above: opens the trace, gets SIGTERM, and saves
-// a flag more, again and again, for a minute on the interface thread.
+// a flag more, again and again, for a minute on the interface thread. Each
+// flag's name is noted before it is added, out of the process at once, so
+// that the note is in the file when the end's report could name the flag.
 TEST(SessionEnd, BusyProgram) {
     const char* trace = std::getenv(kTraceVariable);
     const char* registry = std::getenv(kRegistryVariable);
-    if (trace == nullptr || registry == nullptr || std::getenv(kSignalVariable) != nullptr)
+    const char* marks = std::getenv(kMarksVariable);
+    if (trace == nullptr || registry == nullptr || marks == nullptr || std::getenv(kSignalVariable) != nullptr ||
+        std::getenv(kChangeVariable) != nullptr)
         GTEST_SKIP() << "runs only as the program of SessionEnd's busy test";
     UseTestsFolders(registry);
     platform::EndSessionOnSignals();
     app_test::CScriptedProgram app;
     app.script = [&](CMainFrame*) {
         COrvalenDoc* document = &OpenTrace(trace);
+        std::ofstream noted(marks);
         ::raise(SIGTERM);
         const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         for (int n = 1; std::chrono::steady_clock::now() < until; ++n) {
-            document->AddFlag(kSavedFlagPrefix + std::to_wstring(n), document->GetStartTime() + n, 0x00FF00, 255,
-                              true, L"", 0, 0, L"", L"", false, false);
+            const std::wstring name = kSavedFlagPrefix + std::to_wstring(n);
+            noted << platform::WideToUtf8(name) << std::endl;
+            document->AddFlag(name, document->GetStartTime() + n, 0x00FF00, 255, true, L"", 0, 0, L"", L"", false,
+                              false);
             document->SaveDocumentMetaData();
         }
         ::_exit(kNotEnded);
