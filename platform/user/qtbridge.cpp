@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -53,26 +54,62 @@ constexpr std::chrono::milliseconds kShowingPoll{5};
 // loop waits in Qt's innermost, -1 while it waits in none. User-interface
 // thread only.
 int g_layerWaitLevel = -1;
-bool g_paintingInQtLoop = false;
+// The level of the Qt loop whose messages are being taken, 0 for none: a
+// loop a handler opens (deeper) takes its own, the same one never again.
+int g_takingAtLevel = 0;
+
+// Every pop-up of Qt's that is open closes, ending the loops they run.
+void CloseQtPopups() {
+    QWidget* closed = nullptr;
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (popup == closed)
+            return;  // it would not close
+        closed = popup;
+        popup->close();
+    }
+}
+
+// Wakes a loop of Qt's own when the next layer timer falls due.
+void WakeForNextTimer() {
+    static QTimer* wake = [] {
+        auto* timer = new QTimer;
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer, &QTimer::timeout, [] {});
+        return timer;
+    }();
+    const std::optional<Clock::time_point> due = NextTimerDueInQtLoop();
+    if (!due) {
+        wake->stop();
+        return;
+    }
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*due - Clock::now()).count();
+    wake->start(static_cast<int>(std::clamp<long long>(wait + 1, 0, 0x7FFFFFFF)));
+}
 
 // Before a loop of Qt's own (a pop-up menu's, a drag's, a Qt dialog's exec)
-// waits for more events, the windows that need it are painted and shown, as
-// the layer's own loop paints them between messages: what changed before or
-// while the loop runs shows on the screen. The layer's own loop, and one
-// nested in the Qt loop, paints in its own order instead.
-void PaintBeforeQtLoopWaits() {
-    if (g_paintingInQtLoop || g_holdingSentMessages)
+// waits for more events, it takes what the layer's loop would between its
+// waits: sent and posted messages and timers are handled, and the windows
+// that need it are painted and shown, so that nothing stops while a menu is
+// open (playback, a document's refresh, what another thread asks). The
+// layer's own loop, and one nested in the Qt loop, take them in their own
+// order instead.
+void TakeMessagesBeforeQtLoopWaits() {
+    if (g_holdingSentMessages)
         return;
     const int level = QThread::currentThread()->loopLevel();
-    if (level == 0 || level <= g_layerWaitLevel)
+    if (level == 0 || level <= g_layerWaitLevel || level <= g_takingAtLevel)
         return;
-    // Restored also when a window's paint throws.
-    const struct Painting {
-        Painting() { g_paintingInQtLoop = true; }
-        ~Painting() { g_paintingInQtLoop = false; }
-    } painting;
-    PaintInvalidWindows();
+    // Restored also when a handler opens a loop of its own.
+    const struct Taking {
+        int outer = g_takingAtLevel;
+        explicit Taking(int now) { g_takingAtLevel = now; }
+        ~Taking() { g_takingAtLevel = outer; }
+    } taking{level};
+    if (!DispatchMessagesInQtLoop())
+        CloseQtPopups();  // what a handler threw ends the menu and comes out of the layer's loop
     FlushSurfacesToScreen();
+    WakeForNextTimer();
 }
 
 // Every visible top-level window, minimised ones aside, is on the screen.
@@ -115,7 +152,7 @@ bool EnsureGui() {
         MakeApplicationInScreenPixels(argc, argv);  // lives as long as the process
         QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread());
         CurrentThread().queue->dispatcher.store(dispatcher);
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &PaintBeforeQtLoopWaits);
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &TakeMessagesBeforeQtLoopWaits);
         QApplication::setQuitOnLastWindowClosed(false);
         WatchDesktopStyle();
         WatchInputElsewhere();
