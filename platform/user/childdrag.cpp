@@ -5,6 +5,7 @@
 // top-level window's drag is the window manager's.
 #include "platform/user/internal/frame.h"
 #include "platform/user/internal/metrics.h"
+#include "platform/user/internal/queue.h"
 #include "platform/user/messages.h"
 #include "platform/user/window.h"
 
@@ -151,10 +152,8 @@ void MoveOrSizeChildByKeys(HWND hwnd, bool move) {
     // the loop takes every key and press meanwhile.
     for (bool ended = false; !ended && IsWindow(hwnd) && GetCapture() == hwnd;) {
         MSG m;
-        if (!GetMessageW(&m, nullptr, 0, 0)) {
-            PostQuitMessage(static_cast<int>(m.wParam));
+        if (!NextMessageForPerson(&m))
             break;
-        }
         if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
             if (m.wParam == VK_RETURN || m.wParam == VK_ESCAPE) {
                 ended = true;

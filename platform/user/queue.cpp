@@ -530,6 +530,15 @@ bool DispatchMessagesInQtLoop() {
     }
 }
 
+bool NextMessageForPerson(MSG* msg) {
+    if (IsOffscreen())
+        return PeekMessageW(msg, nullptr, 0, 0, PM_REMOVE) != FALSE;
+    if (GetMessageW(msg, nullptr, 0, 0))
+        return true;
+    PostQuitMessage(static_cast<int>(msg->wParam));  // for the loop outside
+    return false;
+}
+
 std::optional<Clock::time_point> NextTimerDueInQtLoop() {
     return g_thrownInQtLoop ? std::nullopt : NextTimerDue(*CurrentThread().queue, true);
 }

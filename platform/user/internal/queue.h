@@ -30,6 +30,12 @@ void PaintInvalidWindows();
 bool DispatchMessagesInQtLoop();
 // When the next of those timers falls due; none while an exception waits.
 std::optional<Clock::time_point> NextTimerDueInQtLoop();
+// The next message for a loop that waits for a person (the menu bar
+// entered from the keyboard, a window moved by the arrow keys); false when
+// the loop is to end for lack of one: the application quits (WM_QUIT is
+// posted again for the loop outside), or, where no person is at the
+// keyboard (offscreen), nothing is waiting.
+bool NextMessageForPerson(MSG* msg);
 // Kills every timer of a window that is going away.
 void KillTimersOf(HWND hwnd);
 // Removes the messages posted to a window that is going away.
