@@ -69,8 +69,9 @@ void CloseQtPopups() {
     }
 }
 
-// Wakes a loop of Qt's own when the next layer timer falls due.
-void WakeForNextTimer() {
+// A timer whose event ends a wait of Qt's loop when a layer timer falls due.
+// User-interface thread only.
+QTimer& WakeTimer() {
     static QTimer* wake = [] {
         auto* timer = new QTimer;
         timer->setSingleShot(true);
@@ -78,13 +79,23 @@ void WakeForNextTimer() {
         QObject::connect(timer, &QTimer::timeout, [] {});
         return timer;
     }();
+    return *wake;
+}
+
+// Starts the wake timer for the deadline; false when that has passed.
+bool WakeAt(Clock::time_point deadline) {
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (wait <= 0)
+        return false;
+    WakeTimer().start(static_cast<int>(std::min<long long>(wait + 1, 0x7FFFFFFF)));
+    return true;
+}
+
+// Wakes a loop of Qt's own when the next layer timer it takes falls due.
+void WakeForNextTimer() {
     const std::optional<Clock::time_point> due = NextTimerDueInQtLoop();
-    if (!due) {
-        wake->stop();
-        return;
-    }
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*due - Clock::now()).count();
-    wake->start(static_cast<int>(std::clamp<long long>(wait + 1, 0, 0x7FFFFFFF)));
+    if (!due || !WakeAt(*due))
+        WakeTimer().stop();
 }
 
 // Before a loop of Qt's own (a pop-up menu's, a drag's, a Qt dialog's exec)
@@ -193,26 +204,15 @@ void WaitInQtEventLoop(MessageQueue& queue, std::uint64_t observedChanges,
     if (!dispatcher)
         return;
     queue.dispatcher.store(dispatcher);
-    // A timer event ends the wait when the next layer timer is due.
-    static thread_local QTimer* deadlineTimer = [] {
-        auto* timer = new QTimer;
-        timer->setSingleShot(true);
-        timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer, &QTimer::timeout, [] {});
-        return timer;
-    }();
     {
         // Something may have arrived since the caller looked.
         std::lock_guard<std::mutex> lock(queue.mutex);
         if (queue.changes != observedChanges)
             return;
     }
-    if (deadline) {
-        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-        if (wait <= 0)
-            return;
-        deadlineTimer->start(static_cast<int>(std::min<long long>(wait + 1, 0x7FFFFFFF)));
-    }
+    // A timer event ends the wait when the next layer timer is due.
+    if (deadline && !WakeAt(*deadline))
+        return;
     {
         // Restored also when an event's handler throws.
         const struct Waiting {
@@ -222,7 +222,7 @@ void WaitInQtEventLoop(MessageQueue& queue, std::uint64_t observedChanges,
         } waiting;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
-    deadlineTimer->stop();
+    WakeTimer().stop();
 }
 
 }  // namespace platform::user

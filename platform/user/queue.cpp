@@ -461,10 +461,6 @@ bool IsValidFilterWindow(HWND hwnd) {
     return !hwnd || hwnd == reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)) || Find(hwnd);
 }
 
-}  // namespace
-
-namespace {
-
 // Keys and the mouse are the Qt loop's own (the menu takes them); what was
 // posted of them (TranslateMessage's characters) waits for the layer's loop.
 bool IsInputMessage(UINT m) {

@@ -60,6 +60,16 @@ bool Iconic(Person& at, HWND window) {
     return iconic;
 }
 
+// Window, Cascade; false when the window was still maximised at the deadline.
+bool Cascade(Person& at, HWND window) {
+    at.Menu('w', 'c');
+    return Person::Within(x11_test::kShowsWithinMs, [&] {
+        bool zoomed = true;
+        at.OnUiThread([&] { zoomed = ::IsZoomed(window) != FALSE; });
+        return !zoomed;
+    });
+}
+
 // Pressed at `from`, the pointer glides by (dx, dy) in a few steps, as a
 // hand moves, and lets go there.
 void Drag(Person& at, POINT from, int dx, int dy) {
@@ -90,12 +100,7 @@ TEST_F(DocumentWindowOnX11, AfterCascadeItMovesByItsCaptionAndSizesByItsCorner) 
         },
         [&](Person& at) {
             ASSERT_NE(child, nullptr);
-            at.Menu('w', 'c');  // Window, Cascade
-            ASSERT_TRUE(Person::Within(x11_test::kShowsWithinMs, [&] {
-                bool zoomed = true;
-                at.OnUiThread([&] { zoomed = ::IsZoomed(child) != FALSE; });
-                return !zoomed;
-            })) << "Cascade restores the window";
+            ASSERT_TRUE(Cascade(at, child)) << "Cascade restores the window";
             RECT r = RectOf(at, child);
             const POINT caption{r.left + (r.right - r.left) / 3, r.top + captionMiddle};  // clear of icon and buttons
             ASSERT_EQ(HitAt(at, child, caption), HTCAPTION);
@@ -129,12 +134,7 @@ TEST_F(DocumentWindowOnX11, ItsMinimiseButtonLeavesACaptionBarAlongTheBottom) {
         },
         [&](Person& at) {
             ASSERT_NE(child, nullptr);
-            at.Menu('w', 'c');  // Window, Cascade
-            ASSERT_TRUE(Person::Within(x11_test::kShowsWithinMs, [&] {
-                bool zoomed = true;
-                at.OnUiThread([&] { zoomed = ::IsZoomed(child) != FALSE; });
-                return !zoomed;
-            })) << "Cascade restores the window";
+            ASSERT_TRUE(Cascade(at, child)) << "Cascade restores the window";
             const RECT before = RectOf(at, child);
             RECT area{};
             POINT inside{};  // the middle of what the window shows: its graph
