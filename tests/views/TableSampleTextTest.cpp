@@ -101,10 +101,10 @@ std::wstring OnClipboard(const std::wstring& text) {
     return result;
 }
 
-class TableSampleText : public TableTest {
+class TableSampleText : public TableMenuTest {
 protected:
     void SetUp() override {
-        TableTest::SetUp();
+        TableMenuTest::SetUp();
         const std::wstring path = PathOf("characters.ovtrace");
         {
             test::TraceFileWriter writer;
@@ -176,12 +176,7 @@ TEST_F(TableSampleText, AWholeTableCopyReadsBackIntoTheTablesRowsAndColumns) {
     ASSERT_TRUE(CVisTable::IsCopyWithTime());
     // "Selected Columns" of a column's pop-up, which closes unanswered; the
     // click selects that column alone.
-    POINT at{table->GetColumnX(kChar) + 10, RowTop(0) + 2};
-    ::ClientToScreen(table->m_hWnd, &at);
-    platform::SimulateMouseMove(at);
-    platform::SimulateMouseButton(platform::MouseButton::Right, true, at);
-    platform::SimulateMouseButton(platform::MouseButton::Right, false, at);
-    Paint();
+    RightClick(CellPoint(kChar, 0));
     ASSERT_EQ(table->GetHitColumn(), kChar);
     for (doc::Signal* signal : document->GetSignals())
         signal->SetSelected(true);
