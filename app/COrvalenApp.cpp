@@ -67,8 +67,10 @@ constexpr unsigned long long kOldestWindows = 0x6011BBC0000ull;
 
 COrvalenApp* g_app = nullptr;
 
+// A file whose name is quoted so stays as it is: a name here may hold '"'.
 CString StripQuotes(CString path) {
-    if (path.GetLength() >= 1 && path[0] == L'"' && path[path.GetLength() - 1] == L'"')
+    if (path.GetLength() >= 1 && path[0] == L'"' && path[path.GetLength() - 1] == L'"' &&
+        GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
         path.Trim(L'"');
     return path;
 }
@@ -245,11 +247,14 @@ void COrvalenApp::SetAboutText(HMENU mainMenu, HMENU documentMenu) {
 
 void COrvalenApp::TellOfSessionFolder() {
     GetPrivateTempFolder();
-    const std::string session = platform::SessionPrivateFolder();
-    if (session.empty())
+    const std::optional<std::string> session = platform::SessionPrivateFolder();
+    if (!session)
         return;
     CString text;
-    text.Format(LoadText(IDS_NO_PRIVATE_FOLDER), platform::NativeToWide(session).c_str());
+    if (session->empty())
+        text.Format(LoadText(IDS_NO_PRIVATE_FOLDER_AT_ALL), platform::TempFolder().c_str());
+    else
+        text.Format(LoadText(IDS_NO_PRIVATE_FOLDER), platform::NativeToWide(*session).c_str());
     AfxMessageBox(text, MB_ICONWARNING);
 }
 

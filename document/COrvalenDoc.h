@@ -258,7 +258,7 @@ private:
     enum class OpenStep { Fail, Repair, Opened, Imported };
 
     OpenStep ImportOlderFormat(LPCTSTR path);
-    UINT ViewingModeText(bool previousFormat);
+    UINT ViewingModeText(LPCTSTR path, bool previousFormat);
     OpenStep RepairOrRefuse(LPCTSTR path, DM::StorageResult result, bool& repaired);
     // Opening once the trace is open: path and title, devices, the record,
     // the signals and flags, and the first save.

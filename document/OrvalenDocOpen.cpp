@@ -45,7 +45,7 @@ BOOL COrvalenDoc::OnOpenDocument(LPCTSTR lpszPathName) {
         }
         if (result == StorageResult::Ok) {
             if (GetTraceHandle().IsReadOnly() && !s_silentOpen)
-                ShowMessage(ViewingModeText(previousFormat), MB_ICONWARNING);
+                ShowMessage(ViewingModeText(lpszPathName, previousFormat), MB_ICONWARNING);
             return FinishOpening(lpszPathName, false);
         }
         if (result != StorageResult::Corrupt && !s_silentOpen) {
@@ -71,13 +71,22 @@ BOOL COrvalenDoc::OnOpenDocument(LPCTSTR lpszPathName) {
 }
 
 // Why the file opened in viewing mode: its format, another program that
-// holds it open, or its read-only attribute.
-UINT COrvalenDoc::ViewingModeText(bool previousFormat) {
+// holds it open, or what keeps this user from writing it.
+UINT COrvalenDoc::ViewingModeText(LPCTSTR path, bool previousFormat) {
     if (previousFormat)
         return IDS_OPEN_PREVIOUS_FORMAT;
     DM::BlockManagerStatistics statistics;
     GetTraceHandle()->GetStatistics(statistics);
-    return statistics.readOnlyForSharing ? IDS_OPEN_IN_USE_READ_ONLY : IDS_OPEN_READ_ONLY;
+    if (statistics.readOnlyForSharing)
+        return IDS_OPEN_IN_USE_READ_ONLY;
+    switch (platform::WhyNotWritable(path)) {
+        case platform::WriteRefusal::kOthersName:
+            return IDS_OPEN_OTHERS_NAME_READ_ONLY;
+        case platform::WriteRefusal::kNotPermitted:
+            return IDS_OPEN_NOT_PERMITTED_READ_ONLY;
+        default:
+            return IDS_OPEN_READ_ONLY;
+    }
 }
 
 // The remembered converters of older trace formats, in their order: the first

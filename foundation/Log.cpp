@@ -94,13 +94,19 @@ std::unique_ptr<CStdioFileEx> OpenForAppending(const CString& path, CFileExcepti
 // log of the user's: the name or its folder may be another user's file,
 // link, FIFO or folder. The lines then go to the log in the user's own
 // folder for the rest of the run, the first of them saying so. False when
-// the log is there already.
-bool MoveToOwnFolder(LogFile& log, const CFileException& error, CString& note) {
-    const CString own = LogPathIn(GetPrivateTempFolder());
-    if (error.m_lOsError == ERROR_SHARING_VIOLATION || own.IsEmpty() || own == log.path)
+// the log that failed is there already.
+bool MoveToOwnFolder(LogFile& log, const CString& failed, const CFileException& error, CString& note) {
+    if (error.m_lOsError == ERROR_SHARING_VIOLATION)
         return false;
-    note = CString(L"The log ") + log.path + L" cannot be written; its lines go to " + own;
-    log.path = own;
+    // Finding the folder may write a line of its own (one made for the
+    // session), which moves the log there before this line.
+    const CString own = LogPathIn(GetPrivateTempFolder());
+    if (own.IsEmpty() || own == failed)
+        return false;
+    if (log.path == failed) {
+        note = CString(L"The log ") + failed + L" cannot be written; its lines go to " + own;
+        log.path = own;
+    }
     return true;
 }
 
@@ -117,8 +123,9 @@ void AppendToFile(const CString& lead, const CString& text) {
     try {
         CFileException error;
         CString note;
-        file = OpenForAppending(log.path, error);
-        if (!file && MoveToOwnFolder(log, error, note))
+        const CString failed = log.path;
+        file = OpenForAppending(failed, error);
+        if (!file && MoveToOwnFolder(log, failed, error, note))
             file = OpenForAppending(log.path, error);
         if (!file)
             return;

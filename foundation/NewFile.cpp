@@ -8,13 +8,16 @@ std::uint32_t UnpredictableNumber() {
 }
 
 NewFile CreateNewFileNamed(const std::function<CString(std::uint32_t)>& nameFor,
-                           const std::function<std::uint32_t()>& draw) {
+                           const std::function<std::uint32_t()>& draw, LPCWSTR replaces) {
     for (int attempt = 0; attempt < kMaxNameDraws; ++attempt) {
         const CString path = nameFor(draw());
         const HANDLE file = platform::CreateOwnFileW(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW,
                                                      platform::OwnFileFolder::kAny);
-        if (file != INVALID_HANDLE_VALUE)
+        if (file != INVALID_HANDLE_VALUE) {
+            if (replaces != nullptr)
+                platform::TakeModeOf(file, replaces);
             return NewFile{path, file};
+        }
         if (::GetLastError() != ERROR_FILE_EXISTS)
             return NewFile{};
     }

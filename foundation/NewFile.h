@@ -3,8 +3,8 @@
 // export in the making). The file is made where its name is free, never
 // opened where something already stands: whoever put a file, a link or a
 // FIFO at a name first, it is neither written nor followed. Only the user may
-// read it, and it is written through the handle made with it, never opened
-// again by its name.
+// read it, unless it replaces a file others could read, and it is written
+// through the handle made with it, never opened again by its name.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +25,11 @@ struct NewFile {
 };
 
 // Makes a new, empty file at nameFor(draw()), drawing again while the name is
-// taken, up to kMaxNameDraws times. Nothing (an empty path), with the last
+// taken, up to kMaxNameDraws times. A file made to replace another one
+// (replaces, when not null) takes that one's permissions and group: whoever
+// could read it may read the new one. Nothing (an empty path), with the last
 // error, when none could be made.
 constexpr int kMaxNameDraws = 100;
 NewFile CreateNewFileNamed(const std::function<CString(std::uint32_t)>& nameFor,
-                           const std::function<std::uint32_t()>& draw = UnpredictableNumber);
+                           const std::function<std::uint32_t()>& draw = UnpredictableNumber,
+                           LPCWSTR replaces = nullptr);

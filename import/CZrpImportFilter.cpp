@@ -184,6 +184,7 @@ bool CZrpImportFilter::BeginImport() {
         // Nothing started: the stop's or the time limit's line says why.
     } else if (!reader.Start(request, why)) {
         result = SQLITE_CANTOPEN;
+        m_readerNotStarted = true;
         AddOpenError(result, std::move(why));
     } else {
         Kind kind{};
@@ -571,10 +572,16 @@ void CZrpImportFilter::WriteToLog(const CString& selection) const {
     CString after;
     after.Format(L"; after %.2f s)", m_firstErrorSeconds);
     for (const auto& [key, message] : m_messages) {
-        CString line = (message.first ? L"error: " : L"warning: ") + message.second;
-        if (message.first && m_firstError != 0)
-            line += CString(L" (") + CString(LogLineText(m_firstErrorReason).c_str()) + after;
-        write(line);
+        CString text = message.second;
+        if (message.first && m_firstError != 0) {
+            CString reason(LogLineText(m_firstErrorReason).c_str());
+            // A reader that did not start read nothing: its failure, not the
+            // report's database, comes first.
+            if (m_readerNotStarted)
+                std::swap(text, reason);
+            text += L" (" + reason + after;
+        }
+        write((message.first ? L"error: " : L"warning: ") + text);
     }
     if (m_stopped)
         write(CString(L"stopped before its end: ") + m_stopReason.c_str() + L" (" + m_stoppedWhere.c_str() + L")");

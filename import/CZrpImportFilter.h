@@ -246,6 +246,7 @@ private:
     std::string m_stepTable;
     ReportReaderProcess* m_process = nullptr;  // the reader, during BeginImport
     bool m_readerFailed = false;
+    bool m_readerNotStarted = false;  // nothing of the report was read: the log names that cause first
     std::chrono::nanoseconds m_processorTime{0};
     std::chrono::nanoseconds m_readerProcessorTime{0};
     std::uint64_t m_readerPeakBytes = 0;

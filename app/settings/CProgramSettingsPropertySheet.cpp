@@ -234,11 +234,13 @@ void CProgramSettingsPropertySheet::OnExport() {
 bool CProgramSettingsPropertySheet::ExportFile(const CString& path) {
     // The old file stays until the new one is complete: a full disk or a
     // failed write must not lose it.
-    const NewFile made = CreateNewFileNamed([&](std::uint32_t number) {
-        CString name;
-        name.Format(L"%s.%08x%s", path.GetString(), static_cast<unsigned>(number), kPartialSuffix);
-        return name;
-    });
+    const NewFile made = CreateNewFileNamed(
+        [&](std::uint32_t number) {
+            CString name;
+            name.Format(L"%s.%08x%s", path.GetString(), static_cast<unsigned>(number), kPartialSuffix);
+            return name;
+        },
+        UnpredictableNumber, path);
     const CString& partial = made.path;
     CStdioFileEx file;
     if (partial.IsEmpty())

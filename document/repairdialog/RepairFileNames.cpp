@@ -25,7 +25,8 @@ CString FormatRepairTempPath(LPCWSTR sourcePath, std::uint32_t draw) {
 }
 
 NewFile CreateRepairTarget(LPCWSTR sourcePath, const std::function<std::uint32_t()>& draw) {
-    return CreateNewFileNamed([&](std::uint32_t number) { return FormatRepairTempPath(sourcePath, number); }, draw);
+    return CreateNewFileNamed([&](std::uint32_t number) { return FormatRepairTempPath(sourcePath, number); }, draw,
+                              sourcePath);
 }
 
 CString ChooseBackupPath(LPCWSTR sourcePath) {

@@ -17,8 +17,9 @@ CString FormatRepairTempPath(LPCWSTR sourcePath, std::uint32_t draw);
 // number from draw, drawn again while a file, folder or link has that name:
 // the repair never writes through what another user put beside a trace in a
 // folder others can write, and its number is not to be guessed. Its handle
-// goes to the repair, which never opens the name again. Nothing, with the
-// last error, when no file can be made there.
+// goes to the repair, which never opens the name again. It takes the damaged
+// file's permissions, which it replaces. Nothing, with the last error, when
+// no file can be made there.
 NewFile CreateRepairTarget(LPCWSTR sourcePath, const std::function<std::uint32_t()>& draw = UnpredictableNumber);
 
 // The source path without its extension, " - Backup", "." and the trace

@@ -41,12 +41,13 @@ CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName) { return OpenDocument
 CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName, BOOL bAddToMRU) {
     if (!lpszFileName)
         return nullptr;
-    // A name in double quotes is taken without them.
+    // A name in double quotes, as a command line of Windows hands it over,
+    // is taken without them; any other '"' is part of the name, as a file
+    // name here may hold one anywhere.
     std::wstring name = lpszFileName;
-    if (!name.empty() && name.front() == L'"')
-        name.erase(0, 1);
-    if (std::size_t quote = name.rfind(L'"'); quote != std::wstring::npos)
-        name.erase(quote);
+    if (name.size() >= 2 && name.front() == L'"' && name.back() == L'"' &&
+        GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES)
+        name = name.substr(1, name.size() - 2);
     if (name.empty())
         return nullptr;
     CString path = AfxFullPath(name.c_str());

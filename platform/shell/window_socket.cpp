@@ -67,7 +67,7 @@ bool HoldsSocketNames(const std::filesystem::path& folder) {
 
 // Writes to the program's log, once per folder and process, that the folder
 // of the sockets could not be used, and where they go instead.
-void ReportPassedOver(const std::filesystem::path& folder, const std::filesystem::path* next) {
+void ReportPassedOver(const std::filesystem::path& folder, PrivateFolder found, const std::filesystem::path* next) {
     static std::mutex mutex;
     static std::set<std::filesystem::path> reported;
     {
@@ -76,8 +76,8 @@ void ReportPassedOver(const std::filesystem::path& folder, const std::filesystem
             return;
     }
     std::wstring text = L"The folder " + NativeToWide(folder.string()) + L" for other programs' requests ";
-    text += HoldsSocketNames(folder) ? L"is not this user's own (another user may have made it first)"
-                                     : L"is too deep for the names of sockets";
+    text += HoldsSocketNames(folder) ? L"is passed over (" + PassedOverText(found) + L")"
+                                     : std::wstring(L"is too deep for the names of sockets");
     text += next ? L"; they come through " + NativeToWide(next->string()) + L" instead"
                  : std::wstring(L"; no other program can reach this process's windows");
     WriteProgramLog(text);
@@ -103,9 +103,11 @@ std::optional<std::filesystem::path> SocketFolder() {
     // Someone else's folder (or a link to one) would let them see and fake our
     // sockets; one another user made first is passed over, and said so.
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        if (HoldsSocketNames(candidates[i]) && MakePrivateFolder(candidates[i]))
+        const PrivateFolder found =
+            HoldsSocketNames(candidates[i]) ? MakePrivateFolder(candidates[i]) : PrivateFolder::kUnavailable;
+        if (found == PrivateFolder::kOwn)
             return candidates[i];
-        ReportPassedOver(candidates[i], i + 1 < candidates.size() ? &candidates[i + 1] : nullptr);
+        ReportPassedOver(candidates[i], found, i + 1 < candidates.size() ? &candidates[i + 1] : nullptr);
     }
     return std::nullopt;
 }

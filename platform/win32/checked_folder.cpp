@@ -1,20 +1,24 @@
 #include "platform/win32/internal/checked_folder.h"
 
+#include "platform/win32/internal/writers.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <memory>
-#include <vector>
+#include <deque>
+#include <optional>
 
 namespace platform {
 
 namespace {
 
-std::vector<std::string> Components(const std::string& path) {
-    std::vector<std::string> components;
+// The system's own bound on links followed in one path (MAXSYMLINKS).
+constexpr int kMostLinks = 40;
+
+std::deque<std::string> Components(const std::string& path) {
+    std::deque<std::string> components;
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t end = path.find('/', start);
@@ -34,61 +38,67 @@ std::string Absolute(const std::string& folder) {
     return ::getcwd(current, sizeof current) ? std::string(current) + "/" + folder : std::string();
 }
 
-// Whether every link on the way, as the path is written, is the user's or the
-// superuser's: another user's link there chooses where the name leads.
-bool LinksOnTheWayAreTrusted(const std::string& absolute) {
-    std::string prefix;
-    for (const std::string& component : Components(absolute)) {
-        prefix += "/" + component;
-        struct stat info {};
-        if (::lstat(prefix.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && !IsTrustedOwner(info.st_uid))
-            return false;
+// The target of the link the descriptor (O_PATH | O_NOFOLLOW) is open on;
+// empty with errno when it cannot be read.
+std::string TargetOf(int link) {
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t length = ::readlinkat(link, "", target.data(), target.size());
+        if (length < 0)
+            return std::string();
+        if (static_cast<std::size_t>(length) < target.size()) {
+            target.resize(static_cast<std::size_t>(length));
+            if (target.empty())
+                errno = ENOENT;
+            return target;
+        }
+        if (target.size() >= PATH_MAX) {
+            errno = ENAMETOOLONG;
+            return std::string();
+        }
+        target.resize(target.size() * 2);
     }
-    return true;
+}
+
+// A folder on the way: its descriptor, its status, and whether others may
+// write in it (asked once, when first needed).
+struct Held {
+    int descriptor;
+    struct stat info;
+    std::optional<bool> othersMayWrite;
+
+    bool OthersMayWrite() {
+        if (!othersMayWrite)
+            othersMayWrite = platform::OthersMayWrite(descriptor, info);
+        return *othersMayWrite;
+    }
+};
+
+// Whether no other user can rename, remove or swap the entry of the given
+// status in the folder.
+bool StaysInPlace(Held& folder, const struct stat& entry) {
+    const bool keptByStickyBit = (folder.info.st_mode & S_ISVTX) != 0 && IsTrustedOwner(entry.st_uid);
+    return IsTrustedOwner(folder.info.st_uid) && (!folder.OthersMayWrite() || keptByStickyBit);
 }
 
 }  // namespace
 
-bool IsTrustedOwner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
+CheckedFolder::CheckedFolder(const std::string& folder, Links links) { Walk(folder, links, false); }
 
-bool OthersMayWrite(mode_t mode) { return (mode & (S_IWGRP | S_IWOTH)) != 0; }
+CheckedFolder CheckedFolder::HoldingFile(const std::string& path, Links links) {
+    CheckedFolder folder;
+    folder.Walk(path, links, true);
+    return folder;
+}
 
-CheckedFolder::CheckedFolder(const std::string& folder) {
-    const std::string absolute = Absolute(folder.empty() ? "." : folder);
-    if (absolute.empty() || !LinksOnTheWayAreTrusted(absolute)) {
-        Refuse(absolute.empty() ? errno : EACCES);
-        return;
-    }
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(absolute.c_str(), nullptr), &std::free);
-    if (!real) {
-        Refuse(errno);
-        return;
-    }
-    m_realPath = real.get();
-    m_descriptor = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (m_descriptor < 0 || ::fstat(m_descriptor, &m_info) != 0) {
-        Refuse(errno);
-        return;
-    }
-    m_fixedInPlace = true;
-    for (const std::string& component : Components(m_realPath)) {
-        const int next = ::openat(m_descriptor, component.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        struct stat info {};
-        if (next < 0 || ::fstat(next, &info) != 0) {
-            // A link or something else where the real path had a folder: swapped meanwhile.
-            const int error = errno == ELOOP || errno == ENOTDIR ? EACCES : errno;
-            if (next >= 0)
-                ::close(next);
-            Refuse(error);
-            return;
-        }
-        const bool keptByStickyBit = (m_info.st_mode & S_ISVTX) != 0 && IsTrustedOwner(info.st_uid);
-        if (!IsTrustedOwner(m_info.st_uid) || (OthersMayWrite(m_info.st_mode) && !keptByStickyBit))
-            m_fixedInPlace = false;
-        ::close(m_descriptor);
-        m_descriptor = next;
-        m_info = info;
-    }
+CheckedFolder::CheckedFolder(CheckedFolder&& other) noexcept
+    : m_descriptor(other.m_descriptor),
+      m_error(other.m_error),
+      m_refusedForLink(other.m_refusedForLink),
+      m_info(other.m_info),
+      m_name(std::move(other.m_name)),
+      m_fixedInPlace(other.m_fixedInPlace) {
+    other.m_descriptor = -1;
 }
 
 CheckedFolder::~CheckedFolder() {
@@ -96,13 +106,108 @@ CheckedFolder::~CheckedFolder() {
         ::close(m_descriptor);
 }
 
-bool CheckedFolder::Refuse(int error) {
+// From the root down, each component opened in the folder before it without
+// following it; a link is read through its own descriptor, so the link
+// judged is the link followed.
+void CheckedFolder::Walk(const std::string& path, Links links, bool holdingFile) {
+    const std::string absolute = Absolute(path.empty() ? "." : path);
+    if (absolute.empty())
+        return Refuse(errno);
+    std::vector<Held> way;
+    const auto closeWay = [&](std::size_t keep) {
+        while (way.size() > keep) {
+            ::close(way.back().descriptor);
+            way.pop_back();
+        }
+    };
+    const auto fail = [&](int error) {
+        closeWay(0);
+        Refuse(error);
+    };
+    Held root{::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC), {}, std::nullopt};
+    if (root.descriptor < 0 || ::fstat(root.descriptor, &root.info) != 0) {
+        const int error = errno;
+        if (root.descriptor >= 0)
+            ::close(root.descriptor);
+        return Refuse(error);
+    }
+    way.push_back(root);
+    bool fixed = true;
+    int linksFollowed = 0;
+    std::deque<std::string> pending = Components(absolute);
+    while (!pending.empty()) {
+        const std::string component = std::move(pending.front());
+        pending.pop_front();
+        if (component == ".")
+            continue;
+        if (component == "..") {
+            closeWay(std::max<std::size_t>(way.size() - 1, 1));
+            continue;
+        }
+        const bool last = pending.empty();
+        Held& at = way.back();
+        const int next = ::openat(at.descriptor, component.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && holdingFile && last && errno == ENOENT) {
+            m_name = component;  // a file yet to be made
+            break;
+        }
+        struct stat info {};
+        if (next < 0 || ::fstat(next, &info) != 0) {
+            const int error = errno;
+            if (next >= 0)
+                ::close(next);
+            return fail(error);
+        }
+        if (S_ISLNK(info.st_mode)) {
+            const bool mayFollow =
+                IsTrustedOwner(info.st_uid) || (links == Links::kTrustedWhereShared && !at.OthersMayWrite());
+            fixed = fixed && StaysInPlace(at, info);
+            const std::string target = mayFollow && ++linksFollowed <= kMostLinks ? TargetOf(next) : std::string();
+            const int error = !mayFollow ? EACCES : linksFollowed > kMostLinks ? ELOOP : errno;
+            ::close(next);
+            if (target.empty()) {
+                m_refusedForLink = !mayFollow;
+                return fail(error);
+            }
+            std::deque<std::string> leads = Components(target);
+            pending.insert(pending.begin(), leads.begin(), leads.end());
+            if (target.front() == '/')
+                closeWay(1);
+            continue;
+        }
+        if (holdingFile && last) {
+            ::close(next);
+            m_name = component;
+            break;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            ::close(next);
+            return fail(ENOTDIR);
+        }
+        fixed = fixed && StaysInPlace(at, info);
+        way.push_back(Held{next, info, std::nullopt});
+    }
+    m_descriptor = way.back().descriptor;
+    m_info = way.back().info;
+    m_fixedInPlace = fixed;
+    way.pop_back();
+    closeWay(0);
+}
+
+bool CheckedFolder::OthersMayWriteHere() const { return IsOpen() && OthersMayWrite(m_descriptor, m_info); }
+
+bool CheckedFolder::KeepsTheUsersEntries() const {
+    return IsOpen() && m_fixedInPlace && IsTrustedOwner(m_info.st_uid) &&
+           ((m_info.st_mode & S_ISVTX) != 0 || !OthersMayWriteHere());
+}
+
+void CheckedFolder::Refuse(int error) {
     if (m_descriptor >= 0)
         ::close(m_descriptor);
     m_descriptor = -1;
     m_error = error != 0 ? error : EACCES;
     m_fixedInPlace = false;
-    return false;
+    m_name.clear();
 }
 
 }  // namespace platform

@@ -106,11 +106,4 @@ DWORD SetLastErrorFromErrnoForPath(const char* path) {
     return error;
 }
 
-DWORD Win32ErrorFromErrnoForUnfollowedPath(int posixError, const char* path) {
-    struct stat info;
-    if (posixError == ELOOP && path != nullptr && ::lstat(path, &info) == 0 && S_ISLNK(info.st_mode))
-        return ERROR_ACCESS_DENIED;
-    return Win32ErrorFromErrnoForPath(posixError, path);
-}
-
 }  // namespace platform

@@ -192,9 +192,4 @@ DWORD Win32ErrorFromErrnoForPath(int posixError, const char* path);
 // Sets the last error from errno for a failure on a path and returns it.
 DWORD SetLastErrorFromErrnoForPath(const char* path);
 
-// As Win32ErrorFromErrnoForPath for an open that does not follow a link at the
-// path's end (O_NOFOLLOW): such a link is a name the caller may not use,
-// ERROR_ACCESS_DENIED, as for another user's file.
-DWORD Win32ErrorFromErrnoForUnfollowedPath(int posixError, const char* path);
-
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/win32/filesharing.h"
 #include "platform/win32/internal/checked_folder.h"
 #include "platform/win32/internal/kernelobject.h"
+#include "platform/win32/internal/writers.h"
 #include "platform/win32/path.h"
 #include "platform/win32/utf8.h"
 
@@ -76,29 +77,19 @@ HANDLE FailOpen(DWORD error, int descriptor = -1, int markerDescriptor = -1) {
 
 bool IsReadOnlyMode(mode_t mode) { return S_ISREG(mode) && (mode & S_IWUSR) == 0; }
 
-// Who besides the user may make entries in a folder, and so may have put a
-// link, a file, a FIFO or a folder at any name in it first.
-struct FolderWriters {
-    bool others = false;    // everyone, the folder's group, or its owner (not the superuser)
-    bool everyone = false;  // every user's scratch folder, such as /tmp
-};
-
-FolderWriters WritersOfFolderOf(const std::string& path) {
-    struct stat info;
-    if (::stat(platform::FolderOf(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return {};
-    FolderWriters writers;
-    writers.everyone = (info.st_mode & S_IWOTH) != 0;
-    // A group often holds other users (everyone's "users", a team's folder).
-    writers.others = platform::OthersMayWrite(info.st_mode) || !platform::IsTrustedOwner(info.st_uid);
-    return writers;
-}
-
 // A name in a folder others can write is written only as the user's own
 // regular file with no other name: never another user's file, a FIFO, a
 // folder, nor (through a hard link) a file of the user's elsewhere.
 bool IsUsersOwnFile(const struct stat& info) {
     return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1;
+}
+
+// An existing file the user chose to open for writing, in a folder others
+// can write: a regular file whoever's it is (a teammate's trace, as its
+// permissions allow), but no second name of a file of the user's, which
+// another user may have made to reach a file of the user's elsewhere.
+bool IsFileToWriteThere(const struct stat& info) {
+    return S_ISREG(info.st_mode) && (info.st_uid != ::geteuid() || info.st_nlink == 1);
 }
 
 struct OpenedFile {
@@ -337,6 +328,42 @@ std::string NameIn(const std::string& path) {
     return name == "." || name == ".." ? std::string() : name;
 }
 
+// The error of a walk to a file's folder that did not get there.
+DWORD WalkError(const platform::CheckedFolder& folder) {
+    if (folder.RefusedForLink())
+        return ERROR_ACCESS_DENIED;
+    return folder.Error() == ENOENT ? ERROR_PATH_NOT_FOUND : platform::Win32ErrorFromErrno(folder.Error());
+}
+
+// An open that may create or write: the name is taken in the folder a walk
+// from the root finds, through no link that another user may have put in a
+// folder others can write, and is itself never followed once the walk has
+// judged it (a link put there meanwhile fails the open).
+HANDLE OpenToChange(const OpenRequest& request, const std::string& path, mode_t createMode) {
+    const auto folder =
+        platform::CheckedFolder::HoldingFile(path, platform::CheckedFolder::Links::kTrustedWhereShared);
+    if (!folder.IsOpen())
+        return FailOpen(WalkError(folder));
+    if (folder.Name().empty())
+        return FailOpen(ERROR_ACCESS_DENIED);  // a folder
+    // Where any name may be another user's file or FIFO, only the right
+    // kind of file is used; what is made in every user's scratch folder
+    // (such as /tmp) only the user may read.
+    const bool shared = folder.OthersMayWriteHere();
+    if (folder.Info().st_mode & S_IWOTH)
+        createMode &= 0700;
+    OpenedFile opened;
+    if (!OpenByDisposition(folder.Descriptor(), folder.Name(), request.accessFlags | O_NOFOLLOW, request.disposition,
+                           createMode, opened)) {
+        if (errno == EEXIST)
+            return FailOpen(ERROR_FILE_EXISTS);
+        return FailOpen(errno == ELOOP ? ERROR_ACCESS_DENIED : platform::Win32ErrorFromErrno(errno));
+    }
+    return HandleOfOpenedFile(request, opened, path, [&](const struct stat& info) {
+        return !shared || (request.disposition == OPEN_EXISTING ? IsFileToWriteThere(info) : IsUsersOwnFile(info));
+    });
+}
+
 }  // namespace
 
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES,
@@ -348,26 +375,15 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     if (!request.Read(desiredAccess, shareMode, creationDisposition, flagsAndAttributes))
         return FailOpen(ERROR_INVALID_PARAMETER);
 
-    mode_t createMode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-    // An open that may create or write a name in a folder others can write
-    // follows no link there and uses only the user's own file (below); what it
-    // makes in every user's scratch folder only the user may read.
-    const FolderWriters writers = request.canWrite || creationDisposition != OPEN_EXISTING ? WritersOfFolderOf(path)
-                                                                                            : FolderWriters{};
-    int accessFlags = request.accessFlags;
-    if (writers.others)
-        accessFlags |= O_NOFOLLOW;
-    if (writers.everyone)
-        createMode &= 0700;
+    const mode_t createMode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    // A name ending in '/' names a folder, which no open writes.
+    if ((request.canWrite || creationDisposition != OPEN_EXISTING) && path.back() != '/' && !NameIn(path).empty())
+        return OpenToChange(request, path, createMode);
     OpenedFile opened;
-    if (!OpenByDisposition(AT_FDCWD, path, accessFlags, creationDisposition, createMode, opened)) {
-        if (errno == EEXIST)
-            return FailOpen(ERROR_FILE_EXISTS);
-        return FailOpen(writers.others ? platform::Win32ErrorFromErrnoForUnfollowedPath(errno, path.c_str())
-                                       : platform::Win32ErrorFromErrnoForPath(errno, path.c_str()));
-    }
-    return HandleOfOpenedFile(request, opened, path,
-                              [&](const struct stat& info) { return !writers.others || IsUsersOwnFile(info); });
+    if (!OpenByDisposition(AT_FDCWD, path, request.accessFlags, creationDisposition, createMode, opened))
+        return FailOpen(errno == EEXIST ? ERROR_FILE_EXISTS
+                                        : platform::Win32ErrorFromErrnoForPath(errno, path.c_str()));
+    return HandleOfOpenedFile(request, opened, path, [](const struct stat&) { return true; });
 }
 
 namespace platform {
@@ -399,7 +415,46 @@ HANDLE CreateOwnFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, DW
         return FailOpen(errno == ELOOP || errno == EISDIR || errno == ENXIO ? ERROR_ACCESS_DENIED
                                                                             : Win32ErrorFromErrno(errno));
     }
-    return HandleOfOpenedFile(request, opened, path, &IsUsersOwnFile);
+    // One of the user's own that others may read (left by an earlier
+    // version, or made by hand) is closed to them before anything is written.
+    return HandleOfOpenedFile(request, opened, path, [&](const struct stat& info) {
+        return IsUsersOwnFile(info) &&
+               ((info.st_mode & 077) == 0 || ::fchmod(opened.descriptor, info.st_mode & 0700) == 0);
+    });
+}
+
+WriteRefusal WhyNotWritable(LPCWSTR fileName) {
+    std::string path;
+    if (!NativePathFromWide(fileName, path))
+        return WriteRefusal::kNotPermitted;
+    const auto folder = CheckedFolder::HoldingFile(path, CheckedFolder::Links::kTrustedWhereShared);
+    if (folder.RefusedForLink())
+        return WriteRefusal::kOthersName;
+    struct stat info {};
+    if (!folder.IsOpen() || folder.Name().empty() ||
+        ::fstatat(folder.Descriptor(), folder.Name().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return WriteRefusal::kNotPermitted;
+    if (folder.OthersMayWriteHere() && !IsFileToWriteThere(info))
+        return S_ISREG(info.st_mode) ? WriteRefusal::kOthersName : WriteRefusal::kNotPermitted;
+    if (IsReadOnlyMode(info.st_mode))
+        return WriteRefusal::kReadOnlyAttribute;
+    return ::faccessat(folder.Descriptor(), folder.Name().c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0
+               ? WriteRefusal::kNone
+               : WriteRefusal::kNotPermitted;
+}
+
+void TakeModeOf(HANDLE file, LPCWSTR replaced) {
+    std::string path;
+    const std::shared_ptr<FileObject> object = LookupFile(file);
+    struct stat old {};
+    struct stat made {};
+    if (!object || !NativePathFromWide(replaced, path) || ::lstat(path.c_str(), &old) != 0 ||
+        !S_ISREG(old.st_mode) || ::fstat(object->descriptor, &made) != 0)
+        return;
+    // The group first: a change of group may clear bits the mode sets.
+    if (old.st_gid != made.st_gid)
+        static_cast<void>(::fchown(object->descriptor, static_cast<uid_t>(-1), old.st_gid));
+    ::fchmod(object->descriptor, old.st_mode & 0777);
 }
 
 }  // namespace platform

@@ -68,11 +68,15 @@ using LPOVERLAPPED = OVERLAPPED*;
 // existing file succeed with ERROR_ALREADY_EXISTS as the last error.
 // INVALID_HANDLE_VALUE with the last error on failure.
 //
-// In a folder others can write (writable by everyone, by its group, or
-// another user's folder), where any name may be another user's
-// link, file or FIFO, an open that may create or write never follows a link at
-// the name and uses an existing file only when it is the user's own regular
-// file with one name; anything else fails with ERROR_ACCESS_DENIED. A file it
+// An open that may create or write takes the name in the folder a walk from
+// the root finds, one component at a time. In a folder others can write (see
+// platform::OthersMayWrite: another user's, everyone's, or one of a group
+// that holds more than the user), where any name may be another user's link,
+// file or FIFO, a link is followed only when it is the user's or the
+// superuser's; there an open that may create uses an existing file only when
+// it is the user's own regular file with one name, and one of an existing
+// file (OPEN_EXISTING) only a regular file that is no second name of a file
+// of the user's; anything else fails with ERROR_ACCESS_DENIED. A file it
 // makes in a folder everyone can write (such as /tmp) only the user may read.
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
@@ -124,6 +128,16 @@ int FileDescriptorFromHandle(HANDLE file);
 // The attributes of a file from its status (shared with the folder search).
 DWORD FileAttributesFromMode(unsigned mode);
 
+// Why an existing file does not open for writing, sharing aside (what a
+// user is told of a file that opens for viewing only).
+enum class WriteRefusal {
+    kNone,
+    kReadOnlyAttribute,  // its owner may not write it
+    kOthersName,         // reached through a name another user may have made (see CreateFileW)
+    kNotPermitted,       // the system does not let this user write it, or it is no regular file
+};
+WriteRefusal WhyNotWritable(LPCWSTR fileName);
+
 // Whose folder may hold a file of the program's own.
 enum class OwnFileFolder {
     kTrusted,  // the user's or the superuser's: the program's own places (log, crash reports)
@@ -137,9 +151,16 @@ enum class OwnFileFolder {
 // the way must be the user's or the superuser's. The name is never followed
 // as a link; a new file only the user may read (0600); an existing one only
 // when it is the user's own regular file with one name. Anything else fails
-// with ERROR_ACCESS_DENIED. The handle may read underneath: for the share
-// markers, so that the name is never opened again.
+// with ERROR_ACCESS_DENIED; an existing one others may read is closed to them
+// first. The handle may read underneath: for the share markers, so that the
+// name is never opened again.
 HANDLE CreateOwnFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, DWORD creationDisposition,
                       OwnFileFolder folder = OwnFileFolder::kTrusted);
+
+// Gives a file the permissions of the regular file at another name, which
+// it is made to replace, and its group where the user may: whoever could
+// read or write the old one can do so with the new one (a team's file stays
+// the team's). A file that replaces nothing, or a link, keeps its own.
+void TakeModeOf(HANDLE file, LPCWSTR replaced);
 
 }  // namespace platform

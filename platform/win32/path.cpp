@@ -16,9 +16,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cwchar>
-#include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -77,6 +78,36 @@ std::optional<std::string> AbsoluteFolderFromEnvironment(const char* name) {
     return std::string(value);
 }
 
+// The last component of a path (a trailing '/' ignored); empty for the root.
+std::string LastComponentOf(const std::string& path) {
+    const std::string::size_type end = path.find_last_not_of('/');
+    if (end == std::string::npos)
+        return std::string();
+    const std::string::size_type slash = path.find_last_of('/', end);
+    const std::string::size_type start = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(start, end + 1 - start);
+}
+
+// At most this many folders above a missing one are made with it.
+constexpr int kMostMissingFolders = 32;
+
+// Makes a missing folder, and the missing ones above it, 0700 each, only
+// where the folder above keeps it the user's; false when it is missing
+// still. A folder that exists is taken as it is: what it holds is judged.
+bool MakeMissingFolder(const std::string& folder, int depth = 0) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    const std::string name = LastComponentOf(folder);
+    if (errno != ENOENT || depth >= kMostMissingFolders || name.empty() || name == "." || name == "..")
+        return false;
+    const std::string above = platform::FolderOf(folder);
+    if (!MakeMissingFolder(above, depth + 1))
+        return false;
+    const platform::CheckedFolder place(above);
+    return place.KeepsTheUsersEntries() && (::mkdirat(place.Descriptor(), name.c_str(), 0700) == 0 || errno == EEXIST);
+}
+
 // The user's cache folder, made 0700 as the base-directory rules ask when it
 // is missing; nothing without a home.
 std::optional<std::string> CacheFolder() {
@@ -87,19 +118,47 @@ std::optional<std::string> CacheFolder() {
             return std::nullopt;
         cache = *home + "/.cache";
     }
-    std::error_code ignored;
-    if (!std::filesystem::is_directory(*cache, ignored)) {
-        std::filesystem::create_directories(*cache, ignored);
-        ::chmod(cache->c_str(), 0700);
-    }
+    MakeMissingFolder(*cache);
     return cache;
 }
 
 constexpr const char* kPrivateTempName = "orvalen";
 
-// At most this many folders of the session's names are looked at: another
-// user may make any number of them.
-constexpr int kMaxSessionFolderCandidates = 64;
+// Six letters or digits, as mkdtemp draws them, from the system's random source.
+std::string UnguessableSuffix() {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device source;
+    std::string suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix += kLetters[source() % (sizeof kLetters - 1)];
+    return suffix;
+}
+
+// Names drawn for a new session's folder while another user's stand at them.
+constexpr int kSessionNameDraws = 16;
+
+// The names of the user's own folders of the given prefix in a folder, in
+// the order of their names: another user may make any number of others.
+std::vector<std::string> UsersFoldersNamed(const platform::CheckedFolder& place, const std::string& prefix) {
+    std::vector<std::string> names;
+    const int listing = ::openat(place.Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* folder = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (folder == nullptr) {
+        if (listing >= 0)
+            ::close(listing);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        struct stat info {};
+        if (std::string_view(entry->d_name).starts_with(prefix) &&
+            ::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode) &&
+            info.st_uid == ::geteuid())
+            names.emplace_back(entry->d_name);
+    }
+    ::closedir(folder);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // The session's own folder, for when neither the runtime's nor the cache's
 // can be the user's alone (a shared home): "orvalen-<uid>-XXXXXX" in the
@@ -110,39 +169,26 @@ constexpr int kMaxSessionFolderCandidates = 64;
 std::string SessionFolder() {
     const std::string base = AbsoluteFolderFromEnvironment("TMPDIR").value_or("/tmp");
     const std::string prefix = "orvalen-" + std::to_string(::geteuid()) + "-";
-    auto first = [&]() -> std::string {
-        std::vector<std::string> names;
-        if (DIR* folder = ::opendir(base.c_str())) {
-            while (const dirent* entry = ::readdir(folder))
-                if (std::string_view(entry->d_name).starts_with(prefix) &&
-                    names.size() < kMaxSessionFolderCandidates)
-                    names.emplace_back(entry->d_name);
-            ::closedir(folder);
-        }
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names) {
-            struct stat info {};
-            const std::string path = base + "/" + name;
-            if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-                platform::MakePrivateFolder(path))
-                return path;
-        }
+    const platform::CheckedFolder place(base);
+    if (!place.KeepsTheUsersEntries())
         return std::string();
-    };
-    std::string folder = first();
-    if (folder.empty()) {
-        std::string pattern = base + "/" + prefix + "XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr)
-            folder = first();  // another process may have made one first
+    for (const std::string& name : UsersFoldersNamed(place, prefix))
+        if (platform::MakePrivateFolder(base + "/" + name) == platform::PrivateFolder::kOwn)
+            return base + "/" + name;
+    for (int draw = 0; draw < kSessionNameDraws; ++draw) {
+        const std::string folder = base + "/" + prefix + UnguessableSuffix();
+        if (platform::MakePrivateFolder(folder) == platform::PrivateFolder::kOwn)
+            return folder;
     }
-    return folder;
+    return std::string();
 }
 
 // The session's folder, once made or found.
 struct SessionRecord {
     std::mutex lock;
     std::string session;
-    bool inUse = false;  // by the last call
+    bool inUse = false;       // by the last call
+    bool toldOfNone = false;  // that none could be had, in the log
 };
 
 SessionRecord& TheSessionRecord() {
@@ -165,15 +211,16 @@ std::wstring TempFolder() {
 }
 
 std::wstring PrivateTempFolder() {
-    std::vector<std::string> passed;
+    std::wstring passed;
     auto within = [&](const std::optional<std::string>& base) -> std::optional<std::string> {
         if (!base)
             return std::nullopt;
-        if (!MakePrivateFolder(*base + "/" + kPrivateTempName)) {
-            passed.push_back(*base + "/" + kPrivateTempName);
+        const std::string folder = *base + "/" + kPrivateTempName;
+        if (const PrivateFolder found = MakePrivateFolder(folder); found != PrivateFolder::kOwn) {
+            passed += L" " + NativeToWide(folder) + L" (" + PassedOverText(found) + L")";
             return std::nullopt;
         }
-        return *base + "/" + kPrivateTempName + "/";
+        return folder + "/";
     };
     // The cache folder is made only when the runtime folder will not do.
     std::optional<std::string> folder = within(AbsoluteFolderFromEnvironment("XDG_RUNTIME_DIR"));
@@ -184,47 +231,73 @@ std::wstring PrivateTempFolder() {
     record.inUse = !folder;
     if (folder)
         return NativeToWide(*folder);
-    if (!record.session.empty() && MakePrivateFolder(record.session))
+    if (!record.session.empty() && MakePrivateFolder(record.session) == PrivateFolder::kOwn)
         return NativeToWide(record.session + "/");
     record.session = SessionFolder();
     const std::string session = record.session;
+    // Told once when none can be had: the log's own search for a folder
+    // comes here again.
+    const bool tell = !session.empty() || !std::exchange(record.toldOfNone, true);
     hold.unlock();
-    if (session.empty())
-        return std::wstring();
-    std::wstring text = L"No folder of this user's alone:";
-    for (const std::string& passedOver : passed)
-        text += L" " + NativeToWide(passedOver);
-    WriteProgramLog(text + L" (another user may change it); the program's own files go to " +
-                    NativeToWide(session));
-    return NativeToWide(session + "/");
+    if (tell)
+            WriteProgramLog(L"No folder of this user's alone:" + passed +
+                        (session.empty() ? std::wstring(L"; none could be made in the temporary folder either")
+                                         : L"; the program's own files go to " + NativeToWide(session)));
+    return session.empty() ? std::wstring() : NativeToWide(session + "/");
 }
 
-std::string SessionPrivateFolder() {
+std::optional<std::string> SessionPrivateFolder() {
     SessionRecord& record = TheSessionRecord();
     std::lock_guard hold(record.lock);
-    return record.inUse ? record.session : std::string();
+    return record.inUse ? std::optional<std::string>(record.session) : std::nullopt;
 }
 
-bool MakePrivateFolder(const std::string& folder) {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
+PrivateFolder MakePrivateFolder(const std::string& folder) {
+    const std::string name = LastComponentOf(folder);
+    if (name.empty() || name == "." || name == "..")
+        return PrivateFolder::kUnavailable;
+    // Where it goes is judged before anything is made there.
+    const CheckedFolder place(FolderOf(folder));
+    if (!place.IsOpen())
+        return place.RefusedForLink() ? PrivateFolder::kPlaceNotFixed : PrivateFolder::kUnavailable;
+    if (!place.KeepsTheUsersEntries())
+        return PrivateFolder::kPlaceNotFixed;
+    if (::mkdirat(place.Descriptor(), name.c_str(), 0700) != 0 && errno != EEXIST)
+        return PrivateFolder::kUnavailable;
     // A link at the name could lead anywhere later on.
-    struct stat named {};
-    if (::lstat(folder.c_str(), &named) != 0 || !S_ISDIR(named.st_mode))
-        return false;
-    CheckedFolder checked(folder);
-    if (!checked.IsOpen() || !checked.IsFixedInPlace() || checked.Info().st_uid != ::geteuid())
-        return false;
-    if ((checked.Info().st_mode & 077) == 0)
-        return true;
-    // The user's own folder that others may enter is closed to them.
-    const int opened = ::openat(checked.Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int made = ::openat(place.Descriptor(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat info {};
-    const bool closed = opened >= 0 && ::fchmod(opened, 0700) == 0 && ::fstat(opened, &info) == 0 &&
-                        (info.st_mode & 077) == 0;
-    if (opened >= 0)
-        ::close(opened);
-    return closed;
+    if (made < 0 || ::fstat(made, &info) != 0) {
+        if (made >= 0)
+            ::close(made);
+        return PrivateFolder::kUnavailable;
+    }
+    PrivateFolder found = PrivateFolder::kOwn;
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+        found = PrivateFolder::kNotTheUsers;
+    } else if ((info.st_mode & 077) != 0) {
+        // The user's own folder that others may enter is closed to them,
+        // through its name in /proc: the very folder judged.
+        const std::string self = "/proc/self/fd/" + std::to_string(made);
+        if (::chmod(self.c_str(), 0700) != 0 || ::fstat(made, &info) != 0 || (info.st_mode & 077) != 0)
+            found = PrivateFolder::kUnavailable;
+    }
+    ::close(made);
+    return found;
+}
+
+std::wstring PassedOverText(PrivateFolder found) {
+    switch (found) {
+        case PrivateFolder::kOwn:
+            break;
+        case PrivateFolder::kPlaceNotFixed:
+            return L"another user may change a folder on the way to it";
+        case PrivateFolder::kNotTheUsers:
+            return L"another user's folder or a link stands at its name";
+        case PrivateFolder::kUnavailable:
+            return L"it cannot be made or opened";
+    }
+    return std::wstring();
 }
 
 std::string FolderOf(const std::string& path) {

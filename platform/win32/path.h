@@ -8,6 +8,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/types.h"
 
+#include <optional>
 #include <string>
 
 // The absolute form of a path: relative to the current folder, with "." and ".."
@@ -41,15 +42,29 @@ std::wstring TempFolder();
 // user's, where another may have put a link, file or FIFO at any name first.
 std::wstring PrivateTempFolder();
 
-// The session's folder when it was PrivateTempFolder's last answer, for
-// telling the user; empty otherwise.
-std::string SessionPrivateFolder();
+// Whether PrivateTempFolder's last answer came from the session's folder,
+// for telling the user: nothing when the user's own folder served; the
+// session's folder; or an empty text when not even that could be had.
+std::optional<std::string> SessionPrivateFolder();
 
-// Makes the folder (UTF-8, mode 0700) when it is missing and tells whether it
-// is the user's own that nobody else may enter: a folder of the user's, not a
-// link, on a real path no other user can change (see CheckedFolder), closed
-// to its group and others (a folder of the user's that is not, is made so).
-bool MakePrivateFolder(const std::string& folder);
+// What MakePrivateFolder found.
+enum class PrivateFolder {
+    kOwn,            // the user's alone: found so, made now, or closed to others now
+    kPlaceNotFixed,  // another user may change a folder on the way to it: nothing made there
+    kNotTheUsers,    // another user's folder, a link or no folder stands at its name
+    kUnavailable,    // the system would not make or open it
+};
+
+// Makes the folder (UTF-8, mode 0700) when it is missing, only where it
+// stays the user's, and tells whether it is the user's own that nobody else
+// may enter: a folder of the user's, not a link, whose folder keeps it in
+// place (see CheckedFolder), closed to its group and others (a folder of the
+// user's that is not, is made so).
+PrivateFolder MakePrivateFolder(const std::string& folder);
+
+// Why a folder was passed over, for the log: "another user may change a
+// folder on the way to it", ...
+std::wstring PassedOverText(PrivateFolder found);
 
 // The folder that holds a path's last component (trailing '/' ignored), by
 // the text alone: "." for a name without one, "/" for the root and what is

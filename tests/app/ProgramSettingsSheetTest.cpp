@@ -12,8 +12,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "app/COrvalenApp.h"
@@ -345,6 +347,41 @@ TEST_F(ProgramSettingsSheet, AnExportWhereEveryoneCanWriteFollowsNoLinkOfAnother
     EXPECT_EQ(std::distance(fs::directory_iterator(shared.Path()), fs::directory_iterator()), 2)
         << "the export and the other user's link, nothing in the making";
     EXPECT_EQ(fs::status(m_file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Settings exported over a team's file (0664, of the team's group) keep it
+// readable to the team: the new file takes the old one's permissions and
+// group. A file that replaces nothing only the user may read.
+TEST_F(ProgramSettingsSheet, AnExportOverAnotherFileKeepsItsPermissions) {
+    const gid_t team = ::geteuid() == 0 ? test::AnotherUsersGroup() : ::getegid();
+    struct Case {
+        const char* name;
+        std::optional<mode_t> before;  // the file replaced; nothing: none
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"a team's file", 0664, 0664},
+        {"a file all may read", 0644, 0644},
+        {"a file of the user's alone", 0600, 0600},
+        {"no file", std::nullopt, 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_file = m_scratch / (std::string(c.name) + ".ovsettings");
+        if (c.before) {
+            WriteFile(m_file, "older settings");
+            ::chown(m_file.c_str(), static_cast<uid_t>(-1), team);
+            ::chmod(m_file.c_str(), *c.before);
+        }
+        Run(0, [&] { Press(CProgramSettingsPropertySheet::kExportId); });
+        struct stat info {};
+        ASSERT_EQ(::stat(m_file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.after);
+        if (c.before)
+            EXPECT_EQ(info.st_gid, team);
+        EXPECT_NE(Bytes(m_file).find("<LargeIcons>"), std::string::npos) << Bytes(m_file);
+        EXPECT_FALSE(PartialLeft());
+    }
 }
 
 // A settings file's name is bytes: one that is not UTF-8 is written and read.

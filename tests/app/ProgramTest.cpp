@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -17,10 +19,13 @@
 
 #include "app/CMainFrame.h"
 #include "app/CopyDataRequest.h"
+#include "app/settings/FileAssociations.h"
 #include "document/MetaDataMappings.h"
 #include "foundation/ModuleVersion.h"
 #include "foundation/XmlString.h"
 #include "platform/shell/window_socket.h"
+#include "platform/shell/xdg_dirs.h"
+#include "platform/win32/process.h"
 #include "platform/win32/utf16.h"
 #include "platform/win32/utf8.h"
 #include "storage/trace/Signal.h"
@@ -58,8 +63,8 @@ fs::path GenerateTrace(const fs::path& folder, const std::string& name) {
 // Starts the viewer on the trace; extra environment as NAME=VALUE, further
 // arguments after the trace.
 pid_t StartViewer(const fs::path& trace, const std::vector<std::string>& environment = {},
-                  const std::vector<std::string>& arguments = {}) {
-    std::vector<char*> argv{const_cast<char*>(ORV_VIEWER_PROGRAM), const_cast<char*>(trace.c_str())};
+                  const std::vector<std::string>& arguments = {}, const fs::path& program = ORV_VIEWER_PROGRAM) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(trace.c_str())};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -68,7 +73,7 @@ pid_t StartViewer(const fs::path& trace, const std::vector<std::string>& environ
         for (const std::string& variable : environment)
             ::putenv(const_cast<char*>(variable.c_str()));
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // system libraries' leaks at exit
-        ::execv(ORV_VIEWER_PROGRAM, argv.data());
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     return child;
@@ -363,6 +368,90 @@ TEST(Program, OpensTracesAndReportsNamedInBytesThatAreNotUtf8) {
         EXPECT_EQ(std::wstring(profile.GetProfileString(L"Recent File List", L"File2").GetString()),
                   platform::NativeToWide(trace.native()));
     }
+    fs::remove_all(folder);
+}
+
+// Installed by hand without its report reader beside it, the viewer comes
+// up on its trace, and the report's import fails with two lines in the log:
+// first that the reader does not start, then that no flags were made.
+TEST(Program, WithoutItsReportReaderAnImportLogsFirstThatTheReaderDoesNotStart) {
+    const fs::path folder = ScratchFolder();
+    const fs::path trace = GenerateTrace(folder, "run.ovtrace");
+    const fs::path report = folder / "run.zrp";
+    WriteReport(report, MapSignals(trace));
+    const fs::path program = folder / "bin/orvalen";
+    fs::create_directories(program.parent_path());
+    std::error_code linked;
+    fs::create_hard_link(ORV_VIEWER_PROGRAM, program, linked);
+    if (linked)
+        fs::copy_file(ORV_VIEWER_PROGRAM, program);
+    fs::create_directories(folder / "tmp");
+    const pid_t viewer = StartViewer(trace, {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + (folder / "tmp").string()},
+                                     {report.string(), "RIID:10"}, program);
+    std::vector<std::string> lines;
+    EXPECT_TRUE(AwaitWhileRunning({viewer}, [&] {
+        lines.clear();
+        std::istringstream log(TextOf(folder / "tmp/Orvalen_viewer.log"));
+        for (std::string line; std::getline(log, line);)
+            if (line.find("Test report \"" + report.string() + "\"") != std::string::npos)
+                lines.push_back(line);
+        return lines.size() >= 2;
+    }));
+    Stop(viewer);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string reader = (program.parent_path() / "orvalen-report-reader").string();
+    EXPECT_NE(lines[0].find("item RIID:10: error: its reader \"" + reader + "\" does not start: "), std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[0].find(" (Failed to open report database, Error 14; after "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("0 flags made"), std::string::npos) << lines[1];
+    fs::remove_all(folder);
+}
+
+// A desktop hands a file over whole, and a name here may hold '"' anywhere:
+// launched through the association's entry as GLib reads it (gio launch),
+// the viewer opens the trace of that very name. The program is reached
+// through a script that notes its process id, then becomes the viewer.
+TEST(Program, ALaunchOpensATraceWhoseNameHoldsDoubleQuotes) {
+    const std::optional<fs::path> gio = platform::shell::FindInPath("gio");
+    if (!gio)
+        GTEST_SKIP() << "GLib's gio is not installed (scripts/install-deps adds libglib2.0-bin)";
+    const fs::path folder = ScratchFolder();
+    fs::create_directories(folder / "names");
+    const fs::path trace = GenerateTrace(folder / "names", "d\"q.ovtrace");
+    const fs::path program = folder / "bin/orvalen";
+    const fs::path noted = folder / "pid";
+    fs::create_directories(program.parent_path());
+    std::ofstream(program) << "#!/bin/sh\necho $$ > '" << noted.string()
+                           << "'\nASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen exec '" << ORV_VIEWER_PROGRAM
+                           << "' \"$@\"\n";
+    fs::permissions(program, fs::perms::owner_all);
+    ASSERT_TRUE(RegisterFileAssociations(true, platform::NativeToWide(program.string()).c_str(), L"Orvalen viewer",
+                                         L"en"));
+    const fs::path entry = fs::path(std::getenv("XDG_DATA_HOME")) / "applications/orvalen.trace.desktop";
+    HANDLE launch = platform::StartProcess(gio->string(), {"gio", "launch", entry.string(), trace.string()}, "");
+    ASSERT_NE(launch, nullptr);
+    EXPECT_EQ(::WaitForSingleObject(launch, 20000), WAIT_OBJECT_0);
+    ::CloseHandle(launch);
+
+    const std::wstring title = MainWindowTitle("d\"q.ovtrace");
+    pid_t viewer = 0;
+    bool shown = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
+         !shown && std::chrono::steady_clock::now() < deadline;) {
+        std::ifstream(noted) >> viewer;
+        if (viewer > 0 && ::kill(viewer, 0) != 0)
+            break;  // it ended
+        shown = ::FindWindowW(CMainFrame::kWindowClassName, title.c_str()) != nullptr;
+        if (!shown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(shown) << platform::WideToUtf8(title);
+    if (viewer > 0) {
+        ::kill(viewer, SIGTERM);
+        while (::kill(viewer, 0) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(UnregisterFileAssociations(true, platform::NativeToWide(program.string()).c_str()));
     fs::remove_all(folder);
 }
 

@@ -402,6 +402,78 @@ TEST_F(Log, ANewLogIsTheUsersAloneInAnyFolder) {
     }
 }
 
+// A log that earlier versions left readable by others (TMPDIR=~/tmp at
+// 0755): the next line closes it to them and keeps what it holds.
+TEST_F(Log, ALogLeftReadableByOthersIsClosedToThemAndKeepsItsLines) {
+    ScopedTimeLocale locale("C.UTF-8");
+    for (mode_t mode : {mode_t{0644}, mode_t{0666}, mode_t{0640}}) {
+        SCOPED_TRACE("log mode " + std::to_string(mode));
+        test::SharedFolder folder(0755);
+        std::ofstream(folder / "A_bc.log", std::ios::binary) << "old\r\n";
+        ASSERT_EQ(::chmod((folder / "A_bc.log").c_str(), mode), 0);
+        const std::string suiteFolder = std::getenv("TMPDIR");
+        ::setenv("TMPDIR", folder.Path().c_str(), 1);
+        ResetLogForTests();
+        LogMessage(CAT_GENERAL, L"verdict PASS");
+        ::setenv("TMPDIR", suiteFolder.c_str(), 1);
+        ResetLogForTests();
+        struct stat info {};
+        ASSERT_EQ(::stat((folder / "A_bc.log").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        const std::string bytes = test::FileBytes(folder / "A_bc.log");
+        EXPECT_EQ(bytes.rfind("old\r\n", 0), 0u) << bytes;
+        EXPECT_NE(bytes.find("verdict PASS"), std::string::npos) << bytes;
+    }
+}
+
+// A shared home, and another user's names in the temporary folder before
+// the program comes: hundreds of the session folders' names and a link at
+// the log's. The log is neither silenced nor followed: its lines go to a
+// session folder of the user's own, and each line leaves no other folder.
+TEST_F(Log, AnotherUsersNamesInTheTemporaryFolderNeitherSilenceNorSteerTheLog) {
+    if (!test::SharedFolder::CanPlantForAnotherUser())
+        GTEST_SKIP() << "only the superuser can make files of another user";
+    ScratchFolder home;
+    const std::filesystem::path aliases = home.Path() / "bash_aliases";
+    std::ofstream(aliases, std::ios::binary) << "alias ll='ls -l'\n";
+    std::filesystem::create_directories(home.Path() / ".cache");
+    ::chown((home.Path() / ".cache").c_str(), test::kAnotherUser, test::kAnotherUser);
+    test::SharedFolder temporary;
+    const std::string prefix = "orvalen-" + std::to_string(::geteuid()) + "-";
+    for (int i = 1; i <= 300; ++i)
+        ASSERT_TRUE(i % 2 ? temporary.File(prefix + "zz" + std::to_string(i), "")
+                          : temporary.Folder(prefix + "0" + std::to_string(i)));
+    ASSERT_TRUE(temporary.Link("A_bc.log", aliases));
+    const std::string suiteFolder = std::getenv("TMPDIR");
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string cache = std::getenv("XDG_CACHE_HOME");
+    const std::string oldHome = std::getenv("HOME");
+    ::setenv("TMPDIR", temporary.Path().c_str(), 1);
+    ::setenv("HOME", home.Path().c_str(), 1);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::unsetenv("XDG_CACHE_HOME");
+    ResetLogForTests();
+    for (int i = 0; i < 5; ++i)
+        LogMessage(CAT_GENERAL, L"verdict %d", i);
+    ::setenv("TMPDIR", suiteFolder.c_str(), 1);
+    ::setenv("HOME", oldHome.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    ResetLogForTests();
+
+    EXPECT_EQ(test::FileBytes(aliases), "alias ll='ls -l'\n");
+    std::vector<std::filesystem::path> users;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary.Path())) {
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) == 0 && info.st_uid == ::geteuid())
+            users.push_back(entry.path());
+    }
+    ASSERT_EQ(users.size(), 1u);
+    const std::string lines = test::FileBytes(users.front() / "A_bc.log");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(lines.find("verdict " + std::to_string(i)), std::string::npos) << lines;
+}
+
 // TMPDIR=/tmp/<name>, a name another user made first as a link to a folder
 // of the user's: no line goes there, where they would choose the folder; the
 // lines go to the user's own log.

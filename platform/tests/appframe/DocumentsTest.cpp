@@ -62,6 +62,31 @@ TEST_F(Framework, PathsNameOneDocumentOnlyWhenTheyAreEqualOnceNormalised) {
     EXPECT_EQ(m_app->GetOpenDocumentCount(), 2);
 }
 
+// A file name here may hold '"' anywhere: only a pair around the whole path,
+// as a command line of Windows hands it over, is no part of the name.
+TEST_F(Framework, ANameWithDoubleQuotesOpensTheFileOfThatName) {
+    const std::wstring folder = m_folder.wstring();
+    struct Case {
+        std::wstring given;
+        std::string opened;  // the file the document is of
+    };
+    const Case cases[] = {
+        {folder + L"/d\"q.trace", "d\"q.trace"},
+        {folder + L"/\"lead.trace", "\"lead.trace"},
+        {folder + L"/tail.trace\"", "tail.trace\""},
+        {folder + L"/\"both\"", "\"both\""},
+        {L"\"" + folder + L"/d\"q.trace\"", "d\"q.trace"},
+    };
+    for (const Case& c : cases)
+        File(c.opened);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.given.begin(), c.given.end()));
+        CDocument* document = m_app->OpenDocumentFile(c.given.c_str());
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->GetPathName(), CString(File(c.opened, false).c_str()));
+    }
+}
+
 TEST_F(Framework, AFileThatDoesNotOpenLeavesNoDocumentFrameOrRecentEntry) {
     m_app->LoadStdProfileSettings(4);
     EXPECT_EQ(Open("broken.trace"), nullptr);

@@ -157,6 +157,7 @@ TEST(Path, TheUsersOwnTemporaryFolderIsOneOnlyTheUserMayEnter) {
         std::function<void()> before;
         std::filesystem::path expected;
         bool needsSecondUser = false;
+        std::filesystem::path leftAlone = {};  // where nothing is made: a folder passed over
     };
     const Case cases[] = {
         {"in the runtime folder", runtime.string(), cache.string(), [] {}, runtime / "orvalen"},
@@ -168,20 +169,34 @@ TEST(Path, TheUsersOwnTemporaryFolderIsOneOnlyTheUserMayEnter) {
              ::chmod((runtime / "orvalen").c_str(), 0755);
          },
          runtime / "orvalen"},
-        {"a runtime folder its group may write", runtime.string(), cache.string(),
-         [&] { ::chmod(runtime.c_str(), 0770); }, cache / "orvalen"},
+        {"a runtime folder of a group that holds another user", runtime.string(), cache.string(),
+         [&] {
+             ::chown(runtime.c_str(), static_cast<uid_t>(-1), test::AnotherUsersGroup());
+             ::chmod(runtime.c_str(), 0770);
+         },
+         cache / "orvalen", true},
+        {"a home and cache of the user's own group at 0775 (umask 002)", std::nullopt, std::nullopt,
+         [&] {
+             std::filesystem::create_directories(home / ".cache");
+             for (const auto& folder : {home, home / ".cache"}) {
+                 ::chown(folder.c_str(), static_cast<uid_t>(-1), test::UsersPrivateGroup());
+                 ::chmod(folder.c_str(), 0775);
+             }
+         },
+         home / ".cache/orvalen"},
         {"a link of another user's on the way to the runtime folder", theirLink.string(), cache.string(),
          [&] {
              std::filesystem::create_directory_symlink(runtime, theirLink);
              ::lchown(theirLink.c_str(), test::kAnotherUser, test::kAnotherUser);
          },
-         cache / "orvalen", true},
+         cache / "orvalen", true, runtime / "orvalen"},
         {"a home whose cache another user made", std::nullopt, std::nullopt,
          [&] {
              std::filesystem::create_directories(home / ".cache");
              ::chown((home / ".cache").c_str(), test::kAnotherUser, test::kAnotherUser);
+             ::chmod((home / ".cache").c_str(), 0777);
          },
-         session, true},
+         session, true, home / ".cache/orvalen"},
         {"a link at the runtime's", runtime.string(), cache.string(),
          [&] {
              std::filesystem::create_directories(home / "elsewhere");
@@ -198,7 +213,10 @@ TEST(Path, TheUsersOwnTemporaryFolderIsOneOnlyTheUserMayEnter) {
         std::error_code ignored;
         for (const auto& folder : {runtime / "orvalen", cache, home / ".cache", theirLink})
             std::filesystem::remove_all(folder, ignored);
-        ::chmod(runtime.c_str(), 0700);
+        for (const auto& folder : {runtime, home}) {
+            ::chown(folder.c_str(), static_cast<uid_t>(-1), ::getegid());
+            ::chmod(folder.c_str(), 0700);
+        }
         c.before();
         test::ScopedEnvironment environment;
         environment.Set("HOME", home.string());
@@ -218,8 +236,10 @@ TEST(Path, TheUsersOwnTemporaryFolderIsOneOnlyTheUserMayEnter) {
             EXPECT_EQ(platform::SessionPrivateFolder(), expected.string()) << "the user is told";
             EXPECT_EQ(platform::WideToNative(platform::PrivateTempFolder()), own) << "the same for the session";
         } else {
-            EXPECT_EQ(platform::SessionPrivateFolder(), "");
+            EXPECT_EQ(platform::SessionPrivateFolder(), std::nullopt);
         }
+        if (!c.leftAlone.empty())
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(c.leftAlone)));
         EXPECT_EQ(own, expected.string() + "/");
         struct stat info {};
         ASSERT_EQ(::lstat(expected.c_str(), &info), 0);
@@ -228,6 +248,66 @@ TEST(Path, TheUsersOwnTemporaryFolderIsOneOnlyTheUserMayEnter) {
     struct stat madeCache {};
     ASSERT_EQ(::stat((home / ".cache").c_str(), &madeCache), 0);
     EXPECT_EQ(madeCache.st_mode & 07777, 0700u);
+}
+
+// With a shared home another user may fill the temporary folder with names
+// of the user's session folders first, hundreds of them, sorting before and
+// after any the user makes: the user's session still gets a folder of its
+// own, one and the same for every call, and no other is left behind.
+TEST(Path, AnotherUsersNamesInTheTemporaryFolderNeverTakeTheSessionsFolder) {
+    if (!test::SharedFolder::CanPlantForAnotherUser())
+        GTEST_SKIP() << "only the superuser can make files of another user";
+    ScratchFolder home;
+    test::SharedFolder temporary;
+    std::filesystem::create_directories(home.Path() / ".cache");
+    ::chown((home.Path() / ".cache").c_str(), test::kAnotherUser, test::kAnotherUser);
+    const std::string prefix = "orvalen-" + std::to_string(::geteuid()) + "-";
+    for (int i = 1; i <= 300; ++i) {
+        const std::string name = prefix + (i % 2 ? "0" : "zz") + std::to_string(i);
+        ASSERT_TRUE(i % 3 == 0   ? temporary.Folder(name)
+                    : i % 3 == 1 ? temporary.File(name, "")
+                                 : temporary.Link(name, home.Path()));
+    }
+    test::ScopedEnvironment environment;
+    environment.Set("HOME", home.Path().string());
+    environment.Set("TMPDIR", temporary.Path().string());
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::unsetenv("XDG_CACHE_HOME");
+    const std::filesystem::path own = platform::WideToNative(platform::PrivateTempFolder());
+    EXPECT_EQ(platform::WideToNative(platform::PrivateTempFolder()), own.string());
+    EXPECT_EQ(own.parent_path().parent_path(), temporary.Path());
+    EXPECT_EQ(platform::SessionPrivateFolder(), own.parent_path().string());
+    int users = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary.Path())) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(entry.path().c_str(), &info), 0);
+        users += info.st_uid == ::geteuid() ? 1 : 0;
+        if (info.st_uid == ::geteuid())
+            EXPECT_EQ(info.st_mode & 07777, 0700u);
+    }
+    EXPECT_EQ(users, 1);
+}
+
+// A shared home, and a temporary folder another user may change (theirs,
+// though everyone may write it): no folder can be the user's alone, nothing
+// is made where another user could take it, and the user is told.
+TEST(Path, WhenNoFolderCanBeTheUsersAloneNoneIsMadeAndTheUserIsTold) {
+    if (!test::SharedFolder::CanPlantForAnotherUser())
+        GTEST_SKIP() << "only the superuser can make files of another user";
+    ScratchFolder home;
+    std::filesystem::create_directories(home.Path() / ".cache");
+    ::chown((home.Path() / ".cache").c_str(), test::kAnotherUser, test::kAnotherUser);
+    test::SharedFolder temporary;
+    ASSERT_EQ(::chown(temporary.Path().c_str(), test::kAnotherUser, test::kAnotherUser), 0);
+    test::ScopedEnvironment environment;
+    environment.Set("HOME", home.Path().string());
+    environment.Set("TMPDIR", temporary.Path().string());
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(platform::PrivateTempFolder(), L"");
+    EXPECT_EQ(platform::SessionPrivateFolder(), std::optional<std::string>(""));
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.Path()));
+    EXPECT_TRUE(std::filesystem::is_empty(home.Path() / ".cache"));
 }
 
 // Without a home the session's folder is the temporary folder, made where

@@ -1,11 +1,21 @@
 // Opens in a folder others can write: whatever another user put at the name
 // first, an open that may create or write never writes into, truncates or
-// follows it; reading what others share goes on as before.
+// follows it; reading what others share goes on as before. A folder of the
+// user's own group, which holds only them, is the user's alone; a team's
+// folder shares its members' files as their permissions allow.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/tests/win32/ScratchFolder.h"
 #include "platform/win32/windows.h"
@@ -34,7 +44,7 @@ protected:
 };
 
 TEST_F(SharedFolderFile, WhatAnotherUserPutAtTheNameIsNeitherWrittenNorTruncatedNorFollowed) {
-    // Everyone's folder, and the user's group's, which another member shares.
+    // Everyone's folder, and a group's that holds another user.
     for (mode_t folderMode : {mode_t{01777}, mode_t{0770}, mode_t{02775}}) {
         SCOPED_TRACE("folder mode " + std::to_string(folderMode));
         test::SharedFolder shared(folderMode);
@@ -43,12 +53,13 @@ TEST_F(SharedFolderFile, WhatAnotherUserPutAtTheNameIsNeitherWrittenNorTruncated
         struct Case {
             const char* name;
             std::function<bool(const test::SharedFolder&, const std::string&)> plant;
+            bool opensAsItIs = false;  // an open of the existing file (a teammate's) is theirs to grant
         };
         const Case cases[] = {
             {"a link to a file of the user's", [&](auto& f, auto& n) { return f.Link(n, precious); }},
             {"a link to a name the user may make",
              [&](auto& f, auto& n) { return f.Link(n, m_own.Path() / "made"); }},
-            {"another user's file all may write", [](auto& f, auto& n) { return f.File(n, "theirs"); }},
+            {"another user's file all may write", [](auto& f, auto& n) { return f.File(n, "theirs"); }, true},
             {"another user's FIFO", [](auto& f, auto& n) { return f.Fifo(n); }},
             {"another user's folder", [](auto& f, auto& n) { return f.Folder(n); }},
             {"a second name of a file of the user's",
@@ -58,6 +69,8 @@ TEST_F(SharedFolderFile, WhatAnotherUserPutAtTheNameIsNeitherWrittenNorTruncated
         int n = 0;
         for (const Case& c : cases) {
             for (DWORD disposition : dispositions) {
+                if (c.opensAsItIs && disposition == OPEN_EXISTING)
+                    continue;
                 SCOPED_TRACE(std::string(c.name) + ", disposition " + std::to_string(disposition));
                 std::ofstream(precious, std::ios::binary | std::ios::trunc) << kept;
                 const std::string name = "taken" + std::to_string(n++);
@@ -172,6 +185,152 @@ TEST_F(SharedFolderFile, InTheUsersOwnFolderALinkIsFollowedAsEver) {
     EXPECT_TRUE(WriteFile(file, "new", 3, &written, nullptr));
     CloseHandle(file);
     EXPECT_EQ(m_own.ReadFile("target"), "new");
+}
+
+// Lets a user (tag 2) or a group (tag 8) write a folder through its access
+// list, as setfacl -m does: the kernel's form of "system.posix_acl_access",
+// a version and 8-byte entries (tag, permissions, id), little-endian on the
+// machines we build for.
+bool LetWrite(const std::filesystem::path& folder, std::uint16_t tag, std::uint32_t id) {
+    struct Entry {
+        std::uint16_t tag;
+        std::uint16_t permissions;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    // In the order of their tags, as the kernel takes them.
+    std::vector<Entry> entries{{0x01, 7, kNone}, {0x04, 5, kNone}, {0x10, 7, kNone}, {0x20, 5, kNone}};
+    entries.insert(entries.begin() + (tag < 0x04 ? 1 : 2), Entry{tag, 7, id});
+    std::string list(4, '\0');
+    list[0] = 2;
+    for (const Entry& entry : entries)
+        list.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+    return ::setxattr(folder.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) == 0;
+}
+
+// With a umask of 002 every folder the user makes is 0775, of the group
+// useradd -U made for them alone: their own links and second names there
+// are theirs and open for writing, as in a folder at 0755. A group that
+// holds another user, or an access list that lets one write, makes the
+// folder shared: a second name of a file of the user's may then be theirs.
+TEST_F(SharedFolderFile, InAFolderOfTheUsersOwnGroupTheirLinksAndSecondNamesOpenForWriting) {
+    const gid_t own = test::UsersPrivateGroup();
+    struct Case {
+        const char* name;
+        mode_t mode;
+        std::optional<gid_t> group;
+        std::function<bool(const std::filesystem::path&)> list;  // an access list to give it
+        bool usersAlone;
+    };
+    const Case cases[] = {
+        {"the user's own group, 0775", 0775, own, nullptr, true},
+        {"the user's own group, 2775", 02775, own, nullptr, true},
+        {"a group that holds another user", 0775, test::AnotherUsersGroup(), nullptr, false},
+        {"an access list that lets another user write", 0755, std::nullopt,
+         [](auto& folder) { return LetWrite(folder, 0x02, test::kAnotherUser); }, false},
+        {"an access list that lets the user's own group write", 0755, std::nullopt,
+         [&](auto& folder) { return LetWrite(folder, 0x08, own); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::SharedFolder folder(c.mode, c.group);
+        ASSERT_FALSE(folder.Path().empty());
+        if (c.list)
+            ASSERT_TRUE(c.list(folder.Path()));
+        std::ofstream(folder / "run1.ovtrace", std::ios::binary) << "trace";
+        std::ofstream(folder / "run2.ovtrace", std::ios::binary) << "trace";
+        std::filesystem::create_symlink("run1.ovtrace", folder / "latest.ovtrace");
+        std::filesystem::create_hard_link(folder / "run2.ovtrace", folder / "second.ovtrace");
+
+        HANDLE latest = Open(folder / "latest.ovtrace", OPEN_EXISTING);
+        EXPECT_NE(latest, INVALID_HANDLE_VALUE) << "the user's own link";
+        EXPECT_TRUE(WriteFile(latest, "T", 1, nullptr, nullptr));
+        CloseHandle(latest);
+        EXPECT_EQ(test::FileBytes(folder / "run1.ovtrace"), "Trace");
+
+        SetLastError(0);
+        HANDLE second = Open(folder / "second.ovtrace", OPEN_EXISTING);
+        EXPECT_EQ(second != INVALID_HANDLE_VALUE, c.usersAlone);
+        if (second != INVALID_HANDLE_VALUE)
+            CloseHandle(second);
+        else
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        EXPECT_EQ(platform::WhyNotWritable(platform::NativeToWide((folder / "second.ovtrace").string()).c_str()),
+                  c.usersAlone ? platform::WriteRefusal::kNone : platform::WriteRefusal::kOthersName);
+    }
+}
+
+// A team keeps its traces in one folder (root:team 2775): a member's trace
+// the user may write opens for writing as its permissions allow, and only
+// what another member could have put there to turn the open against the
+// user (their link) is refused, with its own reason.
+TEST_F(SharedFolderFile, ATeammatesTraceOpensForWritingAndAnotherMembersLinkIsNotFollowed) {
+    test::SharedFolder team(02775);
+    std::ofstream(m_own.Path() / "run1.ovtrace", std::ios::binary) << "mine";
+    ASSERT_TRUE(team.File("shared.ovtrace", "theirs", 0664));
+    ASSERT_TRUE(team.File("locked.ovtrace", "theirs", 0444));
+    ASSERT_TRUE(team.Link("theirs.ovtrace", m_own.Path() / "run1.ovtrace"));
+    std::filesystem::create_symlink(m_own.Path() / "run1.ovtrace", team / "mine.ovtrace");
+    struct Case {
+        const char* name;
+        platform::WriteRefusal refusal;
+    };
+    const Case cases[] = {
+        {"shared.ovtrace", platform::WriteRefusal::kNone},
+        {"mine.ovtrace", platform::WriteRefusal::kNone},
+        {"theirs.ovtrace", platform::WriteRefusal::kOthersName},
+        {"locked.ovtrace", platform::WriteRefusal::kReadOnlyAttribute},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = platform::NativeToWide((team / c.name).string());
+        EXPECT_EQ(platform::WhyNotWritable(path.c_str()), c.refusal);
+        SetLastError(0);
+        HANDLE file = Open(team / c.name, OPEN_EXISTING);
+        EXPECT_EQ(file != INVALID_HANDLE_VALUE, c.refusal == platform::WriteRefusal::kNone);
+        if (file == INVALID_HANDLE_VALUE) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+            HANDLE reader = Open(team / c.name, OPEN_EXISTING, GENERIC_READ);
+            EXPECT_NE(reader, INVALID_HANDLE_VALUE) << "read as ever";
+            CloseHandle(reader);
+            continue;
+        }
+        EXPECT_TRUE(WriteFile(file, "ours", 4, nullptr, nullptr));
+        CloseHandle(file);
+    }
+    EXPECT_EQ(test::FileBytes(team / "shared.ovtrace"), "oursrs");
+    EXPECT_EQ(test::FileBytes(m_own.Path() / "run1.ovtrace"), "ours") << "through the user's own link only";
+}
+
+// TMPDIR is the user's folder in a team's folder, and another member swaps it
+// for their link to a folder of the user's, back and forth, while the
+// program makes its own files there: each lands in the folder it checked,
+// never where the link leads.
+TEST_F(SharedFolderFile, AFolderSwappedForAnotherUsersLinkWhileOwnFilesAreMadeNeverLeadsThem) {
+    test::SharedFolder team(02775);
+    const std::filesystem::path docs = m_own.Path() / "docs";
+    std::filesystem::create_directory(docs);
+    std::filesystem::create_directory(team / "tmp");
+    ::chmod((team / "tmp").c_str(), 0700);
+    ASSERT_TRUE(team.Link("swap", docs));
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        while (!done.load())
+            ::renameat2(AT_FDCWD, (team / "tmp").c_str(), AT_FDCWD, (team / "swap").c_str(), RENAME_EXCHANGE);
+    });
+    const std::wstring log = platform::NativeToWide((team / "tmp/own.log").string());
+    int made = 0;
+    for (int i = 0; i < 3000; ++i) {
+        HANDLE file = platform::CreateOwnFileW(log.c_str(), GENERIC_WRITE, 0, OPEN_ALWAYS);
+        if (file != INVALID_HANDLE_VALUE) {
+            ++made;
+            CloseHandle(file);
+        }
+    }
+    done = true;
+    swapper.join();
+    EXPECT_GT(made, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(docs));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "storage/container/File.h"
 #include "tests/document/repairdialog/RepairDialogSupport.h"
 #include "tests/support/FaultInjectingFile.h"
+#include "tests/support/SharedFolder.h"
 
 namespace repair_dialog_test {
 
@@ -170,6 +171,35 @@ TEST_F(RepairDialog, SourceWithAnotherExtensionKeepsItsNameAndGetsATraceBackup) 
     EXPECT_EQ(Names(), (std::set<std::string>{"run.dat", "run - Backup.ovtrace"}));
     EXPECT_EQ(Holds(other), "repaired");
     EXPECT_EQ(Holds(PathOf("run - Backup.ovtrace")), "damaged");
+}
+
+// A team's trace (0664, of the team's group) repaired in place stays the
+// team's: the repaired file takes the damaged one's permissions and group,
+// with a backup and without.
+TEST_F(RepairDialog, TheRepairedFileKeepsTheDamagedOnesPermissions) {
+    const std::filesystem::path source(m_source);
+    for (bool backup : {true, false}) {
+        SCOPED_TRACE(backup ? "backup" : "no backup");
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directory(m_folder);
+        test::WriteBytes(m_source, m_damaged);
+        ::chmod(source.c_str(), 0664);
+        const gid_t team = ::geteuid() == 0 ? test::AnotherUsersGroup() : ::getegid();
+        ::chown(source.c_str(), static_cast<uid_t>(-1), team);
+        auto dialog = MakeDialog();
+        onDialog = [&](HWND d) {
+            CheckDlgButton(d, IDC_REPAIR_BACKUP, backup ? BST_CHECKED : BST_UNCHECKED);
+            Press(d, IDC_REPAIR_START);
+            return 0;
+        };
+        dialog->DoModal();
+        ASSERT_TRUE(dialog->IsRepaired());
+        struct stat info {};
+        ASSERT_EQ(::stat(source.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0664u);
+        EXPECT_EQ(info.st_gid, team);
+        EXPECT_EQ(Holds(m_source), "repaired");
+    }
 }
 
 TEST_F(RepairDialog, TaskbarThatThrowsDoesNotStopTheRepair) {
