@@ -50,19 +50,6 @@ CString Utf8Text(const std::uint8_t* bytes, std::uint32_t size) {
     return CString(wide.c_str(), needed);
 }
 
-// The text "(%0*X)" makes of value with digits digits, written without the
-// formatter: a copy of the table escapes a character cell in most rows, and
-// the graph every character it draws.
-CString Escaped(unsigned value, int digits) {
-    static constexpr wchar_t kHexDigits[] = L"0123456789ABCDEF";
-    wchar_t text[8];  // "(FFFF)" at most
-    text[0] = L'(';
-    for (int i = digits; i > 0; --i, value >>= 4)
-        text[i] = kHexDigits[value & 0xF];
-    text[digits + 1] = L')';
-    return CString(text, digits + 2);
-}
-
 template <class Unit>
 Unit ReadUnit(const std::uint8_t* bytes, std::uint32_t index) {
     Unit unit;
@@ -73,18 +60,22 @@ Unit ReadUnit(const std::uint8_t* bytes, std::uint32_t index) {
 }  // namespace
 
 CString CharText(std::uint8_t byte, bool showCharacters, bool escape) {
-    if (escape && (!showCharacters || !IsPrintableAscii(byte) || IsAsciiSpace(byte)))
-        return Escaped(byte, 2);
     CString text;
+    if (escape && (!showCharacters || !IsPrintableAscii(byte) || IsAsciiSpace(byte))) {
+        text.Format(L"(%02X)", byte);
+        return text;
+    }
     if (byte != 0)
         text = CString(platform::Cp1252ToWide(byte), 1);
     return text;
 }
 
 CString WideCharText(char16_t unit, bool showCharacters, bool escape) {
-    if (escape && !(showCharacters && IsWidePrintable(unit) && !IsWideSpace(unit)))
-        return Escaped(unit, 4);
     CString text;
+    if (escape && !(showCharacters && IsWidePrintable(unit) && !IsWideSpace(unit))) {
+        text.Format(L"(%04X)", static_cast<unsigned>(unit));
+        return text;
+    }
     if (unit != 0)
         text = CString(IsSurrogate(unit) ? kReplacement : static_cast<wchar_t>(unit), 1);
     return text;
