@@ -2,7 +2,7 @@
 // selected columns between two times as tab-separated lines, which a
 // spreadsheet reads back into the table's rows and columns.
 #include <algorithm>
-#include <string_view>
+#include <string>
 
 #include "document/COrvalenDoc.h"
 #include "foundation/gui/ClipboardText.h"
@@ -34,17 +34,22 @@ void WriteOption(const wchar_t* entry, bool on) {
 
 // Appends a field as spreadsheets read tab-separated text: one that holds a
 // tab, a line break or a double quote goes in double quotes with its quotes
-// doubled, so that it stays one field of one line; any other as it is.
-void AppendField(CString& text, std::wstring_view field) {
-    if (field.find_first_of(L"\t\n\r\"") == std::wstring_view::npos) {
-        text.Append(field.data(), static_cast<int>(field.size()));
+// doubled, so that it stays one field of one line; any other as it is. As
+// everything a CString takes, the field ends at a zero character.
+void AppendField(CString& text, const std::wstring& field) {
+    const wchar_t* c = field.c_str();
+    // The four lie at or below the double quote: most characters take one comparison.
+    while (*c != 0 && (*c > L'"' || (*c != L'\t' && *c != L'\n' && *c != L'\r' && *c != L'"')))
+        ++c;
+    if (*c == 0) {
+        text += field.c_str();
         return;
     }
     text.AppendChar(L'"');
-    for (const wchar_t c : field) {
-        if (c == L'"')
+    for (c = field.c_str(); *c != 0; ++c) {
+        if (*c == L'"')
             text.AppendChar(L'"');
-        text.AppendChar(c);
+        text.AppendChar(*c);
     }
     text.AppendChar(L'"');
 }
