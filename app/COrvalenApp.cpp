@@ -289,11 +289,14 @@ bool COrvalenApp::HasGraphicsServices() {
 
 namespace {
 
-// A key or a button a person pressed: what may change a document.
+// A key, a button or the wheel a person moved: what may change a document
+// (the wheel scrolls and zooms the graph, and sizes a signal's range).
 bool IsPersonsAction(UINT message) {
     switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:

@@ -105,16 +105,16 @@ bool NumericValueRange::OnChanged(CProperty* property, const void* oldValue) {
 }
 
 void NumericValueRange::Save(DM::XmlString& writer) const {
-    writer.WriteDoubleElement("Min", minValue->GetValue());
-    writer.WriteDoubleElement("Max", maxValue->GetValue());
+    writer.WriteDoubleElement(kMinElement, minValue->GetValue());
+    writer.WriteDoubleElement(kMaxElement, maxValue->GetValue());
     writer.WriteInt64Element("AutoRange", autoRange->GetValue() ? 1 : 0);
 }
 
 void NumericValueRange::Load(DM::XmlString& reader) {
     double value = 0.0;
-    if (reader.FindElement("Min", false, true) && reader.ReadDouble(value))
+    if (reader.FindElement(kMinElement, false, true) && reader.ReadDouble(value))
         minValue->SetValue(value);
-    if (reader.FindElement("Max", false, true) && reader.ReadDouble(value))
+    if (reader.FindElement(kMaxElement, false, true) && reader.ReadDouble(value))
         maxValue->SetValue(value);
     bool automatic = false;
     if (reader.FindElement("AutoRange", false, true) && reader.ReadBool(automatic))

@@ -21,6 +21,10 @@ class IPropertyChangeListener;
 
 class NumericValueRange {
 public:
+    // The elements of the range's ends in a plug-in's settings.
+    static constexpr const char* kMinElement = "Min";
+    static constexpr const char* kMaxElement = "Max";
+
     // Appends the group "Value Range" to tree: leading (the integer types'
     // "Enumeration", may be null), "Automatic Scaling" (on), "Max" and "Min"
     // (both read-only, as scaling is automatic), in this order. listener

@@ -294,7 +294,8 @@ public:
     CPropertyTree* GetPropertyTree();
     // The "GuiSignal" element of the display settings and of every plug-in,
     // with what LoadSettings kept; without the value ranges found in the
-    // samples, it holds only what a person chose.
+    // samples (the signal's, and the ends of a plug-in's range while its
+    // scaling is automatic), it holds only what a person chose.
     void SaveSettings(DM::XmlString& writer, bool withValueRanges = true);
     // Applies what it finds; false when the reader counted an error. The
     // element's attributes and children it does not read, and the "Plugin"

@@ -10,6 +10,7 @@
 
 #include "controls/CBooleanProperty.h"
 #include "datatypes/CSignalTypePlugin.h"
+#include "datatypes/NumericValueRange.h"
 #include "document/CGuiSignal.h"
 #include "foundation/TimeUnits.h"
 #include "foundation/XmlString.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr char kElement[] = "GuiSignal";
+constexpr char kPluginElement[] = "Plugin";
 constexpr std::uint32_t kSettingsKey = 0;  // meta-data document of the settings
 // What LoadSettings reads of the element; "Min" and "Max" beside the older
 // "MinMaxProgress".
@@ -55,6 +57,28 @@ void CopyChild(DM::XmlString& reader, const std::string& name, DM::XmlString& wr
     reader.CopyAttributesTo(writer);
     writer.WriteText(found->second.c_str(), false);
     writer.CloseElement(false);
+}
+
+// The plug-in's settings, but for the ends of a value range it finds in the
+// samples itself (scaling automatic): they follow the data, not a person.
+void SavePluginChoices(DM::XmlString& writer, CSignalTypePlugin& plugin) {
+    const CBooleanProperty* automatic = plugin.GetAutoRangeProperty();
+    if (automatic == nullptr || !automatic->GetValue()) {
+        plugin.SaveSettings(writer);
+        return;
+    }
+    DM::XmlString saved(false);
+    saved.OpenElement(kPluginElement, true);
+    plugin.SaveSettings(saved);
+    saved.CloseElement(true);
+    saved.Reparse();
+    if (!saved.FindElement(kPluginElement, false, true))
+        return;
+    DM::XmlString settings = saved.GetElement(true);
+    std::string name;
+    for (bool found = settings.NextElement(name, false); found; found = settings.NextElement(name, true))
+        if (name != NumericValueRange::kMinElement && name != NumericValueRange::kMaxElement)
+            writer.AppendChildMarkup(settings.GetChildMarkup(), true);
 }
 
 }  // namespace
@@ -99,7 +123,7 @@ void CGuiSignal::SaveSettings(DM::XmlString& writer, bool withValueRanges) {
 
 void CGuiSignal::SavePlugin(DM::XmlString& writer, std::pair<std::uint32_t, std::uint32_t> key,
                             CSignalTypePlugin& plugin, bool withValueRange) {
-    writer.OpenElement("Plugin", true);
+    writer.OpenElement(kPluginElement, true);
     writer.WriteInt64Attribute("type", key.first);
     writer.WriteInt64Attribute("id", key.second);
     if (withValueRange) {
@@ -109,8 +133,10 @@ void CGuiSignal::SavePlugin(DM::XmlString& writer, std::pair<std::uint32_t, std:
         writer.WriteDoubleElement("Min", range.min);
         writer.WriteDoubleElement("Max", range.max);
         writer.CloseElement(true);
+        plugin.SaveSettings(writer);
+    } else {
+        SavePluginChoices(writer, plugin);
     }
-    plugin.SaveSettings(writer);
     writer.CloseElement(true);
 }
 
@@ -190,8 +216,8 @@ bool CGuiSignal::LoadSettings(DM::XmlString& reader) {
     std::int32_t flag = 0;
     if (ReadInt32(settings, "ShowAxis", flag, false))
         m_axis.SetAxisVisible(flag != 0);
-    for (bool found = settings.FindElement("Plugin", false, false); found;
-         found = settings.FindElement("Plugin", true, false))
+    for (bool found = settings.FindElement(kPluginElement, false, false); found;
+         found = settings.FindElement(kPluginElement, true, false))
         LoadPlugin(settings);
     std::int64_t cscIndex = -1;
     if (ReadInt64(settings, "CscIndex", cscIndex, false)) {
@@ -229,11 +255,11 @@ bool CGuiSignal::ApplySettingOverrides(const std::map<std::wstring, std::wstring
         DM::XmlString s = saved.GetElement(true);
         std::string name;
         for (bool found = s.NextElement(name, false); found; found = s.NextElement(name, true)) {
-            if (name != "Plugin") {
+            if (name != kPluginElement) {
                 CopyChild(s, name, q, overrides, name, nullptr);
                 continue;
             }
-            q.OpenElement("Plugin", true);
+            q.OpenElement(kPluginElement, true);
             s.CopyAttributesTo(q);
             std::string id;
             s.GetAttribute("id", id, true);

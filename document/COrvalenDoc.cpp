@@ -131,6 +131,7 @@ bool COrvalenDoc::ConfirmReleaseDataSources() {
 
 void COrvalenDoc::OnCloseDocument() {
     // The record takes the views' settings: it is saved before they close.
+    m_closing = true;
     DM::StorageResult saved = SaveDocumentMetaData();
     const BOOL autoDelete = m_bAutoDelete;
     m_bAutoDelete = FALSE;

@@ -217,9 +217,9 @@ public:
     // a check whether it still holds what the last save wrote is due.
     void NotePersonsAction();
     // One slice of that check, until `until`: whether what a save would write
-    // of a person's choices (the record without the panes, each signal's
-    // settings without the value ranges found in its samples) is what the
-    // last save wrote; if so, the trace is no longer named. A trace of
+    // of a person's choices (the record with the panes' settings, each
+    // signal's settings without the value ranges found in its samples) is
+    // what the last save wrote; if so, the trace is no longer named. A trace of
     // thousands of signals takes many slices, so that input never waits
     // long. True while slices are left.
     bool ContinueChangesCheck(std::chrono::steady_clock::time_point until);
@@ -282,6 +282,15 @@ private:
     std::size_t RecordChoicesHash();
     static std::size_t SignalChoicesHash(doc::Signal& signal);
     bool IsWritable();
+    // After a save: whether the file is at its name, or was written there
+    // again (a file removed, moved or unmounted under the open trace takes
+    // every later save with it); on closing, where the name cannot take it,
+    // kept where the user chooses. Says what it did, or that the changes are
+    // kept only while the document is open, or lost. OrvalenDocFilePlace.cpp.
+    bool KeepFileAtItsName();
+    bool WriteFileAgainAtItsName();
+    bool KeepFileWhereChosen();
+    void TellAboutFile(UINT textId, UINT type);
     void ApplyTimeDisplayMode(bool relative);
     // The views of the document that take the document's calls.
     std::vector<IOrvalenView*> DocumentViews();
@@ -327,6 +336,8 @@ private:
     CDeviceManager m_deviceManager;
     bool m_storageErrorReported = false;
     bool m_damageReported = false;
+    bool m_closing = false;        // the last save, OnCloseDocument's, is under way
+    bool m_fileAwayTold = false;  // that the file cannot be written at its name again
     FileSplitSettings m_fileSplit;
     CScriptSettings m_scripts;
     EnumTypeDefinitionStore m_enumTypes;

@@ -54,6 +54,17 @@ std::optional<std::int64_t> ReadRangeTime(DM::XmlString& element) {
 
 // Both times, or neither: a range with an end out of bounds is the data's.
 // A start without an end keeps the start.
+// A record's panes whose settings are what a person chose of them.
+class PaneChoices final : public IPaneSettings {
+public:
+    explicit PaneChoices(IPaneSettings& panes) : m_panes(panes) {}
+    void LoadPaneSettings(DM::XmlString& reader) override { m_panes.LoadPaneSettings(reader); }
+    void SavePaneSettings(DM::XmlString& writer) override { m_panes.SavePaneChoices(writer); }
+
+private:
+    IPaneSettings& m_panes;
+};
+
 void ReadTimes(DM::XmlString& element, Document& document) {
     if (element.FindElement(kStartTime, false, false)) {
         const std::optional<std::int64_t> start = ReadRangeTime(element);
@@ -131,6 +142,15 @@ std::string DocumentRecord::WithoutPanes(const DocumentRecordParts& parts) const
     DocumentRecordParts withoutPanes = parts;
     withoutPanes.panes = nullptr;
     return Write(withoutPanes).GetText();
+}
+
+std::string DocumentRecord::WithPaneChoices(const DocumentRecordParts& parts) const {
+    if (parts.panes == nullptr)
+        return Write(parts).GetText();
+    PaneChoices choices(*parts.panes);
+    DocumentRecordParts withChoices = parts;
+    withChoices.panes = &choices;
+    return Write(withChoices).GetText();
 }
 
 void DocumentRecord::Hold(const DocumentRecordParts& parts) {

@@ -39,6 +39,9 @@ class IPaneSettings {
 public:
     virtual void LoadPaneSettings(DM::XmlString& reader) = 0;
     virtual void SavePaneSettings(DM::XmlString& writer) = 0;
+    // What a person chose of SavePaneSettings, for comparing, never stored:
+    // a width a pane fits to its texts by itself stands as the built-in one.
+    virtual void SavePaneChoices(DM::XmlString& writer) { SavePaneSettings(writer); }
 
 protected:
     ~IPaneSettings() = default;
@@ -97,6 +100,9 @@ public:
     bool TakeWrite(const DocumentRecordParts& parts);
     // The record the parts make, without the panes' settings.
     std::string WithoutPanes(const DocumentRecordParts& parts) const;
+    // The record the parts make, with what a person chose of the panes'
+    // settings (IPaneSettings::SavePaneChoices).
+    std::string WithPaneChoices(const DocumentRecordParts& parts) const;
 
 private:
     // Implementation details follow.

@@ -54,7 +54,7 @@ DM::StorageResult COrvalenDoc::SaveDocumentMetaData() {
     for (doc::Signal* signal : GetSignals())
         signal->GetGuiSignal()->SaveToStorage();
     const DM::StorageResult saved = trace->Save();
-    if (saved == DM::StorageResult::Ok) {
+    if (saved == DM::StorageResult::Ok && KeepFileAtItsName()) {
         m_savedChoices = ChoicesFingerprint();
         m_choicesCheck.reset();
         platform::ForgetUnsavedWork(this);
@@ -75,7 +75,11 @@ std::size_t CombineHash(std::size_t seed, std::size_t value) {
 
 }  // namespace
 
-std::size_t COrvalenDoc::RecordChoicesHash() { return std::hash<std::string>{}(m_record.WithoutPanes(RecordParts())); }
+// The record as a save writes it, the panes' settings with it: the graph's
+// margins and scroll position and the table's columns are kept in the trace.
+std::size_t COrvalenDoc::RecordChoicesHash() {
+    return std::hash<std::string>{}(m_record.WithPaneChoices(RecordParts()));
+}
 
 std::size_t COrvalenDoc::SignalChoicesHash(doc::Signal& signal) {
     DM::XmlString settings(true);

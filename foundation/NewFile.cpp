@@ -24,3 +24,13 @@ NewFile CreateNewFileNamed(const std::function<CString(std::uint32_t)>& nameFor,
     ::SetLastError(ERROR_FILE_EXISTS);
     return NewFile{};
 }
+
+NewFile CreatePartialFileFor(LPCWSTR path) {
+    return CreateNewFileNamed(
+        [&](std::uint32_t number) {
+            CString name;
+            name.Format(L"%s.%08x.partial", path, static_cast<unsigned>(number));
+            return name;
+        },
+        UnpredictableNumber, path);
+}

@@ -33,3 +33,8 @@ constexpr int kMaxNameDraws = 100;
 NewFile CreateNewFileNamed(const std::function<CString(std::uint32_t)>& nameFor,
                            const std::function<std::uint32_t()>& draw = UnpredictableNumber,
                            LPCWSTR replaces = nullptr);
+
+// A new file beside path that is to take its place once it is complete: the
+// name, a point, a number nobody can guess (eight hexadecimal digits) and
+// ".partial"; it takes the permissions of a file at path.
+NewFile CreatePartialFileFor(LPCWSTR path);

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/standard_error.h"
 #include "platform/win32/utf8.h"
 
 extern char** environ;
@@ -94,6 +95,8 @@ bool ReportReaderProcess::Start(const report_reader::Request& request, std::wstr
     SpawnSettings settings;
     posix_spawn_file_actions_addopen(&settings.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&settings.actions, writeEnd, STDOUT_FILENO);
+    // The standard error the program was given, not the program's own pipe.
+    posix_spawn_file_actions_adddup2(&settings.actions, platform::GivenStandardError(), STDERR_FILENO);
     // Nothing of this process but the pipe and the standard error: the
     // program's files, sockets and the report's locks stay here.
     posix_spawn_file_actions_addclosefrom_np(&settings.actions, STDERR_FILENO + 1);

@@ -147,6 +147,11 @@ void COrvalenView::SavePaneSettings(DM::XmlString& writer) {
         pane->SaveSettings(writer);
 }
 
+void COrvalenView::SavePaneChoices(DM::XmlString& writer) {
+    for (const auto& pane : m_panes)
+        pane->SaveChoices(writer);
+}
+
 // --- Document updates -----------------------------------------------------------------------
 
 void COrvalenView::NeedFullRepaint() {

@@ -61,6 +61,7 @@ public:
     void GetMinMaxInfo(MINMAXINFO* info);
     void LoadPaneSettings(DM::XmlString& reader) override;
     void SavePaneSettings(DM::XmlString& writer) override;
+    void SavePaneChoices(DM::XmlString& writer) override;
     // Refreshes the signal texts and the Properties box and redraws every pane
     // with hint 11.
     void NeedFullRepaint();

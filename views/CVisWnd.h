@@ -52,6 +52,9 @@ public:
     virtual void DiscardCache();
     virtual void ZoomToSignalData();
     virtual bool SaveSettings(DM::XmlString& writer);
+    // What a person chose of SaveSettings, for comparing: as it, but a width
+    // the pane fits to its texts by itself written as the built-in one.
+    virtual bool SaveChoices(DM::XmlString& writer) { return SaveSettings(writer); }
     virtual void LoadSettings(DM::XmlString& reader);
     // Draws the pane into the back buffer, which is filled with the window
     // colour before.

@@ -27,6 +27,11 @@ int main(int argc, char** argv) {
     // program was started without them) from before theApp was made: no
     // file, socket or pipe of the program takes their numbers.
     platform::HoldStandardDescriptors();
+    // What the libraries write to descriptor 2 themselves (the font
+    // configuration's complaint as the first window opens, GLib's and the X
+    // connection's warnings) goes the way of the program's own lines: no
+    // such write waits, wherever standard error goes.
+    platform::TakeOverStandardError();
     AfxSetProgramArguments(argc, argv);
     // Logging out, or closing the terminal, ends the program as a close
     // would, without asking: what a close saves is saved. SIGPIPE is ignored

@@ -24,10 +24,6 @@ constexpr int kImageWidth = 24;
 constexpr int kImageHeight = 20;
 constexpr int kImageRoom = 9;
 constexpr const wchar_t* kSettingsExtension = L"ovsettings";
-// Where an export is written before it replaces the chosen file: the chosen
-// name, a point, a number nobody can guess (eight hexadecimal digits) and
-// this, made new beside it.
-constexpr const wchar_t* kPartialSuffix = L".partial";
 
 struct ButtonSpec {
     UINT id;
@@ -234,13 +230,7 @@ void CProgramSettingsPropertySheet::OnExport() {
 bool CProgramSettingsPropertySheet::ExportFile(const CString& path) {
     // The old file stays until the new one is complete: a full disk or a
     // failed write must not lose it.
-    const NewFile made = CreateNewFileNamed(
-        [&](std::uint32_t number) {
-            CString name;
-            name.Format(L"%s.%08x%s", path.GetString(), static_cast<unsigned>(number), kPartialSuffix);
-            return name;
-        },
-        UnpredictableNumber, path);
+    const NewFile made = CreatePartialFileFor(path);
     const CString& partial = made.path;
     CStdioFileEx file;
     if (partial.IsEmpty())

@@ -37,6 +37,7 @@ BEGIN_MESSAGE_MAP(CRepairDlg, CGuiFontDialog)
     ON_COMMAND(IDCANCEL, OnLeave)
     ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
     ON_WM_DESTROY()
+    ON_WM_ENDSESSION()
 END_MESSAGE_MAP()
 
 CRepairDlg::CRepairDlg(int mode, LPCWSTR sourcePath, CDocument* document, CWnd* parent)
@@ -73,6 +74,7 @@ void CRepairDlg::OnStart() {
             return;
         }
     }
+    ClearDeadRepairTargets(m_sourcePath);
     // The target is made here, so that the dialog's every way out deletes it.
     const NewFile target = CreateRepairTarget(m_sourcePath);
     m_tempPath = target.path;
@@ -113,14 +115,13 @@ void CRepairDlg::OnLeave() {
 }
 
 void CRepairDlg::OnDestroy() {
-    if (m_running) {
-        // The controls are going: only the files and the task bar are set right.
-        CloseEngine();
-        DeleteTempFile();
-        ShowTaskbarProgress(-1);
-        m_running = false;
-    }
+    StopRepairLeavingControls();
     CGuiFontDialog::OnDestroy();
+}
+
+void CRepairDlg::OnEndSession(BOOL ending) {
+    if (ending)
+        StopRepairLeavingControls();
 }
 
 std::uint32_t CRepairDlg::StartEngine(HANDLE target) {
@@ -141,16 +142,31 @@ void CRepairDlg::EndRepair() {
     DeleteTempFile();
 }
 
+void CRepairDlg::StopRepairLeavingControls() {
+    if (!m_running)
+        return;
+    CloseEngine();
+    DeleteTempFile();
+    ShowTaskbarProgress(-1);
+    m_running = false;
+}
+
 void CRepairDlg::FinishRepair(std::uint32_t result) {
     // The target is whole only once Close has written its directory and header.
     const std::uint32_t closed = CloseEngine();
     if (result == IRepairJob::kRepairComplete && closed != 0)
         result = closed;
+    if (result == IRepairJob::kRepairComplete && !IsSourceUnchanged()) {
+        DeleteTempFile();
+        ShowMessage(LoadText(IDS_REPAIR_SOURCE_CHANGED), MB_OK | MB_ICONWARNING);
+        return;
+    }
     if (result == IRepairJob::kRepairComplete) {
         CString backupPath;
         switch (CommitRepair(backupPath)) {
         case Commit::Replaced:
             m_repaired = true;
+            ReportLeftOut();
             PostMessage(WM_CLOSE);
             return;
         case Commit::BothKept: {
@@ -179,6 +195,20 @@ CRepairDlg::Commit CRepairDlg::CommitRepair(CString& backupPath) {
     if (Guarded(L"restoring the source", [&] { return m_files->Move(backupPath, m_sourcePath); }, false))
         return Commit::SourceKept;
     return Commit::BothKept;
+}
+
+bool CRepairDlg::IsSourceUnchanged() {
+    return Guarded(L"checking the source", [&] { return m_engine->IsSourceUnchanged(); }, false);
+}
+
+void CRepairDlg::ReportLeftOut() {
+    const IRepairJob::Unplaced left = m_engine->GetUnplaced();
+    if (left.dataBlocks == 0)
+        return;
+    CString text;
+    text.Format(LoadText(IDS_REPAIR_LEFT_OUT), static_cast<unsigned>(left.dataBlocks),
+                static_cast<unsigned long long>(left.samples));
+    ShowMessage(text, MB_OK | MB_ICONWARNING);
 }
 
 bool CRepairDlg::BackupDamagedFile(CString& backupPath) {

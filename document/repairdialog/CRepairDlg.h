@@ -8,9 +8,12 @@
 //   idle --Repair--> running --Abort or Cancel--> idle (or closed)
 //                            --engine ended--> idle with a message, or closed repaired
 //
-// The engine's files are closed on every way out of running, and the
-// temporary target is deleted on every way but success, where it has become
-// the source file. Every failure leaves a file under the source's name,
+// The engine's files are closed on every way out of running, the end of the
+// session too, and the temporary target is deleted on every way but success,
+// where it has become the source file; targets that repairs of the file left
+// when their process was killed go when the next one starts. A source that
+// changed while the repair ran (another program still writing it) is never
+// replaced. Every failure leaves a file under the source's name,
 // holding the damaged or the repaired trace; only where the damaged file was
 // moved to its backup name and can be moved neither back nor over do both
 // files stay under their own names, which the message names.
@@ -59,6 +62,9 @@ protected:
     afx_msg LRESULT OnKickIdle(WPARAM wParam, LPARAM lParam);
     // However the dialog goes, a running repair ends first.
     afx_msg void OnDestroy();
+    // The session ends: the process ends without destroying the window, so
+    // a running repair ends now.
+    afx_msg void OnEndSession(BOOL ending);
 
     DECLARE_MESSAGE_MAP()
 
@@ -80,8 +86,14 @@ private:
     // Closes the engine's files, deletes the temporary file and shows the
     // controls of an idle dialog.
     void EndRepair();
+    // The same for a window that is going: only the files and the task bar.
+    void StopRepairLeavingControls();
     void FinishRepair(std::uint32_t result);
     Commit CommitRepair(CString& backupPath);
+    // Whether the source is the file the repair read, as it was then.
+    bool IsSourceUnchanged();
+    // Tells what the repair had to leave out, if anything.
+    void ReportLeftOut();
     // Moves the damaged file to its backup name (set in backupPath).
     bool BackupDamagedFile(CString& backupPath);
     // Deletes the temporary file; failures are ignored.

@@ -18,9 +18,16 @@ CString FormatRepairTempPath(LPCWSTR sourcePath, std::uint32_t draw);
 // the repair never writes through what another user put beside a trace in a
 // folder others can write, and its number is not to be guessed. Its handle
 // goes to the repair, which never opens the name again. It takes the damaged
-// file's permissions, which it replaces. Nothing, with the last error, when
-// no file can be made there.
+// file's permissions, which it replaces, and carries the mark of a repair's
+// target (platform/win32/ownfilemark.h) while it is one. Nothing, with the
+// last error, when no file can be made there.
 NewFile CreateRepairTarget(LPCWSTR sourcePath, const std::function<std::uint32_t()>& draw = UnpredictableNumber);
+
+// Deletes the targets that repairs of sourcePath left when their process
+// ended before it could (killed, crashed): the files beside it of a target's
+// name that carry the mark of a repair's target, unless a repair still holds
+// one open. Nothing else of a like name is touched. Their number.
+int ClearDeadRepairTargets(LPCWSTR sourcePath);
 
 // The source path without its extension, " - Backup", "." and the trace
 // extension; while a file of that name exists, numbered " (2)", " (3)" and so

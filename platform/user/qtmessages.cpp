@@ -5,20 +5,15 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <chrono>
-
 namespace platform::user {
 namespace {
-
-// How long a fatal message may wait to be written: Qt ends the process
-// after it, whatever standard error does.
-constexpr std::chrono::milliseconds kFatalMessageLimit{250};
 
 // Formatted as Qt's own handler formats it (QT_MESSAGE_PATTERN counts).
 void WriteQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     WriteStandardError(qFormatLogMessage(type, context, message).toStdString() + "\n");
+    // Qt ends the process after a fatal one, whatever standard error does.
     if (type == QtFatalMsg)
-        FlushStandardError(kFatalMessageLimit);
+        FlushStandardError(kLastLinesWait);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/win32/file.h"
 #include "platform/win32/module.h"
 #include "platform/win32/process.h"
+#include "platform/win32/standard_error.h"
 
 extern char** environ;
 
@@ -117,11 +118,16 @@ void RunReporter(int signal, const void* address) {
 }
 
 void OnFatalSignal(int signal, siginfo_t* info, void*) {
-    if (!g_handling.exchange(true) && g_prepared) {
-        ::ftruncate(g_prepared->reportFd, 0);
-        ::lseek(g_prepared->reportFd, 0, SEEK_SET);
-        WriteReport(g_prepared->reportFd, signal, info ? info->si_addr : nullptr);
-        RunReporter(signal, info ? info->si_addr : nullptr);
+    if (!g_handling.exchange(true)) {
+        // The process started for the report, and whatever else is said
+        // now, write to the standard error the program was given.
+        platform::GiveBackStandardErrorAtCrash();
+        if (g_prepared) {
+            ::ftruncate(g_prepared->reportFd, 0);
+            ::lseek(g_prepared->reportFd, 0, SEEK_SET);
+            WriteReport(g_prepared->reportFd, signal, info ? info->si_addr : nullptr);
+            RunReporter(signal, info ? info->si_addr : nullptr);
+        }
     }
     // The default action ends the process (a fault returns to the faulting
     // instruction and faults again; a raised signal is raised once more).
@@ -216,6 +222,7 @@ DWORD ExceptionCodeOf(int signal) {
     ::unsetenv(kAddressVariable);
     if (filter)
         filter(&pointers);
+    platform::FlushStandardError(platform::kLastLinesWait);
     std::_Exit(EXIT_FAILURE);
 }
 

@@ -114,6 +114,27 @@ BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName);
 // INVALID_FILE_ATTRIBUTES with the last error when the name does not exist.
 DWORD GetFileAttributesW(LPCWSTR fileName);
 
+// What GetFileInformationByHandle tells of an open file. The volume serial
+// number and the file index together name the file (its device and inode);
+// the creation time is 0 where the file system keeps none.
+struct BY_HANDLE_FILE_INFORMATION {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD dwVolumeSerialNumber;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD nNumberOfLinks;  // 0 once every name of the file was removed
+    DWORD nFileIndexHigh;
+    DWORD nFileIndexLow;
+};
+using LPBY_HANDLE_FILE_INFORMATION = BY_HANDLE_FILE_INFORMATION*;
+
+// Any handle of a file will do, whatever its access (also one opened with
+// none, which only asks about the file).
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
+
 namespace platform {
 
 // The bytes of a wide path for the system calls (see WideToNative: a name
@@ -137,6 +158,14 @@ enum class WriteRefusal {
     kNotPermitted,       // the system does not let this user write it, or it is no regular file
 };
 WriteRefusal WhyNotWritable(LPCWSTR fileName);
+
+// Whether another open of the file, in any program, may be writing it now,
+// whether or not it takes part in the sharing (a copy still coming in, as a
+// file manager writes it): on Windows an open that denies writing fails
+// then. The handle must be open for reading or for nothing. False where the
+// system cannot tell: a file of another user's, a file system without
+// leases.
+bool IsFileOpenForWritingElsewhere(HANDLE file);
 
 // Whose folder may hold a file of the program's own.
 enum class OwnFileFolder {

@@ -1,6 +1,7 @@
 #include "platform/win32/process.h"
 
 #include "platform/win32/internal/kernelobject.h"
+#include "platform/win32/standard_error.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -99,6 +100,9 @@ HANDLE StartProcess(const std::string& program, const std::vector<std::string>& 
 
     SpawnActions actions;
     posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // Not the program's own pipe, which ends with it: a viewer or file
+    // manager started for a document may live on.
+    posix_spawn_file_actions_adddup2(actions.Get(), GivenStandardError(), STDERR_FILENO);
     if (!directory.empty())
         posix_spawn_file_actions_addchdir_np(actions.Get(), directory.c_str());
     posix_spawn_file_actions_addclosefrom_np(actions.Get(), STDERR_FILENO + 1);

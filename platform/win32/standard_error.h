@@ -30,7 +30,31 @@ bool FlushStandardError(std::chrono::milliseconds limit);
 // already; a program calls it again only to say that it relies on it).
 void HoldStandardDescriptors();
 
+// Makes descriptor 2 a pipe whose writes return at once (a full pipe drops
+// what is written), read by a thread of the layer's into the writer's
+// queue, and the standard error the process was given the writer's goal;
+// a sanitizer's report goes there directly. At the process's exit the
+// lines queued get kLastLinesWait. Once per process; whether descriptor 2
+// is taken over (no pipe or thread to spare: it stays as given).
+bool TakeOverStandardError();
+
+// The standard error the process was given: descriptor 2, or where it went
+// when TakeOverStandardError took 2 over (close-on-exec). A process the
+// program starts gets it as its descriptor 2, not the pipe, which would
+// outlive its reader.
+int GivenStandardError();
+
+// For a fatal signal's handler (async-signal-safe): descriptor 2 is the
+// given standard error again, so that the crash's report and a process
+// started for it write there, and the lines taken before get kLastLinesWait
+// to go out.
+void GiveBackStandardErrorAtCrash();
+
 // Bytes of lines that may wait for standard error: some pages of text.
 constexpr std::size_t kStandardErrorBacklog = 64 * 1024;
+
+// How long the process's end waits for the lines queued (an exit, a crash,
+// a fatal message): a moment, for standard error may never take them.
+constexpr std::chrono::milliseconds kLastLinesWait{250};
 
 }  // namespace platform

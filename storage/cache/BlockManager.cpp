@@ -795,6 +795,16 @@ bool BlockManager::IsReadOnly() {
     return m_file.IsReadOnly();
 }
 
+bool BlockManager::IsFileAtItsPath() {
+    Hold fileIo(*this, StoreLock::FileIo);
+    return !m_file.IsOpen() || m_file.IsAtItsPath();
+}
+
+StorageResult BlockManager::CopyFileInto(HANDLE made, bool goOn) {
+    HoldAll all(*this);
+    return m_file.CopyInto(made, goOn);
+}
+
 void BlockManager::NoteDamagedRead() {
     Hold cache(*this, StoreLock::Cache);
     ++m_damagedReads;

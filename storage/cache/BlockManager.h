@@ -161,6 +161,10 @@ public:
 
     bool IsOpen();
     bool IsReadOnly();
+    // BlockFile::IsAtItsPath and BlockFile::CopyInto, with every lock held for
+    // the copy (no block is written meanwhile); neither touches the result.
+    bool IsFileAtItsPath();
+    StorageResult CopyFileInto(HANDLE made, bool goOn);
     void GetStatistics(BlockManagerStatistics& statistics);
     // A reader found blocks of the store damaged or missing (counted in the
     // statistics).

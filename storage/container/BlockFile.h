@@ -181,6 +181,19 @@ public:
     // Puts a codec (not owned) at that index of the codec table.
     void RegisterCompression(std::uint8_t id, ICompression* codec);
 
+    // Whether the path still names the open file: not once the file was
+    // removed or renamed, its file system unmounted, or another file put at
+    // that name. A file that is none of the file system's, or a name that
+    // cannot be looked at now (no access, an I/O error), is taken as there.
+    bool IsAtItsPath();
+    // Copies the file's bytes as they are (the last commit's state, as a
+    // kill would leave it) into made, a new, empty file open for reading and
+    // writing, which it takes over in every case, and puts them on the disk.
+    // With goOn the block file works in made from now on, and the old file
+    // is closed: made must then lie at the path. A failure leaves the block
+    // file as it was.
+    StorageResult CopyInto(HANDLE made, bool goOn);
+
     std::uint32_t GetBlockCount() const { return static_cast<std::uint32_t>(m_blocks.size()); }
     std::wstring GetLastErrorText() const { return m_lastErrorText; }
     // The path of the last successful open or create; empty when none.

@@ -9,9 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/win32/types.h"
 #include "storage/container/FileException.h"
+#include "storage/container/FileIdentity.h"
 
 namespace io {
 
@@ -24,6 +26,13 @@ public:
     // create makes a new, empty file in place of any existing one. An object
     // that already holds a file keeps it and reports AlreadyOpen.
     virtual bool Open(const wchar_t* path, bool create, bool readOnly, FileException* result) = 0;
+    // Opens an existing file for reading that nobody else may open (read,
+    // write or delete) while this one is open, where the system keeps to
+    // sharing; an open of it elsewhere refuses this one. A file that knows
+    // no sharing opens it read-only.
+    virtual bool OpenForReadingAlone(const wchar_t* path, FileException* result) {
+        return Open(path, false, true, result);
+    }
     // Takes over the handle of a file made by other means, open for reading
     // and writing (so that its name is never opened again); false when this
     // kind of file cannot, or already holds one: the handle is not taken then.
@@ -59,6 +68,9 @@ public:
     // Whether ReadAt may run on several threads at once, beside each other
     // and nothing else (the position afterwards is then any one reader's).
     virtual bool ReadsAtOnceOnSeveralThreads() const { return false; }
+    // What tells the open file apart and shows a change of it; nothing for a
+    // file that is none of the file system's.
+    virtual std::optional<FileIdentity> GetIdentity() { return std::nullopt; }
 };
 
 }  // namespace io

@@ -20,15 +20,23 @@ LARGE_INTEGER AsDistance(std::uint64_t position) {
 Win32File::~Win32File() { Abort(); }
 
 bool Win32File::Open(const wchar_t* path, bool create, bool readOnly, FileException* result) {
+    return OpenShared(path, readOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE, readOnly ? FILE_SHARE_READ : 0,
+                      create ? CREATE_ALWAYS : OPEN_EXISTING, result);
+}
+
+bool Win32File::OpenForReadingAlone(const wchar_t* path, FileException* result) {
+    return OpenShared(path, GENERIC_READ, 0, OPEN_EXISTING, result);
+}
+
+bool Win32File::OpenShared(const wchar_t* path, DWORD access, DWORD share, DWORD disposition,
+                           FileException* result) {
     if (IsOpen()) {
         if (result)
             *result = FileException(FileResult::AlreadyOpen, L"");
         return false;
     }
     std::wstring longPath = MakeLongPath(path);
-    m_handle = CreateFileW(longPath.c_str(), readOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
-                           readOnly ? FILE_SHARE_READ : 0, nullptr, create ? CREATE_ALWAYS : OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    m_handle = CreateFileW(longPath.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (IsOpen())
         return true;
     if (result)

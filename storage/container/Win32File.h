@@ -16,6 +16,7 @@ public:
 
     // The path is opened in its long form (MakeLongPath).
     bool Open(const wchar_t* path, bool create, bool readOnly, FileException* result) override;
+    bool OpenForReadingAlone(const wchar_t* path, FileException* result) override;
     bool Adopt(HANDLE file) override;
     bool IsOpen() const override { return m_handle != INVALID_HANDLE_VALUE; }
     void Close() override;
@@ -31,8 +32,11 @@ public:
     // read at once.
     std::uint32_t ReadAt(std::uint64_t position, void* buffer, std::uint32_t count) override;
     bool ReadsAtOnceOnSeveralThreads() const override { return true; }
+    std::optional<FileIdentity> GetIdentity() override { return IdentifyFile(m_handle); }
 
 private:
+    bool OpenShared(const wchar_t* path, DWORD access, DWORD share, DWORD disposition, FileException* result);
+
     HANDLE m_handle = INVALID_HANDLE_VALUE;
 };
 

@@ -32,7 +32,9 @@ public:
     virtual ~IRepairJob() = default;
 
     virtual void SetRebuiltRecordTexts(RebuiltRecordTexts texts) = 0;
-    // Clears all state, opens the source for reading (failure: 17) and makes
+    // Clears all state, opens the source for reading, which nobody else may
+    // open meanwhile (failure: 17, also while another program holds it open
+    // or may be writing it), and makes
     // the target (the block file's result) in target: the handle of a new,
     // empty file at targetPath, open for reading and writing, which the job
     // takes over, so that the target's name is never opened again; without
@@ -52,6 +54,14 @@ public:
     virtual std::uint32_t Close() = 0;
     // The system's text for the target's last failed file operation.
     virtual std::wstring GetTargetErrorText() const = 0;
+    // Whether the source's path still names the file the last start read,
+    // of the size and last write time it had then, and no program may be
+    // writing it. One that takes no part in the sharing may have written
+    // to it, replaced or removed it while the repair ran (a copy still coming
+    // in): a repair of a file that changed is a repair of a part of it, and
+    // must not take its place. A source that is no file of the file system
+    // is taken as unchanged.
+    virtual bool IsSourceUnchanged() const = 0;
 
     // What a repair left out because nothing placed it: data blocks that
     // name their signal, but that no time block names and whose place among

@@ -59,6 +59,8 @@ CRepairer::~CRepairer() = default;
 
 void CRepairer::ResetState() {
     m_sourceLength = 0;
+    m_sourcePath.clear();
+    m_sourceIdentity.reset();
     m_committedCopies.clear();
     m_hasCommit = false;
     m_headerCommit.reset();
@@ -115,10 +117,21 @@ std::uint32_t CRepairer::Start(const wchar_t* sourcePath, const wchar_t* targetP
         m_target.Close(false);
     ResetState();
     io::FileException error;
-    if (!m_source->Open(sourcePath, false, true, &error)) {
+    if (!m_source->OpenForReadingAlone(sourcePath, &error)) {
         closeTarget();
         return kSourceReadFailed;
     }
+    m_sourceIdentity = m_source->GetIdentity();
+    // A program that takes no part in the sharing (a copy coming in) is kept
+    // out only by asking whether it may be writing the file: here, and again
+    // before the repair takes the file's place (IsSourceUnchanged).
+    bool beingWritten = false;
+    if (m_sourceIdentity && io::IdentifyPath(sourcePath, &beingWritten) && beingWritten) {
+        m_source->Abort();
+        closeTarget();
+        return kSourceReadFailed;
+    }
+    m_sourcePath = sourcePath;
     try {
         m_sourceLength = m_source->GetLength();
         ReadCommittedDirectory();
@@ -164,6 +177,13 @@ void CRepairer::ReadCommittedDirectory() {
     }
     m_committedCopies = std::move(copies);
     m_hasCommit = true;
+}
+
+bool CRepairer::IsSourceUnchanged() const {
+    if (!m_sourceIdentity)
+        return !m_sourcePath.empty();
+    bool beingWritten = false;
+    return io::IdentifyPath(m_sourcePath.c_str(), &beingWritten) == m_sourceIdentity && !beingWritten;
 }
 
 std::uint32_t CRepairer::Close() {

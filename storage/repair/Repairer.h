@@ -100,6 +100,7 @@ public:
     std::uint32_t Step(int& percent) override;
     std::uint32_t Close() override;
     std::wstring GetTargetErrorText() const override { return m_target.GetLastErrorText(); }
+    bool IsSourceUnchanged() const override;
     Unplaced GetUnplaced() const override { return m_unplaced; }
 
     // Implementation details follow.
@@ -230,6 +231,9 @@ private:
     std::uint32_t m_placeholderSampleSize;
     std::unique_ptr<io::IFile> m_source;
     std::uint64_t m_sourceLength = 0;
+    // The source's path and identity as the start found them.
+    std::wstring m_sourcePath;
+    std::optional<io::FileIdentity> m_sourceIdentity;
     // The copies that the source's last commit lists (id -> offset), when
     // its header names a sound directory.
     std::map<std::uint32_t, std::uint64_t> m_committedCopies;

@@ -225,6 +225,13 @@ bool Trace::IsReadOnly() {
     return m_store->IsReadOnly();
 }
 
+bool Trace::IsFileAtItsPath() { return m_store->IsFileAtItsPath(); }
+
+StorageResult Trace::CopyFileInto(HANDLE made, bool goOn) {
+    TraceLock lock(*this);
+    return m_store->CopyFileInto(made, goOn);
+}
+
 StorageResult Trace::ReadXmlBlock(std::uint32_t id, XmlString& doc) {
     Block* block = nullptr;
     if (StorageResult accessed = m_store->AccessBlock(id, &block, BlockAccessMode::Read); accessed != StorageResult::Ok)

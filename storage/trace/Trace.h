@@ -90,6 +90,15 @@ public:
     // switch is refused with 12 and the store stays as it is.
     StorageResult Reopen(bool readOnly);
     bool IsReadOnly();
+    // Whether the trace's path still names its open file: a file removed,
+    // renamed or unmounted under the trace takes every later save with it.
+    // True while closed.
+    bool IsFileAtItsPath();
+    // Copies the open file, as its last commit left it, into made (a new,
+    // empty file open for reading and writing, which it takes over) and puts
+    // it on the disk. With goOn the trace goes on in made, which must lie at
+    // its path; else made is closed. A failure changes nothing of the trace.
+    StorageResult CopyFileInto(HANDLE made, bool goOn);
 
     void Lock() { m_lock.Enter(); }
     void Unlock() { m_lock.Leave(); }

@@ -30,14 +30,20 @@
 #include "platform/user/messagebox.h"
 #include "platform/user/sessionend.h"
 #include "platform/win32/registry_folder.h"
+#include "platform/win32/standard_error.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
 #include "tests/app/AwaitSessionEnd.h"
 #include "tests/app/ScriptedProgram.h"
+#include "tests/support/FullPipe.h"
 #include "tests/support/PumpMessages.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestProcess.h"
 #include "tools/TraceGenerator.h"
+#include "views/COrvalenView.h"
+#include "views/CVisTable.h"
+#include "views/graph/CVisGraphNg.h"
+#include "views/graph/HorzScrollBarPanel.h"
 
 namespace session_end_test {
 namespace {
@@ -61,12 +67,27 @@ constexpr const char* kOutputVariable = "ORVALEN_SESSION_END_OUTPUT";
 // interface thread.
 constexpr const char* kSpeakerVariable = "ORVALEN_SESSION_END_SPEAKER";
 constexpr wchar_t kSpeakersQuestion[] = L"Keep the speaker's notes?";
+// Set: the speaking window also writes to descriptor 2 itself, as a library
+// does, many times what a pipe holds.
+constexpr const char* kLibraryVariable = "ORVALEN_SESSION_END_LIBRARY";
+constexpr std::size_t kLibrarysBytes = 1024 * 1024;
 // The file where it notes when it sends the signal (the monotonic clock's ns).
 constexpr const char* kSignalledAtVariable = "ORVALEN_SESSION_END_SIGNALLED_AT";
-// The frozen program's: whether it changes the trace before the signal, and
-// how long (ms) its interface thread stops after it; "never": for good.
+// Set: the program's trace is removed under it before the signal.
+constexpr const char* kRemovedVariable = "ORVALEN_SESSION_END_REMOVED";
+// The frozen program's: what it changes in the trace before the signal (one
+// of the changes below), and how long (ms) its interface thread stops after
+// it; "never": for good. It notes in the file of kMarksVariable what a
+// record that holds its change holds, a line each.
 constexpr const char* kChangeVariable = "ORVALEN_SESSION_END_CHANGE";
 constexpr const char* kFreezeVariable = "ORVALEN_SESSION_END_FREEZE";
+constexpr const char* kMarksVariable = "ORVALEN_SESSION_END_MARKS";
+constexpr char kChangeNothing[] = "nothing";
+constexpr char kChangeFlags[] = "flags";      // four flags and the red cursor
+constexpr char kChangeScroll[] = "scroll";    // the graph scrolled to the trace's middle
+constexpr char kChangeColumns[] = "columns";  // the table's time and flag columns sized
+constexpr int kSizedTimeColumn = 213;          // px
+constexpr int kSizedFlagColumn = 177;          // px
 
 constexpr wchar_t kFlagName[] = L"Placed before the logout";
 // The flags the busy program saves, numbered from 1.
@@ -115,12 +136,15 @@ SavedFrame ReadSavedFrame(const fs::path& registry, int box) {
     return saved;
 }
 
-// A small trace: a source of two numeric signals.
-bool MakeTrace(const fs::path& trace) {
+// A small trace: a source of two numeric signals, of samples in one block
+// a millisecond apart unless others are asked for.
+bool MakeTrace(const fs::path& trace, std::int64_t samplesPerSignal = 200,
+               std::int64_t samplePeriod = 1'000'000) {
     tools::TraceGeneratorOptions options;
     options.sources = 1;
     options.numericSignals = 2;
-    options.samplesPerSignal = 200;
+    options.samplesPerSignal = samplesPerSignal;
+    options.samplePeriod = samplePeriod;
     return tools::GenerateTrace(trace.wstring(), options) == DM::StorageResult::Ok;
 }
 
@@ -168,7 +192,9 @@ void SendOutputWhereAsked() {
     }
     std::fflush(nullptr);
     ::dup2(pipe[1], STDOUT_FILENO);
-    ::dup2(pipe[1], STDERR_FILENO);
+    // Standard error as the program was given it, which descriptor 2 passes on.
+    const int given = platform::GivenStandardError();
+    ::dup3(pipe[1], given, given == STDERR_FILENO ? 0 : O_CLOEXEC);
     ::close(pipe[1]);
 }
 
@@ -196,6 +222,10 @@ void MakeSpeakerWhenAsked() {
     WNDCLASSW speaker{};
     speaker.lpszClassName = L"SessionEndTestSpeaker";
     speaker.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_ENDSESSION && std::getenv(kLibraryVariable) != nullptr) {
+            const std::string complaint(kLibrarysBytes, '!');
+            (void)!::write(STDERR_FILENO, complaint.data(), complaint.size());
+        }
         if (message == WM_ENDSESSION)
             MessageBoxW(window, kSpeakersQuestion, L"Speaker", MB_YESNO);
         return DefWindowProcW(window, message, wParam, lParam);
@@ -270,6 +300,23 @@ TEST(SessionEnd, EachSignalOfItSavesTheDocumentsWithoutAskingAndEndsTheProgramWi
     fs::remove_all(folder);
 }
 
+// The program's trace removed under it before the session ends: as it
+// closes, the file is written again at its name, with the flag.
+TEST(SessionEnd, ATraceRemovedUnderTheProgramIsWrittenAgainAtItsName) {
+    std::string pattern = (fs::temp_directory_path() / "orvalen-session-XXXXXX").string();
+    const fs::path folder = ::mkdtemp(pattern.data());
+    const fs::path trace = folder / "removed.ovtrace";
+    ASSERT_TRUE(MakeTrace(trace));
+    const pid_t program = StartProgram("SessionEnd.Program", trace, SIGTERM, folder,
+                                       {std::string(kBoxesVariable) + "=" + (folder / "boxes").string(),
+                                        std::string(kRegistryVariable) + "=" + (folder / "registry").string(),
+                                        std::string(kRemovedVariable) + "=1"});
+    ASSERT_GT(program, 0);
+    ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(program));
+    EXPECT_NE(app_test::SavedDocumentRecord(trace).find(platform::WideToUtf8(kFlagName)), std::string::npos);
+    fs::remove_all(folder);
+}
+
 // Where standard output and error go, as launchers, shells and pagers leave
 // them: closed from the start (then the program's first descriptors must not
 // take their numbers), a pipe whose reader has gone (the terminal that ran
@@ -277,7 +324,10 @@ TEST(SessionEnd, EachSignalOfItSavesTheDocumentsWithoutAskingAndEndsTheProgramWi
 // pager, a terminal stopped with Ctrl+S), a full disk. A window says a line
 // on standard error from the interface thread during the end; the program
 // saves all the same, leaves no socket behind and ends before the windows'
-// deadline, of itself.
+// deadline, of itself. So too when a library writes to descriptor 2 itself
+// into a full pipe: the font configuration's complaint about its broken
+// file as the first window opens, a flood from the interface thread during
+// the end.
 TEST(SessionEnd, WhereStandardOutputAndErrorGoNeitherEndsTheProgramNorHoldsItsSave) {
     std::string pattern = (fs::temp_directory_path() / "orvalen-session-XXXXXX").string();
     const fs::path folder = ::mkdtemp(pattern.data());
@@ -285,6 +335,9 @@ TEST(SessionEnd, WhereStandardOutputAndErrorGoNeitherEndsTheProgramNorHoldsItsSa
         const char* what;
         std::vector<int> closedAtStart;
         std::string output;  // kOutputVariable's value; empty: as started
+        bool fullFromTheStart = false;  // standard error a full pipe from the start
+        bool brokenFonts = false;       // FONTCONFIG_FILE names a broken file
+        bool libraryWrites = false;     // kLibraryVariable
     };
     const fs::path written = folder / "standard-error";
     const std::vector<Case> cases = {
@@ -294,9 +347,14 @@ TEST(SessionEnd, WhereStandardOutputAndErrorGoNeitherEndsTheProgramNorHoldsItsSa
         {"a full pipe nobody reads", {}, "full"},
         {"a full disk", {}, "/dev/full"},
         {"a file", {}, written.string()},
+        {"a full pipe from the start, and the font configuration broken", {}, "", true, true},
+        {"a full pipe, and a library's flood during the end", {}, "full", false, false, true},
     };
+    std::ofstream(folder / "fonts.conf") << "<fontconfig><broken";
     std::vector<pid_t> programs;
+    std::vector<int> fullPipesReadEnds;
     for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
         const fs::path run = folder / std::to_string(i);
         fs::create_directories(run);
         ASSERT_TRUE(MakeTrace(run / "streams.ovtrace"));
@@ -304,13 +362,24 @@ TEST(SessionEnd, WhereStandardOutputAndErrorGoNeitherEndsTheProgramNorHoldsItsSa
                                          std::string(kRegistryVariable) + "=" + (run / "registry").string(),
                                          std::string(kSpeakerVariable) + "=1",
                                          std::string(kSignalledAtVariable) + "=" + (run / "signalled").string()};
-        if (!cases[i].output.empty())
-            more.push_back(std::string(kOutputVariable) + "=" + cases[i].output);
+        if (!c.output.empty())
+            more.push_back(std::string(kOutputVariable) + "=" + c.output);
+        if (c.brokenFonts)
+            more.push_back("FONTCONFIG_FILE=" + (folder / "fonts.conf").string());
+        if (c.libraryWrites)
+            more.push_back(std::string(kLibraryVariable) + "=1");
         more.push_back(std::string(kTraceVariable) + "=" + (run / "streams.ovtrace").string());
         more.push_back(std::string(kSignalVariable) + "=" + std::to_string(SIGTERM));
         more.push_back("TMPDIR=" + run.string());
         more.push_back(app_test::SocketFolderEntry());
-        programs.push_back(test::StartTestProcess("SessionEnd.Program", more, cases[i].closedAtStart));
+        int full[2] = {-1, -1};
+        if (c.fullFromTheStart) {
+            ASSERT_TRUE(test::MakeFullPipe(full));
+            fullPipesReadEnds.push_back(full[0]);
+        }
+        programs.push_back(test::StartTestProcess("SessionEnd.Program", more, c.closedAtStart, full[1]));
+        if (full[1] >= 0)
+            ::close(full[1]);
         ASSERT_GT(programs.back(), 0);
     }
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -322,6 +391,8 @@ TEST(SessionEnd, WhereStandardOutputAndErrorGoNeitherEndsTheProgramNorHoldsItsSa
         EXPECT_FALSE(fs::exists(app_test::SocketOf(programs[i])));
         EXPECT_EQ(LogIn(run).find(kLostChangesLine), std::string::npos) << "nothing was lost";
     }
+    for (const int readEnd : fullPipesReadEnds)
+        ::close(readEnd);
     // Where it could be read: the window's line, written during the end.
     std::ifstream file(written);
     const std::string said{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -339,6 +410,8 @@ TEST(SessionEnd, Program) {
     const char* registry = std::getenv(kRegistryVariable);
     if (trace == nullptr || signal == nullptr || boxes == nullptr || registry == nullptr)
         GTEST_SKIP() << "runs only as the program of SessionEnd's test";
+    // As the program's start does, before the first window.
+    platform::TakeOverStandardError();
     UseTestsFolders(registry);
     bool signalled = false;
     platform::SetProcessMessageBoxAnswerer([&](const platform::MessageBoxRequest& request) {
@@ -354,6 +427,8 @@ TEST(SessionEnd, Program) {
         COrvalenDoc* document = &OpenTrace(trace);
         document->AddFlag(kFlagName, document->GetStartTime() + 1'000'000, 0x00FF00, 255, true, L"", 0, 0, L"",
                           L"", false, false);
+        if (std::getenv(kRemovedVariable) != nullptr)
+            fs::remove(trace);
         if (!fs::exists(app_test::SocketOf(::getpid())))
             ::_exit(kNoSocket);
         signalled = true;
@@ -436,89 +511,142 @@ TEST(SessionEnd, BusyProgram) {
 // The interface thread stops just before the signal and comes back about the
 // windows' deadline: well before it, just before it, at it, just after it, or
 // never. Whether its save or the deadline comes first, the log names the
-// trace exactly when its file lacks the flags placed before the signal, and
-// a trace nobody changed is never named.
+// trace exactly when its file lacks what was changed before the signal (the
+// flags placed, the graph scrolled, the table's columns sized), and a trace
+// nobody changed is never named, also one that was never opened before,
+// whose value ranges are still being found as the person looks at it.
 TEST(SessionEnd, TheLostWorkLineAppearsExactlyWhenTheFileLacksTheChanges) {
     using std::chrono::milliseconds;
     std::string pattern = (fs::temp_directory_path() / "orvalen-session-XXXXXX").string();
     const fs::path folder = ::mkdtemp(pattern.data());
     const milliseconds deadline = platform::kSessionEndDeadline;
     const milliseconds moment{50 * platform::kBuildSlowdown};
+    // Samples in many blocks, whose values the viewer finds block by block.
+    constexpr std::int64_t kSamplesInManyBlocks = 100'000;
+    // Samples a second apart: more time than the graph shows at first.
+    constexpr std::int64_t kSecond = 1'000'000'000;  // ns
     struct Case {
         std::string what;
-        bool change;
+        const char* change;
         std::optional<milliseconds> freeze;  // none: for good
+        std::int64_t samples = 200;          // per signal
+        std::int64_t samplePeriod = 1'000'000;  // ns
     };
     const std::vector<Case> cases = {
-        {"changed, back well before the deadline", true, deadline / 2},
-        {"changed, back just before the deadline", true, deadline - moment},
-        {"changed, back at the deadline", true, deadline},
-        {"changed, back just after the deadline", true, deadline + moment},
-        {"changed, never back", true, std::nullopt},
-        {"nobody changed it, back at the deadline", false, deadline},
-        {"nobody changed it, never back", false, std::nullopt},
+        {"changed, back well before the deadline", kChangeFlags, deadline / 2},
+        {"changed, back just before the deadline", kChangeFlags, deadline - moment},
+        {"changed, back at the deadline", kChangeFlags, deadline},
+        {"changed, back just after the deadline", kChangeFlags, deadline + moment},
+        {"changed, never back", kChangeFlags, std::nullopt},
+        {"nobody changed it, back at the deadline", kChangeNothing, deadline},
+        {"nobody changed it, never back", kChangeNothing, std::nullopt},
+        {"opened for the first time and looked at, nobody changed it, never back", kChangeNothing,
+         std::nullopt, kSamplesInManyBlocks},
+        {"the graph scrolled, back well before the deadline", kChangeScroll, deadline / 2, 200, kSecond},
+        {"the graph scrolled, never back", kChangeScroll, std::nullopt, 200, kSecond},
+        {"the table's columns sized, never back", kChangeColumns, std::nullopt},
     };
     std::vector<pid_t> programs;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const fs::path run = folder / std::to_string(i);
         fs::create_directories(run);
-        ASSERT_TRUE(MakeTrace(run / "frozen.ovtrace"));
+        ASSERT_TRUE(MakeTrace(run / "frozen.ovtrace", cases[i].samples, cases[i].samplePeriod));
         const std::string freeze = cases[i].freeze ? std::to_string(cases[i].freeze->count()) : "never";
         programs.push_back(StartProgram("SessionEnd.FrozenProgram", run / "frozen.ovtrace", 0, run,
                                         {std::string(kRegistryVariable) + "=" + (run / "registry").string(),
-                                         std::string(kChangeVariable) + "=" + (cases[i].change ? "1" : "0"),
-                                         std::string(kFreezeVariable) + "=" + freeze}));
+                                         std::string(kChangeVariable) + "=" + cases[i].change,
+                                         std::string(kFreezeVariable) + "=" + freeze,
+                                         std::string(kMarksVariable) + "=" + (run / "marks").string()}));
         ASSERT_GT(programs.back(), 0);
     }
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].what);
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
         const fs::path run = folder / std::to_string(i);
         const fs::path trace = run / "frozen.ovtrace";
         ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(programs[i]));
         const std::string record = app_test::SavedDocumentRecord(trace);
         ASSERT_FALSE(record.empty()) << "the trace no longer opens";
-        int saved = 0;
-        for (int n = 1; n <= kFrozenFlags; ++n)
-            saved += record.find(platform::WideToUtf8(kFrozenFlagPrefix + std::to_wstring(n))) != std::string::npos;
-        EXPECT_TRUE(saved == 0 || saved == kFrozenFlags) << saved << " flags of one save";
-        const bool lacksChanges = cases[i].change && saved == 0;
+        std::vector<std::string> marks;
+        std::ifstream marksFile(run / "marks");
+        for (std::string mark; std::getline(marksFile, mark);)
+            marks.push_back(mark);
+        EXPECT_EQ(marks.empty(), std::string(c.change) == kChangeNothing) << "the program made its change";
+        std::size_t saved = 0;
+        for (const std::string& mark : marks)
+            saved += record.find(mark) != std::string::npos;
+        EXPECT_TRUE(saved == 0 || saved == marks.size()) << saved << " of " << marks.size() << " in one save";
+        const bool lacksChanges = !marks.empty() && saved == 0;
         const bool named = LogIn(run).find(kLostChangesLine + trace.string() + "\"") != std::string::npos;
         // A save that held its lock beyond the end's step may have ended either way; the log says so.
         const bool unsure = LogIn(run).find(kMaybeLostChangesLine + trace.string() + "\"") != std::string::npos;
         if (!unsure)
-            EXPECT_EQ(named, lacksChanges) << "flags saved: " << saved << "; the log:\n" << LogIn(run);
+            EXPECT_EQ(named, lacksChanges) << "changes saved: " << saved << "; the log:\n" << LogIn(run);
         else
-            EXPECT_TRUE(cases[i].change) << "a trace nobody changed was named";
-        if (cases[i].change && !cases[i].freeze)
+            EXPECT_FALSE(marks.empty()) << "a trace nobody changed was named";
+        if (!marks.empty() && !c.freeze)
             EXPECT_TRUE(named) << "a thread that never comes back saves nothing";
     }
     fs::remove_all(folder);
 }
 
-// The program of the test above: opens the trace, places four flags and the
-// red cursor (or changes nothing), sends SIGTERM and stops its interface
-// thread for a while or for good; then takes its messages again.
+// The frozen program's change, made as a person makes it: what a record
+// that holds it holds. Nothing for a change it could not make.
+std::vector<std::string> MakeChange(COrvalenDoc& document, const std::string& change) {
+    std::vector<std::string> marks;
+    POSITION position = document.GetFirstViewPosition();
+    auto* view = dynamic_cast<COrvalenView*>(document.GetNextView(position));
+    if (change == kChangeFlags) {
+        for (int n = 1; n <= kFrozenFlags; ++n) {
+            const std::wstring name = kFrozenFlagPrefix + std::to_wstring(n);
+            document.AddFlag(name, document.GetStartTime() + n, 0x00FF00, 255, true, L"", 0, 0, L"", L"",
+                             false, false);
+            marks.push_back(platform::WideToUtf8(name));
+        }
+        document.GetFlagList().PlaceCursor(doc::Cursor::Red, document.GetStartTime() + 10);
+    } else if (change == kChangeScroll && view != nullptr && view->GetGraph() != nullptr) {
+        CVisGraphNg& graph = *view->GetGraph();
+        graph.ScrollToTime(document.GetStartTime() + (document.GetEndTime() - document.GetStartTime()) / 2);
+        const std::int64_t position = graph.GetContext().horzScrollBar->GetPosition();
+        if (position != document.GetStartTime())
+            marks.push_back("<ScrollPos>" + std::to_string(position) + "</ScrollPos>");
+    } else if (change == kChangeColumns && view != nullptr) {
+        if (auto* table = dynamic_cast<CVisTable*>(view->GetPane(1))) {
+            table->SetColumnWidths(kSizedTimeColumn, kSizedFlagColumn);
+            marks.push_back("<TimeColumn>" + std::to_string(kSizedTimeColumn) + "</TimeColumn>");
+            marks.push_back("<FlagColumn>" + std::to_string(kSizedFlagColumn) + "</FlagColumn>");
+        }
+    }
+    return marks;
+}
+
+// The program of the test above: opens the trace, looks at it while the
+// viewer refreshes its data a few times, then makes its change (or none)
+// with a person's click, and the idle time checks what the click changed;
+// then it sends SIGTERM and stops its interface thread for a while or for
+// good, and takes its messages again.
 TEST(SessionEnd, FrozenProgram) {
     const char* trace = std::getenv(kTraceVariable);
     const char* registry = std::getenv(kRegistryVariable);
     const char* change = std::getenv(kChangeVariable);
     const char* freeze = std::getenv(kFreezeVariable);
-    if (trace == nullptr || registry == nullptr || change == nullptr || freeze == nullptr)
+    const char* marks = std::getenv(kMarksVariable);
+    if (trace == nullptr || registry == nullptr || change == nullptr || freeze == nullptr || marks == nullptr)
         GTEST_SKIP() << "runs only as the program of SessionEnd's lost-work test";
     UseTestsFolders(registry);
     platform::EndSessionOnSignals();
     app_test::CScriptedProgram app;
     app.script = [&](CMainFrame*) {
         COrvalenDoc* document = &OpenTrace(trace);
-        if (std::string(change) == "1") {
-            for (int n = 1; n <= kFrozenFlags; ++n)
-                document->AddFlag(kFrozenFlagPrefix + std::to_wstring(n), document->GetStartTime() + n, 0x00FF00,
-                                  255, true, L"", 0, 0, L"", L"", false, false);
-            document->GetFlagList().PlaceCursor(doc::Cursor::Red, document->GetStartTime() + 10);
+        for (int refresh = 0; refresh < 3; ++refresh) {
+            document->UpdateData(false);
+            test::PumpMessages();
         }
-        // A person's click, then the idle time's check of what it changed:
-        // nothing, where nobody changed the trace.
         document->NotePersonsAction();
+        std::ofstream noted(marks);
+        for (const std::string& mark : MakeChange(*document, change))
+            noted << mark << "\n";
+        noted.close();
         while (document->ContinueChangesCheck(std::chrono::steady_clock::time_point::max())) {
         }
         ::raise(SIGTERM);

@@ -4,10 +4,14 @@
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
+#include "controls/CBooleanProperty.h"
+#include "controls/CFloatProperty.h"
 #include "document/CGuiSignal.h"
 #include "platform/user/sessionend.h"
 #include "tests/document/OrvalenDocSupport.h"
+#include "tests/support/TestPlugins.h"
 
 namespace unsaved_changes_check_test {
 
@@ -49,7 +53,11 @@ TEST_F(UnsavedChangesCheck, NamesATraceExactlyWhileItLacksWhatAPersonChanged) {
         {"the red cursor moved", [](COrvalenDoc* d) {
              d->GetFlagList().PlaceCursor(doc::Cursor::Red, d->GetStartTime() + 7);
          }, true},
+        {"a signal's scaling no longer automatic", [](COrvalenDoc* d) {
+             GuiSignal(d, 0)->GetAutoScaleProperty()->SetValue(false);
+         }, true},
     };
+    ASSERT_GT(test::UseNumericPlugins(), 0);
     const std::wstring path = Generate("checked.ovtrace");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -63,6 +71,34 @@ TEST_F(UnsavedChangesCheck, NamesATraceExactlyWhileItLacksWhatAPersonChanged) {
         EXPECT_EQ(platform::IsUnsavedWorkNoted(document), c.named);
         Close(document);
     }
+}
+
+// A trace opened for the first time: the viewer finds its signals' value
+// ranges block by block as it reads on, and a signal scaled automatically
+// takes them. What the samples show is no change of a person's.
+TEST_F(UnsavedChangesCheck, ValueRangesFoundAsTheSamplesAreReadAreNoChange) {
+    ASSERT_GT(test::UseNumericPlugins(), 0);
+    tools::TraceGeneratorOptions options = doc_test::SmallTrace();
+    options.samplesPerSignal = 20'000;
+    COrvalenDoc* document = Open(Generate("found.ovtrace", options));
+    ASSERT_NE(document, nullptr);
+    // Each numeric signal's "Max", as scaled automatically.
+    const auto maxima = [&] {
+        std::vector<double> found;
+        for (std::size_t i = 0; i < document->GetSignals().size(); ++i)
+            if (CFloatProperty* max = GuiSignal(document, i)->GetMaxProperty())
+                found.push_back(max->GetValue());
+        return found;
+    };
+    const std::vector<double> first = maxima();
+    document->NotePersonsAction();
+    for (int refresh = 0; refresh < 20; ++refresh)
+        document->UpdateData(false);
+    ASSERT_NE(maxima(), first) << "no range grew: the trace shows nothing";
+
+    RunCheckInSlices(document);
+    EXPECT_FALSE(platform::IsUnsavedWorkNoted(document));
+    Close(document);
 }
 
 // A change by a call while the check is under way (a flag another program

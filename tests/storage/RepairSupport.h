@@ -134,4 +134,44 @@ inline OpenedRepair OpenRepaired(const std::wstring& path) {
     return opened;
 }
 
+// Two signals of one source with equal stamps, four pairs of ten samples
+// each: the second shares the first's time blocks at entries 1 and 2 (each
+// with its reference list), and has own ones at entries 0 and 3. Written
+// whole at soundPath, then at damagedPath every block of it but the lists and
+// the signals' directories, as a file never closed: nothing names the pairs
+// at entries 1 and 2 any more, of either signal. change may alter the second
+// signal's blocks before. The signals' blocks as written.
+constexpr int kUnlistedPairEntries = 4;
+constexpr int kUnlistedPairSamples = 10;
+inline std::vector<std::vector<SampleBlock>> WriteUnlistedPairs(
+    const std::wstring& soundPath, const std::wstring& damagedPath,
+    const std::function<void(std::vector<SampleBlock>&)>& change = nullptr) {
+    constexpr int kEntries = kUnlistedPairEntries;
+    constexpr int kSamples = kUnlistedPairSamples;
+    std::vector<std::vector<SampleBlock>> signals(2);
+    for (int e = 0; e < kEntries; ++e)
+        for (int s = 0; s < 2; ++s)
+            signals[s].push_back(Int32Block(kSamples * e, 1000 * e, 10, kSamples, s + 1));
+    std::vector<SampleBlock> second = signals[1];
+    if (change)
+        change(second);
+    SampleTraceFile file(soundPath);
+    std::size_t first = file.AddSignal();
+    std::size_t other = file.AddSignal();
+    for (int e = 0; e < kEntries; ++e) {
+        file.Append(first, signals[0][e]);
+        if (e == 1 || e == 2)
+            EXPECT_EQ(file.writer.AppendBlockSharingTime(other, first, second[e].samples), DM::StorageResult::Ok);
+        else
+            file.Append(other, second[e]);
+    }
+    file.Close();
+    std::vector<Bytes> kept;
+    for (const auto& [id, block] : RawBlocksOf(ReadBytes(soundPath)))
+        if (block.type != DM::kBlockTypeTimeBlockList && block.type != DM::kBlockTypeSignalDirectory)
+            kept.push_back(block.bytes);
+    WriteBytes(damagedPath, Unclosed(kept));
+    return signals;
+}
+
 }  // namespace test

@@ -27,6 +27,9 @@ public:
     bool HasCrashed() const { return m_crashed; }
 
     bool Open(const wchar_t* path, bool create, bool readOnly, io::FileException* result) override;
+    bool OpenForReadingAlone(const wchar_t* path, io::FileException* result) override {
+        return m_inner->OpenForReadingAlone(path, result);
+    }
     bool Adopt(HANDLE file) override { return m_inner->Adopt(file); }
     bool IsOpen() const override { return m_inner->IsOpen(); }
     void Close() override;
@@ -38,6 +41,7 @@ public:
     void Seek(std::uint64_t position) override;
     std::uint64_t GetPosition() override;
     void Flush() override;
+    std::optional<io::FileIdentity> GetIdentity() override { return m_inner->GetIdentity(); }
 
 private:
     // Counts a call; true when it is the one to fail.

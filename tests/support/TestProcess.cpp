@@ -35,7 +35,7 @@ std::string DescribeStacks(pid_t pid) {
 }  // namespace
 
 pid_t StartTestProcess(const std::string& filter, const std::vector<std::string>& environment,
-                       const std::vector<int>& closed) {
+                       const std::vector<int>& closed, int standardError) {
     std::vector<std::string> variables = environment;
     std::vector<char*> envp;
     for (std::string& variable : variables)
@@ -49,6 +49,8 @@ pid_t StartTestProcess(const std::string& filter, const std::vector<std::string>
     char* argv[] = {name.data(), filterArgument.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (standardError >= 0)
+        posix_spawn_file_actions_adddup2(&actions, standardError, STDERR_FILENO);
     for (const int descriptor : closed)
         posix_spawn_file_actions_addclose(&actions, descriptor);
     pid_t pid = 0;

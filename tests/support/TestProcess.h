@@ -12,12 +12,13 @@
 namespace test {
 
 // Starts this program with --gtest_filter=filter and the extra environment
-// variables (NAME=VALUE) before its own, and without the descriptors listed
-// closed (a launcher that starts it with standard output or error closed):
-// the process id, 0 when it cannot start. The caller waits for it
-// (AwaitExit) or kills and reaps it.
+// variables (NAME=VALUE) before its own, without the descriptors listed
+// closed (a launcher that starts it with standard output or error closed),
+// and with standardError as its descriptor 2 where it is not -1 (a pipe
+// from its start): the process id, 0 when it cannot start. The caller waits
+// for it (AwaitExit) or kills and reaps it.
 pid_t StartTestProcess(const std::string& filter, const std::vector<std::string>& environment,
-                       const std::vector<int>& closed = {});
+                       const std::vector<int>& closed = {}, int standardError = -1);
 
 // Waits for the process to end: its wait status, or nothing when it runs
 // beyond the limit (it is killed and reaped then; with stacks given, the

@@ -386,6 +386,25 @@ TEST_F(GraphHints, VisGraphRecordRestoresTheWidthsAndCentresTheStoredOffset) {
     EXPECT_EQ(bar.GetPosition(), offset - halfSpan);
 }
 
+// While the axis column follows its labels (as opened), the width they take
+// as values are found is kept in the trace, but is no person's choice.
+TEST_F(GraphHints, AnAxisWidthThatFollowsTheLabelsIsNoChoice) {
+    Build();
+    const auto written = [&](bool choices) {
+        DM::XmlString writer(false);
+        writer.OpenElement("Pane", false);
+        context->WriteMetaData(writer, choices);
+        writer.CloseElement(true);
+        return writer.GetText();
+    };
+    const std::string chosen = written(true);
+    context->SetAxisWidth(context->metrics.axisWidth + 14);  // wider labels, fitted
+    EXPECT_EQ(written(true), chosen);
+    EXPECT_NE(written(false).find("<InfoMargin>" + std::to_string(context->metrics.axisWidth + 14) + "<"),
+              std::string::npos)
+        << written(false);
+}
+
 TEST_F(GraphHints, VisGraphMissingOrIncompleteKeepsTheSizesBuiltAndCountsTheMissingChild) {
     struct Case {
         const char* text;

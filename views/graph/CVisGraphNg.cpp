@@ -490,6 +490,8 @@ void CVisGraphNg::ZoomToSignalData() {
 
 bool CVisGraphNg::SaveSettings(DM::XmlString& writer) { return m_context.WriteMetaData(writer); }
 
+bool CVisGraphNg::SaveChoices(DM::XmlString& writer) { return m_context.WriteMetaData(writer, true); }
+
 void CVisGraphNg::LoadSettings(DM::XmlString& reader) { m_context.ReadMetaData(reader); }
 
 CString CVisGraphNg::GetCaption() {

@@ -60,6 +60,7 @@ public:
     void OnDocUpdate(CView* sender, LPARAM hint, CObject* data) override;
     void ZoomToSignalData() override;
     bool SaveSettings(DM::XmlString& writer) override;
+    bool SaveChoices(DM::XmlString& writer) override;
     void LoadSettings(DM::XmlString& reader) override;
     CString GetCaption() override;
     std::int64_t GetTimePosition() override;

@@ -281,10 +281,12 @@ void GraphContext::RefreshToolBoxes(const void* notifier, LPARAM hint, CObject* 
 
 void GraphContext::TellBoxesSignalsMoved(const void* sender) { RefreshToolBoxes(sender, kHintSignalsMoved, nullptr); }
 
-bool GraphContext::WriteMetaData(DM::XmlString& writer) const {
+bool GraphContext::WriteMetaData(DM::XmlString& writer, bool choices) const {
     writer.OpenElement("VisGraph", true);
     writer.WriteInt64Element("HeaderMargin", headerColumn->GetPreferredSize(kHorizontal));
-    writer.WriteInt64Element("InfoMargin", axisColumn->GetPreferredSize(kHorizontal));
+    // Labels that widen as the values are found are no person's choice.
+    writer.WriteInt64Element("InfoMargin", choices && m_axisFollowsLabels ? metrics.axisWidth
+                                                                          : axisColumn->GetPreferredSize(kHorizontal));
     // A width nobody chose is stored as the built-in one: the next opening
     // fits the bar to its texts again, at that display's resolution and in
     // that window, where the width fitted here would count as chosen.

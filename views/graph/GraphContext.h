@@ -112,8 +112,9 @@ public:
     void TellBoxesSignalsMoved(const void* sender);
 
     // The element "VisGraph" inside the writer's current element; the result
-    // of closing it.
-    bool WriteMetaData(DM::XmlString& writer) const;
+    // of closing it. With choices, what a person chose of it: the axis
+    // column's width, while it follows its labels, as the built-in one.
+    bool WriteMetaData(DM::XmlString& writer, bool choices = false) const;
     // Reads "VisGraph" when the reader's current element has one; a missing
     // child is counted as the reader's error, and what came before stays.
     bool ReadMetaData(DM::XmlString& reader);

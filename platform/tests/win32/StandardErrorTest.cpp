@@ -1,38 +1,207 @@
 // Standard error a full pipe nobody reads (a pager, a terminal stopped with
 // Ctrl+S): a line handed to it never waits, what exceeds the backlog is
 // dropped, and once the pipe is read again the lines taken come whole and in
-// their order.
+// their order. Once the program took descriptor 2 over, the same holds for
+// what the libraries write there themselves, and what is said as the process
+// exits or dies, or by a process it started after it ended, still reaches
+// the standard error the process was given.
 #include "platform/win32/standard_error.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <functional>
+#include <optional>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
+
+#include "platform/win32/build_slowdown.h"
+#include "platform/win32/crash_report.h"
+#include "platform/win32/process.h"
+#include "tests/support/FullPipe.h"
+#include "tests/support/TestProcess.h"
 
 namespace platform_standard_error_test {
 namespace {
 
-// A pipe filled to its last byte, its write end blocking again.
-bool MakeFullPipe(int ends[2]) {
-    if (::pipe2(ends, O_CLOEXEC) != 0)
-        return false;
-    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
-    const char block[4096] = {};
-    while (::write(ends[1], block, sizeof block) > 0 || ::write(ends[1], block, 1) > 0) {
-    }
-    ::fcntl(ends[1], F_SETFL, 0);
-    return true;
+// The case a process of the tests below runs, by name.
+constexpr const char* kCaseVariable = "ORVALEN_TEST_STANDARD_ERROR_CASE";
+// What the cases say, numbered from 0, in lines that show whether they came
+// whole.
+constexpr int kSaidLines = 200;
+std::string SaidLine(int n) { return "said by a library, line " + std::to_string(n) + " of the last ones\n"; }
+constexpr char kStartedProcessLine[] = "said by a process the program started, after the program ended\n";
+constexpr char kCrashReporterLine[] = "said by the crash's report\n";
+
+// Long enough for a process of the sanitizer build on a loaded machine; a
+// process that waits for its standard error waits for good.
+constexpr std::chrono::seconds kProcessLimit{30 * platform::kBuildSlowdown};
+
+// When the test reads the standard error of a case's process, a pipe full
+// from the start: after the process ended, once it said its last lines (a
+// file it makes then), or all along.
+enum class Reading { AfterTheEnd, OnceSaid, AllAlong };
+constexpr const char* kSaidVariable = "ORVALEN_TEST_STANDARD_ERROR_SAID";
+
+// How a process of a case ended (nothing: it hung, and was killed) and what
+// came out of its standard error, read until every writer let go of it.
+struct Outcome {
+    std::optional<int> status;
+    std::string said;
+};
+
+bool Running(pid_t process) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
 }
 
+Outcome RunCase(const std::string& name, Reading reading) {
+    Outcome outcome;
+    char folder[] = "/tmp/orvalen-standard-error-XXXXXX";
+    int ends[2] = {-1, -1};
+    if (::mkdtemp(folder) == nullptr || !test::MakeFullPipe(ends))
+        return outcome;
+    const std::string said = std::string(folder) + "/said";
+    const pid_t process = test::StartTestProcess(
+        "StandardErrorTakenOverProcess.Run",
+        {std::string(kCaseVariable) + "=" + name, std::string(kSaidVariable) + "=" + said}, {}, ends[1]);
+    ::close(ends[1]);
+    const auto readAll = [&] {
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+            outcome.said.append(buffer, static_cast<std::size_t>(got));
+    };
+    std::thread reader;
+    if (process > 0 && reading != Reading::AfterTheEnd)
+        reader = std::thread([&] {
+            while (reading == Reading::OnceSaid && ::access(said.c_str(), F_OK) != 0 && Running(process))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            readAll();
+        });
+    if (process > 0)
+        outcome.status = test::AwaitExit(process, kProcessLimit);
+    if (reader.joinable())
+        reader.join();
+    else if (process > 0)
+        readAll();
+    ::close(ends[0]);
+    ::unlink(said.c_str());
+    ::rmdir(folder);
+    return outcome;
+}
+
+bool EndedOfItself(const Outcome& outcome) {
+    return outcome.status && WIFEXITED(*outcome.status) && WEXITSTATUS(*outcome.status) == 0;
+}
+
+// The crash's report, in the process started afresh for it.
+LONG SayTheReport(EXCEPTION_POINTERS*) {
+    platform::WriteStandardError(kCrashReporterLine);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// The sanitizers' runtime, in the test build: whether it is there.
+extern "C" [[gnu::weak]] void __sanitizer_set_report_fd(void* descriptor);
+
 }  // namespace
+
+// The cases of the tests below, each in a process of its own whose standard
+// error is a pipe of the test's; descriptor 2 is taken over first.
+TEST(StandardErrorTakenOverProcess, Run) {
+    const char* name = std::getenv(kCaseVariable);
+    if (name == nullptr)
+        GTEST_SKIP() << "runs only as a process of StandardErrorTakenOver's tests";
+    const std::string what = name;
+    // First: the process started afresh for the crash's report ends in here.
+    if (what == "crash")
+        SetUnhandledExceptionFilter(SayTheReport);
+    ASSERT_TRUE(platform::TakeOverStandardError());
+    if (what == "flood") {
+        // A library's thread, as fontconfig or GLib write: directly and with
+        // the C library's stream, many times what any pipe holds.
+        std::thread library([] {
+            const std::string block(4096, 'x');
+            for (int n = 0; n < 256; ++n) {
+                (void)!::write(STDERR_FILENO, block.data(), block.size());
+                std::fprintf(stderr, "a library's complaint %d\n", n);
+            }
+        });
+        library.join();
+        platform::WriteStandardError("the program's own line\n");
+    } else if (what == "last lines") {
+        // Standard error takes them only once they are said, then the
+        // process exits at once.
+        for (int n = 0; n < kSaidLines; ++n)
+            (void)!::write(STDERR_FILENO, SaidLine(n).data(), SaidLine(n).size());
+        ::close(::open(std::getenv(kSaidVariable), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+        std::exit(0);
+    } else if (what == "started process") {
+        const HANDLE started = platform::StartProcess(
+            "/bin/sh", {"sh", "-c", std::string("sleep 0.5; printf '") + kStartedProcessLine + "' >&2"}, "");
+        ASSERT_NE(started, nullptr);
+        CloseHandle(started);
+    } else if (what == "crash") {
+        ::raise(SIGABRT);
+    } else if (what == "sanitizer report") {
+        // Read after its delete, which the address sanitizer reports as the
+        // process dies.
+        int* volatile freed = new int[4];
+        delete[] freed;
+        std::printf("%d\n", freed[1]);
+    }
+}
+
+// Standard error a full pipe: a library's own writes to descriptor 2 and
+// the program's lines return at once, and the process ends of itself; read,
+// the lines said as the process exits come whole and in their order.
+TEST(StandardErrorTakenOver, ALibrarysOwnWritesNeverWaitAndTheLastLinesComeOut) {
+    const Outcome flood = RunCase("flood", Reading::AfterTheEnd);
+    EXPECT_TRUE(EndedOfItself(flood)) << "a write to a full standard error held the process";
+
+    const Outcome last = RunCase("last lines", Reading::OnceSaid);
+    EXPECT_TRUE(EndedOfItself(last));
+    std::string expected;
+    for (int n = 0; n < kSaidLines; ++n)
+        expected += SaidLine(n);
+    EXPECT_NE(last.said.find(expected), std::string::npos) << last.said;
+}
+
+// What is said as the process dies, or by a process it started once it has
+// ended, goes to the standard error the process was given, not into the
+// pipe that ends with it.
+TEST(StandardErrorTakenOver, WhatIsSaidAtACrashOrAfterTheEndReachesTheGivenStandardError) {
+    struct Case {
+        const char* name;
+        std::string said;
+        bool sanitizerOnly;
+    };
+    const Case cases[] = {
+        {"started process", kStartedProcessLine, false},
+        {"crash", kCrashReporterLine, false},
+        {"sanitizer report", "ERROR: AddressSanitizer: heap-use-after-free", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.sanitizerOnly && __sanitizer_set_report_fd == nullptr)
+            continue;
+        const Outcome outcome = RunCase(c.name, Reading::AllAlong);
+        EXPECT_TRUE(outcome.status.has_value()) << "the process hung";
+        EXPECT_NE(outcome.said.find(c.said), std::string::npos) << outcome.said;
+    }
+}
 
 TEST(StandardError, AFullPipeHoldsNoWriterAndTakesTheLinesItCouldKeepInTheirOrder) {
     ASSERT_TRUE(platform::FlushStandardError(std::chrono::seconds(10))) << "lines of earlier tests still wait";
     int ends[2] = {-1, -1};
-    ASSERT_TRUE(MakeFullPipe(ends));
+    ASSERT_TRUE(test::MakeFullPipe(ends));
     const int saved = ::dup(STDERR_FILENO);
     ASSERT_GE(saved, 0);
     ::dup2(ends[1], STDERR_FILENO);

@@ -8,8 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <regex>
-
 #include "resources/resource.h"
 #include "tests/document/repairdialog/RepairDialogSupport.h"
 
@@ -17,17 +15,7 @@ namespace killed_commit_test {
 
 namespace {
 
-class KilledCommit : public repair_test::RepairDialogTest {
-protected:
-    // The temporary files in the folder.
-    std::vector<std::wstring> TempFiles() const {
-        std::vector<std::wstring> found;
-        for (const std::string& name : Names())
-            if (std::regex_match(name, std::regex("run_[0-9a-f]{8}\\.ovtrace")))
-                found.push_back(PathOf(name));
-        return found;
-    }
-};
+class KilledCommit : public repair_test::RepairDialogTest {};
 
 TEST_F(KilledCommit, LosesNeitherTheDamagedNorTheRepairedTrace) {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <regex>
 #include <stdexcept>
 
 #include "document/repairdialog/DialogRepairJob.h"
@@ -177,6 +178,14 @@ std::set<std::string> RepairDialogTest::Names() const {
     for (const auto& entry : std::filesystem::directory_iterator(m_folder))
         names.insert(entry.path().filename().string());
     return names;
+}
+
+std::vector<std::wstring> RepairDialogTest::TempFiles() const {
+    std::vector<std::wstring> found;
+    for (const std::string& name : Names())
+        if (std::regex_match(name, std::regex("run_[0-9a-f]{8}\\.ovtrace")))
+            found.push_back(PathOf(name));
+    return found;
 }
 
 std::vector<std::wstring> RepairDialogTest::BoxTexts() const {

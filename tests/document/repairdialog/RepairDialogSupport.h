@@ -144,6 +144,8 @@ protected:
                                                 std::unique_ptr<io::IFile> target = nullptr);
     // The names in the folder.
     std::set<std::string> Names() const;
+    // The repair's temporary files in the folder ("run_1a2b3c4d.ovtrace").
+    std::vector<std::wstring> TempFiles() const;
     // The temporary file's path the engine was last started with ("" before
     // a start); asked while the dialog lives.
     std::wstring TempPath() const { return m_engine->target; }

@@ -160,6 +160,23 @@ TEST_F(RepairDialog, RepairsTheDamagedFileInPlaceKeepingItsBackupWhenTicked) {
     }
 }
 
+// Blocks of samples that the repair could not put back are told once the
+// repaired file is in place (a repair that leaves nothing out says nothing).
+TEST_F(RepairDialog, BlocksTheRepairLeftOutAreTold) {
+    const std::wstring sound = PathOf("sound.ovtrace");
+    test::WriteUnlistedPairs(sound, m_source,
+                             [](std::vector<test::SampleBlock>& second) { second[2].samples.resize(4 * 9); });
+    std::filesystem::remove(std::filesystem::path(sound));
+    auto dialog = MakeDialog();
+    dialog->DoModal();
+    EXPECT_TRUE(dialog->IsRepaired());
+    ASSERT_EQ(BoxTexts(), std::vector<std::wstring>{L"The file was repaired, but some blocks of samples could not be "
+                                                    L"put back in their place and are missing from it (blocks: 1, "
+                                                    L"samples: at least 9)."});
+    EXPECT_EQ(m_boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(Names(), (std::set<std::string>{"run.ovtrace", "run - Backup.ovtrace"}));
+}
+
 TEST_F(RepairDialog, SourceWithAnotherExtensionKeepsItsNameAndGetsATraceBackup) {
     const std::wstring other = PathOf("run.dat");
     std::filesystem::rename(std::filesystem::path(m_source), std::filesystem::path(other));

@@ -4,10 +4,16 @@
 // lost stretch between survivors comes back as flagged placeholders.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
+#include "storage/trace/TraceHandle.h"
 #include "tests/storage/RepairSupport.h"
 #include "tests/support/CapturedStandardError.h"
 #include "tests/support/EnabledLogCategory.h"
@@ -599,6 +605,75 @@ TEST_F(Repair, SampleBlocksWithoutTheirRecordsComeBackInARebuiltSource) {
     ASSERT_EQ(opened.opened, StorageResult::Ok);
     ASSERT_EQ(opened.samples.size(), 1u);
     EXPECT_EQ(opened.samples[0], test::Expected({m_a[0]}));
+}
+
+// The repair holds its source alone while it runs: a second repair and an
+// open of the trace are refused, and so is a start while a program that
+// takes no part in the sharing (a copy still coming in) may be writing it.
+// Such a program may still change the file: the repair tells whether its
+// path names the file it read, as it was, with nobody writing it, once it is
+// done.
+TEST_F(Repair, HoldsItsSourceAloneAndTellsWhetherItChangedMeanwhile) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        // While the repair runs; a writer it opens stays open until the repair is done.
+        std::function<void(const fs::path& source, std::ofstream& writer)> change;
+        bool unchanged;
+    };
+    const std::vector<Case> cases = {
+        {"left alone", [](const fs::path&, std::ofstream&) {}, true},
+        {"grown", [](const fs::path& p, std::ofstream&) { std::ofstream(p, std::ios::binary | std::ios::app) << "more"; },
+         false},
+        {"rewritten in place",
+         [](const fs::path& p, std::ofstream&) {
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the file system's clock tick
+             std::fstream(p, std::ios::binary | std::ios::in | std::ios::out).put('\xAA');
+         },
+         false},
+        {"opened for writing, nothing written yet",
+         [](const fs::path& p, std::ofstream& writer) { writer.open(p, std::ios::binary | std::ios::app); }, false},
+        {"replaced",
+         [](const fs::path& p, std::ofstream&) {
+             std::ofstream(p.parent_path() / "other", std::ios::binary) << test::ReadBytes(p.wstring()).size();
+             fs::rename(p.parent_path() / "other", p);
+         },
+         false},
+        {"removed", [](const fs::path& p, std::ofstream&) { fs::remove(p); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring source = Damaged(test::Unclosed(Blocks(Order())));
+        const std::wstring target = PathOf("repaired.ovtrace");
+        CRepairer repairer(test::kPlaceholderSampleSize);
+        ASSERT_EQ(repairer.Start(source.c_str(), target.c_str()), 0u);
+
+        CRepairer second(test::kPlaceholderSampleSize);
+        EXPECT_EQ(second.Start(source.c_str(), PathOf("second.ovtrace").c_str()), CRepairer::kSourceReadFailed);
+        second.Close();
+        DM::TraceHandle viewer;
+        EXPECT_EQ(viewer.Open(source.c_str(), false, false), StorageResult::InUse);
+
+        int percent = 0;
+        EXPECT_EQ(repairer.Step(percent), 0u);
+        std::ofstream writer;
+        c.change(fs::path(source), writer);
+        std::uint32_t result = 0;
+        while ((result = repairer.Step(percent)) == 0) {
+        }
+        EXPECT_EQ(result, CRepairer::kRepairComplete);
+        EXPECT_EQ(repairer.Close(), 0u);
+        EXPECT_EQ(repairer.IsSourceUnchanged(), c.unchanged);
+        fs::remove(fs::path(target));
+        fs::remove(fs::path(PathOf("second.ovtrace")));
+    }
+
+    // A copy still coming in when the repair would start.
+    const std::wstring source = Damaged(test::Unclosed(Blocks(Order())));
+    std::ofstream copying(fs::path(source), std::ios::binary | std::ios::app);
+    CRepairer repairer(test::kPlaceholderSampleSize);
+    EXPECT_EQ(repairer.Start(source.c_str(), PathOf("repaired.ovtrace").c_str()), CRepairer::kSourceReadFailed);
+    repairer.Close();
 }
 
 TEST_F(Repair, SourceThatCannotBeReadFailsAndStepsBeforeAStartAreRefused) {

@@ -18,43 +18,15 @@ using test::Bytes;
 using test::Int32Block;
 using test::SampleBlock;
 
-constexpr int kEntries = 4;
-constexpr int kSamples = 10;
+constexpr int kEntries = test::kUnlistedPairEntries;
+constexpr int kSamples = test::kUnlistedPairSamples;
 
-// Two signals of one source with equal stamps: the second shares the first's
-// time blocks at entries 1 and 2 (each with its reference list), and has
-// own ones at entries 0 and 3. The damaged file holds every block of the
-// sound one but the lists and the signals' directories: nothing names the
-// pairs at entries 1 and 2 any more, of either signal. change may alter the
-// second signal's blocks before.
+// The file of test::WriteUnlistedPairs.
 class UnlistedPairs : public test::TraceFolder {
 protected:
     std::wstring WriteDamaged(const std::function<void(std::vector<SampleBlock>&)>& change = nullptr) {
-        m_signals.assign(2, {});
-        for (int e = 0; e < kEntries; ++e)
-            for (int s = 0; s < 2; ++s)
-                m_signals[s].push_back(Int32Block(kSamples * e, 1000 * e, 10, kSamples, s + 1));
-        std::vector<SampleBlock> second = m_signals[1];
-        if (change)
-            change(second);
-        std::wstring sound = PathOf("sound.ovtrace");
-        test::SampleTraceFile file(sound);
-        std::size_t first = file.AddSignal();
-        std::size_t other = file.AddSignal();
-        for (int e = 0; e < kEntries; ++e) {
-            file.Append(first, m_signals[0][e]);
-            if (e == 1 || e == 2)
-                EXPECT_EQ(file.writer.AppendBlockSharingTime(other, first, second[e].samples), StorageResult::Ok);
-            else
-                file.Append(other, second[e]);
-        }
-        file.Close();
-        std::vector<Bytes> kept;
-        for (const auto& [id, block] : test::RawBlocksOf(test::ReadBytes(sound)))
-            if (block.type != DM::kBlockTypeTimeBlockList && block.type != DM::kBlockTypeSignalDirectory)
-                kept.push_back(block.bytes);
         std::wstring damaged = PathOf("damaged.ovtrace");
-        test::WriteBytes(damaged, test::Unclosed(kept));
+        m_signals = test::WriteUnlistedPairs(PathOf("sound.ovtrace"), damaged, change);
         return damaged;
     }
 

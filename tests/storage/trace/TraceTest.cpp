@@ -521,6 +521,58 @@ TEST_F(TraceTest, ADamagedBlockFailsItsReaderAndTheTraceGoesOn) {
     EXPECT_EQ(TextOf(std::move(kept)), "kept");
 }
 
+// A file removed under the open trace no longer lies at its path. A copy
+// of it beside takes what the last save left and leaves the trace where it
+// is; a copy made new at its path takes the trace's later saves, while the
+// flush thread goes on. A copy that fails (here a handle it cannot write)
+// changes nothing: the trace saves on into its own file.
+TEST_F(TraceTest, AFileRemovedUnderItIsCopiedAgainToItsPathAndTheTraceGoesOnThere) {
+    DM::Trace trace;
+    ASSERT_EQ(trace.Open(Path().c_str(), true, false), StorageResult::Ok);
+    EXPECT_TRUE(trace.IsFileAtItsPath());
+    std::uint32_t before = 0;
+    std::uint32_t after = 0;
+    auto save = [&](std::uint32_t& id, const std::string& text) {
+        trace.BeginSave();
+        DM::XmlString doc = Document(text);
+        EXPECT_EQ(trace.WriteXmlBlock(id, doc), StorageResult::Ok);
+        return trace.Save();
+    };
+    ASSERT_EQ(save(before, "saved before"), StorageResult::Ok);
+    std::filesystem::remove(m_folder / "trace.ovtrace");
+    EXPECT_FALSE(trace.IsFileAtItsPath());
+
+    auto create = [](const std::wstring& path, DWORD access) {
+        return CreateFileW(path.c_str(), access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    const std::wstring beside = PathOf("beside.ovtrace");
+    ASSERT_EQ(trace.CopyFileInto(create(beside, GENERIC_READ | GENERIC_WRITE), false), StorageResult::Ok);
+    EXPECT_FALSE(trace.IsFileAtItsPath());
+    EXPECT_EQ(trace.CopyFileInto(create(Path(), GENERIC_READ), true), StorageResult::IoException);
+    std::filesystem::remove(m_folder / "trace.ovtrace");
+    EXPECT_EQ(save(before, "saved before, again"), StorageResult::Ok);
+
+    ASSERT_EQ(trace.CopyFileInto(create(Path(), GENERIC_READ | GENERIC_WRITE), true), StorageResult::Ok);
+    EXPECT_TRUE(trace.IsFileAtItsPath());
+    trace.RunFlushCycle();
+    ASSERT_EQ(save(after, "saved after"), StorageResult::Ok);
+    ASSERT_EQ(trace.Close(), StorageResult::Ok);
+
+    for (const auto& [path, expected] : std::vector<std::pair<std::wstring, std::vector<std::string>>>{
+             {beside, {"saved before"}}, {Path(), {"saved before, again", "saved after"}}}) {
+        DM::Trace copy;
+        ASSERT_EQ(copy.Open(path.c_str(), false, true), StorageResult::Ok);
+        std::vector<std::string> texts;
+        for (std::uint32_t id : {before, after}) {
+            DM::XmlString doc(true);
+            if (copy.ReadXmlBlock(id, doc) == StorageResult::Ok)
+                texts.push_back(TextOf(doc));
+        }
+        EXPECT_EQ(texts, expected);
+        EXPECT_EQ(copy.Close(), StorageResult::Ok);
+    }
+}
+
 }  // namespace
 
 }  // namespace trace_test

@@ -1,0 +1,80 @@
+// COrvalenDoc: the trace's file kept at its name. Here a file can be
+// removed, renamed or its file system unmounted while the program holds it
+// open (Windows refuses that), and every save then goes into a file that
+// nobody can reach any more and that goes when the trace closes. So each
+// save looks whether the name still names the open file; when it does not,
+// the file is written again there, with everything saved, and the trace
+// goes on in it. Where the name cannot take it (its folder gone, another
+// file there), the changes are kept while the document is open, and on
+// closing the user chooses where to keep them, or is told they are lost.
+#include "document/COrvalenDoc.h"
+
+#include "foundation/Log.h"
+#include "foundation/NewFile.h"
+#include "foundation/StringTable.h"
+#include "foundation/gui/FileDialogs.h"
+#include "platform/win32/windows.h"
+#include "resources/resource.h"
+#include "storage/trace/Trace.h"
+
+bool COrvalenDoc::KeepFileAtItsName() {
+    DM::TraceHandle& trace = GetTraceHandle();
+    // A file to be deleted on closing is nobody's loss.
+    if (m_deleteOnClose || trace->IsFileAtItsPath()) {
+        m_fileAwayTold = false;
+        return true;
+    }
+    LogMessage(CAT_GENERAL, L"%s no longer names the open trace file", m_strPathName.GetString());
+    if (WriteFileAgainAtItsName()) {
+        m_fileAwayTold = false;
+        TellAboutFile(IDS_FILE_WRITTEN_AGAIN, MB_ICONINFORMATION);
+        return true;
+    }
+    if (m_closing)
+        return KeepFileWhereChosen();
+    if (!m_fileAwayTold) {
+        m_fileAwayTold = true;
+        TellAboutFile(IDS_FILE_AWAY, MB_ICONWARNING);
+    }
+    return false;
+}
+
+// Made new, never over something that stands at the name by now.
+bool COrvalenDoc::WriteFileAgainAtItsName() {
+    const HANDLE made = ::CreateFileW(m_strPathName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (made == INVALID_HANDLE_VALUE)
+        return false;
+    if (GetTraceHandle()->CopyFileInto(made, true) == DM::StorageResult::Ok)
+        return true;
+    ::DeleteFileW(m_strPathName);  // the part this copy wrote; the trace keeps everything
+    return false;
+}
+
+// The file chosen keeps what it holds until the copy is complete.
+bool COrvalenDoc::KeepFileWhereChosen() {
+    CString path = m_strPathName;
+    CString title;
+    title.Format(LoadText(IDS_FILE_KEEP_TITLE), GetTitle().GetString());
+    if (ShowSaveFileDialog(FOLDER_TRACES, AfxGetMainWnd(), title, LoadText(IDS_TRACE_FILE_FILTER),
+                           LoadText(IDS_TRACE_FILE_EXTENSION), path, false, true)) {
+        const NewFile made = CreatePartialFileFor(path);
+        if (!made.path.IsEmpty()) {
+            if (GetTraceHandle()->CopyFileInto(made.handle, false) == DM::StorageResult::Ok &&
+                ::MoveFileExW(made.path, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                LogMessage(CAT_GENERAL, L"%s kept as %s", m_strPathName.GetString(), path.GetString());
+                return true;
+            }
+            ::DeleteFileW(made.path);
+        }
+    }
+    TellAboutFile(IDS_FILE_CHANGES_LOST, MB_ICONERROR);
+    return false;
+}
+
+void COrvalenDoc::TellAboutFile(UINT textId, UINT type) {
+    CString text;
+    text.Format(LoadText(textId), m_strPathName.GetString());
+    LogMessage(CAT_GENERAL, L"%s", text.GetString());
+    AfxMessageBox(text, type | MB_OK);
+}

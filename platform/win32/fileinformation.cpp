@@ -1,0 +1,68 @@
+#include "platform/win32/file.h"
+
+#include "platform/win32/errors.h"
+#include "platform/win32/systemtime.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+
+namespace {
+
+FILETIME FileTimeOf(const struct statx_timestamp& time) {
+    return platform::FileTimeFromUnixTime(time.tv_sec, time.tv_nsec);
+}
+
+// The device in 32 bits: 12 bits of major and 20 of minor number hold every
+// device the system hands out for file systems.
+DWORD VolumeSerialOf(std::uint32_t major, std::uint32_t minor) { return (major << 20) | (minor & 0xFFFFF); }
+
+}  // namespace
+
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
+    const int descriptor = platform::FileDescriptorFromHandle(file);
+    if (descriptor < 0 || information == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    struct statx status {};
+    if (::statx(descriptor, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &status) != 0) {
+        SetLastError(platform::Win32ErrorFromErrno(errno));
+        return FALSE;
+    }
+    *information = {};
+    information->dwFileAttributes = platform::FileAttributesFromMode(status.stx_mode);
+    if (status.stx_mask & STATX_BTIME)
+        information->ftCreationTime = FileTimeOf(status.stx_btime);
+    information->ftLastAccessTime = FileTimeOf(status.stx_atime);
+    information->ftLastWriteTime = FileTimeOf(status.stx_mtime);
+    information->dwVolumeSerialNumber = VolumeSerialOf(status.stx_dev_major, status.stx_dev_minor);
+    information->nFileSizeHigh = static_cast<DWORD>(status.stx_size >> 32);
+    information->nFileSizeLow = static_cast<DWORD>(status.stx_size);
+    information->nNumberOfLinks = status.stx_nlink;
+    information->nFileIndexHigh = static_cast<DWORD>(status.stx_ino >> 32);
+    information->nFileIndexLow = static_cast<DWORD>(status.stx_ino);
+    return TRUE;
+}
+
+namespace platform {
+
+// A read lease can be had only while no open of the file may write it. It is
+// given back at once; should an open for writing come meanwhile, the break
+// signals SIGURG, which nothing here handles and whose default is to ignore
+// it, not SIGIO, whose default ends the process.
+bool IsFileOpenForWritingElsewhere(HANDLE file) {
+    const int descriptor = FileDescriptorFromHandle(file);
+    if (descriptor < 0 || ::fcntl(descriptor, F_SETSIG, SIGURG) != 0)
+        return false;
+    if (::fcntl(descriptor, F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(descriptor, F_SETLEASE, F_UNLCK);
+        return false;
+    }
+    return errno == EAGAIN;
+}
+
+}  // namespace platform

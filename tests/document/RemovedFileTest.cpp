@@ -1,0 +1,175 @@
+// A trace whose file is removed, moved away or cut off with its folder while
+// the document has it open: every save went into a file nobody can reach,
+// and the changes left with the document. Now the file is written again at
+// its name, with everything saved, and later saves go there; where the name
+// cannot take it, the user is told once, chooses on closing where to keep
+// the changes, and is told when they are lost.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/commdlg/dialog_answers.h"
+#include "tests/document/OrvalenDocSupport.h"
+
+namespace removed_file_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+using doc_test::Text;
+
+class RemovedFile : public doc_test::DocumentTest {
+protected:
+    void TearDown() override {
+        platform::SetFileDialogAnswerer(nullptr);
+        DocumentTest::TearDown();
+    }
+
+    static void AddFlag(COrvalenDoc* document, const std::wstring& name) {
+        document->AddFlag(name, document->GetStartTime() + 1'000'000, 0x0000FF, 255, true, L"", 0, 0, L"", L"", false,
+                          false);
+    }
+
+    // The names of the flags a trace file holds, as a document opens it.
+    std::vector<std::wstring> FlagsIn(const std::wstring& path) {
+        std::vector<std::wstring> names;
+        COrvalenDoc* document = Open(path);
+        if (document == nullptr)
+            return {L"(does not open)"};
+        const doc::FlagList& flags = document->GetFlagList();
+        for (const doc::Flag* flag : flags)
+            if (flag != flags.GetCursor(doc::Cursor::Red) && flag != flags.GetCursor(doc::Cursor::Blue))
+                names.push_back(flag->GetName());
+        Close(document);
+        return names;
+    }
+
+    static std::wstring Formatted(UINT id, const std::wstring& path) {
+        CString text;
+        text.Format(Text(id).c_str(), path.c_str());
+        return text.GetString();
+    }
+};
+
+// Gone from its name by a removal, a move, or another file put there: the
+// file is written again where it can be, and the save after it lands in the
+// file at the name, which the document's close then leaves whole.
+TEST_F(RemovedFile, IsWrittenAgainAtItsNameAndLaterSavesGoThere) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& file)> takeAway;
+    };
+    const std::vector<Case> cases = {
+        {"removed", [](const fs::path& file) { fs::remove(file); }},
+        {"moved away", [](const fs::path& file) { fs::rename(file, file.parent_path() / "moved.ovtrace"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        const std::wstring path = Generate("run.ovtrace");
+        COrvalenDoc* document = Open(path);
+        ASSERT_NE(document, nullptr);
+        AddFlag(document, L"before");
+        document->SaveDocumentMetaData();
+        c.takeAway(fs::path(path));
+
+        AddFlag(document, L"after");
+        EXPECT_EQ(document->SaveDocumentMetaData(), DM::StorageResult::Ok);
+        EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Formatted(IDS_FILE_WRITTEN_AGAIN, path)});
+        ASSERT_TRUE(fs::exists(fs::path(path)));
+        AddFlag(document, L"last");
+        Close(document);
+        EXPECT_EQ(FlagsIn(path), (std::vector<std::wstring>{L"before", L"after", L"last"}));
+        EXPECT_EQ(BoxTexts().size(), 1u) << "told once";
+        fs::remove(m_folder / "moved.ovtrace");
+    }
+}
+
+// Where the name cannot take the file (its folder gone, another file put
+// there), the user is told once while the document stays open; on closing
+// they choose where to keep it, or learn that the changes are lost.
+TEST_F(RemovedFile, ThatCannotBeWrittenAtItsNameIsKeptWhereChosenOrToldLost) {
+    struct Case {
+        const char* what;
+        bool folderGone;  // else another file stands at the name
+        bool chooses;     // a place is chosen on closing
+    };
+    const std::vector<Case> cases = {
+        {"folder gone, kept where chosen", true, true},
+        {"folder gone, nothing chosen", true, false},
+        {"another file at the name, kept where chosen", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        const fs::path folder = m_folder / "away";
+        fs::create_directories(folder);
+        const std::wstring path = (folder / "run.ovtrace").wstring();
+        ASSERT_EQ(tools::GenerateTrace(path, doc_test::SmallTrace()), DM::StorageResult::Ok);
+        COrvalenDoc* document = Open(path);
+        ASSERT_NE(document, nullptr);
+        const std::string otherBytes = "another program's file";
+        if (c.folderGone) {
+            fs::remove_all(folder);
+        } else {
+            fs::remove(fs::path(path));
+            doc_test::WriteBytes(path, otherBytes);
+        }
+        for (const wchar_t* flag : {L"one", L"two"}) {
+            AddFlag(document, flag);
+            document->SaveDocumentMetaData();
+        }
+        EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Formatted(IDS_FILE_AWAY, path)}) << "told once";
+
+        const std::wstring chosen = PathOf("kept.ovtrace");
+        int asked = 0;
+        platform::SetFileDialogAnswerer([&](platform::FileDialogRequest& request) {
+            ++asked;
+            EXPECT_TRUE(request.save);
+            EXPECT_EQ(request.title, L"Keep the Changes to run.ovtrace As");
+            if (c.chooses)
+                request.files = {chosen};
+            return c.chooses;
+        });
+        AddFlag(document, L"three");
+        Close(document);
+        EXPECT_EQ(asked, 1);
+        if (c.chooses) {
+            EXPECT_EQ(BoxTexts().size(), 1u);
+            EXPECT_EQ(FlagsIn(chosen), (std::vector<std::wstring>{L"one", L"two", L"three"}));
+        } else {
+            ASSERT_FALSE(BoxTexts().empty());
+            EXPECT_EQ(BoxTexts().back(), Formatted(IDS_FILE_CHANGES_LOST, path));
+            EXPECT_FALSE(fs::exists(fs::path(chosen)));
+        }
+        if (!c.folderGone)
+            EXPECT_EQ(doc_test::ReadBytes(path), otherBytes);
+        // Nothing of the copy in the making is left.
+        for (const auto& entry : fs::directory_iterator(m_folder))
+            EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
+        fs::remove(fs::path(chosen));
+        fs::remove_all(folder);
+        platform::SetFileDialogAnswerer(nullptr);
+    }
+}
+
+// A trace the document deletes on closing is nobody's loss: nothing is
+// written again, and nobody is told.
+TEST_F(RemovedFile, ToBeDeletedOnClosingStaysGone) {
+    const std::wstring path = Generate("temporary.ovtrace");
+    COrvalenDoc* document = Open(path);
+    ASSERT_NE(document, nullptr);
+    document->SetDeleteOnClose(true);
+    fs::remove(fs::path(path));
+    AddFlag(document, L"flag");
+    EXPECT_EQ(document->SaveDocumentMetaData(), DM::StorageResult::Ok);
+    Close(document);
+    EXPECT_FALSE(fs::exists(fs::path(path)));
+    EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace
+
+}  // namespace removed_file_test
