@@ -63,7 +63,9 @@
 
 #include <time.h>
 
+#include "bench/ProcessMemory.h"
 #include "bench/StorageBenchFiles.h"
+#include "bench/WindowBenchmarks.h"
 #include "datatypes/BuiltinPluginContainers.h"
 #include "datatypes/CPluginDllInfo.h"
 #include "datatypes/DataTypeViewSettings.h"
@@ -254,15 +256,10 @@ struct Scene {
     }
 };
 
-// CPU seconds of this process (all threads) and of this thread.
+// CPU seconds of this process (all threads).
 double ProcessCpu() {
     timespec t{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-double ThreadCpu() {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
@@ -561,13 +558,13 @@ void BM_FirstRenderWarm(benchmark::State& state) {
     bool odd = false;
     for (auto _ : state) {
         auto begin = Clock::now();
-        double cpu = ThreadCpu();
+        double cpu = bench::ThreadCpuSeconds();
         samples = ReadSpan(scene, scene.start, scene.start + kSpan);
-        floorCpu += ThreadCpu() - cpu;
+        floorCpu += bench::ThreadCpuSeconds() - cpu;
         floor += std::chrono::duration<double>(Clock::now() - begin).count();
-        cpu = ThreadCpu();
+        cpu = bench::ThreadCpuSeconds();
         benchmark::DoNotOptimize(plain.Pass());
-        plainCpu += ThreadCpu() - cpu;
+        plainCpu += bench::ThreadCpuSeconds() - cpu;
         // A different offset by one nanosecond drops every curve.
         odd = !odd;
         cpu = ProcessCpu();
@@ -638,14 +635,6 @@ BENCHMARK(BM_ScrollRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 
 // --- The graph window itself, over the same trace opened as a document.
 
-void Pump() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
 // Paints the window until no render task is left (each finished piece asks
 // for a repaint, which the pumped messages bring in), then once more for the
 // last pieces; the seconds it took. firstPaint gets the first paint's time.
@@ -656,7 +645,7 @@ double PaintUntilDrawn(HWND window, double* firstPaint = nullptr) {
         ::UpdateWindow(window);
         if (first && firstPaint != nullptr)
             *firstPaint = std::chrono::duration<double>(Clock::now() - begin).count();
-        Pump();
+        bench::PumpMessages();
         pool.Pause();  // no step running: a task is either queued or gone
         const bool done = pool.GetQueuedCount() == 0;
         pool.Resume();
@@ -664,7 +653,7 @@ double PaintUntilDrawn(HWND window, double* firstPaint = nullptr) {
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    Pump();
+    bench::PumpMessages();
     ::UpdateWindow(window);
     return std::chrono::duration<double>(Clock::now() - begin).count();
 }
@@ -676,7 +665,7 @@ public:
     ~WindowScene() {
         if (m_document != nullptr)
             m_document->OnCloseDocument();  // closes the frame, its view and panes
-        Pump();
+        bench::PumpMessages();
     }
 
     bool Open(benchmark::State& state) {
@@ -687,12 +676,9 @@ public:
         // The document keeps its display settings in the trace when it
         // closes (the samples stay as generated; the settings it shows are
         // set again below at every opening).
-        m_document = static_cast<COrvalenDoc*>(RUNTIME_CLASS(COrvalenDoc)->CreateObject());
-        if (!m_document->OnOpenDocument(TracePath().c_str())) {
-            delete m_document;
-            m_document = nullptr;
+        m_document = bench::OpenDocument(TracePath());
+        if (m_document == nullptr)
             return Fail(state, "the document does not open");
-        }
         // Every signal a row of its own; the enumeration is kept in the trace
         // by the first run (loading it again would replace the definitions
         // the signals' properties point at).
@@ -712,25 +698,20 @@ public:
         if (!SelectEnumeration(signals, {&store}))
             return Fail(state, "the DINT signal shows no enumeration");
         m_document->UpdateBackgroundFlags(nullptr);
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(COrvalenView);
-        context.m_pCurrentDoc = m_document;
-        m_frame = new CFrameWnd;  // deletes itself when its window goes
-        if (!m_frame->Create(nullptr, L"Curve paint", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, kWidth, 1080),
-                             nullptr, nullptr, 0, &context))
+        COrvalenView* view = bench::ShowInFrame(*m_document, L"Curve paint", CRect(0, 0, kWidth, 1080));
+        if (view == nullptr)
             return Fail(state, "the frame is not created");
-        m_frame->InitialUpdateFrame(m_document, TRUE);
-        auto* view = dynamic_cast<COrvalenView*>(m_frame->GetActiveView());
-        m_graph = view != nullptr ? view->GetGraph() : nullptr;
+        m_frame = view->GetParentFrame();
+        m_graph = view->GetGraph();
         if (m_graph == nullptr)
             return Fail(state, "the view has no graph window");
-        Pump();
+        bench::PumpMessages();
         // Grow the frame until the graph window's client area is 1920 wide.
         CRect client, outer;
         m_graph->GetClientRect(&client);
         m_frame->GetWindowRect(&outer);
         m_frame->MoveWindow(0, 0, outer.Width() + kWidth - client.Width(), outer.Height());
-        Pump();
+        bench::PumpMessages();
         m_graph->GetClientRect(&client);
         if (client.Width() != kWidth)
             return Fail(state, "the graph window is not 1920 pixels wide");
@@ -830,7 +811,7 @@ void BM_WindowWarmRedraw(benchmark::State& state) {
         state.SetIterationTime(seconds);
         redraw += seconds;
         ++iterations;
-        Pump();
+        bench::PumpMessages();
     }
     if (iterations == 0)
         return;
@@ -862,10 +843,10 @@ template <class Step>
 StepTimes TimeStep(WindowScene& window, Step&& step) {
     StepTimes times;
     const auto begin = Clock::now();
-    const double cpu = ThreadCpu();
+    const double cpu = bench::ThreadCpuSeconds();
     step();
     PaintUntilDrawn(window.Window(), &times.firstPaint);
-    times.interfaceCpu = ThreadCpu() - cpu;
+    times.interfaceCpu = bench::ThreadCpuSeconds() - cpu;
     times.complete = std::chrono::duration<double>(Clock::now() - begin).count();
     return times;
 }
@@ -988,7 +969,7 @@ void BM_WindowIdleUpdate(benchmark::State& state) {
     std::size_t scanTasks = 0;
     while (!scanned() && scanUpdates < 100'000) {
         window.Document().UpdateData(false);
-        Pump();
+        bench::PumpMessages();
         ::UpdateWindow(window.Window());
         const std::size_t queued = QueuedTasks();
         ++scanUpdates;
@@ -1003,7 +984,7 @@ void BM_WindowIdleUpdate(benchmark::State& state) {
         const auto begin = Clock::now();
         for (int i = 0; i < 30; ++i) {
             window.Document().UpdateData(false);
-            Pump();
+            bench::PumpMessages();
             ::UpdateWindow(window.Window());
             idleTasks += QueuedTasks();
         }
@@ -1020,22 +1001,22 @@ void BM_WindowIdleUpdate(benchmark::State& state) {
     // doing nothing else, for 10 s: the CPU of those two threads. On a
     // virtual machine a wake is not free.
     constexpr int kFloorSeconds = 10;
-    double floorCpu = -ThreadCpu();
+    double floorCpu = -bench::ThreadCpuSeconds();
     {
         std::mutex lock;
         std::condition_variable stop;
         bool stopping = false;
         double halfSecondCpu = 0;
         std::thread halfSecond([&] {
-            const double begin = ThreadCpu();
+            const double begin = bench::ThreadCpuSeconds();
             std::unique_lock<std::mutex> held(lock);
             while (!stopping)
                 stop.wait_for(held, std::chrono::milliseconds(500));
-            halfSecondCpu = ThreadCpu() - begin;
+            halfSecondCpu = bench::ThreadCpuSeconds() - begin;
         });
         for (int second = 0; second < kFloorSeconds; ++second)
             std::this_thread::sleep_for(std::chrono::seconds(1));
-        floorCpu += ThreadCpu();
+        floorCpu += bench::ThreadCpuSeconds();
         {
             std::lock_guard<std::mutex> held(lock);
             stopping = true;
@@ -1050,18 +1031,18 @@ void BM_WindowIdleUpdate(benchmark::State& state) {
     // paint once a second, for 30 s; the CPU of every thread of the process.
     constexpr int kIdleSeconds = 30;
     const double idleCpu = ProcessCpu();
-    const double idleInterfaceCpu = ThreadCpu();
+    const double idleInterfaceCpu = bench::ThreadCpuSeconds();
     std::size_t idleSecondsTasks = 0;
     for (int second = 0; second < kIdleSeconds; ++second) {
         const auto next = Clock::now() + std::chrono::seconds(1);
         window.Document().UpdateData(false);
-        Pump();
+        bench::PumpMessages();
         ::UpdateWindow(window.Window());
         idleSecondsTasks += QueuedTasks();
         std::this_thread::sleep_until(next);
     }
     state.counters["idle_cpu_ms_per_s"] = 1e3 * (ProcessCpu() - idleCpu) / kIdleSeconds;
-    state.counters["idle_interface_cpu_ms_per_s"] = 1e3 * (ThreadCpu() - idleInterfaceCpu) / kIdleSeconds;
+    state.counters["idle_interface_cpu_ms_per_s"] = 1e3 * (bench::ThreadCpuSeconds() - idleInterfaceCpu) / kIdleSeconds;
     state.counters["idle_30s_tasks"] = static_cast<double>(idleSecondsTasks);
     state.counters["scan_updates"] = scanUpdates;
     state.counters["scan_updates_drawing"] = scanUpdatesDrawing;
@@ -1073,19 +1054,4 @@ BENCHMARK(BM_WindowIdleUpdate)->UseManualTime()->Unit(benchmark::kMillisecond)->
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // No display is needed: the platform layer draws off screen.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // The document's settings go to a folder of the benchmark's own, never
-    // to the registry or configuration of the person running it.
-    const std::filesystem::path user = bench::DataFolder() / "user";
-    setenv("ORVALEN_REGISTRY_DIR", (user / "registry").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (user / "config").c_str(), 1);
-    setenv("LC_ALL", "C.UTF-8", 0);
-    GraphEx_Init();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    GraphEx_Exit();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunWindowBenchmarks(argc, argv); }

@@ -20,6 +20,10 @@ struct ProcessUsage {
 };
 ProcessUsage UsageNow();
 
+// The calling thread's CPU time so far in seconds (user and system): what a
+// step on one thread cost, less swayed by what else the machine runs.
+double ThreadCpuSeconds();
+
 // Sets the peak resident memory (VmHWM) back to what is resident now, so
 // that a later peak belongs to what ran after. False where the kernel
 // cannot.

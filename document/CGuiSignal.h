@@ -146,6 +146,11 @@ public:
     bool GetSampleAtIndex(std::int64_t index, std::int64_t* time, CString* text, double* value,
                           RawSample* raw) override;
     CString FormatValue(int index, bool showControlCharacters, bool escapeCharacters) override;
+    // Index of the last sample that holds a value, -1 when none does: from
+    // the index the file names (its last sample where the file names none
+    // within the samples) back past gap samples. Found once per data signal
+    // and extent. Expects no block held by this thread.
+    std::int64_t GetLastValueSample();
 
     // --- IPropertyChangeListener, IFileChangeListener
     void OnPropertyChanged(CProperty* property, const void* oldValue) override;
@@ -472,6 +477,13 @@ private:
     // covers, 0 when no summary tells (count: the samples of the signal).
     std::uint32_t KeptValueRange(std::int64_t first, std::int64_t count, double& min, double& max);
     std::atomic<std::thread::id> m_holder{};
+    // What GetLastValueSample found, and from what; under the signal lock.
+    struct LastValue {
+        const DM::Signal* dataSignal = nullptr;
+        std::int64_t named = -1;
+        std::int64_t count = -1;
+        std::int64_t index = -1;
+    } m_lastValue;
     CSignalAxis m_axis;
     std::int64_t m_lastEndTime;
     std::int64_t m_lastTimeOffset = 0;

@@ -8,6 +8,7 @@
 #include "datatypes/CSignalTypePlugin.h"
 #include "datatypes/SampleSummary.h"
 #include "document/CGuiSignal.h"
+#include "platform/mfc/singlelock.h"
 #include "storage/common/BlockReadIntent.h"
 #include "storage/trace/Signal.h"
 
@@ -454,6 +455,29 @@ bool CGuiSignal::GetSampleAtIndex(std::int64_t index, std::int64_t* time, CStrin
         return false;
     ReadHeldSample(static_cast<std::uint32_t>(index - m_held.firstIndex), offset, time, text, value, raw);
     return true;
+}
+
+std::int64_t CGuiSignal::GetLastValueSample() {
+    const std::int64_t count = GetSampleCount();
+    const std::int64_t named = m_dataSignal->GetLastValueSample();
+    CSingleLock lock(&m_signalLock, TRUE);
+    if (m_lastValue.dataSignal == m_dataSignal && m_lastValue.named == named && m_lastValue.count == count)
+        return m_lastValue.index;
+    // A file written without this program may name none, or its last
+    // sample, which can be a gap.
+    std::int64_t index = named >= 0 && named < count ? named : count - 1;
+    while (index >= 0) {
+        SampleHold hold(*this);
+        if (!hold.AtIndex(index))
+            return -1;  // unreadable now: looked for again next time
+        const std::int64_t first = m_held.firstIndex;
+        while (index >= first && DM::IsGapStamp(m_held.stamps[static_cast<std::size_t>(index - first)]))
+            --index;
+        if (index >= first)
+            break;
+    }
+    m_lastValue = {m_dataSignal, named, count, index};
+    return index;
 }
 
 bool CGuiSignal::GetSampleAtTime(std::int64_t time, std::int64_t* index, std::int64_t* sampleTime,

@@ -35,7 +35,7 @@ std::int64_t Signal::GetTimeOffset() const { return m_owner->GetTimeOffset(); }
 std::int64_t Signal::GetStartTime() const { return m_owner->GetStartTime(); }
 std::int64_t Signal::GetEndTime() const { return m_owner->GetEndTime(); }
 std::int64_t Signal::GetSampleCount() const { return m_owner->GetSampleCount(); }
-std::int64_t Signal::GetLastValueSample() const { return m_owner->GetDataSignal()->GetLastValueSample(); }
+std::int64_t Signal::GetLastValueSample() const { return m_owner->GetLastValueSample(); }
 std::uint32_t Signal::GetDirBlockId() const { return m_owner->GetDirBlockId(); }
 
 std::wstring Signal::FormatValue(int index, bool showControlCharacters, bool escapeCharacters) const {

@@ -56,4 +56,5 @@ void GroupDigits(CString& text) {
 void ShowControlCharacters(CString& text) {
     text.Replace(L'\t', L'\u2192');
     text.Replace(L'\n', L'\u21B2');
+    text.Replace(L'\r', L'\u21B2');
 }

@@ -33,6 +33,7 @@ CStringA WideToUtf8(LPCWSTR text);
 // right: "1234567" becomes "1 234 567" (a leading sign counts as a character).
 void GroupDigits(CString& text);
 
-// Shows tabs as U+2192 (right arrow) and line feeds as U+21B2 (down arrow with
-// tip left), so that a one-line display shows where they are.
+// Shows tabs as U+2192 (right arrow) and line feeds and carriage returns as
+// U+21B2 (down arrow with tip left), so that a one-line display shows where
+// they are and no text breaks into a second line.
 void ShowControlCharacters(CString& text);

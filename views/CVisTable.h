@@ -220,13 +220,16 @@ public:
     // "Settings" by every constructor (default on).
     static bool IsCopyWithHeader() { return s_copyWithHeader; }
     static bool IsCopyWithTime() { return s_copyWithTime; }
+    // Every copy is tab-separated text as spreadsheets read it: a field that
+    // holds a tab, a line break or a double quote stands in double quotes,
+    // its quotes doubled.
     // The text of the signal column's cell at exactly time (empty without one).
     void CopyCell(std::int64_t time, int column);
     // The rounded time and every visible signal's text at time, tab-separated.
     void CopyRow(std::int64_t time);
     // The visible selected signals' rows from from to to (ns, both included),
-    // with the header and time column as the options say; empty without
-    // such a signal.
+    // with the header and time column as the options say, each ending in a
+    // line feed; empty without such a signal.
     CString BuildCopyText(std::int64_t from, std::int64_t to);
     // Ctrl+C: the current signal's cell of the current row; nothing without both.
     void CopyCurrentCell();

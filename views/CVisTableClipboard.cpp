@@ -1,6 +1,8 @@
 // The table pane's copies to the clipboard: one cell, one row, and the
-// selected columns between two times as tab-separated lines.
+// selected columns between two times as tab-separated lines, which a
+// spreadsheet reads back into the table's rows and columns.
 #include <algorithm>
+#include <string>
 
 #include "document/COrvalenDoc.h"
 #include "foundation/gui/ClipboardText.h"
@@ -28,6 +30,28 @@ bool ReadOption(const wchar_t* entry) {
 void WriteOption(const wchar_t* entry, bool on) {
     if (CWinApp* app = AfxGetApp())
         app->WriteProfileInt(kSettingsSection, entry, on ? 1 : 0);
+}
+
+// Appends a field as spreadsheets read tab-separated text: one that holds a
+// tab, a line break or a double quote goes in double quotes with its quotes
+// doubled, so that it stays one field of one line; any other as it is. As
+// everything a CString takes, the field ends at a zero character.
+void AppendField(CString& text, const std::wstring& field) {
+    const wchar_t* c = field.c_str();
+    // The four lie at or below the double quote: most characters take one comparison.
+    while (*c != 0 && (*c > L'"' || (*c != L'\t' && *c != L'\n' && *c != L'\r' && *c != L'"')))
+        ++c;
+    if (*c == 0) {
+        text += field.c_str();
+        return;
+    }
+    text.AppendChar(L'"');
+    for (c = field.c_str(); *c != 0; ++c) {
+        if (*c == L'"')
+            text.AppendChar(L'"');
+        text.AppendChar(*c);
+    }
+    text.AppendChar(L'"');
 }
 
 // The texts of one row by column (the oldest cell where a column has several).
@@ -67,7 +91,7 @@ void CVisTable::CopyCell(std::int64_t time, int column) {
     if (row != table.GetRows().end())
         for (const CTable::Cell& cell : row->second.cells)
             if (cell.column == column) {
-                text = cell.text.c_str();
+                AppendField(text, cell.text);
                 break;
             }
     CopyToClipboard(text);
@@ -86,7 +110,7 @@ void CVisTable::CopyRow(std::int64_t time) {
     for (std::size_t i = 0; i < signals.size(); ++i)
         if (signals[i]->IsVisible()) {
             line += L"\t";
-            line += texts[i].c_str();
+            AppendField(line, texts[i]);
         }
     CopyToClipboard(line);
 }
@@ -111,7 +135,7 @@ CString CVisTable::BuildCopyHeader(const std::vector<int>& columns) const {
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i > 0)
             header += L"\t";
-        header += settings.GetHeaderTextAndRule(*signals[static_cast<std::size_t>(columns[i])], true).text.c_str();
+        AppendField(header, settings.GetHeaderTextAndRule(*signals[static_cast<std::size_t>(columns[i])], true).text);
     }
     return header;
 }
@@ -146,7 +170,7 @@ CString CVisTable::BuildCopyText(std::int64_t from, std::int64_t to) {
             for (std::size_t i = 0; i < columns.size(); ++i) {
                 if (i > 0)
                     text += L"\t";
-                text += texts[static_cast<std::size_t>(columns[i])].c_str();
+                AppendField(text, texts[static_cast<std::size_t>(columns[i])]);
             }
             text += L"\n";
             if (text.GetLength() > s_copyLimit) {

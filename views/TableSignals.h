@@ -17,10 +17,13 @@
 
 namespace vis {
 
-// How sample values become cell texts.
+// How sample values become cell texts. The table's own: tabs and line
+// breaks stay in the text (the cell shows them as arrows, a copy quotes
+// them), and characters are escaped as the sample bar shows them, so CHAR
+// 0x0A reads "(0A)" in both.
 struct TableValueText {
     bool showControlCharacters = false;
-    bool escapeCharacters = false;
+    bool escapeCharacters = true;
 };
 
 class SignalTableSource final : public ITableSignal {

@@ -117,6 +117,12 @@ thread_local platform::WindowDragObserver t_dragObserver;
 void StartSystemMoveOrSize(HWND hwnd, UINT command, POINT pressed) {
     const bool move = (command & 0xFFF0) == SC_MOVE;
     const UINT side = move ? 0 : command & 0x0F;
+    // Chosen from the system menu (no hit code, no side): the arrow keys
+    // move or size a child window.
+    if ((command & 0x0F) == 0 && ParentOf(hwnd)) {
+        MoveOrSizeChildByKeys(hwnd, move);
+        return;
+    }
     // A press and release with no time between them (a touchpad's tap) may
     // be over before the press is handled: then there is nothing to move.
     if (DesktopFirstButtonDown() == false)
@@ -286,9 +292,20 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
     case WM_CONTEXTMENU:
+        // On the window's own caption: its system menu.
+        if (Msg == WM_CONTEXTMENU && reinterpret_cast<HWND>(wParam) == hWnd) {
+            const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (const LRESULT hit = HitTestFrame(hWnd, at); hit == HTCAPTION || hit == HTSYSMENU) {
+                TrackSystemMenu(hWnd, at, false);
+                return 0;
+            }
+        }
         // Children hand these to their parents.
         if (HWND parent = ParentOf(hWnd))
             return SendMessageW(parent, Msg, wParam, lParam);
+        return 0;
+    case WM_NCRBUTTONUP:
+        SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), lParam);
         return 0;
     case WM_RBUTTONUP: {
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -332,11 +349,12 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_NCLBUTTONDBLCLK:
         if (wParam == HTCAPTION) {
+            // Restores a minimised or maximised window, else maximises it.
             Guard guard(Reg().lock);
-            if (w->style & WS_MAXIMIZEBOX) {
-                bool zoomed = (w->style & WS_MAXIMIZE) != 0;
-                PostMessageW(hWnd, WM_SYSCOMMAND, zoomed ? SC_RESTORE : SC_MAXIMIZE, lParam);
-            }
+            if (w->style & (WS_MINIMIZE | WS_MAXIMIZE))
+                PostMessageW(hWnd, WM_SYSCOMMAND, SC_RESTORE, lParam);
+            else if (w->style & WS_MAXIMIZEBOX)
+                PostMessageW(hWnd, WM_SYSCOMMAND, SC_MAXIMIZE, lParam);
         }
         return 0;
     case WM_SETREDRAW: {

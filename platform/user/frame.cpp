@@ -3,6 +3,7 @@
 #include "platform/user/internal/frame.h"
 #include "platform/user/internal/menubar.h"
 #include "platform/user/menu.h"
+#include "platform/user/menuitem.h"
 
 #include "platform/user/input.h"
 #include "platform/user/internal/paint.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QWindow>
 
 #include <algorithm>
@@ -118,20 +120,38 @@ void DrawScrollBar(QPainter& p, const ScrollBarState& state, const RECT& bar, bo
     }
 }
 
-void DrawCaption(QPainter& p, const FrameSnapshot& s, const FrameLayout& f) {
+// The caption button's glyph of a window restored by it (a minimised one's
+// minimise button, a maximised one's maximise button), as the menu bar draws
+// it for a maximised child.
+void DrawRestoreGlyph(QPainter& p, const QRect& glyph, const QColor& colour) {
+    constexpr int kMargin = 3;  // the menu glyph's inset on each side (one more at the right and bottom)
+    const QImage picture =
+        MenuItemBitmap(HBMMENU_MBAR_RESTORE, glyph.size() + QSize(2 * kMargin + 1, 2 * kMargin + 1), colour, nullptr);
+    p.drawImage(glyph.topLeft() - QPoint(kMargin, kMargin), picture);
+}
+
+void DrawCaption(QPainter& p, HWND hwnd, const FrameSnapshot& s, const FrameLayout& f) {
     QColor back = SysColour(s.active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
     QColor text = SysColour(s.active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
     p.fillRect(ToQRect(f.caption), back);
+    if (WidthOf(f.icon) > 0) {
+        const int side = GetSystemMetrics(SM_CXSMICON);
+        const QImage icon = MenuItemBitmap(HBMMENU_SYSTEM, QSize(side, side), text, hwnd);
+        p.drawImage(QPoint(f.icon.left + (WidthOf(f.icon) - icon.width()) / 2,
+                           f.icon.top + (HeightOf(f.icon) - icon.height()) / 2),
+                    icon);
+    }
     QFont font = IsGuiThread() ? QApplication::font() : QFont();
     p.setFont(font);
     p.setPen(text);
     RECT textArea = f.caption;
-    textArea.left += 6;
+    textArea.left = WidthOf(f.icon) > 0 ? f.icon.right + 2 : textArea.left + 6;
     for (const RECT* button : {&f.minButton, &f.maxButton, &f.closeButton})
         if (WidthOf(*button) > 0)
             textArea.right = std::min(textArea.right, button->left);
-    p.drawText(ToQRect(textArea), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               platform::user::ShownQString(s.text));
+    const QString title = QFontMetrics(font).elidedText(platform::user::ShownQString(s.text), Qt::ElideRight,
+                                                        std::max(0, WidthOf(textArea) - 2));
+    p.drawText(ToQRect(textArea), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
     p.setPen(QPen(text, 1));
     auto glyphBox = [](const RECT& b) {
         int size = std::min(WidthOf(b), HeightOf(b)) / 3;
@@ -143,11 +163,18 @@ void DrawCaption(QPainter& p, const FrameSnapshot& s, const FrameLayout& f) {
         p.drawLine(g.topLeft(), g.bottomRight());
         p.drawLine(g.topRight(), g.bottomLeft());
     }
-    if (WidthOf(f.maxButton) > 0)
-        p.drawRect(glyphBox(f.maxButton));
+    if (WidthOf(f.maxButton) > 0) {
+        if (s.style & WS_MAXIMIZE)
+            DrawRestoreGlyph(p, glyphBox(f.maxButton), text);
+        else
+            p.drawRect(glyphBox(f.maxButton));
+    }
     if (WidthOf(f.minButton) > 0) {
         QRect g = glyphBox(f.minButton);
-        p.drawLine(g.left(), g.center().y(), g.right(), g.center().y());
+        if (s.style & WS_MINIMIZE)
+            DrawRestoreGlyph(p, g, text);
+        else
+            p.drawLine(g.left(), g.center().y(), g.right(), g.center().y());
     }
 }
 
@@ -260,7 +287,10 @@ void TrackCaptionButton(HWND hwnd, LRESULT hit, POINT screen) {
     });
     if (!released || HitTestFrame(hwnd, releasedAt) != hit)
         return;
-    UINT command = hit == HTCLOSE ? SC_CLOSE : hit == HTMINBUTTON ? SC_MINIMIZE : (IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE);
+    // A minimised window's minimise button restores it, as a maximised one's maximise button does.
+    const UINT command = hit == HTCLOSE       ? SC_CLOSE
+                         : hit == HTMINBUTTON ? (IsIconic(hwnd) ? SC_RESTORE : SC_MINIMIZE)
+                                              : (IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE);
     SendMessageW(hwnd, WM_SYSCOMMAND, command, MAKELPARAM(releasedAt.x, releasedAt.y));
 }
 
@@ -293,8 +323,16 @@ FrameLayout LayOutFrame(DWORD style, DWORD exStyle, int width, int height, bool 
             }
             if (!tool && (style & WS_MINIMIZEBOX))
                 f.minButton = RECT{right - buttonWidth, f.caption.top, right, f.caption.bottom};
+            // A child's caption shows its icon, which opens its system menu.
+            if (!tool && (style & WS_CHILD))
+                f.icon = RECT{f.caption.left, f.caption.top, f.caption.left + height, f.caption.bottom};
         }
         r.top += height;
+    }
+    if ((style & WS_CHILD) && (style & WS_MINIMIZE)) {
+        f.edges = RECT{r.left, r.top, r.left, r.top};
+        f.client = f.edges;
+        return f;
     }
     if (menuBar && !(style & WS_CHILD)) {
         int height = GetSystemMetrics(SM_CYMENU);
@@ -429,8 +467,12 @@ LRESULT HitTestFrame(HWND hwnd, POINT screen) {
         return HTMAXBUTTON;
     if (Contains(f.minButton, p))
         return HTMINBUTTON;
+    if (Contains(f.icon, p))
+        return HTSYSMENU;
     if (Contains(f.caption, p) && !(f.thickFrame && p.y < f.border))
         return HTCAPTION;
+    if (s.style & WS_MINIMIZE)
+        return HTCAPTION;  // a caption bar moves by its frame too; it has no size to change
     if (f.thickFrame && !(s.style & WS_MAXIMIZE)) {
         int corner = f.border + GetSystemMetrics(SM_CYCAPTION);
         bool left = p.x < f.border, right = p.x >= width - f.border;
@@ -481,7 +523,7 @@ void PaintFrame(HWND hwnd) {
         }
     }
     if (WidthOf(f.caption) > 0)
-        DrawCaption(p, s, f);
+        DrawCaption(p, hwnd, s, f);
     if (WidthOf(f.menuBar) > 0)
         PaintMenuBar(p, hwnd, f.menuBar);
     RECT edge = f.edges;
@@ -515,6 +557,9 @@ void TrackFrameButton(HWND hwnd, LRESULT hit, POINT screen) {
         break;
     case HTCAPTION:
         SendMessageW(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, at);
+        break;
+    case HTSYSMENU:
+        TrackSystemMenuBelowIcon(hwnd, false);
         break;
     case HTLEFT:
     case HTRIGHT:

@@ -12,6 +12,8 @@
 #include "platform/win32/errors.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 using namespace platform::user;
 
@@ -219,18 +221,81 @@ BOOL Maximize(HWND hwnd, bool wasVisible) {
     return wasVisible;
 }
 
+// --- Minimised child windows ------------------------------------------------
+// A minimised child window is a small caption bar at the bottom of its
+// parent's client area; the bars fill rows from the bottom left, left to
+// right, each row above the one before.
+
+// The place of the bar numbered `index` in the parent's client area.
+RECT IconSlot(const RECT& area, int index) {
+    const int cx = GetSystemMetrics(SM_CXMINIMIZED);
+    const int cy = GetSystemMetrics(SM_CYMINIMIZED);
+    const int perRow = std::max(1, WidthOf(area) / cx);
+    const int left = area.left + (index % perRow) * cx;
+    const int top = area.bottom - (index / perRow + 1) * cy;
+    return RECT{left, top, left + cx, top + cy};
+}
+
+// The parent's visible minimised children but `except`, with their
+// rectangles in the parent's client area.
+std::vector<std::pair<HWND, RECT>> MinimisedChildren(HWND parent, HWND except) {
+    std::vector<std::pair<HWND, RECT>> found;
+    Guard guard(Reg().lock);
+    WindowPtr p = Find(parent);
+    if (!p)
+        return found;
+    for (HWND child : p->children)
+        if (WindowPtr c = Find(child); c && child != except && (c->style & WS_MINIMIZE) && (c->style & WS_VISIBLE))
+            found.emplace_back(child, c->rect);
+    return found;
+}
+
+// The first place no other minimised child covers.
+RECT FreeIconSlot(HWND parent, HWND hwnd) {
+    RECT area{};
+    GetClientRect(parent, &area);
+    const std::vector<std::pair<HWND, RECT>> taken = MinimisedChildren(parent, hwnd);
+    // Each bar in the way covers at most four places.
+    for (std::size_t i = 0; i <= 4 * taken.size(); ++i) {
+        const RECT slot = IconSlot(area, static_cast<int>(i));
+        const bool free = std::none_of(taken.begin(), taken.end(), [&](const auto& other) {
+            RECT overlap{};
+            return IntersectRect(&overlap, &slot, &other.second) != FALSE;
+        });
+        if (free)
+            return slot;
+    }
+    return IconSlot(area, static_cast<int>(taken.size()));
+}
+
 BOOL Minimize(HWND hwnd, bool wasVisible, bool activate) {
+    bool child = false;
+    bool wasMinimised = false;
+    HWND parent = nullptr;
     {
         Guard guard(Reg().lock);
         WindowPtr w = Find(hwnd);
         if (!w)
             return FALSE;
+        child = w->IsChild();
+        parent = w->parent;
+        wasMinimised = (w->style & WS_MINIMIZE) != 0;
+        if (!wasMinimised)
+            w->restoreMaximised = (w->style & WS_MAXIMIZE) != 0;
         w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
     }
     if (!wasVisible)
         SendShowWindow(hwnd, true);
-    PlaceWindow(hwnd, nullptr, 0, 0, 0, 0,
-                SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | kSwpStateChanged);
+    constexpr UINT kKeepPlace = SWP_NOZORDER | SWP_NOACTIVATE | kSwpStateChanged;
+    if (child && !wasMinimised) {
+        // The desktop's window manager minimises a top-level window; a child
+        // becomes a caption bar, the rest of it out of the way.
+        const RECT slot = FreeIconSlot(parent, hwnd);
+        PlaceWindow(hwnd, nullptr, slot.left, slot.top, WidthOf(slot), HeightOf(slot),
+                    SWP_SHOWWINDOW | SWP_FRAMECHANGED | kKeepPlace);
+    } else {
+        PlaceWindow(hwnd, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | kKeepPlace);
+    }
     if (!activate && GetActiveWindow() == hwnd)
         ActivateWindow(NextWindowToActivate(hwnd), WA_ACTIVE);
     return wasVisible;
@@ -239,20 +304,29 @@ BOOL Minimize(HWND hwnd, bool wasVisible, bool activate) {
 BOOL Restore(HWND hwnd, bool wasVisible, bool activate) {
     RECT normal{};
     bool child = false;
+    bool wasMinimised = false;
+    bool toMaximised = false;
     {
         Guard guard(Reg().lock);
         WindowPtr w = Find(hwnd);
         if (!w)
             return FALSE;
-        w->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
+        wasMinimised = (w->style & WS_MINIMIZE) != 0;
+        toMaximised = wasMinimised && std::exchange(w->restoreMaximised, false);
+        if (!toMaximised)
+            w->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
         normal = w->normalRect;
         child = w->IsChild();
     }
+    if (toMaximised)
+        return Maximize(hwnd, wasVisible);
     if (!wasVisible)
         SendShowWindow(hwnd, true);
+    // A child brought back from its caption bar comes to the front.
+    const UINT order = child ? (wasMinimised ? SWP_NOACTIVATE : SWP_NOACTIVATE | SWP_NOZORDER)
+                             : (activate ? 0 : SWP_NOACTIVATE | SWP_NOZORDER);
     PlaceWindow(hwnd, HWND_TOP, normal.left, normal.top, WidthOf(normal), HeightOf(normal),
-                SWP_SHOWWINDOW | SWP_FRAMECHANGED | kSwpStateChanged |
-                    ((child || !activate) ? SWP_NOACTIVATE | SWP_NOZORDER : 0));
+                SWP_SHOWWINDOW | SWP_FRAMECHANGED | kSwpStateChanged | order);
     return wasVisible;
 }
 
@@ -363,6 +437,26 @@ BOOL IsIconic(HWND hWnd) {
     WindowPtr w = Find(hWnd);
     Guard guard(Reg().lock);
     return w && (w->style & WS_MINIMIZE);
+}
+
+UINT ArrangeIconicWindows(HWND hWnd) {
+    if (!FindOrFail(hWnd))
+        return 0;
+    std::vector<std::pair<HWND, RECT>> bars = MinimisedChildren(hWnd, nullptr);
+    if (bars.empty())
+        return 0;
+    // The bars keep their order: rows from the bottom up, each from the left.
+    std::stable_sort(bars.begin(), bars.end(), [](const auto& a, const auto& b) {
+        return a.second.bottom != b.second.bottom ? a.second.bottom > b.second.bottom : a.second.left < b.second.left;
+    });
+    RECT area{};
+    GetClientRect(hWnd, &area);
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        const RECT slot = IconSlot(area, static_cast<int>(i));
+        SetWindowPos(bars[i].first, nullptr, slot.left, slot.top, WidthOf(slot), HeightOf(slot),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return static_cast<UINT>(GetSystemMetrics(SM_CYMINIMIZED));
 }
 
 BOOL IsZoomed(HWND hWnd) {

@@ -8,6 +8,7 @@
 #include "platform/user/menuitem.h"
 #include "platform/user/metrics.h"
 #include "platform/user/paint.h"
+#include "platform/user/popupmenu.h"
 
 #include <algorithm>
 #include <mutex>
@@ -23,7 +24,7 @@ struct ClientState {
     HWND active = nullptr;
     std::vector<HWND> children;  // in creation order; their ids follow it
     int windowMenuListStart = -1;  // position of the separator before the list, -1 without a list
-    // A maximised active window's system menu, put first on the frame's menu bar.
+    // A maximised active window's own system menu, put first on the frame's menu bar.
     HMENU barWithSystemItem = nullptr;
     HMENU systemItem = nullptr;
     HWND systemItemOwner = nullptr;
@@ -95,21 +96,6 @@ RECT MaximisedRect(HWND child, HWND client) {
     return RECT{-left, -top, area.right + right, area.bottom + bottom};
 }
 
-// The system menu a maximised document window shows first on the frame's bar.
-HMENU MakeSystemItem() {
-    HMENU menu = CreatePopupMenu();
-    AppendMenuW(menu, MF_STRING, SC_RESTORE, L"&Restore\tCtrl+F5");
-    AppendMenuW(menu, MF_STRING | MF_GRAYED, SC_MOVE, L"&Move");
-    AppendMenuW(menu, MF_STRING | MF_GRAYED, SC_SIZE, L"&Size");
-    AppendMenuW(menu, MF_STRING, SC_MINIMIZE, L"Mi&nimize");
-    AppendMenuW(menu, MF_STRING | MF_GRAYED, SC_MAXIMIZE, L"Ma&ximize");
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, SC_CLOSE, L"&Close\tCtrl+F4");
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, SC_NEXTWINDOW, L"Nex&t\tCtrl+F6");
-    return menu;
-}
-
 // The caption buttons of a maximised document window at the bar's right
 // end: its commands as WM_SYSCOMMAND to the window (the window in the item
 // data), drawn as the caption buttons' glyphs.
@@ -149,6 +135,7 @@ void RemoveBarButtons(HMENU bar, HWND owner) {
     }
 }
 
+// The item leaves the bar; the menu stays the window's.
 void RemoveSystemItem(ClientState& s) {
     if (!s.systemItem)
         return;
@@ -156,7 +143,6 @@ void RemoveSystemItem(ClientState& s) {
         RemoveBarButtons(s.barWithSystemItem, s.systemItemOwner);
     if (s.barWithSystemItem && IsMenu(s.barWithSystemItem) && GetSubMenu(s.barWithSystemItem, 0) == s.systemItem)
         RemoveMenu(s.barWithSystemItem, 0, MF_BYPOSITION);
-    DestroyMenu(s.systemItem);
     s.systemItem = nullptr;
     s.barWithSystemItem = nullptr;
     s.systemItemOwner = nullptr;
@@ -176,7 +162,7 @@ void UpdateMaximisedBar(HWND client) {
         return;
     RemoveSystemItem(*s);
     if (owner && bar) {
-        s->systemItem = MakeSystemItem();
+        s->systemItem = GetSystemMenu(owner, FALSE);
         // Shown as the window's icon (HBMMENU_SYSTEM, the window in the item
         // data); its commands go to the window as WM_SYSCOMMAND.
         MENUITEMINFOW item{};
@@ -252,6 +238,15 @@ HWND Neighbour(const ClientState& s, HWND from, bool previous) {
     return nullptr;
 }
 
+// The front-most document window but `except` that shows more than its
+// caption bar and may be activated.
+HWND FrontShown(const ClientState& s, HWND client, HWND except) {
+    for (HWND h = GetTopWindow(client); h; h = GetNextWindow(h, GW_HWNDNEXT))
+        if (h != except && Has(s, h) && IsWindowVisible(h) && IsWindowEnabled(h) && !IsIconic(h))
+            return h;
+    return nullptr;
+}
+
 // A document window leaves the list (its window is being destroyed); the
 // window before it becomes the active one.
 void Forget(HWND client, HWND child) {
@@ -282,6 +277,22 @@ RECT ClientArea(HWND client) {
     return r;
 }
 
+// What Cascade and Tile fill: the client area above the minimised windows'
+// bars, so that those stay in view.
+RECT AreaAboveBars(HWND client, const ClientState& s) {
+    RECT area = ClientArea(client);
+    for (HWND child : s.children) {
+        if (!IsIconic(child) || !IsWindowVisible(child))
+            continue;
+        RECT bar{};
+        GetWindowRect(child, &bar);
+        MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&bar), 2);
+        if (bar.top > area.top)
+            area.bottom = std::min(area.bottom, bar.top);
+    }
+    return area;
+}
+
 std::vector<HWND> ArrangeableChildren(const ClientState& s, bool skipDisabled) {
     std::vector<HWND> out;
     for (HWND child : s.children)
@@ -299,7 +310,7 @@ void Cascade(HWND client) {
     ClientState* s = StateOf(client);
     RestoreMaximised(*s);
     std::vector<HWND> list = ArrangeableChildren(*s, false);
-    RECT area = ClientArea(client);
+    RECT area = AreaAboveBars(client, *s);
     const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
     const int cx = std::max(1, (area.right - area.left) * 3 / 4);
     const int cy = std::max(1, (area.bottom - area.top) * 3 / 4);
@@ -307,7 +318,7 @@ void Cascade(HWND client) {
     std::stable_partition(list.begin(), list.end(), [&](HWND h) { return h != s->active; });
     int i = 0;
     for (HWND child : list) {
-        SetWindowPos(child, HWND_TOP, i * step, i * step, cx, cy, SWP_NOACTIVATE);
+        SetWindowPos(child, HWND_TOP, area.left + i * step, area.top + i * step, cx, cy, SWP_NOACTIVATE);
         ++i;
     }
 }
@@ -318,36 +329,17 @@ void Tile(HWND client, UINT how) {
     std::vector<HWND> list = ArrangeableChildren(*s, (how & MDITILE_SKIPDISABLED) != 0);
     if (list.empty())
         return;
-    RECT area = ClientArea(client);
+    RECT area = AreaAboveBars(client, *s);
     const int n = static_cast<int>(list.size());
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
     for (int i = 0; i < n; ++i) {
         if (how & MDITILE_HORIZONTAL)  // one above the other
-            SetWindowPos(list[i], nullptr, 0, height * i / n, width, height * (i + 1) / n - height * i / n,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(list[i], nullptr, area.left, area.top + height * i / n, width,
+                         height * (i + 1) / n - height * i / n, SWP_NOZORDER | SWP_NOACTIVATE);
         else  // side by side
-            SetWindowPos(list[i], nullptr, width * i / n, 0, width * (i + 1) / n - width * i / n, height,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-}
-
-void ArrangeIcons(HWND client) {
-    ClientState* s = StateOf(client);
-    RECT area = ClientArea(client);
-    constexpr int cx = 160;  // the width and height of a minimised document window, in pixels
-    const int cy = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
-    int x = 0;
-    int y = area.bottom - cy;
-    for (HWND child : s->children) {
-        if (!IsIconic(child))
-            continue;
-        SetWindowPos(child, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        x += cx;
-        if (x + cx > area.right) {
-            x = 0;
-            y -= cy;
-        }
+            SetWindowPos(list[i], nullptr, area.left + width * i / n, area.top, width * (i + 1) / n - width * i / n,
+                         height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -460,7 +452,7 @@ LRESULT CALLBACK ClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         Tile(hwnd, static_cast<UINT>(wParam));
         return TRUE;
     case WM_MDIICONARRANGE:
-        ArrangeIcons(hwnd);
+        ArrangeIconicWindows(hwnd);
         return 0;
     case WM_MDISETMENU: {
         ClientState* s = StateOf(hwnd);
@@ -496,6 +488,8 @@ LRESULT CALLBACK ClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             SetWindowPos(s->active, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
         }
+        // The minimised windows' bars stay along the bottom.
+        ArrangeIconicWindows(hwnd);
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     case WM_SETFOCUS:
@@ -548,6 +542,13 @@ LRESULT DefFrameProcW(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wParam, L
         if (s)
             MoveWindow(hWndMDIClient, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
         break;
+    case WM_SYSCOMMAND:
+        // Alt+minus: the active document window's own system menu.
+        if (s && (wParam & 0xFFF0) == SC_KEYMENU && lParam == L'-' && s->active) {
+            SendMessageW(s->active, WM_SYSCOMMAND, SC_KEYMENU, lParam);
+            return 0;
+        }
+        break;
     case WM_SETFOCUS:
         if (s) {
             SetFocus(hWndMDIClient);
@@ -589,6 +590,10 @@ LRESULT DefMDIChildProcW(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
             Activate(client, hWnd);
         break;
     case WM_SIZE:
+        // The active window minimised: the one in front of the others takes over.
+        if (ClientState* s = StateOf(client); s && wParam == SIZE_MINIMIZED && s->active == hWnd)
+            if (HWND next = FrontShown(*s, client, hWnd))
+                Activate(client, next);
         UpdateMaximisedBar(client);
         break;
     case WM_GETMINMAXINFO: {

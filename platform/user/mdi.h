@@ -39,11 +39,15 @@ constexpr UINT MDITILE_HORIZONTAL = 0x0001;
 constexpr UINT MDITILE_SKIPDISABLED = 0x0002;
 
 // The frame's default processing: a Window-menu command activates its
-// document window, the client fills the frame's client area on WM_SIZE and
-// takes the focus. Everything else goes to DefWindowProc.
+// document window (restored when minimised), the client fills the frame's
+// client area on WM_SIZE and takes the focus, Alt+minus (SC_KEYMENU '-')
+// opens the active document window's system menu. Everything else goes to
+// DefWindowProc.
 LRESULT DefFrameProcW(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wParam, LPARAM lParam);
 // A document window's default processing: closing, maximising and
-// restoring go through the client; a click or the focus activates it.
+// restoring go through the client; a click or the focus activates it; once
+// minimised (a caption bar along the bottom of the client, ArrangeIcons
+// lines them up) it hands the activation to the window in front.
 LRESULT DefMDIChildProcW(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 // Ctrl+F4 closes the active document window and Ctrl+F6 moves to the next
 // one. TRUE when the key was such a command.

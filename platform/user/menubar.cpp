@@ -264,6 +264,17 @@ POINT BelowItem(HWND hwnd, HMENU bar, int index) {
                  window.top + rects[static_cast<std::size_t>(index)].bottom};
 }
 
+// Where a window's system menu drops down from its caption: below the
+// caption's left end (the icon), in screen coordinates.
+POINT BelowCaptionIcon(HWND hwnd) {
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+    const FrameLayout f = LayOutFrame(style, exStyle, WidthOf(window), HeightOf(window), false);
+    return POINT{window.left + f.caption.left, window.top + f.caption.bottom};
+}
+
 void ShowSystemMenu(HWND hwnd, HWND target, POINT at, int position, bool fromKeyboard) {
     HMENU menu = GetSystemMenu(target, FALSE);
     if (!menu)
@@ -356,14 +367,45 @@ void TrackMenuBarItem(HWND hwnd, int index, bool fromKeyboard) {
     EndMenuBarLoop(hwnd, TrackBarItemInLoop(hwnd, bar, index, fromKeyboard));
 }
 
+void TrackSystemMenu(HWND hwnd, POINT screen, bool fromKeyboard) {
+    if (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_SYSMENU)
+        ShowSystemMenu(hwnd, hwnd, screen, 0, fromKeyboard);
+}
+
+void TrackSystemMenuBelowIcon(HWND hwnd, bool fromKeyboard) {
+    TrackSystemMenu(hwnd, BelowCaptionIcon(hwnd), fromKeyboard);
+}
+
+namespace {
+
+// Alt+minus on a child window: its system menu below its icon, or from the
+// menu bar while it is maximised.
+void ShowChildSystemMenu(HWND hwnd) {
+    if (IsZoomed(hwnd)) {
+        HWND top = GetAncestor(hwnd, GA_ROOT);
+        HMENU bar = GetMenu(top);
+        for (int i = 0; bar && i < GetMenuItemCount(bar); ++i)
+            if (ChildOfItem(bar, i) == hwnd && GetSubMenu(bar, i)) {
+                TrackMenuBarItem(top, i, true);
+                return;
+            }
+        return;
+    }
+    TrackSystemMenuBelowIcon(hwnd, true);
+}
+
+}  // namespace
+
 void KeyMenu(HWND hwnd, wchar_t key) {
     HMENU bar = GetMenu(hwnd);
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+    if (key == L'-' && (style & WS_CHILD) && (style & WS_SYSMENU)) {
+        ShowChildSystemMenu(hwnd);
+        return;
+    }
     if (key == L' ' || (key == 0 && !bar)) {
-        if (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_SYSMENU) {
-            RECT window{};
-            GetWindowRect(hwnd, &window);
-            ShowSystemMenu(hwnd, hwnd, POINT{window.left, window.top + GetSystemMetrics(SM_CYCAPTION)}, 0, true);
-        }
+        if (style & WS_SYSMENU)
+            ShowSystemMenu(hwnd, hwnd, BelowCaptionIcon(hwnd), 0, true);
         return;
     }
     if (!bar)
@@ -410,7 +452,8 @@ std::map<HWND, HMENU>& SystemMenus() {
     return *menus;
 }
 
-HMENU StandardSystemMenu() {
+// A document window (an MDI child) closes by Ctrl+F4 and has Next.
+HMENU StandardSystemMenu(bool documentWindow) {
     HMENU menu = CreatePopupMenu();
     AppendMenuW(menu, MF_STRING, SC_RESTORE, L"&Restore");
     AppendMenuW(menu, MF_STRING, SC_MOVE, L"&Move");
@@ -418,7 +461,11 @@ HMENU StandardSystemMenu() {
     AppendMenuW(menu, MF_STRING, SC_MINIMIZE, L"Mi&nimize");
     AppendMenuW(menu, MF_STRING, SC_MAXIMIZE, L"Ma&ximize");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING | MF_DEFAULT, SC_CLOSE, L"&Close\tAlt+F4");
+    AppendMenuW(menu, MF_STRING | MF_DEFAULT, SC_CLOSE, documentWindow ? L"&Close\tCtrl+F4" : L"&Close\tAlt+F4");
+    if (documentWindow) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, SC_NEXTWINDOW, L"Nex&t\tCtrl+F6");
+    }
     return menu;
 }
 
@@ -463,7 +510,7 @@ HMENU GetSystemMenu(HWND hWnd, BOOL bRevert) {
         } else if (it != SystemMenus().end()) {
             menu = it->second;
         } else {
-            menu = StandardSystemMenu();
+            menu = StandardSystemMenu((GetWindowLongPtrW(hWnd, GWL_EXSTYLE) & WS_EX_MDICHILD) != 0);
             SystemMenus()[hWnd] = menu;
         }
     }

@@ -6,6 +6,7 @@
 #include "platform/user/input.h"
 #include "platform/user/internal/menubar.h"
 #include "platform/user/internal/qtbridge.h"
+#include "platform/user/internal/queue.h"
 #include "platform/user/menu.h"
 #include "platform/user/menubar.h"
 #include "platform/user/messagequeue.h"
@@ -110,18 +111,6 @@ void OnCharacter(HWND hwnd, HMENU bar, wchar_t typed, BarKeys& keys) {
     }
 }
 
-// The next message for the bar; false when the bar is to be left for lack
-// of input: the application quits, or, where no person is at the keyboard
-// (offscreen), no input is waiting.
-bool NextMessage(MSG* msg) {
-    if (IsOffscreen())
-        return PeekMessageW(msg, nullptr, 0, 0, PM_REMOVE) != FALSE;
-    if (GetMessageW(msg, nullptr, 0, 0))
-        return true;
-    PostQuitMessage(static_cast<int>(msg->wParam));  // for the loop outside
-    return false;
-}
-
 }  // namespace
 
 void EnterMenuBarFromKeyboard(HWND hwnd) {
@@ -136,7 +125,7 @@ void EnterMenuBarFromKeyboard(HWND hwnd) {
     MSG msg{};
     bool pressed = false;  // a click ended the bar: it goes on to its window
     while (keys.open < 0 && !keys.leave) {
-        if (!IsWindow(hwnd) || GetMenu(hwnd) != bar || GetActiveWindow() != hwnd || !NextMessage(&msg))
+        if (!IsWindow(hwnd) || GetMenu(hwnd) != bar || GetActiveWindow() != hwnd || !NextMessageForPerson(&msg))
             break;
         if (IsButtonPress(msg.message)) {
             pressed = true;

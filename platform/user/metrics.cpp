@@ -279,6 +279,13 @@ int GetSystemMetrics(int nIndex) {
     case SM_CYSIZE: return AtDisplayDpi(22);
     case SM_CXSMSIZE: return AtDisplayDpi(16);
     case SM_CYSMSIZE: return AtDisplayDpi(15);
+    // A minimised child window: its caption and frame. Wider than the
+    // desktop's 160 pixels, which beside three caption buttons of 36 leave
+    // the title no room.
+    case SM_CXMINIMIZED: return AtDisplayDpi(240);
+    case SM_CYMINIMIZED:  // the caption inside a thick frame
+        return GetSystemMetrics(SM_CYCAPTION) +
+               2 * (GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER));
     case SM_CXMIN:
     case SM_CXMINTRACK: return 136;
     case SM_CYMIN:

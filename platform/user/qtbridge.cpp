@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -53,26 +54,73 @@ constexpr std::chrono::milliseconds kShowingPoll{5};
 // loop waits in Qt's innermost, -1 while it waits in none. User-interface
 // thread only.
 int g_layerWaitLevel = -1;
-bool g_paintingInQtLoop = false;
+// The level of the Qt loop whose messages are being taken, 0 for none: a
+// loop a handler opens (deeper) takes its own, the same one never again.
+int g_takingAtLevel = 0;
+
+// Every pop-up of Qt's that is open closes, ending the loops they run.
+void CloseQtPopups() {
+    QWidget* closed = nullptr;
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (popup == closed)
+            return;  // it would not close
+        closed = popup;
+        popup->close();
+    }
+}
+
+// A timer whose event ends a wait of Qt's loop when a layer timer falls due.
+// User-interface thread only.
+QTimer& WakeTimer() {
+    static QTimer* wake = [] {
+        auto* timer = new QTimer;
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer, &QTimer::timeout, [] {});
+        return timer;
+    }();
+    return *wake;
+}
+
+// Starts the wake timer for the deadline; false when that has passed.
+bool WakeAt(Clock::time_point deadline) {
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (wait <= 0)
+        return false;
+    WakeTimer().start(static_cast<int>(std::min<long long>(wait + 1, 0x7FFFFFFF)));
+    return true;
+}
+
+// Wakes a loop of Qt's own when the next layer timer it takes falls due.
+void WakeForNextTimer() {
+    const std::optional<Clock::time_point> due = NextTimerDueInQtLoop();
+    if (!due || !WakeAt(*due))
+        WakeTimer().stop();
+}
 
 // Before a loop of Qt's own (a pop-up menu's, a drag's, a Qt dialog's exec)
-// waits for more events, the windows that need it are painted and shown, as
-// the layer's own loop paints them between messages: what changed before or
-// while the loop runs shows on the screen. The layer's own loop, and one
-// nested in the Qt loop, paints in its own order instead.
-void PaintBeforeQtLoopWaits() {
-    if (g_paintingInQtLoop || g_holdingSentMessages)
+// waits for more events, it takes what the layer's loop would between its
+// waits: sent and posted messages and timers are handled, and the windows
+// that need it are painted and shown, so that nothing stops while a menu is
+// open (playback, a document's refresh, what another thread asks). The
+// layer's own loop, and one nested in the Qt loop, take them in their own
+// order instead.
+void TakeMessagesBeforeQtLoopWaits() {
+    if (g_holdingSentMessages)
         return;
     const int level = QThread::currentThread()->loopLevel();
-    if (level == 0 || level <= g_layerWaitLevel)
+    if (level == 0 || level <= g_layerWaitLevel || level <= g_takingAtLevel)
         return;
-    // Restored also when a window's paint throws.
-    const struct Painting {
-        Painting() { g_paintingInQtLoop = true; }
-        ~Painting() { g_paintingInQtLoop = false; }
-    } painting;
-    PaintInvalidWindows();
+    // Restored also when a handler opens a loop of its own.
+    const struct Taking {
+        int outer = g_takingAtLevel;
+        explicit Taking(int now) { g_takingAtLevel = now; }
+        ~Taking() { g_takingAtLevel = outer; }
+    } taking{level};
+    if (!DispatchMessagesInQtLoop())
+        CloseQtPopups();  // what a handler threw ends the menu and comes out of the layer's loop
     FlushSurfacesToScreen();
+    WakeForNextTimer();
 }
 
 // Every visible top-level window, minimised ones aside, is on the screen.
@@ -115,7 +163,7 @@ bool EnsureGui() {
         MakeApplicationInScreenPixels(argc, argv);  // lives as long as the process
         QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread());
         CurrentThread().queue->dispatcher.store(dispatcher);
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &PaintBeforeQtLoopWaits);
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &TakeMessagesBeforeQtLoopWaits);
         QApplication::setQuitOnLastWindowClosed(false);
         WatchDesktopStyle();
         WatchInputElsewhere();
@@ -156,26 +204,15 @@ void WaitInQtEventLoop(MessageQueue& queue, std::uint64_t observedChanges,
     if (!dispatcher)
         return;
     queue.dispatcher.store(dispatcher);
-    // A timer event ends the wait when the next layer timer is due.
-    static thread_local QTimer* deadlineTimer = [] {
-        auto* timer = new QTimer;
-        timer->setSingleShot(true);
-        timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer, &QTimer::timeout, [] {});
-        return timer;
-    }();
     {
         // Something may have arrived since the caller looked.
         std::lock_guard<std::mutex> lock(queue.mutex);
         if (queue.changes != observedChanges)
             return;
     }
-    if (deadline) {
-        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-        if (wait <= 0)
-            return;
-        deadlineTimer->start(static_cast<int>(std::min<long long>(wait + 1, 0x7FFFFFFF)));
-    }
+    // A timer event ends the wait when the next layer timer is due.
+    if (deadline && !WakeAt(*deadline))
+        return;
     {
         // Restored also when an event's handler throws.
         const struct Waiting {
@@ -185,7 +222,7 @@ void WaitInQtEventLoop(MessageQueue& queue, std::uint64_t observedChanges,
         } waiting;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
-    deadlineTimer->stop();
+    WakeTimer().stop();
 }
 
 }  // namespace platform::user

@@ -15,7 +15,9 @@
 #include <QAbstractEventDispatcher>
 
 #include <algorithm>
+#include <exception>
 #include <optional>
+#include <utility>
 
 namespace platform::user {
 
@@ -278,6 +280,15 @@ bool TakeQueued(std::deque<QueuedMessage>& list, const Filter& filter, bool remo
     return false;
 }
 
+// A window inside a minimised child shows nothing: it is painted once it
+// shows again. Callers hold the registry's lock.
+bool InsideMinimised(const Window& w) {
+    for (WindowPtr up = w.IsChild() ? Find(w.parent) : nullptr; up; up = up->IsChild() ? Find(up->parent) : nullptr)
+        if ((up->style & WS_MINIMIZE) && up->IsChild())
+            return true;
+    return false;
+}
+
 // A window of this thread that needs painting: parents (older handles)
 // first; those in `passed` are passed over.
 HWND WindowToPaint(const Filter& filter, const std::vector<HWND>& passed = {}) {
@@ -287,7 +298,7 @@ HWND WindowToPaint(const Filter& filter, const std::vector<HWND>& passed = {}) {
     for (const auto& [handle, w] : Reg().windows) {
         if (w->destroyed || w->threadId != thread || !IsVisibleOnScreen(*w) || IsUpdateLocked(*w))
             continue;
-        if (w->update.isEmpty() && !w->ncPaint && !w->internalPaint)
+        if ((w->update.isEmpty() && !w->ncPaint && !w->internalPaint) || InsideMinimised(*w))
             continue;
         if (!filter.Window(handle) || std::find(passed.begin(), passed.end(), handle) != passed.end())
             continue;
@@ -341,13 +352,18 @@ bool TakeInput(MessageQueue& queue, const Filter& filter, bool remove, MSG* out)
     }
 }
 
-bool TakeTimer(MessageQueue& queue, const Filter& filter, bool remove, MSG* out) {
+// A timer with neither window nor procedure is the thread's own: only its
+// loop knows what it means.
+bool IsThreadsOwn(const Timer& t) { return !t.hwnd && !t.proc; }
+
+bool TakeTimer(MessageQueue& queue, const Filter& filter, bool remove, MSG* out, bool passThreadsOwn = false) {
     auto now = Clock::now();
     Guard guard(Reg().lock);  // the registry's lock always comes before a queue's
     std::lock_guard<std::mutex> lock(queue.mutex);
     Timer* due = nullptr;
     for (Timer& t : queue.timers)
-        if (t.due <= now && filter.Window(t.hwnd) && (!due || t.due < due->due))
+        if (t.due <= now && filter.Window(t.hwnd) && !(passThreadsOwn && IsThreadsOwn(t)) &&
+            (!due || t.due < due->due))
             due = &t;
     if (!due)
         return false;
@@ -357,16 +373,24 @@ bool TakeTimer(MessageQueue& queue, const Filter& filter, bool remove, MSG* out)
     return true;
 }
 
-std::optional<Clock::time_point> NextTimerDue(MessageQueue& queue) {
+std::optional<Clock::time_point> NextTimerDue(MessageQueue& queue, bool passThreadsOwn = false) {
     std::lock_guard<std::mutex> lock(queue.mutex);
     std::optional<Clock::time_point> next;
     for (const Timer& t : queue.timers)
-        if (!next || t.due < *next)
+        if (!(passThreadsOwn && IsThreadsOwn(t)) && (!next || t.due < *next))
             next = t.due;
     return next;
 }
 
+// What a message's handler threw inside a loop of Qt's own, which cannot
+// carry it: it comes out of the layer's loop that takes messages next, as
+// it would have had that loop dispatched the message. User-interface thread
+// only.
+std::exception_ptr g_thrownInQtLoop;
+
 bool PeekInternal(MSG* msg, const Filter& filter, bool remove, std::uint64_t* observedChanges) {
+    if (g_thrownInQtLoop)
+        std::rethrow_exception(std::exchange(g_thrownInQtLoop, nullptr));
     ThreadState& ts = CurrentThread();
     MessageQueue& queue = *ts.queue;
     {
@@ -437,9 +461,83 @@ bool IsValidFilterWindow(HWND hwnd) {
     return !hwnd || hwnd == reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)) || Find(hwnd);
 }
 
+// Keys and the mouse are the Qt loop's own (the menu takes them); what was
+// posted of them (TranslateMessage's characters) waits for the layer's loop.
+bool IsInputMessage(UINT m) {
+    return (m >= WM_KEYFIRST && m <= WM_KEYLAST) || (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) ||
+           (m >= WM_NCMOUSEMOVE && m <= WM_NCXBUTTONDBLCLK);
+}
+
+// The first message posted to a window that is not input, taken off the queue.
+bool TakePostedToWindow(MessageQueue& queue, MSG* out) {
+    QueuedMessage queued;
+    {
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        auto it = std::find_if(queue.posted.begin(), queue.posted.end(), [](const QueuedMessage& q) {
+            return q.msg.hwnd && !IsInputMessage(q.msg.message);
+        });
+        if (it == queue.posted.end())
+            return false;
+        queued = std::move(*it);
+        queue.posted.erase(it);
+    }
+    *out = queued.msg;
+    NoteRetrieved(queued);
+    return true;
+}
+
+// One round of the messages a loop of Qt's own takes. Each message posted or
+// timer due when it starts is handled once at most, so that a handler that
+// posts again or a short timer cannot hold the loop.
+void DispatchRoundInQtLoop() {
+    MessageQueue& queue = *CurrentThread().queue;
+    ReceiveSentMessages();
+    std::size_t posted = 0;
+    std::size_t timers = 0;
+    {
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        posted = queue.posted.size();
+        timers = queue.timers.size();
+    }
+    MSG msg{};
+    for (std::size_t i = 0; i < posted && TakePostedToWindow(queue, &msg); ++i) {
+        DispatchMessageW(&msg);
+        ReceiveSentMessages();
+    }
+    const Filter all = MakeFilter(nullptr, 0, 0, 0);
+    for (std::size_t i = 0; i < timers && TakeTimer(queue, all, true, &msg, true); ++i)
+        DispatchMessageW(&msg);
+    PaintInvalidWindows();
+}
+
 }  // namespace
 
 namespace platform::user {
+
+bool DispatchMessagesInQtLoop() {
+    if (g_thrownInQtLoop)
+        return false;
+    try {
+        DispatchRoundInQtLoop();
+        return true;
+    } catch (...) {
+        g_thrownInQtLoop = std::current_exception();
+        return false;
+    }
+}
+
+bool NextMessageForPerson(MSG* msg) {
+    if (IsOffscreen())
+        return PeekMessageW(msg, nullptr, 0, 0, PM_REMOVE) != FALSE;
+    if (GetMessageW(msg, nullptr, 0, 0))
+        return true;
+    PostQuitMessage(static_cast<int>(msg->wParam));  // for the loop outside
+    return false;
+}
+
+std::optional<Clock::time_point> NextTimerDueInQtLoop() {
+    return g_thrownInQtLoop ? std::nullopt : NextTimerDue(*CurrentThread().queue, true);
+}
 
 void PaintInvalidWindows() {
     const Filter all = MakeFilter(nullptr, 0, 0, 0);

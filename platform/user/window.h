@@ -194,6 +194,10 @@ BOOL IsWindowEnabled(HWND hWnd);
 BOOL EnableWindow(HWND hWnd, BOOL bEnable);
 BOOL IsIconic(HWND hWnd);
 BOOL IsZoomed(HWND hWnd);
+// Lines up the minimised children of the window along the bottom of its
+// client area, rows from the bottom up, keeping their order; the height of
+// a row, 0 when none is minimised.
+UINT ArrangeIconicWindows(HWND hWnd);
 
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;

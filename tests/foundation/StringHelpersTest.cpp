@@ -159,10 +159,10 @@ TEST(TextHelpers, GroupDigitsSeparatesThousandsFromTheRight) {
     }
 }
 
-TEST(TextHelpers, ShowControlCharactersMakesTabsAndLineFeedsVisible) {
-    CString text = L"a\tb\nc\r";
+TEST(TextHelpers, ShowControlCharactersMakesTabsAndLineBreaksVisible) {
+    CString text = L"a\tb\nc\rd\r\n";
     ShowControlCharacters(text);
-    EXPECT_STREQ(text, L"a\u2192b\u21B2c\r");
+    EXPECT_STREQ(text, L"a\u2192b\u21B2c\u21B2d\u21B2\u21B2");
 }
 
 }  // namespace string_helpers_test

@@ -1,7 +1,8 @@
 // The sample bar over real signals: its columns as the view settings switch
 // them, values at the cursors (marked when a cursor lies on a sample, never at
-// the document's end, absent while a cursor is missing), the hint without
-// columns, and fitting the bar to its widest text.
+// the document's end, absent while a cursor is missing), each on one line,
+// the last value past gap samples, the hint without columns, and fitting the
+// bar to its widest text.
 #include <gtest/gtest.h>
 
 #include <cwctype>
@@ -12,8 +13,11 @@
 #include "document/Document.h"
 #include "document/FlagList.h"
 #include "foundation/XmlString.h"
+#include "foundation/renderer/GdiHybridRenderer.h"
+#include "foundation/renderer/GraphEx.h"
 #include "services/app/ProgramSettings.h"
 #include "tests/document/SignalTestSupport.h"
+#include "tests/foundation/renderer/DibCanvas.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/views/FakePanelOwner.h"
 #include "views/graph/GraphContext.h"
@@ -30,6 +34,19 @@ using test::RecordingRenderer;
 using vis::graph::GraphContext;
 
 constexpr std::int64_t kDocumentEnd = 1021;  // "Volts" ends here, just past its last sample
+constexpr std::uint32_t kStr8Type = 21;
+// A string of the kind recorders write: it begins with a line break.
+const std::string kBrokenLine = "\r\n\t<&>\"";
+
+// The program's STR8 plug-in, the one data type here that is not a test's.
+CPluginInfo* Str8PluginInfo(int index, CPluginDllInfo* container) {
+    CPluginInfo* info = CreateBuiltinTypePluginInfo(index, container);
+    if (info != nullptr && info->m_dataTypeId != kStr8Type) {
+        delete info;
+        return nullptr;
+    }
+    return info;
+}
 
 struct Columns {
     int label = 0;
@@ -40,11 +57,15 @@ struct Columns {
 };
 
 // Source 0: "Volts" [V] 1, 2, 3 at 1000, 1010, 1020; "Count" 7, 8 at 1005,
-// 1015; "Early" 5, 6 at 0 and 50.
+// 1015; "Early" 5, 6 at 0 and 50; the document shows these three. Besides
+// them "Line", a STR8 of kBrokenLine at 1000, and "Gaps", 0 to 89 at 0, 10,
+// ... 890 and then a block of ten gap samples.
 class SampleBar : public test::SignalTraceTest {
 protected:
     void SetUp() override {
         SignalTraceTest::SetUp();
+        static CPluginDllInfo str8(nullptr, nullptr, 24, Str8PluginInfo);
+        ASSERT_EQ(test::UsePlugins(str8), 1);
         WriteAndOpen([](test::TraceFileWriter& writer) {
             writer.AddSource(0, L"Logger", L"Bus");
             const std::size_t volts = writer.AddSignal(0, 0, L"Volts", test::kInt32Type, 4);
@@ -53,6 +74,17 @@ protected:
             EXPECT_EQ(writer.AppendBlock(count, {1005, 1015}, Int32Samples({7, 8})), DM::StorageResult::Ok);
             const std::size_t early = writer.AddSignal(0, 2, L"Early", test::kInt32Type, 4);
             EXPECT_EQ(writer.AppendBlock(early, {0, 50}, Int32Samples({5, 6})), DM::StorageResult::Ok);
+            const std::size_t line = writer.AddSignal(0, 3, L"Line", kStr8Type, DM::Signal::kVaryingSize);
+            EXPECT_EQ(writer.AppendBlock(line, {1000}, test::EncodeVaryingSamples({kBrokenLine})),
+                      DM::StorageResult::Ok);
+            const std::size_t gaps = writer.AddSignal(0, 4, L"Gaps", test::kInt32Type, 4);
+            std::vector<std::int32_t> values(90);
+            for (std::int32_t i = 0; i < 90; ++i)
+                values[static_cast<std::size_t>(i)] = i;
+            EXPECT_EQ(writer.AppendBlock(gaps, test::Stamps(0, 10, 90), Int32Samples(values)), DM::StorageResult::Ok);
+            EXPECT_EQ(writer.AppendBlock(gaps, test::Stamps(900, 10, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}),
+                                         Int32Samples(std::vector<std::int32_t>(10, -1))),
+                      DM::StorageResult::Ok);
         });
         StorageSignal(0, 0)->SetUnit(L"V");
         for (std::uint32_t i = 0; i < 3; ++i) {
@@ -83,6 +115,16 @@ protected:
         settings.SetUnitBar(columns.unit);
         settings.SetCurveColorValues(false);
     }
+    // The document shows the signals of source 0 at these indexes alone.
+    void ShowSignals(const std::vector<std::uint32_t>& indexes) {
+        m_document.GetSignals().clear();
+        for (std::uint32_t i : indexes) {
+            doc::Signal* signal = &Make(0, i);
+            signal->SetVisible(true);
+            m_document.GetSignals().push_back(signal);
+        }
+        context->OnDocumentChange(1, nullptr);
+    }
     void PlaceCursor(const wchar_t* name, std::int64_t time) {
         ASSERT_TRUE(m_document.GetFlagList().Add(
             new doc::Flag(name, time, RGB(255, 0, 0), doc::FlagKind::Flag, true, L"")));
@@ -95,6 +137,10 @@ protected:
         bool marked;
         std::wstring text;
         bool operator==(const Written&) const = default;
+        friend void PrintTo(const Written& w, std::ostream* os) {
+            *os << "{" << w.column << ", " << (w.marked ? "marked" : "plain") << ", "
+                << testing::PrintToString(w.text) << "}";
+        }
     };
     std::vector<Written> Paint(int columns) {
         m_canvas = std::make_unique<RecordingRenderer>(1280, 800);
@@ -176,6 +222,53 @@ TEST_F(SampleBar, AMissingCursorLeavesItsColumnEmpty) {
 TEST_F(SampleBar, TheLastValueColumnShowsEachSignalsLastSample) {
     Show({.last = true});
     EXPECT_EQ(Paint(1), (std::vector<Written>{{0, false, L"3"}, {0, false, L"8"}, {0, false, L"6"}}));
+}
+
+TEST_F(SampleBar, GapSamplesAtTheEndAreNoLastValue) {
+    // The file names no last value sample: its last sample is a gap.
+    ASSERT_EQ(StorageSignal(0, 4)->GetLastValueSample(), 99);
+    ShowSignals({4});
+    Show({.last = true});
+    EXPECT_EQ(Paint(1), (std::vector<Written>{{0, false, L"89"}}));
+}
+
+// "R" on the string: its line breaks show as arrows, and the whole text is
+// drawn inside its box, none of it on a line below.
+TEST_F(SampleBar, AStringWithLineBreaksStandsOnOneLineInsideItsBox) {
+    ShowSignals({3});
+    Show({.red = true});
+    PlaceCursor(L"R", 1000);
+    const std::vector<Written> written = Paint(1);
+    EXPECT_EQ(written, (std::vector<Written>{{0, true, L"\u21B2\u21B2\u2192<&>\""}}));
+    const std::vector<RecordedCall> boxes = m_canvas->Calls("FillGradientRect");
+    ASSERT_EQ(boxes.size(), 1u);
+    const int left = static_cast<int>(boxes[0].numbers[0]);
+    const int top = static_cast<int>(boxes[0].numbers[1]);
+    const int right = left + static_cast<int>(boxes[0].numbers[2]);
+    const int bottom = top + static_cast<int>(boxes[0].numbers[3]);
+
+    GraphEx_Init();
+    renderer_test::DibCanvas canvas(1280, 800);
+    {
+        common::renderer::GdiHybridRenderer renderer(&canvas.dc);
+        context->sampleBar->Paint(renderer, context->sampleBar->GetRect());
+    }
+    GraphEx_Exit();
+    // The marked text is near white on the box's red gradient.
+    int inside = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const COLORREF pixel = canvas.Pixel(x, y);
+            inside += GetRValue(pixel) >= 0xF0 && GetGValue(pixel) >= 0xF0 && GetBValue(pixel) >= 0xF0;
+        }
+    EXPECT_GE(inside, 10) << "the text inside the box";
+    const COLORREF column =
+        common::renderer::BlendColorTowards(context->cursorRColor, context->backgroundColor, 4).ToColorRef();
+    int below = 0;
+    for (int y = bottom; y < bottom + (bottom - top); ++y)
+        for (int x = left; x < right; ++x)
+            below += canvas.Pixel(x, y) != column;
+    EXPECT_EQ(below, 0) << "nothing drawn under the box";
 }
 
 TEST_F(SampleBar, WithoutAnyColumnOnlyTheHintIsShown) {

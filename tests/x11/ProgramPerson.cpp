@@ -198,7 +198,8 @@ void TraceOnX11::SetUp() {
     tools::TraceGeneratorOptions options;
     options.sources = 1;
     options.numericSignals = numericSignals_;
-    options.samplesPerSignal = 2000;
+    options.samplesPerSignal = demo_ ? 60'000 : 2000;  // a minute to play, 1 ms apart
+    options.demo = demo_;
     trace_ = platform::Utf8ToWide((fs::path(folder_) / (name_ + ".ovtrace")).string());
     ASSERT_EQ(tools::GenerateTrace(trace_, options), DM::StorageResult::Ok);
 }

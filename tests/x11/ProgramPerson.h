@@ -111,10 +111,12 @@ private:
 };
 
 // A test of the program on a generated trace of one source with numeric
-// signals, made in a folder of its own for each test.
+// signals, made in a folder of its own for each test; a demonstration's
+// (every data type, a camera's video, a minute of samples) when `demo`.
 class TraceOnX11 : public OnX11 {
 protected:
-    TraceOnX11(std::string name, int numericSignals) : name_(std::move(name)), numericSignals_(numericSignals) {}
+    TraceOnX11(std::string name, int numericSignals, bool demo = false)
+        : name_(std::move(name)), numericSignals_(numericSignals), demo_(demo) {}
     void SetUp() override;
     void TearDown() override;
 
@@ -124,6 +126,7 @@ protected:
 private:
     std::string name_;
     int numericSignals_;
+    bool demo_;
     std::string folder_;
     std::wstring trace_;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/Document.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/renderer/FitTextToWidth.h"
 #include "foundation/renderer/Renderer.h"
 #include "platform/mfc/afx.h"
@@ -42,6 +43,14 @@ const Settings& ViewSettings() { return app::ProgramSettings::Instance()->GetVis
 void Fill(common::renderer::Renderer& renderer, const RectI& rect, Color color) {
     std::unique_ptr<common::renderer::Brush> brush(renderer.CreateBrush(color));
     renderer.FillRect(rect, brush.get());
+}
+
+// Every text of the bar stands on one line: a line break would move the rest
+// below the row (and out of a marked value's box).
+std::wstring OneLine(const std::wstring& text) {
+    CString shown(text.c_str(), static_cast<int>(text.size()));
+    ShowControlCharacters(shown);
+    return std::wstring(shown.GetString(), static_cast<std::size_t>(shown.GetLength()));
 }
 
 }  // namespace
@@ -179,6 +188,7 @@ void SampleBarPanel::PaintColumn(common::renderer::Renderer& renderer, const Col
         }
         const doc::Signal& signal = **row;
         Text text = TextOf(column, signal, renderer, font, strip.Width());
+        text.text = OneLine(text.text);
         if (m_measure) {
             // Before the user chose a width, only the values of numbers count;
             // texts of any length are shortened to the columns the numbers need.

@@ -15,6 +15,7 @@ namespace platform::user {
 struct FrameLayout {
     RECT client{};       // what DefWindowProc gives WM_NCCALCSIZE
     RECT caption{};      // empty without WS_CAPTION
+    RECT icon{};         // a child's system menu at the caption's left end; empty for others
     RECT menuBar{};      // empty without a menu bar
     RECT closeButton{};  // empty without WS_SYSMENU
     RECT maxButton{};
@@ -31,7 +32,8 @@ struct FrameLayout {
 
 // The frame of a window of this size and these styles; scroll bars only
 // when withScrollBars (AdjustWindowRectEx leaves them out); a menu bar's
-// row below the caption when menuBar.
+// row below the caption when menuBar. A minimised child window is its
+// caption and frame, its client area empty.
 FrameLayout LayOutFrame(DWORD style, DWORD exStyle, int width, int height, bool withScrollBars = true,
                         bool menuBar = false);
 // Whether the window shows a menu bar: a top-level window with a menu.
@@ -63,6 +65,11 @@ void TrackFrameButton(HWND hwnd, LRESULT hit, POINT screen);
 // sized, WMSZ_LEFT 1 ... WMSZ_BOTTOMRIGHT 8) by the mouse pressed at
 // `screen`, inside its parent's client area (childdrag.cpp).
 void DragChildWindow(HWND hwnd, UINT side, POINT screen);
+// SC_MOVE or SC_SIZE of a child window chosen from its system menu: the
+// arrow keys move it, or the side or corner they pick, a step at a time,
+// inside its parent's client area; Return or a click ends it, Escape puts
+// it back (childdrag.cpp).
+void MoveOrSizeChildByKeys(HWND hwnd, bool move);
 
 // Runs a loop while the window holds the capture, handing each message to
 // `handle` first (true: taken); ends on the left button's release, on a lost

@@ -62,10 +62,16 @@ int BarItemOfMnemonic(HMENU bar, wchar_t key);
 bool IsChildControlOfBar(HMENU bar, int index);
 // WM_SYSCOMMAND SC_KEYMENU: the menu chosen by a key (0: Alt or F10 alone,
 // which enters the bar, or without a bar shows the system menu; ' ': the
-// system menu; else a mnemonic of the bar).
+// system menu; '-' to a child window: its own system menu; else a mnemonic
+// of the bar).
 void KeyMenu(HWND hwnd, wchar_t key);
 // WM_NCLBUTTONDOWN on HTMENU.
 void ClickMenuBar(HWND hwnd, POINT screen);
+// The window's system menu (if it has WS_SYSMENU) at a screen point, or
+// dropping down below its caption's icon; the command chosen is posted to
+// it as WM_SYSCOMMAND.
+void TrackSystemMenu(HWND hwnd, POINT screen, bool fromKeyboard);
+void TrackSystemMenuBelowIcon(HWND hwnd, bool fromKeyboard);
 
 // A window going away: its system menu, its menu bar and the bar's state.
 void ForgetMenusOf(HWND hwnd, HMENU menuBar);

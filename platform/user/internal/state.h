@@ -107,6 +107,7 @@ struct Window {
 
     ScrollBarState bars[2];  // SB_HORZ, SB_VERT
     RECT normalRect{};       // the restored rectangle of a maximised/minimised window
+    bool restoreMaximised = false;  // a window minimised from maximised is restored maximised
     WORD uiState = 0;
 
     WindowWidget* widget = nullptr;  // user-interface thread only
