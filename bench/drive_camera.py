@@ -12,7 +12,8 @@ in the log, give the pixels a frame takes. Then:
   --frames F,...  the red cursor on each frame (after a click on the next of
                   --far's frames, so that each placement comes from afar):
                   the frame the cursor's sample names against the first frame
-                  painted after the click and the one at rest
+                  painted after the click and the one at rest (with --shots,
+                  a screenshot of each at rest)
   --steps A:B,... the red cursor on frame A, then on B: the time from the
                   click on B until B was painted (a short step decodes on
                   from the frame shown)
@@ -124,6 +125,8 @@ def main():
     parser.add_argument("--stops", default="", help="seconds of playing before Play is let go, e.g. 1.0,1.7")
     parser.add_argument("--play", type=float, default=0, help="seconds to play from the first frame")
     parser.add_argument("--shot", help="a screenshot at the end into this file")
+    parser.add_argument("--shots", help="a screenshot at rest after each placement into this folder, "
+                        "named <placement>-<frame>.png")
     args = parser.parse_args()
 
     for tool in x_session.TOOLS:
@@ -163,6 +166,9 @@ def main():
             clicked = time.time()
             click(env, (x_of(frame), CURVES_Y))
             rest(pid, 1.5)
+            if args.shots:
+                os.makedirs(args.shots, exist_ok=True)
+                subprocess.run(["import", "-window", "root", os.path.join(args.shots, f"{i}-{frame}.png")], env=env)
             placed += 1
             own += report_cursor(log_lines(log_file), clicked, args.rate, f"aimed at {frame}",
                                  shown[-1][1] if shown else None)

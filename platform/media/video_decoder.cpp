@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/media/frame_times.h"
+#include "platform/media/internal/avi_chunk_reading.h"
 #include "platform/media/internal/avi_slots.h"
 #include "platform/media/internal/decoder_turns.h"
 #include "platform/media/internal/key_frame_times.h"
@@ -220,7 +221,16 @@ struct VideoDecoder::Impl {
         int64_t end = -1;                // the end of the last frame, 100-ns
     };
     StreamTimes ReadStreamTimes(const std::string& path);
-    AviSlots::Stream SlotsKind(const AVPacket& firstPacket) const;
+    void ChooseSlots(const std::vector<AviSlots::ChunkRead>& firstChunks);
+    // Gives the decoder's stream the index made by reading another opening
+    // of the file from its start: the AVI demuxer numbers the chunks it
+    // finds after a seek beyond those read one too many after an empty one.
+    // Its key frames: those at keyFrameSlots (in order), or those it flags.
+    void TakeIndex(AVStream& read, const std::vector<int64_t>* keyFrameSlots);
+    // Whether the packet read through context holds a whole frame: not one
+    // the file's end cut short, unless (AVI, MPEG-4) its decoder makes a
+    // whole picture of what the cut left.
+    bool Whole(const AVFormatContext& context, const AVPacket& packet) const;
     void NoteSlot(const AVPacket& chunk, bool sent);
     void PassChunksAhead();
     HRESULT SeekTo(int64_t position);
@@ -416,32 +426,18 @@ std::optional<KeyFrame> InHundredNanoseconds(const AVStream& stream, const std::
     return KeyFrame{av_rescale_q(key->shown, stream.time_base, kHundredNanoseconds), key->indexTime};
 }
 
-// The gaps between the slots of the chunks AVI's demuxer lists (it lists
-// none of an empty chunk) to the slots, for a packed bitstream.
-void NoteEmptyChunks(const AVStream& stream, AviSlots& slots) {
-    if (slots.Kind() != AviSlots::Stream::Mpeg4Packed)
-        return;
-    std::optional<int64_t> previous;
-    for (int i = 0; i < avformat_index_get_entries_count(&stream); ++i) {
-        const AVIndexEntry* entry = avformat_index_get_entry(const_cast<AVStream*>(&stream), i);
-        if (!entry || entry->timestamp == AV_NOPTS_VALUE)
-            continue;
-        if (previous && entry->timestamp > SaturatingAdd(*previous, 1))
-            slots.AddEmptyChunks(*previous + 1, SaturatingSubtract(entry->timestamp, *previous) - 1);
-        previous = entry->timestamp;
-    }
-}
-
 }  // namespace
 
 // The first packet's time stamp, and the end of the last frame read from
 // the packets after the last key frame the file holds (containers disagree
 // on whether their duration counts from zero or from the first frame; a
 // file cut short ends with the last frame it holds), 100-ns; in AVI also
-// what the slots need: the stream's kind and the chunks an encoder left
-// empty. A second opening of the file does the reading, so that a file
-// without an index (one cut short) still reads from its start (and its
-// demuxer lists each chunk it reads). Reading takes no decoding.
+// what the slots need: the stream's kind, its empty chunks judged, and for
+// MPEG-4 without an index (a file cut short, whose demuxer takes every
+// chunk that starts with an intra picture for a key frame, placeholders
+// too) its key frames by their pictures. A second opening of the file does
+// the reading, so that a file without an index still reads from its start
+// (and its demuxer lists each chunk it reads). Reading takes no decoding.
 VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::string& path) {
     StreamTimes times;
     slots.SetStream(AviSlots::Stream::Other);
@@ -453,38 +449,60 @@ VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::s
     const int index = stream->index;
     const AVRational timeBase = context->streams[index]->time_base;
     const bool slotted = storedTimes == StoredTimes::Slots;
+    const int entriesAtOpen = avformat_index_get_entries_count(context->streams[index]);
     // AVI's presentation times are FFmpeg's guesses; its chunks' slots are the file's.
     auto packetTime = [slotted](const AVPacket& p) { return slotted ? p.dts : p.pts; };
     std::optional<int64_t> firstSlot;
-    while (!firstSlot && av_read_frame(context, packet.get()) >= 0) {
+    std::vector<AviSlots::ChunkRead> firstChunks;
+    while ((!firstSlot || (slotted && firstChunks.size() < kFirstChunksRead)) &&
+           av_read_frame(context, packet.get()) >= 0) {
         const int64_t time = packet->stream_index == index ? packetTime(*packet) : AV_NOPTS_VALUE;
-        if (time != AV_NOPTS_VALUE) {
+        if (time != AV_NOPTS_VALUE && !firstSlot) {
             firstSlot = time;
             times.first = av_rescale_q(time, timeBase, kHundredNanoseconds);
-            if (slotted)
-                slots.SetStream(SlotsKind(*packet));
         }
+        if (time != AV_NOPTS_VALUE && slotted)
+            firstChunks.push_back(ChunkOf(*packet));
         av_packet_unref(packet.get());
     }
-    int64_t target = INT64_MAX;
-    if (const AVIndexEntry* last = LastKeyFrameHeld(context->streams[index], avio_size(context->pb)))
+    if (slotted && firstSlot)
+        ChooseSlots(firstChunks);
+    // An index read whole on opening lists the chunks read since; one the
+    // demuxer makes as it reads grows.
+    const bool indexRead =
+        entriesAtOpen > 0 && avformat_index_get_entries_count(context->streams[index]) == entriesAtOpen;
+    if (slotted && indexRead)
+        JudgeEmptyChunks(*context, index, slots);
+    // From the last key frame the file holds; without an index read whole,
+    // from the start, reading every chunk.
+    int64_t target = slotted && !indexRead ? INT64_MIN : INT64_MAX;
+    if (const AVIndexEntry* last = LastKeyFrameHeld(context->streams[index], avio_size(context->pb));
+        last && target == INT64_MAX)
         target = last->timestamp;
     avformat_seek_file(context, index, INT64_MIN, target, target, 0);
     const int64_t frameDuration =
         videoFormat.frameRateNumerator > 0
             ? av_rescale_q(1, AVRational{videoFormat.frameRateDenominator, videoFormat.frameRateNumerator}, timeBase)
             : 0;
+    // Without an index read whole: the key frames, MPEG-4's by their own
+    // pictures (the demuxer takes placeholders for key frames too).
+    const bool makeIndex = slotted && !indexRead;
+    const bool judgeKeyFrames = makeIndex && slots.Kind() != AviSlots::Stream::Other;
+    std::vector<int64_t> keyFrameSlots;
     // AVI: the chunks from there on as a decoder takes them, for the last
     // frame's slot.
     int64_t end = AV_NOPTS_VALUE;
     while (av_read_frame(context, packet.get()) >= 0) {
         const int64_t time = packet->stream_index == index ? packetTime(*packet) : AV_NOPTS_VALUE;
-        const bool whole = !CutByTheEnd(*context, *packet);
+        const bool whole = Whole(*context, *packet);
         if (time != AV_NOPTS_VALUE && slotted) {
             if (whole)
                 slots.Sent(time, packet->data, static_cast<size_t>(packet->size));
             else
                 slots.Passed(time, packet->data, static_cast<size_t>(packet->size));
+            const size_t size = static_cast<size_t>(packet->size);
+            if (whole && judgeKeyFrames && slots.StartsWithKeyFrame(packet->data, size))
+                keyFrameSlots.push_back(time);
         } else if (time != AV_NOPTS_VALUE && whole) {
             const int64_t packetEnd = time + (packet->duration > 0 ? packet->duration : frameDuration);
             end = end == AV_NOPTS_VALUE ? packetEnd : std::max(end, packetEnd);
@@ -492,7 +510,10 @@ VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::s
         av_packet_unref(packet.get());
     }
     if (slotted) {
-        NoteEmptyChunks(*context->streams[index], slots);
+        if (makeIndex) {
+            JudgeEmptyChunks(*context, index, slots);
+            TakeIndex(*context->streams[index], judgeKeyFrames ? &keyFrameSlots : nullptr);
+        }
         if (const std::optional<int64_t> last = slots.End(codec ? codec->has_b_frames : 0))
             end = *last;
         if (firstSlot)
@@ -504,17 +525,42 @@ VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::s
     return times;
 }
 
-// What the slots of AVI's chunks know of its stream: MPEG-4 Part 2, and
-// whether its B-frames are packed (the codec's header, or the first chunk,
-// which holds it, says so).
-AviSlots::Stream VideoDecoder::Impl::SlotsKind(const AVPacket& firstPacket) const {
+void VideoDecoder::Impl::TakeIndex(AVStream& read, const std::vector<int64_t>* keyFrameSlots) {
+    for (int i = 0; i < avformat_index_get_entries_count(&read); ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(&read, i);
+        if (!entry)
+            continue;
+        const bool key = keyFrameSlots
+                             ? std::binary_search(keyFrameSlots->begin(), keyFrameSlots->end(), entry->timestamp)
+                             : (entry->flags & AVINDEX_KEYFRAME) != 0;
+        av_add_index_entry(stream, entry->pos, entry->timestamp, entry->size, entry->min_distance,
+                           key ? AVINDEX_KEYFRAME : 0);
+    }
+}
+
+bool VideoDecoder::Impl::Whole(const AVFormatContext& context, const AVPacket& packet) const {
+    if (!CutByTheEnd(context, packet))
+        return true;
+    return storedTimes == StoredTimes::Slots && slots.DecodesWhole(packet.data, static_cast<size_t>(packet.size));
+}
+
+// What the slots of AVI's chunks know of its stream: MPEG-4 Part 2, whether
+// its B-frames are packed (the codec's header, or the first chunk, which
+// holds it, says so), its clock, and from its first chunks where its
+// chunks stand.
+void VideoDecoder::Impl::ChooseSlots(const std::vector<AviSlots::ChunkRead>& firstChunks) {
     const AVCodecParameters& parameters = *stream->codecpar;
-    if (parameters.codec_id != AV_CODEC_ID_MPEG4)
-        return AviSlots::Stream::Other;
+    if (parameters.codec_id != AV_CODEC_ID_MPEG4 || firstChunks.empty())
+        return;
     const size_t headerBytes = parameters.extradata ? static_cast<size_t>(parameters.extradata_size) : 0;
+    const std::vector<uint8_t>& first = firstChunks.front().bytes;
     const bool packed = DeclaresPackedBFrames(parameters.extradata, headerBytes) ||
-                        DeclaresPackedBFrames(firstPacket.data, static_cast<size_t>(firstPacket.size));
-    return packed ? AviSlots::Stream::Mpeg4Packed : AviSlots::Stream::Mpeg4;
+                        DeclaresPackedBFrames(first.data(), first.size());
+    Mpeg4Layer layer;
+    ReadMpeg4Layer(parameters.extradata, headerBytes, layer);
+    slots.SetStream(AviSlots::Stream::Mpeg4AsCoded, packed, layer, videoFormat.frameRateDenominator,
+                    videoFormat.frameRateNumerator);
+    slots.TakeFirstChunks(firstChunks);
 }
 
 // An AVI chunk read: sent to the decoder, or not (cut short by the file's
@@ -529,12 +575,13 @@ void VideoDecoder::Impl::NoteSlot(const AVPacket& chunk, bool sent) {
 }
 
 // A decoder drained before the file's end gives out what it holds where the
-// chunks after would have had it: they are read (not sent) until they tell,
-// a few at most.
+// chunks after would have had it (MPEG-4's pictures tell it without them):
+// the stream's next chunk is read (not sent), past other streams' packets.
 void VideoDecoder::Impl::PassChunksAhead() {
+    constexpr int kMostPacketsPassed = 1024;  // a stream's chunk lies among this many packets at most
     if (storedTimes != StoredTimes::Slots)
         return;
-    for (int64_t read = 0; read < kMostHeldBackFrames + 2 && !slots.DrainPlaced(); ++read) {
+    for (int read = 0; read < kMostPacketsPassed && !slots.DrainPlaced(); ++read) {
         if (!std::exchange(packetHeld, false) && av_read_frame(format.get(), packet.get()) < 0)
             return;
         if (packet->stream_index == stream->index)
@@ -578,9 +625,13 @@ HRESULT VideoDecoder::Impl::Decode(AVFrame& frame, bool last) {
             continue;
         }
         const bool ours = packet->stream_index == stream->index;
-        const bool frame = ours && !CutByTheEnd(*format, *packet);
+        const bool frame = ours && Whole(*format, *packet);
         if (frame)
             NoteKeyPacket(*packet);
+        // AVI: the decoder carries the packet's stamp to the frame it starts,
+        // which tells which chunk made each frame it gives out.
+        if (frame && storedTimes == StoredTimes::Slots)
+            packet->pts = packet->dts;
         // A broken packet is skipped, as players do; the next key frame recovers.
         if (frame && avcodec_send_packet(codec.get(), packet.get()) == 0) {
             ++packetsInFlight;
@@ -633,12 +684,14 @@ HRESULT VideoDecoder::Impl::Decoded(AVFrame& frame, int64_t& time, bool last) {
         return MF_E_INVALID_STREAM_DATA;
     }
     int64_t stamp = frame.best_effort_timestamp;
-    // AVI: by the slot of the chunk the frame came out at; none when it came
-    // out as the decoder drained.
+    // AVI: by the chunks that made the frame and gave it out (none as the
+    // decoder drains).
     if (storedTimes == StoredTimes::Slots) {
-        const int delay = codec->has_b_frames;
-        stamp = frame.pkt_dts != AV_NOPTS_VALUE ? slots.Shown(frame.pkt_dts, delay)
-                                                : slots.NextDrained(delay).value_or(AV_NOPTS_VALUE);
+        const auto known = [](int64_t slot) {
+            return slot != AV_NOPTS_VALUE ? std::optional<int64_t>(slot) : std::nullopt;
+        };
+        stamp = slots.Shown(known(frame.pts), known(frame.pkt_dts), codec->has_b_frames)
+                    .value_or(AV_NOPTS_VALUE);
     }
     if (stamp != AV_NOPTS_VALUE) {
         lastTime = av_rescale_q(stamp, stream->time_base, kHundredNanoseconds);
@@ -994,7 +1047,7 @@ HRESULT VideoDecoder::Impl::SeekToFrame(int64_t position) {
         if (SUCCEEDED(hr))
             hr = storedTimes == StoredTimes::Slots ? PeekFrameTime(key) : PeekPacketTime(key);
         // A key frame whose packet the file's end cut short is none.
-        const bool held = (packetHeld && !CutByTheEnd(*format, *packet)) || aheadFrame;
+        const bool held = (packetHeld && Whole(*format, *packet)) || aheadFrame;
         if (FAILED(hr) || at <= start || (held && (!key || *key <= position)))
             return hr;
         if (back <= 0)

@@ -1,12 +1,14 @@
 #include "platform/media/testing/test_video.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <string_view>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavcodec/bsf.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
@@ -25,7 +27,9 @@ struct Writer {
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
+    AVBSFContext* unpacking = nullptr;  // packed B-frames unpacked before writing; null: written as coded
     ~Writer() {
+        av_bsf_free(&unpacking);
         sws_freeContext(scaler);
         av_packet_free(&packet);
         av_frame_free(&frame);
@@ -60,6 +64,19 @@ bool RewritePacket(AVPacket* packet, const TestVideoOptions& o, int frame) {
     return ok;
 }
 
+// Writes the packet through the unpacking of B-frames, or (null) what the
+// unpacking still holds.
+bool Unpack(Writer& w, AVPacket* packet) {
+    if (av_bsf_send_packet(w.unpacking, packet) < 0)
+        return false;
+    AVPacket* unpacked = av_packet_alloc();
+    bool ok = unpacked != nullptr;
+    while (ok && av_bsf_receive_packet(w.unpacking, unpacked) == 0)
+        ok = av_interleaved_write_frame(w.format, unpacked) >= 0;
+    av_packet_free(&unpacked);
+    return ok;
+}
+
 bool Drain(Writer& w, AVStream* stream, const TestVideoOptions& o, int& packets) {
     while (avcodec_receive_packet(w.codec, w.packet) == 0) {
         if (o.rewriteFrame && !RewritePacket(w.packet, o, packets))
@@ -71,7 +88,7 @@ bool Drain(Writer& w, AVStream* stream, const TestVideoOptions& o, int& packets)
             w.packet->duration = 1;
         av_packet_rescale_ts(w.packet, w.codec->time_base, stream->time_base);
         w.packet->stream_index = stream->index;
-        if (av_interleaved_write_frame(w.format, w.packet) < 0)
+        if (w.unpacking ? !Unpack(w, w.packet) : av_interleaved_write_frame(w.format, w.packet) < 0)
             return false;
     }
     return true;
@@ -129,7 +146,70 @@ uint32_t Background(const TestVideoOptions& o, int index, int x, int y) {
     return ground ^ static_cast<uint32_t>(((x * 3 + y * 5 + scene * 11) & 0x1F) * 0x010101);
 }
 
+// Where a numbered picture shows its number: a bit in a cell of side cell
+// pixels, light for 1 and dark for 0, with the opposite cell under it; bits
+// from the lowest, perRow to a row of such pairs, from (left, top).
+constexpr int kNumberBits = 12;  // frame numbers 0 to 4095
+constexpr uint32_t kLightCell = 0xF0F0F0;
+constexpr uint32_t kDarkCell = 0x101010;
+// Light and dark cells read from a decoded picture differ by at least this
+// much (0 to 255; 224 in the picture written): a picture mixed from two
+// frames, or smeared, has some pair nearer.
+constexpr int kLeastCellContrast = 100;
+struct NumberLayout {
+    int cell = 0;
+    int perRow = 0;
+    int left = 0;
+    int top = 0;
+};
+
+// Cells of 8 to 24 pixels, as large as a width of 16 of them allows.
+NumberLayout NumberLayoutOf(int width) {
+    NumberLayout layout;
+    layout.cell = std::clamp(width / 16, 8, 24);
+    layout.perRow = std::clamp((width - layout.cell) / layout.cell, 1, kNumberBits);
+    layout.left = layout.cell / 2;
+    layout.top = layout.cell / 2;
+    return layout;
+}
+
+// The top-left corner of bit's cell, its opposite one below it.
+void CellAt(const NumberLayout& layout, int bit, bool opposite, int& x, int& y) {
+    x = layout.left + (bit % layout.perRow) * layout.cell;
+    y = layout.top + ((bit / layout.perRow) * 2 + (opposite ? 1 : 0)) * layout.cell;
+}
+
+// A numbered picture: the number's cells on grey with a faint diagonal
+// pattern that moves with the frame, 0x00RRGGBB in 32-bit rows.
+void FillNumberedPicture(std::vector<uint8_t>& rgb, int width, int height, int number) {
+    auto put = [&](int x, int y, uint32_t pixel) {
+        uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 4];
+        p[0] = pixel & 0xFF;
+        p[1] = (pixel >> 8) & 0xFF;
+        p[2] = (pixel >> 16) & 0xFF;
+        p[3] = 0;
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            put(x, y, 0x505050 + static_cast<uint32_t>(((x + y + number * 3) & 0x3F) * 0x010101));
+    const NumberLayout layout = NumberLayoutOf(width);
+    for (int bit = 0; bit < kNumberBits; ++bit)
+        for (const bool opposite : {false, true}) {
+            int left = 0;
+            int top = 0;
+            CellAt(layout, bit, opposite, left, top);
+            const uint32_t colour = (((number >> bit) & 1) != 0) != opposite ? kLightCell : kDarkCell;
+            for (int y = top; y < std::min(top + layout.cell, height); ++y)
+                for (int x = left; x < std::min(left + layout.cell, width); ++x)
+                    put(x, y, colour);
+        }
+}
+
 void FillPicture(std::vector<uint8_t>& rgb, const TestVideoOptions& o, int index) {
+    if (o.numbered) {
+        FillNumberedPicture(rgb, o.width, o.height, index);
+        return;
+    }
     const uint32_t colour = TestFrameColour(index);
     for (int y = 0; y < o.height; ++y)
         for (int x = 0; x < o.width; ++x) {
@@ -294,36 +374,31 @@ bool WriteH264SizeSwitch(const std::string& path, int width, int height, int fra
     return static_cast<bool>(out);
 }
 
-uint32_t TestFrameColour(int frame) { return kColours[frame % (sizeof kColours / sizeof kColours[0])]; }
+namespace {
 
-bool WriteTestVideo(const std::string& path, const TestVideoOptions& o, std::string* error) {
-    Writer w;
-    const AVCodec* encoder = avcodec_find_encoder_by_name(o.encoder);
-    if (!encoder)
-        return Fail(error, "no such encoder");
-    if (avformat_alloc_output_context2(&w.format, nullptr, o.container, path.c_str()) < 0)
-        return Fail(error, "no such container");
-    AVStream* stream = avformat_new_stream(w.format, nullptr);
-    w.codec = avcodec_alloc_context3(encoder);
-    w.frame = av_frame_alloc();
-    w.packet = av_packet_alloc();
-    if (!stream || !w.codec || !w.frame || !w.packet)
-        return Fail(error, "out of memory");
-    w.codec->width = o.width;
-    w.codec->height = o.height;
-    w.codec->time_base = AVRational{1, o.framesPerSecond};
-    w.codec->framerate = AVRational{o.framesPerSecond, 1};
-    w.codec->sample_aspect_ratio = AVRational{o.aspectNumerator, o.aspectDenominator};
-    w.codec->gop_size = o.keyFrameInterval;
-    w.codec->max_b_frames = o.bFrames;
-    w.codec->pix_fmt = encoder->pix_fmts ? encoder->pix_fmts[0] : AV_PIX_FMT_YUV420P;
-    w.codec->bit_rate = int64_t{o.width} * o.height * o.framesPerSecond;  // about a bit per pixel
+// Opens an encoder of the options' settings for the stream; null when FFmpeg refuses.
+AVCodecContext* OpenEncoder(const AVCodec* encoder, const TestVideoOptions& o, const AVFormatContext& format) {
+    AVCodecContext* codec = avcodec_alloc_context3(encoder);
+    if (!codec)
+        return nullptr;
+    codec->width = o.width;
+    codec->height = o.height;
+    codec->time_base = AVRational{1, o.framesPerSecond};
+    codec->framerate = AVRational{o.framesPerSecond, 1};
+    codec->sample_aspect_ratio = AVRational{o.aspectNumerator, o.aspectDenominator};
+    codec->gop_size = o.keyFrameInterval;
+    codec->max_b_frames = o.bFrames;
+    codec->pix_fmt = encoder->pix_fmts ? encoder->pix_fmts[0] : AV_PIX_FMT_YUV420P;
+    codec->bit_rate = int64_t{o.width} * o.height * o.framesPerSecond;  // about a bit per pixel
     // Where the scenes cut, the rate control starves the B-frames around
-    // the new pictures: a fine quantiser for all keeps each frame's colour.
-    if (o.sceneFrames > 0)
-        w.codec->qmax = 4;
-    if (w.format->oformat->flags & AVFMT_GLOBALHEADER)
-        w.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // the new pictures: a fine quantiser for all keeps each frame's colour
+    // (and each numbered frame's cells).
+    if (o.sceneFrames > 0 || o.numbered)
+        codec->qmax = 4;
+    if (o.closedGroups)
+        codec->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+    if (format.oformat->flags & AVFMT_GLOBALHEADER)
+        codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     // Key frames only where asked: flat frames of new colours would otherwise
     // all count as scene changes.
     AVDictionary* settings = nullptr;
@@ -337,16 +412,90 @@ bool WriteTestVideo(const std::string& path, const TestVideoOptions& o, std::str
         if (o.openGroups)
             x264 += ":open-gop=1";
         av_dict_set(&settings, "x264-params", x264.c_str(), 0);
-    }
-    else
+    } else {
         av_dict_set(&settings, "sc_threshold", "1000000000", 0);
-    const int opened = avcodec_open2(w.codec, encoder, &settings);
+    }
+    const int opened = avcodec_open2(codec, encoder, &settings);
     av_dict_free(&settings);
     if (opened < 0)
+        avcodec_free_context(&codec);
+    return codec;
+}
+
+// FFmpeg's unpacking of packed B-frames, fed with the stream's parameters.
+AVBSFContext* OpenUnpacking(const AVStream& stream) {
+    const AVBitStreamFilter* filter = av_bsf_get_by_name("mpeg4_unpack_bframes");
+    AVBSFContext* unpacking = nullptr;
+    if (!filter || av_bsf_alloc(filter, &unpacking) < 0)
+        return nullptr;
+    unpacking->time_base_in = stream.time_base;
+    if (avcodec_parameters_copy(unpacking->par_in, stream.codecpar) < 0 || av_bsf_init(unpacking) < 0)
+        av_bsf_free(&unpacking);
+    return unpacking;
+}
+
+// The frames of one part: [first, end).
+struct Part {
+    int first = 0;
+    int end = 0;
+};
+
+// Encodes the frames of a part with the writer's encoder, from its start.
+bool EncodePart(Writer& w, AVStream* stream, AVStream* audio, const TestVideoOptions& o, const Part& part, int& packets,
+                std::string* error) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(o.width) * o.height * 4);
+    for (int i = part.first; i < part.end; ++i) {
+        if (o.neverRecorded && o.neverRecorded(i))
+            continue;
+        FillPicture(rgb, o, i);
+        const uint8_t* planes[1] = {rgb.data()};
+        const int strides[1] = {o.width * 4};
+        av_frame_make_writable(w.frame);
+        sws_scale(w.scaler, planes, strides, 0, o.height, w.frame->data, w.frame->linesize);
+        w.frame->pts = o.firstFrameTenths * o.framesPerSecond / 10 + i;
+        const char type = o.pictureType ? o.pictureType(i) : 0;
+        w.frame->pict_type = type == 'I'   ? AV_PICTURE_TYPE_I
+                             : type == 'P' ? AV_PICTURE_TYPE_P
+                             : type == 'B' ? AV_PICTURE_TYPE_B
+                                           : AV_PICTURE_TYPE_NONE;
+        if (audio && !WriteSilence(w.format, audio, o, i))
+            return Fail(error, "audio refused");
+        if (avcodec_send_frame(w.codec, w.frame) < 0 || !Drain(w, stream, o, packets))
+            return Fail(error, "encoding failed");
+    }
+    avcodec_send_frame(w.codec, nullptr);
+    if (!Drain(w, stream, o, packets))
+        return Fail(error, "finishing failed");
+    return true;
+}
+
+}  // namespace
+
+uint32_t TestFrameColour(int frame) { return kColours[frame % (sizeof kColours / sizeof kColours[0])]; }
+
+bool WriteTestVideo(const std::string& path, const TestVideoOptions& o, std::string* error) {
+    Writer w;
+    const AVCodec* encoder = avcodec_find_encoder_by_name(o.encoder);
+    if (!encoder)
+        return Fail(error, "no such encoder");
+    if (avformat_alloc_output_context2(&w.format, nullptr, o.container, path.c_str()) < 0)
+        return Fail(error, "no such container");
+    AVStream* stream = avformat_new_stream(w.format, nullptr);
+    w.frame = av_frame_alloc();
+    w.packet = av_packet_alloc();
+    if (!stream || !w.frame || !w.packet)
+        return Fail(error, "out of memory");
+    w.codec = OpenEncoder(encoder, o, *w.format);
+    if (!w.codec)
         return Fail(error, "encoder refused the settings");
     stream->time_base = w.codec->time_base;
     stream->sample_aspect_ratio = w.codec->sample_aspect_ratio;
     avcodec_parameters_from_context(stream->codecpar, w.codec);
+    if (o.unpackBFrames) {
+        w.unpacking = OpenUnpacking(*stream);
+        if (!w.unpacking || avcodec_parameters_copy(stream->codecpar, w.unpacking->par_out) < 0)
+            return Fail(error, "no unpacking of B-frames");
+    }
     AVStream* audio = o.audio ? AddSilentAudio(w.format) : nullptr;
     if (o.audio && !audio)
         return Fail(error, "out of memory");
@@ -368,24 +517,114 @@ bool WriteTestVideo(const std::string& path, const TestVideoOptions& o, std::str
                               nullptr, nullptr, nullptr);
     if (!w.scaler)
         return Fail(error, "no conversion");
-    std::vector<uint8_t> rgb(static_cast<size_t>(o.width) * o.height * 4);
+    const int parts = std::max(1, o.parts);
     int packets = 0;
-    for (int i = 0; i < o.frames; ++i) {
-        FillPicture(rgb, o, i);
-        const uint8_t* planes[1] = {rgb.data()};
-        const int strides[1] = {o.width * 4};
-        av_frame_make_writable(w.frame);
-        sws_scale(w.scaler, planes, strides, 0, o.height, w.frame->data, w.frame->linesize);
-        w.frame->pts = o.firstFrameTenths * o.framesPerSecond / 10 + i;
-        if (audio && !WriteSilence(w.format, audio, o, i))
-            return Fail(error, "audio refused");
-        if (avcodec_send_frame(w.codec, w.frame) < 0 || !Drain(w, stream, o, packets))
-            return Fail(error, "encoding failed");
+    for (int part = 0; part < parts; ++part) {
+        if (part > 0) {
+            avcodec_free_context(&w.codec);
+            w.codec = OpenEncoder(encoder, o, *w.format);
+            if (!w.codec)
+                return Fail(error, "encoder refused the settings");
+        }
+        if (!EncodePart(w, stream, audio, o, Part{o.frames * part / parts, o.frames * (part + 1) / parts}, packets,
+                        error))
+            return false;
     }
-    avcodec_send_frame(w.codec, nullptr);
-    if (!Drain(w, stream, o, packets) || av_write_trailer(w.format) < 0)
+    if ((w.unpacking && !Unpack(w, nullptr)) || av_write_trailer(w.format) < 0)
         return Fail(error, "finishing failed");
     return true;
+}
+
+namespace {
+
+// The mean brightness (0 to 255) of the middle half of a cell whose
+// top-left corner is (left, top); -1 outside the picture.
+int CellBrightness(const uint8_t* pixels, int width, int height, int left, int top, int cell) {
+    const int inset = cell / 4;
+    if (left + cell > width || top + cell > height)
+        return -1;
+    int64_t sum = 0;
+    int64_t count = 0;
+    for (int y = top + inset; y < top + cell - inset; ++y)
+        for (int x = left + inset; x < left + cell - inset; ++x) {
+            const uint8_t* p = pixels + (static_cast<size_t>(y) * width + x) * 4;
+            sum += p[0] + p[1] + p[2];
+            count += 3;
+        }
+    return count > 0 ? static_cast<int>(sum / count) : -1;
+}
+
+}  // namespace
+
+int ReadTestFrameNumber(const uint8_t* pixels, int width, int height) {
+    if (!pixels || width <= 0 || height <= 0)
+        return -1;
+    const NumberLayout layout = NumberLayoutOf(width);
+    int number = 0;
+    for (int bit = 0; bit < kNumberBits; ++bit) {
+        int brightness[2] = {0, 0};
+        for (const bool opposite : {false, true}) {
+            int left = 0;
+            int top = 0;
+            CellAt(layout, bit, opposite, left, top);
+            brightness[opposite] = CellBrightness(pixels, width, height, left, top, layout.cell);
+            if (brightness[opposite] < 0)
+                return -1;
+        }
+        if (std::abs(brightness[0] - brightness[1]) < kLeastCellContrast)
+            return -1;
+        if (brightness[0] > brightness[1])
+            number |= 1 << bit;
+    }
+    return number;
+}
+
+std::vector<int> DecodeTestFrameNumbers(const std::string& path) {
+    std::vector<int> numbers;
+    av_log_set_level(AV_LOG_FATAL);  // as the layer's decoder has it: no notes on the files the tests make
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+        return numbers;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    SwsContext* scaler = nullptr;
+    std::vector<uint8_t> pixels;
+    const int index = avformat_find_stream_info(format, nullptr) >= 0
+                          ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
+                          : -1;
+    const AVCodec* decoder = index >= 0 ? avcodec_find_decoder(format->streams[index]->codecpar->codec_id) : nullptr;
+    if (decoder)
+        codec = avcodec_alloc_context3(decoder);
+    bool ok = packet && frame && codec && avcodec_parameters_to_context(codec, format->streams[index]->codecpar) >= 0 &&
+              avcodec_open2(codec, decoder, nullptr) >= 0;
+    auto receive = [&] {
+        while (avcodec_receive_frame(codec, frame) == 0) {
+            scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                          frame->width, frame->height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr,
+                                          nullptr);
+            pixels.resize(static_cast<size_t>(frame->width) * frame->height * 4);
+            uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
+            int strides[4] = {frame->width * 4, 0, 0, 0};
+            const bool converted =
+                scaler && sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) > 0;
+            numbers.push_back(converted ? ReadTestFrameNumber(pixels.data(), frame->width, frame->height) : -1);
+            av_frame_unref(frame);
+        }
+    };
+    while (ok && av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == index && avcodec_send_packet(codec, packet) >= 0)
+            receive();
+        av_packet_unref(packet);
+    }
+    if (ok && avcodec_send_packet(codec, nullptr) >= 0)
+        receive();
+    sws_freeContext(scaler);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+    return numbers;
 }
 
 }  // namespace platform::media::testing

@@ -36,6 +36,29 @@ struct TestVideoOptions {
     // never), as a camera's when the scene cuts: libxvid starts a new group
     // of pictures there, with frames held back anew.
     int sceneFrames = 0;
+    // Each picture shows its frame number in cells of light and dark
+    // (ReadTestFrameNumber) on a grey ground that moves a little from frame
+    // to frame, as a camera's does: a picture decoded from the wrong frames
+    // reads as none. The colour options above then go unused.
+    bool numbered = false;
+    // Frames never recorded (a camera that lost them, a paused recording):
+    // never given to the encoder, so that the container keeps their time
+    // empty (AVI an empty chunk each). Null: every frame is recorded.
+    std::function<bool(int frame)> neverRecorded;
+    // Recordings joined end to end, as a copy of their packets into one
+    // file: the frames in this many parts of equal length, each encoded by
+    // an encoder of its own from its start.
+    int parts = 1;
+    // The picture type a frame is coded as: 'I', 'P' or 'B'; 0 (or null)
+    // leaves it to the encoder.
+    std::function<char(int frame)> pictureType;
+    // MPEG-4 Part 2 (libxvid, FFmpeg's own): closed groups of pictures, no
+    // B-frame referring across a key frame.
+    bool closedGroups = false;
+    // MPEG-4 Part 2 with packed B-frames (libxvid in AVI): each packet
+    // unpacked (FFmpeg's mpeg4_unpack_bframes) before it is written, as
+    // copies made for other players have it.
+    bool unpackBFrames = false;
     bool audio = false;         // true: a silent audio stream (16-bit PCM) beside the video
     // MP4 only: the index (the "moov" box) before the frames' data, as files
     // made for streaming have it, so that a file cut short keeps its index.
@@ -50,6 +73,16 @@ uint32_t TestFrameColour(int frame);
 
 // Writes the video; false with a reason in error when FFmpeg refuses.
 bool WriteTestVideo(const std::string& path, const TestVideoOptions& options, std::string* error = nullptr);
+
+// The frame number a numbered picture (TestVideoOptions::numbered) shows:
+// pixels of width x height, width * 4 bytes a row, 0x00RRGGBB each; -1 where
+// a cell is neither light nor dark beside its pair (a broken picture).
+int ReadTestFrameNumber(const uint8_t* pixels, int width, int height);
+
+// FFmpeg's own decode of a video, a plain loop over its first video stream
+// to the end: the frame numbers its pictures show (ReadTestFrameNumber), in
+// the order it gives them out; empty when the file does not open.
+std::vector<int> DecodeTestFrameNumbers(const std::string& path);
 
 // Damaged and forged videos, made as a broken camera or an attacker would:
 // frames that claim far more pixels than the stream's header announced.
