@@ -5,19 +5,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cwctype>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
+#include "bench/WindowBenchmarks.h"
 #include "document/COrvalenDoc.h"
 #include "document/Flag.h"
 #include "document/FlagList.h"
-#include "foundation/renderer/GraphEx.h"
 #include "platform/afxwin/afxwin.h"
 #include "toolboxes/flags/CFlagListCtrl.h"
 
@@ -117,21 +114,4 @@ BENCHMARK(BM_FlagListRefill)->ArgName("warm")->Arg(0)->Arg(1)->UseManualTime()->
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // No display is needed: the platform layer draws off screen.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // The settings the document reads go to a folder of the benchmark's own.
-    char folder[] = "/tmp/flag_list_bench.XXXXXX";
-    if (!mkdtemp(folder))
-        return 1;
-    setenv("ORVALEN_REGISTRY_DIR", (std::filesystem::path(folder) / "registry").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (std::filesystem::path(folder) / "config").c_str(), 1);
-    setenv("LC_ALL", "C.UTF-8", 0);
-    GraphEx_Init();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    GraphEx_Exit();
-    std::filesystem::remove_all(folder);
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunWindowBenchmarks(argc, argv); }

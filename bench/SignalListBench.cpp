@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "bench/StorageBenchFiles.h"
+#include "bench/WindowBenchmarks.h"
 #include "datatypes/BuiltinPluginContainers.h"
 #include "datatypes/CPluginDllInfo.h"
 #include "datatypes/CPluginManager.h"
@@ -26,7 +26,6 @@
 #include "datatypes/PluginContext.h"
 #include "document/CGuiSignal.h"
 #include "document/COrvalenDoc.h"
-#include "foundation/renderer/GraphEx.h"
 #include "platform/afxwin/afxwin.h"
 #include "storage/trace/Signal.h"
 #include "storage/trace/Source.h"
@@ -185,21 +184,4 @@ BENCHMARK(BM_SignalListSetDocumentOneChanged)->UseManualTime()->Unit(benchmark::
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // No display is needed: the platform layer draws off screen.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // The settings the document reads go to a folder of the benchmark's own.
-    char folder[] = "/tmp/signal_list_bench.XXXXXX";
-    if (!mkdtemp(folder))
-        return 1;
-    setenv("ORVALEN_REGISTRY_DIR", (std::filesystem::path(folder) / "registry").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (std::filesystem::path(folder) / "config").c_str(), 1);
-    setenv("LC_ALL", "C.UTF-8", 0);
-    GraphEx_Init();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    GraphEx_Exit();
-    std::filesystem::remove_all(folder);
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunWindowBenchmarks(argc, argv); }
