@@ -57,16 +57,12 @@ bool COrvalenDoc::KeepFileWhereChosen() {
     CString title;
     title.Format(LoadText(IDS_FILE_KEEP_TITLE), GetTitle().GetString());
     if (ShowSaveFileDialog(FOLDER_TRACES, AfxGetMainWnd(), title, LoadText(IDS_TRACE_FILE_FILTER),
-                           LoadText(IDS_TRACE_FILE_EXTENSION), path, false, true)) {
-        const NewFile made = CreatePartialFileFor(path);
-        if (!made.path.IsEmpty()) {
-            if (GetTraceHandle()->CopyFileInto(made.handle, false) == DM::StorageResult::Ok &&
-                ::MoveFileExW(made.path, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-                LogMessage(CAT_GENERAL, L"%s kept as %s", m_strPathName.GetString(), path.GetString());
-                return true;
-            }
-            ::DeleteFileW(made.path);
-        }
+                           LoadText(IDS_TRACE_FILE_EXTENSION), path, false, true) &&
+        ReplaceWhenWritten(path, [&](const NewFile& partial) {
+            return GetTraceHandle()->CopyFileInto(partial.handle, false) == DM::StorageResult::Ok;
+        })) {
+        LogMessage(CAT_GENERAL, L"%s kept as %s", m_strPathName.GetString(), path.GetString());
+        return true;
     }
     TellAboutFile(IDS_FILE_CHANGES_LOST, MB_ICONERROR);
     return false;

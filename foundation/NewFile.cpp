@@ -7,6 +7,20 @@ std::uint32_t UnpredictableNumber() {
     return static_cast<std::uint32_t>(std::random_device()());
 }
 
+namespace {
+
+NewFile CreatePartialFileFor(LPCWSTR path) {
+    return CreateNewFileNamed(
+        [&](std::uint32_t number) {
+            CString name;
+            name.Format(L"%s.%08x.partial", path, static_cast<unsigned>(number));
+            return name;
+        },
+        UnpredictableNumber, path);
+}
+
+}  // namespace
+
 NewFile CreateNewFileNamed(const std::function<CString(std::uint32_t)>& nameFor,
                            const std::function<std::uint32_t()>& draw, LPCWSTR replaces) {
     for (int attempt = 0; attempt < kMaxNameDraws; ++attempt) {
@@ -25,12 +39,12 @@ NewFile CreateNewFileNamed(const std::function<CString(std::uint32_t)>& nameFor,
     return NewFile{};
 }
 
-NewFile CreatePartialFileFor(LPCWSTR path) {
-    return CreateNewFileNamed(
-        [&](std::uint32_t number) {
-            CString name;
-            name.Format(L"%s.%08x.partial", path, static_cast<unsigned>(number));
-            return name;
-        },
-        UnpredictableNumber, path);
+bool ReplaceWhenWritten(LPCWSTR path, const std::function<bool(const NewFile& partial)>& write) {
+    const NewFile made = CreatePartialFileFor(path);
+    if (made.path.IsEmpty())
+        return false;
+    if (write(made) && ::MoveFileExW(made.path, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    ::DeleteFileW(made.path);
+    return false;
 }

@@ -34,7 +34,11 @@ NewFile CreateNewFileNamed(const std::function<CString(std::uint32_t)>& nameFor,
                            const std::function<std::uint32_t()>& draw = UnpredictableNumber,
                            LPCWSTR replaces = nullptr);
 
-// A new file beside path that is to take its place once it is complete: the
-// name, a point, a number nobody can guess (eight hexadecimal digits) and
-// ".partial"; it takes the permissions of a file at path.
-NewFile CreatePartialFileFor(LPCWSTR path);
+// Writes a file that replaces the one at path only once it is complete, so
+// that a full disk or a failed write loses nothing: write gets a new file
+// beside it, which it takes over, and tells whether it wrote and closed it
+// whole; that file then takes path's name, and is deleted on every failure.
+// It is named as path, a point, a number nobody can guess (eight hexadecimal
+// digits) and ".partial", and takes the permissions of a file at path. False
+// when path was not replaced.
+bool ReplaceWhenWritten(LPCWSTR path, const std::function<bool(const NewFile& partial)>& write);

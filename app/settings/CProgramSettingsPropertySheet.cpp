@@ -230,18 +230,12 @@ void CProgramSettingsPropertySheet::OnExport() {
 bool CProgramSettingsPropertySheet::ExportFile(const CString& path) {
     // The old file stays until the new one is complete: a full disk or a
     // failed write must not lose it.
-    const NewFile made = CreatePartialFileFor(path);
-    const CString& partial = made.path;
-    CStdioFileEx file;
-    if (partial.IsEmpty())
-        return false;
-    // Written through the handle it was made with: the name is not opened again.
-    if (!file.Adopt(made.handle, partial, CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::shareExclusive)) {
-        ::DeleteFileW(partial);
-        return false;
-    }
-    bool written = false;
-    {
+    return ReplaceWhenWritten(path, [&](const NewFile& partial) {
+        CStdioFileEx file;
+        // Written through the handle it was made with: the name is not opened again.
+        if (!file.Adopt(partial.handle, partial.path,
+                        CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::shareExclusive))
+            return false;
         Snapshot snapshot;
         for (int i = 0; i < GetPageCount(); ++i) {
             auto* page = dynamic_cast<CProgramSettingsPropertyPage*>(GetPage(i));
@@ -253,16 +247,13 @@ bool CProgramSettingsPropertySheet::ExportFile(const CString& path) {
         try {
             file.WriteStringA(writer.GetText().c_str());
             file.Close();
-            written = true;
+            return true;
         } catch (CException* e) {
             e->Delete();
             file.Abort();
+            return false;
         }
-    }
-    if (written && ::MoveFileExW(partial, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    ::DeleteFileW(partial);
-    return false;
+    });
 }
 
 void CProgramSettingsPropertySheet::ShowError(UINT textId) {

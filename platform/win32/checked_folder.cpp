@@ -74,11 +74,11 @@ struct Held {
     }
 };
 
-// Whether no other user can rename, remove or swap the entry of the given
-// status in the folder.
-bool StaysInPlace(Held& folder, const struct stat& entry) {
-    const bool keptByStickyBit = (folder.info.st_mode & S_ISVTX) != 0 && IsTrustedOwner(entry.st_uid);
-    return IsTrustedOwner(folder.info.st_uid) && (!folder.OthersMayWrite() || keptByStickyBit);
+// Whether no other user can rename, remove or swap an entry of that owner
+// in the folder.
+bool StaysInPlace(Held& folder, uid_t entryOwner) {
+    const bool keptByStickyBit = (folder.info.st_mode & S_ISVTX) != 0 && IsTrustedOwner(entryOwner);
+    return IsTrustedOwner(folder.info.st_uid) && (keptByStickyBit || !folder.OthersMayWrite());
 }
 
 }  // namespace
@@ -161,7 +161,7 @@ void CheckedFolder::Walk(const std::string& path, Links links, bool holdingFile)
         if (S_ISLNK(info.st_mode)) {
             const bool mayFollow =
                 IsTrustedOwner(info.st_uid) || (links == Links::kTrustedWhereShared && !at.OthersMayWrite());
-            fixed = fixed && StaysInPlace(at, info);
+            fixed = fixed && StaysInPlace(at, info.st_uid);
             const std::string target = mayFollow && ++linksFollowed <= kMostLinks ? TargetOf(next) : std::string();
             const int error = !mayFollow ? EACCES : linksFollowed > kMostLinks ? ELOOP : errno;
             ::close(next);
@@ -184,7 +184,7 @@ void CheckedFolder::Walk(const std::string& path, Links links, bool holdingFile)
             ::close(next);
             return fail(ENOTDIR);
         }
-        fixed = fixed && StaysInPlace(at, info);
+        fixed = fixed && StaysInPlace(at, info.st_uid);
         way.push_back(Held{next, info, std::nullopt});
     }
     m_descriptor = way.back().descriptor;
@@ -197,8 +197,8 @@ void CheckedFolder::Walk(const std::string& path, Links links, bool holdingFile)
 bool CheckedFolder::OthersMayWriteHere() const { return IsOpen() && OthersMayWrite(m_descriptor, m_info); }
 
 bool CheckedFolder::KeepsTheUsersEntries() const {
-    return IsOpen() && m_fixedInPlace && IsTrustedOwner(m_info.st_uid) &&
-           ((m_info.st_mode & S_ISVTX) != 0 || !OthersMayWriteHere());
+    Held here{m_descriptor, m_info, std::nullopt};
+    return IsOpen() && m_fixedInPlace && StaysInPlace(here, ::geteuid());
 }
 
 void CheckedFolder::Refuse(int error) {

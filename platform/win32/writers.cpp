@@ -20,8 +20,6 @@ constexpr std::size_t kEntryBytes = 16 * 1024;
 // Groups with thousands of members need more; beyond this nobody is trusted.
 constexpr std::size_t kMostEntryBytes = 1024 * 1024;
 
-bool IsTrustedUser(uid_t user) { return user == ::geteuid() || user == 0; }
-
 // Whether the account of a member's name is the user or the superuser; a name
 // without an account is someone the group may yet hold.
 bool NamesATrustedUser(const char* name) {
@@ -32,7 +30,7 @@ bool NamesATrustedUser(const char* name) {
     while ((error = ::getpwnam_r(name, &entry, text.data(), text.size(), &found)) == ERANGE &&
            text.size() < kMostEntryBytes)
         text.resize(text.size() * 2);
-    return error == 0 && found != nullptr && IsTrustedUser(found->pw_uid);
+    return error == 0 && found != nullptr && IsTrustedOwner(found->pw_uid);
 }
 
 bool MembersAreTrusted(gid_t group) {
@@ -65,7 +63,7 @@ bool NoOtherAccountHasItFirst(gid_t group) {
     int error = 0;
     ::setpwent();
     while ((error = ::getpwent_r(&entry, text.data(), text.size(), &found)) == 0 && found != nullptr)
-        if (found->pw_gid == group && !IsTrustedUser(found->pw_uid)) {
+        if (found->pw_gid == group && !IsTrustedOwner(found->pw_uid)) {
             others = true;
             break;
         }
@@ -127,7 +125,7 @@ ListVerdict AccessListWriters(int descriptor, gid_t owningGroup) {
         const bool masked = tag == kNamedUser || tag == kOwningGroup || tag == kNamedGroup;
         if ((permissions & (masked ? mask : 0x7) & kWrite) == 0)
             continue;
-        if ((tag == kNamedUser && !IsTrustedUser(static_cast<uid_t>(id))) ||
+        if ((tag == kNamedUser && !IsTrustedOwner(static_cast<uid_t>(id))) ||
             (tag == kOwningGroup && !GroupHoldsOnlyThisUser(owningGroup)) ||
             (tag == kNamedGroup && !GroupHoldsOnlyThisUser(static_cast<gid_t>(id))) || tag == kEveryone)
             return ListVerdict::kOthers;
@@ -137,7 +135,7 @@ ListVerdict AccessListWriters(int descriptor, gid_t owningGroup) {
 
 }  // namespace
 
-bool IsTrustedOwner(uid_t owner) { return IsTrustedUser(owner); }
+bool IsTrustedOwner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
 
 bool GroupHoldsOnlyThisUser(gid_t group) { return MembersAreTrusted(group) && NoOtherAccountHasItFirst(group); }
 

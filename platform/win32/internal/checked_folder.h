@@ -48,14 +48,12 @@ public:
     const struct stat& Info() const { return m_info; }
     // The file's name in the folder (HoldingFile); empty for a folder.
     const std::string& Name() const { return m_name; }
-    // Whether no other user can rename, remove or swap the folder, one above
-    // it, or a link that led to it: every folder on the way is the user's or
-    // the superuser's, and others may write in it only where the sticky bit
-    // keeps the next one's owner alone.
-    bool IsFixedInPlace() const { return m_fixedInPlace; }
-    // Whether an entry the user makes here stays the user's where it is: the
-    // folder is fixed in place, and others may not write in it but where the
-    // sticky bit keeps the user's own entries.
+    // Whether an entry the user makes here stays the user's where it is: no
+    // other user can rename, remove or swap the folder, one above it, or a
+    // link that led to it (every folder on the way is the user's or the
+    // superuser's, and others may write in it only where the sticky bit keeps
+    // the next one's owner alone), and others may not write here but where
+    // the sticky bit keeps the user's own entries.
     bool KeepsTheUsersEntries() const;
     // Whether a user other than this one and the superuser may make, rename
     // or remove entries here (OthersMayWrite).
@@ -71,7 +69,7 @@ private:
     bool m_refusedForLink = false;
     struct stat m_info {};
     std::string m_name;
-    bool m_fixedInPlace = false;
+    bool m_fixedInPlace = false;  // no other user can move the folder or change its way
 };
 
 }  // namespace platform
