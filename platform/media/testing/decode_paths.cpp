@@ -26,6 +26,8 @@ struct DirectDecodeLoop::Impl {
     AVFrame* frame = av_frame_alloc();
     SwsContext* scaler = nullptr;
     std::vector<uint8_t> pixels;  // the converted frame, width * 4 bytes per row
+    int width = 0;                // of the converted frame
+    int height = 0;
     int index = -1;
     int pictureWidth = 0;  // pixels; 0: each frame's own size
     int pictureHeight = 0;
@@ -62,8 +64,8 @@ struct DirectDecodeLoop::Impl {
 
     // Converts the frame received into pixels.
     bool Convert() {
-        const int width = pictureWidth > 0 ? pictureWidth : frame->width;
-        const int height = pictureHeight > 0 ? pictureHeight : frame->height;
+        width = pictureWidth > 0 ? pictureWidth : frame->width;
+        height = pictureHeight > 0 ? pictureHeight : frame->height;
         scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                       width, height, AV_PIX_FMT_BGR0,
                                       ConversionFlags(frame->width, frame->height, width, height), nullptr, nullptr,
@@ -74,15 +76,19 @@ struct DirectDecodeLoop::Impl {
         return scaler && sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) > 0;
     }
 
-    // Converts the frames the decoder has ready: their number. until, when
-    // given, receives the largest time stamp converted.
-    int64_t ReceiveAndConvert(int64_t* until = nullptr) {
+    // Converts the frames the decoder has ready, handing each to each when
+    // given: their number. until, when given, receives the largest time
+    // stamp converted.
+    int64_t ReceiveAndConvert(int64_t* until = nullptr, const ConvertedFrame& each = {}) {
         int64_t converted = 0;
         while (avcodec_receive_frame(codec, frame) == 0) {
             Received(*frame);
             if (until)
                 *until = std::max(*until, frame->best_effort_timestamp);
-            converted += Convert();
+            const bool ok = Convert();
+            if (each)
+                each(ok ? pixels.data() : nullptr, width, height);
+            converted += ok;
             av_frame_unref(frame);
         }
         return converted;
@@ -129,7 +135,7 @@ void DirectDecodeLoop::SetWindowSize(int width, int height) {
     d.pictureHeight = picture.bottom - picture.top;
 }
 
-int64_t DirectDecodeLoop::DecodeAll() {
+int64_t DirectDecodeLoop::DecodeAll(const ConvertedFrame& each) {
     Impl& d = *m_impl;
     if (!d.codec)
         return -1;
@@ -140,12 +146,12 @@ int64_t DirectDecodeLoop::DecodeAll() {
     while (av_read_frame(d.format, d.packet) >= 0) {
         if (d.packet->stream_index == d.index) {
             d.Send(d.packet);
-            converted += d.ReceiveAndConvert();
+            converted += d.ReceiveAndConvert(nullptr, each);
         }
         av_packet_unref(d.packet);
     }
     d.Send(nullptr);
-    converted += d.ReceiveAndConvert();
+    converted += d.ReceiveAndConvert(nullptr, each);
     return converted;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,8 +27,13 @@ public:
     // height pixels from now on, as a player does (0 x 0, as at first: each
     // frame's own size).
     void SetWindowSize(int width, int height);
-    // Decodes and converts every frame from the start: their number, -1 on failure.
-    int64_t DecodeAll();
+    // A frame converted: its 32-bit rows of width x height pixels, width * 4
+    // bytes each; null pixels where the conversion failed.
+    using ConvertedFrame = std::function<void(const uint8_t* pixels, int width, int height)>;
+    // Decodes and converts every frame from the start, each one handed to
+    // each (when given) in the order the decoder gives them out: their
+    // number, -1 on failure.
+    int64_t DecodeAll(const ConvertedFrame& each = {});
     // One frame's decode, in seconds: the mean time from handing a frame's
     // packet to the decoder to receiving the frame, over the passes of
     // DecodeAll (on frame threads several frames are decoded at once, so

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/media/testing/decode_paths.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavcodec/bsf.h>
@@ -582,48 +584,11 @@ int ReadTestFrameNumber(const uint8_t* pixels, int width, int height) {
 std::vector<int> DecodeTestFrameNumbers(const std::string& path) {
     std::vector<int> numbers;
     av_log_set_level(AV_LOG_FATAL);  // as the layer's decoder has it: no notes on the files the tests make
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
-        return numbers;
-    AVCodecContext* codec = nullptr;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    SwsContext* scaler = nullptr;
-    std::vector<uint8_t> pixels;
-    const int index = avformat_find_stream_info(format, nullptr) >= 0
-                          ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
-                          : -1;
-    const AVCodec* decoder = index >= 0 ? avcodec_find_decoder(format->streams[index]->codecpar->codec_id) : nullptr;
-    if (decoder)
-        codec = avcodec_alloc_context3(decoder);
-    bool ok = packet && frame && codec && avcodec_parameters_to_context(codec, format->streams[index]->codecpar) >= 0 &&
-              avcodec_open2(codec, decoder, nullptr) >= 0;
-    auto receive = [&] {
-        while (avcodec_receive_frame(codec, frame) == 0) {
-            scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                          frame->width, frame->height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr,
-                                          nullptr);
-            pixels.resize(static_cast<size_t>(frame->width) * frame->height * 4);
-            uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
-            int strides[4] = {frame->width * 4, 0, 0, 0};
-            const bool converted =
-                scaler && sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) > 0;
-            numbers.push_back(converted ? ReadTestFrameNumber(pixels.data(), frame->width, frame->height) : -1);
-            av_frame_unref(frame);
-        }
-    };
-    while (ok && av_read_frame(format, packet) >= 0) {
-        if (packet->stream_index == index && avcodec_send_packet(codec, packet) >= 0)
-            receive();
-        av_packet_unref(packet);
-    }
-    if (ok && avcodec_send_packet(codec, nullptr) >= 0)
-        receive();
-    sws_freeContext(scaler);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
+    DirectDecodeLoop loop;
+    if (loop.Open(path))
+        loop.DecodeAll([&numbers](const uint8_t* pixels, int width, int height) {
+            numbers.push_back(ReadTestFrameNumber(pixels, width, height));
+        });
     return numbers;
 }
 

@@ -79,9 +79,9 @@ bool WriteTestVideo(const std::string& path, const TestVideoOptions& options, st
 // a cell is neither light nor dark beside its pair (a broken picture).
 int ReadTestFrameNumber(const uint8_t* pixels, int width, int height);
 
-// FFmpeg's own decode of a video, a plain loop over its first video stream
-// to the end: the frame numbers its pictures show (ReadTestFrameNumber), in
-// the order it gives them out; empty when the file does not open.
+// FFmpeg's own decode of a video (DirectDecodeLoop) to the end: the frame
+// numbers its pictures show (ReadTestFrameNumber), in the order it gives
+// them out; empty when the file does not open.
 std::vector<int> DecodeTestFrameNumbers(const std::string& path);
 
 // Damaged and forged videos, made as a broken camera or an attacker would:
