@@ -32,13 +32,13 @@
 #include <zstd.h>
 
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "bench/FullTraceRead.h"
+#include "bench/ProcessMemory.h"
 #include "bench/StorageBenchFiles.h"
 #include "storage/container/BlockHeader.h"
 #include "storage/container/ContainerChecksum.h"
@@ -52,12 +52,6 @@ constexpr int kThreads = 7;
 std::uint64_t DistinctBytes() {
     static const std::uint64_t bytes = bench::DistinctSampleBlockBytes(bench::SixteenSignalTrace());
     return bytes;
-}
-
-double ThreadCpuSeconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 // Puts the trace in the page cache (warm) or drops it from there (cold).
@@ -235,9 +229,9 @@ void BM_OneThreadVsBare(benchmark::State& state) {
     Times ours, plain, keeping, reading;
     auto timeBare = [&](bool keep, Times& sums) {
         const Clock::time_point start = Clock::now();
-        const double cpu = ThreadCpuSeconds();
+        const double cpu = bench::ThreadCpuSeconds();
         bare(keep);
-        sums.cpu += ThreadCpuSeconds() - cpu;
+        sums.cpu += bench::ThreadCpuSeconds() - cpu;
         sums.wall += std::chrono::duration<double>(Clock::now() - start).count();
     };
     // Cold, the file's pages are dropped first, as before our read.
@@ -245,12 +239,12 @@ void BM_OneThreadVsBare(benchmark::State& state) {
         if (!Prepare(state, cold))
             return false;
         const Clock::time_point start = Clock::now();
-        const double cpu = ThreadCpuSeconds();
+        const double cpu = bench::ThreadCpuSeconds();
         if (!bareFromFile()) {
             state.SkipWithError("cannot read the blocks from the trace");
             return false;
         }
-        reading.cpu += ThreadCpuSeconds() - cpu;
+        reading.cpu += bench::ThreadCpuSeconds() - cpu;
         reading.wall += std::chrono::duration<double>(Clock::now() - start).count();
         return true;
     };

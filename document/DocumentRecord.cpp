@@ -54,17 +54,6 @@ std::optional<std::int64_t> ReadRangeTime(DM::XmlString& element) {
 
 // Both times, or neither: a range with an end out of bounds is the data's.
 // A start without an end keeps the start.
-// A record's panes whose settings are what a person chose of them.
-class PaneChoices final : public IPaneSettings {
-public:
-    explicit PaneChoices(IPaneSettings& panes) : m_panes(panes) {}
-    void LoadPaneSettings(DM::XmlString& reader) override { m_panes.LoadPaneSettings(reader); }
-    void SavePaneSettings(DM::XmlString& writer) override { m_panes.SavePaneChoices(writer); }
-
-private:
-    IPaneSettings& m_panes;
-};
-
 void ReadTimes(DM::XmlString& element, Document& document) {
     if (element.FindElement(kStartTime, false, false)) {
         const std::optional<std::int64_t> start = ReadRangeTime(element);
@@ -92,6 +81,17 @@ void WriteTimes(DM::XmlString& writer, const Document& document) {
     if (document.GetRelZeroTime() != Document::kNoRelZeroTime)
         writer.WriteInt64Element(kRelZeroAbsTime, document.GetRelZeroTime());
 }
+
+// A record's panes whose settings are what a person chose of them.
+class PaneChoices final : public IPaneSettings {
+public:
+    explicit PaneChoices(IPaneSettings& panes) : m_panes(panes) {}
+    void LoadPaneSettings(DM::XmlString& reader) override { m_panes.LoadPaneSettings(reader); }
+    void SavePaneSettings(DM::XmlString& writer) override { m_panes.SavePaneChoices(writer); }
+
+private:
+    IPaneSettings& m_panes;
+};
 
 }  // namespace
 

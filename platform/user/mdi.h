@@ -46,7 +46,7 @@ constexpr UINT MDITILE_SKIPDISABLED = 0x0002;
 LRESULT DefFrameProcW(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wParam, LPARAM lParam);
 // A document window's default processing: closing, maximising and
 // restoring go through the client; a click or the focus activates it; once
-// minimised (a caption bar along the bottom of the client, ArrangeIcons
+// minimised (a caption bar along the bottom of the client, WM_MDIICONARRANGE
 // lines them up) it hands the activation to the window in front.
 LRESULT DefMDIChildProcW(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 // Ctrl+F4 closes the active document window and Ctrl+F6 moves to the next

@@ -404,8 +404,7 @@ void KeyMenu(HWND hwnd, wchar_t key) {
         return;
     }
     if (key == L' ' || (key == 0 && !bar)) {
-        if (style & WS_SYSMENU)
-            ShowSystemMenu(hwnd, hwnd, BelowCaptionIcon(hwnd), 0, true);
+        TrackSystemMenuBelowIcon(hwnd, true);
         return;
     }
     if (!bar)

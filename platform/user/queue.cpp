@@ -283,8 +283,8 @@ bool TakeQueued(std::deque<QueuedMessage>& list, const Filter& filter, bool remo
 // A window inside a minimised child shows nothing: it is painted once it
 // shows again. Callers hold the registry's lock.
 bool InsideMinimised(const Window& w) {
-    for (WindowPtr up = w.IsChild() ? Find(w.parent) : nullptr; up; up = up->IsChild() ? Find(up->parent) : nullptr)
-        if ((up->style & WS_MINIMIZE) && up->IsChild())
+    for (WindowPtr up = w.IsChild() ? Find(w.parent) : nullptr; up && up->IsChild(); up = Find(up->parent))
+        if (up->style & WS_MINIMIZE)
             return true;
     return false;
 }
