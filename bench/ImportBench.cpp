@@ -14,6 +14,8 @@
 //   metadata). Baseline: the row read and parsed into a RapidJSON document.
 //   peak_mib: the import's growth of resident memory (VmHWM), to set against
 //   the 384 MiB an import may take.
+// - BM_LargestRow: the largest row the reader hands over (64 MiB): 4 Mi JSON
+//   values and a text that fills the rest. Baseline and peak_mib as above.
 // - BM_DistinctGroups: 9,950 results of distinct names, one range each, into
 //   a document's flag list (COrvalenDoc::AddFlag, which looks each flag's
 //   group up by name). Baseline: the same import into a document that keeps
@@ -158,12 +160,16 @@ void ReadFourTables(const std::string& report) {
     sqlite3_close(database);
 }
 
-// The baseline of the plot rows: each row's metadata read and parsed.
+// The baseline of the plot rows: each row's metadata read, copied into a
+// buffer of its own (as the import gets it from its reader) and parsed there,
+// in place.
 void ReadAndParseMetadata(const std::string& report) {
     sqlite3* database = OpenReadOnly(report);
-    ReadAll(database, "SELECT metadata FROM plotentity", [](std::string_view text) {
+    std::string copy;
+    ReadAll(database, "SELECT metadata FROM plotentity", [&](std::string_view text) {
+        copy = text;
         rapidjson::Document json;
-        json.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+        json.ParseInsitu<rapidjson::kParseIterativeFlag>(copy.data());
         benchmark::DoNotOptimize(json.IsObject());
     });
     sqlite3_close(database);
@@ -273,6 +279,34 @@ void BM_ManySignalIds(benchmark::State& state) {
     state.counters["reader_mib"] = readerMib;
 }
 BENCHMARK(BM_ManySignalIds)->UseManualTime()->Iterations(3);
+
+// The largest row the reader hands over: as many JSON values as the parse
+// takes, and a text that fills the rest.
+void BM_LargestRow(benchmark::State& state) {
+    const std::string report = Report("largest-row.zrp", [](sqlite3* database) {
+        std::string text = "{\"results\":[{\"children\":[0";
+        for (std::size_t i = 9; i < CPlotViewReader::kMaxJsonValues; ++i)
+            text += ",0";
+        text += "],\"description\":\"";
+        text.append(CZrpImportFilter::kMaxValueBytes - text.size() - 5, 'x');
+        InsertMetadata(database, text + "\"}]}");
+    });
+    double peakMib = 0;
+    double readerMib = 0;
+    RunAgainstBaseline(
+        state,
+        [&] {
+            test::RecordingReportDocument document;
+            bench::ResetPeakResidentMemory();
+            const double before = static_cast<double>(bench::StatusBytes("VmRSS"));
+            Import(report, document, L"10", &readerMib);
+            peakMib = std::max(peakMib, (static_cast<double>(bench::StatusBytes("VmHWM")) - before) / (1 << 20));
+        },
+        [&] { ReadAndParseMetadata(report); });
+    state.counters["peak_mib"] = peakMib;
+    state.counters["reader_mib"] = readerMib;
+}
+BENCHMARK(BM_LargestRow)->UseManualTime()->Iterations(3);
 
 void BM_DistinctGroups(benchmark::State& state) {
     const std::string report = Report("distinct-groups.zrp", [](sqlite3* database) {

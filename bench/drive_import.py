@@ -311,6 +311,8 @@ def main():
         ("items written 6,000 times over", "repeated-items-6000.zrp", "RIID:100"),
         ("50,000 plot rows alternating two configurations", "alternating-plot-rows.zrp", "RIID:10"),
         ("50,000 plot rows all alike", "alike-plot-rows.zrp", "RIID:10"),
+        ("one plot view of 4.19 million signal ids", "many-signal-ids.zrp", "RIID:10"),
+        ("the largest row: 4 Mi JSON values and a text filling the rest", "largest-row.zrp", "RIID:10"),
     ]
     made = make_reports(data)
     shapes += [(name, name, item) for name, item in made.items()]

@@ -1,8 +1,6 @@
 #include "import/CPlotViewReader.h"
 
-#include <rapidjson/encodedstream.h>
 #include <rapidjson/error/en.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include <algorithm>
@@ -25,6 +23,39 @@ using report_json::Member;
 using report_json::StartsWith;
 using report_json::StringMember;
 using report_json::View;
+
+// A text parsed where it stands: its strings are unescaped in place and the
+// document points into it, so that a row of tens of megabytes is neither
+// gathered on the parser's stack nor copied into the document. Its end reads
+// as a NUL, as a NUL within it does (the end of the JSON); a UTF-8 byte
+// order mark before it is passed over, each byte on its own, and offsets
+// count from the text's first byte.
+class InPlaceStream {
+public:
+    using Ch = char;
+    explicit InPlaceStream(std::span<char> text) : m_head(text.data()), m_at(m_head), m_end(m_head + text.size()) {
+        for (const unsigned char mark : {0xEFu, 0xBBu, 0xBFu})
+            if (static_cast<unsigned char>(Peek()) == mark)
+                Take();
+    }
+
+    Ch Peek() const { return m_at == m_end ? '\0' : *m_at; }
+    Ch Take() { return m_at == m_end ? '\0' : *m_at++; }
+    std::size_t Tell() const { return static_cast<std::size_t>(m_at - m_head); }
+
+    // An unescaped string is never longer than its JSON, closing quote
+    // included: what is put never passes what is taken.
+    Ch* PutBegin() { return m_put = m_at; }
+    void Put(Ch c) { *m_put++ = c; }
+    std::size_t PutEnd(Ch* begin) { return static_cast<std::size_t>(m_put - begin); }
+    void Flush() {}
+
+private:
+    Ch* m_head;
+    Ch* m_at;
+    Ch* m_end;
+    Ch* m_put = nullptr;
+};
 
 // Hands a reader's events to a document as they come, refusing the first value
 // beyond the limit (the reader then stops).
@@ -174,15 +205,20 @@ std::uint32_t ParseReportColor(std::string_view text) {
     return color & 0xFFFFFF;
 }
 
-CPlotViewReader::JsonParse CPlotViewReader::ParseJson(rapidjson::Document& json, std::string_view text,
+CPlotViewReader::JsonParse CPlotViewReader::ParseJson(rapidjson::Document& json, std::span<char> text,
                                                       JsonError* error) {
-    rapidjson::MemoryStream bytes(text.data(), text.size());
-    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(bytes);
+    // The document's stack holds the values of the containers still open:
+    // sized once to the most the text can hold (every value takes a byte and
+    // most a separator too), it is not copied as it grows; its pages are
+    // touched only as values come.
+    rapidjson::Document sized(nullptr, std::min(kMaxJsonValues + 1, text.size() / 2 + 1) * sizeof(rapidjson::Value));
+    json.Swap(sized);
+    InPlaceStream input(text);
     CountingHandler counter(json, kMaxJsonValues);
     rapidjson::ParseResult result;
     auto parse = [&](rapidjson::Document&) {
         rapidjson::Reader reader;
-        result = reader.Parse<rapidjson::kParseIterativeFlag>(input, counter);
+        result = reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag>(input, counter);
         return !result.IsError();
     };
     json.Populate(parse);

@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -77,7 +78,9 @@ public:
     // Parses report JSON without recursion (deeply nested input costs heap,
     // not stack). A text that does not parse, or holds more than
     // kMaxJsonValues values, gives a null document (and, with error, why).
-    static JsonParse ParseJson(rapidjson::Document& json, std::string_view text, JsonError* error = nullptr);
+    // The text is parsed where it stands and changed by it: the document's
+    // strings point into it, so it must outlive the document.
+    static JsonParse ParseJson(rapidjson::Document& json, std::span<char> text, JsonError* error = nullptr);
 
     // Reads "views" and "traces" of a plot entity's metadata object into the
     // entries and axis groups; what is there already stays unless the view's

@@ -188,7 +188,7 @@ bool CZrpImportFilter::BeginImport() {
         AddOpenError(result, std::move(why));
     } else {
         Kind kind{};
-        std::string_view payload;
+        std::span<char> payload;
         bool ended = false;
         while (reader.Next(kind, payload, [this] { return ReaderWaitEnds(); })) {
             if (!TakeRecord(kind, payload, result)) {
@@ -213,11 +213,12 @@ bool CZrpImportFilter::BeginImport() {
     return result == SQLITE_OK;
 }
 
-bool CZrpImportFilter::TakeRecord(Kind kind, std::string_view payload, int& result) {
+bool CZrpImportFilter::TakeRecord(Kind kind, std::span<char> payload, int& result) {
     // A record of the kind read from the payload and handed to take; false
     // when the payload holds no such record.
-    auto decoded = [payload](auto record, const auto& take) {
-        if (!reader_records::Decode(payload, record))
+    const std::string_view bytes(payload.data(), payload.size());
+    auto decoded = [bytes](auto record, const auto& take) {
+        if (!reader_records::Decode(bytes, record))
             return false;
         take(record);
         return true;
@@ -250,7 +251,9 @@ bool CZrpImportFilter::TakeRecord(Kind kind, std::string_view payload, int& resu
         return decoded(reader_records::RowRecord(), [&](const reader_records::RowRecord& row) {
             m_rowEntityId = row.entityId;
             ++m_entityRows;
-            OnPlotEntityRow(row.metadata);
+            // The metadata is the payload's, to parse where it stands.
+            OnPlotEntityRow(payload.subspan(static_cast<std::size_t>(row.metadata.data() - bytes.data()),
+                                            row.metadata.size()));
         });
     case Kind::kEnd:
         return decoded(reader_records::EndRecord(), [&](const reader_records::EndRecord& end) {
@@ -336,15 +339,17 @@ void CZrpImportFilter::AddError(int code, const CString& text, std::wstring reas
 void CZrpImportFilter::ImportPlotEntityRows(const std::vector<std::pair<std::string_view, std::string_view>>& rows) {
     if (!m_document)
         return;
+    std::string text;
     for (const auto& [entityId, metadata] : rows) {
         m_rowEntityId = entityId;
         ++m_entityRows;
-        OnPlotEntityRow(metadata);
+        text = metadata;
+        OnPlotEntityRow(text);
     }
     ApplyViewTemplates();
 }
 
-void CZrpImportFilter::OnPlotEntityRow(std::string_view metadata) {
+void CZrpImportFilter::OnPlotEntityRow(std::span<char> metadata) {
     // The reader refers into this row's JSON, which is gone after the row.
     m_reader.Reset();
     rapidjson::Document root;

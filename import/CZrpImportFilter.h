@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -151,7 +152,7 @@ private:
     bool ReaderWaitEnds();
     // Takes one record of the reader; false for one that does not read as
     // its kind. result: SQLite's code of the read, from its end record.
-    bool TakeRecord(reader_records::Kind kind, std::string_view payload, int& result);
+    bool TakeRecord(reader_records::Kind kind, std::span<char> payload, int& result);
     // The error a reader that ended without its end record leaves (the
     // time limit's or its own), as SQLite's code.
     int NoteReaderEnd(const ReportReaderProcess& reader);
@@ -173,8 +174,9 @@ private:
     std::wstring TimeLimitText() const;
     // Seconds on the clock since the import began.
     double Elapsed() const;
-    // metadata: the row's JSON text, which the reader's record holds until the next.
-    void OnPlotEntityRow(std::string_view metadata);
+    // metadata: the row's JSON text, which the reader's record holds until
+    // the next; parsed where it stands.
+    void OnPlotEntityRow(std::span<char> metadata);
     // The view templates of the rows, as one run, to the document.
     void ApplyViewTemplates();
     void NoteUnparsedEntity(CPlotViewReader::JsonParse parsed, const CPlotViewReader::JsonError& error);

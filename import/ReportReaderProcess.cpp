@@ -139,7 +139,7 @@ bool ReportReaderProcess::Start(const report_reader::Request& request, std::wstr
     return true;
 }
 
-bool ReportReaderProcess::Next(reader_records::Kind& kind, std::string_view& payload,
+bool ReportReaderProcess::Next(reader_records::Kind& kind, std::span<char>& payload,
                                const std::function<bool()>& stop) {
     if (m_end != End::kRunning)
         return false;

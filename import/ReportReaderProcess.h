@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "import/reader/ReaderRecords.h"
@@ -32,12 +33,13 @@ public:
     // Starts the reader on request; false, with why in words, when it cannot.
     bool Start(const report_reader::Request& request, std::wstring& why);
 
-    // The next record into kind and payload (valid until the next call);
+    // The next record into kind and payload (valid, and the caller's to
+    // change, until the next call);
     // false once there is none: the reader ended (GetCause and Why say how,
     // when it failed), or stop answered true (asked before each wait and
     // every kPollInterval while the reader works), or wallLimit passed since
     // the start: then the reader is ended here.
-    bool Next(reader_records::Kind& kind, std::string_view& payload, const std::function<bool()>& stop);
+    bool Next(reader_records::Kind& kind, std::span<char>& payload, const std::function<bool()>& stop);
     // Ends the reader now, if it still runs.
     void Kill();
 

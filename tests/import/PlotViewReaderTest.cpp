@@ -1,11 +1,14 @@
 // A report's plot definition turned into a view template: positions, front
 // signal, value ranges, enumerations, line and marker styles, members of the
-// wrong kind, rows read one after the other, and deeply nested JSON.
+// wrong kind, rows read one after the other, deeply nested JSON, and a text
+// parsed in place within its bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -133,7 +136,8 @@ protected:
     const ViewTemplate& Build(const std::string& json) {
         m_reader.Reset();
         m_json = std::make_unique<rapidjson::Document>();
-        CPlotViewReader::ParseJson(*m_json, json);
+        m_text = json;  // the document's strings point into it
+        CPlotViewReader::ParseJson(*m_json, m_text);
         EXPECT_TRUE(m_json->IsObject()) << json;
         m_reader.Read(m_document, *m_json);
         return m_reader.BuildTemplate(m_document);
@@ -158,6 +162,7 @@ protected:
 
     PlotDocument m_document;
     CPlotViewReader m_reader;
+    std::string m_text;  // the last document's text, parsed where it stands
     std::unique_ptr<rapidjson::Document> m_json;
 };
 
@@ -377,8 +382,54 @@ TEST_F(PlotViewReaderTest, DeeplyNestedJsonParsesWithoutADeepStack) {
     EXPECT_EQ(ValueOf(view, 100, L"1/AutoRange"), L"1");
 
     rapidjson::Document broken;
-    CPlotViewReader::ParseJson(broken, std::string(kDepth, '['));
+    std::string brokenText(kDepth, '[');
+    CPlotViewReader::ParseJson(broken, brokenText);
     EXPECT_TRUE(broken.IsNull()) << "text that does not parse counts as an empty document";
+}
+
+// A text is parsed where it stands, and only within its bounds: what follows
+// it in memory is never read, and its strings come out unescaped.
+TEST(ReportJson, ATextParsesInPlaceWithinItsBoundsAsTheParserReadsIt) {
+    using Parse = CPlotViewReader::JsonParse;
+    const struct {
+        const char* name;
+        std::string memory;  // the text and, after it, what it must not read
+        std::size_t length;  // the text's length within memory (npos: all of it)
+        Parse parse;
+        std::string a;            // member "a", where it parses
+        const char* reason = "";  // why it does not, where it does not
+        std::size_t offset = 0;
+    } cases[] = {
+        {"escapes, after a byte order mark", "\xEF\xBB\xBF{\"a\":\"x\\ny\\u00e9\\\"\"}", std::string::npos,
+         Parse::kParsed, "x\ny\xC3\xA9\""},
+        {"an escaped NUL", "{\"a\":\"A\\u0000B\"}", std::string::npos, Parse::kParsed, std::string("A\0B", 3)},
+        {"an end before the next text in memory", "{\"a\":\"bc\"}{\"b\":1}", 10, Parse::kParsed, "bc"},
+        {"a string cut by the text's end", "{\"a\":\"bcdef\"}", 8, Parse::kNotJson, "",
+         "Missing a closing quotation mark in string.", 8},
+        {"a NUL after the value ends the text", std::string("{\"a\":\"b\"}\0garbage", 17), 17, Parse::kParsed, "b"},
+        {"a NUL within a string", std::string("{\"a\":\"b\0c\"}", 11), 11, Parse::kNotJson, "",
+         "Missing a closing quotation mark in string.", 7},
+        {"a member without a name", "{\"a\":1,}", 8, Parse::kNotJson, "", "Missing a name for object member.", 7},
+        {"nothing", "x", 0, Parse::kNotJson, "", "The document is empty.", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string memory = c.memory;
+        const std::size_t length = std::min(c.length, memory.size());
+        const std::string after = memory.substr(length);
+        rapidjson::Document json;
+        CPlotViewReader::JsonError error;
+        ASSERT_EQ(CPlotViewReader::ParseJson(json, std::span<char>(memory.data(), length), &error), c.parse);
+        EXPECT_EQ(memory.substr(length), after) << "nothing after the text is changed";
+        if (c.parse == Parse::kParsed) {
+            ASSERT_TRUE(json.IsObject() && json.HasMember("a") && json["a"].IsString());
+            EXPECT_EQ(std::string(json["a"].GetString(), json["a"].GetStringLength()), c.a);
+        } else {
+            EXPECT_TRUE(json.IsNull());
+            EXPECT_STREQ(error.reason, c.reason);
+            EXPECT_EQ(error.offset, c.offset);
+        }
+    }
 }
 
 TEST(ReportColor, HexadecimalAfterTheHashGivesRedGreenBlue) {

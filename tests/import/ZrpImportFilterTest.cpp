@@ -536,8 +536,8 @@ protected:
     void ExpectEach(const Case (&cases)[N]) {
         // The import's bound as the architecture page states it: the largest
         // row (64 MiB) as the reader hands it over, the parse's stack and
-        // document of 4 Mi values, and one text of that row copied into the
-        // document.
+        // document of 4 Mi values (64 MiB each; the row's texts are parsed
+        // where they stand), and room to spare.
         constexpr std::size_t kBound = std::size_t{384} << 20;
         int number = 0;
         for (const Case& c : cases) {
