@@ -256,13 +256,9 @@ void BM_EmptyPlotRows(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyPlotRows)->UseManualTime()->Iterations(3);
 
-void BM_ManySignalIds(benchmark::State& state) {
-    const std::string report = Report("many-signal-ids.zrp", [](sqlite3* database) {
-        std::string text = "{\"views\":[{\"signalIds\":[0";
-        for (std::size_t i = 1; i < CPlotViewReader::kMaxJsonValues - 8; ++i)
-            text += "," + std::to_string(i);
-        InsertMetadata(database, text + "]}],\"traces\":[]}");
-    });
+// One big plot row's import against its baseline, with the import's growth
+// of resident memory (peak_mib) and its reader's peak (reader_mib).
+void RunOneBigRow(benchmark::State& state, const std::string& report) {
     double peakMib = 0;
     double readerMib = 0;
     RunAgainstBaseline(
@@ -278,6 +274,16 @@ void BM_ManySignalIds(benchmark::State& state) {
     state.counters["peak_mib"] = peakMib;
     state.counters["reader_mib"] = readerMib;
 }
+
+void BM_ManySignalIds(benchmark::State& state) {
+    const std::string report = Report("many-signal-ids.zrp", [](sqlite3* database) {
+        std::string text = "{\"views\":[{\"signalIds\":[0";
+        for (std::size_t i = 1; i < CPlotViewReader::kMaxJsonValues - 8; ++i)
+            text += "," + std::to_string(i);
+        InsertMetadata(database, text + "]}],\"traces\":[]}");
+    });
+    RunOneBigRow(state, report);
+}
 BENCHMARK(BM_ManySignalIds)->UseManualTime()->Iterations(3);
 
 // The largest row the reader hands over: as many JSON values as the parse
@@ -291,20 +297,7 @@ void BM_LargestRow(benchmark::State& state) {
         text.append(CZrpImportFilter::kMaxValueBytes - text.size() - 5, 'x');
         InsertMetadata(database, text + "\"}]}");
     });
-    double peakMib = 0;
-    double readerMib = 0;
-    RunAgainstBaseline(
-        state,
-        [&] {
-            test::RecordingReportDocument document;
-            bench::ResetPeakResidentMemory();
-            const double before = static_cast<double>(bench::StatusBytes("VmRSS"));
-            Import(report, document, L"10", &readerMib);
-            peakMib = std::max(peakMib, (static_cast<double>(bench::StatusBytes("VmHWM")) - before) / (1 << 20));
-        },
-        [&] { ReadAndParseMetadata(report); });
-    state.counters["peak_mib"] = peakMib;
-    state.counters["reader_mib"] = readerMib;
+    RunOneBigRow(state, report);
 }
 BENCHMARK(BM_LargestRow)->UseManualTime()->Iterations(3);
 
