@@ -339,7 +339,7 @@ void CZrpImportFilter::AddError(int code, const CString& text, std::wstring reas
 void CZrpImportFilter::ImportPlotEntityRows(const std::vector<std::pair<std::string_view, std::string_view>>& rows) {
     if (!m_document)
         return;
-    std::string text;
+    std::string text;  // each row's copy, which its parse changes
     for (const auto& [entityId, metadata] : rows) {
         m_rowEntityId = entityId;
         ++m_entityRows;
