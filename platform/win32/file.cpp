@@ -414,7 +414,8 @@ namespace {
 // none; ERROR_SUCCESS when it may.
 DWORD WhyNoOwnFileIn(const CheckedFolder& folder, OwnFileFolder place, const std::string& path) {
     if (!folder.IsOpen())
-        return folder.Error() == EACCES ? ERROR_ACCESS_DENIED : Win32ErrorFromErrnoForPath(folder.Error(), path.c_str());
+        return folder.Error() == EACCES ? ERROR_ACCESS_DENIED
+                                        : Win32ErrorFromErrnoForPath(folder.Error(), path.c_str());
     // Another user's folder is theirs to empty, fill or open to all.
     if (place == OwnFileFolder::kTrusted && !IsTrustedOwner(folder.Info().st_uid))
         return ERROR_ACCESS_DENIED;

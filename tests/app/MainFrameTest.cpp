@@ -243,8 +243,10 @@ TEST(MainFrame, OnlyOnePairOfQuotesAroundANameIsTakenOff) {
             CDocument* document = app.OpenDocumentFile(platform::Utf8ToWide(c.given).c_str());
             test::PumpMessages();
             EXPECT_EQ(document != nullptr, !c.opened.empty());
-            EXPECT_EQ(g_opened, c.opened.empty() ? std::vector<CString>()
-                                                 : std::vector<CString>{platform::Utf8ToWide(c.opened.string()).c_str()});
+            std::vector<CString> opened;
+            if (!c.opened.empty())
+                opened.push_back(platform::Utf8ToWide(c.opened.string()).c_str());
+            EXPECT_EQ(g_opened, opened);
             app.CloseAllDocuments(FALSE);
             test::PumpMessages();
         }

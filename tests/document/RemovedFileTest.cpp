@@ -50,6 +50,16 @@ protected:
         return names;
     }
 
+    // A document on a new trace in a folder of its own ("away"), which the
+    // test may take away under it; null when it does not open.
+    COrvalenDoc* OpenTraceAway(std::wstring& path) {
+        fs::create_directories(m_folder / "away");
+        path = (m_folder / "away/run.ovtrace").wstring();
+        if (tools::GenerateTrace(path, doc_test::SmallTrace()) != DM::StorageResult::Ok)
+            return nullptr;
+        return Open(path);
+    }
+
     static std::wstring Formatted(UINT id, const std::wstring& path) {
         CString text;
         text.Format(Text(id).c_str(), path.c_str());
@@ -109,10 +119,8 @@ TEST_F(RemovedFile, ThatCannotBeWrittenAtItsNameIsKeptWhereChosenOrToldLost) {
         SCOPED_TRACE(c.what);
         boxes.clear();
         const fs::path folder = m_folder / "away";
-        fs::create_directories(folder);
-        const std::wstring path = (folder / "run.ovtrace").wstring();
-        ASSERT_EQ(tools::GenerateTrace(path, doc_test::SmallTrace()), DM::StorageResult::Ok);
-        COrvalenDoc* document = Open(path);
+        std::wstring path;
+        COrvalenDoc* document = OpenTraceAway(path);
         ASSERT_NE(document, nullptr);
         const std::string otherBytes = "another program's file";
         if (c.folderGone) {
@@ -193,13 +201,10 @@ TEST_F(RemovedFile, KeptWhereChosenThroughTheUsersLinkAndAsTheUmaskMakesNewFiles
             doc_test::WriteBytes(target.wstring(), "an older file");
             ::chmod(target.c_str(), *c.replaced);
         }
-        const fs::path folder = m_folder / "away";
-        fs::create_directories(folder);
-        const std::wstring path = (folder / "run.ovtrace").wstring();
-        ASSERT_EQ(tools::GenerateTrace(path, doc_test::SmallTrace()), DM::StorageResult::Ok);
-        COrvalenDoc* document = Open(path);
+        std::wstring path;
+        COrvalenDoc* document = OpenTraceAway(path);
         ASSERT_NE(document, nullptr);
-        fs::remove_all(folder);
+        fs::remove_all(m_folder / "away");
         AddFlag(document, L"kept");
         document->SaveDocumentMetaData();
 
