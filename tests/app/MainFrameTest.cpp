@@ -209,7 +209,8 @@ TEST(MainFrame, ADroppedFileOfAnyLengthOpensInAMaximisedDocumentWindow) {
 // A command line of Windows quotes a name whole; here a name may hold '"'
 // anywhere. One pair around the name is no part of it where no file has the
 // name as given, but no more: ""q.ovtrace"" names no file of q.ovtrace. So
-// for a name of any length, and for one given relative to the current folder.
+// for a name of any length, and for one given relative to the current folder;
+// a lone '"' names no file either.
 TEST(MainFrame, OnlyOnePairOfQuotesAroundANameIsTakenOff) {
     const std::filesystem::path folder = ScratchFolder();
     const std::filesystem::path deep = folder / std::string(150, 'd') / std::string(120, 'e');
@@ -232,6 +233,7 @@ TEST(MainFrame, OnlyOnePairOfQuotesAroundANameIsTakenOff) {
         {quoted((deep / "q.ovtrace").string(), 2), {}},
         {quoted("named", 1), folder / "\"named\""},
         {quoted("\"named\"", 1), folder / "\"named\""},
+        {"\"", {}},  // no pair at all, and no file of that name
     };
     const std::filesystem::path current = std::filesystem::current_path();
     std::filesystem::current_path(folder);
