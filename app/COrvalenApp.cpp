@@ -13,6 +13,7 @@
 #include "app/CopyDataRequest.h"
 #include "app/CrashHandlers.h"
 #include "app/MenuTrimming.h"
+#include "app/OwnFilePlaces.h"
 #include "app/TraceDocuments.h"
 #include "app/settings/CProgramSettingsPropertySheet.h"
 #include "datatypes/BuiltinPluginContainers.h"
@@ -66,14 +67,6 @@ constexpr std::chrono::milliseconds kFirstShowingWait{500};
 constexpr unsigned long long kOldestWindows = 0x6011BBC0000ull;
 
 COrvalenApp* g_app = nullptr;
-
-// A file whose name is quoted so stays as it is: a name here may hold '"'.
-CString StripQuotes(CString path) {
-    if (path.GetLength() >= 1 && path[0] == L'"' && path[path.GetLength() - 1] == L'"' &&
-        GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
-        path.Trim(L'"');
-    return path;
-}
 
 CString Normalized(LPCTSTR path) { return CString(io::NormalizePath(path).c_str()); }
 
@@ -246,16 +239,8 @@ void COrvalenApp::SetAboutText(HMENU mainMenu, HMENU documentMenu) {
 }
 
 void COrvalenApp::TellOfSessionFolder() {
-    GetPrivateTempFolder();
-    const std::optional<std::string> session = platform::SessionPrivateFolder();
-    if (!session)
-        return;
-    CString text;
-    if (session->empty())
-        text.Format(LoadText(IDS_NO_PRIVATE_FOLDER_AT_ALL), platform::TempFolder().c_str());
-    else
-        text.Format(LoadText(IDS_NO_PRIVATE_FOLDER), platform::NativeToWide(*session).c_str());
-    AfxMessageBox(text, MB_ICONWARNING);
+    if (const CString text = SessionFolderNotice(); !text.IsEmpty())
+        AfxMessageBox(text, MB_ICONWARNING);
 }
 
 void COrvalenApp::TrimMenus(HMENU documentMenu, HMENU mainMenu) {
@@ -388,7 +373,7 @@ CDocument* COrvalenApp::OpenDocumentFile(LPCTSTR lpszFileName) { return OpenDocu
 CDocument* COrvalenApp::OpenDocumentFile(LPCTSTR lpszFileName, BOOL bAddToMRU) {
     if (lpszFileName == nullptr)
         AfxThrowInvalidArgException();
-    const CString path = StripQuotes(lpszFileName);
+    const CString path = platform::afx::DocumentFileName(lpszFileName);
     if (static_cast<std::size_t>(path.GetLength()) >= kLongPathLength) {
         if (CDocument* open = FindOpenDocument(this, Normalized(path))) {
             POSITION views = open->GetFirstViewPosition();
@@ -406,7 +391,9 @@ CDocument* COrvalenApp::OpenDocumentFile(LPCTSTR lpszFileName, BOOL bAddToMRU) {
             ZoomActivePaneToSignalData();
         return document;
     }
-    CDocument* document = CWinApp::OpenDocumentFile(path, bAddToMRU);
+    // The name as given: the class library takes the same quotes off it, and
+    // a name stripped twice would be another file's.
+    CDocument* document = CWinApp::OpenDocumentFile(lpszFileName, bAddToMRU);
     if (document)
         ZoomActivePaneToSignalData();
     return document;

@@ -38,12 +38,28 @@ CString CrashDumpPath(const CString& tempFolder, const CString& appName, unsigne
     return path;
 }
 
-HANDLE CreateCrashDumpFile(const CString& tempFolder, const CString& appName, unsigned build, const CString& time,
-                           CString& path) {
+namespace {
+
+// The folders a dump may go to, in the order they are tried.
+std::vector<CString> CrashDumpFolders(const CString& tempFolder) {
     std::vector<CString> folders{tempFolder};
     if (const CString own = GetPrivateTempFolder(); !own.IsEmpty() && own != tempFolder)
         folders.push_back(own);
-    for (const CString& folder : folders) {
+    return folders;
+}
+
+}  // namespace
+
+CString CrashDumpFolder() {
+    for (const CString& folder : CrashDumpFolders(GetTempFolder()))
+        if (!folder.IsEmpty() && platform::MayHoldOwnFiles(folder))
+            return folder;
+    return CString();
+}
+
+HANDLE CreateCrashDumpFile(const CString& tempFolder, const CString& appName, unsigned build, const CString& time,
+                           CString& path) {
+    for (const CString& folder : CrashDumpFolders(tempFolder)) {
         path = CrashDumpPath(folder, appName, build, time);
         // A report of the program's own: only the user's, never through a link.
         HANDLE file = platform::CreateOwnFileW(path, GENERIC_WRITE, FILE_SHARE_WRITE, CREATE_ALWAYS);

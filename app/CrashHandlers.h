@@ -15,6 +15,11 @@ void InstallCrashDumpFilter();
 // ("%Y%m%d%H%M%S"), as "<folder><name>_<build>_<time>.dmp".
 CString CrashDumpPath(const CString& tempFolder, const CString& appName, unsigned build, const CString& time);
 
+// The folder a crash's dump would go to now: the temporary folder, else the
+// user's own temporary folder, whichever first may hold a file of the
+// program's own (platform::MayHoldOwnFiles); empty when neither may.
+CString CrashDumpFolder();
+
 // Creates the dump's file in the temporary folder, or, where that name is not
 // the user's to write (another user's link, file, FIFO or folder in a folder
 // others can write), under the same name in the user's own temporary folder.

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cwchar>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -110,34 +111,46 @@ bool MoveToOwnFolder(LogFile& log, const CString& failed, const CFileException& 
     return true;
 }
 
-// Writes one line, its lead (time stamp and thread) and text, to the log
-// under its lock.
-void AppendToFile(const CString& lead, const CString& text) {
-    LogFile& log = TheLogFile();
-    CSingleLock hold(&log.lock, TRUE);
+// The log, under its lock, opened for appending where the last line went,
+// else in the temporary folder, else in the user's own folder: null when
+// none opens. The first line that finds the log moved tells why (note).
+std::unique_ptr<CStdioFileEx> OpenLog(LogFile& log, CString& note) {
     if (log.path.IsEmpty())
         log.path = LogPathIn(GetTempFolder());
     if (log.path.IsEmpty())
-        return;
+        return nullptr;
+    CFileException error;
+    const CString failed = log.path;
+    std::unique_ptr<CStdioFileEx> file = OpenForAppending(failed, error);
+    if (!file && MoveToOwnFolder(log, failed, error, note))
+        file = OpenForAppending(log.path, error);
+    return file;
+}
+
+// Writes the lines, each after its lead (time stamp and thread), to the
+// log under its lock; none is no line, only the log found. False when no
+// log could be opened.
+bool AppendToFile(const CString& lead, std::initializer_list<CString> lines) {
+    LogFile& log = TheLogFile();
+    CSingleLock hold(&log.lock, TRUE);
     std::unique_ptr<CStdioFileEx> file;
     try {
-        CFileException error;
         CString note;
-        const CString failed = log.path;
-        file = OpenForAppending(failed, error);
-        if (!file && MoveToOwnFolder(log, failed, error, note))
-            file = OpenForAppending(log.path, error);
+        file = OpenLog(log, note);
         if (!file)
-            return;
+            return false;
         file->SeekToEnd();
         if (!note.IsEmpty())
             file->WriteString(lead + LogLineText(note.GetString()).c_str() + L"\n");
-        file->WriteString(lead + text + L"\n");
+        for (const CString& text : lines)
+            file->WriteString(lead + text + L"\n");
         file->Close();
+        return true;
     } catch (CException* e) {
         if (file)
             file->Abort();
         e->Delete();
+        return false;
     }
 }
 
@@ -162,21 +175,30 @@ CString FormatWithoutLineEnd(LPCWSTR format, va_list args) {
     return formatted;
 }
 
+// The calling thread as the log names it: its id in eight hexadecimal digits.
+CString ThreadText() {
+    CString thread;
+    thread.Format(L"%08X", GetCurrentThreadId());
+    return thread;
+}
+
+// What goes before each line's text: the local time and the thread.
+CString LineLead(const CString& thread) {
+    return CTimeStamp::Now().Format(L"%x %X.%ms%\u00B5s%ns,  ", 0, true, false) + thread + L">  ";
+}
+
 void WriteLine(LPCWSTR format, va_list args) {
     const CString formatted = FormatWithoutLineEnd(format, args);
     const CString text(LogLineText({formatted.GetString(), static_cast<std::size_t>(formatted.GetLength())}).c_str());
-    CString thread;
-    thread.Format(L"%08X", GetCurrentThreadId());
+    const CString thread = ThreadText();
 
     if (kDebuggerOutput) {
         CString debug;
         debug.Format(L"\t%s> %s\n", thread.GetString(), text.GetString());
         OutputDebugStringW(debug);
     }
-    if (kFileOutput) {
-        const CString lead = CTimeStamp::Now().Format(L"%x %X.%ms%\u00B5s%ns,  ", 0, true, false) + thread + L">  ";
-        AppendToFile(lead, text);
-    }
+    if (kFileOutput)
+        AppendToFile(LineLead(thread), {text});
 }
 
 // The platform layer's own lines are general ones.
@@ -240,6 +262,14 @@ std::wstring LogLineText(std::wstring_view text) {
         }
     }
     return line;
+}
+
+CString LogFilePath() {
+    if (!AppendToFile(LineLead(ThreadText()), {}))
+        return CString();
+    LogFile& log = TheLogFile();
+    CSingleLock hold(&log.lock, TRUE);
+    return log.path;
 }
 
 void ResetLogForTests() {

@@ -60,6 +60,12 @@ void LogMessage(LogCategory category, LPCWSTR format, ...);
 // outside that may hold a NUL, which would end a format argument early.
 std::wstring LogLineText(std::wstring_view text);
 
+// The log file that lines go to now, found as a line finds it (opened, made
+// when missing, moved to the user's own folder when the temporary folder's
+// cannot be opened); empty when none opens, and lines reach the debugger
+// only.
+CString LogFilePath();
+
 // For tests that run one after another in one process: forgets the log
 // file's path and the enabled categories, as a new process starts.
 void ResetLogForTests();

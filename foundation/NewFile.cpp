@@ -40,10 +40,11 @@ NewFile CreateNewFileNamed(const std::function<CString(std::uint32_t)>& nameFor,
 }
 
 bool ReplaceWhenWritten(LPCWSTR path, const std::function<bool(const NewFile& partial)>& write) {
-    const NewFile made = CreatePartialFileFor(path);
+    const CString replaced = platform::WrittenFileOf(path).c_str();
+    const NewFile made = CreatePartialFileFor(replaced);
     if (made.path.IsEmpty())
         return false;
-    if (write(made) && ::MoveFileExW(made.path, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (write(made) && ::MoveFileExW(made.path, replaced, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     ::DeleteFileW(made.path);
     return false;

@@ -3,8 +3,9 @@
 // export in the making). The file is made where its name is free, never
 // opened where something already stands: whoever put a file, a link or a
 // FIFO at a name first, it is neither written nor followed. Only the user may
-// read it, unless it replaces a file others could read, and it is written
-// through the handle made with it, never opened again by its name.
+// read it, unless it is made to replace a file (see CreateNewFileNamed), and
+// it is written through the handle made with it, never opened again by its
+// name.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +28,9 @@ struct NewFile {
 // Makes a new, empty file at nameFor(draw()), drawing again while the name is
 // taken, up to kMaxNameDraws times. A file made to replace another one
 // (replaces, when not null) takes that one's permissions and group: whoever
-// could read it may read the new one. Nothing (an empty path), with the last
-// error, when none could be made.
+// could read it may read the new one; where replaces names no file, it gets
+// those of any new file of the user's (see platform::TakeModeOf). Nothing
+// (an empty path), with the last error, when none could be made.
 constexpr int kMaxNameDraws = 100;
 NewFile CreateNewFileNamed(const std::function<CString(std::uint32_t)>& nameFor,
                            const std::function<std::uint32_t()>& draw = UnpredictableNumber,
@@ -38,7 +40,10 @@ NewFile CreateNewFileNamed(const std::function<CString(std::uint32_t)>& nameFor,
 // that a full disk or a failed write loses nothing: write gets a new file
 // beside it, which it takes over, and tells whether it wrote and closed it
 // whole; that file then takes path's name, and is deleted on every failure.
-// It is named as path, a point, a number nobody can guess (eight hexadecimal
-// digits) and ".partial", and takes the permissions of a file at path. False
-// when path was not replaced.
+// Where path is a link of the user's, the file it leads to is the one
+// replaced, and the link stays (platform::WrittenFileOf). The new file is
+// named as that file, a point, a number nobody can guess (eight hexadecimal
+// digits) and ".partial", and takes its permissions, or those of any new file
+// of the user's where there is none: a file the user asks for is theirs to
+// share. False when nothing was replaced.
 bool ReplaceWhenWritten(LPCWSTR path, const std::function<bool(const NewFile& partial)>& write);

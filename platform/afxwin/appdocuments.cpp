@@ -38,19 +38,22 @@ int CWinApp::GetOpenDocumentCount() {
 
 CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName) { return OpenDocumentFile(lpszFileName, TRUE); }
 
+CString platform::afx::DocumentFileName(LPCTSTR given) {
+    CString name = given;
+    const int length = name.GetLength();
+    if (length >= 2 && name[0] == L'"' && name[length - 1] == L'"' &&
+        GetFileAttributesW(name) == INVALID_FILE_ATTRIBUTES)
+        return name.Mid(1, length - 2);
+    return name;
+}
+
 CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName, BOOL bAddToMRU) {
     if (!lpszFileName)
         return nullptr;
-    // A name in double quotes, as a command line of Windows hands it over,
-    // is taken without them; any other '"' is part of the name, as a file
-    // name here may hold one anywhere.
-    std::wstring name = lpszFileName;
-    if (name.size() >= 2 && name.front() == L'"' && name.back() == L'"' &&
-        GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES)
-        name = name.substr(1, name.size() - 2);
-    if (name.empty())
+    const CString name = platform::afx::DocumentFileName(lpszFileName);
+    if (name.IsEmpty())
         return nullptr;
-    CString path = AfxFullPath(name.c_str());
+    CString path = AfxFullPath(name);
 
     CDocTemplate* best = nullptr;
     CDocTemplate::Confidence bestMatch = CDocTemplate::noAttempt;

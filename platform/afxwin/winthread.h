@@ -122,7 +122,8 @@ public:
     CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
     int GetOpenDocumentCount();
     // Opens the file, or activates the document that already has it: the
-    // template that matches it best opens it. Null when it fails.
+    // template that matches it best opens it. The name is taken as
+    // platform::afx::DocumentFileName reads it. Null when it fails.
     virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
     virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName, BOOL bAddToMRU);
     virtual void AddToRecentFileList(LPCTSTR lpszPathName);
@@ -172,6 +173,16 @@ private:
     bool m_namedApplication = false;
     CList<CDocTemplate*, CDocTemplate*> m_templateList;
 };
+
+namespace platform::afx {
+
+// The file a name given to CWinApp::OpenDocumentFile names: a name in double
+// quotes, as a command line of Windows hands it over, without that one pair,
+// unless a file has the name as given; any other '"' is part of the name, as
+// a file name here may hold one anywhere.
+CString DocumentFileName(LPCTSTR given);
+
+}  // namespace platform::afx
 
 // The application object, the thread object of the calling thread, and the
 // main window of the calling thread (else of the application).

@@ -97,6 +97,7 @@ CheckedFolder::CheckedFolder(CheckedFolder&& other) noexcept
       m_refusedForLink(other.m_refusedForLink),
       m_info(other.m_info),
       m_name(std::move(other.m_name)),
+      m_path(std::move(other.m_path)),
       m_fixedInPlace(other.m_fixedInPlace) {
     other.m_descriptor = -1;
 }
@@ -114,11 +115,13 @@ void CheckedFolder::Walk(const std::string& path, Links links, bool holdingFile)
     if (absolute.empty())
         return Refuse(errno);
     std::vector<Held> way;
+    std::vector<std::string> names;  // of the folders on the way after the root
     const auto closeWay = [&](std::size_t keep) {
         while (way.size() > keep) {
             ::close(way.back().descriptor);
             way.pop_back();
         }
+        names.resize(way.empty() ? 0 : way.size() - 1);
     };
     const auto fail = [&](int error) {
         closeWay(0);
@@ -186,7 +189,12 @@ void CheckedFolder::Walk(const std::string& path, Links links, bool holdingFile)
         }
         fixed = fixed && StaysInPlace(at, info.st_uid);
         way.push_back(Held{next, info, std::nullopt});
+        names.push_back(component);
     }
+    for (const std::string& name : names)
+        m_path += "/" + name;
+    if (m_path.empty())
+        m_path = "/";
     m_descriptor = way.back().descriptor;
     m_info = way.back().info;
     m_fixedInPlace = fixed;
@@ -208,6 +216,7 @@ void CheckedFolder::Refuse(int error) {
     m_error = error != 0 ? error : EACCES;
     m_fixedInPlace = false;
     m_name.clear();
+    m_path.clear();
 }
 
 }  // namespace platform

@@ -15,7 +15,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -77,6 +80,24 @@ HANDLE FailOpen(DWORD error, int descriptor = -1, int markerDescriptor = -1) {
 
 bool IsReadOnlyMode(mode_t mode) { return S_ISREG(mode) && (mode & S_IWUSR) == 0; }
 
+// What a new file of the user's may be read and written by: what the
+// process's umask leaves of 0666, as any program's new file gets. Read from
+// the process's status, since umask(2) can only tell it by changing it for
+// every thread a moment; nothing where the status does not say.
+std::optional<mode_t> NewFileMode() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("Umask:")) {
+            char* end = nullptr;
+            const unsigned long mask = std::strtoul(line.c_str() + 6, &end, 8);
+            if (end == line.c_str() + 6 || mask > 0777)
+                return std::nullopt;
+            return static_cast<mode_t>(0666 & ~mask);
+        }
+    return std::nullopt;
+}
+
 // A name in a folder others can write is written only as the user's own
 // regular file with no other name: never another user's file, a FIFO, a
 // folder, nor (through a hard link) a file of the user's elsewhere.
@@ -86,11 +107,10 @@ bool IsUsersOwnFile(const struct stat& info) {
 
 // An existing file the user chose to open for writing, in a folder others
 // can write: a regular file whoever's it is (a teammate's trace, as its
-// permissions allow), but no second name of a file of the user's, which
-// another user may have made to reach a file of the user's elsewhere.
-bool IsFileToWriteThere(const struct stat& info) {
-    return S_ISREG(info.st_mode) && (info.st_uid != ::geteuid() || info.st_nlink == 1);
-}
+// permissions allow) and whatever other names it has. Another name does not
+// change which file the open writes, and another user can make one (with
+// the system's protected hard links) only of a file they may write anyway.
+bool IsFileToWriteThere(const struct stat& info) { return S_ISREG(info.st_mode); }
 
 struct OpenedFile {
     int descriptor = -1;
@@ -388,6 +408,28 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
 
 namespace platform {
 
+namespace {
+
+// Why the folder, opened for a file of the program's own at path, may hold
+// none; ERROR_SUCCESS when it may.
+DWORD WhyNoOwnFileIn(const CheckedFolder& folder, OwnFileFolder place, const std::string& path) {
+    if (!folder.IsOpen())
+        return folder.Error() == EACCES ? ERROR_ACCESS_DENIED
+                                        : Win32ErrorFromErrnoForPath(folder.Error(), path.c_str());
+    // Another user's folder is theirs to empty, fill or open to all.
+    if (place == OwnFileFolder::kTrusted && !IsTrustedOwner(folder.Info().st_uid))
+        return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+bool MayHoldOwnFiles(LPCWSTR folderName, OwnFileFolder place) {
+    std::string folder;
+    return NativePathFromWide(folderName, folder) &&
+           WhyNoOwnFileIn(CheckedFolder(folder), place, folder) == ERROR_SUCCESS;
+}
+
 HANDLE CreateOwnFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, DWORD creationDisposition,
                       OwnFileFolder place) {
     std::string path;
@@ -398,12 +440,8 @@ HANDLE CreateOwnFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, DW
     if (!request.Read(desiredAccess, shareMode, creationDisposition, FILE_ATTRIBUTE_NORMAL) || name.empty())
         return FailOpen(ERROR_INVALID_PARAMETER);
     const CheckedFolder folder(FolderOf(path));
-    if (!folder.IsOpen())
-        return FailOpen(folder.Error() == EACCES ? ERROR_ACCESS_DENIED
-                                                 : Win32ErrorFromErrnoForPath(folder.Error(), path.c_str()));
-    // Another user's folder is theirs to empty, fill or open to all.
-    if (place == OwnFileFolder::kTrusted && !IsTrustedOwner(folder.Info().st_uid))
-        return FailOpen(ERROR_ACCESS_DENIED);
+    if (const DWORD refused = WhyNoOwnFileIn(folder, place, path); refused != ERROR_SUCCESS)
+        return FailOpen(refused);
     // Readable underneath, so that the share markers sit on this descriptor
     // and the name is never opened again.
     const int accessFlags = (request.accessFlags & ~O_ACCMODE) | O_RDWR | O_NOFOLLOW;
@@ -435,7 +473,7 @@ WriteRefusal WhyNotWritable(LPCWSTR fileName) {
         ::fstatat(folder.Descriptor(), folder.Name().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return WriteRefusal::kNotPermitted;
     if (folder.OthersMayWriteHere() && !IsFileToWriteThere(info))
-        return S_ISREG(info.st_mode) ? WriteRefusal::kOthersName : WriteRefusal::kNotPermitted;
+        return WriteRefusal::kNotPermitted;
     if (IsReadOnlyMode(info.st_mode))
         return WriteRefusal::kReadOnlyAttribute;
     return ::faccessat(folder.Descriptor(), folder.Name().c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0
@@ -443,14 +481,33 @@ WriteRefusal WhyNotWritable(LPCWSTR fileName) {
                : WriteRefusal::kNotPermitted;
 }
 
+std::wstring WrittenFileOf(LPCWSTR fileName) {
+    std::string path;
+    if (!NativePathFromWide(fileName, path))
+        return fileName != nullptr ? fileName : L"";
+    const auto folder = CheckedFolder::HoldingFile(path, CheckedFolder::Links::kTrustedWhereShared);
+    if (!folder.IsOpen() || folder.Name().empty())
+        return fileName;
+    return NativeToWide((folder.Path() == "/" ? "" : folder.Path()) + "/" + folder.Name());
+}
+
 void TakeModeOf(HANDLE file, LPCWSTR replaced) {
     std::string path;
     const std::shared_ptr<FileObject> object = LookupFile(file);
-    struct stat old {};
     struct stat made {};
-    if (!object || !NativePathFromWide(replaced, path) || ::lstat(path.c_str(), &old) != 0 ||
-        !S_ISREG(old.st_mode) || ::fstat(object->descriptor, &made) != 0)
+    if (!object || !NativePathFromWide(replaced, path) || ::fstat(object->descriptor, &made) != 0)
         return;
+    // The file a write of the name lands on, through the links such a write
+    // follows: a link of the user's gives the mode of the file it leads to.
+    const auto folder = CheckedFolder::HoldingFile(path, CheckedFolder::Links::kTrustedWhereShared);
+    struct stat old {};
+    if (!folder.IsOpen() || folder.Name().empty() ||
+        ::fstatat(folder.Descriptor(), folder.Name().c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(old.st_mode)) {
+        if (const std::optional<mode_t> mode = NewFileMode())
+            ::fchmod(object->descriptor, *mode);
+        return;
+    }
     // The group first: a change of group may clear bits the mode sets.
     if (old.st_gid != made.st_gid)
         static_cast<void>(::fchown(object->descriptor, static_cast<uid_t>(-1), old.st_gid));

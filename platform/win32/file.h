@@ -75,9 +75,9 @@ using LPOVERLAPPED = OVERLAPPED*;
 // file or FIFO, a link is followed only when it is the user's or the
 // superuser's; there an open that may create uses an existing file only when
 // it is the user's own regular file with one name, and one of an existing
-// file (OPEN_EXISTING) only a regular file that is no second name of a file
-// of the user's; anything else fails with ERROR_ACCESS_DENIED. A file it
-// makes in a folder everyone can write (such as /tmp) only the user may read.
+// file (OPEN_EXISTING) any regular file, whatever other names it has;
+// anything else fails with ERROR_ACCESS_DENIED. A file it makes in a folder
+// everyone can write (such as /tmp) only the user may read.
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 
@@ -154,7 +154,7 @@ DWORD FileAttributesFromMode(unsigned mode);
 enum class WriteRefusal {
     kNone,
     kReadOnlyAttribute,  // its owner may not write it
-    kOthersName,         // reached through a name another user may have made (see CreateFileW)
+    kOthersName,         // reached through a link another user may have made (see CreateFileW)
     kNotPermitted,       // the system does not let this user write it, or it is no regular file
 };
 WriteRefusal WhyNotWritable(LPCWSTR fileName);
@@ -185,11 +185,23 @@ enum class OwnFileFolder {
 // name is never opened again.
 HANDLE CreateOwnFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, DWORD creationDisposition,
                       OwnFileFolder folder = OwnFileFolder::kTrusted);
+// Whether CreateOwnFileW may make a file in the folder (what stands at the
+// file's name aside): where the program's own files can go.
+bool MayHoldOwnFiles(LPCWSTR folder, OwnFileFolder place = OwnFileFolder::kTrusted);
+
+// The path of the file that a write of the named one lands on: where the
+// name is a link CreateFileW follows, of the file it leads to (which need
+// not exist yet); a path through no link. The name as given where a link on
+// the way is not followed or the folder cannot be reached. A file made to
+// replace that one keeps a link of the user's a link, as editors do.
+std::wstring WrittenFileOf(LPCWSTR fileName);
 
 // Gives a file the permissions of the regular file at another name, which
 // it is made to replace, and its group where the user may: whoever could
 // read or write the old one can do so with the new one (a team's file stays
-// the team's). A file that replaces nothing, or a link, keeps its own.
+// the team's). Through a link CreateFileW follows, that is the file the link
+// leads to. A file that replaces none gets what a new file of the user's
+// gets: what the umask leaves of 0666.
 void TakeModeOf(HANDLE file, LPCWSTR replaced);
 
 }  // namespace platform

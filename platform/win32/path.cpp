@@ -242,7 +242,7 @@ std::wstring PrivateTempFolder() {
     if (tell)
             WriteProgramLog(L"No folder of this user's alone:" + passed +
                         (session.empty() ? std::wstring(L"; none could be made in the temporary folder either")
-                                         : L"; the program's own files go to " + NativeToWide(session)));
+                                         : L"; the session's folder " + NativeToWide(session) + L" stands in for it"));
     return session.empty() ? std::wstring() : NativeToWide(session + "/");
 }
 

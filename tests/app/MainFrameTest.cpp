@@ -206,6 +206,58 @@ TEST(MainFrame, ADroppedFileOfAnyLengthOpensInAMaximisedDocumentWindow) {
     std::filesystem::remove_all(folder);
 }
 
+// A command line of Windows quotes a name whole; here a name may hold '"'
+// anywhere. One pair around the name is no part of it where no file has the
+// name as given, but no more: ""q.ovtrace"" names no file of q.ovtrace. So
+// for a name of any length, and for one given relative to the current folder;
+// a lone '"' names no file either.
+TEST(MainFrame, OnlyOnePairOfQuotesAroundANameIsTakenOff) {
+    const std::filesystem::path folder = ScratchFolder();
+    const std::filesystem::path deep = folder / std::string(150, 'd') / std::string(120, 'e');
+    std::filesystem::create_directories(deep);
+    for (const std::filesystem::path& place : {folder, deep})
+        std::ofstream(place / "q.ovtrace") << "trace";
+    std::ofstream(folder / "\"named\"") << "trace";  // quotes of its own
+    std::ofstream(folder / "named") << "trace";
+    const auto quoted = [](const std::string& name, int pairs) {
+        return std::string(pairs, '"') + name + std::string(pairs, '"');
+    };
+    struct Case {
+        std::string given;
+        std::filesystem::path opened;  // empty: none
+    };
+    const Case cases[] = {
+        {quoted((folder / "q.ovtrace").string(), 1), folder / "q.ovtrace"},
+        {quoted((folder / "q.ovtrace").string(), 2), {}},
+        {quoted((deep / "q.ovtrace").string(), 1), deep / "q.ovtrace"},
+        {quoted((deep / "q.ovtrace").string(), 2), {}},
+        {quoted("named", 1), folder / "\"named\""},
+        {quoted("\"named\"", 1), folder / "\"named\""},
+        {"\"", {}},  // no pair at all, and no file of that name
+    };
+    const std::filesystem::path current = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    CScriptedApp app;
+    app.script = [&](CMainFrame*) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.given);
+            g_opened.clear();
+            CDocument* document = app.OpenDocumentFile(platform::Utf8ToWide(c.given).c_str());
+            test::PumpMessages();
+            EXPECT_EQ(document != nullptr, !c.opened.empty());
+            std::vector<CString> opened;
+            if (!c.opened.empty())
+                opened.push_back(platform::Utf8ToWide(c.opened.string()).c_str());
+            EXPECT_EQ(g_opened, opened);
+            app.CloseAllDocuments(FALSE);
+            test::PumpMessages();
+        }
+    };
+    EXPECT_EQ(RunProgram(app), 0);
+    std::filesystem::current_path(current);
+    std::filesystem::remove_all(folder);
+}
+
 TEST(MainFrame, OnlyABuildNumberOfZeroInTheVersionMakesADevelopmentBuild) {
     CString text;
     unsigned ms = 0, ls = 0;

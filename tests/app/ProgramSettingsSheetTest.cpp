@@ -36,6 +36,7 @@
 #include "services/app/ProgramSettings.h"
 #include "tests/app/ProgramProfile.h"
 #include "tests/support/PumpMessages.h"
+#include "tests/support/ScopedUmask.h"
 #include "tests/support/SharedFolder.h"
 #include "tests/views/PictureFile.h"
 
@@ -327,10 +328,12 @@ TEST_F(ProgramSettingsSheet, ImportThenCancelAndFilesThatFail) {
 
 // An export to a folder everyone can write: what another user put at the
 // name of the file in the making (in the old fixed form, or any other) is
-// neither followed nor written, and the settings only the user may read.
+// neither followed nor written, and the settings are made as any new file
+// of the user's: readable to whom the umask lets read them, to hand on.
 TEST_F(ProgramSettingsSheet, AnExportWhereEveryoneCanWriteFollowsNoLinkOfAnotherUser) {
     if (!test::SharedFolder::CanPlantForAnotherUser())
         GTEST_SKIP() << "only the superuser can make files of another user";
+    const test::ScopedUmask umask(022);
     const fs::path precious = m_scratch / "bash_aliases";
     WriteFile(precious, "alias ll='ls -l'\n");
     test::SharedFolder shared;
@@ -346,27 +349,33 @@ TEST_F(ProgramSettingsSheet, AnExportWhereEveryoneCanWriteFollowsNoLinkOfAnother
     EXPECT_NE(Bytes(m_file).find("<LargeIcons>0</LargeIcons>"), std::string::npos);
     EXPECT_EQ(std::distance(fs::directory_iterator(shared.Path()), fs::directory_iterator()), 2)
         << "the export and the other user's link, nothing in the making";
-    EXPECT_EQ(fs::status(m_file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(m_file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
 // Settings exported over a team's file (0664, of the team's group) keep it
 // readable to the team: the new file takes the old one's permissions and
-// group. A file that replaces nothing only the user may read.
+// group. A file that replaces nothing is made as any new file of the
+// user's, by the umask: the user exports settings to hand them on.
 TEST_F(ProgramSettingsSheet, AnExportOverAnotherFileKeepsItsPermissions) {
     const gid_t team = ::geteuid() == 0 ? test::AnotherUsersGroup() : ::getegid();
     struct Case {
         const char* name;
         std::optional<mode_t> before;  // the file replaced; nothing: none
+        mode_t umask;
         mode_t after;
     };
     const Case cases[] = {
-        {"a team's file", 0664, 0664},
-        {"a file all may read", 0644, 0644},
-        {"a file of the user's alone", 0600, 0600},
-        {"no file", std::nullopt, 0600},
+        {"a team's file", 0664, 077, 0664},
+        {"a file all may read", 0644, 077, 0644},
+        {"a file of the user's alone", 0600, 002, 0600},
+        {"no file, umask 022", std::nullopt, 022, 0644},
+        {"no file, umask 002", std::nullopt, 002, 0664},
+        {"no file, umask 077", std::nullopt, 077, 0600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const test::ScopedUmask umask(c.umask);
         m_file = m_scratch / (std::string(c.name) + ".ovsettings");
         if (c.before) {
             WriteFile(m_file, "older settings");
@@ -381,6 +390,53 @@ TEST_F(ProgramSettingsSheet, AnExportOverAnotherFileKeepsItsPermissions) {
             EXPECT_EQ(info.st_gid, team);
         EXPECT_NE(Bytes(m_file).find("<LargeIcons>"), std::string::npos) << Bytes(m_file);
         EXPECT_FALSE(PartialLeft());
+    }
+}
+
+// Settings exported through a link the user keeps (a project's settings
+// linked to the file they share) go into the file it leads to, which keeps
+// its permissions and group; the link stays a link, and nothing in the
+// making is left beside either.
+TEST_F(ProgramSettingsSheet, AnExportThroughTheUsersLinkWritesTheFileItLeadsTo) {
+    const gid_t team = ::geteuid() == 0 ? test::AnotherUsersGroup() : ::getegid();
+    const test::ScopedUmask umask(077);
+    fs::create_directories(m_scratch / "proj");
+    fs::create_directories(m_scratch / "shared");
+    const fs::path target = m_scratch / "shared/team.ovsettings";
+    struct Case {
+        const char* name;
+        bool targetExists;
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"a link to the team's file", true, 0664},
+        {"a link to a file yet to be made", false, 0666 & ~077},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(target);
+        if (c.targetExists) {
+            WriteFile(target, "older settings");
+            ::chown(target.c_str(), static_cast<uid_t>(-1), team);
+            ::chmod(target.c_str(), 0664);
+        }
+        m_file = m_scratch / "proj/link.ovsettings";
+        fs::remove(m_file);
+        fs::create_symlink("../shared/team.ovsettings", m_file);
+        Misc().largeIcons = 0;
+
+        Run(0, [&] { Press(CProgramSettingsPropertySheet::kExportId); });
+
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(m_file)));
+        EXPECT_EQ(fs::read_symlink(m_file), fs::path("../shared/team.ovsettings"));
+        EXPECT_NE(Bytes(target).find("<LargeIcons>0</LargeIcons>"), std::string::npos) << Bytes(target);
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.after);
+        if (c.targetExists)
+            EXPECT_EQ(info.st_gid, team);
+        for (const fs::path& folder : {m_scratch / "proj", m_scratch / "shared"})
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << folder;
     }
 }
 

@@ -6,12 +6,16 @@
 // the changes, and is told when they are lost.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/commdlg/dialog_answers.h"
 #include "tests/document/OrvalenDocSupport.h"
+#include "tests/support/ScopedUmask.h"
 
 namespace removed_file_test {
 
@@ -44,6 +48,16 @@ protected:
                 names.push_back(flag->GetName());
         Close(document);
         return names;
+    }
+
+    // A document on a new trace in a folder of its own ("away"), which the
+    // test may take away under it; null when it does not open.
+    COrvalenDoc* OpenTraceAway(std::wstring& path) {
+        fs::create_directories(m_folder / "away");
+        path = (m_folder / "away/run.ovtrace").wstring();
+        if (tools::GenerateTrace(path, doc_test::SmallTrace()) != DM::StorageResult::Ok)
+            return nullptr;
+        return Open(path);
     }
 
     static std::wstring Formatted(UINT id, const std::wstring& path) {
@@ -105,10 +119,8 @@ TEST_F(RemovedFile, ThatCannotBeWrittenAtItsNameIsKeptWhereChosenOrToldLost) {
         SCOPED_TRACE(c.what);
         boxes.clear();
         const fs::path folder = m_folder / "away";
-        fs::create_directories(folder);
-        const std::wstring path = (folder / "run.ovtrace").wstring();
-        ASSERT_EQ(tools::GenerateTrace(path, doc_test::SmallTrace()), DM::StorageResult::Ok);
-        COrvalenDoc* document = Open(path);
+        std::wstring path;
+        COrvalenDoc* document = OpenTraceAway(path);
         ASSERT_NE(document, nullptr);
         const std::string otherBytes = "another program's file";
         if (c.folderGone) {
@@ -152,6 +164,68 @@ TEST_F(RemovedFile, ThatCannotBeWrittenAtItsNameIsKeptWhereChosenOrToldLost) {
         fs::remove(fs::path(chosen));
         fs::remove_all(folder);
         platform::SetFileDialogAnswerer(nullptr);
+    }
+}
+
+// The changes kept where the user chooses go into a file of theirs to
+// share: one that replaces a file keeps its permissions, a new one gets
+// what the umask leaves of 0666; chosen through a link the user keeps, the
+// file it leads to is written and the link stays a link.
+TEST_F(RemovedFile, KeptWhereChosenThroughTheUsersLinkAndAsTheUmaskMakesNewFiles) {
+    struct Case {
+        const char* what;
+        const char* chosen;
+        std::optional<mode_t> replaced;  // the mode of the file the choice leads to; nothing: none
+        mode_t umask;
+        mode_t mode;
+    };
+    const std::vector<Case> cases = {
+        {"a new file, umask 022", "kept.ovtrace", std::nullopt, 022, 0644},
+        {"a new file, umask 002", "kept.ovtrace", std::nullopt, 002, 0664},
+        {"the user's link to a file", "link.ovtrace", 0640, 022, 0640},
+        {"the user's link to a file yet to be made", "link.ovtrace", std::nullopt, 002, 0664},
+    };
+    const fs::path target = m_folder / "kept/target.ovtrace";
+    fs::create_directories(target.parent_path());
+    fs::create_symlink("kept/target.ovtrace", m_folder / "link.ovtrace");
+    // Yes to the save dialog's question whether to replace the file chosen.
+    platform::SetMessageBoxAnswerer([this](const platform::MessageBoxRequest& request) {
+        boxes.push_back(request);
+        return (request.type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::ScopedUmask umask(c.umask);
+        fs::remove(target);
+        if (c.replaced) {
+            doc_test::WriteBytes(target.wstring(), "an older file");
+            ::chmod(target.c_str(), *c.replaced);
+        }
+        std::wstring path;
+        COrvalenDoc* document = OpenTraceAway(path);
+        ASSERT_NE(document, nullptr);
+        fs::remove_all(m_folder / "away");
+        AddFlag(document, L"kept");
+        document->SaveDocumentMetaData();
+
+        const fs::path chosen = m_folder / c.chosen;
+        platform::SetFileDialogAnswerer([&](platform::FileDialogRequest& request) {
+            request.files = {chosen.wstring()};
+            return true;
+        });
+        Close(document);
+        platform::SetFileDialogAnswerer(nullptr);
+        const fs::path written = fs::is_symlink(fs::symlink_status(chosen)) ? target : chosen;
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(chosen)), std::string(c.chosen) == "link.ovtrace");
+        EXPECT_EQ(FlagsIn(chosen.wstring()), std::vector<std::wstring>{L"kept"});
+        struct stat info {};
+        ASSERT_EQ(::stat(written.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.mode);
+        for (const fs::path& place : {m_folder, target.parent_path()})
+            for (const auto& entry : fs::directory_iterator(place))
+                EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
+        if (written == chosen)
+            fs::remove(chosen);
     }
 }
 

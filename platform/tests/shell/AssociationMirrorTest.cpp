@@ -89,7 +89,7 @@ TEST(AssociationMirrorTest, RegistrationAppearsInTheDesktopsFormAndRemovalTakesO
 
 TEST(AssociationMirrorTest, FilesAreMadeThroughTheUmaskAndKeepTheModeTheyHad) {
     PrivateDesktop desktop;
-    ScopedUmask privateFiles(077);
+    test::ScopedUmask privateFiles(077);
     desktop.Write("config/mimeapps.list", "[Added Associations]\n# the user's own note\n");
     ::chmod(desktop.Path("config/mimeapps.list").c_str(), 0640);
     ASSERT_EQ(Register(HKEY_CURRENT_USER, L"/opt/orvalen/orvalen.exe"), ERROR_SUCCESS);

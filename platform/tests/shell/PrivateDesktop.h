@@ -5,6 +5,7 @@
 
 #include "platform/win32/utf8.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScopedUmask.h"
 
 #include <gtest/gtest.h>
 
@@ -90,16 +91,4 @@ public:
 private:
     std::filesystem::path m_root;
     test::ScopedEnvironment m_environment;
-};
-
-// The process's umask while the object lives.
-class ScopedUmask {
-public:
-    explicit ScopedUmask(mode_t mask) : m_old(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(m_old); }
-    ScopedUmask(const ScopedUmask&) = delete;
-    ScopedUmask& operator=(const ScopedUmask&) = delete;
-
-private:
-    mode_t m_old;
 };

@@ -84,7 +84,7 @@ TEST(RecentDocsTest, FilesJoinTheDesktopsRecentlyUsedList) {
     // must not read the user's recent files where the user does not let them.
     std::filesystem::remove(desktop.Path("data/recently-used.xbel"));
     {
-        ScopedUmask privateFiles(077);
+        test::ScopedUmask privateFiles(077);
         SHAddToRecentDocs(SHARD_PATHW, first.c_str());
         EXPECT_EQ(desktop.Mode("data/recently-used.xbel"), 0600);
         ::chmod(desktop.Path("data/recently-used.xbel").c_str(), 0640);

@@ -53,7 +53,9 @@ TEST_F(SharedFolderFile, WhatAnotherUserPutAtTheNameIsNeitherWrittenNorTruncated
         struct Case {
             const char* name;
             std::function<bool(const test::SharedFolder&, const std::string&)> plant;
-            bool opensAsItIs = false;  // an open of the existing file (a teammate's) is theirs to grant
+            // An open of the existing file is as its permissions allow (a
+            // teammate's, or the user's own that has another name there).
+            bool opensAsItIs = false;
         };
         const Case cases[] = {
             {"a link to a file of the user's", [&](auto& f, auto& n) { return f.Link(n, precious); }},
@@ -63,7 +65,7 @@ TEST_F(SharedFolderFile, WhatAnotherUserPutAtTheNameIsNeitherWrittenNorTruncated
             {"another user's FIFO", [](auto& f, auto& n) { return f.Fifo(n); }},
             {"another user's folder", [](auto& f, auto& n) { return f.Folder(n); }},
             {"a second name of a file of the user's",
-             [&](auto& f, auto& n) { return f.HardLink(n, precious); }},
+             [&](auto& f, auto& n) { return f.HardLink(n, precious); }, true},
         };
         const DWORD dispositions[] = {OPEN_ALWAYS, CREATE_ALWAYS, OPEN_EXISTING, TRUNCATE_EXISTING};
         int n = 0;
@@ -210,9 +212,11 @@ bool LetWrite(const std::filesystem::path& folder, std::uint16_t tag, std::uint3
 
 // With a umask of 002 every folder the user makes is 0775, of the group
 // useradd -U made for them alone: their own links and second names there
-// are theirs and open for writing, as in a folder at 0755. A group that
-// holds another user, or an access list that lets one write, makes the
-// folder shared: a second name of a file of the user's may then be theirs.
+// are theirs and open for writing, as in a folder at 0755, and so is a
+// link only the superuser could have given another user there. A group
+// that holds another user, or an access list that lets one write, makes
+// the folder shared: another user's link may then be theirs, and is not
+// followed; a second name still opens, as anywhere.
 TEST_F(SharedFolderFile, InAFolderOfTheUsersOwnGroupTheirLinksAndSecondNamesOpenForWriting) {
     const gid_t own = test::UsersPrivateGroup();
     struct Case {
@@ -241,6 +245,8 @@ TEST_F(SharedFolderFile, InAFolderOfTheUsersOwnGroupTheirLinksAndSecondNamesOpen
         std::ofstream(folder / "run2.ovtrace", std::ios::binary) << "trace";
         std::filesystem::create_symlink("run1.ovtrace", folder / "latest.ovtrace");
         std::filesystem::create_hard_link(folder / "run2.ovtrace", folder / "second.ovtrace");
+        std::ofstream(folder / "run3.ovtrace", std::ios::binary) << "trace";
+        ASSERT_TRUE(folder.Link("given.ovtrace", "run3.ovtrace"));
 
         HANDLE latest = Open(folder / "latest.ovtrace", OPEN_EXISTING);
         EXPECT_NE(latest, INVALID_HANDLE_VALUE) << "the user's own link";
@@ -248,29 +254,45 @@ TEST_F(SharedFolderFile, InAFolderOfTheUsersOwnGroupTheirLinksAndSecondNamesOpen
         CloseHandle(latest);
         EXPECT_EQ(test::FileBytes(folder / "run1.ovtrace"), "Trace");
 
-        SetLastError(0);
         HANDLE second = Open(folder / "second.ovtrace", OPEN_EXISTING);
-        EXPECT_EQ(second != INVALID_HANDLE_VALUE, c.usersAlone);
-        if (second != INVALID_HANDLE_VALUE)
-            CloseHandle(second);
+        EXPECT_NE(second, INVALID_HANDLE_VALUE) << "the user's own second name";
+        EXPECT_TRUE(WriteFile(second, "T", 1, nullptr, nullptr));
+        CloseHandle(second);
+        EXPECT_EQ(test::FileBytes(folder / "run2.ovtrace"), "Trace");
+        EXPECT_EQ(platform::WhyNotWritable(platform::NativeToWide((folder / "second.ovtrace").string()).c_str()),
+                  platform::WriteRefusal::kNone);
+
+        SetLastError(0);
+        HANDLE given = Open(folder / "given.ovtrace", OPEN_EXISTING);
+        EXPECT_EQ(given != INVALID_HANDLE_VALUE, c.usersAlone) << "another user's link";
+        if (given != INVALID_HANDLE_VALUE)
+            CloseHandle(given);
         else
             EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-        EXPECT_EQ(platform::WhyNotWritable(platform::NativeToWide((folder / "second.ovtrace").string()).c_str()),
+        EXPECT_EQ(platform::WhyNotWritable(platform::NativeToWide((folder / "given.ovtrace").string()).c_str()),
                   c.usersAlone ? platform::WriteRefusal::kNone : platform::WriteRefusal::kOthersName);
     }
 }
 
 // A team keeps its traces in one folder (root:team 2775): a member's trace
-// the user may write opens for writing as its permissions allow, and only
-// what another member could have put there to turn the open against the
-// user (their link) is refused, with its own reason.
+// the user may write opens for writing as its permissions allow, and so does
+// the user's own, whatever other names it has (one a teammate gave it in
+// their home, one the user gave it there). Only what another member could
+// have put there to turn the open against the user (their link) is
+// refused, with its own reason.
 TEST_F(SharedFolderFile, ATeammatesTraceOpensForWritingAndAnotherMembersLinkIsNotFollowed) {
     test::SharedFolder team(02775);
+    test::SharedFolder teammatesHome(0755);
+    ASSERT_EQ(::chown(teammatesHome.Path().c_str(), test::kAnotherUser, test::AnotherUsersGroup()), 0);
     std::ofstream(m_own.Path() / "run1.ovtrace", std::ios::binary) << "mine";
     ASSERT_TRUE(team.File("shared.ovtrace", "theirs", 0664));
     ASSERT_TRUE(team.File("locked.ovtrace", "theirs", 0444));
     ASSERT_TRUE(team.Link("theirs.ovtrace", m_own.Path() / "run1.ovtrace"));
     std::filesystem::create_symlink(m_own.Path() / "run1.ovtrace", team / "mine.ovtrace");
+    std::ofstream(team / "grabbed.ovtrace", std::ios::binary) << "mine";
+    ASSERT_TRUE(teammatesHome.HardLink("grab.ovtrace", team / "grabbed.ovtrace"));
+    std::ofstream(team / "run2.ovtrace", std::ios::binary) << "mine";
+    ASSERT_TRUE(team.HardLink("run2-again.ovtrace", team / "run2.ovtrace"));
     struct Case {
         const char* name;
         platform::WriteRefusal refusal;
@@ -278,6 +300,9 @@ TEST_F(SharedFolderFile, ATeammatesTraceOpensForWritingAndAnotherMembersLinkIsNo
     const Case cases[] = {
         {"shared.ovtrace", platform::WriteRefusal::kNone},
         {"mine.ovtrace", platform::WriteRefusal::kNone},
+        {"grabbed.ovtrace", platform::WriteRefusal::kNone},
+        {"run2.ovtrace", platform::WriteRefusal::kNone},
+        {"run2-again.ovtrace", platform::WriteRefusal::kNone},
         {"theirs.ovtrace", platform::WriteRefusal::kOthersName},
         {"locked.ovtrace", platform::WriteRefusal::kReadOnlyAttribute},
     };
@@ -300,6 +325,8 @@ TEST_F(SharedFolderFile, ATeammatesTraceOpensForWritingAndAnotherMembersLinkIsNo
     }
     EXPECT_EQ(test::FileBytes(team / "shared.ovtrace"), "oursrs");
     EXPECT_EQ(test::FileBytes(m_own.Path() / "run1.ovtrace"), "ours") << "through the user's own link only";
+    EXPECT_EQ(test::FileBytes(teammatesHome / "grab.ovtrace"), "ours") << "one file, whichever name";
+    EXPECT_EQ(test::FileBytes(team / "run2.ovtrace"), "ours") << "written through both of its names";
 }
 
 // TMPDIR is the user's folder in a team's folder, and another member swaps it

@@ -48,6 +48,9 @@ public:
     const struct stat& Info() const { return m_info; }
     // The file's name in the folder (HoldingFile); empty for a folder.
     const std::string& Name() const { return m_name; }
+    // The folder's absolute path through no link: the folders the walk
+    // entered, each by its name in the one before.
+    const std::string& Path() const { return m_path; }
     // Whether an entry the user makes here stays the user's where it is: no
     // other user can rename, remove or swap the folder, one above it, or a
     // link that led to it (every folder on the way is the user's or the
@@ -69,6 +72,7 @@ private:
     bool m_refusedForLink = false;
     struct stat m_info {};
     std::string m_name;
+    std::string m_path;
     bool m_fixedInPlace = false;  // no other user can move the folder or change its way
 };
 
