@@ -71,6 +71,11 @@ constexpr wchar_t kSpeakersQuestion[] = L"Keep the speaker's notes?";
 // does, many times what a pipe holds.
 constexpr const char* kLibraryVariable = "ORVALEN_SESSION_END_LIBRARY";
 constexpr std::size_t kLibrarysBytes = 1024 * 1024;
+// Set: a library's thread writes numbered lines straight to descriptor 2,
+// many times what a pipe holds, the last just before the signal.
+constexpr const char* kLibraryBurstVariable = "ORVALEN_SESSION_END_LIBRARY_BURST";
+constexpr int kBurstLines = 5'000;
+std::string BurstLine(int n) { return "a library's line " + std::to_string(n) + " of its burst before the end\n"; }
 // The file where it notes when it sends the signal (the monotonic clock's ns).
 constexpr const char* kSignalledAtVariable = "ORVALEN_SESSION_END_SIGNALLED_AT";
 // Set: the program's trace is removed under it before the signal.
@@ -238,6 +243,18 @@ void MakeSpeakerWhenAsked() {
         ::_exit(1);
 }
 
+// The program's side: the library's burst, when asked for, written whole
+// before the signal.
+void WriteLibraryBurstWhenAsked() {
+    if (std::getenv(kLibraryBurstVariable) == nullptr)
+        return;
+    std::thread library([] {
+        for (int n = 0; n < kBurstLines; ++n)
+            (void)!::write(STDERR_FILENO, BurstLine(n).data(), BurstLine(n).size());
+    });
+    library.join();
+}
+
 // The monotonic clock (one for every process of the machine) in ns.
 std::int64_t MonotonicNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -329,7 +346,9 @@ TEST(SessionEnd, ATraceRemovedUnderTheProgramIsWrittenAgainAtItsName) {
 // deadline, of itself. So too when a library writes to descriptor 2 itself
 // into a full pipe: the font configuration's complaint about its broken
 // file as the first window opens, a flood from the interface thread during
-// the end.
+// the end. Standard error a file: a library's burst from its own thread
+// just before the signal arrives there whole and in its order, before the
+// program's line on the signal.
 TEST(SessionEnd, WhereStandardOutputAndErrorGoNeitherEndsTheProgramNorHoldsItsSave) {
     std::string pattern = (fs::temp_directory_path() / "orvalen-session-XXXXXX").string();
     const fs::path folder = ::mkdtemp(pattern.data());
@@ -340,8 +359,10 @@ TEST(SessionEnd, WhereStandardOutputAndErrorGoNeitherEndsTheProgramNorHoldsItsSa
         bool fullFromTheStart = false;  // standard error a full pipe from the start
         bool brokenFonts = false;       // FONTCONFIG_FILE names a broken file
         bool libraryWrites = false;     // kLibraryVariable
+        bool libraryBurst = false;      // kLibraryBurstVariable
     };
     const fs::path written = folder / "standard-error";
+    const fs::path burstWritten = folder / "standard-error-of-the-burst";
     const std::vector<Case> cases = {
         {"both closed from the start", {STDOUT_FILENO, STDERR_FILENO}, ""},
         {"standard error closed from the start", {STDERR_FILENO}, ""},
@@ -351,6 +372,7 @@ TEST(SessionEnd, WhereStandardOutputAndErrorGoNeitherEndsTheProgramNorHoldsItsSa
         {"a file", {}, written.string()},
         {"a full pipe from the start, and the font configuration broken", {}, "", true, true},
         {"a full pipe, and a library's flood during the end", {}, "full", false, false, true},
+        {"a file, and a library's burst before the signal", {}, burstWritten.string(), false, false, false, true},
     };
     std::ofstream(folder / "fonts.conf") << "<fontconfig><broken";
     std::vector<pid_t> programs;
@@ -370,6 +392,8 @@ TEST(SessionEnd, WhereStandardOutputAndErrorGoNeitherEndsTheProgramNorHoldsItsSa
             more.push_back("FONTCONFIG_FILE=" + (folder / "fonts.conf").string());
         if (c.libraryWrites)
             more.push_back(std::string(kLibraryVariable) + "=1");
+        if (c.libraryBurst)
+            more.push_back(std::string(kLibraryBurstVariable) + "=1");
         more.push_back(std::string(kTraceVariable) + "=" + (run / "streams.ovtrace").string());
         more.push_back(std::string(kSignalVariable) + "=" + std::to_string(SIGTERM));
         more.push_back("TMPDIR=" + run.string());
@@ -400,6 +424,18 @@ TEST(SessionEnd, WhereStandardOutputAndErrorGoNeitherEndsTheProgramNorHoldsItsSa
     const std::string said{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     EXPECT_NE(said.find(platform::WideToUtf8(kSpeakersQuestion)), std::string::npos) << said;
     EXPECT_NE(said.find("the session ends"), std::string::npos) << said;
+    // The burst: every line whole and in its order, then the signal's line.
+    std::ifstream burstFile(burstWritten);
+    const std::string burst{std::istreambuf_iterator<char>(burstFile), std::istreambuf_iterator<char>()};
+    std::size_t at = 0;
+    for (int n = 0; n < kBurstLines; ++n) {
+        const std::size_t line = burst.find(BurstLine(n), at);
+        ASSERT_TRUE(line != std::string::npos && (line == 0 || burst[line - 1] == '\n'))
+            << "line " << n << " lost, cut or out of order";
+        at = line + BurstLine(n).size();
+    }
+    EXPECT_NE(burst.find("\nsignal " + std::to_string(SIGTERM) + ": the session ends\n", at - 1), std::string::npos)
+        << burst.substr(at > 500 ? at - 500 : 0);
     fs::remove_all(folder);
 }
 
@@ -436,6 +472,7 @@ TEST(SessionEnd, Program) {
         signalled = true;
         SendOutputWhereAsked();
         MakeSpeakerWhenAsked();
+        WriteLibraryBurstWhenAsked();
         NoteSignalledAt();
         ::raise(std::atoi(signal));
         app_test::AwaitSessionEnd(kNotEnded);
