@@ -29,6 +29,7 @@
 #include "platform/shell/window_socket.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/sessionend.h"
+#include "platform/user/simulate.h"
 #include "platform/win32/registry_folder.h"
 #include "platform/win32/standard_error.h"
 #include "platform/win32/utf8.h"
@@ -92,6 +93,10 @@ constexpr const char* kMarksVariable = "ORVALEN_SESSION_END_MARKS";
 constexpr char kChangeNothing[] = "nothing";
 constexpr char kChangeFlags[] = "flags";      // four flags and the red cursor
 constexpr char kChangeScroll[] = "scroll";    // the graph scrolled to the trace's middle
+// The time bar's thumb pressed and held past the changes check's pause
+// before a drag scrolls the graph, then let go; or let go where it was.
+constexpr char kChangeSlowDrag[] = "slow drag";
+constexpr char kChangeHeldThumb[] = "held thumb";
 constexpr char kChangeColumns[] = "columns";  // the table's time and flag columns sized
 constexpr int kSizedTimeColumn = 213;          // px
 constexpr int kSizedFlagColumn = 177;          // px
@@ -572,9 +577,11 @@ TEST(SessionEnd, BusyProgram) {
 // windows' deadline: well before it, just before it, at it, just after it, or
 // never. Whether its save or the deadline comes first, the log names the
 // trace exactly when its file lacks what was changed before the signal (the
-// flags placed, the graph scrolled, the table's columns sized), and a trace
-// nobody changed is never named, also one that was never opened before,
-// whose value ranges are still being found as the person looks at it.
+// flags placed, the graph scrolled, also by a drag whose button was held
+// past the changes check's pause before it moved, the table's columns
+// sized), and a trace nobody changed is never named, also one that was never
+// opened before, whose value ranges are still being found as the person
+// looks at it, or one whose thumb a person held and let go where it was.
 TEST(SessionEnd, TheLostWorkLineAppearsExactlyWhenTheFileLacksTheChanges) {
     using std::chrono::milliseconds;
     std::string pattern = (fs::temp_directory_path() / "orvalen-session-XXXXXX").string();
@@ -604,6 +611,11 @@ TEST(SessionEnd, TheLostWorkLineAppearsExactlyWhenTheFileLacksTheChanges) {
          std::nullopt, kSamplesInManyBlocks},
         {"the graph scrolled, back well before the deadline", kChangeScroll, deadline / 2, 200, kSecond},
         {"the graph scrolled, never back", kChangeScroll, std::nullopt, 200, kSecond},
+        {"the graph scrolled by a slow drag, back well before the deadline", kChangeSlowDrag, deadline / 2, 200,
+         kSecond},
+        {"the graph scrolled by a slow drag, never back", kChangeSlowDrag, std::nullopt, 200, kSecond},
+        {"the graph's thumb held and let go where it was, never back", kChangeHeldThumb, std::nullopt, 200,
+         kSecond},
         {"the table's columns sized, never back", kChangeColumns, std::nullopt},
     };
     std::vector<pid_t> programs;
@@ -631,7 +643,8 @@ TEST(SessionEnd, TheLostWorkLineAppearsExactlyWhenTheFileLacksTheChanges) {
         std::ifstream marksFile(run / "marks");
         for (std::string mark; std::getline(marksFile, mark);)
             marks.push_back(mark);
-        EXPECT_EQ(marks.empty(), std::string(c.change) == kChangeNothing) << "the program made its change";
+        const bool changes = std::string(c.change) != kChangeNothing && std::string(c.change) != kChangeHeldThumb;
+        EXPECT_EQ(marks.empty(), !changes) << "the program made its change";
         std::size_t saved = 0;
         for (const std::string& mark : marks)
             saved += record.find(mark) != std::string::npos;
@@ -650,6 +663,47 @@ TEST(SessionEnd, TheLostWorkLineAppearsExactlyWhenTheFileLacksTheChanges) {
     fs::remove_all(folder);
 }
 
+// The program's own loop for a while, as its message loop runs it: each
+// message through the application's pre-translation, and idle time
+// whenever none waits (which the windows' timers bring back).
+void RunProgramLoopFor(std::chrono::milliseconds duration) {
+    CWinApp* app = AfxGetApp();
+    LONG idle = 0;
+    for (const auto until = std::chrono::steady_clock::now() + duration; std::chrono::steady_clock::now() < until;) {
+        MSG message;
+        if (::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+            app->PumpMessage();
+            idle = 0;
+        } else if (!app->OnIdle(idle++)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+}
+
+// The slow drag: the graph's time bar's thumb pressed, held without a move
+// until well past the changes check's pause, then dragged to the right in
+// steps (none: not moved) and let go, through the program's loop.
+void DragTheThumbSlowly(CVisGraphNg& graph, int steps) {
+    // The main window maximised, as a person has it: the graph has room
+    // beside the tool boxes.
+    AfxGetMainWnd()->ShowWindow(SW_SHOWMAXIMIZED);
+    test::PumpMessages();
+    const auto& thumb = graph.GetContext().horzScrollBar->GetPart(vis::layout::ScrollBarPanel::kThumb).rect;
+    POINT at{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+    ::ClientToScreen(graph.m_hWnd, &at);
+    ASSERT_EQ(::WindowFromPoint(at), graph.m_hWnd) << "the thumb is out of reach";
+    platform::SimulateMouseMove(at);
+    platform::SimulateMouseButton(platform::MouseButton::Left, true, at);
+    RunProgramLoopFor(3 * COrvalenApp::kChangesCheckPause);
+    for (int step = 0; step < steps; ++step) {
+        at.x += 20;
+        platform::SimulateMouseMove(at);
+        RunProgramLoopFor(std::chrono::milliseconds(10));
+    }
+    platform::SimulateMouseButton(platform::MouseButton::Left, false, at);
+    RunProgramLoopFor(std::chrono::milliseconds(10));
+}
+
 // The frozen program's change, made as a person makes it: what a record
 // that holds it holds. Nothing for a change it could not make.
 std::vector<std::string> MakeChange(COrvalenDoc& document, const std::string& change) {
@@ -664,9 +718,13 @@ std::vector<std::string> MakeChange(COrvalenDoc& document, const std::string& ch
             marks.push_back(platform::WideToUtf8(name));
         }
         document.GetFlagList().PlaceCursor(doc::Cursor::Red, document.GetStartTime() + 10);
-    } else if (change == kChangeScroll && view != nullptr && view->GetGraph() != nullptr) {
+    } else if ((change == kChangeScroll || change == kChangeSlowDrag || change == kChangeHeldThumb) &&
+               view != nullptr && view->GetGraph() != nullptr) {
         CVisGraphNg& graph = *view->GetGraph();
-        graph.ScrollToTime(document.GetStartTime() + (document.GetEndTime() - document.GetStartTime()) / 2);
+        if (change == kChangeScroll)
+            graph.ScrollToTime(document.GetStartTime() + (document.GetEndTime() - document.GetStartTime()) / 2);
+        else
+            DragTheThumbSlowly(graph, change == kChangeSlowDrag ? 10 : 0);
         const std::int64_t position = graph.GetContext().horzScrollBar->GetPosition();
         if (position != document.GetStartTime())
             marks.push_back("<ScrollPos>" + std::to_string(position) + "</ScrollPos>");
@@ -682,9 +740,9 @@ std::vector<std::string> MakeChange(COrvalenDoc& document, const std::string& ch
 
 // The program of the test above: opens the trace, looks at it while the
 // viewer refreshes its data a few times, then makes its change (or none)
-// with a person's click, and the idle time checks what the click changed;
-// then it sends SIGTERM and stops its interface thread for a while or for
-// good, and takes its messages again.
+// with a person's click, or a slow drag through its own loop, and the idle
+// time checks what the click changed; then it sends SIGTERM and stops its
+// interface thread for a while or for good, and takes its messages again.
 TEST(SessionEnd, FrozenProgram) {
     const char* trace = std::getenv(kTraceVariable);
     const char* registry = std::getenv(kRegistryVariable);
@@ -702,7 +760,8 @@ TEST(SessionEnd, FrozenProgram) {
             document->UpdateData(false);
             test::PumpMessages();
         }
-        document->NotePersonsAction();
+        if (std::string(change) != kChangeSlowDrag && std::string(change) != kChangeHeldThumb)
+            document->NotePersonsAction();
         std::ofstream noted(marks);
         for (const std::string& mark : MakeChange(*document, change))
             noted << mark << "\n";
