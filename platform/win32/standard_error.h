@@ -20,8 +20,9 @@
 namespace platform {
 
 // Hands text (a line with its line break) to standard error's writer
-// thread and returns at once; any thread. Text that would make the backlog
-// exceed kStandardErrorBacklog bytes is dropped.
+// thread and returns at once; any thread. Once descriptor 2 is taken over,
+// it goes behind what was written there before. Text that would make the
+// backlog exceed kStandardErrorBacklog bytes is dropped.
 void WriteStandardError(std::string text);
 
 // Waits up to limit for the lines handed over so far to be written (or to
