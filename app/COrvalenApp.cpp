@@ -274,29 +274,37 @@ bool COrvalenApp::HasGraphicsServices() {
 
 namespace {
 
-// A key, a button or the wheel a person moved: what may change a document
-// (the wheel scrolls and zooms the graph, and sizes a signal's range).
-bool IsPersonsAction(UINT message) {
-    switch (message) {
+// A key, a button or the wheel a person moved, or the mouse moved with a
+// button held: what may change a document (the wheel scrolls and zooms the
+// graph, and sizes a signal's range; a drag's moves scroll it, however long
+// the button was held before them). A button let go ends a drag, which a
+// check must see whole.
+bool IsPersonsAction(const MSG& message) {
+    switch (message.message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
+    case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
+    case WM_MBUTTONUP:
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONDBLCLK:
+    case WM_XBUTTONUP:
         return true;
+    case WM_MOUSEMOVE:
+        return (message.wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_XBUTTON2)) != 0;
     default:
         return false;
     }
 }
 
-// How long a person's input rests before the traces are checked for what it
-// changed: a held key repeats some 30 times a second.
-constexpr std::chrono::milliseconds kChangesCheckPause{200};
 // The longest one idle pass checks, before messages are looked at again.
 constexpr std::chrono::milliseconds kChangesCheckSlice{4};
 
@@ -307,7 +315,7 @@ BOOL COrvalenApp::PreTranslateMessage(MSG* pMsg) {
         return FALSE;
     // Before the action: should it never return, the session's end names
     // the trace it may have changed.
-    if (IsPersonsAction(pMsg->message)) {
+    if (IsPersonsAction(*pMsg)) {
         NoteActionOnActiveTrace();
         m_lastPersonsAction = std::chrono::steady_clock::now();
     }

@@ -20,9 +20,13 @@ public:
 
     BOOL InitInstance() override;
     int ExitInstance() override;
-    // A person's key or button counts as a change of the active trace, until
-    // the idle time after it finds that trace as last saved.
+    // A person's key or button, and a drag's moves, count as a change of the
+    // active trace, until the idle time after it finds that trace as last
+    // saved.
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // How long a person's input rests before the traces are checked for what
+    // it changed: a held key repeats some 30 times a second.
+    static constexpr std::chrono::milliseconds kChangesCheckPause{200};
     // Once a person's input rests, the traces are checked for what it
     // changed, a slice per idle pass.
     BOOL OnIdle(LONG lCount) override;
@@ -94,7 +98,7 @@ private:
     void ShowWindowsWhileReading();
 
     bool m_showWindowsDuringImport = false;  // while start-up acts on the command line
-    // When a person last pressed a key or a button.
+    // When a person last pressed a key or a button, or dragged.
     std::chrono::steady_clock::time_point m_lastPersonsAction;
 
     CString m_name;  // string 100, behind m_pszAppName and m_pszProfileName

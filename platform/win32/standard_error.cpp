@@ -1,15 +1,23 @@
-// One thread writes standard error, with the lines others hand it; while a
-// write of its waits (a full pipe, a stopped terminal), they queue up to the
+// One thread writes standard error, with the lines others hand it, as many
+// whole lines at once as a pipe keeps together. While a write of its waits
+// (a full pipe, a stopped terminal), the program's lines queue up to the
 // backlog and are dropped beyond it. Nobody else waits for standard error.
 //
 // Once the program takes descriptor 2 over, it is a pipe of the program's
-// own whose writes never wait: a second thread empties it line by line into
-// the same queue, and the writer writes to the standard error the process
-// was given, kept at another number.
+// own, into which the program's lines go as well, in one order with what
+// the libraries write there. A second thread, the drain, empties it a whole
+// line at a time into the queue, and the writer writes to the standard
+// error the process was given, kept at another number. While that takes
+// bytes, however slowly, the drain waits for room in the queue: the pipe
+// fills and a library's write waits for the drain, as it would for standard
+// error itself, so every line arrives whole and in its order. Once a write
+// has taken no byte for kStandardErrorStall, the drain drops what the pipe
+// brings instead, until standard error takes bytes again: then nobody waits.
 #include "platform/win32/standard_error.h"
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
@@ -18,6 +26,7 @@
 #include <ctime>
 #include <deque>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
@@ -25,12 +34,24 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 // The sanitizers' runtime, in the test build only: where their reports go.
 extern "C" [[gnu::weak]] void __sanitizer_set_report_fd(void* descriptor);
 
 namespace platform {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The lines of the pipe may fill half the backlog: the program's own lines
+// find room behind a library's flood.
+constexpr std::size_t kPipedBacklog = kStandardErrorBacklog / 2;
+// How long a line the pipe brought without its end waits for the rest,
+// which a library writes at once, before it goes on as it is.
+constexpr std::chrono::milliseconds kOpenLineWait{20};
+// What the drain takes from the pipe at a time.
+constexpr std::size_t kPipeReadBytes = 64 * 1024;
 
 struct LineQueue {
     std::mutex lock;
@@ -48,10 +69,23 @@ std::atomic<int> g_given{STDERR_FILENO};
 // The read end of the pipe that descriptor 2 is once taken over; -1 before,
 // and in a child made by fork, which leaves the pipe to its parent.
 std::atomic<int> g_pipe{-1};
-// Without a lock, for a crash: bytes queued and not yet written or failed,
-// and whether a thread holds text it read from the pipe and has not queued.
+// The program's own way into that pipe, whose writes never wait (a
+// description of its own, non-blocking): its lines and the libraries' keep
+// the order in which they were written.
+std::atomic<int> g_pipeWithoutWait{-1};
+// Without a lock, for a crash: bytes queued and not yet written or failed;
+// bytes the drain read from the pipe, and of those the ones it queued or
+// dropped (the rest it holds).
 std::atomic<std::size_t> g_unwritten{0};
-std::atomic<bool> g_takingPipedText{false};
+std::atomic<unsigned long long> g_pipedRead{0};
+std::atomic<unsigned long long> g_pipedSettled{0};
+// Since when (the steady clock's ns) the writer's write has taken no byte;
+// 0 while it writes nothing.
+std::atomic<std::int64_t> g_writeWaitingSince{0};
+
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 // Lives to the process's end: its writer may be in a write that never
 // returns. A child made by fork has no writer thread: it starts with a queue
@@ -63,17 +97,27 @@ LineQueue*& LineQueueOfProcess() {
 
 LineQueue& TheLineQueue() { return *LineQueueOfProcess(); }
 
-// One reader of the pipe at a time, so that its lines keep their order;
-// lives to the process's end, as its reader may.
+// Taken around each read of the pipe, so that the bytes in it and the bytes
+// read from it are told together; lives to the process's end, as its reader
+// may.
 std::mutex& PipeReading() {
     static auto* lock = new std::mutex();
     return *lock;
 }
 
+// In a child made by fork: a queue of its own, and the standard error the
+// process was given at 2 again, so that a program it runs has it rather
+// than the pipe, which ends with this process.
 void NewLineQueueInChild() {
     LineQueueOfProcess() = new LineQueue();
     g_unwritten = 0;
+    g_pipedRead = 0;
+    g_pipedSettled = 0;
+    g_writeWaitingSince = 0;
+    if (g_pipe >= 0)
+        ::dup2(g_given, STDERR_FILENO);
     g_pipe = -1;
+    g_pipeWithoutWait = -1;
 }
 
 void StartNewQueueInForkedChildren() {
@@ -81,18 +125,27 @@ void StartNewQueueInForkedChildren() {
     std::call_once(forks, [] { ::pthread_atfork(nullptr, nullptr, NewLineQueueInChild); });
 }
 
-// The whole line, or as much as standard error takes before it fails.
-void WriteWholeLine(const std::string& line) {
+// The whole text, or as much as standard error takes before it fails. A
+// standard error that another program made non-blocking is waited for.
+void WriteWholeText(const std::string& text) {
     const int given = g_given;
-    std::size_t written = 0;
-    while (written < line.size()) {
-        const ssize_t put = ::write(given, line.data() + written, line.size() - written);
+    g_writeWaitingSince = NowNs();
+    for (std::size_t written = 0; written < text.size();) {
+        const ssize_t put = ::write(given, text.data() + written, text.size() - written);
         if (put < 0 && errno == EINTR)
             continue;
+        if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd room{given, POLLOUT, 0};
+            if (::poll(&room, 1, -1) < 0 && errno != EINTR)
+                break;
+            continue;
+        }
         if (put <= 0)
-            return;
+            break;
         written += static_cast<std::size_t>(put);
+        g_writeWaitingSince = NowNs();
     }
+    g_writeWaitingSince = 0;
 }
 
 void WriteQueuedLines() {
@@ -107,59 +160,149 @@ void WriteQueuedLines() {
     std::unique_lock<std::mutex> hold(queue.lock);
     for (;;) {
         queue.changed.wait(hold, [&] { return !queue.lines.empty(); });
-        std::string line = std::move(queue.lines.front());
+        // Whole lines, no more than a pipe writes in one piece, so that
+        // nobody else's write to the same place comes between them.
+        std::string text = std::move(queue.lines.front());
         queue.lines.pop_front();
+        unsigned long long taken = 1;
+        while (!queue.lines.empty() && text.size() + queue.lines.front().size() <= PIPE_BUF) {
+            text += queue.lines.front();
+            queue.lines.pop_front();
+            ++taken;
+        }
         hold.unlock();
-        WriteWholeLine(line);
+        WriteWholeText(text);
         (void)::sigtimedwait(&pipeSignal, nullptr, &now);  // the one it raised, if any
         hold.lock();
-        queue.bytes -= line.size();
-        g_unwritten -= line.size();
-        ++queue.done;
+        queue.bytes -= text.size();
+        g_unwritten -= text.size();
+        queue.done += taken;
         queue.changed.notify_all();
     }
 }
 
-// Takes what the pipe holds now (a round of the backlog's size at most) and
-// hands it to the writer line by line; false once nothing can write into
-// the pipe any more.
-bool TakePipedText() {
-    const int pipe = g_pipe;
-    if (pipe < 0)
-        return false;
-    std::lock_guard<std::mutex> hold(PipeReading());
-    g_takingPipedText = true;
-    std::string text;
-    bool open = true;
-    char buffer[4096];
-    while (text.size() < kStandardErrorBacklog) {
-        const ssize_t got = ::read(pipe, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            open = got < 0;  // empty for now, or no writer left
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
+// With the queue's lock held: whether its writer runs (started here when
+// it does not yet).
+bool HasWriter(LineQueue& queue) {
+    if (queue.writerRunning)
+        return true;
+    StartNewQueueInForkedChildren();
+    try {
+        std::thread(WriteQueuedLines).detach();
+    } catch (const std::system_error&) {
+        return false;  // no thread to spare
     }
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t lineBreak = text.find('\n', start);
-        const std::size_t end = lineBreak == std::string::npos ? text.size() : lineBreak + 1;
-        WriteStandardError(text.substr(start, end - start));
-        start = end;
-    }
-    g_takingPipedText = false;
-    return open;
+    queue.writerRunning = true;
+    return true;
 }
 
-void EmptyPipe(int pipe) {
-    pollfd waiting{pipe, POLLIN, 0};
-    for (;;) {
-        if (::poll(&waiting, 1, -1) < 0 && errno != EINTR)
-            return;
-        if (!TakePipedText())
-            return;
+// With the queue's lock held.
+void Enqueue(LineQueue& queue, std::string line) {
+    queue.bytes += line.size();
+    g_unwritten += line.size();
+    queue.lines.push_back(std::move(line));
+    ++queue.handed;
+}
+
+// Whether standard error took no byte of the writer's write for the stall's
+// time; else when it will have.
+bool TakesNothing(Clock::time_point& until) {
+    const std::int64_t since = g_writeWaitingSince;
+    const Clock::time_point now = Clock::now();
+    if (since == 0) {
+        until = now + kStandardErrorStall;
+        return false;
     }
+    until = Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(since))) +
+            kStandardErrorStall;
+    return now >= until;
+}
+
+// Text the pipe brought, a line or a piece of one: queued once there is
+// room, or dropped when wanted is false or standard error takes nothing;
+// whether it was queued.
+bool SettlePipedText(std::string text, bool wanted) {
+    LineQueue& queue = TheLineQueue();
+    const std::size_t size = text.size();
+    std::unique_lock<std::mutex> hold(queue.lock);
+    bool queued = false;
+    while (wanted && HasWriter(queue)) {
+        if (queue.bytes == 0 || queue.bytes + size <= kPipedBacklog) {
+            Enqueue(queue, std::move(text));
+            queued = true;
+            break;
+        }
+        Clock::time_point until;
+        if (TakesNothing(until))
+            break;
+        queue.changed.wait_until(hold, until);
+    }
+    g_pipedSettled += size;
+    hold.unlock();
+    queue.changed.notify_all();
+    return queued;
+}
+
+// The pipe's text as the drain splits it: a line not ended yet, and whether
+// the rest of a line goes too, its start having been dropped.
+struct PipedText {
+    std::string open;
+    bool droppingRest = false;
+};
+
+void HandOn(PipedText& piped, std::string piece) {
+    if (piece.empty())
+        return;
+    const bool ends = piece.back() == '\n';
+    const bool dropped = !SettlePipedText(std::move(piece), !piped.droppingRest);
+    piped.droppingRest = dropped && !ends;
+}
+
+// Hands on each whole line of the text read; a line longer than the
+// drain holds goes on in pieces.
+void HandOnLines(PipedText& piped, const char* text, std::size_t size) {
+    piped.open.append(text, size);
+    std::size_t start = 0;
+    for (std::size_t end; (end = piped.open.find('\n', start)) != std::string::npos; start = end + 1)
+        HandOn(piped, piped.open.substr(start, end + 1 - start));
+    piped.open.erase(0, start);
+    while (piped.open.size() >= kPipedBacklog) {
+        HandOn(piped, piped.open.substr(0, kPipedBacklog));
+        piped.open.erase(0, kPipedBacklog);
+    }
+}
+
+ssize_t ReadPipe(int pipe, char* buffer, std::size_t size) {
+    std::lock_guard<std::mutex> hold(PipeReading());
+    const ssize_t got = ::read(pipe, buffer, size);
+    if (got > 0)
+        g_pipedRead += static_cast<unsigned long long>(got);
+    return got;
+}
+
+// The drain: until nothing can write into the pipe any more.
+void EmptyPipe(int pipe) {
+    PipedText piped;
+    const auto buffer = std::make_unique<char[]>(kPipeReadBytes);
+    for (;;) {
+        pollfd waiting{pipe, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, piped.open.empty() ? -1 : static_cast<int>(kOpenLineWait.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            break;
+        if (ready == 0) {
+            HandOn(piped, std::exchange(piped.open, {}));
+            continue;
+        }
+        const ssize_t got = ReadPipe(pipe, buffer.get(), kPipeReadBytes);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got <= 0)
+            break;
+        HandOnLines(piped, buffer.get(), static_cast<std::size_t>(got));
+    }
+    HandOn(piped, std::move(piped.open));
 }
 
 void WriteLastLines() { FlushStandardError(kLastLinesWait); }
@@ -173,34 +316,44 @@ void WriteLastLines() { FlushStandardError(kLastLinesWait); }
 void WriteStandardError(std::string line) {
     if (line.empty())
         return;
+    // Through the pipe, behind what the libraries wrote before, as one
+    // piece; where it is full now, or the line too long to stay whole in
+    // it, into the queue at once.
+    if (const int pipe = g_pipeWithoutWait; pipe >= 0 && line.size() <= PIPE_BUF) {
+        ssize_t put;
+        do
+            put = ::write(pipe, line.data(), line.size());
+        while (put < 0 && errno == EINTR);
+        if (put == static_cast<ssize_t>(line.size()))
+            return;
+    }
     LineQueue& queue = TheLineQueue();
     {
         std::lock_guard<std::mutex> hold(queue.lock);
-        if (queue.bytes + line.size() > kStandardErrorBacklog)
+        if (queue.bytes + line.size() > kStandardErrorBacklog || !HasWriter(queue))
             return;
-        if (!queue.writerRunning) {
-            StartNewQueueInForkedChildren();
-            try {
-                std::thread(WriteQueuedLines).detach();
-            } catch (const std::system_error&) {
-                return;  // no thread to spare: the line is dropped
-            }
-            queue.writerRunning = true;
-        }
-        queue.bytes += line.size();
-        g_unwritten += line.size();
-        queue.lines.push_back(std::move(line));
-        ++queue.handed;
+        Enqueue(queue, std::move(line));
     }
     queue.changed.notify_all();
 }
 
 bool FlushStandardError(std::chrono::milliseconds limit) {
-    TakePipedText();
+    const Clock::time_point deadline = Clock::now() + limit;
+    // What was written to descriptor 2 so far: in the pipe, or read from it.
+    unsigned long long piped = 0;
+    if (const int pipe = g_pipe; pipe >= 0) {
+        std::lock_guard<std::mutex> hold(PipeReading());
+        int inPipe = 0;
+        if (::ioctl(pipe, FIONREAD, &inPipe) != 0)
+            inPipe = 0;
+        piped = g_pipedRead + static_cast<unsigned long long>(inPipe);
+    }
     LineQueue& queue = TheLineQueue();
     std::unique_lock<std::mutex> hold(queue.lock);
+    if (!queue.changed.wait_until(hold, deadline, [&] { return g_pipedSettled >= piped; }))
+        return false;
     const unsigned long long handed = queue.handed;
-    return queue.changed.wait_for(hold, limit, [&] { return queue.done >= handed; });
+    return queue.changed.wait_until(hold, deadline, [&] { return queue.done >= handed; });
 }
 
 void HoldStandardDescriptors() {
@@ -221,14 +374,21 @@ bool TakeOverStandardError() {
         HoldStandardDescriptors();
         StartNewQueueInForkedChildren();
         int ends[2] = {-1, -1};
-        if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        if (::pipe2(ends, O_CLOEXEC) != 0)
             return false;
+        // The drain's end never waits; the writers' end waits for the drain.
         const int given = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-        if (given < 0) {
+        if (given < 0 || ::fcntl(ends[0], F_SETFL, O_NONBLOCK) != 0) {
+            if (given >= 0)
+                ::close(given);
             ::close(ends[0]);
             ::close(ends[1]);
             return false;
         }
+        // A way into the pipe of its own, which never waits: the same pipe
+        // opened again.
+        const int withoutWait =
+            ::open(("/proc/self/fd/" + std::to_string(ends[1])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         std::fflush(stderr);
         g_given = given;
         g_pipe = ends[0];
@@ -240,10 +400,14 @@ bool TakeOverStandardError() {
             ::close(given);
             ::close(ends[0]);
             ::close(ends[1]);
+            if (withoutWait >= 0)
+                ::close(withoutWait);
             return false;
         }
-        // Not close-on-exec at 2: a program started without the layer's
-        // spawn keeps a standard error.
+        g_pipeWithoutWait = withoutWait;
+        // Not close-on-exec at 2: a program started without a standard
+        // error of its own would open its first file there. A child made
+        // by fork gets the given one back (NewLineQueueInChild).
         ::dup2(ends[1], STDERR_FILENO);
         ::close(ends[1]);
         // A sanitizer's report, made as the process dies, goes straight out.
@@ -261,15 +425,15 @@ void GiveBackStandardErrorAtCrash() {
     const int given = g_given;
     if (given == STDERR_FILENO)
         return;
+    // The drain takes what the pipe holds, and the writer writes it out.
     ::dup2(given, STDERR_FILENO);
-    // The writer may yet write what it took: the pipe, which has no writer
-    // now, empties into its queue, and the queue out.
     const int pipe = g_pipe;
     constexpr long kPauseNs = 5'000'000;
     for (long waited = 0; waited < kLastLinesWait.count() * 1'000'000; waited += kPauseNs) {
         int inPipe = 0;
         const bool pipeEmpty = pipe < 0 || ::ioctl(pipe, FIONREAD, &inPipe) != 0 || inPipe == 0;
-        if (pipeEmpty && !g_takingPipedText && g_unwritten == 0)
+        const unsigned long long settled = g_pipedSettled;
+        if (pipeEmpty && settled == g_pipedRead && g_unwritten == 0)
             return;
         const timespec pause{0, kPauseNs};
         ::nanosleep(&pause, nullptr);

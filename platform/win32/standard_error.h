@@ -15,11 +15,14 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/win32/build_slowdown.h"
+
 namespace platform {
 
 // Hands text (a line with its line break) to standard error's writer
-// thread and returns at once; any thread. Text that would make the backlog
-// exceed kStandardErrorBacklog bytes is dropped.
+// thread and returns at once; any thread. Once descriptor 2 is taken over,
+// it goes behind what was written there before. Text that would make the
+// backlog exceed kStandardErrorBacklog bytes is dropped.
 void WriteStandardError(std::string text);
 
 // Waits up to limit for the lines handed over so far to be written (or to
@@ -30,12 +33,17 @@ bool FlushStandardError(std::chrono::milliseconds limit);
 // already; a program calls it again only to say that it relies on it).
 void HoldStandardDescriptors();
 
-// Makes descriptor 2 a pipe whose writes return at once (a full pipe drops
-// what is written), read by a thread of the layer's into the writer's
-// queue, and the standard error the process was given the writer's goal;
-// a sanitizer's report goes there directly. At the process's exit the
-// lines queued get kLastLinesWait. Once per process; whether descriptor 2
-// is taken over (no pipe or thread to spare: it stays as given).
+// Makes descriptor 2 a pipe, read by a thread of the layer's into the
+// writer's queue a whole line at a time, and the standard error the process
+// was given the writer's goal; a sanitizer's report goes there directly.
+// A write to descriptor 2 waits for that thread alone, which waits for room
+// in the queue while standard error takes bytes, so that every line arrives
+// whole and in its order; once a write of the writer's has taken nothing for
+// kStandardErrorStall, what comes through the pipe is dropped instead of
+// waited for. At the process's exit what was written so far gets
+// kLastLinesWait. A child made by fork has the given standard error at 2.
+// Once per process; whether descriptor 2 is taken over (no pipe or thread
+// to spare: it stays as given).
 bool TakeOverStandardError();
 
 // The standard error the process was given: descriptor 2, or where it went
@@ -52,6 +60,12 @@ void GiveBackStandardErrorAtCrash();
 
 // Bytes of lines that may wait for standard error: some pages of text.
 constexpr std::size_t kStandardErrorBacklog = 64 * 1024;
+
+// How long standard error may take no byte of a write before it counts as
+// taking nothing (a full pipe nobody reads, a stopped terminal) and what a
+// library writes to descriptor 2 is dropped rather than waited for: longer
+// than a reader that is there takes to come round on a busy machine.
+constexpr std::chrono::milliseconds kStandardErrorStall{250 * kBuildSlowdown};
 
 // How long the process's end waits for the lines queued (an exit, a crash,
 // a fatal message): a moment, for standard error may never take them.

@@ -29,6 +29,7 @@
 #include "platform/shell/window_socket.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/sessionend.h"
+#include "platform/user/simulate.h"
 #include "platform/win32/registry_folder.h"
 #include "platform/win32/standard_error.h"
 #include "platform/win32/utf8.h"
@@ -71,6 +72,11 @@ constexpr wchar_t kSpeakersQuestion[] = L"Keep the speaker's notes?";
 // does, many times what a pipe holds.
 constexpr const char* kLibraryVariable = "ORVALEN_SESSION_END_LIBRARY";
 constexpr std::size_t kLibrarysBytes = 1024 * 1024;
+// Set: a library's thread writes numbered lines straight to descriptor 2,
+// many times what a pipe holds, the last just before the signal.
+constexpr const char* kLibraryBurstVariable = "ORVALEN_SESSION_END_LIBRARY_BURST";
+constexpr int kBurstLines = 5'000;
+std::string BurstLine(int n) { return "a library's line " + std::to_string(n) + " of its burst before the end\n"; }
 // The file where it notes when it sends the signal (the monotonic clock's ns).
 constexpr const char* kSignalledAtVariable = "ORVALEN_SESSION_END_SIGNALLED_AT";
 // Set: the program's trace is removed under it before the signal.
@@ -87,6 +93,10 @@ constexpr const char* kMarksVariable = "ORVALEN_SESSION_END_MARKS";
 constexpr char kChangeNothing[] = "nothing";
 constexpr char kChangeFlags[] = "flags";      // four flags and the red cursor
 constexpr char kChangeScroll[] = "scroll";    // the graph scrolled to the trace's middle
+// The time bar's thumb pressed and held past the changes check's pause
+// before a drag scrolls the graph, then let go; or let go where it was.
+constexpr char kChangeSlowDrag[] = "slow drag";
+constexpr char kChangeHeldThumb[] = "held thumb";
 constexpr char kChangeColumns[] = "columns";  // the table's time and flag columns sized
 constexpr int kSizedTimeColumn = 213;          // px
 constexpr int kSizedFlagColumn = 177;          // px
@@ -238,6 +248,18 @@ void MakeSpeakerWhenAsked() {
         ::_exit(1);
 }
 
+// The program's side: the library's burst, when asked for, written whole
+// before the signal.
+void WriteLibraryBurstWhenAsked() {
+    if (std::getenv(kLibraryBurstVariable) == nullptr)
+        return;
+    std::thread library([] {
+        for (int n = 0; n < kBurstLines; ++n)
+            (void)!::write(STDERR_FILENO, BurstLine(n).data(), BurstLine(n).size());
+    });
+    library.join();
+}
+
 // The monotonic clock (one for every process of the machine) in ns.
 std::int64_t MonotonicNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -329,7 +351,9 @@ TEST(SessionEnd, ATraceRemovedUnderTheProgramIsWrittenAgainAtItsName) {
 // deadline, of itself. So too when a library writes to descriptor 2 itself
 // into a full pipe: the font configuration's complaint about its broken
 // file as the first window opens, a flood from the interface thread during
-// the end.
+// the end. Standard error a file: a library's burst from its own thread
+// just before the signal arrives there whole and in its order, before the
+// program's line on the signal.
 TEST(SessionEnd, WhereStandardOutputAndErrorGoNeitherEndsTheProgramNorHoldsItsSave) {
     std::string pattern = (fs::temp_directory_path() / "orvalen-session-XXXXXX").string();
     const fs::path folder = ::mkdtemp(pattern.data());
@@ -340,8 +364,10 @@ TEST(SessionEnd, WhereStandardOutputAndErrorGoNeitherEndsTheProgramNorHoldsItsSa
         bool fullFromTheStart = false;  // standard error a full pipe from the start
         bool brokenFonts = false;       // FONTCONFIG_FILE names a broken file
         bool libraryWrites = false;     // kLibraryVariable
+        bool libraryBurst = false;      // kLibraryBurstVariable
     };
     const fs::path written = folder / "standard-error";
+    const fs::path burstWritten = folder / "standard-error-of-the-burst";
     const std::vector<Case> cases = {
         {"both closed from the start", {STDOUT_FILENO, STDERR_FILENO}, ""},
         {"standard error closed from the start", {STDERR_FILENO}, ""},
@@ -351,6 +377,7 @@ TEST(SessionEnd, WhereStandardOutputAndErrorGoNeitherEndsTheProgramNorHoldsItsSa
         {"a file", {}, written.string()},
         {"a full pipe from the start, and the font configuration broken", {}, "", true, true},
         {"a full pipe, and a library's flood during the end", {}, "full", false, false, true},
+        {"a file, and a library's burst before the signal", {}, burstWritten.string(), false, false, false, true},
     };
     std::ofstream(folder / "fonts.conf") << "<fontconfig><broken";
     std::vector<pid_t> programs;
@@ -370,6 +397,8 @@ TEST(SessionEnd, WhereStandardOutputAndErrorGoNeitherEndsTheProgramNorHoldsItsSa
             more.push_back("FONTCONFIG_FILE=" + (folder / "fonts.conf").string());
         if (c.libraryWrites)
             more.push_back(std::string(kLibraryVariable) + "=1");
+        if (c.libraryBurst)
+            more.push_back(std::string(kLibraryBurstVariable) + "=1");
         more.push_back(std::string(kTraceVariable) + "=" + (run / "streams.ovtrace").string());
         more.push_back(std::string(kSignalVariable) + "=" + std::to_string(SIGTERM));
         more.push_back("TMPDIR=" + run.string());
@@ -400,6 +429,18 @@ TEST(SessionEnd, WhereStandardOutputAndErrorGoNeitherEndsTheProgramNorHoldsItsSa
     const std::string said{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     EXPECT_NE(said.find(platform::WideToUtf8(kSpeakersQuestion)), std::string::npos) << said;
     EXPECT_NE(said.find("the session ends"), std::string::npos) << said;
+    // The burst: every line whole and in its order, then the signal's line.
+    std::ifstream burstFile(burstWritten);
+    const std::string burst{std::istreambuf_iterator<char>(burstFile), std::istreambuf_iterator<char>()};
+    std::size_t at = 0;
+    for (int n = 0; n < kBurstLines; ++n) {
+        const std::size_t line = burst.find(BurstLine(n), at);
+        ASSERT_TRUE(line != std::string::npos && (line == 0 || burst[line - 1] == '\n'))
+            << "line " << n << " lost, cut or out of order";
+        at = line + BurstLine(n).size();
+    }
+    EXPECT_NE(burst.find("\nsignal " + std::to_string(SIGTERM) + ": the session ends\n", at - 1), std::string::npos)
+        << burst.substr(at > 500 ? at - 500 : 0);
     fs::remove_all(folder);
 }
 
@@ -436,6 +477,7 @@ TEST(SessionEnd, Program) {
         signalled = true;
         SendOutputWhereAsked();
         MakeSpeakerWhenAsked();
+        WriteLibraryBurstWhenAsked();
         NoteSignalledAt();
         ::raise(std::atoi(signal));
         app_test::AwaitSessionEnd(kNotEnded);
@@ -535,9 +577,11 @@ TEST(SessionEnd, BusyProgram) {
 // windows' deadline: well before it, just before it, at it, just after it, or
 // never. Whether its save or the deadline comes first, the log names the
 // trace exactly when its file lacks what was changed before the signal (the
-// flags placed, the graph scrolled, the table's columns sized), and a trace
-// nobody changed is never named, also one that was never opened before,
-// whose value ranges are still being found as the person looks at it.
+// flags placed, the graph scrolled, also by a drag whose button was held
+// past the changes check's pause before it moved, the table's columns
+// sized), and a trace nobody changed is never named, also one that was never
+// opened before, whose value ranges are still being found as the person
+// looks at it, or one whose thumb a person held and let go where it was.
 TEST(SessionEnd, TheLostWorkLineAppearsExactlyWhenTheFileLacksTheChanges) {
     using std::chrono::milliseconds;
     std::string pattern = (fs::temp_directory_path() / "orvalen-session-XXXXXX").string();
@@ -567,6 +611,11 @@ TEST(SessionEnd, TheLostWorkLineAppearsExactlyWhenTheFileLacksTheChanges) {
          std::nullopt, kSamplesInManyBlocks},
         {"the graph scrolled, back well before the deadline", kChangeScroll, deadline / 2, 200, kSecond},
         {"the graph scrolled, never back", kChangeScroll, std::nullopt, 200, kSecond},
+        {"the graph scrolled by a slow drag, back well before the deadline", kChangeSlowDrag, deadline / 2, 200,
+         kSecond},
+        {"the graph scrolled by a slow drag, never back", kChangeSlowDrag, std::nullopt, 200, kSecond},
+        {"the graph's thumb held and let go where it was, never back", kChangeHeldThumb, std::nullopt, 200,
+         kSecond},
         {"the table's columns sized, never back", kChangeColumns, std::nullopt},
     };
     std::vector<pid_t> programs;
@@ -594,7 +643,8 @@ TEST(SessionEnd, TheLostWorkLineAppearsExactlyWhenTheFileLacksTheChanges) {
         std::ifstream marksFile(run / "marks");
         for (std::string mark; std::getline(marksFile, mark);)
             marks.push_back(mark);
-        EXPECT_EQ(marks.empty(), std::string(c.change) == kChangeNothing) << "the program made its change";
+        const bool changes = std::string(c.change) != kChangeNothing && std::string(c.change) != kChangeHeldThumb;
+        EXPECT_EQ(marks.empty(), !changes) << "the program made its change";
         std::size_t saved = 0;
         for (const std::string& mark : marks)
             saved += record.find(mark) != std::string::npos;
@@ -613,6 +663,47 @@ TEST(SessionEnd, TheLostWorkLineAppearsExactlyWhenTheFileLacksTheChanges) {
     fs::remove_all(folder);
 }
 
+// The program's own loop for a while, as its message loop runs it: each
+// message through the application's pre-translation, and idle time
+// whenever none waits (which the windows' timers bring back).
+void RunProgramLoopFor(std::chrono::milliseconds duration) {
+    CWinApp* app = AfxGetApp();
+    LONG idle = 0;
+    for (const auto until = std::chrono::steady_clock::now() + duration; std::chrono::steady_clock::now() < until;) {
+        MSG message;
+        if (::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+            app->PumpMessage();
+            idle = 0;
+        } else if (!app->OnIdle(idle++)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+}
+
+// The slow drag: the graph's time bar's thumb pressed, held without a move
+// until well past the changes check's pause, then dragged to the right in
+// steps (none: not moved) and let go, through the program's loop.
+void DragTheThumbSlowly(CVisGraphNg& graph, int steps) {
+    // The main window maximised, as a person has it: the graph has room
+    // beside the tool boxes.
+    AfxGetMainWnd()->ShowWindow(SW_SHOWMAXIMIZED);
+    test::PumpMessages();
+    const auto& thumb = graph.GetContext().horzScrollBar->GetPart(vis::layout::ScrollBarPanel::kThumb).rect;
+    POINT at{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+    ::ClientToScreen(graph.m_hWnd, &at);
+    ASSERT_EQ(::WindowFromPoint(at), graph.m_hWnd) << "the thumb is out of reach";
+    platform::SimulateMouseMove(at);
+    platform::SimulateMouseButton(platform::MouseButton::Left, true, at);
+    RunProgramLoopFor(3 * COrvalenApp::kChangesCheckPause);
+    for (int step = 0; step < steps; ++step) {
+        at.x += 20;
+        platform::SimulateMouseMove(at);
+        RunProgramLoopFor(std::chrono::milliseconds(10));
+    }
+    platform::SimulateMouseButton(platform::MouseButton::Left, false, at);
+    RunProgramLoopFor(std::chrono::milliseconds(10));
+}
+
 // The frozen program's change, made as a person makes it: what a record
 // that holds it holds. Nothing for a change it could not make.
 std::vector<std::string> MakeChange(COrvalenDoc& document, const std::string& change) {
@@ -627,9 +718,13 @@ std::vector<std::string> MakeChange(COrvalenDoc& document, const std::string& ch
             marks.push_back(platform::WideToUtf8(name));
         }
         document.GetFlagList().PlaceCursor(doc::Cursor::Red, document.GetStartTime() + 10);
-    } else if (change == kChangeScroll && view != nullptr && view->GetGraph() != nullptr) {
+    } else if ((change == kChangeScroll || change == kChangeSlowDrag || change == kChangeHeldThumb) &&
+               view != nullptr && view->GetGraph() != nullptr) {
         CVisGraphNg& graph = *view->GetGraph();
-        graph.ScrollToTime(document.GetStartTime() + (document.GetEndTime() - document.GetStartTime()) / 2);
+        if (change == kChangeScroll)
+            graph.ScrollToTime(document.GetStartTime() + (document.GetEndTime() - document.GetStartTime()) / 2);
+        else
+            DragTheThumbSlowly(graph, change == kChangeSlowDrag ? 10 : 0);
         const std::int64_t position = graph.GetContext().horzScrollBar->GetPosition();
         if (position != document.GetStartTime())
             marks.push_back("<ScrollPos>" + std::to_string(position) + "</ScrollPos>");
@@ -645,9 +740,9 @@ std::vector<std::string> MakeChange(COrvalenDoc& document, const std::string& ch
 
 // The program of the test above: opens the trace, looks at it while the
 // viewer refreshes its data a few times, then makes its change (or none)
-// with a person's click, and the idle time checks what the click changed;
-// then it sends SIGTERM and stops its interface thread for a while or for
-// good, and takes its messages again.
+// with a person's click, or a slow drag through its own loop, and the idle
+// time checks what the click changed; then it sends SIGTERM and stops its
+// interface thread for a while or for good, and takes its messages again.
 TEST(SessionEnd, FrozenProgram) {
     const char* trace = std::getenv(kTraceVariable);
     const char* registry = std::getenv(kRegistryVariable);
@@ -665,7 +760,8 @@ TEST(SessionEnd, FrozenProgram) {
             document->UpdateData(false);
             test::PumpMessages();
         }
-        document->NotePersonsAction();
+        if (std::string(change) != kChangeSlowDrag && std::string(change) != kChangeHeldThumb)
+            document->NotePersonsAction();
         std::ofstream noted(marks);
         for (const std::string& mark : MakeChange(*document, change))
             noted << mark << "\n";

@@ -38,7 +38,15 @@ constexpr const char* kCaseVariable = "ORVALEN_TEST_STANDARD_ERROR_CASE";
 constexpr int kSaidLines = 200;
 std::string SaidLine(int n) { return "said by a library, line " + std::to_string(n) + " of the last ones\n"; }
 constexpr char kStartedProcessLine[] = "said by a process the program started, after the program ended\n";
+constexpr char kForkedProcessLine[] = "said by a process started with fork and exec, after the program ended\n";
 constexpr char kCrashReporterLine[] = "said by the crash's report\n";
+// A library's burst from a thread of its own, line by line straight to
+// descriptor 2, while the program says lines of its own; each numbered from
+// 0, as many as fill a pipe many times over.
+constexpr int kBurstLines = 20'000;
+constexpr int kProgramLines = 500;
+std::string BurstLine(int n) { return "said by a library's thread, line " + std::to_string(n) + " of the burst\n"; }
+std::string ProgramLine(int n) { return "said by the program, line " + std::to_string(n) + " of its own\n"; }
 
 // Long enough for a process of the sanitizer build on a loaded machine; a
 // process that waits for its standard error waits for good.
@@ -46,8 +54,9 @@ constexpr std::chrono::seconds kProcessLimit{30 * platform::kBuildSlowdown};
 
 // When the test reads the standard error of a case's process, a pipe full
 // from the start: after the process ended, once it said its last lines (a
-// file it makes then), or all along.
-enum class Reading { AfterTheEnd, OnceSaid, AllAlong };
+// file it makes then), all along, or all along but slowly (a terminal far
+// behind); or standard error is a file, read once the process ended.
+enum class Reading { AfterTheEnd, OnceSaid, AllAlong, Slowly, AFile };
 constexpr const char* kSaidVariable = "ORVALEN_TEST_STANDARD_ERROR_SAID";
 
 // How a process of a case ended (nothing: it hung, and was killed) and what
@@ -70,17 +79,29 @@ Outcome RunCase(const std::string& name, Reading reading) {
     if (::mkdtemp(folder) == nullptr || !test::MakeFullPipe(ends))
         return outcome;
     const std::string said = std::string(folder) + "/said";
+    const std::string written = std::string(folder) + "/written";
+    if (reading == Reading::AFile) {
+        ::close(ends[1]);
+        ends[1] = ::open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    }
     const pid_t process = test::StartTestProcess(
         "StandardErrorTakenOverProcess.Run",
         {std::string(kCaseVariable) + "=" + name, std::string(kSaidVariable) + "=" + said}, {}, ends[1]);
     ::close(ends[1]);
     const auto readAll = [&] {
         char buffer[4096];
-        for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
             outcome.said.append(buffer, static_cast<std::size_t>(got));
+            if (reading == Reading::Slowly)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     };
+    if (reading == Reading::AFile) {
+        ::close(ends[0]);
+        ends[0] = ::open(written.c_str(), O_RDONLY | O_CLOEXEC);
+    }
     std::thread reader;
-    if (process > 0 && reading != Reading::AfterTheEnd)
+    if (process > 0 && reading != Reading::AfterTheEnd && reading != Reading::AFile)
         reader = std::thread([&] {
             while (reading == Reading::OnceSaid && ::access(said.c_str(), F_OK) != 0 && Running(process))
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -94,12 +115,20 @@ Outcome RunCase(const std::string& name, Reading reading) {
         readAll();
     ::close(ends[0]);
     ::unlink(said.c_str());
+    ::unlink(written.c_str());
     ::rmdir(folder);
     return outcome;
 }
 
 bool EndedOfItself(const Outcome& outcome) {
     return outcome.status && WIFEXITED(*outcome.status) && WEXITSTATUS(*outcome.status) == 0;
+}
+
+// What a process said into a pipe full from the start, without the bytes
+// that filled it.
+std::string WithoutTheFullPipesBytes(const std::string& said) {
+    const std::size_t first = said.find_first_not_of('\0');
+    return first == std::string::npos ? std::string() : said.substr(first);
 }
 
 // The crash's report, in the process started afresh for it.
@@ -121,7 +150,7 @@ TEST(StandardErrorTakenOverProcess, Run) {
         GTEST_SKIP() << "runs only as a process of StandardErrorTakenOver's tests";
     const std::string what = name;
     // First: the process started afresh for the crash's report ends in here.
-    if (what == "crash")
+    if (what == "crash" || what == "burst, then a crash")
         SetUnhandledExceptionFilter(SayTheReport);
     ASSERT_TRUE(platform::TakeOverStandardError());
     if (what == "flood") {
@@ -148,6 +177,29 @@ TEST(StandardErrorTakenOverProcess, Run) {
             "/bin/sh", {"sh", "-c", std::string("sleep 0.5; printf '") + kStartedProcessLine + "' >&2"}, "");
         ASSERT_NE(started, nullptr);
         CloseHandle(started);
+    } else if (what.rfind("burst, then", 0) == 0) {
+        // The library writes as fast as it can; the process ends the moment
+        // its last line is written, or once standard error took them all.
+        std::thread library([] {
+            for (int n = 0; n < kBurstLines; ++n)
+                (void)!::write(STDERR_FILENO, BurstLine(n).data(), BurstLine(n).size());
+        });
+        for (int n = 0; n < kProgramLines; ++n)
+            platform::WriteStandardError(ProgramLine(n));
+        library.join();
+        if (what == "burst, then a crash")
+            ::raise(SIGABRT);
+        if (what == "burst, then the wait for it")
+            ASSERT_TRUE(platform::FlushStandardError(kProcessLimit));
+        std::exit(0);
+    } else if (what == "process started with fork and exec") {
+        const pid_t started = ::fork();
+        if (started == 0) {
+            ::execl("/bin/sh", "sh", "-c", (std::string("sleep 0.5; printf '") + kForkedProcessLine + "' >&2").c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_GT(started, 0);
     } else if (what == "crash") {
         ::raise(SIGABRT);
     } else if (what == "sanitizer report") {
@@ -185,6 +237,7 @@ TEST(StandardErrorTakenOver, WhatIsSaidAtACrashOrAfterTheEndReachesTheGivenStand
     };
     const Case cases[] = {
         {"started process", kStartedProcessLine, false},
+        {"process started with fork and exec", kForkedProcessLine, false},
         {"crash", kCrashReporterLine, false},
         {"sanitizer report", "ERROR: AddressSanitizer: heap-use-after-free", true},
     };
@@ -194,7 +247,63 @@ TEST(StandardErrorTakenOver, WhatIsSaidAtACrashOrAfterTheEndReachesTheGivenStand
             continue;
         const Outcome outcome = RunCase(c.name, Reading::AllAlong);
         EXPECT_TRUE(outcome.status.has_value()) << "the process hung";
-        EXPECT_NE(outcome.said.find(c.said), std::string::npos) << outcome.said;
+        EXPECT_NE(outcome.said.find(c.said), std::string::npos) << WithoutTheFullPipesBytes(outcome.said);
+    }
+}
+
+// The lines said, split at their ends; the bytes a pipe full from the start
+// held before them left out.
+std::vector<std::string> LinesOf(const std::string& said) {
+    const std::string text = WithoutTheFullPipesBytes(said);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end + 1 - start));
+    return lines;
+}
+
+// Standard error a file or a pipe that is read: a library's burst from a
+// thread of its own and the program's lines meanwhile arrive, every one
+// whole, each source's in its order, the burst's last line too, though the
+// process ends (an exit, a crash) the moment it is written. Where the pipe
+// is read slowly, the burst waits for it rather than lose a line.
+TEST(StandardErrorTakenOver, ALibrarysBurstReachesAFileOrAReadPipeWholeAndInOrderUpToTheEnd) {
+    struct Case {
+        const char* name;
+        Reading reading;
+        bool crash;
+    };
+    const Case cases[] = {
+        {"burst, then the exit", Reading::AFile, false},
+        {"burst, then the exit", Reading::AllAlong, false},
+        {"burst, then a crash", Reading::AFile, true},
+        {"burst, then a crash", Reading::AllAlong, true},
+        {"burst, then the wait for it", Reading::Slowly, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.reading == Reading::AFile ? ", into a file" : ", into a read pipe") +
+                     (c.reading == Reading::Slowly ? ", read slowly" : ""));
+        const Outcome outcome = RunCase(c.name, c.reading);
+        ASSERT_TRUE(outcome.status.has_value()) << "the process hung";
+        if (c.crash)
+            EXPECT_TRUE(WIFSIGNALED(*outcome.status) && WTERMSIG(*outcome.status) == SIGABRT) << *outcome.status;
+        else
+            EXPECT_TRUE(EndedOfItself(outcome));
+        int burst = 0;
+        int program = 0;
+        std::vector<std::string> strays;
+        for (const std::string& line : LinesOf(outcome.said)) {
+            if (burst < kBurstLines && line == BurstLine(burst))
+                ++burst;
+            else if (program < kProgramLines && line == ProgramLine(program))
+                ++program;
+            else if (line.find("said by") != std::string::npos && line != kCrashReporterLine && strays.size() < 5)
+                strays.push_back(line);
+        }
+        EXPECT_EQ(burst, kBurstLines) << "the burst's lines came in their order up to this one";
+        EXPECT_EQ(program, kProgramLines) << "the program's lines came in their order up to this one";
+        EXPECT_TRUE(strays.empty()) << "lost, cut, glued or out of order, the first: " << strays.front();
+        if (c.crash)
+            EXPECT_NE(outcome.said.find(kCrashReporterLine), std::string::npos);
     }
 }
 
