@@ -2,24 +2,31 @@
 // person meets it: a trace opens zoomed to its data with its numbers whole in
 // the graph and the table, document windows maximised, restored and opened
 // once more, the tool bars' buttons following their menu entries, and a
-// trace with a damaged block offered for repair.
+// trace with a damaged block offered for repair, also one that another
+// program's request opened.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
 #include "app/COrvalenApp.h"
+#include "app/CopyDataRequest.h"
 #include "document/CGuiSignal.h"
 #include "document/COrvalenDoc.h"
 #include "document/Document.h"
 #include "foundation/renderer/Renderer.h"
+#include "platform/user/foreign.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/simulate.h"
+#include "platform/win32/utf16.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
 #include "services/app/ActiveWindows.h"
@@ -471,6 +478,66 @@ TEST_F(TraceWindows, ADamagedBlockIsToldOnceAndTheRepairOpensTheTraceAgain) {
     int told = 0;
     for (const platform::MessageBoxRequest& box : boxes) told += box.text == damaged.GetString() ? 1 : 0;
     EXPECT_EQ(told, 1);
+}
+
+// Another program's request opens a trace whose first blocks are damaged
+// (the open's own refresh reads them): the request is answered once the open
+// is done, and the damage is told afterwards, outside the request's handling,
+// over the main window with the trace's window shown.
+TEST_F(TraceWindows, ADamagedTraceOpenedByARequestIsAnsweredBeforeItsDamageIsTold) {
+    tools::TraceGeneratorOptions options;
+    options.sources = 1;
+    options.numericSignals = 4;
+    options.samplesPerSignal = 1000;
+    options.samplesPerBlock = 100;
+    const std::wstring path = Generate(options);
+    ASSERT_EQ(doc_test::DamageDataBlocks(path, 10), 10u);
+    CString damaged;
+    damaged.LoadString(IDS_TRACE_DAMAGED);
+    std::atomic<bool> answered{false};
+    std::atomic<bool> told{false};
+    struct Told {
+        bool answered = false;
+        bool inRequest = false;
+        bool overMainWindow = false;
+        bool windowShowsTheTrace = false;
+    };
+    std::optional<Told> whenTold;
+    onBox = [&](const platform::MessageBoxRequest& request) {
+        if (request.text != damaged.GetString())
+            return IDOK;
+        CChildFrame* frame = GetActiveChildFrame();
+        CDocument* shown = frame != nullptr ? frame->GetActiveDocument() : nullptr;
+        whenTold = Told{answered.load(), ::InSendMessage() != FALSE, request.owner == AfxGetMainWnd()->m_hWnd,
+                        shown != nullptr && shown->GetPathName() == CString(path.c_str()) &&
+                            frame->IsWindowVisible() != FALSE};
+        told = true;
+        return IDNO;
+    };
+    std::thread sender;
+    app_test::CScriptedProgram app;
+    app.closeAfterScript = false;
+    app.script = [&](CMainFrame* frame) {
+        const HWND target = frame->m_hWnd;
+        sender = std::thread([&, target] {
+            std::u16string text = platform::WideToUtf16(path);
+            text.push_back(u'\0');
+            platform::DeliverForeignCopyData(target, static_cast<ULONG_PTR>(CopyDataCode::kOpen), text.data(),
+                                             static_cast<DWORD>(text.size() * sizeof(char16_t)));
+            answered = true;
+            // The refresh tells within a second or two; ten is plenty.
+            for (int i = 0; i < 1000 && !told; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ::PostMessageW(target, WM_CLOSE, 0, 0);
+        });
+    };
+    EXPECT_EQ(app_test::RunProgram(), 0);
+    sender.join();
+    ASSERT_TRUE(whenTold.has_value()) << "the damage was told";
+    EXPECT_TRUE(whenTold->answered) << "the request was answered first";
+    EXPECT_FALSE(whenTold->inRequest);
+    EXPECT_TRUE(whenTold->overMainWindow);
+    EXPECT_TRUE(whenTold->windowShowsTheTrace);
 }
 
 }  // namespace
