@@ -48,6 +48,7 @@
 #include "views/graph/SampleBarPanel.h"
 #include "views/graph/SignalAxisPanel.h"
 #include "views/layout/GripPanel.h"
+#include "views/util/ThreadPool.h"
 
 namespace trace_windows_test {
 namespace {
@@ -538,6 +539,70 @@ TEST_F(TraceWindows, ADamagedTraceOpenedByARequestIsAnsweredBeforeItsDamageIsTol
     EXPECT_FALSE(whenTold->inRequest);
     EXPECT_TRUE(whenTold->overMainWindow);
     EXPECT_TRUE(whenTold->windowShowsTheTrace);
+}
+
+// A damaged trace whose repair was declined costs nothing at rest: once its
+// graph and table are drawn, the refresh each second, and the paint after
+// it, read no block again (a damaged one neither) and draw nothing anew.
+TEST_F(TraceWindows, ADamagedTraceWhoseRepairWasDeclinedReadsAndDrawsNothingAtRest) {
+    tools::TraceGeneratorOptions options;
+    options.sources = 1;
+    options.numericSignals = 4;
+    options.samplesPerSignal = 1000;
+    options.samplesPerBlock = 100;
+    const std::wstring path = Generate(options);
+    ASSERT_EQ(doc_test::DamageDataBlocks(path, 10), 10u);
+    CString damaged;
+    damaged.LoadString(IDS_TRACE_DAMAGED);
+    int told = 0;
+    onBox = [&](const platform::MessageBoxRequest& request) {
+        told += request.text == damaged.GetString() ? 1 : 0;
+        return IDNO;
+    };
+    EXPECT_EQ(Run([&](CMainFrame* frame) {
+                  frame->ShowWindow(SW_SHOWMAXIMIZED);
+                  auto* document = dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(path.c_str()));
+                  ASSERT_NE(document, nullptr);
+                  CChildFrame* child = GetActiveChildFrame();
+                  COrvalenView* view = GetActiveOrvalenView();
+                  ASSERT_TRUE(child != nullptr && view != nullptr);
+                  const auto refresh = [&] {
+                      child->SendMessage(WM_TIMER, 0);
+                      test::PumpMessages();
+                      view->UpdateWindow();
+                      test::PumpMessages();
+                  };
+                  const auto damagedReads = [&] {
+                      DM::BlockManagerStatistics statistics;
+                      document->GetTraceHandle()->GetStatistics(statistics);
+                      return statistics.damagedReads;
+                  };
+                  for (int pane : {0, 1}) {
+                      SCOPED_TRACE(pane == 0 ? "the graph" : "the table");
+                      view->SelectPane(pane);
+                      // Drawn whole (no curve's task is left) and the value ranges scanned.
+                      vis::util::ThreadPool& pool = vis::util::ThreadPool::Global();
+                      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                      for (bool drawn = false; !drawn && std::chrono::steady_clock::now() < deadline;) {
+                          refresh();
+                          pool.Pause();  // no step running: a task is either queued or gone
+                          drawn = pool.GetQueuedCount() == 0;
+                          pool.Resume();
+                      }
+                      refresh();
+                      ASSERT_EQ(told, 1) << "the damage was told and the repair declined";
+                      ASSERT_GT(damagedReads(), 0u);
+                      const std::uint64_t before = damagedReads();
+                      for (int second = 0; second < 5; ++second) {
+                          refresh();
+                          RECT invalid{};
+                          EXPECT_FALSE(::GetUpdateRect(view->GetActivePane()->m_hWnd, &invalid, FALSE))
+                              << "nothing to draw anew after refresh " << second;
+                      }
+                      EXPECT_EQ(damagedReads(), before) << "no damaged block read again";
+                  }
+              }),
+              0);
 }
 
 }  // namespace
