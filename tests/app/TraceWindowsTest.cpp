@@ -96,6 +96,18 @@ protected:
         return path;
     }
 
+    // Four numeric signals of 10 blocks each, 10 blocks damaged from the
+    // first on; empty when the damage could not be done.
+    std::wstring DamagedTrace() {
+        tools::TraceGeneratorOptions options;
+        options.sources = 1;
+        options.numericSignals = 4;
+        options.samplesPerSignal = 1000;
+        options.samplesPerBlock = 100;
+        const std::wstring path = Generate(options);
+        return doc_test::DamageDataBlocks(path, 10) == 10 ? path : std::wstring();
+    }
+
     // The active document's table pane, shown and painted; null without one.
     static CVisTable* ShowTable() {
         COrvalenView* view = GetActiveOrvalenView();
@@ -486,13 +498,8 @@ TEST_F(TraceWindows, ADamagedBlockIsToldOnceAndTheRepairOpensTheTraceAgain) {
 // is done, and the damage is told afterwards, outside the request's handling,
 // over the main window with the trace's window shown.
 TEST_F(TraceWindows, ADamagedTraceOpenedByARequestIsAnsweredBeforeItsDamageIsTold) {
-    tools::TraceGeneratorOptions options;
-    options.sources = 1;
-    options.numericSignals = 4;
-    options.samplesPerSignal = 1000;
-    options.samplesPerBlock = 100;
-    const std::wstring path = Generate(options);
-    ASSERT_EQ(doc_test::DamageDataBlocks(path, 10), 10u);
+    const std::wstring path = DamagedTrace();
+    ASSERT_FALSE(path.empty());
     CString damaged;
     damaged.LoadString(IDS_TRACE_DAMAGED);
     std::atomic<bool> answered{false};
@@ -545,13 +552,8 @@ TEST_F(TraceWindows, ADamagedTraceOpenedByARequestIsAnsweredBeforeItsDamageIsTol
 // graph and table are drawn, the refresh each second, and the paint after
 // it, read no block again (a damaged one neither) and draw nothing anew.
 TEST_F(TraceWindows, ADamagedTraceWhoseRepairWasDeclinedReadsAndDrawsNothingAtRest) {
-    tools::TraceGeneratorOptions options;
-    options.sources = 1;
-    options.numericSignals = 4;
-    options.samplesPerSignal = 1000;
-    options.samplesPerBlock = 100;
-    const std::wstring path = Generate(options);
-    ASSERT_EQ(doc_test::DamageDataBlocks(path, 10), 10u);
+    const std::wstring path = DamagedTrace();
+    ASSERT_FALSE(path.empty());
     CString damaged;
     damaged.LoadString(IDS_TRACE_DAMAGED);
     int told = 0;

@@ -60,6 +60,33 @@ RECT PanelOnScreen(const Program& program, const vis::layout::RectI& panel) {
     return r;
 }
 
+// Presses the Video box's Play button once it can be, until the box plays:
+// where the button is on the screen; none when it could not be pressed or
+// did not play.
+std::optional<POINT> PressPlay(Person& at, const Program& program) {
+    POINT play{};
+    const bool ready = Person::Within(x11_test::kShowsWithinMs, [&] {
+        bool pressable = false;
+        at.OnUiThread([&] {
+            CButton& button = program.video->GetPlayButton();
+            pressable = button.IsWindowVisible() && button.IsWindowEnabled();
+            RECT r{};
+            button.GetWindowRect(&r);
+            play = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        });
+        return pressable;
+    });
+    if (!ready)
+        return std::nullopt;
+    at.Click(play);
+    const bool playing = Person::Within(x11_test::kShowsWithinMs, [&] {
+        bool now = false;
+        at.OnUiThread([&] { now = program.video->IsPlaying(); });
+        return now;
+    });
+    return playing ? std::optional<POINT>(play) : std::nullopt;
+}
+
 // The column of the picture the red cursor's line is drawn in: the first
 // that is tinted red (the line is see-through over the white behind the
 // curves) over most of its height; -1 for none.
@@ -94,24 +121,8 @@ TEST_F(PlaybackOnX11, TheRedCursorGoesOnMovingWhileAContextMenuIsOpen) {
             frame->ShowControlBar(program.video, TRUE, FALSE);
         },
         [&](Person& at) {
-            POINT play{};
-            ASSERT_TRUE(Person::Within(x11_test::kShowsWithinMs, [&] {
-                bool ready = false;
-                at.OnUiThread([&] {
-                    CButton& button = program.video->GetPlayButton();
-                    ready = button.IsWindowVisible() && button.IsWindowEnabled();
-                    RECT r{};
-                    button.GetWindowRect(&r);
-                    play = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-                });
-                return ready;
-            })) << "Play can be pressed";
-            at.Click(play);
-            ASSERT_TRUE(Person::Within(x11_test::kShowsWithinMs, [&] {
-                bool playing = false;
-                at.OnUiThread([&] { playing = program.video->IsPlaying(); });
-                return playing;
-            })) << "playing";
+            const std::optional<POINT> play = PressPlay(at, program);
+            ASSERT_TRUE(play) << "Play pressed: playing";
 
             RECT curves{};
             POINT axis{};
@@ -138,7 +149,7 @@ TEST_F(PlaybackOnX11, TheRedCursorGoesOnMovingWhileAContextMenuIsOpen) {
 
             at.Tap(Key::Escape);
             EXPECT_TRUE(Person::Within(x11_test::kClosesWithinMs, [&] { return !at.MenuShown(); }));
-            at.Click(play);  // stops playing
+            at.Click(*play);  // stops playing
         });
     EXPECT_EQ(code, 0);
 }
@@ -200,19 +211,8 @@ TEST_F(PlaybackOnX11, PlacingCursorBWhilePlayingPastTheVideosEndMovesOnlyB) {
             NotifyToolBoxes(kFlagsToolBox, nullptr, false);
         },
         [&](Person& at) {
-            POINT play{};
-            ASSERT_TRUE(Person::Within(x11_test::kShowsWithinMs, [&] {
-                bool ready = false;
-                at.OnUiThread([&] {
-                    CButton& button = program.video->GetPlayButton();
-                    ready = button.IsWindowVisible() && button.IsWindowEnabled();
-                    RECT r{};
-                    button.GetWindowRect(&r);
-                    play = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-                });
-                return ready;
-            })) << "Play can be pressed";
-            at.Click(play);
+            const std::optional<POINT> play = PressPlay(at, program);
+            ASSERT_TRUE(play) << "Play pressed: playing";
             ASSERT_TRUE(Person::Within(x11_test::kShowsWithinMs, [&] {
                 const std::optional<std::int64_t> r = TimeOfR(at, program);
                 return r && *r > start + 10'300'000'000;
@@ -262,7 +262,7 @@ TEST_F(PlaybackOnX11, PlacingCursorBWhilePlayingPastTheVideosEndMovesOnlyB) {
             bool playing = false;
             at.OnUiThread([&] { playing = program.video->IsPlaying(); });
             EXPECT_TRUE(playing);
-            at.Click(play);  // stops playing
+            at.Click(*play);  // stops playing
         });
     EXPECT_EQ(code, 0);
 }
