@@ -267,7 +267,16 @@ private:
     doc::DocumentRecordParts RecordParts();
     // Text 225 with the busy data sources; true when closing may go on.
     bool ConfirmReleaseDataSources();
-    void ReportStorageError(const DM::BlockManagerStatistics& statistics);
+    // The storage's first error: recording ends and the trace goes on in
+    // error-tolerant mode at once; the box that tells it waits for
+    // TellWhatTheStorageFound.
+    void TakeStorageError(const DM::BlockManagerStatistics& statistics);
+    // The refresh's boxes (the storage's error, damaged blocks), once each,
+    // when they may show: not before the document's window shows, and not
+    // while another program or thread waits for the thread's answer (a
+    // request that opened the document is answered first).
+    void TellWhatTheStorageFound(bool damaged);
+    bool MayShowBoxes();
     // Tells once that blocks of the trace are damaged and offers the repair:
     // the document closes and its file opens again through the repair.
     void ReportDamagedBlocks();
@@ -335,6 +344,13 @@ private:
     DeviceParams m_deviceParams;  // before the device manager, which keeps a reference
     CDeviceManager m_deviceManager;
     bool m_storageErrorReported = false;
+    // What the storage's first error leaves to tell (ShowStorageFailure's arguments).
+    struct StorageFailure {
+        UINT textId = 0;
+        std::wstring errorText;
+        DM::StorageResult code{};
+    };
+    std::optional<StorageFailure> m_storageErrorToTell;
     bool m_damageReported = false;
     bool m_closing = false;        // the last save, OnCloseDocument's, is under way
     bool m_fileAwayTold = false;  // that the file cannot be written at its name again

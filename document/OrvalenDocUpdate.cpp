@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "controls/CBooleanProperty.h"
 #include "controls/CFloatProperty.h"
@@ -17,6 +18,7 @@
 #include "platform/afxwin/winthread.h"
 #include "platform/user/menu.h"
 #include "platform/user/menubar.h"
+#include "platform/user/messagequeue.h"
 #include "resources/resource.h"
 #include "services/app/ActiveWindows.h"
 #include "services/app/ToolBoxAccess.h"
@@ -241,9 +243,8 @@ void COrvalenDoc::CheckStorageAndMemory() {
     DM::BlockManagerStatistics statistics;
     trace->GetStatistics(statistics);
     if (statistics.lastResult != DM::StorageResult::Ok && !m_storageErrorReported)
-        ReportStorageError(statistics);
-    if (statistics.damagedReads > 0 && !m_damageReported)
-        ReportDamagedBlocks();
+        TakeStorageError(statistics);
+    TellWhatTheStorageFound(statistics.damagedReads > 0);
     int openDocuments = 0;
     if (CWinApp* app = AfxGetApp())
         openDocuments = app->GetOpenDocumentCount();
@@ -255,7 +256,7 @@ void COrvalenDoc::CheckStorageAndMemory() {
 // what failed, once per document: recording when a data source records, else
 // reading the file, or saving the document's settings and flags, which stay
 // in memory for a later save.
-void COrvalenDoc::ReportStorageError(const DM::BlockManagerStatistics& statistics) {
+void COrvalenDoc::TakeStorageError(const DM::BlockManagerStatistics& statistics) {
     m_storageErrorReported = true;
     EnableDataSourceMenu(false);
     GetTraceHandle()->SetErrorTolerant();
@@ -265,7 +266,32 @@ void COrvalenDoc::ReportStorageError(const DM::BlockManagerStatistics& statistic
     UINT textId = IDS_STORAGE_ERROR;
     if (recording.IsEmpty())
         textId = statistics.failedReading ? IDS_STORAGE_READ_FAILED : IDS_STORAGE_SAVE_FAILED;
-    ShowStorageFailure(textId, statistics.errorText, statistics.lastResult);
+    m_storageErrorToTell = StorageFailure{textId, statistics.errorText, statistics.lastResult};
+}
+
+void COrvalenDoc::TellWhatTheStorageFound(bool damaged) {
+    if (!(m_storageErrorToTell || (damaged && !m_damageReported)) || !MayShowBoxes())
+        return;
+    if (const std::optional<StorageFailure> failure = std::exchange(m_storageErrorToTell, std::nullopt))
+        ShowStorageFailure(failure->textId, failure->errorText, failure->code);
+    if (damaged && !m_damageReported)
+        ReportDamagedBlocks();
+}
+
+bool COrvalenDoc::MayShowBoxes() {
+    if (InSendMessage())
+        return false;
+    // A document without a view window has no window to wait for.
+    bool hasWindow = false;
+    for (POSITION pos = GetFirstViewPosition(); pos;) {
+        CView* view = GetNextView(pos);
+        if (view->GetSafeHwnd() == nullptr)
+            continue;
+        if (view->IsWindowVisible())
+            return true;
+        hasWindow = true;
+    }
+    return !hasWindow;
 }
 
 void COrvalenDoc::ShowStorageFailure(UINT textId, const std::wstring& errorText, DM::StorageResult code) {

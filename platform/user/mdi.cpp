@@ -79,21 +79,15 @@ void Renumber(ClientState& s) {
 }
 
 // Where a maximised document window goes: its client area covers the
-// client's, its caption and borders lie outside, hidden.
+// client's, its caption and borders lie outside, hidden. The frame is the one
+// its styles give it unminimised, whatever its shape now: a window restored
+// from its caption bar to maximised asks while it is still the bar.
 RECT MaximisedRect(HWND child, HWND client) {
-    RECT window{};
-    RECT inner{};
-    GetWindowRect(child, &window);
-    GetClientRect(child, &inner);
-    POINT origin{0, 0};
-    ClientToScreen(child, &origin);
-    const int left = origin.x - window.left;
-    const int top = origin.y - window.top;
-    const int right = (window.right - window.left) - left - inner.right;
-    const int bottom = (window.bottom - window.top) - top - inner.bottom;
-    RECT area{};
-    GetClientRect(client, &area);
-    return RECT{-left, -top, area.right + right, area.bottom + bottom};
+    RECT r{};
+    GetClientRect(client, &r);
+    const auto style = static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE)) & ~WS_MINIMIZE;
+    AdjustWindowRectEx(&r, style, FALSE, static_cast<DWORD>(GetWindowLongW(child, GWL_EXSTYLE)));
+    return r;
 }
 
 // The caption buttons of a maximised document window at the bar's right

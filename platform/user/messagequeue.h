@@ -36,6 +36,10 @@ BOOL PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam);
 // another thread it waits until that thread has handled the message,
 // handling messages sent to the waiting thread meanwhile.
 LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// Whether the calling thread is handling a message that another thread sent
+// it (another program's WM_COPYDATA among them), however deep in that
+// handling: the sender waits meanwhile for its answer.
+BOOL InSendMessage();
 // Waits for a message: sent messages are handled on the way, then posted
 // messages, input, WM_QUIT, WM_PAINT and WM_TIMER are returned in that order.
 // FALSE for WM_QUIT, -1 for an invalid window filter.

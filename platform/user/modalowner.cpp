@@ -1,6 +1,7 @@
 #include "platform/user/modalowner.h"
 
 #include "platform/user/internal/input.h"
+#include "platform/user/internal/qtbridge.h"
 #include "platform/user/winuser.h"
 
 namespace platform {
@@ -13,6 +14,11 @@ bool StillThere(HWND hwnd) { return hwnd && IsWindow(hwnd) && IsWindowVisible(hw
 }  // namespace
 
 ModalOwner::ModalOwner(HWND owner) : owner_(owner && IsWindow(owner) ? owner : nullptr) {
+    // A menu open now (the modal window comes from a timer or another
+    // program's request taken in the menu's loop) closes first: the desktop
+    // would show the modal window under it, and the keys would stay the menu's.
+    if (user::IsGuiThread())
+        user::CloseQtPopups();
     active_ = GetActiveWindow();
     for (HWND focus = GetFocus(); focus && (GetWindowLongW(focus, GWL_STYLE) & WS_CHILD); focus = GetParent(focus))
         focus_.push_back(focus);

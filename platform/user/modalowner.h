@@ -10,7 +10,9 @@
 
 namespace platform {
 
-// Made before the modal window is: the window that is active then hears that
+// Made before the modal window is: a pop-up menu open then closes (the modal
+// window comes in front of everything the person sees), the window that is
+// active then hears that
 // it loses the activation (a dialog keeps its focus control for later), and
 // the owner is disabled (a frame disables its floating windows with it).
 // End, called before the modal window hides (or the destructor, however the

@@ -58,17 +58,6 @@ int g_layerWaitLevel = -1;
 // loop a handler opens (deeper) takes its own, the same one never again.
 int g_takingAtLevel = 0;
 
-// Every pop-up of Qt's that is open closes, ending the loops they run.
-void CloseQtPopups() {
-    QWidget* closed = nullptr;
-    while (QWidget* popup = QApplication::activePopupWidget()) {
-        if (popup == closed)
-            return;  // it would not close
-        closed = popup;
-        popup->close();
-    }
-}
-
 // A timer whose event ends a wait of Qt's loop when a layer timer falls due.
 // User-interface thread only.
 QTimer& WakeTimer() {
@@ -181,6 +170,16 @@ bool IsOffscreen() {
 }
 
 void ProcessQtEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void CloseQtPopups() {
+    QWidget* closed = nullptr;
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (popup == closed)
+            return;  // it would not close
+        closed = popup;
+        popup->close();
+    }
+}
 
 void TakeSentMessagesInQtLoops(MessageQueue& queue) {
     if (!queue.dispatcher.load() || g_sentMessagesCall.exchange(true))

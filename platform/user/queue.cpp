@@ -99,6 +99,12 @@ void ReceiveSentMessages() {
             message = me->sent.front();
             me->sent.pop_front();
         }
+        // Counted also when the handler throws.
+        const struct Handling {
+            int& depth = CurrentThread().sentByOthersHandled;
+            Handling() { ++depth; }
+            ~Handling() { --depth; }
+        } handling;
         LRESULT result = message->job ? message->job()
                                       : CallWindowProcedure(message->hwnd, message->message, message->wParam,
                                                             message->lParam);
@@ -619,6 +625,8 @@ LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     message->lParam = lParam;
     return SendToOtherThread(w->queue, message);
 }
+
+BOOL InSendMessage() { return CurrentThread().sentByOthersHandled > 0 ? TRUE : FALSE; }
 
 BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
     if (!lpMsg)

@@ -2,24 +2,31 @@
 // person meets it: a trace opens zoomed to its data with its numbers whole in
 // the graph and the table, document windows maximised, restored and opened
 // once more, the tool bars' buttons following their menu entries, and a
-// trace with a damaged block offered for repair.
+// trace with a damaged block offered for repair, also one that another
+// program's request opened.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
 #include "app/COrvalenApp.h"
+#include "app/CopyDataRequest.h"
 #include "document/CGuiSignal.h"
 #include "document/COrvalenDoc.h"
 #include "document/Document.h"
 #include "foundation/renderer/Renderer.h"
+#include "platform/user/foreign.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/simulate.h"
+#include "platform/win32/utf16.h"
 #include "platform/win32/utf8.h"
 #include "resources/resource.h"
 #include "services/app/ActiveWindows.h"
@@ -41,6 +48,7 @@
 #include "views/graph/SampleBarPanel.h"
 #include "views/graph/SignalAxisPanel.h"
 #include "views/layout/GripPanel.h"
+#include "views/util/ThreadPool.h"
 
 namespace trace_windows_test {
 namespace {
@@ -86,6 +94,18 @@ protected:
         const std::wstring path = platform::Utf8ToWide((m_folder / "demo.ovtrace").string());
         EXPECT_EQ(tools::GenerateTrace(path, options), DM::StorageResult::Ok);
         return path;
+    }
+
+    // Four numeric signals of 10 blocks each, 10 blocks damaged from the
+    // first on; empty when the damage could not be done.
+    std::wstring DamagedTrace() {
+        tools::TraceGeneratorOptions options;
+        options.sources = 1;
+        options.numericSignals = 4;
+        options.samplesPerSignal = 1000;
+        options.samplesPerBlock = 100;
+        const std::wstring path = Generate(options);
+        return doc_test::DamageDataBlocks(path, 10) == 10 ? path : std::wstring();
     }
 
     // The active document's table pane, shown and painted; null without one.
@@ -471,6 +491,120 @@ TEST_F(TraceWindows, ADamagedBlockIsToldOnceAndTheRepairOpensTheTraceAgain) {
     int told = 0;
     for (const platform::MessageBoxRequest& box : boxes) told += box.text == damaged.GetString() ? 1 : 0;
     EXPECT_EQ(told, 1);
+}
+
+// Another program's request opens a trace whose first blocks are damaged
+// (the open's own refresh reads them): the request is answered once the open
+// is done, and the damage is told afterwards, outside the request's handling,
+// over the main window with the trace's window shown.
+TEST_F(TraceWindows, ADamagedTraceOpenedByARequestIsAnsweredBeforeItsDamageIsTold) {
+    const std::wstring path = DamagedTrace();
+    ASSERT_FALSE(path.empty());
+    CString damaged;
+    damaged.LoadString(IDS_TRACE_DAMAGED);
+    std::atomic<bool> answered{false};
+    std::atomic<bool> told{false};
+    struct Told {
+        bool answered = false;
+        bool inRequest = false;
+        bool overMainWindow = false;
+        bool windowShowsTheTrace = false;
+    };
+    std::optional<Told> whenTold;
+    onBox = [&](const platform::MessageBoxRequest& request) {
+        if (request.text != damaged.GetString())
+            return IDOK;
+        CChildFrame* frame = GetActiveChildFrame();
+        CDocument* shown = frame != nullptr ? frame->GetActiveDocument() : nullptr;
+        whenTold = Told{answered.load(), ::InSendMessage() != FALSE, request.owner == AfxGetMainWnd()->m_hWnd,
+                        shown != nullptr && shown->GetPathName() == CString(path.c_str()) &&
+                            frame->IsWindowVisible() != FALSE};
+        told = true;
+        return IDNO;
+    };
+    std::thread sender;
+    app_test::CScriptedProgram app;
+    app.closeAfterScript = false;
+    app.script = [&](CMainFrame* frame) {
+        const HWND target = frame->m_hWnd;
+        sender = std::thread([&, target] {
+            std::u16string text = platform::WideToUtf16(path);
+            text.push_back(u'\0');
+            platform::DeliverForeignCopyData(target, static_cast<ULONG_PTR>(CopyDataCode::kOpen), text.data(),
+                                             static_cast<DWORD>(text.size() * sizeof(char16_t)));
+            answered = true;
+            // The refresh tells within a second or two; ten is plenty.
+            for (int i = 0; i < 1000 && !told; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ::PostMessageW(target, WM_CLOSE, 0, 0);
+        });
+    };
+    EXPECT_EQ(app_test::RunProgram(), 0);
+    sender.join();
+    ASSERT_TRUE(whenTold.has_value()) << "the damage was told";
+    EXPECT_TRUE(whenTold->answered) << "the request was answered first";
+    EXPECT_FALSE(whenTold->inRequest);
+    EXPECT_TRUE(whenTold->overMainWindow);
+    EXPECT_TRUE(whenTold->windowShowsTheTrace);
+}
+
+// A damaged trace whose repair was declined costs nothing at rest: once its
+// graph and table are drawn, the refresh each second, and the paint after
+// it, read no block again (a damaged one neither) and draw nothing anew.
+TEST_F(TraceWindows, ADamagedTraceWhoseRepairWasDeclinedReadsAndDrawsNothingAtRest) {
+    const std::wstring path = DamagedTrace();
+    ASSERT_FALSE(path.empty());
+    CString damaged;
+    damaged.LoadString(IDS_TRACE_DAMAGED);
+    int told = 0;
+    onBox = [&](const platform::MessageBoxRequest& request) {
+        told += request.text == damaged.GetString() ? 1 : 0;
+        return IDNO;
+    };
+    EXPECT_EQ(Run([&](CMainFrame* frame) {
+                  frame->ShowWindow(SW_SHOWMAXIMIZED);
+                  auto* document = dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(path.c_str()));
+                  ASSERT_NE(document, nullptr);
+                  CChildFrame* child = GetActiveChildFrame();
+                  COrvalenView* view = GetActiveOrvalenView();
+                  ASSERT_TRUE(child != nullptr && view != nullptr);
+                  const auto refresh = [&] {
+                      child->SendMessage(WM_TIMER, 0);
+                      test::PumpMessages();
+                      view->UpdateWindow();
+                      test::PumpMessages();
+                  };
+                  const auto damagedReads = [&] {
+                      DM::BlockManagerStatistics statistics;
+                      document->GetTraceHandle()->GetStatistics(statistics);
+                      return statistics.damagedReads;
+                  };
+                  for (int pane : {0, 1}) {
+                      SCOPED_TRACE(pane == 0 ? "the graph" : "the table");
+                      view->SelectPane(pane);
+                      // Drawn whole (no curve's task is left) and the value ranges scanned.
+                      vis::util::ThreadPool& pool = vis::util::ThreadPool::Global();
+                      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                      for (bool drawn = false; !drawn && std::chrono::steady_clock::now() < deadline;) {
+                          refresh();
+                          pool.Pause();  // no step running: a task is either queued or gone
+                          drawn = pool.GetQueuedCount() == 0;
+                          pool.Resume();
+                      }
+                      refresh();
+                      ASSERT_EQ(told, 1) << "the damage was told and the repair declined";
+                      ASSERT_GT(damagedReads(), 0u);
+                      const std::uint64_t before = damagedReads();
+                      for (int second = 0; second < 5; ++second) {
+                          refresh();
+                          RECT invalid{};
+                          EXPECT_FALSE(::GetUpdateRect(view->GetActivePane()->m_hWnd, &invalid, FALSE))
+                              << "nothing to draw anew after refresh " << second;
+                      }
+                      EXPECT_EQ(damagedReads(), before) << "no damaged block read again";
+                  }
+              }),
+              0);
 }
 
 }  // namespace

@@ -22,7 +22,9 @@
 #include "platform/user/simulate.h"
 #include "platform/user/window.h"
 #include "resources/resource.h"
+#include "storage/container/BlockFile.h"
 #include "storage/container/FileHeader.h"
+#include "storage/trace/SignalBlockFormat.h"
 #include "storage/trace/Trace.h"
 #include "tests/storage/TraceFileSupport.h"
 #include "tests/support/TestPlugins.h"
@@ -170,6 +172,33 @@ inline std::wstring WriteTraceWithADamagedMiddleBlock(const std::wstring& path) 
     EXPECT_EQ(tools::RewriteBlock(path, middle, [](tools::BlockContents& block) { block.type = 99; }),
               DM::StorageResult::Ok);
     return path;
+}
+
+// Damages `count` data blocks of a closed trace, every other one from its
+// first (a type no reader knows), so that most signals have some; the
+// number damaged.
+inline std::size_t DamageDataBlocks(const std::wstring& path, std::size_t count) {
+    std::vector<std::uint32_t> dataBlocks;
+    {
+        DM::BlockFile file(DM::kTraceFileMagics, DM::kTraceFileVersion);
+        auto codecs = tools::RegisterTimeCodecs(file);
+        if (file.Open(path.c_str(), false, true) != DM::StorageResult::Ok)
+            return 0;
+        // Ids are dense in a generated trace: the listed blocks' ids lie below
+        // twice their count.
+        for (std::uint32_t id = 1, last = 2 * file.GetBlockCount(); id <= last; ++id) {
+            DM::BlockData block(0, 0);
+            if (file.ReadBlock(id, block) == DM::StorageResult::Ok && block.GetType() == DM::kBlockTypeSampleData)
+                dataBlocks.push_back(id);
+        }
+        file.Close(false);
+    }
+    std::size_t damaged = 0;
+    for (std::size_t i = 0; i < dataBlocks.size() && damaged < count; i += 2)
+        if (tools::RewriteBlock(path, dataBlocks[i], [](tools::BlockContents& block) { block.type = 99; }) ==
+            DM::StorageResult::Ok)
+            ++damaged;
+    return damaged;
 }
 
 // Presses the repair dialog's Repair button; the dialog ends itself.

@@ -1,7 +1,7 @@
 // The synchronisation of an open document with its trace: how the time range
 // follows the data, that each call tells the views one thing, what a
 // detached source does to the list, a storage error and damaged blocks
-// reported once, the scan of value ranges redrawing only the curves whose
+// reported once (and not while another thread waits for an answer), the scan of value ranges redrawing only the curves whose
 // drawn range moved, and the trace's share of the memory budget.
 #include <signal.h>
 #include <sys/resource.h>
@@ -13,6 +13,7 @@
 #include "datatypes/CSignalTypePlugin.h"
 #include "storage/common/BlockManagerStatistics.h"
 #include "tests/document/OrvalenDocSupport.h"
+#include "tests/support/SentFromAnotherThread.h"
 
 namespace orvalen_doc_update_test {
 
@@ -51,6 +52,34 @@ protected:
         m_view.hints.clear();
         m_view.newData.clear();
         boxes.clear();
+    }
+    // A save of a flag fails as on a full disk (writes beyond the file's
+    // present size fail); the storage's statistics after it.
+    DM::BlockManagerStatistics FailASave() {
+        const auto size =
+            static_cast<rlim_t>(std::filesystem::file_size(std::filesystem::path(m_document->GetPathNameCopy())));
+        rlimit before{};
+        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        auto* previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = size;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        m_document->AddFlag(L"F", m_earliest + 100, 0, 255, true, L"", 1, 0, L"", L"", false, true);
+        m_document->SaveDocumentMetaData();
+        m_document->GetTraceHandle()->RunFlushCycle();
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        ::signal(SIGXFSZ, previousHandler);
+        DM::BlockManagerStatistics statistics;
+        m_document->GetTraceHandle()->GetStatistics(statistics);
+        return statistics;
+    }
+    // The box that tells it.
+    static std::wstring SaveFailureText(const DM::BlockManagerStatistics& statistics) {
+        // Nothing records: what failed is saving the settings and flags.
+        std::wstring expected = doc_test::Text(IDS_STORAGE_SAVE_FAILED) + L"\n\n";
+        if (!statistics.errorText.empty())
+            expected += statistics.errorText + L"\n\n";
+        return expected + doc_test::Text(IDS_ERROR_CODE) + std::to_wstring(static_cast<int>(statistics.lastResult));
     }
 
     RecordingView m_view;
@@ -133,34 +162,34 @@ TEST_F(Synchronisation, ADetachedSourceTakesItsSignalsOutOnceAndClearsTheCurrent
 }
 
 TEST_F(Synchronisation, AStorageErrorIsShownOnceAndTheTraceGoesOnTolerantly) {
-    // Writes beyond the file's present size fail, as on a full disk.
-    const auto size = static_cast<rlim_t>(std::filesystem::file_size(std::filesystem::path(m_document->GetPathNameCopy())));
-    rlimit before{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    auto* previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = before;
-    limited.rlim_cur = size;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    m_document->AddFlag(L"F", m_earliest + 100, 0, 255, true, L"", 1, 0, L"", L"", false, true);
-    m_document->SaveDocumentMetaData();
-    m_document->GetTraceHandle()->RunFlushCycle();
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    ::signal(SIGXFSZ, previousHandler);
-    DM::BlockManagerStatistics statistics;
-    m_document->GetTraceHandle()->GetStatistics(statistics);
+    const DM::BlockManagerStatistics statistics = FailASave();
     ASSERT_NE(statistics.lastResult, DM::StorageResult::Ok);
 
     m_document->UpdateData(false);
     m_document->UpdateData(false);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
-    // Nothing records: what failed is saving the settings and flags.
-    std::wstring expected = doc_test::Text(IDS_STORAGE_SAVE_FAILED) + L"\n\n";
-    if (!statistics.errorText.empty())
-        expected += statistics.errorText + L"\n\n";
-    expected += doc_test::Text(IDS_ERROR_CODE) + std::to_wstring(static_cast<int>(statistics.lastResult));
-    EXPECT_EQ(boxes[0].text, expected);
+    EXPECT_EQ(boxes[0].text, SaveFailureText(statistics));
     EXPECT_TRUE(m_document->IsStorageErrorReported());
+}
+
+// A refresh that runs while another thread waits for the thread's answer (a
+// request of another program that opened the trace) tells nothing: the
+// storage's error is taken at once, the trace goes on tolerantly, and the
+// box comes with the first refresh after the answer, once.
+TEST_F(Synchronisation, TheRefreshTellsAStorageErrorOnlyOnceNoOtherThreadWaitsForItsAnswer) {
+    const DM::BlockManagerStatistics statistics = FailASave();
+    ASSERT_NE(statistics.lastResult, DM::StorageResult::Ok);
+
+    test::HandleSentFromAnotherThread([&] {
+        m_document->UpdateData(false);
+        EXPECT_TRUE(m_document->IsStorageErrorReported()) << "taken at once";
+        EXPECT_TRUE(boxes.empty()) << "told only once the sender has its answer";
+    });
+    m_document->UpdateData(false);
+    m_document->UpdateData(false);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, SaveFailureText(statistics));
 }
 
 TEST_F(DocumentTest, DamagedBlocksAreToldOnceWithTheOfferOfARepair) {
@@ -185,6 +214,25 @@ TEST_F(DocumentTest, DamagedBlocksAreToldOnceWithTheOfferOfARepair) {
     EXPECT_EQ(boxes[0].text, doc_test::Text(IDS_TRACE_DAMAGED));
     EXPECT_EQ(boxes[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
     EXPECT_FALSE(document->IsStorageErrorReported());
+    Close(document);
+}
+
+// Damage that a refresh finds while another thread waits for the thread's
+// answer is told by the first refresh after it, once.
+TEST_F(DocumentTest, DamageFoundWhileAnotherThreadWaitsIsToldOnceItHasItsAnswer) {
+    COrvalenDoc* document = Open(doc_test::WriteTraceWithADamagedMiddleBlock(PathOf("damaged.ovtrace")));
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(boxes.empty()) << "the open read no damaged block";
+    doc::Signal& signal = *document->GetSignals()[0];
+    std::int64_t time = 0;
+    test::HandleSentFromAnotherThread([&] {
+        EXPECT_FALSE(signal.GetSampleAtIndex(15, &time, nullptr, nullptr, nullptr));
+        document->UpdateData(false);
+        EXPECT_TRUE(boxes.empty());
+    });
+    document->UpdateData(false);
+    document->UpdateData(false);
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{doc_test::Text(IDS_TRACE_DAMAGED)});
     Close(document);
 }
 

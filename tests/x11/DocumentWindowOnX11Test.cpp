@@ -2,10 +2,12 @@
 // on an X server (also at 144 dots per inch: CTest's x11_tests.high_dpi):
 // by its caption it moves, by its frame's corner it sizes, as far as the
 // pointer went; its minimise button leaves a caption bar along the bottom
-// of the main window's client area, whose restore button brings it back.
+// of the main window's client area, whose restore button brings it back;
+// minimised from maximised, it comes back to the maximised rectangle.
 #include "ProgramPerson.h"
 #include "X11Test.h"
 
+#include <functional>
 #include <optional>
 
 #include "app/CMDIClientWnd.h"
@@ -17,6 +19,7 @@
 namespace document_window_on_x11_test {
 namespace {
 
+using x11_test::Key;
 using x11_test::Person;
 
 class DocumentWindowOnX11 : public x11_test::TraceOnX11 {
@@ -176,6 +179,87 @@ TEST_F(DocumentWindowOnX11, ItsMinimiseButtonLeavesACaptionBarAlongTheBottom) {
             at.Click(*restore);
             EXPECT_TRUE(PlacedAt(at, child, before)) << "restored where it was";
             EXPECT_FALSE(Iconic(at, child));
+        });
+    EXPECT_EQ(code, 0);
+}
+
+bool Zoomed(Person& at, HWND window) {
+    bool zoomed = false;
+    at.OnUiThread([&] { zoomed = ::IsZoomed(window) != FALSE; });
+    return zoomed;
+}
+
+// The window's client area (its size) and where it stands on the screen.
+RECT ClientAreaOnScreen(Person& at, HWND window) {
+    RECT r{};
+    at.OnUiThread([&] {
+        ::GetClientRect(window, &r);
+        ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    });
+    return r;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The maximised document window minimised from its system menu (Alt+minus,
+// Minimize) comes back as it was, however it is restored: its rectangle and
+// client area those it had maximised, which cover the main window's client
+// area, no more.
+TEST_F(DocumentWindowOnX11, AWindowMinimisedFromMaximisedComesBackToTheMaximisedRectangle) {
+    HWND child = nullptr;
+    const int code = x11_test::RunProgramWithPerson(
+        [&](CMainFrame* frame) {
+            ASSERT_NE(OpenMaximised(frame), nullptr);
+            child = frame->MDIGetActive()->m_hWnd;
+        },
+        [&](Person& at) {
+            ASSERT_NE(child, nullptr);
+            ASSERT_TRUE(Person::Within(x11_test::kShowsWithinMs, [&] { return Zoomed(at, child); }));
+            const RECT maximised = RectOf(at, child);
+            const RECT client = ClientAreaOnScreen(at, child);
+            RECT area{};
+            at.OnUiThread([&] {
+                ::GetClientRect(::GetParent(child), &area);
+                ::MapWindowPoints(::GetParent(child), nullptr, reinterpret_cast<POINT*>(&area), 2);
+            });
+            ASSERT_TRUE(SameRect(client, area)) << "maximised, its client area is the main window's";
+            struct Way {
+                const char* name;
+                std::function<void()> restore;
+            };
+            const Way ways[] = {
+                {"the bar's restore button",
+                 [&] {
+                     const std::optional<POINT> restore = CaptionPoint(at, child, HTMINBUTTON);
+                     ASSERT_TRUE(restore);
+                     at.Click(*restore);
+                 }},
+                {"a double click on the bar's caption",
+                 [&] {
+                     const std::optional<POINT> caption = CaptionPoint(at, child, HTCAPTION);
+                     ASSERT_TRUE(caption);
+                     at.Click(*caption);
+                     at.Click(*caption);
+                 }},
+                {"the Window menu", [&] { at.Menu('w', '1'); }},
+            };
+            for (const Way& way : ways) {
+                SCOPED_TRACE(way.name);
+                at.With(Key::Alt, '-');
+                ASSERT_TRUE(Person::Within(x11_test::kShowsWithinMs, [&] { return at.MenuShown(); }))
+                    << "its system menu";
+                at.Type("n");  // Minimize
+                ASSERT_TRUE(Person::Within(x11_test::kShowsWithinMs, [&] { return Iconic(at, child); }))
+                    << "minimised";
+                way.restore();
+                ASSERT_TRUE(Person::Within(x11_test::kShowsWithinMs,
+                                           [&] { return !Iconic(at, child) && Zoomed(at, child); }))
+                    << "restored to maximised";
+                EXPECT_TRUE(PlacedAt(at, child, maximised)) << "its maximised rectangle";
+                EXPECT_TRUE(SameRect(ClientAreaOnScreen(at, child), client)) << "its maximised client area";
+            }
         });
     EXPECT_EQ(code, 0);
 }

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -15,7 +17,9 @@ using x11_test::Picture;
 
 constexpr UINT kOpen = 1;
 constexpr UINT kMenuClosed = WM_USER + 1;  // marks, among the buttons heard, where TrackPopupMenu returned
+constexpr UINT kShowBox = WM_USER + 2;     // shows a message box, answers its answer
 constexpr int kRightButton = 3;
+constexpr wchar_t kBoxCaption[] = L"Template";
 
 // What the window heard: its button messages and commands, in order.
 struct Heard {
@@ -57,6 +61,8 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         case WM_COMMAND:
             g_heard->commands.push_back(LOWORD(wParam));
             return 0;
+        case kShowBox:
+            return MessageBoxW(hwnd, L"The specified template was not found.", kBoxCaption, MB_OK | MB_ICONWARNING);
         case WM_PAINT: {
             if (!g_heard->pendingMenu)
                 break;
@@ -203,6 +209,62 @@ TEST_F(PopupMenuOnX11, WhatTheOwnerPaintedBeforeItsPopupOpenedShowsWhileItIsOpen
     EXPECT_EQ(underMenu.load(), 0xFF0000u) << "the window's red paint under the open pop-up";
     PumpFor(300);
     EXPECT_EQ(Screen().Capture(aside).At(5, 5), 0xFFFFFFu) << "painted again once the pop-up closed";
+}
+
+// A box that opens while the window's pop-up is open (another program's
+// request, taken in the menu's loop, names a template that is not there)
+// comes in front of everything: the pop-up closes first, and the box has the
+// keys, so that Return answers it; the menu chose nothing.
+TEST_F(PopupMenuOnX11, ABoxThatOpensWhileThePopupIsOpenComesInFront) {
+    RECT r{};
+    GetWindowRect(window_, &r);
+    // Near the window's bottom right corner: the pop-up lies clear of the
+    // box, which shows over the window's middle.
+    const POINT at{r.right - 60, r.bottom - 40};
+    Screen().MoveMouse(at);
+    PumpFor(100);
+    Screen().Button(true, kRightButton);
+    Screen().Button(false, kRightButton);
+    std::atomic<bool> menuShown{false};
+    std::atomic<bool> boxShown{false};
+    std::atomic<int> popupsWithTheBox{-1};
+    std::atomic<bool> answered{false};
+    std::atomic<LRESULT> answer{0};
+    const HWND window = window_;
+    std::thread hand([&] {
+        Desktop eye;
+        const auto within = [](int ms, const std::function<bool()>& done) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            while (!done() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return done();
+        };
+        menuShown = within(5000, [&] { return eye.PopupShown(); });
+        std::thread request([&] {
+            answer = SendMessageW(window, kShowBox, 0, 0);
+            answered = true;
+        });
+        boxShown = within(5000, [&] { return eye.FocusedTitle() == std::wstring(kBoxCaption); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        popupsWithTheBox = eye.PopupsShown();
+        eye.Tap(x11_test::Key::Return);
+        if (!within(3000, [&] { return answered.load(); })) {
+            // Out as a person gets out: the menu first, then the box.
+            eye.Tap(x11_test::Key::Escape);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            eye.Tap(x11_test::Key::Return);
+        }
+        request.join();
+    });
+    EXPECT_TRUE(PumpUntil([&] { return answered.load(); }, 15000));
+    hand.join();
+    PumpFor(200);
+    EXPECT_TRUE(menuShown) << "the pop-up showed at the pointer";
+    EXPECT_TRUE(boxShown) << "the box showed with the keys";
+    EXPECT_EQ(popupsWithTheBox.load(), 0) << "the pop-up closed before the box opened";
+    EXPECT_EQ(answer.load(), IDOK) << "Return answered the box";
+    EXPECT_TRUE(heard_.commands.empty());
+    EXPECT_EQ(heard_.buttons, (std::vector<UINT>{WM_RBUTTONDOWN, kMenuClosed}));
 }
 
 }  // namespace

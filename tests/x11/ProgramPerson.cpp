@@ -215,6 +215,13 @@ COrvalenDoc* TraceOnX11::OpenMaximised(CMainFrame* frame) {
     return dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(trace_.c_str()));
 }
 
+COrvalenDoc* TraceOnX11::OpenCopy(const std::string& name) {
+    namespace fs = std::filesystem;
+    const fs::path copy = fs::path(folder_) / (name + ".ovtrace");
+    fs::copy_file(fs::path(platform::WideToUtf8(trace_)), copy, fs::copy_options::overwrite_existing);
+    return dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(platform::Utf8ToWide(copy.string()).c_str()));
+}
+
 int RunProgramWithPerson(const std::function<void(CMainFrame*)>& prepare, const std::function<void(Person&)>& act) {
     UiThreadWork work;
     g_work = &work;

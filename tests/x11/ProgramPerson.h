@@ -122,6 +122,9 @@ protected:
 
     // The main window maximised, the trace opened in it: its document.
     COrvalenDoc* OpenMaximised(CMainFrame* frame);
+    // A copy of the trace under another name beside it (a demonstration's
+    // copy names the same video), opened: its document.
+    COrvalenDoc* OpenCopy(const std::string& name);
 
 private:
     std::string name_;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -65,8 +66,15 @@ protected:
             registered = true;
         }
         g_log.clear();
-        m_frame = CreateWindowExW(0, L"MdiTestFrame", L"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400,
-                                  nullptr, nullptr, nullptr, nullptr);
+        // 600 x 400 at 96 dots per inch, larger on a display of more, as
+        // the caption bars are.
+        HDC screen = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        if (const char* expected = std::getenv("ORVALEN_TEST_DPI"))
+            ASSERT_EQ(dpi, std::atoi(expected));
+        m_frame = CreateWindowExW(0, L"MdiTestFrame", L"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                  MulDiv(600, dpi, 96), MulDiv(400, dpi, 96), nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_frame, nullptr);
         m_windowMenu = CreatePopupMenu();
         AppendMenuW(m_windowMenu, MF_STRING, 57650, L"&Cascade");
@@ -444,6 +452,82 @@ TEST_F(MdiClient, AWindowMinimisedFromMaximisedIsRestoredMaximised) {
     SendMessageW(m_frame, WM_COMMAND, kFirstChild, 0);  // "&1 One"
     EXPECT_FALSE(IsIconic(one));
     EXPECT_TRUE(IsZoomed(one));
+}
+
+// However a window minimised from maximised is restored, it comes back to
+// the very rectangle and client area it had maximised: its client covers
+// the client's, no more, and shows to the client's right and bottom edges.
+TEST_F(MdiClient, AWindowMinimisedFromMaximisedComesBackToTheMaximisedRectangleByEveryRoute) {
+    HWND one = Create(L"One");
+    HWND two = Create(L"Two");
+    ASSERT_TRUE(one && two);
+    const RECT area = ClientArea();
+    struct Route {
+        const char* name;
+        std::function<void()> restore;
+    };
+    const Route routes[] = {
+        {"the bar's restore button",
+         [&] {
+             const std::optional<POINT> restore = CaptionPoint(two, HTMINBUTTON);
+             ASSERT_TRUE(restore);
+             Click(*restore);
+         }},
+        {"a double click on the bar's caption",
+         [&] {
+             const std::optional<POINT> caption = CaptionPoint(two, HTCAPTION);
+             ASSERT_TRUE(caption);
+             Click(*caption, platform::MouseButton::Left, true);
+         }},
+        {"the Window menu", [&] { SendMessageW(m_frame, WM_COMMAND, kFirstChild + 1, 0); }},
+        {"the bar's system menu",
+         [&] {
+             const std::optional<POINT> icon = CaptionPoint(two, HTSYSMENU);
+             ASSERT_TRUE(icon);
+             platform::SetPopupMenuAnswerer([](const platform::PopupMenuRequest&) { return UINT{SC_RESTORE}; });
+             Click(*icon);
+             platform::SetPopupMenuAnswerer({});
+         }},
+        {"the client's restore message", [&] { SendMessageW(g_client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(two), 0); }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        SendMessageW(g_client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(two), 0);
+        Pump();
+        ASSERT_TRUE(IsZoomed(two));
+        const RECT maximised = InClient(two);
+        RECT maximisedInner{};
+        GetClientRect(two, &maximisedInner);
+        ASSERT_EQ(maximisedInner.right, area.right);
+        ASSERT_EQ(maximisedInner.bottom, area.bottom);
+
+        SendMessageW(two, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        Pump();
+        ASSERT_TRUE(IsIconic(two));
+        route.restore();
+        Pump();
+        EXPECT_FALSE(IsIconic(two));
+        EXPECT_TRUE(IsZoomed(two));
+        const RECT now = InClient(two);
+        EXPECT_EQ(now.left, maximised.left);
+        EXPECT_EQ(now.top, maximised.top);
+        EXPECT_EQ(now.right, maximised.right);
+        EXPECT_EQ(now.bottom, maximised.bottom);
+        RECT inner{};
+        GetClientRect(two, &inner);
+        EXPECT_EQ(inner.right, area.right);
+        EXPECT_EQ(inner.bottom, area.bottom);
+        POINT origin{0, 0};
+        MapWindowPoints(two, g_client, &origin, 1);
+        EXPECT_EQ(origin.x, 0);
+        EXPECT_EQ(origin.y, 0);
+        // What it shows reaches the client's bottom right corner.
+        POINT corner{area.right - 1, area.bottom - 1};
+        MapWindowPoints(g_client, nullptr, &corner, 1);
+        EXPECT_EQ(WindowFromPoint(corner), two);
+        EXPECT_EQ(platform::GetScreenPixel(corner), GetSysColor(kChildColour));
+        SendMessageW(g_client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(two), 0);
+    }
 }
 
 // The system menu of a document window opens by Alt+minus and by a click on

@@ -2,10 +2,12 @@
 // threads, quotas, timers and nested loops.
 #include "RecordingWindows.h"
 
+#include "platform/user/foreign.h"
 #include "platform/win32/errors.h"
 
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 namespace platform_message_queue_test {
@@ -252,6 +254,49 @@ TEST_F(MessageQueue, CopyDataReachesAWindowOfAnotherThread) {
     sender.join();
     EXPECT_EQ(answer.load(), TRUE);
     EXPECT_EQ(seen, "open trace.ovtrace");
+}
+
+// A handler can tell whether another thread waits for its answer: while the
+// thread handles what another thread sent, in all it does meanwhile (what it
+// sends itself, what a loop of its dispatches), and at no other time; another
+// program's request is such a message.
+TEST_F(MessageQueue, InSendMessageHoldsWhileAnotherThreadWaitsForTheAnswer) {
+    HWND hwnd = MessageOnlyWindow();
+    constexpr UINT kAsk = WM_USER + 10;    // wParam: which case asks
+    constexpr UINT kOuter = WM_USER + 11;  // sent by another thread
+    enum Case : WPARAM { kSentByOther, kSentInside, kPostedInside, kForeignRequest, kSentBySelf, kPosted };
+    std::map<WPARAM, BOOL> seen;
+    recording::SetHandler([&](HWND h, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+        if (m == kAsk || m == WM_COPYDATA)
+            seen[m == WM_COPYDATA ? kForeignRequest : w] = InSendMessage();
+        if (m == kOuter) {
+            seen[kSentByOther] = InSendMessage();
+            SendMessageW(h, kAsk, kSentInside, 0);
+            PostMessageW(h, kAsk, kPostedInside, 0);
+            MSG inner;
+            while (PeekMessageW(&inner, h, kAsk, kAsk, PM_REMOVE))
+                DispatchMessageW(&inner);
+        }
+        return m == kOuter || m == kAsk || m == WM_COPYDATA ? std::optional<LRESULT>(0) : std::nullopt;
+    });
+    std::thread sender([&] {
+        SendMessageW(hwnd, kOuter, 0, 0);
+        char payload[] = "trace.ovtrace";
+        platform::DeliverForeignCopyData(hwnd, 1, payload, sizeof(payload));
+        PostMessageW(hwnd, kFirst, 0, 0);
+    });
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) && msg.message != kFirst)
+        DispatchMessageW(&msg);
+    sender.join();
+    EXPECT_FALSE(InSendMessage()) << "the handling is over";
+    SendMessageW(hwnd, kAsk, kSentBySelf, 0);
+    PostMessageW(hwnd, kAsk, kPosted, 0);
+    while (PeekMessageW(&msg, hwnd, kAsk, kAsk, PM_REMOVE))
+        DispatchMessageW(&msg);
+    const std::map<WPARAM, BOOL> expected{{kSentByOther, TRUE}, {kSentInside, TRUE}, {kPostedInside, TRUE},
+                                          {kForeignRequest, TRUE}, {kSentBySelf, FALSE}, {kPosted, FALSE}};
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(MessageQueue, MsgWaitReturnsForTheObjectOrForAMessage) {

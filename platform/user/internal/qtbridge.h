@@ -30,6 +30,9 @@ void WatchInputElsewhere();
 
 // Lets Qt deliver what is pending, without waiting.
 void ProcessQtEvents();
+// Closes every pop-up of Qt's that is open (menus, drop-down lists), which
+// ends the loops they run once the caller returns to them.
+void CloseQtPopups();
 // Has the queue's thread take what other threads sent it in whichever of
 // Qt's loops it runs: a pop-up menu's, a drag's or a Qt dialog's own loop,
 // nested in the thread's, knows nothing of the layer's queue, and a sender

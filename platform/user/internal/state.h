@@ -217,7 +217,7 @@ struct ThreadState {
     // it, whichever window handles the key.
     int menuKeyAlone = 0;
     std::vector<Hook> hooks;
-    int sendDepth = 0;
+    int sentByOthersHandled = 0;  // messages of other threads being handled (InSendMessage)
     platform::MessageBoxAnswerer messageBoxAnswerer;
 };
 
