@@ -259,6 +259,12 @@ void COrvalenDoc::ReportStorageError(const DM::BlockManagerStatistics& statistic
     m_storageErrorReported = true;
     EnableDataSourceMenu(false);
     GetTraceHandle()->SetErrorTolerant();
+    // Nothing will be saved in a file another program wrote: no later save
+    // succeeds.
+    if (statistics.lastResult == DM::StorageResult::WrittenElsewhere) {
+        TellFileWrittenElsewhere();
+        return;
+    }
     CString recording;
     bool canDisconnect = false;
     m_deviceManager.GetStatusText(recording, canDisconnect);
@@ -320,6 +326,12 @@ private:
 
 void COrvalenDoc::ReportDamagedBlocks() {
     m_damageReported = true;
+    // Blocks that another program wrote over are no damage of the trace, and
+    // a repair would make its file of that program's bytes.
+    if (!GetTraceHandle()->IsFileAsLeft()) {
+        TellFileWrittenElsewhere();
+        return;
+    }
     CString text;
     text.LoadString(IDS_TRACE_DAMAGED);
     CWnd* main = AfxGetMainWnd();
