@@ -91,7 +91,8 @@ bool BlockFile::ReadsBackAsWritten() {
         if (m_file->ReadAt(m_committedDirectory->offset, bytes, BlockHeader::kSize) != BlockHeader::kSize)
             return false;
         const std::optional<BlockHeader> directory = DecodeListedHeader(bytes, kDirectoryId, false);
-        if (!directory || directory->type != kBlockTypeDirectory || directory->GetExtent() != m_committedDirectory->size)
+        if (!directory || directory->type != kBlockTypeDirectory ||
+            directory->GetExtent() != m_committedDirectory->size)
             return false;
     }
     return true;

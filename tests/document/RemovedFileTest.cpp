@@ -181,7 +181,8 @@ TEST_F(RemovedFile, ChangedInPlaceByAnotherProgramIsLeftAsItWasWrittenAndTheUser
     };
     for (const Change& change : changes) {
         for (const bool duringUse : {true, false}) {
-            SCOPED_TRACE(std::string(change.what) + (duringUse ? ", found at a save during use" : ", found at the close"));
+            SCOPED_TRACE(std::string(change.what) +
+                         (duringUse ? ", found at a save during use" : ", found at the close"));
             boxes.clear();
             const std::wstring path = Generate("run.ovtrace");
             COrvalenDoc* document = Open(path);
