@@ -288,16 +288,13 @@ StorageResult BlockFile::CommitGated() {
     // no longer reports: no later commit may name them.
     if (m_flushFailed)
         return StorageResult::IoException;
-    if (StorageResult left = CheckLeftAs(true); left != StorageResult::Ok)
-        return left;
-    StorageResult result = StorageResult::Ok;
-    try {
-        result = CommitChanges();
-    } catch (io::FileException* exception) {
-        result = KeepError(exception);
-    }
-    NoteLeftAs();
-    return result;
+    return WriteAsLeft(true, [&] {
+        try {
+            return CommitChanges();
+        } catch (io::FileException* exception) {
+            return KeepError(exception);
+        }
+    });
 }
 
 void BlockFile::FlushFile() {
@@ -598,11 +595,7 @@ StorageResult BlockFile::WriteBlock(BlockData& block) {
     std::unique_lock gate(m_readGate);
     if (!IsOpen() || m_readOnly)
         return StorageResult::InvalidCall;
-    if (StorageResult left = CheckLeftAs(false); left != StorageResult::Ok)
-        return left;
-    const StorageResult result = WriteBlockGated(block);
-    NoteLeftAs();
-    return result;
+    return WriteAsLeft(false, [&] { return WriteBlockGated(block); });
 }
 
 StorageResult BlockFile::WriteBlockGated(BlockData& block) {
@@ -714,11 +707,7 @@ StorageResult BlockFile::DeleteBlock(std::uint32_t id) {
         return StorageResult::InvalidCall;
     if (!m_blocks.contains(id))
         return StorageResult::BlockNotFound;
-    if (StorageResult left = CheckLeftAs(false); left != StorageResult::Ok)
-        return left;
-    const StorageResult result = DeleteBlockGated(id);
-    NoteLeftAs();
-    return result;
+    return WriteAsLeft(false, [&] { return DeleteBlockGated(id); });
 }
 
 StorageResult BlockFile::DeleteBlockGated(std::uint32_t id) {

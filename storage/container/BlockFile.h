@@ -265,6 +265,15 @@ private:
     bool IsAsLeftGated(bool readBack);
     bool ReadsBackAsWritten();
     void NoteLeftAs() { m_leftAs = m_file->GetIdentity(); }
+    // A call's writes, run once the file is as this object left it.
+    template <class Writes>
+    StorageResult WriteAsLeft(bool readBack, Writes writes) {
+        if (StorageResult left = CheckLeftAs(readBack); left != StorageResult::Ok)
+            return left;
+        const StorageResult result = writes();
+        NoteLeftAs();
+        return result;
+    }
     StorageResult EncodeBlock(const BlockData& block, std::uint16_t mark = BlockHeader::kLiveMark) {
         return EncodeBlockInto(block, m_staging, mark);
     }
