@@ -288,12 +288,15 @@ private:
     // kept where the user chooses. Says what it did, or that the changes are
     // kept only while the document is open, or lost. Not so a file that
     // another program wrote over, cut or added to: the trace is not whole in
-    // it, and nothing more is written into it or copied from it; the user
-    // is told once (TellFileWrittenElsewhere). OrvalenDocFilePlace.cpp.
+    // it, and nothing more is written into it or copied from it.
+    // OrvalenDocFilePlace.cpp.
     bool KeepFileAtItsName();
     bool WriteFileAgainAtItsName();
     bool KeepFileWhereChosen();
-    void TellFileWrittenElsewhere();
+    // Whether another program wrote the file since the trace last did (then
+    // its saves fail, its reads find that program's bytes); the user is told
+    // so, once, that the changes the file lacks are lost.
+    bool TellIfWrittenElsewhere();
     void TellAboutFile(UINT textId, UINT type);
     void ApplyTimeDisplayMode(bool relative);
     // The views of the document that take the document's calls.

@@ -22,11 +22,9 @@
 
 bool COrvalenDoc::KeepFileAtItsName() {
     DM::TraceHandle& trace = GetTraceHandle();
-    // A file to be deleted on closing is nobody's loss.
-    if (!m_deleteOnClose && !trace->IsFileAsLeft()) {
-        TellFileWrittenElsewhere();
+    if (TellIfWrittenElsewhere())
         return false;
-    }
+    // A file to be deleted on closing is nobody's loss.
     if (m_deleteOnClose || trace->IsFileAtItsPath()) {
         m_fileAwayTold = false;
         return true;
@@ -75,11 +73,14 @@ bool COrvalenDoc::KeepFileWhereChosen() {
     return false;
 }
 
-void COrvalenDoc::TellFileWrittenElsewhere() {
-    if (m_deleteOnClose || m_writtenElsewhereTold)
-        return;
-    m_writtenElsewhereTold = true;
-    TellAboutFile(IDS_FILE_WRITTEN_ELSEWHERE, MB_ICONWARNING);
+bool COrvalenDoc::TellIfWrittenElsewhere() {
+    if (m_deleteOnClose || GetTraceHandle()->IsFileAsLeft())
+        return false;
+    if (!m_writtenElsewhereTold) {
+        m_writtenElsewhereTold = true;
+        TellAboutFile(IDS_FILE_WRITTEN_ELSEWHERE, MB_ICONWARNING);
+    }
+    return true;
 }
 
 void COrvalenDoc::TellAboutFile(UINT textId, UINT type) {

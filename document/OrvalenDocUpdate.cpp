@@ -261,10 +261,8 @@ void COrvalenDoc::ReportStorageError(const DM::BlockManagerStatistics& statistic
     GetTraceHandle()->SetErrorTolerant();
     // Nothing will be saved in a file another program wrote: no later save
     // succeeds.
-    if (statistics.lastResult == DM::StorageResult::WrittenElsewhere) {
-        TellFileWrittenElsewhere();
+    if (TellIfWrittenElsewhere())
         return;
-    }
     CString recording;
     bool canDisconnect = false;
     m_deviceManager.GetStatusText(recording, canDisconnect);
@@ -328,10 +326,8 @@ void COrvalenDoc::ReportDamagedBlocks() {
     m_damageReported = true;
     // Blocks that another program wrote over are no damage of the trace, and
     // a repair would make its file of that program's bytes.
-    if (!GetTraceHandle()->IsFileAsLeft()) {
-        TellFileWrittenElsewhere();
+    if (TellIfWrittenElsewhere())
         return;
-    }
     CString text;
     text.LoadString(IDS_TRACE_DAMAGED);
     CWnd* main = AfxGetMainWnd();

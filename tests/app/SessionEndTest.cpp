@@ -339,7 +339,7 @@ TEST(SessionEnd, ATraceChangedUnderTheProgramIsWrittenAgainOrLeftAsTheOtherProgr
                                             std::string(kOtherTraceVariable) + "=" + other.string()});
         ASSERT_GT(program, 0);
         ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(program));
-        const std::string told = "Another program changed the file \"" + trace.string() + "\" while it was open here";
+        const std::string told = "Another program wrote to the file \"" + trace.string() + "\" while it was open here";
         if (change == "removed") {
             EXPECT_NE(app_test::SavedDocumentRecord(trace).find(platform::WideToUtf8(kFlagName)), std::string::npos);
             EXPECT_EQ(LogIn(folder).find(told), std::string::npos);

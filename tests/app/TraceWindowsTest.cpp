@@ -495,16 +495,18 @@ TEST_F(TraceWindows, ATraceWrittenOverInPlaceIsNotOfferedForRepairNorSavedAtQuit
                                     L"", L"", false, false);
                   doc_test::WriteBytes(path, other);
                   left = doc_test::ReadBytes(path);
-                  // The windows read what is there now.
+                  // The windows read what is there now, nothing of it kept in memory.
+                  document->GetTraceHandle()->SetMemoryLimit(0);
                   std::wstring text;
                   for (doc::Signal* signal : document->GetSignals())
-                      signal->GetSampleAtIndex(250, nullptr, &text, nullptr, nullptr);
-                  document->UpdateData(false);
-                  document->UpdateData(false);
-                  test::PumpMessages();
+                      for (std::int64_t i = 0; i < signal->GetSampleCount(); i += 50)
+                          signal->GetSampleAtIndex(i, nullptr, &text, nullptr, nullptr);
                   DM::BlockManagerStatistics statistics;
                   document->GetTraceHandle()->GetStatistics(statistics);
                   EXPECT_GT(statistics.damagedReads, 0u);
+                  document->UpdateData(false);
+                  document->UpdateData(false);
+                  test::PumpMessages();
                   EXPECT_EQ(boxes.size(), 1u) << "told as soon as the reads found it";
                   frame->SendMessage(WM_COMMAND, ID_APP_EXIT);
               }),
