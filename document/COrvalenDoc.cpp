@@ -159,8 +159,9 @@ void COrvalenDoc::OnCloseDocument() {
             saved = closed;
         // What the last save could not put into the file is lost with the
         // document: the user learns it now, with the cause, not at the next
-        // open. The file keeps the last save that succeeded.
-        if (saved != DM::StorageResult::Ok && !m_deleteOnClose)
+        // open. The file keeps the last save that succeeded, unless another
+        // program wrote it, which the user learnt as such.
+        if (saved != DM::StorageResult::Ok && !m_deleteOnClose && !m_writtenElsewhereTold)
             ShowStorageFailure(IDS_CLOSE_SAVE_FAILED, cause, saved);
         if (m_deleteOnClose) {
             DeleteFileW(m_strPathName);  // a failure is not reported

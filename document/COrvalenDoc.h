@@ -295,10 +295,17 @@ private:
     // again (a file removed, moved or unmounted under the open trace takes
     // every later save with it); on closing, where the name cannot take it,
     // kept where the user chooses. Says what it did, or that the changes are
-    // kept only while the document is open, or lost. OrvalenDocFilePlace.cpp.
+    // kept only while the document is open, or lost. Not so a file that
+    // another program wrote over, cut or added to: the trace is not whole in
+    // it, and nothing more is written into it or copied from it.
+    // OrvalenDocFilePlace.cpp.
     bool KeepFileAtItsName();
     bool WriteFileAgainAtItsName();
     bool KeepFileWhereChosen();
+    // Whether another program wrote the file since the trace last did (then
+    // its saves fail, its reads find that program's bytes); the user is told
+    // so, once, that the changes the file lacks are lost.
+    bool TellIfWrittenElsewhere();
     void TellAboutFile(UINT textId, UINT type);
     void ApplyTimeDisplayMode(bool relative);
     // The views of the document that take the document's calls.
@@ -354,6 +361,7 @@ private:
     bool m_damageReported = false;
     bool m_closing = false;        // the last save, OnCloseDocument's, is under way
     bool m_fileAwayTold = false;  // that the file cannot be written at its name again
+    bool m_writtenElsewhereTold = false;  // that another program changed the file
     FileSplitSettings m_fileSplit;
     CScriptSettings m_scripts;
     EnumTypeDefinitionStore m_enumTypes;

@@ -7,6 +7,9 @@
 // goes on in it. Where the name cannot take it (its folder gone, another
 // file there), the changes are kept while the document is open, and on
 // closing the user chooses where to keep them, or is told they are lost.
+// A file that another program wrote over, cut short or added to in place
+// holds that program's bytes, not the trace: it is left as they are, and
+// the user is told that the changes it lacks are lost.
 #include "document/COrvalenDoc.h"
 
 #include "foundation/Log.h"
@@ -19,6 +22,8 @@
 
 bool COrvalenDoc::KeepFileAtItsName() {
     DM::TraceHandle& trace = GetTraceHandle();
+    if (TellIfWrittenElsewhere())
+        return false;
     // A file to be deleted on closing is nobody's loss.
     if (m_deleteOnClose || trace->IsFileAtItsPath()) {
         m_fileAwayTold = false;
@@ -66,6 +71,16 @@ bool COrvalenDoc::KeepFileWhereChosen() {
     }
     TellAboutFile(IDS_FILE_CHANGES_LOST, MB_ICONERROR);
     return false;
+}
+
+bool COrvalenDoc::TellIfWrittenElsewhere() {
+    if (m_deleteOnClose || GetTraceHandle()->IsFileAsLeft())
+        return false;
+    if (!m_writtenElsewhereTold) {
+        m_writtenElsewhereTold = true;
+        TellAboutFile(IDS_FILE_WRITTEN_ELSEWHERE, MB_ICONWARNING);
+    }
+    return true;
 }
 
 void COrvalenDoc::TellAboutFile(UINT textId, UINT type) {

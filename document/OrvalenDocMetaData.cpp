@@ -59,6 +59,8 @@ DM::StorageResult COrvalenDoc::SaveDocumentMetaData() {
         m_choicesCheck.reset();
         platform::ForgetUnsavedWork(this);
     }
+    if (saved != DM::StorageResult::Ok)
+        TellIfWrittenElsewhere();
     m_deviceManager.NotifySaveDocument();
     return saved;
 }

@@ -272,8 +272,11 @@ void COrvalenDoc::TakeStorageError(const DM::BlockManagerStatistics& statistics)
 void COrvalenDoc::TellWhatTheStorageFound(bool damaged) {
     if (!(m_storageErrorToTell || (damaged && !m_damageReported)) || !MayShowBoxes())
         return;
+    // Nothing will be saved in a file another program wrote, and no later
+    // save succeeds: that is told instead of the error.
     if (const std::optional<StorageFailure> failure = std::exchange(m_storageErrorToTell, std::nullopt))
-        ShowStorageFailure(failure->textId, failure->errorText, failure->code);
+        if (!TellIfWrittenElsewhere())
+            ShowStorageFailure(failure->textId, failure->errorText, failure->code);
     if (damaged && !m_damageReported)
         ReportDamagedBlocks();
 }
@@ -346,6 +349,10 @@ private:
 
 void COrvalenDoc::ReportDamagedBlocks() {
     m_damageReported = true;
+    // Blocks that another program wrote over are no damage of the trace, and
+    // a repair would make its file of that program's bytes.
+    if (TellIfWrittenElsewhere())
+        return;
     CString text;
     text.LoadString(IDS_TRACE_DAMAGED);
     CWnd* main = AfxGetMainWnd();

@@ -17,6 +17,9 @@ namespace {
 
 // The engine runs this long per idle call before the loop looks at its messages again.
 constexpr DWORD kIdleSliceMs = 100;
+// A complete repair looks at its source this often while it waits for the
+// source to rest; a message for the dialog (Abort) ends each wait at once.
+constexpr DWORD kRestCheckMs = 50;
 
 // The result that stands for a failure outside the engine's own codes: an
 // I/O failure (storage result 1), reported as a failure of writing.
@@ -91,15 +94,20 @@ void CRepairDlg::OnStart() {
 LRESULT CRepairDlg::OnKickIdle(WPARAM, LPARAM) {
     if (!m_running)
         return FALSE;
+    if (m_awaitingRest) {
+        AwaitSourceRest();
+        return m_running;
+    }
     int percent = m_progressBar.GetPos();
     std::uint32_t result = 0;
     const DWORD began = ::GetTickCount();
     do {
         result = StepEngine(percent);
     } while (result == 0 && ::GetTickCount() - began < kIdleSliceMs);
-    UpdateControls(result == 0, percent);
-    if (result != 0)
-        FinishRepair(result);
+    if (result == 0)
+        UpdateControls(true, percent);
+    else
+        FinishRepair(result, percent);
     return m_running;
 }
 
@@ -137,7 +145,9 @@ std::uint32_t CRepairDlg::CloseEngine() {
 }
 
 void CRepairDlg::EndRepair() {
-    CloseEngine();
+    if (!m_awaitingRest)
+        CloseEngine();
+    m_awaitingRest = false;
     UpdateControls(false, 0);
     DeleteTempFile();
 }
@@ -145,43 +155,65 @@ void CRepairDlg::EndRepair() {
 void CRepairDlg::StopRepairLeavingControls() {
     if (!m_running)
         return;
-    CloseEngine();
+    if (!m_awaitingRest)
+        CloseEngine();
+    m_awaitingRest = false;
     DeleteTempFile();
     ShowTaskbarProgress(-1);
     m_running = false;
 }
 
-void CRepairDlg::FinishRepair(std::uint32_t result) {
+void CRepairDlg::FinishRepair(std::uint32_t result, int percent) {
     // The target is whole only once Close has written its directory and header.
     const std::uint32_t closed = CloseEngine();
     if (result == IRepairJob::kRepairComplete && closed != 0)
         result = closed;
-    if (result == IRepairJob::kRepairComplete && !IsSourceUnchanged()) {
+    if (result == IRepairJob::kRepairComplete) {
+        m_awaitingRest = true;
+        UpdateControls(true, percent);
+        AwaitSourceRest();
+        return;
+    }
+    UpdateControls(false, percent);
+    DeleteTempFile();
+    ReportFailure(result);
+}
+
+void CRepairDlg::AwaitSourceRest() {
+    const SourceState source = CheckSource();
+    if (source == SourceState::Resting) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, kRestCheckMs, QS_ALLINPUT);
+        return;
+    }
+    m_awaitingRest = false;
+    UpdateControls(false, m_progressBar.GetPos());
+    if (source == SourceState::Changed) {
         DeleteTempFile();
         ShowMessage(LoadText(IDS_REPAIR_SOURCE_CHANGED), MB_OK | MB_ICONWARNING);
         return;
     }
-    if (result == IRepairJob::kRepairComplete) {
-        CString backupPath;
-        switch (CommitRepair(backupPath)) {
-        case Commit::Replaced:
-            m_repaired = true;
-            ReportLeftOut();
-            PostMessage(WM_CLOSE);
-            return;
-        case Commit::BothKept: {
-            CString kept;
-            kept.Format(LoadText(IDS_REPAIR_FILES_KEPT), backupPath.GetString(), m_tempPath.GetString());
-            ReportFailure(kWriteFailed, kept);
-            return;
-        }
-        case Commit::SourceKept:
-            result = kWriteFailed;
-            break;
-        }
+    PutRepairInPlace();
+}
+
+void CRepairDlg::PutRepairInPlace() {
+    CString backupPath;
+    switch (CommitRepair(backupPath)) {
+    case Commit::Replaced:
+        m_repaired = true;
+        ReportLeftOut();
+        PostMessage(WM_CLOSE);
+        return;
+    case Commit::BothKept: {
+        CString kept;
+        kept.Format(LoadText(IDS_REPAIR_FILES_KEPT), backupPath.GetString(), m_tempPath.GetString());
+        ReportFailure(kWriteFailed, kept);
+        return;
+    }
+    case Commit::SourceKept:
+        break;
     }
     DeleteTempFile();
-    ReportFailure(result);
+    ReportFailure(kWriteFailed);
 }
 
 CRepairDlg::Commit CRepairDlg::CommitRepair(CString& backupPath) {
@@ -197,8 +229,15 @@ CRepairDlg::Commit CRepairDlg::CommitRepair(CString& backupPath) {
     return Commit::BothKept;
 }
 
-bool CRepairDlg::IsSourceUnchanged() {
-    return Guarded(L"checking the source", [&] { return m_engine->IsSourceUnchanged(); }, false);
+CRepairDlg::SourceState CRepairDlg::CheckSource() {
+    return Guarded(
+        L"checking the source",
+        [&] {
+            if (!m_engine->IsSourceUnchanged())
+                return SourceState::Changed;
+            return m_engine->HasSourceRested() ? SourceState::Rested : SourceState::Resting;
+        },
+        SourceState::Changed);
 }
 
 void CRepairDlg::ReportLeftOut() {
@@ -256,14 +295,17 @@ void CRepairDlg::UpdateControls(bool running, int position) {
     GotoDlgCtrl(running ? &m_abortButton : &m_repairButton);
 }
 
-// Says what failed: reading the damaged file (17), finding anything to repair
-// in it (2), writing the repaired one or putting it in place (1, with the
-// system's reason where the engine has one), or else the engine's code.
+// Says what failed: reading the damaged file (17), another program writing
+// it (19), finding anything to repair in it (2), writing the repaired one or
+// putting it in place (1, with the system's reason where the engine has
+// one), or else the engine's code.
 void CRepairDlg::ReportFailure(std::uint32_t result, const CString& detail) {
     UINT textId = IDS_REPAIR_FAILED;
     CString reason = detail;
     if (result == IRepairJob::kSourceReadFailed) {
         textId = IDS_REPAIR_READ_FAILED;
+    } else if (result == IRepairJob::kSourceBeingWritten) {
+        textId = IDS_REPAIR_SOURCE_BUSY;
     } else if (result == static_cast<std::uint32_t>(DM::StorageResult::NotTraceFile)) {
         textId = IDS_REPAIR_NO_TRACE;
     } else if (result == kWriteFailed) {

@@ -11,9 +11,12 @@
 // The engine's files are closed on every way out of running, the end of the
 // session too, and the temporary target is deleted on every way but success,
 // where it has become the source file; targets that repairs of the file left
-// when their process was killed go when the next one starts. A source that
-// changed while the repair ran (another program still writing it) is never
-// replaced. Every failure leaves a file under the source's name,
+// when their process was killed go when the next one starts. A complete
+// repair waits, still running, until the source has rested for a while
+// (IRepairJob::HasSourceRested): a source that changed while the repair ran
+// or waited (another program still writing it, perhaps a chunk at a time)
+// is never replaced, nor one that another program holds open to write when
+// the repair would start. Every failure leaves a file under the source's name,
 // holding the damaged or the repaired trace; only where the damaged file was
 // moved to its backup name and can be moved neither back nor over do both
 // files stay under their own names, which the message names.
@@ -88,10 +91,16 @@ private:
     void EndRepair();
     // The same for a window that is going: only the files and the task bar.
     void StopRepairLeavingControls();
-    void FinishRepair(std::uint32_t result);
+    void FinishRepair(std::uint32_t result, int percent);
+    // A complete repair: put in place once the source has rested, discarded
+    // once it changes; else it waits a moment for the dialog's messages.
+    void AwaitSourceRest();
+    void PutRepairInPlace();
     Commit CommitRepair(CString& backupPath);
-    // Whether the source is the file the repair read, as it was then.
-    bool IsSourceUnchanged();
+    // Whether the source is still the file the repair read, as it was then
+    // (an engine that throws says no), and whether it has rested so since.
+    enum class SourceState { Changed, Resting, Rested };
+    SourceState CheckSource();
     // Tells what the repair had to leave out, if anything.
     void ReportLeftOut();
     // Moves the damaged file to its backup name (set in backupPath).
@@ -120,5 +129,6 @@ private:
     CString m_explanation;
     int m_backup = BST_CHECKED;  // the check box: keep the damaged file under a backup name
     bool m_running = false;
+    bool m_awaitingRest = false;  // running, the repair complete and its engine closed
     bool m_repaired = false;
 };

@@ -135,6 +135,27 @@ using LPBY_HANDLE_FILE_INFORMATION = BY_HANDLE_FILE_INFORMATION*;
 // none, which only asks about the file).
 BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
 
+// The kinds of GetFileInformationByHandleEx; only FileBasicInfo is answered.
+enum FILE_INFO_BY_HANDLE_CLASS : int {
+    FileBasicInfo = 0,
+};
+
+// A file's times in 100-ns ticks from 1601 (0 for a creation time the file
+// system keeps none of) and its attributes. The change time is that of the
+// last change of the file's contents or of what the system keeps of it (its
+// size, names, permissions); no program can set it.
+struct FILE_BASIC_INFO {
+    LARGE_INTEGER CreationTime;
+    LARGE_INTEGER LastAccessTime;
+    LARGE_INTEGER LastWriteTime;
+    LARGE_INTEGER ChangeTime;
+    DWORD FileAttributes;
+};
+
+// As GetFileInformationByHandle, for the kind asked: ERROR_INVALID_PARAMETER
+// for another kind, ERROR_BAD_LENGTH for a buffer too small.
+BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD bytes);
+
 namespace platform {
 
 // The bytes of a wide path for the system calls (see WideToNative: a name

@@ -20,19 +20,36 @@ FILETIME FileTimeOf(const struct statx_timestamp& time) {
 // device the system hands out for file systems.
 DWORD VolumeSerialOf(std::uint32_t major, std::uint32_t minor) { return (major << 20) | (minor & 0xFFFFF); }
 
+// The status of the file a handle holds; false with the last error set.
+bool StatusOf(HANDLE file, struct statx& status) {
+    const int descriptor = platform::FileDescriptorFromHandle(file);
+    if (descriptor < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    if (::statx(descriptor, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &status) != 0) {
+        SetLastError(platform::Win32ErrorFromErrno(errno));
+        return false;
+    }
+    return true;
+}
+
+LARGE_INTEGER TicksOf(const struct statx_timestamp& time) {
+    LARGE_INTEGER value;
+    value.QuadPart = static_cast<LONGLONG>(platform::FileTimeTicks(FileTimeOf(time)));
+    return value;
+}
+
 }  // namespace
 
 BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
-    const int descriptor = platform::FileDescriptorFromHandle(file);
-    if (descriptor < 0 || information == nullptr) {
+    if (information == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     struct statx status {};
-    if (::statx(descriptor, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &status) != 0) {
-        SetLastError(platform::Win32ErrorFromErrno(errno));
+    if (!StatusOf(file, status))
         return FALSE;
-    }
     *information = {};
     information->dwFileAttributes = platform::FileAttributesFromMode(status.stx_mode);
     if (status.stx_mask & STATX_BTIME)
@@ -45,6 +62,29 @@ BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION inform
     information->nNumberOfLinks = status.stx_nlink;
     information->nFileIndexHigh = static_cast<DWORD>(status.stx_ino >> 32);
     information->nFileIndexLow = static_cast<DWORD>(status.stx_ino);
+    return TRUE;
+}
+
+BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD bytes) {
+    if (kind != FileBasicInfo || information == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (bytes < sizeof(FILE_BASIC_INFO)) {
+        SetLastError(ERROR_BAD_LENGTH);
+        return FALSE;
+    }
+    struct statx status {};
+    if (!StatusOf(file, status))
+        return FALSE;
+    auto* basic = static_cast<FILE_BASIC_INFO*>(information);
+    *basic = {};
+    if (status.stx_mask & STATX_BTIME)
+        basic->CreationTime = TicksOf(status.stx_btime);
+    basic->LastAccessTime = TicksOf(status.stx_atime);
+    basic->LastWriteTime = TicksOf(status.stx_mtime);
+    basic->ChangeTime = TicksOf(status.stx_ctime);
+    basic->FileAttributes = platform::FileAttributesFromMode(status.stx_mode);
     return TRUE;
 }
 

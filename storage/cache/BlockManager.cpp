@@ -800,6 +800,11 @@ bool BlockManager::IsFileAtItsPath() {
     return !m_file.IsOpen() || m_file.IsAtItsPath();
 }
 
+bool BlockManager::IsFileAsLeft() {
+    Hold fileIo(*this, StoreLock::FileIo);
+    return !m_file.IsOpen() || m_file.IsAsLeft();
+}
+
 StorageResult BlockManager::CopyFileInto(HANDLE made, bool goOn) {
     HoldAll all(*this);
     return m_file.CopyInto(made, goOn);

@@ -161,9 +161,11 @@ public:
 
     bool IsOpen();
     bool IsReadOnly();
-    // BlockFile::IsAtItsPath and BlockFile::CopyInto, with every lock held for
-    // the copy (no block is written meanwhile); neither touches the result.
+    // BlockFile::IsAtItsPath, BlockFile::IsAsLeft and BlockFile::CopyInto,
+    // with every lock held for the copy (no block is written meanwhile); none
+    // touches the result.
     bool IsFileAtItsPath();
+    bool IsFileAsLeft();
     StorageResult CopyFileInto(HANDLE made, bool goOn);
     void GetStatistics(BlockManagerStatistics& statistics);
     // A reader found blocks of the store damaged or missing (counted in the

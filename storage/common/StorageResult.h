@@ -22,6 +22,9 @@ enum class StorageResult : std::uint32_t {
     InvalidCall = 11,  // the call does not fit the state
     BlockLocked = 12,  // the block is in use by another holder
     InUse = 13,        // open: another program holds the file open for writing
+    // Another program wrote, cut or lengthened the file since this one last
+    // wrote it: nothing more is written into it, nor cut off it.
+    WrittenElsewhere = 14,
 };
 
 // Shows a result as its number, so that test failures and logs read plainly.

@@ -73,6 +73,7 @@ StorageResult BlockFile::OpenOrCreate(const wchar_t* path, bool create, bool rea
         return result;
     }
     m_path = path;
+    NoteLeftAs();
     return StorageResult::Ok;
 }
 
@@ -287,11 +288,13 @@ StorageResult BlockFile::CommitGated() {
     // no longer reports: no later commit may name them.
     if (m_flushFailed)
         return StorageResult::IoException;
-    try {
-        return CommitChanges();
-    } catch (io::FileException* exception) {
-        return KeepError(exception);
-    }
+    return WriteAsLeft(true, [&] {
+        try {
+            return CommitChanges();
+        } catch (io::FileException* exception) {
+            return KeepError(exception);
+        }
+    });
 }
 
 void BlockFile::FlushFile() {
@@ -391,7 +394,7 @@ StorageResult BlockFile::CommitChanges() {
     const bool allMarked = m_owedMarks.empty() || m_owedMarks.begin()->first >= written.offset;
     bool cut = CutBehindDirectory(written, allMarked ? 0 : 1);
     for (const FreeArea& area : plan.released) {
-        if (area.offset < written.offset)
+        if (area.offset < written.offset || m_writtenElsewhere)
             continue;
         if (cut)
             m_givenUpCopies.erase(area.offset);  // cut off with the end of the file
@@ -514,11 +517,21 @@ StorageResult BlockFile::EncodeDirectory(const FreeAreaList& freeAreas) {
 // Gives what lies behind the committed directory back to the file system:
 // the old state's copies there, and free space; keep bytes behind it stay,
 // as free space. Where the file cannot be cut, those bytes stay free space
-// (as an open takes them too); whether it was cut.
+// (as an open takes them too); where another program lengthened it, they
+// stay as that program wrote them, and nothing more is written. Whether it
+// was cut.
 bool BlockFile::CutBehindDirectory(const FreeArea& directory, std::uint64_t keep) {
     const std::uint64_t end = directory.End() + keep;
     try {
-        if (LearnLength() != end)
+        // Longer than this object's writes made it: another program wrote
+        // behind them while the commit ran, and its bytes stay.
+        const std::uint64_t made = KnownLength();
+        const std::uint64_t length = LearnLength();
+        if (length > made) {
+            m_writtenElsewhere = true;
+            return false;
+        }
+        if (length != end)
             SetLengthTo(end);
         if (keep != 0) {
             m_freeAreas.Add({directory.End(), keep});
@@ -550,6 +563,7 @@ void BlockFile::WriteHeader(const FileHeader& header, const FreeArea& written) {
         m_file->Seek(0);
         m_file->Write(header.GetBytes(), FileHeader::kSize);
         FlushFile();
+        m_headerOnDiskKnown = true;
     } catch (io::FileException*) {
         try {
             m_file->Seek(0);
@@ -557,6 +571,7 @@ void BlockFile::WriteHeader(const FileHeader& header, const FreeArea& written) {
             FlushFile();
         } catch (io::FileException* ignored) {
             delete ignored;
+            m_headerOnDiskKnown = false;
         }
         // Every copy listed now is one the new state may name, and its
         // directory is no free space any more.
@@ -580,6 +595,10 @@ StorageResult BlockFile::WriteBlock(BlockData& block) {
     std::unique_lock gate(m_readGate);
     if (!IsOpen() || m_readOnly)
         return StorageResult::InvalidCall;
+    return WriteAsLeft(false, [&] { return WriteBlockGated(block); });
+}
+
+StorageResult BlockFile::WriteBlockGated(BlockData& block) {
     try {
         // The old copy stays live and listed until the new one is written in
         // space that does not overlap it, so a failed write or a crash in
@@ -686,6 +705,12 @@ StorageResult BlockFile::DeleteBlock(std::uint32_t id) {
     std::unique_lock gate(m_readGate);
     if (!IsOpen() || m_readOnly)
         return StorageResult::InvalidCall;
+    if (!m_blocks.contains(id))
+        return StorageResult::BlockNotFound;
+    return WriteAsLeft(false, [&] { return DeleteBlockGated(id); });
+}
+
+StorageResult BlockFile::DeleteBlockGated(std::uint32_t id) {
     auto listed = m_blocks.find(id);
     if (listed == m_blocks.end())
         return StorageResult::BlockNotFound;
@@ -1035,6 +1060,9 @@ void BlockFile::ClearIndex() {
     m_mayHoldUnlistedCopies = false;
     m_changedSinceCommit = false;
     m_flushFailed = false;
+    m_leftAs.reset();
+    m_writtenElsewhere = false;
+    m_headerOnDiskKnown = true;
 }
 
 StorageResult BlockFile::KeepError(io::FileException* exception) {

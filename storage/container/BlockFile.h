@@ -30,6 +30,13 @@
 // longer than its directory, which tells an open after a kill to look for
 // them and mark them.
 //
+// Only this object writes the file while it holds it open for writing, but
+// a program that takes no part in the sharing may write it all the same (a
+// copy coming in, a file written over or cut in place). Before each write
+// the file is checked against how this object last left it (BlockFilePlace.cpp):
+// once another program has written, cut or lengthened it, nothing more is
+// written into it and nothing cut off it (WrittenElsewhere).
+//
 // Everything above sees only block ids and contents. Every failure is a
 // StorageResult; no exception leaves it (file exceptions are caught, their
 // text kept as the last error text).
@@ -186,12 +193,19 @@ public:
     // that name. A file that is none of the file system's, or a name that
     // cannot be looked at now (no access, an I/O error), is taken as there.
     bool IsAtItsPath();
+    // Whether the open file still holds what this object last left in it:
+    // not once another program wrote, cut or lengthened it (its size or
+    // last write time moved on, or its change time did and its header or
+    // its last commit's directory no longer reads as written), wherever its
+    // name now is. Once false, false until the file is opened again. A file
+    // that is none of the file system's is taken as left alone.
+    bool IsAsLeft();
     // Copies the file's bytes as they are (the last commit's state, as a
     // kill would leave it) into made, a new, empty file open for reading and
     // writing, which it takes over in every case, and puts them on the disk.
     // With goOn the block file works in made from now on, and the old file
     // is closed: made must then lie at the path. A failure leaves the block
-    // file as it was.
+    // file as it was; a file not as left (IsAsLeft) is not copied: 14.
     StorageResult CopyInto(HANDLE made, bool goOn);
 
     std::uint32_t GetBlockCount() const { return static_cast<std::uint32_t>(m_blocks.size()); }
@@ -240,6 +254,26 @@ private:
     void FlushFile();
 
     StorageResult CommitGated();
+    StorageResult WriteBlockGated(BlockData& block);
+    StorageResult DeleteBlockGated(std::uint32_t id);
+
+    // BlockFilePlace.cpp: the file as this object left it. Each call that
+    // writes checks it first (readBack: its header and directory read back
+    // too, whatever the system tells) and takes it again once its writes are
+    // done. Under the gate, held exclusively.
+    StorageResult CheckLeftAs(bool readBack);
+    bool IsAsLeftGated(bool readBack);
+    bool ReadsBackAsWritten();
+    void NoteLeftAs() { m_leftAs = m_file->GetIdentity(); }
+    // A call's writes, run once the file is as this object left it.
+    template <class Writes>
+    StorageResult WriteAsLeft(bool readBack, Writes writes) {
+        if (StorageResult left = CheckLeftAs(readBack); left != StorageResult::Ok)
+            return left;
+        const StorageResult result = writes();
+        NoteLeftAs();
+        return result;
+    }
     StorageResult EncodeBlock(const BlockData& block, std::uint16_t mark = BlockHeader::kLiveMark) {
         return EncodeBlockInto(block, m_staging, mark);
     }
@@ -361,6 +395,13 @@ private:
     // nothing else lies there.
     bool m_mayHoldUnlistedCopies = false;
     bool m_changedSinceCommit = false;
+    // The file as this object last left it, when the system tells; whether
+    // another program changed it since (then nothing more is written); and
+    // whether the header on the disk is the last commit's (not after a header
+    // write and its undoing both failed).
+    std::optional<io::FileIdentity> m_leftAs;
+    bool m_writtenElsewhere = false;
+    bool m_headerOnDiskKnown = true;
     bool m_flushFailed = false;  // no commit until the file is opened again
     std::vector<ICompression*> m_codecs;  // indexed by compression id
 

@@ -1,6 +1,7 @@
-// BlockFile: whether the file is still where it was opened, and its copy
-// into a new file when it is not.
+// BlockFile: whether the file is still where it was opened and as this
+// object left it, and its copy into a new file when it is not where it was.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/win32/windows.h"
@@ -31,6 +32,72 @@ bool BlockFile::IsAtItsPath() {
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
+bool BlockFile::IsAsLeft() {
+    std::unique_lock gate(m_readGate);
+    if (!IsOpen())
+        return true;
+    try {
+        return IsAsLeftGated(true);
+    } catch (io::FileException* exception) {
+        KeepError(exception);
+        return true;  // what cannot be read back now is no sign of another writer
+    }
+}
+
+StorageResult BlockFile::CheckLeftAs(bool readBack) {
+    try {
+        return IsAsLeftGated(readBack) ? StorageResult::Ok : StorageResult::WrittenElsewhere;
+    } catch (io::FileException* exception) {
+        return KeepError(exception);
+    }
+}
+
+// Only this object's writes move the file's size and last write time on
+// while it holds the file: either moved on otherwise is another program's
+// write. Its change time alone also moves when the file is renamed, removed,
+// linked or given other permissions, so then the header and the directory
+// of the last commit are read back: another program's write over them shows
+// there. Before a commit, whose header write would take another program's
+// place, they are read back in any case: a write within the file system's
+// clock tick after this object's own leaves the times as they were.
+bool BlockFile::IsAsLeftGated(bool readBack) {
+    if (m_writtenElsewhere)
+        return false;
+    const std::optional<io::FileIdentity> now = m_file->GetIdentity();
+    if (!m_leftAs || !now)
+        return true;
+    const bool written = now->size != m_leftAs->size || now->lastWrite != m_leftAs->lastWrite ||
+                         !now->IsSameFile(*m_leftAs);
+    const bool asLeft = !written && ((*now == *m_leftAs && !readBack) || ReadsBackAsWritten());
+    if (asLeft)
+        m_leftAs = now;
+    else
+        m_writtenElsewhere = true;
+    return asLeft;
+}
+
+// Whether the header on the disk is the last commit's as written, and the
+// last commit's directory still begins where it did with the live header of
+// a directory of its size.
+bool BlockFile::ReadsBackAsWritten() {
+    if (m_headerOnDiskKnown) {
+        std::uint8_t header[FileHeader::kSize];
+        if (m_file->ReadAt(0, header, FileHeader::kSize) != FileHeader::kSize ||
+            std::memcmp(header, m_committedHeader.GetBytes(), FileHeader::kSize) != 0)
+            return false;
+    }
+    if (m_committedDirectory) {
+        std::uint8_t bytes[BlockHeader::kSize];
+        if (m_file->ReadAt(m_committedDirectory->offset, bytes, BlockHeader::kSize) != BlockHeader::kSize)
+            return false;
+        const std::optional<BlockHeader> directory = DecodeListedHeader(bytes, kDirectoryId, false);
+        if (!directory || directory->type != kBlockTypeDirectory ||
+            directory->GetExtent() != m_committedDirectory->size)
+            return false;
+    }
+    return true;
+}
+
 StorageResult BlockFile::CopyInto(HANDLE made, bool goOn) {
     auto copy = std::make_unique<io::File>();
     if (!copy->Adopt(made)) {
@@ -40,6 +107,9 @@ StorageResult BlockFile::CopyInto(HANDLE made, bool goOn) {
     std::unique_lock gate(m_readGate);
     if (!IsOpen())
         return StorageResult::InvalidCall;
+    // Another program's bytes are not this trace's, at any name.
+    if (StorageResult left = CheckLeftAs(true); left != StorageResult::Ok)
+        return left;
     try {
         const std::uint64_t length = LearnLength();
         std::vector<std::uint8_t> chunk(kCopyChunk);
@@ -61,6 +131,7 @@ StorageResult BlockFile::CopyInto(HANDLE made, bool goOn) {
     if (goOn) {
         m_file->Abort();
         m_file = std::move(copy);
+        NoteLeftAs();
     }
     return StorageResult::Ok;
 }

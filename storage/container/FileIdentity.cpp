@@ -7,13 +7,16 @@ namespace io {
 
 std::optional<FileIdentity> IdentifyFile(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION information;
-    if (!GetFileInformationByHandle(file, &information))
+    FILE_BASIC_INFO times;
+    if (!GetFileInformationByHandle(file, &information) ||
+        !GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times))
         return std::nullopt;
     FileIdentity identity;
     identity.volume = information.dwVolumeSerialNumber;
     identity.index = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
     identity.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
     identity.lastWrite = platform::FileTimeTicks(information.ftLastWriteTime);
+    identity.lastChange = static_cast<std::uint64_t>(times.ChangeTime.QuadPart);
     return identity;
 }
 

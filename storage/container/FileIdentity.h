@@ -1,6 +1,8 @@
 // FileIdentity is what tells one file of the file system from another (its
-// volume and index: device and inode), with what shows a change of its
-// contents: its size and last write time.
+// volume and index: device and inode), with what shows a change of it: its
+// size, its last write time, which a program may set back, and its change
+// time, which none can (any write, and any change of its names or
+// permissions, moves it on).
 #pragma once
 
 #include <cstdint>
@@ -13,8 +15,9 @@ namespace io {
 struct FileIdentity {
     std::uint32_t volume = 0;
     std::uint64_t index = 0;
-    std::uint64_t size = 0;       // bytes
-    std::uint64_t lastWrite = 0;  // 100-ns ticks
+    std::uint64_t size = 0;        // bytes
+    std::uint64_t lastWrite = 0;   // 100-ns ticks
+    std::uint64_t lastChange = 0;  // 100-ns ticks
     bool IsSameFile(const FileIdentity& other) const { return volume == other.volume && index == other.index; }
     bool operator==(const FileIdentity&) const = default;
 };

@@ -7,6 +7,7 @@
 // The engine behind it (storage/repair/Repairer.h) is the storage's own.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,15 @@ public:
     // the target, which pass through.
     static constexpr std::uint32_t kSourceReadFailed = 17;  // also from Start
     static constexpr std::uint32_t kRepairComplete = 18;
+    // From Start: another program may be writing the source now.
+    static constexpr std::uint32_t kSourceBeingWritten = 19;
+
+    // How long the source must rest, unchanged, before a repair takes its
+    // place: longer than a program that writes it chunk by chunk, opening
+    // it for each (as copies do that come in over a network), rests between
+    // two chunks, so that a repair never takes the place of a copy whose
+    // rest is still coming.
+    static constexpr std::chrono::milliseconds kSourceQuietPeriod{3000};
 
     // What a rebuilt "Source" record calls its source and signals, and the
     // data type it gives a signal: by its sample size in bytes, or varying.
@@ -33,8 +43,8 @@ public:
 
     virtual void SetRebuiltRecordTexts(RebuiltRecordTexts texts) = 0;
     // Clears all state, opens the source for reading, which nobody else may
-    // open meanwhile (failure: 17, also while another program holds it open
-    // or may be writing it), and makes
+    // open meanwhile (failure: 17, also while another program holds it open;
+    // 19 while another program may be writing it), and makes
     // the target (the block file's result) in target: the handle of a new,
     // empty file at targetPath, open for reading and writing, which the job
     // takes over, so that the target's name is never opened again; without
@@ -55,13 +65,18 @@ public:
     // The system's text for the target's last failed file operation.
     virtual std::wstring GetTargetErrorText() const = 0;
     // Whether the source's path still names the file the last start read,
-    // of the size and last write time it had then, and no program may be
-    // writing it. One that takes no part in the sharing may have written
-    // to it, replaced or removed it while the repair ran (a copy still coming
-    // in): a repair of a file that changed is a repair of a part of it, and
-    // must not take its place. A source that is no file of the file system
-    // is taken as unchanged.
+    // of the size, last write and change times it had then, and no program
+    // may be writing it. One that takes no part in the sharing may have
+    // written to it, replaced or removed it while the repair ran (a copy
+    // still coming in): a repair of a file that changed is a repair of a part
+    // of it, and must not take its place. A source that is no file of the
+    // file system is taken as unchanged.
     virtual bool IsSourceUnchanged() const = 0;
+    // Whether the source, unchanged, has rested for kSourceQuietPeriod: since
+    // its last change where the system's clock puts that before the last
+    // start, else since the start. A complete repair waits for it before it
+    // takes the source's place; a change meanwhile ends the wait.
+    virtual bool HasSourceRested() const = 0;
 
     // What a repair left out because nothing placed it: data blocks that
     // name their signal, but that no time block names and whose place among

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "platform/win32/handles.h"
+#include "platform/win32/systemtime.h"
 #include "storage/container/BlockDirectory.h"
 #include "storage/container/File.h"
 #include "storage/container/FileHeader.h"
@@ -16,6 +17,20 @@
 
 namespace {
 
+// The moment on the steady clock since which a file of that identity has
+// rested, as seen now: its last change, where the system's clock puts it in
+// the past (no further back than the quiet period, all a repair waits for),
+// else now.
+std::chrono::steady_clock::time_point RestingSince(const std::optional<io::FileIdentity>& identity) {
+    const auto now = std::chrono::steady_clock::now();
+    FILETIME wallClock;
+    GetSystemTimeAsFileTime(&wallClock);
+    const std::uint64_t ticks = platform::FileTimeTicks(wallClock);
+    if (!identity || identity->lastChange > ticks)
+        return now;
+    const std::chrono::microseconds age((ticks - identity->lastChange) / 10);  // ticks of 100 ns
+    return now - std::min<std::chrono::steady_clock::duration>(age, IRepairJob::kSourceQuietPeriod);
+}
 
 // Blocks come back stored with Zstandard: the time compression keeps its
 // delta coding over Zstandard, everything else becomes plain Zstandard.
@@ -124,14 +139,17 @@ std::uint32_t CRepairer::Start(const wchar_t* sourcePath, const wchar_t* targetP
     m_sourceIdentity = m_source->GetIdentity();
     // A program that takes no part in the sharing (a copy coming in) is kept
     // out only by asking whether it may be writing the file: here, and again
-    // before the repair takes the file's place (IsSourceUnchanged).
+    // before the repair takes the file's place (IsSourceUnchanged); one that
+    // opens the file for each chunk it writes, by waiting for the file to
+    // rest (HasSourceRested).
     bool beingWritten = false;
     if (m_sourceIdentity && io::IdentifyPath(sourcePath, &beingWritten) && beingWritten) {
         m_source->Abort();
         closeTarget();
-        return kSourceReadFailed;
+        return kSourceBeingWritten;
     }
     m_sourcePath = sourcePath;
+    m_sourceQuietSince = RestingSince(m_sourceIdentity);
     try {
         m_sourceLength = m_source->GetLength();
         ReadCommittedDirectory();
@@ -184,6 +202,12 @@ bool CRepairer::IsSourceUnchanged() const {
         return !m_sourcePath.empty();
     bool beingWritten = false;
     return io::IdentifyPath(m_sourcePath.c_str(), &beingWritten) == m_sourceIdentity && !beingWritten;
+}
+
+bool CRepairer::HasSourceRested() const {
+    if (!IsSourceUnchanged())
+        return false;
+    return !m_sourceIdentity || std::chrono::steady_clock::now() - m_sourceQuietSince >= kSourceQuietPeriod;
 }
 
 std::uint32_t CRepairer::Close() {

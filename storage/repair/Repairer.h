@@ -46,6 +46,7 @@
 // nor a sample (2).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -101,6 +102,7 @@ public:
     std::uint32_t Close() override;
     std::wstring GetTargetErrorText() const override { return m_target.GetLastErrorText(); }
     bool IsSourceUnchanged() const override;
+    bool HasSourceRested() const override;
     Unplaced GetUnplaced() const override { return m_unplaced; }
 
     // Implementation details follow.
@@ -231,9 +233,11 @@ private:
     std::uint32_t m_placeholderSampleSize;
     std::unique_ptr<io::IFile> m_source;
     std::uint64_t m_sourceLength = 0;
-    // The source's path and identity as the start found them.
+    // The source's path and identity as the start found them, and since when
+    // (on the steady clock) it has rested.
     std::wstring m_sourcePath;
     std::optional<io::FileIdentity> m_sourceIdentity;
+    std::chrono::steady_clock::time_point m_sourceQuietSince;
     // The copies that the source's last commit lists (id -> offset), when
     // its header names a sound directory.
     std::map<std::uint32_t, std::uint64_t> m_committedCopies;

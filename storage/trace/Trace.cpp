@@ -227,6 +227,8 @@ bool Trace::IsReadOnly() {
 
 bool Trace::IsFileAtItsPath() { return m_store->IsFileAtItsPath(); }
 
+bool Trace::IsFileAsLeft() { return m_store->IsFileAsLeft(); }
+
 StorageResult Trace::CopyFileInto(HANDLE made, bool goOn) {
     TraceLock lock(*this);
     return m_store->CopyFileInto(made, goOn);

@@ -94,6 +94,11 @@ public:
     // renamed or unmounted under the trace takes every later save with it.
     // True while closed.
     bool IsFileAtItsPath();
+    // Whether its open file still holds what the trace last wrote there: not
+    // once another program wrote over it, cut it short or added to it, after
+    // which nothing more is written into the file (saves give 14) and it is
+    // not copied. True while closed.
+    bool IsFileAsLeft();
     // Copies the open file, as its last commit left it, into made (a new,
     // empty file open for reading and writing, which it takes over) and puts
     // it on the disk. With goOn the trace goes on in made, which must lie at

@@ -79,8 +79,12 @@ constexpr int kBurstLines = 5'000;
 std::string BurstLine(int n) { return "a library's line " + std::to_string(n) + " of its burst before the end\n"; }
 // The file where it notes when it sends the signal (the monotonic clock's ns).
 constexpr const char* kSignalledAtVariable = "ORVALEN_SESSION_END_SIGNALLED_AT";
-// Set: the program's trace is removed under it before the signal.
-constexpr const char* kRemovedVariable = "ORVALEN_SESSION_END_REMOVED";
+// How the program's trace is changed under it before the signal: "removed";
+// "written over" in place with the bytes of the file that
+// kOtherTraceVariable names; "cut short" to half in place. What the file
+// holds then goes into the file beside it named as the trace and ".left".
+constexpr const char* kTraceChangeVariable = "ORVALEN_SESSION_END_TRACE_CHANGE";
+constexpr const char* kOtherTraceVariable = "ORVALEN_SESSION_END_OTHER_TRACE";
 // The frozen program's: what it changes in the trace before the signal (one
 // of the changes below), and how long (ms) its interface thread stops after
 // it; "never": for good.
@@ -260,6 +264,19 @@ void WriteLibraryBurstWhenAsked() {
     library.join();
 }
 
+// The program's side: its trace changed under it as kTraceChangeVariable
+// says.
+void ChangeTraceAsAnotherProgram(const fs::path& trace, const std::string& change) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the file system's clock tick
+    if (change == "removed")
+        fs::remove(trace);
+    else if (change == "written over")
+        std::ofstream(trace, std::ios::binary | std::ios::trunc)
+            << std::ifstream(std::getenv(kOtherTraceVariable), std::ios::binary).rdbuf();
+    else if (change == "cut short")
+        fs::resize_file(trace, fs::file_size(trace) / 2);
+}
+
 // The monotonic clock (one for every process of the machine) in ns.
 std::int64_t MonotonicNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -324,20 +341,40 @@ TEST(SessionEnd, EachSignalOfItSavesTheDocumentsWithoutAskingAndEndsTheProgramWi
     fs::remove_all(folder);
 }
 
-// The program's trace removed under it before the session ends: as it
-// closes, the file is written again at its name, with the flag.
-TEST(SessionEnd, ATraceRemovedUnderTheProgramIsWrittenAgainAtItsName) {
+// The program's trace changed under it before the session ends. Removed, it
+// is written again at its name as the program closes, with the flag. Written
+// over or cut short in place by another program, it stays byte for byte as
+// that program left it, and the log says the changes it lacks are lost.
+TEST(SessionEnd, ATraceChangedUnderTheProgramIsWrittenAgainOrLeftAsTheOtherProgramLeftIt) {
     std::string pattern = (fs::temp_directory_path() / "orvalen-session-XXXXXX").string();
     const fs::path folder = ::mkdtemp(pattern.data());
-    const fs::path trace = folder / "removed.ovtrace";
-    ASSERT_TRUE(MakeTrace(trace));
-    const pid_t program = StartProgram("SessionEnd.Program", trace, SIGTERM, folder,
-                                       {std::string(kBoxesVariable) + "=" + (folder / "boxes").string(),
-                                        std::string(kRegistryVariable) + "=" + (folder / "registry").string(),
-                                        std::string(kRemovedVariable) + "=1"});
-    ASSERT_GT(program, 0);
-    ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(program));
-    EXPECT_NE(app_test::SavedDocumentRecord(trace).find(platform::WideToUtf8(kFlagName)), std::string::npos);
+    const fs::path other = folder / "other.ovtrace";
+    ASSERT_TRUE(MakeTrace(other, 500));
+    for (const std::string change : {"removed", "written over", "cut short"}) {
+        SCOPED_TRACE(change);
+        const fs::path trace = folder / (change + ".ovtrace");
+        ASSERT_TRUE(MakeTrace(trace));
+        const pid_t program = StartProgram("SessionEnd.Program", trace, SIGTERM, folder,
+                                           {std::string(kBoxesVariable) + "=" + (folder / "boxes").string(),
+                                            std::string(kRegistryVariable) + "=" + (folder / "registry").string(),
+                                            std::string(kTraceChangeVariable) + "=" + change,
+                                            std::string(kOtherTraceVariable) + "=" + other.string()});
+        ASSERT_GT(program, 0);
+        ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(program));
+        const std::string told = "Another program wrote to the file \"" + trace.string() + "\" while it was open here";
+        if (change == "removed") {
+            EXPECT_NE(app_test::SavedDocumentRecord(trace).find(platform::WideToUtf8(kFlagName)), std::string::npos);
+            EXPECT_EQ(LogIn(folder).find(told), std::string::npos);
+            continue;
+        }
+        std::ifstream left(trace.string() + ".left", std::ios::binary);
+        const std::string leftBytes{std::istreambuf_iterator<char>(left), std::istreambuf_iterator<char>()};
+        std::ifstream now(trace, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(now), std::istreambuf_iterator<char>()), leftBytes)
+            << "as the other program left it";
+        EXPECT_FALSE(leftBytes.empty());
+        EXPECT_NE(LogIn(folder).find(told), std::string::npos) << LogIn(folder);
+    }
     fs::remove_all(folder);
 }
 
@@ -470,8 +507,11 @@ TEST(SessionEnd, Program) {
         COrvalenDoc* document = &OpenTrace(trace);
         document->AddFlag(kFlagName, document->GetStartTime() + 1'000'000, 0x00FF00, 255, true, L"", 0, 0, L"",
                           L"", false, false);
-        if (std::getenv(kRemovedVariable) != nullptr)
-            fs::remove(trace);
+        if (const char* change = std::getenv(kTraceChangeVariable)) {
+            ChangeTraceAsAnotherProgram(trace, change);
+            std::ofstream(std::string(trace) + ".left", std::ios::binary)
+                << std::ifstream(trace, std::ios::binary).rdbuf();
+        }
         if (!fs::exists(app_test::SocketOf(::getpid())))
             ::_exit(kNoSocket);
         signalled = true;

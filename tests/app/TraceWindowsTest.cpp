@@ -607,5 +607,53 @@ TEST_F(TraceWindows, ADamagedTraceWhoseRepairWasDeclinedReadsAndDrawsNothingAtRe
               0);
 }
 
+// Another program writes another trace over the open one in place: the
+// blocks the windows then read are that program's, no damage of the trace.
+// No repair of that program's file is offered; the user is told once that
+// the file is left as that program wrote it and the changes it lacks are
+// lost; and File > Quit writes nothing into it and tells nothing more.
+TEST_F(TraceWindows, ATraceWrittenOverInPlaceIsNotOfferedForRepairNorSavedAtQuit) {
+    const std::wstring path = platform::Utf8ToWide((m_folder / "run.ovtrace").string());
+    ASSERT_EQ(tools::GenerateTrace(path, doc_test::SmallTrace()), DM::StorageResult::Ok);
+    tools::TraceGeneratorOptions otherOptions = doc_test::SmallTrace();
+    otherOptions.samplesPerSignal = 900;
+    const std::wstring otherPath = platform::Utf8ToWide((m_folder / "other.ovtrace").string());
+    ASSERT_EQ(tools::GenerateTrace(otherPath, otherOptions), DM::StorageResult::Ok);
+    const std::string other = doc_test::ReadBytes(otherPath);
+    std::string left;
+    EXPECT_EQ(Run([&](CMainFrame* frame) {
+                  auto* document = dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(path.c_str()));
+                  ASSERT_NE(document, nullptr);
+                  test::PumpMessages();
+                  document->AddFlag(L"lost", document->GetStartTime() + 1'000'000, 0x0000FF, 255, true, L"", 0, 0,
+                                    L"", L"", false, false);
+                  doc_test::WriteBytes(path, other);
+                  left = doc_test::ReadBytes(path);
+                  // The windows read what is there now, nothing of it kept in memory.
+                  document->GetTraceHandle()->SetMemoryLimit(0);
+                  std::wstring text;
+                  for (doc::Signal* signal : document->GetSignals())
+                      for (std::int64_t i = 0; i < signal->GetSampleCount(); i += 50)
+                          signal->GetSampleAtIndex(i, nullptr, &text, nullptr, nullptr);
+                  DM::BlockManagerStatistics statistics;
+                  document->GetTraceHandle()->GetStatistics(statistics);
+                  EXPECT_GT(statistics.damagedReads, 0u);
+                  document->UpdateData(false);
+                  document->UpdateData(false);
+                  test::PumpMessages();
+                  EXPECT_EQ(boxes.size(), 1u) << "told as soon as the reads found it";
+                  frame->SendMessage(WM_COMMAND, ID_APP_EXIT);
+              }),
+              0);
+    CString told;
+    told.Format(doc_test::Text(IDS_FILE_WRITTEN_ELSEWHERE).c_str(), path.c_str());
+    std::vector<std::wstring> texts;
+    for (const platform::MessageBoxRequest& box : boxes)
+        texts.push_back(box.text);
+    EXPECT_EQ(texts, std::vector<std::wstring>{told.GetString()});
+    EXPECT_EQ(doc_test::ReadBytes(path), left);
+    EXPECT_EQ(left, other);
+}
+
 }  // namespace
 }  // namespace trace_windows_test

@@ -8,9 +8,13 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/commdlg/dialog_answers.h"
@@ -226,6 +230,71 @@ TEST_F(RemovedFile, KeptWhereChosenThroughTheUsersLinkAndAsTheUmaskMakesNewFiles
                 EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
         if (written == chosen)
             fs::remove(chosen);
+    }
+}
+
+// Written over, cut short or added to in place by another program (the same
+// file at the same name) while the document has it open: the trace is no
+// longer whole in it, whatever a save or the close then wants to write, and
+// a save that must read a record of the trace back finds that program's
+// bytes. Found at a save during use or at the close, the file stays byte
+// for byte as that program left it, no copy of its bytes is offered as the
+// trace's, and the user is told once that the changes it lacks are lost,
+// never that the file keeps them.
+TEST_F(RemovedFile, ChangedInPlaceByAnotherProgramIsLeftAsItWasWrittenAndTheUserIsTold) {
+    struct Change {
+        const char* what;
+        std::function<void(const fs::path& file)> write;
+        bool forgotten = false;  // nothing of the trace kept in memory: a save reads its records back
+    };
+    const std::string other = doc_test::ReadBytes(Generate("other.ovtrace"));
+    const std::vector<Change> changes = {
+        {"written over by another trace",
+         [&](const fs::path& f) { std::ofstream(f, std::ios::binary | std::ios::trunc) << other; }},
+        {"cut short to half", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
+        {"added to after a save",
+         [](const fs::path& f) { std::ofstream(f, std::ios::binary | std::ios::app) << std::string(4096, 'c'); }},
+        {"written over by another trace, nothing of it in memory",
+         [&](const fs::path& f) { std::ofstream(f, std::ios::binary | std::ios::trunc) << other; }, true},
+    };
+    for (const Change& change : changes) {
+        for (const bool duringUse : {true, false}) {
+            SCOPED_TRACE(std::string(change.what) +
+                         (duringUse ? ", found at a save during use" : ", found at the close"));
+            boxes.clear();
+            const std::wstring path = Generate("run.ovtrace");
+            COrvalenDoc* document = Open(path);
+            ASSERT_NE(document, nullptr);
+            AddFlag(document, L"saved");
+            ASSERT_EQ(document->SaveDocumentMetaData(), DM::StorageResult::Ok);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the file system's clock tick
+            change.write(fs::path(path));
+            if (change.forgotten)
+                document->GetTraceHandle()->SetMemoryLimit(0);
+            const std::string left = doc_test::ReadBytes(path);
+            int asked = 0;
+            platform::SetFileDialogAnswerer([&](platform::FileDialogRequest&) {
+                ++asked;
+                return false;
+            });
+
+            AddFlag(document, L"lost");
+            if (duringUse) {
+                EXPECT_NE(document->SaveDocumentMetaData(), DM::StorageResult::Ok);
+                EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Formatted(IDS_FILE_WRITTEN_ELSEWHERE, path)});
+                EXPECT_EQ(doc_test::ReadBytes(path), left);
+                AddFlag(document, L"lost too");
+            }
+            Close(document);
+            EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Formatted(IDS_FILE_WRITTEN_ELSEWHERE, path)})
+                << "told once, and nothing else";
+            EXPECT_EQ(doc_test::ReadBytes(path), left) << "as the other program left it";
+            EXPECT_EQ(asked, 0) << "no place asked for a copy of another program's bytes";
+            for (const auto& entry : fs::directory_iterator(m_folder))
+                EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
+            platform::SetFileDialogAnswerer(nullptr);
+            fs::remove(fs::path(path));
+        }
     }
 }
 

@@ -1,12 +1,13 @@
 // What tells one file from another and shows that it changed
-// (GetFileInformationByHandle), and the mark of a file the program leaves
-// in the making.
+// (GetFileInformationByHandle and its basic kind), and the mark of a file
+// the program leaves in the making.
 #include "platform/tests/win32/ScratchFolder.h"
 #include "platform/win32/ownfilemark.h"
 #include "platform/win32/windows.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -81,6 +82,48 @@ TEST(FileIdentity, TellsTheFileItsSizeLinksAndLastWrite) {
     BY_HANDLE_FILE_INFORMATION unused{};
     SetLastError(0);
     EXPECT_FALSE(GetFileInformationByHandle(INVALID_HANDLE_VALUE, &unused));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+// The change time follows every write and every change of what the system
+// keeps of the file, and unlike the last write time no program can set it
+// back: a writer that restores the write time it found (as a copy keeping
+// its source's times does) still shows.
+TEST(FileIdentity, TheChangeTimeShowsAWriteWhoseWriteTimeWasSetBack) {
+    ScratchFolder folder;
+    const std::wstring path = folder.MakeFile("f", "12345");
+    HANDLE asking = OpenToAsk(path);
+    ASSERT_NE(asking, INVALID_HANDLE_VALUE);
+    auto basic = [&] {
+        FILE_BASIC_INFO information{};
+        EXPECT_TRUE(GetFileInformationByHandleEx(asking, FileBasicInfo, &information, sizeof information));
+        return information;
+    };
+    const FILE_BASIC_INFO before = basic();
+    EXPECT_EQ(before.LastWriteTime.QuadPart,
+              static_cast<LONGLONG>(platform::FileTimeTicks(InformationOf(asking).ftLastWriteTime)));
+    EXPECT_EQ(before.FileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the file system's clock tick
+    struct stat found;
+    ASSERT_EQ(::stat((folder.Path() / "f").c_str(), &found), 0);
+    std::fstream(folder.Path() / "f", std::ios::binary | std::ios::in | std::ios::out).put('X');
+    const struct timespec times[2] = {found.st_atim, found.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder.Path() / "f").c_str(), times, 0), 0);
+    const FILE_BASIC_INFO after = basic();
+    EXPECT_EQ(after.LastWriteTime.QuadPart, before.LastWriteTime.QuadPart);
+    EXPECT_GT(after.ChangeTime.QuadPart, before.ChangeTime.QuadPart);
+
+    // Only the basic kind is answered, into a buffer that holds it.
+    FILE_BASIC_INFO unused{};
+    SetLastError(0);
+    EXPECT_FALSE(GetFileInformationByHandleEx(asking, static_cast<FILE_INFO_BY_HANDLE_CLASS>(1), &unused,
+                                              sizeof unused));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(GetFileInformationByHandleEx(asking, FileBasicInfo, &unused, sizeof unused - 1));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_LENGTH));
+    CloseHandle(asking);
+    EXPECT_FALSE(GetFileInformationByHandleEx(INVALID_HANDLE_VALUE, FileBasicInfo, &unused, sizeof unused));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 

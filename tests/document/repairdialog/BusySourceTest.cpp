@@ -1,10 +1,12 @@
 // A repair of a file that something else has hold of. Another program that
 // takes no part in the sharing (a copy still coming in) grows, rewrites,
-// replaces or removes it while the repair runs, or opens it to write: the
-// repaired file, a repair of a part of it, never takes its place, the user
-// is told why, and the file stays as that program left it. A repair is
+// replaces or removes it while the repair runs, or opens it to write, or
+// goes on writing it a chunk at a time after a rest longer than the repair:
+// the repaired file, a repair of a part of it, never takes its place, the
+// user is told why, and the file stays as that program left it. A repair is
 // refused while another repair, in this process or another, or a program
-// that writes the file holds it.
+// that writes the file holds it; a program that only reads it holds up
+// nothing.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,9 +14,13 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "document/repairdialog/DialogRepairJob.h"
+#include "resources/resource.h"
 #include "tests/document/repairdialog/RepairDialogSupport.h"
 
 namespace busy_source_test {
@@ -28,6 +34,9 @@ const std::wstring kChanged = L"The file was changed while it was being repaired
                               L"again once no program writes to it any more.";
 const std::wstring kReadFailed = L"Reading from the source file failed.\n\nPlease make sure that read access is "
                                  L"granted and that the file is not opened by another process.";
+const std::wstring kBeingWritten = L"Another program is still writing this file, so it cannot be repaired now. It "
+                                   L"was left as it is.\n\nPlease repair it again once that program has finished "
+                                   L"writing it.";
 
 class BusySource : public repair_test::RepairDialogTest {
 protected:
@@ -38,6 +47,17 @@ protected:
         test::WriteBytes(m_source, m_damaged);
         m_boxes.clear();
         m_fileCalls.clear();
+    }
+    // A dialog whose complete repair waits for the source to rest, as the
+    // program's does.
+    std::unique_ptr<repair_test::DrivenRepairDlg> MakeWaitingDialog() {
+        auto dialog = MakeDialog();
+        m_engine->waitsForRest = true;
+        return dialog;
+    }
+    std::string SourceBytes() const {
+        const test::Bytes bytes = test::ReadBytes(m_source);
+        return std::string(bytes.begin(), bytes.end());
     }
 };
 
@@ -67,7 +87,7 @@ TEST_F(BusySource, ASourceChangedWhileTheRepairRanKeepsItsNameAndTheUserIsTold) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Reset();
-        auto dialog = MakeDialog();
+        auto dialog = MakeWaitingDialog();
         std::string left = "missing";
         std::ofstream writer;
         m_engine->onStep = [&](int step) {
@@ -140,10 +160,11 @@ TEST_F(BusySource, ARepairOfAFileThatSomethingElseHoldsIsRefused) {
             ASSERT_TRUE(writer.is_open());
         }
 
-        auto dialog = MakeDialog();
+        auto dialog = MakeWaitingDialog();
         EXPECT_EQ(dialog->DoModal(), IDCANCEL);
         EXPECT_FALSE(dialog->IsRepaired());
-        EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{kReadFailed});
+        // Not the reader's fault: another program is still writing the file.
+        EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{holder == Holder::Writer ? kBeingWritten : kReadFailed});
         EXPECT_EQ(m_engine->steps, 0);
         EXPECT_TRUE(TempFiles().empty());
         EXPECT_EQ(Holds(m_source), "damaged");
@@ -157,6 +178,124 @@ TEST_F(BusySource, ARepairOfAFileThatSomethingElseHoldsIsRefused) {
                 ::close(descriptor);
         }
         first.Close();
+    }
+}
+
+// Another program at work on the file beside the repair, from before it
+// starts: a copy that comes in chunk by chunk, the file opened for each and
+// let go for half a second between two (as copies over a network come in),
+// of which the repair of what is there takes less than one rest; a reader;
+// or a writer that stopped moments before the repair. The repair waits for
+// the file to rest before it takes its place: the copy's next chunk ends
+// the wait, the repair is discarded and the copy comes in whole, with or
+// without a backup ticked; a file read, or left alone, is repaired.
+TEST_F(BusySource, ARepairWaitsForTheFileToRestAndNeverTakesTheRestOfACopy) {
+    struct Case {
+        const char* what;
+        bool backup;
+        // On a thread of its own from before the repair; what the file
+        // holds in the end ("repaired" when it is to be repaired).
+        std::function<std::string(const std::wstring& source)> other;
+    };
+    // The copy's chunks behind the part that is there: more of the trace.
+    const std::string more(m_damaged.begin(), m_damaged.end());
+    const auto copier = [&](const std::wstring& source) {
+        for (int chunk = 0; chunk < 4; ++chunk) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            std::ofstream(fs::path(source), std::ios::binary | std::ios::app) << more;
+        }
+        return std::string(m_damaged.begin(), m_damaged.end()) + more + more + more + more;
+    };
+    const std::vector<Case> cases = {
+        {"a copy coming in by chunks, the backup ticked", true, copier},
+        {"a copy coming in by chunks, no backup", false, copier},
+        {"read by another program",
+         true,
+         [](const std::wstring& source) {
+             for (int read = 0; read < 10; ++read) {
+                 std::ifstream reader(fs::path(source), std::ios::binary);
+                 (void)std::string(std::istreambuf_iterator<char>(reader), std::istreambuf_iterator<char>());
+                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+             }
+             return std::string("repaired");
+         }},
+        {"written moments before", false, [](const std::wstring&) { return std::string("repaired"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        auto dialog = MakeWaitingDialog();
+        onDialog = [&](HWND d) {
+            CheckDlgButton(d, IDC_REPAIR_BACKUP, c.backup ? BST_CHECKED : BST_UNCHECKED);
+            repair_test::Press(d, IDC_REPAIR_START);
+            return 0;
+        };
+        std::string expected;
+        std::thread other([&] { expected = c.other(m_source); });
+        dialog->DoModal();
+        other.join();
+
+        if (expected == "repaired") {
+            EXPECT_TRUE(dialog->IsRepaired());
+            EXPECT_TRUE(m_boxes.empty());
+            EXPECT_EQ(Holds(m_source), "repaired");
+        } else {
+            EXPECT_FALSE(dialog->IsRepaired());
+            EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{kChanged});
+            EXPECT_EQ(SourceBytes(), expected) << "the whole copy, byte for byte";
+            EXPECT_EQ(Names(), std::set<std::string>{"run.ovtrace"}) << "no backup, no temporary file";
+        }
+        EXPECT_TRUE(TempFiles().empty());
+        EXPECT_FALSE(m_engine->open);
+    }
+}
+
+// A complete repair that waits for its source to rest still runs: Abort
+// and Escape end it as they end a running repair, its temporary file goes,
+// and the source stays as it was.
+TEST_F(BusySource, WaysOutOfARepairWaitingForItsSourceToRest) {
+    struct Case {
+        const char* what;
+        std::function<void(HWND)> takeWayOut;
+        bool closes;  // the way out closes the dialog
+    };
+    const std::vector<Case> cases = {
+        {"Abort", [](HWND d) { PostMessageW(GetDlgItem(d, IDC_REPAIR_ABORT), BM_CLICK, 0, 0); }, false},
+        {"Escape", [](HWND d) { PostMessageW(GetDlgItem(d, IDC_REPAIR_ABORT), WM_KEYDOWN, VK_ESCAPE, 0); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();  // written moments before: the repair waits
+        auto dialog = MakeWaitingDialog();
+        repair_test::Controls waiting, afterWayOut;
+        bool tempWhileWaiting = false;
+        int idleCallsAfterWayOut = -1;
+        dialog->atIdle = [&] {
+            if (idleCallsAfterWayOut >= 0) {
+                if (++idleCallsAfterWayOut == 1)
+                    afterWayOut = repair_test::ReadControls(m_dialog);
+                return;
+            }
+            if (m_engine->closes != 1)
+                return;
+            waiting = repair_test::ReadControls(m_dialog);
+            tempWhileWaiting = !TempFiles().empty();
+            c.takeWayOut(m_dialog);
+            idleCallsAfterWayOut = 0;
+        };
+        EXPECT_EQ(dialog->DoModal(), IDCANCEL);
+
+        EXPECT_EQ(waiting, repair_test::kRunning);
+        EXPECT_TRUE(tempWhileWaiting);
+        if (c.closes)
+            EXPECT_EQ(idleCallsAfterWayOut, 0);  // closed before its loop idled again
+        else
+            EXPECT_EQ(afterWayOut, repair_test::kIdle);
+        EXPECT_FALSE(dialog->IsRepaired());
+        EXPECT_EQ(m_engine->closes, 1);
+        EXPECT_TRUE(m_boxes.empty());
+        EXPECT_EQ(Names(), std::set<std::string>{"run.ovtrace"});
+        EXPECT_EQ(Holds(m_source), "damaged");
     }
 }
 

@@ -71,6 +71,10 @@ std::uint32_t ScriptedEngine::Step(int& percent) {
     return result;
 }
 
+bool ScriptedEngine::HasSourceRested() const {
+    return waitsForRest ? CRepairer::HasSourceRested() : CRepairer::IsSourceUnchanged();
+}
+
 std::uint32_t ScriptedEngine::Close() {
     ++closes;
     open = false;

@@ -43,6 +43,12 @@ public:
     std::uint32_t Step(int& percent) override;
     std::uint32_t Close() override;
 
+    // Whether a complete repair waits for the source to rest, as the
+    // program's engine does; else an unchanged source counts as rested, so
+    // that the tests of everything else need not wait for it.
+    bool waitsForRest = false;
+    bool HasSourceRested() const override;
+
     std::function<void(int step)> onStep;  // after each step that did work, counted from 1
     int throwAtStep = 0;                   // the step that throws instead; 0: none
     int failAtStep = 0;                    // the step that ends with stepFailure instead; 0: none

@@ -609,10 +609,11 @@ TEST_F(Repair, SampleBlocksWithoutTheirRecordsComeBackInARebuiltSource) {
 
 // The repair holds its source alone while it runs: a second repair and an
 // open of the trace are refused, and so is a start while a program that
-// takes no part in the sharing (a copy still coming in) may be writing it.
-// Such a program may still change the file: the repair tells whether its
-// path names the file it read, as it was, with nobody writing it, once it is
-// done.
+// takes no part in the sharing (a copy still coming in) may be writing it,
+// with a result of its own. Such a program may still change the file: the
+// repair tells whether its path names the file it read, as it was, with
+// nobody writing it, once it is done; and a file written moments before
+// the repair has not rested, however it stands now.
 TEST_F(Repair, HoldsItsSourceAloneAndTellsWhetherItChangedMeanwhile) {
     namespace fs = std::filesystem;
     struct Case {
@@ -664,6 +665,7 @@ TEST_F(Repair, HoldsItsSourceAloneAndTellsWhetherItChangedMeanwhile) {
         EXPECT_EQ(result, CRepairer::kRepairComplete);
         EXPECT_EQ(repairer.Close(), 0u);
         EXPECT_EQ(repairer.IsSourceUnchanged(), c.unchanged);
+        EXPECT_FALSE(repairer.HasSourceRested());
         fs::remove(fs::path(target));
         fs::remove(fs::path(PathOf("second.ovtrace")));
     }
@@ -672,7 +674,7 @@ TEST_F(Repair, HoldsItsSourceAloneAndTellsWhetherItChangedMeanwhile) {
     const std::wstring source = Damaged(test::Unclosed(Blocks(Order())));
     std::ofstream copying(fs::path(source), std::ios::binary | std::ios::app);
     CRepairer repairer(test::kPlaceholderSampleSize);
-    EXPECT_EQ(repairer.Start(source.c_str(), PathOf("repaired.ovtrace").c_str()), CRepairer::kSourceReadFailed);
+    EXPECT_EQ(repairer.Start(source.c_str(), PathOf("repaired.ovtrace").c_str()), CRepairer::kSourceBeingWritten);
     repairer.Close();
 }
 
