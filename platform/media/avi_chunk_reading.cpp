@@ -1,14 +1,17 @@
 #include "platform/media/internal/avi_chunk_reading.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/media/internal/saturating.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/intreadwrite.h>
 }
 
 namespace platform::media {
@@ -44,6 +47,34 @@ struct PacketFreer {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
 
+bool Interrupted(const AVFormatContext& context) {
+    const AVIOInterruptCB& interrupt = context.interrupt_callback;
+    return interrupt.callback && interrupt.callback(interrupt.opaque);
+}
+
+// A chunk's header: its id (a stream's two digits, then "dc" or "db" for
+// video) and its size, 32 bits little-endian.
+constexpr size_t kChunkHeaderBytes = 8;
+// What is read of a chunk marked as a key frame: enough for the headers
+// encoders write before a key frame's picture (the sequence's, the layer's
+// and user data, a few dozen bytes) and the picture's own header.
+constexpr size_t kKeyFrameHeadBytes = 1024;
+
+// Whether the chunk whose header lies at pos starts with an intra picture,
+// read into head straight from the file (pb reads without its buffer).
+bool StartsWithIntraPicture(AVIOContext& pb, int64_t pos, AviSlots& slots, std::vector<uint8_t>& head) {
+    head.resize(kChunkHeaderBytes + kKeyFrameHeadBytes);
+    if (pos < 0 || avio_seek(&pb, pos, SEEK_SET) < 0)
+        return false;
+    const int read = avio_read(&pb, head.data(), static_cast<int>(head.size()));
+    if (read < static_cast<int>(kChunkHeaderBytes) || head[2] != 'd' || (head[3] != 'c' && head[3] != 'b'))
+        return false;
+    // The chunk's own size, or as much of it as was read.
+    const size_t data = static_cast<size_t>(read) - kChunkHeaderBytes;
+    const size_t size = std::min<size_t>(AV_RL32(head.data() + 4), data);
+    return slots.StartsWithKeyFrame(head.data() + kChunkHeaderBytes, size);
+}
+
 }  // namespace
 
 AviSlots::ChunkRead ChunkOf(const AVPacket& packet) {
@@ -78,6 +109,9 @@ void JudgeEmptyChunks(AVFormatContext& context, int index, AviSlots& slots) {
                 avformat_seek_file(&context, index, windowStart, windowStart, windowStart, AVSEEK_FLAG_ANY) < 0;
         }
         const int64_t last = SaturatingAdd(run.first, run.count - 1);
+        // The chunks of the run that hold data, which the index lists as
+        // empty: what a chunk holds decides.
+        std::vector<int64_t> holding;
         while (!ended && !(lastRead && *lastRead > last)) {
             if (av_read_frame(&context, packet.get()) < 0) {
                 ended = true;
@@ -88,18 +122,51 @@ void JudgeEmptyChunks(AVFormatContext& context, int index, AviSlots& slots) {
                 lastRead = packet->dts;
                 if (recent.size() > kChunksBefore + 2)
                     recent.pop_front();
+                if (packet->dts >= run.first && packet->dts <= last && packet->size > 0)
+                    holding.push_back(packet->dts);
             }
             av_packet_unref(packet.get());
         }
-        if (ended && context.interrupt_callback.callback &&
-            context.interrupt_callback.callback(context.interrupt_callback.opaque))
+        if (ended && Interrupted(context))
             return;
         std::vector<AviSlots::ChunkRead> around;
         for (const AviSlots::ChunkRead& chunk : recent)
             if (chunk.slot >= windowStart)
                 around.push_back(chunk);
-        slots.JudgeEmptyChunks(run.first, run.count, around);
+        holding.push_back(SaturatingAdd(last, 1));
+        int64_t empty = run.first;
+        for (const int64_t held : holding) {
+            if (held > empty)
+                slots.JudgeEmptyChunks(empty, held - empty, around);
+            empty = std::max(empty, SaturatingAdd(held, 1));
+        }
     }
+}
+
+void JudgeKeyFrames(AVFormatContext& context, int index, AVStream& marked, AviSlots& slots) {
+    AVStream& stream = *context.streams[index];
+    if (!context.pb)
+        return;
+    // Each chunk's start alone is read: a buffer's worth would read most of
+    // each key frame.
+    const int direct = std::exchange(context.pb->direct, 1);
+    std::vector<uint8_t> head;
+    std::vector<AVIndexEntry> unmarked;
+    for (int i = 0; i < avformat_index_get_entries_count(&stream); ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(&stream, i);
+        if (!entry || !(entry->flags & AVINDEX_KEYFRAME))
+            continue;
+        if (!StartsWithIntraPicture(*context.pb, entry->pos, slots, head)) {
+            if (Interrupted(context))
+                break;
+            unmarked.push_back(*entry);
+        }
+    }
+    context.pb->direct = direct;
+    // Both indexes, so that reading through context goes by the same key frames.
+    for (AVStream* each : {&stream, &marked})
+        for (const AVIndexEntry& entry : unmarked)
+            av_add_index_entry(each, entry.pos, entry.timestamp, entry.size, entry.min_distance, 0);
 }
 
 }  // namespace platform::media

@@ -433,9 +433,8 @@ std::optional<KeyFrame> InHundredNanoseconds(const AVStream& stream, const std::
 // on whether their duration counts from zero or from the first frame; a
 // file cut short ends with the last frame it holds), 100-ns; in AVI also
 // what the slots need: the stream's kind, its empty chunks judged, and for
-// MPEG-4 without an index (a file cut short, whose demuxer takes every
-// chunk that starts with an intra picture for a key frame, placeholders
-// too) its key frames by their pictures. A second opening of the file does
+// MPEG-4 its key frames by their pictures, whatever marks its index (or,
+// without one, the demuxer) gave them. A second opening of the file does
 // the reading, so that a file without an index still reads from its start
 // (and its demuxer lists each chunk it reads). Reading takes no decoding.
 VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::string& path) {
@@ -471,6 +470,8 @@ VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::s
     // demuxer makes as it reads grows.
     const bool indexRead =
         entriesAtOpen > 0 && avformat_index_get_entries_count(context->streams[index]) == entriesAtOpen;
+    if (slotted && indexRead && slots.Kind() != AviSlots::Stream::Other)
+        JudgeKeyFrames(*context, index, *stream, slots);
     if (slotted && indexRead)
         JudgeEmptyChunks(*context, index, slots);
     // From the last key frame the file holds; without an index read whole,
@@ -485,7 +486,8 @@ VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::s
             ? av_rescale_q(1, AVRational{videoFormat.frameRateDenominator, videoFormat.frameRateNumerator}, timeBase)
             : 0;
     // Without an index read whole: the key frames, MPEG-4's by their own
-    // pictures (the demuxer takes placeholders for key frames too).
+    // pictures (the demuxer takes every chunk that starts with an intra
+    // picture for one, placeholders too).
     const bool makeIndex = slotted && !indexRead;
     const bool judgeKeyFrames = makeIndex && slots.Kind() != AviSlots::Stream::Other;
     std::vector<int64_t> keyFrameSlots;

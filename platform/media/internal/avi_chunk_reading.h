@@ -1,6 +1,7 @@
 // Reading an AVI's video chunks on opening, for its slots (avi_slots.h):
-// the stream's first chunks, and the chunks around each run of empty ones.
-// A context of its own does the reading, not the decoder's.
+// the stream's first chunks, the chunks around each run of empty ones, and
+// the start of each chunk its index marks as a key frame. A context of its
+// own does the reading, not the decoder's.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 
 struct AVFormatContext;
 struct AVPacket;
+struct AVStream;
 
 namespace platform::media {
 
@@ -26,5 +28,14 @@ AviSlots::ChunkRead ChunkOf(const AVPacket& packet);
 // where the slots need no judging, all are frames never recorded. Ends
 // early, leaving the rest unjudged, once the context's interrupt stops its reads.
 void JudgeEmptyChunks(AVFormatContext& context, int stream, AviSlots& slots);
+
+// The index's key frames as the chunks' own pictures tell them (MPEG-4):
+// a muxer marks what its parser took for one, a placeholder of an intra
+// picture after a packed pair, or a B-frame an unpacking moved into such a
+// placeholder's chunk. Each entry of marked's index (the decoder's stream)
+// that the stream's index in context marks as a key frame keeps its mark
+// only where its chunk starts with an intra picture. Stops early, leaving
+// the rest marked, once the context's interrupt stops its reads.
+void JudgeKeyFrames(AVFormatContext& context, int stream, AVStream& marked, AviSlots& slots);
 
 }  // namespace platform::media

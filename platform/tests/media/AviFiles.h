@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,34 @@ inline std::vector<AviChunk> AviVideoChunks(const std::string& bytes) {
         chunks.push_back({movi + Le32(bytes, entry + 8) + 8, Le32(bytes, entry + 12), key});
     }
     return chunks;
+}
+
+// The coding type of the first picture in a chunk: 'I', 'P', 'B' or 'S'
+// (two bits after its start code); 0 without a picture.
+inline char FirstPictureType(const std::string& bytes, const AviChunk& chunk) {
+    const std::string pictureStart("\0\0\1\xB6", 4);
+    const size_t picture = bytes.find(pictureStart, chunk.data);
+    if (picture == std::string::npos || picture + pictureStart.size() >= chunk.data + chunk.size)
+        return 0;
+    return "IPBS"[static_cast<uint8_t>(bytes[picture + pictureStart.size()]) >> 6];
+}
+
+// Rewrites an AVI's index to list count video chunks from the first'th on
+// (in its order) as empty, though the file keeps their data: a forged index.
+inline void ListAsEmpty(const std::string& path, size_t first, size_t count) {
+    std::string bytes = ReadBytes(path);
+    const size_t index = bytes.rfind("idx1");
+    ASSERT_NE(index, std::string::npos);
+    const size_t end = std::min(bytes.size(), index + 8 + Le32(bytes, index + 4));
+    size_t chunk = 0;
+    for (size_t entry = index + 8; entry + 16 <= end; entry += 16) {
+        if (bytes.compare(entry, 4, "00dc") != 0)
+            continue;
+        if (chunk >= first && chunk < first + count)
+            bytes.replace(entry + 12, 4, 4, '\0');  // the chunk's size
+        ++chunk;
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // Cuts an AVI in the middle of its last B-frame (the index, written after
