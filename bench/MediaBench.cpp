@@ -84,6 +84,22 @@ void Report(benchmark::State& state, const Tally& path, const Tally& loop) {
     state.counters["ratio_cpu"] = loop.PerCpuSecond() > 0 ? path.PerCpuSecond() / loop.PerCpuSecond() : 0;
 }
 
+// One iteration's work of a path and of FFmpeg's loop, which go first in
+// turns (loopFirst changes each time), the loop's untimed: false when either
+// failed.
+template <class Ours, class Loop>
+bool InTurns(benchmark::State& state, bool& loopFirst, Tally& ours, Ours&& ourWork, Tally& loop,
+             Loop&& loopWork) {
+    loopFirst = !loopFirst;
+    const auto runLoop = [&] {
+        state.PauseTiming();
+        const bool ran = loop.Add(loopWork);
+        state.ResumeTiming();
+        return ran;
+    };
+    return (!loopFirst || runLoop()) && ours.Add(ourWork) && (loopFirst || runLoop());
+}
+
 // Cold: the path opens the file and brings every frame to where it is ready
 // to draw; FFmpeg's loop opens and decodes the same file in the same
 // iteration, untimed, alternating which goes first (for the frame reader
@@ -97,16 +113,10 @@ void BM_Cold(benchmark::State& state, MediaPath path, const BenchVideo* video) {
     Tally ours;
     Tally loop;
     bool loopFirst = false;
-    auto runLoop = [&] {
-        state.PauseTiming();
-        const bool ran = loop.Add([&] { return bench::RunMediaPath(bench::BaselineOf(path), file, *video); });
-        state.ResumeTiming();
-        return ran;
-    };
     for (auto _ : state) {
-        loopFirst = !loopFirst;
-        if ((loopFirst && !runLoop()) || !ours.Add([&] { return bench::RunMediaPath(path, file, *video); }) ||
-            (!loopFirst && !runLoop())) {
+        if (!InTurns(
+                state, loopFirst, ours, [&] { return bench::RunMediaPath(path, file, *video); }, loop,
+                [&] { return bench::RunMediaPath(bench::BaselineOf(path), file, *video); })) {
             state.SkipWithError("a path did not read the video");
             return;
         }
@@ -457,6 +467,41 @@ void BM_ShortStep(benchmark::State& state, int from, int to, bool warm) {
     state.counters["ratio"] = direct.wall > 0 ? step.wall / direct.wall : 0;
 }
 
+// Opening a long AVI as a player does (the frame timeline reads what it
+// needs of the file: its index, the chunks around empty ones, the start of
+// each chunk the index marks as a key frame, and the chunks after the last
+// key frame), against FFmpeg opening it for its loop (the container, the
+// streams' analysis, the decoder); the file in the page cache. Each iteration
+// opens both, taking turns at going first. Counters: open_ms and loop_ms
+// (means, wall) and ratio = open_ms / loop_ms.
+void BM_OpenAvi(benchmark::State& state, const BenchVideo* video) {
+    const std::string& file = bench::BenchVideoFile(*video);
+    if (file.empty()) {
+        state.SkipWithError("FFmpeg could not write the video");
+        return;
+    }
+    Tally ours;
+    Tally loop;
+    int64_t opened = 0;
+    bool loopFirst = false;
+    const auto openOurs = [&] {
+        platform::media::testing::TimelineStepper timeline;
+        return timeline.Open(file, bench::kPlaybackWindowWidth, bench::kPlaybackWindowHeight) ? 1 : -1;
+    };
+    const auto openLoop = [&] { return platform::media::testing::DirectDecodeLoop().Open(file) ? 1 : -1; };
+    for (auto _ : state) {
+        if (!InTurns(state, loopFirst, ours, openOurs, loop, openLoop)) {
+            state.SkipWithError("the video did not open");
+            return;
+        }
+        ++opened;
+    }
+    const double n = static_cast<double>(std::max<int64_t>(1, opened));
+    state.counters["open_ms"] = ours.wall * 1000 / n;
+    state.counters["loop_ms"] = loop.wall * 1000 / n;
+    state.counters["ratio"] = loop.wall > 0 ? ours.wall / loop.wall : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -507,6 +552,11 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(8)
                 ->UseRealTime();
+    benchmark::RegisterBenchmark(("BM_OpenAvi/" + std::string(bench::kXvidHourVideo.name)).c_str(), BM_OpenAvi,
+                                 &bench::kXvidHourVideo)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

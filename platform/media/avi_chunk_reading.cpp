@@ -5,7 +5,6 @@
 #include <deque>
 #include <memory>
 #include <optional>
-#include <utility>
 
 #include "platform/media/internal/saturating.h"
 
@@ -21,6 +20,14 @@ namespace {
 // before that: past a queue of the encoder's (a group's B-frames and its
 // placeholder each), twice over.
 constexpr size_t kChunksBefore = 24;
+
+// A chunk's header: its id (a stream's two digits, then "dc" or "db" for
+// video) and its size, 32 bits little-endian.
+constexpr size_t kChunkHeaderBytes = 8;
+// What is read of a chunk marked as a key frame: enough for the headers
+// encoders write before a key frame's picture (the sequence's, the layer's
+// and user data, a few dozen bytes) and the picture's own header.
+constexpr size_t kKeyFrameHeadBytes = 1024;
 
 // A run of empty chunks, and the index entry of the chunk after it.
 struct EmptyRun {
@@ -50,29 +57,6 @@ struct PacketFreer {
 bool Interrupted(const AVFormatContext& context) {
     const AVIOInterruptCB& interrupt = context.interrupt_callback;
     return interrupt.callback && interrupt.callback(interrupt.opaque);
-}
-
-// A chunk's header: its id (a stream's two digits, then "dc" or "db" for
-// video) and its size, 32 bits little-endian.
-constexpr size_t kChunkHeaderBytes = 8;
-// What is read of a chunk marked as a key frame: enough for the headers
-// encoders write before a key frame's picture (the sequence's, the layer's
-// and user data, a few dozen bytes) and the picture's own header.
-constexpr size_t kKeyFrameHeadBytes = 1024;
-
-// Whether the chunk whose header lies at pos starts with an intra picture,
-// read into head straight from the file (pb reads without its buffer).
-bool StartsWithIntraPicture(AVIOContext& pb, int64_t pos, AviSlots& slots, std::vector<uint8_t>& head) {
-    head.resize(kChunkHeaderBytes + kKeyFrameHeadBytes);
-    if (pos < 0 || avio_seek(&pb, pos, SEEK_SET) < 0)
-        return false;
-    const int read = avio_read(&pb, head.data(), static_cast<int>(head.size()));
-    if (read < static_cast<int>(kChunkHeaderBytes) || head[2] != 'd' || (head[3] != 'c' && head[3] != 'b'))
-        return false;
-    // The chunk's own size, or as much of it as was read.
-    const size_t data = static_cast<size_t>(read) - kChunkHeaderBytes;
-    const size_t size = std::min<size_t>(AV_RL32(head.data() + 4), data);
-    return slots.StartsWithKeyFrame(head.data() + kChunkHeaderBytes, size);
 }
 
 }  // namespace
@@ -143,30 +127,35 @@ void JudgeEmptyChunks(AVFormatContext& context, int index, AviSlots& slots) {
     }
 }
 
-void JudgeKeyFrames(AVFormatContext& context, int index, AVStream& marked, AviSlots& slots) {
-    AVStream& stream = *context.streams[index];
-    if (!context.pb)
-        return;
+ChunkStarts::~ChunkStarts() { Close(); }
+
+bool ChunkStarts::Open(const AVFormatContext& context, const std::string& url) {
+    Close();
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", context.protocol_whitelist, 0);
+    const int opened = avio_open2(&m_file, url.c_str(), AVIO_FLAG_READ, &context.interrupt_callback, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return false;
     // Each chunk's start alone is read: a buffer's worth would read most of
     // each key frame.
-    const int direct = std::exchange(context.pb->direct, 1);
-    std::vector<uint8_t> head;
-    std::vector<AVIndexEntry> unmarked;
-    for (int i = 0; i < avformat_index_get_entries_count(&stream); ++i) {
-        const AVIndexEntry* entry = avformat_index_get_entry(&stream, i);
-        if (!entry || !(entry->flags & AVINDEX_KEYFRAME))
-            continue;
-        if (!StartsWithIntraPicture(*context.pb, entry->pos, slots, head)) {
-            if (Interrupted(context))
-                break;
-            unmarked.push_back(*entry);
-        }
-    }
-    context.pb->direct = direct;
-    // Both indexes, so that reading through context goes by the same key frames.
-    for (AVStream* each : {&stream, &marked})
-        for (const AVIndexEntry& entry : unmarked)
-            av_add_index_entry(each, entry.pos, entry.timestamp, entry.size, entry.min_distance, 0);
+    m_file->direct = 1;
+    return true;
+}
+
+void ChunkStarts::Close() { avio_closep(&m_file); }
+
+bool ChunkStarts::StartsWithIntraPicture(int64_t pos, const AviSlots& slots) {
+    m_head.resize(kChunkHeaderBytes + kKeyFrameHeadBytes);
+    if (!m_file || pos < 0 || avio_seek(m_file, pos, SEEK_SET) < 0)
+        return false;
+    const int read = avio_read(m_file, m_head.data(), static_cast<int>(m_head.size()));
+    if (read < static_cast<int>(kChunkHeaderBytes) || m_head[2] != 'd' || (m_head[3] != 'c' && m_head[3] != 'b'))
+        return false;
+    // The chunk's own size, or as much of it as was read.
+    const size_t data = static_cast<size_t>(read) - kChunkHeaderBytes;
+    const size_t size = std::min<size_t>(AV_RL32(m_head.data() + 4), data);
+    return slots.StartsWithKeyFrame(m_head.data() + kChunkHeaderBytes, size);
 }
 
 }  // namespace platform::media

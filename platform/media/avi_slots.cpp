@@ -82,8 +82,9 @@ void AviSlots::TakeFirstChunks(const std::vector<ChunkRead>& first) {
     }
 }
 
-bool AviSlots::StartsWithKeyFrame(const uint8_t* data, size_t size) {
-    const Mpeg4Chunk chunk = ReadMpeg4Chunk(data, size, m_layer);
+bool AviSlots::StartsWithKeyFrame(const uint8_t* data, size_t size) const {
+    Mpeg4Layer layer = m_layer;  // a key frame's chunk declares its own
+    const Mpeg4Chunk chunk = ReadMpeg4Chunk(data, size, layer);
     return FirstPicture(chunk, size) == Mpeg4Picture::Reference &&
            chunk.vops.front().type == Mpeg4CodingType::Intra;
 }

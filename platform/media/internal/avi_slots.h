@@ -63,7 +63,7 @@ public:
     void TakeFirstChunks(const std::vector<ChunkRead>& first);
     // Whether a chunk of size bytes starts with an intra picture, coded: a
     // key frame, by its picture's own type.
-    bool StartsWithKeyFrame(const uint8_t* data, size_t size);
+    bool StartsWithKeyFrame(const uint8_t* data, size_t size) const;
     // Whether the decoder makes a whole picture of a chunk (MPEG-4) whose
     // bytes the file's end cut short, sent next: it decodes the packed
     // picture it keeps from the chunk before in its place, or the chunk's

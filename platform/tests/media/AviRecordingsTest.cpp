@@ -202,6 +202,25 @@ void CheckEveryFrame(const std::string& path, int frames) {
         walking.Check(frame, FrameAt(given, frame), timeline.Current().time, ShownNumber(timeline));
     }
     EXPECT_EQ(walking.Report(), "") << "walked";
+
+    // Playback that falls behind jumps on to the next key frame the index
+    // lists: each whole, at its own time.
+    FrameTimeline jumping;
+    ASSERT_EQ(jumping.Open(platform::NativeToWide(path)), S_OK);
+    ASSERT_EQ(jumping.ShowFirstFrame(), S_OK);
+    Mismatches jumped;
+    int jumps = 0;
+    for (auto key = jumping.NextKeyFrame(); key; key = jumping.NextKeyFrame(), ++jumps) {
+        ASSERT_EQ(jumping.JumpAhead(*key), S_OK);
+        if (!jumping.AheadTime())
+            break;
+        const LONGLONG time = *jumping.AheadTime();
+        ASSERT_EQ(jumping.PresentAhead(), S_OK);
+        const int frame = static_cast<int>(time / kFrame);
+        jumped.Check(frame, FrameAt(given, frame), time, ShownNumber(jumping));
+    }
+    EXPECT_GT(jumps, 0);
+    EXPECT_EQ(jumped.Report(), "") << "jumped on to key frames";
 }
 
 TEST(AviRecordings, EachFrameShowsAtItsOwnTimeWhateverTheRecordingWentThrough) {
