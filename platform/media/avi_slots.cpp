@@ -11,6 +11,8 @@ namespace {
 // Pictures kept for telling when the frames decoded show: many more than a
 // decoder holds back, or a group of pictures has B-frames.
 constexpr size_t kMostPicturesKept = 128;
+// The most B-frames in a row FFmpeg's encoders write (MPEG-4 allows any).
+constexpr int64_t kMostBFramesInARow = 16;
 
 }  // namespace
 
@@ -356,7 +358,8 @@ int64_t AviSlots::StepBack(int64_t slot, int64_t count) const {
 }
 
 int64_t AviSlots::Group(const Picture& reference) {
-    return reference.groupRead || reference.group < 0 ? reference.bFramesAfter : reference.group;
+    const bool timed = reference.group >= 0 && reference.group <= kMostBFramesInARow;
+    return reference.groupRead || !timed ? reference.bFramesAfter : reference.group;
 }
 
 int64_t AviSlots::StepForward(int64_t slot, int64_t count) const {
@@ -409,10 +412,12 @@ std::optional<int64_t> AviSlots::SlotOf(uint64_t number, int delay) const {
     if (later == m_pictures.end() || !later->second.timed ||
         RecordingAt(later->second.codedAt) != RecordingAt(picture.codedAt))
         return std::nullopt;
-    // The group's B-frames show in the order the stream has them, from
-    // the frame after the reference before them; where that is not known,
-    // as many frames before their reference as their time stamps tell.
-    if (picture.earlier) {
+    // As many frames before its reference as their time stamps lie apart,
+    // as a group's B-frames stand; where they lie further (forged), after
+    // the reference before it, in the order the stream has its group's
+    // B-frames.
+    const int64_t apart = FramesBetween(picture.time, later->second.time);
+    if ((apart < 1 || apart > kMostBFramesInARow) && picture.earlier) {
         const auto earlier = m_pictures.find(*picture.earlier);
         const bool known = earlier != m_pictures.end() && earlier->second.timed &&
                            RecordingAt(earlier->second.codedAt) == RecordingAt(picture.codedAt);
@@ -422,7 +427,7 @@ std::optional<int64_t> AviSlots::SlotOf(uint64_t number, int delay) const {
     const std::optional<int64_t> laterSlot = SlotOf(*picture.later, delay);
     if (!laterSlot)
         return std::nullopt;
-    return StepBack(*laterSlot, FramesBetween(picture.time, later->second.time));
+    return StepBack(*laterSlot, apart);
 }
 
 int64_t AviSlots::DrainSlot() const {

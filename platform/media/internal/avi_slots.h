@@ -119,7 +119,8 @@ private:
         // A reference: the B-frames the encoder held before it (its group):
         // those the stream has after it, once the next reference was read;
         // until then as many as its time stamp tells (-1 where the
-        // reference before it is not known), else as many as were read.
+        // reference before it is not known), unless that is more than a
+        // group holds, else as many as were read.
         int64_t group = -1;
         int64_t bFramesAfter = 0;
         bool groupRead = false;
