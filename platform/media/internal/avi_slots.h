@@ -14,16 +14,18 @@
 // that frame, a frame before it (a B-frame, whose reference was needed
 // first) or, behind a queue of such, a reference a few frames back. Its
 // bitstream tells each picture's slot instead (mpeg4_chunks.h): the chunks
-// say which picture each decode gave out, a reference shows at its chunk
-// less the frames the encoder's queue held before it (the frames it held
-// back with nothing to write, less the B-frames of the reference's own
-// group, which the stream has after it), and a B-frame after the reference
-// before it, in the order the stream has its group's B-frames. Where the
-// chunks do not tell yet, each picture's own time stamp does. Counting
-// skips the frames never recorded; where a stream stands is found on
-// opening (the empty chunks, which of them held frames back, and where
-// recordings joined end to end start: wherever the clock of their intra
-// pictures does not go on).
+// say which picture each decode gave out, each picture carries its time
+// stamp, a reference shows at its chunk less the frames the encoder's queue
+// held before it (the frames it held back with nothing to write, less the
+// B-frames of the reference's own group, which the stream has after it),
+// and a B-frame as many frames before its reference as their time stamps
+// lie apart. Where time stamps lie further apart than a group can (forged),
+// what the stream holds decides: a B-frame shows after the reference before
+// it, in the order the stream has its group's B-frames. Counting skips the
+// frames never recorded; where a stream stands is found on opening (the
+// empty chunks, which of them held frames back, and where recordings joined
+// end to end start: wherever the clock of their intra pictures does not go
+// on).
 #pragma once
 
 #include <cstddef>
