@@ -84,6 +84,16 @@ void Report(benchmark::State& state, const Tally& path, const Tally& loop) {
     state.counters["ratio_cpu"] = loop.PerCpuSecond() > 0 ? path.PerCpuSecond() / loop.PerCpuSecond() : 0;
 }
 
+// The mean wall time of an iteration's work of a path (as name) and of
+// FFmpeg's loop (loop_ms), ms, and ratio = the path's / the loop's.
+void ReportMeanWall(benchmark::State& state, const char* name, const Tally& ours, const Tally& loop,
+                    int64_t iterations) {
+    const double n = static_cast<double>(std::max<int64_t>(1, iterations));
+    state.counters[name] = ours.wall * 1000 / n;
+    state.counters["loop_ms"] = loop.wall * 1000 / n;
+    state.counters["ratio"] = loop.wall > 0 ? ours.wall / loop.wall : 0;
+}
+
 // One iteration's work of a path and of FFmpeg's loop, which go first in
 // turns (loopFirst changes each time), the loop's untimed: false when either
 // failed.
@@ -455,25 +465,22 @@ void BM_ShortStep(benchmark::State& state, int from, int to, bool warm) {
         ++steps;
     }
     const double n = static_cast<double>(std::max<int64_t>(1, steps));
-    state.counters["step_ms"] = step.wall * 1000 / n;
-    state.counters["loop_ms"] = direct.wall * 1000 / n;
+    // The aim: a ratio of 1 or less, within the noise of a loaded machine.
+    ReportMeanWall(state, "step_ms", step, direct, steps);
     state.counters["step_cpu_ms"] = step.cpu * 1000 / n;
     state.counters["loop_cpu_ms"] = direct.cpu * 1000 / n;
     state.counters["step_decoded"] = static_cast<double>(step.frames) / n;
     state.counters["loop_decoded"] = static_cast<double>(direct.frames) / n;
     state.counters["step_fresh_pages"] = static_cast<double>(step.freshPages) / n;
     state.counters["loop_fresh_pages"] = static_cast<double>(direct.freshPages) / n;
-    // The aim: 1 or less, within the noise of a loaded machine.
-    state.counters["ratio"] = direct.wall > 0 ? step.wall / direct.wall : 0;
 }
 
 // Opening a long AVI as a player does (the frame timeline reads what it
-// needs of the file: its index, the chunks around empty ones, the start of
-// each chunk the index marks as a key frame, and the chunks after the last
-// key frame), against FFmpeg opening it for its loop (the container, the
-// streams' analysis, the decoder); the file in the page cache. Each iteration
-// opens both, taking turns at going first. Counters: open_ms and loop_ms
-// (means, wall) and ratio = open_ms / loop_ms.
+// needs of the file: its index, the chunks around empty ones and those after
+// the last key frame), against FFmpeg opening it for its loop (the
+// container, the streams' analysis, the decoder); the file in the page
+// cache. Each iteration opens both, taking turns at going first. Counters:
+// open_ms and loop_ms (means, wall) and ratio = open_ms / loop_ms.
 void BM_OpenAvi(benchmark::State& state, const BenchVideo* video) {
     const std::string& file = bench::BenchVideoFile(*video);
     if (file.empty()) {
@@ -496,10 +503,7 @@ void BM_OpenAvi(benchmark::State& state, const BenchVideo* video) {
         }
         ++opened;
     }
-    const double n = static_cast<double>(std::max<int64_t>(1, opened));
-    state.counters["open_ms"] = ours.wall * 1000 / n;
-    state.counters["loop_ms"] = loop.wall * 1000 / n;
-    state.counters["ratio"] = loop.wall > 0 ? ours.wall / loop.wall : 0;
+    ReportMeanWall(state, "open_ms", ours, loop, opened);
 }
 
 }  // namespace
