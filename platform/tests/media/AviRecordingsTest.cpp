@@ -89,7 +89,7 @@ struct Recording {
     Copy copy = Copy::None;
     std::function<char(int)> pictureType;
     // Else closed: with open groups and B-frames two in a row, FFmpeg's own
-    // decode breaks some B-frames (on a ground that moves).
+    // decode breaks some B-frames before a key frame.
     bool openGroups = false;
     bool unpacked = false;
     int width = 416;
@@ -286,6 +286,7 @@ bool MarksBFrameAsKeyFrame(const std::string& path) {
 // least every 50, as a camera's recording has them.
 constexpr int kSceneFrames = 7;
 constexpr int kKeyFrameInterval = 50;
+bool NeverRecordedAt24(int frame) { return frame == 24; }
 
 TEST(AviRecordings, EachFrameShowsAtItsOwnTimeAfterTheRecordingWasCopiedOrJoined) {
     MediaFolder folder;
@@ -312,10 +313,10 @@ TEST(AviRecordings, EachFrameShowsAtItsOwnTimeAfterTheRecordingWasCopiedOrJoined
          MarksPlaceholderAsKeyFrame, "its index marks a placeholder as a key frame"},
         // libxvid's own empty chunk at 23 (a frame it held with nothing to
         // write), frame 24 never recorded beside it.
-        {scenes({.name = "lost-beside-held.avi", .frames = 60, .neverRecorded = [](int frame) { return frame == 24; }}),
+        {scenes({.name = "lost-beside-held.avi", .frames = 60, .neverRecorded = NeverRecordedAt24}),
          [](const std::string& path) {
              const std::vector<AviChunk> chunks = AviVideoChunks(ReadBytes(path));
-             return chunks.size() > 24 && chunks[22].size > 0 && chunks[23].size == 0 && chunks[24].size == 0 &&
+             return chunks.size() > 25 && chunks[22].size > 0 && chunks[23].size == 0 && chunks[24].size == 0 &&
                     chunks[25].size > 0;
          },
          "two empty chunks at 23 and 24"},
