@@ -384,6 +384,11 @@ TEST(AviRecordings, WhatTheChunksHoldDecidesWhereTheirHeadersOrTheIndexSayOtherw
         {{.name = "listed-empty.avi", .openGroups = true, .keyFrameInterval = kKeyFrameInterval,
           .sceneFrames = kSceneFrames},
          [](const std::string& path) { ListAsEmpty(path, kListedAsEmpty - 1, 3); }},
+        // The index marks every chunk as a key frame: P- and B-frames,
+        // placeholders and empty chunks.
+        {{.name = "all-marked.avi", .openGroups = true, .keyFrameInterval = kKeyFrameInterval,
+          .sceneFrames = kSceneFrames},
+         MarkEveryChunkAsKeyFrame},
         // A run of 256 seconds in the time stamps of three chunks' pictures.
         {{.name = "long-seconds.avi",
           .openGroups = true,
