@@ -84,6 +84,32 @@ void Report(benchmark::State& state, const Tally& path, const Tally& loop) {
     state.counters["ratio_cpu"] = loop.PerCpuSecond() > 0 ? path.PerCpuSecond() / loop.PerCpuSecond() : 0;
 }
 
+// The mean wall time of an iteration's work of a path (as name) and of
+// FFmpeg's loop (loop_ms), ms, and ratio = the path's / the loop's.
+void ReportMeanWall(benchmark::State& state, const char* name, const Tally& ours, const Tally& loop,
+                    int64_t iterations) {
+    const double n = static_cast<double>(std::max<int64_t>(1, iterations));
+    state.counters[name] = ours.wall * 1000 / n;
+    state.counters["loop_ms"] = loop.wall * 1000 / n;
+    state.counters["ratio"] = loop.wall > 0 ? ours.wall / loop.wall : 0;
+}
+
+// One iteration's work of a path and of FFmpeg's loop, which go first in
+// turns (loopFirst changes each time), the loop's untimed: false when either
+// failed.
+template <class Ours, class Loop>
+bool InTurns(benchmark::State& state, bool& loopFirst, Tally& ours, Ours&& ourWork, Tally& loop,
+             Loop&& loopWork) {
+    loopFirst = !loopFirst;
+    const auto runLoop = [&] {
+        state.PauseTiming();
+        const bool ran = loop.Add(loopWork);
+        state.ResumeTiming();
+        return ran;
+    };
+    return (!loopFirst || runLoop()) && ours.Add(ourWork) && (loopFirst || runLoop());
+}
+
 // Cold: the path opens the file and brings every frame to where it is ready
 // to draw; FFmpeg's loop opens and decodes the same file in the same
 // iteration, untimed, alternating which goes first (for the frame reader
@@ -97,16 +123,10 @@ void BM_Cold(benchmark::State& state, MediaPath path, const BenchVideo* video) {
     Tally ours;
     Tally loop;
     bool loopFirst = false;
-    auto runLoop = [&] {
-        state.PauseTiming();
-        const bool ran = loop.Add([&] { return bench::RunMediaPath(bench::BaselineOf(path), file, *video); });
-        state.ResumeTiming();
-        return ran;
-    };
     for (auto _ : state) {
-        loopFirst = !loopFirst;
-        if ((loopFirst && !runLoop()) || !ours.Add([&] { return bench::RunMediaPath(path, file, *video); }) ||
-            (!loopFirst && !runLoop())) {
+        if (!InTurns(
+                state, loopFirst, ours, [&] { return bench::RunMediaPath(path, file, *video); }, loop,
+                [&] { return bench::RunMediaPath(bench::BaselineOf(path), file, *video); })) {
             state.SkipWithError("a path did not read the video");
             return;
         }
@@ -445,16 +465,45 @@ void BM_ShortStep(benchmark::State& state, int from, int to, bool warm) {
         ++steps;
     }
     const double n = static_cast<double>(std::max<int64_t>(1, steps));
-    state.counters["step_ms"] = step.wall * 1000 / n;
-    state.counters["loop_ms"] = direct.wall * 1000 / n;
+    // The aim: a ratio of 1 or less, within the noise of a loaded machine.
+    ReportMeanWall(state, "step_ms", step, direct, steps);
     state.counters["step_cpu_ms"] = step.cpu * 1000 / n;
     state.counters["loop_cpu_ms"] = direct.cpu * 1000 / n;
     state.counters["step_decoded"] = static_cast<double>(step.frames) / n;
     state.counters["loop_decoded"] = static_cast<double>(direct.frames) / n;
     state.counters["step_fresh_pages"] = static_cast<double>(step.freshPages) / n;
     state.counters["loop_fresh_pages"] = static_cast<double>(direct.freshPages) / n;
-    // The aim: 1 or less, within the noise of a loaded machine.
-    state.counters["ratio"] = direct.wall > 0 ? step.wall / direct.wall : 0;
+}
+
+// Opening a long AVI as a player does (the frame timeline reads what it
+// needs of the file: its index, the chunks around empty ones and those after
+// the last key frame), against FFmpeg opening it for its loop (the
+// container, the streams' analysis, the decoder); the file in the page
+// cache. Each iteration opens both, taking turns at going first. Counters:
+// open_ms and loop_ms (means, wall) and ratio = open_ms / loop_ms.
+void BM_OpenAvi(benchmark::State& state, const BenchVideo* video) {
+    const std::string& file = bench::BenchVideoFile(*video);
+    if (file.empty()) {
+        state.SkipWithError("FFmpeg could not write the video");
+        return;
+    }
+    Tally ours;
+    Tally loop;
+    int64_t opened = 0;
+    bool loopFirst = false;
+    const auto openOurs = [&] {
+        platform::media::testing::TimelineStepper timeline;
+        return timeline.Open(file, bench::kPlaybackWindowWidth, bench::kPlaybackWindowHeight) ? 1 : -1;
+    };
+    const auto openLoop = [&] { return platform::media::testing::DirectDecodeLoop().Open(file) ? 1 : -1; };
+    for (auto _ : state) {
+        if (!InTurns(state, loopFirst, ours, openOurs, loop, openLoop)) {
+            state.SkipWithError("the video did not open");
+            return;
+        }
+        ++opened;
+    }
+    ReportMeanWall(state, "open_ms", ours, loop, opened);
 }
 
 }  // namespace
@@ -507,6 +556,11 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(8)
                 ->UseRealTime();
+    benchmark::RegisterBenchmark(("BM_OpenAvi/" + std::string(bench::kXvidHourVideo.name)).c_str(), BM_OpenAvi,
+                                 &bench::kXvidHourVideo)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

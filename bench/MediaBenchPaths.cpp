@@ -19,6 +19,7 @@
 #include "platform/media/mfreadwrite.h"
 #include "platform/media/testing/decode_paths.h"
 #include "platform/media/testing/test_video.h"
+#include "platform/media/testing/video_copies.h"
 #include "platform/win32/utf8.h"
 
 namespace bench {
@@ -211,6 +212,7 @@ std::vector<const BenchVideo*> AllVideos() {
     std::vector<const BenchVideo*> all(std::begin(kBenchVideos), std::end(kBenchVideos));
     all.insert(all.end(), std::begin(kProgramVideos), std::end(kProgramVideos));
     all.push_back(&kH264BFramesFullHdVideo);
+    all.push_back(&kXvidHourVideo);
     return all;
 }
 
@@ -257,8 +259,10 @@ const std::string& BenchVideoFile(const BenchVideo& video) {
     static std::map<std::string, std::string> files;
     auto [entry, added] = files.try_emplace(video.name);
     if (added && !VideoFolder().empty()) {
-        const bool mp4 = std::string(video.container) == "mp4";
-        const std::string file = (VideoFolder() / (std::string(video.name) + (mp4 ? ".mp4" : ".mkv"))).string();
+        const std::string container = video.container;
+        const char* extension = container == "mp4" ? ".mp4" : container == "avi" ? ".avi" : ".mkv";
+        const std::string file = (VideoFolder() / (std::string(video.name) + extension)).string();
+        const std::string written = video.copiedByTheTool ? file + ".original" + extension : file;
         platform::media::testing::TestVideoOptions options;
         options.width = video.width;
         options.height = video.height;
@@ -272,7 +276,10 @@ const std::string& BenchVideoFile(const BenchVideo& video) {
         options.container = video.container;
         options.bFrames = video.bFrames;
         options.flat = false;
-        if (platform::media::testing::WriteTestVideo(file, options))
+        options.sceneFrames = video.sceneFrames;
+        options.numbered = video.sceneFrames > 0;
+        if (platform::media::testing::WriteTestVideo(written, options) &&
+            (!video.copiedByTheTool || platform::media::testing::CopyVideo(written, file)))
             entry->second = file;
     }
     return entry->second;

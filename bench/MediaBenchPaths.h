@@ -23,6 +23,12 @@ struct BenchVideo {
     const char* encoder;
     const char* container = "matroska";
     int bFrames = 0;  // in a row
+    // Where the scene cuts, every this many frames (0: never): the frames
+    // then show their numbers, and libxvid makes a key frame at each cut.
+    int sceneFrames = 0;
+    // Copied as FFmpeg's tool copies it with the streams copied: an AVI's
+    // index then marks the placeholder after a packed key frame as one too.
+    bool copiedByTheTool = false;
 };
 
 // Full HD at 30 frames a second, as cameras record it, and the largest frame
@@ -44,6 +50,10 @@ inline constexpr const BenchVideo* kProgramVideos[] = {&kH264LargestAt30Video};
 // B-frames in a row, whose index lists key frames (every 60) at their
 // decoding times, before the frames just before them are shown.
 inline constexpr BenchVideo kH264BFramesFullHdVideo{"h264-b-1920x1080", 1920, 1080, 240, 30, 60, "libx264", "mp4", 3};
+// For opening: an hour of a camera's AVI at 25 frames a second, libxvid's
+// B-frames packed two in a row, the scene cut every 7 frames, a key frame
+// at least every 50, copied as FFmpeg's tool copies it.
+inline constexpr BenchVideo kXvidHourVideo{"xvid-320x240-hour", 320, 240, 90000, 25, 50, "libxvid", "avi", 2, 7, true};
 
 // The one of these (or of the program's) named so; null for another name.
 const BenchVideo* FindBenchVideo(const std::string& name);

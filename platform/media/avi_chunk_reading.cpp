@@ -1,5 +1,6 @@
 #include "platform/media/internal/avi_chunk_reading.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -9,6 +10,7 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/intreadwrite.h>
 }
 
 namespace platform::media {
@@ -18,6 +20,14 @@ namespace {
 // before that: past a queue of the encoder's (a group's B-frames and its
 // placeholder each), twice over.
 constexpr size_t kChunksBefore = 24;
+
+// A chunk's header: its id (a stream's two digits, then "dc" or "db" for
+// video) and its size, 32 bits little-endian.
+constexpr size_t kChunkHeaderBytes = 8;
+// What is read of a chunk marked as a key frame: enough for the headers
+// encoders write before a key frame's picture (the sequence's, the layer's
+// and user data, a few dozen bytes) and the picture's own header.
+constexpr size_t kKeyFrameHeadBytes = 1024;
 
 // A run of empty chunks, and the index entry of the chunk after it.
 struct EmptyRun {
@@ -43,6 +53,11 @@ std::vector<EmptyRun> EmptyRuns(AVStream& stream) {
 struct PacketFreer {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
+
+bool Interrupted(const AVFormatContext& context) {
+    const AVIOInterruptCB& interrupt = context.interrupt_callback;
+    return interrupt.callback && interrupt.callback(interrupt.opaque);
+}
 
 }  // namespace
 
@@ -78,6 +93,9 @@ void JudgeEmptyChunks(AVFormatContext& context, int index, AviSlots& slots) {
                 avformat_seek_file(&context, index, windowStart, windowStart, windowStart, AVSEEK_FLAG_ANY) < 0;
         }
         const int64_t last = SaturatingAdd(run.first, run.count - 1);
+        // The chunks of the run that hold data, which the index lists as
+        // empty: what a chunk holds decides.
+        std::vector<int64_t> holding;
         while (!ended && !(lastRead && *lastRead > last)) {
             if (av_read_frame(&context, packet.get()) < 0) {
                 ended = true;
@@ -88,18 +106,56 @@ void JudgeEmptyChunks(AVFormatContext& context, int index, AviSlots& slots) {
                 lastRead = packet->dts;
                 if (recent.size() > kChunksBefore + 2)
                     recent.pop_front();
+                if (packet->dts >= run.first && packet->dts <= last && packet->size > 0)
+                    holding.push_back(packet->dts);
             }
             av_packet_unref(packet.get());
         }
-        if (ended && context.interrupt_callback.callback &&
-            context.interrupt_callback.callback(context.interrupt_callback.opaque))
+        if (ended && Interrupted(context))
             return;
         std::vector<AviSlots::ChunkRead> around;
         for (const AviSlots::ChunkRead& chunk : recent)
             if (chunk.slot >= windowStart)
                 around.push_back(chunk);
-        slots.JudgeEmptyChunks(run.first, run.count, around);
+        holding.push_back(SaturatingAdd(last, 1));
+        int64_t empty = run.first;
+        for (const int64_t held : holding) {
+            if (held > empty)
+                slots.JudgeEmptyChunks(empty, held - empty, around);
+            empty = std::max(empty, SaturatingAdd(held, 1));
+        }
     }
+}
+
+ChunkStarts::~ChunkStarts() { Close(); }
+
+bool ChunkStarts::Open(const AVFormatContext& context, const std::string& url) {
+    Close();
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", context.protocol_whitelist, 0);
+    const int opened = avio_open2(&m_file, url.c_str(), AVIO_FLAG_READ, &context.interrupt_callback, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return false;
+    // Each chunk's start alone is read: a buffer's worth would read most of
+    // each key frame.
+    m_file->direct = 1;
+    return true;
+}
+
+void ChunkStarts::Close() { avio_closep(&m_file); }
+
+bool ChunkStarts::StartsWithIntraPicture(int64_t pos, const AviSlots& slots) {
+    m_head.resize(kChunkHeaderBytes + kKeyFrameHeadBytes);
+    if (!m_file || pos < 0 || avio_seek(m_file, pos, SEEK_SET) < 0)
+        return false;
+    const int read = avio_read(m_file, m_head.data(), static_cast<int>(m_head.size()));
+    if (read < static_cast<int>(kChunkHeaderBytes) || m_head[2] != 'd' || (m_head[3] != 'c' && m_head[3] != 'b'))
+        return false;
+    // The chunk's own size, or as much of it as was read.
+    const size_t data = static_cast<size_t>(read) - kChunkHeaderBytes;
+    const size_t size = std::min<size_t>(AV_RL32(m_head.data() + 4), data);
+    return slots.StartsWithKeyFrame(m_head.data() + kChunkHeaderBytes, size);
 }
 
 }  // namespace platform::media

@@ -11,6 +11,8 @@ namespace {
 // Pictures kept for telling when the frames decoded show: many more than a
 // decoder holds back, or a group of pictures has B-frames.
 constexpr size_t kMostPicturesKept = 128;
+// The most B-frames in a row FFmpeg's encoders write (MPEG-4 allows any).
+constexpr int64_t kMostBFramesInARow = 16;
 
 }  // namespace
 
@@ -51,10 +53,10 @@ void AviSlots::TakeFirstChunks(const std::vector<ChunkRead>& first) {
     for (const ChunkRead& read : first)
         if (m_layer.ticksPerSecond <= 0)
             ReadMpeg4Layer(read.bytes.data(), read.bytes.size(), m_layer);
-    if (m_packed)
-        return;
     // The references read, in order, and a B-frame after the last of them
-    // that shows before it.
+    // that shows before it. Packed or not by the user data: a packed
+    // B-frame stands where its encoder wrote it, so that its references
+    // stand as many slots apart as their frames.
     struct Led {
         int64_t slot = 0;
         int64_t time = 0;
@@ -82,8 +84,9 @@ void AviSlots::TakeFirstChunks(const std::vector<ChunkRead>& first) {
     }
 }
 
-bool AviSlots::StartsWithKeyFrame(const uint8_t* data, size_t size) {
-    const Mpeg4Chunk chunk = ReadMpeg4Chunk(data, size, m_layer);
+bool AviSlots::StartsWithKeyFrame(const uint8_t* data, size_t size) const {
+    Mpeg4Layer layer = m_layer;  // a key frame's chunk declares its own
+    const Mpeg4Chunk chunk = ReadMpeg4Chunk(data, size, layer);
     return FirstPicture(chunk, size) == Mpeg4Picture::Reference &&
            chunk.vops.front().type == Mpeg4CodingType::Intra;
 }
@@ -141,16 +144,14 @@ void AviSlots::JudgeEmptyChunks(int64_t first, int64_t count, const std::vector<
             after = led;
         }
     }
+    // An intra picture whose time does not come after the reference before
+    // it starts a recording of its own, wherever it lies.
+    for (size_t at = 1; at < before.size(); ++at)
+        if (before[at].intra && before[at].time <= before[at - 1].time)
+            AddRecording(before[at].slot);
     int64_t held = 0;
     if (after && !before.empty()) {
         const Led& previous = before.back();
-        // A reference whose time does not come after the one before it
-        // starts a recording of its own.
-        const auto startsRecording = [&](const Led& led, size_t at) {
-            return led.intra && at > 0 && led.time <= before[at - 1].time;
-        };
-        if (startsRecording(previous, before.size() - 1))
-            AddRecording(previous.slot);
         if (after->time <= previous.time) {
             AddRecording(after->slot);
         } else {
@@ -183,6 +184,7 @@ void AviSlots::Restart() {
     m_references = 0;
     m_pictures.clear();
     m_lastReference.reset();
+    m_referenceBefore.reset();
     m_kept.reset();
     m_decodedAt.clear();
     m_lastShown.reset();
@@ -230,16 +232,20 @@ std::vector<uint64_t> AviSlots::ReadPictures(int64_t slot, const Mpeg4Chunk& chu
             const bool sameRecording = previous && RecordingAt(previous->codedAt) == RecordingAt(slot);
             if (sameRecording && picture.timed && previous->timed)
                 picture.group = std::max<int64_t>(0, FramesBetween(previous->time, picture.time) - 1);
+            if (previous)
+                previous->groupRead = true;
         } else {
             picture.later = m_lastReference;
-            const bool beforeIt = picture.timed && previous && previous->timed && picture.time < previous->time;
-            if (beforeIt && previous->group < 0 && vop.coded)
-                ++previous->counted;
+            picture.earlier = m_referenceBefore;
+            if (previous && vop.coded && vop.type == Mpeg4CodingType::Bidirectional)
+                picture.order = previous->bFramesAfter++;
         }
         const uint64_t number = m_nextPicture++;
         m_pictures[number] = picture;
-        if (picture.reference && vop.coded)
+        if (picture.reference && vop.coded) {
+            m_referenceBefore = m_lastReference;
             m_lastReference = number;
+        }
         numbers.push_back(number);
     }
     return numbers;
@@ -338,16 +344,42 @@ int64_t AviSlots::StepBack(int64_t slot, int64_t count) const {
     for (size_t run = RunsBefore(at); count > 0; --run) {
         if (run == 0)
             return SaturatingSubtract(at, count);
-        // From the frames never recorded of the run before to at: all recorded.
+        // From the run before to at, all recorded; then the run's frames
+        // held back, before those never recorded.
         const EmptyRun& before = m_empty[run - 1];
-        const int64_t recordedFrom = SaturatingAdd(before.first, before.count - before.held);
+        const int64_t recordedFrom = SaturatingAdd(before.first, before.count);
         const int64_t recorded = std::max<int64_t>(0, SaturatingSubtract(at, recordedFrom));
         if (count <= recorded)
             return SaturatingSubtract(at, count);
         count -= recorded;
-        at = std::min(at, before.first);
+        at = std::min(at, SaturatingAdd(before.first, before.held));
     }
     return at;
+}
+
+int64_t AviSlots::Group(const Picture& reference) {
+    const bool timed = reference.group >= 0 && reference.group <= kMostBFramesInARow;
+    return reference.groupRead || !timed ? reference.bFramesAfter : reference.group;
+}
+
+int64_t AviSlots::StepForward(int64_t slot, int64_t count) const {
+    int64_t at = slot;
+    // From the run at lies in, if any.
+    const size_t after = RunsBefore(SaturatingAdd(at, 1));
+    for (size_t run = after > 0 ? after - 1 : 0; run < m_empty.size() && count > 0; ++run) {
+        // From at to the run's frames never recorded (after those held): all recorded.
+        const EmptyRun& next = m_empty[run];
+        const int64_t neverFrom = SaturatingAdd(next.first, next.held);
+        const int64_t neverTo = SaturatingAdd(next.first, next.count);
+        if (neverTo <= SaturatingAdd(at, 1))
+            continue;
+        const int64_t recorded = std::max<int64_t>(0, SaturatingSubtract(neverFrom, SaturatingAdd(at, 1)));
+        if (count <= recorded)
+            return SaturatingAdd(at, count);
+        count -= recorded;
+        at = std::max(at, neverTo - 1);
+    }
+    return SaturatingAdd(at, count);
 }
 
 std::optional<int64_t> AviSlots::SlotOf(uint64_t number, int delay) const {
@@ -370,9 +402,8 @@ std::optional<int64_t> AviSlots::SlotOf(uint64_t number, int delay) const {
         return std::nullopt;
     }
     if (picture.reference) {
-        const int64_t group = picture.group >= 0 ? picture.group : picture.counted;
         const int64_t queued =
-            std::max<int64_t>(0, HeldBefore(RecordingAt(picture.codedAt), picture.codedAt) - group);
+            std::max<int64_t>(0, HeldBefore(RecordingAt(picture.codedAt), picture.codedAt) - Group(picture));
         return StepBack(picture.codedAt, queued);
     }
     if (!picture.later)
@@ -381,10 +412,22 @@ std::optional<int64_t> AviSlots::SlotOf(uint64_t number, int delay) const {
     if (later == m_pictures.end() || !later->second.timed ||
         RecordingAt(later->second.codedAt) != RecordingAt(picture.codedAt))
         return std::nullopt;
+    // As many frames before its reference as their time stamps lie apart,
+    // as a group's B-frames stand; where they lie further (forged), after
+    // the reference before it, in the order the stream has its group's
+    // B-frames.
+    const int64_t apart = FramesBetween(picture.time, later->second.time);
+    if ((apart < 1 || apart > kMostBFramesInARow) && picture.earlier) {
+        const auto earlier = m_pictures.find(*picture.earlier);
+        const bool known = earlier != m_pictures.end() && earlier->second.timed &&
+                           RecordingAt(earlier->second.codedAt) == RecordingAt(picture.codedAt);
+        if (const std::optional<int64_t> earlierSlot = known ? SlotOf(*picture.earlier, delay) : std::nullopt)
+            return StepForward(*earlierSlot, picture.order + 1);
+    }
     const std::optional<int64_t> laterSlot = SlotOf(*picture.later, delay);
     if (!laterSlot)
         return std::nullopt;
-    return StepBack(*laterSlot, FramesBetween(picture.time, later->second.time));
+    return StepBack(*laterSlot, apart);
 }
 
 int64_t AviSlots::DrainSlot() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "platform/media/internal/saturating.h"
 
@@ -16,15 +17,6 @@ namespace {
 // offsets differ by a few frames, so that one or two lie between.
 constexpr int kMostSteps = 16;
 
-// The key frame listed at or before time (flags AVSEEK_FLAG_BACKWARD), or at
-// or after it (0); null when the index lists none there.
-const AVIndexEntry* KeyEntry(const AVStream* stream, int64_t time, int flags) {
-    const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(const_cast<AVStream*>(stream), time, flags);
-    if (!entry || !(entry->flags & AVINDEX_KEYFRAME) || entry->timestamp == AV_NOPTS_VALUE)
-        return nullptr;
-    return entry;
-}
-
 // Whether a file of fileSize bytes (-1: unknown) holds the packet at pos
 // (-1: unknown), size bytes long, whole.
 bool HeldWhole(int64_t pos, int64_t size, int64_t fileSize) {
@@ -33,22 +25,45 @@ bool HeldWhole(int64_t pos, int64_t size, int64_t fileSize) {
 
 }  // namespace
 
-const AVIndexEntry* LastKeyFrameHeld(const AVStream* stream, int64_t fileSize) {
+const AVIndexEntry* LastKeyFrameHeld(const AVStream* stream, int64_t fileSize, const KeyFrameJudge& judge) {
     for (int i = avformat_index_get_entries_count(stream) - 1; i >= 0; --i) {
         const AVIndexEntry* entry = avformat_index_get_entry(const_cast<AVStream*>(stream), i);
         if (entry && (entry->flags & AVINDEX_KEYFRAME) && entry->timestamp != AV_NOPTS_VALUE && entry->pos >= 0 &&
-            HeldWhole(entry->pos, entry->size, fileSize))
+            HeldWhole(entry->pos, entry->size, fileSize) && (!judge || judge(*entry)))
             return entry;
     }
     return nullptr;
 }
 
-void KeyFrameTimes::Reset(const AVStream* stream, int64_t offset, int64_t fileSize) {
+void KeyFrameTimes::Reset(AVStream* stream, int64_t offset, int64_t fileSize, KeyFrameJudge judge) {
     m_stream = stream;
     m_fileSize = fileSize;
     m_offset = offset;
     m_lowestOffset = std::min<int64_t>(0, offset);
     m_learnt.clear();
+    m_judge = std::move(judge);
+    m_judged.clear();
+}
+
+void KeyFrameTimes::JudgeSeek(int64_t indexTime, bool after) const {
+    if (m_stream)
+        KeyEntry(indexTime, after ? 0 : AVSEEK_FLAG_BACKWARD);
+}
+
+const AVIndexEntry* KeyFrameTimes::KeyEntry(int64_t time, int flags) const {
+    for (;;) {
+        const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(m_stream, time, flags);
+        if (!entry || !(entry->flags & AVINDEX_KEYFRAME) || entry->timestamp == AV_NOPTS_VALUE)
+            return nullptr;
+        if (!m_judge || m_judged.contains(entry->pos))
+            return entry;
+        if (m_judge(*entry)) {
+            m_judged.insert(entry->pos);
+            return entry;
+        }
+        // Unmarked in the stream's index, so that the demuxer's seeks pass over it too.
+        av_add_index_entry(m_stream, entry->pos, entry->timestamp, entry->size, entry->min_distance, 0);
+    }
 }
 
 void KeyFrameTimes::Learn(int64_t pos, int64_t indexTime, int64_t shown) {
@@ -70,7 +85,7 @@ std::optional<IndexedKeyFrame> KeyFrameTimes::AtOrBefore(int64_t t) const {
     // up to that far after t.
     int64_t probe = SaturatingSubtract(t, m_lowestOffset);
     for (int step = 0; step < kMostSteps; ++step) {
-        const AVIndexEntry* entry = KeyEntry(m_stream, probe, AVSEEK_FLAG_BACKWARD);
+        const AVIndexEntry* entry = KeyEntry(probe, AVSEEK_FLAG_BACKWARD);
         if (!entry)
             return std::nullopt;
         const int64_t shown = SaturatingAdd(entry->timestamp, OffsetAt(entry->pos));
@@ -89,7 +104,7 @@ std::optional<IndexedKeyFrame> KeyFrameTimes::After(int64_t t) const {
     const std::optional<IndexedKeyFrame> before = AtOrBefore(t);
     int64_t probe = before ? before->indexTime + 1 : std::numeric_limits<int64_t>::min();
     for (int step = 0; step < kMostSteps; ++step) {
-        const AVIndexEntry* entry = KeyEntry(m_stream, probe, 0);
+        const AVIndexEntry* entry = KeyEntry(probe, 0);
         if (!entry || !HeldWhole(entry->pos, entry->size, m_fileSize))
             return std::nullopt;
         const int64_t shown = SaturatingAdd(entry->timestamp, OffsetAt(entry->pos));

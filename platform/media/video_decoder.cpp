@@ -202,6 +202,8 @@ struct VideoDecoder::Impl {
     // AVI: the slots an encoder left empty after the first chunk, before the
     // frames it held back (the stream's units).
     int64_t heldAtStart = 0;
+    // MPEG-4 in AVI with an index: its key frames judged by their chunks.
+    ChunkStarts chunkStarts;
     KeyFrameTimes keyFrames;
     // A frame decoded where a seek landed, to learn when its key frame is
     // shown (the stream's packets do not say), for Decode to give out first.
@@ -240,6 +242,8 @@ struct VideoDecoder::Impl {
     HRESULT PeekFrameTime(std::optional<int64_t>& time);
     void NoteKeyPacket(const AVPacket& keyPacket);
     void ResetKeyFrames();
+    // Whether the key frame an index entry marks is one (null: by its mark).
+    KeyFrameJudge KeyFrameJudgement();
     int64_t FrameInterval() const;
     HRESULT Decode(AVFrame& frame, bool last);
     HRESULT Decoded(AVFrame& frame, int64_t& time, bool last);
@@ -332,6 +336,7 @@ void VideoDecoder::Impl::Release() {
     packetHeld = false;
     aheadFrame.reset();
     keyFrames.Reset(nullptr, 0);
+    chunkStarts.Close();
     codec.reset();
     format.reset();
     stream = nullptr;
@@ -410,7 +415,13 @@ void VideoDecoder::Impl::ResetKeyFrames() {
         if (first && first->timestamp != AV_NOPTS_VALUE && first->timestamp <= start)
             offset = start - first->timestamp;
     }
-    keyFrames.Reset(stream, offset, format->pb ? avio_size(format->pb) : -1);
+    keyFrames.Reset(stream, offset, format->pb ? avio_size(format->pb) : -1, KeyFrameJudgement());
+}
+
+KeyFrameJudge VideoDecoder::Impl::KeyFrameJudgement() {
+    if (!chunkStarts.IsOpen())
+        return {};
+    return [this](const AVIndexEntry& entry) { return chunkStarts.StartsWithIntraPicture(entry.pos, slots); };
 }
 
 int64_t VideoDecoder::Impl::FrameInterval() const {
@@ -433,15 +444,15 @@ std::optional<KeyFrame> InHundredNanoseconds(const AVStream& stream, const std::
 // on whether their duration counts from zero or from the first frame; a
 // file cut short ends with the last frame it holds), 100-ns; in AVI also
 // what the slots need: the stream's kind, its empty chunks judged, and for
-// MPEG-4 without an index (a file cut short, whose demuxer takes every
-// chunk that starts with an intra picture for a key frame, placeholders
-// too) its key frames by their pictures. A second opening of the file does
+// MPEG-4 its key frames by their pictures, whatever marks its index (or,
+// without one, the demuxer) gave them. A second opening of the file does
 // the reading, so that a file without an index still reads from its start
 // (and its demuxer lists each chunk it reads). Reading takes no decoding.
 VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::string& path) {
     StreamTimes times;
     slots.SetStream(AviSlots::Stream::Other);
     heldAtStart = 0;
+    chunkStarts.Close();
     std::unique_ptr<AVFormatContext, FormatCloser> probe;
     if (OpenWhitelisted(path, interrupt, probe) < 0 || static_cast<unsigned>(stream->index) >= probe->nb_streams)
         return times;
@@ -471,12 +482,16 @@ VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::s
     // demuxer makes as it reads grows.
     const bool indexRead =
         entriesAtOpen > 0 && avformat_index_get_entries_count(context->streams[index]) == entriesAtOpen;
+    // MPEG-4's key frames judged by their chunks, before they are used.
+    if (slotted && indexRead && slots.Kind() != AviSlots::Stream::Other)
+        chunkStarts.Open(*context, "file:" + path);
     if (slotted && indexRead)
         JudgeEmptyChunks(*context, index, slots);
     // From the last key frame the file holds; without an index read whole,
     // from the start, reading every chunk.
     int64_t target = slotted && !indexRead ? INT64_MIN : INT64_MAX;
-    if (const AVIndexEntry* last = LastKeyFrameHeld(context->streams[index], avio_size(context->pb));
+    if (const AVIndexEntry* last =
+            LastKeyFrameHeld(context->streams[index], avio_size(context->pb), KeyFrameJudgement());
         last && target == INT64_MAX)
         target = last->timestamp;
     avformat_seek_file(context, index, INT64_MIN, target, target, 0);
@@ -485,7 +500,8 @@ VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::s
             ? av_rescale_q(1, AVRational{videoFormat.frameRateDenominator, videoFormat.frameRateNumerator}, timeBase)
             : 0;
     // Without an index read whole: the key frames, MPEG-4's by their own
-    // pictures (the demuxer takes placeholders for key frames too).
+    // pictures (the demuxer takes every chunk that starts with an intra
+    // picture for one, placeholders too).
     const bool makeIndex = slotted && !indexRead;
     const bool judgeKeyFrames = makeIndex && slots.Kind() != AviSlots::Stream::Other;
     std::vector<int64_t> keyFrameSlots;
@@ -1008,6 +1024,10 @@ HRESULT VideoDecoder::Impl::SeekTo(int64_t position) {
 // forward lands on it. Failing that, from the first one.
 HRESULT VideoDecoder::Impl::SeekToIndexTime(int64_t target, bool onto) {
     AVFormatContext* context = format.get();
+    // The demuxer lands by the index's marks: those it may land on are judged first.
+    if (onto)
+        keyFrames.JudgeSeek(target, true);
+    keyFrames.JudgeSeek(target, false);
     if (!(onto && avformat_seek_file(context, stream->index, target, target, INT64_MAX, 0) >= 0) &&
         avformat_seek_file(context, stream->index, INT64_MIN, target, target, 0) < 0 &&
         av_seek_frame(context, stream->index, target, AVSEEK_FLAG_BACKWARD) < 0 &&

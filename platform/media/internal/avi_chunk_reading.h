@@ -1,14 +1,19 @@
-// Reading an AVI's video chunks on opening, for its slots (avi_slots.h):
-// the stream's first chunks, and the chunks around each run of empty ones.
-// A context of its own does the reading, not the decoder's.
+// Reading an AVI's video chunks, for its slots (avi_slots.h) and key
+// frames: on opening the stream's first chunks and the chunks around each
+// run of empty ones, and the start of a chunk its index marks as a key
+// frame before a seek goes by the mark. A context of its own does the
+// reading, not the decoder's.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/media/internal/avi_slots.h"
 
 struct AVFormatContext;
+struct AVIOContext;
 struct AVPacket;
 
 namespace platform::media {
@@ -26,5 +31,30 @@ AviSlots::ChunkRead ChunkOf(const AVPacket& packet);
 // where the slots need no judging, all are frames never recorded. Ends
 // early, leaving the rest unjudged, once the context's interrupt stops its reads.
 void JudgeEmptyChunks(AVFormatContext& context, int stream, AviSlots& slots);
+
+// The start of chunks read straight from the file, through a context of
+// its own, to tell whether each starts with an intra picture (MPEG-4): an
+// index marks as key frames what its muxer's parser took for one, also a
+// placeholder of an intra picture after a packed pair, or a B-frame an
+// unpacking moved into such a placeholder's chunk.
+class ChunkStarts {
+public:
+    ChunkStarts() = default;
+    ~ChunkStarts();
+    ChunkStarts(const ChunkStarts&) = delete;
+    ChunkStarts& operator=(const ChunkStarts&) = delete;
+
+    // Opens the file context reads (its protocols and interrupt alike);
+    // false where it cannot.
+    bool Open(const AVFormatContext& context, const std::string& url);
+    void Close();
+    bool IsOpen() const { return m_file != nullptr; }
+    // Whether the chunk whose header lies at pos starts with an intra picture.
+    bool StartsWithIntraPicture(int64_t pos, const AviSlots& slots);
+
+private:
+    AVIOContext* m_file = nullptr;
+    std::vector<uint8_t> m_head;
+};
 
 }  // namespace platform::media

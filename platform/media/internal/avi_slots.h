@@ -17,11 +17,15 @@
 // say which picture each decode gave out, each picture carries its time
 // stamp, a reference shows at its chunk less the frames the encoder's queue
 // held before it (the frames it held back with nothing to write, less the
-// B-frames of the reference's own group), and a B-frame as many frames
-// before its reference as their time stamps lie apart. Counting back skips
-// the frames never recorded; where a stream stands is found on opening
-// (the empty chunks, which of them held frames back, and where recordings
-// joined end to end start).
+// B-frames of the reference's own group, which the stream has after it),
+// and a B-frame as many frames before its reference as their time stamps
+// lie apart. Where time stamps lie further apart than a group can (forged),
+// what the stream holds decides: a B-frame shows after the reference before
+// it, in the order the stream has its group's B-frames. Counting skips the
+// frames never recorded; where a stream stands is found on opening (the
+// empty chunks, which of them held frames back, and where recordings joined
+// end to end start: wherever the clock of their intra pictures does not go
+// on).
 #pragma once
 
 #include <cstddef>
@@ -51,9 +55,9 @@ public:
     Stream Kind() const { return m_stream; }
     // On opening (MPEG-4): the stream's first chunks, in order, each with
     // its slot. They declare its layer where the codec's header did not;
-    // and an unpacked stream whose references stand fewer slots apart than
-    // the frames of their groups (its B-frames after them) stands in
-    // decoding order.
+    // and a stream whose references stand fewer slots apart than the frames
+    // of their groups (its B-frames after them) stands in decoding order,
+    // whatever its user data says of packing.
     struct ChunkRead {
         int64_t slot = 0;
         std::vector<uint8_t> bytes;
@@ -61,7 +65,7 @@ public:
     void TakeFirstChunks(const std::vector<ChunkRead>& first);
     // Whether a chunk of size bytes starts with an intra picture, coded: a
     // key frame, by its picture's own type.
-    bool StartsWithKeyFrame(const uint8_t* data, size_t size);
+    bool StartsWithKeyFrame(const uint8_t* data, size_t size) const;
     // Whether the decoder makes a whole picture of a chunk (MPEG-4) whose
     // bytes the file's end cut short, sent next: it decodes the packed
     // picture it keeps from the chunk before in its place, or the chunk's
@@ -114,16 +118,26 @@ private:
         bool timed = false;
         int64_t time = 0;       // ticks, on the clock since the decoding started anew
         int64_t codedAt = 0;    // the slot of its chunk
-        // A reference: the B-frames the encoder held before it (its group),
-        // -1 until known; counted from the B-frames after it where the
-        // reference before it is not known.
+        // A reference: the B-frames the encoder held before it (its group):
+        // those the stream has after it, once the next reference was read;
+        // until then as many as its time stamp tells (-1 where the
+        // reference before it is not known), unless that is more than a
+        // group holds, else as many as were read.
         int64_t group = -1;
-        int64_t counted = 0;
-        std::optional<uint64_t> later;  // a B-frame: its reference after it (which the stream has before it)
+        int64_t bFramesAfter = 0;
+        bool groupRead = false;
+        // A B-frame: its references after and before it (the stream has
+        // both before it), and how many B-frames of its group the stream
+        // has before it.
+        std::optional<uint64_t> later;
+        std::optional<uint64_t> earlier;
+        int64_t order = 0;
         bool givenOut = true;  // false: a B-frame the decoder had not two references for
     };
-    // A run of empty chunks: the last held of them frames held back, the
-    // others never recorded.
+    // A run of empty chunks: the first held of them frames held back, the
+    // others never recorded. A frame held and one never recorded beside it
+    // leave the same chunks whichever came first; the held ones are taken
+    // to come first.
     struct EmptyRun {
         int64_t first = 0;
         int64_t count = 0;
@@ -145,10 +159,14 @@ private:
     std::optional<uint64_t> Decode(const Mpeg4Chunk& chunk, size_t size,
                                    const std::vector<uint64_t>& pictures);
     std::optional<int64_t> SlotOf(uint64_t picture, int delay) const;
+    // The B-frames of a reference's group.
+    static int64_t Group(const Picture& reference);
     // Frames held back in the recording that starts at recording, before slot.
     int64_t HeldBefore(int64_t recording, int64_t slot) const;
     // The slot count frames before slot, past frames never recorded.
     int64_t StepBack(int64_t slot, int64_t count) const;
+    // The slot count frames after slot, past frames never recorded.
+    int64_t StepForward(int64_t slot, int64_t count) const;
     // The runs of empty chunks that start before slot.
     size_t RunsBefore(int64_t slot) const;
     int64_t RecordingAt(int64_t slot) const;
@@ -182,6 +200,7 @@ private:
     uint64_t m_nextPicture = 0;
     std::map<uint64_t, Picture> m_pictures;  // the recent pictures read, by number
     std::optional<uint64_t> m_lastReference;
+    std::optional<uint64_t> m_referenceBefore;  // the reference before m_lastReference
     std::optional<uint64_t> m_kept;              // the packed picture the decoder keeps
     std::map<int64_t, uint64_t> m_decodedAt;     // the recent pictures decoded, by the slot that decoded them
     std::optional<int64_t> m_lastShown;          // the last frame's slot

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/media/testing/bframe_unpacking.h"
 #include "platform/media/testing/decode_paths.h"
 
 extern "C" {
@@ -66,19 +67,6 @@ bool RewritePacket(AVPacket* packet, const TestVideoOptions& o, int frame) {
     return ok;
 }
 
-// Writes the packet through the unpacking of B-frames, or (null) what the
-// unpacking still holds.
-bool Unpack(Writer& w, AVPacket* packet) {
-    if (av_bsf_send_packet(w.unpacking, packet) < 0)
-        return false;
-    AVPacket* unpacked = av_packet_alloc();
-    bool ok = unpacked != nullptr;
-    while (ok && av_bsf_receive_packet(w.unpacking, unpacked) == 0)
-        ok = av_interleaved_write_frame(w.format, unpacked) >= 0;
-    av_packet_free(&unpacked);
-    return ok;
-}
-
 bool Drain(Writer& w, AVStream* stream, const TestVideoOptions& o, int& packets) {
     while (avcodec_receive_packet(w.codec, w.packet) == 0) {
         if (o.rewriteFrame && !RewritePacket(w.packet, o, packets))
@@ -90,7 +78,9 @@ bool Drain(Writer& w, AVStream* stream, const TestVideoOptions& o, int& packets)
             w.packet->duration = 1;
         av_packet_rescale_ts(w.packet, w.codec->time_base, stream->time_base);
         w.packet->stream_index = stream->index;
-        if (w.unpacking ? !Unpack(w, w.packet) : av_interleaved_write_frame(w.format, w.packet) < 0)
+        const bool written = w.unpacking ? WriteUnpacked(*w.unpacking, *w.format, w.packet)
+                                         : av_interleaved_write_frame(w.format, w.packet) >= 0;
+        if (!written)
             return false;
     }
     return true;
@@ -150,8 +140,12 @@ uint32_t Background(const TestVideoOptions& o, int index, int x, int y) {
 
 // Where a numbered picture shows its number: a bit in a cell of side cell
 // pixels, light for 1 and dark for 0, with the opposite cell under it; bits
-// from the lowest, perRow to a row of such pairs, from (left, top).
+// from the lowest, perRow to a row of such pairs, from (left, top). After
+// them a pair for 0 tells whether every pair is drawn the other way round,
+// as it is in every other scene, where scenes cut: libxvid takes only a
+// picture whose every pixel changed for a new scene.
 constexpr int kNumberBits = 12;  // frame numbers 0 to 4095
+constexpr int kInvertedBit = kNumberBits;
 constexpr uint32_t kLightCell = 0xF0F0F0;
 constexpr uint32_t kDarkCell = 0x101010;
 // Light and dark cells read from a decoded picture differ by at least this
@@ -181,9 +175,18 @@ void CellAt(const NumberLayout& layout, int bit, bool opposite, int& x, int& y) 
     y = layout.top + ((bit / layout.perRow) * 2 + (opposite ? 1 : 0)) * layout.cell;
 }
 
-// A numbered picture: the number's cells on grey with a faint diagonal
-// pattern that moves with the frame, 0x00RRGGBB in 32-bit rows.
-void FillNumberedPicture(std::vector<uint8_t>& rgb, int width, int height, int number) {
+// A faint diagonal pattern moved shift pixels along, grey 0 to 63.
+uint32_t MovingPattern(int x, int y, int shift) {
+    return static_cast<uint32_t>(((x + y + shift) & 0x3F) * 0x010101);
+}
+
+// A numbered picture, 0x00RRGGBB in 32-bit rows: the number's cells on grey
+// with a faint diagonal pattern that moves with the frame, or where scenes
+// cut on the still ground of its scene (a ground that moves hides the cut
+// from libxvid).
+void FillNumberedPicture(std::vector<uint8_t>& rgb, const TestVideoOptions& o, int number) {
+    const int width = o.width;
+    const int height = o.height;
     auto put = [&](int x, int y, uint32_t pixel) {
         uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 4];
         p[0] = pixel & 0xFF;
@@ -192,15 +195,19 @@ void FillNumberedPicture(std::vector<uint8_t>& rgb, int width, int height, int n
         p[3] = 0;
     };
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            put(x, y, 0x505050 + static_cast<uint32_t>(((x + y + number * 3) & 0x3F) * 0x010101));
+        for (int x = 0; x < width; ++x) {
+            const bool scenes = o.sceneFrames > 0;
+            put(x, y, scenes ? Background(o, number, x, y) : 0x505050 + MovingPattern(x, y, 3 * number));
+        }
     const NumberLayout layout = NumberLayoutOf(width);
-    for (int bit = 0; bit < kNumberBits; ++bit)
+    const bool inverted = o.sceneFrames > 0 && (number / o.sceneFrames) % 2 != 0;
+    for (int bit = 0; bit <= kInvertedBit; ++bit)
         for (const bool opposite : {false, true}) {
             int left = 0;
             int top = 0;
             CellAt(layout, bit, opposite, left, top);
-            const uint32_t colour = (((number >> bit) & 1) != 0) != opposite ? kLightCell : kDarkCell;
+            const bool one = bit < kNumberBits && ((number >> bit) & 1) != 0;
+            const uint32_t colour = (one != opposite) != inverted ? kLightCell : kDarkCell;
             for (int y = top; y < std::min(top + layout.cell, height); ++y)
                 for (int x = left; x < std::min(left + layout.cell, width); ++x)
                     put(x, y, colour);
@@ -209,7 +216,7 @@ void FillNumberedPicture(std::vector<uint8_t>& rgb, int width, int height, int n
 
 void FillPicture(std::vector<uint8_t>& rgb, const TestVideoOptions& o, int index) {
     if (o.numbered) {
-        FillNumberedPicture(rgb, o.width, o.height, index);
+        FillNumberedPicture(rgb, o, index);
         return;
     }
     const uint32_t colour = TestFrameColour(index);
@@ -217,7 +224,7 @@ void FillPicture(std::vector<uint8_t>& rgb, const TestVideoOptions& o, int index
         for (int x = 0; x < o.width; ++x) {
             uint32_t pixel = o.colourSquare > 0 && !InColourSquare(o, x, y) ? Background(o, index, x, y) : colour;
             if (!o.flat)  // a diagonal pattern that moves with the frame
-                pixel ^= static_cast<uint32_t>(((x + y + index * 7) & 0x3F) * 0x010101);
+                pixel ^= MovingPattern(x, y, index * 7);
             uint8_t* p = &rgb[(static_cast<size_t>(y) * o.width + x) * 4];
             p[0] = pixel & 0xFF;
             p[1] = (pixel >> 8) & 0xFF;
@@ -424,18 +431,6 @@ AVCodecContext* OpenEncoder(const AVCodec* encoder, const TestVideoOptions& o, c
     return codec;
 }
 
-// FFmpeg's unpacking of packed B-frames, fed with the stream's parameters.
-AVBSFContext* OpenUnpacking(const AVStream& stream) {
-    const AVBitStreamFilter* filter = av_bsf_get_by_name("mpeg4_unpack_bframes");
-    AVBSFContext* unpacking = nullptr;
-    if (!filter || av_bsf_alloc(filter, &unpacking) < 0)
-        return nullptr;
-    unpacking->time_base_in = stream.time_base;
-    if (avcodec_parameters_copy(unpacking->par_in, stream.codecpar) < 0 || av_bsf_init(unpacking) < 0)
-        av_bsf_free(&unpacking);
-    return unpacking;
-}
-
 // The frames of one part: [first, end).
 struct Part {
     int first = 0;
@@ -449,7 +444,7 @@ bool EncodePart(Writer& w, AVStream* stream, AVStream* audio, const TestVideoOpt
     for (int i = part.first; i < part.end; ++i) {
         if (o.neverRecorded && o.neverRecorded(i))
             continue;
-        FillPicture(rgb, o, i);
+        FillPicture(rgb, o, o.firstNumber + i);
         const uint8_t* planes[1] = {rgb.data()};
         const int strides[1] = {o.width * 4};
         av_frame_make_writable(w.frame);
@@ -494,7 +489,7 @@ bool WriteTestVideo(const std::string& path, const TestVideoOptions& o, std::str
     stream->sample_aspect_ratio = w.codec->sample_aspect_ratio;
     avcodec_parameters_from_context(stream->codecpar, w.codec);
     if (o.unpackBFrames) {
-        w.unpacking = OpenUnpacking(*stream);
+        w.unpacking = OpenUnpacking(*stream->codecpar, stream->time_base);
         if (!w.unpacking || avcodec_parameters_copy(stream->codecpar, w.unpacking->par_out) < 0)
             return Fail(error, "no unpacking of B-frames");
     }
@@ -532,7 +527,7 @@ bool WriteTestVideo(const std::string& path, const TestVideoOptions& o, std::str
                         error))
             return false;
     }
-    if ((w.unpacking && !Unpack(w, nullptr)) || av_write_trailer(w.format) < 0)
+    if ((w.unpacking && !WriteUnpacked(*w.unpacking, *w.format, nullptr)) || av_write_trailer(w.format) < 0)
         return Fail(error, "finishing failed");
     return true;
 }
@@ -563,7 +558,7 @@ int ReadTestFrameNumber(const uint8_t* pixels, int width, int height) {
         return -1;
     const NumberLayout layout = NumberLayoutOf(width);
     int number = 0;
-    for (int bit = 0; bit < kNumberBits; ++bit) {
+    for (int bit = 0; bit <= kInvertedBit; ++bit) {
         int brightness[2] = {0, 0};
         for (const bool opposite : {false, true}) {
             int left = 0;
@@ -578,7 +573,8 @@ int ReadTestFrameNumber(const uint8_t* pixels, int width, int height) {
         if (brightness[0] > brightness[1])
             number |= 1 << bit;
     }
-    return number;
+    const int ones = (1 << kNumberBits) - 1;
+    return (number >> kInvertedBit) != 0 ? ~number & ones : number;
 }
 
 std::vector<int> DecodeTestFrameNumbers(const std::string& path) {

@@ -39,8 +39,12 @@ struct TestVideoOptions {
     // Each picture shows its frame number in cells of light and dark
     // (ReadTestFrameNumber) on a grey ground that moves a little from frame
     // to frame, as a camera's does: a picture decoded from the wrong frames
-    // reads as none. The colour options above then go unused.
+    // reads as none. The colours above then go unused; where scenes cut,
+    // the ground is the scene's.
     bool numbered = false;
+    // The number the first numbered picture shows (a recording that goes on
+    // from another, its clock starting anew).
+    int firstNumber = 0;
     // Frames never recorded (a camera that lost them, a paused recording):
     // never given to the encoder, so that the container keeps their time
     // empty (AVI an empty chunk each). Null: every frame is recorded.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,47 @@ inline std::vector<AviChunk> AviVideoChunks(const std::string& bytes) {
         chunks.push_back({movi + Le32(bytes, entry + 8) + 8, Le32(bytes, entry + 12), key});
     }
     return chunks;
+}
+
+// The coding type of the first picture in a chunk: 'I', 'P', 'B' or 'S'
+// (two bits after its start code); 0 without a picture.
+inline char FirstPictureType(const std::string& bytes, const AviChunk& chunk) {
+    const std::string pictureStart("\0\0\1\xB6", 4);
+    const size_t picture = bytes.find(pictureStart, chunk.data);
+    if (picture == std::string::npos || picture + pictureStart.size() >= chunk.data + chunk.size)
+        return 0;
+    return "IPBS"[static_cast<uint8_t>(bytes[picture + pictureStart.size()]) >> 6];
+}
+
+// Rewrites each entry of an AVI's index for a video chunk (its flags at 4,
+// its size at 12, 32 bits each) with rewrite(chunk, entry), the chunks
+// counted in the index's order: a forged index.
+template <class Rewrite>
+void ForgeIndex(const std::string& path, Rewrite&& rewrite) {
+    std::string bytes = ReadBytes(path);
+    const size_t index = bytes.rfind("idx1");
+    ASSERT_NE(index, std::string::npos);
+    const size_t end = std::min(bytes.size(), index + 8 + Le32(bytes, index + 4));
+    size_t chunk = 0;
+    for (size_t entry = index + 8; entry + 16 <= end; entry += 16)
+        if (bytes.compare(entry, 4, "00dc") == 0)
+            rewrite(chunk++, &bytes[entry]);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The index lists count video chunks from the first'th on as empty, though
+// the file keeps their data.
+inline void ListAsEmpty(const std::string& path, size_t first, size_t count) {
+    ForgeIndex(path, [&](size_t chunk, char* entry) {
+        if (chunk >= first && chunk < first + count)
+            std::fill(entry + 12, entry + 16, '\0');
+    });
+}
+
+// The index marks every video chunk as a key frame, empty ones too.
+inline void MarkEveryChunkAsKeyFrame(const std::string& path) {
+    constexpr char kKeyFrame = 0x10;  // AVIIF_KEYFRAME, in the flags' lowest byte
+    ForgeIndex(path, [&](size_t, char* entry) { entry[4] |= kKeyFrame; });
 }
 
 // Cuts an AVI in the middle of its last B-frame (the index, written after

@@ -2,7 +2,10 @@
 // as the Video box reads them, whatever the recording went through: frames
 // the camera never recorded, recordings joined end to end, a recording cut
 // short before its index was written or inside its last frame, a small
-// picture, and a copy whose B-frames were unpacked. Each picture shows its
+// picture, a copy whose B-frames were unpacked; copies and joins made as
+// FFmpeg's tool makes them with the streams copied, whose index marks
+// placeholders and B-frames as key frames; and forged files whose headers
+// or index say otherwise than their chunks hold. Each picture shows its
 // frame number, so that a frame shown at another frame's time, or a picture
 // decoded from the wrong frames, reads as what it is. What FFmpeg's own
 // decode of the file gives out is the measure: each frame it gives out
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +22,7 @@
 #include "AviFiles.h"
 #include "MediaFiles.h"
 #include "platform/media/internal/frame_timeline.h"
+#include "platform/media/testing/video_copies.h"
 
 namespace platform_avi_recordings_test {
 
@@ -25,7 +30,9 @@ namespace {
 
 using namespace media_test;
 using platform::media::FrameTimeline;
+using platform::media::testing::CopyVideo;
 using platform::media::testing::DecodeTestFrameNumbers;
+using platform::media::testing::JoinVideos;
 using platform::media::testing::ReadTestFrameNumber;
 
 constexpr int kRate = 25;  // frames a second: each frame's time exact in 100-ns units
@@ -63,6 +70,13 @@ private:
 };
 
 enum class Cut { None, AtTheIndex, InsideTheLastBFrame };
+// A copy made afterwards as FFmpeg's tool makes one with the streams
+// copied: as they are, or with the packed B-frames unpacked.
+enum class Copy { None, AsTheToolCopies, UnpackedByTheTool };
+// How the parts of a recording are joined: encoded one after the other into
+// one file, or each into a file of its own (its clock from zero, its frames
+// numbered on from the part before) and joined as FFmpeg's tool joins them.
+enum class Join { InOneFile, ByTheTool };
 
 struct Recording {
     const char* name;
@@ -70,7 +84,9 @@ struct Recording {
     int bFrames = 2;
     std::function<bool(int)> neverRecorded;
     int parts = 1;
+    Join join = Join::InOneFile;
     Cut cut = Cut::None;
+    Copy copy = Copy::None;
     std::function<char(int)> pictureType;
     // Else closed: with open groups and B-frames two in a row, FFmpeg's own
     // decode breaks some B-frames before a key frame.
@@ -78,6 +94,10 @@ struct Recording {
     bool unpacked = false;
     int width = 416;
     int height = 312;
+    int keyFrameInterval = 25;
+    int sceneFrames = 0;  // libxvid makes a key frame where the scene cuts
+    const char* encoder = "libxvid";
+    std::function<void(int frame, std::vector<uint8_t>& bytes)> rewriteFrame;
 };
 
 // Held back anew: three B-frames in a row where two were the most so far
@@ -87,7 +107,8 @@ char ThreeBFramesAt60(int frame) { return frame >= 60 && frame <= 62 ? 'B' : fra
 bool LostAt100And200(int frame) { return (frame >= 100 && frame <= 102) || frame == 200; }
 
 // Positions walked: backward one frame at a time, each a seek; forward one
-// frame at a time, decoding on; and scattered, near and far both ways.
+// frame at a time, decoding on; scattered, near and far both ways; and each
+// frame after a jump from one half the video away.
 std::vector<int> Walk(int frames) {
     constexpr int kScattered = 100;
     std::vector<int> walk;
@@ -97,7 +118,109 @@ std::vector<int> Walk(int frames) {
         walk.push_back(frame);
     for (int i = 0; i < kScattered; ++i)
         walk.push_back(i * 97 % frames);
+    for (int frame = 0; frame < frames; ++frame) {
+        walk.push_back((frame + frames / 2) % frames);
+        walk.push_back(frame);
+    }
     return walk;
+}
+
+TestVideoOptions OptionsOf(const Recording& r) {
+    TestVideoOptions options;
+    options.encoder = r.encoder;
+    options.container = "avi";
+    options.numbered = true;
+    options.width = r.width;
+    options.height = r.height;
+    options.frames = r.frames;
+    options.framesPerSecond = kRate;
+    options.firstFrameTenths = 0;
+    options.bFrames = r.bFrames;
+    options.keyFrameInterval = r.keyFrameInterval;
+    options.sceneFrames = r.sceneFrames;
+    options.closedGroups = !r.openGroups;
+    options.neverRecorded = r.neverRecorded;
+    options.parts = r.parts;
+    options.pictureType = r.pictureType;
+    options.unpackBFrames = r.unpacked;
+    options.rewriteFrame = r.rewriteFrame;
+    return options;
+}
+
+// Writes the recording's file at path, with what it went through.
+void Make(const MediaFolder& folder, const Recording& r, std::string& path) {
+    path = folder.Path(r.name);
+    TestVideoOptions options = OptionsOf(r);
+    const std::string written = r.copy != Copy::None ? std::string("original-") + r.name : r.name;
+    std::string error;
+    if (r.join == Join::ByTheTool) {
+        std::vector<std::string> parts;
+        options.parts = 1;
+        options.frames = r.frames / r.parts;
+        for (int part = 0; part < r.parts; ++part) {
+            options.firstNumber = part * options.frames;
+            parts.push_back(folder.Path(folder.Video(written + ".part" + std::to_string(part), options)));
+        }
+        ASSERT_TRUE(JoinVideos(parts, folder.Path(written), &error)) << error;
+    } else {
+        folder.Video(written, options);
+    }
+    if (r.copy != Copy::None)
+        ASSERT_TRUE(CopyVideo(folder.Path(written), path, r.copy == Copy::UnpackedByTheTool, &error)) << error;
+    if (r.cut == Cut::AtTheIndex)
+        ASSERT_NO_FATAL_FAILURE(CutAtTheIndex(path));
+    if (r.cut == Cut::InsideTheLastBFrame)
+        ASSERT_NO_FATAL_FAILURE(CutInsideTheLastBFrame(path));
+}
+
+// Played from the start and walked, each frame FFmpeg gives out at its own
+// time; the end where the last frame ends.
+void CheckEveryFrame(const std::string& path, int frames) {
+    // FFmpeg's own decode: whole pictures, each of its own frame, in order.
+    const std::vector<int> given = DecodeTestFrameNumbers(path);
+    ASSERT_GT(given.size(), static_cast<size_t>(frames / 2));
+    ASSERT_EQ(std::count(given.begin(), given.end(), -1), 0) << "FFmpeg decodes every picture whole";
+    ASSERT_EQ(std::adjacent_find(given.begin(), given.end(), std::greater_equal<int>()), given.end());
+
+    FrameTimeline timeline;
+    ASSERT_EQ(timeline.Open(platform::NativeToWide(path)), S_OK);
+    EXPECT_EQ(timeline.EndTime(), (given.back() + 1) * kFrame) << "the end of the last frame";
+    // Played from the start: FFmpeg's frames, each at its own time.
+    std::vector<int> played;
+    Mismatches playing;
+    while (SUCCEEDED(timeline.DecodeAhead()) && timeline.AheadTime()) {
+        const LONGLONG time = *timeline.AheadTime();
+        ASSERT_EQ(timeline.PresentAhead(), S_OK);
+        played.push_back(ShownNumber(timeline));
+        playing.Check(played.back(), played.back(), time, played.back());
+    }
+    EXPECT_EQ(played, given);
+    EXPECT_EQ(playing.Report(), "") << "played";
+    Mismatches walking;
+    for (const int frame : Walk(frames)) {
+        ASSERT_EQ(timeline.SeekTo(frame * kFrame), S_OK) << frame;
+        walking.Check(frame, FrameAt(given, frame), timeline.Current().time, ShownNumber(timeline));
+    }
+    EXPECT_EQ(walking.Report(), "") << "walked";
+
+    // Playback that falls behind jumps on to the next key frame the index
+    // lists: each whole, at its own time.
+    FrameTimeline jumping;
+    ASSERT_EQ(jumping.Open(platform::NativeToWide(path)), S_OK);
+    ASSERT_EQ(jumping.ShowFirstFrame(), S_OK);
+    Mismatches jumped;
+    int jumps = 0;
+    for (auto key = jumping.NextKeyFrame(); key; key = jumping.NextKeyFrame(), ++jumps) {
+        ASSERT_EQ(jumping.JumpAhead(*key), S_OK);
+        if (!jumping.AheadTime())
+            break;
+        const LONGLONG time = *jumping.AheadTime();
+        ASSERT_EQ(jumping.PresentAhead(), S_OK);
+        const int frame = static_cast<int>(time / kFrame);
+        jumped.Check(frame, FrameAt(given, frame), time, ShownNumber(jumping));
+    }
+    EXPECT_GT(jumps, 0);
+    EXPECT_EQ(jumped.Report(), "") << "jumped on to key frames";
 }
 
 TEST(AviRecordings, EachFrameShowsAtItsOwnTimeWhateverTheRecordingWentThrough) {
@@ -136,59 +259,158 @@ TEST(AviRecordings, EachFrameShowsAtItsOwnTimeWhateverTheRecordingWentThrough) {
     };
     for (const Recording& r : recordings) {
         SCOPED_TRACE(r.name);
-        TestVideoOptions options;
-        options.encoder = "libxvid";
-        options.container = "avi";
-        options.numbered = true;
-        options.width = r.width;
-        options.height = r.height;
-        options.frames = r.frames;
-        options.framesPerSecond = kRate;
-        options.firstFrameTenths = 0;
-        options.bFrames = r.bFrames;
-        options.keyFrameInterval = 25;
-        options.closedGroups = !r.openGroups;
-        options.neverRecorded = r.neverRecorded;
-        options.parts = r.parts;
-        options.pictureType = r.pictureType;
-        options.unpackBFrames = r.unpacked;
-        folder.Video(r.name, options);
-        const std::string path = folder.Path(r.name);
-        if (r.cut == Cut::AtTheIndex)
-            ASSERT_NO_FATAL_FAILURE(CutAtTheIndex(path));
-        if (r.cut == Cut::InsideTheLastBFrame)
-            ASSERT_NO_FATAL_FAILURE(CutInsideTheLastBFrame(path));
+        std::string path;
+        ASSERT_NO_FATAL_FAILURE(Make(folder, r, path));
+        CheckEveryFrame(path, r.frames);
+    }
+}
 
-        // FFmpeg's own decode: whole pictures, in the order of their frames.
-        const std::vector<int> given = DecodeTestFrameNumbers(path);
-        ASSERT_GT(given.size(), static_cast<size_t>(r.frames / 2));
-        ASSERT_EQ(std::count(given.begin(), given.end(), -1), 0) << "FFmpeg decodes every picture whole";
-        ASSERT_TRUE(std::is_sorted(given.begin(), given.end()));
+// Whether the index marks as a key frame a chunk whose picture is none:
+// a placeholder (a few bytes), or one that starts with a B-frame.
+bool MarksPlaceholderAsKeyFrame(const std::string& path) {
+    constexpr size_t kMostPlaceholderBytes = 19;
+    const std::vector<AviChunk> chunks = AviVideoChunks(ReadBytes(path));
+    return std::any_of(chunks.begin(), chunks.end(), [](const AviChunk& chunk) {
+        return chunk.key && chunk.size > 0 && chunk.size <= kMostPlaceholderBytes;
+    });
+}
+bool MarksBFrameAsKeyFrame(const std::string& path) {
+    const std::string bytes = ReadBytes(path);
+    const std::vector<AviChunk> chunks = AviVideoChunks(bytes);
+    return std::any_of(chunks.begin(), chunks.end(),
+                       [&](const AviChunk& chunk) { return chunk.key && FirstPictureType(bytes, chunk) == 'B'; });
+}
 
-        FrameTimeline timeline;
-        ASSERT_EQ(timeline.Open(folder.WidePath(r.name)), S_OK);
-        EXPECT_EQ(timeline.EndTime(), (given.back() + 1) * kFrame) << "the end of the last frame";
-        // Played from the start: FFmpeg's frames, each at its own time.
-        std::vector<int> played;
-        Mismatches playing;
-        while (SUCCEEDED(timeline.DecodeAhead()) && timeline.AheadTime()) {
-            const LONGLONG time = *timeline.AheadTime();
-            ASSERT_EQ(timeline.PresentAhead(), S_OK);
-            played.push_back(ShownNumber(timeline));
-            playing.Check(played.back(), played.back(), time, played.back());
-        }
-        EXPECT_EQ(played, given);
-        EXPECT_EQ(playing.Report(), "") << "played";
-        Mismatches walking;
-        for (const int frame : Walk(r.frames)) {
-            ASSERT_EQ(timeline.SeekTo(frame * kFrame), S_OK) << frame;
-            walking.Check(frame, FrameAt(given, frame), timeline.Current().time, ShownNumber(timeline));
-        }
-        EXPECT_EQ(walking.Report(), "") << "walked";
+// A scene that cuts every 7 frames (libxvid makes a key frame there, packed
+// with the B-frame before it where its group is open) and a key frame at
+// least every 50, as a camera's recording has them.
+constexpr int kSceneFrames = 7;
+constexpr int kKeyFrameInterval = 50;
+bool NeverRecordedAt24(int frame) { return frame == 24; }
+
+TEST(AviRecordings, EachFrameShowsAtItsOwnTimeAfterTheRecordingWasCopiedOrJoined) {
+    MediaFolder folder;
+    const auto scenes = [](Recording r) {
+        r.sceneFrames = kSceneFrames;
+        r.keyFrameInterval = kKeyFrameInterval;
+        r.openGroups = true;
+        return r;
+    };
+    const struct {
+        Recording recording;
+        std::function<bool(const std::string& path)> shape;
+        const char* what;
+    } cases[] = {
+        {scenes({.name = "copied.avi", .copy = Copy::AsTheToolCopies}), MarksPlaceholderAsKeyFrame,
+         "its index marks the placeholder after a packed key frame as a key frame"},
+        {scenes({.name = "copied-unpacked.avi", .copy = Copy::UnpackedByTheTool}), MarksBFrameAsKeyFrame,
+         "its index marks the B-frame moved into such a placeholder's chunk as a key frame"},
+        {scenes({.name = "two-joined.avi", .frames = 60, .parts = 2, .join = Join::ByTheTool}),
+         MarksPlaceholderAsKeyFrame, "its index marks a placeholder as a key frame"},
+        // With two B-frames in a row, FFmpeg's own decode of these parts
+        // breaks the first B-frame after some key frames.
+        {scenes({.name = "ten-joined.avi", .bFrames = 1, .parts = 10, .join = Join::ByTheTool}),
+         MarksPlaceholderAsKeyFrame, "its index marks a placeholder as a key frame"},
+        // libxvid's own empty chunk at 23 (a frame it held with nothing to
+        // write), frame 24 never recorded beside it.
+        {scenes({.name = "lost-beside-held.avi", .frames = 60, .neverRecorded = NeverRecordedAt24}),
+         [](const std::string& path) {
+             const std::vector<AviChunk> chunks = AviVideoChunks(ReadBytes(path));
+             return chunks.size() > 25 && chunks[22].size > 0 && chunks[23].size == 0 && chunks[24].size == 0 &&
+                    chunks[25].size > 0;
+         },
+         "two empty chunks at 23 and 24"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recording.name);
+        std::string path;
+        ASSERT_NO_FATAL_FAILURE(Make(folder, c.recording, path));
+        ASSERT_TRUE(c.shape(path)) << c.what;
+        CheckEveryFrame(path, c.recording.frames);
+    }
+}
+
+// Forged headers: the bytes of a chunk with a user data string inserted
+// before its first picture.
+void InsertUserData(std::vector<uint8_t>& bytes, const std::string& text) {
+    const std::string pictureStart("\0\0\1\xB6", 4);
+    const std::string chunk(bytes.begin(), bytes.end());
+    const size_t picture = chunk.find(pictureStart);
+    if (picture == std::string::npos)
+        return;
+    const std::string userData = std::string("\0\0\1\xB2", 4) + text;
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(picture), userData.begin(), userData.end());
+}
+
+// Puts extraBytes * 8 more seconds into the time stamp of a chunk's first
+// picture: a run of ones in its modulo_time_base, after its two bits of
+// coding type. The rest of the picture moves on by whole bytes.
+void LengthenTheSeconds(std::vector<uint8_t>& bytes, int extraBytes) {
+    const std::string pictureStart("\0\0\1\xB6", 4);
+    const std::string chunk(bytes.begin(), bytes.end());
+    const size_t picture = chunk.find(pictureStart);
+    if (picture == std::string::npos || picture + pictureStart.size() >= bytes.size())
+        return;
+    const size_t header = picture + pictureStart.size();
+    const uint8_t first = bytes[header];
+    // The coding type and six ones; whole bytes of ones; two more ones and
+    // the first byte's own six bits after its coding type.
+    std::vector<uint8_t> inserted(static_cast<size_t>(extraBytes), 0xFF);
+    inserted.front() = static_cast<uint8_t>((first & 0xC0) | 0x3F);
+    bytes[header] = static_cast<uint8_t>(0xC0 | (first & 0x3F));
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(header), inserted.begin(), inserted.end());
+}
+
+TEST(AviRecordings, WhatTheChunksHoldDecidesWhereTheirHeadersOrTheIndexSayOtherwise) {
+    MediaFolder folder;
+    constexpr int kListedAsEmpty = 101;  // a P-frame packed with a B-frame, its placeholder after
+    constexpr int kLengthened = 150;     // three packets, a P-frame and placeholders among them
+    const struct {
+        Recording recording;
+        std::function<void(const std::string& path)> forge;
+    } cases[] = {
+        // FFmpeg's encoder writes its B-frames each in a chunk of its own,
+        // after their references; user data as DivX writes it claims them
+        // packed.
+        {{.name = "claims-packed.avi",
+          .encoder = "mpeg4",
+          .rewriteFrame =
+              [](int frame, std::vector<uint8_t>& bytes) {
+                  if (frame == 0)
+                      InsertUserData(bytes, "DivX503b1393p");
+              }},
+         {}},
+        // The index lists three chunks as empty, which hold pictures.
+        {{.name = "listed-empty.avi", .openGroups = true, .keyFrameInterval = kKeyFrameInterval,
+          .sceneFrames = kSceneFrames},
+         [](const std::string& path) { ListAsEmpty(path, kListedAsEmpty - 1, 3); }},
+        // The index marks every chunk as a key frame: P- and B-frames,
+        // placeholders and empty chunks.
+        {{.name = "all-marked.avi", .openGroups = true, .keyFrameInterval = kKeyFrameInterval,
+          .sceneFrames = kSceneFrames},
+         MarkEveryChunkAsKeyFrame},
+        // A run of 256 seconds in the time stamps of three chunks' pictures.
+        {{.name = "long-seconds.avi",
+          .openGroups = true,
+          .keyFrameInterval = kKeyFrameInterval,
+          .sceneFrames = kSceneFrames,
+          .rewriteFrame =
+              [](int frame, std::vector<uint8_t>& bytes) {
+                  if (frame >= kLengthened && frame < kLengthened + 3)
+                      LengthenTheSeconds(bytes, 32);
+              }},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recording.name);
+        std::string path;
+        ASSERT_NO_FATAL_FAILURE(Make(folder, c.recording, path));
+        if (c.forge)
+            ASSERT_NO_FATAL_FAILURE(c.forge(path));
+        CheckEveryFrame(path, c.recording.frames);
     }
 }
 
 }  // namespace
 
 }  // namespace platform_avi_recordings_test
-
