@@ -65,6 +65,14 @@ std::recursive_timed_mutex& SaveLock() {
     return *lock;
 }
 
+// The end waits for the save lock, then has it or gave up. The lock is not
+// fair: a thread that saves again and again takes it back on each release
+// before the end's waiting thread runs, so a save that holds no save yet
+// lets the end have it first.
+std::atomic<bool> g_endWantsSaveLock{false};
+std::atomic<bool> g_endTookSaveLock{false};  // or gave up waiting
+thread_local int t_savesHeld = 0;  // NotedWorkSave nests
+
 // Async-signal-safe: one byte into the pipe, errno as it was.
 void OnSessionEndSignal(int signal) {
     const int savedErrno = errno;
@@ -142,7 +150,13 @@ void ReportLostWork(bool saveUnderWay) {
         std::this_thread::sleep_for(kEndingSteps * kStepLimit);
         ::_exit(0);
     }
-    const bool saveUnderWay = !windowsClosed && !SaveLock().try_lock_for(kStepLimit);
+    bool saveUnderWay = false;
+    if (!windowsClosed) {
+        g_endWantsSaveLock = true;
+        saveUnderWay = !SaveLock().try_lock_for(kStepLimit);
+        g_endTookSaveLock = true;
+        g_endTookSaveLock.notify_all();
+    }
     if (const auto hook = user::ForeignHooks().processEnding)
         RunWithinStepLimit(hook);
     RunWithinStepLimit([] { std::fflush(nullptr); });
@@ -223,8 +237,16 @@ bool IsUnsavedWorkNoted(const void* key) {
     return Unsaved().count(key) != 0;
 }
 
-NotedWorkSave::NotedWorkSave() { SaveLock().lock(); }
+NotedWorkSave::NotedWorkSave() {
+    if (t_savesHeld == 0 && g_endWantsSaveLock)
+        g_endTookSaveLock.wait(false);  // a step's time at most
+    SaveLock().lock();
+    ++t_savesHeld;
+}
 
-NotedWorkSave::~NotedWorkSave() { SaveLock().unlock(); }
+NotedWorkSave::~NotedWorkSave() {
+    --t_savesHeld;
+    SaveLock().unlock();
+}
 
 }  // namespace platform
