@@ -15,6 +15,13 @@
 
 namespace {
 
+// The folder of this program's window sockets, through which other programs'
+// requests come; empty where none can be had.
+CString RequestsFolder() {
+    const std::optional<std::filesystem::path> sockets = platform::shell::SocketFolder();
+    return sockets ? CString(platform::NativeToWide(sockets->string() + "/").c_str()) : CString();
+}
+
 // One line of the notice: the place's label and where it is, or "nowhere".
 CString PlaceLine(UINT labelId, const CString& place) {
     CString line;
@@ -24,24 +31,16 @@ CString PlaceLine(UINT labelId, const CString& place) {
 
 }  // namespace
 
-OwnFilePlaces FindOwnFilePlaces() {
-    OwnFilePlaces places;
-    if (const std::optional<std::filesystem::path> sockets = platform::shell::SocketFolder())
-        places.requests = platform::NativeToWide(sockets->string() + "/").c_str();
-    places.log = LogFilePath();
-    places.crashReports = CrashDumpFolder();
-    return places;
-}
-
 CString SessionFolderNotice() {
+    // Only once the user's own temporary folder is sought is it known
+    // whether the session's had to serve instead.
     GetPrivateTempFolder();
     const std::optional<std::string> session = platform::SessionPrivateFolder();
     if (!session)
         return CString();
-    const OwnFilePlaces places = FindOwnFilePlaces();
-    const CString list = PlaceLine(IDS_OWN_FILES_REQUESTS, places.requests) + L"\n" +
-                         PlaceLine(IDS_OWN_FILES_LOG, places.log) + L"\n" +
-                         PlaceLine(IDS_OWN_FILES_CRASH_REPORTS, places.crashReports);
+    CString list = PlaceLine(IDS_OWN_FILES_REQUESTS, RequestsFolder());
+    list += L"\n" + PlaceLine(IDS_OWN_FILES_LOG, LogFilePath());
+    list += L"\n" + PlaceLine(IDS_OWN_FILES_CRASH_REPORTS, CrashDumpFolder());
     CString text;
     if (session->empty())
         text.Format(LoadText(IDS_NO_PRIVATE_FOLDER_AT_ALL), platform::TempFolder().c_str(), list.GetString());

@@ -5,16 +5,8 @@
 
 #include "platform/afxwin/afxwin.h"
 
-// Each place as the program finds it now; empty where none can be had.
-struct OwnFilePlaces {
-    CString requests;      // the folder of this program's window sockets
-    CString log;           // the log file
-    CString crashReports;  // the folder a crash's dump goes to
-};
-OwnFilePlaces FindOwnFilePlaces();
-
 // What start-up tells the user when the program's own files go to a folder
 // of this session's, or nowhere, for want of one of the user's alone: each
-// place, as FindOwnFilePlaces finds it. Empty when the user's own folder
-// serves.
+// place as the program finds it now, "nowhere" where none can be had. Empty
+// when the user's own folder serves.
 CString SessionFolderNotice();

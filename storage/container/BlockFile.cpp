@@ -705,8 +705,6 @@ StorageResult BlockFile::DeleteBlock(std::uint32_t id) {
     std::unique_lock gate(m_readGate);
     if (!IsOpen() || m_readOnly)
         return StorageResult::InvalidCall;
-    if (!m_blocks.contains(id))
-        return StorageResult::BlockNotFound;
     return WriteAsLeft(false, [&] { return DeleteBlockGated(id); });
 }
 

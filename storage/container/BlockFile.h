@@ -195,10 +195,10 @@ public:
     bool IsAtItsPath();
     // Whether the open file still holds what this object last left in it:
     // not once another program wrote, cut or lengthened it (its size or
-    // last write time moved on, or its change time did and its header or
-    // its last commit's directory no longer reads as written), wherever its
-    // name now is. Once false, false until the file is opened again. A file
-    // that is none of the file system's is taken as left alone.
+    // last write time moved on, or its header or its last commit's
+    // directory no longer reads as written), wherever its name now is. Once
+    // false, false until the file is opened again. A file that is none of
+    // the file system's is taken as left alone.
     bool IsAsLeft();
     // Copies the file's bytes as they are (the last commit's state, as a
     // kill would leave it) into made, a new, empty file open for reading and

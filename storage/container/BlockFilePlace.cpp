@@ -58,8 +58,9 @@ StorageResult BlockFile::CheckLeftAs(bool readBack) {
 // linked or given other permissions, so then the header and the directory
 // of the last commit are read back: another program's write over them shows
 // there. Before a commit, whose header write would take another program's
-// place, they are read back in any case: a write within the file system's
-// clock tick after this object's own leaves the times as they were.
+// place, and when asked from outside (IsAsLeft), they are read back in any
+// case: a write within the file system's clock tick after this object's own
+// leaves the times as they were.
 bool BlockFile::IsAsLeftGated(bool readBack) {
     if (m_writtenElsewhere)
         return false;

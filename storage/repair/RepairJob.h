@@ -72,10 +72,11 @@ public:
     // of it, and must not take its place. A source that is no file of the
     // file system is taken as unchanged.
     virtual bool IsSourceUnchanged() const = 0;
-    // Whether the source, unchanged, has rested for kSourceQuietPeriod: since
-    // its last change where the system's clock puts that before the last
-    // start, else since the start. A complete repair waits for it before it
-    // takes the source's place; a change meanwhile ends the wait.
+    // Whether kSourceQuietPeriod has passed since the source last changed as
+    // the last start found it: since that change where the system's clock
+    // puts it before the start, else since the start. Whether it changed
+    // since is IsSourceUnchanged's to tell. A complete repair waits for both
+    // before it takes the source's place; a change meanwhile ends the wait.
     virtual bool HasSourceRested() const = 0;
 
     // What a repair left out because nothing placed it: data blocks that

@@ -205,8 +205,6 @@ bool CRepairer::IsSourceUnchanged() const {
 }
 
 bool CRepairer::HasSourceRested() const {
-    if (!IsSourceUnchanged())
-        return false;
     return !m_sourceIdentity || std::chrono::steady_clock::now() - m_sourceQuietSince >= kSourceQuietPeriod;
 }
 

@@ -72,7 +72,7 @@ std::uint32_t ScriptedEngine::Step(int& percent) {
 }
 
 bool ScriptedEngine::HasSourceRested() const {
-    return waitsForRest ? CRepairer::HasSourceRested() : CRepairer::IsSourceUnchanged();
+    return !waitsForRest || CRepairer::HasSourceRested();
 }
 
 std::uint32_t ScriptedEngine::Close() {

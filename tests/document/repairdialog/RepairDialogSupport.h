@@ -44,7 +44,7 @@ public:
     std::uint32_t Close() override;
 
     // Whether a complete repair waits for the source to rest, as the
-    // program's engine does; else an unchanged source counts as rested, so
+    // program's engine does; else the source counts as rested at once, so
     // that the tests of everything else need not wait for it.
     bool waitsForRest = false;
     bool HasSourceRested() const override;
