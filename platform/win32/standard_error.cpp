@@ -85,13 +85,11 @@ std::atomic<int> g_pipeWithoutWait{-1};
 std::atomic<std::size_t> g_unwritten{0};
 std::atomic<unsigned long long> g_pipedRead{0};
 std::atomic<unsigned long long> g_pipedSettled{0};
-// Since when (the steady clock's ns) the writer's write has taken no byte;
-// 0 while it writes nothing.
-std::atomic<std::int64_t> g_writeWaitingSince{0};
+// Since when (the steady clock's count) the writer's write has taken no
+// byte; 0 while it writes nothing.
+std::atomic<Clock::rep> g_writeWaitingSince{0};
 
-std::int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
+Clock::rep Now() { return Clock::now().time_since_epoch().count(); }
 
 // Lives to the process's end: its writer may be in a write that never
 // returns. A child made by fork has no writer thread: it starts with a queue
@@ -135,7 +133,7 @@ void StartNewQueueInForkedChildren() {
 // standard error that another program made non-blocking is waited for.
 void WriteWholeText(const std::string& text) {
     const int given = g_given;
-    g_writeWaitingSince = NowNs();
+    g_writeWaitingSince = Now();
     for (std::size_t written = 0; written < text.size();) {
         const ssize_t put = ::write(given, text.data() + written, text.size() - written);
         if (put < 0 && errno == EINTR)
@@ -149,7 +147,7 @@ void WriteWholeText(const std::string& text) {
         if (put <= 0)
             break;
         written += static_cast<std::size_t>(put);
-        g_writeWaitingSince = NowNs();
+        g_writeWaitingSince = Now();
     }
     g_writeWaitingSince = 0;
 }
@@ -240,15 +238,10 @@ unsigned long long BytesIntoPipe(int pipe) {
 // Whether standard error took no byte of the writer's write for the stall's
 // time; else when it will have.
 bool TakesNothing(Clock::time_point& until) {
-    const std::int64_t since = g_writeWaitingSince;
+    const Clock::rep since = g_writeWaitingSince;
     const Clock::time_point now = Clock::now();
-    if (since == 0) {
-        until = now + kStandardErrorStall;
-        return false;
-    }
-    until = Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(since))) +
-            kStandardErrorStall;
-    return now >= until;
+    until = (since == 0 ? now : Clock::time_point(Clock::duration(since))) + kStandardErrorStall;
+    return since != 0 && now >= until;
 }
 
 // Text the pipe brought, a line or a piece of one: queued once there is
