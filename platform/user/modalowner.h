@@ -12,9 +12,9 @@ namespace platform {
 
 // Made before the modal window is: a pop-up menu open then closes (the modal
 // window comes in front of everything the person sees), the window that is
-// active then hears that
-// it loses the activation (a dialog keeps its focus control for later), and
-// the owner is disabled (a frame disables its floating windows with it).
+// active then hears that it loses the activation (a dialog keeps its focus
+// control for later), and the owner is disabled (a frame disables its
+// floating windows with it).
 // End, called before the modal window hides (or the destructor, however the
 // loop ends), enables the owner again and gives the activation back to the
 // window that was active before, with the focus on the control that had it,

@@ -99,7 +99,8 @@ void ReceiveSentMessages() {
             message = me->sent.front();
             me->sent.pop_front();
         }
-        // Counted also when the handler throws.
+        // Counted while it is handled (InSendMessage), uncounted also when
+        // the handler throws.
         const struct Handling {
             int& depth = CurrentThread().sentByOthersHandled;
             Handling() { ++depth; }

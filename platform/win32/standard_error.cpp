@@ -28,6 +28,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
@@ -61,6 +62,11 @@ struct LineQueue {
     unsigned long long handed = 0;  // lines taken into the queue
     unsigned long long done = 0;    // of those, written or failed
     bool writerRunning = false;
+    // The program's lines that did not go through the pipe (full, or the
+    // line too long to stay whole in it), each behind the bytes written
+    // into the pipe before it: queued once the drain has settled those.
+    std::deque<std::pair<unsigned long long, std::string>> behindPipe;
+    std::size_t bytesBehindPipe = 0;
 };
 
 // Where the writer writes: descriptor 2, until the program takes it over;
@@ -79,13 +85,11 @@ std::atomic<int> g_pipeWithoutWait{-1};
 std::atomic<std::size_t> g_unwritten{0};
 std::atomic<unsigned long long> g_pipedRead{0};
 std::atomic<unsigned long long> g_pipedSettled{0};
-// Since when (the steady clock's ns) the writer's write has taken no byte;
-// 0 while it writes nothing.
-std::atomic<std::int64_t> g_writeWaitingSince{0};
+// Since when (the steady clock's count) the writer's write has taken no
+// byte; 0 while it writes nothing.
+std::atomic<Clock::rep> g_writeWaitingSince{0};
 
-std::int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
+Clock::rep Now() { return Clock::now().time_since_epoch().count(); }
 
 // Lives to the process's end: its writer may be in a write that never
 // returns. A child made by fork has no writer thread: it starts with a queue
@@ -129,7 +133,7 @@ void StartNewQueueInForkedChildren() {
 // standard error that another program made non-blocking is waited for.
 void WriteWholeText(const std::string& text) {
     const int given = g_given;
-    g_writeWaitingSince = NowNs();
+    g_writeWaitingSince = Now();
     for (std::size_t written = 0; written < text.size();) {
         const ssize_t put = ::write(given, text.data() + written, text.size() - written);
         if (put < 0 && errno == EINTR)
@@ -143,7 +147,7 @@ void WriteWholeText(const std::string& text) {
         if (put <= 0)
             break;
         written += static_cast<std::size_t>(put);
-        g_writeWaitingSince = NowNs();
+        g_writeWaitingSince = Now();
     }
     g_writeWaitingSince = 0;
 }
@@ -204,18 +208,40 @@ void Enqueue(LineQueue& queue, std::string line) {
     ++queue.handed;
 }
 
+// With the queue's lock held: the lines behind the pipe whose bytes ahead
+// of them are settled go into the queue, after those bytes' lines, in the
+// order they came.
+void QueueLinesNoLongerBehindPipe(LineQueue& queue) {
+    for (auto held = queue.behindPipe.begin(); held != queue.behindPipe.end();) {
+        if (held->first > g_pipedSettled) {
+            ++held;
+            continue;
+        }
+        // Counted as unwritten since it came.
+        queue.bytesBehindPipe -= held->second.size();
+        queue.bytes += held->second.size();
+        queue.lines.push_back(std::move(held->second));
+        ++queue.handed;
+        held = queue.behindPipe.erase(held);
+    }
+}
+
+// Bytes written into the pipe so far: read from it, or in it now.
+unsigned long long BytesIntoPipe(int pipe) {
+    std::lock_guard<std::mutex> hold(PipeReading());
+    int inPipe = 0;
+    if (::ioctl(pipe, FIONREAD, &inPipe) != 0)
+        inPipe = 0;
+    return g_pipedRead + static_cast<unsigned long long>(inPipe);
+}
+
 // Whether standard error took no byte of the writer's write for the stall's
 // time; else when it will have.
 bool TakesNothing(Clock::time_point& until) {
-    const std::int64_t since = g_writeWaitingSince;
+    const Clock::rep since = g_writeWaitingSince;
     const Clock::time_point now = Clock::now();
-    if (since == 0) {
-        until = now + kStandardErrorStall;
-        return false;
-    }
-    until = Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(since))) +
-            kStandardErrorStall;
-    return now >= until;
+    until = (since == 0 ? now : Clock::time_point(Clock::duration(since))) + kStandardErrorStall;
+    return since != 0 && now >= until;
 }
 
 // Text the pipe brought, a line or a piece of one: queued once there is
@@ -238,6 +264,7 @@ bool SettlePipedText(std::string text, bool wanted) {
         queue.changed.wait_until(hold, until);
     }
     g_pipedSettled += size;
+    QueueLinesNoLongerBehindPipe(queue);
     hold.unlock();
     queue.changed.notify_all();
     return queued;
@@ -318,20 +345,31 @@ void WriteStandardError(std::string line) {
         return;
     // Through the pipe, behind what the libraries wrote before, as one
     // piece; where it is full now, or the line too long to stay whole in
-    // it, into the queue at once.
-    if (const int pipe = g_pipeWithoutWait; pipe >= 0 && line.size() <= PIPE_BUF) {
-        ssize_t put;
-        do
-            put = ::write(pipe, line.data(), line.size());
-        while (put < 0 && errno == EINTR);
-        if (put == static_cast<ssize_t>(line.size()))
-            return;
+    // it, behind what the pipe holds now, which the drain may not have
+    // taken yet (an earlier line of the program's among it).
+    std::optional<unsigned long long> behind;
+    if (const int pipe = g_pipe; pipe >= 0) {
+        if (const int into = g_pipeWithoutWait; into >= 0 && line.size() <= PIPE_BUF) {
+            ssize_t put;
+            do
+                put = ::write(into, line.data(), line.size());
+            while (put < 0 && errno == EINTR);
+            if (put == static_cast<ssize_t>(line.size()))
+                return;
+        }
+        behind = BytesIntoPipe(pipe);
     }
     LineQueue& queue = TheLineQueue();
     {
         std::lock_guard<std::mutex> hold(queue.lock);
-        if (queue.bytes + line.size() > kStandardErrorBacklog || !HasWriter(queue))
+        if (queue.bytes + queue.bytesBehindPipe + line.size() > kStandardErrorBacklog || !HasWriter(queue))
             return;
+        if (behind && *behind > g_pipedSettled) {
+            queue.bytesBehindPipe += line.size();
+            g_unwritten += line.size();
+            queue.behindPipe.emplace_back(*behind, std::move(line));
+            return;
+        }
         Enqueue(queue, std::move(line));
     }
     queue.changed.notify_all();
@@ -339,15 +377,9 @@ void WriteStandardError(std::string line) {
 
 bool FlushStandardError(std::chrono::milliseconds limit) {
     const Clock::time_point deadline = Clock::now() + limit;
-    // What was written to descriptor 2 so far: in the pipe, or read from it.
-    unsigned long long piped = 0;
-    if (const int pipe = g_pipe; pipe >= 0) {
-        std::lock_guard<std::mutex> hold(PipeReading());
-        int inPipe = 0;
-        if (::ioctl(pipe, FIONREAD, &inPipe) != 0)
-            inPipe = 0;
-        piped = g_pipedRead + static_cast<unsigned long long>(inPipe);
-    }
+    // What was written to descriptor 2 so far (the lines behind it with it).
+    const int pipe = g_pipe;
+    const unsigned long long piped = pipe >= 0 ? BytesIntoPipe(pipe) : 0;
     LineQueue& queue = TheLineQueue();
     std::unique_lock<std::mutex> hold(queue.lock);
     if (!queue.changed.wait_until(hold, deadline, [&] { return g_pipedSettled >= piped; }))

@@ -87,8 +87,7 @@ void Drag(Person& at, POINT from, int dx, int dy) {
 bool PlacedAt(Person& at, HWND window, const RECT& expected) {
     return Person::Within(x11_test::kShowsWithinMs, [&] {
         const RECT r = RectOf(at, window);
-        return r.left == expected.left && r.top == expected.top && r.right == expected.right &&
-               r.bottom == expected.bottom;
+        return ::EqualRect(&r, &expected) != FALSE;
     });
 }
 
@@ -199,10 +198,6 @@ RECT ClientAreaOnScreen(Person& at, HWND window) {
     return r;
 }
 
-bool SameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 // The maximised document window minimised from its system menu (Alt+minus,
 // Minimize) comes back as it was, however it is restored: its rectangle and
 // client area those it had maximised, which cover the main window's client
@@ -224,7 +219,7 @@ TEST_F(DocumentWindowOnX11, AWindowMinimisedFromMaximisedComesBackToTheMaximised
                 ::GetClientRect(::GetParent(child), &area);
                 ::MapWindowPoints(::GetParent(child), nullptr, reinterpret_cast<POINT*>(&area), 2);
             });
-            ASSERT_TRUE(SameRect(client, area)) << "maximised, its client area is the main window's";
+            ASSERT_TRUE(::EqualRect(&client, &area)) << "maximised, its client area is the main window's";
             struct Way {
                 const char* name;
                 std::function<void()> restore;
@@ -258,7 +253,8 @@ TEST_F(DocumentWindowOnX11, AWindowMinimisedFromMaximisedComesBackToTheMaximised
                                            [&] { return !Iconic(at, child) && Zoomed(at, child); }))
                     << "restored to maximised";
                 EXPECT_TRUE(PlacedAt(at, child, maximised)) << "its maximised rectangle";
-                EXPECT_TRUE(SameRect(ClientAreaOnScreen(at, child), client)) << "its maximised client area";
+                const RECT restored = ClientAreaOnScreen(at, child);
+                EXPECT_TRUE(::EqualRect(&restored, &client)) << "its maximised client area";
             }
         });
     EXPECT_EQ(code, 0);

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -233,22 +232,16 @@ TEST_F(PopupMenuOnX11, ABoxThatOpensWhileThePopupIsOpenComesInFront) {
     const HWND window = window_;
     std::thread hand([&] {
         Desktop eye;
-        const auto within = [](int ms, const std::function<bool()>& done) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-            while (!done() && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            return done();
-        };
-        menuShown = within(5000, [&] { return eye.PopupShown(); });
+        menuShown = x11_test::Within(5000, [&] { return eye.PopupShown(); });
         std::thread request([&] {
             answer = SendMessageW(window, kShowBox, 0, 0);
             answered = true;
         });
-        boxShown = within(5000, [&] { return eye.FocusedTitle() == std::wstring(kBoxCaption); });
+        boxShown = x11_test::Within(5000, [&] { return eye.FocusedTitle() == std::wstring(kBoxCaption); });
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         popupsWithTheBox = eye.PopupsShown();
         eye.Tap(x11_test::Key::Return);
-        if (!within(3000, [&] { return answered.load(); })) {
+        if (!x11_test::Within(3000, [&] { return answered.load(); })) {
             // Out as a person gets out: the menu first, then the box.
             eye.Tap(x11_test::Key::Escape);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -17,8 +17,6 @@ namespace x11_test {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 UiThreadWork* g_work = nullptr;
 
 void CALLBACK RunHandedWork(HWND, UINT, UINT_PTR, DWORD) {
@@ -44,16 +42,6 @@ constexpr UINT kWorkTimerMs = 50;
 }  // namespace
 
 void Person::Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs)); }
-
-bool Person::Within(int ms, const std::function<bool()>& done) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 void Person::Tap(Key key) {
     screen_.Tap(key);

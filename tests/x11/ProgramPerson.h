@@ -98,8 +98,8 @@ public:
     // A window that would not close: its cancel, else its close.
     void Rescue();
 
-    // Until done() holds, asked every little while; false at the deadline.
-    static bool Within(int ms, const std::function<bool()>& done);
+    // x11_test::Within, asked from the person's thread.
+    static bool Within(int ms, const std::function<bool()>& done) { return x11_test::Within(ms, done); }
 
 private:
     static void Pause();

@@ -152,6 +152,16 @@ void OnX11::TearDown() {
     watchdog_.reset();
 }
 
+bool Within(int ms, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 void OnX11::PumpFor(int ms) {
     PumpUntil([] { return false; }, ms);
 }

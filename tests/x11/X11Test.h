@@ -34,6 +34,10 @@ struct Command {
 // before the recording procedure answers it.
 using DialogHook = std::function<void(HWND, UINT, WPARAM, LPARAM)>;
 
+// Until done() holds, asked every little while by a thread that handles no
+// messages (a person's hand); false at the deadline.
+bool Within(int ms, const std::function<bool()>& done);
+
 class OnX11 : public ::testing::Test {
 protected:
     OnX11();

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +48,12 @@ constexpr char kCrashReporterLine[] = "said by the crash's report\n";
 constexpr int kBurstLines = 20'000;
 constexpr int kProgramLines = 500;
 std::string BurstLine(int n) { return "said by a library's thread, line " + std::to_string(n) + " of the burst\n"; }
-std::string ProgramLine(int n) { return "said by the program, line " + std::to_string(n) + " of its own\n"; }
+// Where some are long, every 25th is longer than a pipe writes in one piece.
+std::string ProgramLine(int n, bool someLong = false) {
+    const std::string line = "said by the program, line " + std::to_string(n) + " of its own";
+    return (someLong && n % 25 == 24 ? line + std::string(PIPE_BUF, '.') : line) + "\n";
+}
+constexpr char kProgramLinesAmongTheBurst[] = "burst, the program's lines among it, some long, then the wait for it";
 
 // Long enough for a process of the sanitizer build on a loaded machine; a
 // process that waits for its standard error waits for good.
@@ -177,19 +184,25 @@ TEST(StandardErrorTakenOverProcess, Run) {
             "/bin/sh", {"sh", "-c", std::string("sleep 0.5; printf '") + kStartedProcessLine + "' >&2"}, "");
         ASSERT_NE(started, nullptr);
         CloseHandle(started);
-    } else if (what.rfind("burst, then", 0) == 0) {
+    } else if (what.rfind("burst", 0) == 0) {
         // The library writes as fast as it can; the process ends the moment
         // its last line is written, or once standard error took them all.
-        std::thread library([] {
-            for (int n = 0; n < kBurstLines; ++n)
+        // The program says its lines at once, or spread over the burst.
+        std::atomic<int> written{0};
+        std::thread library([&] {
+            for (int n = 0; n < kBurstLines; ++n, ++written)
                 (void)!::write(STDERR_FILENO, BurstLine(n).data(), BurstLine(n).size());
         });
-        for (int n = 0; n < kProgramLines; ++n)
-            platform::WriteStandardError(ProgramLine(n));
+        const bool among = what == kProgramLinesAmongTheBurst;
+        for (int n = 0; n < kProgramLines; ++n) {
+            while (among && written < n * (kBurstLines / kProgramLines))
+                std::this_thread::yield();
+            platform::WriteStandardError(ProgramLine(n, among));
+        }
         library.join();
         if (what == "burst, then a crash")
             ::raise(SIGABRT);
-        if (what == "burst, then the wait for it")
+        if (what.ends_with("then the wait for it"))
             ASSERT_TRUE(platform::FlushStandardError(kProcessLimit));
         std::exit(0);
     } else if (what == "process started with fork and exec") {
@@ -265,10 +278,12 @@ std::vector<std::string> LinesOf(const std::string& said) {
 // thread of its own and the program's lines meanwhile arrive, every one
 // whole, each source's in its order, the burst's last line too, though the
 // process ends (an exit, a crash) the moment it is written. Where the pipe
-// is read slowly, the burst waits for it rather than lose a line.
+// is read slowly, the burst waits for it rather than lose a line, and a line
+// of the program's that the pipe cannot take (too long, or the pipe full)
+// comes after the program's lines before it all the same.
 TEST(StandardErrorTakenOver, ALibrarysBurstReachesAFileOrAReadPipeWholeAndInOrderUpToTheEnd) {
     struct Case {
-        const char* name;
+        std::string name;
         Reading reading;
         bool crash;
     };
@@ -278,9 +293,10 @@ TEST(StandardErrorTakenOver, ALibrarysBurstReachesAFileOrAReadPipeWholeAndInOrde
         {"burst, then a crash", Reading::AFile, true},
         {"burst, then a crash", Reading::AllAlong, true},
         {"burst, then the wait for it", Reading::Slowly, false},
+        {kProgramLinesAmongTheBurst, Reading::Slowly, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + (c.reading == Reading::AFile ? ", into a file" : ", into a read pipe") +
+        SCOPED_TRACE(c.name + (c.reading == Reading::AFile ? ", into a file" : ", into a read pipe") +
                      (c.reading == Reading::Slowly ? ", read slowly" : ""));
         const Outcome outcome = RunCase(c.name, c.reading);
         ASSERT_TRUE(outcome.status.has_value()) << "the process hung";
@@ -294,7 +310,7 @@ TEST(StandardErrorTakenOver, ALibrarysBurstReachesAFileOrAReadPipeWholeAndInOrde
         for (const std::string& line : LinesOf(outcome.said)) {
             if (burst < kBurstLines && line == BurstLine(burst))
                 ++burst;
-            else if (program < kProgramLines && line == ProgramLine(program))
+            else if (program < kProgramLines && line == ProgramLine(program, c.name == kProgramLinesAmongTheBurst))
                 ++program;
             else if (line.find("said by") != std::string::npos && line != kCrashReporterLine && strays.size() < 5)
                 strays.push_back(line);
