@@ -106,9 +106,17 @@ void ReceiveSentMessages() {
             Handling() { ++depth; }
             ~Handling() { --depth; }
         } handling;
-        LRESULT result = message->job ? message->job()
-                                      : CallWindowProcedure(message->hwnd, message->message, message->wParam,
-                                                            message->lParam);
+        LRESULT result = 0;
+        try {
+            result = message->job ? message->job()
+                                  : CallWindowProcedure(message->hwnd, message->message, message->wParam,
+                                                        message->lParam);
+        } catch (...) {
+            // The sender gets 0 as from a window that is gone, rather than
+            // waiting for an answer that never comes; the throw goes on here.
+            Complete(*message, 0);
+            throw;
+        }
         Complete(*message, result);
     }
 }

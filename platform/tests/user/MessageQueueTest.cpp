@@ -7,7 +7,11 @@
 
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <thread>
 
 namespace platform_message_queue_test {
@@ -103,6 +107,38 @@ TEST_F(MessageQueue, SendFromAnotherThreadRunsOnTheOwnerAndWaitsForTheResult) {
     sender.join();
     EXPECT_EQ(result.load(), 42);
     EXPECT_EQ(handledOn.load(), ownerThread);
+}
+
+TEST_F(MessageQueue, ASenderIsAnsweredWhenTheHandlerThrows) {
+    HWND hwnd = MessageOnlyWindow();
+    recording::SetHandler([&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == kFirst)
+            throw std::runtime_error("handler failed");
+        return std::nullopt;
+    });
+    // Shared with the sender, which may outlive the test if it is never answered.
+    struct Answer {
+        std::promise<LRESULT> promise;
+        std::future<LRESULT> future = promise.get_future();
+    };
+    auto answer = std::make_shared<Answer>();
+    std::thread([hwnd, answer] { answer->promise.set_value(SendMessageW(hwnd, kFirst, 7, 0)); }).detach();
+    bool thrown = false;
+    MSG msg;
+    while (!thrown && answer->future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        try {
+            if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&msg);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+    }
+    EXPECT_TRUE(thrown) << "the throw goes on in the thread that handled it";
+    ASSERT_EQ(answer->future.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+        << "the sender still waits for an answer";
+    EXPECT_EQ(answer->future.get(), 0);
 }
 
 TEST_F(MessageQueue, ThreadsSendingToEachOtherDoNotDeadlock) {
