@@ -129,11 +129,13 @@ void JudgeEmptyChunks(AVFormatContext& context, int index, AviSlots& slots) {
 
 ChunkStarts::~ChunkStarts() { Close(); }
 
-bool ChunkStarts::Open(const AVFormatContext& context, const std::string& url) {
+bool ChunkStarts::Open(const AVFormatContext& context) {
     Close();
+    if (!context.url)
+        return false;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", context.protocol_whitelist, 0);
-    const int opened = avio_open2(&m_file, url.c_str(), AVIO_FLAG_READ, &context.interrupt_callback, &options);
+    const int opened = avio_open2(&m_file, context.url, AVIO_FLAG_READ, &context.interrupt_callback, &options);
     av_dict_free(&options);
     if (opened < 0)
         return false;

@@ -358,8 +358,8 @@ int64_t AviSlots::StepBack(int64_t slot, int64_t count) const {
 }
 
 int64_t AviSlots::Group(const Picture& reference) {
-    const bool timed = reference.group >= 0 && reference.group <= kMostBFramesInARow;
-    return reference.groupRead || !timed ? reference.bFramesAfter : reference.group;
+    const bool toldByTime = reference.group >= 0 && reference.group <= kMostBFramesInARow;
+    return reference.groupRead || !toldByTime ? reference.bFramesAfter : reference.group;
 }
 
 int64_t AviSlots::StepForward(int64_t slot, int64_t count) const {

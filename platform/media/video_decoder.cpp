@@ -484,7 +484,7 @@ VideoDecoder::Impl::StreamTimes VideoDecoder::Impl::ReadStreamTimes(const std::s
         entriesAtOpen > 0 && avformat_index_get_entries_count(context->streams[index]) == entriesAtOpen;
     // MPEG-4's key frames judged by their chunks, before they are used.
     if (slotted && indexRead && slots.Kind() != AviSlots::Stream::Other)
-        chunkStarts.Open(*context, "file:" + path);
+        chunkStarts.Open(*context);
     if (slotted && indexRead)
         JudgeEmptyChunks(*context, index, slots);
     // From the last key frame the file holds; without an index read whole,

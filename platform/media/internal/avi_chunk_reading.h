@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "platform/media/internal/avi_slots.h"
@@ -44,9 +43,9 @@ public:
     ChunkStarts(const ChunkStarts&) = delete;
     ChunkStarts& operator=(const ChunkStarts&) = delete;
 
-    // Opens the file context reads (its protocols and interrupt alike);
-    // false where it cannot.
-    bool Open(const AVFormatContext& context, const std::string& url);
+    // Opens the file context reads (its URL, protocols and interrupt
+    // alike); false where it cannot.
+    bool Open(const AVFormatContext& context);
     void Close();
     bool IsOpen() const { return m_file != nullptr; }
     // Whether the chunk whose header lies at pos starts with an intra picture.

@@ -118,11 +118,10 @@ private:
         bool timed = false;
         int64_t time = 0;       // ticks, on the clock since the decoding started anew
         int64_t codedAt = 0;    // the slot of its chunk
-        // A reference: the B-frames the encoder held before it (its group):
-        // those the stream has after it, once the next reference was read;
-        // until then as many as its time stamp tells (-1 where the
-        // reference before it is not known), unless that is more than a
-        // group holds, else as many as were read.
+        // A reference: the B-frames the encoder held before it (its group),
+        // as many as its time stamp tells (-1 where the reference before it
+        // is not known); those the stream has after it, all read once the
+        // next reference was. Group chooses.
         int64_t group = -1;
         int64_t bFramesAfter = 0;
         bool groupRead = false;
@@ -159,7 +158,9 @@ private:
     std::optional<uint64_t> Decode(const Mpeg4Chunk& chunk, size_t size,
                                    const std::vector<uint64_t>& pictures);
     std::optional<int64_t> SlotOf(uint64_t picture, int delay) const;
-    // The B-frames of a reference's group.
+    // The B-frames of a reference's group: those the stream has after it
+    // once all read; until then as many as its time stamp tells, where a
+    // group holds that many, else those read so far.
     static int64_t Group(const Picture& reference);
     // Frames held back in the recording that starts at recording, before slot.
     int64_t HeldBefore(int64_t recording, int64_t slot) const;

@@ -194,13 +194,12 @@ void FillNumberedPicture(std::vector<uint8_t>& rgb, const TestVideoOptions& o, i
         p[2] = (pixel >> 16) & 0xFF;
         p[3] = 0;
     };
+    const bool scenes = o.sceneFrames > 0;
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const bool scenes = o.sceneFrames > 0;
+        for (int x = 0; x < width; ++x)
             put(x, y, scenes ? Background(o, number, x, y) : 0x505050 + MovingPattern(x, y, 3 * number));
-        }
     const NumberLayout layout = NumberLayoutOf(width);
-    const bool inverted = o.sceneFrames > 0 && (number / o.sceneFrames) % 2 != 0;
+    const bool inverted = scenes && (number / o.sceneFrames) % 2 != 0;
     for (int bit = 0; bit <= kInvertedBit; ++bit)
         for (const bool opposite : {false, true}) {
             int left = 0;

@@ -23,6 +23,23 @@ inline uint32_t Le32(const std::string& bytes, size_t at) {
     return value;
 }
 
+// An AVI index entry's flag for a key frame (AVIIF_KEYFRAME).
+constexpr uint32_t kAviKeyFrame = 0x10;
+
+// Where each entry of an AVI's index for a video chunk starts, in order: 16
+// bytes each, its id, flags, offset and size, 32 bits each.
+inline std::vector<size_t> VideoIndexEntries(const std::string& bytes) {
+    std::vector<size_t> entries;
+    const size_t index = bytes.rfind("idx1");
+    if (index == std::string::npos)
+        return entries;
+    const size_t end = std::min(bytes.size(), index + 8 + Le32(bytes, index + 4));
+    for (size_t entry = index + 8; entry + 16 <= end; entry += 16)
+        if (bytes.compare(entry, 4, "00dc") == 0)
+            entries.push_back(entry);
+    return entries;
+}
+
 // The video chunks an AVI's index lists, in order: where each one's data
 // starts in the file, its bytes (0: an empty chunk), and whether it is a key frame.
 struct AviChunk {
@@ -33,44 +50,45 @@ struct AviChunk {
 inline std::vector<AviChunk> AviVideoChunks(const std::string& bytes) {
     std::vector<AviChunk> chunks;
     const size_t movi = bytes.find("movi");
-    const size_t index = bytes.rfind("idx1");
-    if (movi == std::string::npos || index == std::string::npos || index < movi)
+    if (movi == std::string::npos)
         return chunks;
-    const size_t end = std::min(bytes.size(), index + 8 + Le32(bytes, index + 4));
-    for (size_t entry = index + 8; entry + 16 <= end; entry += 16) {
-        if (bytes.compare(entry, 4, "00dc") != 0)
-            continue;
-        constexpr uint32_t kKeyFrame = 0x10;  // AVIIF_KEYFRAME
-        const bool key = (Le32(bytes, entry + 4) & kKeyFrame) != 0;
+    for (const size_t entry : VideoIndexEntries(bytes)) {
+        if (entry < movi)
+            return {};
+        const bool key = (Le32(bytes, entry + 4) & kAviKeyFrame) != 0;
         // Offsets count from "movi", to the chunk's header of 8 bytes.
         chunks.push_back({movi + Le32(bytes, entry + 8) + 8, Le32(bytes, entry + 12), key});
     }
     return chunks;
 }
 
+// An MPEG-4 picture (a video object plane) starts with this code, then two
+// bits of its coding type.
+inline const std::string kPictureStart("\0\0\1\xB6", 4);
+
+// A picture's coding type, 'I', 'P', 'B' or 'S', from its first byte after
+// its start code.
+inline char CodingType(uint8_t firstByte) { return "IPBS"[firstByte >> 6]; }
+
 // The coding type of the first picture in a chunk: 'I', 'P', 'B' or 'S'
 // (two bits after its start code); 0 without a picture.
 inline char FirstPictureType(const std::string& bytes, const AviChunk& chunk) {
-    const std::string pictureStart("\0\0\1\xB6", 4);
-    const size_t picture = bytes.find(pictureStart, chunk.data);
-    if (picture == std::string::npos || picture + pictureStart.size() >= chunk.data + chunk.size)
+    const size_t picture = bytes.find(kPictureStart, chunk.data);
+    if (picture == std::string::npos || picture + kPictureStart.size() >= chunk.data + chunk.size)
         return 0;
-    return "IPBS"[static_cast<uint8_t>(bytes[picture + pictureStart.size()]) >> 6];
+    return CodingType(static_cast<uint8_t>(bytes[picture + kPictureStart.size()]));
 }
 
-// Rewrites each entry of an AVI's index for a video chunk (its flags at 4,
-// its size at 12, 32 bits each) with rewrite(chunk, entry), the chunks
-// counted in the index's order: a forged index.
+// Rewrites each entry of an AVI's index for a video chunk with
+// rewrite(chunk, entry), the chunks counted in the index's order: a forged
+// index.
 template <class Rewrite>
 void ForgeIndex(const std::string& path, Rewrite&& rewrite) {
     std::string bytes = ReadBytes(path);
-    const size_t index = bytes.rfind("idx1");
-    ASSERT_NE(index, std::string::npos);
-    const size_t end = std::min(bytes.size(), index + 8 + Le32(bytes, index + 4));
-    size_t chunk = 0;
-    for (size_t entry = index + 8; entry + 16 <= end; entry += 16)
-        if (bytes.compare(entry, 4, "00dc") == 0)
-            rewrite(chunk++, &bytes[entry]);
+    const std::vector<size_t> entries = VideoIndexEntries(bytes);
+    ASSERT_FALSE(entries.empty()) << "an index of video chunks";
+    for (size_t chunk = 0; chunk < entries.size(); ++chunk)
+        rewrite(chunk, &bytes[entries[chunk]]);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
@@ -85,8 +103,8 @@ inline void ListAsEmpty(const std::string& path, size_t first, size_t count) {
 
 // The index marks every video chunk as a key frame, empty ones too.
 inline void MarkEveryChunkAsKeyFrame(const std::string& path) {
-    constexpr char kKeyFrame = 0x10;  // AVIIF_KEYFRAME, in the flags' lowest byte
-    ForgeIndex(path, [&](size_t, char* entry) { entry[4] |= kKeyFrame; });
+    // The flag lies in the lowest byte of the flags.
+    ForgeIndex(path, [&](size_t, char* entry) { entry[4] = static_cast<char>(entry[4] | kAviKeyFrame); });
 }
 
 // Cuts an AVI in the middle of its last B-frame (the index, written after
@@ -94,15 +112,14 @@ inline void MarkEveryChunkAsKeyFrame(const std::string& path) {
 inline void CutInsideTheLastBFrame(const std::string& path) {
     const std::string bytes = ReadBytes(path);
     const std::vector<AviChunk> chunks = AviVideoChunks(bytes);
-    const std::string pictureStart("\0\0\1\xB6", 4);
     for (auto chunk = chunks.rbegin(); chunk != chunks.rend(); ++chunk) {
         const size_t end = chunk->data + chunk->size;
         ASSERT_LE(end, bytes.size());
-        if (chunk->size < pictureStart.size() + 1)
+        if (chunk->size < kPictureStart.size() + 1)
             continue;
-        const size_t picture = bytes.rfind(pictureStart, end - pictureStart.size() - 1);
+        const size_t picture = bytes.rfind(kPictureStart, end - kPictureStart.size() - 1);
         const bool bidirectional = picture != std::string::npos && picture >= chunk->data &&
-                                   static_cast<uint8_t>(bytes[picture + 4]) >> 6 == 2;  // its coding type
+                                   CodingType(static_cast<uint8_t>(bytes[picture + kPictureStart.size()])) == 'B';
         if (bidirectional) {
             std::filesystem::resize_file(path, (picture + end) / 2);
             return;

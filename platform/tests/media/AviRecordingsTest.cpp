@@ -330,12 +330,20 @@ TEST(AviRecordings, EachFrameShowsAtItsOwnTimeAfterTheRecordingWasCopiedOrJoined
     }
 }
 
+// Where a chunk's first picture starts; a forged chunk has one.
+size_t FirstPictureStart(const std::vector<uint8_t>& bytes) {
+    const size_t picture = std::string(bytes.begin(), bytes.end()).find(kPictureStart);
+    if (picture == std::string::npos || picture + kPictureStart.size() >= bytes.size()) {
+        ADD_FAILURE() << "no picture to forge in a chunk of " << bytes.size() << " bytes";
+        return std::string::npos;
+    }
+    return picture;
+}
+
 // Forged headers: the bytes of a chunk with a user data string inserted
 // before its first picture.
 void InsertUserData(std::vector<uint8_t>& bytes, const std::string& text) {
-    const std::string pictureStart("\0\0\1\xB6", 4);
-    const std::string chunk(bytes.begin(), bytes.end());
-    const size_t picture = chunk.find(pictureStart);
+    const size_t picture = FirstPictureStart(bytes);
     if (picture == std::string::npos)
         return;
     const std::string userData = std::string("\0\0\1\xB2", 4) + text;
@@ -346,12 +354,10 @@ void InsertUserData(std::vector<uint8_t>& bytes, const std::string& text) {
 // picture: a run of ones in its modulo_time_base, after its two bits of
 // coding type. The rest of the picture moves on by whole bytes.
 void LengthenTheSeconds(std::vector<uint8_t>& bytes, int extraBytes) {
-    const std::string pictureStart("\0\0\1\xB6", 4);
-    const std::string chunk(bytes.begin(), bytes.end());
-    const size_t picture = chunk.find(pictureStart);
-    if (picture == std::string::npos || picture + pictureStart.size() >= bytes.size())
+    const size_t picture = FirstPictureStart(bytes);
+    if (picture == std::string::npos)
         return;
-    const size_t header = picture + pictureStart.size();
+    const size_t header = picture + kPictureStart.size();
     const uint8_t first = bytes[header];
     // The coding type and six ones; whole bytes of ones; two more ones and
     // the first byte's own six bits after its coding type.

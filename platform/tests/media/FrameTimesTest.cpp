@@ -131,8 +131,8 @@ TEST_F(FrameTimesTest, EachFrameTimeShowsItsOwnFrameWhereverTheFileRoundedIt) {
 // before them, with a placeholder picture in the chunk after.
 int CountVops(const std::string& bytes) {
     int count = 0;
-    for (size_t at = bytes.find(std::string("\0\0\1\xB6", 4)); at != std::string::npos;
-         at = bytes.find(std::string("\0\0\1\xB6", 4), at + 4))
+    for (size_t at = bytes.find(kPictureStart); at != std::string::npos;
+         at = bytes.find(kPictureStart, at + kPictureStart.size()))
         ++count;
     return count;
 }
