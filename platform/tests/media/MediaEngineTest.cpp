@@ -216,6 +216,11 @@ TEST_F(MediaEngineTest, StreamTickOffersEachNewFrameOnce) {
     EXPECT_EQ(pts, 2 * kSecond);
     const RECT all{0, 0, 64, 48};
     EXPECT_EQ(m_engine->TransferVideoFrame(nullptr, nullptr, &all, nullptr), E_INVALIDARG) << "no playback window";
+    // A first rectangle has the frame converted again at its picture's size
+    // (16:9 in 64 x 48), offered once more; the same rectangle again, never.
+    ASSERT_TRUE(Eventually([&] { return m_engine->OnVideoStreamTick(&pts) == S_OK; }));
+    EXPECT_EQ(pts, 2 * kSecond);
+    EXPECT_EQ(m_engine->TransferVideoFrame(nullptr, nullptr, &all, nullptr), E_INVALIDARG);
     EXPECT_EQ(m_engine->OnVideoStreamTick(&pts), S_FALSE) << "transferred already";
     ASSERT_EQ(m_engine->SetCurrentTime(2.55), S_OK);
     ASSERT_TRUE(m_notify.WaitFor(MF_MEDIA_ENGINE_EVENT_SEEKED));
