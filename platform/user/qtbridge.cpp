@@ -191,8 +191,8 @@ void TakeSentMessagesInQtLoops(MessageQueue& queue) {
             g_sentMessagesCall = false;
             if (g_holdingSentMessages)
                 g_sentMessagesHeld = true;
-            else
-                ReceiveSentMessages();
+            else if (!ReceiveSentMessagesInQtLoop())
+                CloseQtPopups();  // as in TakeMessagesBeforeQtLoopWaits
         },
         Qt::QueuedConnection);
 }

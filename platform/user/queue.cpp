@@ -541,6 +541,18 @@ bool DispatchMessagesInQtLoop() {
     }
 }
 
+bool ReceiveSentMessagesInQtLoop() {
+    if (g_thrownInQtLoop)
+        return false;
+    try {
+        ReceiveSentMessages();
+        return true;
+    } catch (...) {
+        g_thrownInQtLoop = std::current_exception();
+        return false;
+    }
+}
+
 bool NextMessageForPerson(MSG* msg) {
     if (IsOffscreen())
         return PeekMessageW(msg, nullptr, 0, 0, PM_REMOVE) != FALSE;

@@ -272,4 +272,33 @@ TEST_F(QtLoopSentMessages, WhatATimerThrowsInsideAMenuEndsTheMenuAndComesOutOfTh
     }
 }
 
+// A handler that throws on a message another thread sent while a loop of
+// Qt's runs: the sender is answered, and the throw comes out of the
+// thread's own loop when it looks for messages next.
+TEST_F(QtLoopSentMessages, WhatASentMessageThrowsInsideAQtLoopComesOutOfTheThreadsLoop) {
+    const HWND hwnd = recording::Create(0, 0, RECT{0, 0, 0, 0}, HWND_MESSAGE);
+    ASSERT_NE(hwnd, nullptr);
+    for (const LoopCase& c : kLoops) {
+        SCOPED_TRACE(c.name);
+        std::function<void()> end;
+        recording::SetHandler([&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (m != kRequest)
+                return std::nullopt;
+            if (end)
+                end();
+            throw std::runtime_error("thrown by the request");
+        });
+        std::atomic<LRESULT> answer{-1};
+        std::thread sender([&] { answer = SendMessageW(hwnd, kRequest, 41, 0); });
+        c.run(end);
+        end = nullptr;
+        sender.join();
+        EXPECT_EQ(answer.load(), 0);
+        MSG msg{};
+        EXPECT_THROW(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE), std::runtime_error);
+        EXPECT_NO_THROW(recording::Pump());
+        recording::SetHandler(nullptr);
+    }
+}
+
 }  // namespace platform_qt_loop_sent_messages_test

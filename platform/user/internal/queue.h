@@ -28,6 +28,10 @@ void PaintInvalidWindows();
 // threw: the exception comes out of the next retrieval of the layer's loop,
 // and nothing more is taken until then. User-interface thread only.
 bool DispatchMessagesInQtLoop();
+// The sent messages alone, taken so when another thread sends while a
+// loop of Qt's runs; false and kept for the layer's loop as above when a
+// handler threw.
+bool ReceiveSentMessagesInQtLoop();
 // When the next of those timers falls due; none while an exception waits.
 std::optional<Clock::time_point> NextTimerDueInQtLoop();
 // The next message for a loop that waits for a person (the menu bar
