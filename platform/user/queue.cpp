@@ -525,33 +525,28 @@ void DispatchRoundInQtLoop() {
     PaintInvalidWindows();
 }
 
+// Runs what a loop of Qt's takes; what a handler throws there is kept for
+// the layer's loop (g_thrownInQtLoop), and nothing more is taken until then.
+template <class Take>
+bool TakeInQtLoop(Take&& take) {
+    if (g_thrownInQtLoop)
+        return false;
+    try {
+        take();
+        return true;
+    } catch (...) {
+        g_thrownInQtLoop = std::current_exception();
+        return false;
+    }
+}
+
 }  // namespace
 
 namespace platform::user {
 
-bool DispatchMessagesInQtLoop() {
-    if (g_thrownInQtLoop)
-        return false;
-    try {
-        DispatchRoundInQtLoop();
-        return true;
-    } catch (...) {
-        g_thrownInQtLoop = std::current_exception();
-        return false;
-    }
-}
+bool DispatchMessagesInQtLoop() { return TakeInQtLoop(DispatchRoundInQtLoop); }
 
-bool ReceiveSentMessagesInQtLoop() {
-    if (g_thrownInQtLoop)
-        return false;
-    try {
-        ReceiveSentMessages();
-        return true;
-    } catch (...) {
-        g_thrownInQtLoop = std::current_exception();
-        return false;
-    }
-}
+bool ReceiveSentMessagesInQtLoop() { return TakeInQtLoop(ReceiveSentMessages); }
 
 bool NextMessageForPerson(MSG* msg) {
     if (IsOffscreen())
