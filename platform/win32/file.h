@@ -109,6 +109,11 @@ BOOL DeleteFileW(LPCWSTR fileName);
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
 BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName);
 
+// Makes a folder (what the umask leaves of 0777; the security attributes are
+// not used). ERROR_ALREADY_EXISTS when anything stands at the name,
+// ERROR_PATH_NOT_FOUND when the folder above it is missing.
+BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes);
+
 // FILE_ATTRIBUTE_DIRECTORY for folders, FILE_ATTRIBUTE_READONLY for files without
 // owner write permission, FILE_ATTRIBUTE_NORMAL for other files;
 // INVALID_FILE_ATTRIBUTES with the last error when the name does not exist.
