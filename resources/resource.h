@@ -81,6 +81,7 @@
 #define IDS_REPAIR_SOURCE_CHANGED 411
 #define IDS_REPAIR_LEFT_OUT 412
 #define IDS_REPAIR_SOURCE_BUSY 600
+#define IDS_REPAIR_KEPT_BESIDE 626
 
 // The repair dialog and its controls
 #define IDD_REPAIR 1299

@@ -6,6 +6,7 @@
 #include "platform/win32/handles.h"
 #include "platform/win32/security.h"
 
+#include <optional>
 #include <string>
 
 constexpr DWORD GENERIC_READ = 0x80000000u;
@@ -188,10 +189,10 @@ WriteRefusal WhyNotWritable(LPCWSTR fileName);
 // Whether another open of the file, in any program, may be writing it now,
 // whether or not it takes part in the sharing (a copy still coming in, as a
 // file manager writes it): on Windows an open that denies writing fails
-// then. The handle must be open for reading or for nothing. False where the
-// system cannot tell: a file of another user's, a file system without
-// leases.
-bool IsFileOpenForWritingElsewhere(HANDLE file);
+// then. The handle must be open for reading or for nothing. Nothing where
+// the system cannot tell: a file of another user's (only its owner may ask),
+// a file system without leases.
+std::optional<bool> IsFileOpenForWritingElsewhere(HANDLE file);
 
 // Whose folder may hold a file of the program's own.
 enum class OwnFileFolder {
