@@ -294,19 +294,23 @@ private:
     // After a save: whether the file is at its name, or was written there
     // again (a file removed, moved or unmounted under the open trace takes
     // every later save with it); on closing, where the name cannot take it,
-    // kept where the user chooses. Says what it did, or that the changes are
-    // kept only while the document is open, or lost. Not so a file that
-    // another program wrote over, cut or added to: the trace is not whole in
-    // it, and nothing more is written into it or copied from it.
+    // kept where the user chooses, or beside the name at the session's end
+    // (in the program's data folder where that folder takes none). Says what
+    // it did, or that the changes are kept only while the document is open,
+    // or lost. Not so a file that another program wrote over, cut or added
+    // to: the trace is not whole in it, and nothing more is written into it
+    // or copied from it.
     // OrvalenDocFilePlace.cpp.
     bool KeepFileAtItsName();
     bool WriteFileAgainAtItsName();
     bool KeepFileWhereChosen();
+    bool KeepFileBeside();
     // Whether another program wrote the file since the trace last did (then
     // its saves fail, its reads find that program's bytes); the user is told
     // so, once, that the changes the file lacks are lost.
     bool TellIfWrittenElsewhere();
-    void TellAboutFile(UINT textId, UINT type);
+    // The text with the path and, where it names a second one, keptAs.
+    void TellAboutFile(UINT textId, UINT type, LPCWSTR keptAs = L"");
     void ApplyTimeDisplayMode(bool relative);
     // The views of the document that take the document's calls.
     std::vector<IOrvalenView*> DocumentViews();

@@ -6,19 +6,32 @@
 // the file is written again there, with everything saved, and the trace
 // goes on in it. Where the name cannot take it (its folder gone, another
 // file there), the changes are kept while the document is open, and on
-// closing the user chooses where to keep them, or is told they are lost.
+// closing the user chooses where to keep them, or is told they are lost; at
+// the session's end, with nobody to ask, they go into a new file beside the
+// name, and the user is told where.
 // A file that another program wrote over, cut short or added to in place
 // holds that program's bytes, not the trace: it is left as they are, and
 // the user is told that the changes it lacks are lost.
 #include "document/COrvalenDoc.h"
 
 #include "foundation/Log.h"
+#include "foundation/NameHelpers.h"
 #include "foundation/NewFile.h"
+#include "foundation/PathHelpers.h"
 #include "foundation/StringTable.h"
 #include "foundation/gui/FileDialogs.h"
+#include "foundation/gui/Folders.h"
+#include "platform/user/sessionend.h"
 #include "platform/win32/windows.h"
 #include "resources/resource.h"
 #include "storage/trace/Trace.h"
+
+namespace {
+
+// What the name of a file of changes kept at a session's end adds to the trace's.
+constexpr wchar_t kKeptChangesEnding[] = L" - Kept Changes";
+
+}  // namespace
 
 bool COrvalenDoc::KeepFileAtItsName() {
     DM::TraceHandle& trace = GetTraceHandle();
@@ -36,7 +49,7 @@ bool COrvalenDoc::KeepFileAtItsName() {
         return true;
     }
     if (m_closing)
-        return KeepFileWhereChosen();
+        return platform::SessionIsEnding() ? KeepFileBeside() : KeepFileWhereChosen();
     if (!m_fileAwayTold) {
         m_fileAwayTold = true;
         TellAboutFile(IDS_FILE_AWAY, MB_ICONWARNING);
@@ -73,6 +86,32 @@ bool COrvalenDoc::KeepFileWhereChosen() {
     return false;
 }
 
+// A new file of the user's own, beside the name or, where that folder takes
+// none (gone, not the user's to write), in the program's data folder: the
+// name's own file, whatever it is now, stays as it is.
+bool COrvalenDoc::KeepFileBeside() {
+    const CString extension = FindPathExtension(m_strPathName);
+    const CString name = RemovePathExtension(FindPathFileName(m_strPathName)) + kKeptChangesEnding;
+    for (const bool beside : {true, false}) {
+        const CString folder = beside ? GetPathFolder(m_strPathName) : GetProgramDataFolder();
+        if (folder.IsEmpty())
+            continue;
+        int tries = 0;
+        const NewFile kept = CreateNewFileNamed(
+            [&](std::uint32_t n) { return NumberedFileName(folder + name, extension, static_cast<int>(n)); },
+            [&] { return static_cast<std::uint32_t>(++tries); });
+        if (kept.path.IsEmpty())
+            continue;
+        if (GetTraceHandle()->CopyFileInto(kept.handle, false) == DM::StorageResult::Ok) {
+            TellAboutFile(IDS_FILE_KEPT_BESIDE, MB_ICONINFORMATION, kept.path);
+            return true;
+        }
+        ::DeleteFileW(kept.path);  // the part this copy wrote
+    }
+    TellAboutFile(IDS_FILE_CHANGES_LOST, MB_ICONERROR);
+    return false;
+}
+
 bool COrvalenDoc::TellIfWrittenElsewhere() {
     if (m_deleteOnClose || GetTraceHandle()->IsFileAsLeft())
         return false;
@@ -83,9 +122,9 @@ bool COrvalenDoc::TellIfWrittenElsewhere() {
     return true;
 }
 
-void COrvalenDoc::TellAboutFile(UINT textId, UINT type) {
+void COrvalenDoc::TellAboutFile(UINT textId, UINT type, LPCWSTR keptAs) {
     CString text;
-    text.Format(LoadText(textId), m_strPathName.GetString());
+    text.Format(LoadText(textId), m_strPathName.GetString(), keptAs);
     LogMessage(CAT_GENERAL, L"%s", text.GetString());
     AfxMessageBox(text, type | MB_OK);
 }

@@ -45,6 +45,13 @@ void SetNumberSuffix(CString& name, int n) {
     name += suffix;
 }
 
+CString NumberedFileName(LPCWSTR stem, LPCWSTR extension, int n) {
+    CString name = stem;
+    if (n > 1)
+        SetNumberSuffix(name, n);
+    return name + extension;
+}
+
 CString LoadStringField(UINT stringId, int index) {
     CString text;
     if (!text.LoadString(stringId))

@@ -49,6 +49,7 @@
 #define IDS_FILE_CHANGES_LOST 10604
 #define IDS_FILE_KEEP_TITLE 10605
 #define IDS_FILE_WRITTEN_ELSEWHERE 601
+#define IDS_FILE_KEPT_BESIDE 625
 
 // Commands of the document
 #define ID_DATA_SOURCE_MANAGER 32804
@@ -80,6 +81,7 @@
 #define IDS_REPAIR_SOURCE_CHANGED 411
 #define IDS_REPAIR_LEFT_OUT 412
 #define IDS_REPAIR_SOURCE_BUSY 600
+#define IDS_REPAIR_KEPT_BESIDE 626
 
 // The repair dialog and its controls
 #define IDD_REPAIR 1299

@@ -196,6 +196,13 @@ void CRepairDlg::AwaitSourceRest() {
 }
 
 void CRepairDlg::PutRepairInPlace() {
+    // A copy still coming in that holds the file open and rests longer than
+    // the wait passes for a file at rest where nobody can tell its writers:
+    // its name and its bytes stay the copy's.
+    if (!CouldTellSourceWriters()) {
+        KeepRepairBeside();
+        return;
+    }
     CString backupPath;
     switch (CommitRepair(backupPath)) {
     case Commit::Replaced:
@@ -227,6 +234,26 @@ CRepairDlg::Commit CRepairDlg::CommitRepair(CString& backupPath) {
     if (Guarded(L"restoring the source", [&] { return m_files->Move(backupPath, m_sourcePath); }, false))
         return Commit::SourceKept;
     return Commit::BothKept;
+}
+
+bool CRepairDlg::CouldTellSourceWriters() {
+    return Guarded(L"checking the source", [&] { return m_engine->CouldTellSourceWriters(); }, false);
+}
+
+void CRepairDlg::KeepRepairBeside() {
+    const CString keptPath = ChooseRepairedPath(m_sourcePath);
+    if (!Guarded(L"keeping the repair beside the source", [&] { return m_files->Move(m_tempPath, keptPath); },
+                 false)) {
+        DeleteTempFile();
+        ReportFailure(kWriteFailed);
+        return;
+    }
+    m_tempPath.Empty();  // the name of no file of the repair's any more
+    CString kept;
+    kept.Format(LoadText(IDS_REPAIR_KEPT_BESIDE), m_sourcePath.GetString(), keptPath.GetString());
+    ShowMessage(kept, MB_OK | MB_ICONINFORMATION);
+    ReportLeftOut();
+    PostMessage(WM_CLOSE);
 }
 
 CRepairDlg::SourceState CRepairDlg::CheckSource() {

@@ -97,6 +97,13 @@ private:
     void AwaitSourceRest();
     void PutRepairInPlace();
     Commit CommitRepair(CString& backupPath);
+    // Whether the engine could tell whether another program may be writing
+    // the source (an engine that throws says no).
+    bool CouldTellSourceWriters();
+    // Where it could not: the source stays as it is and the repaired file
+    // goes beside it (ChooseRepairedPath), and the user is told where each
+    // is; or, when that move fails, the repair is discarded as a failure.
+    void KeepRepairBeside();
     // Whether the source is still the file the repair read, as it was then
     // (an engine that throws says no), and whether it has rested so since.
     enum class SourceState { Changed, Resting, Rested };

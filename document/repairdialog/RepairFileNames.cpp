@@ -75,10 +75,15 @@ int ClearDeadRepairTargets(LPCWSTR sourcePath) {
     return cleared;
 }
 
-CString ChooseBackupPath(LPCWSTR sourcePath) {
+CString ChooseBackupPath(LPCWSTR sourcePath) { return ChooseFreePathBeside(sourcePath, L" - Backup"); }
+
+CString ChooseRepairedPath(LPCWSTR sourcePath) { return ChooseFreePathBeside(sourcePath, L" - Repaired"); }
+
+CString ChooseFreePathBeside(LPCWSTR sourcePath, LPCWSTR ending) {
+    const CString stem = RemovePathExtension(sourcePath) + ending;
     const CString extension = L"." + TraceExtension();
-    CString stem = RemovePathExtension(sourcePath) + L" - Backup";
-    for (int n = 2; NameExists(stem + extension); ++n)
-        SetNumberSuffix(stem, n);
-    return stem + extension;
+    int n = 1;
+    while (NameExists(NumberedFileName(stem, extension, n)))
+        ++n;
+    return NumberedFileName(stem, extension, n);
 }

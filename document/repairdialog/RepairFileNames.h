@@ -29,7 +29,12 @@ NewFile CreateRepairTarget(LPCWSTR sourcePath, const std::function<std::uint32_t
 // one open. Nothing else of a like name is touched. Their number.
 int ClearDeadRepairTargets(LPCWSTR sourcePath);
 
-// The source path without its extension, " - Backup", "." and the trace
+// The source path without its extension, ending, "." and the trace
 // extension; while a file of that name exists, numbered " (2)", " (3)" and so
 // on before the extension.
+CString ChooseFreePathBeside(LPCWSTR sourcePath, LPCWSTR ending);
+// Where the damaged file goes as a backup: ending " - Backup".
 CString ChooseBackupPath(LPCWSTR sourcePath);
+// Where a repaired file is kept beside its source, which stays at its name:
+// ending " - Repaired".
+CString ChooseRepairedPath(LPCWSTR sourcePath);

@@ -4,6 +4,7 @@
 #include "platform/afxwin/docview.h"
 #include "platform/afxwin/winthread.h"
 #include "platform/shell/shlobj.h"
+#include "resources/resource.h"
 
 #include <array>
 
@@ -54,6 +55,21 @@ void SetLastFolder(FolderKind kind, LPCWSTR path) {
 CString GetDocumentsFolder() {
     wchar_t documents[MAX_PATH] = {};
     return SHGetSpecialFolderPathW(nullptr, documents, CSIDL_PERSONAL, FALSE) ? CString(documents) : CString();
+}
+
+CString GetProgramDataFolder() {
+    wchar_t data[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, data, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, FALSE))
+        return CString();
+    CString name;
+    name.LoadString(IDS_PROGRAM_NAME);
+    CString folder(data);
+    AppendPathSeparator(folder);
+    folder += name;
+    if (!::CreateDirectoryW(folder, nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        return CString();
+    AppendPathSeparator(folder);
+    return folder;
 }
 
 void GetDocTemplateFilter(CWinApp* application, CString& filter, CString& defaultExtension) {

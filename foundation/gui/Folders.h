@@ -30,6 +30,10 @@ void SetLastFolder(FolderKind kind, LPCWSTR path);
 // The user's documents folder as the shell names it, without a trailing '/';
 // empty when the shell names none.
 CString GetDocumentsFolder();
+// The program's folder (named as the program, text 100) in the user's data
+// folder, made where missing, with a trailing '/': where the program keeps
+// what no folder of the user's choice takes. Empty when none can be had.
+CString GetProgramDataFolder();
 
 // The dialog filter of the application's document templates, in the class
 // library's form ("name|*.ext|" per template), and the first template's

@@ -44,6 +44,17 @@ std::optional<fs::path> DocumentsFolder() {
     return std::nullopt;
 }
 
+std::optional<fs::path> SpecialFolder(int csidl) {
+    switch (csidl) {
+    case CSIDL_PERSONAL:
+        return DocumentsFolder();
+    case CSIDL_LOCAL_APPDATA:
+        return platform::shell::DataHome();
+    default:
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 BOOL SHGetSpecialFolderPathW(HWND, LPWSTR pszPath, int csidl, BOOL fCreate) {
@@ -52,11 +63,7 @@ BOOL SHGetSpecialFolderPathW(HWND, LPWSTR pszPath, int csidl, BOOL fCreate) {
         return FALSE;
     }
     pszPath[0] = L'\0';
-    if ((csidl & ~CSIDL_FLAG_CREATE) != CSIDL_PERSONAL) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return FALSE;
-    }
-    std::optional<fs::path> folder = DocumentsFolder();
+    std::optional<fs::path> folder = SpecialFolder(csidl & ~CSIDL_FLAG_CREATE);
     if (!folder) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;

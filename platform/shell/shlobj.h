@@ -7,12 +7,15 @@
 
 // CSIDL values of SHGetSpecialFolderPathW.
 constexpr int CSIDL_PERSONAL = 0x0005;
+constexpr int CSIDL_LOCAL_APPDATA = 0x001C;
 constexpr int CSIDL_FLAG_CREATE = 0x8000;
 
 // The documents folder (CSIDL_PERSONAL) is the desktop's XDG documents folder
-// ($XDG_CONFIG_HOME/user-dirs.dirs, XDG_DOCUMENTS_DIR). FALSE when it is not
-// set, is disabled (set to the home folder), does not exist and fCreate is
-// FALSE, or does not fit MAX_PATH characters. Other folders are not known.
+// ($XDG_CONFIG_HOME/user-dirs.dirs, XDG_DOCUMENTS_DIR); the user's data
+// folder (CSIDL_LOCAL_APPDATA) is $XDG_DATA_HOME, else ~/.local/share. FALSE
+// when it is not set, is disabled (a documents folder set to the home
+// folder), does not exist and neither fCreate nor CSIDL_FLAG_CREATE asks to
+// make it, or does not fit MAX_PATH characters. Other folders are not known.
 BOOL SHGetSpecialFolderPathW(HWND hwnd, LPWSTR pszPath, int csidl, BOOL fCreate);
 
 // An item list. Here every list holds one item: the absolute path of a file or

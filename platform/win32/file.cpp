@@ -690,6 +690,15 @@ BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName) {
     return MoveFileExW(existingFileName, newFileName, 0);
 }
 
+BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES) {
+    std::string path;
+    if (!platform::NativePathFromWide(pathName, path))
+        return FALSE;
+    if (::mkdir(path.c_str(), 0777) != 0)
+        return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : platform::Win32ErrorFromErrnoForPath(errno, path.c_str()));
+    return TRUE;
+}
+
 DWORD GetFileAttributesW(LPCWSTR fileName) {
     std::string path;
     if (!platform::NativePathFromWide(fileName, path))

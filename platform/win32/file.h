@@ -6,6 +6,7 @@
 #include "platform/win32/handles.h"
 #include "platform/win32/security.h"
 
+#include <optional>
 #include <string>
 
 constexpr DWORD GENERIC_READ = 0x80000000u;
@@ -109,6 +110,11 @@ BOOL DeleteFileW(LPCWSTR fileName);
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
 BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName);
 
+// Makes a folder (what the umask leaves of 0777; the security attributes are
+// not used). ERROR_ALREADY_EXISTS when anything stands at the name,
+// ERROR_PATH_NOT_FOUND when the folder above it is missing.
+BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes);
+
 // FILE_ATTRIBUTE_DIRECTORY for folders, FILE_ATTRIBUTE_READONLY for files without
 // owner write permission, FILE_ATTRIBUTE_NORMAL for other files;
 // INVALID_FILE_ATTRIBUTES with the last error when the name does not exist.
@@ -183,10 +189,10 @@ WriteRefusal WhyNotWritable(LPCWSTR fileName);
 // Whether another open of the file, in any program, may be writing it now,
 // whether or not it takes part in the sharing (a copy still coming in, as a
 // file manager writes it): on Windows an open that denies writing fails
-// then. The handle must be open for reading or for nothing. False where the
-// system cannot tell: a file of another user's, a file system without
-// leases.
-bool IsFileOpenForWritingElsewhere(HANDLE file);
+// then. The handle must be open for reading or for nothing. Nothing where
+// the system cannot tell: a file of another user's (only its owner may ask),
+// a file system without leases.
+std::optional<bool> IsFileOpenForWritingElsewhere(HANDLE file);
 
 // Whose folder may hold a file of the program's own.
 enum class OwnFileFolder {

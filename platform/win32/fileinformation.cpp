@@ -93,16 +93,21 @@ namespace platform {
 // A read lease can be had only while no open of the file may write it. It is
 // given back at once; should an open for writing come meanwhile, the break
 // signals SIGURG, which nothing here handles and whose default is to ignore
-// it, not SIGIO, whose default ends the process.
-bool IsFileOpenForWritingElsewhere(HANDLE file) {
+// it, not SIGIO, whose default ends the process. Only the file's owner (or
+// a holder of CAP_LEASE) gets an answer: anyone else is refused with
+// EACCES, as a file system without leases refuses everyone (EINVAL), and a
+// refusal tells nothing of the file's writers.
+std::optional<bool> IsFileOpenForWritingElsewhere(HANDLE file) {
     const int descriptor = FileDescriptorFromHandle(file);
     if (descriptor < 0 || ::fcntl(descriptor, F_SETSIG, SIGURG) != 0)
-        return false;
+        return std::nullopt;
     if (::fcntl(descriptor, F_SETLEASE, F_RDLCK) == 0) {
         ::fcntl(descriptor, F_SETLEASE, F_UNLCK);
         return false;
     }
-    return errno == EAGAIN;
+    if (errno == EAGAIN)
+        return true;
+    return std::nullopt;
 }
 
 }  // namespace platform

@@ -194,11 +194,12 @@ public:
     // cannot be looked at now (no access, an I/O error), is taken as there.
     bool IsAtItsPath();
     // Whether the open file still holds what this object last left in it:
-    // not once another program wrote, cut or lengthened it (its size or
-    // last write time moved on, or its header or its last commit's
-    // directory no longer reads as written), wherever its name now is. Once
-    // false, false until the file is opened again. A file that is none of
-    // the file system's is taken as left alone.
+    // not once another program wrote, cut or lengthened it (its size moved,
+    // or its header or its last commit's directory no longer reads as
+    // written), wherever its name now is. Times moved or set back with the
+    // bytes as they were (touch, a sync tool writing the same bytes back)
+    // are no write. Once false, false until the file is opened again. A file
+    // that is none of the file system's is taken as left alone.
     bool IsAsLeft();
     // Copies the file's bytes as they are (the last commit's state, as a
     // kill would leave it) into made, a new, empty file open for reading and

@@ -52,23 +52,25 @@ StorageResult BlockFile::CheckLeftAs(bool readBack) {
     }
 }
 
-// Only this object's writes move the file's size and last write time on
-// while it holds the file: either moved on otherwise is another program's
-// write. Its change time alone also moves when the file is renamed, removed,
-// linked or given other permissions, so then the header and the directory
-// of the last commit are read back: another program's write over them shows
-// there. Before a commit, whose header write would take another program's
-// place, and when asked from outside (IsAsLeft), they are read back in any
-// case: a write within the file system's clock tick after this object's own
-// leaves the times as they were.
+// The file's bytes decide, not its times. Only this object's writes change
+// its size while it holds the file: another size is another program's
+// write, cut or addition. Its times move for much that leaves the bytes as
+// they were (touch, a backup or sync tool setting them, or writing the same
+// bytes back in place; a rename, a second name, other permissions), and a
+// write time may be set back: so whenever either time moved, the header and
+// the directory of the last commit are read back, where another program's
+// file over this one differs (each commit's header is unique). Before a
+// commit, whose header write would take another program's place, and when
+// asked from outside (IsAsLeft), they are read back in any case: a write
+// within the file system's clock tick after this object's own leaves the
+// times as they were.
 bool BlockFile::IsAsLeftGated(bool readBack) {
     if (m_writtenElsewhere)
         return false;
     const std::optional<io::FileIdentity> now = m_file->GetIdentity();
     if (!m_leftAs || !now)
         return true;
-    const bool written = now->size != m_leftAs->size || now->lastWrite != m_leftAs->lastWrite ||
-                         !now->IsSameFile(*m_leftAs);
+    const bool written = now->size != m_leftAs->size || !now->IsSameFile(*m_leftAs);
     const bool asLeft = !written && ((*now == *m_leftAs && !readBack) || ReadsBackAsWritten());
     if (asLeft)
         m_leftAs = now;

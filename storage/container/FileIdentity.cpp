@@ -20,7 +20,7 @@ std::optional<FileIdentity> IdentifyFile(HANDLE file) {
     return identity;
 }
 
-std::optional<FileIdentity> IdentifyPath(const wchar_t* path, bool* openForWriting) {
+std::optional<FileIdentity> IdentifyPath(const wchar_t* path, std::optional<bool>* openForWriting) {
     // No access asked and every sharing given: no open of the file's, however
     // exclusive, refuses this one, and this one refuses none.
     const HANDLE file = CreateFileW(MakeLongPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

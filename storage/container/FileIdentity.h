@@ -26,8 +26,8 @@ struct FileIdentity {
 std::optional<FileIdentity> IdentifyFile(HANDLE file);
 // The identity of the file a path names now, whoever holds it open (the
 // path is opened only to ask); nothing when no file can be had there. With
-// openForWriting, also whether another open of it may be writing it now
-// (platform::IsFileOpenForWritingElsewhere).
-std::optional<FileIdentity> IdentifyPath(const wchar_t* path, bool* openForWriting = nullptr);
+// openForWriting, also whether another open of it may be writing it now,
+// nothing where the system cannot tell (platform::IsFileOpenForWritingElsewhere).
+std::optional<FileIdentity> IdentifyPath(const wchar_t* path, std::optional<bool>* openForWriting = nullptr);
 
 }  // namespace io

@@ -78,6 +78,12 @@ public:
     // since is IsSourceUnchanged's to tell. A complete repair waits for both
     // before it takes the source's place; a change meanwhile ends the wait.
     virtual bool HasSourceRested() const = 0;
+    // Whether the last start could tell whether another program may be
+    // writing the source: not for another user's file, nor on a file system
+    // without leases. Where it could not, a copy that holds the file open
+    // and rests longer than kSourceQuietPeriod passes for a source at rest,
+    // so the repair keeps the source at its name and its own file beside it.
+    virtual bool CouldTellSourceWriters() const = 0;
 
     // What a repair left out because nothing placed it: data blocks that
     // name their signal, but that no time block names and whose place among

@@ -76,6 +76,7 @@ void CRepairer::ResetState() {
     m_sourceLength = 0;
     m_sourcePath.clear();
     m_sourceIdentity.reset();
+    m_sourceWritersKnown = true;
     m_committedCopies.clear();
     m_hasCommit = false;
     m_headerCommit.reset();
@@ -141,13 +142,16 @@ std::uint32_t CRepairer::Start(const wchar_t* sourcePath, const wchar_t* targetP
     // out only by asking whether it may be writing the file: here, and again
     // before the repair takes the file's place (IsSourceUnchanged); one that
     // opens the file for each chunk it writes, by waiting for the file to
-    // rest (HasSourceRested).
-    bool beingWritten = false;
-    if (m_sourceIdentity && io::IdentifyPath(sourcePath, &beingWritten) && beingWritten) {
+    // rest (HasSourceRested). Where the system cannot tell (another user's
+    // file), the repair's file never takes the source's place
+    // (CouldTellSourceWriters).
+    std::optional<bool> beingWritten;
+    if (m_sourceIdentity && io::IdentifyPath(sourcePath, &beingWritten) && beingWritten.value_or(false)) {
         m_source->Abort();
         closeTarget();
         return kSourceBeingWritten;
     }
+    m_sourceWritersKnown = !m_sourceIdentity || beingWritten.has_value();
     m_sourcePath = sourcePath;
     m_sourceQuietSince = RestingSince(m_sourceIdentity);
     try {
@@ -200,8 +204,9 @@ void CRepairer::ReadCommittedDirectory() {
 bool CRepairer::IsSourceUnchanged() const {
     if (!m_sourceIdentity)
         return !m_sourcePath.empty();
-    bool beingWritten = false;
-    return io::IdentifyPath(m_sourcePath.c_str(), &beingWritten) == m_sourceIdentity && !beingWritten;
+    std::optional<bool> beingWritten;
+    return io::IdentifyPath(m_sourcePath.c_str(), &beingWritten) == m_sourceIdentity &&
+           !beingWritten.value_or(false);
 }
 
 bool CRepairer::HasSourceRested() const {

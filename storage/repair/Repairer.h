@@ -103,6 +103,7 @@ public:
     std::wstring GetTargetErrorText() const override { return m_target.GetLastErrorText(); }
     bool IsSourceUnchanged() const override;
     bool HasSourceRested() const override;
+    bool CouldTellSourceWriters() const override { return m_sourceWritersKnown; }
     Unplaced GetUnplaced() const override { return m_unplaced; }
 
     // Implementation details follow.
@@ -238,6 +239,7 @@ private:
     std::wstring m_sourcePath;
     std::optional<io::FileIdentity> m_sourceIdentity;
     std::chrono::steady_clock::time_point m_sourceQuietSince;
+    bool m_sourceWritersKnown = true;  // CouldTellSourceWriters
     // The copies that the source's last commit lists (id -> offset), when
     // its header names a sound directory.
     std::map<std::uint32_t, std::uint64_t> m_committedCopies;

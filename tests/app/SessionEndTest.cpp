@@ -81,10 +81,15 @@ std::string BurstLine(int n) { return "a library's line " + std::to_string(n) + 
 constexpr const char* kSignalledAtVariable = "ORVALEN_SESSION_END_SIGNALLED_AT";
 // How the program's trace is changed under it before the signal: "removed";
 // "written over" in place with the bytes of the file that
-// kOtherTraceVariable names; "cut short" to half in place. What the file
-// holds then goes into the file beside it named as the trace and ".left".
+// kOtherTraceVariable names; "cut short" to half in place; "touched";
+// "replaced" by that file, made beside it and renamed over its name (as
+// tools that write whole files do); "folder gone", the trace's folder
+// removed with it. What the file holds then goes into the file named as
+// the trace and ".left" in the test's folder.
 constexpr const char* kTraceChangeVariable = "ORVALEN_SESSION_END_TRACE_CHANGE";
 constexpr const char* kOtherTraceVariable = "ORVALEN_SESSION_END_OTHER_TRACE";
+// The user's data folder of the program ($XDG_DATA_HOME), when set.
+constexpr const char* kDataVariable = "ORVALEN_SESSION_END_DATA";
 // The frozen program's: what it changes in the trace before the signal (one
 // of the changes below), and how long (ms) its interface thread stops after
 // it; "never": for good.
@@ -164,11 +169,14 @@ bool MakeTrace(const fs::path& trace, std::int64_t samplesPerSignal = 200,
     return tools::GenerateTrace(trace.wstring(), options) == DM::StorageResult::Ok;
 }
 
-// The log the program of a test wrote into the folder (its temporary folder).
-std::string LogIn(const fs::path& folder) {
-    std::ifstream file(folder / "Orvalen_viewer.log", std::ios::binary);
+// What a file holds; empty when it cannot be read.
+std::string BytesOf(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
+
+// The log the program of a test wrote into the folder (its temporary folder).
+std::string LogIn(const fs::path& folder) { return BytesOf(folder / "Orvalen_viewer.log"); }
 
 constexpr char kLostChangesLine[] = "The session ended before \"";
 constexpr char kMaybeLostChangesLine[] = "The session ended while a save was under way: the changes to \"";
@@ -215,11 +223,13 @@ void SendOutputWhereAsked() {
 }
 
 // The program's side: its settings in the folder of the test's, its window
-// socket where the test looks for it.
+// socket where the test looks for it, its data folder where asked.
 void UseTestsFolders(const char* registry) {
     platform::registry::CloseHives();
     ::setenv("ORVALEN_REGISTRY_DIR", registry, 1);
     app_test::UseTestsSocketFolder();
+    if (const char* data = std::getenv(kDataVariable))
+        ::setenv("XDG_DATA_HOME", data, 1);
 }
 
 // The program's side: the trace opened, and its window drawn.
@@ -275,6 +285,13 @@ void ChangeTraceAsAnotherProgram(const fs::path& trace, const std::string& chang
             << std::ifstream(std::getenv(kOtherTraceVariable), std::ios::binary).rdbuf();
     else if (change == "cut short")
         fs::resize_file(trace, fs::file_size(trace) / 2);
+    else if (change == "touched")
+        ::utimensat(AT_FDCWD, trace.c_str(), nullptr, 0);
+    else if (change == "replaced") {
+        fs::copy_file(std::getenv(kOtherTraceVariable), trace.string() + ".new");
+        fs::rename(trace.string() + ".new", trace);
+    } else if (change == "folder gone")
+        fs::remove_all(trace.parent_path());
 }
 
 // The monotonic clock (one for every process of the machine) in ns.
@@ -342,38 +359,82 @@ TEST(SessionEnd, EachSignalOfItSavesTheDocumentsWithoutAskingAndEndsTheProgramWi
 }
 
 // The program's trace changed under it before the session ends. Removed, it
-// is written again at its name as the program closes, with the flag. Written
-// over or cut short in place by another program, it stays byte for byte as
-// that program left it, and the log says the changes it lacks are lost.
-TEST(SessionEnd, ATraceChangedUnderTheProgramIsWrittenAgainOrLeftAsTheOtherProgramLeftIt) {
+// is written again at its name as the program closes, with the flag; touched,
+// it is saved as ever. Written over or cut short in place by another
+// program, it stays byte for byte as that program left it, and the log says
+// the changes it lacks are lost. Another file put at its name, or its folder
+// gone with it: the program still holds the whole trace, which goes with
+// the flag into a new file beside the name (else into the user's data
+// folder), named in the log and on standard error; the other file stays
+// as it is.
+TEST(SessionEnd, ATraceChangedUnderTheProgramIsWrittenAgainKeptOrLeftAsTheOtherProgramLeftIt) {
     std::string pattern = (fs::temp_directory_path() / "orvalen-session-XXXXXX").string();
     const fs::path folder = ::mkdtemp(pattern.data());
     const fs::path other = folder / "other.ovtrace";
     ASSERT_TRUE(MakeTrace(other, 500));
-    for (const std::string change : {"removed", "written over", "cut short"}) {
-        SCOPED_TRACE(change);
-        const fs::path trace = folder / (change + ".ovtrace");
+    const fs::path data = folder / "data";
+    enum class Outcome { SavedAtItsName, LeftAsWritten, KeptBeside, KeptInDataFolder };
+    struct Case {
+        std::string change;
+        Outcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"removed", Outcome::SavedAtItsName},      {"touched", Outcome::SavedAtItsName},
+        {"written over", Outcome::LeftAsWritten},  {"cut short", Outcome::LeftAsWritten},
+        {"replaced", Outcome::KeptBeside},         {"folder gone", Outcome::KeptInDataFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        // Each trace in a folder of its own, which a change may take away.
+        const fs::path trace = folder / c.change / (c.change + ".ovtrace");
+        fs::create_directories(trace.parent_path());
         ASSERT_TRUE(MakeTrace(trace));
+        const fs::path output = folder / (c.change + ".output");
         const pid_t program = StartProgram("SessionEnd.Program", trace, SIGTERM, folder,
                                            {std::string(kBoxesVariable) + "=" + (folder / "boxes").string(),
                                             std::string(kRegistryVariable) + "=" + (folder / "registry").string(),
-                                            std::string(kTraceChangeVariable) + "=" + change,
-                                            std::string(kOtherTraceVariable) + "=" + other.string()});
+                                            std::string(kTraceChangeVariable) + "=" + c.change,
+                                            std::string(kOtherTraceVariable) + "=" + other.string(),
+                                            std::string(kDataVariable) + "=" + data.string(),
+                                            std::string(kOutputVariable) + "=" + output.string()});
         ASSERT_GT(program, 0);
         ASSERT_NO_FATAL_FAILURE(app_test::ExpectEndedBySessionEnd(program));
+        const std::string log = LogIn(folder);
         const std::string told = "Another program wrote to the file \"" + trace.string() + "\" while it was open here";
-        if (change == "removed") {
+        const std::string stem = c.change + " - Kept Changes.ovtrace";
+        const fs::path kept = c.outcome == Outcome::KeptBeside ? trace.parent_path() / stem
+                                                               : data / "Orvalen viewer" / stem;
+        const std::string keptLine = "The file \"" + trace.string() +
+                                     "\" could no longer be reached under its name when the session ended. The "
+                                     "trace, with all changes made to it here, was kept as \"" +
+                                     kept.string() + "\"";
+        const std::string leftBytes = BytesOf(folder / (c.change + ".ovtrace.left"));
+        const std::string nowBytes = BytesOf(trace);
+        const std::string standardError = BytesOf(output);
+        switch (c.outcome) {
+        case Outcome::SavedAtItsName:
             EXPECT_NE(app_test::SavedDocumentRecord(trace).find(platform::WideToUtf8(kFlagName)), std::string::npos);
-            EXPECT_EQ(LogIn(folder).find(told), std::string::npos);
-            continue;
+            EXPECT_EQ(log.find(told), std::string::npos);
+            break;
+        case Outcome::LeftAsWritten:
+            EXPECT_EQ(nowBytes, leftBytes) << "as the other program left it";
+            EXPECT_FALSE(leftBytes.empty());
+            EXPECT_NE(log.find(told), std::string::npos) << log;
+            break;
+        case Outcome::KeptBeside:
+        case Outcome::KeptInDataFolder:
+            EXPECT_NE(app_test::SavedDocumentRecord(kept).find(platform::WideToUtf8(kFlagName)), std::string::npos)
+                << kept;
+            EXPECT_NE(log.find(keptLine), std::string::npos) << log;
+            EXPECT_NE(standardError.find(keptLine), std::string::npos) << standardError;
+            EXPECT_EQ(log.find("changes made to it are lost"), std::string::npos) << log;
+            EXPECT_EQ(nowBytes, leftBytes) << "the file at the name as it was";
+            if (c.outcome == Outcome::KeptBeside)
+                EXPECT_EQ(nowBytes, BytesOf(other));
+            else
+                EXPECT_FALSE(fs::exists(trace.parent_path()));
+            break;
         }
-        std::ifstream left(trace.string() + ".left", std::ios::binary);
-        const std::string leftBytes{std::istreambuf_iterator<char>(left), std::istreambuf_iterator<char>()};
-        std::ifstream now(trace, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(now), std::istreambuf_iterator<char>()), leftBytes)
-            << "as the other program left it";
-        EXPECT_FALSE(leftBytes.empty());
-        EXPECT_NE(LogIn(folder).find(told), std::string::npos) << LogIn(folder);
     }
     fs::remove_all(folder);
 }
@@ -509,7 +570,8 @@ TEST(SessionEnd, Program) {
                           L"", false, false);
         if (const char* change = std::getenv(kTraceChangeVariable)) {
             ChangeTraceAsAnotherProgram(trace, change);
-            std::ofstream(std::string(trace) + ".left", std::ios::binary)
+            std::ofstream(fs::path(boxes).parent_path() / (fs::path(trace).filename().string() + ".left"),
+                          std::ios::binary)
                 << std::ifstream(trace, std::ios::binary).rdbuf();
         }
         if (!fs::exists(app_test::SocketOf(::getpid())))

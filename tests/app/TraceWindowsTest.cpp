@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "document/COrvalenDoc.h"
 #include "document/Document.h"
 #include "foundation/renderer/Renderer.h"
+#include "platform/commdlg/dialog_answers.h"
 #include "platform/user/foreign.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/simulate.h"
@@ -33,6 +35,7 @@
 #include "services/app/ProgramSettings.h"
 #include "storage/common/BlockManagerStatistics.h"
 #include "storage/trace/Trace.h"
+#include "tests/app/AwaitSessionEnd.h"
 #include "tests/app/MenuEntryState.h"
 #include "tests/app/ScriptedProgram.h"
 #include "tests/document/OrvalenDocSupport.h"
@@ -653,6 +656,74 @@ TEST_F(TraceWindows, ATraceWrittenOverInPlaceIsNotOfferedForRepairNorSavedAtQuit
     EXPECT_EQ(texts, std::vector<std::wstring>{told.GetString()});
     EXPECT_EQ(doc_test::ReadBytes(path), left);
     EXPECT_EQ(left, other);
+}
+
+// Four flags, then the file touched, written back as it was by a sync tool,
+// or another file put at its name as git does when it checks out an older
+// version, then one more flag and File > Quit: every flag is kept, in the
+// trace's file, or, where another file took its name, in the file the user
+// chooses when asked where to keep the changes; the other file stays as it
+// is, and no box says anything was lost.
+TEST_F(TraceWindows, EveryFlagIsKeptAtQuitWhateverTouchedTheTraceOrTookItsName) {
+    enum class Change { Touched, WrittenBackInPlace, NameTaken };
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"touched", Change::Touched},
+        {"its bytes written back in place", Change::WrittenBackInPlace},
+        {"its name taken by another file", Change::NameTaken},
+    };
+    const std::vector<std::wstring> flags = {L"one", L"two", L"three", L"four", L"five"};
+    for (const auto& [what, how] : changes) {
+        SCOPED_TRACE(what);
+        const Change change = how;
+        boxes.clear();
+        const std::wstring path = Generate(doc_test::SmallTrace());
+        const fs::path file(path);
+        const std::string older = doc_test::ReadBytes(path);
+        const fs::path kept = m_folder / "kept.ovtrace";
+        std::vector<std::wstring> asked;
+        platform::SetFileDialogAnswerer([&](platform::FileDialogRequest& request) {
+            asked.push_back(request.title);
+            request.files = {kept.wstring()};
+            return true;
+        });
+        EXPECT_EQ(Run([&](CMainFrame* frame) {
+                      auto* document = dynamic_cast<COrvalenDoc*>(AfxGetApp()->OpenDocumentFile(path.c_str()));
+                      ASSERT_NE(document, nullptr);
+                      test::PumpMessages();
+                      const auto add = [&](const std::wstring& name) {
+                          document->AddFlag(name, document->GetStartTime() + 1'000'000, 0x0000FF, 255, true, L"",
+                                            0, 0, L"", L"", false, false);
+                      };
+                      for (std::size_t i = 0; i < 4; ++i)
+                          add(flags[i]);
+                      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the clock's tick
+                      if (change == Change::Touched) {
+                          fs::last_write_time(file, fs::file_time_type::clock::now());
+                      } else if (change == Change::WrittenBackInPlace) {
+                          const std::string same = doc_test::ReadBytes(path);
+                          std::fstream(file, std::ios::binary | std::ios::in | std::ios::out) << same;
+                      } else {
+                          doc_test::WriteBytes(path + L".new", older);
+                          fs::rename(path + L".new", file);
+                      }
+                      add(flags[4]);
+                      frame->SendMessage(WM_COMMAND, ID_APP_EXIT);
+                  }),
+                  0);
+        platform::SetFileDialogAnswerer(nullptr);
+        EXPECT_TRUE(boxes.empty()) << platform::WideToUtf8(boxes.front().text);
+        const std::string record = app_test::SavedDocumentRecord(change == Change::NameTaken ? kept : file);
+        for (const std::wstring& flag : flags)
+            EXPECT_NE(record.find(">" + platform::WideToUtf8(flag) + "<"), std::string::npos)
+                << platform::WideToUtf8(flag) << " in " << record;
+        if (change == Change::NameTaken) {
+            EXPECT_EQ(asked, std::vector<std::wstring>{L"Keep the Changes to demo.ovtrace As"});
+            EXPECT_EQ(doc_test::ReadBytes(path), older) << "the other file as it is";
+        } else {
+            EXPECT_TRUE(asked.empty());
+        }
+        fs::remove(kept);
+    }
 }
 
 }  // namespace

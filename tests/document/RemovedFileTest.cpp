@@ -6,6 +6,7 @@
 // the changes, and is told when they are lost.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -109,15 +110,17 @@ TEST_F(RemovedFile, IsWrittenAgainAtItsNameAndLaterSavesGoThere) {
 // there), the user is told once while the document stays open; on closing
 // they choose where to keep it, or learn that the changes are lost.
 TEST_F(RemovedFile, ThatCannotBeWrittenAtItsNameIsKeptWhereChosenOrToldLost) {
+    enum class Away { FolderGone, OtherFileMade, OtherFileRenamedOver };
     struct Case {
         const char* what;
-        bool folderGone;  // else another file stands at the name
-        bool chooses;     // a place is chosen on closing
+        Away away;
+        bool chooses;  // a place is chosen on closing
     };
     const std::vector<Case> cases = {
-        {"folder gone, kept where chosen", true, true},
-        {"folder gone, nothing chosen", true, false},
-        {"another file at the name, kept where chosen", false, true},
+        {"folder gone, kept where chosen", Away::FolderGone, true},
+        {"folder gone, nothing chosen", Away::FolderGone, false},
+        {"another file at the name, kept where chosen", Away::OtherFileMade, true},
+        {"another file renamed over the name, kept where chosen", Away::OtherFileRenamedOver, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -127,11 +130,14 @@ TEST_F(RemovedFile, ThatCannotBeWrittenAtItsNameIsKeptWhereChosenOrToldLost) {
         COrvalenDoc* document = OpenTraceAway(path);
         ASSERT_NE(document, nullptr);
         const std::string otherBytes = "another program's file";
-        if (c.folderGone) {
+        if (c.away == Away::FolderGone) {
             fs::remove_all(folder);
-        } else {
+        } else if (c.away == Away::OtherFileMade) {
             fs::remove(fs::path(path));
             doc_test::WriteBytes(path, otherBytes);
+        } else {
+            doc_test::WriteBytes((folder / "run.ovtrace.new").wstring(), otherBytes);
+            fs::rename(folder / "run.ovtrace.new", fs::path(path));
         }
         for (const wchar_t* flag : {L"one", L"two"}) {
             AddFlag(document, flag);
@@ -160,7 +166,7 @@ TEST_F(RemovedFile, ThatCannotBeWrittenAtItsNameIsKeptWhereChosenOrToldLost) {
             EXPECT_EQ(BoxTexts().back(), Formatted(IDS_FILE_CHANGES_LOST, path));
             EXPECT_FALSE(fs::exists(fs::path(chosen)));
         }
-        if (!c.folderGone)
+        if (c.away != Away::FolderGone)
             EXPECT_EQ(doc_test::ReadBytes(path), otherBytes);
         // Nothing of the copy in the making is left.
         for (const auto& entry : fs::directory_iterator(m_folder))
@@ -293,6 +299,48 @@ TEST_F(RemovedFile, ChangedInPlaceByAnotherProgramIsLeftAsItWasWrittenAndTheUser
             for (const auto& entry : fs::directory_iterator(m_folder))
                 EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
             platform::SetFileDialogAnswerer(nullptr);
+            fs::remove(fs::path(path));
+        }
+    }
+}
+
+// What moves only the file's times, or writes its own bytes back in place,
+// as touch, backup and sync tools do every day, leaves the trace whole in
+// it: every change made before and after is saved, at a save during use
+// and at the close, and nobody is told anything.
+TEST_F(RemovedFile, ItsTimesMovedOrItsOwnBytesWrittenBackLoseNoChange) {
+    struct Change {
+        const char* what;
+        std::function<void(const fs::path& file)> write;
+    };
+    const std::vector<Change> changes = {
+        {"touched", [](const fs::path& f) { ASSERT_EQ(::utimensat(AT_FDCWD, f.c_str(), nullptr, 0), 0); }},
+        {"its times set back a day",
+         [](const fs::path& f) { fs::last_write_time(f, fs::last_write_time(f) - std::chrono::hours(24)); }},
+        {"its own bytes written back in place",
+         [](const fs::path& f) {
+             const std::string copy = doc_test::ReadBytes(f.wstring());
+             std::fstream(f, std::ios::binary | std::ios::in | std::ios::out) << copy;
+         }},
+    };
+    const std::vector<std::wstring> flags = {L"one", L"two", L"three", L"four", L"five"};
+    for (const Change& change : changes) {
+        for (const bool duringUse : {true, false}) {
+            SCOPED_TRACE(std::string(change.what) + (duringUse ? ", then a save during use" : ", then the close"));
+            boxes.clear();
+            const std::wstring path = Generate("run.ovtrace");
+            COrvalenDoc* document = Open(path);
+            ASSERT_NE(document, nullptr);
+            for (std::size_t i = 0; i < 4; ++i)
+                AddFlag(document, flags[i]);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the file system's clock tick
+            change.write(fs::path(path));
+            AddFlag(document, flags[4]);
+            if (duringUse)
+                EXPECT_EQ(document->SaveDocumentMetaData(), DM::StorageResult::Ok);
+            Close(document);
+            EXPECT_EQ(BoxTexts(), std::vector<std::wstring>());
+            EXPECT_EQ(FlagsIn(path), flags);
             fs::remove(fs::path(path));
         }
     }

@@ -51,6 +51,36 @@ TEST(SpecialFolderTest, MissingDocumentsFolderIsMadeOnlyWhenAsked) {
     EXPECT_EQ(platform::WideToUtf8(path), desktop.Path("home/New Docs").string());
 }
 
+// The user's data folder: $XDG_DATA_HOME, else ~/.local/share (a relative
+// XDG_DATA_HOME counts as none); made when missing only when asked.
+TEST(SpecialFolderTest, DataFolderIsTheXdgDataHomeMadeOnlyWhenAsked) {
+    PrivateDesktop desktop;
+    struct Case {
+        const char* dataHome;  // null: unset
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"set", desktop.Path("elsewhere/data").string()},
+        {nullptr, desktop.Path("home/.local/share").string()},
+        {"relative/data", desktop.Path("home/.local/share").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dataHome ? c.dataHome : "unset");
+        if (c.dataHome == nullptr)
+            ::unsetenv("XDG_DATA_HOME");
+        else
+            ::setenv("XDG_DATA_HOME", std::string(c.dataHome) == "set" ? c.expected.c_str() : c.dataHome, 1);
+        std::filesystem::remove_all(c.expected);
+        wchar_t path[MAX_PATH] = L"unchanged";
+        EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_LOCAL_APPDATA, FALSE));
+        EXPECT_FALSE(std::filesystem::exists(c.expected));
+        EXPECT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, FALSE));
+        EXPECT_TRUE(std::filesystem::is_directory(c.expected));
+        EXPECT_EQ(platform::WideToUtf8(path), c.expected);
+        EXPECT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_LOCAL_APPDATA, FALSE));
+    }
+}
+
 }  // namespace
 
 }  // namespace platform_documents_folder_test

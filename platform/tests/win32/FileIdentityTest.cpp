@@ -4,6 +4,7 @@
 #include "platform/tests/win32/ScratchFolder.h"
 #include "platform/win32/ownfilemark.h"
 #include "platform/win32/windows.h"
+#include "tests/support/WithoutLeaseRight.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace win32_platform_file_identity_test {
@@ -134,18 +136,41 @@ TEST(FileIdentity, AnOpenForWritingElsewhereIsSeenWhateverItShares) {
     const std::wstring path = folder.MakeFile("f", "12345");
     HANDLE asking = OpenToAsk(path);
     ASSERT_NE(asking, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(platform::IsFileOpenForWritingElsewhere(asking));
+    EXPECT_EQ(platform::IsFileOpenForWritingElsewhere(asking), std::optional<bool>(false));
     {
         std::ofstream writer(folder.Path() / "f", std::ios::binary | std::ios::app);
         ASSERT_TRUE(writer.is_open());
-        EXPECT_TRUE(platform::IsFileOpenForWritingElsewhere(asking));
+        EXPECT_EQ(platform::IsFileOpenForWritingElsewhere(asking), std::optional<bool>(true));
     }
-    EXPECT_FALSE(platform::IsFileOpenForWritingElsewhere(asking));
+    EXPECT_EQ(platform::IsFileOpenForWritingElsewhere(asking), std::optional<bool>(false));
     // A reader that shares nothing is no writer.
     HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(platform::IsFileOpenForWritingElsewhere(asking));
+    EXPECT_EQ(platform::IsFileOpenForWritingElsewhere(asking), std::optional<bool>(false));
     CloseHandle(reader);
+    CloseHandle(asking);
+}
+
+// Of another user's file the system tells nothing, whether a writer holds
+// it or not: only its owner may take a lease. The tests run as the
+// superuser, who may take any file's lease and so asks as a teammate would
+// without that right.
+TEST(FileIdentity, WhetherAnotherUsersFileIsBeingWrittenIsNotTold) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can hand a file to another user";
+    ScratchFolder folder;
+    const std::wstring path = folder.MakeFile("f", "12345");
+    ASSERT_EQ(::chown((folder.Path() / "f").c_str(), 65534, 65534), 0);
+    HANDLE asking = OpenToAsk(path);
+    ASSERT_NE(asking, INVALID_HANDLE_VALUE);
+    {
+        const test::WithoutLeaseRight teammate;
+        EXPECT_EQ(platform::IsFileOpenForWritingElsewhere(asking), std::nullopt);
+        std::ofstream writer(folder.Path() / "f", std::ios::binary | std::ios::app);
+        ASSERT_TRUE(writer.is_open());
+        EXPECT_EQ(platform::IsFileOpenForWritingElsewhere(asking), std::nullopt);
+    }
+    EXPECT_EQ(platform::IsFileOpenForWritingElsewhere(asking), std::optional<bool>(false)) << "the right back";
     CloseHandle(asking);
 }
 

@@ -324,4 +324,28 @@ TEST(File, MoveReplacesATargetOnlyWhenAsked) {
     EXPECT_EQ(folder.ReadFile("run - Backup.bin"), "repaired");
 }
 
+TEST(File, CreateDirectoryMakesOneFolderWhereNothingStands) {
+    ScratchFolder folder;
+    folder.MakeFile("file");
+    struct Case {
+        std::wstring path;
+        DWORD expected;  // ERROR_SUCCESS: made
+    };
+    const Case cases[] = {
+        {folder / "made", ERROR_SUCCESS},
+        {folder / "made", ERROR_ALREADY_EXISTS},
+        {folder / "file", ERROR_ALREADY_EXISTS},
+        {folder / "missing/made", ERROR_PATH_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        SetLastError(12345);
+        EXPECT_EQ(CreateDirectoryW(c.path.c_str(), nullptr) != FALSE, c.expected == ERROR_SUCCESS);
+        if (c.expected != ERROR_SUCCESS)
+            EXPECT_EQ(GetLastError(), c.expected) << platform::WideToUtf8(c.path);
+    }
+    EXPECT_EQ(GetFileAttributesW((folder / "made").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_EQ(folder.ReadFile("file"), "");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));
+}
+
 }  // namespace win32_platform_file_test

@@ -8,6 +8,7 @@
 // that writes the file holds it; a program that only reads it holds up
 // nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,8 @@
 #include "document/repairdialog/DialogRepairJob.h"
 #include "resources/resource.h"
 #include "tests/document/repairdialog/RepairDialogSupport.h"
+#include "tests/support/SharedFolder.h"
+#include "tests/support/WithoutLeaseRight.h"
 
 namespace busy_source_test {
 
@@ -246,6 +249,74 @@ TEST_F(BusySource, ARepairWaitsForTheFileToRestAndNeverTakesTheRestOfACopy) {
             EXPECT_EQ(Names(), std::set<std::string>{"run.ovtrace"}) << "no backup, no temporary file";
         }
         EXPECT_TRUE(TempFiles().empty());
+        EXPECT_FALSE(m_engine->open);
+    }
+}
+
+// A teammate's trace in a team folder, repaired by a colleague: the system
+// does not tell anyone but the file's owner whether a program holds it open
+// to write, so a copy still coming in that holds it open and rests longer
+// than the repair waits passes for a file at rest. The repair never takes
+// its place: the file stays at its name, the repaired one goes beside it,
+// and the user is told where each is; the copy then comes in whole. So too
+// where nobody writes it: the colleague still gets the repair, beside it.
+TEST_F(BusySource, ARepairOfAnotherUsersFileKeepsItAtItsNameAndPutsTheRepairBesideIt) {
+    if (!test::SharedFolder::CanPlantForAnotherUser())
+        GTEST_SKIP() << "only the superuser can hand a file to another user";
+    struct Case {
+        const char* what;
+        bool backup;
+        bool copying;  // a copy holds the file open, the rest of it to come once the repair is over
+    };
+    const std::vector<Case> cases = {
+        {"a copy still coming in, the backup ticked", true, true},
+        {"a copy still coming in, no backup", false, true},
+        {"nobody writing it", true, false},
+    };
+    const std::string more(m_damaged.begin(), m_damaged.end());
+    const std::wstring repaired = PathOf("run - Repaired.ovtrace");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        // A team's folder (2775) that holds a teammate's trace.
+        ASSERT_EQ(::chown(m_folder.c_str(), 0, test::AnotherUsersGroup()), 0);
+        ASSERT_EQ(::chmod(m_folder.c_str(), 02775), 0);
+        ASSERT_EQ(::chown(fs::path(m_source).c_str(), test::kAnotherUser, test::AnotherUsersGroup()), 0);
+        std::ofstream copy;
+        if (c.copying) {
+            copy.open(fs::path(m_source), std::ios::binary | std::ios::app);
+            ASSERT_TRUE(copy.is_open());
+        }
+        auto dialog = MakeWaitingDialog();
+        onDialog = [&](HWND d) {
+            CheckDlgButton(d, IDC_REPAIR_BACKUP, c.backup ? BST_CHECKED : BST_UNCHECKED);
+            repair_test::Press(d, IDC_REPAIR_START);
+            return 0;
+        };
+        {
+            const test::WithoutLeaseRight colleague;
+            dialog->DoModal();
+        }
+        // The copy's rest, into the file it holds open.
+        if (c.copying) {
+            copy << more;
+            copy.close();
+        }
+
+        EXPECT_FALSE(dialog->IsRepaired()) << "the file at its name is not the repaired one";
+        const std::wstring told = L"Whether another program is still writing this file (a copy still coming in, "
+                                  L"say) cannot be told here: it is another user's file, or its drive does not "
+                                  L"tell. So the file was left at its name as it is, and the repaired file was "
+                                  L"kept beside it.\n\nThe file: \"" +
+                                  m_source + L"\"\nThe repaired file: \"" + repaired + L"\"";
+        EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{told});
+        const std::string whole = std::string(m_damaged.begin(), m_damaged.end()) + (c.copying ? more : "");
+        const std::string source = SourceBytes();
+        EXPECT_TRUE(source == whole) << "the whole copy, byte for byte: " << source.size() << " bytes of "
+                                     << whole.size();
+        EXPECT_EQ(Holds(repaired), "repaired");
+        EXPECT_EQ(Names(), (std::set<std::string>{"run.ovtrace", "run - Repaired.ovtrace"}))
+            << "no backup, no temporary file";
         EXPECT_FALSE(m_engine->open);
     }
 }
