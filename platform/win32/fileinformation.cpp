@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -85,6 +86,40 @@ BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, L
     basic->LastWriteTime = TicksOf(status.stx_mtime);
     basic->ChangeTime = TicksOf(status.stx_ctime);
     basic->FileAttributes = platform::FileAttributesFromMode(status.stx_mode);
+    return TRUE;
+}
+
+BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD bytes) {
+    if (kind != FileAllocationInfo || information == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (bytes < sizeof(FILE_ALLOCATION_INFO)) {
+        SetLastError(ERROR_BAD_LENGTH);
+        return FALSE;
+    }
+    const LONGLONG size = static_cast<const FILE_ALLOCATION_INFO*>(information)->AllocationSize.QuadPart;
+    struct statx status {};
+    if (!StatusOf(file, status))
+        return FALSE;
+    if (size < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const int descriptor = platform::FileDescriptorFromHandle(file);
+    int result = 0;
+    if (static_cast<std::uint64_t>(size) < status.stx_size) {
+        result = ::ftruncate(descriptor, static_cast<off_t>(size));
+    } else if (size > 0) {
+        result = ::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+        // A file system that reserves nothing gives room as the writes come.
+        if (result != 0 && errno == EOPNOTSUPP)
+            result = 0;
+    }
+    if (result != 0) {
+        SetLastError(platform::Win32ErrorFromErrno(errno));
+        return FALSE;
+    }
     return TRUE;
 }
 
