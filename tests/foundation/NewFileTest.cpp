@@ -262,7 +262,7 @@ TEST(ReplaceWhenWritten, WritesWhatOpeningTheNameWouldWriteOrChangesNothing) {
                     return ::CloseHandle(partial.handle) && wrote && !c.writeFails;
                 });
             if (outcome.failure == ReplaceFailure::kFolderMissing &&
-                outcome.missing != platform::Utf8ToWide((folder / "usbdisk").string()).c_str())
+                outcome.missing != platform::Utf8ToWide((fs::canonical(folder.Path()) / "usbdisk").string()).c_str())
                 return 200;
             return static_cast<int>(outcome.failure);
         });
