@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -30,6 +31,21 @@ bool StatusOf(HANDLE file, struct statx& status) {
     }
     if (::statx(descriptor, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &status) != 0) {
         SetLastError(platform::Win32ErrorFromErrno(errno));
+        return false;
+    }
+    return true;
+}
+
+// Whether a call takes what it is given: the one kind it knows, in a buffer
+// of at least the size that kind needs; false with the last error if not.
+bool IsKindTaken(FILE_INFO_BY_HANDLE_CLASS kind, FILE_INFO_BY_HANDLE_CLASS taken, LPVOID information, DWORD bytes,
+                 std::size_t needed) {
+    if (kind != taken || information == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (bytes < needed) {
+        SetLastError(ERROR_BAD_LENGTH);
         return false;
     }
     return true;
@@ -67,14 +83,8 @@ BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION inform
 }
 
 BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD bytes) {
-    if (kind != FileBasicInfo || information == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!IsKindTaken(kind, FileBasicInfo, information, bytes, sizeof(FILE_BASIC_INFO)))
         return FALSE;
-    }
-    if (bytes < sizeof(FILE_BASIC_INFO)) {
-        SetLastError(ERROR_BAD_LENGTH);
-        return FALSE;
-    }
     struct statx status {};
     if (!StatusOf(file, status))
         return FALSE;
@@ -90,14 +100,8 @@ BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, L
 }
 
 BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD bytes) {
-    if (kind != FileAllocationInfo || information == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!IsKindTaken(kind, FileAllocationInfo, information, bytes, sizeof(FILE_ALLOCATION_INFO)))
         return FALSE;
-    }
-    if (bytes < sizeof(FILE_ALLOCATION_INFO)) {
-        SetLastError(ERROR_BAD_LENGTH);
-        return FALSE;
-    }
     const LONGLONG size = static_cast<const FILE_ALLOCATION_INFO*>(information)->AllocationSize.QuadPart;
     struct statx status {};
     if (!StatusOf(file, status))

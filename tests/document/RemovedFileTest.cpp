@@ -64,6 +64,18 @@ protected:
         return Open(path);
     }
 
+    // A document on a new trace "away" whose folder then goes, with a flag
+    // "kept" saved since: null when it does not open.
+    COrvalenDoc* OpenTraceWhoseFolderGoes(std::wstring& path) {
+        COrvalenDoc* document = OpenTraceAway(path);
+        if (document == nullptr)
+            return nullptr;
+        fs::remove_all(m_folder / "away");
+        AddFlag(document, L"kept");
+        document->SaveDocumentMetaData();
+        return document;
+    }
+
     static std::wstring Formatted(UINT id, const std::wstring& path) {
         CString text;
         text.Format(Text(id).c_str(), path.c_str());
@@ -190,11 +202,8 @@ TEST_F(RemovedFile, APlaceThatFailsIsToldWhyAndAnotherIsAskedFor) {
         SCOPED_TRACE(c.what);
         boxes.clear();
         std::wstring path;
-        COrvalenDoc* document = OpenTraceAway(path);
+        COrvalenDoc* document = OpenTraceWhoseFolderGoes(path);
         ASSERT_NE(document, nullptr);
-        fs::remove_all(m_folder / "away");
-        AddFlag(document, L"kept");
-        document->SaveDocumentMetaData();
 
         const std::wstring chosen = PathOf("kept.ovtrace");
         int asked = 0;
@@ -264,11 +273,8 @@ TEST_F(RemovedFile, KeptWhereChosenThroughTheUsersLinkAndAsTheUmaskMakesNewFiles
             ::chmod(target.c_str(), *c.replaced);
         }
         std::wstring path;
-        COrvalenDoc* document = OpenTraceAway(path);
+        COrvalenDoc* document = OpenTraceWhoseFolderGoes(path);
         ASSERT_NE(document, nullptr);
-        fs::remove_all(m_folder / "away");
-        AddFlag(document, L"kept");
-        document->SaveDocumentMetaData();
 
         const fs::path chosen = m_folder / c.chosen;
         platform::SetFileDialogAnswerer([&](platform::FileDialogRequest& request) {
