@@ -104,9 +104,9 @@ std::pair<CString, CString> FolderAndName(const CString& file) {
 
 // A failure of write, or of the disk under it: a failure of the system's
 // has its error, one of write's own may have none.
-ReplaceOutcome NotWritten(const ReplaceOutcome& outcome) {
+ReplaceOutcome NotWritten(const ReplaceOutcome& outcome, ReplaceFailure failure = ReplaceFailure::kNotWritten) {
     const DWORD error = ::GetLastError();
-    return Failed(outcome, ReplaceFailure::kNotWritten, error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT);
+    return Failed(outcome, failure, error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT);
 }
 
 // Writes content over the file itself, where no file of the user's may take
@@ -114,9 +114,11 @@ ReplaceOutcome NotWritten(const ReplaceOutcome& outcome) {
 // any program opens it, so one the user may not write was refused before
 // anything was made; the new content is complete in a file of its own
 // before the first old byte is written over; room for all of it is reserved
-// first, so that a full disk stops it there with the file as it was. Only
-// the disk failing between the first write and the last leaves the file
-// part old, part new; that is told (kWrittenInPart), never hidden.
+// first, so that a full disk stops it there with the file as it was. What
+// no program can keep whole in place: a write the system fails after the
+// first (an I/O error, the process's file size limit), which is told
+// (kWrittenInPart), and the program ending meanwhile, either of which
+// leaves the file part new, part old.
 ReplaceOutcome CopyOver(const ReplaceOutcome& outcome, HANDLE target, HANDLE content) {
     LARGE_INTEGER size{};
     LARGE_INTEGER oldSize{};
@@ -135,14 +137,16 @@ ReplaceOutcome CopyOver(const ReplaceOutcome& outcome, HANDLE target, HANDLE con
         const DWORD count = static_cast<DWORD>(std::min<LONGLONG>(kChunk, size.QuadPart - done));
         DWORD read = 0;
         DWORD written = 0;
-        if (!::ReadFile(content, bytes.data(), count, &read, &at) || read != count ||
-            !::WriteFile(target, bytes.data(), count, &written, nullptr) || written != count)
-            return Failed(outcome, ReplaceFailure::kWrittenInPart);
+        ::SetLastError(ERROR_SUCCESS);
+        if (!::ReadFile(content, bytes.data(), count, &read, &at) || read != count)
+            return NotWritten(outcome, done == 0 ? ReplaceFailure::kNotWritten : ReplaceFailure::kWrittenInPart);
+        if (!::WriteFile(target, bytes.data(), count, &written, nullptr) || written != count)
+            return NotWritten(outcome, ReplaceFailure::kWrittenInPart);
         done += count;
     }
     if (!::SetFilePointerEx(target, size, nullptr, FILE_BEGIN) || !::SetEndOfFile(target) ||
         !::FlushFileBuffers(target))
-        return Failed(outcome, ReplaceFailure::kWrittenInPart);
+        return NotWritten(outcome, ReplaceFailure::kWrittenInPart);
     return outcome;
 }
 
