@@ -21,6 +21,7 @@
 #include "foundation/StringTable.h"
 #include "foundation/gui/FileDialogs.h"
 #include "foundation/gui/Folders.h"
+#include "foundation/gui/ReplacedFileText.h"
 #include "platform/user/sessionend.h"
 #include "platform/win32/windows.h"
 #include "resources/resource.h"
@@ -69,18 +70,26 @@ bool COrvalenDoc::WriteFileAgainAtItsName() {
     return false;
 }
 
-// The file chosen keeps what it holds until the copy is complete.
+// The file chosen keeps what it holds until the copy is complete. A place
+// that cannot take the copy is told, with why, and another is asked for:
+// the changes are lost only when the user asks for none.
 bool COrvalenDoc::KeepFileWhereChosen() {
     CString path = m_strPathName;
     CString title;
     title.Format(LoadText(IDS_FILE_KEEP_TITLE), GetTitle().GetString());
-    if (ShowSaveFileDialog(FOLDER_TRACES, AfxGetMainWnd(), title, LoadText(IDS_TRACE_FILE_FILTER),
-                           LoadText(IDS_TRACE_FILE_EXTENSION), path, false, true) &&
-        ReplaceWhenWritten(path, [&](const NewFile& partial) {
+    while (ShowSaveFileDialog(FOLDER_TRACES, AfxGetMainWnd(), title, LoadText(IDS_TRACE_FILE_FILTER),
+                              LoadText(IDS_TRACE_FILE_EXTENSION), path, false, true)) {
+        const ReplaceOutcome kept = ReplaceWhenWritten(path, [&](const NewFile& partial) {
             return GetTraceHandle()->CopyFileInto(partial.handle, false) == DM::StorageResult::Ok;
-        })) {
-        LogMessage(CAT_GENERAL, L"%s kept as %s", m_strPathName.GetString(), path.GetString());
-        return true;
+        });
+        if (kept) {
+            LogMessage(CAT_GENERAL, L"%s kept as %s", m_strPathName.GetString(), path.GetString());
+            return true;
+        }
+        CString text;
+        text.Format(LoadText(IDS_FILE_KEEP_FAILED), path.GetString(), WhyNotReplaced(kept, path).GetString());
+        LogMessage(CAT_GENERAL, L"%s", text.GetString());
+        AfxMessageBox(text, MB_ICONWARNING | MB_OK);
     }
     TellAboutFile(IDS_FILE_CHANGES_LOST, MB_ICONERROR);
     return false;

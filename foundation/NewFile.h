@@ -27,23 +27,53 @@ struct NewFile {
 
 // Makes a new, empty file at nameFor(draw()), drawing again while the name is
 // taken, up to kMaxNameDraws times. A file made to replace another one
-// (replaces, when not null) takes that one's permissions and group: whoever
-// could read it may read the new one; where replaces names no file, it gets
-// those of any new file of the user's (see platform::TakeModeOf). Nothing
-// (an empty path), with the last error, when none could be made.
+// (replaces, when not null) takes that one's permissions, group and access
+// list: whoever could read it may read the new one (platform::TakeModeOf);
+// where replaces names no file, it is made as any new file of the user's
+// there (platform::CreateUsersNewFileW). Nothing (an empty path), with the
+// last error, when none could be made.
 constexpr int kMaxNameDraws = 100;
 NewFile CreateNewFileNamed(const std::function<CString(std::uint32_t)>& nameFor,
                            const std::function<std::uint32_t()>& draw = UnpredictableNumber,
                            LPCWSTR replaces = nullptr);
 
-// Writes a file that replaces the one at path only once it is complete, so
-// that a full disk or a failed write loses nothing: write gets a new file
-// beside it, which it takes over, and tells whether it wrote and closed it
-// whole; that file then takes path's name, and is deleted on every failure.
-// Where path is a link of the user's, the file it leads to is the one
-// replaced, and the link stays (platform::WrittenFileOf). The new file is
-// named as that file, a point, a number nobody can guess (eight hexadecimal
-// digits) and ".partial", and takes its permissions, or those of any new file
-// of the user's where there is none: a file the user asks for is theirs to
-// share. False when nothing was replaced.
-bool ReplaceWhenWritten(LPCWSTR path, const std::function<bool(const NewFile& partial)>& write);
+// Why ReplaceWhenWritten wrote nothing, or not all.
+enum class ReplaceFailure {
+    kNone,                // written
+    kOthersLink,          // the name is a link another user may have made where others may write: not followed
+    kFolderMissing,       // a folder on the way (where a link leads, too) does not exist
+    kFolderNotPermitted,  // the user may not make a file in the folder, or not reach it
+    kFileNotPermitted,    // the user may not write the file there (or it is read-only)
+    kNotAFile,            // a folder, a FIFO or a device stands there
+    kNotWritten,          // the write or the system failed: nothing was changed
+    kWrittenInPart,       // the system failed while the file itself was written over
+};
+
+// What ReplaceWhenWritten did: true when the file holds what write wrote.
+struct ReplaceOutcome {
+    ReplaceFailure failure = ReplaceFailure::kNone;
+    CString written;  // the file a write of the name lands on; empty where it lands nowhere
+    CString missing;  // kFolderMissing: the folder that does not exist
+    DWORD error = ERROR_SUCCESS;  // the system's error, where it gave one
+    explicit operator bool() const { return failure == ReplaceFailure::kNone; }
+};
+
+// Writes the file that opening path for writing, truncating it, would write,
+// in a way that a full disk or a failed write loses nothing: write gets a
+// new file, which it takes over, and tells whether it wrote and closed it
+// whole; it is deleted on every path. Through a link of the user's that is
+// the file the link leads to, and the link stays (platform::WrittenFileOf);
+// where that file's folder does not exist, nothing is written.
+// - No file there: the new file is made beside it as any new file of the
+//   user's (the umask, or the folder's default access list) and takes its
+//   name, never over a file that came meanwhile.
+// - The user's own file: the new file, with its permissions, group and
+//   access list, takes its name, as editors save.
+// - Another user's file, or one whose name no file of the user's may take
+//   (a folder the user may not write, the sticky bit): the file is written
+//   in place, opened as any program opens it for writing (a file the user
+//   may not write is refused and left as it is), keeping its owner and all.
+// The new file is named as the file, a point, a number nobody can guess
+// (eight hexadecimal digits) and ".partial", where the user may make it,
+// else in the user's own temporary folder.
+ReplaceOutcome ReplaceWhenWritten(LPCWSTR path, const std::function<bool(const NewFile& partial)>& write);

@@ -5,11 +5,11 @@
 #include "app/settings/CProgramSettingsPropertyPage.h"
 #include "app/settings/CVisOptionPage.h"
 #include "foundation/ImageKeyColor.h"
-#include "foundation/NewFile.h"
 #include "foundation/StdioFileEx.h"
 #include "foundation/StringTable.h"
 #include "foundation/XmlString.h"
 #include "foundation/gui/FileDialogs.h"
+#include "foundation/gui/ReplacedFileText.h"
 #include "foundation/renderer/GraphEx.h"
 #include "resources/resource.h"
 #include "services/app/ProgramSettings.h"
@@ -190,7 +190,7 @@ void CProgramSettingsPropertySheet::OnImport() {
                             false))
         return;
     if (!ImportFile(path))
-        ShowError(IDS_SETTINGS_IMPORT_FAILED);
+        ShowError(LoadText(IDS_SETTINGS_IMPORT_FAILED));
 }
 
 bool CProgramSettingsPropertySheet::ImportFile(const CString& path) {
@@ -223,11 +223,17 @@ void CProgramSettingsPropertySheet::OnExport() {
     if (!ShowSaveFileDialog(FOLDER_MISC, this, nullptr, LoadText(IDS_SETTINGS_FILE_FILTER), kSettingsExtension, path,
                             false, true))
         return;
-    if (!ExportFile(path))
-        ShowError(IDS_SETTINGS_EXPORT_FAILED);
+    const ReplaceOutcome exported = ExportFile(path);
+    if (exported.failure == ReplaceFailure::kNotWritten) {
+        ShowError(LoadText(IDS_SETTINGS_EXPORT_FAILED));
+    } else if (!exported) {
+        CString text;
+        text.Format(LoadText(IDS_SETTINGS_EXPORT_REFUSED), WhyNotReplaced(exported, path).GetString());
+        ShowError(text);
+    }
 }
 
-bool CProgramSettingsPropertySheet::ExportFile(const CString& path) {
+ReplaceOutcome CProgramSettingsPropertySheet::ExportFile(const CString& path) {
     // The old file stays until the new one is complete: a full disk or a
     // failed write must not lose it.
     return ReplaceWhenWritten(path, [&](const NewFile& partial) {
@@ -256,6 +262,6 @@ bool CProgramSettingsPropertySheet::ExportFile(const CString& path) {
     });
 }
 
-void CProgramSettingsPropertySheet::ShowError(UINT textId) {
-    ::MessageBoxW(m_hWnd, LoadText(textId), AfxGetAppName(), MB_ICONERROR | MB_OK);
+void CProgramSettingsPropertySheet::ShowError(const CString& text) {
+    ::MessageBoxW(m_hWnd, text, AfxGetAppName(), MB_ICONERROR | MB_OK);
 }

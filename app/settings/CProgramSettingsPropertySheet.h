@@ -8,6 +8,7 @@
 
 #include "controls/CImageButton.h"
 #include "controls/CSearchableTreePropertySheet.h"
+#include "foundation/NewFile.h"
 
 class CProgramSettingsPropertySheet : public CSearchableTreePropertySheet {
 public:
@@ -45,10 +46,10 @@ private:
     // Reads the file into the live container; false when it cannot be
     // opened or read.
     bool ImportFile(const CString& path);
-    // Writes the settings beside the file and puts them in its place once
-    // complete; false (the old file untouched) when that fails.
-    bool ExportFile(const CString& path);
-    void ShowError(UINT textId);
+    // Writes the settings where opening the file for writing would, once
+    // they are complete (ReplaceWhenWritten): what was done, or why not.
+    ReplaceOutcome ExportFile(const CString& path);
+    void ShowError(const CString& text);
 
     CImageList m_images;
     CImageButton m_buttons[4];  // reset page, reset all, import, export

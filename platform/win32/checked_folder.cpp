@@ -98,6 +98,7 @@ CheckedFolder::CheckedFolder(CheckedFolder&& other) noexcept
       m_info(other.m_info),
       m_name(std::move(other.m_name)),
       m_path(std::move(other.m_path)),
+      m_missing(std::move(other.m_missing)),
       m_fixedInPlace(other.m_fixedInPlace) {
     other.m_descriptor = -1;
 }
@@ -159,7 +160,15 @@ void CheckedFolder::Walk(const std::string& path, Links links, bool holdingFile)
             const int error = errno;
             if (next >= 0)
                 ::close(next);
-            return fail(error);
+            std::string missing;
+            if (next < 0 && error == ENOENT) {
+                for (const std::string& name : names)
+                    missing += "/" + name;
+                missing += "/" + component;
+            }
+            fail(error);
+            m_missing = std::move(missing);
+            return;
         }
         if (S_ISLNK(info.st_mode)) {
             const bool mayFollow =

@@ -10,15 +10,14 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <limits>
-#include <optional>
+#include <vector>
 
 namespace {
 
@@ -79,24 +78,6 @@ HANDLE FailOpen(DWORD error, int descriptor = -1, int markerDescriptor = -1) {
 }
 
 bool IsReadOnlyMode(mode_t mode) { return S_ISREG(mode) && (mode & S_IWUSR) == 0; }
-
-// What a new file of the user's may be read and written by: what the
-// process's umask leaves of 0666, as any program's new file gets. Read from
-// the process's status, since umask(2) can only tell it by changing it for
-// every thread a moment; nothing where the status does not say.
-std::optional<mode_t> NewFileMode() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("Umask:")) {
-            char* end = nullptr;
-            const unsigned long mask = std::strtoul(line.c_str() + 6, &end, 8);
-            if (end == line.c_str() + 6 || mask > 0777)
-                return std::nullopt;
-            return static_cast<mode_t>(0666 & ~mask);
-        }
-    return std::nullopt;
-}
 
 // A name in a folder others can write is written only as the user's own
 // regular file with no other name: never another user's file, a FIFO, a
@@ -430,8 +411,11 @@ bool MayHoldOwnFiles(LPCWSTR folderName, OwnFileFolder place) {
            WhyNoOwnFileIn(CheckedFolder(folder), place, folder) == ERROR_SUCCESS;
 }
 
-HANDLE CreateOwnFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, DWORD creationDisposition,
-                      OwnFileFolder place) {
+namespace {
+
+// CreateOwnFileW, whose new file the system makes from createMode.
+HANDLE OpenOwnFile(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, DWORD creationDisposition,
+                   OwnFileFolder place, mode_t createMode) {
     std::string path;
     if (!NativePathFromWide(fileName, path))
         return INVALID_HANDLE_VALUE;
@@ -446,7 +430,7 @@ HANDLE CreateOwnFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, DW
     // and the name is never opened again.
     const int accessFlags = (request.accessFlags & ~O_ACCMODE) | O_RDWR | O_NOFOLLOW;
     OpenedFile opened;
-    if (!OpenByDisposition(folder.Descriptor(), name, accessFlags, creationDisposition, 0600, opened)) {
+    if (!OpenByDisposition(folder.Descriptor(), name, accessFlags, creationDisposition, createMode, opened)) {
         if (errno == EEXIST)
             return FailOpen(ERROR_FILE_EXISTS);
         // A link, a folder, a FIFO without a reader: nothing of the user's.
@@ -459,6 +443,19 @@ HANDLE CreateOwnFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, DW
         return IsUsersOwnFile(info) &&
                ((info.st_mode & 077) == 0 || ::fchmod(opened.descriptor, info.st_mode & 0700) == 0);
     });
+}
+
+}  // namespace
+
+HANDLE CreateOwnFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, DWORD creationDisposition,
+                      OwnFileFolder place) {
+    return OpenOwnFile(fileName, desiredAccess, shareMode, creationDisposition, place, 0600);
+}
+
+HANDLE CreateUsersNewFileW(LPCWSTR fileName) {
+    // The system applies the umask or the folder's default access list to
+    // 0666, and the folder's group, as to any program's new file there.
+    return OpenOwnFile(fileName, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW, OwnFileFolder::kAny, 0666);
 }
 
 WriteRefusal WhyNotWritable(LPCWSTR fileName) {
@@ -481,37 +478,98 @@ WriteRefusal WhyNotWritable(LPCWSTR fileName) {
                : WriteRefusal::kNotPermitted;
 }
 
-std::wstring WrittenFileOf(LPCWSTR fileName) {
+WrittenFile WrittenFileOf(LPCWSTR fileName) {
+    WrittenFile written;
     std::string path;
-    if (!NativePathFromWide(fileName, path))
-        return fileName != nullptr ? fileName : L"";
+    if (!NativePathFromWide(fileName, path)) {
+        written.error = ::GetLastError();
+        return written;
+    }
     const auto folder = CheckedFolder::HoldingFile(path, CheckedFolder::Links::kTrustedWhereShared);
-    if (!folder.IsOpen() || folder.Name().empty())
-        return fileName;
-    return NativeToWide((folder.Path() == "/" ? "" : folder.Path()) + "/" + folder.Name());
+    if (!folder.IsOpen()) {
+        written.error = WalkError(folder);
+        written.othersLink = folder.RefusedForLink();
+        written.missing = NativeToWide(folder.Missing());
+        return written;
+    }
+    if (folder.Name().empty()) {  // the path names a folder
+        written.path = NativeToWide(folder.Path());
+        written.standing = WrittenFile::Standing::kNoFile;
+        return written;
+    }
+    written.path = NativeToWide((folder.Path() == "/" ? "" : folder.Path()) + "/" + folder.Name());
+    struct stat info {};
+    if (::fstatat(folder.Descriptor(), folder.Name().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) {
+            written.error = Win32ErrorFromErrno(errno);
+            written.path.clear();
+        }
+        return written;
+    }
+    written.standing = !S_ISREG(info.st_mode)        ? WrittenFile::Standing::kNoFile
+                       : info.st_uid == ::geteuid() ? WrittenFile::Standing::kUsersOwnFile
+                                                    : WrittenFile::Standing::kOthersFile;
+    return written;
 }
 
-void TakeModeOf(HANDLE file, LPCWSTR replaced) {
+namespace {
+
+constexpr char kAccessListName[] = "system.posix_acl_access";
+
+// The access list of the file at name in the folder, as the kernel keeps
+// it; empty where it has none (its mode says all) or it cannot be read.
+std::vector<char> AccessListOf(const CheckedFolder& folder) {
+    // An O_PATH descriptor takes no attribute calls of its own; its name in
+    // /proc is the very folder.
+    const std::string path = "/proc/self/fd/" + std::to_string(folder.Descriptor()) + "/" + folder.Name();
+    std::vector<char> list;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = ::lgetxattr(path.c_str(), kAccessListName, nullptr, 0);
+        if (size <= 0)
+            return {};
+        list.resize(static_cast<std::size_t>(size));
+        const ssize_t read = ::lgetxattr(path.c_str(), kAccessListName, list.data(), list.size());
+        if (read >= 0) {
+            list.resize(static_cast<std::size_t>(read));
+            return list;
+        }
+        if (errno != ERANGE)  // grown meanwhile: asked again
+            return {};
+    }
+    return {};
+}
+
+}  // namespace
+
+bool TakeModeOf(HANDLE file, LPCWSTR replaced) {
     std::string path;
     const std::shared_ptr<FileObject> object = LookupFile(file);
     struct stat made {};
     if (!object || !NativePathFromWide(replaced, path) || ::fstat(object->descriptor, &made) != 0)
-        return;
+        return false;
     // The file a write of the name lands on, through the links such a write
     // follows: a link of the user's gives the mode of the file it leads to.
     const auto folder = CheckedFolder::HoldingFile(path, CheckedFolder::Links::kTrustedWhereShared);
     struct stat old {};
     if (!folder.IsOpen() || folder.Name().empty() ||
         ::fstatat(folder.Descriptor(), folder.Name().c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(old.st_mode)) {
-        if (const std::optional<mode_t> mode = NewFileMode())
-            ::fchmod(object->descriptor, *mode);
-        return;
-    }
-    // The group first: a change of group may clear bits the mode sets.
-    if (old.st_gid != made.st_gid)
-        static_cast<void>(::fchown(object->descriptor, static_cast<uid_t>(-1), old.st_gid));
-    ::fchmod(object->descriptor, old.st_mode & 0777);
+        !S_ISREG(old.st_mode))
+        return false;
+    // The group first: a change of group may clear bits the mode sets. What
+    // the old group could do is no other group's to do.
+    mode_t mode = old.st_mode & 0777;
+    if (old.st_gid != made.st_gid && ::fchown(object->descriptor, static_cast<uid_t>(-1), old.st_gid) != 0)
+        mode &= ~static_cast<mode_t>(070);
+    // Then the access list (the one the folder's default gave the new file
+    // goes where the old had none), whose mask the mode then sets as the old
+    // one's was.
+    const std::vector<char> list = AccessListOf(folder);
+    if (!list.empty() && (mode & 070) == (old.st_mode & 070))
+        ::fsetxattr(object->descriptor, kAccessListName, list.data(), list.size(), 0);
+    else
+        ::fremovexattr(object->descriptor, kAccessListName);
+    ::fchmod(object->descriptor, mode);
+    return true;
 }
 
 }  // namespace platform
@@ -661,6 +719,12 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     struct stat targetInfo;
     bool targetExists = ::lstat(to.c_str(), &targetInfo) == 0;
     if (targetExists && replace && (S_ISDIR(targetInfo.st_mode) || IsReadOnlyMode(targetInfo.st_mode)))
+        return Fail(ERROR_ACCESS_DENIED);
+    // A file the user may not write is not theirs to replace, whatever the
+    // folder lets them rename: the system says, by the file's own
+    // permissions and access list.
+    if (targetExists && replace && S_ISREG(targetInfo.st_mode) &&
+        ::faccessat(AT_FDCWD, to.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
         return Fail(ERROR_ACCESS_DENIED);
     platform::DeleteAccess target(targetExists && replace ? to.c_str() : "");
     if (!target.IsGranted())

@@ -104,7 +104,8 @@ BOOL DeleteFileW(LPCWSTR fileName);
 
 // Renames a file or folder. An existing target is replaced only with
 // MOVEFILE_REPLACE_EXISTING (ERROR_ALREADY_EXISTS otherwise), and never when it
-// is a folder, read-only or open without FILE_SHARE_DELETE. Moves between file
+// is a folder, read-only, a file the user may not write (ERROR_ACCESS_DENIED)
+// or open without FILE_SHARE_DELETE. Moves between file
 // systems fail with ERROR_NOT_SAME_DEVICE. With MOVEFILE_WRITE_THROUGH the
 // folders of both names reach the disk before it returns.
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
@@ -141,9 +142,11 @@ using LPBY_HANDLE_FILE_INFORMATION = BY_HANDLE_FILE_INFORMATION*;
 // none, which only asks about the file).
 BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
 
-// The kinds of GetFileInformationByHandleEx; only FileBasicInfo is answered.
+// The kinds of GetFileInformationByHandleEx and SetFileInformationByHandle;
+// only FileBasicInfo is answered, and only FileAllocationInfo is set.
 enum FILE_INFO_BY_HANDLE_CLASS : int {
     FileBasicInfo = 0,
+    FileAllocationInfo = 5,
 };
 
 // A file's times in 100-ns ticks from 1601 (0 for a creation time the file
@@ -161,6 +164,19 @@ struct FILE_BASIC_INFO {
 // As GetFileInformationByHandle, for the kind asked: ERROR_INVALID_PARAMETER
 // for another kind, ERROR_BAD_LENGTH for a buffer too small.
 BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD bytes);
+
+// The room a file takes on the disk. Beyond its end, it is reserved without
+// lengthening the file, so that writes up to it do not run out of room
+// (where the file system reserves none, the writes take room as they go);
+// short of its end, the file is cut there.
+struct FILE_ALLOCATION_INFO {
+    LARGE_INTEGER AllocationSize;
+};
+
+// Sets FileAllocationInfo (a handle open for writing): ERROR_INVALID_PARAMETER
+// for another kind, ERROR_BAD_LENGTH for a buffer too small, ERROR_DISK_FULL
+// where the room is not there.
+BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD bytes);
 
 namespace platform {
 
@@ -216,19 +232,45 @@ HANDLE CreateOwnFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, DW
 // file's name aside): where the program's own files can go.
 bool MayHoldOwnFiles(LPCWSTR folder, OwnFileFolder place = OwnFileFolder::kTrusted);
 
-// The path of the file that a write of the named one lands on: where the
-// name is a link CreateFileW follows, of the file it leads to (which need
-// not exist yet); a path through no link. The name as given where a link on
-// the way is not followed or the folder cannot be reached. A file made to
-// replace that one keeps a link of the user's a link, as editors do.
-std::wstring WrittenFileOf(LPCWSTR fileName);
+// Where a write of the named file lands: the file a truncating CreateFileW
+// opens for writing. Through a link it follows, that is the file the link
+// leads to (which need not exist yet); a file made to replace that one
+// keeps a link of the user's a link, as editors do.
+struct WrittenFile {
+    // What stands at the file's name.
+    enum class Standing {
+        kNothing,       // a file yet to be made
+        kUsersOwnFile,  // a regular file of the user's
+        kOthersFile,    // a regular file of another user's
+        kNoFile,        // a folder, a FIFO, a device or a socket
+    };
+    // Its path through no link; empty where a write lands nowhere, as
+    // error says: ERROR_PATH_NOT_FOUND for a folder on the way that does not
+    // exist (missing names it), ERROR_ACCESS_DENIED for a link of another
+    // user's that is not followed (othersLink) or a folder the user may not
+    // enter, or what else the walk met.
+    std::wstring path;
+    Standing standing = Standing::kNothing;
+    DWORD error = ERROR_SUCCESS;
+    bool othersLink = false;
+    std::wstring missing;
+};
+WrittenFile WrittenFileOf(LPCWSTR fileName);
+
+// Makes a new file at the name for the user, as CreateOwnFileW makes one
+// (never over anything that stands there, never through a link at the
+// name; open for reading and writing, shared with nobody), but as any
+// program's new file there: what the umask leaves of 0666, or what the
+// folder's default access list gives, of the folder's group where its
+// set-group-id bit says so. A file the user asks for is theirs to share.
+HANDLE CreateUsersNewFileW(LPCWSTR fileName);
 
 // Gives a file the permissions of the regular file at another name, which
-// it is made to replace, and its group where the user may: whoever could
-// read or write the old one can do so with the new one (a team's file stays
-// the team's). Through a link CreateFileW follows, that is the file the link
-// leads to. A file that replaces none gets what a new file of the user's
-// gets: what the umask leaves of 0666.
-void TakeModeOf(HANDLE file, LPCWSTR replaced);
+// it is made to replace: its group where the user may take it, its access
+// list, its mode (the group's bits only with its group): whoever could read
+// or write the old one can do so with the new one, and nobody else. Through
+// a link CreateFileW follows, that is the file the link leads to. False,
+// with the file as it was made, where that name holds no regular file.
+bool TakeModeOf(HANDLE file, LPCWSTR replaced);
 
 }  // namespace platform

@@ -5,9 +5,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -29,6 +31,21 @@ bool StatusOf(HANDLE file, struct statx& status) {
     }
     if (::statx(descriptor, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &status) != 0) {
         SetLastError(platform::Win32ErrorFromErrno(errno));
+        return false;
+    }
+    return true;
+}
+
+// Whether a call takes what it is given: the one kind it knows, in a buffer
+// of at least the size that kind needs; false with the last error if not.
+bool IsKindTaken(FILE_INFO_BY_HANDLE_CLASS kind, FILE_INFO_BY_HANDLE_CLASS taken, LPVOID information, DWORD bytes,
+                 std::size_t needed) {
+    if (kind != taken || information == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (bytes < needed) {
+        SetLastError(ERROR_BAD_LENGTH);
         return false;
     }
     return true;
@@ -66,14 +83,8 @@ BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION inform
 }
 
 BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD bytes) {
-    if (kind != FileBasicInfo || information == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!IsKindTaken(kind, FileBasicInfo, information, bytes, sizeof(FILE_BASIC_INFO)))
         return FALSE;
-    }
-    if (bytes < sizeof(FILE_BASIC_INFO)) {
-        SetLastError(ERROR_BAD_LENGTH);
-        return FALSE;
-    }
     struct statx status {};
     if (!StatusOf(file, status))
         return FALSE;
@@ -85,6 +96,34 @@ BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, L
     basic->LastWriteTime = TicksOf(status.stx_mtime);
     basic->ChangeTime = TicksOf(status.stx_ctime);
     basic->FileAttributes = platform::FileAttributesFromMode(status.stx_mode);
+    return TRUE;
+}
+
+BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD bytes) {
+    if (!IsKindTaken(kind, FileAllocationInfo, information, bytes, sizeof(FILE_ALLOCATION_INFO)))
+        return FALSE;
+    const LONGLONG size = static_cast<const FILE_ALLOCATION_INFO*>(information)->AllocationSize.QuadPart;
+    struct statx status {};
+    if (!StatusOf(file, status))
+        return FALSE;
+    if (size < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const int descriptor = platform::FileDescriptorFromHandle(file);
+    int result = 0;
+    if (static_cast<std::uint64_t>(size) < status.stx_size) {
+        result = ::ftruncate(descriptor, static_cast<off_t>(size));
+    } else if (size > 0) {
+        result = ::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+        // A file system that reserves nothing gives room as the writes come.
+        if (result != 0 && errno == EOPNOTSUPP)
+            result = 0;
+    }
+    if (result != 0) {
+        SetLastError(platform::Win32ErrorFromErrno(errno));
+        return FALSE;
+    }
     return TRUE;
 }
 

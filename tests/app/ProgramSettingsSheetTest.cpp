@@ -440,6 +440,55 @@ TEST_F(ProgramSettingsSheet, AnExportThroughTheUsersLinkWritesTheFileItLeadsTo) 
     }
 }
 
+// A link the user keeps to a settings file on a drive that is not mounted:
+// the export names the folder that is not there, the link stays a link and
+// nothing is made.
+TEST_F(ProgramSettingsSheet, AnExportThroughALinkIntoAMissingFolderTellsWhyAndLeavesTheLink) {
+    fs::create_directories(m_scratch / "proj");
+    const fs::path target = m_scratch / "usbdisk/cfg.ovsettings";
+    m_file = m_scratch / "proj/gone.ovsettings";
+    fs::create_symlink(target, m_file);
+
+    Run(0, [&] { Press(CProgramSettingsPropertySheet::kExportId); });
+
+    CString why;
+    why.Format(LoadText(IDS_PLACE_FOLDER_MISSING), (fs::canonical(m_scratch) / "usbdisk").wstring().c_str(), m_file.wstring().c_str());
+    CString told;
+    told.Format(LoadText(IDS_SETTINGS_EXPORT_REFUSED), why.GetString());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, told.GetString());
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(fs::read_symlink(m_file), target);
+    EXPECT_FALSE(fs::exists(m_scratch / "usbdisk"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_scratch / "proj"), fs::directory_iterator()), 1);
+}
+
+// A teammate's settings file in the team's sticky folder, which the user
+// may write but no file of the user's may replace: the export writes it in
+// place, a shorter text over a longer one, and it stays the teammate's.
+TEST_F(ProgramSettingsSheet, AnExportOverATeammatesFileWritesItInPlace) {
+    if (!test::SharedFolder::CanPlantForAnotherUser())
+        GTEST_SKIP() << "only the superuser can make files of another user";
+    const test::SharedFolder team(03775, test::AnotherUsersGroup());
+    ASSERT_TRUE(team.File("team.ovsettings", std::string(64 * 1024, 'x'), 0664));
+    m_file = team / "team.ovsettings";
+    Misc().largeIcons = 0;
+
+    Run(0, [&] { Press(CProgramSettingsPropertySheet::kExportId); });
+
+    ASSERT_EQ(boxes.size(), 1u);  // replace the file? yes
+    const std::string bytes = Bytes(m_file);
+    EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF<?xml", 0), 0u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 11), "</settings>");
+    EXPECT_NE(bytes.find("<LargeIcons>0</LargeIcons>"), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(::stat(m_file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, test::kAnotherUser);
+    EXPECT_EQ(info.st_gid, test::AnotherUsersGroup());
+    EXPECT_EQ(info.st_mode & 0777, 0664u);
+    EXPECT_FALSE(PartialLeft());
+}
+
 // A settings file's name is bytes: one that is not UTF-8 is written and read.
 TEST_F(ProgramSettingsSheet, ASettingsFileNamedInBytesThatAreNotUtf8IsExportedAndImported) {
     Misc().largeIcons = 0;

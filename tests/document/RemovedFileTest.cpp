@@ -65,6 +65,18 @@ protected:
         return Open(path);
     }
 
+    // A document on a new trace "away" whose folder then goes, with a flag
+    // "kept" saved since: null when it does not open.
+    COrvalenDoc* OpenTraceWhoseFolderGoes(std::wstring& path) {
+        COrvalenDoc* document = OpenTraceAway(path);
+        if (document == nullptr)
+            return nullptr;
+        fs::remove_all(m_folder / "away");
+        AddFlag(document, L"kept");
+        document->SaveDocumentMetaData();
+        return document;
+    }
+
     static std::wstring Formatted(UINT id, const std::wstring& path) {
         CString text;
         text.Format(Text(id).c_str(), path.c_str());
@@ -177,6 +189,61 @@ TEST_F(RemovedFile, ThatCannotBeWrittenAtItsNameIsKeptWhereChosenOrToldLost) {
     }
 }
 
+// A place that cannot take the changes (the user's link into a folder that
+// is not there: a drive not mounted) is told, with why, and another is
+// asked for; the link stays a link. The changes are lost only when the user
+// then asks for no place.
+TEST_F(RemovedFile, APlaceThatFailsIsToldWhyAndAnotherIsAskedFor) {
+    struct Case {
+        const char* what;
+        bool thenChooses;
+    };
+    const std::vector<Case> cases = {
+        {"then a place that takes them", true},
+        {"then none", false},
+    };
+    const fs::path failing = m_folder / "gone.ovtrace";
+    fs::create_symlink(m_folder / "usbdisk/run.ovtrace", failing);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        std::wstring path;
+        COrvalenDoc* document = OpenTraceWhoseFolderGoes(path);
+        ASSERT_NE(document, nullptr);
+
+        const std::wstring chosen = PathOf("kept.ovtrace");
+        int asked = 0;
+        platform::SetFileDialogAnswerer([&](platform::FileDialogRequest& request) {
+            if (++asked == 2 && !c.thenChooses)
+                return false;
+            request.files = {asked == 1 ? failing.wstring() : chosen};
+            return true;
+        });
+        Close(document);
+        platform::SetFileDialogAnswerer(nullptr);
+
+        ASSERT_EQ(asked, 2) << "asked again";
+        CString why;
+        why.Format(Text(IDS_PLACE_FOLDER_MISSING).c_str(), (fs::canonical(m_folder) / "usbdisk").wstring().c_str(),
+                   failing.wstring().c_str());
+        CString failed;
+        failed.Format(Text(IDS_FILE_KEEP_FAILED).c_str(), failing.wstring().c_str(), why.GetString());
+        std::vector<std::wstring> told = {Formatted(IDS_FILE_AWAY, path), failed.GetString()};
+        if (!c.thenChooses)
+            told.push_back(Formatted(IDS_FILE_CHANGES_LOST, path));
+        EXPECT_EQ(BoxTexts(), told);
+        EXPECT_EQ(fs::read_symlink(failing), m_folder / "usbdisk/run.ovtrace");
+        EXPECT_FALSE(fs::exists(m_folder / "usbdisk"));
+        if (c.thenChooses)
+            EXPECT_EQ(FlagsIn(chosen), std::vector<std::wstring>{L"kept"});
+        else
+            EXPECT_FALSE(fs::exists(fs::path(chosen)));
+        for (const auto& entry : fs::directory_iterator(m_folder))
+            EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
+        fs::remove(fs::path(chosen));
+    }
+}
+
 // The changes kept where the user chooses go into a file of theirs to
 // share: one that replaces a file keeps its permissions, a new one gets
 // what the umask leaves of 0666; chosen through a link the user keeps, the
@@ -212,11 +279,8 @@ TEST_F(RemovedFile, KeptWhereChosenThroughTheUsersLinkAndAsTheUmaskMakesNewFiles
             ::chmod(target.c_str(), *c.replaced);
         }
         std::wstring path;
-        COrvalenDoc* document = OpenTraceAway(path);
+        COrvalenDoc* document = OpenTraceWhoseFolderGoes(path);
         ASSERT_NE(document, nullptr);
-        fs::remove_all(m_folder / "away");
-        AddFlag(document, L"kept");
-        document->SaveDocumentMetaData();
 
         const fs::path chosen = m_folder / c.chosen;
         platform::SetFileDialogAnswerer([&](platform::FileDialogRequest& request) {

@@ -9,16 +9,23 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/capability.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -30,14 +37,9 @@ inline gid_t AnotherUsersGroup() {
     return account != nullptr ? account->pw_gid : static_cast<gid_t>(kAnotherUser);
 }
 
-// A group that holds the user alone, as useradd -U makes one for each user.
-// The superuser takes a spare group id that no group and no account has;
-// another user's tests take their own group, so run them as one whose
-// group holds only them (Debian's default) where not root.
-inline gid_t UsersPrivateGroup() {
-    if (::geteuid() != 0)
-        return ::getegid();
-    for (gid_t group = 64000; group < 65000; ++group) {
+// A group id that no group and no account has, from first on.
+inline gid_t SpareGroup(gid_t first) {
+    for (gid_t group = first; group < 65000; ++group) {
         bool taken = ::getgrgid(group) != nullptr;
         ::setpwent();
         for (const passwd* account = ::getpwent(); account != nullptr && !taken; account = ::getpwent())
@@ -47,6 +49,51 @@ inline gid_t UsersPrivateGroup() {
             return group;
     }
     return 0;
+}
+
+// A group that holds the user alone, as useradd -U makes one for each user.
+// The superuser takes a spare group id that no group and no account has;
+// another user's tests take their own group, so run them as one whose
+// group holds only them (Debian's default) where not root.
+inline gid_t UsersPrivateGroup() {
+    return ::geteuid() != 0 ? ::getegid() : SpareGroup(64000);
+}
+
+// A user id that no account has: a user who is neither the superuser nor
+// the other user, to act as in AsUser.
+inline uid_t SpareUser() {
+    for (uid_t user = 64000; user < 65000; ++user)
+        if (::getpwuid(user) == nullptr)
+            return user;
+    return 0;
+}
+
+// Runs what in a child process as a user who is not the superuser (user,
+// of group, in the further groups given: a team's), and gives what it
+// returns (0 to 254), or -1 when the child could not become that user or
+// did not end by itself. The system then lets it write, make, rename and
+// remove only what that user may, as it lets any user; it may still look
+// into every folder (CAP_DAC_READ_SEARCH), since the tests' scratch
+// folders lie in one only the superuser may enter.
+inline int AsUser(uid_t user, gid_t group, const std::vector<gid_t>& groups, const std::function<int()>& what) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct kept[_LINUX_CAPABILITY_U32S_3] = {};
+        kept[CAP_TO_INDEX(CAP_DAC_READ_SEARCH)].permitted = CAP_TO_MASK(CAP_DAC_READ_SEARCH);
+        kept[CAP_TO_INDEX(CAP_DAC_READ_SEARCH)].effective = CAP_TO_MASK(CAP_DAC_READ_SEARCH);
+        const bool became = ::prctl(PR_SET_KEEPCAPS, 1L, 0L, 0L, 0L) == 0 &&
+                            ::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(group, group, group) == 0 &&
+                            ::setresuid(user, user, user) == 0 && ::syscall(SYS_capset, &head, kept) == 0;
+        ::_exit(became ? what() : 255);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
 }
 
 class SharedFolder {

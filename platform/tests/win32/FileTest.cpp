@@ -348,4 +348,33 @@ TEST(File, CreateDirectoryMakesOneFolderWhereNothingStands) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));
 }
 
+// Room reserved beyond a file's end leaves its size and bytes as they are,
+// and room the disk cannot give (a petabyte) fails there, before anything
+// is written; an allocation short of the end cuts the file there, as on
+// Windows.
+TEST(File, AllocationReservesRoomBeyondTheEndOrCutsTheFile) {
+    ScratchFolder folder;
+    const HANDLE file = Create(folder.MakeFile("f", "old bytes"), OPEN_EXISTING);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILE_ALLOCATION_INFO room{};
+    room.AllocationSize.QuadPart = 1 << 20;
+    EXPECT_TRUE(SetFileInformationByHandle(file, FileAllocationInfo, &room, sizeof room));
+    EXPECT_EQ(folder.ReadFile("f"), "old bytes");
+    struct stat info {};
+    ASSERT_EQ(::stat((folder.Path() / "f").c_str(), &info), 0);
+    EXPECT_GE(info.st_blocks * 512, 1 << 20) << "the room is the file's";
+
+    room.AllocationSize.QuadPart = LONGLONG{1} << 50;
+    EXPECT_FALSE(SetFileInformationByHandle(file, FileAllocationInfo, &room, sizeof room));
+    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(folder.ReadFile("f"), "old bytes");
+
+    room.AllocationSize.QuadPart = 3;
+    EXPECT_TRUE(SetFileInformationByHandle(file, FileAllocationInfo, &room, sizeof room));
+    EXPECT_EQ(folder.ReadFile("f"), "old");
+    EXPECT_FALSE(SetFileInformationByHandle(file, FileBasicInfo, &room, sizeof room));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    CloseHandle(file);
+}
+
 }  // namespace win32_platform_file_test

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 
 #include <atomic>
 #include <cstdint>
@@ -19,6 +18,7 @@
 
 #include "platform/tests/win32/ScratchFolder.h"
 #include "platform/win32/windows.h"
+#include "tests/support/AccessList.h"
 #include "tests/support/SharedFolder.h"
 
 namespace win32_platform_shared_folder_file_test {
@@ -189,25 +189,14 @@ TEST_F(SharedFolderFile, InTheUsersOwnFolderALinkIsFollowedAsEver) {
     EXPECT_EQ(m_own.ReadFile("target"), "new");
 }
 
-// Lets a user (tag 2) or a group (tag 8) write a folder through its access
-// list, as setfacl -m does: the kernel's form of "system.posix_acl_access",
-// a version and 8-byte entries (tag, permissions, id), little-endian on the
-// machines we build for.
+// Lets a user or a group write a folder through its access list, as
+// setfacl -m does.
 bool LetWrite(const std::filesystem::path& folder, std::uint16_t tag, std::uint32_t id) {
-    struct Entry {
-        std::uint16_t tag;
-        std::uint16_t permissions;
-        std::uint32_t id;
-    };
-    constexpr std::uint32_t kNone = 0xFFFFFFFF;
-    // In the order of their tags, as the kernel takes them.
-    std::vector<Entry> entries{{0x01, 7, kNone}, {0x04, 5, kNone}, {0x10, 7, kNone}, {0x20, 5, kNone}};
-    entries.insert(entries.begin() + (tag < 0x04 ? 1 : 2), Entry{tag, 7, id});
-    std::string list(4, '\0');
-    list[0] = 2;
-    for (const Entry& entry : entries)
-        list.append(reinterpret_cast<const char*>(&entry), sizeof entry);
-    return ::setxattr(folder.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) == 0;
+    return test::SetAccessList(folder, {{test::AclEntry::kOwner, 7},
+                                        {tag, 7, id},
+                                        {test::AclEntry::kOwningGroup, 5},
+                                        {test::AclEntry::kMask, 7},
+                                        {test::AclEntry::kOthers, 5}});
 }
 
 // With a umask of 002 every folder the user makes is 0775, of the group
@@ -231,9 +220,9 @@ TEST_F(SharedFolderFile, InAFolderOfTheUsersOwnGroupTheirLinksAndSecondNamesOpen
         {"the user's own group, 2775", 02775, own, nullptr, true},
         {"a group that holds another user", 0775, test::AnotherUsersGroup(), nullptr, false},
         {"an access list that lets another user write", 0755, std::nullopt,
-         [](auto& folder) { return LetWrite(folder, 0x02, test::kAnotherUser); }, false},
+         [](auto& folder) { return LetWrite(folder, test::AclEntry::kUser, test::kAnotherUser); }, false},
         {"an access list that lets the user's own group write", 0755, std::nullopt,
-         [&](auto& folder) { return LetWrite(folder, 0x08, own); }, true},
+         [&](auto& folder) { return LetWrite(folder, test::AclEntry::kGroup, own); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

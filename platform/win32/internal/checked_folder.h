@@ -43,6 +43,10 @@ public:
     int Error() const { return m_error; }
     // Whether the open was refused for a link of another user's on the way.
     bool RefusedForLink() const { return m_refusedForLink; }
+    // Where a walk that failed with ENOENT found nothing: the path, through
+    // no link, of the first folder on the way that does not exist (where a
+    // link led, the folder it names).
+    const std::string& Missing() const { return m_missing; }
     // An O_PATH descriptor, for the *at calls.
     int Descriptor() const { return m_descriptor; }
     const struct stat& Info() const { return m_info; }
@@ -73,6 +77,7 @@ private:
     struct stat m_info {};
     std::string m_name;
     std::string m_path;
+    std::string m_missing;
     bool m_fixedInPlace = false;  // no other user can move the folder or change its way
 };
 
