@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -134,6 +135,29 @@ inline OpenedRepair OpenRepaired(const std::wstring& path) {
     EXPECT_EQ(again.Open(path.c_str(), false, false), DM::StorageResult::Ok);
     EXPECT_EQ(again.Close(), DM::StorageResult::Ok);
     return opened;
+}
+
+// The flush thread's work on a trace whose signals share their instants:
+// the time merge of every source to its end, the store saved and committed
+// every few steps, as the flush cycles and the saves of a session would; old
+// copies of directories, time blocks and records stay in the file. The
+// merge's random choices start from the same seed each time.
+inline void MergeEverySource(const std::wstring& path) {
+    DM::Trace trace;
+    std::optional<DM::TraceLock> hold;
+    OpenWithMergesHeld(trace, path, hold);
+    std::srand(3);
+    for (std::uint32_t slot = 0; slot < trace.GetSourceCount(); ++slot) {
+        DM::Source* source = trace.GetSource(slot);
+        for (int step = 1; source != nullptr && source->MergeTimeStep(); ++step) {
+            if (step % 7 == 0)
+                ASSERT_EQ(trace.GetStore().SaveUnlockedModifiedBlocks(false), DM::StorageResult::Ok);
+            if (step % 20 == 0)
+                ASSERT_EQ(trace.Save(), DM::StorageResult::Ok);
+        }
+    }
+    hold.reset();
+    ASSERT_EQ(trace.Close(), DM::StorageResult::Ok);
 }
 
 // What a file of test::WriteUnlistedPairs lacks of the sound one.

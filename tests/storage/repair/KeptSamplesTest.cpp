@@ -3,12 +3,14 @@
 // that survived the damage but did not come back is counted in what the
 // repair tells. Checked against the sound file, sample by sample, over traces
 // of two and three sources laid out as a recorder writes them (shared and own
-// time blocks) after a cut at every block boundary, a flipped bit in every
-// block, and losses of two and three blocks at once.
+// time blocks), and after the time merge and the saves of a session, cut at
+// every block boundary, with a flipped bit in every block, and with two and
+// three blocks lost at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -83,27 +85,6 @@ void WriteTrace(const std::wstring& path, int sources) {
         ASSERT_EQ(writer.AppendBlock(events, stamps, test::EncodeVaryingSamples(texts)), StorageResult::Ok);
     }
     ASSERT_EQ(writer.Close(), StorageResult::Ok);
-}
-
-// The flush thread's work on the trace: the time merge of every source to
-// its end, the store saved and committed every few steps, as the flush
-// cycles and the saves of a session would: old copies of the directories
-// and of the time blocks stay in the file.
-void MergeAll(const std::wstring& path) {
-    DM::Trace trace;
-    std::optional<DM::TraceLock> hold;
-    test::OpenWithMergesHeld(trace, path, hold);
-    for (std::uint32_t slot = 0; slot < trace.GetSourceCount(); ++slot) {
-        DM::Source* source = trace.GetSource(slot);
-        for (int step = 1; source != nullptr && source->MergeTimeStep(); ++step) {
-            if (step % 5 == 0)
-                ASSERT_EQ(trace.GetStore().SaveUnlockedModifiedBlocks(false), StorageResult::Ok);
-            if (step % 11 == 0)
-                ASSERT_EQ(trace.Save(), StorageResult::Ok);
-        }
-    }
-    hold.reset();
-    ASSERT_EQ(trace.Close(), StorageResult::Ok);
 }
 
 // A block of the sound file: where it lies and what it is.
@@ -317,7 +298,7 @@ std::vector<std::uint32_t> IdsOfType(const Original& original, std::uint8_t type
 
 struct Trace {
     int sources;
-    bool merged;
+    bool merged;  // by the time merge, with saves between its steps
 };
 
 class KeptSamples : public test::TraceFolder, public ::testing::WithParamInterface<Trace> {
@@ -327,7 +308,7 @@ protected:
         const std::wstring sound = PathOf("sound.ovtrace");
         WriteTrace(sound, GetParam().sources);
         if (GetParam().merged)
-            MergeAll(sound);
+            test::MergeEverySource(sound);
         m_original = ReadOriginal(sound);
         ASSERT_EQ(m_original.samples.size(), static_cast<std::size_t>(GetParam().sources * kSignalsPerSource + 1));
     }
