@@ -240,10 +240,16 @@ std::uint32_t CRepairer::ShortenPair(DM::RepairBlockRecord& record, std::uint32_
 }
 
 // A pair left out of its directory takes its data block along, counted and
-// told, and its time block when no other pair uses it.
+// told (the samples it holds whole, where the signal's layout is known), and
+// its time block when no other pair uses it.
 std::uint32_t CRepairer::DiscardRecord(std::uint32_t dirBlockId, const DM::RepairBlockRecord& record,
                                        LeftOutReason why) {
-    if (std::uint32_t deleted = LeaveOutDataBlock(record.dataBlockId, dirBlockId, record.count, why); deleted != 0)
+    std::uint32_t samples = record.count;
+    if (auto layout = m_layouts.find(dirBlockId);
+        layout != m_layouts.end() && m_writtenBlocks.contains(record.dataBlockId) &&
+        HeldSamples(record, layout->second, samples) != 0)
+        samples = 0;  // unreadable: none counted
+    if (std::uint32_t deleted = LeaveOutDataBlock(record.dataBlockId, dirBlockId, samples, why); deleted != 0)
         return deleted;
     return record.IsShared() ? 0 : DeleteWrittenBlock(record.timeBlockId);
 }
