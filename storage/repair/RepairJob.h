@@ -85,11 +85,12 @@ public:
     // so the repair keeps the source at its name and its own file beside it.
     virtual bool CouldTellSourceWriters() const = 0;
 
-    // What a repair left out because nothing placed it: data blocks that
-    // name their signal, but that no time block names and whose place among
-    // the signal's samples their blocks do not tell (the list of their
-    // shared time block lost, and no other trace of it), with their samples.
-    // Each such block is also written to the log.
+    // What a repair left out: data blocks it found whole but could not put
+    // back in their place, with their samples. Mostly those that no time
+    // block names (the list of their shared time block lost) and whose place
+    // and time block the file does not prove; also those that name no
+    // signal, overlap another pair of their signal or fall outside its
+    // samples. Each is also written to the log, with why.
     struct Unplaced {
         std::uint32_t dataBlocks = 0;
         std::uint64_t samples = 0;  // of the blocks whose samples could be counted

@@ -94,10 +94,11 @@ void CRepairer::ResetState() {
     m_sharedTimeBlocks.clear();
     m_signalSamples.clear();
     m_sourceOf.clear();
-    m_timeBlockSources.clear();
+    m_timeSharing.Clear();
     m_placing = false;
     m_placedShared.clear();
     m_unplaced = {};
+    m_leftOut.clear();
     m_chunk.clear();
     m_chunkStart = 0;
     m_scanPosition = DM::FileHeader::kSize;  // no block starts inside the file header
@@ -394,11 +395,12 @@ void CRepairer::NoteLiveDirectory() {
 }
 
 // Every copy of a signal directory, live or deleted, tells where its data
-// blocks stand among the signal's samples.
+// blocks stand among the signal's samples, and which time blocks it uses.
 void CRepairer::NoteDirectoryCopy() {
     DM::SignalDirectoryView entries(m_decoded->GetData(), m_decoded->GetSize());
     for (std::uint32_t k = 0; k < entries.GetEntryCount(); ++k) {
         DM::SignalDirectoryEntry entry = entries[k];
+        m_timeSharing.NoteUse(m_header.id, entry.timeBlockId);
         if (entry.dataBlockId == 0 || entry.firstIndex < 0)
             continue;
         auto [known, added] = m_placedBefore.try_emplace(

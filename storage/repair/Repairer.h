@@ -21,9 +21,10 @@
 // record whose later copy the file's end cuts short is left out and logged.
 // Of the deleted copies of an XML record the later one in the file comes
 // back, of any other block the largest. Data blocks that no time block names (the
-// list of their shared time block lost) are placed by what the blocks hold
-// where it tells their place, else left out and logged
-// (RepairerPlacement.cpp). Signals whose "Source" record is lost come back
+// list of their shared time block lost) are placed only where the file proves
+// their place and a time block of their signal's (RepairerPlacement.cpp).
+// Every data block found whole that does not come back is counted and logged
+// (RepairerLeftOut.cpp). Signals whose "Source" record is lost come back
 // in a rebuilt "Source" record, with a sample layout read from their blocks.
 //
 // The work is cut into steps of about one block (IRepairJob, the storage's
@@ -68,6 +69,7 @@
 #include "storage/container/ZstdCompression.h"
 #include "storage/repair/RepairBlockRecord.h"
 #include "storage/repair/RepairJob.h"
+#include "storage/repair/RepairTimeSharing.h"
 #include "storage/trace/TimeCompression.h"
 
 namespace DM {
@@ -178,7 +180,7 @@ private:
     std::uint32_t PlaceByIdOrder(std::uint32_t dirBlockId, std::vector<UnclaimedData>& unclaimed);
     std::uint32_t PlaceRun(std::uint32_t dirBlockId, const std::vector<UnclaimedData>& run, std::int64_t firstIndex,
                            std::optional<std::int64_t> endIndex, std::vector<std::uint32_t>& placed);
-    void NoteTimeBlockSources();
+    void NoteTimeSharing();
     std::optional<DM::RepairBlockRecord> ChooseSharedTimeBlock(std::uint32_t dirBlockId, std::int64_t firstIndex,
                                                                std::uint32_t count,
                                                                std::optional<std::int64_t> firstTime,
@@ -187,6 +189,14 @@ private:
     void Place(std::uint32_t dirBlockId, const DM::RepairBlockRecord& record);
     std::uint32_t WriteListsOfPlacedBlocks();
     std::uint32_t LeaveOutUnplaced();
+
+    // RepairerLeftOut.cpp: data blocks found whole that stay out of the
+    // repaired file, each counted and told in the log, with why.
+    enum class LeftOutReason { Unplaced, NoDirectory, Overlapping, OutOfPlace, NoWholeSample };
+    std::uint32_t LeaveOutDataBlock(std::uint32_t dataBlockId, std::uint32_t dirBlockId, std::uint64_t samples,
+                                    LeftOutReason why);
+    static const wchar_t* Why(LeftOutReason why);
+    void LogLeftOut() const;
     std::uint32_t DeleteOrphanedRestoredBlocks(int& percent);
     std::uint32_t DeleteWrittenBlock(std::uint32_t id);
 
@@ -212,7 +222,7 @@ private:
     std::uint32_t CreateGapBlocks(std::uint32_t dirBlockId, std::int64_t startTime, std::int64_t span,
                                   std::int64_t firstIndex, std::uint32_t count, std::uint32_t sampleSize,
                                   DM::RepairBlockRecord& record);
-    std::uint32_t DiscardRecord(const DM::RepairBlockRecord& record);
+    std::uint32_t DiscardRecord(std::uint32_t dirBlockId, const DM::RepairBlockRecord& record, LeftOutReason why);
     std::uint32_t WriteDirectory(std::uint32_t dirBlockId, const RecordsByIndex& records);
     std::int64_t GetMostPlausibleSamples() const;
 
@@ -285,10 +295,11 @@ private:
     std::multimap<std::int64_t, DM::RepairBlockRecord> m_sharedTimeBlocks;
     std::map<std::uint32_t, std::int64_t> m_signalSamples;  // by DirBlockId, as the "Source" records give them
     std::map<std::uint32_t, std::uint32_t> m_sourceOf;      // by DirBlockId: the "Source" record naming the signal
-    // By shared time block: the "Source" records of the users its list names.
-    std::map<std::uint32_t, std::set<std::uint32_t>> m_timeBlockSources;
+    // Which signals the file shows to use which time blocks.
+    DM::RepairTimeSharing m_timeSharing;
     std::set<std::uint32_t> m_placedShared;  // shared time blocks given users by placement
     Unplaced m_unplaced;
+    std::map<std::pair<LeftOutReason, std::uint32_t>, Unplaced> m_leftOut;  // by why, and the directory named
     RebuiltRecordTexts m_rebuiltTexts;
     DM::BlockFile m_target;
 

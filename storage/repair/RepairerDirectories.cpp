@@ -27,8 +27,10 @@ std::int64_t Clamp(absl::int128 value, std::int64_t low, std::int64_t high) {
 }  // namespace
 
 std::uint32_t CRepairer::RebuildDirectories(int& percent) {
-    if (m_stepCount >= m_directoriesToWrite.size())
+    if (m_stepCount >= m_directoriesToWrite.size()) {
+        LogLeftOut();  // nothing leaves the file after this phase
         return kRepairComplete;
+    }
     std::uint32_t id = m_directoriesToWrite[m_stepCount++];
     percent = Percent(90, 5);
     return RebuildDirectory(id);
@@ -66,7 +68,8 @@ std::uint32_t CRepairer::RebuildDirectory(std::uint32_t dirBlockId) {
         DM::RepairBlockRecord record = foundRecord;
         if (index < expected || index > GetMostPlausibleSamples() || record.firstTime < 0 ||
             (!first && record.firstTime < lastTime) || index - expected > mostLost) {
-            if (std::uint32_t discarded = DiscardRecord(record); discarded != 0)
+            LeftOutReason why = index < expected ? LeftOutReason::Overlapping : LeftOutReason::OutOfPlace;
+            if (std::uint32_t discarded = DiscardRecord(dirBlockId, record, why); discarded != 0)
                 return discarded;
             continue;
         }
@@ -76,7 +79,8 @@ std::uint32_t CRepairer::RebuildDirectory(std::uint32_t dirBlockId) {
                 return counted;
         }
         if (held == 0) {
-            if (std::uint32_t discarded = DiscardRecord(record); discarded != 0)
+            if (std::uint32_t discarded = DiscardRecord(dirBlockId, record, LeftOutReason::NoWholeSample);
+                discarded != 0)
                 return discarded;
             continue;
         }
@@ -235,10 +239,17 @@ std::uint32_t CRepairer::ShortenPair(DM::RepairBlockRecord& record, std::uint32_
     return 0;
 }
 
-// A pair left out of its directory takes its data block along, and its time
-// block when no other pair uses it.
-std::uint32_t CRepairer::DiscardRecord(const DM::RepairBlockRecord& record) {
-    if (std::uint32_t deleted = DeleteWrittenBlock(record.dataBlockId); deleted != 0)
+// A pair left out of its directory takes its data block along, counted and
+// told (the samples it holds whole, where the signal's layout is known), and
+// its time block when no other pair uses it.
+std::uint32_t CRepairer::DiscardRecord(std::uint32_t dirBlockId, const DM::RepairBlockRecord& record,
+                                       LeftOutReason why) {
+    std::uint32_t samples = record.count;
+    if (auto layout = m_layouts.find(dirBlockId);
+        layout != m_layouts.end() && m_writtenBlocks.contains(record.dataBlockId) &&
+        HeldSamples(record, layout->second, samples) != 0)
+        samples = 0;  // unreadable: none counted
+    if (std::uint32_t deleted = LeaveOutDataBlock(record.dataBlockId, dirBlockId, samples, why); deleted != 0)
         return deleted;
     return record.IsShared() ? 0 : DeleteWrittenBlock(record.timeBlockId);
 }

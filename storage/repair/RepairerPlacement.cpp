@@ -2,23 +2,26 @@
 // that no time block names. A shared time block names its users only in its
 // reference list, and a file cut short may have lost the list while the time
 // block and the data blocks survived. A data block holds nothing of its place
-// but its signal and its samples, so it is placed only where the file tells
-// that place without doubt:
+// but its signal and its samples, so it is placed only where the file proves
+// that place:
 //
 //   1. a copy of the signal's directory, live or deleted, that lists it (a
 //      data block keeps its first sample index for good);
 //   2. else the order of the signal's data blocks: a signal's data blocks are
 //      made in the order of its samples, so those between two placed pairs
-//      fill the samples between them, in the order of their ids. Where they
-//      fill the stretch exactly, each one's first index follows; else each
-//      takes one of the shared time blocks that fit the stretch, in order,
-//      when they are as many and of the same sizes.
+//      hold the samples between them, in the order of their ids. Only where
+//      they fill that stretch exactly does each one's first index follow: a
+//      stretch with room to spare may have lost any of its blocks, and the
+//      place of every block after a lost one is unknown.
 //
 // Either way the pair needs a shared time block that starts at that index
-// with as many stamps as the data block holds samples and whose times fit
-// between its neighbours; where several do, only if their stamps are equal.
-// A signal whose placed pairs do not follow the order of their ids gets no
-// placement by order. What stays unplaced is left out, counted and logged.
+// with as many stamps as the data block holds samples, whose times fit
+// between its neighbours, and that the file ties to the signal
+// (RepairTimeSharing.h): a time block of the same index and size belongs as
+// well to another source, or to a signal of the same source sampled at other
+// instants. Where several fit, only if their stamps are equal. A signal whose
+// placed pairs do not follow the order of their ids gets no placement by
+// order. What stays unplaced is left out, counted and logged.
 #include <algorithm>
 #include <cstring>
 
@@ -162,7 +165,8 @@ std::uint32_t CRepairer::PlaceByIdOrder(std::uint32_t dirBlockId, std::vector<Un
 }
 
 // Places a run of unclaimed data blocks (by ascending id) into the samples
-// from firstIndex up to endIndex (unknown: up to the signal's end).
+// from firstIndex up to endIndex (unknown: up to the signal's end), when they
+// fill them exactly: each block then starts where the one before ends.
 std::uint32_t CRepairer::PlaceRun(std::uint32_t dirBlockId, const std::vector<UnclaimedData>& run,
                                   std::int64_t firstIndex, std::optional<std::int64_t> endIndex,
                                   std::vector<std::uint32_t>& placed) {
@@ -175,36 +179,13 @@ std::uint32_t CRepairer::PlaceRun(std::uint32_t dirBlockId, const std::vector<Un
         counts.push_back(*count);
         total += *count;
     }
-    std::vector<std::int64_t> starts;
-    if (endIndex && firstIndex + total == *endIndex) {
-        // The run fills the stretch: each block starts where the one before ends.
-        for (std::uint32_t count : counts) {
-            starts.push_back(firstIndex);
-            firstIndex += count;
-        }
-    } else {
-        // Else as many shared time blocks fitting the stretch, one after the
-        // other, of the same sizes in the same order.
-        std::int64_t from = firstIndex;
-        for (auto it = m_sharedTimeBlocks.lower_bound(firstIndex); it != m_sharedTimeBlocks.end(); ++it) {
-            const DM::RepairBlockRecord& time = it->second;
-            if (time.firstIndex < from)
-                continue;  // a second time block at an index already taken
-            if (endIndex && time.firstIndex + time.count > *endIndex)
-                break;
-            starts.push_back(time.firstIndex);
-            from = time.firstIndex + time.count;
-            if (starts.size() > run.size())
-                return 0;
-        }
-        if (starts.size() != run.size())
-            return 0;
-    }
-    for (std::size_t k = 0; k < run.size(); ++k) {
+    if (!endIndex || firstIndex + total != *endIndex)
+        return 0;
+    for (std::size_t k = 0; k < run.size(); firstIndex += counts[k++]) {
         std::optional<DM::RepairBlockRecord> record =
-            ChooseSharedTimeBlock(dirBlockId, starts[k], counts[k], std::nullopt, 0);
+            ChooseSharedTimeBlock(dirBlockId, firstIndex, counts[k], std::nullopt, 0);
         if (!record)
-            continue;  // its time block is lost: the others keep their places
+            continue;  // no time block the file ties to the signal: the others keep their places
         record->dataBlockId = run[k].id;
         if (!FitsAmong(dirBlockId, *record))
             continue;
@@ -214,39 +195,32 @@ std::uint32_t CRepairer::PlaceRun(std::uint32_t dirBlockId, const std::vector<Un
     return 0;
 }
 
-// Which sources the users of each shared time block belong to, as far as its
-// list survived: a time block is shared only within one source.
-void CRepairer::NoteTimeBlockSources() {
-    for (const auto& [dirBlockId, records] : m_directories) {
-        auto source = m_sourceOf.find(dirBlockId);
-        if (source == m_sourceOf.end())
-            continue;
+// What the file shows of which signals use which time blocks: the users the
+// surviving lists name (the directory copies are noted by the scan), and the
+// "Source" records, whose signals a group must not mix.
+void CRepairer::NoteTimeSharing() {
+    for (const auto& [dirBlockId, records] : m_directories)
         for (const auto& [index, record] : records)
             if (record.IsShared())
-                m_timeBlockSources[record.timeBlockId].insert(source->second);
-    }
+                m_timeSharing.NoteUse(dirBlockId, record.timeBlockId);
+    for (const auto& [dirBlockId, sourceId] : m_sourceOf)
+        m_timeSharing.NoteSource(dirBlockId, sourceId);
 }
 
 // The shared time block for count samples of a signal from firstIndex on
 // (starting at firstTime when known): the preferred one if it fits, else any
-// that fits, as long as all that fit hold the same stamps. A time block whose
-// users belong to another source does not fit.
+// that fits, as long as all that fit hold the same stamps. Only time blocks
+// that the file ties to the signal fit.
 std::optional<DM::RepairBlockRecord> CRepairer::ChooseSharedTimeBlock(std::uint32_t dirBlockId,
                                                                       std::int64_t firstIndex, std::uint32_t count,
                                                                       std::optional<std::int64_t> firstTime,
                                                                       std::uint32_t preferred) {
-    auto source = m_sourceOf.find(dirBlockId);
-    auto otherSource = [&](std::uint32_t timeBlockId) {
-        auto sources = m_timeBlockSources.find(timeBlockId);
-        return source != m_sourceOf.end() && sources != m_timeBlockSources.end() &&
-               std::any_of(sources->second.begin(), sources->second.end(),
-                           [&](std::uint32_t other) { return other != source->second; });
-    };
     std::vector<const DM::RepairBlockRecord*> fitting;
     auto [begin, end] = m_sharedTimeBlocks.equal_range(firstIndex);
     for (auto it = begin; it != end; ++it) {
         const DM::RepairBlockRecord& time = it->second;
-        if (time.count != count || (firstTime && time.firstTime != *firstTime) || otherSource(time.timeBlockId))
+        if (time.count != count || (firstTime && time.firstTime != *firstTime) ||
+            !m_timeSharing.Ties(dirBlockId, time.timeBlockId))
             continue;
         if (time.timeBlockId == preferred)
             return time;
@@ -327,20 +301,11 @@ std::uint32_t CRepairer::WriteListsOfPlacedBlocks() {
 // What no placement took leaves the file, told in the log and the report.
 std::uint32_t CRepairer::LeaveOutUnplaced() {
     for (const auto& [dirBlockId, unclaimed] : m_unclaimed) {
-        if (unclaimed.empty())
-            continue;
-        std::uint64_t samples = 0;
         for (const UnclaimedData& data : unclaimed) {
-            if (std::optional<std::uint32_t> count = SamplesHeldExactly(data, dirBlockId))
-                samples += *count;
-            DeleteWrittenBlock(data.id);  // a failure leaves only waste
+            std::optional<std::uint32_t> count = SamplesHeldExactly(data, dirBlockId);
+            // A failure to delete leaves only waste.
+            LeaveOutDataBlock(data.id, dirBlockId, count.value_or(0), LeftOutReason::Unplaced);
         }
-        m_unplaced.dataBlocks += static_cast<std::uint32_t>(unclaimed.size());
-        m_unplaced.samples += samples;
-        LogMessage(CAT_GENERAL,
-                   L"Repair: %u data blocks (%llu samples) of the signal with directory block %u left out: no time "
-                   L"block names them, and their blocks do not tell where they stand",
-                   static_cast<unsigned>(unclaimed.size()), static_cast<unsigned long long>(samples), dirBlockId);
     }
     return 0;
 }

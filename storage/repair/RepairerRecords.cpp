@@ -91,7 +91,7 @@ std::uint32_t CRepairer::GroupDataBlocks(int& percent) {
         percent = 85;
         m_placing = true;
         CollectSampleLayouts();
-        NoteTimeBlockSources();
+        NoteTimeSharing();
         m_nextUnclaimed = m_unclaimed.begin();
         return 0;
     }
@@ -115,15 +115,22 @@ std::uint32_t CRepairer::GroupDataBlock(std::uint32_t id) {
         m_unclaimed[dirBlockId].push_back({id, data.GetSize() - DM::kDataBlockHeadSize});
         return 0;
     }
-    if (found == m_records.end() || !dirUsable || found->second.firstIndex < 0) {
-        DeleteWrittenBlock(id);  // nothing can refer to it; a failure leaves only waste
+    // Nothing can refer to a data block without a signal or a place; a
+    // failure to delete it leaves only waste.
+    if (!dirUsable) {
+        LeaveOutDataBlock(id, dirBlockId, found != m_records.end() ? found->second.count : 0,
+                          LeftOutReason::NoDirectory);
         return 0;
     }
     const DM::RepairBlockRecord& record = found->second;
+    if (record.firstIndex < 0) {
+        LeaveOutDataBlock(id, dirBlockId, record.count, LeftOutReason::OutOfPlace);
+        return 0;
+    }
     m_restoredTimeBlocks.erase(record.timeBlockId);
     if (record.IsShared())
         m_restoredTimeBlocks.erase(record.listId);
     if (!m_directories[dirBlockId].try_emplace(record.firstIndex, record).second)
-        return DiscardRecord(record);  // a second pair for the same samples
+        return DiscardRecord(dirBlockId, record, LeftOutReason::Overlapping);  // a second pair for the same samples
     return 0;
 }

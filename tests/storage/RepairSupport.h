@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -134,18 +137,49 @@ inline OpenedRepair OpenRepaired(const std::wstring& path) {
     return opened;
 }
 
+// The flush thread's work on a trace whose signals share their instants:
+// the time merge of every source to its end, the store saved and committed
+// every few steps, as the flush cycles and the saves of a session would; old
+// copies of directories, time blocks and records stay in the file. The
+// merge's random choices start from the same seed each time.
+inline void MergeEverySource(const std::wstring& path) {
+    DM::Trace trace;
+    std::optional<DM::TraceLock> hold;
+    OpenWithMergesHeld(trace, path, hold);
+    std::srand(3);
+    for (std::uint32_t slot = 0; slot < trace.GetSourceCount(); ++slot) {
+        DM::Source* source = trace.GetSource(slot);
+        for (int step = 1; source != nullptr && source->MergeTimeStep(); ++step) {
+            if (step % 7 == 0)
+                ASSERT_EQ(trace.GetStore().SaveUnlockedModifiedBlocks(false), DM::StorageResult::Ok);
+            if (step % 20 == 0)
+                ASSERT_EQ(trace.Save(), DM::StorageResult::Ok);
+        }
+    }
+    hold.reset();
+    ASSERT_EQ(trace.Close(), DM::StorageResult::Ok);
+}
+
+// What a file of test::WriteUnlistedPairs lacks of the sound one.
+struct UnlistedLoss {
+    bool firstList = true;        // of the time block the signals share at entry 1
+    bool secondList = true;       // at entry 2
+    bool firstDirectory = false;  // of the first signal
+    bool secondDirectory = false;
+};
+
 // Two signals of one source with equal stamps, four pairs of ten samples
 // each: the second shares the first's time blocks at entries 1 and 2 (each
 // with its reference list), and has own ones at entries 0 and 3. Written
-// whole at soundPath, then at damagedPath every block of it but the lists and
-// the signals' directories, as a file never closed: nothing names the pairs
-// at entries 1 and 2 any more, of either signal. change may alter the second
-// signal's blocks before. The signals' blocks as written.
+// whole at soundPath, then at damagedPath as a file never closed, without
+// the blocks lost names (by default both lists: no time block names the
+// pairs at entries 1 and 2 any more, of either signal). change may alter the
+// second signal's blocks before. The signals' blocks as written.
 constexpr int kUnlistedPairEntries = 4;
 constexpr int kUnlistedPairSamples = 10;
 inline std::vector<std::vector<SampleBlock>> WriteUnlistedPairs(
     const std::wstring& soundPath, const std::wstring& damagedPath,
-    const std::function<void(std::vector<SampleBlock>&)>& change = nullptr) {
+    const std::function<void(std::vector<SampleBlock>&)>& change = nullptr, const UnlistedLoss& lost = {}) {
     constexpr int kEntries = kUnlistedPairEntries;
     constexpr int kSamples = kUnlistedPairSamples;
     std::vector<std::vector<SampleBlock>> signals(2);
@@ -165,10 +199,25 @@ inline std::vector<std::vector<SampleBlock>> WriteUnlistedPairs(
         else
             file.Append(other, second[e]);
     }
+    std::set<std::uint32_t> lostIds;
+    if (lost.firstDirectory)
+        lostIds.insert(file.writer.GetDirBlockId(first));
+    if (lost.secondDirectory)
+        lostIds.insert(file.writer.GetDirBlockId(other));
+    const std::uint32_t sharedTimeBlocks[] = {file.writer.GetBlockPairs(first)[1].timeBlockId,
+                                              file.writer.GetBlockPairs(first)[2].timeBlockId};
     file.Close();
+    for (std::size_t k = 0; k < 2; ++k) {
+        std::optional<DM::BlockData> time = ReadClosedBlock(soundPath, sharedTimeBlocks[k]);
+        std::optional<DM::TimeBlockHead> head =
+            time ? DM::TimeBlockHead::Read(time->GetData(), time->GetSize()) : std::nullopt;
+        EXPECT_TRUE(head);
+        if (head && (k == 0 ? lost.firstList : lost.secondList))
+            lostIds.insert(head->referenceWord);
+    }
     std::vector<Bytes> kept;
     for (const auto& [id, block] : RawBlocksOf(ReadBytes(soundPath)))
-        if (block.type != DM::kBlockTypeTimeBlockList && block.type != DM::kBlockTypeSignalDirectory)
+        if (!lostIds.contains(id))
             kept.push_back(block.bytes);
     WriteBytes(damagedPath, Unclosed(kept));
     return signals;

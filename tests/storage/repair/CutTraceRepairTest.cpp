@@ -69,25 +69,6 @@ void WriteTrace(const std::wstring& path, bool equalStamps) {
     file.Close();
 }
 
-// The flush thread's work on a trace whose signals share their instants:
-// merge steps until none is left, the store saved and committed every few
-// steps, as the flush cycles and the saves of a session would.
-void MergeAll(const std::wstring& path) {
-    DM::Trace trace;
-    std::optional<DM::TraceLock> hold;
-    test::OpenWithMergesHeld(trace, path, hold);
-    DM::Source& source = *trace.GetSource(0);
-    std::srand(3);
-    for (int step = 1; source.MergeTimeStep(); ++step) {
-        if (step % 7 == 0)
-            ASSERT_EQ(trace.GetStore().SaveUnlockedModifiedBlocks(false), StorageResult::Ok);
-        if (step % 20 == 0)
-            ASSERT_EQ(trace.Save(), StorageResult::Ok);
-    }
-    hold.reset();
-    ASSERT_EQ(trace.Close(), StorageResult::Ok);
-}
-
 // The pairs of each signal with their block ids, read back from the sound file.
 Written PairsOf(const std::wstring& path) {
     Written written;
@@ -218,7 +199,7 @@ TEST_F(CutTrace, EveryCutRepairsWithTheSamplesOfTheSurvivingPairs) {
         const std::wstring repaired = PathOf("repaired.ovtrace");
         WriteTrace(sound, c.merged);
         if (c.merged)
-            MergeAll(sound);
+            test::MergeEverySource(sound);
         if (c.savedByViewer)
             SaveRecords(sound);
         Written written = PairsOf(sound);

@@ -473,13 +473,14 @@ TEST_F(Repair, WithItsDirectoryCutOffARecordComesFromTheListNamingTheHeaderElseI
 
 // Signal B's second time block is given another first sample index (and
 // its stamps a later start): the stretch before it is filled or, where the
-// index cannot be right, the pair is left out.
+// index cannot be right, the pair is left out, and told with its 50 samples.
 struct IndexJump {
     const char* name;
     std::int64_t firstIndex;
     std::int64_t laterBy;  // ns added to every stamp of the pair
     std::vector<std::int64_t> entries;  // first indexes of B's rebuilt directory
     std::int64_t samples;
+    bool leftOut = false;
 };
 
 void PrintTo(const IndexJump& jump, std::ostream* out) { *out << jump.name; }
@@ -496,7 +497,9 @@ TEST_P(RepairOfIndexJump, FillsPlausibleStretchesAndLeavesOutTheRest) {
     std::vector<Bytes> blocks = BlocksWithout(id);
     blocks.push_back(PlainBlock(id, DM::kBlockTypeOwnTime, contents));
     std::wstring target = PathOf("repaired.ovtrace");
-    ASSERT_EQ(test::Repair(Damaged(test::Unclosed(blocks)), target).result, CRepairer::kRepairComplete);
+    const test::RepairRun run = test::Repair(Damaged(test::Unclosed(blocks)), target);
+    ASSERT_EQ(run.result, CRepairer::kRepairComplete);
+    EXPECT_EQ(run.unplaced, (jump.leftOut ? IRepairJob::Unplaced{1, 50} : IRepairJob::Unplaced{}));
 
     std::optional<DM::BlockData> directory = test::ReadClosedBlock(target, m_dirB);
     ASSERT_TRUE(directory);
@@ -525,10 +528,10 @@ INSTANTIATE_TEST_SUITE_P(
     Jumps, RepairOfIndexJump,
     ::testing::Values(IndexJump{"LongGapTakesSeveralGapBlocks", 150050, 150000 * 7, {0, 50, 65586, 131122, 150050}, 150100},
                       // 150000 samples at most every 7 ns take more time than the file spans.
-                      IndexJump{"JumpBeyondWhatTheFilesTimeSpanHoldsIsDamage", 150050, 0, {0}, 50},
+                      IndexJump{"JumpBeyondWhatTheFilesTimeSpanHoldsIsDamage", 150050, 0, {0}, 50, true},
                       IndexJump{"GapOfFourDaysKeepsItsStampsInOrder", 100050, kFourDays, {0, 50, 65586, 100050}, 100100},
-                      IndexJump{"IndexBeyondWhatTheFileCouldHoldIsDamage", std::int64_t{1} << 40, 0, {0}, 50},
-                      IndexJump{"OverlappingPairIsLeftOut", 25, 0, {0}, 50}),
+                      IndexJump{"IndexBeyondWhatTheFileCouldHoldIsDamage", std::int64_t{1} << 40, 0, {0}, 50, true},
+                      IndexJump{"OverlappingPairIsLeftOut", 25, 0, {0}, 50, true}),
     [](const ::testing::TestParamInfo<IndexJump>& info) { return std::string(info.param.name); });
 
 TEST_F(Repair, BlockOneThatCannotHoldTheTraceRecordFailsTheRepair) {
