@@ -441,7 +441,7 @@ TEST_F(CurveStrips, ProgressWithinTheIntervalWaitsForTheTimerAndCompletionRepain
     held.WaitUntilHeld();
     held.PauseAndLetGo();
     ASSERT_GT(Curves().GetStepsSinceQueued(), 0u);
-    ASSERT_GT(pool.GetQueuedCount(), 0u) << "a curve complete in one step";
+    ASSERT_GT(pool.GetQueuedCount(), 0u) << "every curve complete before the workers were held";
     now += GraphPanel::kProgressRepaintNs / 2;
     Curves().OnRepaintCurves();
     EXPECT_FALSE(pending()) << "held within the interval after the paint";
