@@ -7,10 +7,13 @@
 // off the grid draws whole curves again.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <cmath>
 #include <cstdint>
+#include <latch>
+#include <memory>
 #include <string>
 #include <utility>
 #include <thread>
@@ -347,6 +350,66 @@ TEST_F(CurveStrips, ARepaintRequestUpdatesOnlyTheColumnsDrawnAndNoKeptRowUntilAC
     PaintUntilDrawn();
 }
 
+// Holds every render worker in a task of the test's own, queued behind the
+// tasks already queued: each of those makes a step first (a stack's
+// background member, queued again at the front, may make more) and waits
+// behind the holds. The pool can then be paused with them still queued,
+// whatever the workers' pace.
+class WorkersHeldAfterAStep {
+public:
+    explicit WorkersHeldAfterAStep(vis::util::ThreadPool& pool)
+        : m_pool(pool), m_gate(std::make_shared<Gate>(pool.GetWorkerCount())) {
+        for (int i = 0; i < m_gate->workers; ++i)
+            pool.Submit(new Hold(m_gate));
+    }
+    // A test that ends early lets the workers go: the pool's next pause would wait for them.
+    ~WorkersHeldAfterAStep() { Open(); }
+    WorkersHeldAfterAStep(const WorkersHeldAfterAStep&) = delete;
+    WorkersHeldAfterAStep& operator=(const WorkersHeldAfterAStep&) = delete;
+
+    void WaitUntilHeld() { m_gate->held.wait(); }
+    // Pauses the pool; the workers go once the pause waits for them, so no
+    // task starts between.
+    void PauseAndLetGo() {
+        std::thread opener([this] {
+            while (m_pool.GetPauseCount() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Open();
+        });
+        m_pool.Pause();
+        opener.join();
+    }
+
+private:
+    struct Gate {
+        explicit Gate(int count) : workers(count), held(count) {}
+        const int workers;
+        std::latch held;
+        std::latch open{1};
+        std::atomic<bool> opened{false};
+    };
+    class Hold : public vis::util::ThreadPool::Task {
+    public:
+        explicit Hold(std::shared_ptr<Gate> gate) : m_gate(std::move(gate)) {}
+        int Run() override {
+            m_gate->held.count_down();
+            m_gate->open.wait();
+            return kFinished;
+        }
+
+    private:
+        std::shared_ptr<Gate> m_gate;
+    };
+
+    void Open() {
+        if (!m_gate->opened.exchange(true))
+            m_gate->open.count_down();
+    }
+
+    vis::util::ThreadPool& m_pool;
+    std::shared_ptr<Gate> m_gate;
+};
+
 // While curves are drawn, progress repaints at most once per interval, a
 // paint included: a request within it waits for the timer; the request that
 // finds every curve complete repaints at once.
@@ -373,11 +436,12 @@ TEST_F(CurveStrips, ProgressWithinTheIntervalWaitsForTheTimerAndCompletionRepain
     graph->SetVisibleRange(start + length / 5, start + length / 2);
     ::UpdateWindow(graph->m_hWnd);
     ::ValidateRect(graph->m_hWnd, nullptr);
+    WorkersHeldAfterAStep held(pool);
     pool.Resume();
-    while (Curves().GetStepsSinceQueued() == 0)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    pool.Pause();
-    ASSERT_GT(pool.GetQueuedCount(), 0u);
+    held.WaitUntilHeld();
+    held.PauseAndLetGo();
+    ASSERT_GT(Curves().GetStepsSinceQueued(), 0u);
+    ASSERT_GT(pool.GetQueuedCount(), 0u) << "every curve complete before the workers were held";
     now += GraphPanel::kProgressRepaintNs / 2;
     Curves().OnRepaintCurves();
     EXPECT_FALSE(pending()) << "held within the interval after the paint";
