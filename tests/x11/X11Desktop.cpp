@@ -244,6 +244,25 @@ std::optional<RECT> Desktop::ScreenRectOf(const std::wstring& title) {
     return std::nullopt;
 }
 
+std::vector<std::uint64_t> Desktop::WindowsTitled(const std::wstring& title) {
+    std::vector<std::uint64_t> titled;
+    if (!x_->display)
+        return titled;
+    Display* d = x_->display;
+    unsigned long count = 0;
+    const std::vector<unsigned char> list =
+        Property(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST", False), XA_WINDOW, &count);
+    const Atom name = XInternAtom(d, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    for (unsigned long i = 0; i < count; ++i) {
+        ::Window client = 0;
+        std::memcpy(&client, list.data() + i * sizeof(long), sizeof client);
+        if (FromUtf8(Property(d, client, name, utf8)) == title)
+            titled.push_back(client);
+    }
+    return titled;
+}
+
 std::optional<std::wstring> Desktop::FocusedTitle() {
     if (!x_->display)
         return std::nullopt;

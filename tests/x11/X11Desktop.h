@@ -58,6 +58,9 @@ public:
     // Where the server shows the top-level window of that title (its client
     // window, as the window manager keeps it), in screen pixels.
     std::optional<RECT> ScreenRectOf(const std::wstring& title);
+    // The top-level windows of that title the window manager keeps (the
+    // server's ids).
+    std::vector<std::uint64_t> WindowsTitled(const std::wstring& title);
     // The title of the top-level window that has the server's keyboard focus
     // (empty for a window without one); nothing when none of the clients the
     // window manager keeps has it.
