@@ -204,6 +204,7 @@ TEST_P(PlaybackBehindAMenuOnX11, TheRedCursorGoesOnMovingBehindTheMenuWhenRounds
     constexpr std::int64_t kStep = 100'000'000;       // ns R moves a playback step
     constexpr std::int64_t kBehindMenu = 3'000'000'000;  // ns R is to move with the menu open
     constexpr int kMovesWithinMs = 120'000;            // 30 steps at the worst a loaded machine gives
+    constexpr std::int64_t kPlayFrom = 12'000'000'000;  // ns into the trace, past the camera's video (its first 10 s)
     Program program;
     BusyRounds busy;
     g_busy = &busy;
@@ -219,17 +220,16 @@ TEST_P(PlaybackBehindAMenuOnX11, TheRedCursorGoesOnMovingBehindTheMenuWhenRounds
             program.video = dynamic_cast<CVideoToolBox*>(frame->GetBox(kVideoToolBox));
             ASSERT_NE(program.video, nullptr);
             frame->ShowControlBar(program.video, TRUE, FALSE);
-            // Past the camera's video (its first 10 s).
             start = program.document->GetStartTime();
-            program.document->GetFlagList().PlaceCursor(doc::Cursor::Red, start + 12'000'000'000);
+            program.document->GetFlagList().PlaceCursor(doc::Cursor::Red, start + kPlayFrom);
             NotifyToolBoxes(kFlagsToolBox, nullptr, false);
             busy.document = program.document;
-            busyWindow = MakeBusyWindow(frame->m_hWnd);
-            ASSERT_NE(busyWindow, nullptr);
         },
         [&](Person& at) {
             const std::optional<POINT> play = PressPlay(at, program);
             ASSERT_TRUE(play) << "Play pressed: playing";
+            ASSERT_TRUE(at.OnUiThread([&] { busyWindow = MakeBusyWindow(at.Main()); }));
+            ASSERT_NE(busyWindow, nullptr);
             RECT curves{};
             POINT axis{};
             at.OnUiThread([&] {
@@ -238,8 +238,7 @@ TEST_P(PlaybackBehindAMenuOnX11, TheRedCursorGoesOnMovingBehindTheMenuWhenRounds
                 const RECT timeAxis = PanelOnScreen(program, context.timeAxis->GetRect());
                 axis = POINT{(timeAxis.left + timeAxis.right) / 2, (timeAxis.top + timeAxis.bottom) / 2};
             });
-            const std::int64_t before = busy.Last().r;
-            ASSERT_TRUE(Person::Within(x11_test::kShowsWithinMs, [&] { return busy.Last().r > before; }))
+            ASSERT_TRUE(Person::Within(x11_test::kShowsWithinMs, [&] { return busy.Last().r > start + kPlayFrom; }))
                 << "R moves while playing";
 
             ASSERT_TRUE(GetParam().open(at, axis)) << "the menu shows";
