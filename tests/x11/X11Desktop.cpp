@@ -123,6 +123,29 @@ void Desktop::Button(bool down, int button) {
     x_->Flush();
 }
 
+void Desktop::LetGoOfWhatIsHeld() {
+    if (!x_->display)
+        return;
+    Display* d = x_->display;
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    if (XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rootX, &rootY, &x, &y, &mask)) {
+        const unsigned int buttonMasks[] = {Button1Mask, Button2Mask, Button3Mask, Button4Mask, Button5Mask};
+        for (unsigned int button = 1; button <= 5; ++button)
+            if (mask & buttonMasks[button - 1])
+                XTestFakeButtonEvent(d, button, False, CurrentTime);
+    }
+    char keys[32] = {};
+    XQueryKeymap(d, keys);
+    for (int code = 8; code < 256; ++code)
+        if (keys[code / 8] & (1 << (code % 8)))
+            XTestFakeKeyEvent(d, static_cast<unsigned int>(code), False, CurrentTime);
+    x_->heldButtons.clear();
+    x_->heldKeys.clear();
+    x_->Flush();
+}
+
 void Desktop::Click(POINT screen) {
     MoveMouse(screen);
     Button(true);

@@ -51,6 +51,10 @@ public:
     // Types the text (printable ASCII) on a US keyboard, Shift where a
     // character needs it.
     void Type(const std::string& text);
+    // Lets go of every button and key the server holds down, whoever pressed
+    // them: a person's process that ended with a button held (a drag) leaves
+    // it down for the next test.
+    void LetGoOfWhatIsHeld();
 
     Picture Capture(const RECT& screen);
     // The whole screen, in screen pixels.
